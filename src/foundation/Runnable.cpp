@@ -1,0 +1,7 @@
+#include "foundation/Runnable.h"
+
+namespace f {
+
+Runnable::~Runnable() = default;
+
+} // namespace f
