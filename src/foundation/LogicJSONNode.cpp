@@ -1,0 +1,5 @@
+#include "foundation/LogicJSONNode.h"
+
+LogicJSONNode::~LogicJSONNode() = default;
+
+void LogicJSONNode::destruct() {}
