@@ -42,6 +42,7 @@ endfunction()
 # One GoogleTest executable per folder under tests/, linked with the
 # library of the same name.
 function(kv_tests_for_all)
+  set(KV_TEST_TARGETS "")
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
   foreach(dir ${dirs})
     if(NOT IS_DIRECTORY ${dir})
@@ -53,6 +54,7 @@ function(kv_tests_for_all)
       continue()
     endif()
     add_executable(test_${name} ${sources})
+    list(APPEND KV_TEST_TARGETS test_${name})
     set(lib kv_${name})
     if(NOT TARGET ${lib})
       set(lib kv_app)
@@ -65,6 +67,7 @@ function(kv_tests_for_all)
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endforeach()
+  set(KV_TEST_TARGETS ${KV_TEST_TARGETS} PARENT_SCOPE)
 endfunction()
 
 if(KV_FUZZ)

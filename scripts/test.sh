@@ -32,7 +32,7 @@ if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
     -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_BENCH=OFF >/dev/null
   ninja -C "$fuzz_build" -j "$jobs"
   seconds=${KV_FUZZ_SECONDS:-20}
-  for target in "$fuzz_build"/fuzz_*; do
+  for target in "$fuzz_build"/fuzz/fuzz_*; do
     name=$(basename "$target"); name=${name#fuzz_}
     corpus=$(mktemp -d)
     cp -r "fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true

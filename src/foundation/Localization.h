@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+class String;
+
+namespace kv {
+
+// The one loaded language table: texts by position (text index) and by the
+// MurmurHash2 of their text id. Loaded from "/gen/lang/<code>.bin" of the
+// data pack with an optional overlay of the same name from the live pack,
+// whose records follow the base ones and win lookups by id.
+//
+// Language pack resource (little-endian): version 100 (u32), record count
+// (u32), then records {text id hash (u32), byte length (u16), UTF-8 bytes}.
+class Localization {
+public:
+    static constexpr int32_t VERSION = 100;
+    static constexpr int32_t LANGUAGE_COUNT = 21;
+    static constexpr int32_t NO_LANGUAGE = 22;
+    static constexpr int32_t FONT_SET_COUNT = 8;
+    // Longer records are cut to this many bytes (at a code-point boundary).
+    static constexpr int32_t MAX_TEXT_BYTES = 2047;
+
+    // The text of textId; textId itself when it is at most one byte long or
+    // not in the table (a missing translation shows its key).
+    static const String& getText(const String& textId);
+    static const char* getText(const char* textId);
+    // Text index of the table; the empty text outside the table.
+    static const String& getTextByIndex(int32_t index);
+    static int32_t getTextCount();
+    // Text index that a lookup by the id hash finds, or -1.
+    static int32_t findTextIndex(uint32_t idHash);
+
+    // Loads baseName of pack slot 0 and, when given, overlayName of
+    // overlaySlot. The caller clears the table first. A wrong version in
+    // either resource, or records that overrun their resource, leave the
+    // table empty; a missing overlay is no error.
+    static void load(const char* baseName, const char* overlayName, int overlaySlot);
+    static void clear();
+
+    // "" outside 0-20.
+    static const char* getLanguageCode(int32_t index);
+    // "" outside 0-7.
+    static const char* getFontSetName(int32_t index);
+    // Font set of a language; 0 for any index outside 9-19.
+    static int32_t getFontSetIndex(int32_t language);
+    // Exact, byte for byte; NO_LANGUAGE when there is none.
+    static int32_t findLanguage(const char* code);
+
+    static int32_t getCurrentLanguage();
+    static void setCurrentLanguage(int32_t language);
+
+    // The start-up choice: a saved setting of 0-20 wins; otherwise the device
+    // language (upper-case code, compared in lower case) when it is one of
+    // languages 0-11, else 0 ("en").
+    static int32_t chooseStartLanguage(int32_t savedSetting, const char* deviceLanguage);
+};
+
+} // namespace kv

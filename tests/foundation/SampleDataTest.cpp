@@ -1,0 +1,119 @@
+// The packs the build makes from data/: every slot opens with a valid
+// checksum, and the language, CSV and frame readers find their content.
+#include "PackFixture.h"
+
+#include "foundation/AtlasFrames.h"
+#include "foundation/CsvRow.h"
+#include "foundation/CsvSheet.h"
+#include "foundation/CsvTable.h"
+#include "foundation/Localization.h"
+#include "foundation/ResourcePack.h"
+#include "foundation/SafeFormat.h"
+#include "foundation/StaticData.h"
+#include "foundation/String.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using kv::Localization;
+using f::ResourcePack;
+
+class PacksSampleData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Documents must not shadow the built packs.
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        const char* const files[] = {"data.bin", "tex_SD/RAW.bin", "tex_SD/PVRTC.bin", "audio.bin", "live.bin"};
+        for (int slot = 0; slot < ResourcePack::SLOT_COUNT; ++slot) {
+            ASSERT_EQ(ResourcePack::open(files[slot], slot), 0) << files[slot] << " in " << KV_BUILD_DATA_DIR;
+        }
+    }
+
+    void TearDown() override { f::File::setBundleDirectory(nullptr); }
+
+    packtest::PackDir m_dir; // private Documents; restores everything afterwards
+};
+
+TEST_F(PacksSampleData, EveryPackIsValid)
+{
+    for (int slot = 0; slot < ResourcePack::SLOT_COUNT; ++slot) {
+        EXPECT_TRUE(ResourcePack::isValid(slot, true)) << slot;
+        EXPECT_TRUE(ResourcePack::contains("/pack.txt", slot)) << slot;
+    }
+}
+
+TEST_F(PacksSampleData, EnglishWithLiveOverlay)
+{
+    Localization::setCurrentLanguage(0);
+    kv::StaticData::loadLanguageAndFonts();
+    Localization::setCurrentLanguage(Localization::NO_LANGUAGE);
+
+    // Indexes 0-1999 and the named ids, then the overlay's records.
+    ASSERT_GE(Localization::getTextCount(), 2003);
+    for (int32_t index = 0; index < 2000; ++index) {
+        ASSERT_FALSE(Localization::getTextByIndex(index).isEmpty()) << index;
+    }
+    EXPECT_STREQ(Localization::getTextByIndex(611).c_str(), "Text 611");
+    EXPECT_STREQ(Localization::getText("TID_RARITY_EPIC"), "Epic");
+    EXPECT_STREQ(Localization::getText("TID_NORMAL"), "Normal (live)");
+    EXPECT_STREQ(Localization::getText("TID_LIVE_EVENT"), "Weekend event");
+    EXPECT_STREQ(Localization::getText("TID_TXT_1929"), "%d friends are online");
+    EXPECT_STREQ(Localization::getTextByIndex(1929).c_str(), "%d friends online");
+
+    // Texts used as formats take the arguments their callers pass.
+    EXPECT_STREQ(f::SafeFormat::format(Localization::getTextByIndex(1790).c_str(), {1, 1}).c_str(), "1d 1h ago");
+    EXPECT_STREQ(f::SafeFormat::format(Localization::getTextByIndex(1791).c_str(), {2, 1}).c_str(), "2h 1m ago");
+    EXPECT_STREQ(f::SafeFormat::format(Localization::getTextByIndex(1756).c_str(), {50}).c_str(), "50m ago");
+    EXPECT_STREQ(f::SafeFormat::format(Localization::getTextByIndex(1691).c_str(), {"1.5"}).c_str(), "x1.5");
+    EXPECT_TRUE(f::SafeFormat::check(Localization::getTextByIndex(1794).c_str(), {"Spark"}));
+    EXPECT_TRUE(f::SafeFormat::check(Localization::getTextByIndex(1723).c_str(), {1, 2, 3}));
+}
+
+TEST_F(PacksSampleData, FrenchWithoutOverlay)
+{
+    Localization::load("/gen/lang/fr.bin", "/gen/lang/fr.bin", 4);
+    EXPECT_EQ(Localization::getTextCount(), 2007);
+    EXPECT_STREQ(Localization::getText("TID_RARITY_EPIC"), "\xc3\x89pique");
+    EXPECT_STREQ(Localization::getText("TID_LIVE_EVENT"), "TID_LIVE_EVENT");
+    EXPECT_TRUE(f::SafeFormat::check(Localization::getTextByIndex(1790).c_str(), {1, 1}));
+}
+
+TEST_F(PacksSampleData, BillingPackages)
+{
+    std::unique_ptr<kv::CsvTable> table(kv::CsvTable::load("/logic/csv/billing_packages.csv", 4));
+    const kv::CsvSheet* sheet = table->getSheet();
+    ASSERT_NE(sheet, nullptr);
+    const int32_t name = sheet->findColumn("Name");
+    const int32_t tid = sheet->findColumn("TID");
+    const int32_t diamonds = sheet->findColumn("Diamonds");
+    const int32_t shop = sheet->findColumn("Shop");
+    ASSERT_TRUE(name >= 0 && tid >= 0 && diamonds >= 0 && shop >= 0);
+    ASSERT_EQ(sheet->getRowCount(), 8);
+    EXPECT_EQ(sheet->getRow(0)->getString(name), "gems_1");
+    EXPECT_EQ(sheet->getRow(0)->getInt(diamonds), 80);
+    EXPECT_EQ(sheet->getRow(6)->getInt(shop), 1);
+    EXPECT_EQ(sheet->getRow(6)->getInt(diamonds), 0);
+    EXPECT_EQ(sheet->getRow(7)->getInt(shop), 2);
+    Localization::load("/gen/lang/en.bin", nullptr, 4);
+    for (int32_t i = 0; i < sheet->getRowCount(); ++i) {
+        const std::string& id = sheet->getRow(i)->getString(tid);
+        EXPECT_STRNE(Localization::getText(id.c_str()), id.c_str()) << id;
+    }
+}
+
+TEST_F(PacksSampleData, SystemSkinFrames)
+{
+    f::Ui::AtlasFrames frames;
+    ASSERT_TRUE(frames.load("/gen/system/ui.def"));
+    EXPECT_EQ(frames.getCount(), 2u);
+    EXPECT_EQ(frames.findFrame("btn_00.png"), 1);
+    EXPECT_EQ(frames.findFrameRecord("btn_00.png")->height, 32.0f);
+}
+
+} // namespace

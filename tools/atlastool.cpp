@@ -1,0 +1,103 @@
+// kv_atlastool IN.json OUT
+// Writes an atlas frame file from JSON:
+//   {"frames": [{"name": "bg_00.png", "rect": [u0, v0, u1, v1],
+//                "width": 64, "height": 64}, ...]}
+// rect is the frame's place in the atlas texture as normalised corner
+// coordinates (left, top, right, bottom), handed to the sprite drawing
+// unchanged; width and height are the frame's size in pixels.
+#include "foundation/AtlasFrames.h"
+#include "foundation/MurmurHash2.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void appendU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+void appendFloat(std::vector<uint8_t>& out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    appendU32(out, bits);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kv_atlastool IN.json OUT\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "kv_atlastool: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    Json::Value root;
+    std::string errors;
+    Json::CharReaderBuilder builder;
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, in, &root, &errors);
+    } catch (const std::exception& e) {
+        errors = e.what();
+    }
+    if (!parsed || !root.isObject() || !root["frames"].isArray()) {
+        std::fprintf(stderr, "%s: expected an object with a \"frames\" array %s\n", argv[1], errors.c_str());
+        return 1;
+    }
+
+    const Json::Value& frames = root["frames"];
+    std::vector<uint8_t> bytes;
+    appendU32(bytes, frames.size());
+    for (Json::ArrayIndex i = 0; i < frames.size(); ++i) {
+        const Json::Value& frame = frames[i];
+        const Json::Value& rect = frame["rect"];
+        if (!frame.isObject() || !frame["name"].isString() || !rect.isArray() || rect.size() != 4 ||
+            !frame["width"].isNumeric() || !frame["height"].isNumeric()) {
+            std::fprintf(stderr, "%s: frame %u needs name, rect[4], width and height\n", argv[1], i);
+            return 1;
+        }
+        for (Json::ArrayIndex k = 0; k < 4; ++k) {
+            if (!rect[k].isNumeric()) {
+                std::fprintf(stderr, "%s: frame %u: rect values must be numbers\n", argv[1], i);
+                return 1;
+            }
+            appendFloat(bytes, rect[k].asFloat());
+        }
+        appendFloat(bytes, frame["width"].asFloat());
+        appendFloat(bytes, frame["height"].asFloat());
+        appendU32(bytes, f::murmurHash2(frame["name"].asCString()));
+    }
+    static_assert(f::Ui::AtlasFrames::RECORD_SIZE == 28, "frame record layout");
+
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(argv[2]).parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, error);
+    }
+    std::FILE* out = std::fopen(argv[2], "wb");
+    bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out != nullptr && std::fclose(out) != 0) {
+        written = false;
+    }
+    if (!written) {
+        std::fprintf(stderr, "kv_atlastool: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
