@@ -1,9 +1,166 @@
-// Headless run of the client: exercises every layer that exists without a
-// screen and prints what it did.
+// Headless run of the client: opens the packed data, loads the language and
+// the static rules, encodes a record the way the wire does, and runs the
+// deterministic physics. Prints what it did and a digest of the results, so
+// two runs (or two compilers) can be compared at a glance.
+#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
-int main()
+#include "foundation/File.h"
+#include "foundation/Localization.h"
+#include "foundation/LogicArenaData.h"
+#include "foundation/LogicRandom.h"
+#include "foundation/LogicStaticData.h"
+#include "foundation/LogicUnitData.h"
+#include "foundation/MD5.h"
+#include "foundation/ResourcePack.h"
+#include "foundation/String.h"
+#include "physics/b2Collision.h"
+#include "physics/b2Math.h"
+#include "physics/b2PolygonShape.h"
+#include "protocol/codec/ByteStream.h"
+
+namespace {
+
+// FNV-1a over everything the run computes.
+struct Digest {
+    uint64_t value = 1469598103934665603ull;
+    void add(const void* data, size_t size)
+    {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            value ^= p[i];
+            value *= 1099511628211ull;
+        }
+    }
+    void addInt(int64_t v) { add(&v, sizeof v); }
+};
+
+const char* const kPackFiles[f::ResourcePack::SLOT_COUNT] = {
+    "data.bin", "tex_SD/RAW.bin", "tex_SD/PVRTC.bin", "audio.bin", "live.bin"};
+
+bool openPacks()
 {
-    std::printf("korvane headless: nothing to run yet\n");
-    return 0;
+    std::printf("data: %s\n", f::File::getBundleDirectory().c_str());
+    bool ok = true;
+    for (int slot = 0; slot < f::ResourcePack::SLOT_COUNT; ++slot) {
+        const int result = f::ResourcePack::open(kPackFiles[slot], slot);
+        const f::ResourcePack* pack = f::ResourcePack::getSlot(slot);
+        const bool valid = result == 0 && f::ResourcePack::isValid(slot, true);
+        std::printf("  pack %d %-18s %s, %d entries\n", slot, kPackFiles[slot], valid ? "ok" : "FAILED",
+                    pack ? pack->getEntryCount() : 0);
+        ok = ok && valid;
+    }
+    return ok;
+}
+
+void showLanguage(Digest& digest)
+{
+    kv::Localization::load("/gen/lang/en.bin", "/gen/lang/en.bin", 4);
+    const int32_t count = kv::Localization::getTextCount();
+    std::printf("language en: %d texts\n", count);
+    for (int32_t i = 0; i < count; ++i) {
+        const String& text = kv::Localization::getTextByIndex(i);
+        digest.add(text.c_str(), static_cast<size_t>(text.getByteLength()));
+    }
+}
+
+bool showRules(Digest& digest)
+{
+    if (!LogicStaticData::load()) {
+        std::printf("static rules: FAILED (%s)\n", LogicStaticData::getLoadError());
+        return false;
+    }
+    int32_t arenas = 0;
+    int32_t units = 0;
+    for (int32_t i = 0; i < LogicStaticData::ARENA_COUNT; ++i) {
+        if (const LogicArenaData* arena = LogicStaticData::getArena(i)) {
+            ++arenas;
+            digest.addInt(arena->m_neededPoints);
+        }
+    }
+    for (int32_t i = 0; i < LogicStaticData::UNIT_COUNT; ++i) {
+        const LogicUnitData* unit = LogicStaticData::getUnit(i);
+        if (unit && unit->m_present) {
+            ++units;
+            digest.addInt(unit->m_rarity);
+        }
+    }
+    std::printf("static rules: %d arenas, %d units\n", arenas, units);
+    return true;
+}
+
+void showCodec(Digest& digest)
+{
+    // A record in the wire form, read back, with the running checksum.
+    LogicRandom random;
+    random.setIteratedRandomSeed(20261214);
+    ByteStream stream(64);
+    const String name("Korvane");
+    stream.writeString(&name);
+    for (int i = 0; i < 16; ++i) {
+        stream.writeVInt(random.rand(1 << 20) - (1 << 19));
+    }
+    stream.writeBoolean(true);
+    const int32_t bytes = stream.getOffset();
+    digest.add(stream.getByteArray(), static_cast<size_t>(bytes));
+    digest.addInt(stream.getCheckSum());
+
+    ByteStream reader(stream.getByteArray(), bytes);
+    String* back = reader.readString(900000);
+    const bool same = back && back->equals(name);
+    delete back;
+    std::printf("wire record: %d bytes, checksum %d, read back %s\n", bytes, stream.getCheckSum(),
+                same && !reader.hasReadError() ? "ok" : "FAILED");
+
+    MD5 md5(String("korvane"));
+    std::printf("md5(korvane) = %s\n", md5.hexdigest().c_str());
+}
+
+void showPhysics(Digest& digest)
+{
+    // Two boxes sliding into each other: the contact manifold every step.
+    b2PolygonShape boxA;
+    b2PolygonShape boxB;
+    boxA.SetAsBox(b2Fixed::fromInt(1), b2Fixed::fromInt(1));
+    boxB.SetAsBox(b2Fixed::fromInt(1), b2Fixed::fromRaw(32768));
+    int32_t touching = 0;
+    for (int step = 0; step < 120; ++step) {
+        b2Transform xfA;
+        b2Transform xfB;
+        xfA.SetIdentity();
+        xfB.Set(b2Vec2(b2Fixed::fromRaw(4 * 65536 - step * 2048), b2Fixed::fromRaw(step * 512)),
+                b2Fixed::fromRaw(step * 400));
+        b2Manifold manifold;
+        b2CollidePolygons(&manifold, &boxA, xfA, &boxB, xfB);
+        touching += manifold.pointCount > 0 ? 1 : 0;
+        for (int32_t i = 0; i < manifold.pointCount; ++i) {
+            digest.addInt(manifold.points[i].localPoint.x.raw());
+            digest.addInt(manifold.points[i].localPoint.y.raw());
+        }
+        digest.addInt(manifold.localNormal.x.raw());
+        digest.addInt(manifold.localNormal.y.raw());
+    }
+    std::printf("physics: 120 collision steps, touching in %d\n", touching);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && std::strcmp(argv[1], "--data") == 0) {
+        f::File::setBundleDirectory(argv[2]);
+    }
+    std::printf("korvane headless run\n");
+    Digest digest;
+    bool ok = openPacks();
+    if (ok) {
+        showLanguage(digest);
+        ok = showRules(digest);
+    }
+    showCodec(digest);
+    showPhysics(digest);
+    std::printf("digest %016" PRIx64 "\n", digest.value);
+    std::printf("%s\n", ok ? "done" : "done with errors");
+    return ok ? 0 : 1;
 }
