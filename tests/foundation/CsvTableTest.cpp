@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,21 +285,42 @@ TEST(PacksCsvTable, OddShapesDigest)
                           "    [Inner] names A B types 1 0 rows 0 | 1 | 'one'\n");
 }
 
-TEST(PacksCsvTable, DeepNestingDoesNotRecurse)
-{
+// Runs on a thread with a 64 KiB stack: building, walking and deleting a
+// deep tree must not recurse, or this overflows long before the last level.
+struct DeepNestingRun {
     std::string text;
-    for (int depth = 0; depth < 5000; ++depth) {
-        text += std::string(static_cast<size_t>(depth), ',') + "n" + std::to_string(depth) + "\n";
-    }
-    const auto table = parse(text);
-    const CsvTable* node = table.get();
     int depth = 0;
+    std::string leafName;
+};
+
+void* runDeepNesting(void* arg)
+{
+    DeepNestingRun* run = static_cast<DeepNestingRun*>(arg);
+    const auto table = parse(run->text);
+    const CsvTable* node = table.get();
     while (node->getChildCount() == 1) {
         node = node->getChild(0);
-        ++depth;
+        ++run->depth;
     }
-    EXPECT_EQ(depth, 5000);
-    EXPECT_EQ(node->getName(), "n4999");
+    run->leafName = node->getName();
+    return nullptr;
+}
+
+TEST(PacksCsvTable, DeepNestingDoesNotRecurse)
+{
+    DeepNestingRun run;
+    for (int depth = 0; depth < 1500; ++depth) {
+        run.text += std::string(static_cast<size_t>(depth), ',') + "n" + std::to_string(depth) + "\n";
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, runDeepNesting, &run), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(run.depth, 1500);
+    EXPECT_EQ(run.leafName, "n1499");
 }
 
 TEST(PacksCsvTable, LoadFromAPack)
