@@ -165,19 +165,19 @@ void appendPadded(std::string& out, const Conversion& conversion, const char* te
     }
 }
 
-// The printf spec of a numeric conversion with our own length modifier.
+// The printf directive for a numeric conversion with our own length modifier.
 std::string numericSpec(const Conversion& conversion, const char* length)
 {
-    std::string spec = "%" + conversion.flags;
+    std::string directive = "%" + conversion.flags;
     if (conversion.width >= 0) {
-        spec += std::to_string(conversion.width);
+        directive += std::to_string(conversion.width);
     }
     if (conversion.precision >= 0) {
-        spec += "." + std::to_string(conversion.precision);
+        directive += "." + std::to_string(conversion.precision);
     }
-    spec += length;
-    spec.push_back(conversion.type);
-    return spec;
+    directive += length;
+    directive.push_back(conversion.type);
+    return directive;
 }
 
 void appendConversion(std::string& out, const Conversion& conversion, const FormatArg& arg)
