@@ -1,0 +1,74 @@
+// Pinned digests of the standard scenes: positions, angles, velocities and
+// awake flags of every body after a fixed number of steps. Any change in
+// rounding, operation order, list order or island order shows here; the same
+// values must come out of every compiler and optimisation level.
+
+#include "WorldTestUtil.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace world_test;
+
+namespace
+{
+
+struct SceneResult
+{
+    uint64_t digest;
+    int32_t contacts;
+};
+
+template <typename Build>
+SceneResult run(Build build, int32_t steps)
+{
+    auto world = makeWorld();
+    build(world.get());
+    step(world.get(), steps);
+    return {digestBodies(world.get()), world->GetContactCount()};
+}
+
+}  // namespace
+
+TEST(PhysicsDigestWorld, BoxComesToRest)
+{
+    const SceneResult r = run(
+        [](b2World* w) {
+            addGround(w);
+            addBox(w, 0.0, 4.0, 0.5, 0.5, 0.3);
+        },
+        240);
+    EXPECT_EQ(r.digest, 0x560b80681b430a95ull) << std::hex << r.digest;
+    EXPECT_EQ(r.contacts, 1);
+}
+
+TEST(PhysicsDigestWorld, PyramidOfTenRows)
+{
+    const SceneResult r = run([](b2World* w) { buildPyramid(w, 10); }, 600);
+    EXPECT_EQ(r.digest, 0xf59b6db19be2709cull) << std::hex << r.digest;
+    EXPECT_EQ(r.contacts, 145);
+}
+
+TEST(PhysicsDigestWorld, RainOfCirclesIntoABox)
+{
+    const SceneResult r = run([](b2World* w) { buildRain(w, 120); }, 300);
+    EXPECT_EQ(r.digest, 0x398da030fa6c0319ull) << std::hex << r.digest;
+    EXPECT_EQ(r.contacts, 456);
+}
+
+TEST(PhysicsDigestWorld, ChainOfFortyRevoluteLinks)
+{
+    const SceneResult r = run([](b2World* w) { buildChain(w, 40); }, 300);
+    EXPECT_EQ(r.digest, 0x3f8a32193c79c820ull) << std::hex << r.digest;
+}
+
+TEST(PhysicsDigestWorld, ScatterByExplosion)
+{
+    auto world = makeWorld();
+    buildScatter(world.get());
+    step(world.get(), 10);
+    EXPECT_GT(explodeScatter(world.get()), 50);
+    step(world.get(), 120);
+    EXPECT_EQ(digestBodies(world.get()), 0x1de43ac37650c887ull) << std::hex << digestBodies(world.get());
+    EXPECT_EQ(world->GetContactCount(), 119);
+}
