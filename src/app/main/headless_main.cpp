@@ -15,9 +15,13 @@
 #include "foundation/MD5.h"
 #include "foundation/ResourcePack.h"
 #include "foundation/String.h"
+#include "physics/b2Body.h"
 #include "physics/b2Collision.h"
+#include "physics/b2EdgeShape.h"
+#include "physics/b2Fixture.h"
 #include "physics/b2Math.h"
 #include "physics/b2PolygonShape.h"
+#include "physics/b2World.h"
 #include "protocol/codec/ByteStream.h"
 
 namespace {
@@ -144,6 +148,55 @@ void showPhysics(Digest& digest)
     std::printf("physics: 120 collision steps, touching in %d\n", touching);
 }
 
+void showWorld(Digest& digest)
+{
+    // A pyramid of 10 rows of boxes, stepped for 10 s the way a battle steps.
+    b2World world(b2Vec2(b2Fixed(), b2Fixed::fromInt(-10)));
+    b2BodyDef groundDef;
+    b2Body* ground = world.CreateBody(&groundDef);
+    b2EdgeShape edge;
+    edge.Set(b2Vec2(b2Fixed::fromInt(-40), b2Fixed()), b2Vec2(b2Fixed::fromInt(40), b2Fixed()));
+    ground->CreateFixture(&edge, b2Fixed());
+
+    const b2Fixed half = b2Fixed::fromRaw(32768);
+    b2PolygonShape box;
+    box.SetAsBox(half, half);
+    b2FixtureDef fixtureDef;
+    fixtureDef.shape = &box;
+    fixtureDef.density = b2Fixed::fromInt(1);
+    fixtureDef.friction = b2Fixed::fromRaw(39322);
+    const int rows = 10;
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i < rows - row; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            // Boxes 1.125 apart, each row shifted by half a step and raised by one.
+            def.position.Set(b2Fixed::fromRaw(-rows * 36864 + row * 36864 + i * 73728),
+                             b2Fixed::fromRaw(half.raw() + row * 65536));
+            world.CreateBody(&def)->CreateFixture(&fixtureDef);
+        }
+    }
+    const b2Fixed dt = b2Fixed::fromRaw(1092);
+    for (int step = 0; step < 600; ++step) {
+        world.Step(dt, 8, 1, 1);
+    }
+    int32_t awake = 0;
+    int32_t topRaw = 0;
+    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
+        awake += body->IsAwake() ? 1 : 0;
+        if (body->GetPosition().y.raw() > topRaw) {
+            topRaw = body->GetPosition().y.raw();
+        }
+        digest.addInt(body->GetPosition().x.raw());
+        digest.addInt(body->GetPosition().y.raw());
+        digest.addInt(body->GetAngle().raw());
+        digest.addInt(body->GetLinearVelocity().x.raw());
+        digest.addInt(body->GetLinearVelocity().y.raw());
+    }
+    std::printf("world: %d bodies after 600 steps, %d awake, top at y = %.3f\n", world.GetBodyCount(), awake,
+                topRaw / 65536.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,6 +213,7 @@ int main(int argc, char** argv)
     }
     showCodec(digest);
     showPhysics(digest);
+    showWorld(digest);
     std::printf("digest %016" PRIx64 "\n", digest.value);
     std::printf("%s\n", ok ? "done" : "done with errors");
     return ok ? 0 : 1;
