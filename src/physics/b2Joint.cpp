@@ -237,6 +237,19 @@ void b2Joint::ApplyBase(const BaseRecord& record)
     m_userData = nullptr;
 }
 
+void b2Joint::CacheBodyData(int32_t* indexA, int32_t* indexB, b2Vec2* localCenterA, b2Vec2* localCenterB,
+                            b2Fixed* invMassA, b2Fixed* invMassB, b2Fixed* invIA, b2Fixed* invIB) const
+{
+    *indexA = m_bodyA->m_islandIndex;
+    *indexB = m_bodyB->m_islandIndex;
+    *localCenterA = m_bodyA->m_sweep.localCenter;
+    *localCenterB = m_bodyB->m_sweep.localCenter;
+    *invMassA = m_bodyA->m_invMass;
+    *invMassB = m_bodyB->m_invMass;
+    *invIA = m_bodyA->m_invI;
+    *invIB = m_bodyB->m_invI;
+}
+
 void b2Joint::ComputeSpring(b2Fixed m, b2Fixed C, b2Fixed frequencyHz, b2Fixed dampingRatio, b2Fixed h,
                             b2Fixed* gamma, b2Fixed* bias)
 {

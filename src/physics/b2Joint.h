@@ -145,6 +145,11 @@ protected:
     static BaseRecord ReadBase(b2StateStream* stream);
     void ApplyBase(const BaseRecord& record);
 
+    // Copies the island index, local centre, inverse mass and inverse
+    // inertia of both bodies into the joint's own solver cache.
+    void CacheBodyData(int32_t* indexA, int32_t* indexB, b2Vec2* localCenterA, b2Vec2* localCenterB,
+                       b2Fixed* invMassA, b2Fixed* invMassB, b2Fixed* invIA, b2Fixed* invIB) const;
+
     // Soft-constraint terms of a spring of effective mass m, position error
     // C and time step h: *gamma (already inverted, 0 for 0) and *bias.
     static void ComputeSpring(b2Fixed m, b2Fixed C, b2Fixed frequencyHz, b2Fixed dampingRatio, b2Fixed h,
