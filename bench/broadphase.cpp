@@ -1,8 +1,8 @@
 // Dynamic tree and broad phase with a few thousand proxies: insertion,
 // moving, box queries, ray casts and one pair update per simulated step.
 
-#include "physics/b2BroadPhase.h"
-#include "physics/b2DynamicTree.h"
+#include "physics/broadphase/b2BroadPhase.h"
+#include "physics/broadphase/b2DynamicTree.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
-#include "physics/b2CircleShape.h"
-#include "physics/b2Collision.h"
-#include "physics/b2Distance.h"
-#include "physics/b2EdgeShape.h"
-#include "physics/b2PolygonShape.h"
-#include "physics/b2TimeOfImpact.h"
+#include "physics/collision/shapes/b2CircleShape.h"
+#include "physics/collision/b2Collision.h"
+#include "physics/collision/b2Distance.h"
+#include "physics/collision/shapes/b2EdgeShape.h"
+#include "physics/collision/shapes/b2PolygonShape.h"
+#include "physics/collision/b2TimeOfImpact.h"
 
 #include <benchmark/benchmark.h>
 

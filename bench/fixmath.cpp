@@ -1,6 +1,6 @@
 // Throughput of the 16.16 scalar operations the solver leans on.
 
-#include "physics/b2Math.h"
+#include "physics/common/b2Math.h"
 
 #include <benchmark/benchmark.h>
 

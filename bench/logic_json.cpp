@@ -1,8 +1,8 @@
-#include "foundation/LogicJSONNode.h"
-#include "foundation/LogicJSONObject.h"
-#include "foundation/LogicJSONParser.h"
-#include "foundation/String.h"
-#include "foundation/StringBuilder.h"
+#include "foundation/data/json/LogicJSONNode.h"
+#include "foundation/data/json/LogicJSONObject.h"
+#include "foundation/data/json/LogicJSONParser.h"
+#include "foundation/text/String.h"
+#include "foundation/text/StringBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/MD5.h"
+#include "foundation/util/MD5.h"
 
-#include "foundation/String.h"
+#include "foundation/text/String.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Pack opening and lookups, and sequential reading of a large chunked
 // resource beside inflating the same chunks straight from memory (the floor).
-#include "foundation/File.h"
-#include "foundation/MurmurHash2.h"
-#include "foundation/ResourcePack.h"
-#include "foundation/ResourcePackWriter.h"
-#include "foundation/ResourceStream.h"
+#include "foundation/system/File.h"
+#include "foundation/util/MurmurHash2.h"
+#include "foundation/resources/ResourcePack.h"
+#include "tools/lib/ResourcePackWriter.h"
+#include "foundation/resources/ResourceStream.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -1,7 +1,7 @@
 // Static table figures: loading the whole sample rule set from the content
 // pack (pack read, parse, every table) and from texts already in memory.
-#include "foundation/LogicStaticData.h"
-#include "foundation/ResourcePack.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/resources/ResourcePack.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Text building and walking figures: builder appends, short-text copies
 // (inline storage), formatting, and cursor-driven walks over long texts.
-#include "foundation/LogicStringArray.h"
-#include "foundation/LogicStringUtil.h"
-#include "foundation/String.h"
-#include "foundation/StringBuilder.h"
+#include "foundation/text/LogicStringArray.h"
+#include "foundation/text/LogicStringUtil.h"
+#include "foundation/text/String.h"
+#include "foundation/text/StringBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // figure is the mean over falling, colliding and settling. The counters give
 // the mean contact count per step and the bodies in the scene.
 
-#include "../tests/physics/WorldTestUtil.h"
+#include "tests/support/WorldTestUtil.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,12 +16,16 @@ set(KV_SRC ${PROJECT_SOURCE_DIR}/src)
 add_compile_definitions(KV_DEFAULT_DATA_DIR="${PROJECT_BINARY_DIR}/packs")
 set(KV_ALL_LIBS "" CACHE INTERNAL "")
 
-# kv_library(<target> DIR <folder under src> [DEPENDS ...])
-# Sources are every .cpp directly in the folder; an empty folder gives an
-# interface target so that upper layers can link it before it has code.
+# kv_library(<target> DIR <folder under src> [EXCLUDE <sub-folders>] [DEPENDS ...])
+# Sources are every .cpp in the folder and its sub-folders, except those of
+# EXCLUDE (sub-folders that are libraries of their own); an empty folder gives
+# an interface target so that upper layers can link it before it has code.
 function(kv_library target)
-  cmake_parse_arguments(KV "" "DIR" "DEPENDS;PACKAGES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${KV_SRC}/${KV_DIR}/*.cpp ${KV_SRC}/${KV_DIR}/*.c)
+  cmake_parse_arguments(KV "" "DIR" "DEPENDS;PACKAGES;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${KV_SRC}/${KV_DIR}/*.cpp ${KV_SRC}/${KV_DIR}/*.c)
+  foreach(sub ${KV_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${KV_SRC}/${KV_DIR}/${sub}/")
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${KV_SRC})
@@ -39,8 +43,10 @@ function(kv_subsystem name)
   kv_library(kv_${name} DIR ${name} ${ARGN})
 endfunction()
 
-# One GoogleTest executable per folder under tests/, linked with the
-# library of the same name.
+# One GoogleTest executable per folder under tests/ (its sub-folders
+# included), linked with the library of the same name and the tools library
+# (fixtures write packs and files with the tools' writers). tests/support
+# holds helpers shared by several of them.
 function(kv_tests_for_all)
   set(KV_TEST_TARGETS "")
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
@@ -49,8 +55,8 @@ function(kv_tests_for_all)
       continue()
     endif()
     get_filename_component(name ${dir} NAME)
-    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-    if(NOT sources)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT sources OR name STREQUAL "support")
       continue()
     endif()
     add_executable(test_${name} ${sources})
@@ -59,7 +65,7 @@ function(kv_tests_for_all)
     if(NOT TARGET ${lib})
       set(lib kv_app)
     endif()
-    target_link_libraries(test_${name} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(test_${name} PRIVATE ${lib} kv_tools GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(test_${name} PRIVATE
       KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

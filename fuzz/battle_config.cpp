@@ -1,10 +1,10 @@
 // Battle configuration texts from the fuzzer: parsing with every fault the
 // file can hold, then the lookups and item draws over whatever was stored.
-#include "foundation/AppError.h"
-#include "foundation/BattleConfig.h"
-#include "foundation/BattleRandom.h"
-#include "foundation/UnitConfig.h"
-#include "foundation/UnitLevelStats.h"
+#include "foundation/system/AppError.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/BattleRandom.h"
+#include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/battleconfig/UnitLevelStats.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/LogicLong.h"
-#include "foundation/String.h"
+#include "foundation/util/LogicLong.h"
+#include "foundation/text/String.h"
 #include "protocol/codec/ByteStream.h"
+#include "protocol/codec/LogicLongCodec.h"
 #include "protocol/codec/LogicList.h"
 
 namespace {
@@ -86,7 +87,7 @@ Value readOne(ByteStream& s, uint8_t op)
     }
     case 12: {
         LogicLong id;
-        LogicLong::decode(&s, &id);
+        LogicLongCodec::decode(&s, &id);
         v.number = id.getHigherInt();
         v.second = id.getLowerInt();
         break;
@@ -133,7 +134,7 @@ void writeOne(ByteStream& s, const Value& v)
     }
     case 12: {
         const LogicLong id(static_cast<int32_t>(v.number), static_cast<int32_t>(v.second));
-        LogicLong::encode(&s, &id);
+        LogicLongCodec::encode(&s, &id);
         break;
     }
     case 13: {

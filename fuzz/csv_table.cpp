@@ -1,9 +1,9 @@
 // CSV files from the fuzzer: parsing, walking the tree and reading every
 // cell through the row accessors.
-#include "foundation/CsvColumn.h"
-#include "foundation/CsvRow.h"
-#include "foundation/CsvSheet.h"
-#include "foundation/CsvTable.h"
+#include "foundation/data/csv/CsvColumn.h"
+#include "foundation/data/csv/CsvRow.h"
+#include "foundation/data/csv/CsvSheet.h"
+#include "foundation/data/csv/CsvTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // Language pack resources from the fuzzer, as base and overlay, stored in
 // every storage kind; each loaded text is then used as a format.
-#include "foundation/File.h"
-#include "foundation/Localization.h"
-#include "foundation/ResourcePack.h"
-#include "foundation/ResourcePackWriter.h"
-#include "foundation/SafeFormat.h"
-#include "foundation/String.h"
+#include "foundation/system/File.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/resources/ResourcePack.h"
+#include "tools/lib/ResourcePackWriter.h"
+#include "foundation/text/SafeFormat.h"
+#include "foundation/text/String.h"
 
 #include <cstddef>
 #include <cstdint>

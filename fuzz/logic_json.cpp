@@ -1,7 +1,7 @@
-#include "foundation/LogicJSONNode.h"
-#include "foundation/LogicJSONParser.h"
-#include "foundation/String.h"
-#include "foundation/StringBuilder.h"
+#include "foundation/data/json/LogicJSONNode.h"
+#include "foundation/data/json/LogicJSONParser.h"
+#include "foundation/text/String.h"
+#include "foundation/text/StringBuilder.h"
 
 #include <cstddef>
 #include <cstdint>

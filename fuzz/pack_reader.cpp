@@ -1,8 +1,8 @@
 // Pack files from the fuzzer: opening, checksums and reading every entry in
 // odd piece sizes must stay inside the file's bytes.
-#include "foundation/File.h"
-#include "foundation/ResourcePack.h"
-#include "foundation/ResourceStream.h"
+#include "foundation/system/File.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/ResourceStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // Shape state records from the fuzzer: the first byte picks the kind, the
 // rest is the record. A record that reads back must write the same bytes,
 // and the shape it describes must survive every query.
-#include "physics/b2ChainShape.h"
-#include "physics/b2CircleShape.h"
-#include "physics/b2Collision.h"
-#include "physics/b2Distance.h"
-#include "physics/b2EdgeShape.h"
-#include "physics/b2PolygonShape.h"
-#include "physics/b2StateStream.h"
+#include "physics/collision/shapes/b2ChainShape.h"
+#include "physics/collision/shapes/b2CircleShape.h"
+#include "physics/collision/b2Collision.h"
+#include "physics/collision/b2Distance.h"
+#include "physics/collision/shapes/b2EdgeShape.h"
+#include "physics/collision/shapes/b2PolygonShape.h"
+#include "physics/common/b2StateStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Static-data loader on hostile texts: the input holds the liveops, story and
 // settings files separated by NUL bytes. A load either refuses the input or
 // gives tables whose lookups and challenge draws stay inside them.
-#include "foundation/LogicCardPool.h"
-#include "foundation/LogicChallengeData.h"
-#include "foundation/LogicChallengeTable.h"
-#include "foundation/LogicHomeAccess.h"
-#include "foundation/LogicRandom.h"
-#include "foundation/LogicStaticData.h"
+#include "foundation/data/tables/LogicCardPool.h"
+#include "foundation/data/tables/LogicChallengeData.h"
+#include "foundation/data/tables/LogicChallengeTable.h"
+#include "foundation/data/tables/LogicHomeAccess.h"
+#include "foundation/util/LogicRandom.h"
+#include "foundation/data/tables/LogicStaticData.h"
 
 #include <cstddef>
 #include <cstdint>

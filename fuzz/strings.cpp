@@ -1,9 +1,9 @@
 // Hostile UTF-8 through every String walk: counting, code-point access in any
 // order, search, replace, split and the byte readers must stay inside the text.
-#include "foundation/LogicStringArray.h"
-#include "foundation/LogicStringUtil.h"
-#include "foundation/String.h"
-#include "foundation/StringBuilder.h"
+#include "foundation/text/LogicStringArray.h"
+#include "foundation/text/LogicStringUtil.h"
+#include "foundation/text/String.h"
+#include "foundation/text/StringBuilder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Whole-world state records from the fuzzer. A record is either refused,
 // leaving the world empty, or accepted; an accepted world must survive a
 // few steps, queries, activity changes and destruction.
-#include "physics/b2Body.h"
-#include "physics/b2Explosion.h"
-#include "physics/b2Fixture.h"
-#include "physics/b2StateStream.h"
-#include "physics/b2World.h"
-#include "physics/b2WorldState.h"
+#include "physics/dynamics/b2Body.h"
+#include "physics/dynamics/b2Explosion.h"
+#include "physics/dynamics/b2Fixture.h"
+#include "physics/common/b2StateStream.h"
+#include "physics/dynamics/b2World.h"
+#include "physics/state/b2WorldState.h"
 
 #include <cstddef>
 #include <cstdint>

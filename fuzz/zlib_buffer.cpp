@@ -1,4 +1,4 @@
-#include "foundation/ZlibBuffer.h"
+#include "foundation/util/ZlibBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

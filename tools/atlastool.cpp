@@ -5,8 +5,8 @@
 // rect is the frame's place in the atlas texture as normalised corner
 // coordinates (left, top, right, bottom), handed to the sprite drawing
 // unchanged; width and height are the frame's size in pixels.
-#include "foundation/AtlasFrames.h"
-#include "foundation/MurmurHash2.h"
+#include "foundation/resources/AtlasFrames.h"
+#include "foundation/util/MurmurHash2.h"
 
 #include <json/json.h>
 

@@ -4,7 +4,7 @@
 // In the text, \n \t \\ and \xNN stand for their bytes (\x02 then the icon
 // number puts an inline icon). Blank lines and lines starting with '#' are
 // skipped. Texts are at most 2047 bytes; a text id may appear only once.
-#include "foundation/LanguagePackWriter.h"
+#include "tools/lib/LanguagePackWriter.h"
 
 #include <cstdio>
 #include <filesystem>

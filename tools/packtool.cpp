@@ -2,7 +2,7 @@
 // Writes a pack file (format 3) from a manifest of tab-separated lines
 // "kind<TAB>/resource/name<TAB>source path", kind one of auto, stored, zlib,
 // chunked. Blank lines and lines starting with '#' are skipped.
-#include "foundation/ResourcePackWriter.h"
+#include "tools/lib/ResourcePackWriter.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "logic/LogicChest.h"
 
-#include "foundation/LogicStaticData.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "logic/LogicTimer.h"
 
 LogicChest::LogicChest() : LogicChest(-1, 0, 0) {}

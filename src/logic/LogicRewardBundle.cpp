@@ -1,9 +1,9 @@
 #include "logic/LogicRewardBundle.h"
 
-#include "foundation/LogicJSONArray.h"
-#include "foundation/LogicJSONHelper.h"
-#include "foundation/LogicJSONObject.h"
-#include "foundation/String.h"
+#include "foundation/data/json/LogicJSONArray.h"
+#include "foundation/data/json/LogicJSONHelper.h"
+#include "foundation/data/json/LogicJSONObject.h"
+#include "foundation/text/String.h"
 #include "logic/LogicSpell.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/ChecksumEncoder.h"

@@ -1,9 +1,9 @@
 #include "logic/LogicSpell.h"
 
-#include "foundation/Debugger.h"
-#include "foundation/LogicJSONHelper.h"
-#include "foundation/LogicJSONObject.h"
-#include "foundation/String.h"
+#include "foundation/system/Debugger.h"
+#include "foundation/data/json/LogicJSONHelper.h"
+#include "foundation/data/json/LogicJSONObject.h"
+#include "foundation/text/String.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/ChecksumEncoder.h"
 

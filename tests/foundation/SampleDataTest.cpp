@@ -1,16 +1,16 @@
 // The packs the build makes from data/: every slot opens with a valid
 // checksum, and the language, CSV and frame readers find their content.
-#include "PackFixture.h"
+#include "support/PackFixture.h"
 
-#include "foundation/AtlasFrames.h"
-#include "foundation/CsvRow.h"
-#include "foundation/CsvSheet.h"
-#include "foundation/CsvTable.h"
-#include "foundation/Localization.h"
-#include "foundation/ResourcePack.h"
-#include "foundation/SafeFormat.h"
-#include "foundation/StaticData.h"
-#include "foundation/String.h"
+#include "foundation/resources/AtlasFrames.h"
+#include "foundation/data/csv/CsvRow.h"
+#include "foundation/data/csv/CsvSheet.h"
+#include "foundation/data/csv/CsvTable.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/text/SafeFormat.h"
+#include "foundation/resources/StaticData.h"
+#include "foundation/text/String.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-TEST(LogicDataAccessArrayList, GrowsToFiveThenDoubles)
+TEST(LogicStaticDataArrayList, GrowsToFiveThenDoubles)
 {
     LogicArrayList<int32_t> list;
     EXPECT_EQ(list.getCapacity(), 0);
@@ -31,7 +31,7 @@ TEST(LogicDataAccessArrayList, GrowsToFiveThenDoubles)
     EXPECT_EQ(reserved.getCapacity(), 6);
 }
 
-TEST(LogicDataAccessArrayList, InsertRemoveAndBounds)
+TEST(LogicStaticDataArrayList, InsertRemoveAndBounds)
 {
     LogicArrayList<std::string> list;
     list.add(0, "b");
@@ -87,7 +87,7 @@ TEST(LogicDataAccessArrayList, InsertRemoveAndBounds)
     EXPECT_EQ(list.get(1), "B");
 }
 
-TEST(LogicDataAccessArrayList, PointerListsReadNullOutside)
+TEST(LogicStaticDataArrayList, PointerListsReadNullOutside)
 {
     int values[3] = {1, 2, 3};
     LogicArrayList<int*> list;
@@ -100,7 +100,7 @@ TEST(LogicDataAccessArrayList, PointerListsReadNullOutside)
     EXPECT_EQ(list.get(1), &values[2]);
 }
 
-TEST(LogicDataAccessArrayList, BoolArray)
+TEST(LogicStaticDataArrayList, BoolArray)
 {
     LogicBoolArray flags;
     for (int32_t i = 0; i < 6; ++i) {

@@ -1,4 +1,4 @@
-#include "foundation/LogicStaticData.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "logic/LogicChest.h"
 #include "logic/LogicTimer.h"
 

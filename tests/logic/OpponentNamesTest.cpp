@@ -1,8 +1,8 @@
 // Computer opponent names, the challenge difficulty tier and the arena's
 // reward scaling.
-#include "foundation/StaticDataFixture.h"
+#include "support/StaticDataFixture.h"
 
-#include "logic/LogicDataAccess.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "logic/OpponentNames.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +94,7 @@ TEST_F(OpponentNamesChallenge, DifficultyCountsReachedThresholdsOfTheGroup)
         {23, 100, -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LogicDataAccess::getChallengeDifficulty(c[0], c[1]), c[2]) << c[0] << "/" << c[1];
+        EXPECT_EQ(LogicStaticData::getChallengeDifficulty(c[0], c[1]), c[2]) << c[0] << "/" << c[1];
     }
 }
 
@@ -102,12 +102,12 @@ TEST_F(OpponentNamesChallenge, DifficultyWithTheSampleChallenges)
 {
     ASSERT_TRUE(loadSample()) << LogicStaticData::getLoadError();
     // Challenge 1 uses definition 1 (1, 2, 3 wins); challenge 4 definition 3 (1 .. 8).
-    EXPECT_EQ(LogicDataAccess::getChallengeDifficulty(1, 0), -1);
-    EXPECT_EQ(LogicDataAccess::getChallengeDifficulty(1, 1), 0);
-    EXPECT_EQ(LogicDataAccess::getChallengeDifficulty(1, 3), 2);
-    EXPECT_EQ(LogicDataAccess::getChallengeDifficulty(1, 50), 2);
-    EXPECT_EQ(LogicDataAccess::getChallengeDifficulty(4, 8), 7);
-    EXPECT_EQ(LogicDataAccess::getChallengeDifficulty(99, 8), -1);
+    EXPECT_EQ(LogicStaticData::getChallengeDifficulty(1, 0), -1);
+    EXPECT_EQ(LogicStaticData::getChallengeDifficulty(1, 1), 0);
+    EXPECT_EQ(LogicStaticData::getChallengeDifficulty(1, 3), 2);
+    EXPECT_EQ(LogicStaticData::getChallengeDifficulty(1, 50), 2);
+    EXPECT_EQ(LogicStaticData::getChallengeDifficulty(4, 8), 7);
+    EXPECT_EQ(LogicStaticData::getChallengeDifficulty(99, 8), -1);
 }
 
 TEST_F(OpponentNamesChallenge, RewardScalesByTheArenasChestRewardMul)
@@ -124,6 +124,6 @@ TEST_F(OpponentNamesChallenge, RewardScalesByTheArenasChestRewardMul)
         {100, -1, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LogicDataAccess::scaleByChestRewardMul(c[0], c[1]), c[2]) << c[0] << "/" << c[1];
+        EXPECT_EQ(LogicStaticData::scaleByChestRewardMul(c[0], c[1]), c[2]) << c[0] << "/" << c[1];
     }
 }

@@ -3,7 +3,7 @@
 // rounding or their order shows here; the value must be the same from every
 // compiler and optimisation level.
 
-#include "Joints2TestUtil.h"
+#include "support/Joints2TestUtil.h"
 
 #include <gtest/gtest.h>
 

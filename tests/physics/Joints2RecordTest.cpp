@@ -1,9 +1,9 @@
 // State records of the mouse, pulley, gear, wheel, friction and motor
 // joints: the base record only. What a restore loses is pinned here.
 
-#include "Joints2TestUtil.h"
-#include "physics/b2BlockAllocator.h"
-#include "physics/b2WorldState.h"
+#include "support/Joints2TestUtil.h"
+#include "physics/common/b2BlockAllocator.h"
+#include "physics/state/b2WorldState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // contact solver formula, its rounding or its order shows here; the value
 // must be the same from every compiler and optimisation level.
 
-#include "SolverTestUtil.h"
-#include "physics/b2DistanceJoint.h"
-#include "physics/b2RopeJoint.h"
-#include "physics/b2WeldJoint.h"
+#include "support/SolverTestUtil.h"
+#include "physics/dynamics/joints/b2DistanceJoint.h"
+#include "physics/dynamics/joints/b2RopeJoint.h"
+#include "physics/dynamics/joints/b2WeldJoint.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // rounding, operand order or constants shows here; the same value must come
 // out with every compiler and optimisation level.
 
-#include "physics/b2Math.h"
+#include "physics/common/b2Math.h"
 
 #include <gtest/gtest.h>
 

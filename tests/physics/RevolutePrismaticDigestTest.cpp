@@ -4,11 +4,11 @@
 // must give the same values. The same scenes also go through a whole-world
 // record mid-run and must continue bit for bit.
 
-#include "physics/b2PrismaticJoint.h"
-#include "physics/b2RevoluteJoint.h"
-#include "physics/b2WorldState.h"
+#include "physics/dynamics/joints/b2PrismaticJoint.h"
+#include "physics/dynamics/joints/b2RevoluteJoint.h"
+#include "physics/state/b2WorldState.h"
 
-#include "RevolutePrismaticTestUtil.h"
+#include "support/RevolutePrismaticTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // every bit, so the value must not move with the compiler or the
 // optimisation level; any change in rounding or operand order shows here.
 
-#include "physics/b2ChainShape.h"
-#include "physics/b2CircleShape.h"
-#include "physics/b2Collision.h"
-#include "physics/b2Distance.h"
-#include "physics/b2EdgeShape.h"
-#include "physics/b2PolygonShape.h"
-#include "physics/b2StateStream.h"
-#include "physics/b2TimeOfImpact.h"
+#include "physics/collision/shapes/b2ChainShape.h"
+#include "physics/collision/shapes/b2CircleShape.h"
+#include "physics/collision/b2Collision.h"
+#include "physics/collision/b2Distance.h"
+#include "physics/collision/shapes/b2EdgeShape.h"
+#include "physics/collision/shapes/b2PolygonShape.h"
+#include "physics/common/b2StateStream.h"
+#include "physics/collision/b2TimeOfImpact.h"
 
-#include "ShapesTestUtil.h"
+#include "support/ShapesTestUtil.h"
 
 #include <gtest/gtest.h>
 

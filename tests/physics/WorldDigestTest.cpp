@@ -3,7 +3,7 @@
 // rounding, operation order, list order or island order shows here; the same
 // values must come out of every compiler and optimisation level.
 
-#include "WorldTestUtil.h"
+#include "support/WorldTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // stay in their box, chains hold together, explosions push outwards.
 // Tolerances come from the geometry (polygon skin 0.01, linear slop 0.005).
 
-#include "WorldTestUtil.h"
+#include "support/WorldTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/LogicLong.h"
-#include "foundation/String.h"
+#include "foundation/util/LogicLong.h"
+#include "foundation/text/String.h"
 #include "protocol/codec/ByteStream.h"
 
 namespace {

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/LogicLong.h"
-#include "foundation/String.h"
+#include "foundation/util/LogicLong.h"
+#include "foundation/text/String.h"
 #include "protocol/codec/ByteStream.h"
+#include "protocol/codec/LogicLongCodec.h"
 #include "protocol/codec/ChecksumEncoder.h"
 
 namespace {
@@ -229,7 +230,7 @@ void writeMixed(ChecksumEncoder& e)
             e.writeLogicLong(&id);
             break;
         }
-        default: LogicLong::encode(&e, nullptr); break;
+        default: LogicLongCodec::encode(&e, nullptr); break;
         }
     }
 }

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/LogicIntArray.h"
-#include "foundation/LogicLong.h"
+#include "foundation/util/LogicIntArray.h"
+#include "foundation/util/LogicLong.h"
 #include "protocol/codec/ByteStream.h"
+#include "protocol/codec/LogicLongCodec.h"
 #include "protocol/codec/ChecksumEncoder.h"
 #include "protocol/codec/LogicList.h"
 
@@ -32,11 +33,11 @@ TEST(LogicLongCodec, FixedIntFormTakesEightBytes)
 {
     const LogicLong id(1, -1);
     ByteStream s(0);
-    id.encodeAsInts(&s);
+    LogicLongCodec::encodeAsInts(&s, id);
     EXPECT_EQ(written(s), (Bytes{0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
     s.resetOffset();
     LogicLong back;
-    back.decodeAsInts(&s);
+    LogicLongCodec::decodeAsInts(&s, back);
     EXPECT_TRUE(back.equals(&id));
 
     LogicLong* filled = s.readLogicLongInto(nullptr); // past the end
@@ -46,7 +47,7 @@ TEST(LogicLongCodec, FixedIntFormTakesEightBytes)
     s.destruct();
 
     ChecksumEncoder e;
-    id.encodeAsInts(&e);
+    LogicLongCodec::encodeAsInts(&e, id);
     EXPECT_EQ(e.getCheckSum(), 28); // 10, then 20 + (-1 + 9)
 }
 
@@ -64,11 +65,11 @@ TEST(LogicLongCodec, TwoVIntFormTakesTwoToTenBytes)
     };
     for (const Case& c : cases) {
         ByteStream s(0);
-        LogicLong::encode(&s, &c.id);
+        LogicLongCodec::encode(&s, &c.id);
         EXPECT_EQ(written(s), c.bytes);
         s.resetOffset();
         LogicLong back(5, 5);
-        LogicLong::decode(&s, &back);
+        LogicLongCodec::decode(&s, &back);
         EXPECT_TRUE(back.equals(&c.id));
         EXPECT_FALSE(s.hasReadError());
         s.destruct();
@@ -76,27 +77,27 @@ TEST(LogicLongCodec, TwoVIntFormTakesTwoToTenBytes)
 
     ChecksumEncoder e;
     const LogicLong zero;
-    LogicLong::encode(&e, &zero);
+    LogicLongCodec::encode(&e, &zero);
     EXPECT_EQ(e.getCheckSum(), 99); // 33, then 66 + 33
 }
 
 TEST(LogicLongCodec, MissingIdsKeepTheStreamInStep)
 {
     ByteStream s(0);
-    LogicLong::encode(&s, nullptr);
+    LogicLongCodec::encode(&s, nullptr);
     s.writeVInt(77);
     EXPECT_EQ(written(s), (Bytes{0x00, 0x00, 0x8D, 0x01}));
     s.resetOffset();
-    LogicLong::decode(&s, nullptr);
+    LogicLongCodec::decode(&s, nullptr);
     EXPECT_EQ(s.readVInt(), 77);
     s.destruct();
 
     // Null encoders and streams are ignored.
     LogicLong id(3, 4);
-    id.encodeAsInts(nullptr);
-    id.decodeAsInts(nullptr);
-    LogicLong::encode(nullptr, &id);
-    LogicLong::decode(nullptr, &id);
+    LogicLongCodec::encodeAsInts(nullptr, id);
+    LogicLongCodec::decodeAsInts(nullptr, id);
+    LogicLongCodec::encode(nullptr, &id);
+    LogicLongCodec::decode(nullptr, &id);
     EXPECT_EQ(id.toInt64(), (int64_t{3} << 32) | 4);
 }
 

@@ -1,11 +1,12 @@
 #include "protocol/codec/ByteStream.h"
+#include "protocol/codec/LogicLongCodec.h"
 
 #include <cstring>
 #include <limits>
 
-#include "foundation/Debugger.h"
-#include "foundation/LogicLong.h"
-#include "foundation/String.h"
+#include "foundation/system/Debugger.h"
+#include "foundation/util/LogicLong.h"
+#include "foundation/text/String.h"
 
 ByteStream::ByteStream(int32_t capacity)
     : m_offset(0),
@@ -562,7 +563,7 @@ int64_t ByteStream::readLong()
 LogicLong* ByteStream::readLogicLong()
 {
     auto* id = new LogicLong();
-    id->decodeAsInts(this);
+    LogicLongCodec::decodeAsInts(this, *id);
     return id;
 }
 
@@ -571,7 +572,7 @@ LogicLong* ByteStream::readLogicLongInto(LogicLong* id)
     if (id == nullptr) {
         id = new LogicLong();
     }
-    id->decodeAsInts(this);
+    LogicLongCodec::decodeAsInts(this, *id);
     return id;
 }
 

@@ -1,9 +1,10 @@
 #include "protocol/codec/ChecksumEncoder.h"
+#include "protocol/codec/LogicLongCodec.h"
 
-#include "foundation/Debugger.h"
-#include "foundation/LogicLong.h"
-#include "foundation/LogicStringUtil.h"
-#include "foundation/String.h"
+#include "foundation/system/Debugger.h"
+#include "foundation/util/LogicLong.h"
+#include "foundation/text/LogicStringUtil.h"
+#include "foundation/text/String.h"
 
 ChecksumEncoder::ChecksumEncoder() : m_checksumEnabled(true), m_checksum(0), m_savedChecksum(0) {}
 
@@ -101,10 +102,10 @@ void ChecksumEncoder::writeLogicLong(const LogicLong* value)
 {
     if (value == nullptr) {
         const LogicLong none;
-        none.encodeAsInts(this);
+        LogicLongCodec::encodeAsInts(this, none);
         return;
     }
-    value->encodeAsInts(this);
+    LogicLongCodec::encodeAsInts(this, *value);
 }
 
 bool ChecksumEncoder::isByteStream() const

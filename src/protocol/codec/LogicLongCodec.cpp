@@ -1,11 +1,12 @@
 // Stream forms of LogicLong and of int lists; they live with the codec so
 // that the foundation layer needs no stream types.
 
-#include "foundation/LogicIntArray.h"
-#include "foundation/LogicLong.h"
+#include "foundation/util/LogicIntArray.h"
+#include "foundation/util/LogicLong.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/ChecksumEncoder.h"
 #include "protocol/codec/LogicList.h"
+#include "protocol/codec/LogicLongCodec.h"
 
 namespace {
 
@@ -14,25 +15,25 @@ constexpr int32_t kMaxListCount = 100000;
 
 } // namespace
 
-void LogicLong::encodeAsInts(ChecksumEncoder* encoder) const
+void LogicLongCodec::encodeAsInts(ChecksumEncoder* encoder, const LogicLong& id)
 {
     if (encoder == nullptr) {
         return;
     }
-    encoder->writeInt(higherInt);
-    encoder->writeInt(lowerInt);
+    encoder->writeInt(id.higherInt);
+    encoder->writeInt(id.lowerInt);
 }
 
-void LogicLong::decodeAsInts(ByteStream* stream)
+void LogicLongCodec::decodeAsInts(ByteStream* stream, LogicLong& id)
 {
     if (stream == nullptr) {
         return;
     }
-    higherInt = stream->readInt();
-    lowerInt = stream->readInt();
+    id.higherInt = stream->readInt();
+    id.lowerInt = stream->readInt();
 }
 
-void LogicLong::encode(ChecksumEncoder* encoder, const LogicLong* id)
+void LogicLongCodec::encode(ChecksumEncoder* encoder, const LogicLong* id)
 {
     if (encoder == nullptr) {
         return;
@@ -42,7 +43,7 @@ void LogicLong::encode(ChecksumEncoder* encoder, const LogicLong* id)
     encoder->writeVInt(id != nullptr ? id->lowerInt : 0);
 }
 
-void LogicLong::decode(ByteStream* stream, LogicLong* id)
+void LogicLongCodec::decode(ByteStream* stream, LogicLong* id)
 {
     if (stream == nullptr) {
         return;

@@ -1,5 +1,0 @@
-#include "foundation/LogicJSONNode.h"
-
-LogicJSONNode::~LogicJSONNode() = default;
-
-void LogicJSONNode::destruct() {}

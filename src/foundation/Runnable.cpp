@@ -1,7 +1,0 @@
-#include "foundation/Runnable.h"
-
-namespace f {
-
-Runnable::~Runnable() = default;
-
-} // namespace f

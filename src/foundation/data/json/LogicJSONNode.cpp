@@ -1,0 +1,5 @@
+#include "foundation/data/json/LogicJSONNode.h"
+
+LogicJSONNode::~LogicJSONNode() = default;
+
+void LogicJSONNode::destruct() {}

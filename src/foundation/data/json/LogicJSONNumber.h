@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/data/json/LogicJSONNode.h"
+
+// Integer-only JSON number held in 64 bits.
+class LogicJSONNumber : public LogicJSONNode {
+public:
+    LogicJSONNumber();
+    explicit LogicJSONNumber(int32_t value); // sign-extended
+    explicit LogicJSONNumber(int64_t value);
+    ~LogicJSONNumber() override;
+
+    void destruct() override;
+    int32_t getJSONNodeType() const override;
+    void writeToString(StringBuilder& builder) const override;
+    LogicJSONNumber* clone() const override;
+
+    // Lower 32 bits as a signed int.
+    int32_t getIntValue() const;
+    int64_t getLongValue() const { return m_value; }
+
+private:
+    int64_t m_value;
+};

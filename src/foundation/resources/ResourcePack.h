@@ -1,0 +1,109 @@
+#pragma once
+
+#include "foundation/resources/ResourceStream.h"
+
+#include <cstdint>
+#include <map>
+
+namespace Json {
+class Value;
+}
+
+namespace f {
+
+class File;
+
+// One pack file of named resources (stored, zlib or chunked), found by the
+// MurmurHash2 of their names. Five packs live in numbered global slots; a
+// pack can also be opened into a private object.
+//
+// File layout (little-endian): a 16-byte header {signature[8], CRC-32 of
+// bytes 12..end, format 3 (u16), entry count (u16)}, then 24-byte entries
+// {data offset, stored size, size, name hash, kind (u8), 7 free bytes}.
+class ResourcePack {
+public:
+    static constexpr int SLOT_COUNT = 5;
+    static constexpr uint16_t FORMAT = 3;
+    static constexpr uint32_t HEADER_SIZE = 16;
+    static constexpr uint32_t ENTRY_SIZE = 24;
+
+    enum Slot { SlotData = 0, SlotRaw = 1, SlotCompressed = 2, SlotAudio = 3, SlotLive = 4 };
+    enum StorageKind { KindStored = 0, KindZlib = 1, KindChunked = 2 };
+
+    struct Header {
+        uint8_t signature[8];
+        uint32_t checksum;
+        uint16_t format;
+        uint16_t entryCount;
+    };
+
+    struct Entry {
+        uint32_t dataOffset;
+        uint32_t storedSize;
+        uint32_t size;
+        uint32_t nameHash;
+        uint8_t kind;
+        uint8_t unused[7];
+    };
+
+    ResourcePack();
+    ~ResourcePack();
+    ResourcePack(const ResourcePack&) = delete;
+    ResourcePack& operator=(const ResourcePack&) = delete;
+
+    // 0 on success, -1 when the file is missing, too short or not format 3.
+    // Looks in Documents first, then among the bundle resources.
+    int open(const char* fileName);
+    void close();
+    // At least one entry and, when asked, a matching checksum.
+    bool isValid(bool verifyChecksum);
+    uint32_t getChecksum() const { return m_header.checksum; }
+    bool contains(const char* name) const;
+    ResourceStream openResource(const char* name);
+    ResourceStream openResourceByHash(uint32_t hash);
+    // CRC-32 of the file from offset 12 to its end.
+    uint32_t computeChecksum();
+
+    const Header& getHeader() const { return m_header; }
+    int32_t getEntryCount() const { return m_header.entryCount; }
+    // The entry that a lookup of hash finds, or null.
+    const Entry* findEntry(uint32_t hash) const;
+    // Entry i in table order, or null.
+    const Entry* getEntry(int32_t i) const;
+    bool isOpen() const;
+    // Counts opens; streams refuse to read chunks from a pack reopened since.
+    uint32_t getGeneration() const { return m_generation; }
+
+    // Slot forms (slot 0-4; others fail or find nothing).
+    static ResourcePack* getSlot(int slot);
+    static int open(const char* fileName, int slot);
+    static void close(int slot);
+    static bool isValid(int slot, bool verifyChecksum);
+    static uint32_t getChecksum(int slot);
+    static bool contains(const char* name, int slot);
+    static ResourceStream openResource(const char* name, int slot);
+    static ResourceStream openResourceByHash(uint32_t hash, int slot);
+
+    // Parses a resource of slot 0 as JSON into value: 1 on success, 0 with a
+    // report to the error record otherwise.
+    static int loadJson(const char* name, Json::Value& value);
+
+    // Reads storedLength bytes at offset of the pack's file into buffer:
+    // straight when storedLength equals length, else inflated to exactly
+    // length bytes. False on a short read, a block outside the file or an
+    // inflation that fails or yields another length.
+    static bool readBlock(uint32_t offset, uint32_t storedLength, uint8_t* buffer, uint32_t length, ResourcePack* pack);
+
+private:
+    static void resetHeader(Header& header);
+    // Whether [offset, offset + length) lies inside the file.
+    bool spans(uint32_t offset, uint64_t length) const;
+
+    Header m_header;
+    Entry* m_entries;
+    File* m_file;
+    std::map<uint32_t, uint32_t> m_index;
+    uint32_t m_generation;
+};
+
+} // namespace f

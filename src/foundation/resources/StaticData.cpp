@@ -1,0 +1,111 @@
+#include "foundation/resources/StaticData.h"
+
+#include "foundation/system/File.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/ResourceStream.h"
+
+#include <new>
+#include <string>
+
+namespace kv {
+
+namespace {
+
+StaticData::FontLoader g_fontLoader = nullptr;
+StaticData::LanguageHooks g_languageHooks = {nullptr, nullptr, nullptr, nullptr};
+int32_t g_textureSetIndex = 0;
+
+} // namespace
+
+void StaticData::setFontLoader(FontLoader loader)
+{
+    g_fontLoader = loader;
+}
+
+void StaticData::setLanguageHooks(const LanguageHooks& hooks)
+{
+    g_languageHooks = hooks;
+}
+
+void StaticData::setTextureSetIndex(int32_t index)
+{
+    g_textureSetIndex = index;
+}
+
+int32_t StaticData::getTextureSetIndex()
+{
+    return g_textureSetIndex;
+}
+
+float StaticData::getFontScale(int32_t textureSet)
+{
+    switch (textureSet) {
+    case 0:
+    case 1:
+    case 3:
+        return 2.0f;
+    default:
+        return 1.0f;
+    }
+}
+
+void StaticData::loadLanguageAndFonts()
+{
+    const float scale = getFontScale(g_textureSetIndex);
+    Localization::clear();
+    const int32_t language = Localization::getCurrentLanguage();
+    if (language != Localization::NO_LANGUAGE) {
+        const std::string name = std::string("/gen/lang/") + Localization::getLanguageCode(language) + ".bin";
+        Localization::load(name.c_str(), name.c_str(), f::ResourcePack::SlotLive);
+    }
+    const std::string set = Localization::getFontSetName(Localization::getFontSetIndex(language));
+    const std::string texture = "/font/default_" + set + ".png";
+    const std::string metrics = "/gen/font/default_" + set + ".fm";
+    const std::string outlineTexture = "/font/default_o_" + set + ".png";
+    const std::string outlineMetrics = "/gen/font/default_o_" + set + ".fm";
+    if (g_fontLoader != nullptr) {
+        const FontSet fonts = {set.c_str(), texture.c_str(), metrics.c_str(), outlineTexture.c_str(),
+                               outlineMetrics.c_str(), f::ResourcePack::SlotRaw, scale, 6.0f};
+        g_fontLoader(fonts);
+    }
+}
+
+void StaticData::setLanguage(int32_t index)
+{
+    const LanguageHooks hooks = g_languageHooks;
+    if (hooks.popToLogin != nullptr) {
+        hooks.popToLogin();
+    }
+    Localization::setCurrentLanguage(index);
+    if (hooks.setServerLanguage != nullptr) {
+        hooks.setServerLanguage(index);
+    }
+    if (index != Localization::NO_LANGUAGE && index >= 0 && hooks.saveLanguageSetting != nullptr) {
+        hooks.saveLanguageSetting(index);
+    }
+    loadLanguageAndFonts();
+    if (hooks.restartLogin != nullptr) {
+        hooks.restartLogin();
+    }
+}
+
+uint8_t* StaticData::readResourceFile(const char* name, int32_t& outLength)
+{
+    outLength = 0;
+    if (name == nullptr) {
+        return nullptr;
+    }
+    f::ResourceStream stream = f::ResourcePack::openResource(name, f::ResourcePack::SlotData);
+    if (stream.isEmpty()) {
+        return nullptr;
+    }
+    uint8_t* bytes = new (std::nothrow) uint8_t[stream.getSize()];
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    outLength = static_cast<int32_t>(stream.read(bytes, stream.getSize()));
+    return bytes;
+}
+
+} // namespace kv

@@ -1,0 +1,7 @@
+#include "foundation/system/Runnable.h"
+
+namespace f {
+
+Runnable::~Runnable() = default;
+
+} // namespace f

@@ -1,3 +1,0 @@
-#include "physics/b2Draw.h"
-
-b2Draw::~b2Draw() = default;

@@ -1,0 +1,461 @@
+#include "physics/collision/b2Distance.h"
+
+#include "physics/collision/shapes/b2ChainShape.h"
+#include "physics/collision/shapes/b2CircleShape.h"
+#include "physics/collision/shapes/b2EdgeShape.h"
+#include "physics/collision/shapes/b2PolygonShape.h"
+
+int32_t b2_gjkCalls = 0;
+int32_t b2_gjkIters = 0;
+int32_t b2_gjkMaxIters = 0;
+
+namespace {
+
+constexpr b2Fixed kOne = b2Fixed::fromRaw(b2Fixed::kOne);
+constexpr int32_t kMaxIters = 20;
+
+}  // namespace
+
+b2DistanceProxy::b2DistanceProxy(const b2DistanceProxy& other)
+{
+    *this = other;
+}
+
+b2DistanceProxy& b2DistanceProxy::operator=(const b2DistanceProxy& other)
+{
+    if (this == &other)
+        return *this;
+    m_buffer[0] = other.m_buffer[0];
+    m_buffer[1] = other.m_buffer[1];
+    m_vertices = other.m_vertices == other.m_buffer ? m_buffer : other.m_vertices;
+    m_count = other.m_count;
+    m_radius = other.m_radius;
+    return *this;
+}
+
+void b2DistanceProxy::Set(const b2Shape* shape, int32_t index)
+{
+    switch (shape->GetType())
+    {
+    case b2Shape::e_circle:
+    {
+        const b2CircleShape* circle = static_cast<const b2CircleShape*>(shape);
+        m_buffer[0] = circle->m_p;
+        m_vertices = m_buffer;
+        m_count = 1;
+        m_radius = circle->m_radius;
+        break;
+    }
+
+    case b2Shape::e_polygon:
+    {
+        const b2PolygonShape* polygon = static_cast<const b2PolygonShape*>(shape);
+        m_vertices = polygon->m_vertices;
+        m_count = polygon->m_count;
+        m_radius = polygon->m_radius;
+        break;
+    }
+
+    case b2Shape::e_chain:
+    {
+        const b2ChainShape* chain = static_cast<const b2ChainShape*>(shape);
+        m_buffer[0] = chain->m_vertices[index];
+        m_buffer[1] = index + 1 < chain->m_count ? chain->m_vertices[index + 1] : chain->m_vertices[0];
+        m_vertices = m_buffer;
+        m_count = 2;
+        m_radius = chain->m_radius;
+        break;
+    }
+
+    case b2Shape::e_edge:
+    {
+        const b2EdgeShape* edge = static_cast<const b2EdgeShape*>(shape);
+        m_buffer[0] = edge->m_vertex1;
+        m_buffer[1] = edge->m_vertex2;
+        m_vertices = m_buffer;
+        m_count = 2;
+        m_radius = edge->m_radius;
+        break;
+    }
+
+    default:
+        m_vertices = m_buffer;
+        m_count = 0;
+        m_radius = b2Fixed();
+        break;
+    }
+}
+
+int32_t b2DistanceProxy::GetSupport(const b2Vec2& d) const
+{
+    int32_t bestIndex = 0;
+    b2Fixed bestValue = b2Dot(m_vertices[0], d);
+    for (int32_t i = 1; i < m_count; ++i)
+    {
+        const b2Fixed value = b2Dot(m_vertices[i], d);
+        if (value > bestValue)
+        {
+            bestIndex = i;
+            bestValue = value;
+        }
+    }
+    return bestIndex;
+}
+
+const b2Vec2& b2DistanceProxy::GetSupportVertex(const b2Vec2& d) const
+{
+    return m_vertices[GetSupport(d)];
+}
+
+namespace {
+
+// Support point of the Minkowski difference B - A.
+struct SimplexVertex
+{
+    b2Vec2 wA;      // support point on A
+    b2Vec2 wB;      // support point on B
+    b2Vec2 w;       // wB - wA
+    b2Fixed a;      // barycentric weight of the closest point
+    int32_t indexA;
+    int32_t indexB;
+};
+
+class Simplex
+{
+public:
+    void ReadCache(const b2SimplexCache* cache, const b2DistanceProxy* proxyA, const b2Transform& xfA,
+                   const b2DistanceProxy* proxyB, const b2Transform& xfB)
+    {
+        m_count = cache->count;
+        // A cache from other proxies (or garbage) is dropped, never indexed with.
+        if (m_count > 3)
+            m_count = 0;
+        for (int32_t i = 0; i < m_count; ++i)
+        {
+            if (cache->indexA[i] >= proxyA->GetVertexCount() || cache->indexB[i] >= proxyB->GetVertexCount())
+                m_count = 0;
+        }
+
+        for (int32_t i = 0; i < m_count; ++i)
+        {
+            SimplexVertex& v = m_v[i];
+            v.indexA = cache->indexA[i];
+            v.indexB = cache->indexB[i];
+            v.wA = b2Mul(xfA, proxyA->GetVertex(v.indexA));
+            v.wB = b2Mul(xfB, proxyB->GetVertex(v.indexB));
+            v.w = v.wB - v.wA;
+            v.a = b2Fixed();
+        }
+
+        // Start over when the shapes moved so far that the old simplex says
+        // little about the new one.
+        if (m_count > 1)
+        {
+            const b2Fixed metric1 = cache->metric;
+            const b2Fixed metric2 = GetMetric();
+            if (metric2 < b2Fixed::fromRaw(metric1.raw() >> 1) ||
+                b2Fixed::fromRaw(static_cast<int32_t>(static_cast<uint32_t>(metric1.raw()) << 1)) < metric2 ||
+                metric2 < b2_epsilon)
+            {
+                m_count = 0;
+            }
+        }
+
+        if (m_count == 0)
+        {
+            SimplexVertex& v = m_v[0];
+            v.indexA = 0;
+            v.indexB = 0;
+            v.wA = b2Mul(xfA, proxyA->GetVertex(0));
+            v.wB = b2Mul(xfB, proxyB->GetVertex(0));
+            v.w = v.wB - v.wA;
+            v.a = kOne;
+            m_count = 1;
+        }
+    }
+
+    void WriteCache(b2SimplexCache* cache) const
+    {
+        cache->metric = GetMetric();
+        cache->count = static_cast<uint16_t>(m_count);
+        for (int32_t i = 0; i < m_count; ++i)
+        {
+            cache->indexA[i] = static_cast<uint8_t>(m_v[i].indexA);
+            cache->indexB[i] = static_cast<uint8_t>(m_v[i].indexB);
+        }
+    }
+
+    b2Vec2 GetSearchDirection() const
+    {
+        if (m_count == 1)
+            return -m_v[0].w;
+
+        const b2Vec2 e12 = m_v[1].w - m_v[0].w;
+        const b2Vec2 negW1 = -m_v[0].w;
+        // Sign of cross(e12, -w1), taken as two products compared directly.
+        if (negW1.x * e12.y < negW1.y * e12.x)
+            return b2Vec2(-e12.y, e12.x);  // origin left of e12
+        return b2Vec2(e12.y, -e12.x);      // origin right of e12
+    }
+
+    void GetWitnessPoints(b2Vec2* pA, b2Vec2* pB) const
+    {
+        switch (m_count)
+        {
+        case 1:
+            *pA = m_v[0].wA;
+            *pB = m_v[0].wB;
+            break;
+        case 2:
+            *pA = m_v[0].a * m_v[0].wA + m_v[1].a * m_v[1].wA;
+            *pB = m_v[0].a * m_v[0].wB + m_v[1].a * m_v[1].wB;
+            break;
+        case 3:
+            *pA = m_v[0].a * m_v[0].wA + m_v[1].a * m_v[1].wA + m_v[2].a * m_v[2].wA;
+            *pB = *pA;
+            break;
+        default:
+            break;
+        }
+    }
+
+    b2Fixed GetMetric() const
+    {
+        switch (m_count)
+        {
+        case 2:
+            return b2Distance(m_v[0].w, m_v[1].w);
+        case 3:
+            return b2Cross(m_v[1].w - m_v[0].w, m_v[2].w - m_v[0].w);
+        default:
+            return b2Fixed();
+        }
+    }
+
+    // Closest point of the segment w1-w2 to the origin, by the signs of
+    // the unnormalised barycentric coordinates.
+    void Solve2()
+    {
+        const b2Vec2 w1 = m_v[0].w;
+        const b2Vec2 w2 = m_v[1].w;
+        const b2Vec2 e12 = w2 - w1;
+
+        const b2Fixed d12_2 = -b2Dot(w1, e12);
+        if (d12_2 <= b2Fixed())
+        {
+            // Vertex w1 is closest.
+            m_v[0].a = kOne;
+            m_count = 1;
+            return;
+        }
+
+        const b2Fixed d12_1 = b2Dot(w2, e12);
+        if (d12_1 <= b2Fixed())
+        {
+            // Vertex w2 is closest.
+            m_v[1].a = kOne;
+            m_count = 1;
+            m_v[0] = m_v[1];
+            return;
+        }
+
+        const b2Fixed inv = (d12_1 + d12_2).reciprocal();
+        m_v[0].a = d12_1 * inv;
+        m_v[1].a = d12_2 * inv;
+        m_count = 2;
+    }
+
+    // Closest feature of the triangle w1-w2-w3 to the origin: a vertex, an
+    // edge, or the inside (then the shapes overlap).
+    void Solve3()
+    {
+        const b2Vec2 w1 = m_v[0].w;
+        const b2Vec2 w2 = m_v[1].w;
+        const b2Vec2 w3 = m_v[2].w;
+
+        const b2Vec2 e12 = w2 - w1;
+        const b2Fixed d12_1 = b2Dot(w2, e12);
+        const b2Fixed d12_2 = -b2Dot(w1, e12);
+
+        const b2Vec2 e13 = w3 - w1;
+        const b2Fixed d13_1 = b2Dot(w3, e13);
+        const b2Fixed d13_2 = -b2Dot(w1, e13);
+
+        const b2Vec2 e23 = w3 - w2;
+        const b2Fixed d23_1 = b2Dot(w3, e23);
+        const b2Fixed d23_2 = -b2Dot(w2, e23);
+
+        const b2Fixed n123 = b2Cross(e12, e13);
+        const b2Fixed d123_1 = n123 * b2Cross(w2, w3);
+        const b2Fixed d123_2 = n123 * b2Cross(w3, w1);
+        const b2Fixed d123_3 = n123 * b2Cross(w1, w2);
+
+        const b2Fixed zero;
+
+        if (d12_2 <= zero && d13_2 <= zero)
+        {
+            m_v[0].a = kOne;
+            m_count = 1;
+            return;
+        }
+
+        if (d12_1 > zero && d12_2 > zero && d123_3 <= zero)
+        {
+            const b2Fixed inv = (d12_1 + d12_2).reciprocal();
+            m_v[0].a = d12_1 * inv;
+            m_v[1].a = d12_2 * inv;
+            m_count = 2;
+            return;
+        }
+
+        if (d13_1 > zero && d13_2 > zero && d123_2 <= zero)
+        {
+            const b2Fixed inv = (d13_1 + d13_2).reciprocal();
+            m_v[0].a = d13_1 * inv;
+            m_v[2].a = d13_2 * inv;
+            m_count = 2;
+            m_v[1] = m_v[2];
+            return;
+        }
+
+        if (d12_1 <= zero && d23_2 <= zero)
+        {
+            m_v[1].a = kOne;
+            m_count = 1;
+            m_v[0] = m_v[1];
+            return;
+        }
+
+        if (d13_1 <= zero && d23_1 <= zero)
+        {
+            m_v[2].a = kOne;
+            m_count = 1;
+            m_v[0] = m_v[2];
+            return;
+        }
+
+        if (d23_1 > zero && d23_2 > zero && d123_1 <= zero)
+        {
+            const b2Fixed inv = (d23_1 + d23_2).reciprocal();
+            m_v[1].a = d23_1 * inv;
+            m_v[2].a = d23_2 * inv;
+            m_count = 2;
+            m_v[0] = m_v[2];
+            return;
+        }
+
+        // The origin is inside the triangle.
+        const b2Fixed inv = (d123_1 + d123_2 + d123_3).reciprocal();
+        m_v[0].a = d123_1 * inv;
+        m_v[1].a = d123_2 * inv;
+        m_v[2].a = d123_3 * inv;
+        m_count = 3;
+    }
+
+    SimplexVertex m_v[3];
+    int32_t m_count = 0;
+};
+
+}  // namespace
+
+void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    ++b2_gjkCalls;
+
+    const b2DistanceProxy* proxyA = &input->proxyA;
+    const b2DistanceProxy* proxyB = &input->proxyB;
+    const b2Transform& transformA = input->transformA;
+    const b2Transform& transformB = input->transformB;
+
+    Simplex simplex;
+    simplex.ReadCache(cache, proxyA, transformA, proxyB, transformB);
+
+    // Support pairs of the last simplex, to stop when nothing new turns up.
+    int32_t saveA[3];
+    int32_t saveB[3];
+    int32_t saveCount = 0;
+
+    int32_t iter = 0;
+    while (iter < kMaxIters)
+    {
+        saveCount = simplex.m_count;
+        for (int32_t i = 0; i < saveCount; ++i)
+        {
+            saveA[i] = simplex.m_v[i].indexA;
+            saveB[i] = simplex.m_v[i].indexB;
+        }
+
+        if (simplex.m_count == 2)
+            simplex.Solve2();
+        else if (simplex.m_count == 3)
+            simplex.Solve3();
+
+        // Three vertices: the origin is inside, the shapes overlap.
+        if (simplex.m_count == 3)
+            break;
+
+        const b2Vec2 d = simplex.GetSearchDirection();
+        // Only a wrapped square can be negative at this precision.
+        if (d.LengthSquared() < b2Fixed())
+            break;
+
+        SimplexVertex* vertex = &simplex.m_v[simplex.m_count];
+        vertex->indexA = proxyA->GetSupport(b2MulT(transformA.q, -d));
+        vertex->wA = b2Mul(transformA, proxyA->GetVertex(vertex->indexA));
+        vertex->indexB = proxyB->GetSupport(b2MulT(transformB.q, d));
+        vertex->wB = b2Mul(transformB, proxyB->GetVertex(vertex->indexB));
+        vertex->w = vertex->wB - vertex->wA;
+
+        ++iter;
+        ++b2_gjkIters;
+
+        // A support pair seen before means no further progress.
+        bool duplicate = false;
+        for (int32_t i = 0; i < saveCount; ++i)
+        {
+            if (vertex->indexA == saveA[i] && vertex->indexB == saveB[i])
+            {
+                duplicate = true;
+                break;
+            }
+        }
+        if (duplicate)
+            break;
+
+        ++simplex.m_count;
+    }
+
+    if (iter > b2_gjkMaxIters)
+        b2_gjkMaxIters = iter;
+
+    simplex.GetWitnessPoints(&output->pointA, &output->pointB);
+    output->distance = b2Distance(output->pointA, output->pointB);
+    output->iterations = iter;
+
+    simplex.WriteCache(cache);
+
+    if (input->useRadii)
+    {
+        const b2Fixed rA = proxyA->m_radius;
+        const b2Fixed rB = proxyB->m_radius;
+
+        if (output->distance > rA + rB && output->distance > b2_epsilon)
+        {
+            // Move the witness points onto the skins.
+            output->distance -= rA + rB;
+            b2Vec2 normal = output->pointB - output->pointA;
+            normal.Normalize();
+            output->pointA += rA * normal;
+            output->pointB -= rB * normal;
+        }
+        else
+        {
+            // The skins overlap: both points at the middle.
+            const b2Vec2 sum = output->pointA + output->pointB;
+            const b2Vec2 p(b2Fixed::fromRaw(sum.x.raw() >> 1), b2Fixed::fromRaw(sum.y.raw() >> 1));
+            output->pointA = p;
+            output->pointB = p;
+            output->distance = b2Fixed();
+        }
+    }
+}

@@ -1,0 +1,289 @@
+#include "physics/common/b2Math.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t kTwoPi = 411774;
+constexpr int32_t kPi = 205887;
+constexpr int32_t kHalfPiCos = 102943;   // π/2 used by the cosine shift
+constexpr int32_t kHalfPiAtan = 102944;  // π/2 used by b2Atan2
+constexpr int32_t kQuarterPi = 51471;
+
+constexpr int32_t wrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+
+constexpr int32_t wrapShl(int32_t a, int n)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
+}
+
+// Folds a non-negative remainder r of a positive angle into [-π, π).
+constexpr int32_t foldPositive(uint32_t r)
+{
+    return r < static_cast<uint32_t>(kPi) ? static_cast<int32_t>(r) : static_cast<int32_t>(r) - kTwoPi;
+}
+
+// Folds the signed remainder r of a negated angle into (-π, π]. r is only
+// negative for the most negative angle, whose negation wraps.
+constexpr int32_t foldNegative(int32_t r) { return r < kPi ? -r : kTwoPi - r; }
+
+int32_t wrapAngle(int32_t a)
+{
+    if (a >= 0)
+        return foldPositive(static_cast<uint32_t>(a) % static_cast<uint32_t>(kTwoPi));
+    return foldNegative(wrapNeg(a) % kTwoPi);
+}
+
+// The cosine wraps a + π/2, deciding the branch on a itself.
+int32_t wrapCosAngle(int32_t a)
+{
+    if (a <= -kHalfPiCos - 1)
+        return foldNegative((-kHalfPiCos - a) % kTwoPi);
+    const uint32_t shifted = static_cast<uint32_t>(a) + static_cast<uint32_t>(kHalfPiCos);
+    return foldPositive(shifted % static_cast<uint32_t>(kTwoPi));
+}
+
+// Parabola fit with one refinement step; |theta| <= π.
+b2Fixed sineOfWrapped(int32_t theta)
+{
+    const b2Fixed t = b2Fixed::fromRaw(theta);
+    const b2Fixed y = t * b2Fixed::fromRaw(83443) + (t * b2Fixed::fromRaw(-26561)) * b2Abs(t);
+    return y + (b2Abs(y) * y - y) * b2Fixed::fromRaw(14746);
+}
+
+// 2^(48 + extraShift) / d toward zero, shifted right by 16, low 32 bits.
+int32_t scaledReciprocal(int32_t d, int extraShift)
+{
+    return static_cast<int32_t>(b2Fixed::div64(int64_t(1) << (48 + extraShift), d) >> 16);
+}
+
+// 8 × (inv × v): the product shifted by 13 with its low three bits cleared.
+b2Fixed mulScaledBy8(int32_t inv, b2Fixed v)
+{
+    const int64_t p = static_cast<int64_t>(inv) * static_cast<int64_t>(v.raw());
+    return b2Fixed::fromRaw(static_cast<int32_t>(p >> 13) & ~7);
+}
+
+b2Fixed shr(b2Fixed v, int s) { return b2Fixed::fromRaw(v.raw() >> s); }
+
+}  // namespace
+
+b2Fixed b2Fixed::fromFloat(float x, b2Fixed previous)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const uint32_t e = (bits >> 23) & 0xFF;
+    const int32_t m = static_cast<int32_t>((bits & 0x7FFFFF) | 0x800000);
+    const int32_t sm = (bits & 0x80000000u) ? -m : m;
+
+    if (e <= 103)  // zero, subnormals and |x| < 2^-23
+        return b2Fixed();
+    if (e <= 134)  // |x| < 256: floor of the exact value
+        return fromRaw(sm >> (134 - e));
+    if (e <= 164)
+    {
+        const uint64_t v = static_cast<uint64_t>(static_cast<int64_t>(sm)) << (e - 134);
+        if ((v >> 32) == 0)  // [256, 65536); from 32768 on the raw value wraps negative
+            return fromRaw(static_cast<int32_t>(static_cast<uint32_t>(v)));
+        return previous;  // negative values <= -256 and values >= 65536
+    }
+    return previous;  // inf, NaN and beyond
+}
+
+b2Fixed b2Sqrt(b2Fixed x)
+{
+    const int64_t d0 = static_cast<int64_t>(x.raw()) * 65536;
+    if (d0 < 0)
+        return b2Fixed();
+    // Bit-pair square root, branch-free in the loop. d < 2^47, so starting
+    // at 2^46 gives the same result as starting at 2^62.
+    uint64_t d = static_cast<uint64_t>(d0);
+    uint64_t res = 0;
+    for (uint64_t bit = uint64_t(1) << 46; bit != 0; bit >>= 2)
+    {
+        const uint64_t trial = res + bit;
+        const uint64_t take = 0 - static_cast<uint64_t>(d >= trial);
+        d -= trial & take;
+        res = (res >> 1) + (bit & take);
+    }
+    return b2Fixed::fromRaw(static_cast<int32_t>(res));
+}
+
+b2Fixed b2Sin(b2Fixed angle) { return sineOfWrapped(wrapAngle(angle.raw())); }
+
+b2Fixed b2Cos(b2Fixed angle) { return sineOfWrapped(wrapCosAngle(angle.raw())); }
+
+b2Fixed b2Atan2(b2Fixed y, b2Fixed x)
+{
+    const b2Fixed ay = b2Abs(y) + b2Fixed::fromRaw(4);
+    const b2Fixed denom = b2Abs(x) + ay;
+    b2Fixed r;
+    int32_t base;
+    if (x.raw() >= 0)
+    {
+        r = (x - ay) / denom;
+        base = kQuarterPi;
+    }
+    else
+    {
+        r = (x + ay) / denom;
+        base = kQuarterPi + kHalfPiAtan;
+    }
+    const b2Fixed t = ((r * r) * r) * b2Fixed::fromRaw(12864) - r * b2Fixed::fromRaw(64336);
+    const b2Fixed theta = b2Fixed::fromRaw(base) + t;
+    return y.raw() < 0 ? -theta : theta;
+}
+
+b2Fixed b2Asin(b2Fixed x)
+{
+    const b2Fixed one = b2Fixed::fromRaw(b2Fixed::kOne);
+    const b2Fixed w = (one + x) * (one - x);
+    return b2Atan2(x, b2Sqrt(w));
+}
+
+b2Fixed b2Vec2::Normalize()
+{
+    const b2Fixed length = Length();
+    if (length < b2_epsilon)
+        return b2Fixed();
+    x = x / length;
+    y = y / length;
+    return length;
+}
+
+void b2Rot::Set(b2Fixed angle)
+{
+    s = b2Sin(angle);
+    c = b2Cos(angle);
+}
+
+void b2Sweep::GetTransform(b2Transform* xf, b2Fixed beta) const
+{
+    const b2Fixed oneMinusBeta = b2Fixed::fromRaw(b2Fixed::kOne) - beta;
+    xf->p = oneMinusBeta * c0 + beta * c;
+    const b2Fixed angle = oneMinusBeta * a0 + beta * a;
+    xf->q.Set(angle);
+    xf->p -= b2Mul(xf->q, localCenter);
+}
+
+void b2Sweep::Advance(b2Fixed alpha)
+{
+    const b2Fixed beta = (alpha - alpha0) / (b2Fixed::fromRaw(b2Fixed::kOne) - alpha0);
+    c0 += beta * (c - c0);
+    a0 += beta * (a - a0);
+    alpha0 = alpha;
+}
+
+// Near-singular matrices lose all precision in a plain 16.16 reciprocal, so
+// small determinants are computed on the matrix scaled by 8, and large ones
+// with four extra bits of reciprocal precision.
+b2Mat22 b2Mat22::GetInverse() const
+{
+    const b2Fixed a11 = ex.x, a12 = ey.x, a21 = ex.y, a22 = ey.y;
+    const b2Fixed det = a22 * a11 - a21 * a12;
+    b2Mat22 B;
+    if (det.raw() == 0)
+        return B;
+    const int64_t absDet = det.raw() < 0 ? -static_cast<int64_t>(det.raw()) : det.raw();
+    if (absDet <= 1024)
+    {
+        const b2Fixed s11 = b2Fixed::fromRaw(wrapShl(a11.raw(), 3));
+        const b2Fixed s12 = b2Fixed::fromRaw(wrapShl(a12.raw(), 3));
+        const b2Fixed s21 = b2Fixed::fromRaw(wrapShl(a21.raw(), 3));
+        const b2Fixed s22 = b2Fixed::fromRaw(wrapShl(a22.raw(), 3));
+        const b2Fixed det8 = s22 * s11 - s21 * s12;
+        const int32_t inv = scaledReciprocal(det8.raw(), 0);
+        B.ex.x = mulScaledBy8(inv, s22);
+        B.ey.x = mulScaledBy8(wrapNeg(inv), s12);
+        B.ex.y = mulScaledBy8(wrapNeg(inv), s21);
+        B.ey.y = mulScaledBy8(inv, s11);
+        return B;
+    }
+    const int s = absDet >= 1048576 ? 4 : 0;
+    const b2Fixed inv = b2Fixed::fromRaw(scaledReciprocal(det.raw(), s));
+    B.ex.x = shr(inv * a22, s);
+    B.ey.x = shr((-inv) * a12, s);
+    B.ex.y = shr((-inv) * a21, s);
+    B.ey.y = shr(inv * a11, s);
+    return B;
+}
+
+b2Vec2 b2Mat22::Solve(const b2Vec2& b) const
+{
+    const b2Fixed a11 = ex.x, a12 = ey.x, a21 = ex.y, a22 = ey.y;
+    const b2Fixed det = a22 * a11 - a21 * a12;
+    b2Vec2 x;
+    if (det.raw() == 0)
+        return x;
+    const int64_t absDet = det.raw() < 0 ? -static_cast<int64_t>(det.raw()) : det.raw();
+    if (absDet <= 1024)
+    {
+        const b2Fixed s11 = b2Fixed::fromRaw(wrapShl(a11.raw(), 3));
+        const b2Fixed s12 = b2Fixed::fromRaw(wrapShl(a12.raw(), 3));
+        const b2Fixed s21 = b2Fixed::fromRaw(wrapShl(a21.raw(), 3));
+        const b2Fixed s22 = b2Fixed::fromRaw(wrapShl(a22.raw(), 3));
+        const b2Fixed det8 = s22 * s11 - s21 * s12;
+        const int32_t inv = scaledReciprocal(det8.raw(), 0);
+        x.x = mulScaledBy8(inv, b.x * s22 - b.y * s12);
+        x.y = mulScaledBy8(inv, b.y * s11 - b.x * s21);
+        return x;
+    }
+    const int s = absDet >= 1048576 ? 4 : 0;
+    const b2Fixed inv = b2Fixed::fromRaw(scaledReciprocal(det.raw(), s));
+    x.x = shr((a22 * b.x - a12 * b.y) * inv, s);
+    x.y = shr((a11 * b.y - a21 * b.x) * inv, s);
+    return x;
+}
+
+b2Vec3 b2Mat33::Solve33(const b2Vec3& b) const
+{
+    const b2Fixed det = b2Dot(ex, b2Cross(ey, ez)).reciprocal();
+    b2Vec3 x;
+    x.x = det * b2Dot(b, b2Cross(ey, ez));
+    x.y = det * b2Dot(ex, b2Cross(b, ez));
+    x.z = det * b2Dot(ex, b2Cross(ey, b));
+    return x;
+}
+
+b2Vec2 b2Mat33::Solve22(const b2Vec2& b) const
+{
+    const b2Fixed a11 = ex.x, a12 = ey.x, a21 = ex.y, a22 = ey.y;
+    const b2Fixed inv = (a11 * a22 - a12 * a21).reciprocal();
+    return b2Vec2(inv * (a22 * b.x - a12 * b.y), inv * (a11 * b.y - a21 * b.x));
+}
+
+void b2Mat33::GetInverse22(b2Mat33* M) const
+{
+    const b2Fixed a = ex.x, b = ey.x, c = ex.y, d = ey.y;
+    const b2Fixed inv = (a * d - b * c).reciprocal();
+    M->ex.x = inv * d;
+    M->ey.x = (-inv) * b;
+    M->ex.z = b2Fixed();
+    M->ex.y = (-inv) * c;
+    M->ey.y = inv * a;
+    M->ez.x = b2Fixed();
+    M->ey.z = b2Fixed();
+    M->ez.y = b2Fixed();
+    M->ez.z = b2Fixed();
+}
+
+void b2Mat33::GetSymInverse33(b2Mat33* M) const
+{
+    const b2Fixed inv = b2Dot(ex, b2Cross(ey, ez)).reciprocal();
+    const b2Fixed a11 = ex.x, a12 = ey.x, a13 = ez.x;
+    const b2Fixed a22 = ey.y, a23 = ez.y;
+    const b2Fixed a33 = ez.z;
+
+    M->ex.x = inv * (a22 * a33 - a23 * a23);
+    M->ex.y = inv * (a13 * a23 - a12 * a33);
+    M->ex.z = inv * (a12 * a23 - a13 * a22);
+
+    M->ey.x = M->ex.y;
+    M->ey.y = inv * (a11 * a33 - a13 * a13);
+    M->ey.z = inv * (a13 * a12 - a11 * a23);
+
+    M->ez.x = M->ex.z;
+    M->ez.y = M->ey.z;
+    M->ez.z = inv * (a11 * a22 - a12 * a12);
+}

@@ -1,0 +1,597 @@
+#include "physics/dynamics/contacts/b2ContactSolver.h"
+
+#include "physics/dynamics/b2Body.h"
+#include "physics/dynamics/contacts/b2Contact.h"
+#include "physics/dynamics/b2Fixture.h"
+#include "physics/common/b2Settings.h"
+#include "physics/common/b2StackAllocator.h"
+
+#include <cstdint>
+
+namespace
+{
+
+constexpr b2Fixed kZero = b2Fixed();
+constexpr b2Fixed kMinSeparation = b2Fixed::fromRaw(-981);     // -3 linear slops
+constexpr b2Fixed kMinToiSeparation = b2Fixed::fromRaw(-491);  // -1.5 linear slops, rounded down
+
+// Relative velocity of the contact point on B with respect to A.
+b2Vec2 relativeVelocity(const b2Vec2& vA, b2Fixed wA, const b2Vec2& rA, const b2Vec2& vB, b2Fixed wB,
+                        const b2Vec2& rB)
+{
+    return vB + b2Cross(wB, rB) - vA - b2Cross(wA, rA);
+}
+
+// Effective mass along a direction whose arm crosses are rnA, rnB.
+b2Fixed effectiveMass(b2Fixed mA, b2Fixed mB, b2Fixed iA, b2Fixed iB, b2Fixed rnA, b2Fixed rnB)
+{
+    return mA + mB + (iA * rnA) * rnA + (iB * rnB) * rnB;
+}
+
+b2Fixed reciprocalOrZero(b2Fixed k)
+{
+    return k > kZero ? k.reciprocal() : kZero;
+}
+
+// factor × (separation + slop) in 64 bits, so no intermediate sum wraps, and
+// limited to [-maxLinearCorrection, 0].
+b2Fixed positionCorrection(b2Fixed separation, int64_t factor)
+{
+    const int64_t scaled = static_cast<int64_t>(separation.raw()) * factor + factor * b2_linearSlop.raw();
+    const b2Fixed C = b2Fixed::fromRaw(static_cast<int32_t>(scaled >> 16));
+    return b2Clamp(C, -b2_maxLinearCorrection, kZero);
+}
+
+}  // namespace
+
+b2ContactSolver::b2ContactSolver(b2ContactSolverDef* def)
+{
+    m_step = def->step;
+    m_allocator = def->allocator;
+    m_count = def->count > 0 ? def->count : 0;
+    // Both arrays must have a size that fits the allocator's 32-bit sizes.
+    if (static_cast<int64_t>(m_count) * static_cast<int64_t>(sizeof(b2ContactVelocityConstraint)) > INT32_MAX)
+        m_count = 0;
+    m_positionConstraints = static_cast<b2ContactPositionConstraint*>(
+        m_allocator->Allocate(m_count * static_cast<int32_t>(sizeof(b2ContactPositionConstraint))));
+    m_velocityConstraints = static_cast<b2ContactVelocityConstraint*>(
+        m_allocator->Allocate(m_count * static_cast<int32_t>(sizeof(b2ContactVelocityConstraint))));
+    m_positions = def->positions;
+    m_velocities = def->velocities;
+    m_contacts = def->contacts;
+
+    // Out of scratch entries: solve nothing rather than write through null.
+    if (m_positionConstraints == nullptr || m_velocityConstraints == nullptr)
+        m_count = 0;
+
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        b2Contact* contact = m_contacts[i];
+
+        const b2Fixture* fixtureA = contact->m_fixtureA;
+        const b2Fixture* fixtureB = contact->m_fixtureB;
+        const b2Fixed radiusA = fixtureA->m_shape->m_radius;
+        const b2Fixed radiusB = fixtureB->m_shape->m_radius;
+        const b2Body* bodyA = fixtureA->m_body;
+        const b2Body* bodyB = fixtureB->m_body;
+        const b2Manifold* manifold = contact->GetManifold();
+
+        int32_t pointCount = manifold->pointCount;
+        if (pointCount < 0)
+            pointCount = 0;
+        if (pointCount > b2_maxManifoldPoints)
+            pointCount = b2_maxManifoldPoints;
+
+        b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
+        vc->friction = contact->m_friction;
+        vc->restitution = contact->m_restitution;
+        vc->tangentSpeed = contact->m_tangentSpeed;
+        vc->indexA = bodyA->m_islandIndex;
+        vc->indexB = bodyB->m_islandIndex;
+        vc->invMassA = bodyA->m_invMass;
+        vc->invMassB = bodyB->m_invMass;
+        vc->invIA = bodyA->m_invI;
+        vc->invIB = bodyB->m_invI;
+        vc->contactIndex = i;
+        vc->pointCount = pointCount;
+        vc->K.SetZero();
+        vc->normalMass.SetZero();
+        vc->normal.SetZero();
+
+        b2ContactPositionConstraint* pc = m_positionConstraints + i;
+        pc->indexA = bodyA->m_islandIndex;
+        pc->indexB = bodyB->m_islandIndex;
+        pc->invMassA = bodyA->m_invMass;
+        pc->invMassB = bodyB->m_invMass;
+        pc->localCenterA = bodyA->m_sweep.localCenter;
+        pc->localCenterB = bodyB->m_sweep.localCenter;
+        pc->invIA = bodyA->m_invI;
+        pc->invIB = bodyB->m_invI;
+        pc->localNormal = manifold->localNormal;
+        pc->localPoint = manifold->localPoint;
+        pc->pointCount = pointCount;
+        pc->radiusA = radiusA;
+        pc->radiusB = radiusB;
+        pc->type = manifold->type;
+
+        for (int32_t j = 0; j < b2_maxManifoldPoints; ++j)
+        {
+            b2VelocityConstraintPoint* vcp = vc->points + j;
+            const b2ManifoldPoint* cp = manifold->points + j;
+            const bool used = j < pointCount;
+
+            if (used && m_step.warmStarting)
+            {
+                vcp->normalImpulse = m_step.dtRatio * cp->normalImpulse;
+                vcp->tangentImpulse = m_step.dtRatio * cp->tangentImpulse;
+            }
+            else
+            {
+                vcp->normalImpulse = kZero;
+                vcp->tangentImpulse = kZero;
+            }
+            vcp->rA.SetZero();
+            vcp->rB.SetZero();
+            vcp->normalMass = kZero;
+            vcp->tangentMass = kZero;
+            vcp->velocityBias = kZero;
+
+            if (used)
+                pc->localPoints[j] = cp->localPoint;
+            else
+                pc->localPoints[j].SetZero();
+        }
+    }
+}
+
+b2ContactSolver::~b2ContactSolver()
+{
+    m_allocator->Free(m_velocityConstraints);
+    m_allocator->Free(m_positionConstraints);
+}
+
+void b2ContactSolver::InitializeVelocityConstraints()
+{
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
+        const b2ContactPositionConstraint* pc = m_positionConstraints + i;
+
+        const b2Fixed radiusA = pc->radiusA;
+        const b2Fixed radiusB = pc->radiusB;
+        const b2Manifold* manifold = m_contacts[vc->contactIndex]->GetManifold();
+
+        const int32_t indexA = vc->indexA;
+        const int32_t indexB = vc->indexB;
+
+        const b2Fixed mA = vc->invMassA;
+        const b2Fixed mB = vc->invMassB;
+        const b2Fixed iA = vc->invIA;
+        const b2Fixed iB = vc->invIB;
+        const b2Vec2 localCenterA = pc->localCenterA;
+        const b2Vec2 localCenterB = pc->localCenterB;
+
+        const b2Vec2 cA = m_positions[indexA].c;
+        const b2Fixed aA = m_positions[indexA].a;
+        const b2Vec2 vA = m_velocities[indexA].v;
+        const b2Fixed wA = m_velocities[indexA].w;
+
+        const b2Vec2 cB = m_positions[indexB].c;
+        const b2Fixed aB = m_positions[indexB].a;
+        const b2Vec2 vB = m_velocities[indexB].v;
+        const b2Fixed wB = m_velocities[indexB].w;
+
+        b2Transform xfA, xfB;
+        xfA.q.Set(aA);
+        xfB.q.Set(aB);
+        xfA.p = cA - b2Mul(xfA.q, localCenterA);
+        xfB.p = cB - b2Mul(xfB.q, localCenterB);
+
+        b2WorldManifold worldManifold;
+        worldManifold.Initialize(manifold, xfA, radiusA, xfB, radiusB);
+
+        vc->normal = worldManifold.normal;
+        const b2Vec2 normal = vc->normal;
+        const b2Vec2 tangent(normal.y, -normal.x);
+
+        const int32_t pointCount = vc->pointCount;
+        for (int32_t j = 0; j < pointCount; ++j)
+        {
+            b2VelocityConstraintPoint* vcp = vc->points + j;
+
+            vcp->rA = worldManifold.points[j] - cA;
+            vcp->rB = worldManifold.points[j] - cB;
+
+            const b2Fixed rnA = b2Cross(vcp->rA, normal);
+            const b2Fixed rnB = b2Cross(vcp->rB, normal);
+            vcp->normalMass = reciprocalOrZero(effectiveMass(mA, mB, iA, iB, rnA, rnB));
+
+            const b2Fixed rtA = b2Cross(vcp->rA, tangent);
+            const b2Fixed rtB = b2Cross(vcp->rB, tangent);
+            vcp->tangentMass = reciprocalOrZero(effectiveMass(mA, mB, iA, iB, rtA, rtB));
+
+            // Restitution only above the velocity threshold, so resting
+            // contacts do not jitter.
+            vcp->velocityBias = kZero;
+            const b2Fixed vRel = b2Dot(normal, relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB));
+            if (vRel < -b2_velocityThreshold)
+                vcp->velocityBias = (-vc->restitution) * vRel;
+        }
+
+        if (vc->pointCount == 2)
+        {
+            const b2VelocityConstraintPoint* vcp1 = vc->points + 0;
+            const b2VelocityConstraintPoint* vcp2 = vc->points + 1;
+
+            const b2Fixed rn1A = b2Cross(vcp1->rA, normal);
+            const b2Fixed rn1B = b2Cross(vcp1->rB, normal);
+            const b2Fixed rn2A = b2Cross(vcp2->rA, normal);
+            const b2Fixed rn2B = b2Cross(vcp2->rB, normal);
+
+            const b2Fixed k11 = mA + mB + (iA * rn1A) * rn1A + (iB * rn1B) * rn1B;
+            const b2Fixed k22 = mA + mB + (iA * rn2A) * rn2A + (iB * rn2B) * rn2B;
+            const b2Fixed k12 = mA + mB + (iA * rn1A) * rn2A + (iB * rn1B) * rn2B;
+
+            // The block solver only for a well-conditioned K; otherwise the
+            // second point is dropped for this step.
+            if (k11 * k11 < (k11 * k22 - k12 * k12) * b2_blockSolverMaxCondition)
+            {
+                vc->K.ex.Set(k11, k12);
+                vc->K.ey.Set(k12, k22);
+                vc->normalMass = vc->K.GetInverse();
+            }
+            else
+            {
+                vc->pointCount = 1;
+            }
+        }
+    }
+}
+
+void b2ContactSolver::WarmStart()
+{
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        const b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
+
+        const int32_t indexA = vc->indexA;
+        const int32_t indexB = vc->indexB;
+        const b2Fixed mA = vc->invMassA;
+        const b2Fixed iA = vc->invIA;
+        const b2Fixed mB = vc->invMassB;
+        const b2Fixed iB = vc->invIB;
+        const int32_t pointCount = vc->pointCount;
+
+        b2Vec2 vA = m_velocities[indexA].v;
+        b2Fixed wA = m_velocities[indexA].w;
+        b2Vec2 vB = m_velocities[indexB].v;
+        b2Fixed wB = m_velocities[indexB].w;
+
+        const b2Vec2 normal = vc->normal;
+        const b2Vec2 tangent(normal.y, -normal.x);
+
+        for (int32_t j = 0; j < pointCount; ++j)
+        {
+            const b2VelocityConstraintPoint* vcp = vc->points + j;
+            const b2Vec2 P(vcp->normalImpulse * normal.x + vcp->tangentImpulse * tangent.x,
+                           vcp->normalImpulse * normal.y + vcp->tangentImpulse * tangent.y);
+            wA -= iA * b2Cross(vcp->rA, P);
+            vA -= mA * P;
+            wB += iB * b2Cross(vcp->rB, P);
+            vB += mB * P;
+        }
+
+        m_velocities[indexA].v = vA;
+        m_velocities[indexA].w = wA;
+        m_velocities[indexB].v = vB;
+        m_velocities[indexB].w = wB;
+    }
+}
+
+void b2ContactSolver::SolveVelocityConstraints()
+{
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
+
+        const int32_t indexA = vc->indexA;
+        const int32_t indexB = vc->indexB;
+        const b2Fixed mA = vc->invMassA;
+        const b2Fixed iA = vc->invIA;
+        const b2Fixed mB = vc->invMassB;
+        const b2Fixed iB = vc->invIB;
+        const int32_t pointCount = vc->pointCount;
+
+        b2Vec2 vA = m_velocities[indexA].v;
+        b2Fixed wA = m_velocities[indexA].w;
+        b2Vec2 vB = m_velocities[indexB].v;
+        b2Fixed wB = m_velocities[indexB].w;
+
+        const b2Vec2 normal = vc->normal;
+        const b2Vec2 tangent(normal.y, -normal.x);
+        const b2Fixed friction = vc->friction;
+
+        // Friction first: the normal impulse of this iteration is not known
+        // yet, so it is bounded by the last one.
+        for (int32_t j = 0; j < pointCount; ++j)
+        {
+            b2VelocityConstraintPoint* vcp = vc->points + j;
+
+            const b2Vec2 dv = relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB);
+            const b2Fixed vt = b2Dot(dv, tangent);
+            b2Fixed lambda = vcp->tangentMass * (vc->tangentSpeed - vt);
+
+            const b2Fixed maxFriction = friction * vcp->normalImpulse;
+            const b2Fixed newImpulse = b2Clamp(vcp->tangentImpulse + lambda, -maxFriction, maxFriction);
+            lambda = newImpulse - vcp->tangentImpulse;
+            vcp->tangentImpulse = newImpulse;
+
+            const b2Vec2 P = lambda * tangent;
+            vA -= mA * P;
+            wA -= iA * b2Cross(vcp->rA, P);
+            vB += mB * P;
+            wB += iB * b2Cross(vcp->rB, P);
+        }
+
+        if (pointCount != 2)
+        {
+            for (int32_t j = 0; j < pointCount; ++j)
+            {
+                b2VelocityConstraintPoint* vcp = vc->points + j;
+
+                const b2Vec2 dv = relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB);
+                const b2Fixed vn = b2Dot(dv, normal);
+                b2Fixed lambda = (-vcp->normalMass) * (vn - vcp->velocityBias);
+
+                const b2Fixed newImpulse = b2Max(vcp->normalImpulse + lambda, kZero);
+                lambda = newImpulse - vcp->normalImpulse;
+                vcp->normalImpulse = newImpulse;
+
+                const b2Vec2 P = lambda * normal;
+                vA -= mA * P;
+                wA -= iA * b2Cross(vcp->rA, P);
+                vB += mB * P;
+                wB += iB * b2Cross(vcp->rB, P);
+            }
+        }
+        else
+        {
+            // Both points at once: a linear complementarity problem of size
+            // two, solved by trying its four cases in turn.
+            b2VelocityConstraintPoint* cp1 = vc->points + 0;
+            b2VelocityConstraintPoint* cp2 = vc->points + 1;
+
+            const b2Vec2 a(cp1->normalImpulse, cp2->normalImpulse);
+
+            const b2Vec2 dv1 = relativeVelocity(vA, wA, cp1->rA, vB, wB, cp1->rB);
+            const b2Vec2 dv2 = relativeVelocity(vA, wA, cp2->rA, vB, wB, cp2->rB);
+            const b2Fixed vn1 = b2Dot(dv1, normal);
+            const b2Fixed vn2 = b2Dot(dv2, normal);
+
+            const b2Vec2 b = b2Vec2(vn1 - cp1->velocityBias, vn2 - cp2->velocityBias) - b2Mul(vc->K, a);
+
+            b2Vec2 x;
+            bool solved = false;
+
+            // Case 1: both points stay in contact.
+            x = -b2Mul(vc->normalMass, b);
+            if (x.x >= kZero && x.y >= kZero)
+            {
+                solved = true;
+            }
+
+            // Case 2: only the first point pushes.
+            if (!solved)
+            {
+                x.x = (-cp1->normalMass) * b.x;
+                x.y = kZero;
+                const b2Fixed vn2b = vc->K.ex.y * x.x + b.y;
+                if (x.x >= kZero && vn2b >= kZero)
+                    solved = true;
+            }
+
+            // Case 3: only the second point pushes.
+            if (!solved)
+            {
+                x.x = kZero;
+                x.y = (-cp2->normalMass) * b.y;
+                const b2Fixed vn1b = vc->K.ey.x * x.y + b.x;
+                if (x.y >= kZero && vn1b >= kZero)
+                    solved = true;
+            }
+
+            // Case 4: both points separate.
+            if (!solved)
+            {
+                x.SetZero();
+                if (b.x >= kZero && b.y >= kZero)
+                    solved = true;
+            }
+
+            if (solved)
+            {
+                const b2Vec2 d = x - a;
+                const b2Vec2 P1 = d.x * normal;
+                const b2Vec2 P2 = d.y * normal;
+                vA -= mA * (P1 + P2);
+                wA -= iA * (b2Cross(cp1->rA, P1) + b2Cross(cp2->rA, P2));
+                vB += mB * (P1 + P2);
+                wB += iB * (b2Cross(cp1->rB, P1) + b2Cross(cp2->rB, P2));
+                cp1->normalImpulse = x.x;
+                cp2->normalImpulse = x.y;
+            }
+        }
+
+        m_velocities[indexA].v = vA;
+        m_velocities[indexA].w = wA;
+        m_velocities[indexB].v = vB;
+        m_velocities[indexB].w = wB;
+    }
+}
+
+void b2ContactSolver::StoreImpulses()
+{
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        const b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
+        b2Manifold* manifold = m_contacts[vc->contactIndex]->GetManifold();
+
+        for (int32_t j = 0; j < vc->pointCount; ++j)
+        {
+            manifold->points[j].normalImpulse = vc->points[j].normalImpulse;
+            manifold->points[j].tangentImpulse = vc->points[j].tangentImpulse;
+        }
+    }
+}
+
+void b2PositionSolverManifold::Initialize(const b2ContactPositionConstraint* pc, const b2Transform& xfA,
+                                          const b2Transform& xfB, int32_t index)
+{
+    switch (pc->type)
+    {
+    case b2Manifold::e_circles:
+    {
+        const b2Vec2 pointA = b2Mul(xfA, pc->localPoint);
+        const b2Vec2 pointB = b2Mul(xfB, pc->localPoints[0]);
+        normal = pointB - pointA;
+        normal.Normalize();
+        point = b2Vec2(b2Fixed::fromRaw((pointA.x + pointB.x).raw() >> 1),
+                       b2Fixed::fromRaw((pointA.y + pointB.y).raw() >> 1));
+        separation = b2Dot(pointB - pointA, normal) - pc->radiusA - pc->radiusB;
+        break;
+    }
+
+    case b2Manifold::e_faceA:
+    {
+        normal = b2Mul(xfA.q, pc->localNormal);
+        const b2Vec2 planePoint = b2Mul(xfA, pc->localPoint);
+        const b2Vec2 clipPoint = b2Mul(xfB, pc->localPoints[index]);
+        separation = b2Dot(clipPoint - planePoint, normal) - pc->radiusA - pc->radiusB;
+        point = clipPoint;
+        break;
+    }
+
+    case b2Manifold::e_faceB:
+    {
+        normal = b2Mul(xfB.q, pc->localNormal);
+        const b2Vec2 planePoint = b2Mul(xfB, pc->localPoint);
+        const b2Vec2 clipPoint = b2Mul(xfA, pc->localPoints[index]);
+        separation = b2Dot(clipPoint - planePoint, normal) - pc->radiusA - pc->radiusB;
+        point = clipPoint;
+        // The solver wants the normal from A to B.
+        normal = -normal;
+        break;
+    }
+
+    default:
+        normal.SetZero();
+        point.SetZero();
+        separation = kZero;
+        break;
+    }
+}
+
+namespace
+{
+
+// One pass of position correction over all constraints. With toi set only
+// the two sub-step bodies get their masses; everything else stays put.
+// Returns the smallest separation met.
+b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t count, b2Position* positions,
+                       int64_t baumgarte, bool toi, int32_t toiIndexA, int32_t toiIndexB)
+{
+    b2Fixed minSeparation = kZero;
+
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const b2ContactPositionConstraint* pc = constraints + i;
+
+        const int32_t indexA = pc->indexA;
+        const int32_t indexB = pc->indexB;
+        const b2Vec2 localCenterA = pc->localCenterA;
+        const b2Vec2 localCenterB = pc->localCenterB;
+        const int32_t pointCount = pc->pointCount;
+
+        b2Fixed mA = pc->invMassA;
+        b2Fixed iA = pc->invIA;
+        b2Fixed mB = pc->invMassB;
+        b2Fixed iB = pc->invIB;
+        if (toi)
+        {
+            if (indexA != toiIndexA && indexA != toiIndexB)
+            {
+                mA = kZero;
+                iA = kZero;
+            }
+            if (indexB != toiIndexA && indexB != toiIndexB)
+            {
+                mB = kZero;
+                iB = kZero;
+            }
+        }
+
+        b2Vec2 cA = positions[indexA].c;
+        b2Fixed aA = positions[indexA].a;
+        b2Vec2 cB = positions[indexB].c;
+        b2Fixed aB = positions[indexB].a;
+
+        for (int32_t j = 0; j < pointCount; ++j)
+        {
+            b2Transform xfA, xfB;
+            xfA.q.Set(aA);
+            xfB.q.Set(aB);
+            xfA.p = cA - b2Mul(xfA.q, localCenterA);
+            xfB.p = cB - b2Mul(xfB.q, localCenterB);
+
+            b2PositionSolverManifold psm;
+            psm.Initialize(pc, xfA, xfB, j);
+            const b2Vec2 normal = psm.normal;
+            const b2Vec2 point = psm.point;
+            const b2Fixed separation = psm.separation;
+
+            const b2Vec2 rA = point - cA;
+            const b2Vec2 rB = point - cB;
+
+            minSeparation = b2Min(minSeparation, separation);
+
+            // Push out only past the slop, and by a bounded amount.
+            const b2Fixed C = positionCorrection(separation, baumgarte);
+
+            const b2Fixed rnA = b2Cross(rA, normal);
+            const b2Fixed rnB = b2Cross(rB, normal);
+            const b2Fixed K = effectiveMass(mA, mB, iA, iB, rnA, rnB);
+
+            const b2Fixed impulse = K > kZero ? (-C) / K : kZero;
+
+            const b2Vec2 P = impulse * normal;
+            cA -= mA * P;
+            aA -= iA * b2Cross(rA, P);
+            cB += mB * P;
+            aB += iB * b2Cross(rB, P);
+        }
+
+        positions[indexA].c = cA;
+        positions[indexA].a = aA;
+        positions[indexB].c = cB;
+        positions[indexB].a = aB;
+    }
+
+    return minSeparation;
+}
+
+}  // namespace
+
+bool b2ContactSolver::SolvePositionConstraints()
+{
+    const b2Fixed minSeparation =
+        solvePositions(m_positionConstraints, m_count, m_positions, b2_baumgarte.raw(), false, -1, -1);
+    // Not pushing the last slop out keeps resting contacts from jittering.
+    return minSeparation >= kMinSeparation;
+}
+
+bool b2ContactSolver::SolveTOIPositionConstraints(int32_t toiIndexA, int32_t toiIndexB)
+{
+    const b2Fixed minSeparation = solvePositions(m_positionConstraints, m_count, m_positions,
+                                                 b2_toiBaugarte.raw(), true, toiIndexA, toiIndexB);
+    return minSeparation >= kMinToiSeparation;
+}

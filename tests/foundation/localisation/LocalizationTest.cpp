@@ -1,0 +1,371 @@
+#include "support/PackFixture.h"
+
+#include "tools/lib/LanguagePackWriter.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/util/MurmurHash2.h"
+#include "tools/lib/ResourcePackWriter.h"
+#include "foundation/resources/StaticData.h"
+#include "foundation/text/String.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kv::LanguagePackWriter;
+using kv::Localization;
+using packtest::Bytes;
+using packtest::PackDir;
+
+class PacksLocalization : public ::testing::Test {
+protected:
+    // Writes pack file name holding resource "/gen/lang/en.bin" with bytes.
+    void writeLanguagePack(const char* file, const Bytes& bytes, int32_t kind = f::ResourcePackWriter::KindAuto)
+    {
+        f::ResourcePackWriter writer;
+        writer.add("/gen/lang/en.bin", bytes.data(), static_cast<uint32_t>(bytes.size()), kind);
+        m_dir.write(file, writer.build());
+    }
+
+    static Bytes baseTexts()
+    {
+        LanguagePackWriter writer;
+        for (int i = 0; i < 8; ++i) {
+            writer.add("TID_BASE_" + std::to_string(i), "base " + std::to_string(i));
+        }
+        return writer.build();
+    }
+
+    void openSlots(const Bytes& base, const Bytes* overlay)
+    {
+        writeLanguagePack("data.bin", base);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+        if (overlay != nullptr) {
+            writeLanguagePack("live.bin", *overlay);
+            ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
+        }
+    }
+
+    static void load()
+    {
+        Localization::clear();
+        Localization::load("/gen/lang/en.bin", "/gen/lang/en.bin", 4);
+    }
+
+    PackDir m_dir;
+};
+
+TEST_F(PacksLocalization, ShortIdsComeBackWithoutHashing)
+{
+    // Even when the table holds the hashes of "" and "x".
+    LanguagePackWriter writer;
+    writer.add("", "empty id");
+    writer.add("x", "one byte");
+    writer.add("xy", "two bytes");
+    openSlots(writer.build(), nullptr);
+    load();
+    const String empty;
+    const String one("x");
+    EXPECT_EQ(&Localization::getText(empty), &empty);
+    EXPECT_EQ(&Localization::getText(one), &one);
+    EXPECT_STREQ(Localization::getText("x"), "x");
+    EXPECT_STREQ(Localization::getText(""), "");
+    EXPECT_EQ(Localization::getText(static_cast<const char*>(nullptr)), nullptr);
+    EXPECT_STREQ(Localization::getText("xy"), "two bytes");
+}
+
+TEST_F(PacksLocalization, OverlayWinsByIdNotByIndex)
+{
+    LanguagePackWriter overlay;
+    overlay.add("TID_BASE_5", "live 5");
+    overlay.add("TID_NEW", "live only");
+    const Bytes overlayBytes = overlay.build();
+    openSlots(baseTexts(), &overlayBytes);
+    load();
+
+    EXPECT_EQ(Localization::getTextCount(), 10);
+    EXPECT_STREQ(Localization::getText("TID_BASE_5"), "live 5");
+    EXPECT_STREQ(Localization::getTextByIndex(5).c_str(), "base 5");
+    EXPECT_STREQ(Localization::getTextByIndex(8).c_str(), "live 5");
+    EXPECT_STREQ(Localization::getText("TID_NEW"), "live only");
+    EXPECT_STREQ(Localization::getText(String("TID_BASE_2")).c_str(), "base 2");
+    const String missing("TID_MISSING");
+    EXPECT_EQ(&Localization::getText(missing), &missing);
+    EXPECT_EQ(Localization::findTextIndex(f::murmurHash2("TID_BASE_5")), 8);
+}
+
+TEST_F(PacksLocalization, MissingOverlayLoadsTheBase)
+{
+    openSlots(baseTexts(), nullptr);
+    load();
+    EXPECT_EQ(Localization::getTextCount(), 8);
+    EXPECT_STREQ(Localization::getText("TID_BASE_7"), "base 7");
+}
+
+TEST_F(PacksLocalization, LaterRecordWithTheSameIdWins)
+{
+    LanguagePackWriter writer;
+    writer.add("TID_A", "first");
+    writer.add("TID_A", "second");
+    openSlots(writer.build(), nullptr);
+    load();
+    EXPECT_STREQ(Localization::getText("TID_A"), "second");
+    EXPECT_STREQ(Localization::getTextByIndex(0).c_str(), "first");
+}
+
+TEST_F(PacksLocalization, IndexOutsideTheTableIsEmpty)
+{
+    EXPECT_STREQ(Localization::getTextByIndex(0).c_str(), "");
+    openSlots(baseTexts(), nullptr);
+    load();
+    EXPECT_STREQ(Localization::getTextByIndex(-1).c_str(), "");
+    EXPECT_STREQ(Localization::getTextByIndex(8).c_str(), "");
+    EXPECT_STREQ(Localization::getTextByIndex(1930).c_str(), "");
+}
+
+TEST_F(PacksLocalization, TextsEndAtZeroAndLongOnesAreCut)
+{
+    LanguagePackWriter writer;
+    writer.addByHash(1, std::string("head\0tail", 9));
+    openSlots(writer.build(), nullptr);
+    load();
+    EXPECT_STREQ(Localization::getTextByIndex(0).c_str(), "head");
+    EXPECT_EQ(Localization::getTextByIndex(0).getByteLength(), 4);
+
+    // Hand-made records of 2048 and 3000 bytes (the writer refuses them);
+    // the cut falls back to the start of a split code point.
+    EXPECT_FALSE(LanguagePackWriter().add("TID_LONG", std::string(2048, 'a')));
+    Bytes bytes;
+    packtest::appendU32(bytes, 100);
+    packtest::appendU32(bytes, 2);
+    const std::string longAscii(2048, 'a');
+    std::string longUtf8(2046, 'b');
+    longUtf8 += "\xe2\x82\xac"; // bytes 2046-2048: a euro sign across the limit
+    longUtf8 += std::string(951, 'c');
+    for (const std::string* text : {&longAscii, static_cast<const std::string*>(&longUtf8)}) {
+        packtest::appendU32(bytes, static_cast<uint32_t>(text->size()));
+        bytes.push_back(static_cast<uint8_t>(text->size()));
+        bytes.push_back(static_cast<uint8_t>(text->size() >> 8));
+        bytes.insert(bytes.end(), text->begin(), text->end());
+    }
+    f::ResourcePack::close(0);
+    writeLanguagePack("data.bin", bytes);
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    load();
+    ASSERT_EQ(Localization::getTextCount(), 2);
+    EXPECT_EQ(Localization::getTextByIndex(0).getByteLength(), 2047);
+    EXPECT_EQ(Localization::getTextByIndex(1).getByteLength(), 2046);
+}
+
+TEST_F(PacksLocalization, ChunkedLanguagePack)
+{
+    LanguagePackWriter writer;
+    for (int i = 0; i < 4000; ++i) {
+        writer.add("TID_" + std::to_string(i), "text number " + std::to_string(i));
+    }
+    const Bytes bytes = writer.build();
+    ASSERT_GT(bytes.size(), 2u * f::ResourceStream::CHUNK_SIZE);
+    writeLanguagePack("data.bin", bytes, f::ResourcePackWriter::KindChunked);
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    load();
+    ASSERT_EQ(Localization::getTextCount(), 4000);
+    EXPECT_STREQ(Localization::getText("TID_3999"), "text number 3999");
+    EXPECT_STREQ(Localization::getTextByIndex(2345).c_str(), "text number 2345");
+}
+
+// Bad language packs: the load is refused and the table stays empty.
+TEST_F(PacksLocalization, RefusedPacks)
+{
+    const Bytes good = baseTexts();
+    struct Case {
+        const char* what;
+        bool inOverlay;
+        Bytes bytes;
+    };
+    auto patched = [&](size_t at, uint32_t value) {
+        Bytes bytes = good;
+        packtest::putU32(bytes, at, value);
+        return bytes;
+    };
+    Bytes lengthOverrun = good;
+    lengthOverrun[8 + 4] = 0xff; // first record claims 255+ bytes
+    lengthOverrun[8 + 5] = 0x7f;
+    const std::vector<Case> cases = {
+        {"base version 99", false, patched(0, 99)},
+        {"overlay version 99", true, patched(0, 99)},
+        {"count beyond the resource", false, patched(4, 0xffffffffu)},
+        {"count one too many", false, patched(4, 9)},
+        {"overlay count one too many", true, patched(4, 9)},
+        {"record length overruns", false, lengthOverrun},
+        {"truncated record", false, Bytes(good.begin(), good.end() - 1)},
+        {"header only half there", false, Bytes(good.begin(), good.begin() + 6)},
+        {"overlay truncated", true, Bytes(good.begin(), good.end() - 3)},
+    };
+    for (const Case& c : cases) {
+        if (c.inOverlay) {
+            openSlots(good, &c.bytes);
+        } else {
+            openSlots(c.bytes, nullptr);
+        }
+        // A table loaded earlier is gone either way.
+        load();
+        EXPECT_EQ(Localization::getTextCount(), 0) << c.what;
+        EXPECT_STREQ(Localization::getText("TID_BASE_1"), "TID_BASE_1") << c.what;
+        f::ResourcePack::close(0);
+        f::ResourcePack::close(4);
+    }
+}
+
+TEST_F(PacksLocalization, MissingBaseLeavesTheTableEmpty)
+{
+    Localization::clear();
+    Localization::load("/gen/lang/xx.bin", nullptr, 4);
+    EXPECT_EQ(Localization::getTextCount(), 0);
+}
+
+TEST(PacksLanguages, CodesAndFontSets)
+{
+    EXPECT_STREQ(Localization::getLanguageCode(0), "en");
+    EXPECT_STREQ(Localization::getLanguageCode(14), "cnt");
+    EXPECT_STREQ(Localization::getLanguageCode(20), "ms");
+    EXPECT_STREQ(Localization::getLanguageCode(21), "");
+    EXPECT_STREQ(Localization::getLanguageCode(-1), "");
+    EXPECT_EQ(Localization::findLanguage("pt"), 6);
+    EXPECT_EQ(Localization::findLanguage("cnt"), 14);
+    EXPECT_EQ(Localization::findLanguage("cn"), 11);
+    EXPECT_EQ(Localization::findLanguage("c"), 22);
+    EXPECT_EQ(Localization::findLanguage("PT"), 22);
+    EXPECT_EQ(Localization::findLanguage(""), 22);
+
+    const int32_t fontSets[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 6, 7, 5, 0, 0, 4, 4, 4, 0};
+    for (int32_t language = 0; language < 21; ++language) {
+        EXPECT_EQ(Localization::getFontSetIndex(language), fontSets[language]) << language;
+    }
+    EXPECT_EQ(Localization::getFontSetIndex(22), 0);
+    EXPECT_EQ(Localization::getFontSetIndex(-5), 0);
+    EXPECT_STREQ(Localization::getFontSetName(Localization::getFontSetIndex(19)), "arabic");
+    EXPECT_STREQ(Localization::getFontSetName(Localization::getFontSetIndex(20)), "efigs");
+    EXPECT_STREQ(Localization::getFontSetName(5), "chinese_trad");
+    EXPECT_STREQ(Localization::getFontSetName(8), "");
+}
+
+TEST(PacksLanguages, StartLanguage)
+{
+    struct Case {
+        int32_t saved;
+        const char* device;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {-1, "PT", 6},  {-1, "VI", 0},  {12, "PT", 12}, {-1, "JP", 9},   {-1, "CN", 11},
+        {-1, "CNT", 0}, {-1, "", 0},    {-1, nullptr, 0}, {-1, "XX", 0}, {21, "FR", 1},
+        {0, "DE", 0},   {20, "DE", 20}, {22, "DE", 2},  {-7, "kr", 10},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Localization::chooseStartLanguage(c.saved, c.device), c.expected)
+            << c.saved << " " << (c.device ? c.device : "null");
+    }
+}
+
+struct FontCall {
+    std::string name;
+    std::string texture;
+    std::string metrics;
+    std::string outlineTexture;
+    std::string outlineMetrics;
+    int32_t pack;
+    float scale;
+    float spacing;
+};
+std::vector<FontCall> g_fontCalls;
+std::vector<std::string> g_hookCalls;
+
+TEST_F(PacksLocalization, LoadLanguageAndFonts)
+{
+    openSlots(baseTexts(), nullptr);
+    kv::StaticData::setFontLoader([](const kv::StaticData::FontSet& fonts) {
+        g_fontCalls.push_back({fonts.name, fonts.texture, fonts.metrics, fonts.outlineTexture, fonts.outlineMetrics,
+                               fonts.texturePack, fonts.scale, fonts.spacing});
+    });
+    g_fontCalls.clear();
+
+    kv::StaticData::setTextureSetIndex(2);
+    Localization::setCurrentLanguage(17); // "ar": its pack is missing
+    kv::StaticData::loadLanguageAndFonts();
+    EXPECT_EQ(Localization::getTextCount(), 0);
+
+    kv::StaticData::setTextureSetIndex(1);
+    Localization::setCurrentLanguage(0);
+    kv::StaticData::loadLanguageAndFonts();
+    EXPECT_EQ(Localization::getTextCount(), 8);
+
+    Localization::setCurrentLanguage(Localization::NO_LANGUAGE);
+    kv::StaticData::loadLanguageAndFonts();
+    EXPECT_EQ(Localization::getTextCount(), 0);
+
+    kv::StaticData::setFontLoader(nullptr);
+    kv::StaticData::setTextureSetIndex(0);
+    ASSERT_EQ(g_fontCalls.size(), 3u);
+    EXPECT_EQ(g_fontCalls[0].name, "arabic");
+    EXPECT_EQ(g_fontCalls[0].texture, "/font/default_arabic.png");
+    EXPECT_EQ(g_fontCalls[0].metrics, "/gen/font/default_arabic.fm");
+    EXPECT_EQ(g_fontCalls[0].outlineTexture, "/font/default_o_arabic.png");
+    EXPECT_EQ(g_fontCalls[0].outlineMetrics, "/gen/font/default_o_arabic.fm");
+    EXPECT_EQ(g_fontCalls[0].pack, 1);
+    EXPECT_EQ(g_fontCalls[0].scale, 1.0f);
+    EXPECT_EQ(g_fontCalls[0].spacing, 6.0f);
+    EXPECT_EQ(g_fontCalls[1].name, "efigs");
+    EXPECT_EQ(g_fontCalls[1].scale, 2.0f);
+    EXPECT_EQ(g_fontCalls[2].name, "efigs");
+
+    const float scales[] = {2.0f, 2.0f, 1.0f, 2.0f, 1.0f};
+    for (int32_t set = 0; set < 5; ++set) {
+        EXPECT_EQ(kv::StaticData::getFontScale(set), scales[set]) << set;
+    }
+    EXPECT_EQ(kv::StaticData::getFontScale(-1), 1.0f);
+}
+
+TEST_F(PacksLocalization, SetLanguageRunsItsStepsInOrder)
+{
+    openSlots(baseTexts(), nullptr);
+    kv::StaticData::LanguageHooks hooks = {
+        [] { g_hookCalls.push_back("pop"); },
+        [](int32_t index) { g_hookCalls.push_back("server " + std::to_string(index)); },
+        [](int32_t index) { g_hookCalls.push_back("save " + std::to_string(index)); },
+        [] { g_hookCalls.push_back("restart " + std::to_string(Localization::getTextCount())); },
+    };
+    kv::StaticData::setLanguageHooks(hooks);
+    g_hookCalls.clear();
+    kv::StaticData::setLanguage(0);
+    kv::StaticData::setLanguage(22);
+    kv::StaticData::setLanguage(-1);
+    kv::StaticData::setLanguageHooks(kv::StaticData::LanguageHooks{nullptr, nullptr, nullptr, nullptr});
+    kv::StaticData::setLanguage(0); // no hooks: still loads
+    EXPECT_EQ(Localization::getTextCount(), 8);
+    Localization::setCurrentLanguage(Localization::NO_LANGUAGE);
+
+    const std::vector<std::string> expected = {
+        "pop", "server 0", "save 0", "restart 8", "pop", "server 22", "restart 0", "pop", "server -1", "restart 0",
+    };
+    EXPECT_EQ(g_hookCalls, expected);
+}
+
+TEST_F(PacksLocalization, ReadResourceFile)
+{
+    f::ResourcePackWriter writer;
+    writer.add("/world/ComponentDefs.json", "{}", 2, f::ResourcePackWriter::KindZlib);
+    m_dir.write("data.bin", writer.build());
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    int32_t length = -1;
+    uint8_t* bytes = kv::StaticData::readResourceFile("/world/ComponentDefs.json", length);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(bytes[0], '{');
+    delete[] bytes;
+    EXPECT_EQ(kv::StaticData::readResourceFile("/world/missing.json", length), nullptr);
+    EXPECT_EQ(length, 0);
+}
+
+} // namespace

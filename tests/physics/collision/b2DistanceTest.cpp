@@ -1,0 +1,199 @@
+#include "physics/collision/shapes/b2ChainShape.h"
+#include "physics/collision/shapes/b2CircleShape.h"
+#include "physics/collision/b2Distance.h"
+#include "physics/collision/shapes/b2EdgeShape.h"
+#include "physics/collision/shapes/b2PolygonShape.h"
+
+#include "support/ShapesTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using namespace shapes_test;
+
+namespace {
+
+b2CircleShape circle(double radius, b2Vec2 p = b2Vec2())
+{
+    b2CircleShape c;
+    c.m_radius = fx(radius);
+    c.m_p = p;
+    return c;
+}
+
+b2PolygonShape box(double hx, double hy)
+{
+    b2PolygonShape p;
+    p.SetAsBox(fx(hx), fx(hy));
+    return p;
+}
+
+b2DistanceOutput distance(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB,
+                          bool useRadii, b2SimplexCache* cache = nullptr)
+{
+    b2DistanceInput in;
+    in.proxyA.Set(&a, 0);
+    in.proxyB.Set(&b, 0);
+    in.transformA = xfA;
+    in.transformB = xfB;
+    in.useRadii = useRadii;
+    b2SimplexCache local;
+    local.count = 0;
+    b2DistanceOutput out;
+    b2Distance(&out, cache ? cache : &local, &in);
+    return out;
+}
+
+}  // namespace
+
+TEST(PhysicsDistance, ProxiesOfEveryKind)
+{
+    b2DistanceProxy proxy;
+
+    const b2CircleShape c = circle(0.5, vec(1, 2));
+    proxy.Set(&c, 0);
+    EXPECT_EQ(proxy.GetVertexCount(), 1);
+    EXPECT_EQ(proxy.GetVertex(0), vec(1, 2));
+    EXPECT_EQ(proxy.m_radius, fx(0.5));
+
+    const b2PolygonShape p = box(1, 1);
+    proxy.Set(&p, 0);
+    EXPECT_EQ(proxy.GetVertexCount(), 4);
+    EXPECT_EQ(proxy.m_radius.raw(), 655);
+    // Vertices 1 and 2 tie along +x: the first wins.
+    EXPECT_EQ(proxy.GetSupport(vec(1, 0)), 1);
+    EXPECT_EQ(proxy.GetSupportVertex(vec(-1, 0.5)), vec(-1, 1));
+
+    b2EdgeShape e;
+    e.Set(vec(0, 0), vec(3, 0));
+    proxy.Set(&e, 0);
+    EXPECT_EQ(proxy.GetVertexCount(), 2);
+    EXPECT_EQ(proxy.GetVertex(1), vec(3, 0));
+
+    const b2Vec2 path[] = {vec(0, 0), vec(1, 0), vec(1, 1)};
+    b2ChainShape chain;
+    chain.CreateChain(path, 3);
+    proxy.Set(&chain, 1);
+    EXPECT_EQ(proxy.GetVertexCount(), 2);
+    EXPECT_EQ(proxy.GetVertex(0), vec(1, 0));
+    EXPECT_EQ(proxy.GetVertex(1), vec(1, 1));
+    // The child after the last vertex closes the loop.
+    proxy.Set(&chain, 2);
+    EXPECT_EQ(proxy.GetVertex(0), vec(1, 1));
+    EXPECT_EQ(proxy.GetVertex(1), vec(0, 0));
+
+    // A copy reads its own buffer, not the source's.
+    b2DistanceProxy copy = proxy;
+    proxy.m_buffer[0] = vec(9, 9);
+    EXPECT_EQ(copy.GetVertex(0), vec(1, 1));
+}
+
+TEST(PhysicsDistance, CoincidentCirclesMeetAtTheMidpoint)
+{
+    const b2CircleShape c = circle(0.5, vec(0.25, 0));
+    const b2DistanceOutput out = distance(c, identityAt(vec(1, 1)), c, identityAt(vec(1, 1)), true);
+    EXPECT_EQ(out.distance.raw(), 0);
+    EXPECT_EQ(out.pointA, vec(1.25, 1));
+    EXPECT_EQ(out.pointB, vec(1.25, 1));
+}
+
+TEST(PhysicsDistance, CirclesWithAndWithoutRadii)
+{
+    const b2CircleShape a = circle(0.5);
+    const b2CircleShape b = circle(0.25);
+
+    b2DistanceOutput out = distance(a, identity(), b, identityAt(vec(2, 0)), false);
+    EXPECT_EQ(out.distance, fx(2));
+    EXPECT_EQ(out.pointA, vec(0, 0));
+    EXPECT_EQ(out.pointB, vec(2, 0));
+
+    out = distance(a, identity(), b, identityAt(vec(2, 0)), true);
+    EXPECT_EQ(out.distance, fx(1.25));
+    EXPECT_EQ(out.pointA, vec(0.5, 0));
+    EXPECT_EQ(out.pointB, vec(1.75, 0));
+
+    // Skins overlapping: distance 0, both points halfway between the centres.
+    out = distance(a, identity(), b, identityAt(vec(0.5, 0)), true);
+    EXPECT_EQ(out.distance.raw(), 0);
+    EXPECT_EQ(out.pointA, vec(0.25, 0));
+    EXPECT_EQ(out.pointB, vec(0.25, 0));
+}
+
+TEST(PhysicsDistance, BoxesCornerToCornerAndOverlapping)
+{
+    const b2PolygonShape a = box(1, 1);
+    const b2PolygonShape b = box(1, 1);
+    b2SimplexCache cache;
+    cache.count = 0;
+
+    b2DistanceOutput out = distance(a, identity(), b, identityAt(vec(3, 3)), false, &cache);
+    EXPECT_EQ(out.distance.raw(), 92681);  // sqrt(2)
+    EXPECT_EQ(out.pointA, vec(1, 1));
+    EXPECT_EQ(out.pointB, vec(2, 2));
+    EXPECT_EQ(cache.count, 1);
+    EXPECT_EQ(cache.indexA[0], 2);
+    EXPECT_EQ(cache.indexB[0], 0);
+
+    // A warm cache gives the same answer without new support points.
+    const b2DistanceOutput again = distance(a, identity(), b, identityAt(vec(3, 3)), false, &cache);
+    EXPECT_EQ(again.distance, out.distance);
+    EXPECT_EQ(again.pointA, out.pointA);
+    EXPECT_EQ(again.iterations, 1);
+
+    // Overlapping cores: the simplex encloses the origin.
+    out = distance(a, identity(), b, identityAt(vec(0.5, 0.25)), false, &cache);
+    EXPECT_EQ(out.distance.raw(), 0);
+    EXPECT_EQ(out.pointA, out.pointB);
+    EXPECT_EQ(cache.count, 3);
+}
+
+TEST(PhysicsDistance, CacheFromElsewhereIsIgnored)
+{
+    const b2PolygonShape a = box(1, 1);
+    const b2CircleShape c = circle(0.5);
+    const b2Transform xfB = identityAt(vec(3, 0.5));
+
+    const b2DistanceOutput clean = distance(a, identity(), c, xfB, true);
+
+    struct Case
+    {
+        const char* name;
+        uint16_t count;
+        uint8_t indexA;
+        uint8_t indexB;
+    };
+    const Case cases[] = {
+        {"count beyond three", 7, 0, 0},
+        {"index past the circle's vertex", 1, 0, 1},
+        {"index past the polygon's vertices", 1, 200, 0},
+    };
+    for (const Case& k : cases)
+    {
+        b2SimplexCache cache;
+        cache.metric = fx(1);
+        cache.count = k.count;
+        for (int i = 0; i < 3; ++i)
+        {
+            cache.indexA[i] = k.indexA;
+            cache.indexB[i] = k.indexB;
+        }
+        const b2DistanceOutput out = distance(a, identity(), c, xfB, true, &cache);
+        EXPECT_EQ(out.distance, clean.distance) << k.name;
+        EXPECT_EQ(out.pointA, clean.pointA) << k.name;
+        EXPECT_EQ(out.pointB, clean.pointB) << k.name;
+    }
+}
+
+TEST(PhysicsDistance, StatisticsCount)
+{
+    const b2CircleShape c = circle(0.5);
+    const int32_t calls = b2_gjkCalls;
+    const int32_t iters = b2_gjkIters;
+    const b2PolygonShape p = box(1, 1);
+    const b2DistanceOutput out = distance(p, identity(), c, identityAt(vec(4, 1)), false);
+    EXPECT_EQ(b2_gjkCalls, calls + 1);
+    EXPECT_EQ(b2_gjkIters, iters + out.iterations);
+    EXPECT_GE(b2_gjkMaxIters, out.iterations);
+    EXPECT_LE(out.iterations, 20);
+}
