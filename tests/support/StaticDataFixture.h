@@ -215,7 +215,8 @@ inline uint32_t tableDigest()
     for (int32_t i = 0; i < LogicStaticData::UNIT_COUNT; ++i) {
         const LogicUnitData& u = *LogicStaticData::getUnit(i);
         d.add(u.m_name);
-        for (int32_t v : {u.m_present, u.m_rarity, u.m_index, u.m_availableAtLevel, u.m_manaCostSlots}) {
+        for (int32_t v : {u.m_present, u.m_rarity, u.m_index, u.m_availableAtLevel, u.m_manaCostSlots, u.m_isCard,
+                          u.m_cardDataId}) {
             d.add(v);
         }
     }

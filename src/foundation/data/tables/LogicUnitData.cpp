@@ -25,4 +25,8 @@ void LogicUnitData::load(int32_t index, const LogicJSONObject* element, LogicSta
     m_availableAtLevel = reader.getInt(meta, "AvailableAtLevel");
     m_rarity = reader.getInt(meta, "Rarity");
     m_manaCostSlots = reader.getInt(meta, "ManaCostSlots", DEFAULT_MANA_COST_SLOTS);
+    m_isCard = reader.getInt(meta, "IsCard", 0);
+    m_cardDataId = reader.getInt(meta, "CardDataId", -1);
+    // Card ids index this table.
+    reader.checkRange(m_cardDataId, "CardDataId", -1, UNIT_COUNT - 1);
 }

@@ -18,6 +18,8 @@ public:
     static void loadAll(const LogicJSONArray* units, LogicUnitData* records, LogicStaticDataReader& reader);
 
     bool isPresent() const { return m_present != 0; }
+    // Decks, shops and opponents hold only units flagged as cards.
+    bool isCard() const { return m_isCard > 0; }
 
     String m_name;
     int32_t m_present = 0; // 1 once an element filled the record
@@ -25,6 +27,8 @@ public:
     int32_t m_index = 0;
     int32_t m_availableAtLevel = 0;
     int32_t m_manaCostSlots = 0;
+    int32_t m_isCard = 0;      // "IsCard", above 0 for a card
+    int32_t m_cardDataId = -1; // "CardDataId", the unit index a card stands for; -1 none
 
 private:
     void load(int32_t index, const LogicJSONObject* element, LogicStaticDataReader& reader);

@@ -88,8 +88,8 @@ TEST_F(LogicStaticDataSample, GlobalsReadTheirKeys)
         {LogicStaticData::getShopCycleSlotNumOfLegendaries(), 1},
         {LogicStaticData::getShopCycleLevel1FreeChestAvailableAtLevel(), 2},
         {LogicStaticData::getShopCycleLevel2FreeChestAvailableAtLevel(), 8},
-        {LogicStaticData::getShopCycleLevel1FreeChestId(), 103},
-        {LogicStaticData::getShopCycleLevel2FreeChestId(), 104},
+        {LogicStaticData::getShopCycleLevel1FreeChestId(), 3},
+        {LogicStaticData::getShopCycleLevel2FreeChestId(), 4},
         {LogicStaticData::getShopCycleLevel1FreeChestBoost(), 0},
         {LogicStaticData::getShopCycleLevel2FreeChestBoost(), 300},
         {LogicStaticData::getOfferCycleDuration(), 604800},
@@ -294,12 +294,12 @@ TEST_F(LogicStaticDataSample, ShopItemElementsReadThroughTheirTarget)
     const Case cases[] = {
         // Starter pack: gold, chest, gems.
         {1022, 0, 2, 1, 1, 1000, -1, 0, 0, -1, ""},
-        {1022, 1, 1, 1, 1, 1, -1, 103, 0, -1, ""},
+        {1022, 1, 1, 1, 1, 1, -1, 3, 0, -1, ""},
         {1022, 2, 3, 1, 1, 80, -1, 20, 0, -1, "gem_pack_0"},
         // Value pack: gold with a boost, cards with a forced level.
         {1025, 0, 2, 1, 1, 10000, -1, 1, 10, -1, ""},
         {1025, 1, 0, 5, 20, 1, 0, 10, 0, 1, ""},
-        {1025, 2, 1, 1, 1, 1, -1, 106, 0, -1, ""},
+        {1025, 2, 1, 1, 1, 1, -1, 6, 0, -1, ""},
         // Past the elements, a negative index, an item without elements, a missing item.
         {1022, 3, -1, 0, 0, 0, -1, -1, 0, 0, ""},
         {1022, -1, -1, 0, 0, 0, -1, -1, 0, 0, ""},
@@ -405,8 +405,8 @@ TEST_F(LogicStaticDataSample, ProgressRewardsClanChestRegionsAndLanguages)
     EXPECT_EQ(LogicStaticData::getProgressRewardArena(10), 0);
     EXPECT_EQ(LogicStaticData::getProgressRewardArena(-1), 0);
 
-    EXPECT_EQ(LogicStaticData::getClanChestId(), 111);
-    EXPECT_EQ(LogicStaticData::findChestById(111), LogicStaticData::getChest(11));
+    EXPECT_EQ(LogicStaticData::getClanChestId(), 11);
+    EXPECT_EQ(LogicStaticData::findChestById(11), LogicStaticData::getChest(11));
 
     EXPECT_EQ(text(LogicStaticData::getRegionTID(0)), "TID_REGION_0");
     EXPECT_EQ(text(LogicStaticData::getRegionTID(102)), "TID_REGION_102");

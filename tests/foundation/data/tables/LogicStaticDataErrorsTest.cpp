@@ -94,6 +94,13 @@ TEST_F(StaticDataErrors, FaultsNameTheFileAndTheKey)
              s["Units"].append(u);
          },
          "/logic/settings.json: Units[1]/Meta/AvailableAtLevel: a number is needed, found a string"},
+        {"card id past the unit table",
+         [](Json::Value&, Json::Value& s) {
+             Json::Value u = unit(0, 0);
+             u["Meta"]["CardDataId"] = 128;
+             s["Units"].append(u);
+         },
+         "/logic/settings.json: Units[0]/Meta/CardDataId: 128 lies outside -1..127"},
         {"262 regions",
          [](Json::Value&, Json::Value& s) {
              for (int i = 0; i < 262; ++i) {

@@ -95,7 +95,12 @@ TEST_F(StaticDataLoad, SampleReferencesResolve)
         const LogicUnitData* unit = LogicStaticData::getUnit(id);
         return unit != nullptr && unit->isPresent();
     };
-    auto isChest = [](int32_t id) { return LogicStaticData::findChestById(id) != nullptr; };
+    // The rules use a chest reference as a chest type, the position in
+    // "Chests"; the sample keeps each record's "Id" equal to its position.
+    auto isChestType = [](int32_t type) { return type >= 0 && type < LogicStaticData::CHEST_TYPE_COUNT; };
+    for (int32_t t = 0; t < LogicStaticData::CHEST_TYPE_COUNT; ++t) {
+        EXPECT_EQ(LogicStaticData::getChest(t)->m_id, t);
+    }
 
     // One unit numbering: the units the battle rules name by number are cards.
     for (int32_t id : {0, 1, 2, 5, 6, 7, 11, 12, 15, 19, 26, 30, 31, 36, 40, 42, 44, 45, 50, 51, 52, 53, 54, 55, 56,
@@ -112,30 +117,36 @@ TEST_F(StaticDataLoad, SampleReferencesResolve)
             EXPECT_LT(unit.m_rarity, LogicStaticData::RARITY_COUNT);
             EXPECT_GE(unit.m_availableAtLevel, 0);
             EXPECT_LT(unit.m_availableAtLevel, LogicStaticData::ARENA_COUNT);
+            // Every sample unit is a card standing for itself.
+            EXPECT_TRUE(unit.isCard()) << i;
+            EXPECT_EQ(unit.m_cardDataId, i);
         }
     }
     EXPECT_EQ(present, 64);
 
-    // Chest ids.
+    // Chest types.
     const LogicGlobalsData& globals = *LogicStaticData::getGlobals();
     EXPECT_TRUE(isUnit(globals.m_shopDefaultSpellId));
     EXPECT_TRUE(isUnit(globals.m_shopEpicDayGiftDefaultSpellId));
-    EXPECT_TRUE(isChest(globals.m_shopCycleLevel1FreeChestId));
-    EXPECT_TRUE(isChest(globals.m_shopCycleLevel2FreeChestId));
-    EXPECT_TRUE(isChest(LogicStaticData::getClanChestTable()->getChestId()));
+    EXPECT_TRUE(isChestType(globals.m_shopCycleLevel1FreeChestId));
+    EXPECT_TRUE(isChestType(globals.m_shopCycleLevel2FreeChestId));
+    EXPECT_TRUE(isChestType(LogicStaticData::getClanChestTable()->getChestId()));
     for (int32_t i = 0; i < LogicBattleChestData::CYCLE_LENGTH; ++i) {
-        EXPECT_TRUE(isChest(LogicStaticData::getBattleChest(i)->m_chestId)) << "battle chest " << i;
+        // Battle chests are the types with their own unlock times.
+        const int32_t type = LogicStaticData::getBattleChest(i)->m_chestId;
+        EXPECT_GE(type, 3) << "battle chest " << i;
+        EXPECT_LE(type, 7) << "battle chest " << i;
     }
     for (int32_t m = 0; m < LogicSurvivalTable::MODE_COUNT; ++m) {
         const LogicSurvivalModeData& mode = *LogicStaticData::getSurvivalTable()->getMode(m);
-        EXPECT_TRUE(isChest(mode.m_rewardChest)) << "survival mode " << m;
+        EXPECT_TRUE(isChestType(mode.m_rewardChest)) << "survival mode " << m;
         for (int32_t card : mode.m_deck) {
             EXPECT_TRUE(isUnit(card)) << "survival mode " << m;
         }
     }
     const LogicShopSectionData& chestSection = *LogicStaticData::getShopSection(LogicShopSectionData::CHEST_SECTION);
     for (const LogicShopItemData& item : chestSection.m_items) {
-        EXPECT_TRUE(isChest(item.m_id)) << "chest offer " << item.m_id;
+        EXPECT_TRUE(isChestType(item.m_id)) << "chest offer " << item.m_id;
     }
 
     // Arenas ascend; shop cycle rows cover every arena for rarities 0..2.

@@ -259,6 +259,8 @@ TEST_F(StaticDataTables, RaritiesUnitsCountsAndItems)
     settings["Units"].append(unit(3, -1));
     Json::Value priced = unit(2, 5);
     priced["Meta"]["ManaCostSlots"] = 7;
+    priced["Meta"]["IsCard"] = 1;
+    priced["Meta"]["CardDataId"] = 5;
     settings["Units"].append(priced);
     settings["Items"]["Data"] = parse(R"([{"AvailableAtLevel": -1}, {"AvailableAtLevel": 4}])");
     ASSERT_TRUE(loadSettings(settings)) << LogicStaticData::getLoadError();
@@ -280,6 +282,11 @@ TEST_F(StaticDataTables, RaritiesUnitsCountsAndItems)
     EXPECT_EQ(LogicStaticData::getUnit(0)->m_manaCostSlots, 4);
     EXPECT_EQ(LogicStaticData::getUnit(5)->m_manaCostSlots, 7);
     EXPECT_EQ(LogicStaticData::getUnit(5)->m_index, 5);
+    // The card flag and id are optional: absent, a unit is no card.
+    EXPECT_TRUE(LogicStaticData::getUnit(5)->isCard());
+    EXPECT_EQ(LogicStaticData::getUnit(5)->m_cardDataId, 5);
+    EXPECT_FALSE(LogicStaticData::getUnit(0)->isCard());
+    EXPECT_EQ(LogicStaticData::getUnit(0)->m_cardDataId, -1);
     EXPECT_FALSE(LogicStaticData::getUnit(6)->isPresent());
     EXPECT_EQ(LogicStaticData::getUnit(6)->m_manaCostSlots, 0);
 
