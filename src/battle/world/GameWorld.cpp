@@ -1,0 +1,114 @@
+#include "battle/world/GameWorld.h"
+
+#include "battle/common/FixedConvert.h"
+#include "battle/components/CompPhysical.h"
+#include "battle/components/Component.h"
+#include "battle/components/ComponentFactory.h"
+#include "battle/objects/GameObject.h"
+
+namespace kv {
+
+GameWorld::GameWorld() = default;
+
+GameWorld::~GameWorld()
+{
+    shutdown();
+}
+
+void GameWorld::init(const ResourceSource* resources, bool withGroundBody)
+{
+    m_physics.setResources(resources);
+    m_physics.init();
+    if (withGroundBody) {
+        m_physics.createGroundBody();
+    }
+    m_objects.reserve(128);
+}
+
+void GameWorld::shutdown()
+{
+    for (GameObject* object : m_objects) {
+        object->destroy(this, &m_registry, 1);
+        m_registry.unregisterObject(object);
+        delete object;
+    }
+    m_objects.clear();
+    m_physics.deinit();
+    m_signals.shutdown();
+}
+
+GameObject* GameWorld::createObject(std::vector<GameObject*>& list, int32_t resourceIndex,
+                                    const ObjectTransform& transform, bool withVisual, int32_t id)
+{
+    GameObject* object = new GameObject();
+    object->id = m_registry.takeId(id);
+    m_registry.registerObject(object->id, object);
+    object->resourceIndex = resourceIndex;
+    object->initialTransform = transform;
+    object->transform = transform;
+    object->previousTransform = transform;
+    if (withVisual) {
+        object->addComponent(createComponent(m_registry, object, 2, 0, true));
+    }
+    list.push_back(object);
+    object->fixedScale = b2Fixed::fromRaw(tickCount(transform.scale[0] * 65536.0f));
+    return object;
+}
+
+GameObject* GameWorld::findObject(const std::string& name) const
+{
+    for (GameObject* object : m_objects) {
+        if (object->name == name) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+void GameWorld::attachChild(GameObject* child, GameObject* parent)
+{
+    child->root = parent;
+    child->levelFlags |= GameObject::LEVEL_HEAD;
+    child->flags |= GameObject::FLAG_MATRIX_DIRTY;
+    const ObjectTransform p = parent->initialTransform;
+    parent->computeRenderMatrix(p.position, p.rotation, p.scale, 1.0f);
+    child->computeChildRenderMatrix(1.0f);
+}
+
+void GameWorld::resetPhysics()
+{
+    for (GameObject* object : m_objects) {
+        if (object->physical != nullptr) {
+            object->stop();
+            object->resetData(this);
+        }
+    }
+    for (GameObject* object : m_objects) {
+        object->createJoints(this);
+    }
+    for (GameObject* object : m_objects) {
+        if (object->physical == nullptr) {
+            object->stop();
+            object->resetData(this);
+        }
+    }
+    for (GameObject* object : m_objects) {
+        if (object->physical != nullptr) {
+            CompPhysical* physical = static_cast<CompPhysical*>(object->physical);
+            physical->applyPlacementOffset();
+            physical->syncVisualRotation();
+        }
+    }
+    for (GameObject* object : m_objects) {
+        if ((object->levelFlags & GameObject::LEVEL_HEAD) != 0) {
+            object->createPhysics(this);
+        }
+    }
+}
+
+void GameWorld::notifyObjectAdded(GameObject* object)
+{
+    listener().onObjectAdded(this, object);
+}
+
+} // namespace kv

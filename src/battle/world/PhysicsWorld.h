@@ -1,0 +1,49 @@
+#pragma once
+
+#include "battle/world/DestructionListener.h"
+
+class b2Body;
+class b2World;
+
+namespace kv {
+
+class GameObject;
+class ResourceSource;
+
+// The battle's fixed-point physics world with its listeners, the fixed
+// step, and the making of bodies and fixtures from resource outlines.
+class PhysicsWorld {
+public:
+    static constexpr int32_t STEP_DT = 1092;  // 1/60 s in 16.16
+
+    PhysicsWorld() = default;
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void init();
+    void createGroundBody();
+    void deinit();
+    void step();
+
+    // A static body at the position and angle (floats, truncated to 16.16)
+    // with the damping and fixed rotation of the object's physical component.
+    b2Body* createBody(GameObject* object, float x, float y, float angle);
+    void destroyBody(b2Body* body);
+    // One fixture per collision outline of the object's resource.
+    void createFixtures(GameObject* object, b2Body* body, float offsetX, float offsetY, float scaleX, float scaleY,
+                        float angle);
+
+    b2World* world() const { return m_world; }
+    b2Body* groundBody() const { return m_groundBody; }
+    void setResources(const ResourceSource* resources) { m_resources = resources; }
+    const ResourceSource* resources() const { return m_resources; }
+
+private:
+    b2World* m_world = nullptr;
+    b2Body* m_groundBody = nullptr;
+    DestructionListener m_destructionListener;
+    const ResourceSource* m_resources = nullptr;
+};
+
+} // namespace kv

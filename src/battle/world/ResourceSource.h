@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+class ShapeOutline;
+
+// What the battle needs of the world resource catalogue: the index of a
+// name hash and the collision outlines of an index.
+class ResourceSource {
+public:
+    virtual ~ResourceSource() = default;
+    // 0 when no resource has the hash (index 0 doubles as "not found").
+    virtual int32_t findByHash(uint32_t hash) const = 0;
+    virtual int32_t outlineCount(int32_t index) const = 0;
+    virtual const ShapeOutline* outline(int32_t index, int32_t i) const = 0;
+};
+
+} // namespace kv
