@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "foundation/util/LogicLong.h"
+#include "protocol/wire/avatarstream/AvatarStreamEntry.h"
+
+class ByteStream;
+class ChecksumEncoder;
+class String;
+
+// A mail sent to every member of the clan.
+class AllianceMailAvatarStreamEntry : public AvatarStreamEntry {
+public:
+    static constexpr int32_t ENTRY_TYPE = 6;
+
+    AllianceMailAvatarStreamEntry();
+    ~AllianceMailAvatarStreamEntry() override;
+
+    void encode(ChecksumEncoder& encoder) const override;
+    void decode(ByteStream& stream) override;
+    int32_t getAvatarStreamEntryType() const override { return ENTRY_TYPE; }
+    void destruct() override;
+
+    const String* getMessage() const { return m_message.get(); }
+    void setMessage(std::unique_ptr<String> value);
+    std::unique_ptr<String> takeMessage();
+    const std::optional<LogicLong>& getOptionalId() const { return m_optionalId; }
+    void setOptionalId(std::optional<LogicLong> value) { m_optionalId = value; }
+    const String* getSecondText() const { return m_secondText.get(); }
+    void setSecondText(std::unique_ptr<String> value);
+    std::unique_ptr<String> takeSecondText();
+    const LogicLong& getAllianceId() const { return m_allianceId; }
+    void setAllianceId(const LogicLong& value) { m_allianceId = value; }
+    const String* getAllianceName() const { return m_allianceName.get(); }
+    void setAllianceName(std::unique_ptr<String> value);
+    std::unique_ptr<String> takeAllianceName();
+    int32_t getAllianceBadge() const { return m_allianceBadge; }
+    void setAllianceBadge(int32_t value) { m_allianceBadge = value; }
+
+private:
+    void clearFields();
+
+    std::unique_ptr<String> m_message;
+    std::optional<LogicLong> m_optionalId;
+    std::unique_ptr<String> m_secondText;
+    LogicLong m_allianceId;
+    std::unique_ptr<String> m_allianceName;
+    int32_t m_allianceBadge;
+};

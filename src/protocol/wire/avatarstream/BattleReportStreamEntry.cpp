@@ -1,0 +1,69 @@
+#include "foundation/text/String.h"
+#include "protocol/codec/ByteStream.h"
+#include "protocol/codec/LogicLongCodec.h"
+#include "protocol/wire/avatarstream/BattleReportStreamEntry.h"
+
+BattleReportStreamEntry::BattleReportStreamEntry()
+{
+    clearFields();
+}
+
+BattleReportStreamEntry::~BattleReportStreamEntry() = default;
+
+void BattleReportStreamEntry::encode(ChecksumEncoder& encoder) const
+{
+    AvatarStreamEntry::encode(encoder);
+    encoder.writeString(m_battleLog.get());
+    encoder.writeBoolean(m_flag);
+    encoder.writeVInt(m_valueK);
+    encoder.writeVInt(m_valueL);
+    encoder.writeVInt(m_valueM);
+    encoder.writeBoolean(m_hasReplay);
+    if (m_hasReplay) {
+        encoder.writeVInt(m_replayValue);
+        encoder.writeLogicLong(&m_replayId);
+    }
+}
+
+void BattleReportStreamEntry::decode(ByteStream& stream)
+{
+    AvatarStreamEntry::decode(stream);
+    m_battleLog.reset(stream.readString(ChecksumEncoder::MAX_STRING_BYTES));
+    m_flag = stream.readBoolean();
+    m_valueK = stream.readVInt();
+    m_valueL = stream.readVInt();
+    m_valueM = stream.readVInt();
+    m_hasReplay = stream.readBoolean();
+    if (m_hasReplay) {
+        m_replayValue = stream.readVInt();
+        LogicLongCodec::decodeAsInts(&stream, m_replayId);
+    }
+}
+
+void BattleReportStreamEntry::destruct()
+{
+    clearFields();
+    AvatarStreamEntry::destruct();
+}
+
+void BattleReportStreamEntry::clearFields()
+{
+    m_battleLog.reset();
+    m_flag = false;
+    m_valueK = 0;
+    m_valueL = 0;
+    m_valueM = 0;
+    m_hasReplay = false;
+m_replayValue = -1;
+m_replayId = LogicLong();
+}
+
+void BattleReportStreamEntry::setBattleLog(std::unique_ptr<String> value)
+{
+    m_battleLog = std::move(value);
+}
+
+std::unique_ptr<String> BattleReportStreamEntry::takeBattleLog()
+{
+    return std::move(m_battleLog);
+}

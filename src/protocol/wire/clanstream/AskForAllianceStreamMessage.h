@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/wire/base/QuillonMessage.h"
+
+// Asks for the clan stream.
+class AskForAllianceStreamMessage : public QuillonMessage {
+public:
+    static constexpr int32_t MESSAGE_TYPE = 14304;
+    static constexpr int32_t SERVICE_NODE = 11;
+
+    AskForAllianceStreamMessage();
+    ~AskForAllianceStreamMessage() override;
+
+    bool encode() override;
+    MessageDecodeResult decode() override;
+    int32_t getServiceNodeType() const override { return SERVICE_NODE; }
+    int32_t getMessageType() const override { return MESSAGE_TYPE; }
+    void destruct() override;
+};

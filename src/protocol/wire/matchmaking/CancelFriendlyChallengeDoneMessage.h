@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/wire/base/QuillonMessage.h"
+
+// The friendly challenge was cancelled.
+class CancelFriendlyChallengeDoneMessage : public QuillonMessage {
+public:
+    static constexpr int32_t MESSAGE_TYPE = 24424;
+    static constexpr int32_t SERVICE_NODE = 9;
+
+    CancelFriendlyChallengeDoneMessage();
+    ~CancelFriendlyChallengeDoneMessage() override;
+
+    bool encode() override;
+    MessageDecodeResult decode() override;
+    int32_t getServiceNodeType() const override { return SERVICE_NODE; }
+    int32_t getMessageType() const override { return MESSAGE_TYPE; }
+    void destruct() override;
+};

@@ -1,0 +1,47 @@
+#include "protocol/wire/session/SectorCommandMessage.h"
+
+SectorCommandMessage::SectorCommandMessage() : QuillonMessage(0)
+{
+    clearFields();
+}
+
+SectorCommandMessage::~SectorCommandMessage() = default;
+
+bool SectorCommandMessage::encode()
+{
+    ByteStream& s = getByteStream();
+    QuillonMessage::encode();
+    s.writeVInt(m_accountIdHigh);
+    s.writeVInt(m_accountIdLow);
+    s.writeVInt(m_checksum);
+    s.writeVInt(m_tick);
+    writeWireTail(s, m_commandTail);
+    return true;
+}
+
+MessageDecodeResult SectorCommandMessage::decode()
+{
+    ByteStream& s = getByteStream();
+    QuillonMessage::decode();
+    m_accountIdHigh = s.readVInt();
+    m_accountIdLow = s.readVInt();
+    m_checksum = s.readVInt();
+    m_tick = s.readVInt();
+    m_commandTail = readWireTail(s);
+    return finishDecode();
+}
+
+void SectorCommandMessage::destruct()
+{
+    clearFields();
+    QuillonMessage::destruct();
+}
+
+void SectorCommandMessage::clearFields()
+{
+    m_accountIdHigh = 0;
+    m_accountIdLow = 0;
+    m_checksum = 0;
+    m_tick = 0;
+    m_commandTail.reset();
+}

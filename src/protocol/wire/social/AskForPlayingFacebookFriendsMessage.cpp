@@ -1,0 +1,53 @@
+#include "foundation/text/String.h"
+#include "protocol/wire/base/WireFields.h"
+#include "protocol/wire/social/AskForPlayingFacebookFriendsMessage.h"
+
+AskForPlayingFacebookFriendsMessage::AskForPlayingFacebookFriendsMessage() : QuillonMessage(0)
+{
+    clearFields();
+}
+
+AskForPlayingFacebookFriendsMessage::~AskForPlayingFacebookFriendsMessage() = default;
+
+bool AskForPlayingFacebookFriendsMessage::encode()
+{
+    ByteStream& s = getByteStream();
+    QuillonMessage::encode();
+    s.writeVInt(m_friendIds.isNull() ? -1 : m_friendIds.size());
+    for (int32_t i = 0; i < m_friendIds.size(); ++i) {
+        s.writeString(m_friendIds.get(i));
+    }
+    return true;
+}
+
+MessageDecodeResult AskForPlayingFacebookFriendsMessage::decode()
+{
+    ByteStream& s = getByteStream();
+    QuillonMessage::decode();
+    m_friendIds.reset();
+    {
+        const int32_t count = s.readVInt();
+        if (static_cast<uint32_t>(count) > 10000u) {
+            return finishDecode();
+        }
+        if (!wireCountFits(s, count, 4)) {
+            return finishDecode();
+        }
+        m_friendIds.makeEmpty(count);
+        for (int32_t i = 0; i < count && !s.hasReadError(); ++i) {
+            m_friendIds.add(std::unique_ptr<String>(s.readString(ChecksumEncoder::MAX_STRING_BYTES)));
+        }
+    }
+    return finishDecode();
+}
+
+void AskForPlayingFacebookFriendsMessage::destruct()
+{
+    clearFields();
+    QuillonMessage::destruct();
+}
+
+void AskForPlayingFacebookFriendsMessage::clearFields()
+{
+    m_friendIds.reset();
+}

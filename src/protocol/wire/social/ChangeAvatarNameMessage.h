@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "protocol/wire/base/QuillonMessage.h"
+
+class String;
+
+// Sets the player's name.
+class ChangeAvatarNameMessage : public QuillonMessage {
+public:
+    static constexpr int32_t MESSAGE_TYPE = 10212;
+    static constexpr int32_t SERVICE_NODE = 9;
+
+    ChangeAvatarNameMessage();
+    ~ChangeAvatarNameMessage() override;
+
+    bool encode() override;
+    MessageDecodeResult decode() override;
+    int32_t getServiceNodeType() const override { return SERVICE_NODE; }
+    int32_t getMessageType() const override { return MESSAGE_TYPE; }
+    void destruct() override;
+
+    const String* getName() const { return m_name.get(); }
+    void setName(std::unique_ptr<String> value);
+    std::unique_ptr<String> takeName();
+    bool getFlag() const { return m_flag; }
+    void setFlag(bool value) { m_flag = value; }
+
+private:
+    void clearFields();
+
+    std::unique_ptr<String> m_name;
+    bool m_flag;
+};
