@@ -1,0 +1,327 @@
+#include "tools/lib/ModelWriter.h"
+
+#include "foundation/models/ModelReader.h"
+
+#include <json/json.h>
+
+#include <cstring>
+
+namespace kv {
+
+void ModelWriter::u8(uint8_t value)
+{
+    m_bytes.push_back(value);
+}
+
+void ModelWriter::u16(uint16_t value)
+{
+    m_bytes.push_back(static_cast<uint8_t>(value));
+    m_bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void ModelWriter::u32(uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        m_bytes.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+void ModelWriter::tag(uint32_t tag)
+{
+    // Stored as a little-endian number: 'MESH' becomes "HSEM".
+    u32(tag);
+}
+
+void ModelWriter::f32(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    u32(bits);
+}
+
+void ModelWriter::version(uint32_t version)
+{
+    tag(ModelReader::TAG_VERS);
+    u32(version);
+}
+
+void ModelWriter::ident(const std::string& first, const std::string& name)
+{
+    tag(ModelReader::TAG_IDNT);
+    for (const std::string* text : {&first, &name}) {
+        u32(static_cast<uint32_t>(text->size()));
+        m_bytes.insert(m_bytes.end(), text->begin(), text->end());
+    }
+}
+
+void ModelWriter::info(uint32_t a, uint32_t b, uint32_t c)
+{
+    tag(ModelReader::TAG_INFO);
+    u32(a);
+    u32(b);
+    u32(c);
+}
+
+void ModelWriter::outlines(int list, const std::vector<Outline>& outlines)
+{
+    tag(list == 0 ? ModelReader::TAG_COLS : ModelReader::TAG_COLX);
+    u32(static_cast<uint32_t>(outlines.size()));
+    for (const Outline& outline : outlines) {
+        u16(outline.kind);
+        m_bytes.insert(m_bytes.end(), outline.flags, outline.flags + 8);
+        u32(outline.value);
+        u16(static_cast<uint16_t>(outline.xy.size() / 2));
+        for (size_t i = 0; i + 1 < outline.xy.size(); i += 2) {
+            f32(outline.xy[i]);
+            f32(outline.xy[i + 1]);
+        }
+    }
+}
+
+void ModelWriter::mesh(uint32_t meshTag, const Mesh& mesh)
+{
+    tag(meshTag);
+    const uint32_t vertexCount = static_cast<uint32_t>(mesh.positions.size() / 3);
+    float boxMin[3] = {mesh.boxMin[0], mesh.boxMin[1], mesh.boxMin[2]};
+    float boxMax[3] = {mesh.boxMax[0], mesh.boxMax[1], mesh.boxMax[2]};
+    if (!mesh.hasBox) {
+        for (int k = 0; k < 3; ++k) {
+            boxMin[k] = vertexCount > 0 ? mesh.positions[k] : 0.0f;
+            boxMax[k] = boxMin[k];
+            for (uint32_t v = 0; v < vertexCount; ++v) {
+                const float p = mesh.positions[v * 3 + k];
+                boxMin[k] = p < boxMin[k] ? p : boxMin[k];
+                boxMax[k] = p > boxMax[k] ? p : boxMax[k];
+            }
+        }
+    }
+    tag(ModelReader::TAG_HEAD);
+    u32(vertexCount);
+    u32(static_cast<uint32_t>(mesh.indices.size()));
+    for (float v : boxMin) {
+        f32(v);
+    }
+    for (float v : boxMax) {
+        f32(v);
+    }
+    tag(ModelReader::TAG_INDX);
+    for (uint16_t index : mesh.indices) {
+        u16(index);
+    }
+    tag(ModelReader::TAG_PNTC);
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        for (int k = 0; k < 3; ++k) {
+            f32(mesh.positions[v * 3 + k]);
+        }
+        if (meshTag == ModelReader::TAG_COLM) {
+            continue;
+        }
+        for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) { // texture coordinate, normal
+            f32(value);
+        }
+        if (meshTag == ModelReader::TAG_SKIN) {
+            for (float value : {1.0f, 0.0f, 0.0f, 0.0f}) {
+                f32(value);
+            }
+        }
+        u32(0xFFFFFFFFu);
+    }
+    u32(0); // ends the block
+}
+
+void ModelWriter::bones(const Bone& root)
+{
+    tag(ModelReader::TAG_BONE);
+    // Depth first with an explicit stack, children in order.
+    std::vector<const Bone*> pending{&root};
+    while (!pending.empty()) {
+        const Bone* bone = pending.back();
+        pending.pop_back();
+        u8(bone->index);
+        for (float v : bone->position) {
+            f32(v);
+        }
+        for (float v : bone->rotation) {
+            f32(v);
+        }
+        u8(static_cast<uint8_t>(bone->children.size()));
+        for (auto it = bone->children.rbegin(); it != bone->children.rend(); ++it) {
+            pending.push_back(&*it);
+        }
+    }
+}
+
+ModelWriter::Mesh ModelWriter::boxMesh(const float boxMin[3], const float boxMax[3])
+{
+    Mesh mesh;
+    for (int corner = 0; corner < 8; ++corner) {
+        mesh.positions.push_back((corner & 1) ? boxMax[0] : boxMin[0]);
+        mesh.positions.push_back((corner & 2) ? boxMax[1] : boxMin[1]);
+        mesh.positions.push_back((corner & 4) ? boxMax[2] : boxMin[2]);
+    }
+    // Two triangles per face, corners numbered by their max bits (x 1, y 2, z 4).
+    mesh.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return mesh;
+}
+
+namespace {
+
+bool readFloats(const Json::Value& array, size_t count, float* out)
+{
+    if (!array.isArray() || array.size() != count) {
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < count; ++i) {
+        if (!array[i].isNumeric()) {
+            return false;
+        }
+        out[i] = array[i].asFloat();
+    }
+    return true;
+}
+
+bool readOutlineList(const Json::Value& list, std::vector<ModelWriter::Outline>& out, std::string& error)
+{
+    if (list.isNull()) {
+        return true;
+    }
+    if (!list.isArray()) {
+        error = "outline lists are arrays";
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        const Json::Value& source = list[i];
+        ModelWriter::Outline outline;
+        if (!source.isObject()) {
+            error = "outline " + std::to_string(i) + " is not an object";
+            return false;
+        }
+        if (source.isMember("circle")) {
+            // {"circle": [x, y, radius]}
+            float circle[3];
+            if (!readFloats(source["circle"], 3, circle)) {
+                error = "outline " + std::to_string(i) + ": circle is [x, y, radius]";
+                return false;
+            }
+            outline.kind = 1;
+            outline.xy = {circle[0], circle[1], circle[2], 0.0f};
+        } else {
+            const Json::Value& points = source["points"];
+            if (!points.isArray() || points.size() == 0 || points.size() > 65535) {
+                error = "outline " + std::to_string(i) + " needs points [[x, y], ...] or circle";
+                return false;
+            }
+            outline.kind = static_cast<uint16_t>(source.get("kind", 0).asUInt());
+            for (Json::ArrayIndex p = 0; p < points.size(); ++p) {
+                float xy[2];
+                if (!readFloats(points[p], 2, xy)) {
+                    error = "outline " + std::to_string(i) + ": points are [x, y]";
+                    return false;
+                }
+                outline.xy.push_back(xy[0]);
+                outline.xy.push_back(xy[1]);
+            }
+        }
+        const Json::Value& flags = source["flags"];
+        if (flags.isArray()) {
+            for (Json::ArrayIndex f = 0; f < flags.size() && f < 8; ++f) {
+                outline.flags[f] = static_cast<uint8_t>(flags[f].asUInt());
+            }
+        }
+        outline.value = source.get("value", 0).asUInt();
+        out.push_back(std::move(outline));
+    }
+    return true;
+}
+
+bool readMesh(const Json::Value& source, ModelWriter::Mesh& mesh, std::string& error)
+{
+    if (source.isMember("box")) {
+        float box[6];
+        if (!readFloats(source["box"], 6, box)) {
+            error = "box is [min x, y, z, max x, y, z]";
+            return false;
+        }
+        mesh = ModelWriter::boxMesh(box, box + 3);
+        return true;
+    }
+    const Json::Value& positions = source["positions"];
+    const Json::Value& indices = source["indices"];
+    if (!positions.isArray() || !indices.isArray() || positions.size() > 65535 || indices.size() > 65535) {
+        error = "a mesh has a box or positions [[x, y, z], ...] and indices";
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < positions.size(); ++i) {
+        float p[3];
+        if (!readFloats(positions[i], 3, p)) {
+            error = "positions are [x, y, z]";
+            return false;
+        }
+        mesh.positions.insert(mesh.positions.end(), p, p + 3);
+    }
+    for (Json::ArrayIndex i = 0; i < indices.size(); ++i) {
+        if (!indices[i].isUInt() || indices[i].asUInt() >= positions.size()) {
+            error = "index " + std::to_string(i) + " names no vertex";
+            return false;
+        }
+        mesh.indices.push_back(static_cast<uint16_t>(indices[i].asUInt()));
+    }
+    return true;
+}
+
+} // namespace
+
+bool ModelWriter::fromJson(const Json::Value& root, std::vector<uint8_t>& out, std::string& error)
+{
+    try {
+        if (!root.isObject()) {
+            error = "the model source is an object";
+            return false;
+        }
+        ModelWriter writer;
+        writer.version(root.get("version", 1).asUInt());
+        writer.ident(root.get("source", "").asString(), root.get("name", "").asString());
+        uint32_t info[3] = {0, 0, 0};
+        const Json::Value& infoSource = root["info"];
+        for (Json::ArrayIndex i = 0; infoSource.isArray() && i < infoSource.size() && i < 3; ++i) {
+            info[i] = infoSource[i].asUInt();
+        }
+        writer.info(info[0], info[1], info[2]);
+        const char* const lists[2] = {"outlines", "outlinesX"};
+        for (int list = 0; list < 2; ++list) {
+            std::vector<Outline> outlines;
+            if (!readOutlineList(root[lists[list]], outlines, error)) {
+                error = std::string(lists[list]) + ": " + error;
+                return false;
+            }
+            if (!outlines.empty()) {
+                writer.outlines(list, outlines);
+            }
+        }
+        const struct {
+            const char* key;
+            uint32_t tag;
+        } meshes[] = {{"fill", ModelReader::TAG_FILL},
+                      {"mesh", ModelReader::TAG_MESH},
+                      {"collision", ModelReader::TAG_COLM}};
+        for (const auto& entry : meshes) {
+            if (!root.isMember(entry.key)) {
+                continue;
+            }
+            Mesh mesh;
+            if (!readMesh(root[entry.key], mesh, error)) {
+                error = std::string(entry.key) + ": " + error;
+                return false;
+            }
+            writer.mesh(entry.tag, mesh);
+        }
+        out = writer.bytes();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,58 @@
+// kv_modeltool IN.json OUT
+// Writes a ".res" model file from JSON:
+//   {"name": "tower_a",                      model name (IDNT)
+//    "info": [0, 0, 0],                      three info words (optional)
+//    "outlines": [                           collision outlines, list 0 (COLS)
+//      {"points": [[x, y], ...], "kind": 0, "flags": [8 bytes], "value": 0},
+//      {"circle": [x, y, radius]}],
+//    "outlinesX": [...],                     list 1 (COLX), same form
+//    "mesh": {"box": [x0, y0, z0, x1, y1, z1]},   drawn mesh (MESH): a box, or
+//    "fill": {"positions": [[x, y, z], ...], "indices": [...]},   FILL
+//    "collision": {...}}                     COLM, same forms
+#include "tools/lib/ModelWriter.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kv_modeltool IN.json OUT\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "kv_modeltool: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    Json::Value root;
+    std::string errors;
+    Json::CharReaderBuilder builder;
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, in, &root, &errors);
+    } catch (const std::exception& e) {
+        errors = e.what();
+    }
+    std::vector<uint8_t> bytes;
+    if (!parsed || !kv::ModelWriter::fromJson(root, bytes, errors)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], errors.c_str());
+        return 1;
+    }
+    const std::filesystem::path out(argv[2]);
+    if (out.has_parent_path()) {
+        std::filesystem::create_directories(out.parent_path());
+    }
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+        std::fprintf(stderr, "kv_modeltool: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
