@@ -6,6 +6,7 @@
 // coordinates (left, top, right, bottom), handed to the sprite drawing
 // unchanged; width and height are the frame's size in pixels.
 #include "foundation/resources/AtlasFrames.h"
+#include "foundation/system/File.h"
 #include "foundation/util/MurmurHash2.h"
 
 #include <json/json.h>
@@ -90,13 +91,11 @@ int main(int argc, char** argv)
     if (!parent.empty()) {
         std::filesystem::create_directories(parent, error);
     }
-    std::FILE* out = std::fopen(argv[2], "wb");
-    bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (out != nullptr && std::fclose(out) != 0) {
-        written = false;
-    }
-    if (!written) {
-        std::fprintf(stderr, "kv_atlastool: cannot write %s\n", argv[2]);
+    // Written aside and renamed over the output, so a failed run never
+    // leaves a half-written file for the next build step to pack.
+    const int written = f::File::writeWholeFile(argv[2], -1, bytes.data(), bytes.size());
+    if (written != 0) {
+        std::fprintf(stderr, "kv_atlastool: cannot write %s: %s\n", argv[2], std::strerror(written));
         return 1;
     }
     return 0;

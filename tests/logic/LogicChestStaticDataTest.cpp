@@ -40,7 +40,7 @@ TEST_F(StaticDataLogicChest, CalculationsReadTheHomesChest)
     for (int i = 0; i < 3; ++i) {
         settings.replace(settings.find("CHEST"), 5, chest);
     }
-    ASSERT_TRUE(LogicStaticData::loadFromTexts(nullptr, nullptr, settings.c_str())) << LogicStaticData::getLoadError();
+    ASSERT_TRUE(LogicStaticData::loadFromTexts(R"({"Challenges": {"SP": {}}, "ClanChest": {"Chests": [{"Id": 1, "ChestId": 5, "Name": "clan"}]}})", "{}", settings.c_str())) << LogicStaticData::getLoadError();
 
     LogicChest battleChest(1, 3, 0);
     battleChest.setBoost(100);

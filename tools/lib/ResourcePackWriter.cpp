@@ -3,10 +3,10 @@
 #include "foundation/util/MurmurHash2.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/ResourceStream.h"
+#include "foundation/system/File.h"
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace f {
@@ -122,12 +122,7 @@ std::vector<uint8_t> ResourcePackWriter::build() const
 bool ResourcePackWriter::writeFile(const std::string& path) const
 {
     const std::vector<uint8_t> bytes = build();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return File::writeWholeFile(path.c_str(), -1, bytes.data(), bytes.size()) == 0;
 }
 
 } // namespace f

@@ -25,6 +25,7 @@ public:
     // The whole file. Chunks (and zlib entries) that do not shrink are kept
     // plain; a compressed chunk never has its plain length as stored length.
     std::vector<uint8_t> build() const;
+    // Replaces the file at path in one step (temporary file, then rename).
     bool writeFile(const std::string& path) const;
 
     // The kind Auto picks for these bytes.

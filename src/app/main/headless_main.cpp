@@ -5,7 +5,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "foundation/system/AppError.h"
 #include "foundation/system/File.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/data/tables/LogicArenaData.h"
@@ -43,30 +46,65 @@ struct Digest {
 const char* const kPackFiles[f::ResourcePack::SLOT_COUNT] = {
     "data.bin", "tex_SD/RAW.bin", "tex_SD/PVRTC.bin", "audio.bin", "live.bin"};
 
+// Every report that reaches the error record during the run, one line each.
+std::vector<std::string>& reports()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void collectReport(int kind, const char* text, void*)
+{
+    if (kind != f::AppError::KindError) {
+        return;
+    }
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    reports().push_back(line);
+}
+
+// Opens the five packs and checks each whole, checksum included.
 bool openPacks()
 {
     std::printf("data: %s\n", f::File::getBundleDirectory().c_str());
     bool ok = true;
     for (int slot = 0; slot < f::ResourcePack::SLOT_COUNT; ++slot) {
         const int result = f::ResourcePack::open(kPackFiles[slot], slot);
-        const f::ResourcePack* pack = f::ResourcePack::getSlot(slot);
-        const bool valid = result == 0 && f::ResourcePack::isValid(slot, true);
-        std::printf("  pack %d %-18s %s, %d entries\n", slot, kPackFiles[slot], valid ? "ok" : "FAILED",
-                    pack ? pack->getEntryCount() : 0);
-        ok = ok && valid;
+        f::ResourcePack* pack = f::ResourcePack::getSlot(slot);
+        std::string reason;
+        if (result != 0) {
+            reason = f::ResourcePack::describeError(pack->getError());
+        } else if (pack->getEntryCount() == 0) {
+            reason = "holds no entries";
+        } else if (!pack->isValid(true)) {
+            reason = f::ResourcePack::describeError(pack->getError());
+        }
+        const char* copy = pack->getSource() == f::ResourcePack::SourceDocuments ? " (Documents copy)" : "";
+        if (reason.empty()) {
+            std::printf("  pack %d %-18s ok, %d entries%s\n", slot, kPackFiles[slot], pack->getEntryCount(), copy);
+        } else {
+            std::printf("  pack %d %-18s FAILED: %s\n", slot, kPackFiles[slot], reason.c_str());
+            f::reportErrorDetail("Pack refused:", (std::string(kPackFiles[slot]) + ": " + reason).c_str());
+            ok = false;
+        }
     }
     return ok;
 }
 
-void showLanguage(Digest& digest)
+bool showLanguage(Digest& digest)
 {
-    kv::Localization::load("/gen/lang/en.bin", "/gen/lang/en.bin", 4);
+    const bool whole = kv::Localization::load("/gen/lang/en.bin", "/gen/lang/en.bin", f::ResourcePack::SlotLive);
     const int32_t count = kv::Localization::getTextCount();
-    std::printf("language en: %d texts\n", count);
+    std::printf("language en: %d texts%s\n", count, whole ? "" : ", FAILED");
     for (int32_t i = 0; i < count; ++i) {
         const String& text = kv::Localization::getTextByIndex(i);
         digest.add(text.c_str(), static_cast<size_t>(text.getByteLength()));
     }
+    return whole;
 }
 
 bool showRules(Digest& digest)
@@ -204,17 +242,28 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--data") == 0) {
         f::File::setBundleDirectory(argv[2]);
     }
+    f::AppError::instance().setObserver(&collectReport, nullptr);
     std::printf("korvane headless run\n");
     Digest digest;
+    // Every loader runs even after a failure, so one run names every fault.
     bool ok = openPacks();
-    if (ok) {
-        showLanguage(digest);
-        ok = showRules(digest);
+    ok = showLanguage(digest) && ok;
+    ok = showRules(digest) && ok;
+    if (!reports().empty()) {
+        std::printf("reported:\n");
+        for (const std::string& line : reports()) {
+            std::printf("  %s\n", line.c_str());
+        }
+    }
+    if (!ok) {
+        // Nothing computed from damaged data would mean anything.
+        std::printf("failed: the data did not load whole\n");
+        return 1;
     }
     showCodec(digest);
     showPhysics(digest);
     showWorld(digest);
     std::printf("digest %016" PRIx64 "\n", digest.value);
-    std::printf("%s\n", ok ? "done" : "done with errors");
-    return ok ? 0 : 1;
+    std::printf("done\n");
+    return 0;
 }

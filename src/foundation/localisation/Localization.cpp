@@ -1,5 +1,6 @@
 #include "foundation/localisation/Localization.h"
 
+#include "foundation/system/AppError.h"
 #include "foundation/util/MurmurHash2.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/ResourceStream.h"
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -65,16 +67,25 @@ bool readU32(f::ResourceStream& stream, uint32_t& value)
 }
 
 // Version and count; the count must fit in what is left (each record takes
-// at least 6 bytes), so a hostile count never sizes an allocation.
-bool readHeader(f::ResourceStream& stream, uint32_t& count)
+// at least 6 bytes), so a hostile count never sizes an allocation. False
+// with the reason in error.
+bool readHeader(f::ResourceStream& stream, uint32_t& count, std::string& error)
 {
     uint32_t version = 0;
-    if (!readU32(stream, version) || version != static_cast<uint32_t>(Localization::VERSION) ||
-        !readU32(stream, count)) {
+    if (!readU32(stream, version) || !readU32(stream, count)) {
+        error = "header cut short";
+        return false;
+    }
+    if (version != static_cast<uint32_t>(Localization::VERSION)) {
+        error = "wrong version " + std::to_string(version);
         return false;
     }
     const uint32_t left = stream.getSize() - stream.getPosition();
-    return count <= left / 6;
+    if (count > left / 6) {
+        error = "record count " + std::to_string(count) + " does not fit in " + std::to_string(left) + " bytes";
+        return false;
+    }
+    return true;
 }
 
 // Length of the longest prefix of at most limit bytes that ends on a
@@ -92,19 +103,26 @@ int32_t cutAtBoundary(const char* bytes, int32_t length, int32_t limit)
     return cut;
 }
 
+// Appends count records; their text indexes start at texts.size().
 bool readRecords(f::ResourceStream& stream, uint32_t count, std::vector<String>& texts,
-                 std::map<uint32_t, int32_t>& index)
+                 std::map<uint32_t, int32_t>& index, int32_t firstIndex, std::string& error)
 {
     std::vector<char> storage(65536);
     char* buffer = storage.data();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t hash = 0;
         uint8_t rawLength[2];
-        if (!readU32(stream, hash) || !readExact(stream, rawLength, 2)) {
-            return false;
+        uint32_t length = 0;
+        bool whole = readU32(stream, hash) && readExact(stream, rawLength, 2);
+        if (whole) {
+            length = static_cast<uint32_t>(rawLength[0]) | (static_cast<uint32_t>(rawLength[1]) << 8);
+            whole = readExact(stream, buffer, length);
         }
-        const uint32_t length = static_cast<uint32_t>(rawLength[0]) | (static_cast<uint32_t>(rawLength[1]) << 8);
-        if (!readExact(stream, buffer, length)) {
+        if (!whole) {
+            error = "record " + std::to_string(i) + " runs past the end";
+            if (stream.getError() != f::ResourceStream::ErrorNone) {
+                error += std::string(" (") + f::ResourceStream::describeError(stream.getError()) + ")";
+            }
             return false;
         }
         // A text ends at its first zero byte.
@@ -112,11 +130,46 @@ bool readRecords(f::ResourceStream& stream, uint32_t count, std::vector<String>&
         int32_t used = nul != nullptr ? static_cast<int32_t>(static_cast<const char*>(nul) - buffer)
                                       : static_cast<int32_t>(length);
         used = cutAtBoundary(buffer, used, Localization::MAX_TEXT_BYTES);
-        const int32_t position = static_cast<int32_t>(texts.size());
         texts.emplace_back(buffer, used);
-        index[hash] = position;
+        index[hash] = firstIndex + static_cast<int32_t>(texts.size()) - 1;
     }
     return true;
+}
+
+// Reads one language resource whole into texts and index; false with the
+// reason in error.
+bool readPack(const char* name, int slot, std::vector<String>& texts, std::map<uint32_t, int32_t>& index,
+              int32_t firstIndex, std::string& error)
+{
+    f::ResourceStream stream = f::ResourcePack::openResource(name, slot);
+    if (stream.isEmpty()) {
+        error = f::ResourceStream::describeError(stream.getError());
+        return false;
+    }
+    uint32_t count = 0;
+    if (!readHeader(stream, count, error)) {
+        return false;
+    }
+    texts.reserve(count);
+    return readRecords(stream, count, texts, index, firstIndex, error);
+}
+
+std::string& lastError()
+{
+    static std::string* error = new std::string();
+    return *error;
+}
+
+// Keeps and reports why a language resource was refused.
+void refuse(const char* what, const char* name, int slot, const std::string& reason)
+{
+    std::string& error = lastError();
+    if (!error.empty()) {
+        error += "; ";
+    }
+    const std::string detail = std::string(name) + " in pack " + std::to_string(slot) + ": " + reason;
+    error += std::string(what) + " " + detail;
+    f::reportErrorDetail(what, detail.c_str());
 }
 
 } // namespace
@@ -160,37 +213,50 @@ int32_t Localization::findTextIndex(uint32_t idHash)
     return it != t.index.end() ? it->second : -1;
 }
 
-void Localization::load(const char* baseName, const char* overlayName, int overlaySlot)
+bool Localization::load(const char* baseName, const char* overlayName, int overlaySlot)
 {
-    f::ResourceStream base = f::ResourcePack::openResource(baseName, f::ResourcePack::SlotData);
-    if (base.isEmpty()) {
-        return;
+    lastError().clear();
+    if (baseName == nullptr) {
+        return false;
     }
-    f::ResourceStream overlay;
-    uint32_t overlayCount = 0;
-    if (overlayName != nullptr) {
-        overlay = f::ResourcePack::openResource(overlayName, overlaySlot);
-        if (!overlay.isEmpty() && !readHeader(overlay, overlayCount)) {
-            return;
-        }
-    }
-    clear();
-    uint32_t baseCount = 0;
-    if (!readHeader(base, baseCount)) {
-        return;
-    }
-
-    // Built aside so that a pack refused half-way leaves the table empty.
+    // Built aside so that a pack refused half-way never shows half a table.
     std::vector<String> texts;
     std::map<uint32_t, int32_t> index;
-    texts.reserve(static_cast<size_t>(baseCount) + overlayCount);
-    if (!readRecords(base, baseCount, texts, index) ||
-        (!overlay.isEmpty() && !readRecords(overlay, overlayCount, texts, index))) {
-        return;
+    std::string reason;
+    if (!readPack(baseName, f::ResourcePack::SlotData, texts, index, 0, reason)) {
+        clear();
+        refuse("Language pack refused:", baseName, f::ResourcePack::SlotData, reason);
+        return false;
+    }
+    bool whole = true;
+    if (overlayName != nullptr && f::ResourcePack::contains(overlayName, overlaySlot)) {
+        // The overlay only adds to the base: a bad one is left out, the base
+        // stays. A missing one is no error.
+        std::vector<String> overlayTexts;
+        std::map<uint32_t, int32_t> overlayIndex;
+        const int32_t baseCount = static_cast<int32_t>(texts.size());
+        if (readPack(overlayName, overlaySlot, overlayTexts, overlayIndex, baseCount, reason)) {
+            texts.reserve(texts.size() + overlayTexts.size());
+            for (String& text : overlayTexts) {
+                texts.push_back(std::move(text));
+            }
+            for (const auto& entry : overlayIndex) {
+                index[entry.first] = entry.second;
+            }
+        } else {
+            refuse("Language overlay ignored:", overlayName, overlaySlot, reason);
+            whole = false;
+        }
     }
     Table& t = table();
     t.texts.swap(texts);
     t.index.swap(index);
+    return whole;
+}
+
+const char* Localization::getLoadError()
+{
+    return lastError().c_str();
 }
 
 void Localization::clear()

@@ -33,10 +33,14 @@ public:
     static int32_t findTextIndex(uint32_t idHash);
 
     // Loads baseName of pack slot 0 and, when given, overlayName of
-    // overlaySlot. The caller clears the table first. A wrong version in
-    // either resource, or records that overrun their resource, leave the
-    // table empty; a missing overlay is no error.
-    static void load(const char* baseName, const char* overlayName, int overlaySlot);
+    // overlaySlot. The caller clears the table first. A base that is missing,
+    // has a wrong version or records that overrun it leaves the table empty;
+    // an overlay refused for those reasons is left out and the base stays. A
+    // missing overlay is no error. Every refusal is reported (resource, pack
+    // and reason) and kept in getLoadError(); true when nothing was refused.
+    static bool load(const char* baseName, const char* overlayName, int overlaySlot);
+    // Why the last load refused a resource; empty when none was.
+    static const char* getLoadError();
     static void clear();
 
     // "" outside 0-20.

@@ -7,6 +7,7 @@
 #include <json/json.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -32,6 +33,82 @@ uint16_t readU16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
+uint32_t g_inflateCeiling = ResourcePack::DEFAULT_INFLATE_CEILING;
+
+int errorOfFile(const File& file)
+{
+    switch (file.getOpenError()) {
+    case ENOENT:
+    case ENOTDIR:
+        return ResourcePack::ErrorMissing;
+    case EACCES:
+    case EPERM:
+        return ResourcePack::ErrorPermission;
+    case EISDIR:
+        return ResourcePack::ErrorNotAFile;
+    default:
+        return ResourcePack::ErrorUnreadable;
+    }
+}
+
+// CRC-32 of the file from offset 12 to its end, read in 1024-byte blocks.
+uint32_t checksumOf(File& file)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    if (!file.isOpen()) {
+        return static_cast<uint32_t>(crc);
+    }
+    const int total = file.getSize() - 12;
+    file.seek(12);
+    uint8_t block[1024];
+    int covered = 0;
+    while (covered < total) {
+        const int want = total - covered < 1024 ? total - covered : 1024;
+        const int got = file.read(block, want);
+        if (got <= 0) {
+            break;
+        }
+        crc = crc32(crc, block, static_cast<uInt>(got));
+        covered += got;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+// Inflates storedLength bytes from the file's position into out, which takes
+// exactly length bytes. The stored bytes pass through one small block, so
+// memory stays at the output however long the input; output can never pass
+// length, and a stream that would produce more (or less) fails.
+bool inflateFrom(File& file, uint32_t storedLength, uint8_t* out, uint32_t length)
+{
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK) {
+        return false;
+    }
+    uint8_t block[16384];
+    z.next_out = out;
+    z.avail_out = length;
+    uint32_t left = storedLength;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (z.avail_in == 0) {
+            if (left == 0) {
+                break;
+            }
+            const int want = static_cast<int>(left < sizeof(block) ? left : sizeof(block));
+            if (file.read(block, want) != want) {
+                break;
+            }
+            left -= static_cast<uint32_t>(want);
+            z.next_in = block;
+            z.avail_in = static_cast<uInt>(want);
+        }
+        status = inflate(&z, Z_NO_FLUSH);
+    }
+    const bool whole = status == Z_STREAM_END && z.total_out == length;
+    inflateEnd(&z);
+    return whole;
+}
+
 // Built on first use, released at exit from slot 4 down to slot 0.
 ResourcePack* slots()
 {
@@ -45,6 +122,9 @@ ResourcePack::ResourcePack()
     : m_entries(nullptr)
     , m_file(new File())
     , m_generation(0)
+    , m_error(ErrorNone)
+    , m_source(SourceNone)
+    , m_fallbackError(ErrorNone)
 {
     resetHeader(m_header);
 }
@@ -69,63 +149,144 @@ bool ResourcePack::isOpen() const
     return m_file->isOpen();
 }
 
-int ResourcePack::open(const char* fileName)
+const char* ResourcePack::describeError(int error)
 {
-    if (fileName == nullptr) {
-        return -1;
+    switch (error) {
+    case ErrorNone:
+        return "no error";
+    case ErrorMissing:
+        return "missing";
+    case ErrorPermission:
+        return "permission denied";
+    case ErrorNotAFile:
+        return "not a file";
+    case ErrorUnreadable:
+        return "cannot be read";
+    case ErrorTruncatedHeader:
+        return "truncated header";
+    case ErrorFormat:
+        return "wrong format";
+    case ErrorBadEntryTable:
+        return "bad entry table (it runs past the end of the file)";
+    case ErrorChecksum:
+        return "bad checksum";
+    default:
+        return "unknown error";
     }
-    std::unique_ptr<File> file(new File());
-    if (!file->open(fileName, File::ModeRead, File::LocationDocuments) &&
-        !file->open(fileName, File::ModeRead, File::LocationResource)) {
-        return -1;
+}
+
+int ResourcePack::adopt(File* opened, bool verifyChecksum)
+{
+    std::unique_ptr<File> file(opened);
+    uint8_t raw[HEADER_SIZE];
+    if (file->read(raw, static_cast<int>(HEADER_SIZE)) != static_cast<int>(HEADER_SIZE)) {
+        close();
+        return ErrorTruncatedHeader;
+    }
+    Header header;
+    std::memcpy(header.signature, raw, 8);
+    header.checksum = readU32(raw + 8);
+    header.format = readU16(raw + 12);
+    header.entryCount = readU16(raw + 14);
+    // A refused file closes the pack, keeping the header bytes as read.
+    const auto refuse = [&](int error) {
+        close();
+        m_header = header;
+        m_header.entryCount = 0;
+        return error;
+    };
+    if (header.format != FORMAT) {
+        return refuse(ErrorFormat);
+    }
+
+    const uint32_t count = header.entryCount;
+    const uint64_t tableBytes = static_cast<uint64_t>(count) * ENTRY_SIZE;
+    // A table running past the end of the file is a truncated pack.
+    if (HEADER_SIZE + tableBytes > static_cast<uint64_t>(file->getSize())) {
+        return refuse(ErrorBadEntryTable);
+    }
+    std::unique_ptr<Entry[]> entries;
+    std::map<uint32_t, uint32_t> index;
+    if (count > 0) {
+        std::unique_ptr<uint8_t[]> table(new uint8_t[tableBytes]);
+        if (file->read(table.get(), static_cast<int>(tableBytes)) != static_cast<int>(tableBytes)) {
+            return refuse(ErrorBadEntryTable);
+        }
+        entries.reset(new Entry[count]());
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* p = table.get() + i * ENTRY_SIZE;
+            Entry& entry = entries[i];
+            entry.dataOffset = readU32(p);
+            entry.storedSize = readU32(p + 4);
+            entry.size = readU32(p + 8);
+            entry.nameHash = readU32(p + 12);
+            entry.kind = p[16];
+            std::memcpy(entry.unused, p + 17, sizeof(entry.unused));
+            // A later entry with the same hash wins.
+            index[entry.nameHash] = i;
+        }
+    }
+    if (verifyChecksum && checksumOf(*file) != header.checksum) {
+        return refuse(ErrorChecksum);
     }
 
     close();
     delete m_file;
     m_file = file.release();
     ++m_generation;
+    m_header = header;
+    m_entries = entries.release();
+    m_index.swap(index);
+    return ErrorNone;
+}
 
-    uint8_t raw[HEADER_SIZE];
-    if (m_file->read(raw, static_cast<int>(HEADER_SIZE)) != static_cast<int>(HEADER_SIZE)) {
-        close();
+int ResourcePack::open(const char* fileName)
+{
+    if (fileName == nullptr) {
+        m_error = ErrorMissing;
         return -1;
     }
-    std::memcpy(m_header.signature, raw, 8);
-    m_header.checksum = readU32(raw + 8);
-    m_header.format = readU16(raw + 12);
-    m_header.entryCount = readU16(raw + 14);
-    if (m_header.format != FORMAT) {
-        close();
-        return -1;
+    // A Documents copy (downloaded content) must be whole, checksum included;
+    // a damaged one must not hide the good bundle copy.
+    int documentsError = ErrorNone;
+    std::unique_ptr<File> file(new File());
+    if (file->open(fileName, File::ModeRead, File::LocationDocuments)) {
+        documentsError = adopt(file.release(), true);
+        if (documentsError == ErrorNone) {
+            m_error = ErrorNone;
+            m_source = SourceDocuments;
+            m_fallbackError = ErrorNone;
+            return 0;
+        }
+    } else {
+        // Only a copy that is there and cannot be read counts as refused.
+        const int error = errorOfFile(*file);
+        if (error == ErrorPermission || error == ErrorNotAFile) {
+            documentsError = error;
+        }
     }
 
-    const uint32_t count = m_header.entryCount;
-    const uint64_t tableBytes = static_cast<uint64_t>(count) * ENTRY_SIZE;
-    // A table running past the end of the file is a truncated pack.
-    if (!spans(HEADER_SIZE, tableBytes)) {
-        close();
+    file.reset(new File());
+    if (!file->open(fileName, File::ModeRead, File::LocationResource)) {
+        // Neither copy opens: the pack stays as it was, unless a refused
+        // Documents copy already closed it.
+        m_error = documentsError != ErrorNone ? documentsError : errorOfFile(*file);
+        if (documentsError != ErrorNone) {
+            m_source = SourceNone;
+            m_fallbackError = documentsError;
+        }
         return -1;
     }
-    if (count == 0) {
-        return 0;
-    }
-    std::unique_ptr<uint8_t[]> table(new uint8_t[tableBytes]);
-    if (m_file->read(table.get(), static_cast<int>(tableBytes)) != static_cast<int>(tableBytes)) {
-        close();
+    m_error = adopt(file.release(), false);
+    m_fallbackError = documentsError;
+    if (m_error != ErrorNone) {
+        m_source = SourceNone;
         return -1;
     }
-    m_entries = new Entry[count]();
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* p = table.get() + i * ENTRY_SIZE;
-        Entry& entry = m_entries[i];
-        entry.dataOffset = readU32(p);
-        entry.storedSize = readU32(p + 4);
-        entry.size = readU32(p + 8);
-        entry.nameHash = readU32(p + 12);
-        entry.kind = p[16];
-        std::memcpy(entry.unused, p + 17, sizeof(entry.unused));
-        // A later entry with the same hash wins.
-        m_index[entry.nameHash] = i;
+    m_source = SourceBundle;
+    if (documentsError != ErrorNone) {
+        const std::string detail = std::string(fileName) + ": " + describeError(documentsError);
+        reportErrorDetail("Documents copy refused, using the bundle copy:", detail.c_str());
     }
     return 0;
 }
@@ -140,6 +301,7 @@ void ResourcePack::close()
     delete[] m_entries;
     m_entries = nullptr;
     m_header.entryCount = 0;
+    m_source = SourceNone;
 }
 
 bool ResourcePack::spans(uint32_t offset, uint64_t length) const
@@ -153,29 +315,26 @@ bool ResourcePack::isValid(bool verifyChecksum)
     if (m_header.entryCount == 0) {
         return false;
     }
-    return !verifyChecksum || m_header.checksum == computeChecksum();
+    if (verifyChecksum && m_header.checksum != computeChecksum()) {
+        m_error = ErrorChecksum;
+        return false;
+    }
+    return true;
 }
 
 uint32_t ResourcePack::computeChecksum()
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    if (!m_file->isOpen()) {
-        return static_cast<uint32_t>(crc);
-    }
-    const int total = m_file->getSize() - 12;
-    m_file->seek(12);
-    uint8_t block[1024];
-    int covered = 0;
-    while (covered < total) {
-        const int want = total - covered < 1024 ? total - covered : 1024;
-        const int got = m_file->read(block, want);
-        if (got <= 0) {
-            break;
-        }
-        crc = crc32(crc, block, static_cast<uInt>(got));
-        covered += got;
-    }
-    return static_cast<uint32_t>(crc);
+    return checksumOf(*m_file);
+}
+
+void ResourcePack::setInflateCeiling(uint32_t bytes)
+{
+    g_inflateCeiling = bytes;
+}
+
+uint32_t ResourcePack::getInflateCeiling()
+{
+    return g_inflateCeiling;
 }
 
 const ResourcePack::Entry* ResourcePack::findEntry(uint32_t hash) const
@@ -204,84 +363,81 @@ ResourceStream ResourcePack::openResource(const char* name)
 
 ResourceStream ResourcePack::openResourceByHash(uint32_t hash)
 {
-    ResourceStream stream;
+    const auto refused = [](int error) {
+        ResourceStream empty;
+        empty.m_error = error;
+        return empty;
+    };
     const Entry* found = findEntry(hash);
     if (found == nullptr || !m_file->isOpen()) {
-        return stream;
+        return refused(ResourceStream::ErrorNotFound);
     }
     const Entry entry = *found;
+    // An empty resource is an empty stream, not a damaged one.
+    if (entry.size == 0) {
+        return ResourceStream();
+    }
+    // The ceiling holds before anything is allocated or inflated.
+    if (entry.size > g_inflateCeiling) {
+        return refused(ResourceStream::ErrorTooLarge);
+    }
+    ResourceStream stream;
     stream.m_pack = this;
     stream.m_packGeneration = m_generation;
     stream.m_slot = -1;
 
     switch (entry.kind) {
-    case KindStored: {
-        if (entry.size == 0 || !spans(entry.dataOffset, entry.size)) {
-            return ResourceStream();
-        }
-        uint8_t* data = new (std::nothrow) uint8_t[entry.size];
-        if (data == nullptr) {
-            return ResourceStream();
-        }
-        stream.m_data = data;
-        stream.m_size = entry.size;
-        if (!readBlock(entry.dataOffset, entry.size, data, entry.size, this)) {
-            return ResourceStream();
-        }
-        return stream;
-    }
+    case KindStored:
     case KindZlib: {
-        if (entry.size == 0 || !spans(entry.dataOffset, entry.storedSize) ||
-            entry.size > static_cast<uint64_t>(entry.storedSize) * kMaxDeflateRatio + kDeflateSlack) {
-            return ResourceStream();
+        const uint32_t stored = entry.kind == KindStored ? entry.size : entry.storedSize;
+        if (entry.size == 0 || !spans(entry.dataOffset, stored) ||
+            (entry.kind == KindZlib &&
+             entry.size > static_cast<uint64_t>(entry.storedSize) * kMaxDeflateRatio + kDeflateSlack)) {
+            return refused(ResourceStream::ErrorDamaged);
         }
         uint8_t* data = new (std::nothrow) uint8_t[entry.size];
         if (data == nullptr) {
-            return ResourceStream();
+            return refused(ResourceStream::ErrorNoMemory);
         }
         stream.m_data = data;
         stream.m_size = entry.size;
-        // A block whose stored length equals its size would be read as plain
-        // bytes; a whole zlib entry is always inflated.
-        if (entry.storedSize == entry.size) {
-            std::unique_ptr<uint8_t[]> packed(new uint8_t[entry.storedSize]);
-            if (!readBlock(entry.dataOffset, entry.storedSize, packed.get(), entry.storedSize, this)) {
-                return ResourceStream();
-            }
-            uLongf produced = entry.size;
-            if (uncompress(data, &produced, packed.get(), entry.storedSize) != Z_OK || produced != entry.size) {
-                return ResourceStream();
-            }
-            return stream;
+        bool whole = false;
+        if (entry.kind == KindStored) {
+            whole = readBlock(entry.dataOffset, entry.size, data, entry.size, this);
+        } else {
+            // A whole zlib entry is always inflated, even when its stored
+            // length equals its size (readBlock would copy it plain). The
+            // span check above keeps the offset within 31 bits.
+            m_file->seek(static_cast<int>(entry.dataOffset));
+            whole = inflateFrom(*m_file, entry.storedSize, data, entry.size);
         }
-        if (!readBlock(entry.dataOffset, entry.storedSize, data, entry.size, this)) {
-            return ResourceStream();
+        if (!whole) {
+            return refused(ResourceStream::ErrorDamaged);
         }
         return stream;
     }
     case KindChunked: {
         if (entry.size == 0 || !spans(entry.dataOffset, entry.storedSize)) {
-            return ResourceStream();
+            return refused(ResourceStream::ErrorDamaged);
         }
         const uint32_t n = static_cast<uint32_t>((static_cast<uint64_t>(entry.size) + ResourceStream::CHUNK_SIZE - 1) /
                                                  ResourceStream::CHUNK_SIZE);
         const uint64_t tableBytes = static_cast<uint64_t>(n) * 4;
         if (tableBytes > entry.storedSize) {
-            return ResourceStream();
+            return refused(ResourceStream::ErrorDamaged);
         }
         std::unique_ptr<uint8_t[]> raw(new uint8_t[tableBytes]);
         if (!readBlock(entry.dataOffset, static_cast<uint32_t>(tableBytes), raw.get(), static_cast<uint32_t>(tableBytes),
                        this)) {
-            return ResourceStream();
+            return refused(ResourceStream::ErrorDamaged);
         }
-        uint32_t* table = new uint32_t[n];
-        stream.m_chunkTable = table;
+        std::unique_ptr<uint32_t[]> table(new uint32_t[n]);
         // Chunk starts must not run backwards nor past the end of the data.
         const uint32_t dataEnd = entry.storedSize - static_cast<uint32_t>(tableBytes);
         for (uint32_t i = 0; i < n; ++i) {
             table[i] = readU32(raw.get() + i * 4);
             if (table[i] > dataEnd || (i > 0 && table[i] < table[i - 1])) {
-                return ResourceStream();
+                return refused(ResourceStream::ErrorDamaged);
             }
         }
         // Every chunk must be able to yield its bytes, so that the size
@@ -290,9 +446,10 @@ ResourceStream ResourcePack::openResourceByHash(uint32_t hash)
             const uint32_t stored = (i + 1 < n ? table[i + 1] : dataEnd) - table[i];
             const uint32_t plain = i + 1 < n ? ResourceStream::CHUNK_SIZE : entry.size - ResourceStream::CHUNK_SIZE * (n - 1);
             if (stored != plain && (stored == 0 || plain > static_cast<uint64_t>(stored) * kMaxDeflateRatio + kDeflateSlack)) {
-                return ResourceStream();
+                return refused(ResourceStream::ErrorDamaged);
             }
         }
+        stream.m_chunkTable = table.release();
         stream.m_data = new uint8_t[ResourceStream::CHUNK_SIZE]();
         stream.m_size = entry.size;
         stream.m_chunkCount = static_cast<int32_t>(n);
@@ -301,7 +458,7 @@ ResourceStream ResourcePack::openResourceByHash(uint32_t hash)
         return stream;
     }
     default:
-        return ResourceStream();
+        return refused(ResourceStream::ErrorDamaged);
     }
 }
 
@@ -320,12 +477,7 @@ bool ResourcePack::readBlock(uint32_t offset, uint32_t storedLength, uint8_t* bu
     if (storedLength == 0 || length > static_cast<uint64_t>(storedLength) * kMaxDeflateRatio + kDeflateSlack) {
         return false;
     }
-    std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[storedLength]);
-    if (!packed || file.read(packed.get(), static_cast<int>(storedLength)) != static_cast<int>(storedLength)) {
-        return false;
-    }
-    uLongf produced = length;
-    return uncompress(buffer, &produced, packed.get(), storedLength) == Z_OK && produced == length;
+    return inflateFrom(file, storedLength, buffer, length);
 }
 
 ResourcePack* ResourcePack::getSlot(int slot)
@@ -373,7 +525,9 @@ ResourceStream ResourcePack::openResourceByHash(uint32_t hash, int slot)
 {
     ResourcePack* pack = getSlot(slot);
     if (pack == nullptr) {
-        return ResourceStream();
+        ResourceStream empty;
+        empty.m_error = ResourceStream::ErrorNotFound;
+        return empty;
     }
     ResourceStream stream = pack->openResourceByHash(hash);
     if (!stream.isEmpty()) {

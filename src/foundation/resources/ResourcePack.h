@@ -28,6 +28,22 @@ public:
     static constexpr uint32_t ENTRY_SIZE = 24;
 
     enum Slot { SlotData = 0, SlotRaw = 1, SlotCompressed = 2, SlotAudio = 3, SlotLive = 4 };
+    // Why an open or a checksum test failed.
+    enum Error {
+        ErrorNone = 0,
+        ErrorMissing,
+        ErrorPermission,
+        ErrorNotAFile,
+        ErrorUnreadable,
+        ErrorTruncatedHeader,
+        ErrorFormat,
+        ErrorBadEntryTable,
+        ErrorChecksum,
+    };
+    // Which copy of the file is open.
+    enum Source { SourceNone = -1, SourceBundle = 0, SourceDocuments = 1 };
+    // Default ceiling on the size of one resource: well above any real one.
+    static constexpr uint32_t DEFAULT_INFLATE_CEILING = 64u * 1024 * 1024;
     enum StorageKind { KindStored = 0, KindZlib = 1, KindChunked = 2 };
 
     struct Header {
@@ -51,12 +67,22 @@ public:
     ResourcePack(const ResourcePack&) = delete;
     ResourcePack& operator=(const ResourcePack&) = delete;
 
-    // 0 on success, -1 when the file is missing, too short or not format 3.
-    // Looks in Documents first, then among the bundle resources.
+    // 0 on success, -1 when the file is missing, unreadable, too short, not
+    // format 3 or its entry table runs past its end (getError() says which).
+    // Looks in Documents first, then among the bundle resources. A Documents
+    // copy that does not open, does not read or fails its checksum is
+    // reported and the bundle copy is opened instead; getSource() tells which
+    // copy is open and getFallbackError() why the Documents one was refused.
     int open(const char* fileName);
     void close();
-    // At least one entry and, when asked, a matching checksum.
+    // At least one entry and, when asked, a matching checksum (a mismatch
+    // sets getError() to ErrorChecksum; the pack stays open).
     bool isValid(bool verifyChecksum);
+    int getError() const { return m_error; }
+    int getSource() const { return m_source; }
+    int getFallbackError() const { return m_fallbackError; }
+    // A short text for an error ("missing", "bad checksum", ...).
+    static const char* describeError(int error);
     uint32_t getChecksum() const { return m_header.checksum; }
     bool contains(const char* name) const;
     ResourceStream openResource(const char* name);
@@ -84,18 +110,28 @@ public:
     static ResourceStream openResource(const char* name, int slot);
     static ResourceStream openResourceByHash(uint32_t hash, int slot);
 
+    // Resources whose size passes the ceiling are refused when opened, before
+    // any memory is committed or any byte inflated.
+    static void setInflateCeiling(uint32_t bytes);
+    static uint32_t getInflateCeiling();
+
     // Parses a resource of slot 0 as JSON into value: 1 on success, 0 with a
     // report to the error record otherwise.
     static int loadJson(const char* name, Json::Value& value);
 
     // Reads storedLength bytes at offset of the pack's file into buffer:
     // straight when storedLength equals length, else inflated to exactly
-    // length bytes. False on a short read, a block outside the file or an
-    // inflation that fails or yields another length.
+    // length bytes, streaming the stored bytes through a small block. False
+    // on a short read, a block outside the file or an inflation that fails
+    // or yields another length.
     static bool readBlock(uint32_t offset, uint32_t storedLength, uint8_t* buffer, uint32_t length, ResourcePack* pack);
 
 private:
     static void resetHeader(Header& header);
+    // Reads and checks the header and entry table of file into this pack
+    // (the file is then the pack's); ErrorNone or why it was refused, the
+    // pack then closed.
+    int adopt(File* file, bool verifyChecksum);
     // Whether [offset, offset + length) lies inside the file.
     bool spans(uint32_t offset, uint64_t length) const;
 
@@ -104,6 +140,9 @@ private:
     File* m_file;
     std::map<uint32_t, uint32_t> m_index;
     uint32_t m_generation;
+    int m_error;
+    int m_source;
+    int m_fallbackError;
 };
 
 } // namespace f

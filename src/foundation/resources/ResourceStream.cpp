@@ -13,6 +13,7 @@ ResourceStream::ResourceStream()
     , m_pack(nullptr)
     , m_packGeneration(0)
     , m_slot(0)
+    , m_error(ErrorNone)
     , m_chunk(-1)
     , m_chunkCount(0)
     , m_chunkTable(nullptr)
@@ -57,6 +58,7 @@ ResourceStream& ResourceStream::operator=(ResourceStream&& other) noexcept
     m_pack = other.m_pack;
     m_packGeneration = other.m_packGeneration;
     m_slot = other.m_slot;
+    m_error = other.m_error;
     m_chunk = other.m_chunk;
     m_chunkCount = other.m_chunkCount;
     m_chunkTable = other.m_chunkTable;
@@ -66,7 +68,26 @@ ResourceStream& ResourceStream::operator=(ResourceStream&& other) noexcept
     other.m_chunkTable = nullptr;
     other.release();
     other.m_slot = 0;
+    other.m_error = ErrorNone;
     return *this;
+}
+
+const char* ResourceStream::describeError(int error)
+{
+    switch (error) {
+    case ErrorNone:
+        return "no error";
+    case ErrorNotFound:
+        return "not found";
+    case ErrorTooLarge:
+        return "larger than the inflation ceiling";
+    case ErrorDamaged:
+        return "damaged";
+    case ErrorNoMemory:
+        return "out of memory";
+    default:
+        return "unknown error";
+    }
 }
 
 bool ResourceStream::setPosition(uint32_t position)
@@ -98,6 +119,7 @@ uint32_t ResourceStream::read(void* buffer, uint32_t length)
     while (copied < length) {
         const int32_t chunk = static_cast<int32_t>(m_position / CHUNK_SIZE);
         if (chunk != m_chunk && !loadChunk(chunk)) {
+            m_error = ErrorDamaged;
             break;
         }
         const uint32_t inChunk = m_position % CHUNK_SIZE;

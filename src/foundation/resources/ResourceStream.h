@@ -14,6 +14,11 @@ class ResourceStream {
 public:
     static constexpr uint32_t CHUNK_SIZE = 32768;
 
+    // Why a stream is empty, or why a read of a chunked one stopped early.
+    enum Error { ErrorNone = 0, ErrorNotFound, ErrorTooLarge, ErrorDamaged, ErrorNoMemory };
+    // A short text for an error ("not found", "damaged", ...).
+    static const char* describeError(int error);
+
     ResourceStream();
     ~ResourceStream();
     ResourceStream(ResourceStream&& other) noexcept;
@@ -41,6 +46,8 @@ public:
     int32_t getChunkCount() const { return m_chunkCount; }
     // Slot number of the pack it came from, -1 for a private pack.
     int32_t getSlot() const { return m_slot; }
+    // ErrorNone for a whole stream; why it is empty or a chunk failed.
+    int32_t getError() const { return m_error; }
 
 private:
     friend class ResourcePack;
@@ -53,6 +60,7 @@ private:
     ResourcePack* m_pack;
     uint32_t m_packGeneration; // the pack's open count when this was made
     int32_t m_slot;
+    int32_t m_error;
     int32_t m_chunk;
     int32_t m_chunkCount;
     uint32_t* m_chunkTable;

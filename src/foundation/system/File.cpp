@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,6 +191,7 @@ bool resolve(const char* name, int location, bool forRemove, std::string& path, 
 
 File::File()
     : m_size(0)
+    , m_openError(0)
     , m_handle(nullptr)
 {
 }
@@ -204,6 +206,7 @@ bool File::open(const char* name, int mode, int location)
     // One stream per object: reopening must not leak the old one.
     close();
     m_size = 0;
+    m_openError = EINVAL;
 
     const char* streamMode;
     switch (mode) {
@@ -230,8 +233,10 @@ bool File::open(const char* name, int mode, int location)
     std::FILE* handle = fopen(path.c_str(), streamMode);
     if (!handle && mode == ModeUpdate)
         handle = fopen(path.c_str(), "w+b");
-    if (!handle)
+    if (!handle) {
+        m_openError = errno != 0 ? errno : EIO;
         return false;
+    }
 
     if (mode == ModeRead) {
         // A directory opens as a stream here but reads nothing; a size that
@@ -242,6 +247,7 @@ bool File::open(const char* name, int mode, int location)
         if (usable && fseeko(handle, 0, SEEK_END) == 0)
             size = ftello(handle);
         if (!usable || size < 0 || size > INT32_MAX) {
+            m_openError = !usable ? EISDIR : EFBIG;
             fclose(handle);
             return false;
         }
@@ -249,6 +255,7 @@ bool File::open(const char* name, int mode, int location)
         m_size = static_cast<int>(size);
     }
     m_handle = handle;
+    m_openError = 0;
     return true;
 }
 
@@ -286,6 +293,61 @@ void File::remove(const char* name, int location)
     std::string path;
     if (resolve(name, location, true, path, nullptr))
         unlink(path.c_str());
+}
+
+int File::writeWholeFile(const char* name, int location, const void* bytes, size_t length)
+{
+    std::string path;
+    std::string directory;
+    if (!resolve(name, location, false, path, &directory) || (length > 0 && !bytes))
+        return EINVAL;
+    if (!directory.empty())
+        createDirectories(directory);
+
+    // The temporary sits beside the target so the rename stays on one file
+    // system and replaces the target in one step.
+    std::string temporary = path + ".tmp.XXXXXX";
+    int fd = mkstemp(&temporary[0]);
+    if (fd < 0)
+        return errno != 0 ? errno : EIO;
+    int error = 0;
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    size_t left = length;
+    while (left > 0 && error == 0) {
+        ssize_t written = ::write(fd, at, left);
+        if (written > 0) {
+            at += written;
+            left -= static_cast<size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = written < 0 ? errno : ENOSPC;
+        }
+    }
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    // mkstemp makes the file owner-only; keep the old file's mode instead.
+    if (error == 0) {
+        struct stat old {};
+        fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return error;
+    }
+    // Sync the folder too, so the rename itself survives a crash.
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
 }
 
 bool File::resolvePath(const char* name, int location, std::string& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,10 @@ public:
     // Locations 1 and 2 create the name's directories first, also for reading.
     // A stream still open on this object is closed first.
     bool open(const char* name, int mode, int location);
+    // Why the last open failed, as an errno value (ENOENT missing, EACCES
+    // permission, EISDIR a directory, EINVAL a refused name, EFBIG too large);
+    // 0 after a successful open.
+    int getOpenError() const { return m_openError; }
     // The stream library's result, 0 when nothing was open.
     int close();
 
@@ -53,6 +58,13 @@ public:
 
     // Deletes the file; the result is not reported.
     static void remove(const char* name, int location);
+
+    // Replaces the file name of location with length bytes as one step: the
+    // bytes go to a temporary file in the same folder, which is flushed,
+    // synced and renamed over the target. On any failure the old file stays
+    // as it was, the temporary is removed and the errno value is returned;
+    // 0 on success.
+    static int writeWholeFile(const char* name, int location, const void* bytes, size_t length);
 
     // The path open() would use for name in location, without creating
     // directories. False when the name is refused.
@@ -71,6 +83,7 @@ public:
 
 private:
     int m_size;
+    int m_openError;
     std::FILE* m_handle;
 };
 

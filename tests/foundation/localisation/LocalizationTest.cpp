@@ -1,5 +1,7 @@
 #include "support/PackFixture.h"
 
+#include "foundation/system/AppError.h"
+
 #include "tools/lib/LanguagePackWriter.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/util/MurmurHash2.h"
@@ -175,7 +177,8 @@ TEST_F(PacksLocalization, ChunkedLanguagePack)
     EXPECT_STREQ(Localization::getTextByIndex(2345).c_str(), "text number 2345");
 }
 
-// Bad language packs: the load is refused and the table stays empty.
+// Bad language packs are refused with their name and reason. A bad base
+// leaves the table empty; a bad overlay is left out and the base stays.
 TEST_F(PacksLocalization, RefusedPacks)
 {
     const Bytes good = baseTexts();
@@ -183,6 +186,7 @@ TEST_F(PacksLocalization, RefusedPacks)
         const char* what;
         bool inOverlay;
         Bytes bytes;
+        const char* reason;
     };
     auto patched = [&](size_t at, uint32_t value) {
         Bytes bytes = good;
@@ -193,36 +197,49 @@ TEST_F(PacksLocalization, RefusedPacks)
     lengthOverrun[8 + 4] = 0xff; // first record claims 255+ bytes
     lengthOverrun[8 + 5] = 0x7f;
     const std::vector<Case> cases = {
-        {"base version 99", false, patched(0, 99)},
-        {"overlay version 99", true, patched(0, 99)},
-        {"count beyond the resource", false, patched(4, 0xffffffffu)},
-        {"count one too many", false, patched(4, 9)},
-        {"overlay count one too many", true, patched(4, 9)},
-        {"record length overruns", false, lengthOverrun},
-        {"truncated record", false, Bytes(good.begin(), good.end() - 1)},
-        {"header only half there", false, Bytes(good.begin(), good.begin() + 6)},
-        {"overlay truncated", true, Bytes(good.begin(), good.end() - 3)},
+        {"base version 99", false, patched(0, 99), "wrong version 99"},
+        {"overlay version 99", true, patched(0, 99), "wrong version 99"},
+        {"count beyond the resource", false, patched(4, 0xffffffffu), "record count 4294967295 does not fit"},
+        {"count one too many", false, patched(4, 9), "record 8 runs past the end"},
+        {"overlay count one too many", true, patched(4, 9), "record 8 runs past the end"},
+        {"record length overruns", false, lengthOverrun, "record 0 runs past the end"},
+        {"truncated record", false, Bytes(good.begin(), good.end() - 1), "record 7 runs past the end"},
+        {"header only half there", false, Bytes(good.begin(), good.begin() + 6), "header cut short"},
+        {"overlay truncated", true, Bytes(good.begin(), good.end() - 3), "record 7 runs past the end"},
     };
+    std::vector<std::string> reported;
+    f::AppError::instance().setObserver(
+        [](int, const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
+        &reported);
     for (const Case& c : cases) {
         if (c.inOverlay) {
             openSlots(good, &c.bytes);
         } else {
             openSlots(c.bytes, nullptr);
         }
-        // A table loaded earlier is gone either way.
-        load();
-        EXPECT_EQ(Localization::getTextCount(), 0) << c.what;
-        EXPECT_STREQ(Localization::getText("TID_BASE_1"), "TID_BASE_1") << c.what;
+        reported.clear();
+        Localization::clear();
+        EXPECT_FALSE(Localization::load("/gen/lang/en.bin", "/gen/lang/en.bin", 4)) << c.what;
+        const std::string expected = std::string(c.inOverlay ? "Language overlay ignored:\n/gen/lang/en.bin in pack 4: "
+                                                             : "Language pack refused:\n/gen/lang/en.bin in pack 0: ") +
+                                     c.reason;
+        ASSERT_EQ(reported.size(), 1u) << c.what;
+        EXPECT_EQ(reported[0].substr(0, expected.size()), expected) << c.what;
+        EXPECT_NE(std::string(Localization::getLoadError()).find(c.reason), std::string::npos) << c.what;
+        EXPECT_EQ(Localization::getTextCount(), c.inOverlay ? 8 : 0) << c.what;
+        EXPECT_STREQ(Localization::getText("TID_BASE_1"), c.inOverlay ? "base 1" : "TID_BASE_1") << c.what;
         f::ResourcePack::close(0);
         f::ResourcePack::close(4);
     }
+    f::AppError::instance().setObserver(nullptr, nullptr);
 }
 
 TEST_F(PacksLocalization, MissingBaseLeavesTheTableEmpty)
 {
     Localization::clear();
-    Localization::load("/gen/lang/xx.bin", nullptr, 4);
+    EXPECT_FALSE(Localization::load("/gen/lang/xx.bin", nullptr, 4));
     EXPECT_EQ(Localization::getTextCount(), 0);
+    EXPECT_STREQ(Localization::getLoadError(), "Language pack refused: /gen/lang/xx.bin in pack 0: not found");
 }
 
 TEST(PacksLanguages, CodesAndFontSets)

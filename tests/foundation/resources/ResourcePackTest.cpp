@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -386,6 +388,11 @@ TEST_F(PacksResourcePack, HostileEntries)
         ASSERT_EQ(ResourcePack::open("hostile.bin", 0), 0) << c.what;
         ResourceStream stream = ResourcePack::openResource(c.name, 0);
         EXPECT_TRUE(stream.isEmpty()) << c.what;
+        // Sizes no entry could hold stop at the ceiling first.
+        EXPECT_EQ(stream.getError(), c.value == 0xfffffff0u && c.at == packtest::entryField(c.entry, 8)
+                                         ? ResourceStream::ErrorTooLarge
+                                         : ResourceStream::ErrorDamaged)
+            << c.what;
         uint8_t out[16];
         EXPECT_EQ(stream.read(out, 16), 0u) << c.what;
         ResourcePack::close(0);
@@ -439,6 +446,140 @@ TEST_F(PacksResourcePack, FailedOpenKeepsThePackAsItWas)
     openPack(packOf("/a", textBytes("abc"), 0));
     EXPECT_EQ(ResourcePack::open("nope.bin", 0), -1);
     EXPECT_TRUE(ResourcePack::contains("/a", 0));
+}
+
+// Every way a pack file can fail to open keeps its own reason.
+TEST_F(PacksResourcePack, FailedOpensKeepTheirReason)
+{
+    const Bytes good = packOf("/a", textBytes("abcdef"), 0);
+    Bytes format2 = good;
+    format2[12] = 2;
+    Bytes lying = good;
+    lying[14] = 0xff;
+    struct Case {
+        const char* what;
+        const char* file;
+        int error;
+    };
+    m_dir.write("header.bin", Bytes(good.begin(), good.begin() + 8));
+    m_dir.write("format.bin", format2);
+    m_dir.write("table.bin", lying);
+    m_dir.write("folder.bin/inside", good);
+    m_dir.write("locked.bin", good);
+    std::filesystem::permissions(m_dir.bundle() + "/locked.bin", std::filesystem::perms::none);
+    std::vector<Case> cases = {
+        {"missing", "missing.bin", ResourcePack::ErrorMissing},
+        {"a folder", "folder.bin", ResourcePack::ErrorNotAFile},
+        {"truncated header", "header.bin", ResourcePack::ErrorTruncatedHeader},
+        {"format 2", "format.bin", ResourcePack::ErrorFormat},
+        {"entry table past the end", "table.bin", ResourcePack::ErrorBadEntryTable},
+    };
+    if (geteuid() != 0) { // permissions do not stop root
+        cases.push_back({"unreadable", "locked.bin", ResourcePack::ErrorPermission});
+    }
+    for (const Case& c : cases) {
+        ResourcePack pack;
+        EXPECT_EQ(pack.open(c.file), -1) << c.what;
+        EXPECT_EQ(pack.getError(), c.error) << c.what << ": " << ResourcePack::describeError(pack.getError());
+        EXPECT_EQ(pack.getSource(), ResourcePack::SourceNone) << c.what;
+    }
+    Bytes badChecksum = good;
+    badChecksum.back() ^= 1;
+    m_dir.write("checksum.bin", badChecksum);
+    ResourcePack pack;
+    ASSERT_EQ(pack.open("checksum.bin"), 0);
+    EXPECT_EQ(pack.getError(), ResourcePack::ErrorNone);
+    EXPECT_EQ(pack.getSource(), ResourcePack::SourceBundle);
+    EXPECT_FALSE(pack.isValid(true));
+    EXPECT_EQ(pack.getError(), ResourcePack::ErrorChecksum);
+    EXPECT_STREQ(ResourcePack::describeError(ResourcePack::ErrorChecksum), "bad checksum");
+}
+
+// A damaged Documents copy must not hide the good bundle copy: it is
+// reported and the bundle copy opens, and the caller can see which did.
+TEST_F(PacksResourcePack, DamagedDocumentsCopyFallsBackToTheBundle)
+{
+    const Bytes bundle = packOf("/who", textBytes("bundle"), 0);
+    const Bytes documents = packOf("/who", textBytes("documents"), 0);
+    Bytes checksum = documents;
+    checksum.back() ^= 1;
+    Bytes format = documents;
+    format[12] = 9;
+    packtest::fixChecksum(format);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int error;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"bad checksum", checksum, ResourcePack::ErrorChecksum, false},
+        {"cut to its header", Bytes(documents.begin(), documents.begin() + 20), ResourcePack::ErrorBadEntryTable, false},
+        {"emptied", Bytes(), ResourcePack::ErrorTruncatedHeader, false},
+        {"a folder in its place", Bytes(), ResourcePack::ErrorNotAFile, true},
+        {"wrong format", format, ResourcePack::ErrorFormat, false},
+    };
+    std::vector<std::string> reported;
+    f::AppError::instance().setObserver(
+        [](int, const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
+        &reported);
+    m_dir.write("live.bin", bundle);
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_dir.documents() + "/live.bin");
+        if (c.folder) {
+            std::filesystem::create_directories(m_dir.documents() + "/live.bin");
+        } else {
+            m_dir.write("live.bin", c.bytes, true);
+        }
+        reported.clear();
+        ASSERT_EQ(ResourcePack::open("live.bin", 4), 0) << c.what;
+        const ResourcePack& pack = *ResourcePack::getSlot(4);
+        EXPECT_EQ(pack.getSource(), ResourcePack::SourceBundle) << c.what;
+        EXPECT_EQ(pack.getFallbackError(), c.error) << c.what;
+        ResourceStream stream = ResourcePack::openResource("/who", 4);
+        EXPECT_EQ(readAll(stream), textBytes("bundle")) << c.what;
+        const std::string expected = std::string("Documents copy refused, using the bundle copy:\nlive.bin: ") +
+                                     ResourcePack::describeError(c.error);
+        EXPECT_EQ(reported, std::vector<std::string>{expected}) << c.what;
+    }
+
+    // A whole Documents copy is used; without a bundle copy a damaged one
+    // fails the open with its own reason.
+    m_dir.write("live.bin", documents, true);
+    ASSERT_EQ(ResourcePack::open("live.bin", 4), 0);
+    EXPECT_EQ(ResourcePack::getSlot(4)->getSource(), ResourcePack::SourceDocuments);
+    EXPECT_EQ(ResourcePack::getSlot(4)->getFallbackError(), ResourcePack::ErrorNone);
+    m_dir.write("content.bin", checksum, true);
+    EXPECT_EQ(ResourcePack::open("content.bin", 3), -1);
+    EXPECT_EQ(ResourcePack::getSlot(3)->getError(), ResourcePack::ErrorChecksum);
+    f::AppError::instance().setObserver(nullptr, nullptr);
+}
+
+// No resource larger than the ceiling is opened, whatever its kind; zlib
+// entries stop at their announced size however much the stream holds.
+TEST_F(PacksResourcePack, InflationCeiling)
+{
+    const Bytes zeros(1u << 20, 0);
+    ResourcePackWriter writer;
+    writer.add("/stored", zeros.data(), static_cast<uint32_t>(zeros.size()), ResourcePackWriter::KindStored);
+    writer.add("/zlib", zeros.data(), static_cast<uint32_t>(zeros.size()), ResourcePackWriter::KindZlib);
+    writer.add("/chunked", zeros.data(), static_cast<uint32_t>(zeros.size()), ResourcePackWriter::KindChunked);
+    openPack(writer.build());
+
+    ASSERT_EQ(ResourcePack::getInflateCeiling(), ResourcePack::DEFAULT_INFLATE_CEILING);
+    for (const char* name : {"/stored", "/zlib", "/chunked"}) {
+        ResourcePack::setInflateCeiling((1u << 20) - 1);
+        ResourceStream refused = ResourcePack::openResource(name, 0);
+        EXPECT_TRUE(refused.isEmpty()) << name;
+        EXPECT_EQ(refused.getError(), ResourceStream::ErrorTooLarge) << name;
+        ResourcePack::setInflateCeiling(1u << 20);
+        ResourceStream stream = ResourcePack::openResource(name, 0);
+        EXPECT_EQ(stream.getError(), ResourceStream::ErrorNone) << name;
+        EXPECT_EQ(readAll(stream), zeros) << name;
+    }
+    ResourcePack::setInflateCeiling(ResourcePack::DEFAULT_INFLATE_CEILING);
+    EXPECT_EQ(ResourcePack::openResource("/none", 0).getError(), ResourceStream::ErrorNotFound);
+    EXPECT_EQ(ResourcePack::openResource("/none", 9).getError(), ResourceStream::ErrorNotFound);
 }
 
 TEST(PacksResourcePackWriter, AutoKindAndPlainChunks)

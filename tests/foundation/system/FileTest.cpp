@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -420,6 +428,116 @@ TEST_F(FileTest, BundleDirectoryDefaults)
     f::File::setBundleDirectory(nullptr);
     EXPECT_FALSE(f::File::getBundleDirectory().empty());
     EXPECT_NE(f::File::getBundleDirectory(), fromEnv);
+}
+
+// Names of the entries of a folder, sorted.
+std::vector<std::string> listFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileTest, WholeFileWriteReplacesTheTarget)
+{
+    const std::string bytes(70000, 'n');
+    // The folder is made on demand, as for open.
+    ASSERT_EQ(f::File::writeWholeFile("saves/kvsave.bin", f::File::LocationDocuments, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(get(docs + "/saves/kvsave.bin"), bytes);
+    put(docs + "/saves/kvsave.bin", "old");
+    fs::permissions(docs + "/saves/kvsave.bin", fs::perms(0640));
+    ASSERT_EQ(f::File::writeWholeFile("saves/kvsave.bin", f::File::LocationDocuments, "new", 3), 0);
+    EXPECT_EQ(get(docs + "/saves/kvsave.bin"), "new");
+    // The old file's mode is kept and no temporary is left behind.
+    EXPECT_EQ(fs::status(docs + "/saves/kvsave.bin").permissions(), fs::perms(0640));
+    EXPECT_EQ(listFolder(docs + "/saves"), std::vector<std::string>{"kvsave.bin"});
+    ASSERT_EQ(f::File::writeWholeFile("saves/kvsave.bin", f::File::LocationDocuments, nullptr, 0), 0);
+    EXPECT_EQ(get(docs + "/saves/kvsave.bin"), "");
+    EXPECT_NE(f::File::writeWholeFile("../escape.bin", f::File::LocationDocuments, "x", 1), 0);
+}
+
+TEST_F(FileTest, FailedWholeFileWriteKeepsTheOldFile)
+{
+    // Each case breaks the write in another place; the old bytes must stay
+    // and the temporary must be gone.
+    enum Fault { FileSizeLimit, ReadOnlyFolder, TargetIsFolder };
+    const struct {
+        const char* what;
+        Fault fault;
+    } cases[] = {
+        {"disk full halfway (file size limit)", FileSizeLimit},
+        {"read-only folder", ReadOnlyFolder},
+        {"rename onto a folder", TargetIsFolder},
+    };
+    const std::string bytes(256 * 1024, 'x');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = root + "/out";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string target = folder + (c.fault == TargetIsFolder ? "/taken" : "/pack.bin");
+        if (c.fault == TargetIsFolder) {
+            fs::create_directories(target);
+            put(target + "/inside", "old");
+        } else {
+            put(target, "old");
+        }
+        int error = 0;
+        if (c.fault == FileSizeLimit) {
+            // Writes past the limit fail with EFBIG once SIGXFSZ is ignored.
+            rlimit old {};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit small = old;
+            small.rlim_cur = 64 * 1024;
+            void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            error = f::File::writeWholeFile(target.c_str(), -1, bytes.data(), bytes.size());
+            setrlimit(RLIMIT_FSIZE, &old);
+            signal(SIGXFSZ, previous);
+        } else if (c.fault == ReadOnlyFolder) {
+            if (geteuid() == 0)
+                continue; // permissions do not stop root
+            fs::permissions(folder, fs::perms(0555));
+            error = f::File::writeWholeFile(target.c_str(), -1, bytes.data(), bytes.size());
+            fs::permissions(folder, fs::perms(0755));
+        } else {
+            error = f::File::writeWholeFile(target.c_str(), -1, bytes.data(), bytes.size());
+        }
+        EXPECT_NE(error, 0);
+        if (c.fault == TargetIsFolder) {
+            EXPECT_EQ(get(target + "/inside"), "old");
+            EXPECT_EQ(listFolder(folder), std::vector<std::string>{"taken"});
+        } else {
+            EXPECT_EQ(get(target), "old");
+            EXPECT_EQ(listFolder(folder), std::vector<std::string>{"pack.bin"});
+        }
+    }
+}
+
+TEST_F(FileTest, FailedOpenKeepsItsReason)
+{
+    put(bundle + "/sub/inner.bin", "x");
+    put(bundle + "/locked.bin", "x");
+    fs::permissions(bundle + "/locked.bin", fs::perms::none);
+    const struct {
+        const char* name;
+        int location;
+        int error;
+    } cases[] = {
+        {"missing.bin", f::File::LocationBundle, ENOENT},
+        {"sub", f::File::LocationBundle, EISDIR},
+        {"../x.bin", f::File::LocationBundle, EINVAL},
+        {"sub/inner.bin", f::File::LocationBundle, 0},
+        // Permissions do not stop root.
+        {"locked.bin", f::File::LocationBundle, geteuid() == 0 ? 0 : EACCES},
+    };
+    for (const auto& c : cases) {
+        f::File file;
+        file.open(c.name, f::File::ModeRead, c.location);
+        EXPECT_EQ(file.getOpenError(), c.error) << c.name;
+    }
 }
 
 } // namespace

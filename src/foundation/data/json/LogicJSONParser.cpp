@@ -118,19 +118,14 @@ private:
             m_position = before;
         }
         // Full stops and exponent letters are skipped: only integers exist here.
-        // The magnitude must fit in 64 bits (2^63 for a negative number).
-        const uint64_t limit = negative ? uint64_t{1} << 63 : static_cast<uint64_t>(INT64_MAX);
+        // Digits beyond 64 bits wrap (unsigned arithmetic keeps it defined), so
+        // a saved document with a long fraction still loads.
         uint64_t magnitude = 0;
         for (;;) {
             const int32_t c = read();
             if (c == kEnd) break;
             if (c >= '0' && c <= '9') {
-                const auto digit = static_cast<uint64_t>(c - '0');
-                if (magnitude > (limit - digit) / 10) {
-                    reportError("Number out of range");
-                    return nullptr;
-                }
-                magnitude = magnitude * 10 + digit;
+                magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
             } else if (c != '.' && c != 'E' && c != 'e') {
                 --m_position;
                 break;

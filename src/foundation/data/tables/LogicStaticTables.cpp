@@ -88,14 +88,25 @@ const LogicChestData* chestOf(int32_t type)
                                                                                         : nullptr;
 }
 
-// Parses text; null (and the file skipped) when it holds no object.
-std::unique_ptr<LogicJSONObject> parseRoot(const char* text)
+// The root object of a file's text; null with the reason in error when the
+// file is missing, does not parse, or holds something other than an object.
+std::unique_ptr<LogicJSONObject> parseRoot(const char* path, const char* text, std::string& error)
 {
     if (text == nullptr) {
+        error = std::string(path) + ": file not found";
         return nullptr;
     }
     const String source(text);
-    return std::unique_ptr<LogicJSONObject>(LogicJSONParser::parseObject(source));
+    std::unique_ptr<LogicJSONNode> root(LogicJSONParser::parse(source));
+    if (!root) {
+        error = std::string(path) + ": not valid JSON";
+        return nullptr;
+    }
+    if (root->getJSONNodeType() != LogicJSONNode::JSON_NODE_TYPE_OBJECT) {
+        error = std::string(path) + ": the root is not a JSON object";
+        return nullptr;
+    }
+    return std::unique_ptr<LogicJSONObject>(static_cast<LogicJSONObject*>(root.release()));
 }
 
 void keepFault(const LogicStaticDataReader& reader)
@@ -103,6 +114,53 @@ void keepFault(const LogicStaticDataReader& reader)
     if (reader.hasFailed() && g_loadError.empty()) {
         g_loadError = reader.getError();
     }
+}
+
+// The whole resource and a zero byte after it; null with the reason in
+// error when it is missing, empty, too large or cannot be read to its end.
+std::unique_ptr<uint8_t[]> readText(const char* path, int32_t& length, std::string& error)
+{
+    length = 0;
+    const std::string name = path != nullptr ? path : "";
+    f::ResourceStream stream = f::ResourcePack::openResource(path, f::ResourcePack::SlotLive);
+    const uint32_t size = stream.getSize();
+    if (size == 0) {
+        const int reason = stream.getError();
+        error = reason == f::ResourceStream::ErrorNone || reason == f::ResourceStream::ErrorNotFound
+                    ? "File not found: " + name
+                    : name + ": " + f::ResourceStream::describeError(reason);
+        return nullptr;
+    }
+    if (size > static_cast<uint32_t>(LogicStaticTables::MAX_TEXT_FILE_SIZE)) {
+        error = name + ": too large (" + std::to_string(size) + " bytes)";
+        return nullptr;
+    }
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size + 1]);
+    if (!buffer) {
+        error = name + ": out of memory for " + std::to_string(size) + " bytes";
+        return nullptr;
+    }
+    // A chunked resource can stop early on a damaged chunk; half a file
+    // would parse into half a rule set.
+    const uint32_t read = stream.read(buffer.get(), size);
+    if (read != size) {
+        error = name + ": cut short, read " + std::to_string(read) + " of " + std::to_string(size) + " bytes";
+        if (stream.getError() != f::ResourceStream::ErrorNone) {
+            error += std::string(" (") + f::ResourceStream::describeError(stream.getError()) + ")";
+        }
+        return nullptr;
+    }
+    buffer[size] = 0;
+    length = static_cast<int32_t>(size);
+    return buffer;
+}
+
+// Keeps error as the load error, reports it and gives false.
+bool refuse(const std::string& error)
+{
+    g_loadError = error;
+    f::AppError::instance().addMessage(f::AppError::KindError, g_loadError.c_str());
+    return false;
 }
 
 } // namespace
@@ -114,7 +172,11 @@ bool LogicStaticTables::load()
     const char* texts[3] = {nullptr, nullptr, nullptr};
     for (int i = 0; i < 3; ++i) {
         int32_t length = 0;
-        buffers[i].reset(loadTextFile(paths[i], length));
+        std::string error;
+        buffers[i] = readText(paths[i], length, error);
+        if (!buffers[i]) {
+            return refuse(error);
+        }
         texts[i] = reinterpret_cast<const char*>(buffers[i].get());
     }
     return loadTexts(texts);
@@ -128,24 +190,35 @@ bool LogicStaticTables::loadFromTexts(const char* liveops, const char* story, co
 
 bool LogicStaticTables::loadTexts(const char* const texts[3])
 {
-    unload();
-    g_loadError.clear();
-    g_tables = new Tables();
+    // Parse all three first: a file that is missing or broken refuses the
+    // load before any table changes.
+    const char* const paths[3] = {LIVEOPS_PATH, STORY_PATH, SETTINGS_PATH};
+    std::unique_ptr<LogicJSONObject> roots[3];
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        roots[i] = parseRoot(paths[i], texts[i], error);
+        if (!roots[i]) {
+            return refuse(error);
+        }
+    }
 
-    loadLiveops(texts[0]);
+    // The new set is built aside; the loaded one stays until it is whole.
+    Tables* const previous = g_tables;
+    g_tables = new Tables();
+    g_loadError.clear();
+    loadLiveops(roots[0].get());
     if (g_loadError.empty()) {
-        loadStory(texts[1]);
+        loadStory(roots[1].get());
     }
     if (g_loadError.empty()) {
-        loadSettings(texts[2]);
+        loadSettings(roots[2].get());
     }
     if (!g_loadError.empty()) {
-        f::AppError::instance().addMessage(f::AppError::KindError, g_loadError.c_str());
-        const std::string error = g_loadError;
-        unload();
-        g_loadError = error;
-        return false;
+        delete g_tables;
+        g_tables = previous;
+        return refuse(g_loadError);
     }
+    delete previous;
     return true;
 }
 
@@ -168,49 +241,30 @@ const char* LogicStaticTables::getLoadError()
 
 uint8_t* LogicStaticTables::loadTextFile(const char* path, int32_t& length)
 {
-    length = 0;
-    f::ResourceStream stream = f::ResourcePack::openResource(path, f::ResourcePack::SlotLive);
-    const uint32_t size = stream.getSize();
-    uint8_t* buffer = nullptr;
-    if (size > 0 && size <= static_cast<uint32_t>(MAX_TEXT_FILE_SIZE)) {
-        buffer = new (std::nothrow) uint8_t[size + 1];
+    std::string error;
+    std::unique_ptr<uint8_t[]> buffer = readText(path, length, error);
+    if (!buffer) {
+        f::AppError::instance().addMessage(f::AppError::KindError, error.c_str());
     }
-    if (buffer != nullptr) {
-        const uint32_t read = stream.read(buffer, size);
-        buffer[read] = 0;
-        length = static_cast<int32_t>(read);
-        if (read == 0) {
-            delete[] buffer;
-            buffer = nullptr;
-        }
-    }
-    if (buffer == nullptr) {
-        const std::string message = std::string("File not found: ") + (path != nullptr ? path : "");
-        f::AppError::instance().addMessage(f::AppError::KindError, message.c_str());
-    }
-    return buffer;
+    return buffer.release();
 }
 
-void LogicStaticTables::loadLiveops(const char* text)
+void LogicStaticTables::loadLiveops(const LogicJSONObject* root)
 {
-    std::unique_ptr<LogicJSONObject> root = parseRoot(text);
-    if (!root) {
-        return;
-    }
     LogicStaticDataReader reader(LIVEOPS_PATH);
     {
-        const LogicJSONObject* challenges = reader.getObject(root.get(), "Challenges");
+        const LogicJSONObject* challenges = reader.getObject(root, "Challenges");
         LogicStaticDataReader::Scope scope(reader, "Challenges");
         LogicChallengeTable::loadAll(challenges, g_tables->challengeSets, reader);
     }
     {
-        const LogicJSONObject* clanChest = reader.getObject(root.get(), "ClanChest");
+        const LogicJSONObject* clanChest = reader.getObject(root, "ClanChest");
         LogicStaticDataReader::Scope scope(reader, "ClanChest");
         const LogicJSONArray* chests = reader.getArray(clanChest, "Chests");
         LogicStaticDataReader::Scope chestsScope(reader, "Chests");
         g_tables->clanChest.loadChests(chests, reader);
     }
-    if (const LogicJSONObject* survival = reader.findObject(root.get(), "Survival")) {
+    if (const LogicJSONObject* survival = reader.findObject(root, "Survival")) {
         if (const LogicJSONArray* modes = reader.findArray(survival, "Modes")) {
             LogicStaticDataReader::Scope scope(reader, "Survival");
             LogicStaticDataReader::Scope modesScope(reader, "Modes");
@@ -220,15 +274,11 @@ void LogicStaticTables::loadLiveops(const char* text)
     keepFault(reader);
 }
 
-void LogicStaticTables::loadStory(const char* text)
+void LogicStaticTables::loadStory(const LogicJSONObject* root)
 {
-    std::unique_ptr<LogicJSONObject> root = parseRoot(text);
-    if (!root) {
-        return;
-    }
     LogicStaticDataReader reader(STORY_PATH);
-    const LogicJSONArray* scrolls = reader.findArray(root.get(), "Scrolls");
-    const LogicJSONArray* dropRates = reader.findArray(root.get(), "ChestDropRates");
+    const LogicJSONArray* scrolls = reader.findArray(root, "Scrolls");
+    const LogicJSONArray* dropRates = reader.findArray(root, "ChestDropRates");
     if (scrolls == nullptr || dropRates == nullptr) {
         return;
     }
@@ -243,15 +293,11 @@ void LogicStaticTables::loadStory(const char* text)
     keepFault(reader);
 }
 
-void LogicStaticTables::loadSettings(const char* text)
+void LogicStaticTables::loadSettings(const LogicJSONObject* root)
 {
-    std::unique_ptr<LogicJSONObject> root = parseRoot(text);
-    if (!root) {
-        return;
-    }
     LogicStaticDataReader reader(SETTINGS_PATH);
-    const LogicJSONObject* meta = reader.getObject(root.get(), "Meta");
-    const LogicJSONObject* globals = reader.getObject(root.get(), "Globals");
+    const LogicJSONObject* meta = reader.getObject(root, "Meta");
+    const LogicJSONObject* globals = reader.getObject(root, "Globals");
     {
         LogicStaticDataReader::Scope scope(reader, "Globals");
         g_tables->globals.load(globals, reader);
@@ -290,34 +336,34 @@ void LogicStaticTables::loadSettings(const char* text)
         }
     }
     {
-        const LogicJSONObject* achievements = reader.getObject(root.get(), "Achievements");
+        const LogicJSONObject* achievements = reader.getObject(root, "Achievements");
         LogicStaticDataReader::Scope scope(reader, "Achievements");
         g_tables->achievements.load(achievements, reader);
     }
     {
-        const LogicJSONArray* shop = reader.getArray(root.get(), "Shop");
+        const LogicJSONArray* shop = reader.getArray(root, "Shop");
         LogicStaticDataReader::Scope scope(reader, "Shop");
         LogicShopSectionData::loadAll(shop, g_tables->shopSections, reader);
     }
     {
-        const LogicJSONArray* units = reader.getArray(root.get(), "Units");
+        const LogicJSONArray* units = reader.getArray(root, "Units");
         LogicStaticDataReader::Scope scope(reader, "Units");
         LogicUnitData::loadAll(units, g_tables->units, reader);
     }
     computeUnitCounts();
     {
-        const LogicJSONObject* items = reader.getObject(root.get(), "Items");
+        const LogicJSONObject* items = reader.getObject(root, "Items");
         LogicStaticDataReader::Scope scope(reader, "Items");
         const LogicJSONArray* data = reader.getArray(items, "Data");
         LogicStaticDataReader::Scope dataScope(reader, "Data");
         loadItems(data, reader);
     }
     {
-        const LogicJSONArray* regions = reader.getArray(root.get(), "Regions");
+        const LogicJSONArray* regions = reader.getArray(root, "Regions");
         LogicStaticDataReader::Scope scope(reader, "Regions");
         LogicRegionData::loadAll(regions, g_tables->regions, reader);
     }
-    if (const LogicJSONArray* languages = reader.findArray(root.get(), "Languages")) {
+    if (const LogicJSONArray* languages = reader.findArray(root, "Languages")) {
         LogicStaticDataReader::Scope scope(reader, "Languages");
         LogicLanguageData::loadAll(languages, g_tables->languages, reader);
     }

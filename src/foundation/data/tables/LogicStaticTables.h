@@ -10,6 +10,7 @@ class LogicChestData;
 class LogicClanChestTable;
 class LogicGlobalsData;
 class LogicJSONArray;
+class LogicJSONObject;
 class LogicLanguageData;
 class LogicRarityData;
 class LogicRegionData;
@@ -25,11 +26,12 @@ class LogicUnitData;
 // load writes them; every accessor reads, and gives null or 0 for an index
 // outside its table or while nothing is loaded.
 //
-// A missing file, or one whose root is no object, is skipped and its tables
-// keep their initial values. A mandatory key that is absent or of another
-// JSON type, or an array longer than its fixed table, refuses the load: the
-// tables are dropped and the first fault, naming the file and the key path,
-// goes to the error record and to getLoadError().
+// A file that is missing, cut short, not valid JSON or not a JSON object,
+// a mandatory key that is absent or of another JSON type, and an array
+// longer than its fixed table all refuse the load: the first fault, naming
+// the file (and the key path), goes to the error record and to
+// getLoadError(), and the tables stay as they were before the call. A new
+// set replaces the loaded one only when it was read whole.
 class LogicStaticTables {
 public:
     static constexpr int32_t ARENA_COUNT = 22;
@@ -45,8 +47,8 @@ public:
     static constexpr const char* STORY_PATH = "/logic/story.json";
     static constexpr const char* SETTINGS_PATH = "/logic/settings.json";
 
-    // Reads the three files from pack slot 4. False when a file's content
-    // is refused (the tables are then unloaded).
+    // Reads the three files from pack slot 4. False when a file is refused
+    // (the tables are then as before the call).
     static bool load();
     // The same from texts in memory; null stands for a missing file.
     static bool loadFromTexts(const char* liveops, const char* story, const char* settings);
@@ -57,8 +59,9 @@ public:
     static const char* getLoadError();
 
     // New buffer (delete[]) with the whole resource of pack slot 4 and a zero
-    // byte after it; null and length 0 when the resource is absent, empty or
-    // too large ("File not found: " + path goes to the error record).
+    // byte after it; null and length 0 when the resource is absent or empty
+    // ("File not found: " + path goes to the error record), too large or cut
+    // short (the path and the reason go there).
     static uint8_t* loadTextFile(const char* path, int32_t& length);
 
     // Tables.
@@ -158,9 +161,9 @@ public:
 
 private:
     static bool loadTexts(const char* const texts[3]);
-    static void loadLiveops(const char* text);
-    static void loadStory(const char* text);
-    static void loadSettings(const char* text);
+    static void loadLiveops(const LogicJSONObject* root);
+    static void loadStory(const LogicJSONObject* root);
+    static void loadSettings(const LogicJSONObject* root);
     static void loadPlayerLevels(const LogicJSONArray* playerLevels, LogicStaticDataReader& reader);
     static void loadProgressRewards(const LogicJSONArray* progressRewards, LogicStaticDataReader& reader);
     static void computeUnitCounts();

@@ -32,7 +32,8 @@ void observe(int kind, const char* text, void* context)
 
 } // namespace
 
-// Each fault refuses the load, drops every table and names the file and the key.
+// Each fault refuses the load, keeps the tables as they were and names the
+// file and the key.
 TEST_F(StaticDataErrors, FaultsNameTheFileAndTheKey)
 {
     const Fault faults[] = {
@@ -172,9 +173,11 @@ TEST_F(StaticDataErrors, FaultsNameTheFileAndTheKey)
         fault.edit(liveops, settings);
         reported.clear();
         ASSERT_TRUE(loadSample());
+        const uint32_t loaded = tableDigest();
         EXPECT_FALSE(loadJson(liveops, minimalStory(), settings)) << fault.what;
-        EXPECT_FALSE(LogicStaticData::isLoaded()) << fault.what;
-        EXPECT_EQ(LogicStaticData::getUnit(0), nullptr) << fault.what;
+        // The refused set never replaces the loaded one, not even in part.
+        EXPECT_TRUE(LogicStaticData::isLoaded()) << fault.what;
+        EXPECT_EQ(tableDigest(), loaded) << fault.what;
         EXPECT_STREQ(LogicStaticData::getLoadError(), fault.message) << fault.what;
         EXPECT_EQ(reported, std::vector<std::string>{fault.message}) << fault.what;
     }
@@ -213,18 +216,22 @@ TEST_F(StaticDataErrors, OptionalKeysOfAnotherTypeTakeTheirDefault)
     EXPECT_EQ(LogicStaticData::getLanguage(0)->m_id, 0);
 }
 
-// Hostile texts: deep nesting, huge numbers, truncation. None may crash.
-TEST_F(StaticDataErrors, HostileTextsAreRefusedOrSkipped)
+// Hostile texts: deep nesting, huge numbers, truncation. None may crash, and
+// a text that does not parse whole refuses the load.
+TEST_F(StaticDataErrors, HostileTextsAreRefused)
 {
     std::string deep(100000, '[');
-    EXPECT_TRUE(LogicStaticData::loadFromTexts(deep.c_str(), deep.c_str(), deep.c_str()));
-    EXPECT_FALSE(LogicStaticData::getUnit(0)->isPresent());
+    EXPECT_FALSE(LogicStaticData::loadFromTexts(deep.c_str(), deep.c_str(), deep.c_str()));
+    EXPECT_STREQ(LogicStaticData::getLoadError(), "/logic/liveops.json: not valid JSON");
+    EXPECT_FALSE(LogicStaticData::isLoaded());
 
+    const std::string liveops = write(minimalLiveops());
+    const std::string story = write(minimalStory());
     const std::string& text = sample().settings;
     for (size_t cut : {size_t(1), text.size() / 3, text.size() / 2, text.size() - 3}) {
         const std::string part = text.substr(0, cut);
-        EXPECT_TRUE(LogicStaticData::loadFromTexts(nullptr, nullptr, part.c_str())) << cut;
-        EXPECT_FALSE(LogicStaticData::getUnit(0)->isPresent()) << cut;
+        EXPECT_FALSE(LogicStaticData::loadFromTexts(liveops.c_str(), story.c_str(), part.c_str())) << cut;
+        EXPECT_STREQ(LogicStaticData::getLoadError(), "/logic/settings.json: not valid JSON") << cut;
     }
 
     Json::Value settings = minimalSettings();

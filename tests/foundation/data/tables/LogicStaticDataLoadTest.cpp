@@ -1,4 +1,6 @@
+#include "support/PackFixture.h"
 #include "support/StaticDataFixture.h"
+#include "tools/lib/ResourcePackWriter.h"
 
 #include "foundation/system/AppError.h"
 #include "foundation/system/File.h"
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -208,27 +211,41 @@ TEST_F(StaticDataLoad, SampleReferencesResolve)
     }
 }
 
-TEST_F(StaticDataLoad, MissingOrBrokenFilesKeepInitialValues)
+TEST_F(StaticDataLoad, MissingOrBrokenFilesRefuseTheLoad)
 {
-    // Without the story file: no scrolls, every drop rate 0, the rest loads.
-    ASSERT_TRUE(LogicStaticData::loadFromTexts(sample().liveops.c_str(), nullptr, sample().settings.c_str()));
-    EXPECT_EQ(LogicStaticData::getScrollCount(), 0);
-    EXPECT_EQ(LogicStaticData::getChestDropRate(5, 0), 0);
-    EXPECT_TRUE(LogicStaticData::getUnit(0)->isPresent());
-
-    // A root that is no object skips the file as a whole.
-    ASSERT_TRUE(LogicStaticData::loadFromTexts("[1, 2]", sample().story.c_str(), "not json"));
-    EXPECT_EQ(LogicStaticData::getChallengeSetCount(), 0);
-    EXPECT_EQ(LogicStaticData::getClanChestTable()->getChestId(), -1);
-    EXPECT_FALSE(LogicStaticData::getUnit(0)->isPresent());
-    EXPECT_EQ(LogicStaticData::getGlobals()->m_shopDefaultSpellId, -1);
-    EXPECT_EQ(LogicStaticData::getGlobals()->m_clanChestBonusWithClanMate, 1);
-    EXPECT_GT(LogicStaticData::getScrollCount(), 0);
+    // Every file is needed whole: a missing or unparsable one fails the load
+    // with the file and the reason, and the loaded tables stay as they were.
+    const char* const liveops = sample().liveops.c_str();
+    const char* const story = sample().story.c_str();
+    const char* const settings = sample().settings.c_str();
+    const struct {
+        const char* texts[3];
+        const char* error;
+    } cases[] = {
+        {{nullptr, story, settings}, "/logic/liveops.json: file not found"},
+        {{liveops, nullptr, settings}, "/logic/story.json: file not found"},
+        {{liveops, story, nullptr}, "/logic/settings.json: file not found"},
+        {{"[1, 2]", story, settings}, "/logic/liveops.json: the root is not a JSON object"},
+        {{liveops, story, "not json"}, "/logic/settings.json: not valid JSON"},
+        {{liveops, "", settings}, "/logic/story.json: not valid JSON"},
+    };
+    ASSERT_TRUE(loadSample());
+    const uint32_t loaded = tableDigest();
+    for (const auto& c : cases) {
+        EXPECT_FALSE(LogicStaticData::loadFromTexts(c.texts[0], c.texts[1], c.texts[2])) << c.error;
+        EXPECT_STREQ(LogicStaticData::getLoadError(), c.error);
+        EXPECT_EQ(tableDigest(), loaded) << c.error;
+    }
+    // With nothing loaded before, a refused load leaves nothing loaded.
+    LogicStaticData::unload();
+    EXPECT_FALSE(LogicStaticData::loadFromTexts(liveops, story, "{"));
+    EXPECT_FALSE(LogicStaticData::isLoaded());
 
     // The story file is read only when both of its arrays are there.
-    Json::Value story = parse(sample().story);
-    story.removeMember("Scrolls");
-    ASSERT_TRUE(loadJson(minimalLiveops(), story, minimalSettings()));
+    Json::Value partial = parse(sample().story);
+    partial.removeMember("Scrolls");
+    ASSERT_TRUE(loadJson(minimalLiveops(), partial, minimalSettings()));
+    EXPECT_EQ(LogicStaticData::getScrollCount(), 0);
     EXPECT_EQ(LogicStaticData::getChestDropRate(5, 0), 0);
 }
 
@@ -322,14 +339,44 @@ TEST_F(StaticDataLoad, ReadsTheContentPackInSlotFour)
     std::filesystem::remove_all(documents);
 }
 
-TEST_F(StaticDataLoad, WithoutAPackEveryFileIsReportedMissing)
+TEST_F(StaticDataLoad, WithoutAPackTheFirstFileIsReportedMissing)
 {
     f::ResourcePack::close(f::ResourcePack::SlotLive);
     ErrorLog log;
-    ASSERT_TRUE(LogicStaticData::load());
-    ASSERT_EQ(log.messages().size(), 3u);
-    EXPECT_EQ(log.messages()[0], "File not found: /logic/liveops.json");
-    EXPECT_EQ(log.messages()[1], "File not found: /logic/story.json");
-    EXPECT_EQ(log.messages()[2], "File not found: /logic/settings.json");
-    EXPECT_FALSE(LogicStaticData::getUnit(0)->isPresent());
+    EXPECT_FALSE(LogicStaticData::load());
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"File not found: /logic/liveops.json"});
+    EXPECT_STREQ(LogicStaticData::getLoadError(), "File not found: /logic/liveops.json");
+    EXPECT_FALSE(LogicStaticData::isLoaded());
+}
+
+TEST_F(StaticDataLoad, ASettingsFileCutShortRefusesTheLoad)
+{
+    // The settings file stored in chunks whose last chunk no longer inflates:
+    // the read stops early, and half a file must not load as a rule set.
+    packtest::PackDir dir;
+    f::ResourcePackWriter writer;
+    writer.add("/logic/liveops.json", sample().liveops.data(), static_cast<uint32_t>(sample().liveops.size()),
+               f::ResourcePackWriter::KindStored);
+    writer.add("/logic/story.json", sample().story.data(), static_cast<uint32_t>(sample().story.size()),
+               f::ResourcePackWriter::KindZlib);
+    writer.add("/logic/settings.json", sample().settings.data(), static_cast<uint32_t>(sample().settings.size()),
+               f::ResourcePackWriter::KindChunked);
+    packtest::Bytes pack = writer.build();
+    const uint32_t offset = packtest::getU32(pack, packtest::entryField(2, 0));
+    const uint32_t stored = packtest::getU32(pack, packtest::entryField(2, 4));
+    const uint32_t chunks = (static_cast<uint32_t>(sample().settings.size()) + 32767) / 32768;
+    const uint32_t lastStart = packtest::getU32(pack, offset + 4 * (chunks - 1));
+    const size_t lastChunk = offset + 4 * chunks + lastStart;
+    std::fill(pack.begin() + static_cast<std::ptrdiff_t>(lastChunk), pack.begin() + offset + stored, 0);
+    dir.write("live.bin", pack);
+    ASSERT_EQ(f::ResourcePack::open("live.bin", f::ResourcePack::SlotLive), 0);
+
+    ASSERT_TRUE(loadSample());
+    const uint32_t loaded = tableDigest();
+    ErrorLog log;
+    EXPECT_FALSE(LogicStaticData::load());
+    const std::string expected = "/logic/settings.json: cut short, read " + std::to_string((chunks - 1) * 32768) +
+                                 " of " + std::to_string(sample().settings.size()) + " bytes (damaged)";
+    EXPECT_EQ(log.messages(), std::vector<std::string>{expected});
+    EXPECT_EQ(tableDigest(), loaded);
 }
