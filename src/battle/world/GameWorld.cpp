@@ -1,10 +1,10 @@
 #include "battle/world/GameWorld.h"
 
-#include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/components/Component.h"
 #include "battle/components/ComponentFactory.h"
 #include "battle/objects/GameObject.h"
+#include "battle/objects/GameObjectFactory.h"
 
 namespace kv {
 
@@ -28,9 +28,7 @@ void GameWorld::init(const ResourceSource* resources, bool withGroundBody)
 void GameWorld::shutdown()
 {
     for (GameObject* object : m_objects) {
-        object->destroy(this, &m_registry, 1);
-        m_registry.unregisterObject(object);
-        delete object;
+        freeGameObject(m_registry, this, object);
     }
     m_objects.clear();
     m_physics.deinit();
@@ -40,18 +38,10 @@ void GameWorld::shutdown()
 GameObject* GameWorld::createObject(std::vector<GameObject*>& list, int32_t resourceIndex,
                                     const ObjectTransform& transform, bool withVisual, int32_t id)
 {
-    GameObject* object = new GameObject();
-    object->id = m_registry.takeId(id);
-    m_registry.registerObject(object->id, object);
-    object->resourceIndex = resourceIndex;
-    object->initialTransform = transform;
-    object->transform = transform;
-    object->previousTransform = transform;
+    GameObject* object = createGameObject(m_registry, list, resourceIndex, transform, id);
     if (withVisual) {
         object->addComponent(createComponent(m_registry, object, 2, 0, true));
     }
-    list.push_back(object);
-    object->fixedScale = b2Fixed::fromRaw(tickCount(transform.scale[0] * 65536.0f));
     return object;
 }
 
@@ -67,12 +57,7 @@ GameObject* GameWorld::findObject(const std::string& name) const
 
 void GameWorld::attachChild(GameObject* child, GameObject* parent)
 {
-    child->root = parent;
-    child->levelFlags |= GameObject::LEVEL_HEAD;
-    child->flags |= GameObject::FLAG_MATRIX_DIRTY;
-    const ObjectTransform p = parent->initialTransform;
-    parent->computeRenderMatrix(p.position, p.rotation, p.scale, 1.0f);
-    child->computeChildRenderMatrix(1.0f);
+    attachChildObject(child, parent);
 }
 
 void GameWorld::resetPhysics()

@@ -2,6 +2,7 @@
 #include "battle/components/Component.h"
 #include "battle/components/LinkRecord.h"
 #include "battle/components/ObjectRegistry.h"
+#include "battle/files/LevelFields.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
 
@@ -58,7 +59,8 @@ TEST(ComponentFactory, EveryTypeHasItsIdCategoryAndBaseDefaults)
             EXPECT_EQ(c->getCategory(), categories[type]);
             EXPECT_EQ(kv::componentCategory(type), categories[type]);
             EXPECT_EQ(c->getOwner(), &owner);
-            EXPECT_GE(c->getBlockWords(), 2);
+            // The level reader fills every word the type's file fields name.
+            EXPECT_GT(c->getBlockWords(), kv::levelFieldMaxWord(type));
             if (c->getCategory() != 2) {
                 EXPECT_STREQ(c->getLinkName(0), "Unknown");
                 EXPECT_EQ(c->getLinks(), nullptr);
