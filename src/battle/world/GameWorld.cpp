@@ -27,6 +27,7 @@ void GameWorld::init(const ResourceSource* resources, bool withGroundBody)
 
 void GameWorld::shutdown()
 {
+    flushRemovals();
     for (GameObject* object : m_objects) {
         freeGameObject(m_registry, this, object);
     }
@@ -89,6 +90,35 @@ void GameWorld::resetPhysics()
             object->createPhysics(this);
         }
     }
+}
+
+void GameWorld::destroyObject(GameObject* object)
+{
+    for (GameObject* queued : m_removals) {
+        if (queued == object) {
+            return;
+        }
+    }
+    object->root = object;
+    object->levelFlags &= static_cast<uint16_t>(~GameObject::LEVEL_HEAD);
+    object->flags |= GameObject::FLAG_MATRIX_DIRTY;
+    object->destroy(this, &m_registry, 0);
+    m_removals.push_back(object);
+}
+
+void GameWorld::flushRemovals()
+{
+    for (GameObject* object : m_removals) {
+        for (size_t i = 0; i < m_objects.size(); ++i) {
+            if (m_objects[i] == object) {
+                m_objects[i] = m_objects.back();
+                m_objects.pop_back();
+                break;
+            }
+        }
+        freeGameObject(m_registry, this, object);
+    }
+    m_removals.clear();
 }
 
 void GameWorld::notifyObjectAdded(GameObject* object)

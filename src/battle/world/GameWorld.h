@@ -43,6 +43,11 @@ public:
     // After a level's links: stop and reset, joints, placement offsets.
     void resetPhysics();
     void notifyObjectAdded(GameObject* object);
+    // Makes the object its own root, takes it out of the simulation and
+    // queues it; flushRemovals frees the queue (and drops freed objects
+    // from the world's list).
+    void destroyObject(GameObject* object);
+    void flushRemovals();
 
     LevelSettings& settings() { return m_settings; }
     const LevelSettings& settings() const { return m_settings; }
@@ -60,6 +65,7 @@ private:
     LevelSettings m_settings;
     PhysicsWorld m_physics;
     std::vector<GameObject*> m_objects;
+    std::vector<GameObject*> m_removals;
     uint32_t m_flags = FLAG_NO_GRAPHICS;
     GameWorldListener* m_listener = nullptr;
     GameWorldListener m_nullListener;

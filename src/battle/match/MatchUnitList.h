@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kv {
+
+class GameObject;
+class GameWorld;
+
+// The objects that play in a match (spawned units and the other battle
+// objects the match adds), apart from the world's own object list.
+class MatchUnitList {
+public:
+    struct PendingRemoval {
+        GameObject* unit;
+        int32_t countdown;
+    };
+    struct SoundHandle {
+        int32_t instance = 0;
+        int32_t index = -1;
+    };
+
+    void create();
+    int countSide(int side) const;
+    // Destroys every unit through the world and empties the list.
+    void releaseAll(GameWorld* world);
+    void destroy();
+    // Takes the object out (the last unit fills its place) and hands it to
+    // the world's removal; false when it was not in the list.
+    bool removeUnit(GameWorld* world, GameObject* object);
+
+    std::vector<GameObject*>& units() { return m_units; }
+    const std::vector<GameObject*>& units() const { return m_units; }
+    std::vector<PendingRemoval>& pendingRemovals() { return m_pendingRemovals; }
+    int16_t nextUnitId() const { return m_nextUnitId; }
+    void setNextUnitId(int16_t id) { m_nextUnitId = id; }
+    float intensity[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    SoundHandle introSound;
+
+private:
+    std::vector<GameObject*> m_units;
+    std::vector<PendingRemoval> m_pendingRemovals;
+    int16_t m_nextUnitId = 0;
+};
+
+} // namespace kv
