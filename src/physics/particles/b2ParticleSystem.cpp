@@ -514,7 +514,7 @@ void b2ParticleSystem::SolveGravity(const b2TimeStep& step)
 void b2ParticleSystem::SolvePressure(const b2TimeStep& step)
 {
     const b2Fixed criticalVelocity = m_particleDiameter * step.inv_dt;
-    const b2Fixed criticalPressure = (m_def.density * criticalVelocity) * criticalVelocity;
+    const b2Fixed criticalPressure = m_def.density * (criticalVelocity * criticalVelocity);
     const b2Fixed pressurePerWeight = m_def.pressureStrength * criticalPressure;
     const b2Fixed maxPressure = b2Fixed::fromRaw(criticalPressure.raw() >> 2);
 
@@ -618,9 +618,11 @@ void b2ParticleSystem::SolveCollision(const b2TimeStep& step)
             const b2Vec2 ap = m_positionBuffer[a];
             const b2Vec2 av = m_velocityBuffer[a];
             b2RayCastInput input;
-            // Start where the particle sat relative to the body before the
-            // body's last move, so a moving fixture sweeps it along.
-            input.p1 = b2Mul(body->m_xf0, b2MulT(xf, ap));
+            // Start where the particle would be had it ridden along with the
+            // body's last move (into the body's frame through the old
+            // transform, out through the new one), so a moving fixture sweeps
+            // it along instead of passing through it.
+            input.p1 = b2Mul(xf, b2MulT(body->m_xf0, ap));
             input.p2 = ap + step.dt * av;
             input.maxFraction = kOne;
 

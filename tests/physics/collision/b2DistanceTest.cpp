@@ -197,3 +197,33 @@ TEST(PhysicsDistance, StatisticsCount)
     EXPECT_GE(b2_gjkMaxIters, out.iterations);
     EXPECT_LE(out.iterations, 20);
 }
+
+// A point exactly on the line of a simplex edge (the two cross products
+// equal) searches to the right of the edge, (e12.y, −e12.x): on the left and
+// bottom faces that costs one more or one less support step than the left.
+TEST(PhysicsDistance, TieOnTheSimplexEdgeSearchesToItsRight)
+{
+    const b2PolygonShape a = box(1, 1);
+    const b2CircleShape p = circle(0);
+    struct Case
+    {
+        b2Vec2 at;
+        int32_t iterations;
+        uint8_t indexA0, indexA1;
+    };
+    const Case cases[] = {
+        {vec(1, 0.3), 3, 1, 2},  {vec(1, -0.5), 3, 1, 2}, {vec(-1, 0.25), 4, 0, 3},
+        {vec(0.2, 1), 3, 3, 2},  {vec(-0.75, -1), 2, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        b2SimplexCache cache;
+        cache.count = 0;
+        const b2DistanceOutput out = distance(a, identity(), p, identityAt(c.at), false, &cache);
+        EXPECT_EQ(out.distance.raw(), 0);
+        EXPECT_EQ(out.iterations, c.iterations) << c.at.x.raw() << "," << c.at.y.raw();
+        ASSERT_EQ(cache.count, 2);
+        EXPECT_EQ(cache.indexA[0], c.indexA0);
+        EXPECT_EQ(cache.indexA[1], c.indexA1);
+    }
+}

@@ -561,6 +561,51 @@ TEST(PhysicsWorld, SleepingStopsAfterHalfASecondOfRest)
     EXPECT_TRUE(box->IsAwake());
 }
 
+// Rest means w × w below 80 and v · v below 7 (raw); the raw speeds on either
+// side of each limit, drifting freely, decide whether a lone body sleeps.
+TEST(PhysicsWorld, SleepTolerancesAreExclusiveLimits)
+{
+    struct Case
+    {
+        int32_t v, w;
+        bool sleeps;
+    };
+    const Case cases[] = {{0, 2289, true}, {0, 2290, false}, {0, -2290, false},
+                          {677, 0, true},  {678, 0, false},  {677, 2289, true}};
+    for (const Case& c : cases)
+    {
+        auto world = std::make_unique<b2World>(b2Vec2());
+        b2Body* box = addBox(world.get(), 0.0, 0.0, 0.5, 0.5);
+        box->SetLinearVelocity(b2Vec2(raw(c.v), b2Fixed()));
+        box->SetAngularVelocity(raw(c.w));
+        step(world.get(), 40);
+        EXPECT_EQ(box->IsAwake(), !c.sleeps) << c.v << " " << c.w;
+    }
+}
+
+// A ball rattling between two walls a hair apart finds a time of impact on
+// each wall again and again: each contact is swept at most nine times a step.
+TEST(PhysicsWorld, ContactStopsSubSteppingAfterNineImpactsInAStep)
+{
+    auto world = std::make_unique<b2World>(b2Vec2());
+    b2BodyDef bd;
+    b2Body* walls = world->CreateBody(&bd);
+    b2EdgeShape edge;
+    for (const double x : {-0.112, 0.112})
+    {
+        edge.Set(vec(x, -1.0), vec(x, 1.0));
+        walls->CreateFixture(&edge, b2Fixed());
+    }
+    b2Body* ball = addCircle(world.get(), 0.0, 0.0, 0.1);
+    ball->GetFixtureList()->SetRestitution(fx(1.0));
+    ball->SetLinearVelocity(vec(30.0, 0.0));
+    step(world.get());
+    int32_t most = 0;
+    for (b2Contact* c = world->GetContactList(); c != nullptr; c = c->GetNext())
+        most = std::max(most, c->m_toiCount);
+    EXPECT_EQ(most, 9);
+}
+
 TEST(PhysicsWorld, ContinuousCollisionStopsFastBodiesAtThinWalls)
 {
     for (const bool continuous : {true, false})

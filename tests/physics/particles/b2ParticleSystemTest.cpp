@@ -404,6 +404,86 @@ TEST(PhysicsParticlesScene, PressurePushesCrowdedParticlesApart)
     EXPECT_GT(minDistance(), before * 1.5);
 }
 
+// Pressure per weight is density × (critical velocity squared). At density 1
+// the grouping cannot show; at density 0.01 it moves the impulses by raw
+// units, and each case checks that the other grouping would have failed it.
+TEST(PhysicsParticlesScene, PressureImpulseFollowsDensityTimesSquaredCriticalVelocity)
+{
+    for (const double density : {1.0, 0.01})
+    {
+        auto world = makeWorldWithGravity(0.0);
+        b2ParticleSystemDef def;
+        def.radius = fx(0.1);
+        def.density = fx(density);
+        b2ParticleSystem* system = world->CreateParticleSystem(&def);
+        for (int32_t i = 0; i < 3; ++i)  // crowded: every weight above one
+            addParticle(system, 0.04 * i, 0.0);
+        world->Step(kDt, 8, 1, 1);
+        ASSERT_EQ(system->GetContactCount(), 3) << density;
+
+        const b2Fixed diameter = def.radius + def.radius;
+        const b2Fixed cv = diameter * kDt.reciprocal();
+        const b2Fixed perPressure = kDt / (def.density * diameter);
+        auto velocities = [&](b2Fixed criticalPressure, b2Vec2 (&v)[3]) {
+            const b2Fixed perWeight = def.pressureStrength * criticalPressure;
+            const b2Fixed maxPressure = b2Fixed::fromRaw(criticalPressure.raw() >> 2);
+            b2Fixed h[3];
+            for (int32_t i = 0; i < 3; ++i)
+                h[i] = b2Min((system->GetWeightBuffer()[i] - b2Fixed::fromInt(1)) * perWeight, maxPressure);
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                const b2ParticleContact& c = system->GetContacts()[k];
+                const b2Vec2 f = ((perPressure * c.weight) * (h[c.indexA] + h[c.indexB])) * c.normal;
+                v[c.indexA] -= f;
+                v[c.indexB] += f;
+            }
+        };
+        b2Vec2 expected[3];
+        b2Vec2 otherGrouping[3];
+        velocities(def.density * (cv * cv), expected);
+        velocities((def.density * cv) * cv, otherGrouping);
+        if (density != 1.0)
+        {
+            ASSERT_NE(expected[0], otherGrouping[0]) << density << ": the case must tell the groupings apart";
+        }
+        // The particles separate, so no damping acts after the pressure.
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(system->GetVelocityBuffer()[i], expected[i]) << density << " particle " << i;
+        EXPECT_LT(expected[0].x.raw(), 0);
+    }
+}
+
+// A body moving into resting particles sweeps them ahead of its face; a
+// dynamic body feels their mass as a reaction.
+TEST(PhysicsParticlesScene, MovingBodySweepsRestingParticlesAhead)
+{
+    for (const b2BodyType type : {b2_kinematicBody, b2_dynamicBody})
+    {
+        auto world = makeWorldWithGravity(0.0);
+        b2Body* box = addBox(world.get(), -1.0, 0.0, 0.2, 0.2, 0.0, type);
+        box->SetLinearVelocity(vec(18.0, 0.0));
+        b2ParticleSystem* system = makeSystem(world.get(), 0.05);
+        for (int32_t i = 0; i < 3; ++i)
+            addParticle(system, 0.0, -0.1 + 0.1 * i);
+
+        step(world.get(), 8);
+        const double face = toDouble(box->GetPosition().x) + 0.2;
+        ASSERT_GT(face, 0.3) << type;  // the box has passed where the particles sat
+        // Particles are solved before the bodies move, so they trail the face
+        // by at most the body's last move.
+        const double lastMove = toDouble(box->GetLinearVelocity().x) / 60.0;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_GT(toDouble(system->GetPositionBuffer()[i].x), face - lastMove - 0.02) << type << " particle " << i;
+            EXPECT_GT(toDouble(system->GetVelocityBuffer()[i].x), 0.9 * 60.0 * lastMove) << type << " particle " << i;
+        }
+        if (type == b2_dynamicBody)
+            EXPECT_LT(toDouble(box->GetLinearVelocity().x), 18.0);
+        else
+            EXPECT_EQ(box->GetLinearVelocity(), vec(18.0, 0.0));
+    }
+}
+
 TEST(PhysicsParticlesScene, ContactsFoundAcrossRowsAndSignsMatchBruteForce)
 {
     auto world = makeWorldWithGravity(0.0);

@@ -255,7 +255,12 @@ void b2Contact::Write(b2StateStream* stream) const
         stream->WriteByte(mp.id.cf.indexB);
         stream->WriteByte(mp.id.cf.typeA);
         stream->WriteByte(mp.id.cf.typeB);
-        stream->WriteUInt32(mp.id.key);
+        // The key as a little-endian machine reads the four bytes, written
+        // big-endian; spelled out so the record does not follow the host.
+        stream->WriteByte(mp.id.cf.typeB);
+        stream->WriteByte(mp.id.cf.typeA);
+        stream->WriteByte(mp.id.cf.indexB);
+        stream->WriteByte(mp.id.cf.indexA);
         stream->WriteFixed(mp.localPoint.x);
         stream->WriteFixed(mp.localPoint.y);
         stream->WriteFixed(mp.normalImpulse);
@@ -293,7 +298,10 @@ void b2Contact::Read(b2StateStream* stream)
         b2ManifoldPoint& mp = manifold.points[i];
         for (int32_t k = 0; k < 4; ++k)
             stream->ReadByte();
-        mp.id.key = stream->ReadUInt32();
+        mp.id.cf.typeB = stream->ReadByte();
+        mp.id.cf.typeA = stream->ReadByte();
+        mp.id.cf.indexB = stream->ReadByte();
+        mp.id.cf.indexA = stream->ReadByte();
         mp.localPoint = stream->ReadVec2();
         mp.normalImpulse = stream->ReadFixed();
         mp.tangentImpulse = stream->ReadFixed();

@@ -318,14 +318,19 @@ TEST(PhysicsContact, RecordLayoutAndRoundTrip)
     c->Write(&out);
     ASSERT_EQ(out.GetPosition(), 101);
 
-    // The id: four bytes as stored, then the key big-endian (reversed).
-    const b2ContactFeature cf = c->m_manifold.points[0].id.cf;
-    EXPECT_EQ(buffer[33], cf.indexA);
-    EXPECT_EQ(buffer[34], cf.indexB);
-    EXPECT_EQ(buffer[35], cf.typeA);
-    EXPECT_EQ(buffer[36], cf.typeB);
-    EXPECT_EQ(buffer[37], cf.typeB);
-    EXPECT_EQ(buffer[40], cf.indexA);
+    // The id: four bytes as stored, then the key big-endian (reversed), on
+    // any host byte order.
+    b2ContactFeature& cf = c->m_manifold.points[0].id.cf;
+    cf.indexA = 7;
+    cf.indexB = 9;
+    cf.typeA = b2ContactFeature::e_face;
+    cf.typeB = b2ContactFeature::e_vertex;
+    ASSERT_EQ(out.GetPosition(), 101);
+    b2StateStream again(buffer.data(), static_cast<int64_t>(buffer.size()));
+    c->Write(&again);
+    const uint8_t idBytes[8] = {7, 9, 1, 0, 0, 1, 9, 7};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(buffer[33 + i], idBytes[i]) << i;
     EXPECT_EQ(buffer[12], c->m_manifold.type);
 
     b2Contact* copy = b2Contact::Create(ground->GetFixtureList(), 0, box->GetFixtureList(), 0, allocator);
@@ -342,7 +347,12 @@ TEST(PhysicsContact, RecordLayoutAndRoundTrip)
     EXPECT_EQ(copy->m_manifold.pointCount, 2);
     for (int i = 0; i < 2; ++i)
     {
-        EXPECT_EQ(copy->m_manifold.points[i].id.key, c->m_manifold.points[i].id.key);
+        const b2ContactFeature& got = copy->m_manifold.points[i].id.cf;
+        const b2ContactFeature& want = c->m_manifold.points[i].id.cf;
+        EXPECT_EQ(got.indexA, want.indexA);
+        EXPECT_EQ(got.indexB, want.indexB);
+        EXPECT_EQ(got.typeA, want.typeA);
+        EXPECT_EQ(got.typeB, want.typeB);
         EXPECT_EQ(copy->m_manifold.points[i].localPoint, c->m_manifold.points[i].localPoint);
         EXPECT_EQ(copy->m_manifold.points[i].normalImpulse, c->m_manifold.points[i].normalImpulse);
         EXPECT_EQ(copy->m_manifold.points[i].tangentImpulse, c->m_manifold.points[i].tangentImpulse);
