@@ -17,3 +17,14 @@ int32_t LogicMath::clamp(int32_t value, int32_t min, int32_t max)
     }
     return min;
 }
+
+int32_t LogicMath::saturate(int64_t value)
+{
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    if (value < INT32_MIN) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}

@@ -3,8 +3,8 @@
 #include "foundation/data/json/LogicJSONParser.h"
 #include "foundation/text/String.h"
 #include "foundation/text/StringBuilder.h"
-#include "logic/LogicRewardBundle.h"
-#include "logic/LogicSpell.h"
+#include "logic/chests/LogicRewardBundle.h"
+#include "logic/cards/LogicSpell.h"
 #include "protocol/codec/ByteStream.h"
 
 #include <gtest/gtest.h>

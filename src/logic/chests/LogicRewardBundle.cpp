@@ -1,10 +1,10 @@
-#include "logic/LogicRewardBundle.h"
+#include "logic/chests/LogicRewardBundle.h"
 
 #include "foundation/data/json/LogicJSONArray.h"
 #include "foundation/data/json/LogicJSONHelper.h"
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/text/String.h"
-#include "logic/LogicSpell.h"
+#include "logic/cards/LogicSpell.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/ChecksumEncoder.h"
 

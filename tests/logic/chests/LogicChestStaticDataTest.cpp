@@ -1,6 +1,6 @@
 #include "foundation/data/tables/LogicStaticData.h"
-#include "logic/LogicChest.h"
-#include "logic/LogicTimer.h"
+#include "logic/chests/LogicChest.h"
+#include "logic/time/LogicTimer.h"
 
 #include <gtest/gtest.h>
 

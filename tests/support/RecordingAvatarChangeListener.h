@@ -1,0 +1,74 @@
+#pragma once
+
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "logic/avatar/LogicAvatarChangeListener.h"
+
+#include <string>
+#include <vector>
+
+// Records the avatar changes the rules report, one line per call
+// ("goldAdded 10 3"), and answers a chosen server time.
+class RecordingAvatarChangeListener : public LogicAvatarChangeListener {
+public:
+    explicit RecordingAvatarChangeListener(int32_t timestamp = -1) : m_timestamp(timestamp) {}
+
+    std::vector<std::string> calls;
+
+    void diamondsAdded(int32_t diamonds, int32_t source) override { log("diamondsAdded", {diamonds, source}); }
+    void diamondsRemoved(int32_t diamonds, int32_t source) override { log("diamondsRemoved", {diamonds, source}); }
+    void diamondsPurchased(int32_t category, int32_t kind, int32_t diamonds, int32_t flag, int32_t id) override
+    {
+        log("diamondsPurchased", {category, kind, diamonds, flag, id});
+    }
+    void goldSpent(int32_t source, int32_t itemId, int32_t detail, int32_t gold, int32_t freeGoldUsed,
+                   int32_t count) override
+    {
+        log("goldSpent", {source, itemId, detail, gold, freeGoldUsed, count});
+    }
+    void goldReceived(int32_t gold, int32_t freePart, int32_t source, int32_t d1, int32_t d2, int32_t d3) override
+    {
+        log("goldReceived", {gold, freePart, source, d1, d2, d3});
+    }
+    void goldAdded(int32_t gold, int32_t source) override { log("goldAdded", {gold, source}); }
+    void commodityCountChanged(int32_t type, int32_t dataId, int32_t count, int32_t source) override
+    {
+        log("commodityCountChanged", {type, dataId, count, source});
+    }
+    void modifierNotified(int32_t value) override { log("modifierNotified", {value}); }
+    void expPointsAdded(int32_t source, int32_t points) override { log("expPointsAdded", {source, points}); }
+    void expLevelsGained(int32_t change, int32_t levels, int32_t extra) override
+    {
+        log("expLevelsGained", {change, levels, extra});
+    }
+    void allianceJoined(const LogicLong* id, const String& name, int32_t badge, int32_t role) override
+    {
+        log("allianceJoined " + std::string(name.c_str()), {id->higherInt, id->lowerInt, badge, role});
+    }
+    void allianceLeft() override { log("allianceLeft", {}); }
+    int32_t getCurrentTimestamp() override { return m_timestamp; }
+
+    // The calls whose line starts with prefix.
+    std::vector<std::string> named(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : calls) {
+            if (call.compare(0, prefix.size(), prefix) == 0) {
+                out.push_back(call);
+            }
+        }
+        return out;
+    }
+
+private:
+    void log(const std::string& name, std::initializer_list<int32_t> values)
+    {
+        std::string line = name;
+        for (int32_t value : values) {
+            line += " " + std::to_string(value);
+        }
+        calls.push_back(line);
+    }
+
+    int32_t m_timestamp;
+};
