@@ -536,15 +536,50 @@ ResourceStream ResourcePack::openResourceByHash(uint32_t hash, int slot)
     return stream;
 }
 
+uint8_t* ResourcePack::readWhole(const char* name, int slot, uint32_t padding, uint32_t& length, std::string& error)
+{
+    length = 0;
+    error.clear();
+    ResourceStream stream = openResource(name, slot);
+    const uint32_t size = stream.getSize();
+    if (size == 0) {
+        if (stream.getError() != ResourceStream::ErrorNone && stream.getError() != ResourceStream::ErrorNotFound) {
+            error = ResourceStream::describeError(stream.getError());
+        }
+        return nullptr;
+    }
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[static_cast<uint64_t>(size) + padding]);
+    if (!buffer) {
+        error = ResourceStream::describeError(ResourceStream::ErrorNoMemory);
+        return nullptr;
+    }
+    // A chunked resource stops early at a damaged chunk; part of a file is
+    // never handed on as the file.
+    const uint32_t read = stream.read(buffer.get(), size);
+    if (read != size) {
+        error = "cut short, read " + std::to_string(read) + " of " + std::to_string(size) + " bytes (" +
+                ResourceStream::describeError(stream.getError()) + ")";
+        return nullptr;
+    }
+    std::memset(buffer.get() + size, 0, padding);
+    length = size;
+    return buffer.release();
+}
+
 int ResourcePack::loadJson(const char* name, Json::Value& value)
 {
-    ResourceStream stream = openResource(name, SlotData);
-    if (stream.isEmpty()) {
-        AppError::instance().addMessage(AppError::KindError, (std::string("Cannot open: ") + (name ? name : "")).c_str());
+    uint32_t length = 0;
+    std::string reason;
+    const std::unique_ptr<uint8_t[]> bytes(readWhole(name, SlotData, 0, length, reason));
+    if (!bytes) {
+        std::string message = std::string("Cannot open: ") + (name ? name : "");
+        if (!reason.empty()) {
+            message += ": " + reason;
+        }
+        AppError::instance().addMessage(AppError::KindError, message.c_str());
         return 0;
     }
-    std::unique_ptr<char[]> text(new char[stream.getSize()]);
-    const uint32_t length = stream.read(text.get(), stream.getSize());
+    const char* text = reinterpret_cast<const char*>(bytes.get());
 
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;
@@ -552,12 +587,12 @@ int ResourcePack::loadJson(const char* name, Json::Value& value)
     bool parsed = false;
     try {
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        parsed = reader->parse(text.get(), text.get() + length, &value, &errors);
+        parsed = reader->parse(text, text + length, &value, &errors);
     } catch (const std::exception& e) {
         errors = e.what();
         parsed = false;
     }
-    if (!parsed || length != stream.getSize()) {
+    if (!parsed) {
         AppError::instance().addMessage(AppError::KindError, (std::string(name) + " " + errors).c_str());
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 namespace Json {
 class Value;
@@ -114,6 +115,13 @@ public:
     // any memory is committed or any byte inflated.
     static void setInflateCeiling(uint32_t bytes);
     static uint32_t getInflateCeiling();
+
+    // The whole resource name of slot in a new buffer (delete[]) followed by
+    // padding zero bytes, its size in length. Null and length 0 when it is
+    // missing or empty (error left empty), refused when opened, or a read
+    // stops short (error holds the reason, e.g. "cut short, read 0 of 9
+    // bytes (damaged)").
+    static uint8_t* readWhole(const char* name, int slot, uint32_t padding, uint32_t& length, std::string& error);
 
     // Parses a resource of slot 0 as JSON into value: 1 on success, 0 with a
     // report to the error record otherwise.

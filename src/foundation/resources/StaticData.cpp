@@ -1,5 +1,6 @@
 #include "foundation/resources/StaticData.h"
 
+#include "foundation/system/AppError.h"
 #include "foundation/system/File.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
@@ -96,15 +97,13 @@ uint8_t* StaticData::readResourceFile(const char* name, int32_t& outLength)
     if (name == nullptr) {
         return nullptr;
     }
-    f::ResourceStream stream = f::ResourcePack::openResource(name, f::ResourcePack::SlotData);
-    if (stream.isEmpty()) {
-        return nullptr;
+    uint32_t length = 0;
+    std::string reason;
+    uint8_t* bytes = f::ResourcePack::readWhole(name, f::ResourcePack::SlotData, 0, length, reason);
+    if (bytes == nullptr && !reason.empty()) {
+        f::reportErrorDetail("Cannot open:", (std::string(name) + ": " + reason).c_str());
     }
-    uint8_t* bytes = new (std::nothrow) uint8_t[stream.getSize()];
-    if (bytes == nullptr) {
-        return nullptr;
-    }
-    outLength = static_cast<int32_t>(stream.read(bytes, stream.getSize()));
+    outLength = static_cast<int32_t>(length);
     return bytes;
 }
 

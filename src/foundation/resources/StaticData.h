@@ -48,7 +48,8 @@ public:
     static void setLanguage(int32_t index);
 
     // New buffer (delete[]) with the resource name of slot 0; null and
-    // outLength 0 when it does not exist.
+    // outLength 0 when it does not exist, or when it is refused or cut short
+    // (then reported with the reason).
     static uint8_t* readResourceFile(const char* name, int32_t& outLength);
 };
 

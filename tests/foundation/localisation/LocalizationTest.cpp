@@ -383,6 +383,19 @@ TEST_F(PacksLocalization, ReadResourceFile)
     delete[] bytes;
     EXPECT_EQ(kv::StaticData::readResourceFile("/world/missing.json", length), nullptr);
     EXPECT_EQ(length, 0);
+
+    // A refused resource is reported with its reason; a missing one is not.
+    std::vector<std::string> reported;
+    f::AppError::instance().setObserver(
+        [](int, const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
+        &reported);
+    f::ResourcePack::setInflateCeiling(1);
+    EXPECT_EQ(kv::StaticData::readResourceFile("/world/ComponentDefs.json", length), nullptr);
+    EXPECT_EQ(kv::StaticData::readResourceFile("/world/missing.json", length), nullptr);
+    f::ResourcePack::setInflateCeiling(f::ResourcePack::DEFAULT_INFLATE_CEILING);
+    f::AppError::instance().setObserver(nullptr, nullptr);
+    EXPECT_EQ(reported,
+              std::vector<std::string>{"Cannot open:\n/world/ComponentDefs.json: larger than the inflation ceiling"});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -312,12 +313,58 @@ TEST_F(PacksResourcePack, LoadJson)
     EXPECT_EQ(value["a"].asInt(), 1);
     EXPECT_EQ(ResourcePack::loadJson("/missing.json", value), 0);
     EXPECT_EQ(ResourcePack::loadJson("/bad.json", value), 0);
+    // A refused resource says why.
+    ResourcePack::setInflateCeiling(4);
+    EXPECT_EQ(ResourcePack::loadJson("/ok.json", value), 0);
+    ResourcePack::setInflateCeiling(ResourcePack::DEFAULT_INFLATE_CEILING);
     f::AppError::instance().setObserver(nullptr, nullptr);
 
-    ASSERT_EQ(reports.size(), 2u);
+    ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[0], "Cannot open: /missing.json");
     EXPECT_EQ(reports[1].rfind("/bad.json ", 0), 0u);
     EXPECT_GT(reports[1].size(), std::string("/bad.json ").size());
+    EXPECT_EQ(reports[2], "Cannot open: /ok.json: larger than the inflation ceiling");
+}
+
+// Whole reads hand on a resource only when every byte came.
+TEST_F(PacksResourcePack, ReadWholeRefusesPartialResources)
+{
+    const Bytes bytes = packtest::patternBytes(3 * kChunk, 12);
+    ResourcePackWriter writer;
+    writer.add("/c", bytes.data(), static_cast<uint32_t>(bytes.size()), ResourcePackWriter::KindChunked);
+    writer.add("/empty", "", 0, ResourcePackWriter::KindStored);
+    Bytes pack = writer.build();
+    const uint32_t tableAt = packtest::getU32(pack, packtest::entryField(0, 0));
+    pack[tableAt + 12 + packtest::getU32(pack, tableAt + 8) + 5] ^= 0x55; // inside chunk 2
+    openPack(pack);
+
+    const struct {
+        const char* name;
+        uint32_t padding;
+        bool whole;
+        const char* reason;
+    } cases[] = {
+        {"/c", 0, false, "cut short, read 65536 of 98304 bytes (damaged)"},
+        {"/empty", 1, false, ""},
+        {"/none", 1, false, ""},
+    };
+    for (const auto& c : cases) {
+        uint32_t length = 7;
+        std::string reason = "x";
+        std::unique_ptr<uint8_t[]> read(ResourcePack::readWhole(c.name, 0, c.padding, length, reason));
+        EXPECT_EQ(read != nullptr, c.whole) << c.name;
+        EXPECT_EQ(length, 0u) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+    }
+    m_dir.write("good.bin", packOf("/t", textBytes("text"), ResourcePackWriter::KindZlib));
+    ASSERT_EQ(ResourcePack::open("good.bin", 1), 0);
+    uint32_t length = 0;
+    std::string reason;
+    std::unique_ptr<uint8_t[]> text(ResourcePack::readWhole("/t", 1, 2, length, reason));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.get())), "text");
+    EXPECT_EQ(text[5], 0);
 }
 
 TEST_F(PacksResourcePack, ReadBlock)

@@ -122,35 +122,17 @@ std::unique_ptr<uint8_t[]> readText(const char* path, int32_t& length, std::stri
 {
     length = 0;
     const std::string name = path != nullptr ? path : "";
-    f::ResourceStream stream = f::ResourcePack::openResource(path, f::ResourcePack::SlotLive);
-    const uint32_t size = stream.getSize();
-    if (size == 0) {
-        const int reason = stream.getError();
-        error = reason == f::ResourceStream::ErrorNone || reason == f::ResourceStream::ErrorNotFound
-                    ? "File not found: " + name
-                    : name + ": " + f::ResourceStream::describeError(reason);
+    uint32_t size = 0;
+    std::string reason;
+    std::unique_ptr<uint8_t[]> buffer(f::ResourcePack::readWhole(path, f::ResourcePack::SlotLive, 1, size, reason));
+    if (!buffer) {
+        error = reason.empty() ? "File not found: " + name : name + ": " + reason;
         return nullptr;
     }
     if (size > static_cast<uint32_t>(LogicStaticTables::MAX_TEXT_FILE_SIZE)) {
         error = name + ": too large (" + std::to_string(size) + " bytes)";
         return nullptr;
     }
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size + 1]);
-    if (!buffer) {
-        error = name + ": out of memory for " + std::to_string(size) + " bytes";
-        return nullptr;
-    }
-    // A chunked resource can stop early on a damaged chunk; half a file
-    // would parse into half a rule set.
-    const uint32_t read = stream.read(buffer.get(), size);
-    if (read != size) {
-        error = name + ": cut short, read " + std::to_string(read) + " of " + std::to_string(size) + " bytes";
-        if (stream.getError() != f::ResourceStream::ErrorNone) {
-            error += std::string(" (") + f::ResourceStream::describeError(stream.getError()) + ")";
-        }
-        return nullptr;
-    }
-    buffer[size] = 0;
     length = static_cast<int32_t>(size);
     return buffer;
 }
