@@ -168,6 +168,11 @@ TEST(CompPhysical, StateRecordIsSixtyBytesPlusFourPerHit)
     EXPECT_EQ(copy.live().flags, p->live().flags);
     ASSERT_EQ(copy.recentHits().size(), 1u);
     EXPECT_EQ(copy.recentHits()[0].tick, 40);
+    uint8_t again[128];
+    b2StateStream out3(again, sizeof(again));
+    copy.writeState(out3);
+    ASSERT_EQ(out3.GetPosition(), out2.GetPosition());
+    EXPECT_EQ(0, std::memcmp(buffer, again, 64));
     // A hit count past the bytes left is refused without allocating.
     buffer[56] = 0x7F;
     CompPhysical bad(o, false);

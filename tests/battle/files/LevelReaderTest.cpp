@@ -9,6 +9,7 @@
 #include "foundation/util/MurmurHash2.h"
 #include "physics/dynamics/b2World.h"
 #include "support/BattleWorldFixture.h"
+#include "support/RecordingBattleListeners.h"
 #include "tools/lib/LevelFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -283,10 +284,33 @@ TEST(LevelReader, FileNamesAndNumberedNames)
     }
 }
 
+TEST(LevelReader, ListenersSeeEveryObjectAndTheChallengeSeesItBeforeItsBody)
+{
+    LevelSource source;
+    for (const char* name : {"A", "B"}) {
+        LevelObjectSource o;
+        o.name = name;
+        o.resourceHash = f::murmurHash2("box");
+        o.components = {numbered(0, 0)};
+        source.objects.push_back(o);
+    }
+    battletest::BattleWorld w;
+    battletest::RecordingWorldListener listener;
+    battletest::RecordingLevelListener challenge;
+    w.world.setListener(&listener);
+    const auto bytes = build(source);
+    ASSERT_EQ(kv::readLevel(w.world, bytes.data(), bytes.size(), &challenge), kv::LEVEL_OK);
+    EXPECT_EQ(listener.added, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(challenge.seen, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(challenge.hadBody, (std::vector<bool>{false, false}));
+    w.world.setListener(nullptr);
+}
+
 TEST(LevelReader, TenthComponentIsReleasedNotKept)
 {
     LevelSource source;
     LevelObjectSource o;
+    o.name = std::string(300, 'N');  // cut to what an object record carries
     for (int i = 0; i < 10; ++i) {
         o.components.push_back(numbered(10 + i, 13));
     }
@@ -294,6 +318,7 @@ TEST(LevelReader, TenthComponentIsReleasedNotKept)
     Prototypes p;
     ASSERT_EQ(p.read(build(source)), kv::LEVEL_OK);
     EXPECT_EQ(p.list[0]->componentCount(), 9);
+    EXPECT_EQ(p.list[0]->name.size(), 255u);
     EXPECT_EQ(p.registry.componentCount(), 9u);
     EXPECT_EQ(p.registry.findComponent(static_cast<int32_t>(p.registry.nextId()) - 1), nullptr);
 }
