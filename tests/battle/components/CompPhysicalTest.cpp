@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -180,6 +181,29 @@ TEST(CompPhysical, StateRecordIsSixtyBytesPlusFourPerHit)
     bad.readState(in2);
     EXPECT_TRUE(in2.HasFailed());
     EXPECT_TRUE(bad.recentHits().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CompPhysical, PlacementOffsetMovesTheBodyOnceAfterLoading)
+{
+    BattleWorld w;
+    kv::GameObject* o = w.addBody(BattleWorld::BOX, 1.0f, 2.0f, 0);
+    kv::GameObject* still = w.addBody(BattleWorld::BOX, 5.0f, 5.0f, 0);
+    CompPhysical* p = physicalOf(o);
+    p->placementOffset()[0] = 0.5f;
+    p->placementOffset()[1] = -1.0f;
+    p->placementOffset()[2] = 0.25f;
+    w.world.resetPhysics();
+    const b2Body* body = p->getBody();
+    EXPECT_EQ(body->GetPosition().x.raw(), 0x18000);
+    EXPECT_EQ(body->GetPosition().y.raw(), 0x10000);
+    EXPECT_EQ(body->GetAngle(), b2Fixed::fromFloat(0.25f));
+    EXPECT_FLOAT_EQ(o->previousTransform.position[0], 1.5f);
+    EXPECT_NEAR(o->transform.rotation[2], std::sin(-0.125f), 1e-4f);
+    EXPECT_EQ(physicalOf(still)->getBody()->GetPosition().x.raw(), 0x50000);
 }
 
 } // namespace
