@@ -10,6 +10,19 @@ if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# ThreadSanitizer instruments only the code that runs threads of its own (the
+# network transport, its tests and the test peer); everything else builds
+# plain and cheap, and links the runtime, whose lock interceptors see every
+# synchronisation.
+set(KV_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g -O1)
+if(KV_TSAN)
+  add_link_options(-fsanitize=thread)
+endif()
+function(kv_tsan_instrument target)
+  if(KV_TSAN)
+    target_compile_options(${target} PRIVATE ${KV_TSAN_FLAGS})
+  endif()
+endfunction()
 
 set(KV_SRC ${PROJECT_SOURCE_DIR}/src)
 # Where the build puts the packed sample data; the bundle location at run time.
@@ -28,6 +41,13 @@ function(kv_library target)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
+    if(KV_TSAN)
+      set(threaded ${sources})
+      list(FILTER threaded INCLUDE REGEX "^${KV_SRC}/protocol/transport/")
+      if(threaded)
+        set_source_files_properties(${threaded} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${KV_TSAN_FLAGS}")
+      endif()
+    endif()
     target_include_directories(${target} PUBLIC ${KV_SRC})
     target_link_libraries(${target} PUBLIC ${KV_DEPENDS} ${KV_PACKAGES})
   else()
@@ -65,7 +85,9 @@ function(kv_tests_for_all)
     if(NOT TARGET ${lib})
       set(lib kv_app)
     endif()
-    target_link_libraries(test_${name} PRIVATE ${lib} kv_tools GTest::gtest GTest::gmock GTest::gtest_main)
+    # Extra libraries a folder's tests need (the test peer for protocol).
+    get_property(extra GLOBAL PROPERTY KV_TEST_LIBS_${name})
+    target_link_libraries(test_${name} PRIVATE ${lib} ${extra} kv_tools GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(test_${name} PRIVATE
       KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
@@ -73,6 +95,17 @@ function(kv_tests_for_all)
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endforeach()
+  # The ThreadSanitizer build runs only the transport's tests, in a binary
+  # of their own (no packs, no other subsystem's tests).
+  set(transport ${PROJECT_SOURCE_DIR}/tests/protocol/transport)
+  if(KV_TSAN AND IS_DIRECTORY ${transport})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${transport}/*.cpp)
+    add_executable(test_transport ${sources})
+    kv_tsan_instrument(test_transport)
+    get_property(extra GLOBAL PROPERTY KV_TEST_LIBS_protocol)
+    target_link_libraries(test_transport PRIVATE kv_protocol ${extra} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(test_transport PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endif()
   set(KV_TEST_TARGETS ${KV_TEST_TARGETS} PARENT_SCOPE)
 endfunction()
 

@@ -15,6 +15,8 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 | tee "$c
 total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$ctest_log" | tail -1)
 rm -f "$ctest_log"
 
+scripts/tsan.sh # the threaded network transport again under ThreadSanitizer
+
 # The pinned digests must not depend on the compiler or optimisation level:
 # the build above is gcc -O2; check them again with clang -O0.
 if [ -d tests/physics ]; then

@@ -1,0 +1,3 @@
+#include "protocol/transport/StreamEncrypter.h"
+
+StreamEncrypter::~StreamEncrypter() = default;
