@@ -4,7 +4,16 @@
 
 #include "foundation/text/String.h"
 #include "protocol/wire/WireTestSupport.h"
+#include "protocol/wire/account/LogicDeviceLinkDoneMessage.h"
+#include "protocol/wire/clan/SearchAlliancesMessage.h"
 #include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/matchmaking/AcceptChallengeMessage.h"
+#include "protocol/wire/ranking/AllianceLocalRankingListMessage.h"
+#include "protocol/wire/ranking/AskForAllianceRankingListMessage.h"
+#include "protocol/wire/ranking/AvatarRankingListMessage.h"
+#include "protocol/wire/replay/HomeBattleReplayViewedMessage.h"
+#include "protocol/wire/session/EndClientTurnMessage.h"
+#include "protocol/wire/session/SectorCommandMessage.h"
 #include "protocol/wire/home/PlayersOnlineMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/replay/InboxOpenedMessage.h"
@@ -19,12 +28,6 @@
 #include "protocol/wire/udp/UdpCheckConnectionMessage.h"
 
 namespace {
-
-template <class T>
-struct Msg {
-    ~Msg() { m.destruct(); }
-    T m;
-};
 
 TEST(MessageGolden, FixedLayouts)
 {
@@ -67,6 +70,57 @@ TEST(MessageGolden, FixedLayouts)
     EXPECT_EQ(encodedBytes(reply.m), Bytes());
     Msg<SectorStateMessage> state;
     EXPECT_EQ(encodedBytes(state.m), Bytes());
+}
+
+// Field orders that differ from the order the fields are held in, int versus
+// VInt counts, and the forms of absent values.
+TEST(MessageGolden, EncodeOrdersAndAbsentValues)
+{
+    Msg<AcceptChallengeMessage> accept;
+    accept.m.setChallengeEntryId(LogicLong(0, 9));
+    EXPECT_EQ(encodedBytes(accept.m), (Bytes{0x01, 0, 0, 0, 0, 0, 0, 0, 9, 0x7F, 0x00}));
+
+    Msg<LogicDeviceLinkDoneMessage> done;
+    done.m.setPassToken(String("p"));
+    done.m.setAccountId(LogicLong(0, 2));
+    EXPECT_EQ(encodedBytes(done.m), (Bytes{0x01, 0, 0, 0, 1, 'p', 0, 0, 0, 0, 0, 0, 0, 2}));
+
+    Msg<HomeBattleReplayViewedMessage> viewed;
+    viewed.m.setValue(3);
+    viewed.m.setReplayId(LogicLong(0, 4));
+    EXPECT_EQ(encodedBytes(viewed.m), (Bytes{0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 4}));
+
+    Msg<AllianceLocalRankingListMessage> local;
+    local.m.getEntries().makeEmpty();
+    for (int32_t i = 0; i < 3; ++i) {
+        local.m.getEntries().add(std::make_unique<AllianceRankingEntry>());
+    }
+    const Bytes localBytes = encodedBytes(local.m);
+    EXPECT_EQ(Bytes(localBytes.begin(), localBytes.begin() + 5), (Bytes{0x01, 0, 0, 0, 3}));
+
+    // The ignored int always goes out as -1, whatever was received.
+    Msg<AvatarRankingListMessage> ranking;
+    ranking.m.setTimerSeconds(60);
+    EXPECT_EQ(encodedBytes(ranking.m), (Bytes{0x01, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 60}));
+    Msg<AvatarRankingListMessage> rankingBack;
+    ASSERT_EQ(decodeBytes(rankingBack.m, Bytes{0x01, 0x00, 0, 0, 0, 5, 0, 0, 0, 60}), MessageDecodeResult::Ok);
+    EXPECT_EQ(encodedBytes(rankingBack.m), (Bytes{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 60}));
+
+    // Local clan list without a clan id: header, local and presence bits share a byte.
+    Msg<AskForAllianceRankingListMessage> clans;
+    clans.m.setLocal(true);
+    EXPECT_EQ(encodedBytes(clans.m), (Bytes{0x03}));
+
+    Msg<SearchAlliancesMessage> search;
+    EXPECT_EQ(encodedBytes(search.m), (Bytes{0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0,
+                                             0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // Turn and sector messages without commands still say so.
+    Msg<SectorCommandMessage> sector;
+    sector.m.setTick(5);
+    EXPECT_EQ(encodedBytes(sector.m), (Bytes{0x01, 0x00, 0x00, 0x00, 0x05, 0x00}));
+    Msg<EndClientTurnMessage> turn;
+    EXPECT_EQ(encodedBytes(turn.m), (Bytes{0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(MessageGolden, DestructRestoresVersionAndHeaderFlag)

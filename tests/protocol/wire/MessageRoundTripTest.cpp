@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
+#include "support/StaticDataFixture.h"
 #include "protocol/wire/WireBuilders.h"
 #include "protocol/wire/WireRandom.h"
 #include "protocol/wire/WireTestSupport.h"
@@ -25,16 +27,20 @@ struct Owned {
 // whole payload.
 TEST(MessageRoundTrip, EveryClassReencodesItsOwnBytes)
 {
+    // Link codes are as long as the rules allow.
+    ASSERT_TRUE(statictest::loadSample());
     int32_t count = 0;
     const MessageTypeRow* rows = MessageTypeTable::getRows(&count);
     for (int32_t i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].className);
+        std::set<Bytes> distinct;
+        bool filled = false;
         for (uint32_t seed = 1; seed <= 24; ++seed) {
             WireRandom random(seed * 7919u + static_cast<uint32_t>(rows[i].type));
             Owned first(rows[i].create());
-            fillRandomMessage(*first.message, random);
-            ASSERT_TRUE(first.message->encode());
+            filled = fillRandomMessage(*first.message, random);
             const Bytes bytes = encodedBytes(*first.message);
+            distinct.insert(bytes);
 
             Owned second(rows[i].create());
             ASSERT_EQ(decodeBytes(*second.message, bytes, first.message->getMessageVersion()),
@@ -43,6 +49,8 @@ TEST(MessageRoundTrip, EveryClassReencodesItsOwnBytes)
             EXPECT_EQ(second.message->getByteStream().getBytesLeft(), 0) << "seed " << seed;
             EXPECT_EQ(encodedBytes(*second.message), bytes) << "seed " << seed;
         }
+        // A class with fields of its own must actually have been varied.
+        EXPECT_EQ(distinct.size() > 1, filled);
     }
 }
 

@@ -215,22 +215,14 @@ const MessageTypeRow* findRow(const char* name)
     return nullptr;
 }
 
-// Classes whose stream entries or records are still being built.
-const std::set<std::string> kPending = {"AcceptChallengeMessage", "AvatarOnlineStatusListMessage",
-    "BattleReportStreamMessage", "AllianceCrownChestRefreshMessage", "AllianceStreamMessage",
-    "AllianceStreamEntryMessage", "AvatarStreamMessage", "AvatarStreamEntryMessage"};
-
 TEST(MessageTypeTable, EveryRowHasItsClassTypeNodeVersionAndFactory)
 {
     int32_t count = 0;
     MessageTypeTable::getRows(&count);
-    EXPECT_EQ(count + static_cast<int32_t>(kPending.size()), 148);
+    EXPECT_EQ(count, 148);
     std::set<std::string> seen;
     for (const ExpectedRow& want : kExpected) {
         SCOPED_TRACE(want.className);
-        if (kPending.count(want.className) != 0) {
-            continue;
-        }
         const MessageTypeRow* row = findRow(want.className);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->type, want.type);
@@ -265,8 +257,8 @@ TEST(MessageFactories, EachCreatesExactlyItsOwnTypes)
         const std::string name = creatable ? want.className : "";
         const bool bySession =
             want.createdBy == MessageCreator::Zenthar || want.createdBy == MessageCreator::ZentharAlsoInBattle;
-        if (want.type == 10108 || kPending.count(want.className) != 0) {
-            continue; // 10108: two classes share it; checked below
+        if (want.type == 10108) {
+            continue; // two classes share it; checked below
         }
         EXPECT_EQ(madeBy(session, want.type), bySession ? name : "");
         EXPECT_EQ(madeBy(battle, want.type), want.createdBy == MessageCreator::ZentharAlsoInBattle ? name : "");

@@ -41,6 +41,7 @@
 #include "protocol/wire/billing/GoogleBillingProcessedByServerMessage.h"
 #include "protocol/wire/billing/GoogleBillingRequestMessage.h"
 #include "protocol/wire/clan/AllianceCreateFailedMessage.h"
+#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceFullEntry.h"
 #include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
@@ -1237,6 +1238,21 @@ void fillRandom(AllianceCreateFailedMessage& m, WireRandom& r)
     m.setReason(r.vint());
 }
 
+void fillRandom(AllianceCrownChestRefreshMessage& m, WireRandom& r)
+{
+    m.setHasChest(r.boolean());
+    m.setState(r.vint());
+    m.setTimeLeft(r.vint());
+    m.setProgress(r.vint());
+    m.setStartTime(r.int32());
+    m.setEndTime(r.int32());
+    m.setChestId(r.vint());
+    m.setEventTime(r.vint());
+    m.setNextEventTime(r.vint());
+    m.setProgressStep(r.vint());
+    m.setChestValue(r.vint());
+}
+
 void fillRandom(AllianceStreamEntryRemovedMessage& m, WireRandom& r)
 {
     m.setEntryId(r.logicLong());
@@ -1313,6 +1329,97 @@ void fillRandom(CountryRankingListMessage& m, WireRandom& r)
 {
     r.fillList(m.getEntries(), [&r](CountryRankingEntry& e) { fillRandom(e, r); });
     m.setTimerSeconds(r.int32());
+}
+
+bool fillRandomStreamEntryGenerated(StreamEntry& entry, WireRandom& r)
+{
+    if (auto* x = dynamic_cast<ChatStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<JoinRequestAllianceStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<AllianceEventStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<ReplayStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<ChallengeStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<ChallengeDoneStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    return false;
+}
+
+bool fillRandomAvatarStreamEntryGenerated(AvatarStreamEntry& entry, WireRandom& r)
+{
+    if (auto* x = dynamic_cast<BattleReportStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<JoinAllianceResponseAvatarStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<AllianceInvitationAvatarStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<AllianceKickOutStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<AllianceMailAvatarStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<DonationReceivedStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<DeviceLinkedStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<TournamentStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<SurvivalStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<AdminMessageAvatarStreamEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    return false;
+}
+
+bool fillRandomRankingEntryGenerated(RankingEntry& entry, WireRandom& r)
+{
+    if (auto* x = dynamic_cast<AvatarRankingEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<AllianceRankingEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<CountryRankingEntry*>(&entry)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    return false;
 }
 
 bool fillRandomGenerated(QuillonMessage& message, WireRandom& r)
@@ -1730,6 +1837,10 @@ bool fillRandomGenerated(QuillonMessage& message, WireRandom& r)
         return true;
     }
     if (auto* x = dynamic_cast<AllianceCreateFailedMessage*>(&message)) {
+        fillRandom(*x, r);
+        return true;
+    }
+    if (auto* x = dynamic_cast<AllianceCrownChestRefreshMessage*>(&message)) {
         fillRandom(*x, r);
         return true;
     }

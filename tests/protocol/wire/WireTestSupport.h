@@ -8,6 +8,13 @@
 
 using Bytes = std::vector<uint8_t>;
 
+// A message on the stack that frees its payload and fields at the end.
+template <class T>
+struct Msg {
+    ~Msg() { m.destruct(); }
+    T m;
+};
+
 // The encoded payload of a message.
 inline Bytes encodedBytes(QuillonMessage& message)
 {

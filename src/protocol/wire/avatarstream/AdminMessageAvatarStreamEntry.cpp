@@ -29,6 +29,25 @@ void AdminMessageAvatarStreamEntry::decode(ByteStream& stream)
     m_flagB = stream.readBoolean();
 }
 
+void AdminMessageAvatarStreamEntry::updateFrom(const AvatarStreamEntry& other)
+{
+    if (other.getAvatarStreamEntryType() != ENTRY_TYPE) {
+        return;
+    }
+    const auto* admin = dynamic_cast<const AdminMessageAvatarStreamEntry*>(&other);
+    if (admin == nullptr) {
+        return;
+    }
+    const auto copy = [](const std::unique_ptr<String>& text) {
+        return text != nullptr ? std::make_unique<String>(*text) : nullptr;
+    };
+    m_flagA = admin->m_flagA;
+    m_title = copy(admin->m_title);
+    m_message = copy(admin->m_message);
+    m_thirdText = copy(admin->m_thirdText);
+    m_flagB = admin->m_flagB;
+}
+
 void AdminMessageAvatarStreamEntry::destruct()
 {
     clearFields();

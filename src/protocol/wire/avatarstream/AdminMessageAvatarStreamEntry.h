@@ -20,6 +20,7 @@ public:
     void encode(ChecksumEncoder& encoder) const override;
     void decode(ByteStream& stream) override;
     int32_t getAvatarStreamEntryType() const override { return ENTRY_TYPE; }
+    void updateFrom(const AvatarStreamEntry& other) override;
     void destruct() override;
 
     bool getFlagA() const { return m_flagA; }

@@ -33,6 +33,11 @@ void AvatarStreamEntry::decode(ByteStream& stream)
     m_secondFlag = stream.readBoolean();
 }
 
+void AvatarStreamEntry::updateFrom(const AvatarStreamEntry& other)
+{
+    (void)other;
+}
+
 void AvatarStreamEntry::destruct()
 {
     clearFields();

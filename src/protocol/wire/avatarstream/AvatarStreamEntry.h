@@ -22,6 +22,9 @@ public:
     // Failures stay in the stream's read error.
     virtual void decode(ByteStream& stream);
     virtual int32_t getAvatarStreamEntryType() const = 0;
+    // Takes the kind's own fields from a newer copy of the entry; the base
+    // fields are never copied. The kinds that update themselves override it.
+    virtual void updateFrom(const AvatarStreamEntry& other);
     // Frees what the record owns and restores the defaults.
     virtual void destruct();
 

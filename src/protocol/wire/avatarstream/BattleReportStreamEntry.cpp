@@ -3,7 +3,7 @@
 #include "protocol/codec/LogicLongCodec.h"
 #include "protocol/wire/avatarstream/BattleReportStreamEntry.h"
 
-BattleReportStreamEntry::BattleReportStreamEntry()
+BattleReportStreamEntry::BattleReportStreamEntry(int32_t type) : m_type(type)
 {
     clearFields();
 }
@@ -38,6 +38,24 @@ void BattleReportStreamEntry::decode(ByteStream& stream)
         m_replayValue = stream.readVInt();
         LogicLongCodec::decodeAsInts(&stream, m_replayId);
     }
+}
+
+void BattleReportStreamEntry::updateFrom(const AvatarStreamEntry& other)
+{
+    if (other.getAvatarStreamEntryType() != ENTRY_TYPE) {
+        return;
+    }
+    const auto* report = dynamic_cast<const BattleReportStreamEntry*>(&other);
+    if (report == nullptr) {
+        return;
+    }
+    m_flag = report->m_flag;
+    m_valueK = report->m_valueK;
+    m_valueL = report->m_valueL;
+    m_valueM = report->m_valueM;
+    m_hasReplay = report->m_hasReplay;
+    m_replayValue = report->m_hasReplay ? report->m_replayValue : -1;
+    m_replayId = report->m_hasReplay ? report->m_replayId : LogicLong();
 }
 
 void BattleReportStreamEntry::destruct()

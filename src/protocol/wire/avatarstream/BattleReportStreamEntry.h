@@ -13,14 +13,17 @@ class String;
 // A report of one of the player's battles with its log and optional replay.
 class BattleReportStreamEntry : public AvatarStreamEntry {
 public:
+    // Type 1 reports a battle against the built-in opponent, 2 a player battle.
+    static constexpr int32_t NPC_ENTRY_TYPE = 1;
     static constexpr int32_t ENTRY_TYPE = 2;
 
-    BattleReportStreamEntry();
+    explicit BattleReportStreamEntry(int32_t type = ENTRY_TYPE);
     ~BattleReportStreamEntry() override;
 
     void encode(ChecksumEncoder& encoder) const override;
     void decode(ByteStream& stream) override;
-    int32_t getAvatarStreamEntryType() const override { return ENTRY_TYPE; }
+    int32_t getAvatarStreamEntryType() const override { return m_type; }
+    void updateFrom(const AvatarStreamEntry& other) override;
     void destruct() override;
 
     const String* getBattleLog() const { return m_battleLog.get(); }
@@ -44,6 +47,7 @@ public:
 private:
     void clearFields();
 
+    int32_t m_type;
     std::unique_ptr<String> m_battleLog;
     bool m_flag;
     int32_t m_valueK;

@@ -56,3 +56,14 @@ private:
     std::vector<std::unique_ptr<T>> m_items;
     bool m_present = false;
 };
+
+// Items that are not null: what a list of records puts on the wire.
+template <class T>
+int32_t countPresent(const WireList<T>& list)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < list.size(); ++i) {
+        count += list.get(i) != nullptr ? 1 : 0;
+    }
+    return count;
+}

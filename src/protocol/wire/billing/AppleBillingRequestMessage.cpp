@@ -2,6 +2,14 @@
 #include "protocol/wire/base/WireFields.h"
 #include "protocol/wire/billing/AppleBillingRequestMessage.h"
 
+#include "foundation/system/Debugger.h"
+
+namespace {
+
+constexpr uint32_t kMaxReceiptLength = 300000;
+
+} // namespace
+
 AppleBillingRequestMessage::AppleBillingRequestMessage() : QuillonMessage(0)
 {
     clearFields();
@@ -29,7 +37,18 @@ MessageDecodeResult AppleBillingRequestMessage::decode()
     m_productId = readStringOrEmpty(s, ChecksumEncoder::MAX_STRING_BYTES);
     m_currencyCode = readStringOrEmpty(s, ChecksumEncoder::MAX_STRING_BYTES);
     m_price = readStringOrEmpty(s, ChecksumEncoder::MAX_STRING_BYTES);
-    m_receipt = readWireBytes(s, ChecksumEncoder::MAX_STRING_BYTES);
+    // The receipt's length is checked first: 300001 or more, or negative
+    // (an absent receipt too), leaves it absent.
+    const int32_t length = s.readBytesLength();
+    if (static_cast<uint32_t>(length) > kMaxReceiptLength) {
+        Debugger::error("Illegal byte array length encountered.");
+        return finishDecode();
+    }
+    uint8_t* receipt = s.readBytes(length, ChecksumEncoder::MAX_STRING_BYTES);
+    if (receipt != nullptr) {
+        m_receipt = std::vector<uint8_t>(receipt, receipt + length);
+        delete[] receipt;
+    }
     return finishDecode();
 }
 

@@ -20,13 +20,16 @@
 #include "protocol/wire/account/SetDeviceTokenMessage.h"
 #include "protocol/wire/account/UnbindFacebookAccountMessage.h"
 #include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/AvatarStreamEntryMessage.h"
 #include "protocol/wire/avatarstream/AvatarStreamEntryRemovedMessage.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/billing/AppleBillingProcessedByServerMessage.h"
 #include "protocol/wire/billing/AppleBillingRequestMessage.h"
 #include "protocol/wire/billing/BillingRequestFailedMessage.h"
 #include "protocol/wire/billing/GoogleBillingProcessedByServerMessage.h"
 #include "protocol/wire/billing/GoogleBillingRequestMessage.h"
 #include "protocol/wire/clan/AllianceCreateFailedMessage.h"
+#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
 #include "protocol/wire/clan/AllianceJoinFailedMessage.h"
@@ -52,13 +55,16 @@
 #include "protocol/wire/clan/RequestJoinAllianceMessage.h"
 #include "protocol/wire/clan/RespondToAllianceJoinRequestMessage.h"
 #include "protocol/wire/clan/SearchAlliancesMessage.h"
+#include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryRemovedMessage.h"
+#include "protocol/wire/clanstream/AllianceStreamMessage.h"
 #include "protocol/wire/clanstream/AskForAllianceStreamMessage.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/home/PlayersOnlineMessage.h"
 #include "protocol/wire/home/VisitHomeMessage.h"
 #include "protocol/wire/home/VisitedHomeDataMessage.h"
+#include "protocol/wire/matchmaking/AcceptChallengeMessage.h"
 #include "protocol/wire/matchmaking/AcceptFriendlyChallengeMessage.h"
 #include "protocol/wire/matchmaking/CancelChallengeDoneMessage.h"
 #include "protocol/wire/matchmaking/CancelChallengeMessage.h"
@@ -90,6 +96,7 @@
 #include "protocol/wire/ranking/CountryRankingListMessage.h"
 #include "protocol/wire/replay/AskForBattleReplayStreamMessage.h"
 #include "protocol/wire/replay/AskForTVContentMessage.h"
+#include "protocol/wire/replay/BattleReportStreamMessage.h"
 #include "protocol/wire/replay/HomeBattleReplayDataMessage.h"
 #include "protocol/wire/replay/HomeBattleReplayFailedMessage.h"
 #include "protocol/wire/replay/HomeBattleReplayMessage.h"
@@ -131,6 +138,7 @@
 #include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
 #include "protocol/wire/social/AvatarNameCheckRequestMessage.h"
 #include "protocol/wire/social/AvatarNameCheckResponseMessage.h"
+#include "protocol/wire/social/AvatarOnlineStatusListMessage.h"
 #include "protocol/wire/social/AvatarOnlineStatusUpdated.h"
 #include "protocol/wire/social/ChangeAvatarNameMessage.h"
 #include "protocol/wire/social/ChatAccountBanStatusMessage.h"
@@ -215,6 +223,7 @@ const MessageTypeRow kRows[] = {
     {SearchAvatarsMessage::MESSAGE_TYPE, SearchAvatarsMessage::SERVICE_NODE, "SearchAvatarsMessage", MessageCreator::Zenthar, &create<SearchAvatarsMessage>},
     {LogicDeviceLinkEnterCodeMessage::MESSAGE_TYPE, LogicDeviceLinkEnterCodeMessage::SERVICE_NODE, "LogicDeviceLinkEnterCodeMessage", MessageCreator::Game, &create<LogicDeviceLinkEnterCodeMessage>},
     {LogicDeviceLinkConfirmYesMessage::MESSAGE_TYPE, LogicDeviceLinkConfirmYesMessage::SERVICE_NODE, "LogicDeviceLinkConfirmYesMessage", MessageCreator::Game, &create<LogicDeviceLinkConfirmYesMessage>},
+    {AcceptChallengeMessage::MESSAGE_TYPE, AcceptChallengeMessage::SERVICE_NODE, "AcceptChallengeMessage", MessageCreator::Zenthar, &create<AcceptChallengeMessage>},
     {ServerHelloMessage::MESSAGE_TYPE, ServerHelloMessage::SERVICE_NODE, "ServerHelloMessage", MessageCreator::Zenthar, &create<ServerHelloMessage>},
     {LoginFailedMessage::MESSAGE_TYPE, LoginFailedMessage::SERVICE_NODE, "LoginFailedMessage", MessageCreator::Zenthar, &create<LoginFailedMessage>},
     {LoginOkMessage::MESSAGE_TYPE, LoginOkMessage::SERVICE_NODE, "LoginOkMessage", MessageCreator::Zenthar, &create<LoginOkMessage>},
@@ -230,6 +239,7 @@ const MessageTypeRow kRows[] = {
     {AvatarNameChangeFailedMessage::MESSAGE_TYPE, AvatarNameChangeFailedMessage::SERVICE_NODE, "AvatarNameChangeFailedMessage", MessageCreator::Zenthar, &create<AvatarNameChangeFailedMessage>},
     {AvatarOnlineStatusUpdated::MESSAGE_TYPE, AvatarOnlineStatusUpdated::SERVICE_NODE, "AvatarOnlineStatusUpdated", MessageCreator::Zenthar, &create<AvatarOnlineStatusUpdated>},
     {AllianceOnlineStatusUpdatedMessage::MESSAGE_TYPE, AllianceOnlineStatusUpdatedMessage::SERVICE_NODE, "AllianceOnlineStatusUpdatedMessage", MessageCreator::Zenthar, &create<AllianceOnlineStatusUpdatedMessage>},
+    {AvatarOnlineStatusListMessage::MESSAGE_TYPE, AvatarOnlineStatusListMessage::SERVICE_NODE, "AvatarOnlineStatusListMessage", MessageCreator::Zenthar, &create<AvatarOnlineStatusListMessage>},
     {BattleResultMessage::MESSAGE_TYPE, BattleResultMessage::SERVICE_NODE, "BattleResultMessage", MessageCreator::Game, &create<BattleResultMessage>},
     {AvatarNameCheckResponseMessage::MESSAGE_TYPE, AvatarNameCheckResponseMessage::SERVICE_NODE, "AvatarNameCheckResponseMessage", MessageCreator::Zenthar, &create<AvatarNameCheckResponseMessage>},
     {OpponentLeftMatchNotificationMessage::MESSAGE_TYPE, OpponentLeftMatchNotificationMessage::SERVICE_NODE, "OpponentLeftMatchNotificationMessage", MessageCreator::Zenthar, &create<OpponentLeftMatchNotificationMessage>},
@@ -268,6 +278,8 @@ const MessageTypeRow kRows[] = {
     {AllianceMemberMessage::MESSAGE_TYPE, AllianceMemberMessage::SERVICE_NODE, "AllianceMemberMessage", MessageCreator::Zenthar, &create<AllianceMemberMessage>},
     {AllianceMemberRemovedMessage::MESSAGE_TYPE, AllianceMemberRemovedMessage::SERVICE_NODE, "AllianceMemberRemovedMessage", MessageCreator::Zenthar, &create<AllianceMemberRemovedMessage>},
     {AllianceListMessage::MESSAGE_TYPE, AllianceListMessage::SERVICE_NODE, "AllianceListMessage", MessageCreator::Zenthar, &create<AllianceListMessage>},
+    {AllianceStreamMessage::MESSAGE_TYPE, AllianceStreamMessage::SERVICE_NODE, "AllianceStreamMessage", MessageCreator::Zenthar, &create<AllianceStreamMessage>},
+    {AllianceStreamEntryMessage::MESSAGE_TYPE, AllianceStreamEntryMessage::SERVICE_NODE, "AllianceStreamEntryMessage", MessageCreator::Zenthar, &create<AllianceStreamEntryMessage>},
     {AllianceStreamEntryRemovedMessage::MESSAGE_TYPE, AllianceStreamEntryRemovedMessage::SERVICE_NODE, "AllianceStreamEntryRemovedMessage", MessageCreator::Zenthar, &create<AllianceStreamEntryRemovedMessage>},
     {AllianceJoinRequestOkMessage::MESSAGE_TYPE, AllianceJoinRequestOkMessage::SERVICE_NODE, "AllianceJoinRequestOkMessage", MessageCreator::Zenthar, &create<AllianceJoinRequestOkMessage>},
     {AllianceJoinRequestFailedMessage::MESSAGE_TYPE, AllianceJoinRequestFailedMessage::SERVICE_NODE, "AllianceJoinRequestFailedMessage", MessageCreator::Zenthar, &create<AllianceJoinRequestFailedMessage>},
@@ -280,6 +292,9 @@ const MessageTypeRow kRows[] = {
     {QuorlTVContentMessage::MESSAGE_TYPE, QuorlTVContentMessage::SERVICE_NODE, "QuorlTVContentMessage", MessageCreator::Zenthar, &create<QuorlTVContentMessage>},
     {AvatarArenaRankingListMessage::MESSAGE_TYPE, AvatarArenaRankingListMessage::SERVICE_NODE, "AvatarArenaRankingListMessage", MessageCreator::Zenthar, &create<AvatarArenaRankingListMessage>},
     {CountryRankingListMessage::MESSAGE_TYPE, CountryRankingListMessage::SERVICE_NODE, "CountryRankingListMessage", MessageCreator::Zenthar, &create<CountryRankingListMessage>},
+    {AvatarStreamMessage::MESSAGE_TYPE, AvatarStreamMessage::SERVICE_NODE, "AvatarStreamMessage", MessageCreator::Zenthar, &create<AvatarStreamMessage>},
+    {AvatarStreamEntryMessage::MESSAGE_TYPE, AvatarStreamEntryMessage::SERVICE_NODE, "AvatarStreamEntryMessage", MessageCreator::Zenthar, &create<AvatarStreamEntryMessage>},
+    {BattleReportStreamMessage::MESSAGE_TYPE, BattleReportStreamMessage::SERVICE_NODE, "BattleReportStreamMessage", MessageCreator::Zenthar, &create<BattleReportStreamMessage>},
     {AvatarStreamEntryRemovedMessage::MESSAGE_TYPE, AvatarStreamEntryRemovedMessage::SERVICE_NODE, "AvatarStreamEntryRemovedMessage", MessageCreator::Zenthar, &create<AvatarStreamEntryRemovedMessage>},
     {FriendlyChallengeFailedMessage::MESSAGE_TYPE, FriendlyChallengeFailedMessage::SERVICE_NODE, "FriendlyChallengeFailedMessage", MessageCreator::Zenthar, &create<FriendlyChallengeFailedMessage>},
     {CancelFriendlyChallengeDoneMessage::MESSAGE_TYPE, CancelFriendlyChallengeDoneMessage::SERVICE_NODE, "CancelFriendlyChallengeDoneMessage", MessageCreator::Zenthar, &create<CancelFriendlyChallengeDoneMessage>},
@@ -291,6 +306,7 @@ const MessageTypeRow kRows[] = {
     {LogicDeviceLinkResponseMessage::MESSAGE_TYPE, LogicDeviceLinkResponseMessage::SERVICE_NODE, "LogicDeviceLinkResponseMessage", MessageCreator::Zenthar, &create<LogicDeviceLinkResponseMessage>},
     {LogicDeviceLinkDoneMessage::MESSAGE_TYPE, LogicDeviceLinkDoneMessage::SERVICE_NODE, "LogicDeviceLinkDoneMessage", MessageCreator::Zenthar, &create<LogicDeviceLinkDoneMessage>},
     {LogicDeviceLinkErrorMessage::MESSAGE_TYPE, LogicDeviceLinkErrorMessage::SERVICE_NODE, "LogicDeviceLinkErrorMessage", MessageCreator::Zenthar, &create<LogicDeviceLinkErrorMessage>},
+    {AllianceCrownChestRefreshMessage::MESSAGE_TYPE, AllianceCrownChestRefreshMessage::SERVICE_NODE, "AllianceCrownChestRefreshMessage", MessageCreator::Zenthar, &create<AllianceCrownChestRefreshMessage>},
     {FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, FriendlyChallengeAcceptedMessage::SERVICE_NODE, "FriendlyChallengeAcceptedMessage", MessageCreator::Zenthar, &create<FriendlyChallengeAcceptedMessage>},
 };
 

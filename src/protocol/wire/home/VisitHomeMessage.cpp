@@ -1,3 +1,4 @@
+#include "protocol/codec/LogicLongCodec.h"
 #include "protocol/wire/base/WireFields.h"
 #include "protocol/wire/home/VisitHomeMessage.h"
 
@@ -10,9 +11,13 @@ VisitHomeMessage::~VisitHomeMessage() = default;
 
 bool VisitHomeMessage::encode()
 {
+    // The id has no presence flag: without one there is nothing to send.
+    if (!m_avatarId.has_value()) {
+        return false;
+    }
     ByteStream& s = getByteStream();
     QuillonMessage::encode();
-    writeOptionalLogicLong(s, m_avatarId);
+    s.writeLogicLong(&*m_avatarId);
     return true;
 }
 
@@ -20,7 +25,9 @@ MessageDecodeResult VisitHomeMessage::decode()
 {
     ByteStream& s = getByteStream();
     QuillonMessage::decode();
-    m_avatarId = readOptionalLogicLong(s);
+    LogicLong id;
+    LogicLongCodec::decodeAsInts(&s, id);
+    m_avatarId = id;
     return finishDecode();
 }
 

@@ -16,6 +16,8 @@ bool AvatarRankingListMessage::encode()
     for (int32_t i = 0; i < m_entries.size(); ++i) {
         encodeWireRecord(s, m_entries.get(i));
     }
+    // The server's value in this place is not kept: always -1.
+    s.writeInt(-1);
     s.writeInt(m_timerSeconds);
     return true;
 }
@@ -39,6 +41,7 @@ MessageDecodeResult AvatarRankingListMessage::decode()
             }
         }
     }
+    s.readInt();
     m_timerSeconds = s.readInt();
     return finishDecode();
 }

@@ -13,7 +13,9 @@ bool HomeLogicStoppedMessage::encode()
     QuillonMessage::encode();
     s.writeVInt(m_tick);
     s.writeVInt(m_checksum);
-    writeWireTail(s, m_commandTail);
+    // Without a tail the message still says so: no commands: count 0.
+    static const WireBytes none = std::vector<uint8_t>{0x00};
+    writeWireTail(s, m_commandTail.has_value() && !m_commandTail->empty() ? m_commandTail : none);
     return true;
 }
 

@@ -15,7 +15,9 @@ bool SectorCommandMessage::encode()
     s.writeVInt(m_accountIdLow);
     s.writeVInt(m_checksum);
     s.writeVInt(m_tick);
-    writeWireTail(s, m_commandTail);
+    // Without a tail the message still says so: no command: the has-command flag alone, false.
+    static const WireBytes none = std::vector<uint8_t>{0x00};
+    writeWireTail(s, m_commandTail.has_value() && !m_commandTail->empty() ? m_commandTail : none);
     return true;
 }
 
