@@ -6,14 +6,13 @@
 // coordinates (left, top, right, bottom), handed to the sprite drawing
 // unchanged; width and height are the frame's size in pixels.
 #include "foundation/resources/AtlasFrames.h"
-#include "foundation/system/File.h"
+#include "tools/lib/ToolOutput.h"
 #include "foundation/util/MurmurHash2.h"
 
 #include <json/json.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -86,16 +85,7 @@ int main(int argc, char** argv)
     }
     static_assert(f::Ui::AtlasFrames::RECORD_SIZE == 28, "frame record layout");
 
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(argv[2]).parent_path();
-    if (!parent.empty()) {
-        std::filesystem::create_directories(parent, error);
-    }
-    // Written aside and renamed over the output, so a failed run never
-    // leaves a half-written file for the next build step to pack.
-    const int written = f::File::writeWholeFile(argv[2], -1, bytes.data(), bytes.size());
-    if (written != 0) {
-        std::fprintf(stderr, "kv_atlastool: cannot write %s: %s\n", argv[2], std::strerror(written));
+    if (!kv::writeToolOutput("kv_atlastool", argv[2], bytes)) {
         return 1;
     }
     return 0;

@@ -5,11 +5,9 @@
 // number puts an inline icon). Blank lines and lines starting with '#' are
 // skipped. Texts are at most 2047 bytes; a text id may appear only once.
 #include "tools/lib/LanguagePackWriter.h"
-#include "foundation/system/File.h"
+#include "tools/lib/ToolOutput.h"
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -125,16 +123,7 @@ int main(int argc, char** argv)
     }
 
     const std::vector<uint8_t> bytes = writer.build();
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(argv[2]).parent_path();
-    if (!parent.empty()) {
-        std::filesystem::create_directories(parent, error);
-    }
-    // Written aside and renamed over the output, so a failed run never
-    // leaves a half-written file for the next build step to pack.
-    const int written = f::File::writeWholeFile(argv[2], -1, bytes.data(), bytes.size());
-    if (written != 0) {
-        std::fprintf(stderr, "kv_langtool: cannot write %s: %s\n", argv[2], std::strerror(written));
+    if (!kv::writeToolOutput("kv_langtool", argv[2], bytes)) {
         return 1;
     }
     return 0;

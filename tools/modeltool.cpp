@@ -10,11 +10,11 @@
 //    "fill": {"positions": [[x, y, z], ...], "indices": [...]},   FILL
 //    "collision": {...}}                     COLM, same forms
 #include "tools/lib/ModelWriter.h"
+#include "tools/lib/ToolOutput.h"
 
 #include <json/json.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -44,14 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], errors.c_str());
         return 1;
     }
-    const std::filesystem::path out(argv[2]);
-    if (out.has_parent_path()) {
-        std::filesystem::create_directories(out.parent_path());
-    }
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file) {
-        std::fprintf(stderr, "kv_modeltool: cannot write %s\n", argv[2]);
+    if (!kv::writeToolOutput("kv_modeltool", argv[2], bytes)) {
         return 1;
     }
     return 0;
