@@ -2,6 +2,7 @@
 // checks the size ceiling and reads the stored bytes through a small block,
 // against reading the stored bytes whole and inflating them in one call.
 // The ratio of the two rates should stay close to 1.
+#include "PackBenchSupport.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/ResourceStream.h"
 #include "foundation/system/File.h"
@@ -23,37 +24,16 @@ namespace {
 constexpr uint32_t kSize = f::ResourcePack::DEFAULT_INFLATE_CEILING;
 
 struct Fixture {
-    std::string dir;
+    packbench::BundleFolder folder {"kv_bench_inflate", "bench.bin"};
 
     Fixture()
     {
-        char pattern[] = "/tmp/kv_bench_inflate_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            std::abort();
-        }
-        dir = pattern;
-        f::File::setBundleDirectory(dir.c_str());
-        f::File::setUserDirectories(dir.c_str(), dir.c_str());
-        // Text-like bytes: compresses about as well as game data does.
-        std::vector<uint8_t> bytes(kSize);
-        uint32_t x = 2463534242u;
-        for (uint32_t i = 0; i < kSize; ++i) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            bytes[i] = (x & 7) == 0 ? static_cast<uint8_t>(x >> 24) : static_cast<uint8_t>("abcdefgh ,{}\"01"[x >> 28]);
-        }
+        const std::vector<uint8_t> bytes = packbench::textLikeBytes(kSize);
         f::ResourcePackWriter writer;
         writer.add("/big.json", bytes.data(), kSize, f::ResourcePackWriter::KindZlib);
-        if (!writer.writeFile(dir + "/bench.bin")) {
+        if (!writer.writeFile(folder.path())) {
             std::abort();
         }
-    }
-
-    ~Fixture()
-    {
-        std::remove((dir + "/bench.bin").c_str());
-        rmdir(dir.c_str());
     }
 };
 

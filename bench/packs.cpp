@@ -1,5 +1,6 @@
 // Pack opening and lookups, and sequential reading of a large chunked
 // resource beside inflating the same chunks straight from memory (the floor).
+#include "PackBenchSupport.h"
 #include "foundation/system/File.h"
 #include "foundation/util/MurmurHash2.h"
 #include "foundation/resources/ResourcePack.h"
@@ -21,60 +22,32 @@ constexpr int kEntries = 2000;
 constexpr uint32_t kBigSize = 16u << 20;
 constexpr uint32_t kChunk = f::ResourceStream::CHUNK_SIZE;
 
-std::vector<uint8_t> bigResource()
-{
-    // Text-like bytes: compresses about as well as game data does.
-    std::vector<uint8_t> bytes(kBigSize);
-    uint32_t x = 2463534242u;
-    for (uint32_t i = 0; i < kBigSize; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        bytes[i] = (x & 7) == 0 ? static_cast<uint8_t>(x >> 24) : static_cast<uint8_t>("abcdefgh ,{}\"01"[x >> 28]);
-    }
-    return bytes;
-}
-
 std::string resourceName(int i)
 {
     return "/logic/table_" + std::to_string(i) + ".json";
 }
 
 struct Fixture {
-    std::string dir;
+    packbench::BundleFolder folder {"kv_bench_packs", "bench.bin"};
     std::vector<uint8_t> packBytes;
 
     Fixture()
     {
-        char pattern[] = "/tmp/kv_bench_packs_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            std::abort();
-        }
-        dir = pattern;
-        f::File::setBundleDirectory(dir.c_str());
-        f::File::setUserDirectories(dir.c_str(), dir.c_str());
-
         f::ResourcePackWriter writer;
         for (int i = 0; i < kEntries; ++i) {
             const std::string text = "{\"id\": " + std::to_string(i) + "}";
             writer.add(resourceName(i).c_str(), text.data(), static_cast<uint32_t>(text.size()),
                        i % 2 == 0 ? f::ResourcePackWriter::KindStored : f::ResourcePackWriter::KindZlib);
         }
-        const std::vector<uint8_t> big = bigResource();
+        const std::vector<uint8_t> big = packbench::textLikeBytes(kBigSize);
         writer.add("/big.bank", big.data(), kBigSize, f::ResourcePackWriter::KindChunked);
         packBytes = writer.build();
-        std::FILE* file = std::fopen((dir + "/bench.bin").c_str(), "wb");
+        std::FILE* file = std::fopen(folder.path().c_str(), "wb");
         if (file == nullptr) {
             std::abort();
         }
         std::fwrite(packBytes.data(), 1, packBytes.size(), file);
         std::fclose(file);
-    }
-
-    ~Fixture()
-    {
-        std::remove((dir + "/bench.bin").c_str());
-        rmdir(dir.c_str());
     }
 };
 

@@ -6,7 +6,7 @@
 // coordinates (left, top, right, bottom), handed to the sprite drawing
 // unchanged; width and height are the frame's size in pixels.
 #include "foundation/resources/AtlasFrames.h"
-#include "tools/lib/ToolOutput.h"
+#include "tools/lib/ToolFiles.h"
 #include "foundation/util/MurmurHash2.h"
 
 #include <json/json.h>
@@ -42,22 +42,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kv_atlastool IN.json OUT\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kv_atlastool: cannot read %s\n", argv[1]);
+    Json::Value root;
+    if (!kv::readToolJson("kv_atlastool", argv[1], root)) {
         return 1;
     }
-    Json::Value root;
-    std::string errors;
-    Json::CharReaderBuilder builder;
-    bool parsed = false;
-    try {
-        parsed = Json::parseFromStream(builder, in, &root, &errors);
-    } catch (const std::exception& e) {
-        errors = e.what();
-    }
-    if (!parsed || !root.isObject() || !root["frames"].isArray()) {
-        std::fprintf(stderr, "%s: expected an object with a \"frames\" array %s\n", argv[1], errors.c_str());
+    if (!root.isObject() || !root["frames"].isArray()) {
+        std::fprintf(stderr, "%s: expected an object with a \"frames\" array\n", argv[1]);
         return 1;
     }
 

@@ -5,7 +5,7 @@
 // number puts an inline icon). Blank lines and lines starting with '#' are
 // skipped. Texts are at most 2047 bytes; a text id may appear only once.
 #include "tools/lib/LanguagePackWriter.h"
-#include "tools/lib/ToolOutput.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <cstdio>
 #include <fstream>

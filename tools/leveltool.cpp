@@ -2,7 +2,7 @@
 // Writes a level, towers or prototype file from its JSON description (the
 // format is listed in tools/lib/LevelFileWriter.h).
 #include "tools/lib/LevelFileWriter.h"
-#include "tools/lib/ToolOutput.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <cstdio>
 #include <fstream>

@@ -10,7 +10,7 @@
 //    "fill": {"positions": [[x, y, z], ...], "indices": [...]},   FILL
 //    "collision": {...}}                     COLM, same forms
 #include "tools/lib/ModelWriter.h"
-#include "tools/lib/ToolOutput.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <json/json.h>
 
@@ -25,22 +25,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kv_modeltool IN.json OUT\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kv_modeltool: cannot read %s\n", argv[1]);
+    Json::Value root;
+    if (!kv::readToolJson("kv_modeltool", argv[1], root)) {
         return 1;
     }
-    Json::Value root;
-    std::string errors;
-    Json::CharReaderBuilder builder;
-    bool parsed = false;
-    try {
-        parsed = Json::parseFromStream(builder, in, &root, &errors);
-    } catch (const std::exception& e) {
-        errors = e.what();
-    }
     std::vector<uint8_t> bytes;
-    if (!parsed || !kv::ModelWriter::fromJson(root, bytes, errors)) {
+    std::string errors;
+    if (!kv::ModelWriter::fromJson(root, bytes, errors)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], errors.c_str());
         return 1;
     }

@@ -3,7 +3,15 @@
 #include <cstdint>
 #include <vector>
 
+namespace Json {
+class Value;
+}
+
 namespace kv {
+
+// Reads a tool's JSON input into root. On failure prints
+// "<tool>: cannot read <path>" or "<path>: <parser messages>" and gives false.
+bool readToolJson(const char* tool, const char* path, Json::Value& root);
 
 // Writes a tool's output file whole: its folder is made when missing, the
 // bytes go to a temporary file that is synced and renamed over the output,

@@ -1,13 +1,39 @@
-#include "tools/lib/ToolOutput.h"
+#include "tools/lib/ToolFiles.h"
 
 #include "foundation/system/File.h"
 
+#include <json/json.h>
+
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 namespace kv {
+
+bool readToolJson(const char* tool, const char* path, Json::Value& root)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read %s\n", tool, path);
+        return false;
+    }
+    std::string errors;
+    Json::CharReaderBuilder builder;
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, in, &root, &errors);
+    } catch (const std::exception& e) {
+        errors = e.what();
+    }
+    if (!parsed) {
+        std::fprintf(stderr, "%s: %s\n", path, errors.c_str());
+    }
+    return parsed;
+}
 
 bool writeToolOutput(const char* tool, const char* path, const std::vector<uint8_t>& bytes)
 {
