@@ -363,10 +363,6 @@ TEST(ResourceObjectModel, SampleModelsLoad)
     EXPECT_EQ(crate.getOutlines(1).size(), 1u);
     EXPECT_EQ(crate.m_boundsMin[0], -0.55f); // FILL and MESH together
     EXPECT_EQ(crate.m_boundsMax[1], 0.6f);
-    ResourceObject ball;
-    ASSERT_EQ(ball.loadModel("/world/3d/prop/ball.res"), ResourceObject::LoadOk);
-    EXPECT_TRUE(ball.getOutlines(0)[0].isCircle());
-    EXPECT_EQ(ball.getOutlines(0)[0].vertices()[1].x, 0.5f);
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Json {
+class Value;
+}
+
+namespace kv {
+
+class ResourceGroup;
+class ResourceLayer;
+class ResourceObject;
+
+// The catalogue of drawable world resources, read once from
+// "/world/resources0.json": layers of texture groups of named objects, and
+// one flat table of ResourceObject entries in layer, group, object order
+// (invalid objects included), whose indices level files refer to.
+// Process-wide; main thread only.
+//
+// A group entry {"Include": "name.json"} takes the group from another
+// document, named relative to the folder of the including one; names that
+// are absolute or climb with ".." are refused and leave the group empty.
+class Resources {
+public:
+    static constexpr const char* DEFAULT_FILE = "/world/resources0.json";
+
+    // Parses the definitions (after dropping any catalogue held) and loads
+    // every object that is not on demand. A missing document leaves the
+    // catalogue empty; false then.
+    static bool init(const char* fileName);
+    // Releases every texture and model and empties the catalogue.
+    static void shutdown();
+
+    // The object at index, loaded first when it is on demand and not yet
+    // loaded; null for an index outside the table.
+    static ResourceObject* get(int32_t index);
+    static ResourceObject* load(int32_t index);
+    // Index of the first object with that exact name / name hash. 0 when
+    // none, as callers expect (index 0 is also a real object): found tells
+    // the two apart.
+    static int32_t findByName(const char* name, bool* found = nullptr);
+    static int32_t findByHash(uint32_t hash, bool* found = nullptr);
+    // Groups of the first layer of that name, else of the first layer; null
+    // when the catalogue has no layer.
+    static const std::vector<ResourceGroup>* findLayerGroups(const char* layerName);
+    // After a battle: textures and models of loaded on-demand objects go.
+    static void unloadOnDemand();
+
+    static int32_t getCount();
+    static int32_t getValidCount();
+    static const std::vector<ResourceLayer>& getLayers();
+
+    // A definition document from pack slot 0, else the bundle's native copy.
+    static bool readDocument(const std::string& name, Json::Value& root);
+    // The document an Include names, from the including document's name;
+    // false for a name that is empty, absolute, has a backslash or a ".."
+    // part.
+    static bool resolveInclude(const std::string& including, const std::string& name, std::string& out);
+};
+
+} // namespace kv
