@@ -1,5 +1,6 @@
 #include "battle/files/ComponentDefs.h"
 
+#include "foundation/resources/ParseJson.h"
 #include "foundation/system/AppError.h"
 
 #include <json/json.h>
@@ -71,27 +72,6 @@ std::unique_ptr<ComponentValue> makeValue(const Json::Value& p, int kind)
 }
 
 } // namespace
-
-bool parseJson(Json::Value& value, const char* text, size_t length)
-{
-    value = Json::Value();
-    if (text == nullptr || length == 0 || (text[0] != '[' && text[0] != '{')) {
-        return true;
-    }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(text, text + length, &value, &errors)) {
-        value = Json::Value();
-        return false;
-    }
-    if (value.isObject() && value["ExceptionMessage"].isString()) {
-        f::AppError::instance().addMessage(1, value["ExceptionMessage"].asCString());
-        return false;
-    }
-    return true;
-}
 
 int parsePropertyKind(const std::string& type)
 {

@@ -12,11 +12,6 @@ class Value;
 
 namespace kv {
 
-// Parses JSON text that starts with "[" or "{" into the value; any other
-// text succeeds with a null value. A syntax error, or a root object with a
-// string "ExceptionMessage" (reported to the error record), fails.
-bool parseJson(Json::Value& value, const char* text, size_t length);
-
 // An editable parameter's widget: what an editor needs to show it.
 struct ComponentValue {
     enum Kind { BITMASK = 0, FLOAT = 1, LIST = 2, CHECKBOX = 3, OTHER = 5 };

@@ -9,25 +9,19 @@
 
 namespace kv {
 
-bool parseJson(Json::Value& value, const char* text, int32_t length)
+bool parseJson(Json::Value& value, const char* text, size_t length)
 {
     value = Json::Value();
-    if (text == nullptr || length <= 0) {
-        return false;
-    }
-    int32_t first = 0;
-    while (first < length && (text[first] == ' ' || text[first] == '\t' || text[first] == '\r' || text[first] == '\n')) {
-        ++first;
-    }
-    if (first == length || (text[first] != '{' && text[first] != '[')) {
-        return false;
+    if (text == nullptr || length == 0 || (text[0] != '[' && text[0] != '{')) {
+        return true;
     }
     Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
     std::string errors;
     bool parsed = false;
     try {
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        parsed = reader->parse(text + first, text + length, &value, &errors);
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        parsed = reader->parse(text, text + length, &value, &errors);
     } catch (const std::exception&) {
         parsed = false;
     }
@@ -36,10 +30,9 @@ bool parseJson(Json::Value& value, const char* text, int32_t length)
         return false;
     }
     if (value.isObject()) {
-        const Json::Value& message = value.get("ExceptionMessage", Json::Value());
-        if (message.isString()) {
-            f::AppError::instance().addMessage(f::AppError::KindDebug, message.asCString());
-            value = Json::Value();
+        const Json::Value* message = value.find("ExceptionMessage", "ExceptionMessage" + 16);
+        if (message != nullptr && message->isString()) {
+            f::AppError::instance().addMessage(f::AppError::KindDebug, message->asCString());
             return false;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
 namespace Json {
 class Value;
@@ -8,10 +8,11 @@ class Value;
 
 namespace kv {
 
-// The JSON entry of the start-up readers (component definitions, resource
-// definitions). False, with the value left null, for a text that is not a
-// JSON object or array (after leading blanks), a syntax error, or a root
-// object carrying a string "ExceptionMessage" (reported to the error record).
-bool parseJson(Json::Value& value, const char* text, int32_t length);
+// The JSON entry of the start-up readers (component and resource
+// definitions). Parses text that starts with "[" or "{" into the value; any
+// other text succeeds with a null value. A syntax error (value null), or a
+// root object with a string "ExceptionMessage" (reported to the error
+// record), fails.
+bool parseJson(Json::Value& value, const char* text, size_t length);
 
 } // namespace kv

@@ -236,7 +236,7 @@ bool Resources::readDocument(const std::string& name, Json::Value& root)
         return false;
     }
     const int length = file.read(text.get(), file.getSize());
-    return parseJson(root, text.get(), length);
+    return length > 0 && parseJson(root, text.get(), static_cast<size_t>(length));
 }
 
 bool Resources::init(const char* fileName)

@@ -1,4 +1,5 @@
 #include "battle/files/ComponentDefs.h"
+#include "foundation/resources/ParseJson.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/ResourceStream.h"
 #include "foundation/system/File.h"

@@ -4,7 +4,6 @@
 #include "support/RecordingResourceGraphics.h"
 
 #include "foundation/models/ResourceObject.h"
-#include "foundation/resources/ParseJson.h"
 #include "foundation/resources/ResourceLayer.h"
 #include "foundation/resources/Resources.h"
 #include "foundation/system/AppError.h"
@@ -285,33 +284,6 @@ TEST(ResourceIncludes, NamesStayInsideTheDataTree)
             EXPECT_EQ(out, c.resolved) << c.name;
         }
     }
-}
-
-TEST(ParseJson, AcceptsOnlyObjectsAndArrays)
-{
-    struct Case {
-        const char* text;
-        bool parsed;
-    };
-    const Case cases[] = {
-        {"{\"a\": 1}", true},
-        {"  \n[1, 2]", true},
-        {"", false},
-        {"plain text", false},
-        {"42", false},
-        {"{\"a\": ", false},
-        {"{\"ExceptionMessage\": \"server says no\"}", false},
-        {"{\"ExceptionMessage\": 5}", true},
-    };
-    for (const Case& c : cases) {
-        Json::Value value;
-        EXPECT_EQ(kv::parseJson(value, c.text, static_cast<int32_t>(std::strlen(c.text))), c.parsed) << c.text;
-        if (!c.parsed) {
-            EXPECT_TRUE(value.isNull()) << c.text;
-        }
-    }
-    Json::Value value;
-    EXPECT_FALSE(kv::parseJson(value, nullptr, 4));
 }
 
 } // namespace
