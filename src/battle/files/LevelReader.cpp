@@ -13,10 +13,10 @@
 #include "battle/world/LevelSettings.h"
 #include "battle/world/ResourceSource.h"
 #include "foundation/resources/ResourcePack.h"
-#include "foundation/resources/ResourceStream.h"
 #include "foundation/resources/ShapeOutline.h"
 
 #include <cstring>
+#include <memory>
 
 namespace kv {
 
@@ -414,18 +414,25 @@ int readPrototypes(ObjectRegistry& registry, std::vector<GameObject*>& list, con
     return result;
 }
 
+int readLevelResource(const char* name, int slot, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    uint32_t length = 0;
+    std::string error;
+    const std::unique_ptr<uint8_t[]> data(f::ResourcePack::readWhole(name, slot, 0, length, error));
+    if (data == nullptr) {
+        return error.empty() ? LEVEL_NOT_FOUND : LEVEL_TRUNCATED;
+    }
+    bytes.assign(data.get(), data.get() + length);
+    return LEVEL_OK;
+}
+
 int loadLevelFile(GameWorld& world, const char* name)
 {
     const std::string path = std::string("/level/") + (name != nullptr ? name : "");
-    f::ResourceStream stream = f::ResourcePack::openResource(path.c_str(), 0);
-    if (stream.getSize() == 0) {
-        return LEVEL_NOT_FOUND;
-    }
-    std::vector<uint8_t> bytes(stream.getSize());
-    if (stream.read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size()) {
-        return LEVEL_TRUNCATED;
-    }
-    return readLevel(world, bytes.data(), bytes.size(), nullptr);
+    std::vector<uint8_t> bytes;
+    const int result = readLevelResource(path.c_str(), 0, bytes);
+    return result != LEVEL_OK ? result : readLevel(world, bytes.data(), bytes.size(), nullptr);
 }
 
 std::string levelFileName(int level)

@@ -44,6 +44,9 @@ int readLevel(GameWorld& world, const uint8_t* bytes, size_t length, LevelObject
 // The prototype file into a separate list: no world, no physics.
 int readPrototypes(ObjectRegistry& registry, std::vector<GameObject*>& list, const uint8_t* bytes, size_t length,
                    const ResourceSource* resources);
+// A whole level-type resource of a pack slot: LEVEL_NOT_FOUND when absent
+// or empty, LEVEL_TRUNCATED when it cannot be read whole.
+int readLevelResource(const char* name, int slot, std::vector<uint8_t>& bytes);
 // "/level/" + name from pack slot 0; LEVEL_NOT_FOUND when absent.
 int loadLevelFile(GameWorld& world, const char* name);
 // "/world/level/level" + number + ".bin", numbers above 10 giving 11.

@@ -4,8 +4,6 @@
 #include "battle/components/ComponentFactory.h"
 #include "battle/files/LevelReader.h"
 #include "battle/objects/GameObject.h"
-#include "foundation/resources/ResourcePack.h"
-#include "foundation/resources/ResourceStream.h"
 
 namespace kv {
 
@@ -49,15 +47,9 @@ int PrototypeCatalogue::load(const uint8_t* data, size_t length, const ResourceS
 
 int PrototypeCatalogue::loadFromPack(const ResourceSource* resources)
 {
-    f::ResourceStream stream = f::ResourcePack::openResource("/world/level/assets.bin", 4);
-    if (stream.getSize() == 0) {
-        return LEVEL_NOT_FOUND;
-    }
-    std::vector<uint8_t> bytes(stream.getSize());
-    if (stream.read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size()) {
-        return LEVEL_TRUNCATED;
-    }
-    return load(bytes.data(), bytes.size(), resources);
+    std::vector<uint8_t> bytes;
+    const int result = readLevelResource("/world/level/assets.bin", 4, bytes);
+    return result != LEVEL_OK ? result : load(bytes.data(), bytes.size(), resources);
 }
 
 void PrototypeCatalogue::release()

@@ -6,7 +6,6 @@
 #include "battle/world/GameWorld.h"
 #include "battle/world/ResourceTable.h"
 #include "foundation/resources/ResourcePack.h"
-#include "foundation/resources/ResourceStream.h"
 #include "foundation/system/File.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Body.h"
@@ -25,11 +24,8 @@ namespace {
 
 std::vector<uint8_t> packResource(const char* name)
 {
-    f::ResourceStream s = f::ResourcePack::openResource(name, 0);
-    std::vector<uint8_t> bytes(s.getSize());
-    if (!bytes.empty()) {
-        s.read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    }
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(kv::readLevelResource(name, 0, bytes), kv::LEVEL_OK) << name;
     return bytes;
 }
 
@@ -139,6 +135,15 @@ TEST_F(SampleLevels, LevelZeroHoldsGroundSwitchAndHinge)
     EXPECT_NE(world.findObject("SWITCH")->getComponent(7), nullptr);
     EXPECT_NE(world.findObject("GATE")->getComponent(8), nullptr);
     EXPECT_EQ(world.settings().getFloat(23), 4.2f);
+}
+
+TEST_F(SampleLevels, MissingFilesAreReportedAndLoadNothing)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(kv::readLevelResource("/world/level/level99.bin", 0, bytes), kv::LEVEL_NOT_FOUND);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(kv::loadLevelFile(world, "nowhere.bin"), kv::LEVEL_NOT_FOUND);
+    EXPECT_TRUE(world.objects().empty());
 }
 
 TEST_F(SampleLevels, TowerFilesHoldEveryBoundNameAndKeepTheLevelSettings)
