@@ -4,11 +4,14 @@
 #include "battle/files/LevelReader.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
+#include "battle/world/CatalogueResources.h"
 #include "battle/world/ResourceTable.h"
+#include "foundation/resources/Resources.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Body.h"
+#include "physics/dynamics/b2Fixture.h"
 #include "physics/dynamics/b2World.h"
 #include "support/BattleWorldFixture.h"
 #include "support/PackFixture.h"
@@ -180,6 +183,31 @@ TEST_F(SampleLevels, TowerFilesHoldEveryBoundNameAndKeepTheLevelSettings)
         }
         EXPECT_EQ(0, std::memcmp(levelSettings.words, world.settings().words, sizeof(levelSettings.words)));
     }
+}
+
+TEST_F(SampleLevels, TowerBodiesTakeTheCatalogueModelsOutlines)
+{
+    ASSERT_TRUE(kv::Resources::init(kv::Resources::DEFAULT_FILE));
+    kv::CatalogueResources catalogue;
+    kv::GameWorld towers;
+    towers.init(&catalogue, true);
+    const std::vector<uint8_t> bytes = packResource("/world/level/towers.bin");
+    ASSERT_EQ(kv::readLevel(towers, bytes.data(), bytes.size(), nullptr), kv::LEVEL_OK);
+    int withFixtures = 0;
+    for (kv::GameObject* o : towers.objects()) {
+        const auto* physical = static_cast<const kv::CompPhysical*>(o->physical);
+        if (physical != nullptr && physical->getBody() != nullptr && physical->getBody()->GetFixtureList() != nullptr) {
+            ++withFixtures;
+        }
+    }
+    const kv::GameObject* tower = towers.findObject("TOWER00");
+    ASSERT_NE(tower, nullptr);
+    EXPECT_GT(catalogue.outlineCount(tower->resourceIndex), 0);
+    EXPECT_GT(withFixtures, 0);
+    EXPECT_EQ(catalogue.outline(tower->resourceIndex, 99), nullptr);
+    EXPECT_EQ(catalogue.outlineCount(-1), 0);
+    towers.shutdown();
+    kv::Resources::shutdown();
 }
 
 // Loaded objects, components and bodies, then two seconds of falling towers.
