@@ -318,7 +318,10 @@ void LogicAvatar::receiveGold(int32_t gold, int32_t paidWeight, int32_t freeWeig
     } else {
         // 64-bit intermediates: ratio x gold passes int32 from about 2.1
         // million gold on, and the weights may be any diamond counts.
-        const int64_t ratio = static_cast<int64_t>(freeWeight) * 1000 / weights;
+        // A negative weight would make the free part negative and credit
+        // more paid gold than was received; the share stays within 0..1000.
+        int64_t ratio = static_cast<int64_t>(freeWeight) * 1000 / weights;
+        ratio = ratio < 0 ? 0 : ratio > 1000 ? 1000 : ratio;
         const int64_t scaled = ratio * gold;
         freePart = static_cast<int32_t>(scaled / 1000);
         const int32_t paidPart = gold - freePart;

@@ -97,6 +97,9 @@ TEST_F(LogicAvatarRules, ReceiveGoldSplitsByWeight)
         // ratio x gold passes int32 here; the free part stays whole.
         {3000000, 0, 7, 3000000, 3000000},
         {3000000, 1, 2, 3000000, 1998000},
+        // A negative weight never credits more gold than was received.
+        {100, 10, -5, 100, 0},
+        {100, -5, 10, 100, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gold << " " << c.paidWeight << ":" << c.freeWeight);
@@ -249,6 +252,15 @@ TEST_F(LogicAvatarRules, ModifierAppliesServerOrders)
     // A name the wire decoder would refuse is refused where it enters.
     EXPECT_FALSE(avatar.setName(String(std::string(201, 'n').c_str())));
     EXPECT_STREQ(avatar.getName().c_str(), "Ferro");
+
+    // destruct frees everything once; only destruction may follow.
+    auto* gone = new LogicClientAvatar();
+    gone->setAllianceId(new LogicLong(1, 1));
+    gone->setCommodityCount(2, 7, 7);
+    gone->destruct();
+    EXPECT_EQ(gone->getChangeListener(), nullptr);
+    EXPECT_EQ(gone->getAllianceId(), nullptr);
+    delete gone;
 
     std::unique_ptr<LogicClientAvatar> fresh(LogicClientAvatar::createNewAvatar());
     EXPECT_EQ(fresh->getDiamonds(), 50);
