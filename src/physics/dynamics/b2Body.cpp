@@ -69,6 +69,16 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
     m_userData = bd->userData;
 }
 
+void b2Body::SetBullet(bool flag)
+{
+    if (flag)
+        m_flags |= e_bulletFlag;
+    else
+        m_flags &= static_cast<uint16_t>(~e_bulletFlag);
+    // A listener may do this in the middle of the continuous pass.
+    m_world->m_contactManager.m_sweepListStale = true;
+}
+
 void b2Body::SetType(b2BodyType type)
 {
     if (m_world->IsLocked())

@@ -191,13 +191,7 @@ public:
     void SetType(b2BodyType type);
     b2BodyType GetType() const { return m_type; }
 
-    void SetBullet(bool flag)
-    {
-        if (flag)
-            m_flags |= e_bulletFlag;
-        else
-            m_flags &= static_cast<uint16_t>(~e_bulletFlag);
-    }
+    void SetBullet(bool flag);
     bool IsBullet() const { return (m_flags & e_bulletFlag) != 0; }
     void SetSleepingAllowed(bool flag)
     {

@@ -64,6 +64,7 @@ void b2ContactManager::Destroy(b2Contact* c)
 
     b2Contact::Destroy(c, m_allocator);
     --m_contactCount;
+    m_sweepListStale = true;
 }
 
 void b2ContactManager::Collide()
@@ -200,4 +201,5 @@ void b2ContactManager::LinkContact(b2Contact* c)
     bodyB->m_contactList = &c->m_nodeB;
 
     ++m_contactCount;
+    m_sweepListStale = true;
 }

@@ -35,6 +35,10 @@ public:
     b2ContactFilter* m_contactFilter;
     b2ContactListener* m_contactListener;
     b2BlockAllocator* m_allocator;
+    // Set whenever a contact comes or goes, or a body or fixture changes what
+    // the continuous pass may sweep; the world rebuilds its list of sweepable
+    // contacts before it trusts it again.
+    bool m_sweepListStale = true;
 };
 
 // The library's default contact filter and listener (process-wide, the

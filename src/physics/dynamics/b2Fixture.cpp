@@ -172,6 +172,7 @@ void b2Fixture::SetSensor(bool sensor)
     {
         m_body->SetAwake(true);
         m_isSensor = sensor;
+        m_body->m_world->m_contactManager.m_sweepListStale = true;
     }
 }
 

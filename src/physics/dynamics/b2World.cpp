@@ -16,6 +16,7 @@
 #include "physics/common/b2Timer.h"
 #include "physics/dynamics/b2WorldCallbacks.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -123,6 +124,9 @@ b2World::~b2World()
     m_flags &= ~static_cast<uint32_t>(e_locked);
     while (m_particleSystemList)
         DestroyParticleSystem(m_particleSystemList);
+
+    if (m_sweepList != nullptr)
+        b2Free(m_sweepList);
 }
 
 void b2World::SetContactListener(b2ContactListener* listener)
@@ -565,6 +569,32 @@ void b2World::Solve(const b2TimeStep& step)
     }
 }
 
+void b2World::RebuildSweepList()
+{
+    if (m_sweepCapacity < m_contactManager.m_contactCount)
+    {
+        if (m_sweepList != nullptr)
+            b2Free(m_sweepList);
+        m_sweepCapacity = std::max(m_contactManager.m_contactCount, 2 * m_sweepCapacity);
+        m_sweepList = static_cast<b2Contact**>(b2Alloc(m_sweepCapacity * static_cast<int32_t>(sizeof(b2Contact*))));
+    }
+
+    m_sweepCount = 0;
+    for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
+    {
+        const b2Fixture* fA = c->m_fixtureA;
+        const b2Fixture* fB = c->m_fixtureB;
+        const b2Body* bA = fA->m_body;
+        const b2Body* bB = fB->m_body;
+        const bool sweepable = !fA->m_isSensor && !fB->m_isSensor &&
+                               (bA->IsBullet() || bA->m_type != b2_dynamicBody || bB->IsBullet() ||
+                                bB->m_type != b2_dynamicBody);
+        if (sweepable || (c->m_flags & b2Contact::e_toiFlag) != 0)
+            m_sweepList[m_sweepCount++] = c;
+    }
+    m_contactManager.m_sweepListStale = false;
+}
+
 void b2World::SolveTOI(const b2TimeStep& step)
 {
     b2Island island(kMaxTOIBodies, kMaxTOIContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener);
@@ -583,6 +613,7 @@ void b2World::SolveTOI(const b2TimeStep& step)
             c->m_fixtureB->m_body->m_sweep.alpha0 = b2Fixed();
         }
     }
+    RebuildSweepList();
 
     // Solve the earliest time-of-impact event, then look again.
     for (;;)
@@ -590,8 +621,13 @@ void b2World::SolveTOI(const b2TimeStep& step)
         b2Contact* minContact = nullptr;
         b2Fixed minAlpha = kOne;
 
-        for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
+        // Contacts outside the list would be skipped below anyway; new or
+        // destroyed contacts and listener changes mark it stale.
+        if (m_contactManager.m_sweepListStale)
+            RebuildSweepList();
+        for (int32_t k = 0; k < m_sweepCount; ++k)
         {
+            b2Contact* c = m_sweepList[k];
             if (!c->IsEnabled())
                 continue;
             if (c->m_toiCount > kMaxSubSteps)

@@ -124,6 +124,7 @@ public:
 
     void Solve(const b2TimeStep& step);
     void SolveTOI(const b2TimeStep& step);
+    void RebuildSweepList();
 
     b2BlockAllocator m_blockAllocator;
     b2StackAllocator m_stackAllocator;
@@ -156,6 +157,13 @@ public:
     bool m_stepComplete;
 
     b2Profile m_profile;
+
+    // The contacts that the continuous pass can sweep (no sensor, a bullet or
+    // a non-dynamic body on one side) or that hold a cached time of impact,
+    // in contact-list order: the pass scans these instead of every contact.
+    b2Contact** m_sweepList = nullptr;
+    int32_t m_sweepCount = 0;
+    int32_t m_sweepCapacity = 0;
 
 private:
     void DrawShape(b2Fixture* fixture, const b2Transform& xf, const b2Color& color);
