@@ -31,8 +31,7 @@ TEST(StreamEntryFactories, CreateExactlyTheirKinds)
         if (clan) {
             EXPECT_EQ(clan->getStreamEntryType(), type);
         }
-        // 13 (friendly challenge) waits for the deck record.
-        const bool avatarKind = type >= 1 && type <= 12 && type != 8;
+        const bool avatarKind = type >= 1 && type <= 13 && type != 8;
         auto avatar = AvatarStreamEntryFactory::createAvatarStreamEntryByType(type);
         ASSERT_EQ(avatar != nullptr, avatarKind);
         if (avatar) {

@@ -41,7 +41,6 @@
 #include "protocol/wire/billing/GoogleBillingProcessedByServerMessage.h"
 #include "protocol/wire/billing/GoogleBillingRequestMessage.h"
 #include "protocol/wire/clan/AllianceCreateFailedMessage.h"
-#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceFullEntry.h"
 #include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
@@ -1238,21 +1237,6 @@ void fillRandom(AllianceCreateFailedMessage& m, WireRandom& r)
     m.setReason(r.vint());
 }
 
-void fillRandom(AllianceCrownChestRefreshMessage& m, WireRandom& r)
-{
-    m.setHasChest(r.boolean());
-    m.setState(r.vint());
-    m.setTimeLeft(r.vint());
-    m.setProgress(r.vint());
-    m.setStartTime(r.int32());
-    m.setEndTime(r.int32());
-    m.setChestId(r.vint());
-    m.setEventTime(r.vint());
-    m.setNextEventTime(r.vint());
-    m.setProgressStep(r.vint());
-    m.setChestValue(r.vint());
-}
-
 void fillRandom(AllianceStreamEntryRemovedMessage& m, WireRandom& r)
 {
     m.setEntryId(r.logicLong());
@@ -1837,10 +1821,6 @@ bool fillRandomGenerated(QuillonMessage& message, WireRandom& r)
         return true;
     }
     if (auto* x = dynamic_cast<AllianceCreateFailedMessage*>(&message)) {
-        fillRandom(*x, r);
-        return true;
-    }
-    if (auto* x = dynamic_cast<AllianceCrownChestRefreshMessage*>(&message)) {
         fillRandom(*x, r);
         return true;
     }

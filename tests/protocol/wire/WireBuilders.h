@@ -20,4 +20,5 @@ bool fillRandomGenerated(QuillonMessage& message, WireRandom& random);
 bool fillRandomStreamEntryGenerated(StreamEntry& entry, WireRandom& random);
 bool fillRandomAvatarStreamEntryGenerated(AvatarStreamEntry& entry, WireRandom& random);
 void fillStreamEntryFields(StreamEntry& entry, WireRandom& random);
+void fillAvatarStreamEntryFields(AvatarStreamEntry& entry, WireRandom& random);
 void fillRandom(CoOpenParticipant& participant, WireRandom& random);

@@ -10,6 +10,10 @@
 #include "protocol/wire/avatarstream/AvatarStreamEntryMessage.h"
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/BattleReportStreamEntry.h"
+#include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
+#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "logic/chests/LogicClanChest.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamMessage.h"
 #include "protocol/wire/clanstream/CoOpenStreamEntry.h"
@@ -23,7 +27,22 @@
 namespace {
 
 const int32_t kClanTypes[] = {1, 2, 3, 4, 5, 6, 10, 11};
-const int32_t kAvatarTypes[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12};
+const int32_t kAvatarTypes[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13};
+
+// A deck of first-level cards in some slots, or none.
+std::unique_ptr<LogicSpellDeck> randomDeck(WireRandom& r)
+{
+    if (r.below(3) == 0) {
+        return nullptr;
+    }
+    int32_t ids[LogicSpellDeck::SIZE];
+    for (int32_t& id : ids) {
+        id = r.below(3) == 0 ? -1 : r.below(20);
+    }
+    std::unique_ptr<LogicSpellDeck> deck(LogicSpellDeck::createFromIds(ids));
+    deck->setExtraInt(r.vint());
+    return deck;
+}
 
 std::unique_ptr<StreamEntry> randomStreamEntry(WireRandom& r)
 {
@@ -34,7 +53,7 @@ std::unique_ptr<StreamEntry> randomStreamEntry(WireRandom& r)
 
 std::unique_ptr<AvatarStreamEntry> randomAvatarStreamEntry(WireRandom& r)
 {
-    auto entry = AvatarStreamEntryFactory::createAvatarStreamEntryByType(kAvatarTypes[r.below(11)]);
+    auto entry = AvatarStreamEntryFactory::createAvatarStreamEntryByType(kAvatarTypes[r.below(12)]);
     fillRandomAvatarStreamEntry(*entry, r);
     return entry;
 }
@@ -85,7 +104,15 @@ void fillRandomStreamEntry(StreamEntry& entry, WireRandom& r)
 
 void fillRandomAvatarStreamEntry(AvatarStreamEntry& entry, WireRandom& r)
 {
-    fillRandomAvatarStreamEntryGenerated(entry, r);
+    if (fillRandomAvatarStreamEntryGenerated(entry, r)) {
+        return;
+    }
+    fillAvatarStreamEntryFields(entry, r);
+    if (auto* challenge = dynamic_cast<FriendlyChallengeAvatarStreamEntry*>(&entry)) {
+        challenge->setMessage(r.nullableString(20));
+        challenge->setValueF(r.vint());
+        challenge->setDeck(randomDeck(r));
+    }
 }
 
 bool fillRandomMessage(QuillonMessage& message, WireRandom& r)
@@ -122,11 +149,21 @@ bool fillRandomMessage(QuillonMessage& message, WireRandom& r)
     } else if (auto* m = dynamic_cast<AcceptChallengeMessage*>(&message)) {
         m->setChallengeEntryId(r.logicLong());
         m->setValue(r.vint());
-        WireBytes deck = r.bytes(16);
-        if (deck.has_value() && !deck->empty()) {
-            (*deck)[0] |= 1u;
-            m->setDeckBytes(deck);
+        m->setDeck(randomDeck(r));
+    } else if (auto* m = dynamic_cast<AllianceCrownChestRefreshMessage*>(&message)) {
+        if (r.boolean()) {
+            auto chest = std::make_unique<LogicClanChest>();
+            chest->setState(r.vint());
+            chest->setTl(r.vint());
+            chest->setPoints(r.vint());
+            chest->setStartTime(r.int32());
+            chest->setEndTime(r.int32());
+            chest->setId(r.vint());
+            chest->setEventTime(r.vint());
+            chest->setNextEventTime(r.vint());
+            m->setChest(std::move(chest));
         }
+        m->setChestValue(r.vint());
     } else {
         return false;
     }

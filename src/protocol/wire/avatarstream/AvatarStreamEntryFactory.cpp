@@ -7,6 +7,7 @@
 #include "protocol/wire/avatarstream/BattleReportStreamEntry.h"
 #include "protocol/wire/avatarstream/DeviceLinkedStreamEntry.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
+#include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/JoinAllianceResponseAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/SurvivalStreamEntry.h"
 #include "protocol/wire/avatarstream/TournamentStreamEntry.h"
@@ -25,6 +26,7 @@ std::unique_ptr<AvatarStreamEntry> AvatarStreamEntryFactory::createAvatarStreamE
     case TournamentStreamEntry::ENTRY_TYPE: return std::make_unique<TournamentStreamEntry>();
     case SurvivalStreamEntry::ENTRY_TYPE: return std::make_unique<SurvivalStreamEntry>();
     case AdminMessageAvatarStreamEntry::ENTRY_TYPE: return std::make_unique<AdminMessageAvatarStreamEntry>();
+    case FriendlyChallengeAvatarStreamEntry::ENTRY_TYPE: return std::make_unique<FriendlyChallengeAvatarStreamEntry>();
     default: return nullptr;
     }
 }

@@ -1,27 +1,18 @@
 #include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 
-AllianceCrownChestRefreshMessage::AllianceCrownChestRefreshMessage() : QuillonMessage(0)
-{
-    clearFields();
-}
+#include "logic/chests/LogicClanChest.h"
+
+AllianceCrownChestRefreshMessage::AllianceCrownChestRefreshMessage() : QuillonMessage(0), m_chestValue(0) {}
 
 AllianceCrownChestRefreshMessage::~AllianceCrownChestRefreshMessage() = default;
 
 bool AllianceCrownChestRefreshMessage::encode()
 {
-    ByteStream& s = getByteStream();
     QuillonMessage::encode();
-    s.writeBoolean(m_hasChest);
-    if (m_hasChest) {
-        s.writeVInt(m_state);
-        s.writeVInt(m_timeLeft);
-        s.writeVInt(m_progress);
-        s.writeInt(m_startTime);
-        s.writeInt(m_endTime);
-        s.writeVInt(m_chestId);
-        s.writeVInt(m_eventTime);
-        s.writeVInt(m_nextEventTime);
-        s.writeVInt(m_progressStep);
+    ByteStream& s = getByteStream();
+    s.writeBoolean(m_chest != nullptr);
+    if (m_chest != nullptr) {
+        m_chest->encode(s);
     }
     s.writeVInt(m_chestValue);
     return true;
@@ -29,19 +20,12 @@ bool AllianceCrownChestRefreshMessage::encode()
 
 MessageDecodeResult AllianceCrownChestRefreshMessage::decode()
 {
-    ByteStream& s = getByteStream();
     QuillonMessage::decode();
-    m_hasChest = s.readBoolean();
-    if (m_hasChest) {
-        m_state = s.readVInt();
-        m_timeLeft = s.readVInt();
-        m_progress = s.readVInt();
-        m_startTime = s.readInt();
-        m_endTime = s.readInt();
-        m_chestId = s.readVInt();
-        m_eventTime = s.readVInt();
-        m_nextEventTime = s.readVInt();
-        m_progressStep = s.readVInt();
+    ByteStream& s = getByteStream();
+    m_chest.reset();
+    if (s.readBoolean()) {
+        m_chest = std::make_unique<LogicClanChest>();
+        m_chest->decode(s);
     }
     m_chestValue = s.readVInt();
     return finishDecode();
@@ -49,21 +33,17 @@ MessageDecodeResult AllianceCrownChestRefreshMessage::decode()
 
 void AllianceCrownChestRefreshMessage::destruct()
 {
-    clearFields();
+    m_chest.reset();
+    m_chestValue = 0;
     QuillonMessage::destruct();
 }
 
-void AllianceCrownChestRefreshMessage::clearFields()
+void AllianceCrownChestRefreshMessage::setChest(std::unique_ptr<LogicClanChest> chest)
 {
-    m_hasChest = false;
-m_state = 0;
-m_timeLeft = 0;
-m_progress = 0;
-m_startTime = 0;
-m_endTime = 0;
-m_chestId = 0;
-m_eventTime = 0;
-m_nextEventTime = 0;
-m_progressStep = 0;
-    m_chestValue = 0;
+    m_chest = std::move(chest);
+}
+
+std::unique_ptr<LogicClanChest> AllianceCrownChestRefreshMessage::takeChest()
+{
+    return std::move(m_chest);
 }

@@ -1,5 +1,6 @@
 #include "protocol/wire/matchmaking/AcceptChallengeMessage.h"
 
+#include "logic/cards/LogicSpellDeck.h"
 #include "protocol/codec/LogicLongCodec.h"
 
 AcceptChallengeMessage::AcceptChallengeMessage() : QuillonMessage(0), m_value(-1) {}
@@ -8,18 +9,13 @@ AcceptChallengeMessage::~AcceptChallengeMessage() = default;
 
 bool AcceptChallengeMessage::encode()
 {
-    // Deck bytes must carry the presence flag they stand for.
-    if (m_deck.has_value() && (m_deck->empty() || ((*m_deck)[0] & 1u) == 0)) {
-        return false;
-    }
     QuillonMessage::encode();
     ByteStream& s = getByteStream();
     s.writeLogicLong(&m_challengeEntryId);
     s.writeVInt(m_value);
-    if (m_deck.has_value()) {
-        writeWireTail(s, m_deck);
-    } else {
-        s.writeBoolean(false);
+    s.writeBoolean(m_deck != nullptr);
+    if (m_deck != nullptr) {
+        m_deck->encodeCompact(s);
     }
     return true;
 }
@@ -31,10 +27,9 @@ MessageDecodeResult AcceptChallengeMessage::decode()
     LogicLongCodec::decodeAsInts(&s, m_challengeEntryId);
     m_value = s.readVInt();
     m_deck.reset();
-    const int32_t flagByte = s.getOffset();
     if (s.readBoolean()) {
-        s.setOffset(flagByte, 0);
-        m_deck = readWireTail(s);
+        m_deck = std::make_unique<LogicSpellDeck>();
+        m_deck->decodeCompact(s);
     }
     return finishDecode();
 }
@@ -45,4 +40,14 @@ void AcceptChallengeMessage::destruct()
     m_value = -1;
     m_deck.reset();
     QuillonMessage::destruct();
+}
+
+void AcceptChallengeMessage::setDeck(std::unique_ptr<LogicSpellDeck> deck)
+{
+    m_deck = std::move(deck);
+}
+
+std::unique_ptr<LogicSpellDeck> AcceptChallengeMessage::takeDeck()
+{
+    return std::move(m_deck);
 }

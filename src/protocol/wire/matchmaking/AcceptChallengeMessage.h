@@ -1,16 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <memory>
 
 #include "foundation/util/LogicLong.h"
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
+
+class LogicSpellDeck;
 
 // Accepts a friendly battle posted in the clan: the clan stream entry's id,
-// a value and an optional compact deck. Until the deck's record exists on
-// this side the deck travels raw: its bytes start with the byte that holds
-// the presence flag (bit 0 set) and run to the end of the payload.
+// a value and an optional deck in its compact form.
 class AcceptChallengeMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 16753;
@@ -29,13 +28,12 @@ public:
     void setChallengeEntryId(const LogicLong& id) { m_challengeEntryId = id; }
     int32_t getValue() const { return m_value; }
     void setValue(int32_t value) { m_value = value; }
-    bool hasDeck() const { return m_deck.has_value(); }
-    const WireBytes& getDeckBytes() const { return m_deck; }
-    // Absent, or bytes whose first byte has bit 0 set.
-    void setDeckBytes(WireBytes deck) { m_deck = std::move(deck); }
+    const LogicSpellDeck* getDeck() const { return m_deck.get(); }
+    void setDeck(std::unique_ptr<LogicSpellDeck> deck);
+    std::unique_ptr<LogicSpellDeck> takeDeck();
 
 private:
     LogicLong m_challengeEntryId;
     int32_t m_value;
-    WireBytes m_deck;
+    std::unique_ptr<LogicSpellDeck> m_deck;
 };
