@@ -19,7 +19,10 @@
 #include "protocol/wire/factory/LogicGameMessageFactory.h"
 #include "protocol/wire/factory/LogicZentharMessageFactory.h"
 #include "protocol/wire/factory/MessageTypeTable.h"
+#include "logic/avatar/LogicClientAvatar.h"
 #include "protocol/wire/home/VisitHomeMessage.h"
+#include "protocol/wire/home/VisitedHomeDataMessage.h"
+#include "protocol/wire/home/VisitedHomeDeck.h"
 #include "protocol/wire/replay/QuorlTVContentMessage.h"
 #include "protocol/wire/social/AskForPlayingFacebookFriendsMessage.h"
 #include "protocol/wire/social/AvatarListMessage.h"
@@ -196,6 +199,11 @@ TEST(MessageLimits, WrittenResultsOfAbsentValues)
     EXPECT_FALSE(visit.m.encode());
     visit.m.setAvatarId(LogicLong(1, 2));
     EXPECT_TRUE(visit.m.encode());
+    Msg<VisitedHomeDataMessage> visited;
+    EXPECT_FALSE(visited.m.encode());
+    visited.m.setHomeDeck(std::make_unique<VisitedHomeDeck>());
+    visited.m.setAvatar(std::make_unique<LogicClientAvatar>());
+    EXPECT_FALSE(visited.m.encode()); // the record holds no deck
 }
 
 // Every class, every cut of a filled payload and a flood of huge counts:

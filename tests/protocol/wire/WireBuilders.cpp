@@ -82,7 +82,6 @@
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/home/PlayersOnlineMessage.h"
 #include "protocol/wire/home/VisitHomeMessage.h"
-#include "protocol/wire/home/VisitedHomeDataMessage.h"
 #include "protocol/wire/matchmaking/AcceptFriendlyChallengeMessage.h"
 #include "protocol/wire/matchmaking/CancelChallengeDoneMessage.h"
 #include "protocol/wire/matchmaking/CancelChallengeMessage.h"
@@ -1056,12 +1055,6 @@ void fillRandom(VisitHomeMessage& m, WireRandom& r)
     m.setAvatarId(r.optionalLogicLong());
 }
 
-void fillRandom(VisitedHomeDataMessage& m, WireRandom& r)
-{
-    m.setValue(r.vint());
-    m.setHomeTail(r.tail());
-}
-
 void fillRandom(BattleResultMessage& m, WireRandom& r)
 {
     m.setValue1(r.vint());
@@ -1717,10 +1710,6 @@ bool fillRandomGenerated(QuillonMessage& message, WireRandom& r)
         return true;
     }
     if (auto* x = dynamic_cast<VisitHomeMessage*>(&message)) {
-        fillRandom(*x, r);
-        return true;
-    }
-    if (auto* x = dynamic_cast<VisitedHomeDataMessage*>(&message)) {
         fillRandom(*x, r);
         return true;
     }

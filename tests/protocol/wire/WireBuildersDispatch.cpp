@@ -20,6 +20,9 @@
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
 #include "protocol/wire/clanstream/StreamEntryFactory.h"
 #include "protocol/wire/home/VisitHomeMessage.h"
+#include "protocol/wire/home/VisitedHomeDataMessage.h"
+#include "protocol/wire/home/VisitedHomeDeck.h"
+#include "logic/avatar/LogicClientAvatar.h"
 #include "protocol/wire/matchmaking/AcceptChallengeMessage.h"
 #include "protocol/wire/replay/BattleReportStreamMessage.h"
 #include "protocol/wire/social/AvatarOnlineStatusListMessage.h"
@@ -150,6 +153,17 @@ bool fillRandomMessage(QuillonMessage& message, WireRandom& r)
         m->setChallengeEntryId(r.logicLong());
         m->setValue(r.vint());
         m->setDeck(randomDeck(r));
+    } else if (auto* m = dynamic_cast<VisitedHomeDataMessage*>(&message)) {
+        m->setValue(r.vint());
+        auto homeDeck = std::make_unique<VisitedHomeDeck>();
+        std::unique_ptr<LogicSpellDeck> deck = randomDeck(r);
+        homeDeck->setDeck(deck != nullptr ? std::move(deck) : std::make_unique<LogicSpellDeck>());
+        homeDeck->setHomeId(r.logicLong());
+        m->setHomeDeck(std::move(homeDeck));
+        m->setAvatar(std::make_unique<LogicClientAvatar>());
+        if (r.boolean()) {
+            m->setSecondAvatar(std::make_unique<LogicClientAvatar>());
+        }
     } else if (auto* m = dynamic_cast<AllianceCrownChestRefreshMessage*>(&message)) {
         if (r.boolean()) {
             auto chest = std::make_unique<LogicClanChest>();

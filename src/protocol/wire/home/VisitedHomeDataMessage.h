@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <memory>
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
 
-// Another player's deck and avatar; they travel as the raw tail of the payload until their records exist on
-// this side.
+class LogicClientAvatar;
+class VisitedHomeDeck;
+
+// Another player's home as the profile shows it: a value, the deck record,
+// the player's avatar and an optional second avatar. Deck record and first
+// avatar have no presence flag, so the message cannot be encoded without them.
 class VisitedHomeDataMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 24113;
@@ -24,13 +27,18 @@ public:
 
     int32_t getValue() const { return m_value; }
     void setValue(int32_t value) { m_value = value; }
-    const WireBytes& getHomeTail() const { return m_homeTail; }
-    void setHomeTail(WireBytes value) { m_homeTail = std::move(value); }
-    WireBytes takeHomeTail() { return std::exchange(m_homeTail, WireBytes()); }
+    const VisitedHomeDeck* getHomeDeck() const { return m_homeDeck.get(); }
+    void setHomeDeck(std::unique_ptr<VisitedHomeDeck> deck);
+    std::unique_ptr<VisitedHomeDeck> takeHomeDeck();
+    const LogicClientAvatar* getAvatar() const { return m_avatar.get(); }
+    void setAvatar(std::unique_ptr<LogicClientAvatar> avatar);
+    std::unique_ptr<LogicClientAvatar> takeAvatar();
+    const LogicClientAvatar* getSecondAvatar() const { return m_secondAvatar.get(); }
+    void setSecondAvatar(std::unique_ptr<LogicClientAvatar> avatar);
 
 private:
-    void clearFields();
-
     int32_t m_value;
-    WireBytes m_homeTail;
+    std::unique_ptr<VisitedHomeDeck> m_homeDeck;
+    std::unique_ptr<LogicClientAvatar> m_avatar;
+    std::unique_ptr<LogicClientAvatar> m_secondAvatar;
 };
