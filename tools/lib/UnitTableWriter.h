@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace Json {
+class Value;
+}
+
+namespace kv {
+
+struct LevelSource;
+
+// The compact unit table behind the prototype file: one row per unit or
+// item, turned into prototype objects ("UNIT<n>", "ITEM<n>") whose physical
+// component gets the row's mass as a density over its body outline's area.
+//
+// {"version": 56,
+//  "shapes": {"round": {"resource": "units/round", "area": 0.785398}, ...},
+//  "kits": {"walker": [{"type": 2}, {"type": 27, "i": {"1": 0}}], ...},
+//  "units": [[number, "shape", scale, mass, "kit", levelFlags], ...],
+//  "items": [[number, "shape", scale, mass, "kit", levelFlags], ...]}
+// A kit lists the components after the physical one in the level writer's
+// component form (type, "i" / "f" saved words).
+class UnitTableWriter {
+public:
+    static bool toLevelSource(const Json::Value& table, LevelSource& out, std::string& error);
+};
+
+} // namespace kv
