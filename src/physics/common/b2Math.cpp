@@ -1,5 +1,6 @@
 #include "physics/common/b2Math.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -96,17 +97,15 @@ b2Fixed b2Sqrt(b2Fixed x)
     const int64_t d0 = static_cast<int64_t>(x.raw()) * 65536;
     if (d0 < 0)
         return b2Fixed();
-    // Bit-pair square root, branch-free in the loop. d < 2^47, so starting
-    // at 2^46 gives the same result as starting at 2^62.
-    uint64_t d = static_cast<uint64_t>(d0);
-    uint64_t res = 0;
-    for (uint64_t bit = uint64_t(1) << 46; bit != 0; bit >>= 2)
-    {
-        const uint64_t trial = res + bit;
-        const uint64_t take = 0 - static_cast<uint64_t>(d >= trial);
-        d -= trial & take;
-        res = (res >> 1) + (bit & take);
-    }
+    // floor(sqrt(d)). d < 2^47 is exact in a double and the correctly
+    // rounded hardware root is within one of the integer root; the integer
+    // steps below make it exact, so this equals the bit-by-bit root.
+    const uint64_t d = static_cast<uint64_t>(d0);
+    uint64_t res = static_cast<uint64_t>(std::sqrt(static_cast<double>(d)));
+    while (res * res > d)
+        --res;
+    while ((res + 1) * (res + 1) <= d)
+        ++res;
     return b2Fixed::fromRaw(static_cast<int32_t>(res));
 }
 
