@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -16,6 +14,7 @@
 #include "foundation/system/Tracker.h"
 #include "foundation/text/String.h"
 #include "protocol/transport/PosixTcpSocket.h"
+#include "support/TransportTestUtil.h"
 
 namespace {
 
@@ -24,18 +23,7 @@ constexpr auto kWait = std::chrono::seconds(10);
 // A loopback listener on an ephemeral port, accepting on demand.
 class Listener {
 public:
-    Listener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        EXPECT_EQ(::listen(m_fd, 4), 0);
-        socklen_t length = sizeof(address);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = std::to_string(ntohs(address.sin_port));
-    }
+    Listener() { m_fd = transport_test::listenLoopback(4, &m_port); }
     ~Listener() { close(); }
     void close()
     {
@@ -57,15 +45,6 @@ private:
     int m_fd;
     std::string m_port;
 };
-
-// A port with nothing listening: bound once, then released.
-std::string refusedPort()
-{
-    Listener closed;
-    std::string port = closed.port();
-    closed.close();
-    return port;
-}
 
 // Records callbacks; onReceive reads what is there and echoes it to a log.
 class RecordingListener : public TcpSocket::ISocketListener {
@@ -195,7 +174,7 @@ TEST(TcpSocketTest, PeerEndReadsAsZeroAndWritesThenFailWithoutSignal)
 
 TEST(TcpSocketTest, RefusedConnectReportsFailureAndTrackerEventsOnlyWhenEnabled)
 {
-    const std::string port = refusedPort();
+    const std::string port = transport_test::refusedPort();
     for (bool tracking : {false, true}) {
         RecordingTracker tracker;
         if (tracking)

@@ -1,0 +1,54 @@
+// kv_testpeer: the test peer as a standalone server on a host and port
+// (port 0 picks a free one, printed at start). It answers keep-alives and
+// prints the type and version of every frame it receives. Keys come from the
+// same settings as the client's (KV_NETWORK_KEY, KV_NETWORK_NONCE).
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+
+#include "testpeer/PeerConnection.h"
+#include "testpeer/TestPeer.h"
+
+int main(int argc, char** argv)
+{
+    const char* host = "127.0.0.1";
+    int32_t port = 0;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--host") == 0 && k + 1 < argc) {
+            host = argv[++k];
+        } else if (std::strcmp(argv[k], "--port") == 0 && k + 1 < argc) {
+            port = std::atoi(argv[++k]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--host HOST] [--port PORT]\n", argv[0]);
+            return 2;
+        }
+    }
+    // Block the stop signals before any thread starts, then wait for one.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    TestPeer peer(TransportSettings::fromEnvironment());
+    if (!peer.start(host, port)) {
+        std::fprintf(stderr, "kv_testpeer: cannot listen on %s:%d\n", host, port);
+        return 1;
+    }
+    std::printf("listening on %s:%d\n", host, peer.getPort());
+    std::fflush(stdout);
+    TestPeer::Handler print = [](PeerConnection& connection, const PeerFrame& frame) {
+        std::printf("frame %d version %d, %zu bytes\n", frame.type, frame.version, frame.payload.size());
+        std::fflush(stdout);
+        if (frame.type == TestPeer::KEEP_ALIVE)
+            connection.sendFrame(TestPeer::KEEP_ALIVE_REPLY, 0, {});
+    };
+    peer.onType(TestPeer::KEEP_ALIVE, print);
+    peer.onOtherTypes(print);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    peer.stop();
+    return 0;
+}

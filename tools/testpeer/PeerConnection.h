@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "testpeer/PeerFrame.h"
+
+class StreamEncrypter;
+class TestPeer;
+
+// One accepted client connection of the test peer: a reader thread that
+// assembles and deciphers frames, and scripted writes from any thread.
+class PeerConnection {
+public:
+    PeerConnection(TestPeer* peer, int descriptor, int32_t index);
+    ~PeerConnection();
+
+    PeerConnection(const PeerConnection&) = delete;
+    PeerConnection& operator=(const PeerConnection&) = delete;
+
+    void start();
+    // Enciphers with this direction's cipher and writes header and payload in
+    // one call. During the key exchange the first frame after the sealed
+    // login is sealed as the reply and switches both directions to the
+    // authenticated cipher.
+    bool sendFrame(int32_t type, int32_t version, const std::vector<uint8_t>& payload);
+    // The same frame written piece by piece (pieceSize bytes per write).
+    bool sendFrameInPieces(int32_t type, int32_t version, const std::vector<uint8_t>& payload, size_t pieceSize);
+    // Enciphered as usual but never sealed, even where the exchange expects
+    // its sealed reply (a broken server).
+    bool sendUnsealedFrame(int32_t type, int32_t version, const std::vector<uint8_t>& payload);
+    // Bytes exactly as given, no cipher.
+    bool sendRaw(const std::vector<uint8_t>& bytes);
+    // Ends the connection (both directions).
+    void close();
+    // Stops or resumes reading from the client (a peer that never reads).
+    void setReading(bool reading);
+    bool isClosed() const { return m_closed.load(); }
+    int32_t getIndex() const { return m_index; }
+    // Joins the reader; the owner calls it after close().
+    void join();
+
+private:
+    enum class Exchange { Off, AwaitHello, AwaitLogin, ReplyDue, Done };
+
+    void readLoop();
+    bool readFully(uint8_t* buffer, size_t length);
+    bool writeAll(const uint8_t* bytes, size_t length);
+    std::vector<uint8_t> frameBytes(int32_t type, int32_t version, const std::vector<uint8_t>& payload, bool seal);
+    bool openLogin(std::vector<uint8_t>& payload);
+    std::vector<uint8_t> sealReply(const std::vector<uint8_t>& payload);
+
+    TestPeer* m_peer;
+    int m_descriptor;
+    int32_t m_index;
+    std::atomic<bool> m_closed;
+    std::thread m_reader;
+
+    std::mutex m_readGateMutex;
+    bool m_reading;
+    std::condition_variable m_readGate;
+
+    // Guards both ciphers, the exchange state and writes.
+    std::mutex m_mutex;
+    std::unique_ptr<StreamEncrypter> m_receiveCipher;
+    std::unique_ptr<StreamEncrypter> m_sendCipher;
+    // The authenticated ciphers, installed once the sealed reply is written.
+    std::unique_ptr<StreamEncrypter> m_pendingReceive;
+    std::unique_ptr<StreamEncrypter> m_pendingSend;
+    Exchange m_exchange;
+    std::vector<uint8_t> m_token;
+    uint8_t m_clientPublicKey[32];
+    uint8_t m_clientNonce[24];
+};
