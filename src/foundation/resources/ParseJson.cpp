@@ -30,7 +30,8 @@ bool parseJson(Json::Value& value, const char* text, size_t length)
         return false;
     }
     if (value.isObject()) {
-        const Json::Value* message = value.find("ExceptionMessage", "ExceptionMessage" + 16);
+        static constexpr char kKey[] = "ExceptionMessage";
+        const Json::Value* message = value.find(kKey, kKey + sizeof(kKey) - 1);
         if (message != nullptr && message->isString()) {
             f::AppError::instance().addMessage(f::AppError::KindDebug, message->asCString());
             return false;
