@@ -12,6 +12,7 @@
 #include "foundation/system/File.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/data/tables/LogicArenaData.h"
+#include "foundation/util/Fnv1a.h"
 #include "foundation/util/LogicRandom.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/data/tables/LogicUnitData.h"
@@ -29,19 +30,10 @@
 
 namespace {
 
-// FNV-1a over everything the run computes.
-struct Digest {
-    uint64_t value = 1469598103934665603ull;
-    void add(const void* data, size_t size)
-    {
-        const unsigned char* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            value ^= p[i];
-            value *= 1099511628211ull;
-        }
-    }
-    void addInt(int64_t v) { add(&v, sizeof v); }
-};
+// FNV-1a over everything the run computes. It starts from its own value, not
+// the standard basis, so digests printed by earlier runs still compare.
+using Digest = Fnv1a64;
+constexpr uint64_t kDigestStart = 1469598103934665603ull;
 
 const char* const kPackFiles[f::ResourcePack::SLOT_COUNT] = {
     "data.bin", "tex_SD/RAW.bin", "tex_SD/PVRTC.bin", "audio.bin", "live.bin"};
@@ -102,7 +94,7 @@ bool showLanguage(Digest& digest)
     std::printf("language en: %d texts%s\n", count, whole ? "" : ", FAILED");
     for (int32_t i = 0; i < count; ++i) {
         const String& text = kv::Localization::getTextByIndex(i);
-        digest.add(text.c_str(), static_cast<size_t>(text.getByteLength()));
+        digest.addBytes(text.c_str(), static_cast<size_t>(text.getByteLength()));
     }
     return whole;
 }
@@ -118,14 +110,14 @@ bool showRules(Digest& digest)
     for (int32_t i = 0; i < LogicStaticData::ARENA_COUNT; ++i) {
         if (const LogicArenaData* arena = LogicStaticData::getArena(i)) {
             ++arenas;
-            digest.addInt(arena->m_neededPoints);
+            digest.addInt64(arena->m_neededPoints);
         }
     }
     for (int32_t i = 0; i < LogicStaticData::UNIT_COUNT; ++i) {
         const LogicUnitData* unit = LogicStaticData::getUnit(i);
         if (unit && unit->m_present) {
             ++units;
-            digest.addInt(unit->m_rarity);
+            digest.addInt64(unit->m_rarity);
         }
     }
     std::printf("static rules: %d arenas, %d units\n", arenas, units);
@@ -145,8 +137,8 @@ void showCodec(Digest& digest)
     }
     stream.writeBoolean(true);
     const int32_t bytes = stream.getOffset();
-    digest.add(stream.getByteArray(), static_cast<size_t>(bytes));
-    digest.addInt(stream.getCheckSum());
+    digest.addBytes(stream.getByteArray(), static_cast<size_t>(bytes));
+    digest.addInt64(stream.getCheckSum());
 
     ByteStream reader(stream.getByteArray(), bytes);
     String* back = reader.readString(900000);
@@ -177,11 +169,11 @@ void showPhysics(Digest& digest)
         b2CollidePolygons(&manifold, &boxA, xfA, &boxB, xfB);
         touching += manifold.pointCount > 0 ? 1 : 0;
         for (int32_t i = 0; i < manifold.pointCount; ++i) {
-            digest.addInt(manifold.points[i].localPoint.x.raw());
-            digest.addInt(manifold.points[i].localPoint.y.raw());
+            digest.addInt64(manifold.points[i].localPoint.x.raw());
+            digest.addInt64(manifold.points[i].localPoint.y.raw());
         }
-        digest.addInt(manifold.localNormal.x.raw());
-        digest.addInt(manifold.localNormal.y.raw());
+        digest.addInt64(manifold.localNormal.x.raw());
+        digest.addInt64(manifold.localNormal.y.raw());
     }
     std::printf("physics: 120 collision steps, touching in %d\n", touching);
 }
@@ -225,11 +217,11 @@ void showWorld(Digest& digest)
         if (body->GetPosition().y.raw() > topRaw) {
             topRaw = body->GetPosition().y.raw();
         }
-        digest.addInt(body->GetPosition().x.raw());
-        digest.addInt(body->GetPosition().y.raw());
-        digest.addInt(body->GetAngle().raw());
-        digest.addInt(body->GetLinearVelocity().x.raw());
-        digest.addInt(body->GetLinearVelocity().y.raw());
+        digest.addInt64(body->GetPosition().x.raw());
+        digest.addInt64(body->GetPosition().y.raw());
+        digest.addInt64(body->GetAngle().raw());
+        digest.addInt64(body->GetLinearVelocity().x.raw());
+        digest.addInt64(body->GetLinearVelocity().y.raw());
     }
     std::printf("world: %d bodies after 600 steps, %d awake, top at y = %.3f\n", world.GetBodyCount(), awake,
                 topRaw / 65536.0);
@@ -244,7 +236,7 @@ int main(int argc, char** argv)
     }
     f::AppError::instance().setObserver(&collectReport, nullptr);
     std::printf("korvane headless run\n");
-    Digest digest;
+    Digest digest(kDigestStart);
     // Every loader runs even after a failure, so one run names every fault.
     bool ok = openPacks();
     ok = showLanguage(digest) && ok;
@@ -263,7 +255,7 @@ int main(int argc, char** argv)
     showCodec(digest);
     showPhysics(digest);
     showWorld(digest);
-    std::printf("digest %016" PRIx64 "\n", digest.value);
+    std::printf("digest %016" PRIx64 "\n", digest.value());
     std::printf("done\n");
     return 0;
 }

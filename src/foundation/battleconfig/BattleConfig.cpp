@@ -6,6 +6,7 @@
 #include "foundation/battleconfig/RarityConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
+#include "foundation/util/WrapInt.h"
 
 #include <json/json.h>
 
@@ -70,42 +71,15 @@ constexpr int32_t UnitLevelStats::*const STATS[] = {
     &UnitLevelStats::m_health};
 constexpr int32_t STAT_COUNT = 7;
 
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-int32_t wrapShl(int32_t a, int shift)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) << shift);
-}
-
-// Truncating division; 0 for a zero divisor, INT32_MIN / -1 wraps.
-int32_t div32(int32_t a, int32_t b)
-{
-    if (b == 0) {
-        return 0;
-    }
-    if (b == -1) {
-        return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-    }
-    return a / b;
-}
-
 // Rounded to a multiple of ten, halves away from zero for positive values.
 int32_t roundToTens(int32_t value)
 {
-    return wrapMul(div32(wrapAdd(value, 5), 10), 10);
+    return WrapInt::mul(WrapInt::divide(WrapInt::add(value, 5), 10), 10);
 }
 
 int32_t growthFactor(int32_t growth)
 {
-    return wrapAdd(65536, div32(wrapMul(growth, 65536), 100));
+    return WrapInt::add(65536, WrapInt::divide(WrapInt::mul(growth, 65536), 100));
 }
 
 int32_t rarityOffset(int32_t rarity)
@@ -423,7 +397,7 @@ void derivePlayerLevelHealth(Tables& t)
             h = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(grown >> 16)));
         }
         h = static_cast<int32_t>(static_cast<uint32_t>(h) << 12) >> 12;
-        level.m_towerHealth = wrapMul(div32(h + 5, 10), 40960);
+        level.m_towerHealth = WrapInt::mul(WrapInt::divide(h + 5, 10), 40960);
     }
 }
 
@@ -710,7 +684,7 @@ int32_t BattleConfig::getLevelSlot(int32_t unitType, int32_t level)
         return 0;
     }
     const int32_t rarity = getUnit(unitType).m_rarity;
-    return wrapAdd(wrapMul(level, getRarity(rarity).m_baseLevelAdd), rarityOffset(rarity));
+    return WrapInt::add(WrapInt::mul(level, getRarity(rarity).m_baseLevelAdd), rarityOffset(rarity));
 }
 
 int32_t BattleConfig::getRelativeLevel(int32_t unitType, int32_t level)
@@ -719,7 +693,7 @@ int32_t BattleConfig::getRelativeLevel(int32_t unitType, int32_t level)
         return NO_LEVEL;
     }
     const RarityConfig& rarity = getRarity(getUnit(unitType).m_rarity);
-    const int32_t relative = div32(wrapAdd(level, -rarity.m_baseLevelCommon), rarity.m_baseLevelAdd);
+    const int32_t relative = WrapInt::divide(WrapInt::add(level, -rarity.m_baseLevelCommon), rarity.m_baseLevelAdd);
     return relative < 0 ? 0 : relative;
 }
 
@@ -771,7 +745,7 @@ int32_t BattleConfig::drawItemRarity(int32_t level, BattleRandom& random, bool e
     for (int32_t r = 0; r < RARITY_COUNT; ++r) {
         present[r] = findItems(level, r, exclude, nullptr) > 0;
         if (present[r]) {
-            sum = wrapAdd(sum, tables().rarities[r].m_eventChance);
+            sum = WrapInt::add(sum, tables().rarities[r].m_eventChance);
         }
     }
     if (sum == 0) {
@@ -783,7 +757,7 @@ int32_t BattleConfig::drawItemRarity(int32_t level, BattleRandom& random, bool e
         if (!present[r]) {
             continue;
         }
-        total = wrapAdd(total, tables().rarities[r].m_eventChance);
+        total = WrapInt::add(total, tables().rarities[r].m_eventChance);
         if (x < static_cast<uint32_t>(total)) {
             return r;
         }
@@ -804,12 +778,12 @@ int32_t BattleConfig::drawItem(int32_t level, BattleRandom& random, bool exclude
     }
     int32_t sum = 0;
     for (int32_t i = 0; i < count; ++i) {
-        sum = wrapAdd(sum, found[i]->m_probability);
+        sum = WrapInt::add(sum, found[i]->m_probability);
     }
     const uint32_t x = random.rand(sum);
     int32_t total = 0;
     for (int32_t i = 0; i < count; ++i) {
-        total = wrapAdd(total, found[i]->m_probability);
+        total = WrapInt::add(total, found[i]->m_probability);
         if (x < static_cast<uint32_t>(total)) {
             return found[i]->m_index;
         }
@@ -832,7 +806,7 @@ void BattleConfig::deriveLevelStats(int32_t unitType)
     UnitLevelStats current = base;
     for (int32_t slot = BASE_LEVEL_SLOT - 1; slot >= 0; --slot) {
         for (int32_t k = 0; k < STAT_COUNT; ++k) {
-            current.*STATS[k] = div32(wrapShl(current.*STATS[k], 16), factor);
+            current.*STATS[k] = WrapInt::divide(WrapInt::shl(current.*STATS[k], 16), factor);
             slots[slot].*STATS[k] = roundToTens(current.*STATS[k]);
         }
         slots[slot].m_healthLossPerTick = 0;
@@ -840,7 +814,7 @@ void BattleConfig::deriveLevelStats(int32_t unitType)
     current = base;
     for (int32_t slot = BASE_LEVEL_SLOT + 1; slot < LEVEL_SLOT_COUNT; ++slot) {
         for (int32_t k = 0; k < STAT_COUNT; ++k) {
-            current.*STATS[k] = div32(wrapAdd(wrapMul(current.*STATS[k], factor), 32768), 65536);
+            current.*STATS[k] = WrapInt::divide(WrapInt::add(WrapInt::mul(current.*STATS[k], factor), 32768), 65536);
             slots[slot].*STATS[k] = roundToTens(current.*STATS[k]);
         }
         slots[slot].m_healthLossPerTick = 0;
@@ -848,13 +822,13 @@ void BattleConfig::deriveLevelStats(int32_t unitType)
 
     // Ticks a full-health unit lives at its base level.
     const int32_t lifetime =
-        unit.m_healthDegeneratePerTick > 0 ? div32(base.m_health, unit.m_healthDegeneratePerTick) : 0;
+        unit.m_healthDegeneratePerTick > 0 ? WrapInt::divide(base.m_health, unit.m_healthDegeneratePerTick) : 0;
     for (int32_t slot = 0; slot < LEVEL_SLOT_COUNT; ++slot) {
         for (int32_t k = 0; k < STAT_COUNT; ++k) {
-            slots[slot].*STATS[k] = wrapShl(slots[slot].*STATS[k], 12);
+            slots[slot].*STATS[k] = WrapInt::shl(slots[slot].*STATS[k], 12);
         }
         if (lifetime != 0) {
-            slots[slot].m_healthLossPerTick = div32(slots[slot].m_health, lifetime);
+            slots[slot].m_healthLossPerTick = WrapInt::divide(slots[slot].m_health, lifetime);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "physics/common/b2Math.h"
 
+#include "foundation/util/WrapInt.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -11,13 +13,6 @@ constexpr int32_t kPi = 205887;
 constexpr int32_t kHalfPiCos = 102943;   // π/2 used by the cosine shift
 constexpr int32_t kHalfPiAtan = 102944;  // π/2 used by b2Atan2
 constexpr int32_t kQuarterPi = 51471;
-
-constexpr int32_t wrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
-
-constexpr int32_t wrapShl(int32_t a, int n)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
-}
 
 // Folds a non-negative remainder r of a positive angle into [-π, π).
 constexpr int32_t foldPositive(uint32_t r)
@@ -33,7 +28,7 @@ int32_t wrapAngle(int32_t a)
 {
     if (a >= 0)
         return foldPositive(static_cast<uint32_t>(a) % static_cast<uint32_t>(kTwoPi));
-    return foldNegative(wrapNeg(a) % kTwoPi);
+    return foldNegative(WrapInt::neg(a) % kTwoPi);
 }
 
 // The cosine wraps a + π/2, deciding the branch on a itself.
@@ -187,15 +182,15 @@ b2Mat22 b2Mat22::GetInverse() const
     const int64_t absDet = det.raw() < 0 ? -static_cast<int64_t>(det.raw()) : det.raw();
     if (absDet <= 1024)
     {
-        const b2Fixed s11 = b2Fixed::fromRaw(wrapShl(a11.raw(), 3));
-        const b2Fixed s12 = b2Fixed::fromRaw(wrapShl(a12.raw(), 3));
-        const b2Fixed s21 = b2Fixed::fromRaw(wrapShl(a21.raw(), 3));
-        const b2Fixed s22 = b2Fixed::fromRaw(wrapShl(a22.raw(), 3));
+        const b2Fixed s11 = b2Fixed::fromRaw(WrapInt::shl(a11.raw(), 3));
+        const b2Fixed s12 = b2Fixed::fromRaw(WrapInt::shl(a12.raw(), 3));
+        const b2Fixed s21 = b2Fixed::fromRaw(WrapInt::shl(a21.raw(), 3));
+        const b2Fixed s22 = b2Fixed::fromRaw(WrapInt::shl(a22.raw(), 3));
         const b2Fixed det8 = s22 * s11 - s21 * s12;
         const int32_t inv = scaledReciprocal(det8.raw(), 0);
         B.ex.x = mulScaledBy8(inv, s22);
-        B.ey.x = mulScaledBy8(wrapNeg(inv), s12);
-        B.ex.y = mulScaledBy8(wrapNeg(inv), s21);
+        B.ey.x = mulScaledBy8(WrapInt::neg(inv), s12);
+        B.ex.y = mulScaledBy8(WrapInt::neg(inv), s21);
         B.ey.y = mulScaledBy8(inv, s11);
         return B;
     }
@@ -218,10 +213,10 @@ b2Vec2 b2Mat22::Solve(const b2Vec2& b) const
     const int64_t absDet = det.raw() < 0 ? -static_cast<int64_t>(det.raw()) : det.raw();
     if (absDet <= 1024)
     {
-        const b2Fixed s11 = b2Fixed::fromRaw(wrapShl(a11.raw(), 3));
-        const b2Fixed s12 = b2Fixed::fromRaw(wrapShl(a12.raw(), 3));
-        const b2Fixed s21 = b2Fixed::fromRaw(wrapShl(a21.raw(), 3));
-        const b2Fixed s22 = b2Fixed::fromRaw(wrapShl(a22.raw(), 3));
+        const b2Fixed s11 = b2Fixed::fromRaw(WrapInt::shl(a11.raw(), 3));
+        const b2Fixed s12 = b2Fixed::fromRaw(WrapInt::shl(a12.raw(), 3));
+        const b2Fixed s21 = b2Fixed::fromRaw(WrapInt::shl(a21.raw(), 3));
+        const b2Fixed s22 = b2Fixed::fromRaw(WrapInt::shl(a22.raw(), 3));
         const b2Fixed det8 = s22 * s11 - s21 * s12;
         const int32_t inv = scaledReciprocal(det8.raw(), 0);
         x.x = mulScaledBy8(inv, b.x * s22 - b.y * s12);

@@ -3,11 +3,7 @@
 #include "physics/common/b2BlockAllocator.h"
 #include "physics/dynamics/b2Body.h"
 #include "physics/broadphase/b2BroadPhase.h"
-#include "physics/collision/shapes/b2ChainShape.h"
-#include "physics/collision/shapes/b2CircleShape.h"
 #include "physics/dynamics/contacts/b2Contact.h"
-#include "physics/collision/shapes/b2EdgeShape.h"
-#include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2World.h"
 
@@ -15,23 +11,6 @@
 
 namespace
 {
-
-int32_t shapeBlockSize(b2Shape::Type type)
-{
-    switch (type)
-    {
-    case b2Shape::e_circle:
-        return sizeof(b2CircleShape);
-    case b2Shape::e_edge:
-        return sizeof(b2EdgeShape);
-    case b2Shape::e_polygon:
-        return sizeof(b2PolygonShape);
-    case b2Shape::e_chain:
-        return sizeof(b2ChainShape);
-    default:
-        return 0;
-    }
-}
 
 // A chain of fewer than two vertices has no children.
 int32_t childCountOf(const b2Shape* shape)
@@ -91,7 +70,7 @@ void b2Fixture::Destroy(b2BlockAllocator* allocator)
         allocator->Free(m_proxies, childCount * static_cast<int32_t>(sizeof(b2FixtureProxy)));
     m_proxies = nullptr;
 
-    const int32_t size = shapeBlockSize(m_shape->GetType());
+    const int32_t size = b2Shape::GetClassSize(m_shape->GetType());
     m_shape->~b2Shape();
     allocator->Free(m_shape, size);
     m_shape = nullptr;

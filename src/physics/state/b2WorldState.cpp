@@ -70,24 +70,9 @@ b2Shape* createShape(int32_t type, b2BlockAllocator* allocator)
     }
 }
 
-int32_t shapeSize(int32_t type)
-{
-    switch (type)
-    {
-    case b2Shape::e_circle:
-        return sizeof(b2CircleShape);
-    case b2Shape::e_edge:
-        return sizeof(b2EdgeShape);
-    case b2Shape::e_polygon:
-        return sizeof(b2PolygonShape);
-    default:
-        return sizeof(b2ChainShape);
-    }
-}
-
 void destroyShape(b2Shape* shape, b2BlockAllocator* allocator)
 {
-    const int32_t size = shapeSize(shape->GetType());
+    const int32_t size = b2Shape::GetClassSize(shape->GetType());
     shape->~b2Shape();
     allocator->Free(shape, size);
 }

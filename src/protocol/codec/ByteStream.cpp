@@ -210,34 +210,12 @@ void ByteStream::writeInt(int32_t value)
     writeIntToByteArray(value);
 }
 
-void ByteStream::writeInt8(int32_t value)
-{
-    ChecksumEncoder::writeInt8(value);
-    m_bitIndex = 0;
-    if (reserve(1)) {
-        m_buffer[m_offset++] = static_cast<uint8_t>(value);
-        advanceWritten();
-    }
-}
-
 void ByteStream::writeByte(int32_t value)
 {
     ChecksumEncoder::writeByte(value);
     m_bitIndex = 0;
     if (reserve(1)) {
         m_buffer[m_offset++] = static_cast<uint8_t>(value);
-        advanceWritten();
-    }
-}
-
-void ByteStream::writeInt16(int32_t value)
-{
-    ChecksumEncoder::writeInt16(value);
-    m_bitIndex = 0;
-    if (reserve(2)) {
-        m_buffer[m_offset] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> 8);
-        m_buffer[m_offset + 1] = static_cast<uint8_t>(value);
-        m_offset += 2;
         advanceWritten();
     }
 }

@@ -40,8 +40,6 @@ public:
     void writeString(const String* value) override;
     void writeBoolean(bool value) override;
     void writeInt(int32_t value) override;
-    void writeInt8(int32_t value) override;
-    void writeInt16(int32_t value) override;
     void writeInt24(int32_t value) override;
     void writeBytes(const uint8_t* bytes, int32_t length) override;
     void writeByte(int32_t value) override;

@@ -55,13 +55,13 @@ void ChecksumEncoder::writeInt(int32_t value)
 void ChecksumEncoder::writeInt8(int32_t value)
 {
     Debugger::doAssert(value >= -128 && value <= 127, "ChecksumEncoder::writeInt8 value out of range");
-    fold((static_cast<uint32_t>(value) & 0xFFu) + 11u);
+    writeByte(value);
 }
 
 void ChecksumEncoder::writeInt16(int32_t value)
 {
     Debugger::doAssert(value >= -32768 && value <= 32767, "ChecksumEncoder::writeInt16 value out of range");
-    fold((static_cast<uint32_t>(value) & 0xFFFFu) + 19u);
+    writeShort(value);
 }
 
 void ChecksumEncoder::writeInt24(int32_t value)

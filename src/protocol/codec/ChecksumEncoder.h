@@ -30,6 +30,7 @@ public:
     virtual void writeString(const String* value); // null allowed
     virtual void writeBoolean(bool value);
     virtual void writeInt(int32_t value);
+    // Range-checked forms of writeByte / writeShort, which they call.
     virtual void writeInt8(int32_t value);  // low 8 bits on the wire
     virtual void writeInt16(int32_t value); // low 16 bits
     virtual void writeInt24(int32_t value); // low 24 bits

@@ -8,22 +8,12 @@
 #include "foundation/util/LogicRandom.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/data/tables/LogicStaticDataReader.h"
+#include "foundation/util/WrapInt.h"
 
 #include <cstddef>
 #include <memory>
 
 namespace {
-
-// Weights add up in 32 bits with wrap-around, as on the server.
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 bool inGroup(const LogicCardPool::Entry& entry, int32_t group)
 {
@@ -145,7 +135,7 @@ LogicChallengeEventData* LogicChallengeData::drawEvent(const LogicHomeAccess& ho
     int32_t total = 0;
     for (const LogicChallengeEventData& event : m_events) {
         if (isEventAvailable(event.m_id, arena)) {
-            total = wrapAdd(total, event.m_probability);
+            total = WrapInt::add(total, event.m_probability);
         }
     }
     // Drawn even when total is 0, which leaves the generator as it is.
@@ -155,7 +145,7 @@ LogicChallengeEventData* LogicChallengeData::drawEvent(const LogicHomeAccess& ho
         if (!isEventAvailable(event.m_id, arena)) {
             continue;
         }
-        running = wrapAdd(running, event.m_probability);
+        running = WrapInt::add(running, event.m_probability);
         if (roll < running) {
             return new LogicChallengeEventData(event.m_id, event.m_probability, event.m_variation);
         }
@@ -241,7 +231,7 @@ int32_t LogicChallengeData::drawFromGroup(int32_t group, int32_t n, LogicCardPoo
     for (int32_t i = 0; i < available.getEntryCount(); ++i) {
         const LogicCardPool::Entry& entry = *available.getEntry(i);
         if (inGroup(entry, group)) {
-            total = wrapAdd(total, entry.m_weight);
+            total = WrapInt::add(total, entry.m_weight);
             ++matching;
         }
     }
@@ -260,7 +250,7 @@ int32_t LogicChallengeData::drawFromGroup(int32_t group, int32_t n, LogicCardPoo
             if (!inGroup(entry, group)) {
                 continue;
             }
-            running = wrapAdd(running, entry.m_weight);
+            running = WrapInt::add(running, entry.m_weight);
             if (roll < running) {
                 picked = &entry;
                 break;
@@ -272,7 +262,7 @@ int32_t LogicChallengeData::drawFromGroup(int32_t group, int32_t n, LogicCardPoo
             break;
         }
         deck.addEntry(picked->m_unit, 0, 0);
-        total = wrapSub(total, picked->m_weight);
+        total = WrapInt::sub(total, picked->m_weight);
         picked->m_weight = 0;
         --n;
         ++drawn;

@@ -12,6 +12,7 @@
 #include "foundation/data/tables/LogicShopSectionData.h"
 #include "foundation/data/tables/LogicUnitData.h"
 #include "foundation/text/String.h"
+#include "foundation/util/WrapInt.h"
 
 namespace {
 
@@ -22,21 +23,6 @@ constexpr int32_t kElementKinds[LogicStaticData::SHOP_SECTION_COUNT] = {2, 0, 1,
 constexpr int32_t kSeasonRankBoosts[10] = {100, 50, 25, 20, 18, 16, 14, 12, 11, 10};
 constexpr int32_t kAmountSearchEnd = 10000000;
 constexpr int32_t kAmountBlock = 1000;
-
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
 
 const String& emptyText()
 {
@@ -365,7 +351,7 @@ int32_t LogicStaticData::getArenaDonateCount(int32_t arena, int32_t rarity)
 
 int32_t LogicStaticData::scaleByChestRewardMul(int32_t value, int32_t arena)
 {
-    return wrapMul(value, arenaOf(arena).m_chestRewardMul) / 100;
+    return WrapInt::mul(value, arenaOf(arena).m_chestRewardMul) / 100;
 }
 
 // Units and rarities.
@@ -378,7 +364,7 @@ int32_t LogicStaticData::getUnitRarity(int32_t unit)
 
 int32_t LogicStaticData::getUnitMaxLevel(int32_t unit)
 {
-    return wrapSub(rarityOfUnit(unit).m_upgradeLevelCount, 1);
+    return WrapInt::sub(rarityOfUnit(unit).m_upgradeLevelCount, 1);
 }
 
 int32_t LogicStaticData::getUnitGoldConversionValue(int32_t unit)
@@ -717,7 +703,7 @@ int32_t LogicStaticData::getResourceDiamondCost(int32_t amount)
         half = 4500;
         span = 9000;
     }
-    return wrapAdd(low, wrapAdd(wrapMul(wrapSub(high, low), step), half) / span);
+    return WrapInt::add(low, WrapInt::add(WrapInt::mul(WrapInt::sub(high, low), step), half) / span);
 }
 
 int32_t LogicStaticData::getResourceAmountForDiamonds(int32_t diamonds)
@@ -807,7 +793,7 @@ int32_t LogicStaticData::getSeasonResetScore(int32_t score)
     if (score <= 3700) {
         return score;
     }
-    int32_t reset = wrapAdd(wrapSub(wrapMul(score, 50), 184901) / 100, 3700);
+    int32_t reset = WrapInt::add(WrapInt::sub(WrapInt::mul(score, 50), 184901) / 100, 3700);
     if (reset > 4900) {
         reset = 4900;
     }
@@ -870,7 +856,7 @@ int32_t LogicStaticData::getAchievementTierForValue(const LogicAchievementData& 
 const LogicAchievementTierData* LogicStaticData::getAchievementTier(const LogicAchievementData& achievement,
                                                                     int32_t reached, int32_t index)
 {
-    const int32_t next = wrapAdd(reached, 1);
+    const int32_t next = WrapInt::add(reached, 1);
     return achievement.getTier(index < next ? index : next);
 }
 

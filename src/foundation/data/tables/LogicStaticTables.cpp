@@ -22,6 +22,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/ResourceStream.h"
 #include "foundation/text/String.h"
+#include "foundation/util/WrapInt.h"
 
 #include <cstddef>
 #include <memory>
@@ -58,24 +59,6 @@ std::string g_loadError;
 
 const int32_t kTypeZeroCards[5] = {3, 3, 3, 3, 4};
 const int32_t kTypeZeroGold[5] = {15, 14, 13, 15, 14};
-
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-// Truncating 32-bit division; 0 for a zero divisor, and INT32_MIN / -1 wraps
-// to INT32_MIN instead of trapping.
-int32_t divide(int32_t a, int32_t b)
-{
-    if (b == 0) {
-        return 0;
-    }
-    if (b == -1) {
-        return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-    }
-    return a / b;
-}
 
 int32_t clampArena(int32_t arena)
 {
@@ -598,7 +581,7 @@ int32_t LogicStaticTables::getChestCardCount(int32_t type, int32_t arena, int32_
     }
     const int32_t cards = g_tables->arenas[clampArena(arena)].getCardCount(type);
     if (boost >= 1) {
-        return divide(wrapMul(cards, static_cast<int32_t>(static_cast<uint32_t>(boost) + 100u)), 100);
+        return WrapInt::divide(WrapInt::mul(cards, WrapInt::add(boost, 100)), 100);
     }
     return cards;
 }
@@ -606,13 +589,13 @@ int32_t LogicStaticTables::getChestCardCount(int32_t type, int32_t arena, int32_
 int32_t LogicStaticTables::getChestRareCount(int32_t type, int32_t cards)
 {
     const LogicChestData* chest = chestOf(type);
-    return chest != nullptr ? divide(cards, chest->m_rareChance) : 0;
+    return chest != nullptr ? WrapInt::divide(cards, chest->m_rareChance) : 0;
 }
 
 int32_t LogicStaticTables::getChestEpicCount(int32_t type, int32_t cards)
 {
     const LogicChestData* chest = chestOf(type);
-    return chest != nullptr ? divide(cards, chest->m_epicChance) : 0;
+    return chest != nullptr ? WrapInt::divide(cards, chest->m_epicChance) : 0;
 }
 
 bool LogicStaticTables::hasChestLegendaryChance(int32_t type)
@@ -627,7 +610,7 @@ int32_t LogicStaticTables::getChestMinGold(int32_t type, int32_t arena, int32_t 
         return getChestTypeZeroGold(arena);
     }
     const LogicChestData* chest = chestOf(type);
-    return chest != nullptr ? wrapMul(cards, chest->m_minGoldPerCard) : 0;
+    return chest != nullptr ? WrapInt::mul(cards, chest->m_minGoldPerCard) : 0;
 }
 
 int32_t LogicStaticTables::getChestMaxGold(int32_t type, int32_t arena, int32_t cards)
@@ -636,7 +619,7 @@ int32_t LogicStaticTables::getChestMaxGold(int32_t type, int32_t arena, int32_t 
         return getChestTypeZeroGold(arena);
     }
     const LogicChestData* chest = chestOf(type);
-    return chest != nullptr ? wrapMul(cards, chest->m_maxGoldPerCard) : 0;
+    return chest != nullptr ? WrapInt::mul(cards, chest->m_maxGoldPerCard) : 0;
 }
 
 int32_t LogicStaticTables::getChestMinGems(int32_t type)
@@ -679,7 +662,7 @@ int32_t LogicStaticTables::getChestRarityChance(int32_t type, int32_t level, int
         if (commons <= available) {
             return chest->m_legendaryChance;
         }
-        return divide(wrapMul(chest->m_legendaryChance, commons), available);
+        return WrapInt::divide(WrapInt::mul(chest->m_legendaryChance, commons), available);
     }
 }
 
@@ -693,7 +676,7 @@ int32_t LogicStaticTables::getTimeSkipCost(int32_t seconds)
     if (seconds <= 0) {
         return 0;
     }
-    return divide(static_cast<int32_t>(static_cast<uint32_t>(wrapMul(seconds, 5)) + 3599u), 3600);
+    return WrapInt::divide(WrapInt::add(WrapInt::mul(seconds, 5), 3599), 3600);
 }
 
 int32_t LogicStaticTables::getChestUnlockSeconds(int32_t kind, int32_t type, int32_t score)

@@ -48,6 +48,8 @@ public:
     // Copy placed in a block of the allocator; free it with the size of the
     // concrete kind after calling the destructor.
     virtual b2Shape* Clone(b2BlockAllocator* allocator) const = 0;
+    // Block size of the class for `type`; 0 when there is none.
+    static int32_t GetClassSize(int32_t type);
 
     // State record without the type and the radius (the owner writes those).
     virtual void Write(b2StateStream* stream) const = 0;
