@@ -4,7 +4,7 @@
 // figure is the mean over falling, colliding and settling. The counters give
 // the mean contact count per step and the bodies in the scene.
 
-#include "tests/support/WorldTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace world_test;
+using namespace physics_test;
 
 void runScene(benchmark::State& state, const std::function<void(b2World*)>& build, int32_t window,
               const std::function<void(b2World*, int32_t)>& onStep = nullptr)

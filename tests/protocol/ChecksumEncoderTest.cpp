@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/util/LogicLong.h"
+#include "foundation/util/Fnv1a.h"
 #include "foundation/text/String.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/LogicLongCodec.h"
@@ -237,11 +238,9 @@ void writeMixed(ChecksumEncoder& e)
 
 uint32_t fnv1a(const uint8_t* data, int32_t length)
 {
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < length; ++i) {
-        h = (h ^ data[i]) * 16777619u;
-    }
-    return h;
+    Fnv1a32 h;
+    h.addBytes(data, static_cast<size_t>(length));
+    return h.value();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // fixtures built with jsoncpp, a digest over every table, and a home.
 
 #include "foundation/data/tables/LogicAchievementTable.h"
+#include "foundation/util/Fnv1a.h"
 #include "foundation/data/tables/LogicArenaData.h"
 #include "foundation/data/tables/LogicBattleChestData.h"
 #include "foundation/data/tables/LogicCardPool.h"
@@ -137,19 +138,12 @@ inline Json::Value unit(int rarity, int level)
 // FNV-1a over every field of every table, in a fixed walk.
 class Digest {
 public:
-    void add(int32_t value)
-    {
-        for (int i = 0; i < 4; ++i) {
-            m_hash = (m_hash ^ ((static_cast<uint32_t>(value) >> (8 * i)) & 0xFFu)) * 16777619u;
-        }
-    }
+    void add(int32_t value) { m_hash.addInt32(value); }
     void add(bool value) { add(static_cast<int32_t>(value ? 1 : 0)); }
     void add(const String& text)
     {
         add(text.getByteLength());
-        for (int32_t i = 0; i < text.getByteLength(); ++i) {
-            m_hash = (m_hash ^ static_cast<uint8_t>(text.c_str()[i])) * 16777619u;
-        }
+        m_hash.addBytes(text.c_str(), static_cast<size_t>(text.getByteLength()));
     }
     void add(const LogicCardPool* pool)
     {
@@ -167,10 +161,10 @@ public:
             add(pool->getEntry(i)->m_group);
         }
     }
-    uint32_t value() const { return m_hash; }
+    uint32_t value() const { return m_hash.value(); }
 
 private:
-    uint32_t m_hash = 2166136261u;
+    Fnv1a32 m_hash;
 };
 
 inline uint32_t tableDigest()

@@ -1,4 +1,5 @@
 #include "foundation/battleconfig/BattleRandom.h"
+#include "foundation/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -188,12 +189,8 @@ TEST(BattleRandom, CopyCopiesThePosition)
 // 100 seeds x 10000 mixed draws, FNV-1a over every result.
 TEST(BattleRandomDigest, LongMixedSequence)
 {
-    uint32_t hash = 2166136261u;
-    auto add = [&hash](uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            hash = (hash ^ ((value >> (8 * i)) & 0xFFu)) * 16777619u;
-        }
-    };
+    Fnv1a32 hash;
+    auto add = [&hash](uint32_t value) { hash.addInt32(static_cast<int32_t>(value)); };
     for (uint32_t seed = 0; seed < 100; ++seed) {
         BattleRandom random;
         random.setSeed(seed * 2654435761u);
@@ -214,5 +211,5 @@ TEST(BattleRandomDigest, LongMixedSequence)
             }
         }
     }
-    EXPECT_EQ(hash, 0x07b31049u);
+    EXPECT_EQ(hash.value(), 0x07b31049u);
 }

@@ -1,4 +1,5 @@
 #include "foundation/text/String.h"
+#include "foundation/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@ std::vector<int32_t> walk(const std::string& bytes) {
     return out;
 }
 
-uint64_t fnv(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
-uint64_t fnvInt(uint64_t h, int64_t v) {
-    return fnv(h, &v, sizeof v);
-}
 
 } // namespace
 
@@ -493,7 +485,7 @@ TEST(StringDigestTest, PinnedDigestOverManyOperations) {
         r ^= r << 5;
         return r;
     };
-    uint64_t h = 14695981039346656037ull;
+    Fnv1a64 h;
     for (int round = 0; round < 400; ++round) {
         std::string text;
         const uint32_t len = next() % 24;
@@ -503,16 +495,16 @@ TEST(StringDigestTest, PinnedDigestOverManyOperations) {
         for (uint32_t i = 0; i < tlen; ++i) target += pieces[next() % 11];
         const String s(text.c_str());
         const String t(target.c_str());
-        h = fnvInt(h, s.getCodePointLength());
-        for (int32_t i = 0; i <= s.getCodePointLength() + 1; ++i) h = fnvInt(h, s.codePointAt(i));
-        h = fnvInt(h, s.indexOf(t, static_cast<int32_t>(next() % 4)));
+        h.addInt64(s.getCodePointLength());
+        for (int32_t i = 0; i <= s.getCodePointLength() + 1; ++i) h.addInt64(s.codePointAt(i));
+        h.addInt64(s.indexOf(t, static_cast<int32_t>(next() % 4)));
         const String rep = s.replace(t, String("<>"));
-        h = fnv(h, rep.c_str(), static_cast<size_t>(rep.getByteLength()));
-        h = fnvInt(h, rep.getCodePointLength());
+        h.addBytes(rep.c_str(), static_cast<size_t>(rep.getByteLength()));
+        h.addInt64(rep.getCodePointLength());
         const auto b = static_cast<int32_t>(next() % 8);
         const String sub = s.substring(b, b + static_cast<int32_t>(next() % 8));
-        h = fnv(h, sub.c_str(), static_cast<size_t>(sub.getByteLength()));
-        h = fnvInt(h, sub.getCodePointLength());
+        h.addBytes(sub.c_str(), static_cast<size_t>(sub.getByteLength()));
+        h.addInt64(sub.getCodePointLength());
     }
-    EXPECT_EQ(h, 16147297866080464704ull);
+    EXPECT_EQ(h.value(), 16147297866080464704ull);
 }

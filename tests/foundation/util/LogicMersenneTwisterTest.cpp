@@ -1,4 +1,5 @@
 #include "foundation/util/LogicMersenneTwister.h"
+#include "foundation/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +80,12 @@ TEST(LogicMersenneTwister, RandOfNothingDrawsNothing)
 TEST(LogicMersenneTwister, RandDigest)
 {
     LogicMersenneTwister generator(7);
-    uint32_t hash = 2166136261u;
+    Fnv1a32 hash;
     for (int32_t i = 0; i < 5000; ++i) {
         const int32_t value = generator.rand(1000 + i);
         ASSERT_GE(value, 0);
         ASSERT_LT(value, 1000 + i);
-        for (int b = 0; b < 4; ++b) {
-            hash = (hash ^ ((static_cast<uint32_t>(value) >> (8 * b)) & 0xFFu)) * 16777619u;
-        }
+        hash.addInt32(value);
     }
-    EXPECT_EQ(hash, 0xeed6d5bfu);
+    EXPECT_EQ(hash.value(), 0xeed6d5bfu);
 }

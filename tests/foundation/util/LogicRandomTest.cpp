@@ -1,4 +1,5 @@
 #include "foundation/util/LogicRandom.h"
+#include "foundation/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@ std::vector<int32_t> draw(int32_t seed, int32_t n, int count)
         values.push_back(random.rand(n));
     }
     return values;
-}
-
-uint64_t fnv1a(uint64_t hash, int32_t value)
-{
-    uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        hash ^= (bits >> (8 * i)) & 0xFF;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
 }
 
 } // namespace
@@ -94,13 +85,13 @@ TEST(LogicRandomTest, PinnedDigestOfLongSequences)
 {
     const int32_t seeds[] = {0, 1, -1, 12345, INT32_MIN, INT32_MAX, 0x5EED};
     const int32_t bounds[] = {1, 2, 3, 7, 10, 100, 1000, 65536, INT32_MAX};
-    uint64_t hash = 0xcbf29ce484222325ull;
+    Fnv1a64 hash;
     for (int32_t seed : seeds) {
         LogicRandom random(seed);
         for (int i = 0; i < 10000; ++i) {
-            hash = fnv1a(hash, random.rand(bounds[i % 9]));
+            hash.addInt32(random.rand(bounds[i % 9]));
         }
-        hash = fnv1a(hash, random.getIteratedRandomSeed());
+        hash.addInt32(random.getIteratedRandomSeed());
     }
-    EXPECT_EQ(hash, 0x984ae6574e1d19ffull);
+    EXPECT_EQ(hash.value(), 0x984ae6574e1d19ffull);
 }

@@ -1,4 +1,5 @@
 #include "foundation/util/MurmurHash2.h"
+#include "foundation/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,13 @@ TEST(PacksMurmurHash2, HighBytesAreUnsigned)
 
 TEST(PacksMurmurHash2, Digest)
 {
-    uint32_t digest = 0x811c9dc5u;
+    Fnv1a32 digest;
     for (int i = 0; i < 1000; ++i) {
         const std::string name = ("name_" + std::to_string(i)).substr(0, static_cast<size_t>(i % 13 + 1));
         const uint32_t hash = f::murmurHash2(name.c_str());
-        for (int b = 0; b < 4; ++b) {
-            digest ^= (hash >> (8 * b)) & 0xffu;
-            digest *= 0x01000193u;
-        }
+        digest.addInt32(static_cast<int32_t>(hash));
     }
-    EXPECT_EQ(digest, 0x2d493e33u);
+    EXPECT_EQ(digest.value(), 0x2d493e33u);
 }
 
 } // namespace

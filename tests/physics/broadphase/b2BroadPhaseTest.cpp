@@ -1,5 +1,6 @@
 #include "physics/broadphase/b2BroadPhase.h"
 #include "physics/common/b2Settings.h"
+#include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -376,40 +377,17 @@ TEST(PhysicsBroadPhase, AllocationsBalance)
 namespace
 {
 
-class Fnv1a64
-{
-public:
-    void addInt(int32_t v)
-    {
-        const uint32_t u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-        {
-            m_hash ^= (u >> (8 * i)) & 0xFFu;
-            m_hash *= 0x100000001B3ull;
-        }
-    }
-    void add(const b2AABB& b)
-    {
-        addInt(b.lowerBound.x.raw());
-        addInt(b.lowerBound.y.raw());
-        addInt(b.upperBound.x.raw());
-        addInt(b.upperBound.y.raw());
-    }
-    uint64_t value() const { return m_hash; }
-
-private:
-    uint64_t m_hash = 0xCBF29CE484222325ull;
-};
+using physics_test::Digest;
 
 struct DigestPairs
 {
     void AddPair(void* a, void* b)
     {
-        hash->addInt(static_cast<int32_t>(static_cast<const int*>(a) - base));
-        hash->addInt(static_cast<int32_t>(static_cast<const int*>(b) - base));
+        hash->add(static_cast<int32_t>(static_cast<const int*>(a) - base));
+        hash->add(static_cast<int32_t>(static_cast<const int*>(b) - base));
         ++count;
     }
-    Fnv1a64* hash;
+    Digest* hash;
     const int* base;
     int64_t count;
 };
@@ -418,18 +396,18 @@ struct DigestQuery
 {
     bool QueryCallback(int32_t id)
     {
-        hash->addInt(id);
+        hash->add(id);
         return true;
     }
-    Fnv1a64* hash;
+    Digest* hash;
 };
 
 struct DigestRay
 {
     b2Fixed RayCastCallback(const b2RayCastInput& input, int32_t id)
     {
-        hash->addInt(id);
-        hash->addInt(input.maxFraction.raw());
+        hash->add(id);
+        hash->add(input.maxFraction.raw());
         switch (id % 3)
         {
         case 0:
@@ -440,14 +418,14 @@ struct DigestRay
             return input.maxFraction;
         }
     }
-    Fnv1a64* hash;
+    Digest* hash;
 };
 
 // A pinned sequence of creations, moves, touches and removals with regular
 // pair updates, then box queries and ray casts over the final tree.
 uint64_t broadPhaseDigest(bool* valid, int64_t* reported)
 {
-    Fnv1a64 h;
+    Digest h;
     b2BroadPhase bp;
     static int tags[2000];
     std::vector<std::pair<int32_t, b2AABB>> live;
@@ -492,39 +470,39 @@ uint64_t broadPhaseDigest(bool* valid, int64_t* reported)
             DigestPairs pairs{&h, tags, 0};
             bp.UpdatePairs(&pairs);
             *reported += pairs.count;
-            h.addInt(-1);
+            h.add(-1);
         }
     }
 
     *valid = bp.Validate();
     const b2DynamicTree& tree = bp.GetTree();
-    h.addInt(tree.GetRoot());
-    h.addInt(tree.GetNodeCount());
-    h.addInt(tree.GetNodeCapacity());
-    h.addInt(tree.GetFreeList());
-    h.addInt(tree.GetInsertionCount());
-    h.addInt(tree.GetHeight());
+    h.add(tree.GetRoot());
+    h.add(tree.GetNodeCount());
+    h.add(tree.GetNodeCapacity());
+    h.add(tree.GetFreeList());
+    h.add(tree.GetInsertionCount());
+    h.add(tree.GetHeight());
     for (int32_t i = 0; i < tree.GetNodeCapacity(); ++i)
     {
         const b2TreeNode* n = tree.GetNode(i);
         h.add(n->aabb);
-        h.addInt(n->parent);
-        h.addInt(n->child1);
-        h.addInt(n->child2);
-        h.addInt(n->height);
+        h.add(n->parent);
+        h.add(n->child1);
+        h.add(n->child2);
+        h.add(n->height);
     }
-    h.addInt(bp.GetProxyCount());
-    h.addInt(bp.GetMoveCount());
-    h.addInt(bp.GetMoveCapacity());
-    h.addInt(bp.GetPairCount());
-    h.addInt(bp.GetPairCapacity());
-    h.addInt(bp.GetQueryProxyId());
+    h.add(bp.GetProxyCount());
+    h.add(bp.GetMoveCount());
+    h.add(bp.GetMoveCapacity());
+    h.add(bp.GetPairCount());
+    h.add(bp.GetPairCapacity());
+    h.add(bp.GetQueryProxyId());
     for (int32_t i = 0; i < bp.GetMoveCount(); ++i)
-        h.addInt(bp.GetMoveBuffer()[i]);
+        h.add(bp.GetMoveBuffer()[i]);
     for (int32_t i = 0; i < bp.GetPairCount(); ++i)
     {
-        h.addInt(bp.GetPairBuffer()[i].proxyIdA);
-        h.addInt(bp.GetPairBuffer()[i].proxyIdB);
+        h.add(bp.GetPairBuffer()[i].proxyIdA);
+        h.add(bp.GetPairBuffer()[i].proxyIdB);
     }
 
     for (int32_t q = 0; q < 100; ++q)
@@ -535,7 +513,7 @@ uint64_t broadPhaseDigest(bool* valid, int64_t* reported)
         const int32_t w = rng.range(0, 20 * kOne);
         const int32_t hgt = rng.range(0, 20 * kOne);
         bp.Query(&query, box(x, y, x + w, y + hgt));
-        h.addInt(-1);
+        h.add(-1);
     }
 
     for (int32_t r = 0; r < 60; ++r)
@@ -546,7 +524,7 @@ uint64_t broadPhaseDigest(bool* valid, int64_t* reported)
         input.maxFraction = fx(rng.range(kOne / 2, kOne));
         DigestRay ray{&h};
         bp.RayCast(&ray, input);
-        h.addInt(-1);
+        h.add(-1);
     }
     return h.value();
 }

@@ -12,14 +12,15 @@
 #include "physics/common/b2StateStream.h"
 #include "physics/collision/b2TimeOfImpact.h"
 
-#include "support/ShapesTestUtil.h"
+#include "support/physics/FixedTestUtil.h"
+#include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-using namespace shapes_test;
+using namespace physics_test;
 
 namespace {
 
@@ -79,16 +80,16 @@ b2Transform randomTransform(Rng& rng)
 
 void addManifold(Digest& d, const b2Manifold& m)
 {
-    d.addInt(m.pointCount);
+    d.add(m.pointCount);
     if (m.pointCount <= 0)
         return;
-    d.addInt(m.type);
+    d.add(m.type);
     d.add(m.localNormal);
     d.add(m.localPoint);
     for (int32_t i = 0; i < m.pointCount; ++i)
     {
         d.add(m.points[i].localPoint);
-        d.addInt(static_cast<int32_t>(m.points[i].id.cf.indexA | m.points[i].id.cf.indexB << 8 |
+        d.add(static_cast<int32_t>(m.points[i].id.cf.indexA | m.points[i].id.cf.indexB << 8 |
                                       m.points[i].id.cf.typeA << 16 | m.points[i].id.cf.typeB << 24));
     }
 }
@@ -152,7 +153,7 @@ void addShapeQueries(Digest& d, Rng& rng, const b2Shape& shape, const b2Transfor
     b2StateStream stream(buf, sizeof buf);
     shape.Write(&stream);
     for (int64_t i = 0; i < stream.GetPosition(); ++i)
-        d.addInt(buf[i]);
+        d.add(buf[i]);
 }
 
 void addDistance(Digest& d, const b2Shape& a, int32_t ia, const b2Transform& xfA, const b2Shape& b, int32_t ib,
@@ -173,8 +174,8 @@ void addDistance(Digest& d, const b2Shape& a, int32_t ia, const b2Transform& xfA
         d.add(out.pointA);
         d.add(out.pointB);
         d.add(out.distance);
-        d.addInt(out.iterations);
-        d.addInt(cache.count);
+        d.add(out.iterations);
+        d.add(cache.count);
         d.add(cache.metric);
     }
     d.add(b2TestOverlap(&a, ia, &b, ib, xfA, xfB));
@@ -201,7 +202,7 @@ void addTimeOfImpact(Digest& d, Rng& rng, const b2Shape& a, const b2Shape& b)
     in.tMax = rng.fixedIn(0.25, 1.0);
     b2TOIOutput out;
     b2TimeOfImpact(&out, &in);
-    d.addInt(out.state);
+    d.add(out.state);
     d.add(out.t);
 }
 

@@ -4,13 +4,14 @@
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 
-#include "support/ShapesTestUtil.h"
+#include "support/physics/FixedTestUtil.h"
+#include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-using namespace shapes_test;
+using namespace physics_test;
 
 namespace {
 

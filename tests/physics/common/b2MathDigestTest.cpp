@@ -3,6 +3,8 @@
 // out with every compiler and optimisation level.
 
 #include "physics/common/b2Math.h"
+#include "support/physics/FixedTestUtil.h"
+#include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,71 +15,9 @@
 namespace
 {
 
-class Fnv1a64
-{
-public:
-    void addInt(int32_t v)
-    {
-        const uint32_t u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            addByte(static_cast<uint8_t>(u >> (8 * i)));
-    }
-    void add(b2Fixed f) { addInt(f.raw()); }
-    void add(const b2Vec2& v)
-    {
-        add(v.x);
-        add(v.y);
-    }
-    void add(const b2Vec3& v)
-    {
-        add(v.x);
-        add(v.y);
-        add(v.z);
-    }
-    void add(const b2Rot& q)
-    {
-        add(q.s);
-        add(q.c);
-    }
-    void add(float f)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        addInt(static_cast<int32_t>(bits));
-    }
-    uint64_t value() const { return m_hash; }
+using physics_test::Digest;
+using physics_test::Rng;
 
-private:
-    void addByte(uint8_t b)
-    {
-        m_hash ^= b;
-        m_hash *= 0x100000001B3ull;
-    }
-
-    uint64_t m_hash = 0xCBF29CE484222325ull;
-};
-
-class XorShift32
-{
-public:
-    explicit XorShift32(uint32_t seed) : m_state(seed) {}
-    uint32_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 17;
-        m_state ^= m_state << 5;
-        return m_state;
-    }
-    int32_t nextInt() { return static_cast<int32_t>(next()); }
-    // Uniform-ish raw value in [-limit, limit).
-    int32_t nextIn(int32_t limit)
-    {
-        return static_cast<int32_t>(next() % (2u * static_cast<uint32_t>(limit))) - limit;
-    }
-
-private:
-    uint32_t m_state;
-};
 
 b2Fixed F(int32_t raw) { return b2Fixed::fromRaw(raw); }
 
@@ -94,7 +34,7 @@ const std::vector<int32_t>& specials()
 
 uint64_t scalarDigest()
 {
-    Fnv1a64 h;
+    Digest h;
     const std::vector<int32_t>& sp = specials();
     for (int32_t a : sp)
     {
@@ -111,7 +51,7 @@ uint64_t scalarDigest()
         h.add(b2Fixed::fromInt(a));
     }
 
-    XorShift32 rng(0x12345678u);
+    Rng rng(0x12345678u);
     for (int i = 0; i < 20000; ++i)
     {
         const int32_t a = rng.nextInt();
@@ -132,7 +72,7 @@ uint64_t scalarDigest()
 
 uint64_t rootAndTrigDigest()
 {
-    Fnv1a64 h;
+    Digest h;
     for (int32_t a : specials())
     {
         h.add(b2Sqrt(F(a)));
@@ -143,7 +83,7 @@ uint64_t rootAndTrigDigest()
     }
     for (int32_t x = -1; x < (1 << 24); x += 997)
         h.add(b2Sqrt(F(x)));
-    XorShift32 rng(0x9E3779B9u);
+    Rng rng(0x9E3779B9u);
     for (int i = 0; i < 20000; ++i)
     {
         const int32_t a = rng.nextInt();
@@ -170,8 +110,8 @@ uint64_t rootAndTrigDigest()
 
 uint64_t conversionDigest()
 {
-    Fnv1a64 h;
-    XorShift32 rng(0xC0FFEE11u);
+    Digest h;
+    Rng rng(0xC0FFEE11u);
     for (int i = 0; i < 40000; ++i)
     {
         // Random bit patterns: covers NaN, infinities, subnormals, both signs.
@@ -199,14 +139,14 @@ uint64_t conversionDigest()
 }
 
 // Draws are separate statements: argument evaluation order is unspecified.
-b2Vec2 randomVec(XorShift32& rng, int32_t limit)
+b2Vec2 randomVec(Rng& rng, int32_t limit)
 {
     const int32_t x = rng.nextIn(limit);
     const int32_t y = rng.nextIn(limit);
     return b2Vec2(F(x), F(y));
 }
 
-b2Vec3 randomVec3(XorShift32& rng, int32_t limit)
+b2Vec3 randomVec3(Rng& rng, int32_t limit)
 {
     const int32_t x = rng.nextIn(limit);
     const int32_t y = rng.nextIn(limit);
@@ -216,8 +156,8 @@ b2Vec3 randomVec3(XorShift32& rng, int32_t limit)
 
 uint64_t vectorDigest()
 {
-    Fnv1a64 h;
-    XorShift32 rng(0x0BADF00Du);
+    Digest h;
+    Rng rng(0x0BADF00Du);
     for (int i = 0; i < 10000; ++i)
     {
         const b2Vec2 a = randomVec(rng, 200 << 16);
@@ -271,8 +211,8 @@ uint64_t vectorDigest()
 
 uint64_t matrixDigest()
 {
-    Fnv1a64 h;
-    XorShift32 rng(0x5EED5EEDu);
+    Digest h;
+    Rng rng(0x5EED5EEDu);
     for (int i = 0; i < 10000; ++i)
     {
         // Mix of magnitudes so all three inverse paths are taken.

@@ -3,12 +3,12 @@
 // rounding, operation order, list order or island order shows here; the same
 // values must come out of every compiler and optimisation level.
 
-#include "support/WorldTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
 
-using namespace world_test;
+using namespace physics_test;
 
 namespace
 {

@@ -2,14 +2,14 @@
 // stay in their box, chains hold together, explosions push outwards.
 // Tolerances come from the geometry (polygon skin 0.01, linear slop 0.005).
 
-#include "support/WorldTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-using namespace world_test;
+using namespace physics_test;
 
 namespace
 {

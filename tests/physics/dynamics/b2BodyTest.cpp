@@ -1,7 +1,7 @@
 // Bodies and fixtures: mass computation, type changes, teleporting,
 // activity, filtering and the body and fixture state records.
 
-#include "support/WorldTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include "physics/dynamics/joints/b2DistanceJoint.h"
 #include "physics/common/b2StateStream.h"
@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-using namespace world_test;
+using namespace physics_test;
 
 namespace
 {

@@ -2,7 +2,7 @@
 // magnitude, direction and application point, and that it pushes harder
 // when closer.
 
-#include "support/WorldTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include "physics/collision/shapes/b2ChainShape.h"
 #include "physics/dynamics/b2Explosion.h"
@@ -11,7 +11,7 @@
 
 #include <vector>
 
-using namespace world_test;
+using namespace physics_test;
 
 namespace
 {

@@ -2,7 +2,7 @@
 // parts of the step (forces, damping, motion limits, sleeping, continuous
 // collision) and debug drawing.
 
-#include "support/WorldTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include "physics/collision/shapes/b2ChainShape.h"
 #include "physics/dynamics/joints/b2DistanceJoint.h"
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace world_test;
+using namespace physics_test;
 
 namespace
 {

@@ -2,13 +2,14 @@
 #include "physics/particles/b2ParticleSystem.h"
 #include "physics/dynamics/b2WorldCallbacks.h"
 
-#include "support/WorldTestUtil.h"
+#include "foundation/util/Fnv1a.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace world_test;
+using namespace physics_test;
 
 namespace {
 
@@ -129,29 +130,21 @@ public:
     bool tried = false;
 };
 
-uint64_t fnv(uint64_t h, int32_t v)
+// Starts from its own value, not the FNV basis, as when it was pinned.
+uint64_t digestParticles(const b2ParticleSystem* system, uint64_t start = 1469598103934665603ull)
 {
-    for (int k = 0; k < 4; ++k)
-    {
-        h ^= static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-uint64_t digestParticles(const b2ParticleSystem* system, uint64_t h = 1469598103934665603ull)
-{
+    Fnv1a64 h(start);
     const b2Vec2* p = system->GetPositionBuffer();
     const b2Vec2* v = system->GetVelocityBuffer();
-    h = fnv(h, system->GetParticleCount());
+    h.addInt32(system->GetParticleCount());
     for (int32_t i = 0; i < system->GetParticleCount(); ++i)
     {
-        h = fnv(h, p[i].x.raw());
-        h = fnv(h, p[i].y.raw());
-        h = fnv(h, v[i].x.raw());
-        h = fnv(h, v[i].y.raw());
+        h.addInt32(p[i].x.raw());
+        h.addInt32(p[i].y.raw());
+        h.addInt32(v[i].x.raw());
+        h.addInt32(v[i].y.raw());
     }
-    return h;
+    return h.value();
 }
 
 b2Fixed maxSpeedOf(const b2ParticleSystem* system)

@@ -2,7 +2,7 @@
 // and get the uninterrupted run bit for bit; what the record leaves out; and
 // refusal of cut, hostile and corrupt records with the world left empty.
 
-#include "support/WorldTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include "physics/collision/shapes/b2ChainShape.h"
 #include "physics/dynamics/joints/b2DistanceJoint.h"
@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace world_test;
+using namespace physics_test;
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "support/LogicJSONTestSupport.h"
+#include "foundation/util/Fnv1a.h"
 
 #include "foundation/data/json/LogicJSONArray.h"
 #include "foundation/data/json/LogicJSONBoolean.h"
@@ -318,18 +319,16 @@ struct TextGenerator {
 
 TEST(LogicJSONParser, PinnedDigestOfGeneratedTexts) {
     TextGenerator generator{20240611u};
-    uint64_t digest = 14695981039346656037ull;
+    Fnv1a64 digest;
     int parsed = 0;
     for (int i = 0; i < 3000; ++i) {
         std::string text;
         generator.value(text, 0);
         const std::string result = rewrite(text);
         if (result != "<fail>") ++parsed;
-        for (unsigned char c : result + "\n") {
-            digest ^= c;
-            digest *= 1099511628211ull;
-        }
+        digest.addBytes(result.data(), result.size());
+        digest.addByte('\n');
     }
     EXPECT_EQ(parsed, 2521);
-    EXPECT_EQ(digest, 3034072063707644761ull);
+    EXPECT_EQ(digest.value(), 3034072063707644761ull);
 }

@@ -3,14 +3,15 @@
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/common/b2StateStream.h"
 
-#include "support/ShapesTestUtil.h"
+#include "support/physics/FixedTestUtil.h"
+#include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-using namespace shapes_test;
+using namespace physics_test;
 
 namespace {
 

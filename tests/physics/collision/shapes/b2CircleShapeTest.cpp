@@ -2,7 +2,8 @@
 #include "physics/collision/shapes/b2CircleShape.h"
 #include "physics/common/b2StateStream.h"
 
-#include "support/ShapesTestUtil.h"
+#include "support/physics/FixedTestUtil.h"
+#include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace shapes_test;
+using namespace physics_test;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "physics/dynamics/contacts/b2ContactSolver.h"
 
-#include "support/SolverTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 #include "physics/dynamics/contacts/b2Contact.h"
 #include "physics/dynamics/b2TimeStep.h"
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-using namespace solver_test;
+using namespace physics_test;
 
 namespace
 {

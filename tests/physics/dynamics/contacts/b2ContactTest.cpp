@@ -2,7 +2,7 @@
 // warm-start carry-over, sensors, filtering, listener events and the
 // contact state record.
 
-#include "support/WorldTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
 
 #include "physics/common/b2BlockAllocator.h"
 #include "physics/collision/shapes/b2ChainShape.h"
@@ -16,7 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
-using namespace world_test;
+using namespace physics_test;
 
 namespace
 {

@@ -1,7 +1,7 @@
 // State records of the mouse, pulley, gear, wheel, friction and motor
 // joints: the base record only. What a restore loses is pinned here.
 
-#include "support/Joints2TestUtil.h"
+#include "support/physics/JointTestUtil.h"
 #include "physics/common/b2BlockAllocator.h"
 #include "physics/state/b2WorldState.h"
 
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-using namespace joints2_test;
+using namespace physics_test;
 
 namespace
 {
@@ -188,7 +188,7 @@ void swapInRestoredJoints(b2World& world, bool putBackOwn)
     std::vector<b2Joint*> fresh;
     for (b2Joint* j : old)
     {
-        const std::vector<uint8_t> bytes = stateRecord(j);
+        const std::vector<uint8_t> bytes = jointRecord(j);
         b2Joint* r = b2Joint::CreateEmpty(j->GetType(), &world.m_blockAllocator);
         r->m_bodyA = j->m_bodyA;
         r->m_bodyB = j->m_bodyB;
@@ -224,15 +224,15 @@ void swapInRestoredJoints(b2World& world, bool putBackOwn)
 
 uint64_t hashBodies(const std::vector<b2Body*>& bodies)
 {
-    Hash h;
+    Digest h(Digest::HighByteFirst);
     for (const b2Body* b : bodies)
-        h.body(b);
+        h.addBody(b);
     return h.value();
 }
 
 }  // namespace
 
-TEST(PhysicsJoints2Record, BaseRecordOnly)
+TEST(PhysicsBaseRecordJoints, BaseRecordOnly)
 {
     AllSixScene scene;
     scene.run(30);
@@ -244,15 +244,15 @@ TEST(PhysicsJoints2Record, BaseRecordOnly)
         j->m_index = 258;
         j->m_collideConnected = true;
         j->m_islandFlag = false;
-        EXPECT_EQ(stateRecord(j), (std::vector<uint8_t>{0, 0, 1, 2, 1, 0})) << type;
+        EXPECT_EQ(jointRecord(j), (std::vector<uint8_t>{0, 0, 1, 2, 1, 0})) << type;
         j->m_index = -2;
         j->m_collideConnected = false;
         j->m_islandFlag = true;
-        EXPECT_EQ(stateRecord(j), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFE, 0, 1})) << type;
+        EXPECT_EQ(jointRecord(j), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFE, 0, 1})) << type;
     }
 }
 
-TEST(PhysicsJoints2Record, RoundTripKeepsTheBaseAndZeroesTheRest)
+TEST(PhysicsBaseRecordJoints, RoundTripKeepsTheBaseAndZeroesTheRest)
 {
     AllSixScene scene;
     scene.run(30);
@@ -261,7 +261,7 @@ TEST(PhysicsJoints2Record, RoundTripKeepsTheBaseAndZeroesTheRest)
     {
         b2Joint* j = find(scene.world, type);
         j->m_index = 7;
-        const std::vector<uint8_t> bytes = stateRecord(j);
+        const std::vector<uint8_t> bytes = jointRecord(j);
         ASSERT_EQ(static_cast<int32_t>(bytes.size()), recordSize(type));
 
         b2Joint* r = b2Joint::CreateEmpty(type, &allocator);
@@ -275,7 +275,7 @@ TEST(PhysicsJoints2Record, RoundTripKeepsTheBaseAndZeroesTheRest)
         r->Read(&in);
         ASSERT_FALSE(in.HasFailed());
         EXPECT_EQ(in.GetRemaining(), 0);
-        EXPECT_EQ(stateRecord(r), bytes) << type;
+        EXPECT_EQ(jointRecord(r), bytes) << type;
         EXPECT_EQ(r->m_index, 7);
         EXPECT_EQ(r->m_islandFlag, j->m_islandFlag);
         EXPECT_EQ(r->GetCollideConnected(), j->GetCollideConnected());
@@ -329,14 +329,14 @@ TEST(PhysicsJoints2Record, RoundTripKeepsTheBaseAndZeroesTheRest)
     }
 }
 
-TEST(PhysicsJoints2Record, CutRecordsFailAndChangeNothing)
+TEST(PhysicsBaseRecordJoints, CutRecordsFailAndChangeNothing)
 {
     AllSixScene scene;
     for (b2JointType type : kTypes)
     {
         b2Joint* j = find(scene.world, type);
         j->m_index = 0x01020304;
-        std::vector<uint8_t> bytes = stateRecord(j);
+        std::vector<uint8_t> bytes = jointRecord(j);
         for (size_t cut = 0; cut < bytes.size(); ++cut)
         {
             b2Joint* r = b2Joint::CreateEmpty(type, &scene.world.m_blockAllocator);
@@ -367,7 +367,7 @@ TEST(PhysicsJoints2Record, CutRecordsFailAndChangeNothing)
     }
 }
 
-TEST(PhysicsJoints2Record, FactoryBlocksFitAndAreReturned)
+TEST(PhysicsBaseRecordJoints, FactoryBlocksFitAndAreReturned)
 {
     AllSixScene scene;
     b2BlockAllocator& allocator = scene.world.m_blockAllocator;
@@ -391,7 +391,7 @@ TEST(PhysicsJoints2Record, FactoryBlocksFitAndAreReturned)
     EXPECT_EQ(scene.world.GetJointCount(), 0);
 }
 
-TEST(PhysicsJoints2Record, RestoredJointsContinueOnceTheUnsavedMembersAreBack)
+TEST(PhysicsBaseRecordJoints, RestoredJointsContinueOnceTheUnsavedMembersAreBack)
 {
     // Twin worlds; in the second every joint is replaced by one made empty
     // and read from its record, in the same list and edge order.
@@ -409,9 +409,9 @@ TEST(PhysicsJoints2Record, RestoredJointsContinueOnceTheUnsavedMembersAreBack)
 
     for (int i = 0; i < 90; ++i)
     {
-        original.world.Step(kStep, 8, 3, 1);
-        copy.world.Step(kStep, 8, 3, 1);
-        bare.world.Step(kStep, 8, 3, 1);
+        original.world.Step(kDt, 8, 3, 1);
+        copy.world.Step(kDt, 8, 3, 1);
+        bare.world.Step(kDt, 8, 3, 1);
     }
     // With exactly the members PutBack lists restored the run goes on bit
     // for bit; without them (a plain restore) it does not.
@@ -420,12 +420,12 @@ TEST(PhysicsJoints2Record, RestoredJointsContinueOnceTheUnsavedMembersAreBack)
     const b2Joint* a = original.world.GetJointList();
     const b2Joint* b = copy.world.GetJointList();
     for (; a != nullptr && b != nullptr; a = a->GetNext(), b = b->GetNext())
-        EXPECT_EQ(stateRecord(a), stateRecord(b)) << a->GetType();
+        EXPECT_EQ(jointRecord(a), jointRecord(b)) << a->GetType();
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
 }
 
-TEST(PhysicsJoints2Record, WorldSnapshotRefusesTheseTypes)
+TEST(PhysicsBaseRecordJoints, WorldSnapshotRefusesTheseTypes)
 {
     // The world record cannot bring their parameters back, so a world
     // holding one is refused whole and the target stays empty.
@@ -435,7 +435,7 @@ TEST(PhysicsJoints2Record, WorldSnapshotRefusesTheseTypes)
     b2WorldState written;
     ASSERT_TRUE(written.Write(&bytes, &scene.world));
 
-    b2World target(V(0, -10));
+    b2World target(vec(0, -10));
     b2WorldState read;
     b2StateStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
     EXPECT_NE(read.Read(&in, &target), b2WorldState::e_ok);

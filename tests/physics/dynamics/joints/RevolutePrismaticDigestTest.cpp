@@ -8,7 +8,7 @@
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
 #include "physics/state/b2WorldState.h"
 
-#include "support/RevolutePrismaticTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-using namespace joints_test;
+using namespace physics_test;
 
 namespace
 {
@@ -30,7 +30,7 @@ void buildRevoluteChain(b2World& world)
     b2Body* prev = makeStatic(world, vec(0, 20));
     for (int i = 0; i < 12; ++i)
     {
-        b2Body* link = makeBox(world, vec(0.5 + i, 20), fx(0.5), fx(0.125), fx(i == 11 ? 4 : 1));
+        b2Body* link = makeGhostBox(world, vec(0.5 + i, 20), fx(0.5), fx(0.125), fx(i == 11 ? 4 : 1));
         b2RevoluteJointDef def;
         if (i == 0)
         {
@@ -89,7 +89,7 @@ PrismaticScene buildPrismaticScene(b2World& world)
 {
     b2Body* ground = makeStatic(world, vec(0, 0));
 
-    b2Body* wheel = makeCircle(world, vec(0, 0), fx(0.5));
+    b2Body* wheel = makeGhostCircle(world, vec(0, 0), fx(0.5));
     b2RevoluteJointDef crank;
     crank.enableMotor = true;
     crank.motorSpeed = fx(3.14);
@@ -97,12 +97,12 @@ PrismaticScene buildPrismaticScene(b2World& world)
     crank.Initialize(ground, wheel, vec(0, 0));
     world.CreateJoint(&crank);
 
-    b2Body* rod = makeBox(world, vec(1.5, 0.5), fx(1.5), fx(0.1), fx(1), fx(-0.32175));
+    b2Body* rod = makeGhostBox(world, vec(1.5, 0.5), fx(1.5), fx(0.1), fx(1), fx(-0.32175));
     b2RevoluteJointDef pinA;
     pinA.Initialize(wheel, rod, vec(0, 1));
     world.CreateJoint(&pinA);
 
-    b2Body* piston = makeBox(world, vec(3, 0), fx(0.4), fx(0.4));
+    b2Body* piston = makeGhostBox(world, vec(3, 0), fx(0.4), fx(0.4));
     b2RevoluteJointDef pinB;
     pinB.Initialize(rod, piston, vec(3, 0));
     world.CreateJoint(&pinB);
@@ -113,7 +113,7 @@ PrismaticScene buildPrismaticScene(b2World& world)
     rail.Initialize(ground, piston, vec(3, 0), vec(1, 0));
     const auto* railJoint = static_cast<const b2PrismaticJoint*>(world.CreateJoint(&rail));
 
-    b2Body* pressed = makeBox(world, vec(-3, 2), fx(0.5), fx(0.5), fx(2), fx(0.2));
+    b2Body* pressed = makeGhostBox(world, vec(-3, 2), fx(0.5), fx(0.5), fx(2), fx(0.2));
     b2PrismaticJointDef end;
     end.enableLimit = true;
     end.lowerTranslation = fx(-0.5);
@@ -124,14 +124,14 @@ PrismaticScene buildPrismaticScene(b2World& world)
     end.Initialize(ground, pressed, vec(-3, 2), vec(1, 2));
     const auto* endJoint = static_cast<const b2PrismaticJoint*>(world.CreateJoint(&end));
 
-    b2Body* carrier = makeBox(world, vec(0, 4), fx(1), fx(0.25));
+    b2Body* carrier = makeGhostBox(world, vec(0, 4), fx(1), fx(0.25));
     b2PrismaticJointDef track;
     track.enableMotor = true;
     track.motorSpeed = fx(0.5);
     track.maxMotorForce = fx(4);
     track.Initialize(ground, carrier, vec(0, 4), vec(1, 0));
     world.CreateJoint(&track);
-    b2Body* hanging = makeBox(world, vec(0, 3), fx(0.25), fx(0.25), fx(2), fx(0.4));
+    b2Body* hanging = makeGhostBox(world, vec(0, 3), fx(0.25), fx(0.25), fx(2), fx(0.4));
     b2PrismaticJointDef drop;
     drop.enableLimit = true;
     drop.lowerTranslation = fx(-0.5);
@@ -212,7 +212,7 @@ void expectWorldRecordContinues(void (*build)(b2World&), int before, int after, 
     }
     const b2Joint* jo = original.GetJointList();
     for (const b2Joint* jc = copy.GetJointList(); jc != nullptr; jc = jc->GetNext(), jo = jo->GetNext())
-        EXPECT_EQ(writeRecord(*jc), writeRecord(*jo));
+        EXPECT_EQ(jointRecord(jc), jointRecord(jo));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // contact solver formula, its rounding or its order shows here; the value
 // must be the same from every compiler and optimisation level.
 
-#include "support/SolverTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 #include "physics/dynamics/joints/b2DistanceJoint.h"
 #include "physics/dynamics/joints/b2RopeJoint.h"
 #include "physics/dynamics/joints/b2WeldJoint.h"
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-using namespace solver_test;
+using namespace physics_test;
 
 namespace
 {
@@ -103,7 +103,7 @@ struct JointScene
 
 }  // namespace
 
-TEST(PhysicsDigestJoints, SmallJointedScene)
+TEST(PhysicsDigestWeldDistanceRope, SmallJointedScene)
 {
     JointScene scene;
     Digest digest;
@@ -114,8 +114,8 @@ TEST(PhysicsDigestJoints, SmallJointedScene)
             digest.addBody(b);
     }
     for (const b2Joint* j = scene.world.GetJointList(); j; j = j->GetNext())
-        for (uint8_t byte : record(j))
-            digest.addInt(byte);
+        for (uint8_t byte : jointRecord(j))
+            digest.add(byte);
 
     // Sanity: the scene is still held together.
     for (const b2Joint* j = scene.world.GetJointList(); j; j = j->GetNext())

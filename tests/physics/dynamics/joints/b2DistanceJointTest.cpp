@@ -1,12 +1,12 @@
 #include "physics/dynamics/joints/b2DistanceJoint.h"
 
-#include "support/SolverTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace solver_test;
+using namespace physics_test;
 
 namespace
 {
@@ -86,7 +86,7 @@ TEST(PhysicsJointDistance, RigidRodKeepsItsLength)
     double lowest = 0;
     for (int i = 0; i < 240; ++i)
     {
-        step(p.world, 1);
+        stepPrecise(p.world, 1);
         ASSERT_NEAR(p.span(), 2.0, 0.01) << i;
         lowest = std::fmin(lowest, toDouble(p.bob->GetPosition().y));
     }
@@ -112,7 +112,7 @@ TEST(PhysicsJointDistance, SpringStretchesUnderLoad)
         def.dampingRatio = fx(1);
         def.Initialize(ground, bob, vec(0, 0), vec(0, -2));
         world.CreateJoint(&def);
-        step(world, 180);
+        stepPrecise(world, 180);
         const double y = toDouble(bob->GetPosition().y);
         if (hz > 0)
         {
@@ -139,7 +139,7 @@ TEST(PhysicsJointDistance, CloseAnchorsHaveNoDirection)
     {
         Direct d(c.gap, fx(1));
         d.b->m_linearVelocity = vec(1, 0);
-        SolverArrays arrays(d.a, d.b);
+        Island arrays({d.a, d.b}, false);
         d.joint->InitVelocityConstraints(arrays.data);
         if (c.normalised)
         {
@@ -168,7 +168,7 @@ TEST(PhysicsJointDistance, PositionToleranceIsStrict)
     for (const Case& k : {Case{0, true}, Case{326, true}, Case{327, false}, Case{-326, true}, Case{-327, false}})
     {
         Direct d(65536, raw(65536 - k.c));
-        SolverArrays arrays(d.a, d.b);
+        Island arrays({d.a, d.b}, false);
         d.joint->InitVelocityConstraints(arrays.data);
         EXPECT_EQ(d.joint->SolvePositionConstraints(arrays.data), k.okay) << k.c;
     }
@@ -178,7 +178,7 @@ TEST(PhysicsJointDistance, PositionCorrectionIsClamped)
 {
     // Ten units too long: each call closes the gap by at most 0.2.
     Direct d(fx(11).raw(), fx(1));
-    SolverArrays arrays(d.a, d.b);
+    Island arrays({d.a, d.b}, false);
     d.joint->InitVelocityConstraints(arrays.data);
     EXPECT_FALSE(d.joint->SolvePositionConstraints(arrays.data));
     const double gap = toDouble(arrays.positions[1].c.x - arrays.positions[0].c.x);
@@ -188,7 +188,7 @@ TEST(PhysicsJointDistance, PositionCorrectionIsClamped)
 TEST(PhysicsJointDistance, SpringNeverCorrectsPositions)
 {
     Direct d(fx(3).raw(), fx(1), fx(4));
-    SolverArrays arrays(d.a, d.b);
+    Island arrays({d.a, d.b}, false);
     d.joint->InitVelocityConstraints(arrays.data);
     EXPECT_NE(d.joint->m_gamma.raw(), 0);
     EXPECT_NE(d.joint->m_bias.raw(), 0);
@@ -209,13 +209,13 @@ TEST(PhysicsJointDistance, WarmStartScalesTheImpulse)
 {
     Direct d(fx(2).raw(), fx(2));
     d.joint->m_impulse = fx(1);
-    SolverArrays warm(d.a, d.b, true, fx(0.5));
+    Island warm({d.a, d.b}, true, fx(0.5));
     d.joint->InitVelocityConstraints(warm.data);
     EXPECT_EQ(d.joint->m_impulse, fx(0.5));
     EXPECT_LT(warm.velocities[0].v.x.raw(), 0);
     EXPECT_GT(warm.velocities[1].v.x.raw(), 0);
 
-    SolverArrays cold(d.a, d.b, false);
+    Island cold({d.a, d.b}, false);
     d.joint->InitVelocityConstraints(cold.data);
     EXPECT_EQ(d.joint->m_impulse.raw(), 0);
     EXPECT_EQ(cold.velocities[1].v, b2Vec2());
@@ -224,11 +224,11 @@ TEST(PhysicsJointDistance, WarmStartScalesTheImpulse)
 TEST(PhysicsJointDistance, RecordRoundTrip)
 {
     Pendulum p(2.0, 0.1);
-    step(p.world, 25);
+    stepPrecise(p.world, 25);
     b2DistanceJoint* j = p.joint;
     ASSERT_NE(j->m_impulse.raw(), 0);
 
-    const std::vector<uint8_t> bytes = record(j);
+    const std::vector<uint8_t> bytes = jointRecord(j);
     ASSERT_EQ(bytes.size(), 46u);
     // length is the last field: 2.0.
     EXPECT_EQ(bytes[42], 0x00);
@@ -248,6 +248,6 @@ TEST(PhysicsJointDistance, RecordRoundTrip)
     EXPECT_EQ(r->m_gamma, j->m_gamma);
     EXPECT_EQ(r->m_impulse, j->m_impulse);
     EXPECT_EQ(r->m_length, j->m_length);
-    EXPECT_EQ(record(r), bytes);
+    EXPECT_EQ(jointRecord(r), bytes);
     b2Joint::Destroy(r, &p.world.m_blockAllocator);
 }

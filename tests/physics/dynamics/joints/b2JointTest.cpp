@@ -1,6 +1,6 @@
 #include "physics/dynamics/joints/b2Joint.h"
 
-#include "support/SolverTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 #include "physics/common/b2BlockAllocator.h"
 #include "physics/dynamics/joints/b2DistanceJoint.h"
 #include "physics/dynamics/joints/b2PrismaticJoint.h"
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-using namespace solver_test;
+using namespace physics_test;
 
 namespace
 {
@@ -88,7 +88,7 @@ TEST(PhysicsJointFactory, RecordSizes)
     {
         b2Joint* j = p.world.CreateJoint(def);
         ASSERT_NE(j, nullptr) << def->type;
-        EXPECT_EQ(static_cast<int32_t>(record(j).size()), recordSizeOf(def->type)) << def->type;
+        EXPECT_EQ(static_cast<int32_t>(jointRecord(j).size()), recordSizeOf(def->type)) << def->type;
     }
 }
 
@@ -185,7 +185,7 @@ TEST(PhysicsJointFactory, CreateEmptyIsAllZero)
         EXPECT_EQ(j->m_edgeA.joint, nullptr);
         EXPECT_FALSE(j->GetCollideConnected());
 
-        const std::vector<uint8_t> bytes = record(j);
+        const std::vector<uint8_t> bytes = jointRecord(j);
         ASSERT_EQ(static_cast<int32_t>(bytes.size()), recordSizeOf(type));
         for (uint8_t b : bytes)
             EXPECT_EQ(b, 0) << type;
@@ -220,7 +220,7 @@ TEST(PhysicsJointFactory, BaseRecordBytes)
         EXPECT_EQ(buffer[i], expected[i]) << i;
 
     // The full record starts with the same six bytes.
-    const std::vector<uint8_t> full = record(j);
+    const std::vector<uint8_t> full = jointRecord(j);
     ASSERT_GE(full.size(), 6u);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(full[i], expected[i]) << i;
@@ -256,14 +256,14 @@ TEST(PhysicsJointFactory, TruncatedRecordFailsAndChangesNothing)
         def->userData = &tag;
         b2Joint* j = p.world.CreateJoint(def);
         ASSERT_NE(j, nullptr);
-        step(p.world, 5);
-        const std::vector<uint8_t> before = record(j);
+        stepPrecise(p.world, 5);
+        const std::vector<uint8_t> before = jointRecord(j);
 
         // A record of a joint in another state, cut short at every length.
         b2Joint* other = b2Joint::CreateEmpty(def->type, &p.world.m_blockAllocator);
         other->m_index = 7;
         other->m_collideConnected = true;
-        const std::vector<uint8_t> source = record(other);
+        const std::vector<uint8_t> source = jointRecord(other);
         b2Joint::Destroy(other, &p.world.m_blockAllocator);
 
         for (size_t n = 0; n < source.size(); ++n)
@@ -271,7 +271,7 @@ TEST(PhysicsJointFactory, TruncatedRecordFailsAndChangesNothing)
             b2StateStream in(source.data(), static_cast<int64_t>(n));
             j->Read(&in);
             EXPECT_TRUE(in.HasFailed()) << def->type << " at " << n;
-            EXPECT_EQ(record(j), before) << def->type << " at " << n;
+            EXPECT_EQ(jointRecord(j), before) << def->type << " at " << n;
             EXPECT_EQ(j->GetUserData(), &tag);
         }
 
@@ -279,7 +279,7 @@ TEST(PhysicsJointFactory, TruncatedRecordFailsAndChangesNothing)
         b2StateStream failed(source.data(), static_cast<int64_t>(source.size()));
         failed.SetFailed();
         j->Read(&failed);
-        EXPECT_EQ(record(j), before);
+        EXPECT_EQ(jointRecord(j), before);
 
         // Writing into too small a buffer fails the stream.
         std::vector<uint8_t> small(source.size() - 1);
@@ -296,13 +296,13 @@ TEST(PhysicsJointFactory, DumpAndShiftOriginChangeNothing)
     for (b2JointDef* def : defs.all())
     {
         b2Joint* j = p.world.CreateJoint(def);
-        step(p.world, 3);
-        const std::vector<uint8_t> before = record(j);
+        stepPrecise(p.world, 3);
+        const std::vector<uint8_t> before = jointRecord(j);
         const b2Vec2 anchorA = j->GetAnchorA();
         const b2Vec2 anchorB = j->GetAnchorB();
         j->Dump();
         j->ShiftOrigin(vec(10, -3));
-        EXPECT_EQ(record(j), before) << def->type;
+        EXPECT_EQ(jointRecord(j), before) << def->type;
         EXPECT_EQ(j->GetAnchorA(), anchorA) << def->type;
         EXPECT_EQ(j->GetAnchorB(), anchorB) << def->type;
     }
@@ -352,11 +352,11 @@ TEST(PhysicsJointFactory, RestoredJointContinuesTheRun)
         b2World restored(vec(0, -10));
         b2Body* bob1 = build(straight);
         b2Body* bob2 = build(restored);
-        step(straight, 40);
-        step(restored, 40);
+        stepPrecise(straight, 40);
+        stepPrecise(restored, 40);
 
         b2Joint* old = restored.GetJointList();
-        const std::vector<uint8_t> bytes = record(old);
+        const std::vector<uint8_t> bytes = jointRecord(old);
         ASSERT_EQ(static_cast<int32_t>(bytes.size()), recordSizeOf(type));
         b2Body* a = old->GetBodyA();
         b2Body* b = old->GetBodyB();
@@ -370,18 +370,18 @@ TEST(PhysicsJointFactory, RestoredJointContinuesTheRun)
         j->Read(&in);
         ASSERT_FALSE(in.HasFailed());
         EXPECT_EQ(in.GetPosition(), static_cast<int64_t>(bytes.size()));
-        EXPECT_EQ(record(j), bytes);
+        EXPECT_EQ(jointRecord(j), bytes);
         restored.LinkJoint(j);
 
         for (int i = 0; i < 80; ++i)
         {
-            step(straight, 1);
-            step(restored, 1);
+            stepPrecise(straight, 1);
+            stepPrecise(restored, 1);
             ASSERT_EQ(bob1->GetPosition(), bob2->GetPosition()) << type << " step " << i;
             ASSERT_EQ(bob1->GetAngle(), bob2->GetAngle()) << type << " step " << i;
             ASSERT_EQ(bob1->GetLinearVelocity(), bob2->GetLinearVelocity()) << type << " step " << i;
             ASSERT_EQ(bob1->GetAngularVelocity(), bob2->GetAngularVelocity()) << type << " step " << i;
         }
-        EXPECT_EQ(record(straight.GetJointList()), record(restored.GetJointList())) << type;
+        EXPECT_EQ(jointRecord(straight.GetJointList()), jointRecord(restored.GetJointList())) << type;
     }
 }

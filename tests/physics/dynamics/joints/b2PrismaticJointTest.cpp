@@ -1,6 +1,6 @@
 #include "physics/dynamics/joints/b2PrismaticJoint.h"
 
-#include "support/RevolutePrismaticTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 #include "physics/dynamics/b2TimeStep.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-using namespace joints_test;
+using namespace physics_test;
 
 namespace
 {
@@ -35,7 +35,7 @@ struct RailScene
 {
     b2World world{vec(0, -10)};
     b2Body* ground = makeStatic(world, vec(0, 0));
-    b2Body* box = makeBox(world, vec(0, 0), fx(0.5), fx(0.5));
+    b2Body* box = makeGhostBox(world, vec(0, 0), fx(0.5), fx(0.5));
     b2PrismaticJoint* joint = nullptr;
 
     explicit RailScene(b2PrismaticJointDef def = {}, const b2Vec2& axis = vec(0, 1))
@@ -49,7 +49,7 @@ struct SolverRig
 {
     b2World world{vec(0, 0)};
     b2Body* ground = makeStatic(world, vec(0, 0));
-    b2Body* box = makeBox(world, vec(0, 0), fx(0.5), fx(0.5));
+    b2Body* box = makeGhostBox(world, vec(0, 0), fx(0.5), fx(0.5));
     b2PrismaticJoint* joint = nullptr;
     b2Position positions[2];
     b2Velocity velocities[2];
@@ -74,8 +74,8 @@ struct SolverRig
 TEST(PhysicsJointPrismatic, DefinitionNormalisesOnlyInTheJoint)
 {
     b2World world(vec(0, -10));
-    b2Body* a = makeBox(world, vec(1, 1), fx(0.5), fx(0.5), fx(1), fx(0.5));
-    b2Body* b = makeBox(world, vec(2, 3), fx(0.5), fx(0.5), fx(1), fx(0.75));
+    b2Body* a = makeGhostBox(world, vec(1, 1), fx(0.5), fx(0.5), fx(1), fx(0.5));
+    b2Body* b = makeGhostBox(world, vec(2, 3), fx(0.5), fx(0.5), fx(1), fx(0.75));
 
     b2PrismaticJointDef def;
     EXPECT_EQ(def.type, e_prismaticJoint);
@@ -133,7 +133,7 @@ TEST(PhysicsJointPrismatic, RecordLayout)
     j.m_enableMotor = false;
     j.m_limitState = e_atUpperLimit;
 
-    const std::vector<uint8_t> rec = writeRecord(j);
+    const std::vector<uint8_t> rec = jointRecord(&j);
     ASSERT_EQ(rec.size(), 77u);
     ASSERT_EQ(static_cast<int32_t>(rec.size()), b2PrismaticJoint::e_recordSize);
     EXPECT_EQ(std::vector<uint8_t>(rec.begin(), rec.begin() + 6), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 1}));
@@ -147,7 +147,7 @@ TEST(PhysicsJointPrismatic, RecordLayout)
     EXPECT_EQ(rec[74], 1);
     EXPECT_EQ(rec[75], 0);
     EXPECT_EQ(rec[76], 2);
-    EXPECT_TRUE(writeRecord(j, 76).empty());
+    EXPECT_TRUE(jointRecord(&j, 76).empty());
 }
 
 TEST(PhysicsJointPrismatic, ReadRestoresEverythingIncludingTheLimitState)
@@ -161,7 +161,7 @@ TEST(PhysicsJointPrismatic, ReadRestoresEverythingIncludingTheLimitState)
     const b2PrismaticJoint& src = *scene.joint;
     ASSERT_EQ(src.GetLimitState(), e_atLowerLimit);
 
-    std::vector<uint8_t> rec = writeRecord(src);
+    std::vector<uint8_t> rec = jointRecord(&src);
     ASSERT_EQ(rec.size(), 77u);
     rec[75] = 9;  // a non-zero flag byte reads as true
 
@@ -192,7 +192,7 @@ TEST(PhysicsJointPrismatic, ReadRestoresEverythingIncludingTheLimitState)
     EXPECT_TRUE(dst->IsLimitEnabled());
     EXPECT_TRUE(dst->IsMotorEnabled());
     rec[75] = 1;
-    EXPECT_EQ(writeRecord(*dst), rec);
+    EXPECT_EQ(jointRecord(dst), rec);
     b2Joint::Destroy(empty, &scene.world.m_blockAllocator);
 }
 
@@ -200,21 +200,21 @@ TEST(PhysicsJointPrismatic, BadRecordsAreRefusedAndChangeNothing)
 {
     RailScene scene(limitDef(-0.5, 0.5));
     step(scene.world, 30);
-    std::vector<uint8_t> rec = writeRecord(*scene.joint);
+    std::vector<uint8_t> rec = jointRecord(scene.joint);
     ASSERT_EQ(rec.size(), 77u);
 
     b2Joint* empty = b2Joint::CreateEmpty(e_prismaticJoint, &scene.world.m_blockAllocator);
     auto* dst = static_cast<b2PrismaticJoint*>(empty);
     dst->m_index = 5;
     dst->m_limitState = e_equalLimits;
-    const std::vector<uint8_t> untouched = writeRecord(*dst);
+    const std::vector<uint8_t> untouched = jointRecord(dst);
 
     for (size_t len = 0; len < rec.size(); ++len)
     {
         b2StateStream in(rec.data(), static_cast<int64_t>(len));
         dst->Read(&in);
         EXPECT_TRUE(in.HasFailed()) << len;
-        EXPECT_EQ(writeRecord(*dst), untouched) << len;
+        EXPECT_EQ(jointRecord(dst), untouched) << len;
     }
 
     // Only the four limit states exist.
@@ -224,7 +224,7 @@ TEST(PhysicsJointPrismatic, BadRecordsAreRefusedAndChangeNothing)
         b2StateStream in(rec.data(), static_cast<int64_t>(rec.size()));
         dst->Read(&in);
         EXPECT_TRUE(in.HasFailed()) << int{state};
-        EXPECT_EQ(writeRecord(*dst), untouched) << int{state};
+        EXPECT_EQ(jointRecord(dst), untouched) << int{state};
     }
     for (const uint8_t state : {uint8_t{0}, uint8_t{3}})
     {
@@ -292,7 +292,7 @@ TEST(PhysicsJointPrismatic, MotorReachesSpeedWithinForce)
     {
         b2World world(vec(0, -10));
         b2Body* ground = makeStatic(world, vec(0, 0));
-        b2Body* box = makeBox(world, vec(0, 0), fx(0.5), fx(0.25), fx(1), fx(0.3));
+        b2Body* box = makeGhostBox(world, vec(0, 0), fx(0.5), fx(0.25), fx(1), fx(0.3));
         ASSERT_NEAR(toDouble(box->GetMass()), 0.5, 1e-3);
         b2PrismaticJointDef def;
         def.enableMotor = true;
@@ -469,7 +469,7 @@ TEST(PhysicsJointPrismatic, WithoutRotationTheAngularRowStillSolves)
 {
     b2World world(vec(0, -10));
     b2Body* ground = makeStatic(world, vec(0, 0));
-    b2Body* box = makeBox(world, vec(0, 0), fx(0.5), fx(0.5));
+    b2Body* box = makeGhostBox(world, vec(0, 0), fx(0.5), fx(0.5));
     box->SetFixedRotation(true);
     b2PrismaticJointDef def = limitDef(-1, 1);
     def.enableMotor = true;
@@ -536,10 +536,10 @@ struct RailsScene
     explicit RailsScene(bool withJoints)
     {
         b2Body* ground = makeStatic(world, vec(0, 0));
-        b2Body* a = makeBox(world, vec(0, 0), fx(0.5), fx(0.5));
-        b2Body* b = makeBox(world, vec(2, 0), fx(0.5), fx(0.25));
-        b2Body* carrier = makeBox(world, vec(4, 0), fx(1), fx(0.25));
-        b2Body* c = makeBox(world, vec(4, -1), fx(0.25), fx(0.25), fx(2), fx(0.4));
+        b2Body* a = makeGhostBox(world, vec(0, 0), fx(0.5), fx(0.5));
+        b2Body* b = makeGhostBox(world, vec(2, 0), fx(0.5), fx(0.25));
+        b2Body* carrier = makeGhostBox(world, vec(4, 0), fx(1), fx(0.25));
+        b2Body* c = makeGhostBox(world, vec(4, -1), fx(0.25), fx(0.25), fx(2), fx(0.4));
         if (!withJoints)
             return;
         joints.push_back(slider(world, ground, a, vec(0, 0), vec(0, 1), limitDef(-0.5, 0.5)));
@@ -581,5 +581,5 @@ TEST(PhysicsJointPrismatic, WriteReadContinuesBitForBit)
     }
     const b2Joint* jo = original.world.GetJointList();
     for (const b2Joint* jc = copy.world.GetJointList(); jc != nullptr; jc = jc->GetNext(), jo = jo->GetNext())
-        EXPECT_EQ(writeRecord(*jc), writeRecord(*jo));
+        EXPECT_EQ(jointRecord(jc), jointRecord(jo));
 }

@@ -1,6 +1,6 @@
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
 
-#include "support/RevolutePrismaticTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 #include "physics/dynamics/b2TimeStep.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-using namespace joints_test;
+using namespace physics_test;
 
 namespace
 {
@@ -26,7 +26,7 @@ struct BarScene
 {
     b2World world{vec(0, -10)};
     b2Body* ground = makeStatic(world, vec(0, 0));
-    b2Body* bar = makeBox(world, vec(1, 0), fx(1), fx(0.1));
+    b2Body* bar = makeGhostBox(world, vec(1, 0), fx(1), fx(0.1));
     b2RevoluteJoint* joint = nullptr;
 
     explicit BarScene(b2RevoluteJointDef def = {}) { joint = hinge(world, ground, bar, vec(0, 0), def); }
@@ -38,7 +38,7 @@ struct SolverRig
 {
     b2World world{vec(0, 0)};
     b2Body* ground = makeStatic(world, vec(0, 0));
-    b2Body* wheel = makeCircle(world, vec(0, 0), fx(0.5));
+    b2Body* wheel = makeGhostCircle(world, vec(0, 0), fx(0.5));
     b2RevoluteJoint* joint = nullptr;
     b2Position positions[2];
     b2Velocity velocities[2];
@@ -74,8 +74,8 @@ b2RevoluteJointDef limitDef(double lower, double upper)
 TEST(PhysicsJointRevolute, DefinitionAndConstruction)
 {
     b2World world(vec(0, -10));
-    b2Body* a = makeBox(world, vec(1, 2), fx(0.5), fx(0.5), fx(1), fx(0.5));
-    b2Body* b = makeBox(world, vec(3, 2), fx(0.5), fx(0.5), fx(1), fx(-0.25));
+    b2Body* a = makeGhostBox(world, vec(1, 2), fx(0.5), fx(0.5), fx(1), fx(0.5));
+    b2Body* b = makeGhostBox(world, vec(3, 2), fx(0.5), fx(0.5), fx(1), fx(-0.25));
 
     b2RevoluteJointDef def;
     EXPECT_EQ(def.type, e_revoluteJoint);
@@ -147,7 +147,7 @@ TEST(PhysicsJointRevolute, RecordLayout)
     j.m_lowerAngle = raw(14);
     j.m_upperAngle = raw(0x7F000015);
 
-    const std::vector<uint8_t> rec = writeRecord(j);
+    const std::vector<uint8_t> rec = jointRecord(&j);
     ASSERT_EQ(rec.size(), 60u);
     ASSERT_EQ(static_cast<int32_t>(rec.size()), b2RevoluteJoint::e_recordSize);
     const std::vector<uint8_t> head(rec.begin(), rec.begin() + 14);
@@ -165,7 +165,7 @@ TEST(PhysicsJointRevolute, RecordLayout)
     EXPECT_EQ(rec[59], 0x15);
 
     // A stream one byte short of the record refuses the write.
-    EXPECT_TRUE(writeRecord(j, 59).empty());
+    EXPECT_TRUE(jointRecord(&j, 59).empty());
 }
 
 TEST(PhysicsJointRevolute, ReadRestoresRecordAndStartsInactive)
@@ -180,7 +180,7 @@ TEST(PhysicsJointRevolute, ReadRestoresRecordAndStartsInactive)
     ASSERT_EQ(src.GetLimitState(), e_atLowerLimit);
     src.m_index = 7;
 
-    std::vector<uint8_t> rec = writeRecord(src);
+    std::vector<uint8_t> rec = jointRecord(&src);
     ASSERT_EQ(rec.size(), 60u);
     rec[38] = 2;  // any non-zero flag byte reads as true
     rec[4] = 0x80;
@@ -216,7 +216,7 @@ TEST(PhysicsJointRevolute, ReadRestoresRecordAndStartsInactive)
 
     rec[4] = 1;
     rec[38] = 1;
-    EXPECT_EQ(writeRecord(*dst), rec);
+    EXPECT_EQ(jointRecord(dst), rec);
 
     b2Joint::Destroy(empty, &scene.world.m_blockAllocator);
 }
@@ -225,21 +225,21 @@ TEST(PhysicsJointRevolute, TruncatedRecordIsRefusedAndChangesNothing)
 {
     BarScene scene(limitDef(-0.5, 0.5));
     step(scene.world, 30);
-    const std::vector<uint8_t> rec = writeRecord(*scene.joint);
+    const std::vector<uint8_t> rec = jointRecord(scene.joint);
     ASSERT_EQ(rec.size(), 60u);
 
     b2Joint* empty = b2Joint::CreateEmpty(e_revoluteJoint, &scene.world.m_blockAllocator);
     auto* dst = static_cast<b2RevoluteJoint*>(empty);
     dst->m_index = 99;
     dst->m_motorSpeed = raw(1234);
-    const std::vector<uint8_t> untouched = writeRecord(*dst);
+    const std::vector<uint8_t> untouched = jointRecord(dst);
 
     for (size_t len = 0; len < rec.size(); ++len)
     {
         b2StateStream in(rec.data(), static_cast<int64_t>(len));
         dst->Read(&in);
         EXPECT_TRUE(in.HasFailed()) << len;
-        EXPECT_EQ(writeRecord(*dst), untouched) << len;
+        EXPECT_EQ(jointRecord(dst), untouched) << len;
     }
     b2Joint::Destroy(empty, &scene.world.m_blockAllocator);
 }
@@ -312,7 +312,7 @@ TEST(PhysicsJointRevolute, MotorReachesSpeedWithinTorque)
     {
         b2World world(vec(0, -10));
         b2Body* ground = makeStatic(world, vec(0, 0));
-        b2Body* wheel = makeCircle(world, vec(0, 0), fx(0.5));
+        b2Body* wheel = makeGhostCircle(world, vec(0, 0), fx(0.5));
         b2RevoluteJointDef def;
         def.enableMotor = true;
         def.motorSpeed = fx(c.speed);
@@ -341,7 +341,7 @@ TEST(PhysicsJointRevolute, FixedRotationOnBothSidesLeavesOnlyThePoint)
 {
     b2World world(vec(0, -10));
     b2Body* ground = makeStatic(world, vec(0, 0));
-    b2Body* box = makeBox(world, vec(1, 0), fx(0.5), fx(0.5));
+    b2Body* box = makeGhostBox(world, vec(1, 0), fx(0.5), fx(0.5));
     box->SetFixedRotation(true);
     b2RevoluteJointDef def = limitDef(-0.1, 0.1);
     def.enableMotor = true;
@@ -503,7 +503,7 @@ TEST(PhysicsJointRevolute, HangingBobReactionIsItsWeight)
 {
     b2World world(vec(0, -10));
     b2Body* ground = makeStatic(world, vec(0, 0));
-    b2Body* bob = makeCircle(world, vec(0, -1), fx(0.25));
+    b2Body* bob = makeGhostCircle(world, vec(0, -1), fx(0.25));
     b2RevoluteJoint* j = hinge(world, ground, bob, vec(0, 0));
     step(world, 60);
     const double weight = toDouble(bob->GetMass()) * 10.0;
@@ -523,7 +523,7 @@ TEST(PhysicsJointRevolute, PendulumPeriod)
     const double amplitude = 0.15;
     b2World world(vec(0, -g));
     b2Body* ground = makeStatic(world, vec(0, 5));
-    b2Body* bob = makeCircle(world, vec(L * std::sin(amplitude), 5 - L * std::cos(amplitude)), fx(r), fx(32));
+    b2Body* bob = makeGhostCircle(world, vec(L * std::sin(amplitude), 5 - L * std::cos(amplitude)), fx(r), fx(32));
     bob->SetSleepingAllowed(false);
     hinge(world, ground, bob, vec(0, 5));
 
@@ -572,7 +572,7 @@ struct ChainScene
         b2Body* prev = ground;
         for (int i = 0; i < 6; ++i)
         {
-            b2Body* link = makeBox(world, vec(0.5 + i, 10), fx(0.5), fx(0.125));
+            b2Body* link = makeGhostBox(world, vec(0.5 + i, 10), fx(0.5), fx(0.125));
             links.push_back(link);
             if (withJoints)
             {
@@ -621,7 +621,7 @@ TEST(PhysicsJointRevolute, WriteReadContinuesBitForBit)
     }
     const b2Joint* jo = original.world.GetJointList();
     for (const b2Joint* jc = copy.world.GetJointList(); jc != nullptr; jc = jc->GetNext(), jo = jo->GetNext())
-        EXPECT_EQ(writeRecord(*jc), writeRecord(*jo));
+        EXPECT_EQ(jointRecord(jc), jointRecord(jo));
 }
 
 TEST(PhysicsJointRevolute, RestoredJointAtItsLimitStartsItsLimitImpulseAgain)

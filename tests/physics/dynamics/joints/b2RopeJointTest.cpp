@@ -1,12 +1,12 @@
 #include "physics/dynamics/joints/b2RopeJoint.h"
 
-#include "support/SolverTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace solver_test;
+using namespace physics_test;
 
 namespace
 {
@@ -49,13 +49,13 @@ TEST(PhysicsJointRope, CatchesAFallingBob)
     EXPECT_EQ(def.type, e_ropeJoint);
     EXPECT_EQ(rope->GetMaxLength(), fx(2));
 
-    step(world, 1);
+    stepPrecise(world, 1);
     EXPECT_EQ(rope->GetLimitState(), e_inactiveLimit);
 
     bool taut = false;
     for (int i = 0; i < 180; ++i)
     {
-        step(world, 1);
+        stepPrecise(world, 1);
         const double span = toDouble(b2Distance(rope->GetAnchorA(), rope->GetAnchorB()));
         ASSERT_LT(span, 2.0 + 0.02) << i;
         taut = taut || rope->GetLimitState() == e_atUpperLimit;
@@ -80,7 +80,7 @@ TEST(PhysicsJointRope, SlackRopeOnlyStopsOverstretching)
     {
         Direct d(fx(1).raw(), fx(2));
         d.b->m_linearVelocity = vec(c.speed, 0);
-        SolverArrays arrays(d.a, d.b);
+        Island arrays({d.a, d.b}, false);
         d.joint->InitVelocityConstraints(arrays.data);
         EXPECT_EQ(d.joint->GetLimitState(), e_inactiveLimit);
         d.joint->SolveVelocityConstraints(arrays.data);
@@ -103,7 +103,7 @@ TEST(PhysicsJointRope, SlackRopeOnlyStopsOverstretching)
 TEST(PhysicsJointRope, StretchedRopeIsAtUpperLimit)
 {
     Direct d(fx(3).raw(), fx(2));
-    SolverArrays arrays(d.a, d.b);
+    Island arrays({d.a, d.b}, false);
     d.joint->InitVelocityConstraints(arrays.data);
     EXPECT_EQ(d.joint->GetLimitState(), e_atUpperLimit);
     EXPECT_NEAR(toDouble(d.joint->m_length), 3.0, 0.001);
@@ -123,7 +123,7 @@ TEST(PhysicsJointRope, PositionTestIsSignedAndStrict)
     for (const Case& k : {Case{-65536, true}, Case{0, true}, Case{326, true}, Case{327, false}})
     {
         Direct d(65536, raw(65536 - k.over));
-        SolverArrays arrays(d.a, d.b);
+        Island arrays({d.a, d.b}, false);
         d.joint->InitVelocityConstraints(arrays.data);
         const b2Vec2 before = arrays.positions[1].c;
         EXPECT_EQ(d.joint->SolvePositionConstraints(arrays.data), k.okay) << k.over;
@@ -143,7 +143,7 @@ TEST(PhysicsJointRope, CloseAnchorsSkipTheStep)
         d.joint->m_impulse = fx(-3);
         d.joint->m_mass = fx(2);
         d.b->m_linearVelocity = vec(5, 1);
-        SolverArrays arrays(d.a, d.b, true);
+        Island arrays({d.a, d.b}, true);
         d.joint->InitVelocityConstraints(arrays.data);
         EXPECT_EQ(d.joint->m_u, b2Vec2()) << gap;
         EXPECT_EQ(d.joint->m_mass.raw(), 0) << gap;
@@ -156,7 +156,7 @@ TEST(PhysicsJointRope, CloseAnchorsSkipTheStep)
 
     // 363 apart measures 362: past the slop, so the direction is normalised.
     Direct d(363, fx(1));
-    SolverArrays arrays(d.a, d.b);
+    Island arrays({d.a, d.b}, false);
     d.joint->InitVelocityConstraints(arrays.data);
     EXPECT_NEAR(d.joint->m_u.x.raw(), 65536, 300);
     EXPECT_GT(d.joint->m_mass.raw(), 0);
@@ -166,13 +166,13 @@ TEST(PhysicsJointRope, WarmStartScalesTheImpulse)
 {
     Direct d(fx(2).raw(), fx(2));
     d.joint->m_impulse = fx(-1);
-    SolverArrays warm(d.a, d.b, true, fx(0.5));
+    Island warm({d.a, d.b}, true, fx(0.5));
     d.joint->InitVelocityConstraints(warm.data);
     EXPECT_EQ(d.joint->m_impulse, fx(-0.5));
     EXPECT_GT(warm.velocities[0].v.x.raw(), 0);
     EXPECT_LT(warm.velocities[1].v.x.raw(), 0);
 
-    SolverArrays cold(d.a, d.b, false);
+    Island cold({d.a, d.b}, false);
     d.joint->InitVelocityConstraints(cold.data);
     EXPECT_EQ(d.joint->m_impulse.raw(), 0);
 }
@@ -182,11 +182,11 @@ TEST(PhysicsJointRope, RecordRoundTrip)
     Direct d(fx(2.5).raw(), fx(2));
     d.joint->m_impulse = fx(-0.75);
     d.joint->m_index = 3;
-    SolverArrays arrays(d.a, d.b, true);
+    Island arrays({d.a, d.b}, true);
     d.joint->InitVelocityConstraints(arrays.data);
     ASSERT_EQ(d.joint->GetLimitState(), e_atUpperLimit);
 
-    const std::vector<uint8_t> bytes = record(d.joint);
+    const std::vector<uint8_t> bytes = jointRecord(d.joint);
     ASSERT_EQ(bytes.size(), 34u);
     // maxLength at offset 22.
     EXPECT_EQ(bytes[22], 0x00);
@@ -204,6 +204,6 @@ TEST(PhysicsJointRope, RecordRoundTrip)
     EXPECT_EQ(r->m_impulse, d.joint->m_impulse);
     // The limit state is not stored; the next step recomputes it.
     EXPECT_EQ(r->GetLimitState(), e_inactiveLimit);
-    EXPECT_EQ(record(r), bytes);
+    EXPECT_EQ(jointRecord(r), bytes);
     b2Joint::Destroy(r, &d.world.m_blockAllocator);
 }

@@ -1,12 +1,12 @@
 #include "physics/dynamics/joints/b2WeldJoint.h"
 
-#include "support/SolverTestUtil.h"
+#include "support/physics/JointTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace solver_test;
+using namespace physics_test;
 
 namespace
 {
@@ -69,7 +69,7 @@ TEST(PhysicsJointWeld, RigidWeldHoldsTheCantilever)
     const b2Fixed angle0 = scene.plank->GetAngle();
     for (int i = 0; i < 120; ++i)
     {
-        step(scene.world, 1);
+        stepPrecise(scene.world, 1);
         ASSERT_LT(scene.anchorGap(), 0.01) << i;
         ASSERT_LT(std::fabs(toDouble(scene.plank->GetAngle() - angle0)), 0.02) << i;
     }
@@ -84,8 +84,8 @@ TEST(PhysicsJointWeld, SoftWeldBendsButKeepsThePoint)
 {
     Cantilever rigid;
     Cantilever soft(1.0, 0.7);
-    step(rigid.world, 60);
-    step(soft.world, 60);
+    stepPrecise(rigid.world, 60);
+    stepPrecise(soft.world, 60);
     const double rigidDrop = std::fabs(toDouble(rigid.plank->GetAngle()));
     const double softDrop = std::fabs(toDouble(soft.plank->GetAngle()));
     EXPECT_GT(softDrop, 0.05);
@@ -93,7 +93,7 @@ TEST(PhysicsJointWeld, SoftWeldBendsButKeepsThePoint)
     EXPECT_LT(soft.plank->GetAngle().raw(), 0);
     EXPECT_LT(soft.anchorGap(), 0.01);
     // It sags to a bounded angle rather than falling away.
-    step(soft.world, 240);
+    stepPrecise(soft.world, 240);
     EXPECT_LT(std::fabs(toDouble(soft.plank->GetAngle())), 1.0);
     EXPECT_LT(soft.anchorGap(), 0.01);
 }
@@ -114,7 +114,7 @@ TEST(PhysicsJointWeld, WeldedPairMovesAsOneBody)
     const b2Vec2 offset0 = a->GetLocalPoint(b->GetPosition());
     for (int i = 0; i < 90; ++i)
     {
-        step(world, 1);
+        stepPrecise(world, 1);
         const b2Vec2 offset = a->GetLocalPoint(b->GetPosition());
         ASSERT_LT(toDouble((offset - offset0).Length()), 0.02) << i;
         ASSERT_LT(std::fabs(toDouble(b->GetAngle() - a->GetAngle())), 0.02) << i;
@@ -142,7 +142,7 @@ TEST(PhysicsJointWeld, SoftWeldWithoutRotationalInertiaHasNoSpring)
     auto* j = static_cast<b2WeldJoint*>(world.CreateJoint(&def));
     box->SetTransform(vec(0.1, 0), fx(0.3));
 
-    SolverArrays arrays(ground, box);
+    Island arrays({ground, box}, false);
     j->InitVelocityConstraints(arrays.data);
     EXPECT_EQ(j->m_gamma.raw(), 0);
     EXPECT_EQ(j->m_bias.raw(), 0);
@@ -164,7 +164,7 @@ TEST(PhysicsJointWeld, SoftPositionSolveIgnoresTheAngle)
         auto* j = static_cast<b2WeldJoint*>(world.CreateJoint(&def));
 
         // Anchors together, but B turned by 0.1 rad.
-        SolverArrays arrays(a, b);
+        Island arrays({a, b}, false);
         arrays.positions[1].a = fx(0.1);
         j->InitVelocityConstraints(arrays.data);
         const bool okay = j->SolvePositionConstraints(arrays.data);
@@ -194,13 +194,13 @@ TEST(PhysicsJointWeld, WarmStartScalesTheImpulse)
     auto* j = static_cast<b2WeldJoint*>(world.CreateJoint(&def));
 
     j->m_impulse = b2Vec3(fx(1), fx(-2), fx(0.5));
-    SolverArrays warm(a, b, true, fx(0.5));
+    Island warm({a, b}, true, fx(0.5));
     j->InitVelocityConstraints(warm.data);
     EXPECT_EQ(j->m_impulse, b2Vec3(fx(0.5), fx(-1), fx(0.25)));
     EXPECT_EQ(warm.velocities[1].v, b->m_invMass * b2Vec2(fx(0.5), fx(-1)));
     EXPECT_EQ(warm.velocities[0].v, b2Vec2());
 
-    SolverArrays cold(a, b, false);
+    Island cold({a, b}, false);
     j->InitVelocityConstraints(cold.data);
     EXPECT_EQ(j->m_impulse, b2Vec3());
     EXPECT_EQ(cold.velocities[1].v, b2Vec2());
@@ -209,13 +209,13 @@ TEST(PhysicsJointWeld, WarmStartScalesTheImpulse)
 TEST(PhysicsJointWeld, RecordRoundTrip)
 {
     Cantilever scene(3.0, 0.25);
-    step(scene.world, 20);
+    stepPrecise(scene.world, 20);
     b2WeldJoint* j = scene.joint;
     j->m_index = -5;
     ASSERT_NE(j->m_impulse.x.raw(), 0);
     ASSERT_NE(j->m_gamma.raw(), 0);
 
-    const std::vector<uint8_t> bytes = record(j);
+    const std::vector<uint8_t> bytes = jointRecord(j);
     ASSERT_EQ(bytes.size(), 54u);
     // frequencyHz follows the base record directly.
     EXPECT_EQ(bytes[6], 0x00);
@@ -236,6 +236,6 @@ TEST(PhysicsJointWeld, RecordRoundTrip)
     EXPECT_EQ(r->m_referenceAngle, j->m_referenceAngle);
     EXPECT_EQ(r->m_gamma, j->m_gamma);
     EXPECT_EQ(r->m_impulse, j->m_impulse);
-    EXPECT_EQ(record(r), bytes);
+    EXPECT_EQ(jointRecord(r), bytes);
     b2Joint::Destroy(r, &scene.world.m_blockAllocator);
 }

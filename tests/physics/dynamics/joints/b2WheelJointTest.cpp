@@ -1,10 +1,10 @@
 #include "physics/dynamics/joints/b2WheelJoint.h"
 
-#include "support/Joints2TestUtil.h"
+#include "support/physics/JointTestUtil.h"
 
 #include <gtest/gtest.h>
 
-using namespace joints2_test;
+using namespace physics_test;
 
 namespace
 {
@@ -13,25 +13,25 @@ namespace
 // the motor.
 struct Car
 {
-    Scene scene{V(0, -10), true};
-    b2Body* chassis = scene.dynamicBox(V(0, 1.0), 1.5, 0.25);
-    b2Body* rear = scene.dynamicBall(V(-1, 0.4), 0.4);
-    b2Body* front = scene.dynamicBall(V(1, 0.4), 0.4);
+    Scene scene{vec(0, -10), true};
+    b2Body* chassis = scene.dynamicBox(vec(0, 1.0), 1.5, 0.25);
+    b2Body* rear = scene.dynamicBall(vec(-1, 0.4), 0.4);
+    b2Body* front = scene.dynamicBall(vec(1, 0.4), 0.4);
     b2WheelJoint* drive = nullptr;
     b2WheelJoint* idle = nullptr;
 
     explicit Car(double motorSpeed = -10.0, double hz = 4.0)
     {
         b2WheelJointDef def;
-        def.Initialize(chassis, rear, rear->GetPosition(), V(0, 1));
+        def.Initialize(chassis, rear, rear->GetPosition(), vec(0, 1));
         def.enableMotor = true;
-        def.motorSpeed = F(motorSpeed);
-        def.maxMotorTorque = F(20);
-        def.frequencyHz = F(hz);
-        def.dampingRatio = F(0.7);
+        def.motorSpeed = fx(motorSpeed);
+        def.maxMotorTorque = fx(20);
+        def.frequencyHz = fx(hz);
+        def.dampingRatio = fx(0.7);
         drive = static_cast<b2WheelJoint*>(scene.world.CreateJoint(&def));
 
-        def.Initialize(chassis, front, front->GetPosition(), V(0, 1));
+        def.Initialize(chassis, front, front->GetPosition(), vec(0, 1));
         def.enableMotor = false;
         idle = static_cast<b2WheelJoint*>(scene.world.CreateJoint(&def));
     }
@@ -40,7 +40,7 @@ struct Car
     double offAxis(const b2WheelJoint* j) const
     {
         const b2Vec2 local = chassis->GetLocalPoint(j->GetBodyB()->GetPosition());
-        return D(local.x) - D(j->GetLocalAnchorA().x);
+        return toDouble(local.x) - toDouble(j->GetLocalAnchorA().x);
     }
 };
 
@@ -53,8 +53,8 @@ TEST(PhysicsJointWheel, Construction)
     EXPECT_EQ(car.drive->GetType(), e_wheelJoint);
     const b2Vec2 x = car.drive->GetLocalAxisA();
     EXPECT_EQ(car.drive->m_localYAxisA, b2Vec2(-x.y, x.x));
-    EXPECT_LE(dist(car.drive->GetAnchorA(), V(-1, 0.4)), 0.0005);
-    EXPECT_LE(dist(car.drive->GetAnchorB(), V(-1, 0.4)), 0.0005);
+    EXPECT_LE(dist(car.drive->GetAnchorA(), vec(-1, 0.4)), 0.0005);
+    EXPECT_LE(dist(car.drive->GetAnchorB(), vec(-1, 0.4)), 0.0005);
     EXPECT_TRUE(car.drive->IsMotorEnabled());
     EXPECT_FALSE(car.idle->IsMotorEnabled());
     EXPECT_EQ(car.drive->m_impulse, b2Fixed());
@@ -66,27 +66,27 @@ TEST(PhysicsJointWheel, MotorDrivesTheCarAndTheSpringHoldsItUp)
     Car car;
     car.scene.run(120);
     // Rolls forward (clockwise wheels), at most at the wheel's surface speed.
-    const double x = D(car.chassis->GetPosition().x);
+    const double x = toDouble(car.chassis->GetPosition().x);
     EXPECT_GT(x, 2.0);
     EXPECT_LT(x, 8.0);
-    EXPECT_NEAR(D(car.rear->GetAngularVelocity()), -10.0, 0.2);
-    EXPECT_NEAR(D(car.front->GetAngularVelocity()), -10.0, 0.2);
+    EXPECT_NEAR(toDouble(car.rear->GetAngularVelocity()), -10.0, 0.2);
+    EXPECT_NEAR(toDouble(car.front->GetAngularVelocity()), -10.0, 0.2);
     // Rolling without slip: speed = omega × r.
-    EXPECT_NEAR(D(car.chassis->GetLinearVelocity().x), 4.0, 0.1);
-    EXPECT_NEAR(D(car.drive->GetMotorSpeed()), -10.0, 1e-9);
+    EXPECT_NEAR(toDouble(car.chassis->GetLinearVelocity().x), 4.0, 0.1);
+    EXPECT_NEAR(toDouble(car.drive->GetMotorSpeed()), -10.0, 1e-9);
     // The suspension carries the chassis: compressed somewhat, not bottomed.
-    const double y = D(car.chassis->GetPosition().y);
+    const double y = toDouble(car.chassis->GetPosition().y);
     EXPECT_GT(y, 0.7);
     EXPECT_LT(y, 1.05);
     // Wheels stay on their lines.
     EXPECT_LT(std::fabs(car.offAxis(car.drive)), 0.02);
     EXPECT_LT(std::fabs(car.offAxis(car.idle)), 0.02);
     // The motor works against the ground; the torque is capped.
-    const b2Fixed torque = car.drive->GetReactionTorque(kStep.reciprocal());
-    EXPECT_EQ(torque, kStep.reciprocal() * car.drive->m_motorImpulse);
-    EXPECT_LE(std::fabs(D(torque)), 20.0 + 0.05);
-    const b2Vec2 force = car.drive->GetReactionForce(kStep.reciprocal());
-    EXPECT_EQ(force, kStep.reciprocal() * (car.drive->m_impulse * car.drive->m_ay +
+    const b2Fixed torque = car.drive->GetReactionTorque(kDt.reciprocal());
+    EXPECT_EQ(torque, kDt.reciprocal() * car.drive->m_motorImpulse);
+    EXPECT_LE(std::fabs(toDouble(torque)), 20.0 + 0.05);
+    const b2Vec2 force = car.drive->GetReactionForce(kDt.reciprocal());
+    EXPECT_EQ(force, kDt.reciprocal() * (car.drive->m_impulse * car.drive->m_ay +
                                            car.drive->m_springImpulse * car.drive->m_ax));
 }
 
@@ -95,7 +95,7 @@ TEST(PhysicsJointWheel, WithoutASpringTheChassisSinksAlongTheAxis)
     // Frequency 0: the line is free and the chassis drops onto the wheels.
     Car car(0.0, 0.0);
     car.scene.run(60);
-    EXPECT_LT(D(car.chassis->GetPosition().y), 0.7);
+    EXPECT_LT(toDouble(car.chassis->GetPosition().y), 0.7);
     EXPECT_EQ(car.drive->m_springImpulse, b2Fixed());
 }
 
@@ -104,8 +104,8 @@ TEST(PhysicsJointWheel, SpringImpulseRules)
     // Frequency 0 drops the stored spring impulse every step.
     {
         Car car(-10.0, 0.0);
-        car.drive->m_springImpulse = F(0.5);
-        Island island({car.chassis, car.rear});
+        car.drive->m_springImpulse = fx(0.5);
+        Island island({car.chassis, car.rear}, true);
         car.drive->InitVelocityConstraints(island.data);
         EXPECT_EQ(car.drive->m_springImpulse, b2Fixed());
         EXPECT_EQ(car.drive->m_springMass, b2Fixed());
@@ -114,19 +114,19 @@ TEST(PhysicsJointWheel, SpringImpulseRules)
     }
     // A positive frequency without mass along the axis keeps it (scaled).
     {
-        Scene scene(V(0, 0));
-        b2Body* a = scene.body(b2_kinematicBody, V(0, 0));
-        b2Body* b = scene.body(b2_kinematicBody, V(0, -1));
+        Scene scene(vec(0, 0));
+        b2Body* a = scene.body(b2_kinematicBody, vec(0, 0));
+        b2Body* b = scene.body(b2_kinematicBody, vec(0, -1));
         b2WheelJointDef def;
-        def.Initialize(a, b, V(0, -1), V(0, 1));
-        def.frequencyHz = F(4);
-        def.dampingRatio = F(0.7);
+        def.Initialize(a, b, vec(0, -1), vec(0, 1));
+        def.frequencyHz = fx(4);
+        def.dampingRatio = fx(0.7);
         auto* joint = static_cast<b2WheelJoint*>(scene.world.CreateJoint(&def));
-        joint->m_springImpulse = F(0.5);
-        Island island({a, b});
-        island.data.step.dtRatio = F(0.5);
+        joint->m_springImpulse = fx(0.5);
+        Island island({a, b}, true);
+        island.data.step.dtRatio = fx(0.5);
         joint->InitVelocityConstraints(island.data);
-        EXPECT_EQ(joint->m_springImpulse, F(0.25));
+        EXPECT_EQ(joint->m_springImpulse, fx(0.25));
         EXPECT_EQ(joint->m_springMass, b2Fixed());
         EXPECT_EQ(joint->m_gamma, b2Fixed());
         EXPECT_EQ(joint->m_bias, b2Fixed());
@@ -137,21 +137,21 @@ TEST(PhysicsJointWheel, SpringImpulseRules)
 TEST(PhysicsJointWheel, DisabledMotorDropsItsImpulse)
 {
     Car car;
-    car.idle->m_motorImpulse = F(0.3);
-    car.idle->m_motorMass = F(2);
-    car.drive->m_motorImpulse = F(0.3);
-    Island island({car.chassis, car.rear, car.front});
+    car.idle->m_motorImpulse = fx(0.3);
+    car.idle->m_motorMass = fx(2);
+    car.drive->m_motorImpulse = fx(0.3);
+    Island island({car.chassis, car.rear, car.front}, true);
     car.idle->InitVelocityConstraints(island.data);
     car.drive->InitVelocityConstraints(island.data);
     EXPECT_EQ(car.idle->m_motorImpulse, b2Fixed());
     EXPECT_EQ(car.idle->m_motorMass, b2Fixed());
-    EXPECT_EQ(car.drive->m_motorImpulse, F(0.3));
+    EXPECT_EQ(car.drive->m_motorImpulse, fx(0.3));
     EXPECT_GT(car.drive->m_motorMass, b2Fixed());
 
     // Motor setters wake both bodies.
     car.chassis->SetAwake(false);
     car.rear->SetAwake(false);
-    car.drive->SetMotorSpeed(F(2));
+    car.drive->SetMotorSpeed(fx(2));
     EXPECT_TRUE(car.chassis->IsAwake());
     EXPECT_TRUE(car.rear->IsAwake());
     car.chassis->SetAwake(false);
@@ -159,27 +159,27 @@ TEST(PhysicsJointWheel, DisabledMotorDropsItsImpulse)
     EXPECT_TRUE(car.chassis->IsAwake());
     EXPECT_FALSE(car.drive->IsMotorEnabled());
     car.chassis->SetAwake(false);
-    car.drive->SetMaxMotorTorque(F(5));
+    car.drive->SetMaxMotorTorque(fx(5));
     EXPECT_TRUE(car.chassis->IsAwake());
-    EXPECT_EQ(car.drive->GetMaxMotorTorque(), F(5));
+    EXPECT_EQ(car.drive->GetMaxMotorTorque(), fx(5));
 }
 
 TEST(PhysicsJointWheel, AxisIsNotNormalised)
 {
     // An axis of length 2 doubles every lever term.
-    Scene scene(V(0, 0));
-    b2Body* a = scene.dynamicBox(V(0, 0), 1.0, 0.25);
-    b2Body* b = scene.dynamicBall(V(0.75, -0.5), 0.25);
+    Scene scene(vec(0, 0));
+    b2Body* a = scene.dynamicBox(vec(0, 0), 1.0, 0.25);
+    b2Body* b = scene.dynamicBall(vec(0.75, -0.5), 0.25);
     b2WheelJointDef def;
     def.bodyA = a;
     def.bodyB = b;
-    def.localAnchorA = V(0.75, -0.5);
-    def.localAnchorB = V(0.125, 0.25);
-    def.frequencyHz = F(4);
-    def.dampingRatio = F(0.5);
-    def.localAxisA = V(0.6, 0.8);
+    def.localAnchorA = vec(0.75, -0.5);
+    def.localAnchorB = vec(0.125, 0.25);
+    def.frequencyHz = fx(4);
+    def.dampingRatio = fx(0.5);
+    def.localAxisA = vec(0.6, 0.8);
     auto* unit = static_cast<b2WheelJoint*>(scene.world.CreateJoint(&def));
-    def.localAxisA = V(1.2, 1.6);
+    def.localAxisA = vec(1.2, 1.6);
     auto* twice = static_cast<b2WheelJoint*>(scene.world.CreateJoint(&def));
 
     Island island({a, b}, false);
@@ -197,16 +197,16 @@ TEST(PhysicsJointWheel, AxisIsNotNormalised)
 
 TEST(PhysicsJointWheel, PositionPassUsesTheVelocityPassLevers)
 {
-    Scene scene(V(0, 0));
-    b2Body* a = scene.dynamicBox(V(0, 0), 1.0, 0.25);
-    b2Body* b = scene.dynamicBall(V(0.8, -0.5), 0.25);
+    Scene scene(vec(0, 0));
+    b2Body* a = scene.dynamicBox(vec(0, 0), 1.0, 0.25);
+    b2Body* b = scene.dynamicBall(vec(0.8, -0.5), 0.25);
     b2WheelJointDef def;
-    def.Initialize(a, b, V(0.75, -0.5), V(0, 1));
+    def.Initialize(a, b, vec(0.75, -0.5), vec(0, 1));
     // Body B's centre is 0.05 off the line.
     def.localAnchorB = b2Vec2();
     auto* joint = static_cast<b2WheelJoint*>(scene.world.CreateJoint(&def));
 
-    Island island({a, b});
+    Island island({a, b}, true);
     joint->InitVelocityConstraints(island.data);
     // With the stored levers zeroed the effective mass is mA + mB alone,
     // while the angular corrections still use the fresh levers.
