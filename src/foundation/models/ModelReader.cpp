@@ -201,7 +201,7 @@ std::unique_ptr<ModelSkin::BoneNode> readBone(Cursor& c, int32_t depth, int32_t&
         return nullptr;
     }
     auto node = std::make_unique<ModelSkin::BoneNode>();
-    uint8_t children;
+    uint8_t children = 0; // stays 0 when the record is cut short
     c.u8(node->boneIndex);
     c.floats(node->position, 3);
     c.floats(node->rotation, 4);
