@@ -63,35 +63,53 @@ function(kv_subsystem name)
   kv_library(kv_${name} DIR ${name} ${ARGN})
 endfunction()
 
-# One GoogleTest executable per folder under tests/ (its sub-folders
-# included), linked with the library of the same name and the tools library
-# (fixtures write packs and files with the tools' writers). tests/support
-# holds helpers shared by several of them.
-function(kv_tests_for_all)
-  set(KV_TEST_TARGETS "")
+# kv_test_program(<target> <folder name> <sources...>): a GoogleTest program
+# linked with the library of the folder's name (kv_app where there is none)
+# and the tools library (fixtures write packs and files with the tools'
+# writers); tests/ is on its include path, tests/support holds helpers
+# shared by several folders.
+function(kv_test_program target name)
+  add_executable(${target} ${ARGN})
+  set(lib kv_${name})
+  if(NOT TARGET ${lib})
+    set(lib kv_app)
+  endif()
+  # Extra libraries a folder's tests need (the test peer for protocol).
+  get_property(extra GLOBAL PROPERTY KV_TEST_LIBS_${name})
+  target_link_libraries(${target} PRIVATE ${lib} ${extra} kv_tools GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE
+    KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    KV_BUILD_DATA_DIR="${PROJECT_BINARY_DIR}/packs")
+endfunction()
+
+# The folders under tests/ that hold tests, with their sources in
+# <folder>_sources.
+function(kv_test_folders out)
+  set(names "")
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
   foreach(dir ${dirs})
-    if(NOT IS_DIRECTORY ${dir})
-      continue()
-    endif()
     get_filename_component(name ${dir} NAME)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-    if(NOT sources OR name STREQUAL "support")
+    if(NOT IS_DIRECTORY ${dir} OR name STREQUAL "support")
       continue()
     endif()
-    add_executable(test_${name} ${sources})
-    list(APPEND KV_TEST_TARGETS test_${name})
-    set(lib kv_${name})
-    if(NOT TARGET ${lib})
-      set(lib kv_app)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(sources)
+      list(APPEND names ${name})
+      set(${name}_sources ${sources} PARENT_SCOPE)
     endif()
-    # Extra libraries a folder's tests need (the test peer for protocol).
-    get_property(extra GLOBAL PROPERTY KV_TEST_LIBS_${name})
-    target_link_libraries(test_${name} PRIVATE ${lib} ${extra} kv_tools GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_compile_definitions(test_${name} PRIVATE
-      KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-      KV_BUILD_DATA_DIR="${PROJECT_BINARY_DIR}/packs")
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable test_<folder> per folder under tests/ (its
+# sub-folders included), each case a ctest test.
+function(kv_tests_for_all)
+  set(KV_TEST_TARGETS "")
+  kv_test_folders(names)
+  foreach(name ${names})
+    kv_test_program(test_${name} ${name} ${${name}_sources})
+    list(APPEND KV_TEST_TARGETS test_${name})
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endforeach()
@@ -107,6 +125,30 @@ function(kv_tests_for_all)
     target_include_directories(test_transport PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   endif()
   set(KV_TEST_TARGETS ${KV_TEST_TARGETS} PARENT_SCOPE)
+endfunction()
+
+# The determinism check of a second configuration: per folder under tests/,
+# a program digest_<folder> built from only the files that hold a test whose
+# name matches *Digest*, to run with --gtest_filter='*Digest*' (scripts/test.sh). Editing
+# a test file re-runs the configuration, so a digest added anywhere counts.
+function(kv_digest_tests_for_all)
+  set(KV_DIGEST_TARGETS "")
+  kv_test_folders(names)
+  foreach(name ${names})
+    set(digest_sources "")
+    foreach(src ${${name}_sources})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+      file(STRINGS ${src} hits REGEX "TEST(_F|_P)?\\([^)]*Digest")
+      if(hits)
+        list(APPEND digest_sources ${src})
+      endif()
+    endforeach()
+    if(digest_sources)
+      kv_test_program(digest_${name} ${name} ${digest_sources})
+      list(APPEND KV_DIGEST_TARGETS digest_${name})
+    endif()
+  endforeach()
+  set(KV_DIGEST_TARGETS ${KV_DIGEST_TARGETS} PARENT_SCOPE)
 endfunction()
 
 if(KV_FUZZ)

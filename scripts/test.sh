@@ -1,47 +1,104 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer + UndefinedBehaviorSanitizer, runs every test
-# through ctest, then runs each fuzz target briefly on its seed corpus.
+# The test command, and CI's: every test under AddressSanitizer +
+# UndefinedBehaviorSanitizer with gcc, the threaded transport under
+# ThreadSanitizer, the determinism digests of every test folder again with
+# clang -O0, then each fuzz target briefly. Prints the time of each stage at
+# the end. scripts/fullcheck.sh runs the longer check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
+# The compiler cache keys on paths relative to the clone and not on its
+# folder, so a fresh clone elsewhere (as CI's) can reuse a developer's objects.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 jobs=$(nproc)
+fuzz_seconds=${KV_FUZZ_SECONDS:-20}
+
+stage_names=()
+stage_seconds=()
+stage_start=0
+begin() {
+  stage_names+=("$1")
+  stage_start=$SECONDS
+  echo "== $1"
+}
+end() { stage_seconds+=($((SECONDS - stage_start))); }
+report() {
+  local i
+  echo "== time per stage (seconds, $jobs cores)"
+  for i in "${!stage_names[@]}"; do
+    printf '%7s  %s\n' "${stage_seconds[$i]:-failed}" "${stage_names[$i]}"
+  done
+  printf '%7s  total\n' "$SECONDS"
+}
+trap report EXIT
+
+begin "gcc ASan+UBSan build"
 build=${KV_TEST_BUILD:-build/asan}
+# Only what the tests need: no benchmarks (every developer build makes them).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=ON >/dev/null
+  -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF >/dev/null
 ninja -C "$build" -j "$jobs"
+end
+
+begin "gcc ASan+UBSan tests"
 ctest_log=$(mktemp)
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 | tee "$ctest_log"
 total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$ctest_log" | tail -1)
 rm -f "$ctest_log"
+end
 
-scripts/tsan.sh # the threaded network transport again under ThreadSanitizer
+begin "ThreadSanitizer transport tests"
+scripts/tsan.sh
+end
 
 # The pinned digests must not depend on the compiler or optimisation level:
-# the build above is gcc -O2; check them again with clang -O0.
-if [ -d tests/physics ]; then
-  clang_build=build/clang-o0
-  CC=clang CXX=clang++ cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DKV_WERROR=ON -DKV_BENCH=OFF >/dev/null
-  ninja -C "$clang_build" -j "$jobs" test_physics
-  "$clang_build/test_physics" --gtest_filter='*Digest*' --gtest_brief=1
-fi
+# the build above is gcc -O2; check every folder's digests with clang -O0,
+# building only the test files that hold them. Warnings fail the gcc build.
+begin "clang -O0 digests"
+clang_build=build/clang-o0
+CC=clang CXX=clang++ cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DKV_TESTS=OFF -DKV_DIGESTS=ON -DKV_BENCH=OFF >/dev/null
+ninja -C "$clang_build" -j "$jobs"
+for program in "$clang_build"/digest_*; do
+  [ -x "$program" ] || continue
+  echo "$(basename "$program")"
+  "$program" --gtest_filter='*Digest*' --gtest_brief=1
+done
+end
 
-# Fuzz targets: a short bounded run each on the corpus kept in the repo.
+# Fuzz targets: a short bounded run each on the corpus kept in the repo, as
+# many at once as there are cores.
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
+  begin "fuzz build"
   fuzz_build=build/fuzz
   CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_BENCH=OFF >/dev/null
   ninja -C "$fuzz_build" -j "$jobs"
-  seconds=${KV_FUZZ_SECONDS:-20}
-  for target in "$fuzz_build"/fuzz/fuzz_*; do
-    name=$(basename "$target"); name=${name#fuzz_}
+  end
+
+  begin "fuzz runs, ${fuzz_seconds}s each"
+  fuzz_one() {
+    local target=$1 name corpus
+    name=$(basename "$target")
+    name=${name#fuzz_}
     corpus=$(mktemp -d)
     cp -r "fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true
-    echo "fuzzing $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-      "$corpus" 2>"$corpus.log" || { tail -50 "$corpus.log"; exit 1; }
-    rm -rf "$corpus" "$corpus.log"
-  done
+    if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+      "$corpus" >"$corpus.log" 2>&1; then
+      echo "fuzzed $name for ${fuzz_seconds}s"
+      rm -rf "$corpus" "$corpus.log"
+    else
+      echo "fuzz target $name failed:"
+      tail -50 "$corpus.log"
+      rm -rf "$corpus" "$corpus.log"
+      return 1
+    fi
+  }
+  export -f fuzz_one
+  export fuzz_seconds
+  find "$fuzz_build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort |
+    xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
+  end
 fi
 echo "tests: ${total:-0} passed, 0 failed"
