@@ -9,6 +9,7 @@
 #include "foundation/resources/Resources.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "foundation/util/Fnv1a.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2Fixture.h"
@@ -54,18 +55,10 @@ kv::ResourceTable sampleResources()
     return t;
 }
 
-uint64_t fnv(uint64_t h, const uint8_t* p, int64_t n)
-{
-    for (int64_t i = 0; i < n; ++i) {
-        h = (h ^ p[i]) * 1099511628211ull;
-    }
-    return h;
-}
-
 // Object records, every saved word and every body record of the world.
 uint64_t worldDigest(kv::GameWorld& world)
 {
-    uint64_t h = 14695981039346656037ull;
+    Fnv1a64 h;
     std::vector<uint8_t> buffer(4096);
     for (kv::GameObject* o : world.objects()) {
         b2StateStream s(buffer.data(), static_cast<int64_t>(buffer.size()));
@@ -83,9 +76,9 @@ uint64_t worldDigest(kv::GameWorld& world)
             }
         }
         EXPECT_FALSE(s.HasFailed());
-        h = fnv(h, buffer.data(), s.GetPosition());
+        h.addBytes(buffer.data(), static_cast<size_t>(s.GetPosition()));
     }
-    return h;
+    return h.value();
 }
 
 class SampleLevels : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "foundation/data/json/LogicJSONWriter.h"
 #include "foundation/text/String.h"
 #include "foundation/text/StringBuilder.h"
+#include "foundation/util/Fnv1a.h"
 
 #include <cstring>
 #include <utility>
@@ -18,12 +19,9 @@ namespace {
 constexpr int32_t kIndexThreshold = 16;
 
 uint32_t hashKey(const char* bytes, int32_t length) {
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < length; ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 16777619u;
-    }
-    return h;
+    Fnv1a32 h;
+    h.addBytes(bytes, static_cast<size_t>(length));
+    return h.value();
 }
 
 bool sameKey(const String& key, const char* bytes, int32_t length) {
