@@ -29,8 +29,8 @@ TEST(SampleAssets, EveryUnitAndItemIsFiled)
 
     kv::PrototypeCatalogue catalogue;
     ASSERT_EQ(catalogue.load(bytes.data(), bytes.size(), nullptr), kv::LEVEL_OK);
-    EXPECT_EQ(catalogue.unitPrototypeCount(), 64);
-    for (int unit = 0; unit < 64; ++unit) {
+    EXPECT_EQ(catalogue.unitPrototypeCount(), 72);
+    for (int unit = 0; unit < 72; ++unit) {
         const kv::GameObject* prototype = catalogue.unitPrototype(unit);
         ASSERT_NE(prototype, nullptr) << unit;
         EXPECT_EQ(prototype->unitType, unit);
@@ -50,7 +50,7 @@ TEST(SampleAssets, EveryUnitAndItemIsFiled)
     EXPECT_EQ(catalogue.itemPrototype(1)->levelFlags, kv::GameObject::LEVEL_BEGIN_CONTACT);
     EXPECT_NE(catalogue.itemPrototype(1)->getComponent(11), nullptr); // collectable
     ASSERT_NE(catalogue.itemPrototype(2), nullptr);
-    EXPECT_EQ(catalogue.unitPrototype(64), nullptr);
+    EXPECT_EQ(catalogue.unitPrototype(72), nullptr);
 }
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(LogicSpellRules, SpellSetDrawsByRarityAndLevel)
     for (int32_t i = 0; i < commons.size(); ++i) {
         ids.push_back(commons.get(i));
     }
-    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 16, 17, 32, 33, 48, 49}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 16, 17, 32, 33, 48, 49, 64}));
     EXPECT_EQ(set->getSpells(3).size(), 0);
     EXPECT_EQ(set->getSpells(4).size(), 0);
 
@@ -132,7 +132,7 @@ TEST_F(LogicSpellRules, SpellSetDrawsByRarityAndLevel)
     std::unique_ptr<LogicSpellSet> all(LogicSpellSet::create(21));
     EXPECT_EQ(all->getSpells(0).size() + all->getSpells(1).size() + all->getSpells(2).size() +
                   all->getSpells(3).size(),
-              64);
+              66); // units 0-64 and 66: the reward tokens are no cards
 }
 
 TEST(LogicSpellForms, EveryFormRoundTrips)

@@ -105,11 +105,18 @@ TEST_F(StaticDataLoad, SampleReferencesResolve)
         EXPECT_EQ(LogicStaticData::getChest(t)->m_id, t);
     }
 
-    // One unit numbering: the units the battle rules name by number are cards.
-    for (int32_t id : {0, 1, 2, 5, 6, 7, 11, 12, 15, 19, 26, 30, 31, 36, 40, 42, 44, 45, 50, 51, 52, 53, 54, 55, 56,
-                       57, 58, 59, 60, 62, 63}) {
+    // One unit numbering: the units the battle rules, the starter deck, the
+    // tutorials and the opponent's lists name by number are cards; the reward
+    // token types are units the rules spawn by number but never cards.
+    for (int32_t id : {0, 1, 2, 5, 6, 7, 11, 12, 15, 19, 23, 26, 30, 31, 36, 40, 42, 44, 45, 50, 51, 52, 53, 54, 55,
+                       56, 57, 58, 59, 60, 62, 63, 64, 66}) {
         EXPECT_TRUE(isUnit(id)) << "unit " << id;
+        EXPECT_TRUE(LogicStaticData::getUnit(id)->isCard()) << "unit " << id;
     }
+    const std::set<int32_t> ruleOnly = {65, 67, 68, 69, 70, 71};
+    // The starter deck's unit 64 is a common card of the first arena.
+    EXPECT_EQ(LogicStaticData::getUnit(64)->m_rarity, 0);
+    EXPECT_EQ(LogicStaticData::getUnit(64)->m_availableAtLevel, 0);
     int32_t present = 0;
     for (int32_t i = 0; i < LogicStaticData::UNIT_COUNT; ++i) {
         const LogicUnitData& unit = *LogicStaticData::getUnit(i);
@@ -118,14 +125,21 @@ TEST_F(StaticDataLoad, SampleReferencesResolve)
             EXPECT_EQ(unit.m_index, i);
             EXPECT_GE(unit.m_rarity, 0);
             EXPECT_LT(unit.m_rarity, LogicStaticData::RARITY_COUNT);
-            EXPECT_GE(unit.m_availableAtLevel, 0);
             EXPECT_LT(unit.m_availableAtLevel, LogicStaticData::ARENA_COUNT);
-            // Every sample unit is a card standing for itself.
+            if (ruleOnly.count(i) != 0) {
+                // Never unlocked, so no card pool or unit count takes it.
+                EXPECT_FALSE(unit.isCard()) << i;
+                EXPECT_EQ(unit.m_cardDataId, -1) << i;
+                EXPECT_LT(unit.m_availableAtLevel, 0) << i;
+                continue;
+            }
+            EXPECT_GE(unit.m_availableAtLevel, 0);
+            // Every other sample unit is a card standing for itself.
             EXPECT_TRUE(unit.isCard()) << i;
             EXPECT_EQ(unit.m_cardDataId, i);
         }
     }
-    EXPECT_EQ(present, 64);
+    EXPECT_EQ(present, 72);
 
     // Chest types.
     const LogicGlobalsData& globals = *LogicStaticData::getGlobals();
