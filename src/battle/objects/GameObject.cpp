@@ -190,6 +190,23 @@ void GameObject::tick(Match* match)
     ticksSinceHit += 1;
 }
 
+void GameObject::preSolve(Match* match, GameObject* other, b2Contact* contact, const b2Manifold* oldManifold)
+{
+    for (Component* c : components) {
+        c->onPreSolve(match, other, contact, oldManifold);
+    }
+}
+
+void GameObject::handleContact(Match* match, GameObject* other, const ContactEvent& event)
+{
+    // The unit fight and hit rules come first once units exist.
+    for (Component* c : components) {
+        if (c->onContact(match, other, event) != 0) {
+            return;
+        }
+    }
+}
+
 bool GameObject::applyDamage(Match*, int32_t amount, uint32_t damageFlags, bool report)
 {
     if (amount == 0) {

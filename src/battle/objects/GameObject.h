@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+class b2Contact;
 class b2StateStream;
+struct b2Manifold;
 
 namespace kv {
 
@@ -14,6 +16,7 @@ class Component;
 class GameWorld;
 class Match;
 class ObjectRegistry;
+struct ContactEvent;
 
 struct ObjectTransform {
     float position[3] = {0.0f, 0.0f, 0.0f};
@@ -30,8 +33,10 @@ public:
 
     // flags
     static constexpr uint32_t FLAG_MATRIX_DIRTY = 0x1;
+    static constexpr uint32_t FLAG_GATHERED = 0x8;
     static constexpr uint32_t FLAG_REMOVE = 0x40;
     static constexpr uint32_t FLAG_REMOVING = 0x80;
+    static constexpr uint32_t FLAG_SLIPPERY = 0x800;
     // levelFlags
     static constexpr uint16_t LEVEL_BEGIN_CONTACT = 0x4;
     static constexpr uint16_t LEVEL_DAMAGE_IMMUNE = 0x40;
@@ -59,6 +64,10 @@ public:
     void detachFromMatch(Match* match);
     void resetData(GameWorld* world);
     void tick(Match* match);
+    // Each component's pre-solve, in order (only for objects with preSolveFlag).
+    void preSolve(Match* match, GameObject* other, b2Contact* contact, const b2Manifold* oldManifold);
+    // A delivered contact event: the components in order until one answers non-zero.
+    void handleContact(Match* match, GameObject* other, const ContactEvent& event);
     // Bit 0 of damageFlags forces the damage; true when this damage killed the root.
     bool applyDamage(Match* match, int32_t amount, uint32_t damageFlags, bool report);
     void computeRenderMatrix(const float position[3], const float rotation[4], const float scale[3], float alpha);
@@ -101,6 +110,8 @@ public:
     Component* visual = nullptr;
     Component* unitAnimation = nullptr;
     uint16_t levelFlags = 0;
+    int32_t frameStamp = 0;  // the active world's frame that last filed it
+    bool preSolveFlag = false;
 };
 
 // A component owner or a body's user data viewed as its object.

@@ -5,6 +5,7 @@
 #include "battle/components/ComponentFactory.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/GameObjectFactory.h"
+#include "battle/world/TimedEffectSink.h"
 
 namespace kv {
 
@@ -15,10 +16,11 @@ GameWorld::~GameWorld()
     shutdown();
 }
 
-void GameWorld::init(const ResourceSource* resources, bool withGroundBody)
+void GameWorld::init(const ResourceSource* resources, bool withGroundBody, WorldMatch* match)
 {
+    m_match = match;
     m_physics.setResources(resources);
-    m_physics.init();
+    m_physics.init(this, match);
     if (withGroundBody) {
         m_physics.createGroundBody();
     }
@@ -124,6 +126,15 @@ void GameWorld::flushRemovals()
 void GameWorld::notifyObjectAdded(GameObject* object)
 {
     listener().onObjectAdded(this, object);
+}
+
+} // namespace kv
+
+namespace kv {
+
+int GameWorld::addTimedEffect(GameObject* object, bool suspend, int32_t duration)
+{
+    return m_timedEffects != nullptr ? m_timedEffects->addTimedEffect(object, suspend, duration) : 0;
 }
 
 } // namespace kv

@@ -13,6 +13,8 @@
 namespace kv {
 
 class GameObject;
+class TimedEffectSink;
+class WorldMatch;
 struct ObjectTransform;
 
 // The world a battle's objects live in: level settings, physics, objects in
@@ -30,8 +32,9 @@ public:
     GameWorld(const GameWorld&) = delete;
     GameWorld& operator=(const GameWorld&) = delete;
 
-    // Creates the physics world (and a ground body when asked).
-    void init(const ResourceSource* resources, bool withGroundBody);
+    // Creates the physics world (and a ground body when asked) for the
+    // match, or for a scene without one.
+    void init(const ResourceSource* resources, bool withGroundBody, WorldMatch* match = nullptr);
     // Destroys and frees every object, then the physics world.
     void shutdown();
 
@@ -43,6 +46,10 @@ public:
     // After a level's links: stop and reset, joints, placement offsets.
     void resetPhysics();
     void notifyObjectAdded(GameObject* object);
+    // A slippery (suspend false) or suspend record for the object; 0 when
+    // no area-effect lists are installed.
+    int addTimedEffect(GameObject* object, bool suspend, int32_t duration);
+    void setTimedEffectSink(TimedEffectSink* sink) { m_timedEffects = sink; }
     // Makes the object its own root, takes it out of the simulation and
     // queues it; flushRemovals frees the queue (and drops freed objects
     // from the world's list).
@@ -58,6 +65,7 @@ public:
     SignalManager& signals() { return m_signals; }
     GameWorldListener& listener() { return m_listener != nullptr ? *m_listener : m_nullListener; }
     void setListener(GameWorldListener* listener) { m_listener = listener; }
+    WorldMatch* match() const { return m_match; }
     uint32_t flags() const { return m_flags; }
     void setFlags(uint32_t flags) { m_flags = flags; }
 
@@ -68,6 +76,8 @@ private:
     std::vector<GameObject*> m_removals;
     uint32_t m_flags = FLAG_NO_GRAPHICS;
     GameWorldListener* m_listener = nullptr;
+    WorldMatch* m_match = nullptr;
+    TimedEffectSink* m_timedEffects = nullptr;
     GameWorldListener m_nullListener;
     ObjectRegistry m_registry;
     SignalManager m_signals;

@@ -4,5 +4,7 @@ namespace kv {
 
 void GameWorldListener::onObjectAdded(GameWorld*, GameObject*) {}
 void GameWorldListener::onObjectRemoved(GameWorld*, GameObject*) {}
+void GameWorldListener::onContact(GameObject*, GameObject*, const float*, float) {}
+void GameWorldListener::onWorldCreated(GameWorld*) {}
 
 } // namespace kv

@@ -18,10 +18,12 @@ PhysicsWorld::~PhysicsWorld()
     deinit();
 }
 
-void PhysicsWorld::init()
+void PhysicsWorld::init(GameWorld* owner, WorldMatch* match)
 {
     deinit();
     m_world = new b2World(b2Vec2(b2Fixed(), b2Fixed::fromRaw(-642908)));
+    m_collisionListener.attach(m_world, match, owner);
+    m_world->SetContactListener(&m_collisionListener);
     m_world->SetDestructionListener(&m_destructionListener);
 }
 
@@ -36,6 +38,7 @@ void PhysicsWorld::createGroundBody()
 
 void PhysicsWorld::deinit()
 {
+    m_collisionListener.attach(nullptr, nullptr, nullptr);
     delete m_world;
     m_world = nullptr;
     m_groundBody = nullptr;
@@ -45,6 +48,7 @@ void PhysicsWorld::step()
 {
     if (m_world != nullptr) {
         m_world->Step(b2Fixed::fromRaw(STEP_DT), 8, 1, 1);
+        m_collisionListener.dispatch();
     }
 }
 

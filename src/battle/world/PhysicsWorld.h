@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/CollisionListener.h"
 #include "battle/world/DestructionListener.h"
 
 class b2Body;
@@ -8,7 +9,9 @@ class b2World;
 namespace kv {
 
 class GameObject;
+class GameWorld;
 class ResourceSource;
+class WorldMatch;
 
 // The battle's fixed-point physics world with its listeners, the fixed
 // step, and the making of bodies and fixtures from resource outlines.
@@ -21,9 +24,12 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    void init();
+    // The world with gravity -9.81 and both listeners; contacts reach the
+    // owner's objects and its world listener.
+    void init(GameWorld* owner = nullptr, WorldMatch* match = nullptr);
     void createGroundBody();
     void deinit();
+    // One fixed step, then the contacts it collected are delivered.
     void step();
 
     // A static body at the position and angle (floats, truncated to 16.16)
@@ -35,6 +41,7 @@ public:
                         float angle);
 
     b2World* world() const { return m_world; }
+    CollisionListener& collisionListener() { return m_collisionListener; }
     b2Body* groundBody() const { return m_groundBody; }
     void setResources(const ResourceSource* resources) { m_resources = resources; }
     const ResourceSource* resources() const { return m_resources; }
@@ -42,6 +49,7 @@ public:
 private:
     b2World* m_world = nullptr;
     b2Body* m_groundBody = nullptr;
+    CollisionListener m_collisionListener;
     DestructionListener m_destructionListener;
     const ResourceSource* m_resources = nullptr;
 };
