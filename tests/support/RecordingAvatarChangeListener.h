@@ -3,6 +3,8 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicAvatarChangeListener.h"
+#include "logic/shop/LogicShopItemInfo.h"
+#include "logic/shop/LogicShopItems.h"
 
 #include <string>
 #include <vector>
@@ -47,6 +49,17 @@ public:
     }
     void allianceLeft() override { log("allianceLeft", {}); }
     int32_t getCurrentTimestamp() override { return m_timestamp; }
+    // Item count and offer id (-1 for none).
+    void shopWillRefresh(const LogicShopItems* items, const LogicShopItemInfo* offer) override
+    {
+        log("shopWillRefresh", {items != nullptr ? items->size() : -1, offer != nullptr ? offer->getId() : -1});
+    }
+    void shopRefreshed(const LogicShopItems* items, int32_t lastOfferId, const LogicShopItemInfo* offer, bool newDay,
+                       int32_t seed, int32_t oldItemCount, int32_t maxScore) override
+    {
+        log("shopRefreshed", {items != nullptr ? items->size() : -1, lastOfferId,
+                              offer != nullptr ? offer->getId() : -1, newDay ? 1 : 0, seed, oldItemCount, maxScore});
+    }
 
     // The calls whose line starts with prefix.
     std::vector<std::string> named(const std::string& prefix) const

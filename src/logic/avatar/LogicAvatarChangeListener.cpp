@@ -103,7 +103,7 @@ void LogicAvatarChangeListener::matchmakeStarted(bool, bool) {}
 
 void LogicAvatarChangeListener::shopWillRefresh(const LogicShopItems*, const LogicShopItemInfo*) {}
 
-void LogicAvatarChangeListener::shopRefreshed(const LogicShopItems*, const String&, const LogicShopItemInfo*, bool, int32_t, int32_t, int32_t) {}
+void LogicAvatarChangeListener::shopRefreshed(const LogicShopItems*, int32_t, const LogicShopItemInfo*, bool, int32_t, int32_t, int32_t) {}
 
 void LogicAvatarChangeListener::seasonResultApplied(int32_t, int32_t, int32_t, int32_t, bool, int32_t) {}
 

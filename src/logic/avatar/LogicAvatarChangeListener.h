@@ -81,7 +81,8 @@ public:
     virtual void challengeTextSent(const LogicChallengeInfo* challenge);
     virtual void matchmakeStarted(bool flag, bool modeIsOne);
     virtual void shopWillRefresh(const LogicShopItems* items, const LogicShopItemInfo* offer);
-    virtual void shopRefreshed(const LogicShopItems* items, const String& lastOfferId, const LogicShopItemInfo* offer,
+    // lastOfferId: global id of the offer before the refresh, -1 for none.
+    virtual void shopRefreshed(const LogicShopItems* items, int32_t lastOfferId, const LogicShopItemInfo* offer,
                                bool newDay, int32_t seed, int32_t oldItemCount, int32_t maxScore);
     virtual void seasonResultApplied(int32_t seasonId, int32_t score, int32_t rank, int32_t prestigeGain, bool best,
                                      int32_t chestValue);

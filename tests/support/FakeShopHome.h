@@ -1,0 +1,64 @@
+#pragma once
+
+// A home for the shop's tests: an avatar, a deck, a collection, a request
+// history and a game shop, with the epic request count it is given.
+
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellCollection.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "logic/shop/LogicGameShop.h"
+#include "logic/shop/LogicShopHome.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class FakeShopHome : public LogicShopHome {
+public:
+    FakeShopHome() : m_avatar(LogicClientAvatar::createNewAvatar()) {}
+
+    LogicClientAvatar* getAvatar() override { return m_avatar.get(); }
+    LogicShop* getShop() const override { return m_shop.get(); }
+    LogicSpellDeck* getSpellDeck() const override { return m_deck.get(); }
+    LogicSpellCollection* getSpellCollection() const override { return m_collection.get(); }
+    int32_t getRequestHistoryCount() const override { return static_cast<int32_t>(requests.size()); }
+    int32_t getRequestHistoryItem(int32_t index) const override
+    {
+        return index >= 0 && index < getRequestHistoryCount() ? requests[static_cast<size_t>(index)] : 0;
+    }
+    void setEpicRequestCount(int32_t count) override { epicRequestCount = count; }
+
+    LogicClientAvatar& avatar() { return *m_avatar; }
+    LogicGameShop& shop() { return *m_shop; }
+    void dropAvatar() { m_avatar.reset(); }
+    void dropShop() { m_shop.reset(); }
+
+    // Puts a card of the unit in a deck slot (count spare cards, level).
+    void putInDeck(int32_t slot, int32_t unit, int32_t count = 0, int32_t level = 0)
+    {
+        m_deck->putSpell(slot, makeSpell(unit, count, level));
+    }
+    void addToCollection(int32_t unit, int32_t count = 0, int32_t level = 0)
+    {
+        m_collection->addSpell(makeSpell(unit, count, level));
+    }
+
+    std::vector<int32_t> requests;
+    int32_t epicRequestCount = -1;
+
+private:
+    static LogicSpell* makeSpell(int32_t unit, int32_t count, int32_t level)
+    {
+        auto* spell = new LogicSpell();
+        spell->setDataId(unit);
+        spell->setLevel(level);
+        spell->setCount(count);
+        return spell;
+    }
+
+    std::unique_ptr<LogicClientAvatar> m_avatar;
+    std::unique_ptr<LogicGameShop> m_shop = std::make_unique<LogicGameShop>();
+    std::unique_ptr<LogicSpellDeck> m_deck = std::make_unique<LogicSpellDeck>();
+    std::unique_ptr<LogicSpellCollection> m_collection = std::make_unique<LogicSpellCollection>();
+};
