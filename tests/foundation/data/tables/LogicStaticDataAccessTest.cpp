@@ -431,20 +431,21 @@ TEST_F(LogicStaticDataFixture, LanguagesNotLoadedGiveEmptyNames)
 
 TEST_F(LogicStaticDataSample, ShopCycleEntries)
 {
-    // Rows: arenas 0..5 (rows 0..8), 6..13 (9..17), 14..21 (18..26); three
+    // Rows: arenas 0..5 (rows 0..11), 6..13 (12..23), 14..21 (24..35); four
     // rarities of three stacks each.
     EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(0, 0, 0), 0);
     EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(5, 2, 2), 8);
-    EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(6, 1, 1), 13);
-    EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(21, 0, 0), 18);
+    EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(6, 1, 1), 16);
+    EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(21, 0, 0), 24);
     EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(22, 0, 0), -1);
-    EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(0, 3, 0), -1);
+    EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(0, 3, 0), 9);
+    EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(0, 4, 0), -1);
     EXPECT_EQ(LogicStaticData::findShopCycleSpellEntry(0, 0, 3), -1);
 
-    EXPECT_EQ(LogicStaticData::getShopCycleEntryStackSize(13), 5);
-    EXPECT_EQ(LogicStaticData::getShopCycleEntryPriceGold(13), 200);
-    EXPECT_EQ(LogicStaticData::getShopCycleEntryPriceGems(13), 10);
-    EXPECT_EQ(LogicStaticData::getShopCycleEntryPriceGemsMissingSpell(13), 13);
+    EXPECT_EQ(LogicStaticData::getShopCycleEntryStackSize(16), 5);
+    EXPECT_EQ(LogicStaticData::getShopCycleEntryPriceGold(16), 200);
+    EXPECT_EQ(LogicStaticData::getShopCycleEntryPriceGems(16), 10);
+    EXPECT_EQ(LogicStaticData::getShopCycleEntryPriceGemsMissingSpell(16), 13);
     // A row the data did not fill keeps its empty prices.
     EXPECT_EQ(LogicStaticData::getShopCycleEntryStackSize(255), 0);
     EXPECT_EQ(LogicStaticData::getShopCycleEntryPriceGold(255), 1000000);
