@@ -1,0 +1,7 @@
+#include "protocol/session/DeviceIdentity.h"
+
+namespace Zenthar {
+
+DeviceIdentity::~DeviceIdentity() = default;
+
+} // namespace Zenthar

@@ -1,0 +1,7 @@
+#include "protocol/session/KeyStore.h"
+
+namespace Zenthar {
+
+KeyStore::~KeyStore() = default;
+
+} // namespace Zenthar

@@ -1,0 +1,7 @@
+#include "protocol/session/TurnSync.h"
+
+namespace Zenthar {
+
+TurnSync::~TurnSync() = default;
+
+} // namespace Zenthar

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/wire/base/WireFields.h"
+
+class QuillonMessage;
+class SectorHeartbeatMessage;
+class UdpConnectionInfoMessage;
+
+namespace Zenthar {
+
+// The session's turn and battle synchronisation, with the command storage and
+// the UDP battle channel: the session sets it up and tears it down with
+// itself, runs its update, and hands it the turn and battle messages.
+class TurnSync {
+public:
+    enum class UdpSend : int32_t { NoChannel = 0, Sent = 1, Refused = 2 };
+
+    virtual ~TurnSync();
+
+    // Every init and every stop of the session.
+    virtual void onSessionInit() = 0;
+    virtual void onSessionStop() = 0;
+    // The current logic tick (the session asks only in run state 2).
+    virtual int32_t getCurrentTick() = 0;
+    // The full battle state has been asked for and not yet received.
+    virtual bool isSectorStateRequested() = 0;
+    // The turn update, once per frame in run state 2.
+    virtual void update(float dt) = 0;
+
+    virtual void onHeartbeat(SectorHeartbeatMessage& message) = 0;
+    // The battle state record (already inflated when it came compressed).
+    virtual void onSectorState(const uint8_t* state, int32_t length) = 0;
+    // A command the server made for us; 0 when taken, else the refusal code.
+    virtual int32_t addServerCommand(WireBytes command) = 0;
+    virtual void onBattleCommand(int32_t tick, WireBytes command) = 0;
+
+    virtual void onUdpConnectionInfo(UdpConnectionInfoMessage& message) = 0;
+    virtual void updateUdp(float dt) = 0;
+    virtual void closeUdp() = 0;
+    // NoChannel: the caller sends over TCP instead.
+    virtual UdpSend sendOverUdp(QuillonMessage& message) = 0;
+};
+
+// No synchronisation yet: tick 0, commands refused as not running, no UDP.
+class NullTurnSync : public TurnSync {
+public:
+    void onSessionInit() override {}
+    void onSessionStop() override {}
+    int32_t getCurrentTick() override { return 0; }
+    bool isSectorStateRequested() override { return false; }
+    void update(float) override {}
+    void onHeartbeat(SectorHeartbeatMessage&) override {}
+    void onSectorState(const uint8_t*, int32_t) override {}
+    int32_t addServerCommand(WireBytes) override { return 2; }
+    void onBattleCommand(int32_t, WireBytes) override {}
+    void onUdpConnectionInfo(UdpConnectionInfoMessage&) override {}
+    void updateUdp(float) override {}
+    void closeUdp() override {}
+    UdpSend sendOverUdp(QuillonMessage&) override { return UdpSend::NoChannel; }
+};
+
+} // namespace Zenthar
