@@ -43,7 +43,7 @@ function(kv_library target)
     add_library(${target} STATIC ${sources})
     if(KV_TSAN)
       set(threaded ${sources})
-      list(FILTER threaded INCLUDE REGEX "^${KV_SRC}/protocol/transport/")
+      list(FILTER threaded INCLUDE REGEX "^${KV_SRC}/protocol/(transport|session)/")
       if(threaded)
         set_source_files_properties(${threaded} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${KV_TSAN_FLAGS}")
       endif()
@@ -113,11 +113,12 @@ function(kv_tests_for_all)
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endforeach()
-  # The ThreadSanitizer build runs only the transport's tests, in a binary
-  # of their own (no packs, no other subsystem's tests).
+  # The ThreadSanitizer build runs only the tests of the transport and of the
+  # session over it, in a binary of their own (no packs, no other
+  # subsystem's tests).
   set(transport ${PROJECT_SOURCE_DIR}/tests/protocol/transport)
   if(KV_TSAN AND IS_DIRECTORY ${transport})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${transport}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${transport}/*.cpp ${PROJECT_SOURCE_DIR}/tests/protocol/session/*.cpp)
     add_executable(test_transport ${sources})
     kv_tsan_instrument(test_transport)
     get_property(extra GLOBAL PROPERTY KV_TEST_LIBS_protocol)

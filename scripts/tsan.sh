@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the network transport tests and the test peer with ThreadSanitizer
-# and runs them: the only code with threads of its own. Only these targets,
+# Builds the network transport and session tests and the test peer with
+# ThreadSanitizer and runs them: the code with threads of its own and the
+# session that drives it. Only these targets,
 # to keep within the CI's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
