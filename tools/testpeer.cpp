@@ -1,6 +1,7 @@
 // kv_testpeer: the test peer as a standalone server on a host and port
-// (port 0 picks a free one, printed at start). It answers keep-alives and
-// prints the type and version of every frame it receives. Keys come from the
+// (port 0 picks a free one, printed at start). It answers keep-alives,
+// answers every login with a login-ok for a new account, and prints the type
+// and version of every other frame it receives. Keys come from the
 // same settings as the client's (KV_NETWORK_KEY, KV_NETWORK_NONCE).
 #include <csignal>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <pthread.h>
 
+#include "testpeer/LoginScript.h"
 #include "testpeer/PeerConnection.h"
 #include "testpeer/TestPeer.h"
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv)
     };
     peer.onType(TestPeer::KEEP_ALIVE, print);
     peer.onOtherTypes(print);
+    LoginScript logins(peer);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     peer.stop();
