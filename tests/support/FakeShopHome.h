@@ -1,14 +1,18 @@
 #pragma once
 
-// A home for the shop's tests: an avatar, a deck, a collection, a request
+// A home for the shop's tests, fuzz targets and benchmarks: an avatar, a deck, a collection, a request
 // history and a game shop, with the epic request count it is given.
 
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
+#include "foundation/util/WrapInt.h"
 #include "logic/shop/LogicGameShop.h"
+#include "logic/shop/LogicShopCycleItem.h"
 #include "logic/shop/LogicShopHome.h"
+#include "logic/shop/LogicShopItemInfo.h"
+#include "logic/shop/LogicShopItems.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,3 +66,31 @@ private:
     std::unique_ptr<LogicSpellDeck> m_deck = std::make_unique<LogicSpellDeck>();
     std::unique_ptr<LogicSpellCollection> m_collection = std::make_unique<LogicSpellCollection>();
 };
+
+namespace shoptest {
+
+// The next shop day from the shop's seed times 7: the day is generated,
+// then applied again through the server's pair of calls with copies.
+inline void nextShopDay(FakeShopHome& home)
+{
+    LogicShop& shop = home.shop();
+    const int32_t seed = WrapInt::mul(shop.getShopSeed(), 7);
+    int32_t weekday = shop.getShopDay() < -1 ? 1 : shop.getShopDay() + 1;
+    weekday = weekday > 7 ? 1 : weekday;
+    int32_t dayOfYear = shop.getDayOfYear() < -1 ? 1 : shop.getDayOfYear() + 1;
+    dayOfYear = dayOfYear > 366 ? 1 : dayOfYear;
+    if (seed != shop.getShopSeed()) {
+        home.avatar().setDailyWinRewardCount(0);
+    }
+    shop.generateShop(&home, seed, weekday);
+    LogicShopItems copies;
+    for (int32_t i = 0; i < shop.getCycleItems().size(); ++i) {
+        copies.add(shop.getCycleItems().get(i)->clone());
+    }
+    std::unique_ptr<LogicShopItemInfo> offer(LogicShopItemInfo::clone(shop.getSpecialOffer()));
+    shop.setShopDay(&home, shop.getRemainingSeconds(), weekday, dayOfYear);
+    shop.setShopItems(copies, offer.get());
+    copies.deleteAll();
+}
+
+} // namespace shoptest

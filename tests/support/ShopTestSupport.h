@@ -6,13 +6,11 @@
 
 #include "support/FakeShopHome.h"
 #include "support/LogicJSONTestSupport.h"
+#include "support/StaticDataFixture.h"
 
 #include "foundation/data/json/LogicJSONObject.h"
-#include "foundation/util/WrapInt.h"
 #include "logic/shop/LogicShop.h"
 #include "logic/shop/LogicShopCycleItem.h"
-#include "logic/shop/LogicShopItemInfo.h"
-#include "logic/shop/LogicShopItems.h"
 #include "protocol/codec/ByteStream.h"
 
 #include <cstdint>
@@ -53,28 +51,15 @@ inline bool decode(LogicShop& shop, const std::vector<uint8_t>& bytes)
     return shop.decode(stream);
 }
 
-// The next shop day from the shop's seed times 7: the day is generated,
-// then applied again through the server's pair of calls with copies.
-inline void nextShopDay(FakeShopHome& home)
+// Loads the sample rules with one edit to their "Globals" (or any part of
+// the settings file).
+template <class Edit>
+bool loadSampleWith(Edit&& edit)
 {
-    LogicShop& shop = home.shop();
-    const int32_t seed = WrapInt::mul(shop.getShopSeed(), 7);
-    int32_t weekday = shop.getShopDay() < -1 ? 1 : shop.getShopDay() + 1;
-    weekday = weekday > 7 ? 1 : weekday;
-    int32_t dayOfYear = shop.getDayOfYear() < -1 ? 1 : shop.getDayOfYear() + 1;
-    dayOfYear = dayOfYear > 366 ? 1 : dayOfYear;
-    if (seed != shop.getShopSeed()) {
-        home.avatar().setDailyWinRewardCount(0);
-    }
-    shop.generateShop(&home, seed, weekday);
-    LogicShopItems copies;
-    for (int32_t i = 0; i < shop.getCycleItems().size(); ++i) {
-        copies.add(shop.getCycleItems().get(i)->clone());
-    }
-    std::unique_ptr<LogicShopItemInfo> offer(LogicShopItemInfo::clone(shop.getSpecialOffer()));
-    shop.setShopDay(&home, shop.getRemainingSeconds(), weekday, dayOfYear);
-    shop.setShopItems(copies, offer.get());
-    copies.deleteAll();
+    Json::Value settings = statictest::parse(statictest::sample().settings);
+    edit(settings);
+    return statictest::loadJson(statictest::parse(statictest::sample().liveops),
+                                statictest::parse(statictest::sample().story), settings);
 }
 
 } // namespace shoptest

@@ -3,6 +3,7 @@
 #include "support/StaticDataFixture.h"
 
 #include "foundation/data/json/LogicJSONObject.h"
+#include "foundation/data/tables/LogicShopSectionData.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/shop/LogicShopCycleItem.h"
 #include "logic/shop/LogicShopCycleItem_Chest.h"
@@ -47,6 +48,20 @@ TEST_F(LogicShopCycleItemTest, SampleDataPricesEveryStackOfEveryRarityInEveryAre
                           LogicStaticData::getShopCycleEntryPriceGems(entry));
             }
         }
+    }
+}
+
+// Free chests of the shop and the chest section's items name chest types.
+TEST_F(LogicShopCycleItemTest, SampleFreeChestsAndChestSectionHoldChestTypes)
+{
+    for (int32_t id : {LogicStaticData::getShopCycleLevel1FreeChestId(), LogicStaticData::getShopCycleLevel2FreeChestId()}) {
+        ASSERT_NE(LogicStaticData::findChestById(id), nullptr) << id;
+        EXPECT_LT(id, LogicStaticData::CHEST_TYPE_COUNT);
+    }
+    const LogicShopSectionData* chests = LogicStaticData::getShopSection(LogicShopSectionData::CHEST_SECTION);
+    ASSERT_GT(chests->getItemCount(), 0);
+    for (int32_t i = 0; i < chests->getItemCount(); ++i) {
+        EXPECT_NE(LogicStaticData::findChestById(chests->getItem(i)->m_id), nullptr) << chests->getItem(i)->m_id;
     }
 }
 
