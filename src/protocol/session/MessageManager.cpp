@@ -142,6 +142,13 @@ RawMessage* makeRawMessage(QuillonMessage& message)
     return new RawMessage(message.getMessageType(), message.getMessageVersion(), bytes, length);
 }
 
+int64_t getAccountId()
+{
+    const MessageManager* manager = getMessageManager();
+    const LogicLong id = manager != nullptr ? manager->getAccountId() : LogicLong(-1, -1);
+    return LogicLong::toInt64(id.higherInt, id.lowerInt);
+}
+
 void handleRawMessage(RawMessage* raw)
 {
     std::unique_ptr<RawMessage> owned(raw);

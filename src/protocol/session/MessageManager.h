@@ -101,6 +101,8 @@ private:
 // Encodes the message into a new raw message (the caller owns it), or null
 // when the message refuses to encode. The message stays with the caller.
 RawMessage* makeRawMessage(QuillonMessage& message);
+// The logged-in account (high word first); -1/-1 as one value before any login.
+int64_t getAccountId();
 // The receive path of the session's connection (frees the raw message
 // when there is no connection).
 void handleRawMessage(RawMessage* raw);

@@ -291,6 +291,11 @@ bool ServerConnection::isAnswered() const
            m_connectionState == STATE_LOGGED_IN;
 }
 
+bool ServerConnection::isCurrent() const
+{
+    return getServerConnection() == this;
+}
+
 void ServerConnection::update(float dt)
 {
     switch (m_connectionState) {
@@ -322,8 +327,8 @@ void ServerConnection::update(float dt)
         return;
     }
     receiveMessages(dt);
-    if (!isAnswered())
-        return; // a reply started a reconnect: the rest waits for the new connection
+    if (!isAnswered() || !isCurrent())
+        return; // a reconnect started, or the session stopped inside a callback
     if (m_connectionState != STATE_LOGIN_SENT) {
         m_loginWait = 0.0f;
         m_messageManager->update(dt);
@@ -342,7 +347,7 @@ void ServerConnection::update(float dt)
 void ServerConnection::receiveMessages(float dt)
 {
     const bool delayed = getEnvironment() == ENVIRONMENT_DEV;
-    while (isAnswered()) {
+    while (isAnswered() && isCurrent()) {
         RawMessage* raw = m_messaging->nextMessage();
         if (raw == nullptr)
             break;
@@ -356,7 +361,7 @@ void ServerConnection::receiveMessages(float dt)
         else
             m_messageManager->receiveRawMessage(std::unique_ptr<RawMessage>(raw));
     }
-    if (delayed && !m_delayedMessages.empty() && isAnswered()) {
+    if (delayed && !m_delayedMessages.empty() && isAnswered() && isCurrent()) {
         m_delayTimer -= dt;
         if (m_delayTimer <= 0.0f) {
             std::unique_ptr<RawMessage> first = std::move(m_delayedMessages.front());

@@ -100,6 +100,8 @@ private:
     void closeWithEvent(int32_t code);
     void receiveMessages(float dt);
     bool isAnswered() const;
+    // False once a full stop from a callback has retired this connection.
+    bool isCurrent() const;
 
     int32_t m_connectionState;
     std::unique_ptr<Messaging> m_messaging;

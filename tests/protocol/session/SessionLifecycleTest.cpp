@@ -41,6 +41,19 @@ TEST_F(SessionLifecycleTest, InitRunsOnceUntilAFullStopReturnsEverythingToNotCon
     EXPECT_EQ(peer.connectionCount(), 0);
 }
 
+TEST_F(SessionLifecycleTest, TheRunGuardLetsRequestsThroughOnlyWhileRunning)
+{
+    EXPECT_FALSE(Zenthar::checkRunning());
+    Zenthar::init(initData());
+    EXPECT_FALSE(Zenthar::checkRunning("ERROR: Zenthar not running, leaderboard request failed."));
+    EXPECT_TRUE(log.contains("ERROR: Not running"));
+    EXPECT_TRUE(log.contains("leaderboard request failed."));
+    const size_t lines = log.lines.size();
+    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    EXPECT_TRUE(Zenthar::checkRunning());
+    EXPECT_EQ(log.lines.size(), lines);
+}
+
 TEST_F(SessionLifecycleTest, EnvironmentQueriesAndNames)
 {
     struct Row {

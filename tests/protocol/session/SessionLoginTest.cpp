@@ -1,5 +1,6 @@
 #include "protocol/session/SessionTestSupport.h"
 #include "protocol/wire/home/PlayersOnlineMessage.h"
+#include "protocol/wire/session/LoginOkMessage.h"
 
 namespace {
 
@@ -268,6 +269,62 @@ TEST_F(SessionLoginTest, LocalEnvironmentHandsOverOneReceivedMessagePerDelay)
     EXPECT_EQ(online, (std::vector<int32_t>{10}));
     Zenthar::update(3, 0.6f);
     EXPECT_EQ(online, (std::vector<int32_t>{10, 20}));
+}
+
+TEST_F(SessionLoginTest, ASecondLoginOkIsIgnoredAndAnOlderServersShortReplyStillLogsIn)
+{
+    // An older server stops after the seventeenth field: the reply below is
+    // cut where its six last texts (all null, 4 bytes each) would start.
+    LoginOkMessage older;
+    older.setAccountId(LogicLong(0, 1));
+    older.setPassToken(std::make_unique<String>("t"));
+    older.setAccountCreatedDate(std::make_unique<String>("1700000000000"));
+    PeerOutgoing full = {LoginOkMessage::MESSAGE_TYPE, 1, PeerMessages::payloadOf(older)};
+    const std::vector<uint8_t> nullTail(24, 0xFF);
+    ASSERT_TRUE(std::equal(nullTail.begin(), nullTail.end(), full.payload.end() - 24));
+    full.payload.resize(full.payload.size() - 24);
+    PeerLoginReply silent;
+    silent.kind = PeerLoginReply::Kind::Silent;
+    silent.then.push_back(full);
+    script.push(silent);
+    initAndLogIn(initData());
+    EXPECT_EQ(lastLoginData.googleServiceId, String());
+    EXPECT_EQ(lastLoginData.loginCountry, String());
+    EXPECT_FALSE(lastLoginData.contentUrl.has_value());
+    EXPECT_FALSE(lastLoginData.ipAddress.has_value());
+    EXPECT_STREQ(lastLoginData.accountCreatedDate.c_str(), "1700000000000");
+    EXPECT_EQ(Zenthar::getAccountId(), 1);
+
+    PeerLoginReply again;
+    again.idLow = 77;
+    const PeerOutgoing second = LoginScript::loginOk(again);
+    peer.connection(0)->sendFrame(second.type, second.version, second.payload);
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("LoginOkMessage received even already logged in!"); }));
+    EXPECT_EQ(countEvents({3, 0, 0}), 1);
+    EXPECT_EQ(Zenthar::getAccountId(), 1);
+    EXPECT_EQ(keyStore.get(String("Low_PROD")), String("1"));
+}
+
+TEST_F(SessionLoginTest, AFullStopFromACallbackEndsTheUpdateWithoutTouchingTheOldConnection)
+{
+    PeerLoginReply reply;
+    for (int32_t count : {1, 2, 3}) {
+        PlayersOnlineMessage online;
+        online.setPlayersOnline(count);
+        reply.then.push_back({PlayersOnlineMessage::MESSAGE_TYPE, 0, PeerMessages::payloadOf(online)});
+    }
+    script.push(reply);
+    int32_t online = 0;
+    Zenthar::setPlayersOnlineCallback([&](int32_t, int32_t, int32_t) { ++online; });
+    Zenthar::setSessionEventCallback([&](int32_t kind, int32_t, int32_t) {
+        if (kind == 3)
+            Zenthar::stop(Zenthar::STOP_FULL);
+    });
+    Zenthar::init(initData());
+    ASSERT_TRUE(pumpUntil([&] { return Zenthar::getServerConnection() == nullptr; }));
+    Zenthar::update(3, 1.0f);
+    EXPECT_EQ(online, 0);
+    EXPECT_EQ(Zenthar::getState(), 0);
 }
 
 TEST(SessionLanguageCodeTest, PreferredLanguageTagsMapToCodes)
