@@ -61,11 +61,19 @@ TEST(ComponentFactory, EveryTypeHasItsIdCategoryAndBaseDefaults)
             EXPECT_EQ(c->getOwner(), &owner);
             // The level reader fills every word the type's file fields name.
             EXPECT_GT(c->getBlockWords(), kv::levelFieldMaxWord(type));
-            if (c->getCategory() != 2) {
-                EXPECT_STREQ(c->getLinkName(0), "Unknown");
+            if (c->getCategory() == 2) {
+                EXPECT_STREQ(c->getLinkName(7), "Jointed Objects");
+            } else if (type == 7) {
+                // The activator names the contact phases its flags react to (9 with defaults: begin).
+                EXPECT_STREQ(c->getLinkName(3), withDefaults ? "Collision Signal: On Enter" : "Collision Signal");
+                ASSERT_NE(c->getLinks(), nullptr);
+                EXPECT_TRUE(c->getLinks()->empty());
+            } else if (type == 8) {
+                EXPECT_STREQ(c->getLinkName(0), "Target Object");
                 EXPECT_EQ(c->getLinks(), nullptr);
             } else {
-                EXPECT_STREQ(c->getLinkName(7), "Jointed Objects");
+                EXPECT_STREQ(c->getLinkName(0), "Unknown");
+                EXPECT_EQ(c->getLinks(), nullptr);
             }
             // resetData makes the live block the saved one; copySavedData carries it to a twin.
             c->setSavedWord(1, 0x3F000000u);
@@ -88,15 +96,18 @@ TEST(ComponentFactory, FlagsAndValuesTouchOnlyTheirLiveWord)
     Component* c = kv::createComponent(registry, &owner, 13, 0, false);
     c->resetData(nullptr);
     const uint32_t before = c->liveWord(0);
+    const uint32_t saved3 = c->savedWord(3);
+    const uint32_t live2 = c->liveWord(2);
+    const uint32_t live4 = c->liveWord(4);
     c->setFlag(33, true);
     EXPECT_EQ(c->liveWord(0), before | 2u);
     c->setFlag(5, false);
     EXPECT_EQ(c->liveWord(0), before | 2u);
     c->setValue(3, 0.5f);
     EXPECT_FLOAT_EQ(c->liveFloat(3), 0.5f);
-    EXPECT_EQ(c->liveWord(2), 0u);
-    EXPECT_EQ(c->liveWord(4), 0u);
-    EXPECT_EQ(c->savedWord(3), 0u);
+    EXPECT_EQ(c->liveWord(2), live2);
+    EXPECT_EQ(c->liveWord(4), live4);
+    EXPECT_EQ(c->savedWord(3), saved3);
     // Out-of-block indices are ignored rather than written past the block.
     c->setValue(c->getBlockWords(), 1.0f);
     c->setValue(-1, 1.0f);

@@ -83,9 +83,11 @@ TEST(LevelReader, VersionsGateNamesFlagsAndFields)
         uint32_t unitAnimS10;  // type 27: s1 copied before 32, own field from 32
         uint32_t emitterS14;   // type 14 s14 from 56
     };
+    // A field the version lacks keeps the constructor value: death effect 2, no emitter effect (-1.0).
+    const uint32_t none = 0xBF800000u;
     const Case cases[] = {
-        {1, false, 0x34, 0, 101, 0},   {2, true, 0x34, 0, 101, 0},      {39, true, 0x34, 0, 110, 0},
-        {40, true, 0x1234, 0, 110, 0}, {52, true, 0x1234, 103, 110, 0}, {56, true, 0x1234, 103, 110, 114},
+        {1, false, 0x34, 2, 101, none},   {2, true, 0x34, 2, 101, none},      {39, true, 0x34, 2, 110, none},
+        {40, true, 0x1234, 2, 110, none}, {52, true, 0x1234, 103, 110, none}, {56, true, 0x1234, 103, 110, 114},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

@@ -219,8 +219,8 @@ TEST_F(SampleLevels, LoadedContentDigestIsPinned)
         world.physics().step();
     }
     const uint64_t stepped = worldDigest(world);
-    EXPECT_EQ(loaded, 0x7e4758cc8b2fea2bull);
-    EXPECT_EQ(stepped, 0x3d7f7aa507a3bb4full);
+    EXPECT_EQ(loaded, 0x6c54ade162eb082full);
+    EXPECT_EQ(stepped, 0xa36925139ed5f793ull);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "battle/components/LinkRecord.h"
-#include "battle/components/types/CompPlaceholder.h"
+#include "battle/components/types/CompModifierAction.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/SignalManager.h"
 
@@ -7,9 +7,9 @@
 
 namespace {
 
-class Receiver : public kv::CompPlaceholder {
+class Receiver : public kv::CompModifierAction {
 public:
-    Receiver() : CompPlaceholder(nullptr, 8, true) {}
+    Receiver() : CompModifierAction(nullptr, true) {}
     void onSignal(int value) override { received.push_back(value); }
     std::vector<int> received;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "battle/components/ComponentBlocks.h"
+
+#include <cstdint>
+
+namespace kv {
+
+// Spins and drives a rolling unit towards the enemy.
+class CompAngularVelocity : public ComponentBlocks<Component, 13, 5, 7> {
+public:
+    enum Word {
+        DRIVE_FLAGS = 0,
+        SPIN_STEP = 1,
+        TARGET_SPIN = 2,
+        DRIVE_SPEED = 3,
+        DRIVE_FORCE = 4,
+        BRAKE = 5,
+        DRIVE_LIMIT = 6,
+    };
+    static constexpr uint32_t FLAG_ENABLED = 1u << 0;
+    static constexpr uint32_t FLAG_STOP_IN_AIR = 1u << 1;
+    static constexpr uint32_t FLAG_UPRIGHT_ONLY = 1u << 2;
+    static constexpr uint32_t FLAG_CHASE = 1u << 3;
+    static constexpr uint32_t FLAG_REGION_LOCK = 1u << 4;
+    static constexpr uint32_t FLAG_KEEP_REGION_LOCK = 1u << 5;
+    static constexpr uint32_t FLAG_DRAG = 1u << 6;
+    static constexpr uint32_t FLAG_HARD_LANDING = 1u << 7;
+    static constexpr uint32_t FLAG_ADAPTIVE_LIMIT = 1u << 8;
+    static constexpr uint32_t FLAG_ACCELERATE = 1u << 9;
+    static constexpr uint32_t FLAG_DECELERATE = 1u << 10;
+
+    CompAngularVelocity(GameObject* owner, bool withDefaults);
+    int32_t recoveryTicks() const { return m_recoveryTicks; }
+    int32_t speedFactor() const { return m_speedFactor; }
+
+private:
+    // Both live across resets.
+    int32_t m_recoveryTicks = 0;
+    int32_t m_speedFactor = 157286; // 2.4
+};
+
+} // namespace kv

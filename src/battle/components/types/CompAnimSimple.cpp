@@ -1,0 +1,10 @@
+#include "battle/components/types/CompAnimSimple.h"
+
+namespace kv {
+
+CompAnimSimple::CompAnimSimple(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 12, 6, 7>(owner)
+{
+    setDefaults({fileFlag(withDefaults), 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f});
+}
+
+} // namespace kv

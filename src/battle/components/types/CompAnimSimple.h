@@ -1,0 +1,40 @@
+#pragma once
+
+#include "battle/components/ComponentBlocks.h"
+
+#include <cstdint>
+
+namespace kv {
+
+// Spins, swings, hops or pulses its owner's picture on a running clock.
+class CompAnimSimple : public ComponentBlocks<Component, 12, 6, 7> {
+public:
+    enum Word {
+        FLAGS = 0,
+        ANIM_TIME = 1,
+        ANIM_SPEED = 2,
+        RATE_A = 3,
+        RATE_B = 4,
+        RATE_C = 5,
+        ANIM_AMOUNT = 6,
+    };
+    static constexpr uint32_t FLAG_SPIN_X = 1u << 1;
+    static constexpr uint32_t FLAG_SPIN_Y = 1u << 2;
+    static constexpr uint32_t FLAG_SPIN_Z = 1u << 3;
+    static constexpr uint32_t FLAG_SWING_X = 1u << 4;
+    static constexpr uint32_t FLAG_SWING_Y = 1u << 5;
+    static constexpr uint32_t FLAG_SWING_Z = 1u << 6;
+    static constexpr uint32_t FLAG_HOP = 1u << 7;
+    static constexpr uint32_t FLAG_PULSE = 1u << 8;
+
+    CompAnimSimple(GameObject* owner, bool withDefaults);
+    const float* matrix() const { return m_matrix; }
+    const float* values() const { return m_values; }
+
+private:
+    float m_matrix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    // The fourth holds the last pulse value.
+    float m_values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+} // namespace kv

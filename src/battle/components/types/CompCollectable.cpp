@@ -1,0 +1,11 @@
+#include "battle/components/types/CompCollectable.h"
+
+namespace kv {
+
+CompCollectable::CompCollectable(GameObject* owner, bool) : ComponentBlocks<Component, 11, 3, 2>(owner)
+{
+    // The same values whatever the factory argument.
+    setDefaults({1, 0});
+}
+
+} // namespace kv

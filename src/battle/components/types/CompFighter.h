@@ -1,0 +1,36 @@
+#pragma once
+
+#include "battle/components/ComponentBlocks.h"
+
+#include <cstdint>
+#include <set>
+
+namespace kv {
+
+// Strikes around its owner: shock waves and swings.
+class CompFighter : public ComponentBlocks<Component, 33, 5, 6> {
+public:
+    enum Word {
+        FIGHT_FLAGS = 0,
+        STRIKE_OFFSET_X = 1,
+        STRIKE_OFFSET_Y = 2,
+        STRIKE_RADIUS = 3,
+        STRIKE_STRENGTH = 4,
+        SHOCK_VALUE = 5,
+    };
+    static constexpr uint32_t FLAG_SHOCK_WAVE = 1u << 1;
+    static constexpr uint32_t FLAG_SWING = 1u << 2;
+    static constexpr uint32_t FLAG_REPORT_CENTRE = 1u << 3;
+    static constexpr uint32_t FLAG_DETONATE = 1u << 4;
+
+    CompFighter(GameObject* owner, bool withDefaults);
+    void resetData(GameWorld* world) override;
+    int32_t swinging() const { return m_swinging; }
+
+private:
+    int32_t m_swinging = 0;
+    // Kept across resets: a reset ends the swing only.
+    std::set<int16_t> m_hitIds;
+};
+
+} // namespace kv

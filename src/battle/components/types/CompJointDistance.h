@@ -1,0 +1,34 @@
+#pragma once
+
+#include "battle/components/ComponentBlocks.h"
+#include "battle/components/JointCommon.h"
+
+#include <cstdint>
+
+namespace kv {
+
+// Keeps the two linked bodies at their distance, rigid or as a spring.
+class CompJointDistance : public ComponentBlocks<JointCommon, 5, 2, 5> {
+public:
+    enum Word {
+        FLAGS = 0,
+        SPRING_FREQUENCY = 1,
+        SPRING_DAMPING = 2,
+        ANCHOR_OFFSET_X = 3,
+        ANCHOR_OFFSET_Y = 4,
+    };
+    static constexpr uint32_t FLAG_COLLIDE_CONNECTED = 1u << 0;
+
+    CompJointDistance(GameObject* owner, bool withDefaults);
+    void resetData(GameWorld* world) override;
+    void copySavedData(const Component& source) override;
+    int hasAnchorOffset() const override { return 1; }
+    const float* getAnchorOffset() const override { return m_anchorPoint; }
+    void setAnchorOffset(float x, float y, float z) override;
+
+private:
+    void applyJointValues();
+    float m_anchorPoint[3] = {0.0f, 0.0f, 0.0f};
+};
+
+} // namespace kv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "battle/components/ComponentBlocks.h"
+#include "battle/components/JointCommon.h"
+
+#include <cstdint>
+
+namespace kv {
+
+// Lets the linked bodies slide along one axis, with an optional motor and limits.
+class CompJointPrismatic : public ComponentBlocks<JointCommon, 6, 2, 5> {
+public:
+    enum Word {
+        FLAGS = 0,
+        LOWER_TRANSLATION = 1,
+        UPPER_TRANSLATION = 2,
+        MAX_MOTOR_FORCE = 3,
+        MOTOR_SPEED = 4,
+    };
+    static constexpr uint32_t FLAG_COLLIDE_CONNECTED = 1u << 0;
+    static constexpr uint32_t FLAG_MOTOR = 1u << 1;
+    static constexpr uint32_t FLAG_LIMIT = 1u << 2;
+
+    CompJointPrismatic(GameObject* owner, bool withDefaults);
+    void resetData(GameWorld* world) override;
+    void copySavedData(const Component& source) override;
+    int hasAnchorOffset() const override { return 1; }
+    const float* getAnchorOffset() const override { return m_anchorPoint; }
+    void setAnchorOffset(float x, float y, float z) override;
+
+private:
+    void applyJointValues();
+    float m_anchorPoint[3] = {0.0f, 0.0f, 0.0f};
+};
+
+} // namespace kv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "battle/components/ComponentBlocks.h"
+#include "foundation/resources/ShapeOutline.h"
+
+#include <cstdint>
+
+class b2Body;
+
+namespace kv {
+
+// A static chain body along an authored outline (terrain, ground).
+class CompPhysicalShape : public ComponentBlocks<Component, 1, 0, 3> {
+public:
+    enum Word {
+        SHAPE_FLAGS = 0,
+        COLLISION_GROUP = 1,
+        SHAPE_KIND = 2,
+    };
+    static constexpr uint32_t FLAG_REBUILD = 1u << 16;
+
+    CompPhysicalShape(GameObject* owner, bool withDefaults);
+    void copySavedData(const Component& source) override;
+    ShapeOutline* getOutline() override { return &m_outline; }
+    const ShapeOutline& outline() const { return m_outline; }
+    b2Body* getBody() const { return m_body; }
+    void setBody(b2Body* body) { m_body = body; }
+
+private:
+    b2Body* m_body = nullptr;
+    ShapeOutline m_outline;
+};
+
+} // namespace kv

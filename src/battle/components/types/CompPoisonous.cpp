@@ -1,0 +1,10 @@
+#include "battle/components/types/CompPoisonous.h"
+
+namespace kv {
+
+CompPoisonous::CompPoisonous(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 21, 5, 3>(owner)
+{
+    setDefaults({fileFlag(withDefaults), 5.0f, 0.0f});
+}
+
+} // namespace kv

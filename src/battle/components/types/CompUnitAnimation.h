@@ -1,0 +1,46 @@
+#pragma once
+
+#include "battle/components/ComponentBlocks.h"
+
+#include <cstdint>
+
+namespace kv {
+
+// A unit's animation parameters: the routine, its action set and the routine's values.
+class CompUnitAnimation : public ComponentBlocks<Component, 27, 1, 17> {
+public:
+    enum Word {
+        FLAGS = 0,
+        ANIMATION_KIND = 1,
+        ACTION_SET = 2,
+    };
+    static constexpr uint32_t FLAG_BOUNCE_LOW = 1u << 4;
+    static constexpr uint32_t FLAG_NEUTRAL_WHILE_HOLDING = 1u << 6;
+    static constexpr uint32_t FLAG_FACING_VARIANT = 1u << 7;
+    static constexpr uint32_t FLAG_BOUNCE_HIGH = 1u << 11;
+
+    CompUnitAnimation(GameObject* owner, bool withDefaults);
+    void resetData(GameWorld* world) override;
+    struct Runtime {
+        float actionClock = 0.0f;
+        int32_t playing = 0;
+        int32_t holding = 0;
+        int32_t keyframe = -1;
+        int32_t action = 0;
+        float holdStart = 0.0f;
+        float bounce[2] = {1.0f, 0.13f};
+        float facingAngle = 1.57079633f;
+        float randomPhase = 0.0f;
+        float mood = 0.0f;
+        float blink = 1.0f;
+        float blinkTimer = 0.0f;
+        float blinkInterval = 5.0f;
+    };
+    Runtime& runtime() { return m_runtime; }
+    const Runtime& runtime() const { return m_runtime; }
+
+private:
+    Runtime m_runtime;
+};
+
+} // namespace kv
