@@ -4,7 +4,7 @@
 
 namespace kv {
 
-CompActivatorCollision::CompActivatorCollision(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 7, 3, 2>(owner)
+CompActivatorCollision::CompActivatorCollision(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({withDefaults ? 9 : 0, 0.0f});
 }
@@ -22,8 +22,8 @@ void CompActivatorCollision::resetData(GameWorld*)
 const char* CompActivatorCollision::getLinkName(int) const
 {
     // Whatever the index: the contact phases the flags react to.
-    static const char* const kNames[4] = {"Collision Signal", "Collision Signal: On Enter", "Collision Signal: On Exit",
-                                          "Collision Signal: On Enter: On Exit"};
+    static const char* const kNames[4] = {"Collision Signal", "Collision Signal: On Enter",
+                                          "Collision Signal: On Exit", "Collision Signal: On Enter: On Exit"};
     return kNames[m_live[0] & 3u];
 }
 

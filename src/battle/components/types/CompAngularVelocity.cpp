@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompAngularVelocity::CompAngularVelocity(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 13, 5, 7>(owner)
+CompAngularVelocity::CompAngularVelocity(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 0.0f, 5.0f, 2.0f, 0.0f, 0.0f, 2.0f});
 }

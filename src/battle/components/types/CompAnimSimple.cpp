@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompAnimSimple::CompAnimSimple(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 12, 6, 7>(owner)
+CompAnimSimple::CompAnimSimple(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f});
 }

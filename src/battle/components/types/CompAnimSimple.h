@@ -32,7 +32,8 @@ public:
     const float* values() const { return m_values; }
 
 private:
-    float m_matrix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    float m_matrix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                          0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     // The fourth holds the last pulse value.
     float m_values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };

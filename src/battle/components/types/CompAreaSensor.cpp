@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompAreaSensor::CompAreaSensor(GameObject* owner, bool) : ComponentBlocks<Component, 22, 3, 3>(owner)
+CompAreaSensor::CompAreaSensor(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({0, 0, 6.0f});

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompArrow::CompArrow(GameObject* owner, bool) : ComponentBlocks<Component, 29, 5, 4, 6>(owner)
+CompArrow::CompArrow(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({1, 1.0f, 1.0f, 0.0f});

@@ -4,7 +4,7 @@
 
 namespace kv {
 
-CompBalancer::CompBalancer(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 25, 5, 5>(owner)
+CompBalancer::CompBalancer(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 10.0f, 40.0f, 60.0f, 0.0f});
 }

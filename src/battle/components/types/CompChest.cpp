@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompChest::CompChest(GameObject* owner, bool) : ComponentBlocks<Component, 28, 5, 3>(owner)
+CompChest::CompChest(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({1, 5.0f, 10.0f});

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompCollectable::CompCollectable(GameObject* owner, bool) : ComponentBlocks<Component, 11, 3, 2>(owner)
+CompCollectable::CompCollectable(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({1, 0});

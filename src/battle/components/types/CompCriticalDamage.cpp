@@ -4,7 +4,7 @@
 
 namespace kv {
 
-CompCriticalDamage::CompCriticalDamage(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 18, 5, 2, 5>(owner)
+CompCriticalDamage::CompCriticalDamage(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 0.0f});
 }

@@ -4,7 +4,7 @@
 
 namespace kv {
 
-CompExplosive::CompExplosive(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 9, 3, 8, 14>(owner)
+CompExplosive::CompExplosive(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 10.0f, 6.0f, 12.0f, 0.0f, 0.0f, 0, 0});
 }

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompFighter::CompFighter(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 33, 5, 6>(owner)
+CompFighter::CompFighter(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 0.0f, 0.0f, 2.5f, 4.0f, 10.0f});
 }

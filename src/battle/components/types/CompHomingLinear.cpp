@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompHomingLinear::CompHomingLinear(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 16, 5, 3>(owner)
+CompHomingLinear::CompHomingLinear(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 10.0f, 0.5f});
 }

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompHover::CompHover(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 17, 5, 5, 6>(owner)
+CompHover::CompHover(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 2.0f, 50.0f, 0.15f, 100.0f});
 }

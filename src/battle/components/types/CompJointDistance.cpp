@@ -1,18 +1,12 @@
 #include "battle/components/types/CompJointDistance.h"
 
-#include "battle/objects/GameObject.h"
-
-#include <cstring>
-
 namespace kv {
 
-CompJointDistance::CompJointDistance(GameObject* owner, bool withDefaults) : ComponentBlocks<JointCommon, 5, 2, 5>(owner)
+CompJointDistance::CompJointDistance(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({0, 0.0f, 0.0f, 0.0f, 0.0f});
-    if (withDefaults && owner != nullptr) {
-        // One unit below the owner's base position until a file gives the anchor.
-        const float* base = owner->initialTransform.position;
-        setAnchorOffset(base[0], base[1] - 1.0f, base[2]);
+    if (withDefaults) {
+        setDefaultAnchor();
         applyJointValues();
     }
 }
@@ -26,16 +20,8 @@ void CompJointDistance::resetData(GameWorld*)
 void CompJointDistance::copySavedData(const Component& source)
 {
     if (copySavedFrom(source)) {
-        const float* anchor = static_cast<const CompJointDistance&>(source).m_anchorPoint;
-        std::memcpy(m_anchorPoint, anchor, sizeof(m_anchorPoint));
+        copyAnchor(static_cast<const CompJointDistance&>(source));
     }
-}
-
-void CompJointDistance::setAnchorOffset(float x, float y, float z)
-{
-    m_anchorPoint[0] = x;
-    m_anchorPoint[1] = y;
-    m_anchorPoint[2] = z;
 }
 
 void CompJointDistance::applyJointValues()

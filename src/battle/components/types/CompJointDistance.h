@@ -1,14 +1,14 @@
 #pragma once
 
+#include "battle/components/AnchoredJoint.h"
 #include "battle/components/ComponentBlocks.h"
-#include "battle/components/JointCommon.h"
 
 #include <cstdint>
 
 namespace kv {
 
 // Keeps the two linked bodies at their distance, rigid or as a spring.
-class CompJointDistance : public ComponentBlocks<JointCommon, 5, 2, 5> {
+class CompJointDistance : public ComponentBlocks<AnchoredJoint, 5, 2, 5> {
 public:
     enum Word {
         FLAGS = 0,
@@ -22,13 +22,9 @@ public:
     CompJointDistance(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
     void copySavedData(const Component& source) override;
-    int hasAnchorOffset() const override { return 1; }
-    const float* getAnchorOffset() const override { return m_anchorPoint; }
-    void setAnchorOffset(float x, float y, float z) override;
 
 private:
     void applyJointValues();
-    float m_anchorPoint[3] = {0.0f, 0.0f, 0.0f};
 };
 
 } // namespace kv

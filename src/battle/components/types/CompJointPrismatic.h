@@ -1,14 +1,14 @@
 #pragma once
 
+#include "battle/components/AnchoredJoint.h"
 #include "battle/components/ComponentBlocks.h"
-#include "battle/components/JointCommon.h"
 
 #include <cstdint>
 
 namespace kv {
 
 // Lets the linked bodies slide along one axis, with an optional motor and limits.
-class CompJointPrismatic : public ComponentBlocks<JointCommon, 6, 2, 5> {
+class CompJointPrismatic : public ComponentBlocks<AnchoredJoint, 6, 2, 5> {
 public:
     enum Word {
         FLAGS = 0,
@@ -24,13 +24,9 @@ public:
     CompJointPrismatic(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
     void copySavedData(const Component& source) override;
-    int hasAnchorOffset() const override { return 1; }
-    const float* getAnchorOffset() const override { return m_anchorPoint; }
-    void setAnchorOffset(float x, float y, float z) override;
 
 private:
     void applyJointValues();
-    float m_anchorPoint[3] = {0.0f, 0.0f, 0.0f};
 };
 
 } // namespace kv

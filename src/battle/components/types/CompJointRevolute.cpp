@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompJointRevolute::CompJointRevolute(GameObject* owner, bool) : ComponentBlocks<JointCommon, 3, 2, 8>(owner)
+CompJointRevolute::CompJointRevolute(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
 }

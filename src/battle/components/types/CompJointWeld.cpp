@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompJointWeld::CompJointWeld(GameObject* owner, bool) : ComponentBlocks<JointCommon, 4, 2, 5>(owner)
+CompJointWeld::CompJointWeld(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
 }

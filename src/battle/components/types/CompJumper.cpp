@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompJumper::CompJumper(GameObject* owner, bool) : ComponentBlocks<Component, 26, 3, 4>(owner)
+CompJumper::CompJumper(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({1, 3.0f, 8.0f, 20.0f});

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompLaser::CompLaser(GameObject* owner, bool) : ComponentBlocks<Component, 32, 5, 10>(owner)
+CompLaser::CompLaser(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({1, 0, 2.0f, 0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});

@@ -4,7 +4,7 @@
 
 namespace kv {
 
-CompLeader::CompLeader(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 30, 5, 2>(owner)
+CompLeader::CompLeader(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 4.0f});
     if (owner != nullptr) {

@@ -4,9 +4,10 @@
 
 namespace kv {
 
-CompLinearVelocity::CompLinearVelocity(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 20, 5, 7, 9>(owner)
+CompLinearVelocity::CompLinearVelocity(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
-    setDefaults({fileFlag(withDefaults), 0.0f, 0.0f, withDefaults ? BlockWord(1.0f) : BlockWord(0.0f), 0.0f, 1.0f, -0.5f});
+    setDefaults({fileFlag(withDefaults), 0.0f, 0.0f, withDefaults ? BlockWord(1.0f) : BlockWord(0.0f), 0.0f, 1.0f,
+                 -0.5f});
 }
 
 void CompLinearVelocity::resetData(GameWorld*)

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompMagnet::CompMagnet(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 24, 3, 6>(owner)
+CompMagnet::CompMagnet(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 6.0f, 10.0f, 0.0f, 0.0f, -1.0f});
 }

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompModifierAction::CompModifierAction(GameObject* owner, bool) : ComponentBlocks<Component, 8, 4, 2>(owner)
+CompModifierAction::CompModifierAction(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({1, 0});

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompParticle::CompParticle(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 10, 5, 6>(owner)
+CompParticle::CompParticle(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 0, 1.0f, 0.0f, 0.0f, 0.0f});
 }

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompPhysicalShape::CompPhysicalShape(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 1, 0, 3>(owner)
+CompPhysicalShape::CompPhysicalShape(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 0.0f, 0});
     m_outline.init(0, 16, 0);

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompPoisonous::CompPoisonous(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 21, 5, 3>(owner)
+CompPoisonous::CompPoisonous(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 5.0f, 0.0f});
 }

@@ -5,7 +5,7 @@
 
 namespace kv {
 
-CompScaler::CompScaler(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 19, 5, 8>(owner)
+CompScaler::CompScaler(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 120.0f, 1.5f, 2.3f, 0.04f, 0.04f, 0.02f, 0});
 }

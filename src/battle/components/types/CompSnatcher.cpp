@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompSnatcher::CompSnatcher(GameObject* owner, bool) : ComponentBlocks<Component, 36, 5, 9>(owner)
+CompSnatcher::CompSnatcher(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({1});

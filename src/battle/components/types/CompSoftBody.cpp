@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompSoftBody::CompSoftBody(GameObject* owner, bool) : ComponentBlocks<Component, 35, 5, 8>(owner)
+CompSoftBody::CompSoftBody(GameObject* owner, bool) : ComponentBlocks(owner)
 {
     // The same values whatever the factory argument.
     setDefaults({1, 1.0f, 0.3f, 0.3f, 0.1f, 0.8f, 10.0f, 0.9f});

@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompSticky::CompSticky(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 15, 3, 5>(owner)
+CompSticky::CompSticky(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 10.0f, 120.0f, 0.0f, 0});
 }

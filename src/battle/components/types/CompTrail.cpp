@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompTrail::CompTrail(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 37, 5, 5>(owner)
+CompTrail::CompTrail(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({fileFlag(withDefaults), 0, 1.0f, 1.5f, 0.0f});
 }

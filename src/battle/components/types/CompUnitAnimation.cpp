@@ -4,9 +4,10 @@
 
 namespace kv {
 
-CompUnitAnimation::CompUnitAnimation(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 27, 1, 17>(owner)
+CompUnitAnimation::CompUnitAnimation(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
-    setDefaults({fileFlag(withDefaults), 0, 0, -0.25f, 0.05f, 0.5f, 0.0f, -0.45f, 0.3f, 0.2f, 0, 0.46f, -0.04f, 0.18f, 0.0f, 0.0f, 0.0f});
+    setDefaults({fileFlag(withDefaults), 0, 0, -0.25f, 0.05f, 0.5f, 0.0f, -0.45f, 0.3f, 0.2f, 0, 0.46f, -0.04f,
+                 0.18f, 0.0f, 0.0f, 0.0f});
     if (owner != nullptr && owner->side == 1) {
         m_runtime.facingAngle = 4.712389f;
     }

@@ -2,9 +2,10 @@
 
 namespace kv {
 
-CompUnitEmitter::CompUnitEmitter(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 14, 5, 15>(owner)
+CompUnitEmitter::CompUnitEmitter(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
-    setDefaults({fileFlag(withDefaults), 0, 0.0f, 1.0f, 0.0f, 3.14159265f, 0.5f, 1.57079633f, 1.0f, 10.0f, 0.0f, 0.0f, 0.0f, 20.0f, -1.0f});
+    setDefaults({fileFlag(withDefaults), 0, 0.0f, 1.0f, 0.0f, 3.14159265f, 0.5f, 1.57079633f, 1.0f, 10.0f, 0.0f,
+                 0.0f, 0.0f, 20.0f, -1.0f});
 }
 
 void CompUnitEmitter::resetData(GameWorld*)

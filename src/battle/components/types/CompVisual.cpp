@@ -2,7 +2,7 @@
 
 namespace kv {
 
-CompVisual::CompVisual(GameObject* owner, bool withDefaults) : ComponentBlocks<Component, 2, 1, 5>(owner)
+CompVisual::CompVisual(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
     setDefaults({withDefaults ? 5 : 0, 0, 0, 2, 3.0f});
 }
