@@ -60,6 +60,29 @@ public:
         log("shopRefreshed", {items != nullptr ? items->size() : -1, lastOfferId,
                               offer != nullptr ? offer->getId() : -1, newDay ? 1 : 0, seed, oldItemCount, maxScore});
     }
+    void battleStatsChanged(int32_t score, int32_t wins, int32_t losses, int32_t flag) override
+    {
+        log("battleStatsChanged", {score, wins, losses, flag});
+    }
+    void arenaChanged(int32_t oldArena, int32_t newArena) override { log("arenaChanged", {oldArena, newArena}); }
+    void chestPurchased(int32_t type, int32_t arena, int32_t freeDiamonds, int32_t diamonds, int32_t kind,
+                        int32_t marker, int32_t source) override
+    {
+        log("chestPurchased", {type, arena, freeDiamonds, diamonds, kind, marker, source});
+    }
+    void crownsAdded(int32_t crowns) override { log("crownsAdded", {crowns}); }
+    void crownChestCollected(int32_t crowns) override { log("crownChestCollected", {crowns}); }
+    void freeChestCreated(const LogicChest*, int32_t filledSlots) override { log("freeChestCreated", {filledSlots}); }
+    void crownChestCreated(const LogicChest*, int32_t filledSlots) override
+    {
+        log("crownChestCreated", {filledSlots});
+    }
+    void clanCrownChestRemoved() override { log("clanCrownChestRemoved", {}); }
+    void survivalProgressChanged(int32_t which, int32_t value) override
+    {
+        log("survivalProgressChanged", {which, value});
+    }
+    void challengeRecordChanged() override { log("challengeRecordChanged", {}); }
 
     // The calls whose line starts with prefix.
     std::vector<std::string> named(const std::string& prefix) const

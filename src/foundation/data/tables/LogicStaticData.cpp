@@ -860,26 +860,31 @@ const LogicAchievementTierData* LogicStaticData::getAchievementTier(const LogicA
     return achievement.getTier(index < next ? index : next);
 }
 
-int32_t LogicStaticData::getChallengeDifficulty(int32_t challengeId, int32_t progressWord)
+const LogicChallengeData* LogicStaticData::findChallenge(int32_t challengeId)
 {
-    const LogicChallengeDefData* group = nullptr;
+    for (int32_t set = 0; set < getChallengeSetCount(); ++set) {
+        const LogicChallengeData* challenge = getChallengeSet(set)->findChallenge(challengeId);
+        if (challenge != nullptr) {
+            return challenge;
+        }
+    }
+    return nullptr;
+}
+
+const LogicChallengeDefData* LogicStaticData::findChallengeDefinition(int32_t challengeId)
+{
     for (int32_t set = 0; set < getChallengeSetCount(); ++set) {
         const LogicChallengeTable* table = getChallengeSet(set);
         const LogicChallengeData* challenge = table->findChallenge(challengeId);
         if (challenge != nullptr) {
-            group = table->findDefinition(challenge->m_definitionId);
-            break;
+            return table->findDefinition(challenge->m_definitionId);
         }
     }
-    if (group == nullptr) {
-        return -1;
-    }
-    const int32_t wins = progressWord & 0xFFFFFF;
-    int32_t tier = -1;
-    for (const LogicChallengeLevelData& level : group->m_levels) {
-        if (level.m_value <= wins) {
-            ++tier;
-        }
-    }
-    return tier;
+    return nullptr;
+}
+
+int32_t LogicStaticData::getChallengeDifficulty(int32_t challengeId, int32_t progressWord)
+{
+    const LogicChallengeDefData* definition = findChallengeDefinition(challengeId);
+    return definition != nullptr ? definition->getTierIndexForValue(progressWord & 0xFFFFFF) : -1;
 }

@@ -6,6 +6,8 @@
 
 class LogicAchievementData;
 class LogicAchievementTierData;
+class LogicChallengeData;
+class LogicChallengeDefData;
 class LogicIntArray;
 class String;
 
@@ -206,6 +208,10 @@ public:
     static const LogicAchievementTierData* getAchievementTier(const LogicAchievementData& achievement,
                                                               int32_t reached, int32_t index);
 
+    // The challenge of the first set that has the id, and its definition;
+    // null when none.
+    static const LogicChallengeData* findChallenge(int32_t challengeId);
+    static const LogicChallengeDefData* findChallengeDefinition(int32_t challengeId);
     // Difficulty tier of a challenge for a progress word (wins in bits 0..23):
     // -1 normal, 0 challenging, 1 and above expert.
     static int32_t getChallengeDifficulty(int32_t challengeId, int32_t progressWord);
