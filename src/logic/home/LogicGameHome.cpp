@@ -347,17 +347,26 @@ bool LogicGameHome::decode(ByteStream& stream)
 
 void LogicGameHome::saveSavedDecks(LogicJSONObject* object) const
 {
+    // Loading stores the current deck into the selected saved deck, so that
+    // one is written as the current deck: a save, load and save then gives
+    // the same text.
+    int32_t current[DECK_SIZE];
+    for (int32_t slot = 0; slot < DECK_SIZE; ++slot) {
+        const LogicSpell* spell = m_pSpellDeck->getSpell(slot);
+        current[slot] = spell != nullptr ? spell->getDataId() : -1;
+    }
     auto* decks = new LogicJSONArray(SAVED_DECK_COUNT);
     for (int32_t deck = 0; deck < m_savedDecks.size(); ++deck) {
-        if (isSavedDeckEmpty(deck)) {
+        const int32_t* ids = deck == m_selectedDeck ? current : m_savedDecks.get(deck);
+        if (ids[0] == -1) {
             decks->add(new LogicJSONArray(1));
             continue;
         }
-        auto* ids = new LogicJSONArray(DECK_SIZE);
+        auto* array = new LogicJSONArray(DECK_SIZE);
         for (int32_t slot = 0; slot < DECK_SIZE; ++slot) {
-            ids->add(new LogicJSONNumber(m_savedDecks.get(deck)[slot]));
+            array->add(new LogicJSONNumber(ids[slot]));
         }
-        decks->add(ids);
+        decks->add(array);
     }
     object->put("saved_decks", decks);
 }

@@ -85,8 +85,8 @@ TEST_F(LogicHomeDeck, SelectingSavedDecksSwapsCardsAndKeepsBothDecks)
     EXPECT_TRUE(recorder->changes.empty());
 
     // Deck 1 takes card 10 from the collection in slot 0 and swaps 3 to slot 1.
+    LogicSpell* one = home->getSpellDeck()->getSpell(0);
     home->getSpellDeck()->setSpellAt(0, nullptr);
-    LogicSpell* one = card(1, 0);
     ASSERT_TRUE(home->getSpellCollection()->addSpell(one));
     home->getSpellDeck()->setSpellAt(0, home->getSpellCollection()->removeSpellAt(1)); // card 10 in
     ASSERT_TRUE(home->getSpellCollection()->getSpellAt(1) == one);
