@@ -48,6 +48,18 @@ public:
         log("allianceJoined " + std::string(name.c_str()), {id->higherInt, id->lowerInt, badge, role});
     }
     void allianceLeft() override { log("allianceLeft", {}); }
+    void spellDonated(int32_t dataId, int32_t extra, const LogicLong* receiver) override
+    {
+        log("spellDonated", {dataId, extra, receiver != nullptr ? receiver->lowerInt : -1});
+    }
+    void spellDonationFailed(int32_t dataId, int32_t extra, const LogicLong* receiver) override
+    {
+        log("spellDonationFailed", {dataId, extra, receiver != nullptr ? receiver->lowerInt : -1});
+    }
+    void battleRewardsAdded(const LogicCommand*, const LogicChest* chest) override
+    {
+        log("battleRewardsAdded", {chest != nullptr ? 1 : 0});
+    }
     int32_t getCurrentTimestamp() override { return m_timestamp; }
     // Item count and offer id (-1 for none).
     void shopWillRefresh(const LogicShopItems* items, const LogicShopItemInfo* offer) override

@@ -46,6 +46,7 @@ public:
     // Switching off keeps the checksum of the moment; switching back on
     // restores it, so whatever was written meanwhile does not count.
     void enableCheckSum(bool on);
+    bool isCheckSumEnabled() const { return m_checksumEnabled; }
     int32_t getCheckSum() const;
     void resetCheckSum();
 

@@ -1,0 +1,65 @@
+// A nested command (type, then body) from outside bytes, decoded with the
+// permissions of the first byte; whatever decodes re-encodes to the same
+// bytes and executes, check-only and applied, on a fresh level.
+#include "logic_forms.h"
+
+#include "logic/LogicRealtimeListener.h"
+#include "logic/avatar/LogicAvatarModifier.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/commands/LogicCommand.h"
+#include "logic/commands/LogicCommandManager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using namespace fuzzforms;
+
+namespace {
+
+class FuzzCommandLevel : public LogicRealtimeListener {
+public:
+    FuzzCommandLevel() : m_modifier(&m_avatar) {}
+    LogicClientAvatar* getAvatar() override { return &m_avatar; }
+    LogicAvatarModifier* getAvatarModifier() override { return &m_modifier; }
+
+private:
+    LogicClientAvatar m_avatar;
+    LogicAvatarModifier m_modifier;
+};
+
+std::string wireOfNested(const LogicCommand& command)
+{
+    ByteStream out(16);
+    LogicCommandManager::encodeCommand(out, command);
+    return std::string(reinterpret_cast<const char*>(out.getByteArray()), static_cast<size_t>(out.getOffset()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > (1u << 16)) {
+        return 0;
+    }
+    const bool allowDebug = (data[0] & 1) != 0;
+    const bool allowServer = (data[0] & 2) != 0;
+    ByteStream in(data + 1, static_cast<int32_t>(size - 1));
+    std::unique_ptr<LogicCommand> command(LogicCommandManager::decodeCommand(in, allowDebug, allowServer));
+    if (command == nullptr) {
+        return 0;
+    }
+    check(allowDebug || !LogicCommand::isDebugType(command->getCommandType()));
+    check(allowServer || !LogicCommand::isServerType(command->getCommandType()));
+    const std::string wire = wireOfNested(*command);
+    ByteStream back(reinterpret_cast<const uint8_t*>(wire.data()), static_cast<int32_t>(wire.size()));
+    std::unique_ptr<LogicCommand> again(LogicCommandManager::decodeCommand(back, true, true));
+    check(again != nullptr && wireOfNested(*again) == wire);
+
+    FuzzCommandLevel level;
+    command->execute(&level, LogicCommand::MODE_CHECK);
+    command->execute(&level, LogicCommand::MODE_EXECUTE);
+    command->destruct();
+    return 0;
+}

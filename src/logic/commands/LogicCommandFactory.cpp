@@ -1,0 +1,46 @@
+#include "logic/commands/LogicCommandFactory.h"
+
+#include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
+#include "logic/commands/server/LogicChangeAllianceRoleCommand.h"
+#include "logic/commands/server/LogicChangeAvatarNameCommand.h"
+#include "logic/commands/server/LogicChangeAvatarScoreCommand.h"
+#include "logic/commands/server/LogicDiamondsAddedCommand.h"
+#include "logic/commands/server/LogicDonateAllianceUnitCommand.h"
+#include "logic/commands/server/LogicJoinAllianceCommand.h"
+#include "logic/commands/server/LogicLeaveAllianceCommand.h"
+
+namespace {
+
+template <class T>
+LogicCommand* createSessionCommand()
+{
+    return new T();
+}
+
+struct SessionCommandRow {
+    int32_t type;
+    LogicCommand* (*create)();
+};
+
+constexpr SessionCommandRow kSessionCommandRows[] = {
+    {201, &createSessionCommand<LogicChangeAvatarNameCommand>},
+    {202, &createSessionCommand<LogicDiamondsAddedCommand>},
+    {203, &createSessionCommand<LogicDonateAllianceUnitCommand>},
+    {204, &createSessionCommand<LogicChangeAvatarScoreCommand>},
+    {205, &createSessionCommand<LogicLeaveAllianceCommand>},
+    {206, &createSessionCommand<LogicJoinAllianceCommand>},
+    {207, &createSessionCommand<LogicChangeAllianceRoleCommand>},
+    {208, &createSessionCommand<LogicAllianceUnitReceivedCommand>},
+};
+
+} // namespace
+
+LogicCommand* LogicCommandFactory::createCommand(int32_t type)
+{
+    for (const SessionCommandRow& row : kSessionCommandRows) {
+        if (row.type == type) {
+            return row.create();
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "logic/commands/LogicServerCommand.h"
+
+class String;
+
+// 208: a clan mate donated one card to the player.
+class LogicAllianceUnitReceivedCommand : public LogicServerCommand {
+public:
+    static constexpr int32_t MAX_NAME_BYTES = 900000;
+
+    LogicAllianceUnitReceivedCommand();
+    ~LogicAllianceUnitReceivedCommand() override;
+
+    void destruct() override;
+    int32_t getCommandValue() const override;
+    int32_t execute(LogicRealtimeListener* level, int32_t mode) override;
+    int32_t getCommandType() const override { return 208; }
+    void encode(ChecksumEncoder& encoder) const override;
+    void decode(ByteStream& stream) override;
+    bool getServerFlag() const override { return true; }
+
+    // Takes ownership.
+    void setDonorName(String* name);
+    void setSpellDataId(int32_t dataId) { m_spellDataId = dataId; }
+
+private:
+    String* m_donorName; // owned
+    int32_t m_spellDataId;
+};
