@@ -1,12 +1,12 @@
 // The client home over the sample rule set: one logic tick, a day's
 // fast-forward, and both saved forms of a played-in home (byte stream and
 // JSON, each way).
+#include "RulesBenchSupport.h"
 #include "support/ScriptedHome.h"
 
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/data/json/LogicJSONParser.h"
 #include "foundation/data/tables/LogicStaticData.h"
-#include "foundation/resources/ResourcePack.h"
 #include "foundation/text/StringBuilder.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
@@ -27,14 +27,7 @@ struct BenchHome {
 
 bool makeHome(benchmark::State& state, BenchHome& out)
 {
-    if (f::ResourcePack::open("live.bin", f::ResourcePack::SlotLive) != 0) {
-        state.SkipWithError("live.bin not found in the bundle directory");
-        return false;
-    }
-    const bool loaded = LogicStaticData::load();
-    f::ResourcePack::close(f::ResourcePack::SlotLive);
-    if (!loaded) {
-        state.SkipWithError(LogicStaticData::getLoadError());
+    if (!rulesbench::loadSampleRules(state)) {
         return false;
     }
     out.avatar.reset(LogicClientAvatar::createNewAvatar());

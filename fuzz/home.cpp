@@ -10,17 +10,6 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
 
-namespace {
-
-std::string savedFormOf(const LogicGameHome& home)
-{
-    LogicJSONObject object;
-    home.saveToJSON(&object);
-    return fuzzforms::jsonOf(object);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16) {
@@ -29,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LogicGameHome home;
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (!fuzzforms::decodeWire(home, input)) {
-        static const std::string emptyForm = savedFormOf(LogicGameHome());
-        fuzzforms::check(savedFormOf(home) == emptyForm);
+        static const std::string emptyForm = fuzzforms::savedJsonOf(LogicGameHome());
+        fuzzforms::check(fuzzforms::savedJsonOf(home) == emptyForm);
         LogicClientAvatar avatar;
         home.setAvatar(&avatar);
         home.tick();

@@ -9,17 +9,6 @@
 #include "logic_forms.h"
 #include "logic/home/LogicGameHome.h"
 
-namespace {
-
-std::string savedHomeText(const LogicGameHome& home)
-{
-    LogicJSONObject object;
-    home.saveToJSON(&object);
-    return fuzzforms::jsonOf(object);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16) {
@@ -31,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     LogicGameHome home;
     home.loadFromJSON(object.get());
-    const std::string first = savedHomeText(home);
+    const std::string first = fuzzforms::savedJsonOf(home);
     std::unique_ptr<LogicJSONObject> reread =
         fuzzforms::parseObject(first.data(), first.size());
     fuzzforms::check(reread != nullptr);
     LogicGameHome again;
     again.loadFromJSON(reread.get());
-    fuzzforms::check(savedHomeText(again) == first);
+    fuzzforms::check(fuzzforms::savedJsonOf(again) == first);
     home.destruct();
     again.destruct();
     return 0;

@@ -44,6 +44,15 @@ inline std::string jsonOf(const LogicJSONObject& object)
     return std::string(text.getBytes(), static_cast<size_t>(text.getByteLength()));
 }
 
+// The saved JSON text of a record with saveToJSON(LogicJSONObject*).
+template <class Record>
+std::string savedJsonOf(const Record& record)
+{
+    LogicJSONObject object;
+    record.saveToJSON(&object);
+    return jsonOf(object);
+}
+
 inline std::unique_ptr<LogicJSONObject> parseObject(const char* bytes, size_t length)
 {
     return std::unique_ptr<LogicJSONObject>(LogicJSONParser::parseObject(textOf(bytes, static_cast<int32_t>(length))));
