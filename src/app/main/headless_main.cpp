@@ -1,11 +1,15 @@
 // Headless run of the client: opens the packed data, loads the language and
 // the static rules, encodes a record the way the wire does, and runs the
 // deterministic physics. Prints what it did and a digest of the results, so
-// two runs (or two compilers) can be compared at a glance.
+// two runs (or two compilers) can be compared at a glance. With --server
+// HOST:PORT it then logs in to that game server (kv_testpeer is one) and
+// prints the outcome, which the digest leaves out.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/system/AppError.h"
@@ -27,6 +31,13 @@
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/dynamics/b2World.h"
 #include "protocol/codec/ByteStream.h"
+#include "protocol/session/FixedDeviceIdentity.h"
+#include "protocol/session/MemoryKeyStore.h"
+#include "protocol/session/MessageManager.h"
+#include "protocol/session/Session.h"
+#include "protocol/session/SessionCallbacks.h"
+#include "protocol/session/SessionServices.h"
+#include "protocol/session/ZentharInitData.h"
 
 namespace {
 
@@ -227,12 +238,68 @@ void showWorld(Digest& digest)
                 topRaw / 65536.0);
 }
 
+// Logs in to host:port as a first-time player, frame by frame at 60 Hz for
+// at most ten seconds; true when the server accepted the login.
+bool runSession(const std::string& server)
+{
+    const size_t colon = server.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == server.size()) {
+        std::printf("session: --server wants HOST:PORT, not \"%s\"\n", server.c_str());
+        return false;
+    }
+    const std::string host = server.substr(0, colon);
+    const std::string port = server.substr(colon + 1);
+    Zenthar::MemoryKeyStore keyStore;
+    Zenthar::FixedDeviceIdentity identity;
+    Zenthar::SessionServices services;
+    services.keyStore = &keyStore;
+    services.identity = &identity;
+    Zenthar::setServices(services);
+    bool loggedIn = false;
+    int32_t connectionCode = -1;
+    Zenthar::setSessionEventCallback([&](int32_t kind, int32_t a, int32_t) {
+        if (kind == 3)
+            loggedIn = true;
+        else if (kind == 2 && connectionCode < 0)
+            connectionCode = a;
+    });
+    ZentharInitData data;
+    data.environment = Zenthar::ENVIRONMENT_PROD;
+    data.host = host.c_str();
+    data.overrideHost = host.c_str();
+    data.overridePorts.push_back(String(port.c_str()));
+    data.transport = TransportSettings::fromEnvironment();
+    Zenthar::init(data);
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (int frame = 0; frame < 600 && !loggedIn && connectionCode < 0; ++frame) {
+        Zenthar::update(Zenthar::UPDATE_TURN | Zenthar::UPDATE_CONNECTION, kFrame);
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
+    if (loggedIn) {
+        std::printf("session: logged in to %s as %s\n", server.c_str(),
+                    Zenthar::getMessageManager()->getAccountIdText().c_str());
+    } else if (connectionCode >= 0) {
+        std::printf("session: no login at %s (connection code %d)\n", server.c_str(), connectionCode);
+    } else {
+        std::printf("session: no answer from %s in 10 s\n", server.c_str());
+    }
+    Zenthar::stop(Zenthar::STOP_FULL);
+    Zenthar::clearCallbacks();
+    Zenthar::setServices(Zenthar::SessionServices());
+    return loggedIn;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 2 && std::strcmp(argv[1], "--data") == 0) {
-        f::File::setBundleDirectory(argv[2]);
+    std::string server;
+    for (int k = 1; k + 1 < argc; k += 2) {
+        if (std::strcmp(argv[k], "--data") == 0) {
+            f::File::setBundleDirectory(argv[k + 1]);
+        } else if (std::strcmp(argv[k], "--server") == 0) {
+            server = argv[k + 1];
+        }
     }
     f::AppError::instance().setObserver(&collectReport, nullptr);
     std::printf("korvane headless run\n");
@@ -256,6 +323,9 @@ int main(int argc, char** argv)
     showPhysics(digest);
     showWorld(digest);
     std::printf("digest %016" PRIx64 "\n", digest.value());
+    if (!server.empty() && !runSession(server)) {
+        return 1;
+    }
     std::printf("done\n");
     return 0;
 }

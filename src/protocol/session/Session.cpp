@@ -1,6 +1,8 @@
 #include "protocol/session/Session.h"
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "foundation/text/String.h"
 #include "protocol/session/DebugChannel.h"
@@ -22,8 +24,9 @@ struct SessionGlobals {
     ZentharInitData initData;
     std::unique_ptr<ServerConnection> connection;
     // A full stop from a callback inside the connection's update parks the
-    // connection here until that update has returned.
-    std::unique_ptr<ServerConnection> retiredConnection;
+    // connection here until that update has returned (a callback may stop,
+    // init and stop again, so there can be more than one).
+    std::vector<std::unique_ptr<ServerConnection>> retiredConnections;
     bool inConnectionUpdate = false;
     bool turnSyncActive = false;
     int32_t buildVersion = 0;
@@ -78,7 +81,7 @@ void stop(int32_t flags)
     }
     if ((flags & STOP_FULL) != 0) {
         if (g.inConnectionUpdate)
-            g.retiredConnection = std::move(g.connection);
+            g.retiredConnections.push_back(std::move(g.connection));
         g.connection.reset();
         g.environment = ENVIRONMENT_NOT_CONFIGURED;
     } else if (g.connection) {
@@ -101,7 +104,7 @@ void update(int32_t flags, float dt)
         g.inConnectionUpdate = true;
         g.connection->update(dt);
         g.inConnectionUpdate = false;
-        g.retiredConnection.reset();
+        g.retiredConnections.clear();
         flushDebugMessages();
     }
 }

@@ -317,8 +317,11 @@ TEST_F(SessionLoginTest, AFullStopFromACallbackEndsTheUpdateWithoutTouchingTheOl
     int32_t online = 0;
     Zenthar::setPlayersOnlineCallback([&](int32_t, int32_t, int32_t) { ++online; });
     Zenthar::setSessionEventCallback([&](int32_t kind, int32_t, int32_t) {
-        if (kind == 3)
+        if (kind == 3) { // stop, start again and stop again, all inside the update
             Zenthar::stop(Zenthar::STOP_FULL);
+            Zenthar::init(initData());
+            Zenthar::stop(Zenthar::STOP_FULL);
+        }
     });
     Zenthar::init(initData());
     ASSERT_TRUE(pumpUntil([&] { return Zenthar::getServerConnection() == nullptr; }));
