@@ -56,6 +56,10 @@ public:
     {
         log("spellDonationFailed", {dataId, extra, receiver != nullptr ? receiver->lowerInt : -1});
     }
+    void challengeProgressed(int32_t step, int32_t challengeId, int32_t value) override
+    {
+        log("challengeProgressed", {step, challengeId, value});
+    }
     void battleRewardsAdded(const LogicCommand*, const LogicChest* chest) override
     {
         log("battleRewardsAdded", {chest != nullptr ? 1 : 0});

@@ -1,5 +1,7 @@
 #include "logic/commands/ClientLogicCommands.h"
 
+#include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
+#include "logic/commands/home/LogicUpgradeSpellCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "protocol/codec/ByteStream.h"
 
@@ -18,6 +20,8 @@ struct ClientCommandRow {
 
 constexpr ClientCommandRow kClientCommandRows[] = {
     {211, &createClientCommand<LogicAddBattleRewardsCommand>},
+    {504, &createClientCommand<LogicUpgradeSpellCommand>},
+    {550, &createClientCommand<LogicCompleteChallengeHomeCommand>},
 };
 
 } // namespace

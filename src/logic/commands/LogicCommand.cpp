@@ -3,6 +3,7 @@
 #include "foundation/data/json/LogicJSONNumber.h"
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/system/Debugger.h"
+#include "logic/home/LogicHome.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/LogicLongCodec.h"
 
@@ -82,4 +83,9 @@ bool LogicCommand::decodeChecked(ByteStream& stream)
         m_invalid = true;
     }
     return !m_invalid;
+}
+
+LogicHome* LogicCommand::getHome(LogicRealtimeListener* level)
+{
+    return level != nullptr ? dynamic_cast<LogicHome*>(level->getRealtimeListener()) : nullptr;
 }

@@ -6,6 +6,7 @@
 
 class ByteStream;
 class ChecksumEncoder;
+class LogicHome;
 class LogicJSONObject;
 class LogicRealtimeListener;
 
@@ -60,6 +61,9 @@ public:
     const LogicLong& getExecutorAccountId() const { return m_executorAccountId; }
 
 protected:
+    // The home the level acts on, or null.
+    static LogicHome* getHome(LogicRealtimeListener* level);
+
     bool m_invalid;
     LogicLong m_executorAccountId;
 };

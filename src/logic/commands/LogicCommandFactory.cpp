@@ -1,5 +1,6 @@
 #include "logic/commands/LogicCommandFactory.h"
 
+#include "logic/commands/home/LogicUpgradeSpellCommand.h"
 #include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
 #include "logic/commands/server/LogicChangeAllianceRoleCommand.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
@@ -31,6 +32,7 @@ constexpr SessionCommandRow kSessionCommandRows[] = {
     {206, &createSessionCommand<LogicJoinAllianceCommand>},
     {207, &createSessionCommand<LogicChangeAllianceRoleCommand>},
     {208, &createSessionCommand<LogicAllianceUnitReceivedCommand>},
+    {504, &createSessionCommand<LogicUpgradeSpellCommand>},
 };
 
 } // namespace

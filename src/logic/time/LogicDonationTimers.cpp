@@ -130,3 +130,11 @@ int32_t LogicDonationTimers::addDonation(int32_t unit)
     m_usedCapacity = LogicMath::saturate(static_cast<int64_t>(m_usedCapacity) + LogicStaticData::getUnitDonateCapacity(unit));
     return m_usedCapacity;
 }
+
+void LogicDonationTimers::extendRequestTimer(const LogicAvatar* avatar, int32_t seconds)
+{
+    if (m_requestTimer.getRemainingSeconds() <= seconds) {
+        m_requestTimer.reset();
+        m_requestTimer.start(seconds, timestampOf(avatar));
+    }
+}

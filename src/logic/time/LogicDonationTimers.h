@@ -33,6 +33,8 @@ public:
 
     void startRequestTimer(const LogicAvatar* avatar);
     // A shorter time never shortens a running cooldown.
+    // Restarts the request timer with seconds unless more than that is left.
+    void extendRequestTimer(const LogicAvatar* avatar, int32_t seconds);
     void startDonateTimer(const LogicAvatar* avatar, int32_t seconds);
     int32_t getRequestRemainingSeconds() const { return m_requestTimer.getRemainingSeconds(); }
     int32_t getSecondsUntilDonate(int32_t arena) const;

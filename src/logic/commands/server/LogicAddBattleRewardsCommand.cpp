@@ -7,12 +7,20 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
+#include "logic/chests/LogicChest.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "logic/home/records/LogicAchievementProgress.h"
+#include "logic/home/records/LogicSurvivalProgress.h"
 #include "protocol/codec/ByteStream.h"
 
 namespace {
 
 constexpr int32_t kBattleRewardGoldSource = 21;
 constexpr int32_t kBattleRewardDiamondSource = 0;
+constexpr int32_t kSurvivalGameMode = 5;
+constexpr int32_t kNoChestGameMode = 7;
+constexpr int32_t kBattleChestSource = 1;
 // One point of a share in the key's low 24 bits (16.16 value / 4).
 constexpr int32_t kSharePointUnit = 16384;
 constexpr int32_t kShareMask = 0xFFFFFF;
@@ -219,8 +227,62 @@ int32_t LogicAddBattleRewardsCommand::execute(LogicRealtimeListener* level, int3
     if (m_diamonds > 0) {
         avatar->addDiamonds(m_diamonds, kBattleRewardDiamondSource);
     }
-    if (avatar->getChangeListener() != nullptr) {
-        avatar->getChangeListener()->battleRewardsAdded(this, nullptr);
+    LogicHome* home = getHome(level);
+    LogicGameHome* gameHome = home != nullptr ? home->getGameHome() : nullptr;
+    LogicAvatarChangeListener* listener = avatar->getChangeListener();
+    if (m_gameMode == kSurvivalGameMode) {
+        if (gameHome != nullptr && gameHome->getSurvivalProgress() != nullptr) {
+            gameHome->getSurvivalProgress()->addResult(avatar, m_result);
+        }
+        if (listener != nullptr) {
+            listener->battleRewardsAdded(this, nullptr);
+        }
+    } else if (m_ranked) {
+        const LogicChest* granted = nullptr;
+        if (home != nullptr) {
+            for (int32_t i = m_spellScores.size() - 1; i >= 0; --i) {
+                if (const SpellScore* entry = m_spellScores.get(i)) {
+                    home->addSpellScore(entry->dataId, entry->amount);
+                }
+            }
+            if (gameHome != nullptr) {
+                gameHome->syncScoreWithCards();
+            }
+            LogicClientHome* clientHome = home->getClientHome();
+            const int32_t kind = avatar->getBattleChestDataKind();
+            if (m_result == 1 && m_gameMode != kNoChestGameMode && clientHome != nullptr && clientHome->hasFreeSlot() &&
+                kind >= 0) {
+                LogicChest* chest = clientHome->createChest(kind, avatar->drawBattleChestType(m_chestSeed), m_chestLevel);
+                if (chest != nullptr) {
+                    chest->setSource(kBattleChestSource);
+                    chest->setNew(true);
+                    if (clientHome->putChestInSlot(chest, -1, true)) {
+                        granted = chest;
+                    } else {
+                        delete chest;
+                    }
+                }
+            }
+        }
+        if (m_crowns > 0) {
+            avatar->setCrownCount(m_crowns);
+        }
+        if (listener != nullptr) {
+            listener->battleRewardsAdded(this, granted);
+        }
+    } else if (listener != nullptr) {
+        listener->battleRewardsAdded(this, nullptr);
+    }
+    if (gameHome != nullptr && gameHome->getAchievementProgress() != nullptr) {
+        int32_t cardIds[MAX_SPELL_SCORES];
+        int32_t cardCount = 0;
+        for (int32_t i = 0; i < m_spellScores.size() && cardCount < MAX_SPELL_SCORES; ++i) {
+            if (const SpellScore* entry = m_spellScores.get(i)) {
+                cardIds[cardCount++] = entry->dataId;
+            }
+        }
+        gameHome->getAchievementProgress()->onBattleEnd(home, m_gameMode, m_ranked, m_result == 1, m_crowns,
+                                                        m_chestLevel, cardIds, cardCount);
     }
     return 0;
 }

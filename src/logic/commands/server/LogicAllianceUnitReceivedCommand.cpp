@@ -3,6 +3,12 @@
 #include "foundation/system/Debugger.h"
 #include "foundation/text/String.h"
 #include "logic/LogicRealtimeListener.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellCollection.h"
+#include "logic/home/LogicHome.h"
+#include "logic/home/LogicHomeChangeListener.h"
+
+#include <ctime>
 #include "protocol/codec/ByteStream.h"
 
 LogicAllianceUnitReceivedCommand::LogicAllianceUnitReceivedCommand() : m_donorName(nullptr), m_spellDataId(-1) {}
@@ -34,10 +40,36 @@ void LogicAllianceUnitReceivedCommand::setDonorName(String* name)
     }
 }
 
-int32_t LogicAllianceUnitReceivedCommand::execute(LogicRealtimeListener*, int32_t)
+int32_t LogicAllianceUnitReceivedCommand::execute(LogicRealtimeListener* level, int32_t)
 {
-    // The card goes into the level's home; a level without one cannot take it.
-    return 1;
+    LogicHome* home = getHome(level);
+    if (home == nullptr) {
+        return 1;
+    }
+    if (level->getAvatar() == nullptr) {
+        return 2;
+    }
+    LogicHomeChangeListener* listener = home->getChangeListener();
+    if (LogicSpell* spell = home->getSpellByData(m_spellDataId)) {
+        spell->addCards(1);
+    } else if (LogicSpell::isValidDataId(m_spellDataId) && m_spellDataId >= 0 &&
+               home->getSpellCollection() != nullptr) {
+        auto* added = new LogicSpell();
+        added->setDataId(m_spellDataId);
+        added->setLevel(0);
+        added->setCount(0);
+        added->setTime(static_cast<int32_t>(static_cast<int64_t>(std::time(nullptr)) / 60));
+        if (!home->getSpellCollection()->addSpell(added)) {
+            delete added;
+        } else if (listener != nullptr) {
+            listener->newSpellReceived(m_spellDataId);
+        }
+    }
+    if (listener != nullptr) {
+        listener->spellsReceived(m_donorName != nullptr ? *m_donorName : String(), m_spellDataId, 1);
+    }
+    home->addReceivedCardsProgress(1);
+    return 0;
 }
 
 void LogicAllianceUnitReceivedCommand::encode(ChecksumEncoder& encoder) const

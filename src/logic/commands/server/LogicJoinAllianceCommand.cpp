@@ -6,6 +6,7 @@
 #include "logic/LogicRealtimeListener.h"
 #include "logic/avatar/LogicAvatar.h"
 #include "logic/avatar/LogicAvatarModifier.h"
+#include "logic/home/LogicHome.h"
 #include "protocol/codec/ByteStream.h"
 
 namespace {
@@ -74,6 +75,9 @@ int32_t LogicJoinAllianceCommand::execute(LogicRealtimeListener* level, int32_t)
     }
     modifier->setAlliance(m_allianceId != nullptr ? m_allianceId->clone() : nullptr,
                           m_allianceName != nullptr ? *m_allianceName : String(), m_allianceBadge, role);
+    if (LogicHome* home = getHome(level)) {
+        home->onAllianceJoined();
+    }
     return 0;
 }
 

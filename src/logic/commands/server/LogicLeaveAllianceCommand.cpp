@@ -3,7 +3,17 @@
 #include "foundation/system/Debugger.h"
 #include "logic/LogicRealtimeListener.h"
 #include "logic/avatar/LogicAvatarModifier.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/home/LogicHome.h"
+#include "logic/time/LogicDonationTimers.h"
 #include "protocol/codec/ByteStream.h"
+
+namespace {
+
+// A player who leaves waits 12 hours before asking a new clan for cards.
+constexpr int32_t kLeaveRequestSeconds = 43200;
+
+} // namespace
 
 LogicLeaveAllianceCommand::LogicLeaveAllianceCommand() : m_allianceId(nullptr), m_flag(false) {}
 
@@ -44,6 +54,10 @@ int32_t LogicLeaveAllianceCommand::execute(LogicRealtimeListener* level, int32_t
         return 2;
     }
     modifier->leaveAlliance(m_allianceId);
+    LogicHome* home = getHome(level);
+    if (home != nullptr && home->getDonationTimers() != nullptr) {
+        home->getDonationTimers()->extendRequestTimer(level->getAvatar(), kLeaveRequestSeconds);
+    }
     return 0;
 }
 
