@@ -21,26 +21,13 @@ bool loadRules(benchmark::State& state)
     return true;
 }
 
-void setUpHome(FakeShopHome& home)
-{
-    home.avatar().setExpLevel(9);
-    home.avatar().setArena(3);
-    home.avatar().setCommodityCount(LogicAvatar::TYPE_STATISTICS, LogicAvatar::MAX_SCORE, 1000);
-    const int32_t deck[8] = {0, 1, 2, 3, 4, 5, 16, 17};
-    for (int32_t slot = 0; slot < 8; ++slot) {
-        home.putInDeck(slot, deck[slot], slot, 1);
-    }
-    home.addToCollection(18, 30, 1);
-    home.requests = {19, 19, 2};
-}
-
 void BM_ShopGenerateDay(benchmark::State& state)
 {
     if (!loadRules(state)) {
         return;
     }
     FakeShopHome home;
-    setUpHome(home);
+    shoptest::setUpSampleHome(home);
     int32_t seed = 1;
     for (auto _ : state) {
         home.shop().generateShop(&home, seed, 1 + seed % 7);
@@ -58,7 +45,7 @@ void BM_ShopYearOfDays(benchmark::State& state)
     }
     for (auto _ : state) {
         FakeShopHome home;
-        setUpHome(home);
+        shoptest::setUpSampleHome(home);
         home.shop().generateShop(&home, 12345, 1);
         for (int32_t day = 0; day < 365; ++day) {
             home.shop().fastForward(&home.avatar(), 86400, 1700000000 + day * 86400);

@@ -2,7 +2,7 @@
 
 // What the shop's fuzz targets share: the sample rules, loaded once from the
 // source tree, and a sample home whose shop the input replaces before one
-// shop day is generated on it.
+// shop day is generated on it (shoptest::setUpSampleHome).
 
 #include "../tests/support/FakeShopHome.h"
 
@@ -34,17 +34,6 @@ inline void loadSampleRules()
     if (!loaded) {
         __builtin_trap();
     }
-}
-
-inline void setUpHome(FakeShopHome& home)
-{
-    home.avatar().setExpLevel(9);
-    home.avatar().setArena(3);
-    home.avatar().setCommodityCount(LogicAvatar::TYPE_STATISTICS, LogicAvatar::MAX_SCORE, 1000);
-    home.putInDeck(0, 0, 3, 1);
-    home.putInDeck(1, 2, 0, 0);
-    home.addToCollection(5, 1, 0);
-    home.requests = {2, 2};
 }
 
 } // namespace shopfuzz

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FakeShopHome home;
-    shopfuzz::setUpHome(home);
+    shoptest::setUpSampleHome(home);
     home.shop().loadFromJSON(root.get());
     const std::string text = shopJSON(home.shop());
     const std::unique_ptr<LogicJSONObject> saved = parseObject(text.data(), text.size());

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     shopfuzz::loadSampleRules();
     FakeShopHome home;
-    shopfuzz::setUpHome(home);
+    shoptest::setUpSampleHome(home);
     const std::string before = wireOf(home.shop());
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (!decodeWire(home.shop(), input)) {

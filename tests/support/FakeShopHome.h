@@ -69,6 +69,24 @@ private:
 
 namespace shoptest {
 
+// A player part-way through the arenas: a deck, a few collection cards and
+// clan requests, so every path of the card picks and offers is taken.
+inline void setUpSampleHome(FakeShopHome& home)
+{
+    home.avatar().setExpLevel(9);
+    home.avatar().setArena(3);
+    home.avatar().setScore(1000);
+    home.avatar().setCommodityCount(LogicAvatar::TYPE_STATISTICS, LogicAvatar::MAX_SCORE, 1000);
+    const int32_t deck[8] = {0, 1, 2, 3, 4, 5, 16, 17};
+    for (int32_t slot = 0; slot < 8; ++slot) {
+        home.putInDeck(slot, deck[slot], slot, 1);
+    }
+    home.addToCollection(18, 30, 1);
+    home.addToCollection(19, 2, 0);
+    home.addToCollection(21, 0, 0);
+    home.requests = {19, 19, 2};
+}
+
 // The next shop day from the shop's seed times 7: the day is generated,
 // then applied again through the server's pair of calls with copies.
 inline void nextShopDay(FakeShopHome& home)

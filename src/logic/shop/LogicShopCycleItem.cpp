@@ -148,6 +148,11 @@ int32_t LogicShopCycleItem::getDiamondCost() const
     return m_currency == LogicStaticData::getDiamondCurrencyType() ? m_cost : 0;
 }
 
+String LogicShopCycleItem::getCardDebugString(int32_t spell, int32_t amount) const
+{
+    return String::format("Spell=%d Amount=%d GoldCost=%d GemCost=%d", spell, amount, getGoldCost(), getDiamondCost());
+}
+
 bool LogicShopCycleItem::isValidSpellId(int32_t unit)
 {
     return unit >= -1 && unit < LogicStaticData::UNIT_COUNT;

@@ -75,6 +75,8 @@ public:
     static bool isValidSpellId(int32_t unit);
 
 protected:
+    // The debug text of the card kinds.
+    String getCardDebugString(int32_t spell, int32_t amount) const;
     // A unit id read from saved data; an invalid one becomes -1 (reported).
     static int32_t checkedSpellId(int32_t unit);
 

@@ -95,6 +95,5 @@ void LogicShopCycleItem_EpicDayGift::generateContent(LogicShopHome* home, LogicC
 
 String LogicShopCycleItem_EpicDayGift::getDebugString() const
 {
-    return String::format("Spell=%d Amount=%d GoldCost=%d GemCost=%d", m_spell, m_amount, getGoldCost(),
-                          getDiamondCost());
+    return getCardDebugString(m_spell, m_amount);
 }

@@ -142,6 +142,5 @@ void LogicShopCycleItem_Spell::generateContent(LogicShopHome* home, LogicClientA
 
 String LogicShopCycleItem_Spell::getDebugString() const
 {
-    return String::format("Spell=%d Amount=%d GoldCost=%d GemCost=%d", m_spell, m_amount, getGoldCost(),
-                          getDiamondCost());
+    return getCardDebugString(m_spell, m_amount);
 }
