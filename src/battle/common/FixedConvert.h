@@ -12,6 +12,11 @@ int32_t fixed(float p);
 // NaN giving 0.
 int32_t tickCount(float p);
 
+// Cosine and sine of an outline's rotation angle from plain double
+// arithmetic (no libm call that a compiler might fold differently), rounded
+// to float; a non-finite angle gives no rotation.
+void outlineRotation(float angle, float& c, float& s);
+
 // The raw word of a float and back, for blocks that hold floats.
 uint32_t floatBits(float f);
 float bitsFloat(uint32_t bits);

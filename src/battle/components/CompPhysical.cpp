@@ -139,6 +139,13 @@ void CompPhysical::applyValue(int index, int bit)
         return;
     }
     switch (index) {
+    case 1:
+        // A reset body of an enabled component takes its authored type, so
+        // level pieces fall and settle before the battle enables them.
+        if ((m_live.flags & FLAG_STARTED) != 0 && m_live.bodyType > 0 && m_live.bodyType <= 2) {
+            m_body->SetType(static_cast<b2BodyType>(m_live.bodyType));
+        }
+        break;
     case 0:
         if (bit == 1) {
             for (b2Fixture* f = m_body->GetFixtureList(); f != nullptr; f = f->GetNext()) {

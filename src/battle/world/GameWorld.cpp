@@ -6,6 +6,12 @@
 #include "battle/objects/GameObject.h"
 #include "battle/objects/GameObjectFactory.h"
 #include "battle/world/TimedEffectSink.h"
+#include "battle/world/WorldMatch.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/util/WrapInt.h"
+#include "physics/dynamics/b2Body.h"
+#include "physics/dynamics/b2Fixture.h"
 
 namespace kv {
 
@@ -21,6 +27,7 @@ void GameWorld::init(const ResourceSource* resources, bool withGroundBody, World
     m_match = match;
     m_physics.setResources(resources);
     m_physics.init(this, match);
+    m_active.init();
     if (withGroundBody) {
         m_physics.createGroundBody();
     }
@@ -34,6 +41,7 @@ void GameWorld::shutdown()
         freeGameObject(m_registry, this, object);
     }
     m_objects.clear();
+    m_active.deinit();
     m_physics.deinit();
     m_signals.shutdown();
 }
@@ -135,6 +143,247 @@ namespace kv {
 int GameWorld::addTimedEffect(GameObject* object, bool suspend, int32_t duration)
 {
     return m_timedEffects != nullptr ? m_timedEffects->addTimedEffect(object, suspend, duration) : 0;
+}
+
+} // namespace kv
+
+namespace kv {
+
+namespace {
+
+b2Body* worldBodyOf(const GameObject* object)
+{
+    return object->physical != nullptr ? static_cast<CompPhysical*>(object->physical)->getBody() : nullptr;
+}
+
+// Moves a body straight up, keeping its x and angle.
+void liftWorldBody(GameObject* object, int32_t whole)
+{
+    b2Body* body = object != nullptr ? worldBodyOf(object) : nullptr;
+    if (body != nullptr) {
+        const b2Vec2 p = body->GetPosition();
+        body->SetTransform(b2Vec2(p.x, p.y + b2Fixed::fromInt(whole)), body->GetAngle());
+    }
+}
+
+int64_t nearestSquare(int32_t v)
+{
+    return (static_cast<int64_t>(v) * v) >> 16;
+}
+
+} // namespace
+
+Match* GameWorld::matchObject() const
+{
+    return m_match != nullptr ? m_match->getMatch() : nullptr;
+}
+
+void GameWorld::gatherFrame()
+{
+    Match* match = matchObject();
+    m_active.beginFrame(match, m_interpolation, m_objects);
+    const std::vector<GameObject*>* units = m_match != nullptr ? m_match->getUnits() : nullptr;
+    if (units != nullptr) {
+        m_active.gatherObjects(match, *units);
+    }
+}
+
+void GameWorld::step()
+{
+    m_interpolation = 1.0f;
+    if (m_match != nullptr) {
+        m_match->updateUnits();
+    }
+    m_physics.step();
+    gatherFrame();
+    flushRemovals();
+}
+
+void GameWorld::advanceIdle()
+{
+    m_interpolation = 1.0f;
+    gatherFrame();
+    m_physics.step();
+    flushRemovals();
+}
+
+void GameWorld::advanceFrame()
+{
+    m_interpolation = 1.0f;
+    gatherFrame();
+    flushRemovals();
+}
+
+int GameWorld::finishLevelLoad()
+{
+    m_flags |= FLAG_LOADED;
+    resetPhysics();
+    int missing = 0;
+    if (m_match != nullptr) {
+        m_match->bindLevelObjects(*this);
+    }
+    for (int side = 0; side < 2; ++side) {
+        WorldMatch::TeamObjects team;
+        if (m_match == nullptr || !m_match->getTeamObjects(side, team)) {
+            missing |= MISSING_TEAM;
+            continue;
+        }
+        const int32_t lift = 24 + 3 * side;
+        const int32_t slotLift[3] = {0, 4, 12};
+        for (int slot = 0; slot < 3; ++slot) {
+            GameObject* tower = team.towers[slot];
+            if (tower == nullptr) {
+                missing |= MISSING_TOWER;
+                continue;
+            }
+            tower->level = static_cast<int8_t>(team.level);
+            liftWorldBody(tower, lift + slotLift[slot]);
+        }
+        liftWorldBody(team.leader, lift + 16);
+        liftWorldBody(team.secondLeader, lift + 20);
+        if (team.bow == nullptr) {
+            missing |= MISSING_BOW;
+        }
+        liftWorldBody(team.bow, lift + 12);
+        if (team.tongue == nullptr) {
+            missing |= MISSING_TONGUE;
+        }
+        liftWorldBody(team.tongue, lift);
+    }
+    listener().onWorldCreated(this);
+    return missing;
+}
+
+void GameWorld::removeObject(std::vector<GameObject*>& list, GameObject* object)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == object) {
+            list[i] = list.back();
+            list.pop_back();
+            break;
+        }
+    }
+    m_active.removeObject(object);
+    if (m_match != nullptr) {
+        m_match->onObjectRemoved(object);
+    }
+    destroyObject(object);
+}
+
+struct GameWorld::NearestQuery {
+    enum Kind { TO_GOAL, ENEMY, ENEMY_IN_RANGE, OF_TYPE };
+    NearestQuery(Kind k, int s, const b2Vec2& p) : kind(k), side(s), point(p) {}
+    Kind kind;
+    int side;
+    b2Vec2 point;
+    bool aheadOnly = false;
+    int unitClass = -1;
+    b2Fixed minDistance;
+    b2Fixed maxSpeed;
+    int unitType = -1;
+};
+
+GameObject* GameWorld::findNearest(const NearestQuery& q, int64_t& measure) const
+{
+    measure = 0;
+    const std::vector<GameObject*>* units = m_match != nullptr ? m_match->getUnits() : nullptr;
+    if (units == nullptr) {
+        return nullptr;
+    }
+    GameObject* best = nullptr;
+    b2Fixture* bestFixture = nullptr;
+    int64_t bestMeasure = NEAREST_BOUND;
+    for (GameObject* unit : *units) {
+        b2Body* body = worldBodyOf(unit);
+        if (body == nullptr) {
+            continue;
+        }
+        b2Fixture* first = body->GetFixtureList();
+        if (q.kind == NearestQuery::OF_TYPE) {
+            if (unit->side != q.side || unit->unitType != q.unitType) {
+                continue;
+            }
+        } else {
+            const bool otherSide = q.kind == NearestQuery::ENEMY_IN_RANGE ? unit->side >= 0 : unit->side >= -1;
+            if (!otherSide || unit->side == q.side || first == nullptr || first->IsSensor()) {
+                continue;
+            }
+        }
+        const b2Vec2 p = body->GetPosition();
+        const int32_t dx = WrapInt::sub(p.x.raw(), q.point.x.raw());
+        const int32_t dy = WrapInt::sub(p.y.raw(), q.point.y.raw());
+        int64_t m = 0;
+        if (q.kind == NearestQuery::TO_GOAL) {
+            const int32_t goal = static_cast<int32_t>(q.side == 1 ? m_settings.words[15] : m_settings.words[14]);
+            const int64_t d = static_cast<int64_t>(p.x.raw()) - goal;
+            m = d < 0 ? -d : d;
+        } else {
+            if (q.kind != NearestQuery::OF_TYPE) {
+                if (q.aheadOnly && ((q.side == 0 && dx < 0) || (q.side == 1 && dx > 0))) {
+                    continue;
+                }
+                const int32_t type = BattleConfig::getUnit(unit->unitType).m_type;
+                if (type >= 2 || (q.unitClass >= 0 && type != q.unitClass)) {
+                    continue;
+                }
+            }
+            if (q.kind == NearestQuery::ENEMY_IN_RANGE) {
+                const b2Vec2 v = body->GetLinearVelocity();
+                const int64_t speed2 = nearestSquare(v.x.raw()) + nearestSquare(v.y.raw());
+                const int64_t adx = dx < 0 ? -static_cast<int64_t>(dx) : dx;
+                if (speed2 >= nearestSquare(q.maxSpeed.raw()) || adx <= q.minDistance.raw()) {
+                    continue;
+                }
+            }
+            m = nearestSquare(dx) + nearestSquare(dy);
+        }
+        if (m < bestMeasure) {
+            best = unit;
+            bestFixture = first;
+            bestMeasure = m;
+        }
+    }
+    if (best == nullptr) {
+        return nullptr;
+    }
+    measure = bestMeasure;
+    if (q.kind == NearestQuery::OF_TYPE) {
+        return best;
+    }
+    return toGameObject(bestFixture->GetUserData());
+}
+
+GameObject* GameWorld::findNearestUnitToGoal(int side, int64_t& measure) const
+{
+    NearestQuery q(NearestQuery::TO_GOAL, side, b2Vec2());
+    return findNearest(q, measure);
+}
+
+GameObject* GameWorld::findNearestEnemy(int side, const b2Vec2& point, bool aheadOnly, int unitClass,
+                                        int64_t& measure) const
+{
+    NearestQuery q(NearestQuery::ENEMY, side, point);
+    q.aheadOnly = aheadOnly;
+    q.unitClass = unitClass;
+    return findNearest(q, measure);
+}
+
+GameObject* GameWorld::findNearestEnemyInRange(int side, const b2Vec2& point, bool aheadOnly, int unitClass,
+                                               b2Fixed minDistance, b2Fixed maxSpeed, int64_t& measure) const
+{
+    NearestQuery q(NearestQuery::ENEMY_IN_RANGE, side, point);
+    q.aheadOnly = aheadOnly;
+    q.unitClass = unitClass;
+    q.minDistance = minDistance;
+    q.maxSpeed = maxSpeed;
+    return findNearest(q, measure);
+}
+
+GameObject* GameWorld::findNearestOfType(int side, const b2Vec2& point, int unitType, int64_t& measure) const
+{
+    NearestQuery q(NearestQuery::OF_TYPE, side, point);
+    q.unitType = unitType;
+    return findNearest(q, measure);
 }
 
 } // namespace kv

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "battle/components/ObjectRegistry.h"
+#include "battle/world/ActiveWorld.h"
 #include "battle/world/GameWorldListener.h"
 #include "battle/world/LevelSettings.h"
 #include "battle/world/PhysicsWorld.h"
 #include "battle/world/SignalManager.h"
+#include "physics/common/b2Math.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 namespace kv {
 
 class GameObject;
+class Match;
 class TimedEffectSink;
 class WorldMatch;
 struct ObjectTransform;
@@ -27,6 +30,15 @@ public:
     static constexpr uint32_t FLAG_SETTINGS_LOCKED = 0x4;
     static constexpr uint32_t FLAG_NO_GRAPHICS = 0x20;
 
+    // What finishLevelLoad found missing (0: nothing).
+    static constexpr int MISSING_TEAM = 0x1;
+    static constexpr int MISSING_TOWER = 0x2;
+    static constexpr int MISSING_TONGUE = 0x4;
+    static constexpr int MISSING_BOW = 0x8;
+
+    // Squared distances and gaps of the nearest-unit queries stay below this (15000.0).
+    static constexpr int64_t NEAREST_BOUND = 983040000;
+
     GameWorld();
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
@@ -37,6 +49,19 @@ public:
     void init(const ResourceSource* resources, bool withGroundBody, WorldMatch* match = nullptr);
     // Destroys and frees every object, then the physics world.
     void shutdown();
+
+    // One simulation step: the match's units, the physics step with its
+    // contacts, the frame's gather, then the removals are freed.
+    void step();
+    // The same without unit logic: bodies fall and settle.
+    void advanceIdle();
+    // As advanceIdle without the physics step.
+    void advanceFrame();
+    // After the level and towers files: links the objects, has the match
+    // bind its teams, lifts the towers and leader pieces so that they drop
+    // in, and tells the listener. Returns the MISSING_ bits of what a team
+    // lacked; absent objects are left alone.
+    int finishLevelLoad();
 
     // A new object with the id (0: the next one) appended to the list.
     GameObject* createObject(std::vector<GameObject*>& list, int32_t resourceIndex, const ObjectTransform& transform,
@@ -55,10 +80,24 @@ public:
     // from the world's list).
     void destroyObject(GameObject* object);
     void flushRemovals();
+    // Takes the object out of the list (the last one fills its place), the
+    // active world and the match, then destroys it.
+    void removeObject(std::vector<GameObject*>& list, GameObject* object);
+
+    // Nearest units of the match's list (first in list order on ties), each
+    // below NEAREST_BOUND; measure is 0 when none is found. The first three
+    // answer the user data of the unit body's first fixture.
+    GameObject* findNearestUnitToGoal(int side, int64_t& measure) const;
+    GameObject* findNearestEnemy(int side, const b2Vec2& point, bool aheadOnly, int unitClass, int64_t& measure) const;
+    GameObject* findNearestEnemyInRange(int side, const b2Vec2& point, bool aheadOnly, int unitClass,
+                                        b2Fixed minDistance, b2Fixed maxSpeed, int64_t& measure) const;
+    GameObject* findNearestOfType(int side, const b2Vec2& point, int unitType, int64_t& measure) const;
 
     LevelSettings& settings() { return m_settings; }
     const LevelSettings& settings() const { return m_settings; }
     PhysicsWorld& physics() { return m_physics; }
+    ActiveWorld& activeWorld() { return m_active; }
+    float interpolationFactor() const { return m_interpolation; }
     std::vector<GameObject*>& objects() { return m_objects; }
     const std::vector<GameObject*>& objects() const { return m_objects; }
     ObjectRegistry& registry() { return m_registry; }
@@ -70,8 +109,15 @@ public:
     void setFlags(uint32_t flags) { m_flags = flags; }
 
 private:
+    Match* matchObject() const;
+    void gatherFrame();
+    struct NearestQuery;
+    GameObject* findNearest(const NearestQuery& query, int64_t& measure) const;
+
     LevelSettings m_settings;
     PhysicsWorld m_physics;
+    ActiveWorld m_active;
+    float m_interpolation = 1.0f;
     std::vector<GameObject*> m_objects;
     std::vector<GameObject*> m_removals;
     uint32_t m_flags = FLAG_NO_GRAPHICS;

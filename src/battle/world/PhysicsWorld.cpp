@@ -5,11 +5,14 @@
 #include "battle/objects/GameObject.h"
 #include "battle/world/ResourceSource.h"
 #include "foundation/resources/ShapeOutline.h"
+#include "physics/collision/shapes/b2ChainShape.h"
 #include "physics/collision/shapes/b2CircleShape.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2Fixture.h"
 #include "physics/dynamics/b2World.h"
+
+#include <vector>
 
 namespace kv {
 
@@ -57,6 +60,55 @@ static b2Fixed fx(float v)
     return b2Fixed::fromRaw(fixed(v));
 }
 
+// Float rotation of the vertices (a circle's centre only) before they turn into 16.16.
+static void rotateOutline(ShapeOutline& outline, float angle)
+{
+    if (angle == 0.0f) {
+        return;
+    }
+    float c = 1.0f;
+    float s = 0.0f;
+    outlineRotation(angle, c, s);
+    const int32_t n = outline.isCircle() ? (outline.count() > 0 ? 1 : 0) : outline.count();
+    ShapeOutline::Vertex* v = outline.vertices();
+    for (int32_t i = 0; i < n; ++i) {
+        const ShapeOutline::Vertex p = v[i];
+        v[i].x = p.x * c - p.y * s;
+        v[i].y = p.x * s + p.y * c;
+    }
+}
+
+b2Body* PhysicsWorld::createChainBody(const ShapeOutline& outline, float baseX, float baseY, float collisionGroup)
+{
+    // A chain needs two vertices; the outline holds at most its capacity.
+    if (m_world == nullptr || outline.count() < 2) {
+        return nullptr;
+    }
+    std::vector<b2Vec2> points(static_cast<size_t>(outline.count()));
+    for (int32_t i = 0; i < outline.count(); ++i) {
+        points[static_cast<size_t>(i)] =
+            b2Vec2(fx(outline.vertices()[i].x + baseX), fx(outline.vertices()[i].y + baseY));
+    }
+    b2ChainShape chain;
+    chain.CreateChain(points.data(), outline.count());
+    chain.m_radius = b2Fixed::fromRaw(655);
+    b2BodyDef def;
+    b2Body* body = m_world->CreateBody(&def);
+    if (body == nullptr) {
+        return nullptr;
+    }
+    b2FixtureDef fixture;
+    fixture.shape = &chain;
+    fixture.friction = b2Fixed::fromRaw(52428);
+    fixture.restitution = b2Fixed::fromRaw(6553);
+    fixture.density = b2Fixed();
+    fixture.filter.categoryBits = 0x0007;
+    fixture.filter.maskBits = 0xFFFF;
+    fixture.filter.groupIndex = static_cast<int16_t>(tickCount(-collisionGroup));
+    body->CreateFixture(&fixture);
+    return body;
+}
+
 b2Body* PhysicsWorld::createBody(GameObject* object, float x, float y, float angle)
 {
     if (m_world == nullptr) {
@@ -100,7 +152,7 @@ void PhysicsWorld::createFixtures(GameObject* object, b2Body* body, float offset
         }
         ShapeOutline outline(*source);
         outline.scale(scaleX, scaleY);
-        outline.rotate(angle);
+        rotateOutline(outline, angle);
         outline.translate(offsetX, offsetY);
         if (object->side == 1) {
             outline.mirror();

@@ -11,6 +11,7 @@ namespace kv {
 class GameObject;
 class GameWorld;
 class ResourceSource;
+class ShapeOutline;
 class WorldMatch;
 
 // The battle's fixed-point physics world with its listeners, the fixed
@@ -40,8 +41,14 @@ public:
     void createFixtures(GameObject* object, b2Body* body, float offsetX, float offsetY, float scaleX, float scaleY,
                         float angle);
 
+    // The terrain of a shape component: an open chain through the outline
+    // moved by the base position, on a static body without user data;
+    // group index = -collisionGroup truncated. Null for fewer than two vertices.
+    b2Body* createChainBody(const ShapeOutline& outline, float baseX, float baseY, float collisionGroup);
+
     b2World* world() const { return m_world; }
     CollisionListener& collisionListener() { return m_collisionListener; }
+    DestructionListener& destructionListener() { return m_destructionListener; }
     b2Body* groundBody() const { return m_groundBody; }
     void setResources(const ResourceSource* resources) { m_resources = resources; }
     const ResourceSource* resources() const { return m_resources; }
