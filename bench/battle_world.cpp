@@ -24,7 +24,10 @@ bool openSamplePack()
 {
     static const bool opened = [] {
         f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
-        return f::ResourcePack::open("data.bin", 0) == 0 && kv::Resources::init(kv::Resources::DEFAULT_FILE);
+        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && kv::Resources::init(kv::Resources::DEFAULT_FILE);
+        // The catalogue goes before the process's static tables do.
+        std::atexit([] { kv::Resources::shutdown(); });
+        return ok;
     }();
     return opened;
 }
