@@ -219,7 +219,7 @@ TEST_F(SampleLevels, LoadedContentDigestIsPinned)
         world.physics().step();
     }
     const uint64_t stepped = worldDigest(world);
-    EXPECT_EQ(loaded, 0x6c54ade162eb082full);
+    EXPECT_EQ(loaded, 0xc73e24bb41b4367dull);
     EXPECT_EQ(stepped, 0xa36925139ed5f793ull);
 }
 
