@@ -1,13 +1,12 @@
 // A nested command (type, then body) from outside bytes, decoded with the
 // permissions of the first byte; whatever decodes re-encodes to the same
-// bytes and executes, check-only and applied, on a fresh level.
+// bytes and executes, check-only and applied, on a fresh home.
 #include "logic_forms.h"
 
-#include "logic/LogicRealtimeListener.h"
-#include "logic/avatar/LogicAvatarModifier.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicCommandManager.h"
+#include "logic/home/LogicGameHome.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,17 +16,6 @@
 using namespace fuzzforms;
 
 namespace {
-
-class FuzzCommandLevel : public LogicRealtimeListener {
-public:
-    FuzzCommandLevel() : m_modifier(&m_avatar) {}
-    LogicClientAvatar* getAvatar() override { return &m_avatar; }
-    LogicAvatarModifier* getAvatarModifier() override { return &m_modifier; }
-
-private:
-    LogicClientAvatar m_avatar;
-    LogicAvatarModifier m_modifier;
-};
 
 std::string wireOfNested(const LogicCommand& command)
 {
@@ -57,9 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<LogicCommand> again(LogicCommandManager::decodeCommand(back, true, true));
     check(again != nullptr && wireOfNested(*again) == wire);
 
-    FuzzCommandLevel level;
-    command->execute(&level, LogicCommand::MODE_CHECK);
-    command->execute(&level, LogicCommand::MODE_EXECUTE);
+    LogicClientAvatar avatar;
+    LogicGameHome home;
+    home.setAvatar(&avatar);
+    command->execute(&home, LogicCommand::MODE_CHECK);
+    command->execute(&home, LogicCommand::MODE_EXECUTE);
     command->destruct();
+    home.destruct();
     return 0;
 }

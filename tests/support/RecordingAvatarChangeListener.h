@@ -60,6 +60,12 @@ public:
     {
         log("challengeProgressed", {step, challengeId, value});
     }
+    void seasonResultApplied(int32_t seasonId, int32_t score, int32_t rank, int32_t gain, bool best,
+                             int32_t chest) override
+    {
+        log("seasonResultApplied", {seasonId, score, rank, gain, best ? 1 : 0, chest});
+    }
+    void clanChestAdded(int32_t value) override { log("clanChestAdded", {value}); }
     void battleRewardsAdded(const LogicCommand*, const LogicChest* chest) override
     {
         log("battleRewardsAdded", {chest != nullptr ? 1 : 0});

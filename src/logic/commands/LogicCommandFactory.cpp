@@ -1,7 +1,9 @@
 #include "logic/commands/LogicCommandFactory.h"
 
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
+#include "logic/commands/server/LogicAddClanChestCommand.h"
 #include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
+#include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
 #include "logic/commands/server/LogicChangeAllianceRoleCommand.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "logic/commands/server/LogicChangeAvatarScoreCommand.h"
@@ -32,6 +34,8 @@ constexpr SessionCommandRow kSessionCommandRows[] = {
     {206, &createSessionCommand<LogicJoinAllianceCommand>},
     {207, &createSessionCommand<LogicChangeAllianceRoleCommand>},
     {208, &createSessionCommand<LogicAllianceUnitReceivedCommand>},
+    {214, &createSessionCommand<LogicAvatarTournamentResultCommand>},
+    {276, &createSessionCommand<LogicAddClanChestCommand>},
     {504, &createSessionCommand<LogicUpgradeSpellCommand>},
 };
 

@@ -13,6 +13,8 @@
 #include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "logic/commands/server/LogicAddClanChestCommand.h"
+#include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
 #include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
 #include "logic/commands/server/LogicDonateAllianceUnitCommand.h"
 #include "logic/commands/server/LogicLeaveAllianceCommand.h"
@@ -215,4 +217,58 @@ TEST_F(HomeCommands, RankedWinGrantsABattleChestAndAppliesScores)
         EXPECT_EQ(home->getClientHome()->getOccupiedSlotCount(), slotsBefore + 1);
     }
     EXPECT_EQ(avatarListener->named("battleRewardsAdded").size(), 1u);
+}
+
+TEST_F(HomeCommands, SeasonResultAppliesOnceAndKeepsTheBestSeason)
+{
+    avatar->setScore(4500);
+    LogicAvatarTournamentResultCommand command;
+    command.setResult(7, 4600, 3, 25);
+    EXPECT_EQ(command.execute(home.get(), 3), 0);
+    EXPECT_GE(avatar->getScore(), LogicStaticData::getLeagueScoreThreshold());
+    EXPECT_EQ(avatar->getPrestige(), 25);
+    EXPECT_EQ(avatar->getBestSeasonId(), 7);
+    EXPECT_EQ(avatar->getLastTournamentId(), 7);
+    EXPECT_EQ(home->getClientHome()->getSeasonChest(), LogicStaticData::getLeagueIndex(25));
+    EXPECT_EQ(home->getClientHome()->getSeasonBoost(), LogicStaticData::getSeasonRankBoost(3));
+
+    // The same season again changes nothing.
+    const std::vector<uint8_t> once = state();
+    EXPECT_EQ(command.execute(home.get(), 3), 0);
+    EXPECT_EQ(state(), once);
+
+    // Same rank with a higher score replaces the best season; a worse rank does not.
+    LogicAvatarTournamentResultCommand better;
+    better.setResult(8, 4700, 3, 0);
+    EXPECT_EQ(better.execute(home.get(), 3), 0);
+    EXPECT_EQ(avatar->getBestSeasonId(), 8);
+    LogicAvatarTournamentResultCommand worse;
+    worse.setResult(9, 9000, 4, 0);
+    EXPECT_EQ(worse.execute(home.get(), 3), 0);
+    EXPECT_EQ(avatar->getBestSeasonId(), 8);
+
+    // No usable score.
+    avatar->setScore(0);
+    LogicAvatarTournamentResultCommand none;
+    none.setResult(10, 0, 1, 0);
+    const std::vector<uint8_t> before = state();
+    EXPECT_EQ(none.execute(home.get(), 3), 100);
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(HomeCommands, ClanChestResultCodesAndTheChest)
+{
+    commandtest::AvatarLevel noHome;
+    LogicAddClanChestCommand command;
+    command.setChest(2, 0);
+    EXPECT_EQ(command.execute(&noHome, 3), 1);
+    command.setChest(-1, 0);
+    const std::vector<uint8_t> before = state();
+    EXPECT_EQ(command.execute(home.get(), 3), 4);
+    EXPECT_EQ(state(), before);
+    command.setChest(2, 0);
+    EXPECT_EQ(command.execute(home.get(), 3), 0);
+    ASSERT_NE(home->getClientHome()->getClanCrownChest(), nullptr);
+    EXPECT_FALSE(home->getClientHome()->isLastClanChestClaimed());
+    EXPECT_EQ(avatarListener->named("clanChestAdded"), (std::vector<std::string>{"clanChestAdded 0"}));
 }

@@ -32,7 +32,7 @@ const CommandRow kCommandRows[] = {
     {201, true, false, 1, false},  {202, true, false, -1, false}, {203, true, false, 0, false},
     {204, true, false, 0, false},  {205, true, false, 2, false},  {206, true, false, 1, false},
     {207, true, false, 1, false},  {208, true, false, 1, true},   {211, false, true, 666, true},
-    {504, true, true, 0, false},   {550, false, true, 1, false},
+    {214, true, false, 0, false},  {276, true, false, 0, true},   {504, true, true, 0, false},   {550, false, true, 1, false},
 };
 
 constexpr int32_t kHighestProbedType = 2000;
@@ -127,14 +127,16 @@ TEST(LogicCommandTypes, FreshCommandsEncodeTheirResetFields)
         OwnedCommand command = create(row);
         const Encoding fresh = encodeCommand(*command);
         if (LogicCommand::isServerType(row.type)) {
-            // Fields first, then the tail: server id -1 and executor (0, 0).
+            // Fields first, then the tail: server id -1 and executor (0, 0);
+            // the clan chest alone writes the tail first.
             ByteStream tail(8);
             tail.writeVInt(-1);
             tail.writeVInt(0);
             tail.writeVInt(0);
             const std::vector<uint8_t> expected = commandtest::bytesOf(tail);
             ASSERT_GE(fresh.bytes.size(), expected.size());
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), fresh.bytes.end() - expected.size()));
+            const auto at = row.type == 276 ? fresh.bytes.begin() : fresh.bytes.end() - expected.size();
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), at));
         } else {
             ASSERT_GE(fresh.bytes.size(), 2u);
             EXPECT_EQ(fresh.bytes[0], 0);
