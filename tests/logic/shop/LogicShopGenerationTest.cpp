@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,20 @@ TEST_F(LogicShopGenerationTest, EpicDayGivesAGiftAndOneNewEpicCardAmongTheKind2S
         }
     }
     EXPECT_EQ(gifts, 1);
+}
+
+TEST_F(LogicShopGenerationTest, EpicDayFollowsTheRulesLoadedNow)
+{
+    FakeShopHome home;
+    setUpPlayer(home, 9);
+    home.shop().generateShop(&home, 1, 5);
+    EXPECT_TRUE(home.shop().isEpicDay());
+    ASSERT_TRUE(shoptest::loadSampleWith(
+        [](Json::Value& s) { s["Globals"]["Shop"]["ShopEpicDayEventWeekdayIndex"] = 3; }));
+    home.shop().generateShop(&home, 2, 5);
+    EXPECT_FALSE(home.shop().isEpicDay());
+    home.shop().generateShop(&home, 3, 3);
+    EXPECT_TRUE(home.shop().isEpicDay());
 }
 
 TEST_F(LogicShopGenerationTest, DiamondPriceIsRolledOnceOnTheFirstKind3Or4Card)
@@ -342,6 +357,57 @@ TEST_F(LogicShopGenerationTest, OfferCardFollowsOwnershipAndTheArena)
     home.putInDeck(0, 0, 100000, 0);
     EXPECT_EQ(home.shop().pickOfferSpell(&home, &home.avatar(), &random, 0), nullptr);
     EXPECT_EQ(home.shop().pickOfferSpell(&home, &home.avatar(), nullptr, 0), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Queued card items of one rarity for the three slots of level 1.
+std::string queuedCards(int32_t rarity)
+{
+    const std::string card = R"({"sit":1,"spell":-1,"cost":10,"curr":0,"rarity":)" + std::to_string(rarity) + "}";
+    return R"({"shop_v8":{"scl":[[)" + card + "],[" + card + "],[" + card + "],[],[]]}}";
+}
+
+TEST_F(LogicShopGenerationTest, RaritiesAreBalancedAndARepeatedCardStaysAfterFiftyTries)
+{
+    const struct {
+        int32_t queued;
+        std::multiset<int32_t> rarities;
+    } cases[] = {
+        {0, {0, 1, 0}},
+        {1, {1, 0, 1}},
+        {2, {2, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queued);
+        FakeShopHome home;
+        home.avatar().setExpLevel(1);
+        home.avatar().setArena(20);
+        ASSERT_TRUE(shoptest::loadJSON(home.shop(), queuedCards(c.queued)));
+        home.shop().generateShop(&home, 8, 1);
+        std::multiset<int32_t> rarities;
+        const LogicShopItems& items = home.shop().getCycleItems();
+        ASSERT_EQ(items.size(), 3);
+        for (int32_t i = 0; i < items.size(); ++i) {
+            rarities.insert(static_cast<const LogicShopCycleItem_Spell*>(items.get(i))->getRarity());
+        }
+        EXPECT_EQ(rarities, c.rarities);
+    }
+
+    // The only card the player owns: every slot asks again and again, and
+    // keeps it after the last try.
+    FakeShopHome home;
+    home.avatar().setExpLevel(1);
+    home.putInDeck(0, 0);
+    ASSERT_TRUE(shoptest::loadJSON(home.shop(), queuedCards(0)));
+    home.shop().generateShop(&home, 8, 1);
+    const LogicShopItems& items = home.shop().getCycleItems();
+    ASSERT_EQ(items.size(), 3);
+    for (int32_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(static_cast<const LogicShopCycleItem_Spell*>(items.get(i))->getSpell(), 0);
+    }
 }
 
 } // namespace
