@@ -6,5 +6,24 @@ void GameWorldListener::onObjectAdded(GameWorld*, GameObject*) {}
 void GameWorldListener::onObjectRemoved(GameWorld*, GameObject*) {}
 void GameWorldListener::onContact(GameObject*, GameObject*, const float*, float) {}
 void GameWorldListener::onWorldCreated(GameWorld*) {}
+void GameWorldListener::onLevelLoaded() {}
+void GameWorldListener::onLevelUnloaded() {}
+void GameWorldListener::onBattleReady() {}
+void GameWorldListener::onBattleEnded(Match*) {}
+void GameWorldListener::onOvertime() {}
+void GameWorldListener::showMessage(int, const char*, int) {}
+void GameWorldListener::showMessageEx(int, const char*, int, uint32_t) {}
+void GameWorldListener::onUnitLaunched(int, int, int) {}
+void GameWorldListener::onUnitSpawned(int, int, GameObject*) {}
+void GameWorldListener::onBattleEvent(int, int32_t, int32_t, int32_t) {}
+void GameWorldListener::onRewardCollected(Match*, GameObject*, int, float) {}
+void GameWorldListener::onUnitDied(Match*, GameObject*, GameObject*) {}
+void GameWorldListener::onUnitRemoved(Match*, GameObject*) {}
+void GameWorldListener::onUnitKilled(int, int, int32_t, int32_t) {}
+void GameWorldListener::onUnitReachedGoal(GameObject*, int, int) {}
+void GameWorldListener::onUnitScored(Match*, GameObject*) {}
+void GameWorldListener::onDamageScored(int, int, int, int32_t, int32_t, int32_t, int32_t) {}
+void GameWorldListener::onLeaderHit(int, int) {}
+void GameWorldListener::onTowerDestroyed(int, GameWorld*, int, int, int) {}
 
 } // namespace kv

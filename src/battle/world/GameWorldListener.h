@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 namespace kv {
 
 class GameObject;
 class GameWorld;
+class Match;
 
 // How the battle world reports to the visual side. The base does nothing,
 // which is also what a headless world uses.
@@ -16,6 +19,28 @@ public:
     virtual void onContact(GameObject* a, GameObject* b, const float point[3], float impulse);
     // The level is loaded, linked and its towers placed.
     virtual void onWorldCreated(GameWorld* world);
+
+    // What the match reports.
+    virtual void onLevelLoaded();
+    virtual void onLevelUnloaded();
+    virtual void onBattleReady();
+    virtual void onBattleEnded(Match* match);
+    virtual void onOvertime();
+    // kind 0 out of sync, 1 and 2 the extra-time lines, 3 sudden death, 4 an item
+    virtual void showMessage(int kind, const char* text, int player);
+    virtual void showMessageEx(int kind, const char* text, int player, uint32_t rgba);
+    virtual void onUnitLaunched(int tick, int player, int unitType);
+    virtual void onUnitSpawned(int side, int unitType, GameObject* unit);
+    virtual void onBattleEvent(int tick, int32_t kind, int32_t value0, int32_t value1);
+    virtual void onRewardCollected(Match* match, GameObject* object, int charged, float fraction);
+    virtual void onUnitDied(Match* match, GameObject* victim, GameObject* killer);
+    virtual void onUnitRemoved(Match* match, GameObject* unit);
+    virtual void onUnitKilled(int side, int item, int32_t x, int32_t y);
+    virtual void onUnitReachedGoal(GameObject* unit, int lineSide, int unitSide);
+    virtual void onUnitScored(Match* match, GameObject* unit);
+    virtual void onDamageScored(int tick, int side, int unitType, int32_t damage, int32_t bonus, int32_t x, int32_t y);
+    virtual void onLeaderHit(int tick, int side);
+    virtual void onTowerDestroyed(int tick, GameWorld* world, int objectId, int slot, int side);
 };
 
 } // namespace kv

@@ -154,6 +154,7 @@ public:
     }
 
     b2Fixed GetMass() const { return m_mass; }
+    b2Fixed GetInvMass() const { return m_invMass; }
     // Inertia about the body origin.
     b2Fixed GetInertia() const { return m_I + m_mass * b2Dot(m_sweep.localCenter, m_sweep.localCenter); }
     void GetMassData(b2MassData* data) const
