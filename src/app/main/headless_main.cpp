@@ -6,12 +6,16 @@
 // prints the outcome, which the digest leaves out.
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "battle/runner/HeadlessBattle.h"
 #include "foundation/system/AppError.h"
 #include "foundation/system/File.h"
 #include "foundation/localisation/Localization.h"
@@ -289,6 +293,128 @@ bool runSession(const std::string& server)
     return loggedIn;
 }
 
+// Options of the battle stage.
+struct BattleArgs {
+    kv::HeadlessBattleOptions options;
+    std::string replayFile;
+    std::string recordFile;
+    bool valid = true;
+};
+
+bool parseDeck(const char* text, int32_t deck[8])
+{
+    int count = 0;
+    const char* p = text;
+    while (*p != '\0' && count < 8) {
+        char* end = nullptr;
+        const long unit = std::strtol(p, &end, 10);
+        if (end == p || unit < 0 || unit > 99) {
+            return false;
+        }
+        deck[count++] = static_cast<int32_t>(unit);
+        p = *end == ',' ? end + 1 : end;
+        if (*end != ',' && *end != '\0') {
+            return false;
+        }
+    }
+    for (int i = count; i < 8; ++i) {
+        deck[i] = -1;
+    }
+    return count > 0 && *p == '\0';
+}
+
+BattleArgs parseBattleArgs(int argc, char** argv)
+{
+    BattleArgs args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string key = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if ((key == "--data" || key == "--server") && value != nullptr) {
+            ++i;
+        } else if (key == "--seed" && value != nullptr) {
+            args.options.seed = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+            ++i;
+        } else if (key == "--level" && value != nullptr) {
+            args.options.level = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+            ++i;
+        } else if ((key == "--deck0" || key == "--deck1") && value != nullptr) {
+            args.valid = parseDeck(value, args.options.decks[key == "--deck1" ? 1 : 0]) && args.valid;
+            ++i;
+        } else if (key == "--replay" && value != nullptr) {
+            args.replayFile = value;
+            ++i;
+        } else if (key == "--record" && value != nullptr) {
+            args.recordFile = value;
+            ++i;
+        } else {
+            std::printf("unknown option %s\n", key.c_str());
+            args.valid = false;
+        }
+    }
+    return args;
+}
+
+void printBattle(const char* what, const kv::HeadlessBattleResult& r)
+{
+    std::printf("%s: winner %d, crowns %d-%d, %d ticks, %d plays, checksum %u, tick digest %016" PRIx64 "\n", what,
+                r.winner, r.crowns[0], r.crowns[1], r.ticks, r.plays, r.finalChecksum, r.checksumDigest);
+}
+
+// A whole seeded battle, then its recording replayed; both must agree.
+bool showBattle(Digest& digest, const BattleArgs& args)
+{
+    std::string error;
+    if (!kv::HeadlessBattle::loadData(error)) {
+        std::printf("battle: FAILED (%s)\n", error.c_str());
+        return false;
+    }
+    std::vector<uint8_t> recording;
+    kv::HeadlessBattleResult played;
+    bool ok = true;
+    if (!args.replayFile.empty()) {
+        std::ifstream in(args.replayFile, std::ios::binary);
+        recording.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            std::printf("replay: cannot read %s\n", args.replayFile.c_str());
+            kv::HeadlessBattle::releaseData();
+            return false;
+        }
+    } else {
+        played = kv::HeadlessBattle::run(args.options);
+        if (played.prepareResult != 0) {
+            std::printf("battle: FAILED (level %d refused, code %d)\n", args.options.level, played.prepareResult);
+            kv::HeadlessBattle::releaseData();
+            return false;
+        }
+        std::printf("battle: seed %u, level %d\n", args.options.seed, args.options.level);
+        printBattle("battle", played);
+        recording = played.recording;
+        if (!args.recordFile.empty()) {
+            std::ofstream out(args.recordFile, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(recording.data()), static_cast<std::streamsize>(recording.size()));
+            ok = out.good();
+            std::printf("recording: %zu bytes to %s%s\n", recording.size(), args.recordFile.c_str(), ok ? "" : " FAILED");
+        }
+    }
+    kv::HeadlessBattleOptions replayOptions = args.options;
+    replayOptions.replay = &recording;
+    const kv::HeadlessBattleResult replayed = kv::HeadlessBattle::run(replayOptions);
+    if (replayed.prepareResult != 0 || replayed.replayError != 0) {
+        std::printf("replay: FAILED (code %d, stream error %d)\n", replayed.prepareResult, replayed.replayError);
+        ok = false;
+    } else {
+        printBattle("replay", replayed);
+    }
+    if (args.replayFile.empty()) {
+        const bool same = replayed.checksumDigest == played.checksumDigest && replayed.ticks == played.ticks;
+        std::printf("replay matches: %s\n", same ? "yes" : "NO");
+        ok = ok && same;
+        digest.addInt64(static_cast<int64_t>(played.checksumDigest));
+    }
+    kv::HeadlessBattle::releaseData();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -300,6 +426,12 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[k], "--server") == 0) {
             server = argv[k + 1];
         }
+    }
+    const BattleArgs battleArgs = parseBattleArgs(argc, argv);
+    if (!battleArgs.valid) {
+        std::printf("usage: kv_headless [--data DIR] [--seed N] [--level N] [--deck0 u,u,...] [--deck1 u,u,...] "
+                    "[--record FILE] [--replay FILE] [--server HOST:PORT]\n");
+        return 2;
     }
     f::AppError::instance().setObserver(&collectReport, nullptr);
     std::printf("korvane headless run\n");
@@ -322,6 +454,10 @@ int main(int argc, char** argv)
     showCodec(digest);
     showPhysics(digest);
     showWorld(digest);
+    if (!showBattle(digest, battleArgs)) {
+        std::printf("failed: the battle did not run whole\n");
+        return 1;
+    }
     std::printf("digest %016" PRIx64 "\n", digest.value());
     if (!server.empty() && !runSession(server)) {
         return 1;

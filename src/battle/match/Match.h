@@ -1,0 +1,219 @@
+#pragma once
+
+#include "battle/match/BattleStats.h"
+#include "battle/match/EventRecorder.h"
+#include "battle/match/MatchPlayer.h"
+#include "battle/match/MatchSettings.h"
+#include "battle/match/MatchTeam.h"
+#include "battle/match/ReplayReader.h"
+#include "battle/match/SlingLaunch.h"
+#include "battle/match/TickEventQueue.h"
+#include "foundation/battleconfig/BattleRandom.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class AiPlayer;
+class BattleAnalytics;
+class Challenge;
+class GameObject;
+class GameWorld;
+class GameWorldListener;
+class MatchUnitList;
+class MatchUnitSystem;
+class ResourceSource;
+
+// The controller of one battle: countdown, the fixed 60 Hz tick, mana and
+// card play, towers and crowns, the item meter, the end of the battle, the
+// recorded events and the state checksum client and server compare. Every
+// change happens inside update(); integer and 16.16 arithmetic only.
+class Match {
+public:
+    static constexpr int32_t METER_OFF = INT32_MIN;
+    static constexpr int32_t METER_SPENT = INT32_MAX;
+    static constexpr int MAX_PLAYERS = 4;
+    static constexpr int DROP_WORDS = 7;
+
+    enum State { CREATED = 0, COUNTDOWN = 1, RUNNING = 2, OUT_OF_SYNC = 3, ENDED_LOCALLY = 4, FINISHED = 5,
+                 SERVER_RESULT = 6 };
+    enum PrepareResult {
+        PREPARE_OK = 0,
+        PREPARE_SKIPPED = 1,         // already finished
+        PREPARE_NO_WORLD = 2,        // not started
+        PREPARE_MISSING_OBJECTS = 3, // no GROUND, a tower, a tongue or a bow
+    };
+
+    struct TowerLane {
+        int32_t height = 0;
+        int32_t aboveGround = 0;
+    };
+    struct MeterCharge {
+        int32_t delay;
+        int32_t amount;
+    };
+    struct ObjectPair {
+        GameObject* first;
+        GameObject* second;
+    };
+    struct PlayerLevelRecord {
+        int32_t level;
+        const void* data;
+    };
+    struct DelayedDrop {
+        int32_t drop[DROP_WORDS];
+        int32_t ticksLeft;
+    };
+    struct Position {
+        int32_t x;
+        int32_t y;
+    };
+
+    Match();
+    ~Match();
+    Match(const Match&) = delete;
+    Match& operator=(const Match&) = delete;
+
+    // Where the world builds bodies from; before start.
+    void setResources(const ResourceSource* resources) { m_resources = resources; }
+    // The unit layer (not owned); null puts the idle base back.
+    void setUnitSystem(MatchUnitSystem* system);
+    MatchUnitSystem& unitSystem() const { return *m_unitSystem; }
+    void setAnalytics(BattleAnalytics* analytics);
+    void setListener(GameWorldListener* listener);
+    GameWorldListener& listener() const;
+    // Seconds since midnight, for the seeds of self-started battles.
+    void setClock(uint32_t (*clock)()) { m_clock = clock; }
+
+    void start(bool withVisuals, bool headless);
+    void stop();
+
+    void setOptions(int playerCount, uint32_t battleSeed, int battleMode, int challengeParam, int battleLevel,
+                    int meterItemOverride);
+    void setPlayerLevels(const PlayerLevelRecord* records, int count);
+    // Eight packed cards per player, in player order.
+    void setDecks(const int32_t* cards, int playerCount);
+    int prepareLevel(int countdownTicks);
+    // The names a refused preparation missed.
+    const std::string& prepareError() const { return m_prepareError; }
+    void update(float dt);
+    void bindLevelObjects();
+    void attachAllComponents();
+    void detachAllComponents();
+
+    uint32_t getChecksum() const;
+    int32_t getAiProfile() const;
+    Position getTeamTargetPosition(int side) const;
+    void reportOutOfSync();
+    // The battle screen's record of the server's result.
+    void setServerResult(int32_t endTick);
+    // {winner side or -1, score 0, score 1, tick}
+    void getResult(int32_t out[4]) const;
+    bool isTiedOvertime() const;
+    void removeObjectPairsOf(GameObject* first);
+
+    // Timers, scoring and the end of the battle.
+    bool hasTimeLimit() const;
+    int32_t getBonusManaPerTick() const;
+    void checkEnd(int32_t t);
+    void endMatch();
+    void chargeItemMeter(GameObject* object, int32_t amount);
+    void updateItemMeter();
+    void applyItem(int side, int item);
+    void onUnitKilled(GameObject* unit, GameObject* killer);
+    void onUnitRemoved(GameObject* unit);
+    void checkGoalCrossing(GameObject* unit, Position goalTop0, Position goalTop1);
+    void onUnitScored(int side, int ownerSide, int unitType, int unitLevel, int32_t x, int32_t y, GameObject* unit);
+    void damageTowers(int side, int32_t amount);
+    Position getGoalTop(int side) const;
+
+    // Card play and spawning.
+    int playCard(int player, int unit, int flags);
+    void playCardForPlayer(const int32_t record[2]);
+    void confirmDrop(const int32_t drop[DROP_WORDS]);
+    GameObject* dropUnit(int side, int unit, int unitLevel, AimWindow& window, bool checkWindow);
+    GameObject* spawnUnit(int side, int unit, int unitLevel, int32_t x, int32_t y, int32_t vx, int32_t vy);
+    void markCardPlayed(int player, int unit);
+    int returnCard(int player, int unit);
+    void addBattleEvent(const int32_t record[3]);
+    void rotateToLaunchAngle(int side, GameObject* unit, int32_t angle);
+    void markLaunched(GameObject* unit);
+    bool measureTowerLanes();
+    TowerLane getTowerLane(int index) const;
+    int getFrontTowerLane(int side) const;
+    int findClosestLane(int32_t y, int lastLane, int32_t* distance) const;
+    Position getFrontTowerPosition(int side) const;
+
+    // The sling.
+    SlingLaunch computeLaunch(int side, int unit, const AimWindow& window) const;
+    bool updateAimWindow(int side, int unit, AimWindow& window, int flags, int32_t* shift = nullptr) const;
+
+    GameWorld* world = nullptr;
+    MatchUnitList* units = nullptr;
+    MatchTeam teams[2];
+    MatchPlayer players[MAX_PLAYERS];
+    uint8_t towerDying = 0;
+    MatchSettings settings;
+    int32_t state = CREATED;
+    int32_t countdownEndTick = 0;
+    int32_t tick = 0;
+    uint32_t seed = 0;
+    int32_t level = 0;
+    int32_t speed = 1;
+    int32_t timeLimitTicks = 0;
+    int32_t suddenDeathTicks = 0;
+    int32_t serverEndTick = 0;
+    int32_t groundTop = 0;
+    int32_t laneSpacing = 0;
+    int32_t towerExtentX = 0;
+    TowerLane lanes[4];
+    std::vector<MeterCharge> meterCharges;
+    int32_t meterThreshold = 0;
+    int32_t meterProgress = 0;
+    int32_t meterItem = 0;
+    int32_t meterItemParam = 0;
+    int32_t challengeType = 0;
+    int32_t manaPerTick = 0;
+    int32_t extraManaPerTick = 0;
+    int32_t mode = 0;
+    int32_t aiProfile = 0;
+    int32_t localPlayer = 0;
+    std::vector<ObjectPair> objectPairs;
+    AiPlayer* aiPlayers[MAX_PLAYERS] = {nullptr, nullptr, nullptr, nullptr};
+    EventRecorder recorder;
+    ReplayReader replayReader;
+    TickEventQueue events;
+    BattleRandom random;
+    BattleRandom random2;
+    BattleStats stats;
+    Challenge* challenge = nullptr;
+    std::vector<DelayedDrop> delayedDrops;
+    int32_t launchSpeedScale = 65536;
+    int32_t aimTopMargin = 131072;
+
+private:
+    void resetCounters();
+    void runTick(float dt);
+    void advanceWorldIdle();
+    void stepWorld();
+    int loadLevelFiles();
+    bool finishLevelLoad();
+    void tickTeams();
+    void showExtraTimeMessage();
+    void processDelayedDrops();
+    void performDrop(const int32_t drop[DROP_WORDS]);
+    int sideOfPlayer(int player) const { return player & 1; }
+    void countCardPlayed(int player, int unit);
+    SlingContext slingContext(int side, int unit) const;
+
+    const ResourceSource* m_resources = nullptr;
+    MatchUnitSystem* m_unitSystem;
+    BattleAnalytics* m_analytics;
+    GameWorldListener* m_listener = nullptr;
+    uint32_t (*m_clock)() = nullptr;
+    std::string m_prepareError;
+};
+
+} // namespace kv

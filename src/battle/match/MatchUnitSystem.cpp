@@ -1,0 +1,39 @@
+#include "battle/match/MatchUnitSystem.h"
+
+#include "battle/match/Match.h"
+
+namespace kv {
+
+MatchUnitSystem::~MatchUnitSystem() = default;
+
+GameObject* MatchUnitSystem::createUnit(Match&, int, int, int, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    return nullptr;
+}
+
+void MatchUnitSystem::queueSquad(Match&, int, int, int, const AimWindow&, int32_t, int32_t) {}
+void MatchUnitSystem::advanceSquads(Match&) {}
+void MatchUnitSystem::resolvePendingHits(Match&) {}
+void MatchUnitSystem::clearPendingHits(Match&) {}
+void MatchUnitSystem::tickManaState(Match&) {}
+
+int32_t MatchUnitSystem::manaPerTick(const Match& match) const
+{
+    return match.manaPerTick;
+}
+
+void MatchUnitSystem::startItem(Match&, int, int, int, int32_t) {}
+void MatchUnitSystem::updateUnits(Match&) {}
+void MatchUnitSystem::onUnitRemoved(Match&, GameObject*) {}
+void MatchUnitSystem::onUnitScored(Match&, GameObject*) {}
+void MatchUnitSystem::onTowerDestroyed(Match&, GameObject*) {}
+
+int32_t MatchUnitSystem::itemUnitLevel(const Match&) const
+{
+    return 0;
+}
+
+void MatchUnitSystem::takeBoxPosition(Match&, GameObject*, GameObject*) {}
+void MatchUnitSystem::onMatchStop(Match&) {}
+
+} // namespace kv

@@ -1,0 +1,139 @@
+#include "battle/runner/HeadlessBattle.h"
+
+#include "battle/match/GameEventAddUnit.h"
+#include "battle/match/Match.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "battle/runner/RandomPlayer.h"
+#include "battle/world/CatalogueResources.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/Resources.h"
+#include "foundation/util/Fnv1a.h"
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+CatalogueResources g_headlessResources;
+
+constexpr int HEADLESS_DROP_DELAY = 30;
+
+} // namespace
+
+bool HeadlessBattle::loadData(std::string& error)
+{
+    uint32_t length = 0;
+    std::string reason;
+    uint8_t* text = f::ResourcePack::readWhole("/logic/settings.json", 4, 0, length, reason);
+    if (text == nullptr) {
+        error = "/logic/settings.json: " + reason;
+        return false;
+    }
+    const bool parsed = BattleConfig::load(reinterpret_cast<const char*>(text), static_cast<int32_t>(length));
+    delete[] text;
+    if (!parsed) {
+        error = "/logic/settings.json: not battle rules";
+        return false;
+    }
+    if (!Resources::init(Resources::DEFAULT_FILE)) {
+        error = "resource catalogue did not load";
+        return false;
+    }
+    const int prototypes = prototypeCatalogue().loadFromPack(&g_headlessResources);
+    if (prototypes != 0) {
+        error = "/world/level/assets.bin: level reader code " + std::to_string(prototypes);
+        return false;
+    }
+    return true;
+}
+
+void HeadlessBattle::releaseData()
+{
+    prototypeCatalogue().release();
+    Resources::shutdown();
+}
+
+HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, std::vector<uint32_t>* checksums)
+{
+    HeadlessBattleResult result;
+    const bool replaying = options.replay != nullptr;
+    Match match;
+    match.setResources(&g_headlessResources);
+    match.mode = replaying ? 3 : 0;
+    match.start(false, true);
+    int32_t levels[2] = {options.playerLevels[0], options.playerLevels[1]};
+    if (replaying) {
+        match.replayReader.setStream(options.replay->data(), options.replay->size());
+        // The header's player levels are the players' (level - 1).
+        if (options.replay->size() >= 12) {
+            for (int i = 0; i < 2; ++i) {
+                const uint8_t* p = options.replay->data() + 4 + 4 * i;
+                levels[i] = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24)) + 1;
+            }
+        }
+    }
+    match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
+    const Match::PlayerLevelRecord records[2] = {{levels[0], nullptr}, {levels[1], nullptr}};
+    match.setPlayerLevels(records, 2);
+    match.setDecks(&options.decks[0][0], 2);
+    result.prepareResult = match.prepareLevel(BattleConfig::getCountDownSeconds() * 60);
+    result.replayError = match.replayReader.error();
+    if (result.prepareResult != Match::PREPARE_OK) {
+        return result;
+    }
+    std::unique_ptr<RandomPlayer> players[2];
+    if (!replaying) {
+        for (int i = 0; i < 2; ++i) {
+            players[i] = std::make_unique<RandomPlayer>(i, options.seed * 31u + static_cast<uint32_t>(i) + 1u);
+        }
+    }
+    Fnv1a64 digest;
+    while (match.state != Match::FINISHED && match.tick < options.maxTicks) {
+        // As the battle screen does: this tick's events before the step.
+        match.events.deliver(match, match.tick);
+        if (!replaying && (match.state == Match::RUNNING || match.state == Match::OUT_OF_SYNC)) {
+            for (int i = 0; i < 2; ++i) {
+                AiDecision decision;
+                players[i]->think(match, decision, 1.0f / 60.0f);
+                if (decision.kind != 1 || match.playCard(i, decision.values[0], 0) != 0) {
+                    continue;
+                }
+                const int32_t drop[GameEventAddUnit::WORDS] = {i,
+                                                               decision.values[0],
+                                                               decision.values[1],
+                                                               decision.values[2],
+                                                               decision.values[3],
+                                                               decision.values[4],
+                                                               decision.values[5]};
+                match.events.add(new GameEventAddUnit(match.tick + HEADLESS_DROP_DELAY, drop));
+                ++result.plays;
+            }
+        }
+        match.update(1.0f / 60.0f);
+        if (match.state == Match::ENDED_LOCALLY) {
+            // The server's result arrives at once: the battle finishes where
+            // it ended, in the same update a replay finishes it.
+            match.setServerResult(match.tick);
+            match.endMatch();
+        }
+        const uint32_t checksum = match.getChecksum();
+        digest.addInt32(static_cast<int32_t>(checksum));
+        if (checksums != nullptr) {
+            checksums->push_back(checksum);
+        }
+    }
+    int32_t record[4];
+    match.getResult(record);
+    result.winner = record[0];
+    result.crowns[0] = record[1];
+    result.crowns[1] = record[2];
+    result.ticks = record[3];
+    result.finalChecksum = match.getChecksum();
+    result.checksumDigest = digest.value();
+    result.recording = match.recorder.data();
+    return result;
+}
+
+} // namespace kv

@@ -1,0 +1,107 @@
+#include "battle/match/GameEvent.h"
+#include "battle/runner/HeadlessBattle.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class HeadlessBattleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setBundleDirectory(nullptr);
+    }
+};
+
+TEST_F(HeadlessBattleTest, ReplayAgreesAtEveryTick)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 5;
+    std::vector<uint32_t> played;
+    const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &played);
+    ASSERT_EQ(a.prepareResult, 0);
+    EXPECT_GT(a.plays, 10);
+    // Header, one record per confirmed drop (the last plays may come too late), the end mark.
+    ASSERT_GT(a.recording.size(), 17u);
+    EXPECT_EQ((a.recording.size() - 17u) % 33u, 0u);
+    EXPECT_GE((a.recording.size() - 17u) / 33u + 2u, static_cast<size_t>(a.plays));
+    EXPECT_EQ(a.recording.back(), 255);
+    kv::HeadlessBattleOptions replay = options;
+    replay.replay = &a.recording;
+    std::vector<uint32_t> replayed;
+    const kv::HeadlessBattleResult b = kv::HeadlessBattle::run(replay, &replayed);
+    EXPECT_EQ(b.replayError, 0);
+    ASSERT_EQ(played.size(), replayed.size());
+    for (size_t i = 0; i < played.size(); ++i) {
+        ASSERT_EQ(played[i], replayed[i]) << "update " << i;
+    }
+    EXPECT_EQ(a.ticks, b.ticks);
+}
+
+} // namespace
+
+namespace {
+
+// A whole seeded battle of the sample data. Changes on purpose only (units
+// and combat, the world's lifting of the towers), saying why.
+TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 1;
+    const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options);
+    EXPECT_EQ(a.winner, -1); // no units fight yet: a draw at the end of sudden death
+    EXPECT_EQ(a.ticks, 16201);
+    EXPECT_EQ(a.finalChecksum, 736116559u);
+    EXPECT_EQ(a.checksumDigest, 13712244991804589583ull);
+}
+
+TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
+{
+    kv::HeadlessBattleOptions options;
+    options.maxTicks = 900;
+    const kv::HeadlessBattleResult played = kv::HeadlessBattle::run(options);
+    ASSERT_GE(played.recording.size(), 16u + 33u);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int error;
+    };
+    std::vector<uint8_t> header(played.recording.begin(), played.recording.begin() + 16);
+    std::vector<uint8_t> badLevel = header;
+    badLevel[4] = 26;
+    std::vector<uint8_t> type3 = header;
+    type3.insert(type3.end(), {3, 0, 0, 0, 0});
+    std::vector<uint8_t> cut(played.recording.begin(), played.recording.begin() + 16 + 20);
+    std::vector<uint8_t> badUnit(played.recording.begin(), played.recording.begin() + 16 + 33);
+    badUnit[16 + 5 + 4] = 100;
+    const Case cases[] = {
+        {"only a header", header, 0},           {"short header", {1, 2, 3}, 1}, {"player level 26", badLevel, 1},
+        {"record type 3", type3, 2},            {"cut record", cut, 3},         {"unit type 100", badUnit, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::HeadlessBattleOptions replay;
+        replay.replay = &c.bytes;
+        replay.maxTicks = 400;
+        const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(replay);
+        EXPECT_EQ(r.replayError, c.error);
+    }
+}
+
+} // namespace
