@@ -117,7 +117,7 @@ void Match::start(bool withVisuals, bool headless)
     world = new GameWorld();
     world->setFlags(headless ? GameWorld::FLAG_NO_GRAPHICS : 0u);
     world->setListener(m_listener);
-    world->init(m_resources, withVisuals);
+    world->init(m_resources, withVisuals, &m_worldLink);
     units = new MatchUnitList();
     units->create();
     resetCounters();
@@ -247,15 +247,8 @@ int Match::loadLevelFiles()
 bool Match::finishLevelLoad()
 {
     world->setFlags(world->flags() | GameWorld::FLAG_LOADED);
-    for (int i = 0; i < settings.playerCount && i < MAX_PLAYERS; ++i) {
-        players[i].reset(i);
-    }
-    bool complete = true;
-    for (int side = 0; side < 2; ++side) {
-        complete = teams[side].reset(world, side) && complete;
-    }
-    complete = measureTowerLanes() && complete;
-    return complete;
+    m_worldLink.bindLevelObjects(*world);
+    return m_worldLink.complete();
 }
 
 int Match::prepareLevel(int countdownTicks)

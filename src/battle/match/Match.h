@@ -1,10 +1,11 @@
 #pragma once
 
-#include "battle/match/BattleStats.h"
+#include "battle/match/MatchStatistics.h"
 #include "battle/match/EventRecorder.h"
 #include "battle/match/MatchPlayer.h"
 #include "battle/match/MatchSettings.h"
 #include "battle/match/MatchTeam.h"
+#include "battle/match/MatchWorldLink.h"
 #include "battle/match/ReplayReader.h"
 #include "battle/match/SlingLaunch.h"
 #include "battle/match/TickEventQueue.h"
@@ -187,7 +188,7 @@ public:
     TickEventQueue events;
     BattleRandom random;
     BattleRandom random2;
-    BattleStats stats;
+    MatchStatistics stats;
     Challenge* challenge = nullptr;
     std::vector<DelayedDrop> delayedDrops;
     int32_t launchSpeedScale = 65536;
@@ -208,6 +209,7 @@ private:
     void countCardPlayed(int player, int unit);
     SlingContext slingContext(int side, int unit) const;
 
+    MatchWorldLink m_worldLink{*this};
     const ResourceSource* m_resources = nullptr;
     MatchUnitSystem* m_unitSystem;
     BattleAnalytics* m_analytics;

@@ -360,9 +360,9 @@ void Match::onUnitScored(int side, int ownerSide, int unitType, int unitLevel, i
     chargeItemMeter(unit, total);
     const int card = scoringDeckIndex(*this, side, unitType);
     if (card >= 0) {
-        BattleStats::Card& entry = stats.cards[side][card];
-        entry.bonusDamage = WrapInt::add(entry.bonusDamage, BattleStats::displayDamage(bonus));
-        entry.damage = WrapInt::add(entry.damage, BattleStats::displayDamage(total));
+        MatchStatistics::Card& entry = stats.cards[side][card];
+        entry.bonusDamage = WrapInt::add(entry.bonusDamage, MatchStatistics::displayDamage(bonus));
+        entry.damage = WrapInt::add(entry.damage, MatchStatistics::displayDamage(total));
     }
 }
 

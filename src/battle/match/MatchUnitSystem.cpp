@@ -34,6 +34,7 @@ int32_t MatchUnitSystem::itemUnitLevel(const Match&) const
 }
 
 void MatchUnitSystem::takeBoxPosition(Match&, GameObject*, GameObject*) {}
+void MatchUnitSystem::onObjectRemoved(Match&, GameObject*) {}
 void MatchUnitSystem::onMatchStop(Match&) {}
 
 } // namespace kv

@@ -1,20 +1,20 @@
-#include "battle/match/BattleStats.h"
+#include "battle/match/MatchStatistics.h"
 
 #include "foundation/util/WrapInt.h"
 
 namespace kv {
 
-void BattleStats::clear()
+void MatchStatistics::clear()
 {
-    *this = BattleStats();
+    *this = MatchStatistics();
 }
 
-int32_t BattleStats::displayDamage(int32_t health)
+int32_t MatchStatistics::displayDamage(int32_t health)
 {
     return (health >> 12) / 10;
 }
 
-void BattleStats::write(int32_t out[WORDS]) const
+void MatchStatistics::write(int32_t out[WORDS]) const
 {
     for (int i = 0; i < WORDS; ++i) {
         out[i] = 0;

@@ -6,7 +6,7 @@ namespace kv {
 
 // Per-side counts of a battle: cards played and their damage, the second
 // each tower threshold fell, item counters, and the items full meters granted.
-struct BattleStats {
+struct MatchStatistics {
     static constexpr int WORDS = 49;
 
     struct Card {
