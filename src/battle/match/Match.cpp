@@ -246,9 +246,10 @@ int Match::loadLevelFiles()
 
 bool Match::finishLevelLoad()
 {
-    world->setFlags(world->flags() | GameWorld::FLAG_LOADED);
-    m_worldLink.bindLevelObjects(*world);
-    return m_worldLink.complete();
+    // The world links, has the link bind the teams and measure the lanes,
+    // and lifts the towers; GROUND is the match's own need.
+    const int missing = world->finishLevelLoad();
+    return missing == 0 && m_worldLink.complete();
 }
 
 int Match::prepareLevel(int countdownTicks)
@@ -301,15 +302,12 @@ int Match::prepareLevel(int countdownTicks)
 
 void Match::advanceWorldIdle()
 {
-    world->physics().step();
-    world->flushRemovals();
+    world->advanceIdle();
 }
 
 void Match::stepWorld()
 {
-    m_unitSystem->updateUnits(*this);
-    world->physics().step();
-    world->flushRemovals();
+    world->step();
 }
 
 void Match::update(float dt)

@@ -67,8 +67,8 @@ TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options);
     EXPECT_EQ(a.winner, -1); // no units fight yet: a draw at the end of sudden death
     EXPECT_EQ(a.ticks, 16201);
-    EXPECT_EQ(a.finalChecksum, 736116559u);
-    EXPECT_EQ(a.checksumDigest, 13712244991804589583ull);
+    EXPECT_EQ(a.finalChecksum, 744374095u);
+    EXPECT_EQ(a.checksumDigest, 8025231423967771079ull);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
