@@ -3,6 +3,7 @@
 #include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "logic/commands/server/LogicClaimRewardCommand.h"
 #include "protocol/codec/ByteStream.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct ClientCommandRow {
 };
 
 constexpr ClientCommandRow kClientCommandRows[] = {
+    {210, &createClientCommand<LogicClaimRewardCommand>},
     {211, &createClientCommand<LogicAddBattleRewardsCommand>},
     {504, &createClientCommand<LogicUpgradeSpellCommand>},
     {550, &createClientCommand<LogicCompleteChallengeHomeCommand>},

@@ -15,6 +15,8 @@
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/commands/server/LogicAddClanChestCommand.h"
 #include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
+#include "logic/commands/server/LogicClaimRewardCommand.h"
+#include "logic/chests/LogicRewardBundle.h"
 #include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
 #include "logic/commands/server/LogicDonateAllianceUnitCommand.h"
 #include "logic/commands/server/LogicLeaveAllianceCommand.h"
@@ -271,4 +273,45 @@ TEST_F(HomeCommands, ClanChestResultCodesAndTheChest)
     ASSERT_NE(home->getClientHome()->getClanCrownChest(), nullptr);
     EXPECT_FALSE(home->getClientHome()->isLastClanChestClaimed());
     EXPECT_EQ(avatarListener->named("clanChestAdded"), (std::vector<std::string>{"clanChestAdded 0"}));
+}
+
+TEST_F(HomeCommands, ClaimedRewardIsCutToTheGoldCapAndTakesTheChest)
+{
+    LogicClientHome* chests = home->getClientHome();
+    const LogicChest* slotChest = chests->getChestSlot(0);
+    ASSERT_NE(slotChest, nullptr);
+    const int32_t chestId = slotChest->getId();
+    struct Case {
+        const char* name;
+        int32_t source;
+        bool bundle;
+        int32_t expected;
+    };
+    const Case refused[] = {
+        {"no bundle", 1, false, 1},
+        {"unknown source", 5, true, 3},
+        {"no purchased chest", 4, true, 10},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> before = state();
+        LogicClaimRewardCommand command;
+        if (c.bundle) {
+            command.setBundle(new LogicRewardBundle());
+        }
+        command.setChest(chestId, c.source);
+        EXPECT_EQ(command.execute(home.get(), 3), c.expected);
+        EXPECT_EQ(state(), before);
+    }
+
+    avatar->setCommodityCount(0, LogicAvatar::GOLD, LogicAvatar::getResourceCap() - 100);
+    LogicClaimRewardCommand command;
+    auto* bundle = new LogicRewardBundle();
+    bundle->setGold(300);
+    command.setBundle(bundle);
+    command.setChest(chestId, 1);
+    EXPECT_EQ(command.execute(home.get(), 3), 0);
+    EXPECT_EQ(avatar->getGold(), LogicAvatar::getResourceCap());
+    EXPECT_EQ(command.getBundle()->getGold(), 100);
+    EXPECT_EQ(chests->getChestById(chestId), nullptr);
 }
