@@ -10,6 +10,7 @@
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
 #include "logic/commands/server/LogicDonateAllianceUnitCommand.h"
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
+#include "logic/commands/server/LogicShopSeedChangedCommand.h"
 #include "logic/commands/server/LogicLeaveAllianceCommand.h"
 
 namespace {
@@ -34,6 +35,7 @@ constexpr SessionCommandRow kSessionCommandRows[] = {
     {206, &createSessionCommand<LogicJoinAllianceCommand>},
     {207, &createSessionCommand<LogicChangeAllianceRoleCommand>},
     {208, &createSessionCommand<LogicAllianceUnitReceivedCommand>},
+    {212, &createSessionCommand<LogicShopSeedChangedCommand>},
     {214, &createSessionCommand<LogicAvatarTournamentResultCommand>},
     {276, &createSessionCommand<LogicAddClanChestCommand>},
     {504, &createSessionCommand<LogicUpgradeSpellCommand>},

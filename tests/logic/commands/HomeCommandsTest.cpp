@@ -16,6 +16,9 @@
 #include "logic/commands/server/LogicAddClanChestCommand.h"
 #include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
 #include "logic/commands/server/LogicClaimRewardCommand.h"
+#include "logic/commands/server/LogicShopSeedChangedCommand.h"
+#include "logic/shop/LogicShop.h"
+#include "logic/shop/LogicShopCycleItem.h"
 #include "logic/chests/LogicRewardBundle.h"
 #include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
 #include "logic/commands/server/LogicDonateAllianceUnitCommand.h"
@@ -314,4 +317,26 @@ TEST_F(HomeCommands, ClaimedRewardIsCutToTheGoldCapAndTakesTheChest)
     EXPECT_EQ(avatar->getGold(), LogicAvatar::getResourceCap());
     EXPECT_EQ(command.getBundle()->getGold(), 100);
     EXPECT_EQ(chests->getChestById(chestId), nullptr);
+}
+
+TEST_F(HomeCommands, ShopDayFromTheServerHonoursCheckOnly)
+{
+    commandtest::AvatarLevel noHome;
+    LogicShopSeedChangedCommand command;
+    command.addItem(LogicShopCycleItem::createByType(LogicShopCycleItem::TYPE_GOLD));
+    const std::vector<uint8_t> before = state();
+    struct Case {
+        int32_t weekday;
+        LogicRealtimeListener* level;
+        int32_t mode, expected;
+    };
+    for (const Case& c : {Case{0, home.get(), 3, 1}, Case{8, home.get(), 3, 1}, Case{3, &noHome, 3, 2},
+                          Case{3, home.get(), 1, 0}}) {
+        command.setDay(3600, c.weekday, 40);
+        EXPECT_EQ(command.execute(c.level, c.mode), c.expected);
+        EXPECT_EQ(state(), before);
+    }
+    command.setDay(3600, 3, 40);
+    EXPECT_EQ(command.execute(home.get(), 3), 0);
+    EXPECT_NE(state(), before);
 }
