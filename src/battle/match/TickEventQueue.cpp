@@ -3,6 +3,8 @@
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/match/Match.h"
 
+#include <cstdint>
+
 namespace kv {
 
 TickEventQueue::~TickEventQueue()
@@ -42,6 +44,15 @@ void TickEventQueue::deliver(Match& match, int32_t tick)
         m_events[i] = m_events.back();
         m_events.pop_back();
     }
+}
+
+int32_t TickEventQueue::nextTick() const
+{
+    int32_t next = INT32_MAX;
+    for (const GameEvent* event : m_events) {
+        next = event->tick() < next ? event->tick() : next;
+    }
+    return next;
 }
 
 void TickEventQueue::clear()

@@ -24,6 +24,8 @@ public:
     void deliver(Match& match, int32_t tick);
     void clear();
     size_t size() const { return m_events.size(); }
+    // The earliest queued tick; INT32_MAX when nothing waits.
+    int32_t nextTick() const;
 
 private:
     std::vector<GameEvent*> m_events;
