@@ -8,7 +8,10 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicTutorialProgress.h"
+#include "foundation/data/tables/LogicUnitData.h"
+#include "logic/home/records/LogicSurvivalProgress.h"
 #include "logic/shop/LogicShop.h"
+#include "logic/time/LogicDonationTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +184,65 @@ TEST_F(LogicGameHomeRules, CollectionStatsTakeThePendingCounts)
     home->syncScoreWithCards();
     EXPECT_EQ(avatar->getScore(), 30);
     EXPECT_EQ(home->getSpellCountByRarity(LogicStaticData::getUnitRarity(3)) >= 1, true);
+}
+
+TEST_F(LogicGameHomeRules, UnlockAllAndCardIndexes)
+{
+    auto* first = new LogicSpell();
+    first->setDataId(2);
+    ASSERT_TRUE(home->getSpellDeck()->putSpell(1, first));
+    home->unlockAllSpells();
+    int32_t cards = 0;
+    for (int32_t unit = 0; unit < LogicStaticData::UNIT_COUNT; ++unit) {
+        const LogicUnitData* data = LogicStaticData::getUnit(unit);
+        const bool card = data != nullptr && data->m_isCard == 1 && data->m_availableAtLevel >= 0;
+        cards += card ? 1 : 0;
+        EXPECT_EQ(home->hasSpell(unit), card) << unit;
+    }
+    EXPECT_EQ(home->getSpellCount(), cards);
+    EXPECT_EQ(home->getSpellCollection()->getSpellCount(), cards - 1);
+    EXPECT_EQ(home->getSpellByData(2), first); // the owned card stays in the deck
+    EXPECT_EQ(home->getSpellCollection()->getSpellAt(0)->getTime(), 1);
+    // Indexes run over the collection, then the deck slots.
+    const int32_t collection = home->getSpellCollection()->getSpellCount();
+    EXPECT_EQ(home->getSpellByIndex(0), home->getSpellCollection()->getSpellAt(0));
+    EXPECT_EQ(home->getSpellByIndex(collection + 1), first);
+    EXPECT_TRUE(home->getSpellByIndex(collection) == nullptr);
+    EXPECT_TRUE(home->getSpellByIndex(collection + 8) == nullptr);
+}
+
+TEST_F(LogicGameHomeRules, ShopDaysReachTheShop)
+{
+    avatar->setDailyWinRewardCount(7);
+    home->updateShopDay(home->getShop()->getShopSeed(), 3); // same seed: the count stays
+    EXPECT_EQ(avatar->getDailyWinRewardCount(), 7);
+    home->updateShopDay(4242, 3);
+    EXPECT_EQ(avatar->getDailyWinRewardCount(), 0);
+    EXPECT_EQ(home->getShop()->getShopSeed(), 4242);
+    EXPECT_EQ(home->getChecksum(), 4242 + home->getTutorialProgress()->getCurrentStep() + avatar->getDiamonds());
+
+    // A new weekday grants the epic request.
+    home->setShopDay(3600, 2, 40);
+    EXPECT_EQ(home->getEpicRequestCount(), 1);
+    EXPECT_EQ(home->getShop()->getShopDay(), 2);
+    EXPECT_EQ(home->isEpicRequestAvailable(), home->getShop()->isEpicDay());
+}
+
+TEST_F(LogicGameHomeRules, OneTickRunsThePartsInOrder)
+{
+    home->getSurvivalProgress()->setActiveId(7);
+    avatarListener->calls.clear();
+    home->tick();
+    std::vector<std::string> reported;
+    for (const std::string& call : avatarListener->calls) {
+        if (call.rfind("freeChestCreated", 0) == 0 || call.rfind("survivalProgressChanged", 0) == 0) {
+            reported.push_back(call);
+        }
+    }
+    // The chests tick before the survival record; the tick counter comes last.
+    EXPECT_EQ(reported, (std::vector<std::string>{"freeChestCreated 0", "survivalProgressChanged 3 7"}));
+    EXPECT_EQ(home->getTick(), 1);
+    EXPECT_EQ(home->getTutorialProgress()->getChosenNextStep(), 100);
+    EXPECT_EQ(home->getDonationTimers()->getCapacityTimer().getRemainingSeconds(),
+              LogicDonationTimers::CAPACITY_PERIOD_SECONDS);
 }
