@@ -157,4 +157,16 @@ TEST_F(IdleWorld, MissingTeamObjectsAreReportedAndTheWorldStillRuns)
     alone.step();
 }
 
+// Six idle seconds of the freshly loaded sample level: the towers drop in
+// and settle, side 1's later. Headless or not, the same bodies move.
+TEST_F(IdleWorld, IdleAdvanceDigest)
+{
+    std::vector<int> landed = {-1, -1};
+    const uint64_t headless = idleDigest(kv::GameWorld::FLAG_NO_GRAPHICS, 360, &landed);
+    EXPECT_EQ(headless, idleDigest(0, 360));
+    EXPECT_GT(landed[0], 0);
+    EXPECT_GT(landed[1], landed[0]);
+    EXPECT_EQ(headless, 0x68845a32fb828816ull);
+}
+
 } // namespace

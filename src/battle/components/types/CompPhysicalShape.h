@@ -20,6 +20,16 @@ public:
     static constexpr uint32_t FLAG_REBUILD = 1u << 16;
 
     CompPhysicalShape(GameObject* owner, bool withDefaults);
+    // Builds the chain (the default triangle when the outline is empty).
+    void createPhysics(GameWorld* world) override;
+    // Destroys the chain and drops the outline's vertices.
+    void destroyPhysics(GameWorld* world) override;
+    // A requested rebuild happens here, once.
+    void tick(Match* match) override;
+    // Any applied value asks for a rebuild on the next tick.
+    void applyValue(int index, int bit) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     void copySavedData(const Component& source) override;
     ShapeOutline* getOutline() override { return &m_outline; }
     const ShapeOutline& outline() const { return m_outline; }
@@ -27,6 +37,9 @@ public:
     void setBody(b2Body* body) { m_body = body; }
 
 private:
+    void buildChain();
+
+    GameWorld* m_world = nullptr;
     b2Body* m_body = nullptr;
     ShapeOutline m_outline;
 };

@@ -21,6 +21,11 @@ public:
     static constexpr uint32_t FLAG_MARKED = 1u << 3;
 
     CompVisual(GameObject* owner, bool withDefaults);
+    // Flags, palette and layer, then the float value.
+    void writeState(b2StateStream& stream) const override;
+    // The same back into the live block, which the saved block then copies,
+    // so a later reset keeps the restored values.
+    void readState(b2StateStream& stream) override;
 };
 
 } // namespace kv
