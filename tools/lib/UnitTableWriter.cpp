@@ -90,6 +90,50 @@ bool addRows(const Json::Value& table, const char* listName, const char* prefix,
     return true;
 }
 
+LevelObjectSource* findObject(LevelSource& source, const std::string& name)
+{
+    for (LevelObjectSource& object : source.objects) {
+        if (object.name == name) {
+            return &object;
+        }
+    }
+    return nullptr;
+}
+
+// A multi-body unit: the head's joint component links the head's physical
+// component (link 0) to the part's (link 1); the part prototype stands at
+// its place under the head, whose initial position the spawn measures from.
+bool addJoints(const Json::Value& table, LevelSource& out, int32_t& nextId, std::string& error)
+{
+    const Json::Value& joints = table.get("joints", Json::Value(Json::arrayValue));
+    for (Json::ArrayIndex j = 0; j < joints.size(); ++j) {
+        const Json::Value& entry = joints[j];
+        const std::string where = "joints entry " + std::to_string(j);
+        if (!entry.isObject() || !entry["head"].isInt() || !entry["part"].isInt() || !entry["type"].isInt() ||
+            !entry["at"].isArray() || entry["at"].size() != 2 || !entry["at"][0].isNumeric() ||
+            !entry["at"][1].isNumeric()) {
+            error = where + ": {head, part, type, at: [x, y]}";
+            return false;
+        }
+        LevelObjectSource* head = findObject(out, "UNIT" + std::to_string(entry["head"].asInt()));
+        LevelObjectSource* part = findObject(out, "UNIT" + std::to_string(entry["part"].asInt()));
+        LevelComponentSource joint;
+        joint.id = nextId++;
+        joint.type = entry["type"].asInt();
+        if (head == nullptr || part == nullptr || head == part || joint.type < 3 || joint.type > 6 ||
+            !readWords(entry, joint)) {
+            error = where + ": head and part are two units of the table, the type a joint (3..6)";
+            return false;
+        }
+        part->position = {head->position[0] + entry["at"][0].asFloat(), head->position[1] + entry["at"][1].asFloat(),
+                          head->position[2]};
+        joint.links.push_back({0, 1, head->components[0].id});
+        joint.links.push_back({0, 0, part->components[0].id});
+        head->components.push_back(joint);
+    }
+    return true;
+}
+
 } // namespace
 
 bool UnitTableWriter::toLevelSource(const Json::Value& table, LevelSource& out, std::string& error)
@@ -103,7 +147,7 @@ bool UnitTableWriter::toLevelSource(const Json::Value& table, LevelSource& out, 
         out.version = table.get("version", LevelFileWriter::MAX_VERSION).asUInt();
         int32_t nextId = 1;
         return addRows(table, "units", "UNIT", 99, out, nextId, error) &&
-               addRows(table, "items", "ITEM", 15, out, nextId, error);
+               addRows(table, "items", "ITEM", 15, out, nextId, error) && addJoints(table, out, nextId, error);
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -18,9 +18,13 @@ struct LevelSource;
 //  "shapes": {"round": {"resource": "units/round", "area": 0.785398}, ...},
 //  "kits": {"walker": [{"type": 2}, {"type": 27, "i": {"1": 0}}], ...},
 //  "units": [[number, "shape", scale, mass, "kit", levelFlags], ...],
-//  "items": [[number, "shape", scale, mass, "kit", levelFlags], ...]}
+//  "items": [[number, "shape", scale, mass, "kit", levelFlags], ...],
+//  "joints": [{"head": 30, "part": 72, "type": 3, "at": [0, -1.2], "f": {"6": -0.6}}, ...]}
 // A kit lists the components after the physical one in the level writer's
-// component form (type, "i" / "f" saved words).
+// component form (type, "i" / "f" saved words). A joint entry makes a
+// multi-body unit: the head gets a joint component of that type (with the
+// entry's saved words) from its body to the part's, and the part prototype
+// stands at "at" from the head.
 class UnitTableWriter {
 public:
     static bool toLevelSource(const Json::Value& table, LevelSource& out, std::string& error);

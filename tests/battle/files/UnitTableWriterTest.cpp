@@ -54,6 +54,13 @@ TEST(UnitTableWriter, RefusesBadRows)
         R"("units": [[1, "box", 1.0, "heavy", "k", 0]])",
         R"("units": [[1, "box", 1.0, 1.0, "k"]])",
         R"("units": [7])",
+        // Joints need two different units of the table and a joint type.
+        R"("units": [[1, "box", 1.0, 1.0, "k", 0]], "joints": [{"head": 1, "part": 2, "type": 3, "at": [0, 1]}])",
+        R"("units": [[1, "box", 1.0, 1.0, "k", 0]], "joints": [{"head": 1, "part": 1, "type": 3, "at": [0, 1]}])",
+        R"("units": [[1, "box", 1.0, 1.0, "k", 0], [2, "box", 1.0, 1.0, "k", 0]],
+           "joints": [{"head": 1, "part": 2, "type": 7, "at": [0, 1]}])",
+        R"("units": [[1, "box", 1.0, 1.0, "k", 0], [2, "box", 1.0, 1.0, "k", 0]],
+           "joints": [{"head": 1, "part": 2, "type": 3, "at": [0]}])",
     };
     for (const char* row : rows) {
         kv::LevelSource source;

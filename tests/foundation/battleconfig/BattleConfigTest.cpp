@@ -855,15 +855,15 @@ TEST_F(BattleConfigSample, SettingsAndTables)
     EXPECT_EQ(archer.m_attackRate, 0.8f);
     EXPECT_EQ(BattleConfig::getUnit(49).m_spawnUnit, 5);
     EXPECT_EQ(BattleConfig::getUnit(63).m_loaded, 1);
-    EXPECT_EQ(BattleConfig::getUnit(71).m_loaded, 1);
-    EXPECT_EQ(BattleConfig::getUnit(72).m_loaded, 0);
+    EXPECT_EQ(BattleConfig::getUnit(72).m_loaded, 1);
+    EXPECT_EQ(BattleConfig::getUnit(73).m_loaded, 0);
     EXPECT_STREQ(BattleConfig::getRarity(3).m_name.c_str(), "Legendary");
     EXPECT_EQ(BattleConfig::getRarity(0).m_eventChance, 50);
     EXPECT_STREQ(BattleConfig::getItem(19).m_name.c_str(), "TID_ITEM_19");
     EXPECT_EQ(BattleConfig::getItem(19).m_index, 19);
 
     // Every loaded unit: positive stats, slots in order, rounded to tens.
-    for (int32_t type = 0; type < 72; ++type) {
+    for (int32_t type = 0; type < 73; ++type) {
         const UnitConfig& unit = BattleConfig::getUnit(type);
         EXPECT_EQ(unit.m_spawnCount >= 1, true) << type;
         for (int32_t slot = 0; slot < BattleConfig::LEVEL_SLOT_COUNT; ++slot) {
@@ -963,5 +963,5 @@ TEST_F(BattleConfigDigest, DerivedValuesAndDrawsOfTheSample)
             digest.add(BattleConfig::drawItemRarity(level, random, level % 2 == 0));
         }
     }
-    EXPECT_EQ(digest.value(), 0x30985ea4u);
+    EXPECT_EQ(digest.value(), 0xd18aef92u);
 }

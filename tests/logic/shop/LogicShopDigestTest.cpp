@@ -25,7 +25,7 @@ TEST(LogicShopDigest, YearOfGeneratedDays)
         const std::string json = shoptest::jsonOf(home.shop());
         digest.addBytes(json.data(), json.size());
     }
-    EXPECT_EQ(digest.value(), 919053071u);
+    EXPECT_EQ(digest.value(), 121412213u);
 }
 
 } // namespace

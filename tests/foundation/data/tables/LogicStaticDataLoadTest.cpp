@@ -107,13 +107,15 @@ TEST_F(StaticDataLoad, SampleReferencesResolve)
 
     // One unit numbering: the units the battle rules, the starter deck, the
     // tutorials and the opponent's lists name by number are cards; the reward
-    // token types are units the rules spawn by number but never cards.
+    // token types and the hung part are units the rules spawn by number but
+    // never cards.
     for (int32_t id : {0, 1, 2, 5, 6, 7, 11, 12, 15, 19, 23, 26, 30, 31, 36, 40, 42, 44, 45, 50, 51, 52, 53, 54, 55,
                        56, 57, 58, 59, 60, 62, 63, 64, 66}) {
         EXPECT_TRUE(isUnit(id)) << "unit " << id;
         EXPECT_TRUE(LogicStaticData::getUnit(id)->isCard()) << "unit " << id;
     }
-    const std::set<int32_t> ruleOnly = {65, 67, 68, 69, 70, 71};
+    // 72 is the part hung under unit 30, never a card of its own.
+    const std::set<int32_t> ruleOnly = {65, 67, 68, 69, 70, 71, 72};
     // The starter deck's unit 64 is a common card of the first arena.
     EXPECT_EQ(LogicStaticData::getUnit(64)->m_rarity, 0);
     EXPECT_EQ(LogicStaticData::getUnit(64)->m_availableAtLevel, 0);
@@ -139,7 +141,7 @@ TEST_F(StaticDataLoad, SampleReferencesResolve)
             EXPECT_EQ(unit.m_cardDataId, i);
         }
     }
-    EXPECT_EQ(present, 72);
+    EXPECT_EQ(present, 73);
 
     // Chest types.
     const LogicGlobalsData& globals = *LogicStaticData::getGlobals();
