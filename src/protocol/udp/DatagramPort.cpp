@@ -1,0 +1,3 @@
+#include "protocol/udp/DatagramPort.h"
+
+DatagramPort::~DatagramPort() = default;

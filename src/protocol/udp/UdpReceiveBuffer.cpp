@@ -1,0 +1,61 @@
+#include "protocol/udp/UdpReceiveBuffer.h"
+
+#include <utility>
+
+#include "protocol/udp/UdpMessage.h"
+
+UdpReceiveBuffer::UdpReceiveBuffer() : m_expected(1) {}
+
+UdpReceiveBuffer::~UdpReceiveBuffer() = default;
+
+int32_t UdpReceiveBuffer::findWaiting(int32_t sequence) const
+{
+    for (size_t i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting[i]->getSequence() == sequence)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+bool UdpReceiveBuffer::processMessage(std::unique_ptr<UdpMessage> message,
+                                      std::vector<std::unique_ptr<UdpMessage>>& output)
+{
+    const int32_t sequence = message->getSequence();
+    if (sequence == m_expected) {
+        ++m_expected;
+        output.push_back(std::move(message));
+    } else if (message->isReliable()) {
+        if (findWaiting(sequence) >= 0 || !UdpMessage::isNewer(sequence, m_expected))
+            return false; // a copy already waits, or an old duplicate
+        m_waiting.push_back(std::move(message));
+    } else {
+        if (!UdpMessage::isNewer(sequence, m_expected))
+            return false;
+        // Skipping the gap: reliable messages waiting inside it are older
+        // than this one and would otherwise wait for ever; deliver them first.
+        while (m_expected != static_cast<uint8_t>(sequence)) {
+            const int32_t index = findWaiting(m_expected);
+            if (index >= 0) {
+                output.push_back(std::move(m_waiting[static_cast<size_t>(index)]));
+                m_waiting.erase(m_waiting.begin() + index);
+            }
+            ++m_expected;
+        }
+        ++m_expected;
+        output.push_back(std::move(message));
+    }
+    flushInOrder(output);
+    return true;
+}
+
+void UdpReceiveBuffer::flushInOrder(std::vector<std::unique_ptr<UdpMessage>>& output)
+{
+    for (int32_t i = 0; i < 255 && !m_waiting.empty(); ++i) {
+        const int32_t index = findWaiting(m_expected);
+        if (index < 0)
+            return;
+        output.push_back(std::move(m_waiting[static_cast<size_t>(index)]));
+        m_waiting.erase(m_waiting.begin() + index);
+        ++m_expected;
+    }
+}
