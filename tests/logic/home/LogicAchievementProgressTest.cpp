@@ -33,7 +33,7 @@ protected:
     // The word of an entry of the sample table.
     static int32_t entryOf(int32_t kind, int32_t reference)
     {
-        const LogicAchievementEntryData* entry = LogicStaticData::getAchievementTable()->findEntry(kind, reference);
+        const LogicAchievementEntryData* entry = LogicStaticData::getAchievementTable()->findAchievement(kind, reference);
         return entry != nullptr ? entry->m_id : -1;
     }
 

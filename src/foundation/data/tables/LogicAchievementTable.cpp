@@ -87,7 +87,7 @@ const LogicAchievementEntryData* LogicAchievementTable::getEntry(int32_t index) 
     return index >= 0 && index < getEntryCount() ? &m_entries[static_cast<std::size_t>(index)] : nullptr;
 }
 
-const LogicAchievementEntryData* LogicAchievementTable::findEntry(int32_t entryId) const
+const LogicAchievementEntryData* LogicAchievementTable::findEntryById(int32_t entryId) const
 {
     for (const LogicAchievementEntryData& entry : m_entries) {
         if (entry.m_id == entryId) {
@@ -97,7 +97,7 @@ const LogicAchievementEntryData* LogicAchievementTable::findEntry(int32_t entryI
     return nullptr;
 }
 
-const LogicAchievementEntryData* LogicAchievementTable::findEntry(int32_t achievementId, int32_t referenceId) const
+const LogicAchievementEntryData* LogicAchievementTable::findAchievement(int32_t achievementId, int32_t referenceId) const
 {
     for (const LogicAchievementEntryData& entry : m_entries) {
         if (entry.m_achievementId == achievementId && entry.m_referenceId == referenceId) {

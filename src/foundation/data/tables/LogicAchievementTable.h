@@ -25,8 +25,8 @@ public:
     const LogicAchievementData* findDefinition(int32_t id) const;
     int32_t getEntryCount() const { return static_cast<int32_t>(m_entries.size()); }
     const LogicAchievementEntryData* getEntry(int32_t index) const;
-    const LogicAchievementEntryData* findEntry(int32_t entryId) const;
-    const LogicAchievementEntryData* findEntry(int32_t achievementId, int32_t referenceId) const;
+    const LogicAchievementEntryData* findEntryById(int32_t entryId) const;
+    const LogicAchievementEntryData* findAchievement(int32_t achievementId, int32_t referenceId) const;
 
 private:
     void loadGroup(int32_t number, const LogicJSONArray* definitions, LogicStaticDataReader& reader);

@@ -17,7 +17,7 @@ namespace {
 int32_t achievementWordIndex(int32_t kind, int32_t reference)
 {
     const LogicAchievementTable* table = LogicStaticData::getAchievementTable();
-    const LogicAchievementEntryData* entry = table != nullptr ? table->findEntry(kind, reference) : nullptr;
+    const LogicAchievementEntryData* entry = table != nullptr ? table->findAchievement(kind, reference) : nullptr;
     if (entry == nullptr || entry->m_id < 0 || entry->m_id >= LogicAchievementProgress::WORD_COUNT) {
         return -1;
     }

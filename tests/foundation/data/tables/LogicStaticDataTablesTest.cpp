@@ -421,10 +421,10 @@ TEST_F(StaticDataTables, AchievementsLookups)
     EXPECT_EQ(second->getTier(0)->m_rewardExp, 8);
     EXPECT_EQ(second->getTier(1), nullptr);
     EXPECT_EQ(table.findDefinition(3), nullptr);
-    EXPECT_EQ(table.findEntry(1, 4)->m_id, 10);
-    EXPECT_EQ(table.findEntry(12)->m_achievementId, 2);
-    EXPECT_EQ(table.findEntry(13), nullptr);
-    EXPECT_EQ(table.findEntry(2, 4), nullptr);
+    EXPECT_EQ(table.findAchievement(1, 4)->m_id, 10);
+    EXPECT_EQ(table.findEntryById(12)->m_achievementId, 2);
+    EXPECT_EQ(table.findEntryById(13), nullptr);
+    EXPECT_EQ(table.findAchievement(2, 4), nullptr);
 }
 
 TEST_F(StaticDataTables, SurvivalModesTakeDefaultsPerKey)
