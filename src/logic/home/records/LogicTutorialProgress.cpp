@@ -5,6 +5,9 @@
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/system/Time.h"
 #include "logic/avatar/LogicAvatar.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/records/LogicTutorialAnalytics.h"
 #include "protocol/codec/ByteStream.h"
 
@@ -229,4 +232,22 @@ void LogicTutorialProgress::loadFromJSON(const LogicJSONObject* object)
     m_nextStep = LogicJSONHelper::getInt(object, "tut_a", 0);
     // A home still at the first step takes the alternative path.
     m_alternativePath = m_currentStep != 0 ? LogicJSONHelper::getInt(object, "tut_t", 0) : 1;
+}
+
+void LogicTutorialProgress::applyBattleRewards(const LogicAvatar* /*avatar*/, LogicAddBattleRewardsCommand& command,
+                                               LogicSpellDeck* deck, int32_t amount)
+{
+    if (deck == nullptr) {
+        return;
+    }
+    command.distributeSpellScore(*deck, amount);
+    for (int32_t i = 0; i < command.getSpellScoreCount(); ++i) {
+        const LogicAddBattleRewardsCommand::SpellScore* entry = command.getSpellScore(i);
+        if (entry == nullptr) {
+            continue;
+        }
+        if (LogicSpell* spell = deck->getSpellByData(entry->dataId)) {
+            spell->addScore(entry->amount);
+        }
+    }
 }

@@ -4,8 +4,10 @@
 
 class ByteStream;
 class ChecksumEncoder;
+class LogicAddBattleRewardsCommand;
 class LogicAvatar;
 class LogicJSONObject;
+class LogicSpellDeck;
 class LogicTutorialAnalytics;
 
 // The tutorial's step machine: the current step, the next one once chosen
@@ -46,6 +48,10 @@ public:
     static constexpr int32_t getTutorialBattleCount() { return 3; }
     // False (nothing written) without an avatar or for a negative step.
     bool fillBattleResult(const LogicAvatar* avatar, bool won, int32_t step, BattleResult& result) const;
+    // Spreads a tutorial battle's score over the deck into the command's card
+    // list, then gives each deck card its share. Nothing without a deck.
+    static void applyBattleRewards(const LogicAvatar* avatar, LogicAddBattleRewardsCommand& command,
+                                   LogicSpellDeck* deck, int32_t amount);
 
     void encode(ChecksumEncoder& encoder) const;
     void decode(ByteStream& stream);

@@ -5,6 +5,7 @@
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "logic/home/records/LogicTutorialProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,20 @@ TEST(LogicAddBattleRewardsCommand, DistributeSpellScore)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(distribute(c.scores, c.amount), c.expected);
     }
+}
+
+TEST(LogicAddBattleRewardsCommand, TutorialBattleGivesEachDeckCardItsShare)
+{
+    LogicSpellDeck* deck = deckWithScores({0, 10});
+    LogicAddBattleRewardsCommand command;
+    LogicTutorialProgress::applyBattleRewards(nullptr, command, deck, 10);
+    ASSERT_EQ(command.getSpellScoreCount(), 2);
+    EXPECT_EQ(command.getSpellScore(0)->amount, 7);
+    EXPECT_EQ(deck->getSpellByData(10)->getScore(), 7);
+    EXPECT_EQ(deck->getSpellByData(11)->getScore(), 13);
+    LogicTutorialProgress::applyBattleRewards(nullptr, command, nullptr, 10); // no deck: nothing
+    deck->destroySpells();
+    delete deck;
 }
 
 TEST(LogicAddBattleRewardsCommand, DistributedSharesSumToTheAmountWhenTheDeckCanTakeIt)
