@@ -2,7 +2,7 @@
 # The test command, and CI's: every test under AddressSanitizer +
 # UndefinedBehaviorSanitizer with gcc, the threaded transport under
 # ThreadSanitizer, the determinism digests of every test folder again with
-# clang -O0, then each fuzz target briefly. Prints the time of each stage at
+# clang -O1, then each fuzz target briefly. Prints the time of each stage at
 # the end. scripts/fullcheck.sh runs the longer check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,14 +52,22 @@ begin "ThreadSanitizer transport tests"
 scripts/tsan.sh
 end
 
-# The pinned digests must not depend on the compiler or optimisation level:
-# the build above is gcc -O2; check every folder's digests with clang -O0,
-# building only the test files that hold them. Warnings fail the gcc build.
-begin "clang -O0 digests"
-clang_build=build/clang-o0
-CC=clang CXX=clang++ cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DKV_TESTS=OFF -DKV_DIGESTS=ON -DKV_BENCH=OFF >/dev/null
-ninja -C "$clang_build" -j "$jobs"
+# One clang configuration serves two checks: the pinned digests must not
+# depend on the compiler or optimisation level (the build above is gcc -O2),
+# so every folder's digests run again from clang -O1, built from only the test
+# files that hold them; and the libFuzzer targets. Both instrumented with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Only those programs build.
+begin "clang build (digests, fuzz targets)"
+clang_build=build/clang
+CC=clang CXX=clang++ cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DKV_FUZZ=ON -DKV_DIGESTS=ON -DKV_TESTS=OFF -DKV_BENCH=OFF >/dev/null
+mapfile -t clang_targets < <(ninja -C "$clang_build" -t targets all | sed -n 's/^\(\(digest\|fuzz\)_[A-Za-z0-9_]*\): .*/\1/p')
+ninja -C "$clang_build" -j "$jobs" "${clang_targets[@]}"
+end
+
+begin "clang digests"
 for program in "$clang_build"/digest_*; do
   [ -x "$program" ] || continue
   echo "$(basename "$program")"
@@ -70,13 +78,6 @@ end
 # Fuzz targets: a short bounded run each on the corpus kept in the repo, as
 # many at once as there are cores.
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
-  begin "fuzz build"
-  fuzz_build=build/fuzz
-  CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_BENCH=OFF >/dev/null
-  ninja -C "$fuzz_build" -j "$jobs"
-  end
-
   begin "fuzz runs, ${fuzz_seconds}s each"
   fuzz_one() {
     local target=$1 name corpus
@@ -97,7 +98,7 @@ if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
   }
   export -f fuzz_one
   export fuzz_seconds
-  find "$fuzz_build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort |
+  find "$clang_build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort |
     xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
   end
 fi

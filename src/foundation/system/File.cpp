@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The packs folder of the build that compiled the library, from a source the
+// build generates so that no compile command holds a build path.
+const char* kvDefaultDataDirectory();
+
 namespace f {
 
 namespace {
@@ -370,11 +374,7 @@ std::string File::getBundleDirectory()
     const char* fromEnvironment = getenv("KV_DATA_DIR");
     if (fromEnvironment && fromEnvironment[0])
         return fromEnvironment;
-#ifdef KV_DEFAULT_DATA_DIR
-    return KV_DEFAULT_DATA_DIR;
-#else
-    return ".";
-#endif
+    return kvDefaultDataDirectory();
 }
 
 void File::setUserDirectories(const char* documents, const char* caches)

@@ -70,8 +70,8 @@ public:
     // directories. False when the name is refused.
     static bool resolvePath(const char* name, int location, std::string& path);
 
-    // Null restores the default: $KV_DATA_DIR, else the build's data
-    // directory (KV_DEFAULT_DATA_DIR), else ".".
+    // Null restores the default: $KV_DATA_DIR, else the packs folder of the
+    // build that compiled the library.
     static void setBundleDirectory(const char* path);
     static std::string getBundleDirectory();
     // Overrides Documents and Caches (used as given, no "korvane" added);

@@ -129,16 +129,15 @@ bool overlaps(const char* p, int32_t n, const char* begin, int32_t size) {
     return n > 0 && a < b + static_cast<uintptr_t>(size) && b < a + static_cast<uintptr_t>(n);
 }
 
-// Decimal digits of an unsigned magnitude, written backwards from end.
-char* writeDecimal(char* end, uint64_t magnitude) {
+} // namespace
+
+char* String::writeDecimalBackward(char* end, uint64_t magnitude) {
     do {
         *--end = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     return end;
 }
-
-} // namespace
 
 int32_t String::countCodePoints(const char* bytes, int32_t maxBytes) {
     if (bytes == nullptr) return 0;
@@ -543,7 +542,7 @@ String String::valueOf(int32_t value) {
     if (value == INT32_MIN) return String("-2147483648");
     char text[16];
     char* end = text + sizeof text;
-    char* p = writeDecimal(end, static_cast<uint64_t>(value < 0 ? -value : value));
+    char* p = String::writeDecimalBackward(end, static_cast<uint64_t>(value < 0 ? -value : value));
     if (value < 0) *--p = '-';
     const auto n = static_cast<int32_t>(end - p);
     return String(p, n, n);
@@ -553,7 +552,7 @@ String String::valueOf(int64_t value) {
     if (value == INT64_MIN) return String("-9223372036854775808");
     char text[24];
     char* end = text + sizeof text;
-    char* p = writeDecimal(end, static_cast<uint64_t>(value < 0 ? -value : value));
+    char* p = String::writeDecimalBackward(end, static_cast<uint64_t>(value < 0 ? -value : value));
     if (value < 0) *--p = '-';
     const auto n = static_cast<int32_t>(end - p);
     return String(p, n, n);

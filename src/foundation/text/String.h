@@ -60,6 +60,10 @@ public:
     static String valueOf(int64_t value);
     static const String& valueOf(bool value);
 
+    // Decimal digits of an unsigned magnitude, written backwards ending at
+    // end; returns the first digit.
+    static char* writeDecimalBackward(char* end, uint64_t magnitude);
+
     // Code points of a byte run up to maxBytes or the first NUL, counted with
     // the UTF-8 automaton (each byte after a malformed sequence counts one).
     static int32_t countCodePoints(const char* bytes, int32_t maxBytes);

@@ -9,14 +9,6 @@ namespace {
 
 constexpr int64_t kMaxCapacity = INT32_MAX;
 
-char* writeDecimal(char* end, uint64_t magnitude) {
-    do {
-        *--end = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    return end;
-}
-
 } // namespace
 
 StringBuilder::StringBuilder() : StringBuilder(DEFAULT_CAPACITY) {}
@@ -119,7 +111,7 @@ void StringBuilder::append(int64_t value) {
         p = end - (sizeof kMin - 1);
         memcpy(p, kMin, sizeof kMin - 1);
     } else {
-        p = writeDecimal(end, static_cast<uint64_t>(value < 0 ? -value : value));
+        p = String::writeDecimalBackward(end, static_cast<uint64_t>(value < 0 ? -value : value));
         if (value < 0) *--p = '-';
     }
     const auto n = static_cast<int32_t>(end - p);

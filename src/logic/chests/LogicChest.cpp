@@ -20,7 +20,7 @@
 namespace {
 
 // A card's full form takes at least eight bytes.
-constexpr int32_t MIN_SPELL_BYTES = 8;
+constexpr int32_t MIN_CHEST_SPELL_BYTES = 8;
 
 } // namespace
 
@@ -320,7 +320,7 @@ bool LogicChest::readFrom(ByteStream& stream)
     }
     if (stream.readBoolean()) {
         const int32_t count = stream.readVInt();
-        if (count < 0 || count > MAX_SPELLS || count > stream.getBytesLeft() / MIN_SPELL_BYTES) {
+        if (count < 0 || count > MAX_SPELLS || count > stream.getBytesLeft() / MIN_CHEST_SPELL_BYTES) {
             stream.setReadError();
             return false;
         }

@@ -8,7 +8,7 @@
 namespace
 {
 
-constexpr int32_t kInitialCapacity = 16;
+constexpr int32_t kInitialPairCapacity = 16;
 
 // Zeroed, so that saved buffers never carry indeterminate bytes.
 template <typename T>
@@ -46,11 +46,11 @@ b2BroadPhase::b2BroadPhase()
 {
     m_proxyCount = 0;
 
-    m_pairCapacity = kInitialCapacity;
+    m_pairCapacity = kInitialPairCapacity;
     m_pairCount = 0;
     m_pairBuffer = allocateBuffer<b2Pair>(m_pairCapacity);
 
-    m_moveCapacity = kInitialCapacity;
+    m_moveCapacity = kInitialPairCapacity;
     m_moveCount = 0;
     m_moveBuffer = allocateBuffer<int32_t>(m_moveCapacity);
 

@@ -7,7 +7,7 @@
 namespace
 {
 
-constexpr int32_t kInitialCapacity = 16;
+constexpr int32_t kInitialNodeCapacity = 16;
 
 // Doubling of a cost term, as a 32-bit shift.
 b2Fixed twice(b2Fixed a)
@@ -55,7 +55,7 @@ b2DynamicTree::b2DynamicTree()
 {
     m_root = b2_nullNode;
 
-    m_nodeCapacity = kInitialCapacity;
+    m_nodeCapacity = kInitialNodeCapacity;
     m_nodeCount = 0;
     m_nodes = allocateNodes(m_nodeCapacity);
     chainFree(m_nodes, 0, m_nodeCapacity);

@@ -2,16 +2,6 @@
 
 #include "physics/collision/b2Distance.h"
 
-namespace {
-
-b2Vec2 midpoint(const b2Vec2& a, const b2Vec2& b)
-{
-    const b2Vec2 sum = a + b;
-    return b2Vec2(b2Fixed::fromRaw(sum.x.raw() >> 1), b2Fixed::fromRaw(sum.y.raw() >> 1));
-}
-
-}  // namespace
-
 void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& xfA, b2Fixed radiusA,
                                  const b2Transform& xfB, b2Fixed radiusB)
 {
@@ -34,7 +24,7 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
 
         const b2Vec2 cA = pointA + radiusA * normal;
         const b2Vec2 cB = pointB - radiusB * normal;
-        points[0] = midpoint(cA, cB);
+        points[0] = b2Midpoint(cA, cB);
         separations[0] = b2Dot(cB - cA, normal);
         break;
     }
@@ -49,7 +39,7 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
             const b2Vec2 clipPoint = b2Mul(xfB, manifold->points[i].localPoint);
             const b2Vec2 cA = clipPoint + (radiusA - b2Dot(clipPoint - planePoint, normal)) * normal;
             const b2Vec2 cB = clipPoint - radiusB * normal;
-            points[i] = midpoint(cA, cB);
+            points[i] = b2Midpoint(cA, cB);
             separations[i] = b2Dot(cB - cA, normal);
         }
         break;
@@ -65,7 +55,7 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
             const b2Vec2 clipPoint = b2Mul(xfA, manifold->points[i].localPoint);
             const b2Vec2 cB = clipPoint + (radiusB - b2Dot(clipPoint - planePoint, normal)) * normal;
             const b2Vec2 cA = clipPoint - radiusA * normal;
-            points[i] = midpoint(cA, cB);
+            points[i] = b2Midpoint(cA, cB);
             separations[i] = b2Dot(cA - cB, normal);
         }
 

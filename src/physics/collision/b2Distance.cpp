@@ -11,7 +11,6 @@ int32_t b2_gjkMaxIters = 0;
 
 namespace {
 
-constexpr b2Fixed kOne = b2Fixed::fromRaw(b2Fixed::kOne);
 constexpr int32_t kMaxIters = 20;
 
 }  // namespace
@@ -169,7 +168,7 @@ public:
             v.wA = b2Mul(xfA, proxyA->GetVertex(0));
             v.wB = b2Mul(xfB, proxyB->GetVertex(0));
             v.w = v.wB - v.wA;
-            v.a = kOne;
+            v.a = b2_fixedOne;
             m_count = 1;
         }
     }
@@ -244,7 +243,7 @@ public:
         if (d12_2 <= b2Fixed())
         {
             // Vertex w1 is closest.
-            m_v[0].a = kOne;
+            m_v[0].a = b2_fixedOne;
             m_count = 1;
             return;
         }
@@ -253,7 +252,7 @@ public:
         if (d12_1 <= b2Fixed())
         {
             // Vertex w2 is closest.
-            m_v[1].a = kOne;
+            m_v[1].a = b2_fixedOne;
             m_count = 1;
             m_v[0] = m_v[1];
             return;
@@ -294,7 +293,7 @@ public:
 
         if (d12_2 <= zero && d13_2 <= zero)
         {
-            m_v[0].a = kOne;
+            m_v[0].a = b2_fixedOne;
             m_count = 1;
             return;
         }
@@ -320,7 +319,7 @@ public:
 
         if (d12_1 <= zero && d23_2 <= zero)
         {
-            m_v[1].a = kOne;
+            m_v[1].a = b2_fixedOne;
             m_count = 1;
             m_v[0] = m_v[1];
             return;
@@ -328,7 +327,7 @@ public:
 
         if (d13_1 <= zero && d23_1 <= zero)
         {
-            m_v[2].a = kOne;
+            m_v[2].a = b2_fixedOne;
             m_count = 1;
             m_v[0] = m_v[2];
             return;

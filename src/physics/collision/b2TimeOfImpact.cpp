@@ -15,12 +15,6 @@ namespace {
 constexpr int32_t kMaxIterations = 20;
 constexpr int32_t kMaxRootIterations = 50;
 constexpr b2Fixed kTolerance = b2Fixed::fromRaw(81);  // a quarter of b2_linearSlop
-constexpr b2Fixed kOne = b2Fixed::fromRaw(b2Fixed::kOne);
-
-b2Vec2 midpoint(const b2Vec2& a, const b2Vec2& b)
-{
-    return b2Vec2(b2Fixed::fromRaw((a.x + b.x).raw() >> 1), b2Fixed::fromRaw((a.y + b.y).raw() >> 1));
-}
 
 // Shifts both angles of the sweep by about a0 · π/3. This is not a whole
 // number of turns, but every machine shifts the same way, and the shift only
@@ -71,11 +65,11 @@ b2Fixed b2SeparationFunction::Initialize(const b2SimplexCache* cache, const b2Di
         const b2Vec2 localPointB1 = proxyB->GetVertex(cache->indexB[0]);
         const b2Vec2 localPointB2 = proxyB->GetVertex(cache->indexB[1]);
 
-        m_axis = b2Cross(localPointB2 - localPointB1, kOne);
+        m_axis = b2Cross(localPointB2 - localPointB1, b2_fixedOne);
         m_axis.Normalize();
         const b2Vec2 normal = b2Mul(xfB.q, m_axis);
 
-        m_localPoint = midpoint(localPointB1, localPointB2);
+        m_localPoint = b2Midpoint(localPointB1, localPointB2);
         const b2Vec2 pointB = b2Mul(xfB, m_localPoint);
 
         const b2Vec2 localPointA = proxyA->GetVertex(cache->indexA[0]);
@@ -95,11 +89,11 @@ b2Fixed b2SeparationFunction::Initialize(const b2SimplexCache* cache, const b2Di
     const b2Vec2 localPointA1 = m_proxyA->GetVertex(cache->indexA[0]);
     const b2Vec2 localPointA2 = m_proxyA->GetVertex(cache->indexA[1]);
 
-    m_axis = b2Cross(localPointA2 - localPointA1, kOne);
+    m_axis = b2Cross(localPointA2 - localPointA1, b2_fixedOne);
     m_axis.Normalize();
     const b2Vec2 normal = b2Mul(xfA.q, m_axis);
 
-    m_localPoint = midpoint(localPointA1, localPointA2);
+    m_localPoint = b2Midpoint(localPointA1, localPointA2);
     const b2Vec2 pointA = b2Mul(xfA, m_localPoint);
 
     const b2Vec2 localPointB = m_proxyB->GetVertex(cache->indexB[0]);

@@ -110,6 +110,11 @@ constexpr b2Fixed operator-(b2Fixed a, b2Fixed b) { return a -= b; }
 constexpr b2Fixed operator*(b2Fixed a, b2Fixed b) { return b2Fixed::mul(a, b); }
 constexpr b2Fixed operator/(b2Fixed a, b2Fixed b) { return b2Fixed::div(a, b); }
 
+// The constants the solver steps use most, shared by every file.
+inline constexpr b2Fixed b2_fixedZero = b2Fixed();
+inline constexpr b2Fixed b2_fixedOne = b2Fixed::fromRaw(b2Fixed::kOne);
+inline constexpr b2Fixed b2_fixedTwo = b2Fixed::fromRaw(2 * b2Fixed::kOne);
+
 // Absolute value of the raw integer (the most negative value wraps to itself).
 constexpr b2Fixed b2Abs(b2Fixed a) { return a.raw() < 0 ? -a : a; }
 constexpr b2Fixed b2Min(b2Fixed a, b2Fixed b) { return a < b ? a : b; }

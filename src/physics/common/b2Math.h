@@ -230,6 +230,12 @@ constexpr b2Fixed b2DistanceSquared(const b2Vec2& a, const b2Vec2& b)
     return b2Dot(c, c);
 }
 
+// Halfway point: the wrapped sum halved by an arithmetic shift.
+constexpr b2Vec2 b2Midpoint(const b2Vec2& a, const b2Vec2& b)
+{
+    const b2Vec2 sum = a + b;
+    return b2Vec2(b2Fixed::fromRaw(sum.x.raw() >> 1), b2Fixed::fromRaw(sum.y.raw() >> 1));
+}
 constexpr b2Vec2 b2Abs(const b2Vec2& a) { return b2Vec2(b2Abs(a.x), b2Abs(a.y)); }
 constexpr b2Vec2 b2Min(const b2Vec2& a, const b2Vec2& b) { return b2Vec2(b2Min(a.x, b.x), b2Min(a.y, b.y)); }
 constexpr b2Vec2 b2Max(const b2Vec2& a, const b2Vec2& b) { return b2Vec2(b2Max(a.x, b.x), b2Max(a.y, b.y)); }

@@ -13,7 +13,7 @@ namespace
 {
 
 // A chain of fewer than two vertices has no children.
-int32_t childCountOf(const b2Shape* shape)
+int32_t proxyCountOf(const b2Shape* shape)
 {
     const int32_t count = shape->GetChildCount();
     return count < 0 ? 0 : count;
@@ -50,7 +50,7 @@ void b2Fixture::Create(b2BlockAllocator* allocator, b2Body* body, const b2Fixtur
     m_body = body;
     m_shape = def->shape->Clone(allocator);
 
-    const int32_t childCount = childCountOf(m_shape);
+    const int32_t childCount = proxyCountOf(m_shape);
     m_proxies = static_cast<b2FixtureProxy*>(
         allocator->Allocate(childCount * static_cast<int32_t>(sizeof(b2FixtureProxy))));
     for (int32_t i = 0; i < childCount; ++i)
@@ -65,7 +65,7 @@ void b2Fixture::Create(b2BlockAllocator* allocator, b2Body* body, const b2Fixtur
 
 void b2Fixture::Destroy(b2BlockAllocator* allocator)
 {
-    const int32_t childCount = childCountOf(m_shape);
+    const int32_t childCount = proxyCountOf(m_shape);
     if (m_proxies)
         allocator->Free(m_proxies, childCount * static_cast<int32_t>(sizeof(b2FixtureProxy)));
     m_proxies = nullptr;
@@ -78,7 +78,7 @@ void b2Fixture::Destroy(b2BlockAllocator* allocator)
 
 void b2Fixture::CreateProxies(b2BroadPhase* broadPhase, const b2Transform& xf)
 {
-    m_proxyCount = childCountOf(m_shape);
+    m_proxyCount = proxyCountOf(m_shape);
     for (int32_t i = 0; i < m_proxyCount; ++i)
     {
         b2FixtureProxy* proxy = m_proxies + i;

@@ -30,8 +30,6 @@ constexpr int32_t kTOIPositionIterations = 20;
 // A time of impact this close to the end of the step ends the pass.
 constexpr b2Fixed kTOICompletion = b2Fixed::fromRaw(b2Fixed::kOne - 10 * 4);
 
-constexpr b2Fixed kOne = b2Fixed::fromRaw(b2Fixed::kOne);
-
 // Broad-phase query hook that hands each proxy's fixture to the caller.
 struct QueryWrapper
 {
@@ -61,7 +59,7 @@ struct RayCastWrapper
             return input.maxFraction;
 
         const b2Fixed fraction = output.fraction;
-        const b2Fixed rest = kOne - fraction;
+        const b2Fixed rest = b2_fixedOne - fraction;
         const b2Vec2 point(rest * input.p1.x + fraction * input.p2.x, rest * input.p1.y + fraction * input.p2.y);
         return callback->ReportFixture(fixture, point, output.normal, fraction);
     }
@@ -608,7 +606,7 @@ void b2World::SolveTOI(const b2TimeStep& step)
         {
             c->m_flags &= ~static_cast<uint32_t>(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
             c->m_toiCount = 0;
-            c->m_toi = kOne;
+            c->m_toi = b2_fixedOne;
             c->m_fixtureA->m_body->m_sweep.alpha0 = b2Fixed();
             c->m_fixtureB->m_body->m_sweep.alpha0 = b2Fixed();
         }
@@ -619,7 +617,7 @@ void b2World::SolveTOI(const b2TimeStep& step)
     for (;;)
     {
         b2Contact* minContact = nullptr;
-        b2Fixed minAlpha = kOne;
+        b2Fixed minAlpha = b2_fixedOne;
 
         // Contacts outside the list would be skipped below anyway; new or
         // destroyed contacts and listener changes mark it stale.
@@ -633,7 +631,7 @@ void b2World::SolveTOI(const b2TimeStep& step)
             if (c->m_toiCount > kMaxSubSteps)
                 continue;
 
-            b2Fixed alpha = kOne;
+            b2Fixed alpha = b2_fixedOne;
             if (c->m_flags & b2Contact::e_toiFlag)
             {
                 alpha = c->m_toi;
@@ -680,16 +678,16 @@ void b2World::SolveTOI(const b2TimeStep& step)
                 input.proxyB.Set(fB->GetShape(), c->m_indexB);
                 input.sweepA = bA->m_sweep;
                 input.sweepB = bB->m_sweep;
-                input.tMax = kOne;
+                input.tMax = b2_fixedOne;
 
                 b2TOIOutput output;
                 b2TimeOfImpact(&output, &input);
 
                 const b2Fixed beta = output.t;
                 if (output.state == b2TOIOutput::e_touching)
-                    alpha = b2Min(alpha0 + beta * (kOne - alpha0), kOne);
+                    alpha = b2Min(alpha0 + beta * (b2_fixedOne - alpha0), b2_fixedOne);
                 else
-                    alpha = kOne;
+                    alpha = b2_fixedOne;
 
                 c->m_toi = alpha;
                 c->m_flags |= b2Contact::e_toiFlag;
@@ -796,9 +794,9 @@ void b2World::SolveTOI(const b2TimeStep& step)
         }
 
         b2TimeStep subStep;
-        subStep.dt = step.dt * (kOne - minAlpha);
+        subStep.dt = step.dt * (b2_fixedOne - minAlpha);
         subStep.inv_dt = subStep.dt.reciprocal();
-        subStep.dtRatio = kOne;
+        subStep.dtRatio = b2_fixedOne;
         subStep.positionIterations = kTOIPositionIterations;
         subStep.velocityIterations = step.velocityIterations;
         subStep.particleIterations = step.particleIterations;
@@ -846,7 +844,7 @@ void b2World::RayCast(b2RayCastCallback* callback, const b2Vec2& point1, const b
     wrapper.callback = callback;
 
     b2RayCastInput input;
-    input.maxFraction = kOne;
+    input.maxFraction = b2_fixedOne;
     input.p1 = point1;
     input.p2 = point2;
     m_contactManager.m_broadPhase.RayCast(&wrapper, input);

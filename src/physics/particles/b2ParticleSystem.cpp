@@ -14,7 +14,6 @@
 namespace
 {
 
-constexpr b2Fixed kOne = b2Fixed::fromRaw(b2Fixed::kOne);
 constexpr b2Fixed kHalf = b2Fixed::fromRaw(b2Fixed::kOne / 2);
 // 1 / 0.75: a particle's mass is taken from a square of 0.75 diameters.
 constexpr b2Fixed kInvStrideFactor = b2Fixed::fromRaw(87381);
@@ -399,7 +398,7 @@ void b2ParticleSystem::AddContact(int32_t a, int32_t b)
     c.indexA = a;
     c.indexB = b;
     c.flags = m_flagsBuffer[a] | m_flagsBuffer[b];
-    c.weight = kOne - (invDist * distSq) * m_inverseDiameter;
+    c.weight = b2_fixedOne - (invDist * distSq) * m_inverseDiameter;
     c.normal = b2Vec2(d.x * invDist, d.y * invDist);
 }
 
@@ -472,7 +471,7 @@ void b2ParticleSystem::UpdateBodyContacts()
             c.index = a;
             c.body = body;
             c.fixture = fixture;
-            c.weight = kOne - d * m_inverseDiameter;
+            c.weight = b2_fixedOne - d * m_inverseDiameter;
             c.normal = -n;  // pushes the particle out
             c.mass = invM > b2Fixed() ? invM.reciprocal() : b2Fixed();
         }
@@ -520,7 +519,7 @@ void b2ParticleSystem::SolvePressure(const b2TimeStep& step)
 
     for (int32_t i = 0; i < m_count; ++i)
     {
-        const b2Fixed excess = b2Max(b2Fixed(), m_weightBuffer[i] - kOne);
+        const b2Fixed excess = b2Max(b2Fixed(), m_weightBuffer[i] - b2_fixedOne);
         b2Fixed h = b2Min(excess * pressurePerWeight, maxPressure);
         if (m_flagsBuffer[i] & (b2_powderParticle | b2_tensileParticle))
             h = b2Fixed();
@@ -624,7 +623,7 @@ void b2ParticleSystem::SolveCollision(const b2TimeStep& step)
             // it along instead of passing through it.
             input.p1 = b2Mul(xf, b2MulT(body->m_xf0, ap));
             input.p2 = ap + step.dt * av;
-            input.maxFraction = kOne;
+            input.maxFraction = b2_fixedOne;
 
             b2AABB path;
             path.lowerBound = b2Min(input.p1, input.p2);
@@ -637,7 +636,7 @@ void b2ParticleSystem::SolveCollision(const b2TimeStep& step)
                 continue;
 
             const b2Fixed t = output.fraction;
-            const b2Vec2 p = (kOne - t) * input.p1 + t * input.p2 + b2_linearSlop * output.normal;
+            const b2Vec2 p = (b2_fixedOne - t) * input.p1 + t * input.p2 + b2_linearSlop * output.normal;
             const b2Vec2 v = step.inv_dt * (p - ap);
             m_velocityBuffer[a] = v;
             body->ApplyLinearImpulse(particleMass * (av - v), p, true);
@@ -676,7 +675,7 @@ void b2ParticleSystem::RayCast(b2RayCastCallback* callback, const b2Vec2& point1
     // the segment's line could touch at fraction 0.
     if (vv <= b2Fixed())
         return;
-    b2Fixed fraction = kOne;
+    b2Fixed fraction = b2_fixedOne;
 
     for (int32_t k = 0; k < m_count; ++k)
     {

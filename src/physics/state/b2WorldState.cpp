@@ -28,7 +28,7 @@ constexpr int64_t kMinJointBytes = 1 + 8 + 6;
 
 constexpr uint32_t kSavedWorldFlags = b2World::e_newFixture | b2World::e_clearForces;
 
-int32_t childCountOf(const b2Shape* shape)
+int32_t recordedChildCount(const b2Shape* shape)
 {
     const int32_t count = shape->GetChildCount();
     return count < 0 ? 0 : count;
@@ -234,7 +234,7 @@ b2WorldState::Result Reader::ReadFixture(b2Body* body, b2Fixture** tail)
     }
 
     // An active body has every child in the broad phase, an inactive one none.
-    const int32_t childCount = childCountOf(shape);
+    const int32_t childCount = recordedChildCount(shape);
     if (proxyCount != (body->IsActive() ? childCount : 0))
     {
         destroyShape(shape, m_allocator);

@@ -2,15 +2,11 @@
 
 namespace kv {
 
-namespace {
-
-const std::string& emptyString()
+const std::string& CsvColumn::emptyString()
 {
     static const std::string* empty = new std::string();
     return *empty;
 }
-
-} // namespace
 
 CsvColumn::CsvColumn(int32_t type)
     : m_type(type)

@@ -22,6 +22,8 @@ public:
     // Optional leading '-', then digits up to the first other character,
     // accumulated with unsigned 32-bit wrap-around.
     static int32_t parseInt(const std::string& cell);
+    // The value of an empty string cell and of a string read out of range.
+    static const std::string& emptyString();
 
     void addValue(const std::string& cell);
     void addEmptyValue();

@@ -5,16 +5,6 @@
 
 namespace kv {
 
-namespace {
-
-const std::string& emptyString()
-{
-    static const std::string* empty = new std::string();
-    return *empty;
-}
-
-} // namespace
-
 CsvRow::CsvRow(const CsvSheet* sheet, int32_t index)
     : m_sheet(sheet)
     , m_index(index)
@@ -34,7 +24,7 @@ int32_t CsvRow::getInt(int32_t column) const
 const std::string& CsvRow::getString(int32_t column) const
 {
     const CsvColumn* values = column >= 0 ? m_sheet->getColumn(column) : nullptr;
-    return values != nullptr ? values->getStringValue(m_index) : emptyString();
+    return values != nullptr ? values->getStringValue(m_index) : CsvColumn::emptyString();
 }
 
 } // namespace kv

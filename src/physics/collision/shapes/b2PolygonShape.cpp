@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr b2Fixed kOne = b2Fixed::fromRaw(b2Fixed::kOne);
-
 b2Fixed halfOf(b2Fixed v)
 {
     return b2Fixed::fromRaw(v.raw() >> 1);
@@ -82,10 +80,10 @@ void b2PolygonShape::SetAsBox(b2Fixed hx, b2Fixed hy)
     m_vertices[1].Set(hx, -hy);
     m_vertices[2].Set(hx, hy);
     m_vertices[3].Set(-hx, hy);
-    m_normals[0].Set(b2Fixed(), -kOne);
-    m_normals[1].Set(kOne, b2Fixed());
-    m_normals[2].Set(b2Fixed(), kOne);
-    m_normals[3].Set(-kOne, b2Fixed());
+    m_normals[0].Set(b2Fixed(), -b2_fixedOne);
+    m_normals[1].Set(b2_fixedOne, b2Fixed());
+    m_normals[2].Set(b2Fixed(), b2_fixedOne);
+    m_normals[3].Set(-b2_fixedOne, b2Fixed());
     m_centroid.SetZero();
 }
 
@@ -93,7 +91,7 @@ void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
 {
     if (count < 3)
     {
-        SetAsBox(kOne, kOne);
+        SetAsBox(b2_fixedOne, b2_fixedOne);
         return;
     }
 
@@ -121,7 +119,7 @@ void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
     const int32_t m = tempCount;
     if (m < 3)
     {
-        SetAsBox(kOne, kOne);
+        SetAsBox(b2_fixedOne, b2_fixedOne);
         return;
     }
 
@@ -147,7 +145,7 @@ void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
         // comes back to the start; give up before the hull array overflows.
         if (hullCount == b2_maxPolygonVertices)
         {
-            SetAsBox(kOne, kOne);
+            SetAsBox(b2_fixedOne, b2_fixedOne);
             return;
         }
         hull[hullCount] = ih;
@@ -190,7 +188,7 @@ void b2PolygonShape::UpdateNormalsAndCentroid()
     {
         const int32_t i2 = i + 1 < m_count ? i + 1 : 0;
         const b2Vec2 edge = m_vertices[i2] - m_vertices[i];
-        m_normals[i] = b2Cross(edge, kOne);
+        m_normals[i] = b2Cross(edge, b2_fixedOne);
         m_normals[i].Normalize();
     }
 
@@ -431,10 +429,10 @@ b2Fixed b2PolygonShape::ComputeSubmergedArea(const b2Vec2& normal, b2Fixed offse
     const b2Fixed intoLambda = (b2Fixed() - depths[intoIndex]) / (depths[intoIndex2] - depths[intoIndex]);
     const b2Fixed outoLambda = (b2Fixed() - depths[outoIndex]) / (depths[outoIndex2] - depths[outoIndex]);
 
-    const b2Vec2 intoVec(m_vertices[intoIndex].x * (kOne - intoLambda) + m_vertices[intoIndex2].x * intoLambda,
-                         m_vertices[intoIndex].y * (kOne - intoLambda) + m_vertices[intoIndex2].y * intoLambda);
-    const b2Vec2 outoVec(m_vertices[outoIndex].x * (kOne - outoLambda) + m_vertices[outoIndex2].x * outoLambda,
-                         m_vertices[outoIndex].y * (kOne - outoLambda) + m_vertices[outoIndex2].y * outoLambda);
+    const b2Vec2 intoVec(m_vertices[intoIndex].x * (b2_fixedOne - intoLambda) + m_vertices[intoIndex2].x * intoLambda,
+                         m_vertices[intoIndex].y * (b2_fixedOne - intoLambda) + m_vertices[intoIndex2].y * intoLambda);
+    const b2Vec2 outoVec(m_vertices[outoIndex].x * (b2_fixedOne - outoLambda) + m_vertices[outoIndex2].x * outoLambda,
+                         m_vertices[outoIndex].y * (b2_fixedOne - outoLambda) + m_vertices[outoIndex2].y * outoLambda);
 
     // Fan of the submerged part from the point where the surface comes in.
     b2Fixed area;

@@ -11,7 +11,6 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
 constexpr b2Fixed kMinSeparation = b2Fixed::fromRaw(-981);     // -3 linear slops
 constexpr b2Fixed kMinToiSeparation = b2Fixed::fromRaw(-491);  // -1.5 linear slops, rounded down
 
@@ -30,7 +29,7 @@ b2Fixed effectiveMass(b2Fixed mA, b2Fixed mB, b2Fixed iA, b2Fixed iB, b2Fixed rn
 
 b2Fixed reciprocalOrZero(b2Fixed k)
 {
-    return k > kZero ? k.reciprocal() : kZero;
+    return k > b2_fixedZero ? k.reciprocal() : b2_fixedZero;
 }
 
 // factor × (separation + slop) in 64 bits, so no intermediate sum wraps, and
@@ -39,7 +38,7 @@ b2Fixed positionCorrection(b2Fixed separation, int64_t factor)
 {
     const int64_t scaled = static_cast<int64_t>(separation.raw()) * factor + factor * b2_linearSlop.raw();
     const b2Fixed C = b2Fixed::fromRaw(static_cast<int32_t>(scaled >> 16));
-    return b2Clamp(C, -b2_maxLinearCorrection, kZero);
+    return b2Clamp(C, -b2_maxLinearCorrection, b2_fixedZero);
 }
 
 }  // namespace
@@ -127,14 +126,14 @@ b2ContactSolver::b2ContactSolver(b2ContactSolverDef* def)
             }
             else
             {
-                vcp->normalImpulse = kZero;
-                vcp->tangentImpulse = kZero;
+                vcp->normalImpulse = b2_fixedZero;
+                vcp->tangentImpulse = b2_fixedZero;
             }
             vcp->rA.SetZero();
             vcp->rB.SetZero();
-            vcp->normalMass = kZero;
-            vcp->tangentMass = kZero;
-            vcp->velocityBias = kZero;
+            vcp->normalMass = b2_fixedZero;
+            vcp->tangentMass = b2_fixedZero;
+            vcp->velocityBias = b2_fixedZero;
 
             if (used)
                 pc->localPoints[j] = cp->localPoint;
@@ -212,7 +211,7 @@ void b2ContactSolver::InitializeVelocityConstraints()
 
             // Restitution only above the velocity threshold, so resting
             // contacts do not jitter.
-            vcp->velocityBias = kZero;
+            vcp->velocityBias = b2_fixedZero;
             const b2Fixed vRel = b2Dot(normal, relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB));
             if (vRel < -b2_velocityThreshold)
                 vcp->velocityBias = (-vc->restitution) * vRel;
@@ -343,7 +342,7 @@ void b2ContactSolver::SolveVelocityConstraints()
                 const b2Fixed vn = b2Dot(dv, normal);
                 b2Fixed lambda = (-vcp->normalMass) * (vn - vcp->velocityBias);
 
-                const b2Fixed newImpulse = b2Max(vcp->normalImpulse + lambda, kZero);
+                const b2Fixed newImpulse = b2Max(vcp->normalImpulse + lambda, b2_fixedZero);
                 lambda = newImpulse - vcp->normalImpulse;
                 vcp->normalImpulse = newImpulse;
 
@@ -375,7 +374,7 @@ void b2ContactSolver::SolveVelocityConstraints()
 
             // Case 1: both points stay in contact.
             x = -b2Mul(vc->normalMass, b);
-            if (x.x >= kZero && x.y >= kZero)
+            if (x.x >= b2_fixedZero && x.y >= b2_fixedZero)
             {
                 solved = true;
             }
@@ -384,19 +383,19 @@ void b2ContactSolver::SolveVelocityConstraints()
             if (!solved)
             {
                 x.x = (-cp1->normalMass) * b.x;
-                x.y = kZero;
+                x.y = b2_fixedZero;
                 const b2Fixed vn2b = vc->K.ex.y * x.x + b.y;
-                if (x.x >= kZero && vn2b >= kZero)
+                if (x.x >= b2_fixedZero && vn2b >= b2_fixedZero)
                     solved = true;
             }
 
             // Case 3: only the second point pushes.
             if (!solved)
             {
-                x.x = kZero;
+                x.x = b2_fixedZero;
                 x.y = (-cp2->normalMass) * b.y;
                 const b2Fixed vn1b = vc->K.ey.x * x.y + b.x;
-                if (x.y >= kZero && vn1b >= kZero)
+                if (x.y >= b2_fixedZero && vn1b >= b2_fixedZero)
                     solved = true;
             }
 
@@ -404,7 +403,7 @@ void b2ContactSolver::SolveVelocityConstraints()
             if (!solved)
             {
                 x.SetZero();
-                if (b.x >= kZero && b.y >= kZero)
+                if (b.x >= b2_fixedZero && b.y >= b2_fixedZero)
                     solved = true;
             }
 
@@ -486,7 +485,7 @@ void b2PositionSolverManifold::Initialize(const b2ContactPositionConstraint* pc,
     default:
         normal.SetZero();
         point.SetZero();
-        separation = kZero;
+        separation = b2_fixedZero;
         break;
     }
 }
@@ -500,7 +499,7 @@ namespace
 b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t count, b2Position* positions,
                        int64_t baumgarte, bool toi, int32_t toiIndexA, int32_t toiIndexB)
 {
-    b2Fixed minSeparation = kZero;
+    b2Fixed minSeparation = b2_fixedZero;
 
     for (int32_t i = 0; i < count; ++i)
     {
@@ -520,13 +519,13 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
         {
             if (indexA != toiIndexA && indexA != toiIndexB)
             {
-                mA = kZero;
-                iA = kZero;
+                mA = b2_fixedZero;
+                iA = b2_fixedZero;
             }
             if (indexB != toiIndexA && indexB != toiIndexB)
             {
-                mB = kZero;
-                iB = kZero;
+                mB = b2_fixedZero;
+                iB = b2_fixedZero;
             }
         }
 
@@ -561,7 +560,7 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
             const b2Fixed rnB = b2Cross(rB, normal);
             const b2Fixed K = effectiveMass(mA, mB, iA, iB, rnA, rnB);
 
-            const b2Fixed impulse = K > kZero ? (-C) / K : kZero;
+            const b2Fixed impulse = K > b2_fixedZero ? (-C) / K : b2_fixedZero;
 
             const b2Vec2 P = impulse * normal;
             cA -= mA * P;

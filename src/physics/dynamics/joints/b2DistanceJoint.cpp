@@ -8,7 +8,6 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
 // Anchors closer than this have no usable direction.
 constexpr b2Fixed kMinDirectionLength = b2Fixed::fromRaw(328);
 
@@ -51,7 +50,7 @@ b2Vec2 b2DistanceJoint::GetReactionForce(b2Fixed inv_dt) const
 
 b2Fixed b2DistanceJoint::GetReactionTorque(b2Fixed) const
 {
-    return kZero;
+    return b2_fixedZero;
 }
 
 void b2DistanceJoint::Dump() {}
@@ -125,20 +124,20 @@ void b2DistanceJoint::InitVelocityConstraints(const b2SolverData& data)
     const b2Fixed crBu = b2Cross(m_rB, m_u);
     b2Fixed invMass = m_invMassA + (m_invIA * crAu) * crAu + m_invMassB + (m_invIB * crBu) * crBu;
 
-    m_mass = invMass != kZero ? invMass.reciprocal() : kZero;
+    m_mass = invMass != b2_fixedZero ? invMass.reciprocal() : b2_fixedZero;
 
-    if (m_frequencyHz > kZero)
+    if (m_frequencyHz > b2_fixedZero)
     {
         const b2Fixed C = length - m_length;
         ComputeSpring(m_mass, C, m_frequencyHz, m_dampingRatio, data.step.dt, &m_gamma, &m_bias);
 
         invMass += m_gamma;
-        m_mass = invMass != kZero ? invMass.reciprocal() : kZero;
+        m_mass = invMass != b2_fixedZero ? invMass.reciprocal() : b2_fixedZero;
     }
     else
     {
-        m_gamma = kZero;
-        m_bias = kZero;
+        m_gamma = b2_fixedZero;
+        m_bias = b2_fixedZero;
     }
 
     if (data.step.warmStarting)
@@ -154,7 +153,7 @@ void b2DistanceJoint::InitVelocityConstraints(const b2SolverData& data)
     }
     else
     {
-        m_impulse = kZero;
+        m_impulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;
@@ -192,7 +191,7 @@ void b2DistanceJoint::SolveVelocityConstraints(const b2SolverData& data)
 bool b2DistanceJoint::SolvePositionConstraints(const b2SolverData& data)
 {
     // A spring has no position error to correct.
-    if (m_frequencyHz > kZero)
+    if (m_frequencyHz > b2_fixedZero)
         return true;
 
     b2Vec2 cA = data.positions[m_indexA].c;

@@ -3,13 +3,6 @@
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2TimeStep.h"
 
-namespace
-{
-
-constexpr b2Fixed kZero = b2Fixed();
-
-}  // namespace
-
 void b2FrictionJointDef::Initialize(b2Body* bA, b2Body* bB, const b2Vec2& anchor)
 {
     bodyA = bA;
@@ -78,7 +71,7 @@ void b2FrictionJoint::InitVelocityConstraints(const b2SolverData& data)
     m_linearMass = K.GetInverse();
 
     m_angularMass = iA + iB;
-    if (m_angularMass > kZero)
+    if (m_angularMass > b2_fixedZero)
         m_angularMass = m_angularMass.reciprocal();
 
     if (data.step.warmStarting)
@@ -96,7 +89,7 @@ void b2FrictionJoint::InitVelocityConstraints(const b2SolverData& data)
     else
     {
         m_linearImpulse.SetZero();
-        m_angularImpulse = kZero;
+        m_angularImpulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;

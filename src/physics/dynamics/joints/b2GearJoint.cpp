@@ -8,9 +8,6 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
-constexpr b2Fixed kOne = b2Fixed::fromRaw(b2Fixed::kOne);
-
 // What the gear takes from one coupled joint. Its body A is the ground side.
 struct Side
 {
@@ -78,7 +75,7 @@ b2GearJoint::b2GearJoint(const b2GearJointDef* def)
     m_referenceAngleB = sideB.referenceAngle;
 
     m_constant = sideA.coordinate + m_ratio * sideB.coordinate;
-    m_impulse = kZero;
+    m_impulse = b2_fixedZero;
 }
 
 b2Vec2 b2GearJoint::GetAnchorA() const
@@ -109,9 +106,9 @@ void b2GearJoint::InitVelocityConstraints(const b2SolverData& data)
     {
         m_JvAC.SetZero();
         m_JvBD.SetZero();
-        m_JwA = m_JwB = m_JwC = m_JwD = kZero;
-        m_mass = kZero;
-        m_impulse = kZero;
+        m_JwA = m_JwB = m_JwC = m_JwD = b2_fixedZero;
+        m_mass = b2_fixedZero;
+        m_impulse = b2_fixedZero;
         return;
     }
 
@@ -150,13 +147,13 @@ void b2GearJoint::InitVelocityConstraints(const b2SolverData& data)
 
     const b2Rot qA(aA), qB(aB), qC(aC), qD(aD);
 
-    m_mass = kZero;
+    m_mass = b2_fixedZero;
 
     if (m_typeA == e_revoluteJoint)
     {
         m_JvAC.SetZero();
-        m_JwA = kOne;
-        m_JwC = kOne;
+        m_JwA = b2_fixedOne;
+        m_JwC = b2_fixedOne;
         m_mass += m_iA + m_iC;
     }
     else
@@ -188,7 +185,7 @@ void b2GearJoint::InitVelocityConstraints(const b2SolverData& data)
         m_mass += (m_ratio * m_ratio) * (m_mD + m_mB) + (m_iD * m_JwD) * m_JwD + (m_iB * m_JwB) * m_JwB;
     }
 
-    m_mass = m_mass > kZero ? m_mass.reciprocal() : kZero;
+    m_mass = m_mass > b2_fixedZero ? m_mass.reciprocal() : b2_fixedZero;
 
     if (data.step.warmStarting)
     {
@@ -205,7 +202,7 @@ void b2GearJoint::InitVelocityConstraints(const b2SolverData& data)
     }
     else
     {
-        m_impulse = kZero;
+        m_impulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;
@@ -281,8 +278,8 @@ bool b2GearJoint::SolvePositionConstraints(const b2SolverData& data)
     if (m_typeA == e_revoluteJoint)
     {
         JvAC.SetZero();
-        JwA = kOne;
-        JwC = kOne;
+        JwA = b2_fixedOne;
+        JwC = b2_fixedOne;
         mass += m_iA + m_iC;
         coordinateA = aA - aC - m_referenceAngleA;
     }
@@ -328,7 +325,7 @@ bool b2GearJoint::SolvePositionConstraints(const b2SolverData& data)
 
     // The position pass divides by the summed mass directly.
     b2Fixed impulse;
-    if (mass > kZero)
+    if (mass > b2_fixedZero)
         impulse = (-C) / mass;
 
     cA += (m_mA * impulse) * JvAC;

@@ -3,13 +3,6 @@
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2TimeStep.h"
 
-namespace
-{
-
-constexpr b2Fixed kZero = b2Fixed();
-
-}  // namespace
-
 void b2MotorJointDef::Initialize(b2Body* bA, b2Body* bB)
 {
     bodyA = bA;
@@ -102,7 +95,7 @@ void b2MotorJoint::InitVelocityConstraints(const b2SolverData& data)
     m_linearMass = K.GetInverse();
 
     m_angularMass = iA + iB;
-    if (m_angularMass > kZero)
+    if (m_angularMass > b2_fixedZero)
         m_angularMass = m_angularMass.reciprocal();
 
     m_linearError = cB + m_rB - cA - m_rA - b2Mul(qA, m_linearOffset);
@@ -123,7 +116,7 @@ void b2MotorJoint::InitVelocityConstraints(const b2SolverData& data)
     else
     {
         m_linearImpulse.SetZero();
-        m_angularImpulse = kZero;
+        m_angularImpulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;

@@ -7,9 +7,6 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
-constexpr b2Fixed kTwo = b2Fixed::fromRaw(2 * b2Fixed::kOne);
-
 // Spin damping by 250/256 with the shift first: an integer factor every
 // machine computes alike, where a fraction near 0.98 would round.
 b2Fixed dampSpin(b2Fixed w)
@@ -47,7 +44,7 @@ b2Vec2 b2MouseJoint::GetReactionForce(b2Fixed inv_dt) const
 
 b2Fixed b2MouseJoint::GetReactionTorque(b2Fixed) const
 {
-    return kZero;
+    return b2_fixedZero;
 }
 
 void b2MouseJoint::SetTarget(const b2Vec2& target)
@@ -84,12 +81,12 @@ void b2MouseJoint::InitVelocityConstraints(const b2SolverData& data)
     const b2Fixed mass = m_bodyB->GetMass();
 
     const b2Fixed omega = b2_twoPi * m_frequencyHz;
-    const b2Fixed d = ((kTwo * mass) * m_dampingRatio) * omega;
+    const b2Fixed d = ((b2_fixedTwo * mass) * m_dampingRatio) * omega;
     const b2Fixed k = mass * (omega * omega);
 
     const b2Fixed h = data.step.dt;
     m_gamma = h * (d + h * k);
-    if (m_gamma != kZero)
+    if (m_gamma != b2_fixedZero)
         m_gamma = m_gamma.reciprocal();
     m_beta = (h * k) * m_gamma;
 

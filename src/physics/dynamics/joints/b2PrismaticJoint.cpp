@@ -8,10 +8,8 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
-constexpr b2Fixed kOne = b2Fixed::fromRaw(b2Fixed::kOne);
 // Limits closer than twice the linear slop count as one fixed translation.
-constexpr b2Fixed kEqualLimitRange = b2Fixed::fromRaw(653);
+constexpr b2Fixed kEqualTranslationRange = b2Fixed::fromRaw(653);
 
 // The effective-mass matrix of the perpendicular, angular and axial rows.
 b2Mat33 prismaticMatrix(b2Fixed mA, b2Fixed mB, b2Fixed iA, b2Fixed iB, b2Fixed s1, b2Fixed s2, b2Fixed a1,
@@ -21,10 +19,10 @@ b2Mat33 prismaticMatrix(b2Fixed mA, b2Fixed mB, b2Fixed iA, b2Fixed iB, b2Fixed 
     const b2Fixed k12 = iA * s1 + iB * s2;
     const b2Fixed k13 = (iA * s1) * a1 + (iB * s2) * a2;
     b2Fixed k22 = iA + iB;
-    if (k22 == kZero)
+    if (k22 == b2_fixedZero)
     {
         // Both bodies without rotation: keep the angular row solvable.
-        k22 = kOne;
+        k22 = b2_fixedOne;
     }
     const b2Fixed k23 = iA * a1 + iB * a2;
     const b2Fixed k33 = mA + mB + (iA * a1) * a1 + (iB * a2) * a2;
@@ -97,7 +95,7 @@ void b2PrismaticJoint::EnableLimit(bool flag)
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
     m_enableLimit = flag;
-    m_impulse.z = kZero;
+    m_impulse.z = b2_fixedZero;
 }
 
 void b2PrismaticJoint::SetLimits(b2Fixed lower, b2Fixed upper)
@@ -108,7 +106,7 @@ void b2PrismaticJoint::SetLimits(b2Fixed lower, b2Fixed upper)
     m_bodyB->SetAwake(true);
     m_lowerTranslation = lower;
     m_upperTranslation = upper;
-    m_impulse.z = kZero;
+    m_impulse.z = b2_fixedZero;
 }
 
 void b2PrismaticJoint::EnableMotor(bool flag)
@@ -228,7 +226,7 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
     m_a2 = b2Cross(rB, m_axis);
 
     m_motorMass = mA + mB + (iA * m_a1) * m_a1 + (iB * m_a2) * m_a2;
-    if (m_motorMass > kZero)
+    if (m_motorMass > b2_fixedZero)
         m_motorMass = m_motorMass.reciprocal();
 
     m_perp = b2Mul(qA, m_localYAxisA);
@@ -240,7 +238,7 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
     if (m_enableLimit)
     {
         const b2Fixed jointTranslation = b2Dot(m_axis, d);
-        if (b2Abs(m_upperTranslation - m_lowerTranslation) <= kEqualLimitRange)
+        if (b2Abs(m_upperTranslation - m_lowerTranslation) <= kEqualTranslationRange)
         {
             m_limitState = e_equalLimits;
         }
@@ -249,7 +247,7 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
             if (m_limitState != e_atLowerLimit)
             {
                 m_limitState = e_atLowerLimit;
-                m_impulse.z = kZero;
+                m_impulse.z = b2_fixedZero;
             }
         }
         else if (jointTranslation >= m_upperTranslation)
@@ -257,23 +255,23 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
             if (m_limitState != e_atUpperLimit)
             {
                 m_limitState = e_atUpperLimit;
-                m_impulse.z = kZero;
+                m_impulse.z = b2_fixedZero;
             }
         }
         else
         {
             m_limitState = e_inactiveLimit;
-            m_impulse.z = kZero;
+            m_impulse.z = b2_fixedZero;
         }
     }
     else
     {
         m_limitState = e_inactiveLimit;
-        m_impulse.z = kZero;
+        m_impulse.z = b2_fixedZero;
     }
 
     if (!m_enableMotor)
-        m_motorImpulse = kZero;
+        m_motorImpulse = b2_fixedZero;
 
     if (data.step.warmStarting)
     {
@@ -294,7 +292,7 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
     else
     {
         m_impulse.SetZero();
-        m_motorImpulse = kZero;
+        m_motorImpulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;
@@ -344,9 +342,9 @@ void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
         m_impulse += df;
 
         if (m_limitState == e_atLowerLimit)
-            m_impulse.z = b2Max(m_impulse.z, kZero);
+            m_impulse.z = b2Max(m_impulse.z, b2_fixedZero);
         else if (m_limitState == e_atUpperLimit)
-            m_impulse.z = b2Min(m_impulse.z, kZero);
+            m_impulse.z = b2Min(m_impulse.z, b2_fixedZero);
 
         // Re-solve the first two rows with the clamped limit impulse fixed.
         const b2Fixed dz = m_impulse.z - f1.z;
@@ -421,11 +419,11 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Fixed angularError = b2Abs(C1.y);
 
     bool active = false;
-    b2Fixed C2 = kZero;
+    b2Fixed C2 = b2_fixedZero;
     if (m_enableLimit)
     {
         const b2Fixed translation = b2Dot(axis, d);
-        if (b2Abs(m_upperTranslation - m_lowerTranslation) <= kEqualLimitRange)
+        if (b2Abs(m_upperTranslation - m_lowerTranslation) <= kEqualTranslationRange)
         {
             C2 = b2Clamp(translation, -b2_maxLinearCorrection, b2_maxLinearCorrection);
             linearError = b2Max(linearError, b2Abs(translation));
@@ -433,13 +431,13 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
         }
         else if (translation <= m_lowerTranslation)
         {
-            C2 = b2Clamp(translation - m_lowerTranslation + b2_linearSlop, -b2_maxLinearCorrection, kZero);
+            C2 = b2Clamp(translation - m_lowerTranslation + b2_linearSlop, -b2_maxLinearCorrection, b2_fixedZero);
             linearError = b2Max(linearError, m_lowerTranslation - translation);
             active = true;
         }
         else if (translation >= m_upperTranslation)
         {
-            C2 = b2Clamp(translation - m_upperTranslation - b2_linearSlop, kZero, b2_maxLinearCorrection);
+            C2 = b2Clamp(translation - m_upperTranslation - b2_linearSlop, b2_fixedZero, b2_maxLinearCorrection);
             linearError = b2Max(linearError, translation - m_upperTranslation);
             active = true;
         }
@@ -455,7 +453,7 @@ bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
     {
         const b2Mat22 K2(b2Vec2(K.ex.x, K.ex.y), b2Vec2(K.ey.x, K.ey.y));
         const b2Vec2 i = K2.Solve(-C1);
-        impulse = b2Vec3(i.x, i.y, kZero);
+        impulse = b2Vec3(i.x, i.y, b2_fixedZero);
     }
 
     const b2Vec2 P = impulse.x * perp + impulse.z * axis;

@@ -7,7 +7,6 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
 // Ten linear slops: shorter segments have no usable direction.
 constexpr b2Fixed kMinSegment = b2Fixed::fromRaw(3270);
 
@@ -74,7 +73,7 @@ b2Vec2 b2PulleyJoint::GetReactionForce(b2Fixed inv_dt) const
 
 b2Fixed b2PulleyJoint::GetReactionTorque(b2Fixed) const
 {
-    return kZero;
+    return b2_fixedZero;
 }
 
 b2Fixed b2PulleyJoint::GetCurrentLengthA() const
@@ -124,7 +123,7 @@ void b2PulleyJoint::InitVelocityConstraints(const b2SolverData& data)
     const b2Fixed ruB = b2Cross(m_rB, m_uB);
 
     m_mass = pulleyInvMass(m_invMassA, m_invMassB, m_invIA, m_invIB, m_ratio, ruA, ruB);
-    if (m_mass > kZero)
+    if (m_mass > b2_fixedZero)
         m_mass = m_mass.reciprocal();
 
     if (data.step.warmStarting)
@@ -141,7 +140,7 @@ void b2PulleyJoint::InitVelocityConstraints(const b2SolverData& data)
     }
     else
     {
-        m_impulse = kZero;
+        m_impulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;
@@ -198,7 +197,7 @@ bool b2PulleyJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Fixed ruB = b2Cross(rB, uB);
 
     b2Fixed mass = pulleyInvMass(m_invMassA, m_invMassB, m_invIA, m_invIB, m_ratio, ruA, ruB);
-    if (mass > kZero)
+    if (mass > b2_fixedZero)
         mass = mass.reciprocal();
 
     const b2Fixed C = m_constant - lengthA - m_ratio * lengthB;

@@ -8,9 +8,8 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
 // Limits closer than twice the angular slop count as one fixed angle.
-constexpr b2Fixed kEqualLimitRange = b2Fixed::fromRaw(4573);
+constexpr b2Fixed kEqualAngleRange = b2Fixed::fromRaw(4573);
 
 }  // namespace
 
@@ -74,7 +73,7 @@ void b2RevoluteJoint::EnableLimit(bool flag)
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
     m_enableLimit = flag;
-    m_impulse.z = kZero;
+    m_impulse.z = b2_fixedZero;
 }
 
 void b2RevoluteJoint::SetLimits(b2Fixed lower, b2Fixed upper)
@@ -83,7 +82,7 @@ void b2RevoluteJoint::SetLimits(b2Fixed lower, b2Fixed upper)
         return;
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
-    m_impulse.z = kZero;
+    m_impulse.z = b2_fixedZero;
     m_lowerAngle = lower;
     m_upperAngle = upper;
 }
@@ -186,7 +185,7 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     const b2Fixed iA = m_invIA, iB = m_invIB;
     const b2Vec2 rA = m_rA, rB = m_rB;
 
-    const bool fixedRotation = (iA + iB) == kZero;
+    const bool fixedRotation = (iA + iB) == b2_fixedZero;
 
     m_mass.ex.x = mA + mB + (rA.y * rA.y) * iA + (rB.y * rB.y) * iB;
     m_mass.ey.x = ((-rA.y) * rA.x) * iA - (rB.y * rB.x) * iB;
@@ -199,35 +198,35 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     m_mass.ez.z = iA + iB;
 
     m_motorMass = iA + iB;
-    if (m_motorMass > kZero)
+    if (m_motorMass > b2_fixedZero)
         m_motorMass = m_motorMass.reciprocal();
 
     if (!m_enableMotor || fixedRotation)
-        m_motorImpulse = kZero;
+        m_motorImpulse = b2_fixedZero;
 
     if (m_enableLimit && !fixedRotation)
     {
         const b2Fixed jointAngle = aB - aA - m_referenceAngle;
-        if (b2Abs(m_upperAngle - m_lowerAngle) <= kEqualLimitRange)
+        if (b2Abs(m_upperAngle - m_lowerAngle) <= kEqualAngleRange)
         {
             m_limitState = e_equalLimits;
         }
         else if (jointAngle <= m_lowerAngle)
         {
             if (m_limitState != e_atLowerLimit)
-                m_impulse.z = kZero;
+                m_impulse.z = b2_fixedZero;
             m_limitState = e_atLowerLimit;
         }
         else if (jointAngle >= m_upperAngle)
         {
             if (m_limitState != e_atUpperLimit)
-                m_impulse.z = kZero;
+                m_impulse.z = b2_fixedZero;
             m_limitState = e_atUpperLimit;
         }
         else
         {
             m_limitState = e_inactiveLimit;
-            m_impulse.z = kZero;
+            m_impulse.z = b2_fixedZero;
         }
     }
     else
@@ -252,7 +251,7 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     else
     {
         m_impulse.SetZero();
-        m_motorImpulse = kZero;
+        m_motorImpulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;
@@ -271,7 +270,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
     const b2Fixed mA = m_invMassA, mB = m_invMassB;
     const b2Fixed iA = m_invIA, iB = m_invIB;
 
-    const bool fixedRotation = (iA + iB) == kZero;
+    const bool fixedRotation = (iA + iB) == b2_fixedZero;
 
     if (m_enableMotor && m_limitState != e_equalLimits && !fixedRotation)
     {
@@ -300,7 +299,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
         else if (m_limitState == e_atLowerLimit)
         {
             const b2Fixed newImpulse = m_impulse.z + impulse.z;
-            if (newImpulse < kZero)
+            if (newImpulse < b2_fixedZero)
             {
                 const b2Vec2 rhs(-Cdot1.x + m_impulse.z * m_mass.ez.x, -Cdot1.y + m_impulse.z * m_mass.ez.y);
                 const b2Vec2 reduced = m_mass.Solve22(rhs);
@@ -309,7 +308,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
                 impulse.z = -m_impulse.z;
                 m_impulse.x += reduced.x;
                 m_impulse.y += reduced.y;
-                m_impulse.z = kZero;
+                m_impulse.z = b2_fixedZero;
             }
             else
             {
@@ -319,7 +318,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
         else if (m_limitState == e_atUpperLimit)
         {
             const b2Fixed newImpulse = m_impulse.z + impulse.z;
-            if (newImpulse > kZero)
+            if (newImpulse > b2_fixedZero)
             {
                 const b2Vec2 rhs(-Cdot1.x + m_impulse.z * m_mass.ez.x, -Cdot1.y + m_impulse.z * m_mass.ez.y);
                 const b2Vec2 reduced = m_mass.Solve22(rhs);
@@ -328,7 +327,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
                 impulse.z = -m_impulse.z;
                 m_impulse.x += reduced.x;
                 m_impulse.y += reduced.y;
-                m_impulse.z = kZero;
+                m_impulse.z = b2_fixedZero;
             }
             else
             {
@@ -375,16 +374,16 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Fixed mA = m_invMassA, mB = m_invMassB;
     const b2Fixed iA = m_invIA, iB = m_invIB;
 
-    b2Fixed angularError = kZero;
-    b2Fixed positionError = kZero;
+    b2Fixed angularError = b2_fixedZero;
+    b2Fixed positionError = b2_fixedZero;
 
-    const bool fixedRotation = (iA + iB) == kZero;
+    const bool fixedRotation = (iA + iB) == b2_fixedZero;
 
     // Angle limit first, so the point correction sees the corrected angles.
     if (m_enableLimit && m_limitState != e_inactiveLimit && !fixedRotation)
     {
         const b2Fixed angle = aB - aA - m_referenceAngle;
-        b2Fixed limitImpulse = kZero;
+        b2Fixed limitImpulse = b2_fixedZero;
 
         if (m_limitState == e_equalLimits)
         {
@@ -396,14 +395,14 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
         {
             b2Fixed C = angle - m_lowerAngle;
             angularError = -C;
-            C = b2Clamp(C + b2_angularSlop, -b2_maxAngularCorrection, kZero);
+            C = b2Clamp(C + b2_angularSlop, -b2_maxAngularCorrection, b2_fixedZero);
             limitImpulse = (-m_motorMass) * C;
         }
         else if (m_limitState == e_atUpperLimit)
         {
             b2Fixed C = angle - m_upperAngle;
             angularError = C;
-            C = b2Clamp(C - b2_angularSlop, kZero, b2_maxAngularCorrection);
+            C = b2Clamp(C - b2_angularSlop, b2_fixedZero, b2_maxAngularCorrection);
             limitImpulse = (-m_motorMass) * C;
         }
 

@@ -5,13 +5,6 @@
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2TimeStep.h"
 
-namespace
-{
-
-constexpr b2Fixed kZero = b2Fixed();
-
-}  // namespace
-
 b2RopeJoint::b2RopeJoint(const b2RopeJointDef* def)
     : b2Joint(def),
       m_localAnchorA(def->localAnchorA),
@@ -37,7 +30,7 @@ b2Vec2 b2RopeJoint::GetReactionForce(b2Fixed inv_dt) const
 
 b2Fixed b2RopeJoint::GetReactionTorque(b2Fixed) const
 {
-    return kZero;
+    return b2_fixedZero;
 }
 
 void b2RopeJoint::Dump() {}
@@ -100,8 +93,8 @@ void b2RopeJoint::InitVelocityConstraints(const b2SolverData& data)
     {
         // No usable direction: nothing to solve this step.
         m_u.SetZero();
-        m_mass = kZero;
-        m_impulse = kZero;
+        m_mass = b2_fixedZero;
+        m_impulse = b2_fixedZero;
         return;
     }
 
@@ -111,7 +104,7 @@ void b2RopeJoint::InitVelocityConstraints(const b2SolverData& data)
     const b2Fixed crB = b2Cross(m_rB, m_u);
     const b2Fixed invMass = m_invMassA + (m_invIA * crA) * crA + m_invMassB + (m_invIB * crB) * crB;
 
-    m_mass = invMass != kZero ? invMass.reciprocal() : kZero;
+    m_mass = invMass != b2_fixedZero ? invMass.reciprocal() : b2_fixedZero;
 
     if (data.step.warmStarting)
     {
@@ -126,7 +119,7 @@ void b2RopeJoint::InitVelocityConstraints(const b2SolverData& data)
     }
     else
     {
-        m_impulse = kZero;
+        m_impulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;
@@ -149,12 +142,12 @@ void b2RopeJoint::SolveVelocityConstraints(const b2SolverData& data)
 
     // While slack, only stop the part of the motion that would overstretch
     // the rope within this step.
-    if (C < kZero)
+    if (C < b2_fixedZero)
         Cdot += data.step.inv_dt * C;
 
     b2Fixed impulse = (-m_mass) * Cdot;
     const b2Fixed oldImpulse = m_impulse;
-    m_impulse = b2Min(kZero, m_impulse + impulse);
+    m_impulse = b2Min(b2_fixedZero, m_impulse + impulse);
     impulse = m_impulse - oldImpulse;
 
     const b2Vec2 P = impulse * m_u;
@@ -183,7 +176,7 @@ bool b2RopeJoint::SolvePositionConstraints(const b2SolverData& data)
     b2Vec2 u = cB + rB - cA - rA;
 
     const b2Fixed length = u.Normalize();
-    const b2Fixed C = b2Clamp(length - m_maxLength, kZero, b2_maxLinearCorrection);
+    const b2Fixed C = b2Clamp(length - m_maxLength, b2_fixedZero, b2_maxLinearCorrection);
 
     const b2Fixed impulse = (-m_mass) * C;
     const b2Vec2 P = impulse * u;

@@ -8,8 +8,6 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
-
 // Effective-mass matrix of the point and angle constraints, symmetric.
 b2Mat33 weldMatrix(b2Fixed mA, b2Fixed mB, b2Fixed iA, b2Fixed iB, const b2Vec2& rA, const b2Vec2& rB)
 {
@@ -135,24 +133,24 @@ void b2WeldJoint::InitVelocityConstraints(const b2SolverData& data)
 
     const b2Mat33 K = weldMatrix(mA, mB, iA, iB, m_rA, m_rB);
 
-    if (m_frequencyHz > kZero)
+    if (m_frequencyHz > b2_fixedZero)
     {
         K.GetInverse22(&m_mass);
 
         b2Fixed invM = iA + iB;
-        const b2Fixed m = invM > kZero ? invM.reciprocal() : kZero;
+        const b2Fixed m = invM > b2_fixedZero ? invM.reciprocal() : b2_fixedZero;
 
         const b2Fixed C = aB - aA - m_referenceAngle;
         ComputeSpring(m, C, m_frequencyHz, m_dampingRatio, data.step.dt, &m_gamma, &m_bias);
 
         invM += m_gamma;
-        m_mass.ez.z = invM != kZero ? invM.reciprocal() : kZero;
+        m_mass.ez.z = invM != b2_fixedZero ? invM.reciprocal() : b2_fixedZero;
     }
     else
     {
         K.GetSymInverse33(&m_mass);
-        m_gamma = kZero;
-        m_bias = kZero;
+        m_gamma = b2_fixedZero;
+        m_bias = b2_fixedZero;
     }
 
     if (data.step.warmStarting)
@@ -191,7 +189,7 @@ void b2WeldJoint::SolveVelocityConstraints(const b2SolverData& data)
     const b2Fixed mA = m_invMassA, mB = m_invMassB;
     const b2Fixed iA = m_invIA, iB = m_invIB;
 
-    if (m_frequencyHz > kZero)
+    if (m_frequencyHz > b2_fixedZero)
     {
         // Soft angle first, then the rigid point with the updated spin.
         const b2Fixed Cdot2 = wB - wA;
@@ -259,13 +257,13 @@ bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
 
     const b2Mat33 K = weldMatrix(mA, mB, iA, iB, rA, rB);
 
-    if (m_frequencyHz > kZero)
+    if (m_frequencyHz > b2_fixedZero)
     {
         // The spring owns the angle; only the point is corrected here.
         const b2Vec2 C1 = cB + rB - cA - rA;
 
         positionError = C1.Length();
-        angularError = kZero;
+        angularError = b2_fixedZero;
 
         const b2Vec2 P = -K.Solve22(C1);
 

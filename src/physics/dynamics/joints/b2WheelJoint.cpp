@@ -7,9 +7,6 @@
 namespace
 {
 
-constexpr b2Fixed kZero = b2Fixed();
-constexpr b2Fixed kTwo = b2Fixed::fromRaw(2 * b2Fixed::kOne);
-
 b2Fixed leverInvMass(b2Fixed mA, b2Fixed mB, b2Fixed iA, b2Fixed iB, b2Fixed sA, b2Fixed sB)
 {
     return mA + mB + (iA * sA) * sA + (iB * sB) * sB;
@@ -112,56 +109,56 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
     m_sAy = b2Cross(d + rA, m_ay);
     m_sBy = b2Cross(rB, m_ay);
     m_mass = leverInvMass(mA, mB, iA, iB, m_sAy, m_sBy);
-    if (m_mass > kZero)
+    if (m_mass > b2_fixedZero)
         m_mass = m_mass.reciprocal();
 
     // Suspension spring along the axis.
-    m_springMass = kZero;
-    m_bias = kZero;
-    m_gamma = kZero;
-    if (m_frequencyHz > kZero)
+    m_springMass = b2_fixedZero;
+    m_bias = b2_fixedZero;
+    m_gamma = b2_fixedZero;
+    if (m_frequencyHz > b2_fixedZero)
     {
         m_ax = b2Mul(qA, m_localXAxisA);
         m_sAx = b2Cross(d + rA, m_ax);
         m_sBx = b2Cross(rB, m_ax);
 
         const b2Fixed invMass = leverInvMass(mA, mB, iA, iB, m_sAx, m_sBx);
-        if (invMass > kZero)
+        if (invMass > b2_fixedZero)
         {
             m_springMass = invMass.reciprocal();
 
             const b2Fixed C = b2Dot(d, m_ax);
             const b2Fixed omega = b2_twoPi * m_frequencyHz;
-            const b2Fixed damp = ((kTwo * m_springMass) * m_dampingRatio) * omega;
+            const b2Fixed damp = ((b2_fixedTwo * m_springMass) * m_dampingRatio) * omega;
             const b2Fixed k = (m_springMass * omega) * omega;
 
             const b2Fixed h = data.step.dt;
             m_gamma = h * (damp + h * k);
-            if (m_gamma > kZero)
+            if (m_gamma > b2_fixedZero)
                 m_gamma = m_gamma.reciprocal();
             m_bias = ((C * h) * k) * m_gamma;
 
             m_springMass = invMass + m_gamma;
-            if (m_springMass > kZero)
+            if (m_springMass > b2_fixedZero)
                 m_springMass = m_springMass.reciprocal();
         }
     }
     else
     {
-        m_springImpulse = kZero;
+        m_springImpulse = b2_fixedZero;
     }
 
     // Rotational motor.
     if (m_enableMotor)
     {
         m_motorMass = iA + iB;
-        if (m_motorMass > kZero)
+        if (m_motorMass > b2_fixedZero)
             m_motorMass = m_motorMass.reciprocal();
     }
     else
     {
-        m_motorMass = kZero;
-        m_motorImpulse = kZero;
+        m_motorMass = b2_fixedZero;
+        m_motorImpulse = b2_fixedZero;
     }
 
     if (data.step.warmStarting)
@@ -181,9 +178,9 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
     }
     else
     {
-        m_impulse = kZero;
-        m_springImpulse = kZero;
-        m_motorImpulse = kZero;
+        m_impulse = b2_fixedZero;
+        m_springImpulse = b2_fixedZero;
+        m_motorImpulse = b2_fixedZero;
     }
 
     data.velocities[m_indexA].v = vA;
@@ -277,7 +274,7 @@ bool b2WheelJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Fixed k = leverInvMass(m_invMassA, m_invMassB, m_invIA, m_invIB, m_sAy, m_sBy);
 
     b2Fixed impulse;
-    if (k != kZero)
+    if (k != b2_fixedZero)
         impulse = (-C) / k;
 
     const b2Vec2 P = impulse * ay;

@@ -1,0 +1,14 @@
+#pragma once
+
+// Where this build's tests find their inputs. The build includes this header
+// into every test source and generates the definitions (kv_test_paths), so no
+// compile command holds a build path and the compiler cache serves every clone.
+namespace kvtest {
+const char* testDataDirectory();   // tests/data in the source tree
+const char* buildDataDirectory();  // the packs built from data/
+const char* headlessPath();        // the built kv_headless
+}  // namespace kvtest
+
+#define KV_TEST_DATA_DIR (::kvtest::testDataDirectory())
+#define KV_BUILD_DATA_DIR (::kvtest::buildDataDirectory())
+#define KV_HEADLESS_PATH (::kvtest::headlessPath())
