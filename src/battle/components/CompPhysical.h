@@ -82,6 +82,8 @@ public:
     const CompPhysicalData& live() const { return m_live; }
     float* placementOffset() { return m_placementOffset; }
     int32_t mirrored() const { return m_mirrored; }
+    // The facing flag: 1 while the unit faces -x (locomotion turns it).
+    void setMirrored(int32_t facing) { m_mirrored = facing; }
     float angleReference() const { return m_angleReference; }
     std::vector<RecentHit>& recentHits() { return m_recentHits; }
 

@@ -25,6 +25,7 @@ GameWorld::~GameWorld()
 void GameWorld::init(const ResourceSource* resources, bool withGroundBody, WorldMatch* match)
 {
     m_match = match;
+    m_groupCounter = 0;
     m_physics.setResources(resources);
     m_physics.init(this, match);
     m_active.init();

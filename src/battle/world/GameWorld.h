@@ -93,6 +93,10 @@ public:
                                         b2Fixed minDistance, b2Fixed maxSpeed, int64_t& measure) const;
     GameObject* findNearestOfType(int side, const b2Vec2& point, int unitType, int64_t& measure) const;
 
+    // A collision group no object holds yet (1, 2, ... from init), for an
+    // emitter and what it fires, so they pass through each other.
+    int32_t nextCollisionGroup() { return ++m_groupCounter; }
+
     LevelSettings& settings() { return m_settings; }
     const LevelSettings& settings() const { return m_settings; }
     PhysicsWorld& physics() { return m_physics; }
@@ -127,6 +131,7 @@ private:
     GameWorldListener m_nullListener;
     ObjectRegistry m_registry;
     SignalManager m_signals;
+    int32_t m_groupCounter = 0;
 };
 
 } // namespace kv

@@ -1,0 +1,33 @@
+#include "battle/components/types/ParticleEffects.h"
+
+namespace kv {
+
+namespace {
+
+ParticleEffects g_silentParticleEffects;
+ParticleEffects* g_installedParticleEffects = &g_silentParticleEffects;
+
+} // namespace
+
+ParticleEffects::~ParticleEffects() = default;
+
+void ParticleEffects::restart(CompParticle&, int32_t) {}
+
+void ParticleEffects::update(CompParticle&, int32_t, const float*, float, float) {}
+
+bool ParticleEffects::mirroredView() const
+{
+    return false;
+}
+
+void ParticleEffects::install(ParticleEffects* effects)
+{
+    g_installedParticleEffects = effects != nullptr ? effects : &g_silentParticleEffects;
+}
+
+ParticleEffects& ParticleEffects::current()
+{
+    return *g_installedParticleEffects;
+}
+
+} // namespace kv

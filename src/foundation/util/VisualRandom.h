@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+// A table of 2048 floats in [0, 1) (14-bit steps) with one rolling cursor,
+// shared by everything that only draws: particles, camera shake, blinks and
+// other jitter. It never feeds the battle simulation, so its seed (the time
+// of day in the application, anything in tests) changes no checksum.
+class VisualRandom {
+public:
+    static constexpr int SIZE = 2048;
+
+    // Fills the table from the C generator seeded with the seed; cursor 0.
+    static void fill(uint32_t seed);
+    // Seeded with the current time of day in whole seconds.
+    static void fillFromClock();
+    // The cursor is advanced first, then its entry read.
+    static float next();
+    // An entry by any index (wrapped), for the readers that keep the cursor themselves.
+    static float at(uint32_t index);
+    static uint32_t& cursor();
+};
+
+inline float nextVisualRandom()
+{
+    return VisualRandom::next();
+}
+
+} // namespace kv
