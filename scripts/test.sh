@@ -37,7 +37,7 @@ begin "gcc ASan+UBSan build"
 build=${KV_TEST_BUILD:-build/asan}
 # Only what the tests need: no benchmarks (every developer build makes them).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF >/dev/null
+  -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
 ninja -C "$build" -j "$jobs"
 end
 
@@ -62,7 +62,7 @@ clang_build=build/clang
 CC=clang CXX=clang++ cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-  -DKV_FUZZ=ON -DKV_DIGESTS=ON -DKV_TESTS=OFF -DKV_BENCH=OFF >/dev/null
+  -DKV_FUZZ=ON -DKV_DIGESTS=ON -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
 mapfile -t clang_targets < <(ninja -C "$clang_build" -t targets all | sed -n 's/^\(\(digest\|fuzz\)_[A-Za-z0-9_]*\): .*/\1/p')
 ninja -C "$clang_build" -j "$jobs" "${clang_targets[@]}"
 end

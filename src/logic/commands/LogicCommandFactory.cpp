@@ -1,5 +1,6 @@
 #include "logic/commands/LogicCommandFactory.h"
 
+#include "logic/commands/debug/LogicDebugCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
 #include "logic/commands/server/LogicAddClanChestCommand.h"
 #include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
@@ -10,6 +11,7 @@
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
 #include "logic/commands/server/LogicDonateAllianceUnitCommand.h"
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
+#include "logic/commands/server/LogicShopItemPurchaseCommand.h"
 #include "logic/commands/server/LogicShopSeedChangedCommand.h"
 #include "logic/commands/server/LogicLeaveAllianceCommand.h"
 
@@ -37,8 +39,13 @@ constexpr SessionCommandRow kSessionCommandRows[] = {
     {208, &createSessionCommand<LogicAllianceUnitReceivedCommand>},
     {212, &createSessionCommand<LogicShopSeedChangedCommand>},
     {214, &createSessionCommand<LogicAvatarTournamentResultCommand>},
+    {221, &createSessionCommand<LogicShopItemPurchaseCommand>},
     {276, &createSessionCommand<LogicAddClanChestCommand>},
     {504, &createSessionCommand<LogicUpgradeSpellCommand>},
+#if KV_DEBUG_COMMANDS
+    // Development and test builds only: a release build cannot decode cheats.
+    {LogicDebugCommand::TYPE, &createSessionCommand<LogicDebugCommand>},
+#endif
 };
 
 } // namespace

@@ -33,7 +33,11 @@ const CommandRow kCommandRows[] = {
     {204, true, false, 0, false},  {205, true, false, 2, false},  {206, true, false, 1, false},
     {207, true, false, 1, false},  {208, true, false, 1, true},   {210, false, true, 0, false},
     {211, false, true, 666, true},
-    {212, true, false, 0, false},  {214, true, false, 0, false},  {276, true, false, 0, true},   {504, true, true, 0, false},   {550, false, true, 1, false},
+    {212, true, false, 0, false},  {214, true, false, 0, false},  {221, true, false, 100, false},
+    {276, true, false, 0, true},   {504, true, true, 0, false},   {550, false, true, 1, false},
+#if KV_DEBUG_COMMANDS
+    {1000, true, false, 1, false},
+#endif
 };
 
 constexpr int32_t kHighestProbedType = 2000;
