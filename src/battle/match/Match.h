@@ -10,6 +10,7 @@
 #include "battle/match/SlingLaunch.h"
 #include "battle/match/TickEventQueue.h"
 #include "foundation/battleconfig/BattleRandom.h"
+#include "physics/common/b2Math.h"
 
 #include <cstdint>
 #include <string>
@@ -128,6 +129,8 @@ public:
     void checkGoalCrossing(GameObject* unit, Position goalTop0, Position goalTop1);
     void onUnitScored(int side, int ownerSide, int unitType, int unitLevel, int32_t x, int32_t y, GameObject* unit);
     void damageTowers(int side, int32_t amount);
+    // An object and a point handed to the mana and item-effect state (kind 2, the ground top).
+    void forwardManaEvent(GameObject* object, const b2Vec2& point);
     Position getGoalTop(int side) const;
 
     // Card play and spawning.

@@ -405,4 +405,9 @@ Match::Position Match::getGoalTop(int side) const
     return {0, -19 * 65536 - 32768};
 }
 
+void Match::forwardManaEvent(GameObject* object, const b2Vec2& point)
+{
+    m_unitSystem->forwardManaEvent(*this, object, point, 2, groundTop);
+}
+
 } // namespace kv

@@ -23,6 +23,7 @@ int32_t MatchUnitSystem::manaPerTick(const Match& match) const
 }
 
 void MatchUnitSystem::startItem(Match&, int, int, int, int32_t) {}
+void MatchUnitSystem::forwardManaEvent(Match&, GameObject*, const b2Vec2&, int, int32_t) {}
 void MatchUnitSystem::updateUnits(Match&) {}
 void MatchUnitSystem::onUnitRemoved(Match&, GameObject*) {}
 void MatchUnitSystem::onUnitScored(Match&, GameObject*) {}

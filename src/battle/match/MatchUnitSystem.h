@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct b2Vec2;
+
 namespace kv {
 
 class GameObject;
@@ -34,6 +36,8 @@ public:
     // The rate every player gains this tick (normal, extra or fury).
     virtual int32_t manaPerTick(const Match& match) const;
     virtual void startItem(Match& match, int item, int parameter, int side, int32_t strength);
+    // The mana state's reaction to an object at a point (landings, shock waves).
+    virtual void forwardManaEvent(Match& match, GameObject* object, const b2Vec2& point, int kind, int32_t ground);
     // The per-object update of every unit, inside the world step before physics.
     virtual void updateUnits(Match& match);
     // Unit-kind hooks.

@@ -1,6 +1,7 @@
 #include "battle/poses/Verlet2D.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace kv {
 

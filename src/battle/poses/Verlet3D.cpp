@@ -2,6 +2,8 @@
 
 #include "battle/poses/Verlet2D.h"
 
+#include <cstddef>
+
 namespace kv {
 
 void Verlet3D::step(float gravityX, float gravityY, float gravityZ, float dt)

@@ -37,6 +37,11 @@ bool isBottomNear(const GameObject* object, b2Fixed tolerance, b2Fixed height);
 // Per axis |difference of positions| minus both half sizes; negative overlaps.
 b2Vec2 getObjectGap(const GameObject* a, const GameObject* b);
 b2Fixed getObjectDistance(const GameObject* a, const GameObject* b, const b2Vec2& offset);
+// Caps the body's speed: no linear damping, and a velocity of length s
+// (16.16, from the integer square root of the 32.32 square) scaled by
+// maxSpeed / s held within [minFactor, 1.0].
+void capSpeed(b2Body* body, b2Fixed maxSpeed, b2Fixed minFactor);
+
 // The vector turned by the angle (wrapped to (-pi, pi] first) with the
 // physics library's sine and cosine.
 b2Vec2 rotateVector(const b2Vec2& v, b2Fixed angle);

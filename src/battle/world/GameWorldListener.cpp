@@ -26,4 +26,6 @@ void GameWorldListener::onDamageScored(int, int, int, int32_t, int32_t, int32_t,
 void GameWorldListener::onLeaderHit(int, int) {}
 void GameWorldListener::onTowerDestroyed(int, GameWorld*, int, int, int) {}
 
+void GameWorldListener::onExplosion(GameObject*) {}
+
 } // namespace kv

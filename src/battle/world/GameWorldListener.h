@@ -41,6 +41,8 @@ public:
     virtual void onDamageScored(int tick, int side, int unitType, int32_t damage, int32_t bonus, int32_t x, int32_t y);
     virtual void onLeaderHit(int tick, int side);
     virtual void onTowerDestroyed(int tick, GameWorld* world, int objectId, int slot, int side);
+    // A blast or a hard landing at the object (the visual side plays its effect).
+    virtual void onExplosion(GameObject* object);
 };
 
 } // namespace kv

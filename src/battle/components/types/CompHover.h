@@ -4,9 +4,15 @@
 
 #include <cstdint>
 
+class b2Body;
+
 namespace kv {
 
-// Holds its owner at a height above the terrain with a damped spring.
+class Match;
+
+// Holds its owner at a height above the terrain with a damped spring, and
+// optionally steers that height along the tower lanes, sinks towards the
+// enemy, keeps inside the arena and drops its payload.
 class CompHover : public ComponentBlocks<Component, 17, 5, 5, 6> {
 public:
     enum Word {
@@ -32,6 +38,20 @@ public:
 
     CompHover(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
+    // The level's ground height under the unit (the object update calls it).
+    void setLevelHeight(float y);
+
+    // The hover height from the lane blend between the enemy's front lane and
+    // the top lane by the distance to the enemy target (16.16).
+    static int32_t laneBlend(const Match& match, int otherSide, int32_t x);
+
+private:
+    void setHeight(int32_t height);
+    void spring(Match& match, b2Body* body);
+    void followLanes(Match& match, b2Body* body, int other);
 };
 
 } // namespace kv

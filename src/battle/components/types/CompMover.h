@@ -6,7 +6,7 @@
 
 namespace kv {
 
-// Raises or lowers its owner once over a set time.
+// Raises or lowers its owner once over a set time along a sine ease, then holds it.
 class CompMover : public ComponentBlocks<Component, 23, 5, 5> {
 public:
     enum Word {
@@ -18,10 +18,14 @@ public:
     };
 
     CompMover(GameObject* owner, bool withDefaults);
+    void tick(Match* match) override;
     int32_t moveElapsed() const { return m_moveElapsed; }
+    // Restored from an extended snapshot: the elapsed time is not in the
+    // record the component writes, and without it a restore would replay the move.
+    void setMoveElapsed(int32_t elapsed) { m_moveElapsed = elapsed; }
 
 private:
-    // Counts from construction: the move runs once per object.
+    // Counts from construction, kept by resets: the move runs once per object.
     int32_t m_moveElapsed = 0;
 };
 

@@ -1,0 +1,144 @@
+#pragma once
+
+// A match on the sample level whose unit layer ticks the units a test adds
+// (built inline: a body from a small resource table plus the components
+// under test), so behaviour components run inside real match ticks.
+
+#include "battle/components/CompPhysical.h"
+#include "battle/components/ComponentFactory.h"
+#include "battle/match/MatchFixture.h"
+#include "battle/match/MatchUnitSystem.h"
+#include "battle/common/FixedConvert.h"
+#include "battle/objects/GameObject.h"
+#include "battle/world/ResourceTable.h"
+#include "foundation/util/Fnv1a.h"
+#include "physics/dynamics/b2Body.h"
+#include "support/BattleWorldFixture.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace behaviourtest {
+
+// The catalogue's resources, with a small table of test shapes from index BASE on.
+class LayeredResources : public kv::ResourceSource {
+public:
+    static constexpr int32_t BASE = 10000;
+    enum Shape { BOX = BASE + 1, CIRCLE = BASE + 2 };
+
+    LayeredResources()
+    {
+        table.add("none", {});
+        table.add("box", {battletest::boxOutline(0.5f)});
+        table.add("circle", {battletest::circleOutline(0, 0, 0.5f)});
+    }
+    int32_t findByHash(uint32_t hash) const override { return catalogue.findByHash(hash); }
+    int32_t outlineCount(int32_t index) const override
+    {
+        return index >= BASE ? table.outlineCount(index - BASE) : catalogue.outlineCount(index);
+    }
+    const kv::ShapeOutline* outline(int32_t index, int32_t i) const override
+    {
+        return index >= BASE ? table.outline(index - BASE, i) : catalogue.outline(index, i);
+    }
+
+    kv::CatalogueResources catalogue;
+    kv::ResourceTable table;
+};
+
+// Ticks every unit of the match's list, in list order, each world step.
+class TickingUnits : public kv::MatchUnitSystem {
+public:
+    void updateUnits(kv::Match& match) override
+    {
+        const std::vector<kv::GameObject*> units = match.units->units();
+        for (kv::GameObject* unit : units) {
+            unit->tick(&match);
+        }
+    }
+};
+
+class BehaviourMatch : public matchtest::MatchTest {
+protected:
+    // The sample level after a one-tick countdown.
+    void startBattle(uint32_t seed = 7)
+    {
+        match.setUnitSystem(&unitSystem);
+        match.setResources(&layered);
+        match.setListener(&listener);
+        match.start(false, true);
+        match.setOptions(2, seed, 0, -1, 0, -1);
+        const kv::Match::PlayerLevelRecord levels[2] = {{3, nullptr}, {3, nullptr}};
+        match.setPlayerLevels(levels, 2);
+        int32_t decks[16];
+        for (int i = 0; i < 16; ++i) {
+            decks[i] = matchtest::packCard(i, 1);
+        }
+        match.setDecks(decks, 2);
+        ASSERT_EQ(match.prepareLevel(1), 0);
+        run(2);
+    }
+
+    // A unit of the side at (x, y) with a body of the shape (2 dynamic).
+    kv::GameObject* addUnit(int32_t shape, float x, float y, int8_t side, int8_t unitType = 5, int bodyType = 2)
+    {
+        kv::ObjectTransform t;
+        t.position[0] = x;
+        t.position[1] = y;
+        kv::GameWorld& world = *match.world;
+        kv::GameObject* o = world.createObject(match.units->units(), shape, t, false, 0);
+        o->side = side;
+        o->unitType = unitType;
+        o->health = 100 * 4096;
+        auto* p = static_cast<kv::CompPhysical*>(kv::createComponent(world.registry(), o, 0, 0, true));
+        p->saved().bodyType = bodyType;
+        o->addComponent(p);
+        return o;
+    }
+
+    template <class T>
+    T* addBehaviour(kv::GameObject* o, int type, uint32_t flags, std::initializer_list<std::pair<int, float>> words = {})
+    {
+        auto* c = static_cast<T*>(kv::createComponent(match.world->registry(), o, type, 0, true));
+        c->setSavedWord(0, flags);
+        for (const auto& w : words) {
+            c->setSavedWord(w.first, kv::floatBits(w.second));
+        }
+        o->addComponent(c);
+        return c;
+    }
+
+    // Physics, reset, enable and attach, as a spawned unit gets them.
+    void finish(kv::GameObject* o)
+    {
+        o->createPhysics(match.world);
+        o->resetData(match.world);
+        o->start();
+        o->attachToMatch(&match);
+    }
+
+    static b2Body* bodyOf(const kv::GameObject* o)
+    {
+        return static_cast<const kv::CompPhysical*>(o->physical)->getBody();
+    }
+
+    // Every unit body's position, angle and velocity folded in.
+    void foldUnits(Fnv1a<uint64_t>& h) const
+    {
+        for (const kv::GameObject* o : match.units->units()) {
+            if (const b2Body* b = bodyOf(o)) {
+                for (int32_t v : {b->GetPosition().x.raw(), b->GetPosition().y.raw(), b->GetAngle().raw(),
+                                  b->GetLinearVelocity().x.raw(), b->GetLinearVelocity().y.raw()}) {
+                    h.addInt32(v);
+                }
+            }
+            h.addInt32(o->health);
+        }
+        h.addInt32(static_cast<int32_t>(match.getChecksum()));
+    }
+
+    LayeredResources layered;
+    TickingUnits unitSystem;
+};
+
+} // namespace behaviourtest
