@@ -5,9 +5,14 @@
 
 #include <cstdint>
 
+class b2Body;
+
 namespace kv {
 
-// Spawns units from its owner, periodically or as a spray, optionally aimed at a tracked target.
+// Spawns units from its owner, periodically or as a spray, optionally aimed
+// at a tracked target: straight along an angle, fanned, or on a ballistic
+// arc that leads a moving target. Every unit comes from the match's unit
+// layer like any other.
 class CompUnitEmitter : public ComponentBlocks<Component, 14, 5, 15>, public UnitTracker {
 public:
     enum Word {
@@ -41,16 +46,47 @@ public:
 
     CompUnitEmitter(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
+    void detachFromMatch(Match* match) override;
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     void onUnitRemoved(GameObject* unit) override;
+
     GameObject* target() const { return m_target; }
     float aimAngle() const { return m_aimAngle; }
+    int32_t emitCounter() const { return m_emitCounter; }
+    float emitted() const { return m_emitted; }
+
+    // The launch speed (16.16 m/s) after which a body stepped at 60 Hz under
+    // the gravity rises by the height; 0 for no height or no gravity.
+    static int32_t riseSpeed(int32_t height, int32_t gravityY);
 
 private:
+    struct Aim {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t vx = 0;
+        int32_t angle = 0;
+        GameObject* unit = nullptr;
+    };
+    int emitterSide(const b2Body* body) const;
+    bool searchTarget(Match& match, const b2Body* body, Aim& aim) const;
+    void aimStep(Match& match, b2Body* body);
+    void turnBody(b2Body* body, int32_t angle) const;
+    bool spawn(Match& match, int count);
+
     int32_t m_emitCounter = 0;
     float m_emitted = 0.0f;
     float m_aimAngle = 3.14159265f;
     GameObject* m_target = nullptr;
     int32_t m_targetSpeedX = 0;
 };
+
+// Gives the owner's physical component a collision group of its own (from
+// the world's counter) when it has none, applied at once.
+void giveFreshCollisionGroup(GameWorld* world, GameObject* owner);
+// The unit joins the source's collision group for its first ticks (live
+// flag bit 21), applied at once.
+void joinCollisionGroup(GameObject* unit, const GameObject* source);
 
 } // namespace kv

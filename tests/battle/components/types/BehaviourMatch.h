@@ -46,9 +46,19 @@ public:
     kv::ResourceTable table;
 };
 
-// Ticks every unit of the match's list, in list order, each world step.
+// Ticks every unit of the match's list, in list order, each world step; a
+// unit asked for is a small undamped ball of that side and type, written
+// down with the tick and its launch.
 class TickingUnits : public kv::MatchUnitSystem {
 public:
+    struct Spawn {
+        int32_t tick;
+        int side;
+        int unitType;
+        int32_t x, y, vx, vy;
+        kv::GameObject* unit;
+    };
+
     void updateUnits(kv::Match& match) override
     {
         const std::vector<kv::GameObject*> units = match.units->units();
@@ -56,6 +66,32 @@ public:
             unit->tick(&match);
         }
     }
+    kv::GameObject* createUnit(kv::Match& match, int side, int unitType, int level, int32_t x, int32_t y, int32_t vx,
+                               int32_t vy, int32_t) override
+    {
+        kv::ObjectTransform t;
+        t.position[0] = static_cast<float>(x) / 65536.0f;
+        t.position[1] = static_cast<float>(y) / 65536.0f;
+        kv::GameObject* o = match.world->createObject(match.units->units(), LayeredResources::CIRCLE, t, false, 0);
+        o->side = static_cast<int8_t>(side);
+        o->unitType = static_cast<int8_t>(unitType);
+        o->level = static_cast<int8_t>(level);
+        o->health = 100 * 4096;
+        o->flags |= 0x200u;
+        auto* p = static_cast<kv::CompPhysical*>(kv::createComponent(match.world->registry(), o, 0, 0, true));
+        p->saved().bodyType = 2;
+        p->saved().linearDamping = 0.0f;
+        p->saved().flags &= ~(0x3Fu << 12);  // collides with nothing: a free flight
+        o->addComponent(p);
+        o->createPhysics(match.world);
+        o->resetData(match.world);
+        o->start();
+        p->getBody()->SetLinearVelocity(b2Vec2(b2Fixed::fromRaw(vx), b2Fixed::fromRaw(vy)));
+        spawns.push_back({match.tick, side, unitType, x, y, vx, vy, o});
+        return o;
+    }
+
+    std::vector<Spawn> spawns;
 };
 
 class BehaviourMatch : public matchtest::MatchTest {
