@@ -232,8 +232,8 @@ bool MessageManager::dispatch(QuillonMessage* message)
         return true;
     }
     case AvailableServerCommandMessage::MESSAGE_TYPE: {
-        WireBytes command = static_cast<AvailableServerCommandMessage*>(message)->takeCommandTail();
-        if (!command.has_value())
+        WireCommand command = static_cast<AvailableServerCommandMessage*>(message)->takeCommand();
+        if (command == nullptr)
             return true;
         const int32_t result = turnSync().addServerCommand(std::move(command));
         if (result != 0)
@@ -242,7 +242,7 @@ bool MessageManager::dispatch(QuillonMessage* message)
     }
     case BattleCommandMessage::MESSAGE_TYPE: {
         auto* battleCommand = static_cast<BattleCommandMessage*>(message);
-        turnSync().onBattleCommand(battleCommand->getTick(), battleCommand->takeCommandTail());
+        turnSync().onBattleCommand(battleCommand->getTick(), battleCommand->takeCommand());
         return true;
     }
     case 22952: // BattleEventMessage

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "protocol/wire/base/WireFields.h"
+#include "protocol/wire/base/WireCommands.h"
 
 class QuillonMessage;
 class SectorHeartbeatMessage;
@@ -33,8 +33,8 @@ public:
     // The battle state record (already inflated when it came compressed).
     virtual void onSectorState(const uint8_t* state, int32_t length) = 0;
     // A command the server made for us; 0 when taken, else the refusal code.
-    virtual int32_t addServerCommand(WireBytes command) = 0;
-    virtual void onBattleCommand(int32_t tick, WireBytes command) = 0;
+    virtual int32_t addServerCommand(WireCommand command) = 0;
+    virtual void onBattleCommand(int32_t tick, WireCommand command) = 0;
 
     virtual void onUdpConnectionInfo(UdpConnectionInfoMessage& message) = 0;
     virtual void updateUdp(float dt) = 0;
@@ -53,8 +53,8 @@ public:
     void update(float) override {}
     void onHeartbeat(SectorHeartbeatMessage&) override {}
     void onSectorState(const uint8_t*, int32_t) override {}
-    int32_t addServerCommand(WireBytes) override { return 2; }
-    void onBattleCommand(int32_t, WireBytes) override {}
+    int32_t addServerCommand(WireCommand) override { return 2; }
+    void onBattleCommand(int32_t, WireCommand) override {}
     void onUdpConnectionInfo(UdpConnectionInfoMessage&) override {}
     void updateUdp(float) override {}
     void closeUdp() override {}

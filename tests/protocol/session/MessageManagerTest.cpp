@@ -152,7 +152,9 @@ TEST_F(MessageManagerTest, ControlMessagesReachTheirCallbacksAndSeams)
     heartbeat.setTurn(3);
     frames.push_back(outgoingOf(heartbeat));
     AvailableServerCommandMessage serverCommand;
-    serverCommand.setCommandTail(Bytes{7, 7, 7});
+    auto command = std::make_unique<LogicEncodedCommand>();
+    command->setType(203);
+    serverCommand.setCommand(std::move(command));
     frames.push_back(outgoingOf(serverCommand));
     turnSync.commandResult = 2;
     for (const PeerOutgoing& frame : frames)
@@ -165,7 +167,7 @@ TEST_F(MessageManagerTest, ControlMessagesReachTheirCallbacksAndSeams)
     EXPECT_EQ(rawPayloads.back(), (Bytes{1, 2, 3, 4, 5}));
     EXPECT_EQ(serviceHandlers.journal,
               (std::vector<std::string>{"logged in 0 1", "service 20105", "clan stream 0"}));
-    EXPECT_EQ(turnSync.journal, (std::vector<std::string>{"init", "heartbeat 3", "server command 3"}));
+    EXPECT_EQ(turnSync.journal, (std::vector<std::string>{"init", "heartbeat 3", "server command 203"}));
     EXPECT_TRUE(log.contains("DisconnectedMessage unknown reason 2"));
     EXPECT_TRUE(log.contains("ANOTHER DEVICE LOGGED IN"));
     EXPECT_TRUE(log.contains("ServerCommandSend: Realtime Rejected (2)"));

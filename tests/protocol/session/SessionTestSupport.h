@@ -70,12 +70,12 @@ public:
     {
         sectorStates.emplace_back(state, state + length);
     }
-    int32_t addServerCommand(WireBytes command) override
+    int32_t addServerCommand(WireCommand command) override
     {
-        journal.push_back("server command " + std::to_string(command ? command->size() : 0));
+        journal.push_back("server command " + std::to_string(command ? command->getType() : 0));
         return commandResult;
     }
-    void onBattleCommand(int32_t tick, WireBytes) override { journal.push_back("battle command " + std::to_string(tick)); }
+    void onBattleCommand(int32_t tick, WireCommand) override { journal.push_back("battle command " + std::to_string(tick)); }
     void onUdpConnectionInfo(UdpConnectionInfoMessage&) override { journal.push_back("udp"); }
     void updateUdp(float) override {}
     void closeUdp() override {}

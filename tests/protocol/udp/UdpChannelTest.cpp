@@ -228,7 +228,7 @@ TEST_F(UdpChannelTest, SendBufferRefusesFrom128OutstandingAndSendsOversizedPacke
     SectorHeartbeatMessage message;
     for (int32_t i = 0; i < UdpSendBuffer::MAX_OUTSTANDING; ++i) {
         message.setTurn(i);
-        message.setCommandTail(WireBytes(std::vector<uint8_t>(40, 0x5A)));
+        message.setStateBytes(WireBytes(std::vector<uint8_t>(40, 0x5A)));
         ASSERT_TRUE(socket->sendMessage(message, now)) << i;
         message.destruct();
     }

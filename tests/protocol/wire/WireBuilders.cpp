@@ -2,6 +2,10 @@
 
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/LogicBattleEvent.h"
+#include "logic/alliance/AllianceMemberEntry.h"
+#include "logic/chests/LogicClanChest.h"
+#include "logic/commands/server/LogicJoinAllianceCommand.h"
+#include "logic/commands/server/LogicLeaveAllianceCommand.h"
 #include "protocol/wire/account/AccountSwitchedMessage.h"
 #include "protocol/wire/account/BindFacebookAccountMessage.h"
 #include "protocol/wire/account/BindGamecenterAccountMessage.h"
@@ -257,7 +261,8 @@ void fillRandom(AllianceFullEntry& e, WireRandom& r)
     fillRandom(e.getHeader(), r);
     e.setTextA(r.nullableString(24));
     e.setDescription(r.nullableString(24));
-    e.setMembersAndChest(r.tail());
+    fillRandomMembers(e.getMembers(), r);
+    e.setClanChest(r.boolean() ? randomClanChest(r) : nullptr);
 }
 
 void fillRankingEntryFields(RankingEntry& e, WireRandom& r)
@@ -570,7 +575,9 @@ void fillRandom(SectorCommandMessage& m, WireRandom& r)
     m.setAccountIdLow(r.vint());
     m.setChecksum(r.vint());
     m.setTick(r.vint());
-    m.setCommandTail(r.tail());
+    if (r.below(3) != 0) {
+        m.setCommand(randomEncodedCommand(r, kClientCommandTypes));
+    }
 }
 
 void fillRandom(SendBattleEventMessage& m, WireRandom& r)
@@ -593,14 +600,15 @@ void fillRandom(EndClientTurnMessage& m, WireRandom& r)
 {
     m.setTick(r.vint());
     m.setChecksum(r.vint());
-    m.setCommandTail(r.tail());
+    fillRandomCommands(m.getCommands(), r);
+    m.setDebugBytes(r.bytes(16));
 }
 
 void fillRandom(HomeLogicStoppedMessage& m, WireRandom& r)
 {
     m.setTick(r.vint());
     m.setChecksum(r.vint());
-    m.setCommandTail(r.tail());
+    fillRandomCommands(m.getCommands(), r);
 }
 
 void fillRandom(ServerHelloMessage& m, WireRandom& r)
@@ -672,19 +680,20 @@ void fillRandom(ServerErrorMessage& m, WireRandom& r)
 
 void fillRandom(AvailableServerCommandMessage& m, WireRandom& r)
 {
-    m.setCommandTail(r.tail());
+    m.setCommand(randomEncodedCommand(r, kServerCommandTypes));
 }
 
 void fillRandom(OwnHomeDataMessage& m, WireRandom& r)
 {
-    m.setHomeTail(r.tail());
+    fillRandomHomeData(m, r);
 }
 
 void fillRandom(SectorHeartbeatMessage& m, WireRandom& r)
 {
     m.setTurn(r.vint());
     m.setChecksum(r.vint());
-    m.setCommandTail(r.tail());
+    fillRandomCommands(m.getCommands(), r);
+    m.setStateBytes(r.bytes(16));
 }
 
 void fillRandom(BattleEventMessage& m, WireRandom& r)
@@ -695,7 +704,7 @@ void fillRandom(BattleEventMessage& m, WireRandom& r)
 void fillRandom(BattleCommandMessage& m, WireRandom& r)
 {
     m.setTick(r.vint());
-    m.setCommandTail(r.tail());
+    m.setCommand(randomEncodedCommand(r, kAnyCommandTypes));
 }
 
 void fillRandom(UdpConnectionInfoMessage& m, WireRandom& r)
@@ -1168,7 +1177,7 @@ void fillRandom(AllianceJoinFailedMessage& m, WireRandom& r)
 
 void fillRandom(AllianceJoinOkMessage& m, WireRandom& r)
 {
-    m.setCommandTail(r.tail());
+    m.setCommand(randomJoinAllianceCommand(r));
 }
 
 void fillRandom(JoinableAllianceListMessage& m, WireRandom& r)
@@ -1178,7 +1187,7 @@ void fillRandom(JoinableAllianceListMessage& m, WireRandom& r)
 
 void fillRandom(AllianceLeaveOkMessage& m, WireRandom& r)
 {
-    m.setCommandTail(r.tail());
+    m.setCommand(randomLeaveAllianceCommand(r));
 }
 
 void fillRandom(ChangeAllianceMemberRoleOkMessage& m, WireRandom& r)
@@ -1194,7 +1203,7 @@ void fillRandom(KickAllianceMemberOkMessage& m, WireRandom& r)
 
 void fillRandom(AllianceMemberMessage& m, WireRandom& r)
 {
-    m.setMemberTail(r.tail());
+    m.setMember(randomMember(r));
 }
 
 void fillRandom(AllianceMemberRemovedMessage& m, WireRandom& r)

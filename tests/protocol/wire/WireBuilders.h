@@ -1,6 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "protocol/wire/base/WireList.h"
+
+class AllianceMemberEntry;
 class AvatarStreamEntry;
+class LogicClanChest;
+class LogicEncodedCommand;
+class LogicJoinAllianceCommand;
+class LogicLeaveAllianceCommand;
+class OwnHomeDataMessage;
 class CoOpenParticipant;
 class QuillonMessage;
 class RankingEntry;
@@ -22,3 +34,20 @@ bool fillRandomAvatarStreamEntryGenerated(AvatarStreamEntry& entry, WireRandom& 
 void fillStreamEntryFields(StreamEntry& entry, WireRandom& random);
 void fillAvatarStreamEntryFields(AvatarStreamEntry& entry, WireRandom& random);
 void fillRandom(CoOpenParticipant& participant, WireRandom& random);
+
+// Records of the rules layer that messages carry, filled from the seed.
+// Command types are drawn from the given set (the ones a field takes).
+extern const std::vector<int32_t> kClientCommandTypes;
+extern const std::vector<int32_t> kServerCommandTypes;
+extern const std::vector<int32_t> kAnyCommandTypes;
+std::unique_ptr<LogicEncodedCommand> randomEncodedCommand(WireRandom& random, const std::vector<int32_t>& types);
+// A null list one time in five, else up to three records of any type.
+void fillRandomCommands(WireList<LogicEncodedCommand>& list, WireRandom& random);
+std::unique_ptr<LogicJoinAllianceCommand> randomJoinAllianceCommand(WireRandom& random);
+std::unique_ptr<LogicLeaveAllianceCommand> randomLeaveAllianceCommand(WireRandom& random);
+std::unique_ptr<AllianceMemberEntry> randomMember(WireRandom& random);
+// A null list one time in five, else up to three members.
+void fillRandomMembers(WireList<AllianceMemberEntry>& list, WireRandom& random);
+std::unique_ptr<LogicClanChest> randomClanChest(WireRandom& random);
+// A home with seeded saved values and an avatar with seeded fields.
+void fillRandomHomeData(OwnHomeDataMessage& message, WireRandom& random);

@@ -60,12 +60,6 @@ public:
         }
         return out;
     }
-    // Raw tail of a payload: never absent once decoded.
-    WireBytes tail()
-    {
-        WireBytes out = bytes(16);
-        return out.has_value() ? out : WireBytes(std::vector<uint8_t>());
-    }
     LogicLong logicLong() { return LogicLong(vint(), vint()); }
     std::optional<LogicLong> optionalLogicLong()
     {

@@ -27,26 +27,6 @@ void writeWireBytes(ChecksumEncoder& encoder, const WireBytes& bytes)
     encoder.writeBytes(bytes->empty() ? &none : bytes->data(), static_cast<int32_t>(bytes->size()));
 }
 
-WireBytes readWireTail(ByteStream& stream)
-{
-    const int32_t left = stream.getBytesLeft();
-    uint8_t* bytes = stream.readBytes(left, left);
-    if (bytes == nullptr) {
-        return std::vector<uint8_t>();
-    }
-    std::vector<uint8_t> out(bytes, bytes + left);
-    delete[] bytes;
-    return out;
-}
-
-void writeWireTail(ChecksumEncoder& encoder, const WireBytes& bytes)
-{
-    if (!bytes.has_value() || bytes->empty() || !encoder.isByteStream()) {
-        return;
-    }
-    static_cast<ByteStream&>(encoder).writeRawBytes(bytes->data(), static_cast<int32_t>(bytes->size()));
-}
-
 std::optional<LogicLong> readOptionalLogicLong(ByteStream& stream)
 {
     if (!stream.readBoolean()) {

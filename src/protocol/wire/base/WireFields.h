@@ -17,11 +17,6 @@ using WireBytes = std::optional<std::vector<uint8_t>>;
 WireBytes readWireBytes(ByteStream& stream, int32_t max);
 void writeWireBytes(ChecksumEncoder& encoder, const WireBytes& bytes);
 
-// Whatever is left of the payload, kept raw (empty, not absent, at the end);
-// written back as raw bytes. Carries records this side cannot read yet.
-WireBytes readWireTail(ByteStream& stream);
-void writeWireTail(ChecksumEncoder& encoder, const WireBytes& bytes);
-
 // Optional id: a presence flag, then the id as two ints.
 std::optional<LogicLong> readOptionalLogicLong(ByteStream& stream);
 void writeOptionalLogicLong(ChecksumEncoder& encoder, const std::optional<LogicLong>& id);

@@ -11,8 +11,7 @@ bool AllianceDataMessage::encode()
 {
     ByteStream& s = getByteStream();
     QuillonMessage::encode();
-    m_entry.encode(s);
-    return true;
+    return m_entry.encode(s);
 }
 
 MessageDecodeResult AllianceDataMessage::decode()

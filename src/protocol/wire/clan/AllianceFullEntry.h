@@ -2,17 +2,18 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
-#include "protocol/wire/base/WireFields.h"
+#include "logic/alliance/AllianceMemberEntry.h"
+#include "protocol/wire/base/WireList.h"
 #include "protocol/wire/clan/AllianceHeaderEntry.h"
 
 class ByteStream;
 class ChecksumEncoder;
+class LogicClanChest;
 class String;
 
-// A clan's full data. The member list and the clan chest that follow the description travel as the raw tail
-// of the payload until their records exist on this side.
+// A clan's full data: the header, two texts, the member list (null when the count is -1) and the optional
+// clan chest. Every member announced is read, however many; the count only has to fit the bytes left.
 class AllianceFullEntry {
 public:
     AllianceFullEntry();
@@ -20,7 +21,9 @@ public:
     AllianceFullEntry(AllianceFullEntry&&) noexcept;
     AllianceFullEntry& operator=(AllianceFullEntry&&) noexcept;
 
-    void encode(ChecksumEncoder& encoder) const;
+    // False (the encoder then holds a partial record) when a member cannot
+    // be written: an empty slot or one without an account id.
+    bool encode(ChecksumEncoder& encoder) const;
     // Failures stay in the stream's read error.
     void decode(ByteStream& stream);
     // Frees what the record owns and restores the defaults.
@@ -34,9 +37,11 @@ public:
     const String* getDescription() const { return m_description.get(); }
     void setDescription(std::unique_ptr<String> value);
     std::unique_ptr<String> takeDescription();
-    const WireBytes& getMembersAndChest() const { return m_membersAndChest; }
-    void setMembersAndChest(WireBytes value) { m_membersAndChest = std::move(value); }
-    WireBytes takeMembersAndChest() { return std::exchange(m_membersAndChest, WireBytes()); }
+    const WireList<AllianceMemberEntry>& getMembers() const { return m_members; }
+    WireList<AllianceMemberEntry>& getMembers() { return m_members; }
+    const LogicClanChest* getClanChest() const { return m_clanChest.get(); }
+    void setClanChest(std::unique_ptr<LogicClanChest> chest);
+    std::unique_ptr<LogicClanChest> takeClanChest();
 
 private:
     void clearFields();
@@ -44,5 +49,6 @@ private:
     AllianceHeaderEntry m_header;
     std::unique_ptr<String> m_textA;
     std::unique_ptr<String> m_description;
-    WireBytes m_membersAndChest;
+    WireList<AllianceMemberEntry> m_members;
+    std::unique_ptr<LogicClanChest> m_clanChest;
 };

@@ -1,35 +1,41 @@
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
 
-AllianceJoinOkMessage::AllianceJoinOkMessage() : QuillonMessage(0)
-{
-    clearFields();
-}
+#include "logic/commands/server/LogicJoinAllianceCommand.h"
+
+AllianceJoinOkMessage::AllianceJoinOkMessage() : QuillonMessage(0) {}
 
 AllianceJoinOkMessage::~AllianceJoinOkMessage() = default;
 
 bool AllianceJoinOkMessage::encode()
 {
-    ByteStream& s = getByteStream();
+    if (m_command == nullptr) {
+        return false;
+    }
     QuillonMessage::encode();
-    writeWireTail(s, m_commandTail);
+    m_command->encode(getByteStream());
     return true;
 }
 
 MessageDecodeResult AllianceJoinOkMessage::decode()
 {
-    ByteStream& s = getByteStream();
     QuillonMessage::decode();
-    m_commandTail = readWireTail(s);
+    m_command = std::make_unique<LogicJoinAllianceCommand>();
+    m_command->decode(getByteStream());
     return finishDecode();
 }
 
 void AllianceJoinOkMessage::destruct()
 {
-    clearFields();
+    m_command.reset();
     QuillonMessage::destruct();
 }
 
-void AllianceJoinOkMessage::clearFields()
+void AllianceJoinOkMessage::setCommand(std::unique_ptr<LogicJoinAllianceCommand> value)
 {
-    m_commandTail.reset();
+    m_command = std::move(value);
+}
+
+std::unique_ptr<LogicJoinAllianceCommand> AllianceJoinOkMessage::takeCommand()
+{
+    return std::move(m_command);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <memory>
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
 
-// The player joined a clan; the join command travels as the raw tail of the payload until its record exists
-// on this side.
+class LogicJoinAllianceCommand;
+
+// The player joined (or founded) a clan: the join command in its own encoding.
 class AllianceJoinOkMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 24303;
@@ -16,18 +16,17 @@ public:
     AllianceJoinOkMessage();
     ~AllianceJoinOkMessage() override;
 
+    // False without a command: the payload has no way to leave it out.
     bool encode() override;
     MessageDecodeResult decode() override;
     int32_t getServiceNodeType() const override { return SERVICE_NODE; }
     int32_t getMessageType() const override { return MESSAGE_TYPE; }
     void destruct() override;
 
-    const WireBytes& getCommandTail() const { return m_commandTail; }
-    void setCommandTail(WireBytes value) { m_commandTail = std::move(value); }
-    WireBytes takeCommandTail() { return std::exchange(m_commandTail, WireBytes()); }
+    const LogicJoinAllianceCommand* getCommand() const { return m_command.get(); }
+    void setCommand(std::unique_ptr<LogicJoinAllianceCommand> value);
+    std::unique_ptr<LogicJoinAllianceCommand> takeCommand();
 
 private:
-    void clearFields();
-
-    WireBytes m_commandTail;
+    std::unique_ptr<LogicJoinAllianceCommand> m_command;
 };

@@ -1,35 +1,41 @@
 #include "protocol/wire/clan/AllianceLeaveOkMessage.h"
 
-AllianceLeaveOkMessage::AllianceLeaveOkMessage() : QuillonMessage(0)
-{
-    clearFields();
-}
+#include "logic/commands/server/LogicLeaveAllianceCommand.h"
+
+AllianceLeaveOkMessage::AllianceLeaveOkMessage() : QuillonMessage(0) {}
 
 AllianceLeaveOkMessage::~AllianceLeaveOkMessage() = default;
 
 bool AllianceLeaveOkMessage::encode()
 {
-    ByteStream& s = getByteStream();
+    if (m_command == nullptr) {
+        return false;
+    }
     QuillonMessage::encode();
-    writeWireTail(s, m_commandTail);
+    m_command->encode(getByteStream());
     return true;
 }
 
 MessageDecodeResult AllianceLeaveOkMessage::decode()
 {
-    ByteStream& s = getByteStream();
     QuillonMessage::decode();
-    m_commandTail = readWireTail(s);
+    m_command = std::make_unique<LogicLeaveAllianceCommand>();
+    m_command->decode(getByteStream());
     return finishDecode();
 }
 
 void AllianceLeaveOkMessage::destruct()
 {
-    clearFields();
+    m_command.reset();
     QuillonMessage::destruct();
 }
 
-void AllianceLeaveOkMessage::clearFields()
+void AllianceLeaveOkMessage::setCommand(std::unique_ptr<LogicLeaveAllianceCommand> value)
 {
-    m_commandTail.reset();
+    m_command = std::move(value);
+}
+
+std::unique_ptr<LogicLeaveAllianceCommand> AllianceLeaveOkMessage::takeCommand()
+{
+    return std::move(m_command);
 }

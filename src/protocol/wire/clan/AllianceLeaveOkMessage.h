@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <memory>
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
 
-// The player left the clan; the leave command travels as the raw tail of the payload until its record exists
-// on this side.
+class LogicLeaveAllianceCommand;
+
+// The player left the clan: the leave command in its own encoding.
 class AllianceLeaveOkMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 24305;
@@ -16,18 +16,17 @@ public:
     AllianceLeaveOkMessage();
     ~AllianceLeaveOkMessage() override;
 
+    // False without a command: the payload has no way to leave it out.
     bool encode() override;
     MessageDecodeResult decode() override;
     int32_t getServiceNodeType() const override { return SERVICE_NODE; }
     int32_t getMessageType() const override { return MESSAGE_TYPE; }
     void destruct() override;
 
-    const WireBytes& getCommandTail() const { return m_commandTail; }
-    void setCommandTail(WireBytes value) { m_commandTail = std::move(value); }
-    WireBytes takeCommandTail() { return std::exchange(m_commandTail, WireBytes()); }
+    const LogicLeaveAllianceCommand* getCommand() const { return m_command.get(); }
+    void setCommand(std::unique_ptr<LogicLeaveAllianceCommand> value);
+    std::unique_ptr<LogicLeaveAllianceCommand> takeCommand();
 
 private:
-    void clearFields();
-
-    WireBytes m_commandTail;
+    std::unique_ptr<LogicLeaveAllianceCommand> m_command;
 };

@@ -1,35 +1,41 @@
 #include "protocol/wire/clan/AllianceMemberMessage.h"
 
-AllianceMemberMessage::AllianceMemberMessage() : QuillonMessage(0)
-{
-    clearFields();
-}
+#include "logic/alliance/AllianceMemberEntry.h"
+
+AllianceMemberMessage::AllianceMemberMessage() : QuillonMessage(0) {}
 
 AllianceMemberMessage::~AllianceMemberMessage() = default;
 
 bool AllianceMemberMessage::encode()
 {
-    ByteStream& s = getByteStream();
+    // An entry without an account id cannot be written either.
+    if (m_member == nullptr || m_member->getAccountId() == nullptr) {
+        return false;
+    }
     QuillonMessage::encode();
-    writeWireTail(s, m_memberTail);
-    return true;
+    return m_member->encode(getByteStream());
 }
 
 MessageDecodeResult AllianceMemberMessage::decode()
 {
-    ByteStream& s = getByteStream();
     QuillonMessage::decode();
-    m_memberTail = readWireTail(s);
+    m_member = std::make_unique<AllianceMemberEntry>();
+    m_member->decode(getByteStream());
     return finishDecode();
 }
 
 void AllianceMemberMessage::destruct()
 {
-    clearFields();
+    m_member.reset();
     QuillonMessage::destruct();
 }
 
-void AllianceMemberMessage::clearFields()
+void AllianceMemberMessage::setMember(std::unique_ptr<AllianceMemberEntry> value)
 {
-    m_memberTail.reset();
+    m_member = std::move(value);
+}
+
+std::unique_ptr<AllianceMemberEntry> AllianceMemberMessage::takeMember()
+{
+    return std::move(m_member);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <memory>
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
 
-// A member joined or changed; the member record travels as the raw tail of the payload until it exists on
-// this side.
+class AllianceMemberEntry;
+
+// A member joined or changed: one member entry.
 class AllianceMemberMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 24308;
@@ -16,18 +16,17 @@ public:
     AllianceMemberMessage();
     ~AllianceMemberMessage() override;
 
+    // False without a member: the payload has no way to leave it out.
     bool encode() override;
     MessageDecodeResult decode() override;
     int32_t getServiceNodeType() const override { return SERVICE_NODE; }
     int32_t getMessageType() const override { return MESSAGE_TYPE; }
     void destruct() override;
 
-    const WireBytes& getMemberTail() const { return m_memberTail; }
-    void setMemberTail(WireBytes value) { m_memberTail = std::move(value); }
-    WireBytes takeMemberTail() { return std::exchange(m_memberTail, WireBytes()); }
+    const AllianceMemberEntry* getMember() const { return m_member.get(); }
+    void setMember(std::unique_ptr<AllianceMemberEntry> value);
+    std::unique_ptr<AllianceMemberEntry> takeMember();
 
 private:
-    void clearFields();
-
-    WireBytes m_memberTail;
+    std::unique_ptr<AllianceMemberEntry> m_member;
 };

@@ -1,5 +1,7 @@
 #include "protocol/wire/session/AvailableServerCommandMessage.h"
 
+#include "logic/commands/LogicCommand.h"
+
 AvailableServerCommandMessage::AvailableServerCommandMessage() : QuillonMessage(0)
 {
     clearFields();
@@ -9,9 +11,12 @@ AvailableServerCommandMessage::~AvailableServerCommandMessage() = default;
 
 bool AvailableServerCommandMessage::encode()
 {
+    if (m_command == nullptr) {
+        return false;
+    }
     ByteStream& s = getByteStream();
     QuillonMessage::encode();
-    writeWireTail(s, m_commandTail);
+    m_command->encode(s);
     return true;
 }
 
@@ -19,7 +24,16 @@ MessageDecodeResult AvailableServerCommandMessage::decode()
 {
     ByteStream& s = getByteStream();
     QuillonMessage::decode();
-    m_commandTail = readWireTail(s);
+    const MessageDecodeResult result = readWireCommand(s, WireCommandTypes{false, true}, m_command);
+    if (result != MessageDecodeResult::Ok) {
+        return result;
+    }
+    // A battle or home type read whole is no server command either: the
+    // message is refused rather than handed on without one.
+    if (!LogicCommand::isServerType(m_command->getType())) {
+        m_command.reset();
+        return MessageDecodeResult::BadValue;
+    }
     return finishDecode();
 }
 
@@ -31,5 +45,5 @@ void AvailableServerCommandMessage::destruct()
 
 void AvailableServerCommandMessage::clearFields()
 {
-    m_commandTail.reset();
+    m_command.reset();
 }

@@ -4,10 +4,9 @@
 #include <utility>
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
+#include "protocol/wire/base/WireCommands.h"
 
-// A server command for the home; it travels as the raw tail of the payload until the command's wire record
-// exists on this side.
+// A server command for the home: only types 200..499 are taken.
 class AvailableServerCommandMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 24111;
@@ -16,18 +15,19 @@ public:
     AvailableServerCommandMessage();
     ~AvailableServerCommandMessage() override;
 
+    // False without a command: the payload has no way to leave it out.
     bool encode() override;
     MessageDecodeResult decode() override;
     int32_t getServiceNodeType() const override { return SERVICE_NODE; }
     int32_t getMessageType() const override { return MESSAGE_TYPE; }
     void destruct() override;
 
-    const WireBytes& getCommandTail() const { return m_commandTail; }
-    void setCommandTail(WireBytes value) { m_commandTail = std::move(value); }
-    WireBytes takeCommandTail() { return std::exchange(m_commandTail, WireBytes()); }
+    const LogicEncodedCommand* getCommand() const { return m_command.get(); }
+    void setCommand(WireCommand command) { m_command = std::move(command); }
+    WireCommand takeCommand() { return std::move(m_command); }
 
 private:
     void clearFields();
 
-    WireBytes m_commandTail;
+    WireCommand m_command;
 };

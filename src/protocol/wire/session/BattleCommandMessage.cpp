@@ -9,10 +9,13 @@ BattleCommandMessage::~BattleCommandMessage() = default;
 
 bool BattleCommandMessage::encode()
 {
+    if (m_command == nullptr) {
+        return false;
+    }
     ByteStream& s = getByteStream();
     QuillonMessage::encode();
     s.writeVInt(m_tick);
-    writeWireTail(s, m_commandTail);
+    m_command->encode(s);
     return true;
 }
 
@@ -21,8 +24,8 @@ MessageDecodeResult BattleCommandMessage::decode()
     ByteStream& s = getByteStream();
     QuillonMessage::decode();
     m_tick = s.readVInt();
-    m_commandTail = readWireTail(s);
-    return finishDecode();
+    const MessageDecodeResult result = readWireCommand(s, WireCommandTypes{true, true}, m_command);
+    return result != MessageDecodeResult::Ok ? result : finishDecode();
 }
 
 void BattleCommandMessage::destruct()
@@ -34,5 +37,5 @@ void BattleCommandMessage::destruct()
 void BattleCommandMessage::clearFields()
 {
     m_tick = 0;
-    m_commandTail.reset();
+    m_command.reset();
 }

@@ -4,10 +4,9 @@
 #include <utility>
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
+#include "protocol/wire/base/WireCommands.h"
 
-// A battle command for a tick; the command travels as the raw tail of the payload until its wire record
-// exists on this side.
+// A battle command the server relayed, with the tick it was given at; debug and server types allowed.
 class BattleCommandMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 22954;
@@ -16,6 +15,7 @@ public:
     BattleCommandMessage();
     ~BattleCommandMessage() override;
 
+    // False without a command: the payload has no way to leave it out.
     bool encode() override;
     MessageDecodeResult decode() override;
     int32_t getServiceNodeType() const override { return SERVICE_NODE; }
@@ -24,13 +24,13 @@ public:
 
     int32_t getTick() const { return m_tick; }
     void setTick(int32_t value) { m_tick = value; }
-    const WireBytes& getCommandTail() const { return m_commandTail; }
-    void setCommandTail(WireBytes value) { m_commandTail = std::move(value); }
-    WireBytes takeCommandTail() { return std::exchange(m_commandTail, WireBytes()); }
+    const LogicEncodedCommand* getCommand() const { return m_command.get(); }
+    void setCommand(WireCommand command) { m_command = std::move(command); }
+    WireCommand takeCommand() { return std::move(m_command); }
 
 private:
     void clearFields();
 
     int32_t m_tick;
-    WireBytes m_commandTail;
+    WireCommand m_command;
 };

@@ -1,5 +1,8 @@
 #include "protocol/wire/session/EndClientTurnMessage.h"
 
+#include "foundation/system/Debugger.h"
+#include "foundation/text/String.h"
+
 EndClientTurnMessage::EndClientTurnMessage() : QuillonMessage(0)
 {
     clearFields();
@@ -13,9 +16,8 @@ bool EndClientTurnMessage::encode()
     QuillonMessage::encode();
     s.writeVInt(m_tick);
     s.writeVInt(m_checksum);
-    // Without a tail the message still says so: no commands: count 0 and no debug bytes.
-    static const WireBytes none = std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF, 0xFF};
-    writeWireTail(s, m_commandTail.has_value() && !m_commandTail->empty() ? m_commandTail : none);
+    writeWireCommandList(s, m_commands);
+    writeWireBytes(s, m_debugBytes);
     return true;
 }
 
@@ -25,7 +27,19 @@ MessageDecodeResult EndClientTurnMessage::decode()
     QuillonMessage::decode();
     m_tick = s.readVInt();
     m_checksum = s.readVInt();
-    m_commandTail = readWireTail(s);
+    m_debugBytes.reset();
+    const WireCommandListRead list = readWireCommandList(s, MAX_COMMANDS, m_commands);
+    switch (list.end) {
+    case WireCommandListEnd::CountRefused:
+        Debugger::error(String::format("EndClientTurnMessage::decode() command count is invalid (%d)", list.count));
+        return finishDecode();
+    case WireCommandListEnd::StoppedAtCommand:
+        Debugger::error("EndClientTurnMessage::decode() error decoding a command");
+        return finishDecode();
+    case WireCommandListEnd::Whole:
+        break;
+    }
+    m_debugBytes = readWireBytes(s, s.getBytesLeft());
     return finishDecode();
 }
 
@@ -39,5 +53,6 @@ void EndClientTurnMessage::clearFields()
 {
     m_tick = 0;
     m_checksum = 0;
-    m_commandTail.reset();
+    m_commands.reset();
+    m_debugBytes.reset();
 }

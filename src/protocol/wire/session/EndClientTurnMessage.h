@@ -4,14 +4,16 @@
 #include <utility>
 
 #include "protocol/wire/base/QuillonMessage.h"
+#include "protocol/wire/base/WireCommands.h"
 #include "protocol/wire/base/WireFields.h"
 
-// The home turn: tick, checksum, then the commands and the debug bytes, which travel as the raw tail of the
-// payload until the command's wire record exists on this side.
+// The home turn: tick, checksum, the commands executed since the last turn and a debug byte array (absent
+// unless something gave it data).
 class EndClientTurnMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 14102;
     static constexpr int32_t SERVICE_NODE = 9;
+    static constexpr int32_t MAX_COMMANDS = 512;
 
     EndClientTurnMessage();
     ~EndClientTurnMessage() override;
@@ -26,14 +28,19 @@ public:
     void setTick(int32_t value) { m_tick = value; }
     int32_t getChecksum() const { return m_checksum; }
     void setChecksum(int32_t value) { m_checksum = value; }
-    const WireBytes& getCommandTail() const { return m_commandTail; }
-    void setCommandTail(WireBytes value) { m_commandTail = std::move(value); }
-    WireBytes takeCommandTail() { return std::exchange(m_commandTail, WireBytes()); }
+    const WireCommandList& getCommands() const { return m_commands; }
+    WireCommandList& getCommands() { return m_commands; }
+    void setCommands(WireCommandList commands) { m_commands = std::move(commands); }
+    WireCommandList takeCommands() { return std::exchange(m_commands, WireCommandList()); }
+    const WireBytes& getDebugBytes() const { return m_debugBytes; }
+    void setDebugBytes(WireBytes value) { m_debugBytes = std::move(value); }
+    WireBytes takeDebugBytes() { return std::exchange(m_debugBytes, WireBytes()); }
 
 private:
     void clearFields();
 
     int32_t m_tick;
     int32_t m_checksum;
-    WireBytes m_commandTail;
+    WireCommandList m_commands;
+    WireBytes m_debugBytes;
 };

@@ -1,5 +1,8 @@
 #include "protocol/wire/session/HomeLogicStoppedMessage.h"
 
+#include "foundation/system/Debugger.h"
+#include "foundation/text/String.h"
+
 HomeLogicStoppedMessage::HomeLogicStoppedMessage() : QuillonMessage(0)
 {
     clearFields();
@@ -13,9 +16,7 @@ bool HomeLogicStoppedMessage::encode()
     QuillonMessage::encode();
     s.writeVInt(m_tick);
     s.writeVInt(m_checksum);
-    // Without a tail the message still says so: no commands: count 0.
-    static const WireBytes none = std::vector<uint8_t>{0x00};
-    writeWireTail(s, m_commandTail.has_value() && !m_commandTail->empty() ? m_commandTail : none);
+    writeWireCommandList(s, m_commands);
     return true;
 }
 
@@ -25,7 +26,12 @@ MessageDecodeResult HomeLogicStoppedMessage::decode()
     QuillonMessage::decode();
     m_tick = s.readVInt();
     m_checksum = s.readVInt();
-    m_commandTail = readWireTail(s);
+    const WireCommandListRead list = readWireCommandList(s, MAX_COMMANDS, m_commands);
+    if (list.end == WireCommandListEnd::CountRefused) {
+        Debugger::error(String::format("HomeLogicStoppedMessage::decode() command count is invalid (%d)", list.count));
+    } else if (list.end == WireCommandListEnd::StoppedAtCommand) {
+        Debugger::error("HomeLogicStoppedMessage::decode() error decoding a command");
+    }
     return finishDecode();
 }
 
@@ -39,5 +45,5 @@ void HomeLogicStoppedMessage::clearFields()
 {
     m_tick = 0;
     m_checksum = 0;
-    m_commandTail.reset();
+    m_commands.reset();
 }

@@ -4,14 +4,14 @@
 #include <utility>
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
+#include "protocol/wire/base/WireCommands.h"
 
-// The home logic stopped at a tick; the commands travel as the raw tail of the payload until the command's
-// wire record exists on this side.
+// The home logic stopped at a tick, with the commands executed since the last turn.
 class HomeLogicStoppedMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 14105;
     static constexpr int32_t SERVICE_NODE = 9;
+    static constexpr int32_t MAX_COMMANDS = 512;
 
     HomeLogicStoppedMessage();
     ~HomeLogicStoppedMessage() override;
@@ -26,14 +26,15 @@ public:
     void setTick(int32_t value) { m_tick = value; }
     int32_t getChecksum() const { return m_checksum; }
     void setChecksum(int32_t value) { m_checksum = value; }
-    const WireBytes& getCommandTail() const { return m_commandTail; }
-    void setCommandTail(WireBytes value) { m_commandTail = std::move(value); }
-    WireBytes takeCommandTail() { return std::exchange(m_commandTail, WireBytes()); }
+    const WireCommandList& getCommands() const { return m_commands; }
+    WireCommandList& getCommands() { return m_commands; }
+    void setCommands(WireCommandList commands) { m_commands = std::move(commands); }
+    WireCommandList takeCommands() { return std::exchange(m_commands, WireCommandList()); }
 
 private:
     void clearFields();
 
     int32_t m_tick;
     int32_t m_checksum;
-    WireBytes m_commandTail;
+    WireCommandList m_commands;
 };

@@ -15,9 +15,10 @@ bool SectorCommandMessage::encode()
     s.writeVInt(m_accountIdLow);
     s.writeVInt(m_checksum);
     s.writeVInt(m_tick);
-    // Without a tail the message still says so: no command: the has-command flag alone, false.
-    static const WireBytes none = std::vector<uint8_t>{0x00};
-    writeWireTail(s, m_commandTail.has_value() && !m_commandTail->empty() ? m_commandTail : none);
+    s.writeBoolean(m_command != nullptr);
+    if (m_command != nullptr) {
+        m_command->encode(s);
+    }
     return true;
 }
 
@@ -29,7 +30,13 @@ MessageDecodeResult SectorCommandMessage::decode()
     m_accountIdLow = s.readVInt();
     m_checksum = s.readVInt();
     m_tick = s.readVInt();
-    m_commandTail = readWireTail(s);
+    m_command.reset();
+    if (!s.hasReadError() && !s.isAtEnd() && s.readBoolean()) {
+        const MessageDecodeResult result = readWireCommand(s, WireCommandTypes{true, false}, m_command);
+        if (result != MessageDecodeResult::Ok) {
+            return result;
+        }
+    }
     return finishDecode();
 }
 
@@ -39,11 +46,26 @@ void SectorCommandMessage::destruct()
     QuillonMessage::destruct();
 }
 
+void SectorCommandMessage::setCommand(WireCommand command)
+{
+    if (command.get() == m_command.get()) {
+        // Already ours: the second owner must not free it.
+        static_cast<void>(command.release());
+        return;
+    }
+    m_command = std::move(command);
+}
+
+WireCommand SectorCommandMessage::takeCommand()
+{
+    return std::move(m_command);
+}
+
 void SectorCommandMessage::clearFields()
 {
     m_accountIdHigh = 0;
     m_accountIdLow = 0;
     m_checksum = 0;
     m_tick = 0;
-    m_commandTail.reset();
+    m_command.reset();
 }

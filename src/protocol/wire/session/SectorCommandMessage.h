@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "protocol/wire/base/WireFields.h"
+#include "protocol/wire/base/WireCommands.h"
 
-// A battle command or the periodic report without one. What follows the tick (the has-command flag and the
-// command) travels as the raw tail of the payload until the command's wire record exists on this side.
+// A battle command, or the periodic report of tick and checksum without one. The command may be of a debug
+// type but never of a server type.
 class SectorCommandMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 12904;
@@ -30,9 +29,10 @@ public:
     void setChecksum(int32_t value) { m_checksum = value; }
     int32_t getTick() const { return m_tick; }
     void setTick(int32_t value) { m_tick = value; }
-    const WireBytes& getCommandTail() const { return m_commandTail; }
-    void setCommandTail(WireBytes value) { m_commandTail = std::move(value); }
-    WireBytes takeCommandTail() { return std::exchange(m_commandTail, WireBytes()); }
+    const LogicEncodedCommand* getCommand() const { return m_command.get(); }
+    // Setting the command already held keeps it; another one replaces (and frees) it.
+    void setCommand(WireCommand command);
+    WireCommand takeCommand();
 
 private:
     void clearFields();
@@ -41,5 +41,5 @@ private:
     int32_t m_accountIdLow;
     int32_t m_checksum;
     int32_t m_tick;
-    WireBytes m_commandTail;
+    WireCommand m_command;
 };

@@ -13,7 +13,13 @@ bool SectorHeartbeatMessage::encode()
     QuillonMessage::encode();
     s.writeVInt(m_turn);
     s.writeVInt(m_checksum);
-    writeWireTail(s, m_commandTail);
+    // The state bytes can only follow a count, so they bring one (0) along.
+    if (!m_commands.isNull() || m_stateBytes.has_value()) {
+        writeWireCommandList(s, m_commands);
+    }
+    if (m_stateBytes.has_value()) {
+        writeWireBytes(s, m_stateBytes);
+    }
     return true;
 }
 
@@ -23,7 +29,19 @@ MessageDecodeResult SectorHeartbeatMessage::decode()
     QuillonMessage::decode();
     m_turn = s.readVInt();
     m_checksum = s.readVInt();
-    m_commandTail = readWireTail(s);
+    m_commands.reset();
+    m_stateBytes.reset();
+    if (s.hasReadError() || s.isAtEnd()) {
+        return finishDecode();
+    }
+    // An oversized count or a broken command ends the message: what came
+    // before stays, the state bytes are not read.
+    if (readWireCommandList(s, MAX_COMMANDS, m_commands).end != WireCommandListEnd::Whole) {
+        return finishDecode();
+    }
+    if (!s.isAtEnd()) {
+        m_stateBytes = readWireBytes(s, s.getBytesLeft());
+    }
     return finishDecode();
 }
 
@@ -37,5 +55,6 @@ void SectorHeartbeatMessage::clearFields()
 {
     m_turn = 0;
     m_checksum = 0;
-    m_commandTail.reset();
+    m_commands.reset();
+    m_stateBytes.reset();
 }

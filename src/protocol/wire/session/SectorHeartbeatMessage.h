@@ -4,14 +4,16 @@
 #include <utility>
 
 #include "protocol/wire/base/QuillonMessage.h"
+#include "protocol/wire/base/WireCommands.h"
 #include "protocol/wire/base/WireFields.h"
 
-// The battle heartbeat: turn and checksum, then the optional commands and state bytes as the raw tail of the
-// payload.
+// The battle heartbeat: turn and checksum, then, while the payload goes on, the commands to execute and the
+// battle state bytes. A heartbeat that ends after the checksum has neither (a null list, no bytes).
 class SectorHeartbeatMessage : public QuillonMessage {
 public:
     static constexpr int32_t MESSAGE_TYPE = 21902;
     static constexpr int32_t SERVICE_NODE = 16;
+    static constexpr int32_t MAX_COMMANDS = 1000;
 
     SectorHeartbeatMessage();
     ~SectorHeartbeatMessage() override;
@@ -26,14 +28,19 @@ public:
     void setTurn(int32_t value) { m_turn = value; }
     int32_t getChecksum() const { return m_checksum; }
     void setChecksum(int32_t value) { m_checksum = value; }
-    const WireBytes& getCommandTail() const { return m_commandTail; }
-    void setCommandTail(WireBytes value) { m_commandTail = std::move(value); }
-    WireBytes takeCommandTail() { return std::exchange(m_commandTail, WireBytes()); }
+    const WireCommandList& getCommands() const { return m_commands; }
+    WireCommandList& getCommands() { return m_commands; }
+    void setCommands(WireCommandList commands) { m_commands = std::move(commands); }
+    WireCommandList takeCommands() { return std::exchange(m_commands, WireCommandList()); }
+    const WireBytes& getStateBytes() const { return m_stateBytes; }
+    void setStateBytes(WireBytes value) { m_stateBytes = std::move(value); }
+    WireBytes takeStateBytes() { return std::exchange(m_stateBytes, WireBytes()); }
 
 private:
     void clearFields();
 
     int32_t m_turn;
     int32_t m_checksum;
-    WireBytes m_commandTail;
+    WireCommandList m_commands;
+    WireBytes m_stateBytes;
 };
