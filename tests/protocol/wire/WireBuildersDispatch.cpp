@@ -166,16 +166,7 @@ bool fillRandomMessage(QuillonMessage& message, WireRandom& r)
         }
     } else if (auto* m = dynamic_cast<AllianceCrownChestRefreshMessage*>(&message)) {
         if (r.boolean()) {
-            auto chest = std::make_unique<LogicClanChest>();
-            chest->setState(r.vint());
-            chest->setTl(r.vint());
-            chest->setPoints(r.vint());
-            chest->setStartTime(r.int32());
-            chest->setEndTime(r.int32());
-            chest->setId(r.vint());
-            chest->setEventTime(r.vint());
-            chest->setNextEventTime(r.vint());
-            m->setChest(std::move(chest));
+            m->setChest(randomClanChest(r));
         }
         m->setChestValue(r.vint());
     } else {

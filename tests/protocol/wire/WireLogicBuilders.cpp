@@ -36,14 +36,14 @@ std::unique_ptr<LogicEncodedCommand> randomEncodedCommand(WireRandom& r, const s
 
 void fillRandomCommands(WireList<LogicEncodedCommand>& list, WireRandom& r)
 {
-    r.fillList(list, [&r](LogicEncodedCommand& command) {
-        std::unique_ptr<LogicEncodedCommand> made = randomEncodedCommand(r, kAnyCommandTypes);
-        command.setType(made->getType());
-        command.setSortTick(made->getSortTick());
-        command.setGivenTick(made->getGivenTick());
-        command.setExecuteTick(made->getExecuteTick());
-        command.setPayload(made->getPayload(), made->getPayloadLength());
-    });
+    if (r.below(5) == 0) {
+        list.reset();
+        return;
+    }
+    list.makeEmpty();
+    for (int32_t i = r.below(4); i > 0; --i) {
+        list.add(randomEncodedCommand(r, kAnyCommandTypes));
+    }
 }
 
 std::unique_ptr<LogicJoinAllianceCommand> randomJoinAllianceCommand(WireRandom& r)
