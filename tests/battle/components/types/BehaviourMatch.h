@@ -14,37 +14,14 @@
 #include "foundation/util/Fnv1a.h"
 #include "physics/dynamics/b2Body.h"
 #include "support/BattleWorldFixture.h"
+#include "support/LayeredResources.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace behaviourtest {
 
-// The catalogue's resources, with a small table of test shapes from index BASE on.
-class LayeredResources : public kv::ResourceSource {
-public:
-    static constexpr int32_t BASE = 10000;
-    enum Shape { BOX = BASE + 1, CIRCLE = BASE + 2 };
-
-    LayeredResources()
-    {
-        table.add("none", {});
-        table.add("box", {battletest::boxOutline(0.5f)});
-        table.add("circle", {battletest::circleOutline(0, 0, 0.5f)});
-    }
-    int32_t findByHash(uint32_t hash) const override { return catalogue.findByHash(hash); }
-    int32_t outlineCount(int32_t index) const override
-    {
-        return index >= BASE ? table.outlineCount(index - BASE) : catalogue.outlineCount(index);
-    }
-    const kv::ShapeOutline* outline(int32_t index, int32_t i) const override
-    {
-        return index >= BASE ? table.outline(index - BASE, i) : catalogue.outline(index, i);
-    }
-
-    kv::CatalogueResources catalogue;
-    kv::ResourceTable table;
-};
+using battletest::LayeredResources;
 
 // Ticks every unit of the match's list, in list order, each world step; a
 // unit asked for is a small undamped ball of that side and type, written

@@ -1,0 +1,158 @@
+// Unit behaviour per tick and per drawn frame: pose evaluation for 40
+// animated units, and 40 hover and hop units with their ray casts ticking
+// inside the sample level.
+#include "battle/components/CompPhysical.h"
+#include "battle/components/ComponentFactory.h"
+#include "battle/components/types/CompHover.h"
+#include "battle/components/types/CompLinearVelocity.h"
+#include "battle/components/types/CompUnitAnimation.h"
+#include "battle/common/FixedConvert.h"
+#include "battle/match/Match.h"
+#include "battle/match/MatchUnitList.h"
+#include "battle/match/MatchUnitSystem.h"
+#include "battle/poses/UnitPose.h"
+#include "battle/world/CatalogueResources.h"
+#include "battle/world/GameWorld.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/Resources.h"
+#include "foundation/system/File.h"
+#include "physics/dynamics/b2Body.h"
+#include "support/BattleWorldFixture.h"
+#include "support/LayeredResources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kBehaviourUnits = 40;
+
+// 40 animated units on a floor, kinds 0 to 17 in turn, posed once per frame.
+void BM_PoseFrame40Units(benchmark::State& state)
+{
+    battletest::BattleWorld scene;
+    scene.addBody(battletest::BattleWorld::BOX, 0, -1.0f, 0);
+    struct Animated {
+        kv::GameObject* unit;
+        std::unique_ptr<kv::CompUnitAnimation> animation;
+        kv::UnitPose pose;
+    };
+    std::vector<Animated> units(kBehaviourUnits);
+    for (int i = 0; i < kBehaviourUnits; ++i) {
+        units[i].unit = scene.addBody(battletest::BattleWorld::CIRCLE, static_cast<float>(i) - 20.0f, 0.0f, 2,
+                                      static_cast<int8_t>(i & 1));
+        units[i].animation = std::make_unique<kv::CompUnitAnimation>(units[i].unit, true);
+        units[i].animation->setSavedWord(0, 0x3E);
+    }
+    scene.world.physics().step();
+    float position[3];
+    float q[4];
+    for (auto _ : state) {
+        for (int i = 0; i < kBehaviourUnits; ++i) {
+            Animated& a = units[i];
+            const b2Body* body = static_cast<kv::CompPhysical*>(a.unit->physical)->getBody();
+            position[0] = body->GetPosition().x.toFloat();
+            position[1] = body->GetPosition().y.toFloat();
+            position[2] = 0.0f;
+            kv::PoseCall call;
+            call.saved = static_cast<const uint32_t*>(a.animation->getSavedData());
+            call.pose = &a.pose;
+            call.owner = a.unit;
+            call.body = static_cast<kv::CompPhysical*>(a.unit->physical)->getBody();
+            call.position = position;
+            call.facingLeft = (i & 1) != 0;
+            kv::computeUnitPose(i % 18, call, q);
+            benchmark::DoNotOptimize(q);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBehaviourUnits);
+}
+BENCHMARK(BM_PoseFrame40Units);
+
+bool openBehaviourPack()
+{
+    static const bool opened = [] {
+        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
+        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && kv::Resources::init(kv::Resources::DEFAULT_FILE);
+        std::atexit([] { kv::Resources::shutdown(); });
+        return ok;
+    }();
+    return opened;
+}
+
+class BehaviourTicks : public kv::MatchUnitSystem {
+public:
+    void updateUnits(kv::Match& match) override
+    {
+        for (kv::GameObject* unit : match.units->units()) {
+            unit->tick(&match);
+        }
+    }
+};
+
+// 20 hover units and 20 steering hoppers with the obstacle ray on the sample level.
+void BM_HoverAndHopTick40Units(benchmark::State& state)
+{
+    if (!openBehaviourPack()) {
+        state.SkipWithError("sample packs missing");
+        return;
+    }
+    kv::BattleConfig::resetDefaults();
+    battletest::LayeredResources resources;
+    BehaviourTicks ticks;
+    kv::Match match;
+    match.setUnitSystem(&ticks);
+    match.setResources(&resources);
+    match.start(false, true);
+    match.setOptions(2, 9, 0, -1, 0, -1);
+    const kv::Match::PlayerLevelRecord levels[2] = {{3, nullptr}, {3, nullptr}};
+    match.setPlayerLevels(levels, 2);
+    int32_t decks[16] = {};
+    match.setDecks(decks, 2);
+    if (match.prepareLevel(1) != 0) {
+        state.SkipWithError("sample level missing");
+        return;
+    }
+    const float groundY = static_cast<float>(match.groundTop) / 65536.0f;
+    const int32_t shape = battletest::LayeredResources::CIRCLE;
+    for (int i = 0; i < kBehaviourUnits; ++i) {
+        kv::ObjectTransform t;
+        t.position[0] = -10.0f + 0.5f * static_cast<float>(i);
+        t.position[1] = groundY + 1.0f + static_cast<float>(i % 3);
+        kv::GameObject* o = match.world->createObject(match.units->units(), shape, t, false, 0);
+        o->side = static_cast<int8_t>(i & 1);
+        o->unitType = 5;
+        o->health = 100 * 4096;
+        auto* p = static_cast<kv::CompPhysical*>(kv::createComponent(match.world->registry(), o, 0, 0, true));
+        p->saved().bodyType = 2;
+        o->addComponent(p);
+        kv::Component* c = nullptr;
+        if (i < kBehaviourUnits / 2) {
+            c = kv::createComponent(match.world->registry(), o, 17, 0, true);
+            c->setSavedWord(0, 0x1 | 0x4 | 0x800);
+        } else {
+            c = kv::createComponent(match.world->registry(), o, 20, 0, true);
+            c->setSavedWord(0, 0x1 | 0x4 | 0x8);
+            c->setSavedWord(kv::CompLinearVelocity::STRENGTH, kv::floatBits(1.0f));
+            c->setSavedWord(kv::CompLinearVelocity::INTERVAL, kv::floatBits(20.0f));
+            c->setSavedWord(kv::CompLinearVelocity::HOP_X, kv::floatBits(2.0f));
+            c->setSavedWord(kv::CompLinearVelocity::HOP_Y, kv::floatBits(4.0f));
+        }
+        o->addComponent(c);
+        o->createPhysics(match.world);
+        o->resetData(match.world);
+        o->start();
+    }
+    for (auto _ : state) {
+        ticks.updateUnits(match);
+    }
+    state.SetItemsProcessed(state.iterations() * kBehaviourUnits);
+    match.stop();
+}
+BENCHMARK(BM_HoverAndHopTick40Units);
+
+} // namespace
