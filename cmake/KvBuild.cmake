@@ -137,6 +137,11 @@ function(kv_subsystem name)
   kv_library(kv_${name} DIR ${name} ${ARGN})
 endfunction()
 
+# Options for the test programs' own sources, after the build type's: CI
+# gives "-O0;-g1" (the libraries keep theirs), which compiles a test file
+# several times faster under the sanitizers.
+set(KV_TEST_FLAGS "" CACHE STRING "Extra compile options for test sources")
+
 # kv_test_program(<target> <folder name> <sources...>): a GoogleTest program
 # linked with the library of the folder's name (kv_app where there is none)
 # and the tools library (fixtures write packs and files with the tools'
@@ -155,7 +160,7 @@ function(kv_test_program target name)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # KV_TEST_DATA_DIR, KV_BUILD_DATA_DIR and KV_HEADLESS_PATH in every test
   # source, read from the generated kv_test_paths.
-  target_compile_options(${target} PRIVATE "SHELL:-include support/BuildPaths.h")
+  target_compile_options(${target} PRIVATE "SHELL:-include support/BuildPaths.h" ${KV_TEST_FLAGS})
 endfunction()
 
 # The test programs' paths (see kv_build_paths): the source tree's test

@@ -36,8 +36,11 @@ trap report EXIT
 begin "gcc ASan+UBSan build"
 build=${KV_TEST_BUILD:-build/asan}
 # Only what the tests need: no benchmarks (every developer build makes them).
+# Libraries at -O2 with line tables only; the tests' own sources at -O0
+# (optimising them under the sanitizers costs about five times the compile time).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DKV_TEST_FLAGS="-O0;-g1" -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
 ninja -C "$build" -j "$jobs"
 end
 
