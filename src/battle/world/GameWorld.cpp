@@ -37,6 +37,7 @@ void GameWorld::init(const ResourceSource* resources, bool withGroundBody, World
 
 void GameWorld::shutdown()
 {
+    m_objectLinks.clear();
     flushRemovals();
     for (GameObject* object : m_objects) {
         freeGameObject(m_registry, this, object);
@@ -264,11 +265,38 @@ void GameWorld::removeObject(std::vector<GameObject*>& list, GameObject* object)
             break;
         }
     }
+    for (size_t i = 0; i < m_objectLinks.size();) {
+        if (m_objectLinks[i].target == object) {
+            ObjectLink link = m_objectLinks[i];
+            m_objectLinks.erase(m_objectLinks.begin() + static_cast<std::ptrdiff_t>(i));
+            link.component->onTargetLost(&link);
+        } else {
+            ++i;
+        }
+    }
     m_active.removeObject(object);
     if (m_match != nullptr) {
         m_match->onObjectRemoved(object);
     }
     destroyObject(object);
+}
+
+void GameWorld::addObjectLink(Component* component, GameObject* target)
+{
+    m_objectLinks.push_back(ObjectLink{component, target});
+}
+
+void GameWorld::removeObjectLinksOf(Component* component)
+{
+    for (size_t i = 0; i < m_objectLinks.size();) {
+        if (m_objectLinks[i].component == component) {
+            ObjectLink link = m_objectLinks[i];
+            m_objectLinks.erase(m_objectLinks.begin() + static_cast<std::ptrdiff_t>(i));
+            component->onTargetLost(&link);
+        } else {
+            ++i;
+        }
+    }
 }
 
 struct GameWorld::NearestQuery {

@@ -4,6 +4,7 @@
 #include "battle/world/ActiveWorld.h"
 #include "battle/world/GameWorldListener.h"
 #include "battle/world/LevelSettings.h"
+#include "battle/world/ObjectLink.h"
 #include "battle/world/PhysicsWorld.h"
 #include "battle/world/SignalManager.h"
 #include "physics/common/b2Math.h"
@@ -14,6 +15,7 @@
 
 namespace kv {
 
+class Component;
 class GameObject;
 class Match;
 class TimedEffectSink;
@@ -93,6 +95,13 @@ public:
                                         b2Fixed minDistance, b2Fixed maxSpeed, int64_t& measure) const;
     GameObject* findNearestOfType(int side, const b2Vec2& point, int unitType, int64_t& measure) const;
 
+    // The object links: removing a target tells each linking component
+    // (onTargetLost) and drops the link; removing a component's links tells
+    // it the same way.
+    void addObjectLink(Component* component, GameObject* target);
+    void removeObjectLinksOf(Component* component);
+    const std::vector<ObjectLink>& objectLinks() const { return m_objectLinks; }
+
     // A collision group no object holds yet (1, 2, ... from init), for an
     // emitter and what it fires, so they pass through each other.
     int32_t nextCollisionGroup() { return ++m_groupCounter; }
@@ -132,6 +141,7 @@ private:
     ObjectRegistry m_registry;
     SignalManager m_signals;
     int32_t m_groupCounter = 0;
+    std::vector<ObjectLink> m_objectLinks;
 };
 
 } // namespace kv
