@@ -58,6 +58,16 @@ void LogicCommandManager::addCommand(LogicEncodedCommand* record, int32_t tick)
     sortBySortTick();
 }
 
+void LogicCommandManager::encodeCommands(ChecksumEncoder& encoder) const
+{
+    LogicEncodedCommand::encodeList(encoder, m_commands);
+}
+
+bool LogicCommandManager::decodeCommands(ByteStream& stream)
+{
+    return LogicEncodedCommand::decodeList(stream, m_commands);
+}
+
 void LogicCommandManager::sortBySortTick()
 {
     // Stable: a record passes its predecessor only on a strictly smaller tick.

@@ -41,6 +41,12 @@ public:
     // Whether a command of type may execute in the level's current state.
     bool checkCommandState(int32_t type) const;
 
+    // The queue in wire form: a vint count, then each record.
+    void encodeCommands(ChecksumEncoder& encoder) const;
+    // Replaces the queue with the records read (none run). False on a bad
+    // count or record; the queue is then empty.
+    bool decodeCommands(ByteStream& stream);
+
     int32_t getCommandCount() const { return m_commands.size(); }
     const LogicEncodedCommand* getCommand(int32_t index) const { return m_commands.get(index); }
 

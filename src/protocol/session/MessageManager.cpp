@@ -116,8 +116,18 @@ MessageManager::MessageManager(ServerConnection* connection, Messaging* messagin
     , m_keepAliveReplies(0)
     , m_gameMessageFactory(nullptr)
     , m_sectorStateDelay(0.0f)
-    , m_realtimeMode(REALTIME_HOME)
 {
+    Zenthar::setRealtimeMode(REALTIME_HOME);
+}
+
+int32_t MessageManager::getRealtimeMode() const
+{
+    return Zenthar::getRealtimeMode();
+}
+
+void MessageManager::setRealtimeMode(int32_t mode)
+{
+    Zenthar::setRealtimeMode(mode);
 }
 
 MessageManager::~MessageManager()
@@ -444,7 +454,7 @@ void MessageManager::onSectorState(SectorStateMessage& message)
 {
     logText(SessionLogLevel::Print, String("Sector State Message"));
     if (getCallbacks().matchmakingDirect) {
-        m_realtimeMode = REALTIME_BATTLE;
+        setRealtimeMode(REALTIME_BATTLE);
         getCallbacks().matchmakingDirect(5, 0, 0);
     }
     ByteStream& stream = message.getByteStream();
@@ -466,6 +476,7 @@ void MessageManager::onSectorState(SectorStateMessage& message)
     if (inflatedLength < 0) {
         delete[] inflated;
         logText(SessionLogLevel::Error, String("Error uncompressing full update"));
+        turnSync().onSectorStateFailed();
         return;
     }
     turnSync().onSectorState(inflated, inflatedLength);
@@ -535,7 +546,7 @@ void MessageManager::onKeepAliveReply()
 
 void MessageManager::onPing(int32_t milliseconds)
 {
-    if (getState() != RUN_STATE_NONE && m_realtimeMode == REALTIME_BATTLE) {
+    if (getState() != RUN_STATE_NONE && getRealtimeMode() == REALTIME_BATTLE) {
         ClientCapabilitiesMessage capabilities;
         capabilities.setRoundTripMillis(milliseconds);
         capabilities.setCapabilities(std::make_unique<String>());

@@ -64,8 +64,8 @@ public:
 
     void setSectorStateDelay(float seconds) { m_sectorStateDelay = seconds; }
     bool hasHeldSectorState() const { return m_heldSectorState != nullptr; }
-    int32_t getRealtimeMode() const { return m_realtimeMode; }
-    void setRealtimeMode(int32_t mode) { m_realtimeMode = mode; }
+    int32_t getRealtimeMode() const;
+    void setRealtimeMode(int32_t mode);
     // The game's own factory (not owned), for the UDP channel's chain.
     void setGameMessageFactory(LogicMessageFactory* factory) { m_gameMessageFactory = factory; }
     LogicMessageFactory* getGameMessageFactory() const { return m_gameMessageFactory; }
@@ -95,7 +95,6 @@ private:
     LogicMessageFactory* m_gameMessageFactory;
     std::unique_ptr<SectorStateMessage> m_heldSectorState;
     float m_sectorStateDelay;
-    int32_t m_realtimeMode;
 };
 
 // Encodes the message into a new raw message (the caller owns it), or null

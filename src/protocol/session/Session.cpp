@@ -34,6 +34,7 @@ struct SessionGlobals {
     int32_t contentVersion = 0;
     String contentHash;
     bool extendedLimits = false;
+    int32_t realtimeMode = 1;
 };
 
 SessionGlobals& sessionGlobals()
@@ -163,6 +164,9 @@ bool checkRunning(const char* refusalText)
     logText(SessionLogLevel::Print, String(refusalText != nullptr ? refusalText : "ERROR: Not running"));
     return false;
 }
+
+int32_t getRealtimeMode() { return sessionGlobals().realtimeMode; }
+void setRealtimeMode(int32_t mode) { sessionGlobals().realtimeMode = mode; }
 
 ServerConnection* getServerConnection() { return sessionGlobals().connection.get(); }
 

@@ -68,6 +68,10 @@ const String& getContentHash();
 // reports the refusal text ("ERROR: Not running" when null) and returns false.
 bool checkRunning(const char* refusalText = nullptr);
 
+// The session's realtime mode: 1 home, 2 battle, 0 neither, 4 offline play.
+int32_t getRealtimeMode();
+void setRealtimeMode(int32_t mode);
+
 // Null before init and after a full stop.
 ServerConnection* getServerConnection();
 MessageManager* getMessageManager();

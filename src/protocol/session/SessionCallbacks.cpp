@@ -23,6 +23,12 @@ void setPlayersOnlineCallback(DirectCallback callback) { sessionCallbackSlots().
 void setMatchmakingDirectCallback(DirectCallback callback) { sessionCallbackSlots().matchmakingDirect = std::move(callback); }
 void setMatchmakingDataCallback(MessageDataCallback callback) { sessionCallbackSlots().matchmakingData = std::move(callback); }
 void setClanDirectCallback(DirectCallback callback) { sessionCallbackSlots().clanDirect = std::move(callback); }
+void setServerCommandCallback(ServerCommandCallback callback) { sessionCallbackSlots().serverCommand = std::move(callback); }
+void setLogicTickCallback(LogicTickCallback callback) { sessionCallbackSlots().logicTick = std::move(callback); }
+void setChecksumCallback(ChecksumCallback callback) { sessionCallbackSlots().checksum = std::move(callback); }
+void setRestoreStateCallback(RestoreStateCallback callback) { sessionCallbackSlots().restoreState = std::move(callback); }
+void setAvatarDataCallback(AvatarDataCallback callback) { sessionCallbackSlots().avatarData = std::move(callback); }
+void setAvatarDirectCallback(DirectCallback callback) { sessionCallbackSlots().avatarDirect = std::move(callback); }
 
 const SessionCallbacks& getCallbacks()
 {

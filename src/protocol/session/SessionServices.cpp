@@ -4,6 +4,7 @@
 #include "protocol/session/MemoryKeyStore.h"
 #include "protocol/session/MonotonicClock.h"
 #include "protocol/session/ServiceHandlers.h"
+#include "protocol/session/SessionTurnSync.h"
 #include "protocol/session/TurnSync.h"
 
 namespace Zenthar {
@@ -15,7 +16,7 @@ struct DefaultSessionServices {
     FixedDeviceIdentity identity;
     SteadyMonotonicClock clock;
     DebuggerSessionLog log;
-    NullTurnSync turnSync;
+    SessionTurnSync turnSync;
     DroppingServiceHandlers serviceHandlers;
 };
 

@@ -16,8 +16,8 @@ class TurnSync;
 
 // The neighbours the session reaches through interfaces. Each must outlive
 // the session; a null member means the built-in default (an in-memory key
-// store, a fixed identity, the steady clock, Debugger's log, no turn
-// synchronisation, feature messages dropped with a report).
+// store, a fixed identity, the steady clock, Debugger's log, the session's
+// own turn synchronisation, feature messages dropped with a report).
 struct SessionServices {
     KeyStore* keyStore = nullptr;
     DeviceIdentity* identity = nullptr;

@@ -4,7 +4,9 @@
 
 #include "protocol/wire/base/WireCommands.h"
 
+class LogicEncodedCommand;
 class QuillonMessage;
+struct CommandSendRequest;
 class SectorHeartbeatMessage;
 class UdpConnectionInfoMessage;
 
@@ -32,6 +34,8 @@ public:
     virtual void onHeartbeat(SectorHeartbeatMessage& message) = 0;
     // The battle state record (already inflated when it came compressed).
     virtual void onSectorState(const uint8_t* state, int32_t length) = 0;
+    // A sector state that could not be read (it is asked for again).
+    virtual void onSectorStateFailed() {}
     // A command the server made for us; 0 when taken, else the refusal code.
     virtual int32_t addServerCommand(WireCommand command) = 0;
     virtual void onBattleCommand(int32_t tick, WireCommand command) = 0;
@@ -41,6 +45,14 @@ public:
     virtual void closeUdp() = 0;
     // NoChannel: the caller sends over TCP instead.
     virtual UdpSend sendOverUdp(QuillonMessage& message) = 0;
+
+    // Command submission (result codes 0-7; see Zenthar::reserveCommand).
+    virtual int32_t reserveCommand(CommandSendRequest* request);
+    virtual int32_t attachCommandPayload(CommandSendRequest* request);
+    // Takes the command; 0 queued, 2 not running, 3 waiting for a full update.
+    virtual int32_t addCommand(LogicEncodedCommand* command);
+    virtual void sendGoHome() {}
+    virtual void sendHomeLogicStopped() {}
 };
 
 // No synchronisation yet: tick 0, commands refused as not running, no UDP.

@@ -1,0 +1,188 @@
+#include "protocol/session/TurnSyncTestSupport.h"
+
+#include "logic/commands/LogicCommandManager.h"
+#include "protocol/codec/ByteStream.h"
+#include "protocol/session/CommandSubmission.h"
+#include "protocol/wire/session/RequestSectorStateMessage.h"
+
+namespace {
+
+using turn_test::TurnSyncFixture;
+
+class TurnSyncBattleTest : public TurnSyncFixture {
+protected:
+    void SetUp() override
+    {
+        TurnSyncFixture::SetUp();
+        enterBattle();
+    }
+
+    // The server's state record of a battle (commands included, none queued).
+    std::vector<uint8_t> stateRecordOf(PeerBattle& source, int32_t tick)
+    {
+        ByteStream stream(64);
+        stream.writeVInt(tick);
+        stream.writeVInt(stream.getCheckSum());
+        stream.writeVInt(11);
+        stream.writeVInt(tick);
+        source.writeState(stream, nullptr);
+        stream.writeVInt(12);
+        stream.writeVInt(stream.getCheckSum());
+        stream.writeVInt(0);
+        return std::vector<uint8_t>(stream.getByteArray(), stream.getByteArray() + stream.getLength());
+    }
+
+    // The server's checksum at tick: a reference battle run that far.
+    static int32_t referenceChecksum(int32_t seed, int32_t ticks)
+    {
+        PeerBattle reference(seed);
+        for (int32_t i = 0; i < ticks; ++i)
+            reference.tick();
+        return reference.getChecksum();
+    }
+};
+
+TEST_F(TurnSyncBattleTest, NoTickRunsBeforeTheFirstHeartbeatAndThenAtMostTheLeadPlusTolerance)
+{
+    sync.update(0.5f);
+    EXPECT_EQ(game().getTick(), 0);
+    heartbeat(0, referenceChecksum(7, 0));
+    EXPECT_EQ(game().getMaxTick(), 29);
+    for (int32_t i = 0; i < 200; ++i)
+        sync.update(0.1f);
+    EXPECT_EQ(game().getTick(), 29 + 90);
+    EXPECT_FALSE(game().isWaitingForFullUpdate()); // every checkpoint matched
+    EXPECT_EQ(game().getRevertTick(), 29);
+}
+
+TEST_F(TurnSyncBattleTest, HeartbeatIntervalSetsTheTargetWindowAndTheSpeed)
+{
+    struct Row {
+        int64_t intervalMillis;
+        int32_t expectedTarget;
+    };
+    // The target (0) is pulled towards T = 150 by at most 1 or 5 ticks' room.
+    for (const Row& row : {Row{300, 149}, Row{600, 145}, Row{100, 145}, Row{480, 149}}) {
+        Zenthar::GameMode mode;
+        mode.resetClock();
+        clock.now += row.intervalMillis;
+        mode.onHeartbeatTiming(150, false);
+        EXPECT_EQ(mode.getMaxTick(), 179) << row.intervalMillis;
+        EXPECT_EQ(mode.getTargetTick(), row.expectedTarget) << row.intervalMillis;
+        EXPECT_EQ(mode.getTicksAhead(), 0 - row.expectedTarget - 1) << row.intervalMillis;
+    }
+    // Ten ticks behind: 1110 per mille, but never more than ten ticks' time.
+    Zenthar::GameMode behind;
+    behind.resetClock();
+    behind.onHeartbeatTiming(9, true); // target 0 clamped to 4: ahead -5
+    EXPECT_EQ(behind.getTicksAhead(), -5);
+    behind.onHeartbeatTiming(14, true); // target 9: ahead -10
+    ASSERT_EQ(behind.getTicksAhead(), -10);
+    EXPECT_FLOAT_EQ(behind.scaleFrameTime(0.1f), 0.111f);
+    EXPECT_FLOAT_EQ(behind.scaleFrameTime(1.0f), 0.16f);
+}
+
+TEST_F(TurnSyncBattleTest, ChecksumMismatchStopsTicksUntilAFullStateArrives)
+{
+    heartbeat(0, referenceChecksum(7, 0));
+    heartbeat(1, 12345); // the server's checksum at tick 15 differs
+    for (int32_t i = 0; i < 5; ++i)
+        sync.update(0.1f);
+    EXPECT_TRUE(game().isWaitingForFullUpdate());
+    EXPECT_EQ(log.count("OUT-OF-SYNC"), 0);
+    const int32_t stoppedAt = game().getTick();
+    EXPECT_EQ(stoppedAt, 15);
+    EXPECT_EQ(Zenthar::addCommand(turn_test::makeCommand(1).release()), Zenthar::COMMAND_FULL_UPDATE_PENDING);
+
+    // The request goes out once; a refused send is tried again next update.
+    EXPECT_EQ(sentOfType(RequestSectorStateMessage::MESSAGE_TYPE).size(), 1u);
+    EXPECT_FALSE(game().isSectorStateRequested());
+    game().requireFullState();
+    refuseSends = true;
+    sync.update(0.1f);
+    EXPECT_TRUE(game().isSectorStateRequested());
+    refuseSends = false;
+    sync.update(0.1f);
+    EXPECT_FALSE(game().isSectorStateRequested());
+    EXPECT_EQ(game().getTick(), stoppedAt);
+
+    // A state whose checksum does not match what it restores is asked again.
+    PeerBattle server(7);
+    for (int32_t i = 0; i < 60; ++i)
+        server.tick();
+    std::vector<uint8_t> record = stateRecordOf(server, 60);
+    std::vector<uint8_t> forged = record;
+    forged[forged.size() - 2] ^= 0x01; // the record's checksum
+    sync.onSectorState(forged.data(), static_cast<int32_t>(forged.size()));
+    EXPECT_TRUE(game().isWaitingForFullUpdate());
+    EXPECT_TRUE(game().isSectorStateRequested());
+
+    sync.onSectorState(record.data(), static_cast<int32_t>(record.size()));
+    EXPECT_FALSE(game().isWaitingForFullUpdate());
+    EXPECT_FALSE(game().isSectorStateRequested());
+    EXPECT_EQ(game().getTick(), 60);
+    EXPECT_EQ(game().getMaxTick(), 89);
+    EXPECT_EQ(battle.getChecksum(), server.getChecksum());
+    sync.update(0.1f);
+    EXPECT_GT(game().getTick(), 60);
+}
+
+TEST_F(TurnSyncBattleTest, LateCommandRevertsAndReplaysToTheOnTimeResult)
+{
+    heartbeat(0, referenceChecksum(7, 0));
+    for (int32_t i = 0; i < 200; ++i)
+        sync.update(0.1f);
+    ASSERT_EQ(game().getTick(), 119);
+    ASSERT_TRUE(game().hasRevertState());
+
+    Zenthar::CommandList commands;
+    commands.push_back(turn_test::makeCommand(PeerBattle::COMMAND_TYPE, 5));
+    commands.back()->setGivenTick(20);
+    clock.now += 250;
+    heartbeat(2, referenceChecksum(7, 30), commands);
+    EXPECT_EQ(game().getTick(), 29); // back at the revert point
+    for (int32_t i = 0; i < 100 && game().getTick() < 100; ++i)
+        sync.update(0.016f);
+    ASSERT_GE(game().getTick(), 100);
+    // As if the echo had come in time: the command ran at tick 50.
+    PeerBattle onTime(7);
+    for (int32_t tick = 0; tick < game().getTick(); ++tick) {
+        if (tick == 50)
+            onTime.apply(5);
+        onTime.tick();
+    }
+    EXPECT_EQ(battle.getValue(), 5);
+    EXPECT_EQ(battle.getChecksum(), onTime.getChecksum());
+}
+
+TEST_F(TurnSyncBattleTest, OldAndRepeatedHeartbeatsAreRefused)
+{
+    Zenthar::CommandList commands;
+    commands.push_back(turn_test::makeCommand(PeerBattle::COMMAND_TYPE, 1));
+    heartbeat(2, 0, commands);
+    heartbeat(2, 0, commands);
+    heartbeat(1, 0, commands);
+    heartbeat(-4, 0, commands);
+    EXPECT_EQ(game().getCommandManager().getCommandCount(), 1);
+    EXPECT_EQ(log.count("Heartbeat"), 3);
+    EXPECT_EQ(game().getMaxTick(), 59);
+}
+
+TEST_F(TurnSyncBattleTest, QuietBattleReportsTickAndChecksumEvery480Ticks)
+{
+    heartbeat(0, referenceChecksum(7, 0));
+    for (int32_t turn = 1; turn <= 40; ++turn) {
+        clock.now += 240;
+        heartbeat(turn, referenceChecksum(7, turn * 15));
+        for (int32_t i = 0; i < 15; ++i)
+            sync.update(0.016f);
+    }
+    ASSERT_GE(game().getTick(), 481);
+    const auto reports = sentOfType(SectorCommandMessage::MESSAGE_TYPE);
+    ASSERT_EQ(reports.size(), 1u);
+    auto report = turn_test::decodeSent<SectorCommandMessage>(reports[0]);
+    EXPECT_EQ(report->getTick(), 481);
+    EXPECT_EQ(TurnMessages::decodeSectorCommandTail(report->getCommandTail()), nullptr);
+}
+
+} // namespace
