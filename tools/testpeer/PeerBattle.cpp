@@ -3,8 +3,16 @@
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/ChecksumEncoder.h"
 
-PeerBattle::PeerBattle(int32_t seed) : m_ticks(0), m_state(2166136261u), m_value(0)
+PeerBattle::PeerBattle(int32_t seed) : m_ticks(0), m_state(0), m_value(0)
 {
+    reset(seed);
+}
+
+void PeerBattle::reset(int32_t seed)
+{
+    m_ticks = 0;
+    m_state = 2166136261u;
+    m_value = 0;
     mix(static_cast<uint32_t>(seed));
 }
 

@@ -12,6 +12,8 @@ public:
     static constexpr int32_t COMMAND_TYPE = 1;
 
     explicit PeerBattle(int32_t seed = 1);
+    // Back to the start of a battle with this seed.
+    void reset(int32_t seed);
 
     void tick() override;
     int32_t getChecksum() override { return static_cast<int32_t>(m_state); }

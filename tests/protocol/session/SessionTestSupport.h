@@ -146,7 +146,7 @@ protected:
         services.identity = &identity;
         services.clock = &clock;
         services.log = &log;
-        services.turnSync = &turnSync;
+        services.turnSync = installedTurnSync();
         services.serviceHandlers = &serviceHandlers;
         Zenthar::setServices(services);
         Zenthar::setSessionEventCallback([this](int32_t kind, int32_t a, int32_t b) { events.push_back({kind, a, b}); });
@@ -179,6 +179,9 @@ protected:
         data.overridePorts.push_back(String(std::to_string(peer.getPort()).c_str()));
         return data;
     }
+
+    // The turn synchronisation the session runs with (a recording one here).
+    virtual Zenthar::TurnSync* installedTurnSync() { return &turnSync; }
 
     Zenthar::ServerConnection& connection() { return *Zenthar::getServerConnection(); }
     Zenthar::MessageManager& manager() { return *Zenthar::getMessageManager(); }

@@ -4,6 +4,7 @@
 #include "protocol/codec/ByteStream.h"
 #include "protocol/session/CommandSubmission.h"
 #include "protocol/wire/session/RequestSectorStateMessage.h"
+#include "testpeer/BattleScript.h"
 
 namespace {
 
@@ -15,21 +16,6 @@ protected:
     {
         TurnSyncFixture::SetUp();
         enterBattle();
-    }
-
-    // The server's state record of a battle (commands included, none queued).
-    std::vector<uint8_t> stateRecordOf(PeerBattle& source, int32_t tick)
-    {
-        ByteStream stream(64);
-        stream.writeVInt(tick);
-        stream.writeVInt(stream.getCheckSum());
-        stream.writeVInt(11);
-        stream.writeVInt(tick);
-        source.writeState(stream, nullptr);
-        stream.writeVInt(12);
-        stream.writeVInt(stream.getCheckSum());
-        stream.writeVInt(0);
-        return std::vector<uint8_t>(stream.getByteArray(), stream.getByteArray() + stream.getLength());
     }
 
     // The server's checksum at tick: a reference battle run that far.
@@ -110,7 +96,7 @@ TEST_F(TurnSyncBattleTest, ChecksumMismatchStopsTicksUntilAFullStateArrives)
     PeerBattle server(7);
     for (int32_t i = 0; i < 60; ++i)
         server.tick();
-    std::vector<uint8_t> record = stateRecordOf(server, 60);
+    std::vector<uint8_t> record = BattleScript::stateRecord(server, 60);
     std::vector<uint8_t> forged = record;
     forged[forged.size() - 2] ^= 0x01; // the record's checksum
     sync.onSectorState(forged.data(), static_cast<int32_t>(forged.size()));

@@ -1,0 +1,160 @@
+#include "protocol/session/SessionTestSupport.h"
+
+#include "foundation/util/Fnv1a.h"
+#include "logic/commands/LogicEncodedCommand.h"
+#include "protocol/session/CommandSendRequest.h"
+#include "protocol/session/CommandSubmission.h"
+#include "protocol/session/GameMode.h"
+#include "protocol/session/RealtimeCb.h"
+#include "protocol/session/SessionTurnSync.h"
+#include "testpeer/BattleScript.h"
+#include "testpeer/PeerBattle.h"
+
+namespace {
+
+using session_test::SessionFixture;
+
+// A home session, matchmaking and a battle against the loopback peer, with
+// the session's own turn synchronisation; the game side is a PeerBattle.
+class SessionMatchTest : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        Zenthar::setLogicTickCallback([this] { battle.tick(); });
+        Zenthar::setChecksumCallback([this] { return battle.getChecksum(); });
+        Zenthar::setRestoreStateCallback(
+            [this](const uint8_t* bytes, int32_t count, int32_t) { return battle.restore(bytes, count); });
+        Zenthar::setServerCommandCallback([this](const Zenthar::ServerCommandRecord& command, int32_t flags) {
+            int32_t value = 0;
+            if (command.type == PeerBattle::COMMAND_TYPE && flags == 2 &&
+                PeerBattle::decodePayload(command.payload, command.length, &value))
+                battle.apply(value);
+            return 0;
+        });
+        // The game's matchmaking side: stop the home when asked, publish the
+        // battle when its state arrives.
+        Zenthar::setMatchmakingDirectCallback([this](int32_t code, int32_t, int32_t) {
+            matchmakingCodes.push_back(code);
+            if (code == 2) {
+                Zenthar::setRealtimeMode(0);
+                Zenthar::sendHomeLogicStopped();
+            } else if (code == 5) {
+                Zenthar::setBattle(&battle);
+            }
+        });
+        Zenthar::setRawMessageCallback([this](std::unique_ptr<RawMessage> raw) { rawTypes.push_back(raw->getType()); });
+    }
+
+    void TearDown() override
+    {
+        Zenthar::setBattle(nullptr);
+        Zenthar::setRealtimeMode(1);
+        SessionFixture::TearDown();
+    }
+
+    Zenthar::TurnSync* installedTurnSync() override { return &sync; }
+    Zenthar::GameMode& game() { return *sync.getGameMode(); }
+
+    // Frames the peer received from index on, but for the login and the
+    // timing-driven keep-alives and capabilities.
+    uint32_t digestOfFrames(size_t from)
+    {
+        Fnv1a32 digest;
+        const std::vector<PeerFrame> frames = peer.frames();
+        for (size_t i = from; i < frames.size(); ++i) {
+            const int32_t type = frames[i].type;
+            if (type == 10101 || type == 10108 || type == 10107)
+                continue;
+            digest.addInt32(type);
+            for (uint8_t byte : frames[i].payload)
+                digest.addByte(byte);
+        }
+        return digest.value();
+    }
+
+    // The whole match; returns the battle's final checksum.
+    int32_t playMatch()
+    {
+        Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+        battle.reset(99); // replaced by the battle's state
+        for (int32_t i = 0; i < 3; ++i)
+            Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
+        auto matchmake = std::make_unique<LogicEncodedCommand>();
+        matchmake->setType(BattleScript::MATCHMAKE_COMMAND_TYPE);
+        EXPECT_EQ(Zenthar::addCommand(matchmake.release()), 0);
+        Zenthar::update(Zenthar::UPDATE_TURN, 0.0f);
+        EXPECT_TRUE(pumpUntil([&] {
+            return Zenthar::getRealtimeMode() == 2 && Zenthar::getBattle() != nullptr && game().getMaxTick() == 29;
+        }));
+        EXPECT_EQ(battle.getChecksum(), PeerBattle(BattleScript::Options().seed).getChecksum());
+        for (int32_t turn = 1; turn <= 12; ++turn) {
+            script.advanceTo(turn * 15);
+            EXPECT_TRUE(pumpUntil([&] { return game().getMaxTick() == turn * 15 + 29; })) << turn;
+            clock.now += 240;
+            Zenthar::update(Zenthar::UPDATE_TURN, 0.24f);
+            if (turn == 3) {
+                CommandSendRequest request;
+                request.type = PeerBattle::COMMAND_TYPE;
+                const int32_t sectorCommandsBefore = script.sectorCommandCount();
+                EXPECT_EQ(Zenthar::reserveCommand(&request), 0);
+                uint8_t payload[4];
+                PeerBattle::encodePayload(5, payload);
+                request.payload = payload;
+                request.length = 4;
+                EXPECT_EQ(Zenthar::attachCommandPayload(&request), 0);
+                EXPECT_TRUE(script.waitUntil(
+                    [&](BattleScript& s) { return s.sectorCommandCount() == sectorCommandsBefore + 1; }));
+            }
+        }
+        // Let the client catch up with the last heartbeat and stop there.
+        while (game().getTick() < 12 * 15)
+            Zenthar::update(Zenthar::UPDATE_TURN, 0.016f);
+        EXPECT_FALSE(game().isWaitingForFullUpdate());
+        EXPECT_EQ(script.stateRequestCount(), 0);
+        EXPECT_EQ(battle.getValue(), 5);
+        const int32_t checksum = battle.getChecksum();
+        script.advanceTo(game().getTick());
+        EXPECT_EQ(checksum, script.getBattleChecksum());
+
+        script.sendBattleResult(3, 1);
+        EXPECT_TRUE(pumpUntil([&] { return !rawTypes.empty(); }));
+        Zenthar::setRealtimeMode(0);
+        Zenthar::setBattle(nullptr);
+        const int32_t homeDataBefore = script.homeDataCount();
+        Zenthar::sendGoHome();
+        EXPECT_TRUE(script.waitUntil([&](BattleScript& s) { return s.homeDataCount() == homeDataBefore + 1; }));
+        return checksum;
+    }
+
+    Zenthar::SessionTurnSync sync;
+    PeerBattle battle{1};
+    BattleScript script{peer, BattleScript::Options{}};
+    std::vector<int32_t> matchmakingCodes;
+    std::vector<int32_t> rawTypes;
+};
+
+TEST_F(SessionMatchTest, ScriptedHomeAndBattleGiveTheSameBytesAndChecksumsEveryRun)
+{
+    initAndLogIn(initData());
+    const size_t firstFrom = 0;
+    const int32_t first = playMatch();
+    const uint32_t firstDigest = digestOfFrames(firstFrom);
+    EXPECT_EQ(matchmakingCodes, (std::vector<int32_t>{0, 2, 5}));
+    EXPECT_EQ(rawTypes, (std::vector<int32_t>{20225}));
+    const std::vector<PeerTurn> turns = script.turns();
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_EQ(turns[0].commandTypes, (std::vector<int32_t>{BattleScript::MATCHMAKE_COMMAND_TYPE}));
+    EXPECT_EQ(turns[1].type, 14105);
+
+    // Again on a fresh session: the same frames and the same checksum.
+    Zenthar::stop(Zenthar::STOP_FULL);
+    const size_t secondFrom = peer.frames().size();
+    matchmakingCodes.clear();
+    rawTypes.clear();
+    initAndLogIn(initData());
+    EXPECT_EQ(playMatch(), first);
+    EXPECT_EQ(digestOfFrames(secondFrom), firstDigest);
+}
+
+} // namespace

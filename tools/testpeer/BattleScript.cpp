@@ -1,0 +1,290 @@
+#include "testpeer/BattleScript.h"
+
+#include <cstring>
+#include <zlib.h>
+
+#include "logic/commands/LogicEncodedCommand.h"
+#include "protocol/codec/ByteStream.h"
+#include "protocol/session/TurnMessages.h"
+#include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
+#include "protocol/wire/session/EndClientTurnMessage.h"
+#include "protocol/wire/session/HomeLogicStoppedMessage.h"
+#include "protocol/wire/session/OwnHomeDataMessage.h"
+#include "protocol/wire/session/SectorCommandMessage.h"
+#include "protocol/wire/session/SectorHeartbeatMessage.h"
+#include "protocol/wire/session/SectorStateMessage.h"
+#include "protocol/wire/session/StopHomeLogicMessage.h"
+#include "testpeer/PeerConnection.h"
+#include "testpeer/PeerFrame.h"
+#include "testpeer/PeerMessages.h"
+#include "testpeer/TestPeer.h"
+
+namespace {
+
+constexpr int32_t kBattleScriptGoHome = 14101;
+constexpr int32_t kBattleScriptStateRequest = 12903;
+constexpr int32_t kBattleScriptHeartbeatInterval = 15;
+constexpr int32_t kBattleScriptCommandDelay = 30;
+
+// Decodes the frame's payload into message (which takes a copy).
+bool decodeBattleScriptFrame(QuillonMessage& message, const PeerFrame& frame)
+{
+    auto* bytes = new uint8_t[frame.payload.size() + 1];
+    if (!frame.payload.empty())
+        std::memcpy(bytes, frame.payload.data(), frame.payload.size());
+    return message.decodePayload(frame.version, bytes, static_cast<int32_t>(frame.payload.size())) ==
+           MessageDecodeResult::Ok;
+}
+
+} // namespace
+
+BattleScript::BattleScript(TestPeer& peer, const Options& options)
+    : m_peer(peer)
+    , m_options(options)
+    , m_connectionIndex(-1)
+    , m_battle(options.seed)
+    , m_tick(0)
+    , m_sectorCommands(0)
+    , m_stateRequests(0)
+    , m_homeData(0)
+{
+    peer.onType(EndClientTurnMessage::MESSAGE_TYPE,
+                [this](PeerConnection& connection, const PeerFrame& frame) { onEndTurn(connection, frame, false); });
+    peer.onType(HomeLogicStoppedMessage::MESSAGE_TYPE,
+                [this](PeerConnection& connection, const PeerFrame& frame) { onEndTurn(connection, frame, true); });
+    peer.onType(SectorCommandMessage::MESSAGE_TYPE,
+                [this](PeerConnection&, const PeerFrame& frame) { onSectorCommand(frame); });
+    peer.onType(kBattleScriptStateRequest,
+                [this](PeerConnection& connection, const PeerFrame&) { onStateRequest(connection); });
+    peer.onType(kBattleScriptGoHome, [this](PeerConnection& connection, const PeerFrame&) { onGoHome(connection); });
+}
+
+BattleScript::~BattleScript() = default;
+
+std::vector<uint8_t> BattleScript::stateRecord(PeerBattle& battle, int32_t tick)
+{
+    ByteStream stream(64);
+    stream.writeVInt(tick);
+    stream.writeVInt(stream.getCheckSum());
+    stream.writeVInt(11);
+    stream.writeVInt(tick);
+    battle.writeState(stream, nullptr);
+    stream.writeVInt(12);
+    stream.writeVInt(stream.getCheckSum());
+    stream.writeVInt(0);
+    return std::vector<uint8_t>(stream.getByteArray(), stream.getByteArray() + stream.getLength());
+}
+
+std::vector<uint8_t> BattleScript::sectorStatePayload(const std::vector<uint8_t>& record, bool compressed)
+{
+    std::vector<uint8_t> payload{static_cast<uint8_t>(compressed ? 1 : 0)};
+    if (!compressed) {
+        payload.insert(payload.end(), record.begin(), record.end());
+        return payload;
+    }
+    uLongf packedLength = compressBound(static_cast<uLong>(record.size()));
+    std::vector<uint8_t> packed(packedLength);
+    if (compress2(packed.data(), &packedLength, record.data(), static_cast<uLong>(record.size()), 6) != Z_OK)
+        return payload;
+    const auto length = static_cast<uint32_t>(record.size());
+    for (int32_t i = 0; i < 4; ++i)
+        payload.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    payload.insert(payload.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packedLength));
+    return payload;
+}
+
+std::shared_ptr<PeerConnection> BattleScript::link()
+{
+    return m_peer.connection(m_connectionIndex);
+}
+
+void BattleScript::onEndTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped)
+{
+    PeerTurn turn;
+    turn.type = frame.type;
+    WireBytes tail;
+    if (homeLogicStopped) {
+        HomeLogicStoppedMessage message;
+        if (decodeBattleScriptFrame(message, frame)) {
+            turn.tick = message.getTick();
+            turn.checksum = message.getChecksum();
+            tail = message.takeCommandTail();
+        }
+        message.destruct();
+    } else {
+        EndClientTurnMessage message;
+        if (decodeBattleScriptFrame(message, frame)) {
+            turn.tick = message.getTick();
+            turn.checksum = message.getChecksum();
+            tail = message.takeCommandTail();
+        }
+        message.destruct();
+    }
+    bool matchmake = false;
+    for (const auto& command : TurnMessages::decodeHeartbeatTail(tail).commands) {
+        turn.commandTypes.push_back(command->getType());
+        matchmake = matchmake || command->getType() == MATCHMAKE_COMMAND_TYPE;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connectionIndex = connection.getIndex();
+        m_turns.push_back(turn);
+    }
+    m_changed.notify_all();
+    if (matchmake) {
+        MatchmakeInfoMessage info;
+        info.setEstimatedWait(3);
+        info.setGameType(0);
+        PeerMessages::send(connection, info);
+        StopHomeLogicMessage stop;
+        PeerMessages::send(connection, stop);
+    }
+    if (homeLogicStopped)
+        sendState(connection);
+}
+
+void BattleScript::sendState(PeerConnection& connection)
+{
+    std::vector<uint8_t> payload;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        payload = sectorStatePayload(stateRecord(m_battle, m_tick), m_options.compressState);
+    }
+    connection.sendFrame(SectorStateMessage::MESSAGE_TYPE, 0, payload);
+}
+
+void BattleScript::onSectorCommand(const PeerFrame& frame)
+{
+    SectorCommandMessage message;
+    std::unique_ptr<LogicEncodedCommand> command;
+    if (decodeBattleScriptFrame(message, frame))
+        command = TurnMessages::decodeSectorCommandTail(message.getCommandTail());
+    message.destruct();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_sectorCommands;
+        if (command)
+            m_toEcho.push_back(std::move(command));
+    }
+    m_changed.notify_all();
+}
+
+void BattleScript::onStateRequest(PeerConnection& connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_stateRequests;
+    }
+    m_changed.notify_all();
+    sendState(connection);
+}
+
+void BattleScript::onGoHome(PeerConnection& connection)
+{
+    OwnHomeDataMessage home;
+    PeerMessages::send(connection, home);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_homeData;
+        m_tick = 0;
+        m_battle.reset(m_options.seed);
+    }
+    m_changed.notify_all();
+}
+
+void BattleScript::advanceTo(int32_t tick)
+{
+    std::shared_ptr<PeerConnection> connection = link();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_tick < tick) {
+        for (auto it = m_scheduled.begin(); it != m_scheduled.end();) {
+            int32_t value = 0;
+            if ((*it)->getGivenTick() + kBattleScriptCommandDelay == m_tick) {
+                if (PeerBattle::decodePayload((*it)->getPayload(), (*it)->getPayloadLength(), &value))
+                    m_battle.apply(value);
+                it = m_scheduled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_battle.tick();
+        ++m_tick;
+        if (m_tick % kBattleScriptHeartbeatInterval != 0)
+            continue;
+        Zenthar::CommandList echo;
+        for (auto& command : m_toEcho) {
+            echo.push_back(std::unique_ptr<LogicEncodedCommand>(command->clone()));
+            m_scheduled.push_back(std::move(command));
+        }
+        m_toEcho.clear();
+        SectorHeartbeatMessage heartbeat;
+        heartbeat.setTurn(m_tick / kBattleScriptHeartbeatInterval);
+        heartbeat.setChecksum(m_battle.getChecksum());
+        if (!echo.empty())
+            heartbeat.setCommandTail(TurnMessages::encodeHeartbeatTail(echo, {}));
+        if (connection)
+            PeerMessages::send(*connection, heartbeat);
+        else
+            heartbeat.destruct();
+    }
+}
+
+void BattleScript::sendBattleResult(int32_t ownScore, int32_t opponentScore)
+{
+    BattleResultMessage result;
+    result.setValue9(ownScore);
+    result.setValue10(opponentScore);
+    if (std::shared_ptr<PeerConnection> connection = link())
+        PeerMessages::send(*connection, result);
+    else
+        result.destruct();
+}
+
+std::vector<PeerTurn> BattleScript::turns()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_turns;
+}
+
+int32_t BattleScript::sectorCommandCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sectorCommands;
+}
+
+int32_t BattleScript::stateRequestCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stateRequests;
+}
+
+int32_t BattleScript::homeDataCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_homeData;
+}
+
+int32_t BattleScript::getBattleChecksum()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_battle.getChecksum();
+}
+
+int32_t BattleScript::getBattleValue()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_battle.getValue();
+}
+
+bool BattleScript::waitUntil(const std::function<bool(BattleScript&)>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition(*this))
+            return true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return condition(*this);
+}

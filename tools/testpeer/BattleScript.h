@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "testpeer/PeerBattle.h"
+
+class LogicEncodedCommand;
+class PeerConnection;
+struct PeerFrame;
+class TestPeer;
+
+// What the peer read of one home turn (an end turn or the home logic stopped).
+struct PeerTurn {
+    int32_t type = 0;
+    int32_t tick = 0;
+    int32_t checksum = 0;
+    std::vector<int32_t> commandTypes;
+};
+
+// The peer's side of the home turns, matchmaking and a battle: it reads end
+// turns and the home-logic-stopped; a matchmaking command in an end turn
+// starts a match (matchmake info, stop home logic); the home-logic-stopped
+// is answered with the battle's state; the test moves the peer's battle
+// clock, which sends a heartbeat every 15 ticks with the sector commands
+// received since the last one; a state request is answered with the current
+// state; go-home is answered with the home data.
+class BattleScript {
+public:
+    static constexpr int32_t MATCHMAKE_COMMAND_TYPE = 525;
+
+    struct Options {
+        int32_t seed = 7;
+        bool compressState = false;
+    };
+
+    BattleScript(TestPeer& peer, const Options& options);
+    ~BattleScript();
+    BattleScript(const BattleScript&) = delete;
+    BattleScript& operator=(const BattleScript&) = delete;
+
+    // Runs the peer's battle up to tick (heartbeats on the way).
+    void advanceTo(int32_t tick);
+    void sendBattleResult(int32_t ownScore, int32_t opponentScore);
+
+    std::vector<PeerTurn> turns();
+    int32_t sectorCommandCount();
+    int32_t stateRequestCount();
+    int32_t homeDataCount();
+    int32_t getBattleChecksum();
+    int32_t getBattleValue();
+    bool waitUntil(const std::function<bool(BattleScript&)>& condition,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // The state record of a battle at tick, commands list empty.
+    static std::vector<uint8_t> stateRecord(PeerBattle& battle, int32_t tick);
+    // A sector state payload: the compressed flag, then the record (zlib
+    // with a little-endian length in front when compressed).
+    static std::vector<uint8_t> sectorStatePayload(const std::vector<uint8_t>& record, bool compressed);
+
+private:
+    void onEndTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped);
+    void onSectorCommand(const PeerFrame& frame);
+    void onStateRequest(PeerConnection& connection);
+    void onGoHome(PeerConnection& connection);
+    void sendState(PeerConnection& connection);
+    std::shared_ptr<PeerConnection> link();
+
+    TestPeer& m_peer;
+    Options m_options;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int32_t m_connectionIndex;
+    PeerBattle m_battle;
+    int32_t m_tick;
+    std::vector<PeerTurn> m_turns;
+    std::vector<std::unique_ptr<LogicEncodedCommand>> m_toEcho;
+    std::vector<std::unique_ptr<LogicEncodedCommand>> m_scheduled;
+    int32_t m_sectorCommands;
+    int32_t m_stateRequests;
+    int32_t m_homeData;
+};
