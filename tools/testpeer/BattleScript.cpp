@@ -5,7 +5,6 @@
 
 #include "logic/commands/LogicEncodedCommand.h"
 #include "protocol/codec/ByteStream.h"
-#include "protocol/session/TurnMessages.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/EndClientTurnMessage.h"
@@ -103,13 +102,13 @@ void BattleScript::onEndTurn(PeerConnection& connection, const PeerFrame& frame,
 {
     PeerTurn turn;
     turn.type = frame.type;
-    WireBytes tail;
+    WireCommandList commands;
     if (homeLogicStopped) {
         HomeLogicStoppedMessage message;
         if (decodeBattleScriptFrame(message, frame)) {
             turn.tick = message.getTick();
             turn.checksum = message.getChecksum();
-            tail = message.takeCommandTail();
+            commands = message.takeCommands();
         }
         message.destruct();
     } else {
@@ -117,14 +116,15 @@ void BattleScript::onEndTurn(PeerConnection& connection, const PeerFrame& frame,
         if (decodeBattleScriptFrame(message, frame)) {
             turn.tick = message.getTick();
             turn.checksum = message.getChecksum();
-            tail = message.takeCommandTail();
+            commands = message.takeCommands();
         }
         message.destruct();
     }
     bool matchmake = false;
-    for (const auto& command : TurnMessages::decodeHeartbeatTail(tail).commands) {
-        turn.commandTypes.push_back(command->getType());
-        matchmake = matchmake || command->getType() == MATCHMAKE_COMMAND_TYPE;
+    for (int32_t i = 0; i < commands.size(); ++i) {
+        const int32_t type = commands.get(i) != nullptr ? commands.get(i)->getType() : -1;
+        turn.commandTypes.push_back(type);
+        matchmake = matchmake || type == MATCHMAKE_COMMAND_TYPE;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -159,7 +159,7 @@ void BattleScript::onSectorCommand(const PeerFrame& frame)
     SectorCommandMessage message;
     std::unique_ptr<LogicEncodedCommand> command;
     if (decodeBattleScriptFrame(message, frame))
-        command = TurnMessages::decodeSectorCommandTail(message.getCommandTail());
+        command = message.takeCommand();
     message.destruct();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -212,17 +212,17 @@ void BattleScript::advanceTo(int32_t tick)
         ++m_tick;
         if (m_tick % kBattleScriptHeartbeatInterval != 0)
             continue;
-        Zenthar::CommandList echo;
+        WireCommandList echo;
         for (auto& command : m_toEcho) {
-            echo.push_back(std::unique_ptr<LogicEncodedCommand>(command->clone()));
+            echo.add(std::unique_ptr<LogicEncodedCommand>(command->clone()));
             m_scheduled.push_back(std::move(command));
         }
         m_toEcho.clear();
         SectorHeartbeatMessage heartbeat;
         heartbeat.setTurn(m_tick / kBattleScriptHeartbeatInterval);
         heartbeat.setChecksum(m_battle.getChecksum());
-        if (!echo.empty())
-            heartbeat.setCommandTail(TurnMessages::encodeHeartbeatTail(echo, {}));
+        if (echo.size() > 0)
+            heartbeat.setCommands(std::move(echo));
         if (connection)
             PeerMessages::send(*connection, heartbeat);
         else

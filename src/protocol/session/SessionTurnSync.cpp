@@ -17,7 +17,6 @@
 #include "protocol/session/ServerConnection.h"
 #include "protocol/session/Session.h"
 #include "protocol/session/SessionServices.h"
-#include "protocol/session/TurnMessages.h"
 #include "protocol/transport/Messaging.h"
 #include "protocol/transport/RawMessage.h"
 #include "protocol/udp/PosixDatagramPort.h"
@@ -34,6 +33,20 @@
 #include "protocol/wire/udp/UdpConnectionInfoMessage.h"
 
 namespace Zenthar {
+
+namespace {
+
+// Copies for a message, so the originals survive a refused send.
+WireCommandList turnSyncCopiesOf(const CommandList& commands)
+{
+    WireCommandList list;
+    list.makeEmpty(static_cast<int32_t>(commands.size()));
+    for (const auto& command : commands)
+        list.add(std::unique_ptr<LogicEncodedCommand>(command->clone()));
+    return list;
+}
+
+} // namespace
 
 SessionTurnSync::SessionTurnSync()
     : m_realtimeCb(nullptr)
@@ -192,7 +205,7 @@ void SessionTurnSync::sendEndTurn()
     EndClientTurnMessage message;
     message.setTick(tick);
     message.setChecksum(m_gameMode->getChecksum());
-    message.setCommandTail(TurnMessages::encodeEndTurnTail(commands));
+    message.setCommands(turnSyncCopiesOf(commands));
     if (!sendTcp(message)) {
         // The commands already ran here: they must reach the server, so
         // they wait for the next try.
@@ -215,7 +228,7 @@ bool SessionTurnSync::sendSectorCommand(std::unique_ptr<LogicEncodedCommand> com
     message.setAccountIdLow(account.lowerInt);
     message.setChecksum(checksum);
     message.setTick(tick);
-    message.setCommandTail(TurnMessages::encodeSectorCommandTail(command.get()));
+    message.setCommand(std::move(command));
     m_lastSectorCommandTick = tick;
     return sendBattleMessage(message);
 }
@@ -255,7 +268,7 @@ void SessionTurnSync::sendHomeLogicStopped()
     HomeLogicStoppedMessage message;
     message.setTick(m_gameMode->getTick());
     message.setChecksum(m_gameMode->getChecksum());
-    message.setCommandTail(TurnMessages::encodeCommandList(commands));
+    message.setCommands(turnSyncCopiesOf(commands));
     if (!sendTcp(message)) {
         logText(SessionLogLevel::Warning, String("Home logic stopped not queued; its commands kept"));
         if (m_storage != nullptr)
@@ -377,23 +390,15 @@ int32_t SessionTurnSync::attachCommandPayload(CommandSendRequest* request)
     return 0;
 }
 
-int32_t SessionTurnSync::addServerCommand(WireBytes bytes)
+int32_t SessionTurnSync::addServerCommand(WireCommand command)
 {
-    std::unique_ptr<LogicEncodedCommand> command = TurnMessages::decodeCommand(bytes);
-    if (!command) {
-        logText(SessionLogLevel::Warning, String("Server command refused: it does not read"));
-        return 1;
-    }
     return addCommand(command.release());
 }
 
-void SessionTurnSync::onBattleCommand(int32_t tick, WireBytes bytes)
+void SessionTurnSync::onBattleCommand(int32_t tick, WireCommand command)
 {
-    std::unique_ptr<LogicEncodedCommand> command = TurnMessages::decodeCommand(bytes);
-    if (!command || !m_gameMode) {
-        logText(SessionLogLevel::Warning, String("Battle command refused: it does not read"));
+    if (!command || !m_gameMode)
         return;
-    }
     m_gameMode->getCommandManager().addCommand(command.release(), tick);
 }
 
@@ -413,7 +418,13 @@ void SessionTurnSync::onHeartbeat(SectorHeartbeatMessage& message)
                                                          m_highestHeartbeatTick));
         return;
     }
-    TurnMessages::HeartbeatTail tail = TurnMessages::decodeHeartbeatTail(message.takeCommandTail());
+    CommandList commands;
+    WireCommandList carried = message.takeCommands();
+    for (int32_t i = 0; i < carried.size(); ++i) {
+        if (carried.get(i) != nullptr)
+            commands.push_back(carried.remove(i--));
+    }
+    WireBytes state = message.takeStateBytes();
     GameMode& game = *m_gameMode;
     const bool savedInUpdate = m_inUpdate;
     m_inUpdate = true;
@@ -421,7 +432,7 @@ void SessionTurnSync::onHeartbeat(SectorHeartbeatMessage& message)
     m_heartbeatSeen = true;
     bool late = false;
     int32_t earliestDue = INT_MAX;
-    for (const auto& command : tail.commands) {
+    for (const auto& command : commands) {
         if (game.getTick() - command->getGivenTick() >= LogicCommandManager::BATTLE_DELAY + 1) {
             late = true;
             earliestDue = std::min(earliestDue, command->getGivenTick() + LogicCommandManager::BATTLE_DELAY);
@@ -429,10 +440,10 @@ void SessionTurnSync::onHeartbeat(SectorHeartbeatMessage& message)
     }
     if (late && game.revertFor(earliestDue, serverTick))
         game.onHeartbeatTiming(serverTick, false);
-    for (auto& command : tail.commands)
+    for (auto& command : commands)
         game.getCommandManager().addCommand(command.release(), 0);
     game.onHeartbeatTiming(serverTick, false);
-    game.recordHeartbeat(serverTick, message.getChecksum(), std::move(tail.state));
+    game.recordHeartbeat(serverTick, message.getChecksum(), state.has_value() ? std::move(*state) : std::vector<uint8_t>());
     m_inUpdate = savedInUpdate;
 }
 

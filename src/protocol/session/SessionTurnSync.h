@@ -49,8 +49,8 @@ public:
     void onHeartbeat(SectorHeartbeatMessage& message) override;
     void onSectorState(const uint8_t* state, int32_t length) override;
     void onSectorStateFailed() override;
-    int32_t addServerCommand(WireBytes command) override;
-    void onBattleCommand(int32_t tick, WireBytes command) override;
+    int32_t addServerCommand(WireCommand command) override;
+    void onBattleCommand(int32_t tick, WireCommand command) override;
     void onUdpConnectionInfo(UdpConnectionInfoMessage& message) override;
     void updateUdp(float dt) override;
     void closeUdp() override;

@@ -168,7 +168,7 @@ TEST_F(TurnSyncBattleTest, QuietBattleReportsTickAndChecksumEvery480Ticks)
     ASSERT_EQ(reports.size(), 1u);
     auto report = turn_test::decodeSent<SectorCommandMessage>(reports[0]);
     EXPECT_EQ(report->getTick(), 481);
-    EXPECT_EQ(TurnMessages::decodeSectorCommandTail(report->getCommandTail()), nullptr);
+    EXPECT_EQ(report->getCommand(), nullptr);
 }
 
 } // namespace

@@ -30,11 +30,11 @@ TEST_F(TurnSyncHomeTest, FirstUpdateRunsOneTickAndACommandRunsAndIsSentAtOnce)
     auto endTurn = turn_test::decodeSent<EndClientTurnMessage>(sent[0]);
     EXPECT_EQ(endTurn->getTick(), before + 1);
     EXPECT_EQ(endTurn->getChecksum(), battle.getChecksum());
-    Zenthar::CommandList commands = turn_test::endTurnCommands(sent[0]);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0]->getType(), kHomeCommand);
-    EXPECT_EQ(commands[0]->getGivenTick(), before);
-    EXPECT_EQ(commands[0]->getExecuteTick(), before);
+    WireCommandList commands = turn_test::endTurnCommands(sent[0]);
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.get(0)->getType(), kHomeCommand);
+    EXPECT_EQ(commands.get(0)->getGivenTick(), before);
+    EXPECT_EQ(commands.get(0)->getExecuteTick(), before);
     EXPECT_EQ(executed, (std::vector<int32_t>{kHomeCommand * 10 + 3}));
 }
 
@@ -89,7 +89,7 @@ TEST_F(TurnSyncHomeTest, RefusedEndTurnKeepsItsCommandsAndIsTriedAgain)
     refuseSends = false;
     sync.update(0.0f); // no new tick, no new command: the retry alone
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(turn_test::endTurnCommands(sent[0]).size(), 1u);
+    EXPECT_EQ(turn_test::endTurnCommands(sent[0]).size(), 1);
     EXPECT_EQ(sync.getCommandStorage()->getCount(), 0);
     sync.update(0.0f);
     EXPECT_EQ(sent.size(), 1u);

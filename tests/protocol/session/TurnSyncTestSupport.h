@@ -16,7 +16,6 @@
 #include "protocol/session/SessionLog.h"
 #include "protocol/session/SessionServices.h"
 #include "protocol/session/SessionTurnSync.h"
-#include "protocol/session/TurnMessages.h"
 #include "protocol/transport/RawMessage.h"
 #include "protocol/wire/base/QuillonMessage.h"
 #include "protocol/wire/session/EndClientTurnMessage.h"
@@ -64,10 +63,9 @@ std::unique_ptr<M> decodeSent(const SentFrame& frame)
 }
 
 // The commands an end turn carried.
-inline Zenthar::CommandList endTurnCommands(const SentFrame& frame)
+inline WireCommandList endTurnCommands(const SentFrame& frame)
 {
-    auto message = decodeSent<EndClientTurnMessage>(frame);
-    return TurnMessages::decodeHeartbeatTail(message->getCommandTail()).commands;
+    return decodeSent<EndClientTurnMessage>(frame)->takeCommands();
 }
 
 inline std::unique_ptr<LogicEncodedCommand> makeCommand(int32_t type, int32_t payloadValue = 0)
@@ -155,8 +153,12 @@ protected:
         SectorHeartbeatMessage message;
         message.setTurn(turn);
         message.setChecksum(checksum);
-        if (!commands.empty())
-            message.setCommandTail(TurnMessages::encodeHeartbeatTail(commands, {}));
+        if (!commands.empty()) {
+            WireCommandList list;
+            for (const auto& command : commands)
+                list.add(std::unique_ptr<LogicEncodedCommand>(command->clone()));
+            message.setCommands(std::move(list));
+        }
         sync.onHeartbeat(message);
         message.destruct();
     }
