@@ -86,6 +86,8 @@ public:
     void setMirrored(int32_t facing) { m_mirrored = facing; }
     float angleReference() const { return m_angleReference; }
     std::vector<RecentHit>& recentHits() { return m_recentHits; }
+    // The body's velocity as the last tick left it (raw 16.16 x, y).
+    const int32_t* lastVelocity() const { return m_lastVelocity; }
 
 private:
     CompPhysicalData m_saved{};

@@ -1,7 +1,10 @@
 #include "battle/match/MatchUnitList.h"
 
+#include "battle/components/CompPhysical.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
+#include "physics/dynamics/b2Body.h"
+#include "physics/dynamics/b2Fixture.h"
 
 namespace kv {
 
@@ -62,6 +65,48 @@ bool MatchUnitList::removeUnit(GameWorld* world, GameObject* object)
         return true;
     }
     return false;
+}
+
+void MatchUnitList::groundShockWave(const GameObject* source, const b2Vec2& centre, int32_t strength,
+                                    int32_t groundY)
+{
+    constexpr int64_t kReach = 0x100000;  // 16.0
+    for (GameObject* unit : m_units) {
+        if (unit == nullptr || unit == source || unit->physical == nullptr) {
+            continue;
+        }
+        b2Body* body = static_cast<CompPhysical*>(unit->physical)->getBody();
+        if (body == nullptr) {
+            continue;
+        }
+        const int64_t height = static_cast<int64_t>(body->GetPosition().y.raw()) - (unit->fixedScale.raw() >> 1) - groundY;
+        if ((height < 0 ? -height : height) >= 0x8000) {
+            continue;
+        }
+        const b2Fixture* first = body->GetFixtureList();
+        if (first != nullptr && first->IsSensor()) {
+            continue;
+        }
+        const int64_t dx = static_cast<int64_t>(body->GetPosition().x.raw()) - centre.x.raw();
+        const int64_t c = dx < 0 ? -dx : dx;
+        if (c > kReach) {
+            continue;
+        }
+        const int64_t mass = body->GetMass().raw();
+        const int64_t push = mass == 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(strength)) << 32) * (kReach - c) / mass;
+        int32_t f = static_cast<int32_t>(push >> 16);
+        if (f >= 0x80000) {
+            f = 0x80000;
+        }
+        if (body->GetType() != b2_dynamicBody) {
+            continue;
+        }
+        body->m_flags |= b2Body::e_awakeFlag;
+        body->m_sleepTime = b2Fixed();
+        const int32_t momentum = static_cast<int32_t>((mass * f) >> 16);
+        const int32_t dv = static_cast<int32_t>((static_cast<int64_t>(momentum) * body->GetInvMass().raw()) >> 16);
+        body->m_linearVelocity.y += b2Fixed::fromRaw(dv);
+    }
 }
 
 } // namespace kv

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+struct b2Vec2;
+
 namespace kv {
 
 class GameObject;
@@ -29,6 +31,11 @@ public:
     // Takes the object out (the last unit fills its place) and hands it to
     // the world's removal; false when it was not in the list.
     bool removeUnit(GameWorld* world, GameObject* object);
+
+    // A blow on the ground at the centre: every other unit standing on the
+    // ground line (within 0.5) and at most 16.0 away sideways is thrown up,
+    // harder the nearer and the lighter it is (at most 8.0 m/s).
+    void groundShockWave(const GameObject* source, const b2Vec2& centre, int32_t strength, int32_t groundY);
 
     std::vector<GameObject*>& units() { return m_units; }
     const std::vector<GameObject*>& units() const { return m_units; }

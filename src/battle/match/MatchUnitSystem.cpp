@@ -36,6 +36,12 @@ int32_t MatchUnitSystem::itemUnitLevel(const Match&) const
 
 void MatchUnitSystem::takeBoxPosition(Match&, GameObject*, GameObject*) {}
 void MatchUnitSystem::onObjectRemoved(Match&, GameObject*) {}
+void MatchUnitSystem::onImpact(Match&, GameObject*, GameObject*, const ContactEvent&) {}
+
+AttackQueue* MatchUnitSystem::attackQueue()
+{
+    return nullptr;
+}
 void MatchUnitSystem::onMatchStop(Match&) {}
 
 } // namespace kv

@@ -6,9 +6,11 @@ struct b2Vec2;
 
 namespace kv {
 
+class AttackQueue;
 class GameObject;
 class Match;
 struct AimWindow;
+struct ContactEvent;
 
 // The unit layer of a battle as the match drives it: spawning from
 // prototypes, the per-tick unit update, squads, pending hits and the mana
@@ -50,6 +52,10 @@ public:
     virtual void takeBoxPosition(Match& match, GameObject* box, GameObject* killer);
     // An object leaving the world: drop it from the pending hits.
     virtual void onObjectRemoved(Match& match, GameObject* object);
+    // A contact delivered to the object, before its components: stomps and melee attacks.
+    virtual void onImpact(Match& match, GameObject* object, GameObject* other, const ContactEvent& event);
+    // The match's pending melee attacks and unit trackers; null without units.
+    virtual AttackQueue* attackQueue();
     virtual void onMatchStop(Match& match);
 };
 

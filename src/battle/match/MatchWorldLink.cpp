@@ -70,4 +70,9 @@ void MatchWorldLink::onObjectRemoved(GameObject* object)
     object->detachFromMatch(&m_match);
 }
 
+void MatchWorldLink::onImpact(GameObject* object, GameObject* other, const ContactEvent& event)
+{
+    m_match.unitSystem().onImpact(m_match, object, other, event);
+}
+
 } // namespace kv

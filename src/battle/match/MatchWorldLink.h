@@ -18,6 +18,7 @@ public:
     void updateUnits() override;
     void onUnitKilled(GameObject* unit, GameObject* killer) override;
     void onObjectRemoved(GameObject* object) override;
+    void onImpact(GameObject* object, GameObject* other, const ContactEvent& event) override;
 
     // Whether the last binding found every object the battle touches.
     bool complete() const { return m_complete; }

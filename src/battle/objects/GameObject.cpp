@@ -3,6 +3,7 @@
 #include "battle/components/CompPhysical.h"
 #include "battle/components/Component.h"
 #include "battle/components/ComponentFactory.h"
+#include "battle/world/ContactEvent.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/GameWorldListener.h"
 #include "physics/common/b2StateStream.h"
@@ -199,7 +200,10 @@ void GameObject::preSolve(Match* match, GameObject* other, b2Contact* contact, c
 
 void GameObject::handleContact(Match* match, GameObject* other, const ContactEvent& event)
 {
-    // The unit fight and hit rules come first once units exist.
+    // The unit rules saw the event before (the match's impact hook).
+    if (event.kind == ContactEvent::IMPACT && (levelFlags & LEVEL_SOLVED_CONTACTS) == 0) {
+        return;
+    }
     for (Component* c : components) {
         if (c->onContact(match, other, event) != 0) {
             return;

@@ -41,6 +41,7 @@ public:
     static constexpr uint16_t LEVEL_BEGIN_CONTACT = 0x4;
     static constexpr uint16_t LEVEL_DAMAGE_IMMUNE = 0x40;
     static constexpr uint16_t LEVEL_HEAD = 0x100;
+    static constexpr uint16_t LEVEL_SOLVED_CONTACTS = 0x1000;
 
     GameObject();
     ~GameObject();
@@ -66,7 +67,8 @@ public:
     void tick(Match* match);
     // Each component's pre-solve, in order (only for objects with preSolveFlag).
     void preSolve(Match* match, GameObject* other, b2Contact* contact, const b2Manifold* oldManifold);
-    // A delivered contact event: the components in order until one answers non-zero.
+    // A delivered contact event: the components in order until one answers
+    // non-zero; a contact solved again reaches them only with LEVEL_SOLVED_CONTACTS.
     void handleContact(Match* match, GameObject* other, const ContactEvent& event);
     // Bit 0 of damageFlags forces the damage; true when this damage killed the root.
     bool applyDamage(Match* match, int32_t amount, uint32_t damageFlags, bool report);

@@ -92,6 +92,15 @@ void CollisionListener::PostSolve(b2Contact* contact, const b2ContactImpulse* im
     }
 }
 
+void CollisionListener::deliver(Match* match, GameObject* object, GameObject* other, const ContactEvent& e)
+{
+    // The unit rules first, then the object's own components.
+    if (m_match != nullptr) {
+        m_match->onImpact(object, other, e);
+    }
+    object->handleContact(match, other, e);
+}
+
 void CollisionListener::dispatch()
 {
     if (m_world == nullptr) {
@@ -107,14 +116,14 @@ void CollisionListener::dispatch()
     for (size_t i = 0; i < m_events.size(); ++i) {
         ContactEvent& e = m_events[i];
         if (e.objectA != nullptr) {
-            e.objectA->handleContact(match, e.objectB, e);
+            deliver(match, e.objectA, e.objectB, e);
         }
         b2Fixture* swap = e.fixtureA;
         e.fixtureA = e.fixtureB;
         e.fixtureB = swap;
         e.worldManifold.normal = -e.worldManifold.normal;
         if (e.objectB != nullptr) {
-            e.objectB->handleContact(match, e.objectA, e);
+            deliver(match, e.objectB, e.objectA, e);
         }
         if (e.kind == ContactEvent::BEGIN && e.pointCount > 0 && m_owner != nullptr) {
             const float point[3] = {e.worldManifold.points[0].x.toFloat(), e.worldManifold.points[0].y.toFloat(),

@@ -9,7 +9,9 @@ class b2World;
 
 namespace kv {
 
+class GameObject;
 class GameWorld;
+class Match;
 class WorldMatch;
 
 // The battle world's contact listener. It lets objects veto contacts
@@ -44,6 +46,8 @@ public:
     const std::vector<ContactEvent>& events() const { return m_events; }
 
 private:
+    void deliver(Match* match, GameObject* object, GameObject* other, const ContactEvent& e);
+
     WorldMatch* m_match = nullptr;
     b2World* m_world = nullptr;
     GameWorld* m_owner = nullptr;

@@ -2,6 +2,7 @@
 
 #include "battle/components/ObjectRegistry.h"
 #include "battle/world/ActiveWorld.h"
+#include "battle/world/BattleSounds.h"
 #include "battle/world/GameWorldListener.h"
 #include "battle/world/LevelSettings.h"
 #include "battle/world/ObjectLink.h"
@@ -117,6 +118,8 @@ public:
     SignalManager& signals() { return m_signals; }
     GameWorldListener& listener() { return m_listener != nullptr ? *m_listener : m_nullListener; }
     void setListener(GameWorldListener* listener) { m_listener = listener; }
+    BattleSounds& sounds() { return m_sounds != nullptr ? *m_sounds : m_silentSounds; }
+    void setSounds(BattleSounds* sounds) { m_sounds = sounds; }
     WorldMatch* match() const { return m_match; }
     uint32_t flags() const { return m_flags; }
     void setFlags(uint32_t flags) { m_flags = flags; }
@@ -138,6 +141,8 @@ private:
     WorldMatch* m_match = nullptr;
     TimedEffectSink* m_timedEffects = nullptr;
     GameWorldListener m_nullListener;
+    BattleSounds* m_sounds = nullptr;
+    BattleSounds m_silentSounds;
     ObjectRegistry m_registry;
     SignalManager m_signals;
     int32_t m_groupCounter = 0;

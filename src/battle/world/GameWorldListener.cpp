@@ -25,6 +25,7 @@ void GameWorldListener::onUnitScored(Match*, GameObject*) {}
 void GameWorldListener::onDamageScored(int, int, int, int32_t, int32_t, int32_t, int32_t) {}
 void GameWorldListener::onLeaderHit(int, int) {}
 void GameWorldListener::onTowerDestroyed(int, GameWorld*, int, int, int) {}
+void GameWorldListener::onCollisionSound(GameObject*, GameObject*, int32_t, int) {}
 
 void GameWorldListener::onExplosion(GameObject*) {}
 

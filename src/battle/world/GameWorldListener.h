@@ -43,6 +43,9 @@ public:
     virtual void onTowerDestroyed(int tick, GameWorld* world, int objectId, int slot, int side);
     // A blast or a hard landing at the object (the visual side plays its effect).
     virtual void onExplosion(GameObject* object);
+
+    // What the components report (camera shake, hit sounds, effects).
+    virtual void onCollisionSound(GameObject* a, GameObject* b, int32_t damage, int kind);
 };
 
 } // namespace kv

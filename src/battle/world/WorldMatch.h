@@ -8,6 +8,7 @@ namespace kv {
 class GameObject;
 class GameWorld;
 class Match;
+struct ContactEvent;
 
 // What the battle world needs of the match that owns it. The match
 // implements it; a world without a match (menu and chest scenes) has none,
@@ -43,6 +44,9 @@ public:
     // An object leaving the world: drop it from the object pairs and the
     // pending hits and detach its components from the match.
     virtual void onObjectRemoved(GameObject* object) = 0;
+    // A delivered contact, before the object's components see it: the unit
+    // rules (stomps, melee attacks). A world without unit rules ignores it.
+    virtual void onImpact(GameObject* object, GameObject* other, const ContactEvent& event);
 };
 
 } // namespace kv

@@ -74,6 +74,8 @@ TEST_F(Contacts, SolidContactBeginsAtFirstSolveWithItsImpulseThenImpactsThenEnds
     kv::GameObject* box = nullptr;
     RecordingContactComponent* below = watched(battletest::BattleWorld::BOX, 0, 0, 0, &floor);
     RecordingContactComponent* above = watched(battletest::BattleWorld::BOX, 0, 1.0f, 2, &box);
+    // Contacts solved again reach only the components of objects that ask for them.
+    floor->levelFlags |= kv::GameObject::LEVEL_SOLVED_CONTACTS;
     // One solve per step: the continuous pass would add solves of its own.
     scene.world.physics().world()->SetContinuousPhysics(false);
     int steps = 0;
@@ -91,16 +93,20 @@ TEST_F(Contacts, SolidContactBeginsAtFirstSolveWithItsImpulseThenImpactsThenEnds
     step();
     const std::vector<uint8_t> expected = {ContactEvent::BEGIN, ContactEvent::IMPACT, ContactEvent::IMPACT,
                                            ContactEvent::END};
-    EXPECT_EQ(kinds(above), expected);
     EXPECT_EQ(kinds(below), expected);
-    EXPECT_EQ(above->seen[3].event.pointCount, 0);
+    EXPECT_EQ(kinds(above), (std::vector<uint8_t>{ContactEvent::BEGIN, ContactEvent::END}));
+    EXPECT_EQ(above->seen[1].event.pointCount, 0);
 
     // Each side sees its own fixture first and the normal pointing away from it.
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(above->seen[i].event.fixtureA->GetUserData(), box) << i;
         EXPECT_EQ(below->seen[i].event.fixtureA->GetUserData(), floor) << i;
-        EXPECT_EQ(above->seen[i].event.worldManifold.normal.x, -below->seen[i].event.worldManifold.normal.x);
-        EXPECT_EQ(above->seen[i].event.worldManifold.normal.y, -below->seen[i].event.worldManifold.normal.y);
+    }
+    for (size_t i = 0; i < above->seen.size(); ++i) {
+        const ContactEvent& mine = above->seen[i].event;
+        const ContactEvent& theirs = below->seen[i == 0 ? 0 : 3].event;
+        EXPECT_EQ(mine.fixtureA->GetUserData(), box) << i;
+        EXPECT_EQ(mine.worldManifold.normal.x, -theirs.worldManifold.normal.x);
+        EXPECT_EQ(mine.worldManifold.normal.y, -theirs.worldManifold.normal.y);
     }
     // The world listener hears the begin once, with the first point and impulse as floats.
     ASSERT_EQ(listener.contacts.size(), 1u);

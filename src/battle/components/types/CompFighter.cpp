@@ -13,4 +13,20 @@ void CompFighter::resetData(GameWorld*)
     m_swinging = 0;
 }
 
+void CompFighter::startSwing()
+{
+    m_swinging = 1;
+    m_swingPhase = -98304;  // -1.5: the wind-up before the sweep
+    m_hitIds.clear();
+}
+
+void CompFighter::stopSwing()
+{
+    m_swinging = 0;
+    m_swingPhase = 0;
+    if ((m_live[FIGHT_FLAGS] & FLAG_SWING) != 0) {
+        m_hitIds.clear();
+    }
+}
+
 } // namespace kv

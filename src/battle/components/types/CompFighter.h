@@ -26,9 +26,15 @@ public:
     CompFighter(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
     int32_t swinging() const { return m_swinging; }
+    int32_t swingPhase() const { return m_swingPhase; }
+    // The melee attack queue starts the swing when it queues an attack for
+    // the owner and stops it when the attack is called off.
+    void startSwing();
+    void stopSwing();
 
 private:
     int32_t m_swinging = 0;
+    int32_t m_swingPhase = 0;
     // Kept across resets: a reset ends the swing only.
     std::set<int16_t> m_hitIds;
 };

@@ -37,6 +37,9 @@ public:
         GameObject* target;
         int32_t ticks;
     };
+    // Lets go of the first jointed latch on the object (a hit it survived
+    // shakes it off); the sticky stays unarmed.
+    void releaseLatchOn(GameWorld* world, GameObject* object);
     std::vector<Latch>& latches() { return m_latches; }
     const std::vector<Latch>& latches() const { return m_latches; }
 

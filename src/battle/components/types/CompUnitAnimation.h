@@ -36,6 +36,11 @@ public:
         float blinkTimer = 0.0f;
         float blinkInterval = 5.0f;
     };
+    // Starts an action unless one plays: variant >= 0 picks that action (the
+    // last when beyond the set), a negative one the facing or a free choice.
+    void playAction(int variant);
+    // Holds the pose reached so far and lets it ease back to rest.
+    void stopAction();
     Runtime& runtime() { return m_runtime; }
     const Runtime& runtime() const { return m_runtime; }
 

@@ -1,0 +1,302 @@
+#include "battle/components/UnitTracker.h"
+#include "battle/components/types/CompFighter.h"
+#include "battle/components/types/CompUnitAnimation.h"
+#include "battle/units/MeleeHits.h"
+#include "battle/world/ContactEvent.h"
+#include "battle/world/GameWorldListener.h"
+#include "physics/common/b2StateStream.h"
+#include "physics/dynamics/b2Fixture.h"
+#include "tests/battle/units/MeleeFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using meleetest::MeleeMatch;
+
+class HitSounds : public kv::GameWorldListener {
+public:
+    void onCollisionSound(kv::GameObject* attacker, kv::GameObject* target, int32_t damage, int) override
+    {
+        hits.push_back({attacker, target, damage});
+    }
+    void onUnitDied(kv::Match*, kv::GameObject* victim, kv::GameObject* killer) override
+    {
+        deaths.push_back({victim, killer, 0});
+    }
+    struct Hit {
+        kv::GameObject* attacker;
+        kv::GameObject* target;
+        int32_t damage;
+    };
+    std::vector<Hit> hits;
+    std::vector<Hit> deaths;
+};
+
+class Tracker : public kv::UnitTracker {
+public:
+    void onUnitRemoved(kv::GameObject* unit) override { removed.push_back(unit); }
+    std::vector<kv::GameObject*> removed;
+};
+
+class AttackQueueTest : public MeleeMatch {
+protected:
+    void SetUp() override
+    {
+        MeleeMatch::SetUp();
+        match.setListener(&heard);
+    }
+    kv::AttackQueue& queue() { return units.queue; }
+    // The impact record the attacker's side of a contact would get.
+    static kv::ContactEvent impact(kv::GameObject* attacker, float pointY)
+    {
+        kv::ContactEvent e;
+        e.kind = kv::ContactEvent::BEGIN;
+        e.pointCount = 1;
+        e.fixtureA = bodyOf(attacker)->GetFixtureList();
+        e.worldManifold.points[0] = b2Vec2(bodyOf(attacker)->GetPosition().x, b2Fixed::fromRaw(static_cast<int32_t>(pointY * 65536)));
+        return e;
+    }
+    // Knockback force x of a hit of 4.0 impulse at factor 1.0, scaled.
+    static int32_t knockback(int32_t scale)
+    {
+        const int64_t impulse = (static_cast<int64_t>(scale) * 0x40000) >> 16;
+        return static_cast<int32_t>((((0x4CCC0000LL * impulse) >> 32) * 0x3C0000) >> 16);
+    }
+
+    HitSounds heard;
+};
+
+TEST(CheckStomp, FallsFastOntoATargetOncePerSixtyTicks)
+{
+    const b2Vec2 body(b2Fixed(), b2Fixed::fromInt(2));
+    const b2Vec2 below(b2Fixed(), b2Fixed::fromInt(1));
+    struct Case {
+        const char* what;
+        b2Vec2 point;
+        int32_t vx, vy;
+        bool stomp;
+    } cases[] = {
+        {"falling at 8.0", below, 0, -0x80000, true},
+        {"sliding sideways fast", below, 0x90000, 0, true},
+        {"just too slow", below, 0, -0x7FFFF, false},
+        {"rising at 1.0", below, 0x90000, 0x10000, false},
+        {"contact above the body", b2Vec2(b2Fixed(), b2Fixed::fromInt(3)), 0, -0x90000, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<kv::CompPhysical::RecentHit> hits;
+        const int32_t v[2] = {c.vx, c.vy};
+        EXPECT_EQ(kv::checkStomp(100, c.point, body, v, hits, 7), c.stomp) << c.what;
+        EXPECT_EQ(hits.size(), c.stomp ? 1u : 0u) << c.what;
+    }
+
+    // One target: again only 61 ticks later; another target meanwhile.
+    std::vector<kv::CompPhysical::RecentHit> hits;
+    const int32_t v[2] = {0, -0x90000};
+    EXPECT_TRUE(kv::checkStomp(100, below, body, v, hits, 7));
+    EXPECT_FALSE(kv::checkStomp(160, below, body, v, hits, 7));
+    EXPECT_TRUE(kv::checkStomp(160, below, body, v, hits, 8));
+    EXPECT_TRUE(kv::checkStomp(161, below, body, v, hits, 7));
+    // The expired entry went, the stomp of 8 stayed behind the new one.
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].unitId, 8);
+    EXPECT_EQ(hits[1].unitId, 7);
+}
+
+TEST_F(AttackQueueTest, WindsUpWithTheAttachSoundThenHits)
+{
+    kv::GameObject* a = unit(1, 0, 0.0f);
+    kv::GameObject* t = unit(1, 1, 1.0f);
+    queue().queueAttack(a, t, 5, 3, 0);
+    EXPECT_EQ(a->ticksSinceHit, 0);
+    for (int i = 0; i < 5; ++i) {
+        queue().tick(match);
+        ++match.tick;
+    }
+    // Countdown 5, 4, then 3 on the third waiting tick (tick 2 from 0).
+    const std::vector<battletest::RecordingBattleSounds::Played> expected = {
+        {2, battletest::RecordingBattleSounds::ATTACH, 1}};
+    EXPECT_EQ(sounds.played, expected);
+    ASSERT_EQ(queue().attacks().size(), 1u);
+    EXPECT_EQ(queue().attacks()[0].countdown, 0);
+    EXPECT_EQ(t->health, stats(1).m_health);
+    queue().tick(match);
+    EXPECT_TRUE(queue().attacks().empty());
+    EXPECT_EQ(t->health, stats(1).m_health - stats(1).m_damageUnit);
+    ASSERT_EQ(heard.hits.size(), 1u);
+    EXPECT_EQ(heard.hits[0].damage, stats(1).m_damageUnit);
+    EXPECT_EQ(bodyOf(t)->m_force.x.raw(), knockback(0x10000));
+}
+
+TEST_F(AttackQueueTest, ImpactQueuesTheCriticalFirstAttackThenPlainOnes)
+{
+    struct Case {
+        bool critical;
+        int32_t damage;
+        int32_t force;
+    } cases[] = {
+        {true, stats(1).m_damageUnitCritical, knockback(0x20000)},
+        {false, stats(1).m_damageUnit, knockback(0x10000)},
+    };
+    kv::GameObject* a = unit(1, 0, 0.0f);
+    a->ticksSinceHit = 1000;
+    for (const Case& c : cases) {
+        kv::GameObject* t = unit(1, 1, 1.0f);
+        const int32_t before = t->health;
+        if (!c.critical) {
+            a->ticksSinceHit = 1000;
+        }
+        EXPECT_TRUE(queue().tryImpactHit(match, *a, *t, impact(a, 0.0f)));
+        EXPECT_EQ(a->flags & kv::AttackQueue::FLAG_NEXT_CRITICAL, 0u);
+        ASSERT_EQ(queue().attacks().size(), 1u);
+        EXPECT_EQ(queue().attacks()[0].critical, c.critical ? 1 : 0);
+        EXPECT_EQ(queue().attacks()[0].countdown, 5);
+        for (int i = 0; i < 6; ++i) {
+            queue().tick(match);
+        }
+        EXPECT_EQ(before - t->health, c.damage) << c.critical;
+        EXPECT_EQ(bodyOf(t)->m_force.x.raw(), c.force) << c.critical;
+        // Away from side 0 and upward by the same amount.
+        EXPECT_EQ(bodyOf(t)->m_force.y.raw(), c.force) << c.critical;
+    }
+    // Within the hit interval an impact is still a hit but queues nothing.
+    kv::GameObject* t = unit(1, 1, 1.0f);
+    EXPECT_TRUE(queue().tryImpactHit(match, *a, *t, impact(a, 0.0f)));
+    EXPECT_TRUE(queue().attacks().empty());
+}
+
+TEST_F(AttackQueueTest, WhoMayHitWhom)
+{
+    kv::GameObject* a = unit(1, 0, 0.0f);
+    kv::GameObject* enemy = unit(1, 1, 1.0f);
+    kv::GameObject* friendUnit = unit(1, 0, 1.0f);
+    kv::GameObject* untouchable = unit(3, 1, 2.0f);
+    kv::GameObject* pacifist = unit(4, 0, 3.0f);
+    kv::GameObject* scenery = unit(1, -2, 4.0f);
+    a->ticksSinceHit = 1000;
+    pacifist->ticksSinceHit = 1000;
+    // Impacts: not on friends (unless Type 3), never by a unit without Attack.
+    EXPECT_FALSE(queue().tryImpactHit(match, *a, *friendUnit, impact(a, 0.0f)));
+    EXPECT_FALSE(queue().tryImpactHit(match, *a, *scenery, impact(a, 0.0f)));
+    EXPECT_FALSE(queue().tryImpactHit(match, *pacifist, *enemy, impact(pacifist, 0.0f)));
+    // A Type 2 target takes impact damage but no attack.
+    EXPECT_TRUE(queue().tryImpactHit(match, *a, *untouchable, impact(a, 0.0f)));
+    EXPECT_TRUE(queue().attacks().empty());
+    // Touching: a friend may be attacked; a slippery attacker may not.
+    EXPECT_FALSE(queue().tryMeleeContact(match, *a, *untouchable));
+    a->flags |= kv::GameObject::FLAG_SLIPPERY;
+    EXPECT_FALSE(queue().tryMeleeContact(match, *a, *enemy));
+    a->flags &= ~kv::GameObject::FLAG_SLIPPERY;
+    EXPECT_TRUE(queue().tryMeleeContact(match, *a, *friendUnit));
+    ASSERT_EQ(queue().attacks().size(), 1u);
+    EXPECT_EQ(queue().attacks()[0].critical, 0);
+    // The friend is knocked back but not hurt, and no hit is heard.
+    for (int i = 0; i < 6; ++i) {
+        queue().tick(match);
+    }
+    EXPECT_EQ(friendUnit->health, stats(1).m_health);
+    EXPECT_NE(bodyOf(friendUnit)->m_force.y.raw(), 0);
+    EXPECT_TRUE(heard.hits.empty());
+    // The attack just started: no other before the hit interval.
+    EXPECT_FALSE(queue().tryMeleeContact(match, *a, *enemy));
+}
+
+TEST_F(AttackQueueTest, TargetOutOfReachIsReplacedOrTheAttackDropped)
+{
+    for (bool another : {true, false}) {
+        match.stop();
+        match.start(false, true);
+        match.world->setSounds(&sounds);
+        kv::GameObject* a = unit(2, 0, 0.0f);  // long reach: 2.0 across, 3.0 up
+        kv::GameObject* t = unit(1, 1, 2.0f);
+        kv::GameObject* behind = unit(1, 1, -1.5f);
+        kv::GameObject* other = another ? unit(1, 1, 2.9f) : nullptr;
+        auto* animation = static_cast<kv::CompUnitAnimation*>(addComponent(a, 27));
+        units.queue.clear();
+        queue().queueAttack(a, t, 8, 4, 0);
+        EXPECT_EQ(animation->runtime().playing, 1);
+        queue().tick(match);
+        ASSERT_EQ(queue().attacks().size(), 1u);
+        bodyOf(t)->SetTransform(b2Vec2(b2Fixed::fromInt(6), b2Fixed::fromRaw(0x8000)), b2Fixed());
+        queue().tick(match);
+        if (another) {
+            ASSERT_EQ(queue().attacks().size(), 1u);
+            EXPECT_EQ(queue().attacks()[0].target, other);
+        } else {
+            EXPECT_TRUE(queue().attacks().empty());
+            EXPECT_EQ(a->ticksSinceHit, kv::AttackQueue::MISSED_TICKS_SINCE_HIT);
+            EXPECT_EQ(animation->runtime().playing, 0);
+        }
+        (void)behind;  // an enemy behind the attacker is never taken
+    }
+}
+
+TEST_F(AttackQueueTest, LeavingObjectsDropOrRetargetAttacksAndTellTrackers)
+{
+    kv::GameObject* a = unit(1, 0, 0.0f);
+    kv::GameObject* b = unit(1, 0, 2.5f);
+    kv::GameObject* t = unit(1, 1, 1.0f);
+    kv::GameObject* u = unit(1, 1, 1.5f);
+    addComponent(a, 27);
+    Tracker first;
+    Tracker second;
+    queue().addListener(&first);
+    queue().addListener(&second);
+    queue().addListener(&first);
+    queue().removeListener(&first);
+    queue().queueAttack(a, t, 5, 3, 0);
+    queue().queueAttack(b, u, 5, 3, 0);  // b has no animation: its attack goes with its target
+    match.units->removeUnit(nullptr, t);
+    queue().onObjectRemoved(match, t);
+    ASSERT_EQ(queue().attacks().size(), 2u);
+    EXPECT_EQ(queue().attacks()[0].target, u);
+    queue().onObjectRemoved(match, u);
+    EXPECT_TRUE(queue().attacks().empty());
+    EXPECT_EQ(a->ticksSinceHit, kv::AttackQueue::MISSED_TICKS_SINCE_HIT);
+    EXPECT_EQ(b->ticksSinceHit, 0);
+    EXPECT_EQ(second.removed, (std::vector<kv::GameObject*>{t, u}));
+    EXPECT_EQ(first.removed, second.removed);
+    match.world->destroyObject(t);
+}
+
+TEST_F(AttackQueueTest, RecordRoundTripsAndRefusesBadIndices)
+{
+    kv::GameObject* a = unit(1, 0, 0.0f);
+    kv::GameObject* t = unit(1, 1, 1.0f);
+    queue().queueAttack(a, t, 5, 3, 1);
+    queue().queueAttack(t, a, 7, 2, 0);
+    const std::vector<kv::GameObject*> table = {t, a};
+    uint8_t buffer[128];
+    b2StateStream out(buffer, sizeof(buffer));
+    queue().writeState(out, table);
+    ASSERT_FALSE(out.HasFailed());
+    EXPECT_EQ(out.GetPosition(), 4 + 2 * 20);
+
+    kv::AttackQueue copy;
+    b2StateStream in(static_cast<const uint8_t*>(buffer), out.GetPosition());
+    copy.readState(in, table);
+    ASSERT_FALSE(in.HasFailed());
+    ASSERT_EQ(copy.attacks().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& x = copy.attacks()[i];
+        const auto& y = queue().attacks()[i];
+        EXPECT_EQ(std::vector<int32_t>({x.countdown, x.soundTick, x.critical}),
+                  std::vector<int32_t>({y.countdown, y.soundTick, y.critical}));
+        EXPECT_EQ(x.attacker, y.attacker);
+        EXPECT_EQ(x.target, y.target);
+    }
+
+    // An object outside the table, a count beyond the bytes: refused, nothing kept.
+    kv::AttackQueue refused;
+    b2StateStream shortTable(static_cast<const uint8_t*>(buffer), out.GetPosition());
+    refused.readState(shortTable, {t});
+    EXPECT_TRUE(shortTable.HasFailed());
+    EXPECT_TRUE(refused.attacks().empty());
+    buffer[3] = 0x7F;
+    b2StateStream tooMany(static_cast<const uint8_t*>(buffer), out.GetPosition());
+    refused.readState(tooMany, table);
+    EXPECT_TRUE(tooMany.HasFailed());
+    EXPECT_TRUE(refused.attacks().empty());
+}
+
+} // namespace
