@@ -162,6 +162,8 @@ TEST_F(Locomotion, MicroBattleDigest)
                                               {CompLinearVelocity::INTERVAL, 40.0f},
                                               {CompLinearVelocity::HOP_X, 3.0f},
                                               {CompLinearVelocity::HOP_Y, 5.0f}});
+            // Hoppers and the wheel hear every solve of their ground contact.
+            o->levelFlags |= kv::GameObject::LEVEL_SOLVED_CONTACTS;
             finish(o);
         }
         kv::GameObject* flyer = addUnit(LayeredResources::CIRCLE, -3.0f, groundY + 3.0f, 0);
@@ -173,6 +175,7 @@ TEST_F(Locomotion, MicroBattleDigest)
                                                {kv::CompAngularVelocity::DRIVE_SPEED, 3.0f},
                                                {kv::CompAngularVelocity::SPIN_STEP, 0.5f},
                                                {kv::CompAngularVelocity::TARGET_SPIN, 4.0f}});
+        wheel->levelFlags |= kv::GameObject::LEVEL_SOLVED_CONTACTS;
         finish(wheel);
         kv::GameObject* lift = addUnit(LayeredResources::BOX, 0.0f, groundY + 0.6f, -1, 9, 1);
         addBehaviour<kv::CompMover>(lift, 23, 1, {{kv::CompMover::MOVE_DURATION, 2.0f}});
