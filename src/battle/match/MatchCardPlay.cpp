@@ -14,6 +14,7 @@
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "battle/world/GameWorld.h"
+#include "battle/world/ObjectRotator.h"
 #include "battle/world/GameWorldListener.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
@@ -241,14 +242,11 @@ void Match::rotateToLaunchAngle(int side, GameObject* unit, int32_t angle)
     if (side == 1) {
         angle = WrapInt::add(angle, 205887);
     }
-    const b2Vec2 pivot = body->GetPosition();
-    const b2Fixed a = b2Fixed::fromRaw(angle);
-    const b2Rot rotation(a);
+    ObjectRotator rotator(body->GetPosition(), b2Fixed::fromRaw(angle));
     std::vector<b2Body*> bodies;
     collectJointedBodies(bodies, body);
     for (b2Body* b : bodies) {
-        const b2Vec2 offset = b->GetPosition() - pivot;
-        b->SetTransform(pivot + b2Mul(rotation, offset), a);
+        rotator.visit(b);
     }
 }
 

@@ -91,9 +91,11 @@ void Match::endMatch()
     }
     if (state == SERVER_RESULT || mode == 2 || mode == 3) {
         state = FINISHED;
-        listener().onBattleEnded(this);
-        for (MatchTeam& team : teams) {
-            team.clearTowerSlots();
+        if (world != nullptr) {
+            world->onBattleEnded(this);
+        } else {
+            listener().onBattleEnded(this);
+            m_worldLink.clearTowerSlots();
         }
         if (mode == 3) {
             replayReader.finish();

@@ -75,4 +75,11 @@ void MatchWorldLink::onImpact(GameObject* object, GameObject* other, const Conta
     m_match.unitSystem().onImpact(m_match, object, other, event);
 }
 
+void MatchWorldLink::clearTowerSlots()
+{
+    for (MatchTeam& team : m_match.teams) {
+        team.clearTowerSlots();
+    }
+}
+
 } // namespace kv

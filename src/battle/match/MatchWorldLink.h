@@ -19,6 +19,7 @@ public:
     void onUnitKilled(GameObject* unit, GameObject* killer) override;
     void onObjectRemoved(GameObject* object) override;
     void onImpact(GameObject* object, GameObject* other, const ContactEvent& event) override;
+    void clearTowerSlots() override;
 
     // Whether the last binding found every object the battle touches.
     bool complete() const { return m_complete; }

@@ -188,6 +188,14 @@ void ActiveWorld::gatherTreeObject(GameObject* object)
     object->flags |= GameObject::FLAG_GATHERED;
 }
 
+bool ActiveWorld::onNode(VisualBoundsTree& tree, int32_t node)
+{
+    if (GameObject* object = tree.getUserData(node)) {
+        gatherTreeObject(object);
+    }
+    return true;
+}
+
 bool ActiveWorld::ReportFixture(b2Fixture* fixture)
 {
     GameObject* object = toGameObject(fixture->GetUserData());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/VisualBoundsTree.h"
 #include "physics/dynamics/b2WorldCallbacks.h"
 
 #include <cstdint>
@@ -13,9 +14,9 @@ class Match;
 // The per-frame sorting of the world's live objects for the visual side:
 // 13 draw-layer lists, two rows of animated units and the flagged and
 // marked lists, refilled after every advance of the battle world. It owns
-// no objects. As a fixture query callback it files what a region query
-// meets by the same rules.
-class ActiveWorld : public b2QueryCallback {
+// no objects. As a fixture query callback and as a traversal listener of the
+// visual bounds tree it files what a region query meets by the same rules.
+class ActiveWorld : public b2QueryCallback, public VisualBoundsTree::TraverseListener {
 public:
     static constexpr int LAYERS = 13;
 
@@ -46,6 +47,8 @@ public:
 
     // Files each object once per frame, however many of its fixtures the query meets.
     bool ReportFixture(b2Fixture* fixture) override;
+    // Files the node's object (gatherTreeObject); always goes on.
+    bool onNode(VisualBoundsTree& tree, int32_t node) override;
 
     const ObjectList& layer(int index) const { return m_layers[index]; }
     const ObjectList& keptList() const { return m_kept; }

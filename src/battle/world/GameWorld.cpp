@@ -1,10 +1,12 @@
 #include "battle/world/GameWorld.h"
 
+#include "battle/components/types/CompParticle.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/components/Component.h"
 #include "battle/components/ComponentFactory.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/GameObjectFactory.h"
+#include "battle/world/ResourceSource.h"
 #include "battle/world/TimedEffectSink.h"
 #include "battle/world/WorldMatch.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -46,6 +48,14 @@ void GameWorld::shutdown()
     m_active.deinit();
     m_physics.deinit();
     m_signals.shutdown();
+}
+
+void GameWorld::onBattleEnded(Match* match)
+{
+    listener().onBattleEnded(match);
+    if (m_match != nullptr) {
+        m_match->clearTowerSlots();
+    }
 }
 
 GameObject* GameWorld::createObject(std::vector<GameObject*>& list, int32_t resourceIndex,
@@ -115,7 +125,136 @@ void GameWorld::destroyObject(GameObject* object)
     object->levelFlags &= static_cast<uint16_t>(~GameObject::LEVEL_HEAD);
     object->flags |= GameObject::FLAG_MATRIX_DIRTY;
     object->destroy(this, &m_registry, 0);
+    removeVisualProxy(object);
     m_removals.push_back(object);
+}
+
+void GameWorld::updateCamera(float dt)
+{
+    camera().update(dt, 0.01f);
+}
+
+void GameWorld::applyCameraView()
+{
+    const WorldCamera::Pose pose = camera().pose();
+    const float t = m_interpolation;
+    float p[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        p[axis] = pose.previous[axis] * (1.0f - t) + pose.position[axis] * t;
+    }
+    const float d = pose.position[2];
+    ViewProjection& view = viewProjection();
+    ViewProjection::Perspective perspective = view.display();
+    perspective.farPlane = 60.0f;
+    float eye[3];
+    float target[3];
+    if ((m_settings.words[LevelSettings::VIEW_FLAGS] & LevelSettings::VIEW_TOP) != 0) {
+        perspective.nearPlane = 1.0f;
+        eye[0] = p[0];
+        eye[1] = p[1] + 8.192319f;
+        eye[2] = p[2] - 22.0f + 5.734624f;
+        target[0] = p[0];
+        target[1] = p[1];
+        target[2] = p[2] - 22.0f;
+    } else {
+        perspective.nearPlane = 10.0f;
+        const float back[3] = {0.0f, d * 0.19611613f, d * 0.9805807f};
+        float turned[3];
+        rotateByQuaternion(pose.orientation, back, turned);
+        for (int axis = 0; axis < 3; ++axis) {
+            target[axis] = p[axis] - back[axis];
+            eye[axis] = target[axis] + turned[axis];
+        }
+    }
+    view.setPerspectiveProjection(perspective);
+    view.setViewLookAt(eye, target, pose.up);
+    // The frustum follows the display's own planes, not the ones above.
+    view.updateFrustum(view.display(), eye, target, pose.up);
+}
+
+bool GameWorld::screenToGround(float screenX, float screenY, float out[3]) const
+{
+    float nearPoint[3];
+    float farPoint[3];
+    if (!viewProjection().screenToWorldRay(screenX, screenY, nearPoint, farPoint)) {
+        return false;
+    }
+    if (m_mirroredView) {
+        nearPoint[0] = -nearPoint[0];
+        farPoint[0] = -farPoint[0];
+    }
+    const float dz = farPoint[2] - nearPoint[2];
+    if (dz == 0.0f) {
+        return false;
+    }
+    const float s = -nearPoint[2] / dz;
+    out[0] = nearPoint[0] + (farPoint[0] - nearPoint[0]) * s;
+    out[1] = nearPoint[1] + (farPoint[1] - nearPoint[1]) * s;
+    out[2] = 0.0f;
+    return true;
+}
+
+void GameWorld::computeVisualBox(const GameObject* object, float min[3], float max[3]) const
+{
+    float low[3] = {0.0f, 0.0f, 0.0f};
+    float high[3] = {0.0f, 0.0f, 0.0f};
+    const ResourceSource* resources = m_physics.resources();
+    if (resources == nullptr || !resources->visualBounds(object->resourceIndex, low, high)) {
+        low[0] = low[1] = low[2] = high[0] = high[1] = high[2] = 0.0f;
+    }
+    const ObjectTransform& t = object->transform;
+    for (int axis = 0; axis < 2; ++axis) {
+        low[axis] *= t.scale[axis];
+        high[axis] *= t.scale[axis];
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        min[axis] = t.position[axis];
+        max[axis] = t.position[axis];
+    }
+    // The bounds of the eight turned corners.
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {(corner & 1) != 0 ? high[0] : low[0], (corner & 2) != 0 ? high[1] : low[1],
+                            (corner & 4) != 0 ? high[2] : low[2]};
+        float turned[3];
+        rotateByQuaternion(t.rotation, p, turned);
+        for (int axis = 0; axis < 3; ++axis) {
+            const float v = turned[axis] + t.position[axis];
+            if (corner == 0 || v < min[axis]) {
+                min[axis] = v;
+            }
+            if (corner == 0 || v > max[axis]) {
+                max[axis] = v;
+            }
+        }
+    }
+}
+
+void GameWorld::addVisualProxy(GameObject* object)
+{
+    removeVisualProxy(object);
+    float min[3];
+    float max[3];
+    computeVisualBox(object, min, max);
+    object->visualProxy = visualBoundsTree().createProxy(min, max, object);
+}
+
+void GameWorld::moveVisualProxy(GameObject* object)
+{
+    if (object->visualProxy == -1) {
+        return;
+    }
+    float min[3];
+    float max[3];
+    computeVisualBox(object, min, max);
+    visualBoundsTree().moveProxy(object->visualProxy, min, max);
+}
+
+void GameWorld::removeVisualProxy(GameObject* object)
+{
+    if (object->visualProxy != -1) {
+        visualBoundsTree().destroyProxy(object->visualProxy);
+        object->visualProxy = -1;
+    }
 }
 
 void GameWorld::flushRemovals()

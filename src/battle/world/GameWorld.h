@@ -8,6 +8,9 @@
 #include "battle/world/ObjectLink.h"
 #include "battle/world/PhysicsWorld.h"
 #include "battle/world/SignalManager.h"
+#include "battle/world/ViewProjection.h"
+#include "battle/world/VisualBoundsTree.h"
+#include "battle/world/WorldCamera.h"
 #include "physics/common/b2Math.h"
 
 #include <cstdint>
@@ -65,6 +68,9 @@ public:
     // in, and tells the listener. Returns the MISSING_ bits of what a team
     // lacked; absent objects are left alone.
     int finishLevelLoad();
+    // The listener hears that the battle ended, then the match's teams
+    // clear their tower slots.
+    void onBattleEnded(Match* match);
 
     // A new object with the id (0: the next one) appended to the list.
     GameObject* createObject(std::vector<GameObject*>& list, int32_t resourceIndex, const ObjectTransform& transform,
@@ -74,6 +80,39 @@ public:
     // After a level's links: stop and reset, joints, placement offsets.
     void resetPhysics();
     void notifyObjectAdded(GameObject* object);
+
+    // The visual bounds tree the visual side culls with (none: the empty
+    // base, every proxy -1). Not owned.
+    void setVisualBoundsTree(VisualBoundsTree* tree) { m_visualTree = tree; }
+    VisualBoundsTree& visualBoundsTree() { return m_visualTree != nullptr ? *m_visualTree : m_nullVisualTree; }
+    // The object's model bounds (a point when unknown), x and y scaled by
+    // its 2-D scale, rotated by its orientation (the bounds of the turned
+    // box) and moved to its position.
+    void computeVisualBox(const GameObject* object, float min[3], float max[3]) const;
+    // The camera and the engine's view (none: the still base camera and a
+    // view that draws nothing). Not owned.
+    void setCamera(WorldCamera* camera) { m_camera = camera; }
+    WorldCamera& camera() const { return m_camera != nullptr ? *m_camera : m_stillCamera; }
+    void setViewProjection(ViewProjection* view) { m_view = view; }
+    ViewProjection& viewProjection() const { return m_view != nullptr ? *m_view : m_nullView; }
+    // Battle views of side 1 are mirrored: drawn x positions are negated.
+    void setMirroredView(bool mirrored) { m_mirroredView = mirrored; }
+    bool mirroredView() const { return m_mirroredView; }
+    // The camera's shake and easing (base 0.01).
+    void updateCamera(float dt);
+    // Sets projection, view and frustum for drawing from the camera, blended
+    // by the interpolation factor (top-down when the level asks for it).
+    void applyCameraView();
+    // Where the view ray through the screen point meets the ground plane
+    // z = 0 (x mirrored with the view); false without a ray or when the ray
+    // runs parallel to the ground.
+    bool screenToGround(float screenX, float screenY, float out[3]) const;
+
+    // A proxy for the object's visual box, its id kept in the object.
+    void addVisualProxy(GameObject* object);
+    void moveVisualProxy(GameObject* object);
+    // Frees the object's proxy (when it has one) and sets the id to -1.
+    void removeVisualProxy(GameObject* object);
     // A slippery (suspend false) or suspend record for the object; 0 when
     // no area-effect lists are installed.
     int addTimedEffect(GameObject* object, bool suspend, int32_t duration);
@@ -143,6 +182,13 @@ private:
     GameWorldListener m_nullListener;
     BattleSounds* m_sounds = nullptr;
     BattleSounds m_silentSounds;
+    VisualBoundsTree* m_visualTree = nullptr;
+    VisualBoundsTree m_nullVisualTree;
+    WorldCamera* m_camera = nullptr;
+    mutable WorldCamera m_stillCamera;
+    ViewProjection* m_view = nullptr;
+    mutable ViewProjection m_nullView;
+    bool m_mirroredView = false;
     ObjectRegistry m_registry;
     SignalManager m_signals;
     int32_t m_groupCounter = 0;

@@ -3,6 +3,7 @@
 #include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/DebugLineBatch.h"
 #include "battle/world/ResourceSource.h"
 #include "foundation/resources/ShapeOutline.h"
 #include "physics/collision/shapes/b2ChainShape.h"
@@ -28,6 +29,18 @@ void PhysicsWorld::init(GameWorld* owner, WorldMatch* match)
     m_collisionListener.attach(m_world, match, owner);
     m_world->SetContactListener(&m_collisionListener);
     m_world->SetDestructionListener(&m_destructionListener);
+    m_world->SetDebugDraw(&m_debugDraw);
+}
+
+void PhysicsWorld::drawDebug()
+{
+    DebugLineBatch* batch = m_debugDraw.lineBatch();
+    if (m_world == nullptr || batch == nullptr) {
+        return;
+    }
+    batch->begin(2.0f);
+    m_world->DrawDebugData();
+    batch->end();
 }
 
 void PhysicsWorld::createGroundBody()

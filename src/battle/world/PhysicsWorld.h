@@ -2,6 +2,7 @@
 
 #include "battle/world/CollisionListener.h"
 #include "battle/world/DestructionListener.h"
+#include "battle/world/PhysicsDebug.h"
 
 class b2Body;
 class b2World;
@@ -32,6 +33,9 @@ public:
     void deinit();
     // One fixed step, then the contacts it collected are delivered.
     void step();
+    // The world's debug data as lines of width 2.0 in one batch of the
+    // drawer's line batch (none: nothing).
+    void drawDebug();
 
     // A static body at the position and angle (floats, truncated to 16.16)
     // with the damping and fixed rotation of the object's physical component.
@@ -50,6 +54,7 @@ public:
     CollisionListener& collisionListener() { return m_collisionListener; }
     DestructionListener& destructionListener() { return m_destructionListener; }
     b2Body* groundBody() const { return m_groundBody; }
+    PhysicsDebug& debugDraw() { return m_debugDraw; }
     void setResources(const ResourceSource* resources) { m_resources = resources; }
     const ResourceSource* resources() const { return m_resources; }
 
@@ -58,6 +63,7 @@ private:
     b2Body* m_groundBody = nullptr;
     CollisionListener m_collisionListener;
     DestructionListener m_destructionListener;
+    PhysicsDebug m_debugDraw;
     const ResourceSource* m_resources = nullptr;
 };
 

@@ -47,6 +47,8 @@ public:
     // A delivered contact, before the object's components see it: the unit
     // rules (stomps, melee attacks). A world without unit rules ignores it.
     virtual void onImpact(GameObject* object, GameObject* other, const ContactEvent& event);
+    // The battle ended: the teams clear their tower slots.
+    virtual void clearTowerSlots() {}
 };
 
 } // namespace kv
