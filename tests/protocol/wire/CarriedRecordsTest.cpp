@@ -6,6 +6,7 @@
 
 #include "foundation/text/String.h"
 #include "logic/alliance/AllianceMemberEntry.h"
+#include "logic/chests/LogicClanChest.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "logic/home/LogicGameHome.h"
@@ -118,6 +119,31 @@ TEST(CarriedRecords, HeartbeatOptionalParts)
     EXPECT_EQ(commands.m.getCommands().size(), 2);
     EXPECT_EQ(commands.m.getCommands().get(1)->getType(), 501);
     EXPECT_FALSE(commands.m.getStateBytes().has_value());
+}
+
+// The clan's member list: -1 is no list, 0 an empty one; the chest is optional.
+TEST(CarriedRecords, ClanMemberListAndChest)
+{
+    WireRandom r(3);
+    for (int32_t count : {-1, 0, 2}) {
+        SCOPED_TRACE(count);
+        Msg<AllianceDataMessage> clan;
+        if (count >= 0) {
+            clan.m.getEntry().getMembers().makeEmpty();
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            clan.m.getEntry().getMembers().add(randomMember(r));
+        }
+        clan.m.getEntry().setClanChest(count == 2 ? randomClanChest(r) : nullptr);
+        Msg<AllianceDataMessage> back;
+        ASSERT_EQ(decodeBytes(back.m, encodedBytes(clan.m)), MessageDecodeResult::Ok);
+        EXPECT_EQ(back.m.getEntry().getMembers().isNull(), count < 0);
+        EXPECT_EQ(back.m.getEntry().getMembers().size(), count < 0 ? 0 : count);
+        EXPECT_EQ(back.m.getEntry().getClanChest() != nullptr, count == 2);
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_TRUE(back.m.getEntry().getMembers().get(i)->equals(*clan.m.getEntry().getMembers().get(i)));
+        }
+    }
 }
 
 // Which command types each field takes; a type it does not take refuses the
