@@ -1,6 +1,8 @@
 #include "protocol/session/SessionTestSupport.h"
 
 #include "foundation/util/Fnv1a.h"
+#include "logic/commands/LogicCommandManager.h"
+#include "protocol/transport/Messaging.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "protocol/session/CommandSendRequest.h"
 #include "protocol/session/CommandSubmission.h"
@@ -155,6 +157,64 @@ TEST_F(SessionMatchTest, ScriptedHomeAndBattleGiveTheSameBytesAndChecksumsEveryR
     initAndLogIn(initData());
     EXPECT_EQ(playMatch(), first);
     EXPECT_EQ(digestOfFrames(secondFrom), firstDigest);
+}
+
+TEST_F(SessionMatchTest, SubmissionCodes)
+{
+    initAndLogIn(initData());
+    CommandSendRequest request;
+    request.type = 500;
+    CommandSendRequest other;
+    other.type = 501;
+    auto reserve = [&](CommandSendRequest* r) { return Zenthar::reserveCommand(r); };
+    auto attach = [&](CommandSendRequest* r) { return Zenthar::attachCommandPayload(r); };
+    struct Step {
+        const char* what;
+        std::function<int32_t()> run;
+        int32_t code;
+    };
+    const std::vector<Step> steps = {
+        {"reserve before running", [&] { return reserve(&request); }, Zenthar::COMMAND_NOT_RUNNING},
+        {"attach with none pending", [&] { return attach(&request); }, Zenthar::COMMAND_NONE_PENDING},
+        {"running", [&] { Zenthar::setState(Zenthar::RUN_STATE_RUNNING); return 0; }, 0},
+        {"reserve null", [&] { return reserve(nullptr); }, Zenthar::COMMAND_NULL},
+        {"reserve", [&] { return reserve(&request); }, Zenthar::COMMAND_ACCEPTED},
+        {"reserve again", [&] { return reserve(&request); }, Zenthar::COMMAND_ALREADY_PENDING},
+        {"attach another type", [&] { return attach(&other); }, Zenthar::COMMAND_TYPE_MISMATCH},
+        {"attach", [&] { return attach(&request); }, Zenthar::COMMAND_ACCEPTED},
+        {"out of sync", [&] { game().setOutOfSync(true); return reserve(&request); },
+         Zenthar::COMMAND_FULL_UPDATE_PENDING},
+        {"closed", [&] {
+             peer.connection(0)->close();
+             pumpUntil([&] { return !connection().getMessaging()->isConnected(); });
+             return reserve(&request);
+         }, Zenthar::COMMAND_NOT_CONNECTED},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(step.run(), step.code) << step.what;
+    // The accepted command waits in the queue for its tick, stamped 1.
+    ASSERT_EQ(game().getCommandManager().getCommandCount(), 1);
+    EXPECT_EQ(request.issueTick, 1);
+    EXPECT_EQ(request.executeTick, 1);
+}
+
+TEST_F(SessionMatchTest, CorruptCompressedStateLeavesTheBattleAndIsAskedForAgain)
+{
+    initAndLogIn(initData());
+    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    battle.reset(3);
+    const int32_t before = battle.getChecksum();
+    auto link = peer.connection(0);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->sendFrame(21903, 0, {1, 64, 0, 0, 0, 0xde, 0xad, 0xbe, 0xef}));
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Error uncompressing full update"); }));
+    EXPECT_EQ(battle.getChecksum(), before);
+    EXPECT_TRUE(game().isWaitingForFullUpdate());
+    // The request goes out with the next turn update; the peer answers it.
+    Zenthar::update(Zenthar::UPDATE_TURN, 0.016f);
+    ASSERT_TRUE(script.waitUntil([](BattleScript& s) { return s.stateRequestCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !game().isWaitingForFullUpdate(); }));
+    EXPECT_EQ(battle.getChecksum(), PeerBattle(BattleScript::Options().seed).getChecksum());
 }
 
 } // namespace
