@@ -3,6 +3,7 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "foundation/text/String.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/wire/home/BattleResultMessage.h"
@@ -14,9 +15,12 @@
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
 #include "protocol/wire/session/StopHomeLogicMessage.h"
+#include "protocol/wire/udp/UdpCheckConnectionMessage.h"
+#include "protocol/wire/udp/UdpConnectionInfoMessage.h"
 #include "testpeer/PeerConnection.h"
 #include "testpeer/PeerFrame.h"
 #include "testpeer/PeerMessages.h"
+#include "testpeer/PeerUdp.h"
 #include "testpeer/TestPeer.h"
 
 namespace {
@@ -47,6 +51,7 @@ BattleScript::BattleScript(TestPeer& peer, const Options& options)
     , m_sectorCommands(0)
     , m_stateRequests(0)
     , m_homeData(0)
+    , m_udpChecks(0)
 {
     peer.onType(EndClientTurnMessage::MESSAGE_TYPE,
                 [this](PeerConnection& connection, const PeerFrame& frame) { onEndTurn(connection, frame, false); });
@@ -140,8 +145,55 @@ void BattleScript::onEndTurn(PeerConnection& connection, const PeerFrame& frame,
         StopHomeLogicMessage stop;
         PeerMessages::send(connection, stop);
     }
+    if (homeLogicStopped && m_udp) {
+        UdpConnectionInfoMessage info;
+        info.setServerPort(m_udp->getPort());
+        info.setServerHost(std::make_unique<String>("127.0.0.1"));
+        info.setSessionId(m_udp->getSessionId());
+        info.setNonce(String("peer-nonce"));
+        PeerMessages::send(connection, info);
+    }
     if (homeLogicStopped)
         sendState(connection);
+}
+
+bool BattleScript::enableUdp()
+{
+    m_udp = std::make_unique<PeerUdp>();
+    return m_udp->open();
+}
+
+void BattleScript::setUdpSilent(bool silent)
+{
+    if (m_udp)
+        m_udp->setSilent(silent);
+}
+
+int32_t BattleScript::udpCheckCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_udpChecks;
+}
+
+void BattleScript::updateUdp(float dt)
+{
+    if (!m_udp)
+        return;
+    m_udp->update(dt);
+    for (auto& message : m_udp->takeReceived()) {
+        const int32_t type = message->getMessageType();
+        if (type == SectorCommandMessage::MESSAGE_TYPE) {
+            handleSectorCommand(*static_cast<SectorCommandMessage*>(message.get()));
+        } else if (type == kBattleScriptStateRequest) {
+            if (std::shared_ptr<PeerConnection> connection = link())
+                onStateRequest(*connection);
+        } else if (type == UdpCheckConnectionMessage::MESSAGE_TYPE) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_udpChecks;
+        }
+        message->destruct();
+    }
+    m_changed.notify_all();
 }
 
 void BattleScript::sendState(PeerConnection& connection)
@@ -157,10 +209,14 @@ void BattleScript::sendState(PeerConnection& connection)
 void BattleScript::onSectorCommand(const PeerFrame& frame)
 {
     SectorCommandMessage message;
-    std::unique_ptr<LogicEncodedCommand> command;
     if (decodeBattleScriptFrame(message, frame))
-        command = message.takeCommand();
+        handleSectorCommand(message);
     message.destruct();
+}
+
+void BattleScript::handleSectorCommand(SectorCommandMessage& message)
+{
+    std::unique_ptr<LogicEncodedCommand> command = message.takeCommand();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_sectorCommands;
@@ -223,7 +279,9 @@ void BattleScript::advanceTo(int32_t tick)
         heartbeat.setChecksum(m_battle.getChecksum());
         if (echo.size() > 0)
             heartbeat.setCommands(std::move(echo));
-        if (connection)
+        if (m_udp && m_udp->hasClient())
+            m_udp->send(heartbeat);
+        else if (connection)
             PeerMessages::send(*connection, heartbeat);
         else
             heartbeat.destruct();

@@ -12,6 +12,8 @@
 
 class LogicEncodedCommand;
 class PeerConnection;
+class PeerUdp;
+class SectorCommandMessage;
 struct PeerFrame;
 class TestPeer;
 
@@ -44,6 +46,16 @@ public:
     BattleScript(const BattleScript&) = delete;
     BattleScript& operator=(const BattleScript&) = delete;
 
+    // Opens the peer's battle datagram channel: the home-logic-stopped is then
+    // answered with its connection info first, and heartbeats go over it
+    // once the client has been heard there.
+    bool enableUdp();
+    // The channel's clock: reads, acknowledges, resends, handles what came.
+    void updateUdp(float dt);
+    void setUdpSilent(bool silent);
+    PeerUdp* getUdp() { return m_udp.get(); }
+    int32_t udpCheckCount();
+
     // Runs the peer's battle up to tick (heartbeats on the way).
     void advanceTo(int32_t tick);
     void sendBattleResult(int32_t ownScore, int32_t opponentScore);
@@ -66,6 +78,7 @@ public:
 private:
     void onEndTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped);
     void onSectorCommand(const PeerFrame& frame);
+    void handleSectorCommand(SectorCommandMessage& message);
     void onStateRequest(PeerConnection& connection);
     void onGoHome(PeerConnection& connection);
     void sendState(PeerConnection& connection);
@@ -84,4 +97,6 @@ private:
     int32_t m_sectorCommands;
     int32_t m_stateRequests;
     int32_t m_homeData;
+    int32_t m_udpChecks;
+    std::unique_ptr<PeerUdp> m_udp;
 };

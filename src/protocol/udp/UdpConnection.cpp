@@ -59,15 +59,7 @@ int32_t UdpConnection::receivePacket(UdpPacket& packet, IUdpSocketMessageListene
     m_receivedAnything = true;
     m_sendBuffer.acknowledge(packet.getAcks());
     std::vector<std::unique_ptr<UdpMessage>> output;
-    for (std::unique_ptr<UdpMessage>& message : packet.getMessages()) {
-        const bool reliable = message->isReliable();
-        const auto sequence = static_cast<uint8_t>(message->getSequence());
-        m_receiveBuffer.processMessage(std::move(message), output);
-        // A duplicate is acknowledged again: the first acknowledgement may have been lost.
-        if (reliable && std::find(m_acksToSend.begin(), m_acksToSend.end(), sequence) == m_acksToSend.end())
-            m_acksToSend.push_back(sequence);
-    }
-    packet.getMessages().clear();
+    m_receiveBuffer.processMessages(packet.getMessages(), m_acksToSend, output);
     if (!m_acksToSend.empty())
         flush();
     int32_t refused = 0;

@@ -1,5 +1,6 @@
 #include "protocol/udp/UdpReceiveBuffer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "protocol/udp/UdpMessage.h"
@@ -58,4 +59,17 @@ void UdpReceiveBuffer::flushInOrder(std::vector<std::unique_ptr<UdpMessage>>& ou
         m_waiting.erase(m_waiting.begin() + index);
         ++m_expected;
     }
+}
+
+void UdpReceiveBuffer::processMessages(std::vector<std::unique_ptr<UdpMessage>>& messages, std::vector<uint8_t>& acks,
+                                       std::vector<std::unique_ptr<UdpMessage>>& output)
+{
+    for (std::unique_ptr<UdpMessage>& message : messages) {
+        const bool reliable = message->isReliable();
+        const auto sequence = static_cast<uint8_t>(message->getSequence());
+        processMessage(std::move(message), output);
+        if (reliable && std::find(acks.begin(), acks.end(), sequence) == acks.end())
+            acks.push_back(sequence);
+    }
+    messages.clear();
 }

@@ -20,6 +20,12 @@ public:
     // was dropped (a duplicate or an old one).
     bool processMessage(std::unique_ptr<UdpMessage> message, std::vector<std::unique_ptr<UdpMessage>>& output);
 
+    // Every message of a packet in turn; each reliable one's number joins
+    // acks once (a duplicate is acknowledged again: the first acknowledgement
+    // may have been lost). The messages are taken.
+    void processMessages(std::vector<std::unique_ptr<UdpMessage>>& messages, std::vector<uint8_t>& acks,
+                         std::vector<std::unique_ptr<UdpMessage>>& output);
+
     int32_t getExpected() const { return m_expected; }
     int32_t getWaitingCount() const { return static_cast<int32_t>(m_waiting.size()); }
 

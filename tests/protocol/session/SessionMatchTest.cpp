@@ -11,6 +11,7 @@
 #include "protocol/session/SessionTurnSync.h"
 #include "testpeer/BattleScript.h"
 #include "testpeer/PeerBattle.h"
+#include "testpeer/PeerUdp.h"
 
 namespace {
 
@@ -215,6 +216,76 @@ TEST_F(SessionMatchTest, CorruptCompressedStateLeavesTheBattleAndIsAskedForAgain
     ASSERT_TRUE(script.waitUntil([](BattleScript& s) { return s.stateRequestCount() == 1; }));
     ASSERT_TRUE(pumpUntil([&] { return !game().isWaitingForFullUpdate(); }));
     EXPECT_EQ(battle.getChecksum(), PeerBattle(BattleScript::Options().seed).getChecksum());
+}
+
+TEST_F(SessionMatchTest, BattleTrafficTakesTheUdpChannelUntilItFallsSilent)
+{
+    ASSERT_TRUE(script.enableUdp());
+    initAndLogIn(initData());
+    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
+    auto matchmake = std::make_unique<LogicEncodedCommand>();
+    matchmake->setType(BattleScript::MATCHMAKE_COMMAND_TYPE);
+    ASSERT_EQ(Zenthar::addCommand(matchmake.release()), 0);
+    Zenthar::update(Zenthar::UPDATE_TURN, 0.0f);
+    ASSERT_TRUE(pumpUntil([&] { return game().getMaxTick() == 29 && sync.getUdpSocket() != nullptr; }));
+
+    // Both clocks move: probes until the peer answers, then the check message.
+    auto pumpUdp = [&](const std::function<bool()>& condition) {
+        return transport_test::eventually([&] {
+            script.updateUdp(0.05f);
+            Zenthar::update(Zenthar::UPDATE_CONNECTION, 0.05f);
+            return condition();
+        });
+    };
+    ASSERT_TRUE(pumpUdp([&] { return script.udpCheckCount() == 1; }));
+    EXPECT_GE(script.getUdp()->getProbesAnswered(), 1);
+
+    for (int32_t turn = 1; turn <= 6; ++turn) {
+        script.advanceTo(turn * 15);
+        ASSERT_TRUE(pumpUdp([&] { return game().getMaxTick() == turn * 15 + 29; })) << turn;
+        clock.now += 240;
+        Zenthar::update(Zenthar::UPDATE_TURN, 0.24f);
+        if (turn == 2) {
+            CommandSendRequest request;
+            request.type = PeerBattle::COMMAND_TYPE;
+            ASSERT_EQ(Zenthar::reserveCommand(&request), 0);
+            uint8_t payload[4];
+            PeerBattle::encodePayload(4, payload);
+            request.payload = payload;
+            request.length = 4;
+            ASSERT_EQ(Zenthar::attachCommandPayload(&request), 0);
+            ASSERT_TRUE(pumpUdp([&] { return script.sectorCommandCount() == 1; }));
+        }
+    }
+    while (game().getTick() < 6 * 15)
+        Zenthar::update(Zenthar::UPDATE_TURN, 0.016f);
+    EXPECT_FALSE(game().isWaitingForFullUpdate());
+    EXPECT_EQ(battle.getValue(), 4);
+    script.advanceTo(game().getTick());
+    EXPECT_EQ(battle.getChecksum(), script.getBattleChecksum());
+    auto tcpFramesOf = [&](int32_t type) {
+        int32_t count = 0;
+        for (const PeerFrame& frame : peer.frames())
+            count += frame.type == type ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(tcpFramesOf(12904), 0);
+    EXPECT_GT(script.getUdp()->getDatagramsSent(), 6); // heartbeats and acknowledgements
+
+    // The peer falls silent: after 2 s the channel is given up and the next
+    // battle message goes over TCP.
+    script.setUdpSilent(true);
+    for (int32_t i = 0; i < 5; ++i) {
+        script.updateUdp(0.5f);
+        Zenthar::update(Zenthar::UPDATE_CONNECTION, 0.5f);
+    }
+    CommandSendRequest request;
+    request.type = PeerBattle::COMMAND_TYPE;
+    ASSERT_EQ(Zenthar::reserveCommand(&request), 0);
+    ASSERT_EQ(Zenthar::attachCommandPayload(&request), 0);
+    EXPECT_EQ(sync.getUdpSocket(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return tcpFramesOf(12904) == 1; }));
 }
 
 } // namespace
