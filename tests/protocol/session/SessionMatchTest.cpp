@@ -127,6 +127,11 @@ protected:
         const int32_t homeDataBefore = script.homeDataCount();
         Zenthar::sendGoHome();
         EXPECT_TRUE(script.waitUntil([&](BattleScript& s) { return s.homeDataCount() == homeDataBefore + 1; }));
+        // Nothing of the battle survives into the home.
+        EXPECT_EQ(game().getTick(), 0);
+        EXPECT_EQ(game().getMaxTick(), 0);
+        EXPECT_FALSE(game().hasRevertState());
+        EXPECT_EQ(game().getClientCheckpointCount(), 0);
         return checksum;
     }
 
@@ -286,6 +291,32 @@ TEST_F(SessionMatchTest, BattleTrafficTakesTheUdpChannelUntilItFallsSilent)
     ASSERT_EQ(Zenthar::attachCommandPayload(&request), 0);
     EXPECT_EQ(sync.getUdpSocket(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return tcpFramesOf(12904) == 1; }));
+}
+
+TEST_F(SessionMatchTest, CommandReservedInsideABattleTickHasOneOwner)
+{
+    initAndLogIn(initData());
+    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    auto link = peer.connection(0);
+    ASSERT_NE(link, nullptr);
+    PeerBattle start(BattleScript::Options().seed);
+    ASSERT_TRUE(link->sendFrame(21903, 0, BattleScript::sectorStatePayload(BattleScript::stateRecord(start, 0), false)));
+    ASSERT_TRUE(pumpUntil([&] { return game().getMaxTick() == 29; }));
+    // The game submits a command from inside a battle tick.
+    int32_t submitted = 0;
+    Zenthar::setLogicTickCallback([&] {
+        battle.tick();
+        if (submitted++ != 0)
+            return;
+        CommandSendRequest request;
+        request.type = PeerBattle::COMMAND_TYPE;
+        EXPECT_EQ(Zenthar::reserveCommand(&request), 0);
+        EXPECT_EQ(Zenthar::attachCommandPayload(&request), 0);
+    });
+    Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
+    EXPECT_EQ(sync.getBufferedCommandCount(), 0);
+    EXPECT_FALSE(sync.hasPendingCommand());
+    ASSERT_TRUE(script.waitUntil([](BattleScript& s) { return s.sectorCommandCount() == 1; }));
 }
 
 } // namespace

@@ -64,6 +64,18 @@ TEST_F(TurnSyncUdpTest, BattleMessagesTakeTheChannelWhileItLivesThenTcp)
     EXPECT_EQ(turn_test::decodeSent<RequestSectorStateMessage>(sent[0])->getTick(), 6);
 }
 
+TEST_F(TurnSyncUdpTest, FromTheHundredAndTwentyEighthUnansweredMessageTcpTakesOver)
+{
+    announce("127.0.0.1");
+    for (int32_t i = 0; i < 127; ++i) // the check message is the first outstanding one
+        ASSERT_TRUE(sync.requestSectorState(i));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sync.requestSectorState(127));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(turn_test::decodeSent<RequestSectorStateMessage>(sent[0])->getTick(), 127);
+    EXPECT_NE(sync.getUdpSocket(), nullptr); // the channel itself stays
+}
+
 TEST_F(TurnSyncUdpTest, ChannelSetUpFailuresLeaveTcp)
 {
     struct Row {
