@@ -73,6 +73,10 @@ public:
 
 class BehaviourMatch : public matchtest::MatchTest {
 protected:
+    // The match outlives this fixture's unit layer and stops once more as
+    // it goes: it must not reach the layer then.
+    ~BehaviourMatch() override { match.setUnitSystem(nullptr); }
+
     // The sample level after a one-tick countdown.
     void startBattle(uint32_t seed = 7)
     {
