@@ -1,8 +1,10 @@
 #pragma once
 
-// Shared by the pack benchmarks: text-like resource bytes and a private
-// bundle folder for the pack files they write.
+// Shared by the pack benchmarks: text-like resource bytes, a private
+// bundle folder for the pack files they write, and the sample data pack.
 
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/Resources.h"
 #include "foundation/system/File.h"
 
 #include <cstdint>
@@ -14,6 +16,19 @@
 #include <vector>
 
 namespace packbench {
+
+// The build's sample data pack and world resource catalogue, opened once;
+// the catalogue goes before the process's static tables do.
+inline bool openSampleDataPack()
+{
+    static const bool opened = [] {
+        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
+        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && kv::Resources::init(kv::Resources::DEFAULT_FILE);
+        std::atexit([] { kv::Resources::shutdown(); });
+        return ok;
+    }();
+    return opened;
+}
 
 // Compresses about as well as game data does.
 inline std::vector<uint8_t> textLikeBytes(uint32_t size)

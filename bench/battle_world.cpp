@@ -9,6 +9,7 @@
 #include "foundation/system/File.h"
 #include "physics/dynamics/b2World.h"
 #include "physics/dynamics/contacts/b2Contact.h"
+#include "PackBenchSupport.h"
 #include "support/BattleWorldFixture.h"
 #include "support/NamedTeamMatch.h"
 
@@ -20,17 +21,6 @@
 
 namespace {
 
-bool openSamplePack()
-{
-    static const bool opened = [] {
-        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
-        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && kv::Resources::init(kv::Resources::DEFAULT_FILE);
-        // The catalogue goes before the process's static tables do.
-        std::atexit([] { kv::Resources::shutdown(); });
-        return ok;
-    }();
-    return opened;
-}
 
 struct IdleLevel {
     kv::CatalogueResources catalogue;
@@ -56,7 +46,7 @@ struct IdleLevel {
 // The towers drop and settle over the first seconds; a fresh level every 360 ticks.
 void BM_IdleAdvanceSampleLevel(benchmark::State& state)
 {
-    if (!openSamplePack()) {
+    if (!packbench::openSampleDataPack()) {
         state.SkipWithError("sample packs missing");
         return;
     }

@@ -18,6 +18,7 @@
 #include "foundation/resources/Resources.h"
 #include "foundation/system/File.h"
 #include "physics/dynamics/b2Body.h"
+#include "PackBenchSupport.h"
 #include "support/BattleWorldFixture.h"
 #include "support/LayeredResources.h"
 
@@ -73,16 +74,6 @@ void BM_PoseFrame40Units(benchmark::State& state)
 }
 BENCHMARK(BM_PoseFrame40Units);
 
-bool openBehaviourPack()
-{
-    static const bool opened = [] {
-        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
-        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && kv::Resources::init(kv::Resources::DEFAULT_FILE);
-        std::atexit([] { kv::Resources::shutdown(); });
-        return ok;
-    }();
-    return opened;
-}
 
 class BehaviourTicks : public kv::MatchUnitSystem {
 public:
@@ -97,7 +88,7 @@ public:
 // 20 hover units and 20 steering hoppers with the obstacle ray on the sample level.
 void BM_HoverAndHopTick40Units(benchmark::State& state)
 {
-    if (!openBehaviourPack()) {
+    if (!packbench::openSampleDataPack()) {
         state.SkipWithError("sample packs missing");
         return;
     }

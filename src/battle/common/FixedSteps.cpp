@@ -19,13 +19,8 @@ int32_t fixedThroughFloat(int32_t raw)
     return b2Fixed::fromFloat(f).raw();
 }
 
-int32_t fixedSqrt(int32_t raw)
+uint64_t integerSqrt(uint64_t n)
 {
-    if (raw <= 0) {
-        return 0;
-    }
-    // sqrt(raw / 65536) x 65536 = sqrt(raw << 16), by bits.
-    uint64_t n = static_cast<uint64_t>(raw) << 16;
     uint64_t root = 0;
     uint64_t bit = uint64_t(1) << 62;
     while (bit > n) {
@@ -40,7 +35,13 @@ int32_t fixedSqrt(int32_t raw)
         }
         bit >>= 2;
     }
-    return static_cast<int32_t>(root);
+    return root;
+}
+
+int32_t fixedSqrt(int32_t raw)
+{
+    // sqrt(raw / 65536) x 65536 = sqrt(raw << 16).
+    return raw <= 0 ? 0 : static_cast<int32_t>(integerSqrt(static_cast<uint64_t>(raw) << 16));
 }
 
 int32_t fixedSine(int32_t angle)

@@ -14,6 +14,21 @@ inline int32_t fixedMul(int32_t a, int32_t b)
     return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 16);
 }
 
+// |v| with the wrap of 0 - v (INT32_MIN stays).
+inline int32_t fixedAbs(int32_t v)
+{
+    return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+}
+
+// (a x a) >> 16 kept in 64 bits: squared distances that must not wrap.
+inline int64_t fixedSquare64(int32_t a)
+{
+    return (static_cast<int64_t>(a) * a) >> 16;
+}
+
+// floor(sqrt(n)) by bits.
+uint64_t integerSqrt(uint64_t n);
+
 // (a << 16) / b toward zero; 0 for a zero divisor.
 int32_t fixedDiv(int32_t a, int32_t b);
 

@@ -1,5 +1,7 @@
 #include "battle/world/BodyHelpers.h"
 
+#include "battle/common/FixedSteps.h"
+
 #include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/objects/GameObject.h"
@@ -20,9 +22,7 @@ namespace {
 
 b2Body* helperBodyOf(const GameObject* object)
 {
-    return object != nullptr && object->physical != nullptr
-               ? static_cast<const CompPhysical*>(object->physical)->getBody()
-               : nullptr;
+    return physicalBodyOf(object);
 }
 
 b2Fixed halfSize(const GameObject* object)
@@ -230,22 +230,20 @@ void capSpeed(b2Body* body, b2Fixed maxSpeed, b2Fixed minFactor)
     const b2Vec2 v = body->GetLinearVelocity();
     const uint64_t square = static_cast<uint64_t>(static_cast<int64_t>(v.x.raw()) * v.x.raw()) +
                             static_cast<uint64_t>(static_cast<int64_t>(v.y.raw()) * v.y.raw());
-    uint64_t root = 0;
-    for (uint64_t bit = uint64_t(1) << 62, n = square; bit != 0; bit >>= 2) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-    }
-    const int32_t s = static_cast<int32_t>(root);
+    const int32_t s = static_cast<int32_t>(integerSqrt(square));
     if (s < 5) {
         return;
     }
     const b2Fixed f = b2Max(minFactor, b2Min(b2Fixed::div(maxSpeed, b2Fixed::fromRaw(s)), b2Fixed::fromRaw(65536)));
     const b2Vec2 scaled(v.x * f, v.y * f);
     body->SetLinearVelocity(scaled);
+}
+
+b2Body* physicalBodyOf(const GameObject* object)
+{
+    return object != nullptr && object->physical != nullptr
+               ? static_cast<const CompPhysical*>(object->physical)->getBody()
+               : nullptr;
 }
 
 } // namespace kv

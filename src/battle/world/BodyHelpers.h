@@ -15,6 +15,9 @@ class ResourceSource;
 // Body-level helpers of the components: rescaling, joints, contact tests,
 // gaps between objects and fixed-point rotation.
 
+// The body of the object's physical component, or null.
+b2Body* physicalBodyOf(const GameObject* object);
+
 // Rebuilds the object's fixtures at the scale from its resource shapes
 // (fixtures tagged keep-size are skipped and do not shift the matching);
 // nothing without a body.

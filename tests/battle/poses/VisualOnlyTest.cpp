@@ -23,18 +23,7 @@ protected:
     std::vector<uint64_t> play(uint32_t visualSeed, bool headless)
     {
         kv::VisualRandom::fill(visualSeed);
-        match.setUnitSystem(&unitSystem);
-        match.setResources(&layered);
-        match.start(false, headless);
-        match.setOptions(2, 3, 0, -1, 0, -1);
-        const kv::Match::PlayerLevelRecord levels[2] = {{3, nullptr}, {3, nullptr}};
-        match.setPlayerLevels(levels, 2);
-        int32_t decks[16];
-        for (int i = 0; i < 16; ++i) {
-            decks[i] = matchtest::packCard(i, 1);
-        }
-        match.setDecks(decks, 2);
-        EXPECT_EQ(match.prepareLevel(1), 0);
+        startBattle(3, headless);
         const float groundY = static_cast<float>(match.groundTop) / 65536.0f;
         std::map<kv::GameObject*, std::pair<kv::UnitPose, int>> poses;
         for (int i = 0; i < 18; ++i) {

@@ -19,18 +19,7 @@ namespace kv {
 
 namespace {
 
-int32_t driveAbs(int32_t v)
-{
-    return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-}
 
-b2Body* driveBodyOf(const GameObject* object)
-{
-    if (object == nullptr || object->physical == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const CompPhysical*>(object->physical)->getBody();
-}
 
 void drivePushX(b2Body* body, int32_t e)
 {
@@ -102,7 +91,7 @@ void CompAngularVelocity::drive(Match* match, b2Body* body, int32_t contacts)
         }
     }
     const uint32_t flags = m_live[DRIVE_FLAGS];
-    if ((flags & FLAG_UPRIGHT_ONLY) != 0 && driveAbs(sling::wrapAngle(body->GetAngle().raw())) > 26214) {
+    if ((flags & FLAG_UPRIGHT_ONLY) != 0 && fixedAbs(sling::wrapAngle(body->GetAngle().raw())) > 26214) {
         return;
     }
     int32_t t = -fixed(liveValue(DRIVE_FORCE));
@@ -143,7 +132,7 @@ void CompAngularVelocity::drive(Match* match, b2Body* body, int32_t contacts)
             }
         }
     }
-    const int32_t s = driveAbs(vx);
+    const int32_t s = fixedAbs(vx);
     const int32_t limit = fixed(liveValue(DRIVE_LIMIT));
     if ((flags & FLAG_ADAPTIVE_LIMIT) != 0 && s < 214302) {
         const int32_t e = 196608 + static_cast<int32_t>(static_cast<int64_t>(6) * s * 65536 / 214302);
@@ -155,7 +144,7 @@ void CompAngularVelocity::drive(Match* match, b2Body* body, int32_t contacts)
     }
     int32_t drive = fixedMul(limit, v);
     if (s > 0) {
-        drive = std::max(std::min(drive, fixedDiv(driveAbs(u), std::max(s, 6553))), v / 2);
+        drive = std::max(std::min(drive, fixedDiv(fixedAbs(u), std::max(s, 6553))), v / 2);
     }
     if ((flags & FLAG_CHASE) != 0) {
         physical->setMirrored(side == 1 ? 1 : 0);
@@ -164,7 +153,7 @@ void CompAngularVelocity::drive(Match* match, b2Body* body, int32_t contacts)
             int64_t measure = 0;
             enemy = match->world->findNearestEnemy(side, body->GetPosition(), false, -1, measure);
         }
-        const b2Body* enemyBody = driveBodyOf(enemy);
+        const b2Body* enemyBody = physicalBodyOf(enemy);
         if (enemyBody != nullptr) {
             const int32_t ex = enemyBody->GetPosition().x.raw();
             if (side == 1 ? ex > x : ex < x) {
@@ -188,7 +177,7 @@ int CompAngularVelocity::onContact(Match* match, GameObject* other, const Contac
         return 0;
     }
     GameObject* owner = getOwner();
-    b2Body* body = driveBodyOf(owner);
+    b2Body* body = physicalBodyOf(owner);
     const uint32_t flags = m_live[DRIVE_FLAGS];
     if ((flags & FLAG_HARD_LANDING) != 0 && other == nullptr) {
         int32_t impulse = event.normalImpulse[0].raw();
@@ -209,7 +198,7 @@ int CompAngularVelocity::onContact(Match* match, GameObject* other, const Contac
         }
     }
     if ((flags & FLAG_ACCELERATE) != 0 && other != nullptr) {
-        const b2Body* rootBody = driveBodyOf(owner->root != nullptr ? owner->root : owner);
+        const b2Body* rootBody = physicalBodyOf(owner->root != nullptr ? owner->root : owner);
         if (rootBody != nullptr) {
             b2Vec2 n = rootBody->GetLinearVelocity();
             n.Normalize();

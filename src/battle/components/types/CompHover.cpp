@@ -20,18 +20,7 @@ namespace kv {
 
 namespace {
 
-int32_t hoverAbs(int32_t v)
-{
-    return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-}
 
-b2Body* hoverBodyOf(const GameObject* object)
-{
-    if (object == nullptr || object->physical == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const CompPhysical*>(object->physical)->getBody();
-}
 
 void hoverPush(b2Body* body, int32_t fx, int32_t fy)
 {
@@ -47,7 +36,7 @@ int hoverStandingTowers(const Match& match, int side)
 {
     int n = 0;
     for (const MatchTeam::TowerSlot& slot : match.teams[side & 1].towerSlots) {
-        n += hoverBodyOf(slot.object) != nullptr ? 1 : 0;
+        n += physicalBodyOf(slot.object) != nullptr ? 1 : 0;
     }
     return n;
 }
@@ -83,15 +72,15 @@ int32_t CompHover::laneBlend(const Match& match, int otherSide, int32_t x)
 {
     const MatchTeam& enemy = match.teams[otherSide & 1];
     int lane = 0;
-    if (hoverBodyOf(enemy.towerSlots[0].object) != nullptr) {
+    if (physicalBodyOf(enemy.towerSlots[0].object) != nullptr) {
         lane = 2;
-    } else if (hoverBodyOf(enemy.towerSlots[1].object) != nullptr && hoverBodyOf(enemy.towerSlots[2].object) != nullptr) {
+    } else if (physicalBodyOf(enemy.towerSlots[1].object) != nullptr && physicalBodyOf(enemy.towerSlots[2].object) != nullptr) {
         lane = 1;
     }
     const Match::TowerLane r = match.getTowerLane(lane);
     const Match::TowerLane s = match.getTowerLane(3);
     const Match::Position target = match.getTeamTargetPosition(otherSide);
-    const int32_t t = fixedDiv(std::min(hoverAbs(target.x - x), 9 * 65536), 9 * 65536);
+    const int32_t t = fixedDiv(std::min(fixedAbs(target.x - x), 9 * 65536), 9 * 65536);
     return fixedMul(65536 - t, r.aboveGround + 98304) + fixedMul(t, s.aboveGround + 65536);
 }
 
@@ -103,7 +92,7 @@ void CompHover::tick(Match* match)
         m_live[RAMP] = 0;
         return;
     }
-    b2Body* body = hoverBodyOf(owner);
+    b2Body* body = physicalBodyOf(owner);
     if (body == nullptr || match == nullptr || match->world == nullptr) {
         return;
     }
@@ -113,11 +102,11 @@ void CompHover::tick(Match* match)
     }
     if ((flags & FLAG_DROP_OVER_ENEMY) != 0 && static_cast<uint32_t>(owner->age) >= 60u) {
         int64_t measure = 0;
-        const b2Body* other = hoverBodyOf(match->world->findNearestEnemy(owner->side, p, true, -1, measure));
+        const b2Body* other = physicalBodyOf(match->world->findNearestEnemy(owner->side, p, true, -1, measure));
         if (other != nullptr) {
             const int32_t lead = static_cast<int32_t>((static_cast<int64_t>(p.y.raw()) + 550502) / 8);
             const int32_t e = other->GetPosition().x.raw() - p.x.raw() + fixedMul(lead, other->GetLinearVelocity().x.raw());
-            if (other->GetPosition().y.raw() - p.y.raw() < -65536 && hoverAbs(e) < 131072) {
+            if (other->GetPosition().y.raw() - p.y.raw() < -65536 && fixedAbs(e) < 131072) {
                 owner->destroyJoints(match->world);
                 m_live[FLAGS] &= ~FLAG_DROP_OVER_ENEMY;
             }
@@ -134,7 +123,7 @@ void CompHover::tick(Match* match)
     const int32_t mass = body->GetMass().raw();
     if ((flags & FLAG_SINK) != 0) {
         const Match::Position target = match->getTeamTargetPosition(other);
-        const int32_t dx = hoverAbs(x - target.x);
+        const int32_t dx = fixedAbs(x - target.x);
         int32_t m = 281804;
         if (dx < 16 * 65536) {
             m = std::max(65536, 281804 - (16 * 65536 - dx) / 4);
@@ -199,7 +188,7 @@ void CompHover::followLanes(Match& match, b2Body* body, int other)
     int n = 0;
     if ((flags & FLAG_FOLLOW_LANES) != 0) {
         const Match::Position target = match.getTeamTargetPosition(other);
-        const bool near = hoverAbs(target.x - x) < 262144;
+        const bool near = fixedAbs(target.x - x) < 262144;
         if (auto* emitter = static_cast<CompUnitEmitter*>(getOwner()->getComponent(CompUnitEmitter::TYPE))) {
             uint32_t* live = static_cast<uint32_t*>(emitter->getData());
             live[0] = near ? (live[0] & ~1u) : (live[0] | 1u);

@@ -23,13 +23,6 @@ namespace {
 constexpr float kLaserPi = 3.14159265f;
 constexpr int32_t kLaserKeepAway = 294912;  // 4.5
 
-b2Body* laserBodyOf(const GameObject* object)
-{
-    if (object == nullptr || object->physical == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const CompPhysical*>(object->physical)->getBody();
-}
 
 b2Vec2 laserScaled(const b2Vec2& v, int32_t s)
 {
@@ -40,7 +33,7 @@ b2Vec2 laserScaled(const b2Vec2& v, int32_t s)
 // component's held joints sit on its body.
 bool laserCarrierHolds(const GameObject* carrier)
 {
-    b2Body* body = laserBodyOf(carrier);
+    b2Body* body = physicalBodyOf(carrier);
     return carrier->getComponent(15) != nullptr && body != nullptr && body->GetJointList() != nullptr;
 }
 
@@ -113,7 +106,7 @@ void CompLaser::lift(b2Body* body)
 void CompLaser::tick(Match* match)
 {
     GameObject* owner = getOwner();
-    b2Body* body = laserBodyOf(owner);
+    b2Body* body = physicalBodyOf(owner);
     if ((m_live[LASER_FLAGS] & 1u) == 0 || (owner->flags & (0x800u | 0x4000u)) != 0 || body == nullptr ||
         match == nullptr || match->world == nullptr) {
         return;
@@ -166,7 +159,7 @@ void CompLaser::steer(Match& match, b2Body* body, bool docked)
     }
     b2Vec2 v;
     int32_t d = 0;
-    if (laserBodyOf(carrier) == nullptr) {
+    if (physicalBodyOf(carrier) == nullptr) {
         carrier = nullptr;
         const int32_t goalX = side == 1 ? -20 * 65536 : 20 * 65536;
         const int32_t goalY = match.groundTop + CompHover::laneBlend(match, 1 - (side & 1), p.x.raw());
@@ -184,7 +177,7 @@ void CompLaser::steer(Match& match, b2Body* body, bool docked)
     int32_t ox = side == 1 ? (x > 9 * 65536 ? 9 * 65536 - x : 163840) : (x < -9 * 65536 ? -x - 9 * 65536 : -163840);
     const b2Vec2 offset(b2Fixed::fromRaw(ox), b2Fixed::fromRaw(docked ? 0 : 13107));
     if (carrier != nullptr) {
-        const b2Body* carrierBody = laserBodyOf(carrier);
+        const b2Body* carrierBody = physicalBodyOf(carrier);
         v = carrierBody->GetPosition() + offset - p;
         v.Normalize();
         d = getObjectDistance(carrier, owner, offset).raw() - kLaserKeepAway;
@@ -251,7 +244,7 @@ void CompLaser::fire(Match& match, b2Body* body)
         bolt->age = owner->age;
         joinCollisionGroup(bolt, owner);
         if (body->GetType() == b2_dynamicBody) {
-            const b2Body* boltBody = laserBodyOf(bolt);
+            const b2Body* boltBody = physicalBodyOf(bolt);
             const b2Vec2 boltVelocity = boltBody != nullptr ? boltBody->GetLinearVelocity() : velocity;
             const int32_t inverse = fixedDiv(65536, body->GetMass().raw());
             body->SetAwake(true);

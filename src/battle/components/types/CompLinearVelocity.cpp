@@ -6,6 +6,7 @@
 #include "battle/match/Match.h"
 #include "battle/match/MatchPlayer.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/BodyHelpers.h"
 #include "battle/world/ContactEvent.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -17,29 +18,6 @@
 #include <algorithm>
 
 namespace kv {
-
-namespace {
-
-b2Body* hopBodyOf(const GameObject* object)
-{
-    if (object == nullptr || object->physical == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const CompPhysical*>(object->physical)->getBody();
-}
-
-int32_t hopAbs(int32_t v)
-{
-    return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-}
-
-// (a x a) >> 16 with a 64-bit product.
-int64_t hopSquare(int32_t a)
-{
-    return (static_cast<int64_t>(a) * a) >> 16;
-}
-
-} // namespace
 
 CompLinearVelocity::CompLinearVelocity(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
@@ -70,7 +48,7 @@ int CompLinearVelocity::onContact(Match*, GameObject* other, const ContactEvent&
 int32_t CompLinearVelocity::horizontalChange(int32_t wantX, int32_t b, bool velocityTarget)
 {
     if ((wantX < 0 && b > 0) || (wantX > 0 && b < 0)) {
-        if (hopAbs(b) <= 131072) {
+        if (fixedAbs(b) <= 131072) {
             return wantX - fixedMul(b, 72089);
         }
         return wantX - (b >> 1);
@@ -120,8 +98,8 @@ void CompLinearVelocity::tick(Match* match)
         int32_t targetX = tower.x;
         int64_t measure = 0;
         GameObject* enemy = match->world->findNearestEnemy(side, position, true, 0, measure);
-        b2Body* enemyBody = hopBodyOf(enemy);
-        if (enemyBody != nullptr && measure < hopSquare(tower.x - position.x.raw())) {
+        b2Body* enemyBody = physicalBodyOf(enemy);
+        if (enemyBody != nullptr && measure < fixedSquare64(tower.x - position.x.raw())) {
             targetX = enemyBody->GetPosition().x.raw();
             if ((flags & FLAG_RAY_CHECK) != 0 && position.y.raw() <= -425985) {
                 m_bestFraction = 65536000;
@@ -130,14 +108,14 @@ void CompLinearVelocity::tick(Match* match)
                 m_rayEnd = enemyBody->GetPosition();
                 match->world->physics().world()->RayCast(this, position, enemyBody->GetPosition());
                 if (m_hitBody != nullptr && m_hitBody != enemyBody &&
-                    hopAbs(m_rayEnd.x.raw() - position.x.raw()) < 262144) {
+                    fixedAbs(m_rayEnd.x.raw() - position.x.raw()) < 262144) {
                     vy = fixedMul(vy, 72089);
                     vx = fixedMul(vx, 72089);
                 }
             }
         }
         // The direction comes from the target alone, whichever it is.
-        vx = hopAbs(vx);
+        vx = fixedAbs(vx);
         physical->setMirrored(0);
         if (targetX < position.x.raw()) {
             vx = -vx;

@@ -7,6 +7,7 @@
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/BodyHelpers.h"
 #include "battle/world/GameWorld.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Body.h"
@@ -20,23 +21,8 @@ namespace {
 
 constexpr float kEmitterPi = 3.14159265f;
 
-b2Body* emitterBodyOf(const GameObject* object)
-{
-    if (object == nullptr || object->physical == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const CompPhysical*>(object->physical)->getBody();
-}
 
-int32_t emitterAbs(int32_t v)
-{
-    return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
-}
 
-int64_t emitterSquare(int32_t a)
-{
-    return (static_cast<int64_t>(a) * a) >> 16;
-}
 
 // The aim angle (0 down, pi/2 towards +x, pi up) towards a point dx across
 // and up above: the fast atan2 with its arguments in the emitter's order.
@@ -51,24 +37,6 @@ float emitterSprayAngle(float r)
     return -2.0f * kEmitterPi * r;
 }
 
-// sqrt of a non-negative 16.16 value held in 64 bits.
-int64_t emitterSqrt64(int64_t raw)
-{
-    if (raw <= 0) {
-        return 0;
-    }
-    uint64_t n = static_cast<uint64_t>(raw) << 16;
-    uint64_t root = 0;
-    for (uint64_t bit = uint64_t(1) << 62; bit != 0; bit >>= 2) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-    }
-    return static_cast<int64_t>(root);
-}
 
 } // namespace
 
@@ -131,12 +99,12 @@ int32_t CompUnitEmitter::riseSpeed(int32_t height, int32_t gravityY)
     if (height <= 0) {
         return 0;
     }
-    const int32_t g = emitterAbs(static_cast<int32_t>((static_cast<int64_t>(gravityY) * 9) >> 15));
+    const int32_t g = fixedAbs(static_cast<int32_t>((static_cast<int64_t>(gravityY) * 9) >> 15));
     if (g == 0) {
         return 0;
     }
     const int64_t ratio = (static_cast<int64_t>(2) * height * 65536) / g;
-    const int64_t root = emitterSqrt64(16384 + ratio);
+    const int64_t root = static_cast<int64_t>(integerSqrt(static_cast<uint64_t>(16384 + ratio) << 16));
     return static_cast<int32_t>(((static_cast<int64_t>(g) * (32768 + root)) >> 16) * 60);
 }
 
@@ -159,10 +127,10 @@ bool CompUnitEmitter::searchTarget(Match& match, const b2Body* body, Aim& aim) c
         side, p, (flags & FLAG_AHEAD_ONLY) != 0, -1, b2Fixed::fromRaw(fixed(liveValue(MIN_TARGET_DISTANCE))),
         b2Fixed::fromRaw(fixed(liveValue(MAX_TARGET_SPEED))), measure);
     const int32_t range = fixed(liveValue(TARGET_RANGE));
-    const b2Body* unitBody = emitterBodyOf(unit);
+    const b2Body* unitBody = physicalBodyOf(unit);
     int32_t raise = 0;
     if (unitBody != nullptr) {
-        if (emitterSquare(range) < measure) {
+        if (fixedSquare64(range) < measure) {
             return false;
         }
         aim.unit = unit;
@@ -175,10 +143,10 @@ bool CompUnitEmitter::searchTarget(Match& match, const b2Body* body, Aim& aim) c
             return false;
         }
         const Match::Position front = match.getTeamTargetPosition(1 - (side & 1));
-        aim.x = side == 1 ? -emitterAbs(front.x) : emitterAbs(front.x);
+        aim.x = side == 1 ? -fixedAbs(front.x) : fixedAbs(front.x);
         aim.y = match.getTowerLane(match.getFrontTowerLane(1 - (side & 1))).height;
         aim.vx = 0;
-        if (emitterAbs(aim.x - p.x.raw()) > range) {
+        if (fixedAbs(aim.x - p.x.raw()) > range) {
             return false;
         }
     }
@@ -201,7 +169,7 @@ void CompUnitEmitter::aimStep(Match& match, b2Body* body)
     const int side = emitterSide(body);
     const b2Vec2 p = body->GetPosition();
     if (m_target != nullptr) {
-        const b2Body* t = emitterBodyOf(m_target);
+        const b2Body* t = physicalBodyOf(m_target);
         if (t == nullptr) {
             m_target = nullptr;
             m_targetSpeedX = 0;
@@ -217,7 +185,7 @@ void CompUnitEmitter::aimStep(Match& match, b2Body* body)
         if ((flags & FLAG_TURRET) != 0) {
             const int32_t dx = tx - p.x.raw();
             const int32_t dy = t->GetPosition().y.raw() - p.y.raw();
-            const int64_t d2 = emitterSquare(dx) + emitterSquare(dy);
+            const int64_t d2 = fixedSquare64(dx) + fixedSquare64(dy);
             const int32_t raise = fixedMul(static_cast<int32_t>(std::min<int64_t>(d2, INT32_MAX)), 655);
             turnBody(body, emitterAimAngle(dx, dy + raise));
         }
@@ -251,7 +219,7 @@ void CompUnitEmitter::tick(Match* match)
     }
     const int32_t interval = tickCount(liveValue(EMIT_INTERVAL));
     const int32_t mode = static_cast<int32_t>(m_live[EMIT_MODE]);
-    b2Body* body = emitterBodyOf(owner);
+    b2Body* body = physicalBodyOf(owner);
     if (mode == 1) {
         const float maxEmits = liveValue(MAX_EMITS);
         if ((m_live[EMIT_FLAGS] & FLAG_ENABLED) == 0 || (maxEmits > 0.0f && m_emitted >= maxEmits)) {
@@ -301,7 +269,7 @@ void CompUnitEmitter::tick(Match* match)
 bool CompUnitEmitter::spawn(Match& match, int count)
 {
     GameObject* owner = getOwner();
-    b2Body* body = emitterBodyOf(owner);
+    b2Body* body = physicalBodyOf(owner);
     const uint32_t flags = m_live[EMIT_FLAGS];
     if (body == nullptr || (flags & FLAG_ENABLED) == 0) {
         return false;
@@ -314,12 +282,12 @@ bool CompUnitEmitter::spawn(Match& match, int count)
     Aim aim;
     bool haveAim = false;
     if ((flags & FLAG_TRACK) != 0) {
-        if (const b2Body* t = emitterBodyOf(m_target)) {
+        if (const b2Body* t = physicalBodyOf(m_target)) {
             const int32_t dx = t->GetPosition().x.raw() - p.x.raw();
             const int32_t dy = t->GetPosition().y.raw() - p.y.raw();
             const int32_t range = fixed(liveValue(TARGET_RANGE));
-            if (emitterAbs(dx) < fixed(liveValue(MIN_TARGET_DISTANCE)) ||
-                emitterSquare(dx) + emitterSquare(dy) > emitterSquare(range)) {
+            if (fixedAbs(dx) < fixed(liveValue(MIN_TARGET_DISTANCE)) ||
+                fixedSquare64(dx) + fixedSquare64(dy) > fixedSquare64(range)) {
                 m_target = nullptr;
                 m_targetSpeedX = 0;
                 return false;
@@ -335,7 +303,7 @@ bool CompUnitEmitter::spawn(Match& match, int count)
         }
         a = (flags & FLAG_TURRET) != 0 ? bodyAngle + fixed(liveValue(EMIT_ANGLE))
                                         : emitterAimAngle(aim.x - p.x.raw(),
-                                                          aim.y - p.y.raw() + fixedMul(emitterAbs(aim.x - p.x.raw()), 13107));
+                                                          aim.y - p.y.raw() + fixedMul(fixedAbs(aim.x - p.x.raw()), 13107));
     }
     const int32_t spread = fixed(liveValue(SPREAD_ANGLE));
     const int32_t step = count >= 2 ? spread / (count - 1) : 0;
@@ -359,7 +327,7 @@ bool CompUnitEmitter::spawn(Match& match, int count)
         int32_t vx = 0;
         int32_t vy = 0;
         if ((flags & FLAG_BALLISTIC) != 0) {
-            const int32_t g = emitterAbs(static_cast<int32_t>((static_cast<int64_t>(gravityY) * 9) >> 15));
+            const int32_t g = fixedAbs(static_cast<int32_t>((static_cast<int64_t>(gravityY) * 9) >> 15));
             int32_t targetX = haveAim ? aim.x : p.x.raw();
             const int32_t targetY = haveAim ? aim.y : p.y.raw();
             vy = riseSpeed(8 * 65536, gravityY);

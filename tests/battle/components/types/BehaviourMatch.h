@@ -78,12 +78,12 @@ protected:
     ~BehaviourMatch() override { match.setUnitSystem(nullptr); }
 
     // The sample level after a one-tick countdown.
-    void startBattle(uint32_t seed = 7)
+    void startBattle(uint32_t seed = 7, bool headless = true)
     {
         match.setUnitSystem(&unitSystem);
         match.setResources(&layered);
         match.setListener(&listener);
-        match.start(false, true);
+        match.start(false, headless);
         match.setOptions(2, seed, 0, -1, 0, -1);
         const kv::Match::PlayerLevelRecord levels[2] = {{3, nullptr}, {3, nullptr}};
         match.setPlayerLevels(levels, 2);
