@@ -25,6 +25,13 @@ public:
 
     CompFighter(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    // The sweep of a swing: from behind the unit to in front of it over 16
+    // ticks after a wind-up of 25, pushing and damaging each object once.
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
+    const std::set<int16_t>& hitIds() const { return m_hitIds; }
     int32_t swinging() const { return m_swinging; }
     int32_t swingPhase() const { return m_swingPhase; }
     // The melee attack queue starts the swing when it queues an attack for

@@ -7,6 +7,7 @@
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
+#include "battle/units/AttackQueue.h"
 #include "battle/world/BodyHelpers.h"
 #include "battle/world/GameWorld.h"
 #include "physics/common/b2StateStream.h"
@@ -80,10 +81,22 @@ void CompUnitEmitter::resetData(GameWorld* world)
     giveFreshCollisionGroup(world, getOwner());
 }
 
-void CompUnitEmitter::detachFromMatch(Match*)
+void CompUnitEmitter::attachToMatch(Match* match)
+{
+    AttackQueue* trackers = match != nullptr ? match->unitSystem().attackQueue() : nullptr;
+    if (trackers != nullptr && (m_live[EMIT_FLAGS] & FLAG_TRACK) != 0) {
+        trackers->addListener(this);
+    }
+}
+
+void CompUnitEmitter::detachFromMatch(Match* match)
 {
     m_target = nullptr;
     m_targetSpeedX = 0;
+    AttackQueue* trackers = match != nullptr ? match->unitSystem().attackQueue() : nullptr;
+    if (trackers != nullptr && (m_live[EMIT_FLAGS] & FLAG_TRACK) != 0) {
+        trackers->removeListener(this);
+    }
 }
 
 void CompUnitEmitter::onUnitRemoved(GameObject* unit)

@@ -46,6 +46,8 @@ public:
 
     CompUnitEmitter(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
+    // A tracking emitter hears of units leaving through the match's trackers.
+    void attachToMatch(Match* match) override;
     void detachFromMatch(Match* match) override;
     void tick(Match* match) override;
     void writeState(b2StateStream& stream) const override;

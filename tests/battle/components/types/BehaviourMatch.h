@@ -8,6 +8,7 @@
 #include "battle/components/ComponentFactory.h"
 #include "battle/match/MatchFixture.h"
 #include "battle/match/MatchUnitSystem.h"
+#include "battle/units/AttackQueue.h"
 #include "battle/common/FixedConvert.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/ResourceTable.h"
@@ -68,7 +69,10 @@ public:
         return o;
     }
 
+    kv::AttackQueue* attackQueue() override { return trackers; }
+
     std::vector<Spawn> spawns;
+    kv::AttackQueue* trackers = nullptr;  // where trackers register, when a test gives one
 };
 
 class BehaviourMatch : public matchtest::MatchTest {

@@ -125,6 +125,27 @@ TEST_F(UnitEmitter, TrackingWithoutATargetNeverFires)
     EXPECT_EQ(e->target(), nullptr);
 }
 
+TEST_F(UnitEmitter, TrackingEmittersHearOfTheirTargetLeaving)
+{
+    kv::AttackQueue queue;
+    unitSystem.trackers = &queue;
+    startBattle();
+    CompUnitEmitter* e = emitter(0, 1 | 2, 1, {{CompUnitEmitter::EMIT_INTERVAL, 1000.0f}}, -6.0f, 3.0f);
+    emitter(0, 1, 1, {{CompUnitEmitter::EMIT_INTERVAL, 1000.0f}});  // not tracking: not registered
+    ASSERT_EQ(queue.listeners().size(), 1u);
+    EXPECT_EQ(queue.listeners()[0], static_cast<kv::UnitTracker*>(e));
+    const float launchY = bodyOf(owner)->GetPosition().y.toFloat();
+    kv::GameObject* target = addUnit(LayeredResources::BOX, -1.0f, launchY, 1, 5, 0);
+    finish(target);
+    run(2);
+    ASSERT_EQ(e->target(), target);
+    queue.onObjectRemoved(match, target);
+    EXPECT_EQ(e->target(), nullptr);
+    match.stop();
+    EXPECT_TRUE(queue.listeners().empty());
+    unitSystem.trackers = nullptr;
+}
+
 TEST_F(UnitEmitter, RiseSpeedsAndFreshCollisionGroups)
 {
     EXPECT_EQ(CompUnitEmitter::riseSpeed(0, -642908), 0);
