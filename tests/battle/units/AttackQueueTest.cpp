@@ -259,6 +259,38 @@ TEST_F(AttackQueueTest, LeavingObjectsDropOrRetargetAttacksAndTellTrackers)
     match.world->destroyObject(t);
 }
 
+TEST_F(AttackQueueTest, ContactsRouteToImpactHitsOrMeleeContact)
+{
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int32_t points;
+        bool withOther;
+        size_t attacks;   // queued by the contact
+        bool critical;    // the next-critical flag left on the attacker
+    } cases[] = {
+        {"impact with the other: a critical attack", kv::ContactEvent::BEGIN, 1, true, 1, false},
+        {"impact on terrain: the critical chance goes", kv::ContactEvent::BEGIN, 1, false, 0, false},
+        {"sensor or end without points: nothing", kv::ContactEvent::END, 0, true, 0, true},
+        {"solved again: a plain attack", kv::ContactEvent::IMPACT, 1, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        units.queue.clear();
+        kv::GameObject* a = unit(1, 0, 0.0f);
+        kv::GameObject* t = unit(1, 1, 1.0f);
+        a->ticksSinceHit = 1000;
+        kv::ContactEvent e = impact(a, 0.0f);
+        e.kind = c.kind;
+        e.pointCount = c.points;
+        units.queue.onImpact(match, *a, c.withOther ? t : nullptr, e);
+        ASSERT_EQ(queue().attacks().size(), c.attacks) << c.what;
+        if (c.attacks != 0) {
+            EXPECT_EQ(queue().attacks()[0].critical, c.kind == kv::ContactEvent::BEGIN ? 1 : 0) << c.what;
+        }
+        EXPECT_EQ((a->flags & kv::AttackQueue::FLAG_NEXT_CRITICAL) != 0, c.critical) << c.what;
+    }
+}
+
 TEST_F(AttackQueueTest, RecordRoundTripsAndRefusesBadIndices)
 {
     kv::GameObject* a = unit(1, 0, 0.0f);
