@@ -100,7 +100,12 @@ std::vector<uint8_t> BattleScript::sectorStatePayload(const std::vector<uint8_t>
 
 std::shared_ptr<PeerConnection> BattleScript::link()
 {
-    return m_peer.connection(m_connectionIndex);
+    int32_t index = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        index = m_connectionIndex;
+    }
+    return m_peer.connection(index);
 }
 
 void BattleScript::onEndTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped)
