@@ -11,7 +11,7 @@ namespace battletest {
 
 class RecordingBattleSounds : public kv::BattleSounds {
 public:
-    enum Kind { SFX = 0, ATTACH = 1 };
+    enum Kind { SFX = 0, ATTACH = 1, CONTACT = 2 };
     struct Played {
         int32_t tick;
         int kind;
@@ -25,6 +25,19 @@ public:
 
     void playSfx(int sound, float, float, float) override { add(SFX, sound); }
     void playUnitAttachSound(int unitType) override { add(ATTACH, unitType); }
+    void playUnitContactSound(int unitType) override { add(CONTACT, unitType); }
+
+    // The ids played of one kind, in order.
+    std::vector<int32_t> of(int kind) const
+    {
+        std::vector<int32_t> ids;
+        for (const Played& p : played) {
+            if (p.kind == kind) {
+                ids.push_back(p.id);
+            }
+        }
+        return ids;
+    }
 
     std::vector<Played> played;
 

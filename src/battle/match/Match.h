@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class b2Body;
+
 namespace kv {
 
 class AiPlayer;
@@ -149,6 +151,19 @@ public:
     int getFrontTowerLane(int side) const;
     int findClosestLane(int32_t y, int lastLane, int32_t* distance) const;
     Position getFrontTowerPosition(int side) const;
+
+    // Body rules the behaviour components share (16.16 throughout).
+    // The hover height for a body at x: the side's lane height near its key
+    // objects, blending into lane 3's far away.
+    int32_t getHoverHeight(int32_t x, int side) const;
+    // Pushes a dynamic body up when the ground below is nearer than the height.
+    void applyHoverForce(b2Body* body, int32_t height, int32_t damping, int32_t maxForce, int32_t gain) const;
+    // Scales the velocity so that its square root stays near maxSpeed.
+    static void limitSpeed(b2Body* body, int32_t maxSpeed, int32_t minFactor);
+    // The gravity scale of a walker heading for the team's key objects.
+    void updateWalkGravity(b2Body* body, int team) const;
+    // Where steering units aim in x for side 0 (negated for side 1).
+    int32_t attackLineX() const { return towerExtentX; }
 
     // The sling.
     SlingLaunch computeLaunch(int side, int unit, const AimWindow& window) const;

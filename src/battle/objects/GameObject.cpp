@@ -4,6 +4,8 @@
 #include "battle/components/Component.h"
 #include "battle/components/ComponentFactory.h"
 #include "battle/world/ContactEvent.h"
+#include "battle/components/types/CompAnimSimple.h"
+#include "battle/components/types/CompLeader.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/GameWorldListener.h"
 #include "physics/common/b2StateStream.h"
@@ -236,6 +238,20 @@ bool GameObject::applyDamage(Match*, int32_t amount, uint32_t damageFlags, bool 
     return false;
 }
 
+// out := a × b, 4×4 column-major; out may not alias a or b.
+static void multiplyRenderMatrices(const float a[16], const float b[16], float out[16])
+{
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[k * 4 + row] * b[col * 4 + k];
+            }
+            out[col * 4 + row] = sum;
+        }
+    }
+}
+
 static void quaternionMatrix(const float q[4], float r[9])
 {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
@@ -262,6 +278,15 @@ void GameObject::computeRenderMatrix(const float position[3], const float rotati
         }
         renderMatrix[col * 4 + 3] = 0.0f;
     }
+    renderMatrix[12] = renderMatrix[13] = renderMatrix[14] = 0.0f;
+    renderMatrix[15] = 1.0f;
+    if ((categoryMask & (1u << 6)) != 0) {
+        if (const Component* anim = getComponent(CompAnimSimple::TYPE)) {
+            float turned[16];
+            multiplyRenderMatrices(renderMatrix, static_cast<const CompAnimSimple*>(anim)->matrix(), turned);
+            std::memcpy(renderMatrix, turned, sizeof(turned));
+        }
+    }
     for (int row = 0; row < 3; ++row) {
         renderMatrix[12 + row] = position[row] * alpha + previousTransform.position[row] * (1.0f - alpha);
     }
@@ -274,24 +299,22 @@ void GameObject::computeRenderMatrix(const float position[3], const float rotati
 
 void GameObject::computeChildRenderMatrix(float alpha)
 {
-    previousTransform = transform;
-    initialTransform = transform;
-    const ObjectTransform t = transform;
-    computeRenderMatrix(t.position, t.rotation, t.scale, alpha);
-    if (root == this) {
-        return;
-    }
     float local[16];
-    std::memcpy(local, renderMatrix, sizeof(local));
-    for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += root->renderMatrix[k * 4 + row] * local[col * 4 + k];
-            }
-            renderMatrix[col * 4 + row] = sum;
+    const Component* leader = root != this && root != nullptr ? root->getComponent(CompLeader::TYPE) : nullptr;
+    if (leader != nullptr) {
+        // A leader's pieces draw with the matrix its animation fills in.
+        std::memcpy(local, static_cast<const CompLeader*>(leader)->matrix(), sizeof(local));
+    } else {
+        previousTransform = transform;
+        initialTransform = transform;
+        const ObjectTransform t = transform;
+        computeRenderMatrix(t.position, t.rotation, t.scale, alpha);
+        if (root == this) {
+            return;
         }
+        std::memcpy(local, renderMatrix, sizeof(local));
     }
+    multiplyRenderMatrices(root->renderMatrix, local, renderMatrix);
 }
 
 static void writeTransform(b2StateStream& s, const ObjectTransform& t)

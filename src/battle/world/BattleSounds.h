@@ -13,6 +13,9 @@ public:
     virtual void playSfx(int sound, float impact, float volume, float pitch);
     // The sound of a unit type latching or settling.
     virtual void playUnitAttachSound(int unitType);
+    // The sound of a unit type holding on (a snatcher carrying, a scaler
+    // starting to shrink).
+    virtual void playUnitContactSound(int unitType);
     virtual void updateLoopSound(GameObject* object, float intensity);
 };
 

@@ -28,5 +28,6 @@ void GameWorldListener::onTowerDestroyed(int, GameWorld*, int, int, int) {}
 void GameWorldListener::onCollisionSound(GameObject*, GameObject*, int32_t, int) {}
 
 void GameWorldListener::onExplosion(GameObject*) {}
+void GameWorldListener::onMissingCompanion(GameObject*, int, int) {}
 
 } // namespace kv

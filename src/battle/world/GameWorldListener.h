@@ -46,6 +46,9 @@ public:
 
     // What the components report (camera shake, hit sounds, effects).
     virtual void onCollisionSound(GameObject* a, GameObject* b, int32_t damage, int kind);
+    // Content error: a component found no companion of the type it needs
+    // on its object (or named object); the use was skipped.
+    virtual void onMissingCompanion(GameObject* object, int componentType, int companionType);
 };
 
 } // namespace kv

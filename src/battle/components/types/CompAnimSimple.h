@@ -7,6 +7,7 @@
 namespace kv {
 
 // Spins, swings, hops or pulses its owner's picture on a running clock.
+// Drawing only: nothing it computes reaches the simulation.
 class CompAnimSimple : public ComponentBlocks<Component, 12, 6, 7> {
 public:
     enum Word {
@@ -28,14 +29,21 @@ public:
     static constexpr uint32_t FLAG_PULSE = 1u << 8;
 
     CompAnimSimple(GameObject* owner, bool withDefaults);
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
+    // Row-major 4×4, multiplied into the owner's render matrix.
     const float* matrix() const { return m_matrix; }
     const float* values() const { return m_values; }
 
 private:
+    void rotate(int axis, float angle);
+
     float m_matrix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
                           0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     // The fourth holds the last pulse value.
     float m_values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_toggle = false;
 };
 
 } // namespace kv

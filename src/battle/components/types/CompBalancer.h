@@ -25,10 +25,23 @@ public:
     static constexpr uint32_t FLAG_GRAVITY = 1u << 6;
 
     CompBalancer(GameObject* owner, bool withDefaults);
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void tick(Match* match) override;
+    void applyValue(int index, int bit) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     void resetData(GameWorld* world) override;
     int32_t targetAngle() const { return m_targetAngle; }
+    int32_t contactCount() const { return m_contacts; }
+    int32_t countdown() const { return m_countdown; }
+
+    // The angle error of a body at angle theta spinning at omega, wrapped
+    // into about [-pi, pi) with unsigned remainders (16.16).
+    static int32_t angleError(int32_t theta, int32_t omega, int32_t target, int32_t response);
 
 private:
+    int32_t m_contacts = 0;
+    int32_t m_countdown = 0;
     int32_t m_targetAngle = 0; // 16.16
 };
 

@@ -26,6 +26,13 @@ public:
     static constexpr uint32_t FLAG_BREAK_ON_ENEMY_TOUCH = 1u << 3;
 
     CompJointRevolute(GameObject* owner, bool withDefaults);
+    // Builds the hinge at the owner's initial position plus the anchor
+    // offset; in a loaded world body B is first turned by InitialAngle.
+    void createPhysics(GameWorld* world) override;
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void applyValue(int index, int bit) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     void resetData(GameWorld* world) override;
 };
 

@@ -17,11 +17,17 @@ public:
     };
 
     CompJumper(GameObject* owner, bool withDefaults);
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     void resetData(GameWorld* world) override;
     void copySavedData(const Component& source) override;
     int32_t cooldown() const { return m_cooldown; }
+    bool touching() const { return m_touching; }
 
 private:
+    bool m_touching = false;
     int32_t m_cooldown = 60;
 };
 

@@ -6,29 +6,67 @@
 
 namespace kv {
 
-// A side's leader: knock-back on hits and the face it shows.
+class AnimationPlayer;
+
+// A side's leader: knock-back on hits, the jump and hit face of both
+// leaders of a half, the bow's swing into its big form, and the idle
+// animation the drawing side plays.
 class CompLeader : public ComponentBlocks<Component, 30, 5, 2> {
 public:
     enum Word {
         FLAGS = 0,
         KNOCK_BACK = 1,
     };
+    enum State { CALM = 0, SPECIAL = 1, HIT = 2 };
+    static constexpr int32_t HIT_THROTTLE_TICKS = 120;
+    static constexpr int32_t SWING_TICKS = 30;
+    static constexpr int BOW_SOUND = 119;
 
     CompLeader(GameObject* owner, bool withDefaults);
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     void resetData(GameWorld* world) override;
     void copySavedData(const Component& source) override;
+
+    void setState(Match* match, int32_t state);
+    void setExpression(int32_t expression, int32_t delay, int32_t ticks);
+    // The bow's angle (16.16) at elapsed fraction p of the swing: a sine
+    // ease-out from `from` toward `to`.
+    static int32_t swingEase(int32_t p, int32_t from, int32_t to);
+
     int32_t state() const { return m_state; }
     int32_t stateTick() const { return m_stateTick; }
     int32_t facing() const { return m_facing; }
     int32_t leaderDigit() const { return m_leaderDigit; }
+    int32_t expression() const { return m_expression; }
+    int32_t expressionDelay() const { return m_expressionDelay; }
+    int32_t expressionTicks() const { return m_expressionTicks; }
+    // The drawing side's player (not owned); none: no idle animation.
+    void setAnimationPlayer(AnimationPlayer* player) { m_player = player; }
+    // The matrix the leader's child pieces draw with (the drawing side fills it).
+    float* matrix() { return m_matrix; }
+    const float* matrix() const { return m_matrix; }
+
     GameObject* face = nullptr;
     GameObject* eyes = nullptr;
 
 private:
-    int32_t m_state = 0; // 0 calm, 1 special animation, 2 hit
+    GameObject* bowOfHalf(Match* match) const;
+    void updateExpression(Match* match);
+
+    int32_t m_state = CALM;
     int32_t m_stateTick = -1;
     int32_t m_facing = 0;
     int32_t m_leaderDigit = 0;
+    int32_t m_expressionDelay = 0;
+    int32_t m_expressionTicks = 0;
+    int32_t m_expression = 0;
+    AnimationPlayer* m_player = nullptr;
+    int32_t m_loopCounter = 0;
+    float m_matrix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                          0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 } // namespace kv

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "battle/components/ComponentBlocks.h"
+#include "physics/dynamics/b2WorldCallbacks.h"
 
 #include <cstdint>
 
+class b2Body;
+
 namespace kv {
 
-// Grows its owner on touch or in steps and shoves what is near.
-class CompScaler : public ComponentBlocks<Component, 19, 5, 8> {
+// Grows its owner on touch (shoving what is near, holding, shrinking back
+// and paying with damage) or in steps over time (then flying and homing).
+// Also the query callback through which the shove finds the bodies near it.
+class CompScaler : public ComponentBlocks<Component, 19, 5, 8>, public b2QueryCallback {
 public:
     enum Word {
         FLAGS = 0,
@@ -21,9 +26,26 @@ public:
     };
     static constexpr uint32_t FLAG_ENABLED = 1u << 0;
     static constexpr uint32_t FLAG_ANY_TOUCH = 1u << 1;
+    enum Phase { IDLE = 0, GROWING = 1, SHRINKING = 2, HOLDING = 3 };
+    static constexpr int32_t MODE_TOUCH = 0;
+    static constexpr int32_t MODE_STEPPED = 1;
+    // Set on the owner while it grows or shrinks (a sticky will not latch on).
+    static constexpr uint32_t OWNER_SCALING = 0x400;
 
     CompScaler(GameObject* owner, bool withDefaults);
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     void resetData(GameWorld* world) override;
+    bool ReportFixture(b2Fixture* fixture) override;
+
+    // The overshooting grow ease at a progress (16.16): 0 at 0, 1.0 at
+    // 65525 and beyond 1.0 between.
+    static int32_t growEase(int32_t progress);
+    // The ease-in-out size from start (progress 0) to target (progress 1.0).
+    static int32_t shrinkEase(int32_t progress, int32_t start, int32_t target);
+
     struct State {
         int32_t speed = 0;
         int32_t progress = 0;
@@ -40,6 +62,15 @@ public:
     const State& state() const { return m_state; }
 
 private:
+    void stepGrowth(Match* match, b2Body* body);
+    void grow(Match* match, b2Body* body);
+    void shrink(Match* match, b2Body* body);
+    void hold(Match* match);
+    void setMood(Match* match, float mood);
+    void setCompanionEnabled(Match* match, int type, bool on);
+    void applySize(Match* match, int32_t size);
+    void shove(Match* match, b2Body* body);
+
     State m_state;
 };
 

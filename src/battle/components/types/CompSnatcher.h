@@ -22,8 +22,14 @@ public:
     };
     static constexpr uint32_t FLAG_ENABLED = 1u << 0;
     static constexpr uint32_t FLAG_SPEED_LIMIT = 1u << 1;
+    static constexpr int32_t SPEED_LIMIT = 81920;       // 1.25
+    static constexpr int32_t SPEED_MIN_FACTOR = 64880;  // 0.98999
 
     CompSnatcher(GameObject* owner, bool withDefaults);
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     int32_t pull() const { return m_pull; }
 
 private:

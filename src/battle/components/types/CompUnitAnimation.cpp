@@ -1,7 +1,11 @@
 #include "battle/components/types/CompUnitAnimation.h"
 
+#include "battle/common/FixedConvert.h"
+#include "foundation/util/VisualRandom.h"
 #include "battle/components/CompPhysical.h"
+#include "battle/components/UnitAnimTable.h"
 #include "battle/objects/GameObject.h"
+#include "physics/common/b2StateStream.h"
 
 #include <cstdlib>
 
@@ -16,32 +20,65 @@ CompUnitAnimation::CompUnitAnimation(GameObject* owner, bool withDefaults) : Com
     }
 }
 
-void CompUnitAnimation::resetData(GameWorld*)
+namespace {
+
+void unitAnimationBounce(uint32_t flags, float bounce[2])
 {
-    copySavedToLive();
-    if ((m_live[0] & FLAG_BOUNCE_HIGH) != 0) {
-        m_runtime.bounce[0] = 0.75f;
-        m_runtime.bounce[1] = 0.2f;
-    } else if ((m_live[0] & FLAG_BOUNCE_LOW) != 0) {
-        m_runtime.bounce[0] = 0.5f;
-        m_runtime.bounce[1] = 0.25f;
+    if ((flags & CompUnitAnimation::FLAG_BOUNCE_HIGH) != 0) {
+        bounce[0] = 0.75f;
+        bounce[1] = 0.2f;
+    } else if ((flags & CompUnitAnimation::FLAG_BOUNCE_LOW) != 0) {
+        bounce[0] = 0.5f;
+        bounce[1] = 0.25f;
     }
 }
 
-} // namespace kv
-
-namespace kv {
-
-namespace {
-
-// Actions in the unit's action set. The action set table is not loaded in
-// this build, so every set holds one action.
-int32_t unitAnimationActionCount(int32_t)
+// Words 0..2 and 10 are ints, the others floats.
+bool unitAnimationIntWord(int i)
 {
-    return 1;
+    return i <= CompUnitAnimation::ACTION_SET || i == 10;
 }
 
 } // namespace
+
+void CompUnitAnimation::resetData(GameWorld*)
+{
+    copySavedToLive();
+    unitAnimationBounce(m_live[0], m_runtime.bounce);
+}
+
+void CompUnitAnimation::createPhysics(GameWorld*)
+{
+    m_runtime.randomPhase = nextVisualRandom() * 6.2831855f;
+    if (getOwner() != nullptr && getOwner()->side == 1) {
+        m_runtime.facingAngle = 4.712389f;
+    }
+    unitAnimationBounce(m_saved[0], m_runtime.bounce);
+}
+
+void CompUnitAnimation::writeState(b2StateStream& stream) const
+{
+    for (int i = 0; i < SAVED_WORDS; ++i) {
+        if (unitAnimationIntWord(i)) {
+            stream.WriteUInt32(m_saved[i]);
+        } else {
+            stream.WriteFloat(savedValue(i));
+        }
+    }
+}
+
+void CompUnitAnimation::readState(b2StateStream& stream)
+{
+    for (int i = 0; i < SAVED_WORDS; ++i) {
+        m_saved[i] = unitAnimationIntWord(i) ? stream.ReadUInt32() : floatBits(stream.ReadFloat());
+    }
+    m_runtime.actionClock = 0.0f;
+    m_runtime.playing = 0;
+    m_runtime.holding = 0;
+    m_runtime.keyframe = -1;
+    resetData(nullptr);
+    createPhysics(nullptr);
+}
 
 void CompUnitAnimation::playAction(int variant)
 {
@@ -49,21 +86,20 @@ void CompUnitAnimation::playAction(int variant)
         return;
     }
     m_runtime.holding = 0;
-    const int32_t n = unitAnimationActionCount(static_cast<int32_t>(m_live[ACTION_SET]));
-    int32_t choice = 0;
+    const int n = static_cast<int>(UnitAnimTable::current().entry(static_cast<int32_t>(m_live[ACTION_SET])).actions.size());
+    int choice = 0;
     if (variant >= 0) {
         choice = variant < n - 1 ? variant : n - 1;
-    } else if ((m_saved[FLAGS] & FLAG_FACING_VARIANT) != 0) {
-        const auto* physical = static_cast<const CompPhysical*>(getOwner() != nullptr ? getOwner()->physical : nullptr);
-        choice = physical != nullptr ? physical->mirrored() : 0;
+    } else if ((m_saved[0] & FLAG_FACING_VARIANT) != 0) {
+        const Component* physical = getOwner()->physical;
+        choice = physical != nullptr ? static_cast<const CompPhysical*>(physical)->mirrored() : 0;
     } else if (n > 2) {
-        // A visual choice only: it never feeds the simulation.
         choice = std::rand() % (n - 1);
     }
     m_runtime.actionClock = 0.0f;
     m_runtime.playing = 1;
     m_runtime.keyframe = -1;
-    m_runtime.action = choice;
+    m_runtime.action = choice < 0 ? 0 : choice;
 }
 
 void CompUnitAnimation::stopAction()
@@ -73,6 +109,24 @@ void CompUnitAnimation::stopAction()
         m_runtime.holding = 1;
     }
     m_runtime.playing = 0;
+}
+
+void CompUnitAnimation::updateBlink()
+{
+    Runtime& r = m_runtime;
+    r.blinkTimer += 0.15f;
+    if (r.blinkTimer >= r.blinkInterval) {
+        const float a = r.blinkTimer - r.blinkInterval;
+        r.blink = a < 1.0f ? 1.0f - a : a - 1.0f;
+        if (a - 1.0f >= 1.0f) {
+            r.blink = 1.0f;
+            r.blinkTimer = 0.0f;
+            r.blinkInterval = 4.0f + 40.0f * nextVisualRandom();
+        }
+    }
+    for (int i = 11; i <= 13; ++i) {
+        m_live[i] = m_saved[i];
+    }
 }
 
 } // namespace kv

@@ -20,7 +20,20 @@ public:
     static constexpr uint32_t FLAG_BOUNCE_HIGH = 1u << 11;
 
     CompUnitAnimation(GameObject* owner, bool withDefaults);
+    void createPhysics(GameWorld* world) override;
+    void writeState(b2StateStream& stream) const override;
+    // Restores the saved block and restarts from rest, whatever played.
+    void readState(b2StateStream& stream) override;
     void resetData(GameWorld* world) override;
+
+    // Starts an action of the set unless one plays: variant >= 0 picks
+    // min(variant, last); a negative one the facing (flag 0x80) or a
+    // random action.
+    void playAction(int variant);
+    // Holds the pose reached so far and lets it ease back to rest.
+    void stopAction();
+    // Per drawn frame.
+    void updateBlink();
     struct Runtime {
         float actionClock = 0.0f;
         int32_t playing = 0;
@@ -36,11 +49,6 @@ public:
         float blinkTimer = 0.0f;
         float blinkInterval = 5.0f;
     };
-    // Starts an action unless one plays: variant >= 0 picks that action (the
-    // last when beyond the set), a negative one the facing or a free choice.
-    void playAction(int variant);
-    // Holds the pose reached so far and lets it ease back to rest.
-    void stopAction();
     Runtime& runtime() { return m_runtime; }
     const Runtime& runtime() const { return m_runtime; }
 

@@ -1,0 +1,149 @@
+#include "battle/components/AnimationPlayer.h"
+#include "battle/components/types/CompLeader.h"
+#include "battle/components/types/CompUnitEmitter.h"
+#include "support/MicroBattle.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using battletest::MicroBattle;
+using battletest::MicroObject;
+using kv::CompLeader;
+
+// Collision mask bit 3: what units carry.
+constexpr uint32_t kUnitMask = 0x8000;
+
+struct LeaderBattle {
+    LeaderBattle()
+    {
+        objects = battle.load({MicroObject("box", 5.0f, 5.0f, 2, "LEADER1").with(CompLeader::TYPE, 1),
+                               MicroObject("box", 6.0f, 8.0f, 2, "BOW1").with(kv::CompUnitEmitter::TYPE, 0),
+                               MicroObject("box", 7.0f, 5.0f, 2).side(0).unit(1),
+                               MicroObject("box", 5.0f, 9.0f, 0, "FACE1"), MicroObject("box", 5.0f, 9.5f, 0, "EYES1")});
+        leader = MicroBattle::comp<CompLeader>(objects[0]);
+        leader->face = objects[3];
+        leader->eyes = objects[4];
+        auto* physical = static_cast<kv::CompPhysical*>(objects[2]->physical);
+        physical->live().flags |= kUnitMask;
+        battle.match.teams[1].leaders.leader = objects[0];
+    }
+    MicroBattle battle;
+    std::vector<kv::GameObject*> objects;
+    CompLeader* leader = nullptr;
+};
+
+// A second hit within 120 ticks of the first does not restart anything; a
+// change to the special state is not throttled.
+TEST(Leader, HitsThrottledFor120Ticks)
+{
+    LeaderBattle s;
+    kv::Match& match = s.battle.match;
+    b2Body* body = MicroBattle::bodyOf(s.objects[0]);
+    match.tick = 300;
+    s.leader->setState(&match, CompLeader::HIT);
+    EXPECT_EQ(s.leader->stateTick(), 300);
+    EXPECT_GT(body->GetLinearVelocity().y.raw(), 9 * 65536);  // a jump of 10.0
+    EXPECT_EQ(s.battle.sounds.of(battletest::RecordingBattleSounds::SFX), std::vector<int>({CompLeader::BOW_SOUND}));
+    EXPECT_EQ(s.objects[1]->resourceIndex, s.battle.resources.findByHash(f::murmurHash2("TowerBowBig_1")));
+    EXPECT_EQ(s.leader->expression(), 2);
+    s.leader->setState(&match, CompLeader::CALM);
+    match.tick = 419;
+    s.leader->setState(&match, CompLeader::HIT);
+    EXPECT_EQ(s.leader->state(), CompLeader::CALM);
+    match.tick = 420;
+    s.leader->setState(&match, CompLeader::HIT);
+    EXPECT_EQ(s.leader->stateTick(), 420);
+    EXPECT_EQ(s.battle.sounds.of(battletest::RecordingBattleSounds::SFX).size(), 3u);
+    s.leader->setState(&match, CompLeader::SPECIAL);
+    EXPECT_EQ(s.leader->state(), CompLeader::SPECIAL);
+}
+
+// The bow swings over ticks stateTick .. stateTick + 29 and its emitter is
+// enabled from stateTick + 30 on.
+TEST(Leader, BowSwingThenEmitter)
+{
+    LeaderBattle s;
+    kv::Match& match = s.battle.match;
+    b2Body* bow = MicroBattle::bodyOf(s.objects[1]);
+    auto* emitter = MicroBattle::comp<kv::CompUnitEmitter>(s.objects[1]);
+    match.tick = 500;
+    s.leader->setState(&match, CompLeader::HIT);
+    for (int t = 500; t <= 531; ++t) {
+        match.tick = t;
+        s.leader->tick(&match);
+        const bool swinging = t < 530;
+        EXPECT_EQ((emitter->liveWord(0) & 1u) != 0, !swinging) << t;
+        if (swinging) {
+            const int32_t p = static_cast<int32_t>(((static_cast<int64_t>(t - 500) << 48) / 1966080) >> 16);
+            EXPECT_EQ(bow->GetAngle().raw(), CompLeader::swingEase(p, 51471, -180152)) << t;
+        }
+    }
+    EXPECT_EQ(CompLeader::swingEase(0, 51471, -180152), 51471);
+}
+
+// A unit hitting a right-half leader from its right is kicked right by
+// KnockBack and up by 3.0; from its left, left and up by 1.0. A sensor
+// or an object without the unit mask bit does nothing.
+TEST(Leader, KnockBackByHalfAndSide)
+{
+    for (float x : {7.0f, 3.0f}) {
+        LeaderBattle s;
+        b2Body* unit = MicroBattle::bodyOf(s.objects[2]);
+        unit->SetTransform(b2Vec2(b2Fixed::fromFloat(x), unit->GetPosition().y), b2Fixed());
+        s.battle.match.tick = 1000;
+        kv::ContactEvent e = MicroBattle::contact(kv::ContactEvent::BEGIN, s.objects[0], s.objects[2]);
+        e.sensor = 1;
+        s.leader->onContact(&s.battle.match, s.objects[2], e);
+        EXPECT_EQ(unit->GetLinearVelocity().x.raw(), 0);
+        e.sensor = 0;
+        s.leader->onContact(&s.battle.match, s.objects[2], e);
+        const b2Vec2 v = unit->GetLinearVelocity();
+        EXPECT_NEAR(v.x.toFloat(), x > 5.0f ? 4.0f : -4.0f, 0.01f);
+        EXPECT_NEAR(v.y.toFloat(), x > 5.0f ? 3.0f : 1.0f, 0.01f);
+        EXPECT_EQ(s.leader->state(), CompLeader::HIT);
+    }
+}
+
+// The face shows the expression after its delay and returns to face 0
+// (eyes hidden meanwhile); the idle animation wraps onto 0 and every
+// sixth wrap of leader 1 onto a special.
+class CountingPlayer : public kv::AnimationPlayer {
+public:
+    bool advance(float) override { return ++calls % 10 == 0; }
+    void start(int animation) override { started.push_back(animation); }
+    int calls = 0;
+    std::vector<int> started;
+};
+
+TEST(Leader, ExpressionAndIdleAnimation)
+{
+    LeaderBattle s;
+    CountingPlayer player;
+    s.leader->setAnimationPlayer(&player);
+    s.leader->setExpression(3, 2, 4);
+    const int32_t face3 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face03"));
+    const int32_t face0 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face00"));
+    std::vector<int32_t> faces;
+    for (int i = 0; i < 7; ++i) {
+        s.leader->tick(&s.battle.match);
+        faces.push_back(s.objects[3]->resourceIndex == face3 ? 3 : (s.objects[3]->resourceIndex == face0 ? 0 : -1));
+        if (i == 2) {
+            EXPECT_NE(s.objects[4]->levelFlags & 0x800u, 0u);
+        }
+    }
+    EXPECT_EQ(faces, std::vector<int32_t>({-1, 3, 3, 3, 3, 0, 0}));
+    EXPECT_EQ(s.objects[4]->levelFlags & 0x800u, 0u);
+    for (int i = 0; i < 63; ++i) {
+        s.leader->tick(&s.battle.match);
+    }
+    ASSERT_EQ(player.started.size(), 7u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(player.started[static_cast<size_t>(i)], 0);
+    }
+    EXPECT_TRUE(player.started[6] == 1 || player.started[6] == 11 || player.started[6] == 12);
+}
+
+} // namespace
