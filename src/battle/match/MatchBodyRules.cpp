@@ -1,3 +1,4 @@
+#include "battle/common/FixedSteps.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
@@ -10,11 +11,6 @@
 namespace kv {
 
 namespace {
-
-int32_t bodyRuleMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>((static_cast<int64_t>(a) * static_cast<int64_t>(b)) >> 16);
-}
 
 int32_t bodyRuleAbs(int32_t v)
 {
@@ -32,8 +28,8 @@ int32_t Match::getHoverHeight(int32_t x, int side) const
     const int32_t c = static_cast<int32_t>(((capped << 32) / (9 * 65536)) >> 16);
     const MatchTeam& team = teams[side & 1];
     const int lane = team.towerSlots[0].object != nullptr ? 2 : (team.towerSlots[1].object != nullptr ? 1 : 0);
-    const int32_t near = bodyRuleMul(65536 - c, lanes[lane].aboveGround + 0x18000);
-    const int32_t far = bodyRuleMul(lanes[3].aboveGround + 65536, c);
+    const int32_t near = fixedMul(65536 - c, lanes[lane].aboveGround + 0x18000);
+    const int32_t far = fixedMul(lanes[3].aboveGround + 65536, c);
     return static_cast<int32_t>(static_cast<uint32_t>(near) + static_cast<uint32_t>(far));
 }
 
@@ -53,10 +49,10 @@ void Match::applyHoverForce(b2Body* body, int32_t height, int32_t damping, int32
     body->SetAwake(true);
     const int32_t vy = body->GetLinearVelocity().y.raw();
     const int32_t gap = static_cast<int32_t>(static_cast<uint32_t>(height) - static_cast<uint32_t>(d) -
-                                             static_cast<uint32_t>(bodyRuleMul(damping, vy)));
-    int32_t f = bodyRuleMul(gain, gap);
+                                             static_cast<uint32_t>(fixedMul(damping, vy)));
+    int32_t f = fixedMul(gain, gap);
     f = f < maxForce ? f : maxForce;
-    body->m_force.y += b2Fixed::fromRaw(bodyRuleMul(f, body->GetMass().raw()));
+    body->m_force.y += b2Fixed::fromRaw(fixedMul(f, body->GetMass().raw()));
 }
 
 void Match::limitSpeed(b2Body* body, int32_t maxSpeed, int32_t minFactor)
@@ -74,8 +70,8 @@ void Match::limitSpeed(b2Body* body, int32_t maxSpeed, int32_t minFactor)
     int32_t k = (b2Fixed::fromRaw(maxSpeed) / b2Fixed::fromRaw(s)).raw();
     k = k > minFactor ? k : minFactor;
     k = k < 65536 ? k : 65536;
-    body->SetLinearVelocity(b2Vec2(b2Fixed::fromRaw(bodyRuleMul(v.x.raw(), k)),
-                                   b2Fixed::fromRaw(bodyRuleMul(v.y.raw(), k))));
+    body->SetLinearVelocity(b2Vec2(b2Fixed::fromRaw(fixedMul(v.x.raw(), k)),
+                                   b2Fixed::fromRaw(fixedMul(v.y.raw(), k))));
 }
 
 void Match::updateWalkGravity(b2Body* body, int team) const
@@ -103,9 +99,9 @@ void Match::updateWalkGravity(b2Body* body, int team) const
         if (above > 436924) {
             g = 0x20000;
         } else if (above > 109234) {
-            g = bodyRuleMul(above, 19660);
+            g = fixedMul(above, 19660);
         }
-        scale = bodyRuleMul(k, g);
+        scale = fixedMul(k, g);
     }
     if (p.y.raw() >= target.y) {
         const GameObject* leader = teams[(1 - team) & 1].leaders.leader;

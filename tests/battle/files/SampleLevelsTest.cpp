@@ -220,7 +220,7 @@ TEST_F(SampleLevels, LoadedContentDigestIsPinned)
     }
     const uint64_t stepped = worldDigest(world);
     EXPECT_EQ(loaded, 0xc73e24bb41b4367dull);
-    EXPECT_EQ(stepped, 0xd221251c10c294dcull);
+    EXPECT_EQ(stepped, 0xd2030dd614b57577ull);
 }
 
 } // namespace

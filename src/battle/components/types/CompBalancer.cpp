@@ -35,7 +35,7 @@ int32_t CompBalancer::angleError(int32_t theta, int32_t omega, int32_t target, i
     const uint32_t w = 411774u;
     const int32_t t =
         response == 0 ? 0 : static_cast<int32_t>(((static_cast<int64_t>(omega) * (int64_t(1) << 32)) / response) >> 16);
-    int32_t x = cm::sub(cm::sub(target, theta), t);
+    int32_t x = WrapInt::sub(WrapInt::sub(target, theta), t);
     if (x <= -205887) {
         x = -205887;
     }
@@ -69,10 +69,10 @@ void CompBalancer::tick(Match* match)
             return;
         }
         b2Body* other = joint->GetBodyB();
-        const int32_t dx = cm::sub(other->GetPosition().x.raw(), body->GetPosition().x.raw());
+        const int32_t dx = WrapInt::sub(other->GetPosition().x.raw(), body->GetPosition().x.raw());
         const int32_t gain =
             other->GetPosition().y.raw() < body->GetPosition().y.raw() ? 0x3E80000 : fixed(liveValue(BALANCE_GAIN));
-        int32_t speed = cm::mul(gain, dx);
+        int32_t speed = fixedMul(gain, dx);
         speed = speed < -limit ? -limit : (speed > limit ? limit : speed);
         static_cast<b2RevoluteJoint*>(joint)->SetMotorSpeed(b2Fixed::fromRaw(speed));
         return;
@@ -85,7 +85,7 @@ void CompBalancer::tick(Match* match)
     const b2Vec2 v = body->GetLinearVelocity();
     if (((m_live[FLAGS] & FLAG_RECENT_CONTACT) != 0 && c < 2) ||
         ((m_live[FLAGS] & FLAG_SLOW_ONLY) != 0 &&
-         cm::add(cm::mul(v.x.raw(), v.x.raw()), cm::mul(v.y.raw(), v.y.raw())) > 16 * 65536) ||
+         WrapInt::add(fixedMul(v.x.raw(), v.x.raw()), fixedMul(v.y.raw(), v.y.raw())) > 16 * 65536) ||
         ((m_live[FLAGS] & FLAG_SKIP_HIGH) != 0 && c <= 1 && body->GetPosition().y.raw() > -6 * 65536) ||
         ((m_live[FLAGS] & FLAG_NO_JOINT) != 0 && body->GetJointList() != nullptr) ||
         body->GetType() != b2_dynamicBody) {
@@ -93,7 +93,7 @@ void CompBalancer::tick(Match* match)
     }
     const int32_t e = angleError(body->GetAngle().raw(), body->GetAngularVelocity().raw(), m_targetAngle,
                                  fixed(liveValue(BALANCE_RESPONSE)));
-    int32_t omega = cm::mul(e, 3932160);
+    int32_t omega = fixedMul(e, 3932160);
     if (omega < -limit) {
         omega = -limit;
     }
@@ -104,9 +104,9 @@ void CompBalancer::tick(Match* match)
         return;
     }
     const b2Vec2 lc = body->GetLocalCenter();
-    const int32_t r2 = cm::add(cm::mul(lc.x.raw(), lc.x.raw()), cm::mul(lc.y.raw(), lc.y.raw()));
-    const int32_t inertia = cm::add(body->m_I.raw(), cm::mul(r2, body->GetMass().raw()));
-    const int32_t torque = cm::mul(cm::mul(omega, inertia), 3932160);
+    const int32_t r2 = WrapInt::add(fixedMul(lc.x.raw(), lc.x.raw()), fixedMul(lc.y.raw(), lc.y.raw()));
+    const int32_t inertia = WrapInt::add(body->m_I.raw(), fixedMul(r2, body->GetMass().raw()));
+    const int32_t torque = fixedMul(fixedMul(omega, inertia), 3932160);
     body->m_torque += b2Fixed::fromRaw(torque);
 }
 

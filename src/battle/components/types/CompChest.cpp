@@ -22,11 +22,11 @@ void CompChest::tick(Match*)
     const int32_t limit = 8 * 65536;
     const int32_t bound = a < -limit ? -limit : (a > limit ? limit : a);
     if (bound != a && cm::wakeDynamic(body)) {
-        cm::addForce(body, static_cast<int32_t>(5u * static_cast<uint32_t>(cm::sub(bound, a))), 0);
+        cm::addForce(body, static_cast<int32_t>(5u * static_cast<uint32_t>(WrapInt::sub(bound, a))), 0);
     }
     if (m_bounceRequested) {
         if (cm::wakeDynamic(body)) {
-            body->m_linearVelocity.y += b2Fixed::fromRaw(cm::mul(body->GetInvMass().raw(), fixed(liveValue(BOUNCE_IMPULSE))));
+            body->m_linearVelocity.y += b2Fixed::fromRaw(fixedMul(body->GetInvMass().raw(), fixed(liveValue(BOUNCE_IMPULSE))));
         }
         m_bounceRequested = false;
         m_bounceCountdown = 9;

@@ -65,15 +65,15 @@ void CompHomingLinear::track(b2Body* body)
     const int32_t s = v.Length().raw();
     b2Vec2 d = t->GetPosition() - body->GetPosition();
     d.Normalize();
-    const int64_t dx = cm::mul(d.x.raw(), s);
-    const int64_t dy = cm::mul(d.y.raw(), s);
+    const int64_t dx = fixedMul(d.x.raw(), s);
+    const int64_t dy = fixedMul(d.y.raw(), s);
     if (body->GetType() == b2_staticBody) {
         return;
     }
     // Three quarters toward the target at full speed, a quarter of the old velocity.
     const int32_t wx = static_cast<int32_t>(((3 * dx) >> 2) + (v.x.raw() >> 2));
     const int32_t wy = static_cast<int32_t>(((3 * dy) >> 2) + (v.y.raw() >> 2));
-    if (cm::add(cm::mul(wx, wx), cm::mul(wy, wy)) >= 1 && !body->IsAwake()) {
+    if (WrapInt::add(fixedMul(wx, wx), fixedMul(wy, wy)) >= 1 && !body->IsAwake()) {
         body->SetAwake(true);
     }
     body->m_linearVelocity = cm::vec(wx, wy);
@@ -131,20 +131,20 @@ void CompHomingLinear::tick(Match* match)
             }
             if ((flags & FLAG_KEY_OBJECT) != 0) {
                 const Match::Position key = match->getTeamTargetPosition(1 - owner->side);
-                int32_t level = cm::add(key.y, 0x40000);
+                int32_t level = WrapInt::add(key.y, 0x40000);
                 level = level > -0x20000 ? level : -0x20000;
                 y = level < p.y.raw() ? level : p.y.raw();
             } else {
                 y = match->getTowerLane(match->findClosestLane(p.y.raw(), 2, nullptr)).height;
             }
-            x = owner->side == 1 ? cm::sub(0, match->attackLineX()) : match->attackLineX();
+            x = owner->side == 1 ? WrapInt::sub(0, match->attackLineX()) : match->attackLineX();
         }
     }
-    int32_t ux = cm::sub(x, p.x.raw());
-    int32_t uy = cm::sub(y, p.y.raw());
+    int32_t ux = WrapInt::sub(x, p.x.raw());
+    int32_t uy = WrapInt::sub(y, p.y.raw());
     if ((flags & FLAG_LEAD) != 0) {
-        ux = cm::add(ux, ex);
-        uy = cm::add(uy, ey);
+        ux = WrapInt::add(ux, ex);
+        uy = WrapInt::add(uy, ey);
     }
     if ((flags & FLAG_NO_HORIZONTAL) != 0) {
         ux = 0;
@@ -161,8 +161,8 @@ void CompHomingLinear::tick(Match* match)
     const int32_t e = fixed(liveValue(HOMING_DAMPING));
     const int32_t m = body->GetMass().raw();
     const b2Vec2 v = body->GetLinearVelocity();
-    cm::addForce(body, cm::mul(m, cm::sub(cm::mul(u.x.raw(), d), cm::mul(v.x.raw(), e))),
-                 cm::mul(m, cm::sub(cm::mul(u.y.raw(), d), cm::mul(v.y.raw(), e))));
+    cm::addForce(body, fixedMul(m, WrapInt::sub(fixedMul(u.x.raw(), d), fixedMul(v.x.raw(), e))),
+                 fixedMul(m, WrapInt::sub(fixedMul(u.y.raw(), d), fixedMul(v.y.raw(), e))));
 }
 
 void CompHomingLinear::writeLinks(b2StateStream& stream, const SnapshotLinkIndex& index) const

@@ -51,15 +51,15 @@ void CompJumper::tick(Match* match)
         return;
     }
     const int32_t r = fixed(liveValue(JUMP_RANGE));
-    if (d2 >= cm::mul(r, r)) {
+    if (d2 >= fixedMul(r, r)) {
         return;
     }
     b2Body* other = cm::bodyOf(target);
     if (other == nullptr) {
         return;
     }
-    int32_t x = cm::sub(other->GetPosition().x.raw(), self->GetPosition().x.raw());
-    int32_t y = cm::add(cm::sub(cm::add(other->GetPosition().y.raw(), fixed(target->initialTransform.scale[0]) >> 1),
+    int32_t x = WrapInt::sub(other->GetPosition().x.raw(), self->GetPosition().x.raw());
+    int32_t y = WrapInt::add(WrapInt::sub(WrapInt::add(other->GetPosition().y.raw(), fixed(target->initialTransform.scale[0]) >> 1),
                                 self->GetPosition().y.raw()),
                         32768);
     int32_t speed = fixed(liveValue(JUMP_SPEED));
@@ -67,7 +67,7 @@ void CompJumper::tick(Match* match)
         // Latched onto a team's unit: jump back off it, slower per latch.
         for (const CompSticky::Latch& latch : sticky->latches()) {
             if (latch.target != nullptr && latch.target->side >= 0) {
-                x = cm::sub(0, x);
+                x = WrapInt::sub(0, x);
                 speed >>= 2;
             }
         }
@@ -76,13 +76,13 @@ void CompJumper::tick(Match* match)
     }
     b2Vec2 aim = cm::vec(x, y);
     aim.Normalize();
-    const int32_t jx = cm::mul(aim.x.raw(), speed);
-    const int32_t jy = cm::mul(aim.y.raw(), speed);
+    const int32_t jx = fixedMul(aim.x.raw(), speed);
+    const int32_t jy = fixedMul(aim.y.raw(), speed);
     if (self->GetType() != b2_staticBody) {
         self->SetLinearVelocity(b2Vec2());
         if (cm::wakeDynamic(self)) {
             const int32_t inv = self->GetInvMass().raw();
-            self->SetLinearVelocity(cm::vec(cm::mul(inv, jx), cm::mul(inv, jy)));
+            self->SetLinearVelocity(cm::vec(fixedMul(inv, jx), fixedMul(inv, jy)));
         }
     }
     m_cooldown = tickCount(liveValue(JUMP_COOLDOWN));

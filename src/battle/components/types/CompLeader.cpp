@@ -72,7 +72,7 @@ void CompLeader::setExpression(int32_t expression, int32_t delay, int32_t ticks)
 void CompLeader::setState(Match* match, int32_t state)
 {
     const int32_t now = match != nullptr ? match->tick : 0;
-    if (state == m_state || (state == HIT && cm::sub(now, m_stateTick) < HIT_THROTTLE_TICKS)) {
+    if (state == m_state || (state == HIT && WrapInt::sub(now, m_stateTick) < HIT_THROTTLE_TICKS)) {
         return;
     }
     m_state = state;
@@ -81,7 +81,7 @@ void CompLeader::setState(Match* match, int32_t state)
     if (cm::wakeDynamic(body)) {
         // A jump of 10.0.
         const uint32_t lift = 5u * static_cast<uint32_t>(body->GetMass().raw()) * 2u;
-        body->m_linearVelocity.y += b2Fixed::fromRaw(cm::mul(static_cast<int32_t>(lift), body->GetInvMass().raw()));
+        body->m_linearVelocity.y += b2Fixed::fromRaw(fixedMul(static_cast<int32_t>(lift), body->GetInvMass().raw()));
     }
     if (body != nullptr) {
         body->SetFixedRotation(false);
@@ -99,8 +99,8 @@ void CompLeader::setState(Match* match, int32_t state)
 
 int32_t CompLeader::swingEase(int32_t p, int32_t from, int32_t to)
 {
-    const int32_t y = b2Sin(b2Fixed::fromRaw(cm::mul(p, 102943))).raw();
-    return cm::add(from, cm::mul(y, cm::sub(to, from)));
+    const int32_t y = b2Sin(b2Fixed::fromRaw(fixedMul(p, 102943))).raw();
+    return WrapInt::add(from, fixedMul(y, WrapInt::sub(to, from)));
 }
 
 int CompLeader::onContact(Match* match, GameObject* other, const ContactEvent& event)
@@ -129,13 +129,13 @@ int CompLeader::onContact(Match* match, GameObject* other, const ContactEvent& e
     const int32_t v = b2Fixed::fromFloat(x).raw();
     const int32_t px = body->GetPosition().x.raw();
     const bool t = half == 1 ? px > v : px < v;
-    const int32_t b = (half == 1) == t ? a : cm::sub(0, a);
+    const int32_t b = (half == 1) == t ? a : WrapInt::sub(0, a);
     if (cm::wakeDynamic(body)) {
         const int32_t mass = body->GetMass().raw();
         const int32_t inv = body->GetInvMass().raw();
         const int32_t k = t ? 3 : 1;
-        body->m_linearVelocity.x += b2Fixed::fromRaw(cm::mul(cm::mul(b, mass), inv));
-        body->m_linearVelocity.y += b2Fixed::fromRaw(cm::mul(static_cast<int32_t>(static_cast<int64_t>(k) * mass), inv));
+        body->m_linearVelocity.x += b2Fixed::fromRaw(fixedMul(fixedMul(b, mass), inv));
+        body->m_linearVelocity.y += b2Fixed::fromRaw(fixedMul(static_cast<int32_t>(static_cast<int64_t>(k) * mass), inv));
     }
     return 0;
 }
@@ -151,7 +151,7 @@ void CompLeader::tick(Match* match)
     }
     if (m_state != CALM && match != nullptr) {
         if (GameObject* bow = bowOfHalf(match)) {
-            if (match->tick < cm::add(m_stateTick, SWING_TICKS)) {
+            if (match->tick < WrapInt::add(m_stateTick, SWING_TICKS)) {
                 const int64_t elapsed = static_cast<int64_t>(match->tick) - m_stateTick;
                 const int32_t p = static_cast<int32_t>(((elapsed * (int64_t(1) << 48)) / 1966080) >> 16);
                 const bool right = getOwner()->initialTransform.position[0] >= 0.0f;

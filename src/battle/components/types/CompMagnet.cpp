@@ -52,7 +52,7 @@ void CompMagnet::tick(Match* match)
     }
     const int32_t r = fixed(liveValue(MAGNET_RADIUS));
     const int32_t c = fixed(liveValue(MAGNET_STRENGTH));
-    const int32_t reach = cm::mul(r, r);
+    const int32_t reach = fixedMul(r, r);
     for (GameObject* unit : match->units->units()) {
         if (unit->side < -1 || ((m_live[FLAGS] & FLAG_IGNORE_OWN_SIDE) != 0 && unit->side == owner->side) ||
             (unit->levelFlags & 0x8000u) != 0) {
@@ -64,10 +64,10 @@ void CompMagnet::tick(Match* match)
         }
         const int32_t f = unitAdvantageOver(*owner, *unit);
         b2Vec2 g = self->GetPosition() - body->GetPosition();
-        if (cm::add(cm::mul(g.y.raw(), g.y.raw()), cm::mul(g.x.raw(), g.x.raw())) >= reach) {
+        if (WrapInt::add(fixedMul(g.y.raw(), g.y.raw()), fixedMul(g.x.raw(), g.x.raw())) >= reach) {
             continue;
         }
-        const int32_t l = cm::mul(c, f);
+        const int32_t l = fixedMul(c, f);
         const int32_t n = g.Normalize().raw();
         const int32_t mass = body->GetMass().raw();
         if ((m_live[FLAGS] & FLAG_ATTRACT) != 0) {
@@ -75,18 +75,18 @@ void CompMagnet::tick(Match* match)
                 continue;
             }
             const int32_t m = mass < 0x20000 ? mass : 0x20000;
-            const int32_t k = cm::mul(l >> 1, m);
+            const int32_t k = fixedMul(l >> 1, m);
             if (cm::wakeDynamic(body)) {
-                cm::addForce(body, cm::mul(g.x.raw(), k), cm::mul(g.y.raw(), k));
+                cm::addForce(body, fixedMul(g.x.raw(), k), fixedMul(g.y.raw(), k));
             }
         } else {
             const int32_t d = n > 0x20000 ? n : 0x20000;
             const int32_t m = mass < 0x10000 ? mass : 0x10000;
             if (cm::wakeDynamic(body)) {
                 // 64-bit division as the rule has it.
-                const int64_t scaled = (static_cast<int64_t>(cm::sub(0, l)) * (int64_t(1) << 32)) / d;
+                const int64_t scaled = (static_cast<int64_t>(WrapInt::sub(0, l)) * (int64_t(1) << 32)) / d;
                 const int32_t a = static_cast<int32_t>(scaled >> 16);
-                cm::addForce(body, cm::mul(cm::mul(g.x.raw(), a), m), cm::mul(cm::mul(g.y.raw(), a), m));
+                cm::addForce(body, fixedMul(fixedMul(g.x.raw(), a), m), fixedMul(fixedMul(g.y.raw(), a), m));
             }
         }
     }

@@ -38,7 +38,7 @@ void CompMinion::tick(Match* match)
     if (qb == nullptr) {
         return;
     }
-    b2Vec2 d = cm::vec(0, cm::sub(qb->GetPosition().y.raw(), body->GetPosition().y.raw()));
+    b2Vec2 d = cm::vec(0, WrapInt::sub(qb->GetPosition().y.raw(), body->GetPosition().y.raw()));
     d.Normalize();
     if (!cm::wakeDynamic(body)) {
         return;
@@ -47,7 +47,7 @@ void CompMinion::tick(Match* match)
     const int32_t g = fixed(liveValue(STEER_DAMPING));
     const int32_t m = body->GetMass().raw();
     const int32_t vy = body->GetLinearVelocity().y.raw();
-    cm::addForce(body, cm::mul(m, cm::mul(d.x.raw(), f)), cm::mul(m, cm::sub(cm::mul(d.y.raw(), f), cm::mul(vy, g))));
+    cm::addForce(body, fixedMul(m, fixedMul(d.x.raw(), f)), fixedMul(m, WrapInt::sub(fixedMul(d.y.raw(), f), fixedMul(vy, g))));
 }
 
 void CompMinion::writeState(b2StateStream& stream) const

@@ -53,19 +53,19 @@ int32_t CompScaler::growEase(int32_t progress)
     const int64_t g = static_cast<int64_t>(progress) - 65536;
     const int64_t a = ((g * 177050) >> 16) + 111514;
     const int32_t h = static_cast<int32_t>((g * g) >> 16);
-    return cm::add(static_cast<int32_t>((a * h) >> 16), 65536);
+    return WrapInt::add(static_cast<int32_t>((a * h) >> 16), 65536);
 }
 
 int32_t CompScaler::shrinkEase(int32_t progress, int32_t start, int32_t target)
 {
-    const int32_t d = cm::sub(target, start);
-    const int32_t u = cm::div(progress, 0x8000);
+    const int32_t d = WrapInt::sub(target, start);
+    const int32_t u = fixedDiv(progress, 0x8000);
     if (u < 65536) {
-        return cm::add(start, cm::mul(u, cm::mul(d >> 1, u)));
+        return WrapInt::add(start, fixedMul(u, fixedMul(d >> 1, u)));
     }
-    const int32_t v = cm::sub(u, 65536);
-    const int32_t k = cm::sub(cm::mul(cm::sub(u, 3 * 65536), v), 65536);
-    return cm::add(start, cm::mul(k, cm::sub(0, d) >> 1));
+    const int32_t v = WrapInt::sub(u, 65536);
+    const int32_t k = WrapInt::sub(fixedMul(WrapInt::sub(u, 3 * 65536), v), 65536);
+    return WrapInt::add(start, fixedMul(k, WrapInt::sub(0, d) >> 1));
 }
 
 int CompScaler::onContact(Match* match, GameObject* other, const ContactEvent& event)
@@ -151,7 +151,7 @@ void CompScaler::stepGrowth(Match* match, b2Body* body)
         m_state.touchCountdown -= 1;
     }
     const int32_t c = m_state.tickCount;
-    m_state.tickCount = cm::add(c, 1);
+    m_state.tickCount = WrapInt::add(c, 1);
     if (c >= 120) {
         if (m_state.growLevel == 0) {
             // First step: it takes off and homes.
@@ -170,7 +170,7 @@ void CompScaler::stepGrowth(Match* match, b2Body* body)
     if (m_state.state != IDLE) {
         return;
     }
-    const int32_t target = cm::add(cm::mul(fixed(liveValue(GROW_SIZE)), m_state.growLevel),
+    const int32_t target = WrapInt::add(fixedMul(fixed(liveValue(GROW_SIZE)), m_state.growLevel),
                                    fixed(owner->initialTransform.scale[0]));
     if (target == m_state.currentSize) {
         return;
@@ -179,7 +179,7 @@ void CompScaler::stepGrowth(Match* match, b2Body* body)
     m_state.targetSize = target;
     m_state.state = GROWING;
     if (Component* spin = cm::companion(match, owner, TYPE, kAngularVelocityType)) {
-        const int32_t k = owner->side == 0 ? cm::sub(m_state.growLevel, 65536) : cm::sub(65536, m_state.growLevel);
+        const int32_t k = owner->side == 0 ? WrapInt::sub(m_state.growLevel, 65536) : WrapInt::sub(65536, m_state.growLevel);
         const int32_t base = b2Fixed::fromFloat(bitsFloat(spin->savedWord(kAngularSpinWord))).raw();
         const int32_t scaled = WrapInt::mul(base >> 8, k >> 8);
         spin->setLiveWord(kAngularSpinWord, floatBits(static_cast<float>(scaled) * (1.0f / 65536.0f)));
@@ -206,7 +206,7 @@ void CompScaler::grow(Match* match, b2Body* body)
     const bool touchMode = static_cast<int32_t>(m_live[SCALE_MODE]) != MODE_STEPPED;
     if (touchMode) {
         m_state.startSize = fixed(owner->initialTransform.scale[0]);
-        m_state.targetSize = cm::add(m_state.startSize, fixed(liveValue(GROW_SIZE)));
+        m_state.targetSize = WrapInt::add(m_state.startSize, fixed(liveValue(GROW_SIZE)));
         if ((m_live[FLAGS] & FLAG_ANY_TOUCH) == 0) {
             // It takes the unit over while it swells.
             if (match != nullptr && match->world != nullptr) {
@@ -221,13 +221,13 @@ void CompScaler::grow(Match* match, b2Body* body)
     const int32_t e = growEase(m_state.progress);
     const int64_t d = static_cast<int64_t>(m_state.targetSize) - m_state.startSize;
     const int32_t m = static_cast<int32_t>((static_cast<int64_t>(e) * d) >> 16);
-    const int32_t size = cm::add(m_state.startSize, m);
+    const int32_t size = WrapInt::add(m_state.startSize, m);
     m_state.speed = d == 0 ? 0 : static_cast<int32_t>(((static_cast<int64_t>(m) * (int64_t(1) << 32)) / d) >> 16);
     owner->fixedScale = b2Fixed::fromRaw(size);
     if (touchMode) {
         applySize(match, size);
     }
-    m_state.progress = cm::add(m_state.progress, fixed(liveValue(GROW_RATE)));
+    m_state.progress = WrapInt::add(m_state.progress, fixed(liveValue(GROW_RATE)));
     m_state.currentSize = size;
     if (m_state.progress >= 65536) {
         m_state.progress = 0;
@@ -245,7 +245,7 @@ void CompScaler::shrink(Match* match, b2Body*)
         destroyBodyJoints(*match->world, owner);
     }
     applySize(match, size);
-    m_state.progress = cm::sub(m_state.progress, fixed(liveValue(SHRINK_RATE)));
+    m_state.progress = WrapInt::sub(m_state.progress, fixed(liveValue(SHRINK_RATE)));
     m_state.currentSize = size;
     if (m_state.progress <= 0) {
         owner->applyDamage(match, BattleConfig::getUnitLevelStats(owner->unitType, owner->level).m_healthLossPerTick, 1,
@@ -262,9 +262,9 @@ void CompScaler::hold(Match* match)
     const int32_t mode = static_cast<int32_t>(m_live[SCALE_MODE]);
     if (mode == MODE_TOUCH) {
         getOwner()->flags &= ~OWNER_SCALING;
-        const int32_t slowed = cm::sub(m_state.speed, cm::mul(fixed(liveValue(GROW_RATE)), 98304));
+        const int32_t slowed = WrapInt::sub(m_state.speed, fixedMul(fixed(liveValue(GROW_RATE)), 98304));
         m_state.speed = slowed > 0 ? slowed : 0;
-        m_state.progress = cm::add(m_state.progress, fixed(liveValue(HOLD_RATE)));
+        m_state.progress = WrapInt::add(m_state.progress, fixed(liveValue(HOLD_RATE)));
         if (m_state.progress >= 65536) {
             m_state.progress = 65536;
             m_state.state = SHRINKING;
@@ -273,7 +273,7 @@ void CompScaler::hold(Match* match)
             }
         }
     } else if (mode == MODE_STEPPED) {
-        m_state.progress = cm::add(m_state.progress, fixed(liveValue(HOLD_RATE)));
+        m_state.progress = WrapInt::add(m_state.progress, fixed(liveValue(HOLD_RATE)));
         if (m_state.progress >= 65536) {
             m_state.progress = 0;
             m_state.state = IDLE;
@@ -288,7 +288,7 @@ void CompScaler::shove(Match* match, b2Body* body)
         match->world->physics().world() == nullptr) {
         return;
     }
-    m_state.shoveRadius = cm::add(first->GetShape()->m_radius.raw(), 65536);
+    m_state.shoveRadius = WrapInt::add(first->GetShape()->m_radius.raw(), 65536);
     const b2Vec2 c = body->GetPosition();
     m_state.shoveCentre[0] = c.x.raw();
     m_state.shoveCentre[1] = c.y.raw();
@@ -310,9 +310,9 @@ bool CompScaler::ReportFixture(b2Fixture* fixture)
     b2Vec2 d = p->GetWorldCenter() - cm::vec(m_state.shoveCentre[0], m_state.shoveCentre[1]);
     int32_t f = 0;
     if (fixture->GetType() == b2Shape::e_circle) {
-        f = cm::sub(d.Normalize().raw(), fixture->GetShape()->m_radius.raw());
+        f = WrapInt::sub(d.Normalize().raw(), fixture->GetShape()->m_radius.raw());
     } else if (fixture->GetType() == b2Shape::e_polygon) {
-        f = cm::sub(d.Normalize().raw(), 0x20000);
+        f = WrapInt::sub(d.Normalize().raw(), 0x20000);
     } else {
         d = b2Vec2();
     }
@@ -323,23 +323,23 @@ bool CompScaler::ReportFixture(b2Fixture* fixture)
     const GameObject* qRoot = q->root != nullptr ? q->root : q;
     const int32_t r = levelAdvantageFactor(BattleConfig::getUnit(ownerRoot->unitType).m_rarity, owner->level,
                                            BattleConfig::getUnit(q->unitType).m_rarity, qRoot->level);
-    int32_t k = cm::mul(fixed(liveValue(PUSH_STRENGTH)), r);
+    int32_t k = fixedMul(fixed(liveValue(PUSH_STRENGTH)), r);
     k = static_cast<int32_t>((static_cast<int64_t>(k) * 0x33330000) >> 32);
-    k = cm::mul(m_state.speed, k);
-    b2Vec2 j = cm::vec(cm::mul(d.x.raw(), k), cm::mul(d.y.raw(), k));
+    k = fixedMul(m_state.speed, k);
+    b2Vec2 j = cm::vec(fixedMul(d.x.raw(), k), fixedMul(d.y.raw(), k));
     const int32_t mass = p->GetMass().raw();
     const int32_t mc = mass < 0x20000 ? mass : 0x20000;
     if (mc > 0) {
-        const int32_t j2 = cm::add(cm::mul(j.x.raw(), j.x.raw()), cm::mul(j.y.raw(), j.y.raw()));
+        const int32_t j2 = WrapInt::add(fixedMul(j.x.raw(), j.x.raw()), fixedMul(j.y.raw(), j.y.raw()));
         // A light body gets at most its capped mass as impulse.
-        if (((static_cast<int64_t>(j2) * (int64_t(1) << 32)) / mc) >> 16 > cm::mul(mc, mc)) {
+        if (((static_cast<int64_t>(j2) * (int64_t(1) << 32)) / mc) >> 16 > fixedMul(mc, mc)) {
             j.Normalize();
-            j = cm::vec(cm::mul(j.x.raw(), mc), cm::mul(j.y.raw(), mc));
+            j = cm::vec(fixedMul(j.x.raw(), mc), fixedMul(j.y.raw(), mc));
         }
     }
     if (cm::wakeDynamic(p)) {
         const int32_t inv = p->GetInvMass().raw();
-        p->m_linearVelocity += cm::vec(cm::mul(j.x.raw(), inv), cm::mul(j.y.raw(), inv));
+        p->m_linearVelocity += cm::vec(fixedMul(j.x.raw(), inv), fixedMul(j.y.raw(), inv));
     }
     return true;
 }

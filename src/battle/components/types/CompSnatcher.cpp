@@ -41,7 +41,7 @@ void CompSnatcher::tick(Match* match)
     }
     const int32_t f = unitAdvantageOver(*owner, *held);
     match->applyHoverForce(a, height, fixed(liveValue(HOVER_DAMPING)), fixed(liveValue(HOVER_MAX_FORCE)),
-                           cm::mul(f, fixed(liveValue(HOVER_GAIN))));
+                           fixedMul(f, fixed(liveValue(HOVER_GAIN))));
     const int32_t t = fixed(liveValue(PULL_SPEED));
     const int32_t force = fixed(liveValue(PULL_FORCE));
     int32_t u = force;
@@ -49,10 +49,10 @@ void CompSnatcher::tick(Match* match)
     bool decayNow = false;
     bool grow = false;
     if (side == 1) {
-        if (cm::sub(0, t) >= v) {
+        if (WrapInt::sub(0, t) >= v) {
             decayNow = true;
         } else {
-            u = cm::sub(0, u);
+            u = WrapInt::sub(0, u);
             grow = true;
         }
     } else if (v >= t) {
@@ -63,11 +63,11 @@ void CompSnatcher::tick(Match* match)
     if (grow) {
         if (force != 0) {
             const int32_t w = m_pull;
-            const int32_t grown = cm::add(fixed(liveValue(PULL_GROWTH)), w);
+            const int32_t grown = WrapInt::add(fixed(liveValue(PULL_GROWTH)), w);
             m_pull = grown < 65536 ? grown : 65536;
             if (cm::wakeDynamic(a)) {
                 // The pull of before this tick's growth.
-                cm::addForce(a, cm::mul(w, u), 0);
+                cm::addForce(a, fixedMul(w, u), 0);
             }
         } else {
             v = 0;
@@ -75,7 +75,7 @@ void CompSnatcher::tick(Match* match)
     }
     if (decayNow || (side == 0 && v <= 0) || (side == 1 && v >= 0)) {
         if (fixed(liveValue(PULL_FLOOR)) < m_pull) {
-            m_pull = cm::sub(m_pull, fixed(liveValue(PULL_DECAY)));
+            m_pull = WrapInt::sub(m_pull, fixed(liveValue(PULL_DECAY)));
         }
     }
     if ((m_live[FLAGS] & FLAG_SPEED_LIMIT) != 0) {
@@ -96,7 +96,7 @@ int CompSnatcher::onContact(Match*, GameObject* other, const ContactEvent& event
     v.Normalize();
     const b2Vec2 n = event.worldManifold.normal;
     // Hit something ahead of the motion: the pull starts again.
-    if (cm::add(cm::mul(n.y.raw(), v.y.raw()), cm::mul(v.x.raw(), n.x.raw())) > 0) {
+    if (WrapInt::add(fixedMul(n.y.raw(), v.y.raw()), fixedMul(v.x.raw(), n.x.raw())) > 0) {
         m_pull = 0;
     }
     return 0;

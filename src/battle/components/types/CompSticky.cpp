@@ -36,8 +36,8 @@ void refilterFirstFixtures(b2Joint* joint)
 void shiftStickyBody(b2Body* body, const b2Vec2& normal, int32_t distance)
 {
     const b2Vec2 p = body->GetPosition();
-    body->SetTransform(cm::vec(cm::add(p.x.raw(), cm::mul(normal.x.raw(), distance)),
-                               cm::add(p.y.raw(), cm::mul(normal.y.raw(), distance))),
+    body->SetTransform(cm::vec(WrapInt::add(p.x.raw(), fixedMul(normal.x.raw(), distance)),
+                               WrapInt::add(p.y.raw(), fixedMul(normal.y.raw(), distance))),
                        body->GetAngle());
 }
 
@@ -131,7 +131,7 @@ bool CompSticky::attach(Match* match, GameObject* target, b2Body* b, const b2Vec
             if (b->GetType() == b2_dynamicBody) {
                 separation >>= 1;
                 shiftStickyBody(a, normal, separation);
-                shiftStickyBody(b, normal, cm::sub(0, separation));
+                shiftStickyBody(b, normal, WrapInt::sub(0, separation));
             } else {
                 shiftStickyBody(a, normal, separation);
             }
@@ -203,7 +203,7 @@ void CompSticky::tick(Match* match)
     for (size_t i = 0; i < m_latches.size();) {
         Latch& latch = m_latches[i];
         const int32_t before = latch.ticks;
-        latch.ticks = cm::add(latch.ticks, 1);
+        latch.ticks = WrapInt::add(latch.ticks, 1);
         if (hold != 0 && latch.ticks >= hold && latch.joint != nullptr) {
             const int32_t strength = fixed(liveValue(RELEASE_IMPULSE));
             b2Body* t = cm::bodyOf(latch.target);
@@ -211,7 +211,7 @@ void CompSticky::tick(Match* match)
                 const b2Vec2 anchor = latch.joint->GetAnchorA();
                 b2Vec2 d = anchor - a->GetPosition();
                 d.Normalize();
-                d = cm::vec(cm::mul(d.x.raw(), strength), cm::mul(d.y.raw(), strength));
+                d = cm::vec(fixedMul(d.x.raw(), strength), fixedMul(d.y.raw(), strength));
                 if (cm::wakeDynamic(t)) {
                     t->ApplyLinearImpulse(d, anchor, false);
                 }
@@ -227,7 +227,7 @@ void CompSticky::tick(Match* match)
                 }
             }
             destroyLatchJoint(world, latch);
-        } else if (hold != 0 && before >= cm::add(hold, 59)) {
+        } else if (hold != 0 && before >= WrapInt::add(hold, 59)) {
             m_latches.erase(m_latches.begin() + static_cast<std::ptrdiff_t>(i));
             m_live[FLAGS] |= FLAG_ARMED;
             continue;

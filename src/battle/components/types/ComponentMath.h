@@ -1,39 +1,16 @@
 #pragma once
 
+#include "battle/common/FixedSteps.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/objects/GameObject.h"
+#include "foundation/util/WrapInt.h"
 #include "physics/dynamics/b2Body.h"
 
 #include <cstdint>
 
-// The integer steps the behaviour components share: 16.16 products and
-// quotients with their exact truncation, and the body handles they act on.
+// The body handles the behaviour components act on (their 16.16 steps are
+// the shared fixed-point steps and wrapping integer operations).
 namespace kv::cm {
-
-// (a × b) >> 16 on the 64-bit product, low 32 bits kept.
-inline int32_t mul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>((static_cast<int64_t>(a) * static_cast<int64_t>(b)) >> 16);
-}
-
-// (a << 16) ÷ b truncating toward zero, low 32 bits kept; 0 for b = 0.
-inline int32_t div(int32_t a, int32_t b)
-{
-    if (b == 0) {
-        return 0;
-    }
-    return static_cast<int32_t>((static_cast<int64_t>(a) * 65536) / b);
-}
-
-inline int32_t add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-inline int32_t sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 inline b2Body* bodyOf(const GameObject* object)
 {

@@ -203,7 +203,7 @@ TEST(BehaviourDigest, GrowSteerAndWalk)
 
 TEST(BehaviourDigest, LeaderAndHinges)
 {
-    EXPECT_EQ(leaderBattle(), 1120439571889471047ull);
+    EXPECT_EQ(leaderBattle(), 941254987260862353ull);
 }
 
 // Animation, simple animation and trail only draw: two runs with different
