@@ -13,6 +13,7 @@
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/objects/GameObject.h"
+#include "battle/units/AttackQueue.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/ContactEvent.h"
 #include "battle/world/GameWorldListener.h"
@@ -48,9 +49,14 @@ public:
     std::vector<Missing> missing;
 };
 
-// Ticks every object of the world before the physics step.
+// Ticks every object of the world before the physics step; its attack
+// queue only tells the unit trackers of removed objects.
 class TickEveryObject : public kv::MatchUnitSystem {
 public:
+    kv::AttackQueue* attackQueue() override { return &queue; }
+    void onObjectRemoved(kv::Match& match, kv::GameObject* object) override { queue.onObjectRemoved(match, object); }
+    kv::AttackQueue queue;
+
     void updateUnits(kv::Match& match) override
     {
         const std::vector<kv::GameObject*> objects = match.world->objects();

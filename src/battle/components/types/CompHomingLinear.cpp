@@ -4,6 +4,8 @@
 #include "battle/components/SnapshotLinks.h"
 #include "battle/components/types/ComponentMath.h"
 #include "battle/match/Match.h"
+#include "battle/match/MatchUnitSystem.h"
+#include "battle/units/AttackQueue.h"
 #include "battle/world/BodyHelpers.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -31,9 +33,21 @@ void CompHomingLinear::onUnitRemoved(GameObject* unit)
     }
 }
 
-void CompHomingLinear::detachFromMatch(Match*)
+void CompHomingLinear::attachToMatch(Match* match)
+{
+    AttackQueue* queue = match != nullptr ? match->unitSystem().attackQueue() : nullptr;
+    if (queue != nullptr && (m_live[FLAGS] & FLAG_TRACKING) != 0) {
+        queue->addListener(this);
+    }
+}
+
+void CompHomingLinear::detachFromMatch(Match* match)
 {
     m_target = nullptr;
+    AttackQueue* queue = match != nullptr ? match->unitSystem().attackQueue() : nullptr;
+    if (queue != nullptr && (m_live[FLAGS] & FLAG_TRACKING) != 0) {
+        queue->removeListener(this);
+    }
 }
 
 void CompHomingLinear::drawWanderPoint(Match* match)

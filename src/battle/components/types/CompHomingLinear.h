@@ -36,6 +36,9 @@ public:
     static constexpr int32_t BOOST_SPEED = 0x40000;  // 4.0
 
     CompHomingLinear(GameObject* owner, bool withDefaults);
+    // In tracking mode the component is one of the attack queue's unit
+    // trackers while attached.
+    void attachToMatch(Match* match) override;
     void detachFromMatch(Match* match) override;
     int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
     void tick(Match* match) override;

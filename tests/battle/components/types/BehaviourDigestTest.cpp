@@ -188,17 +188,17 @@ uint64_t leaderBattle()
 
 TEST(BehaviourDigest, LatchAndSnatch)
 {
-    EXPECT_EQ(latchBattle(), 7841831351027477786ull);
+    EXPECT_EQ(latchBattle(), 15290230685713651118ull);
 }
 
 TEST(BehaviourDigest, ForcesAndBalance)
 {
-    EXPECT_EQ(forceBattle(), 3838247938164259292ull);
+    EXPECT_EQ(forceBattle(), 16354061273852700720ull);
 }
 
 TEST(BehaviourDigest, GrowSteerAndWalk)
 {
-    EXPECT_EQ(growBattle(), 6402628415989379311ull);
+    EXPECT_EQ(growBattle(), 16428479341851722225ull);
 }
 
 TEST(BehaviourDigest, LeaderAndHinges)

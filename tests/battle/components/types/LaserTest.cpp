@@ -31,7 +31,10 @@ protected:
     {
         const float groundY = static_cast<float>(match.groundTop) / 65536.0f;
         kv::GameObject* o = addUnit(LayeredResources::BOX, x, groundY + up, 0, CompLaser::CARRIER_UNIT, 0);
-        o->addComponent(kv::createComponent(match.world->registry(), o, 15, 0, true));
+        // The carrier kit's sticky: armed, units only (never the laser, 36), many latches.
+        kv::Component* sticky = kv::createComponent(match.world->registry(), o, 15, 0, true);
+        sticky->setSavedWord(0, 0x13);
+        o->addComponent(sticky);
         finish(o);
         if (holding) {
             kv::GameObject* stuck = addUnit(LayeredResources::BOX, x, groundY + up + 1.0f, -1, 9, 2);

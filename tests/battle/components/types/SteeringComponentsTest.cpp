@@ -158,9 +158,16 @@ TEST(Homing, TrackingBendsVelocity)
     homing->tick(&battle.match);
     EXPECT_EQ(body->GetLinearVelocity().x.raw(), 0x10000);
     EXPECT_EQ(body->GetLinearVelocity().y.raw(), 0x30000);
-    homing->onUnitRemoved(objects[2]);
+    // A tracker of the attack queue: another unit's removal keeps the
+    // target, the target's removal drops it.
+    battle.match.world->removeObject(battle.match.units->units(), objects[2]);
     EXPECT_EQ(homing->target(), objects[1]);
-    homing->onUnitRemoved(objects[1]);
+    battle.match.world->removeObject(battle.match.units->units(), objects[1]);
+    EXPECT_EQ(homing->target(), nullptr);
+    ASSERT_EQ(battle.ticker.queue.attacks().size(), 0u);
+    // Detached, it is no tracker any more.
+    homing->setTarget(objects[0]);
+    objects[0]->detachFromMatch(&battle.match);
     EXPECT_EQ(homing->target(), nullptr);
 }
 
