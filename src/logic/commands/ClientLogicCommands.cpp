@@ -1,6 +1,18 @@
 #include "logic/commands/ClientLogicCommands.h"
 
+#include "logic/commands/home/LogicBoostChestCommand.h"
+#include "logic/commands/home/LogicBuyChestCommand.h"
+#include "logic/commands/home/LogicCollectBattleChestCommand.h"
+#include "logic/commands/home/LogicCollectChallengeChestCommand.h"
+#include "logic/commands/home/LogicCollectClanChestCommand.h"
+#include "logic/commands/home/LogicCollectFreeChestCommand.h"
+#include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
+#include "logic/commands/home/LogicCollectProgressChestCommand.h"
+#include "logic/commands/home/LogicCollectSeasonChestCommand.h"
 #include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
+#include "logic/commands/home/LogicSpeedUpBattleChestCommand.h"
+#include "logic/commands/home/LogicUnlockBattleChestCommand.h"
+#include "logic/commands/home/LogicUpdateLastSeenClanCrownChestCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/commands/server/LogicClaimRewardCommand.h"
@@ -22,8 +34,20 @@ struct ClientCommandRow {
 constexpr ClientCommandRow kClientCommandRows[] = {
     {210, &createClientCommand<LogicClaimRewardCommand>},
     {211, &createClientCommand<LogicAddBattleRewardsCommand>},
+    {502, &createClientCommand<LogicUnlockBattleChestCommand>},
+    {503, &createClientCommand<LogicCollectBattleChestCommand>},
     {504, &createClientCommand<LogicUpgradeSpellCommand>},
+    {505, &createClientCommand<LogicSpeedUpBattleChestCommand>},
+    {509, &createClientCommand<LogicCollectFreeChestCommand>},
+    {511, &createClientCommand<LogicCollectMultiWinChestCommand>},
+    {516, &createClientCommand<LogicBuyChestCommand>},
+    {548, &createClientCommand<LogicCollectProgressChestCommand>},
     {550, &createClientCommand<LogicCompleteChallengeHomeCommand>},
+    {552, &createClientCommand<LogicCollectChallengeChestCommand>},
+    {554, &createClientCommand<LogicUpdateLastSeenClanCrownChestCommand>},
+    {555, &createClientCommand<LogicCollectClanChestCommand>},
+    {556, &createClientCommand<LogicCollectSeasonChestCommand>},
+    {557, &createClientCommand<LogicBoostChestCommand>},
 };
 
 } // namespace

@@ -3,7 +3,8 @@
 #include "foundation/data/json/LogicJSONNumber.h"
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/system/Debugger.h"
-#include "logic/home/LogicHome.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/home/LogicGameHome.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/LogicLongCodec.h"
 
@@ -88,4 +89,26 @@ bool LogicCommand::decodeChecked(ByteStream& stream)
 LogicHome* LogicCommand::getHome(LogicRealtimeListener* level)
 {
     return level != nullptr ? dynamic_cast<LogicHome*>(level->getRealtimeListener()) : nullptr;
+}
+
+LogicGameHome* LogicCommand::getGameHome(LogicRealtimeListener* level)
+{
+    LogicHome* home = getHome(level);
+    return home != nullptr ? home->getGameHome() : nullptr;
+}
+
+LogicClientAvatar* LogicCommand::getAvatar(LogicRealtimeListener* level)
+{
+    return level != nullptr ? level->getAvatar() : nullptr;
+}
+
+LogicAvatarChangeListener* LogicCommand::getAvatarListener(LogicRealtimeListener* level)
+{
+    LogicClientAvatar* avatar = getAvatar(level);
+    return avatar != nullptr ? avatar->getChangeListener() : nullptr;
+}
+
+bool LogicCommand::isHomeLevel(LogicRealtimeListener* level)
+{
+    return level != nullptr && level->getLogicType() == LogicRealtimeListener::LOGIC_TYPE_HOME;
 }

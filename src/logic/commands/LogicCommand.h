@@ -6,6 +6,9 @@
 
 class ByteStream;
 class ChecksumEncoder;
+class LogicAvatarChangeListener;
+class LogicClientAvatar;
+class LogicGameHome;
 class LogicHome;
 class LogicJSONObject;
 class LogicRealtimeListener;
@@ -63,6 +66,13 @@ public:
 protected:
     // The home the level acts on, or null.
     static LogicHome* getHome(LogicRealtimeListener* level);
+    // The same when it is the client's game home, or null.
+    static LogicGameHome* getGameHome(LogicRealtimeListener* level);
+    // The level's avatar and its change listener, or null.
+    static LogicClientAvatar* getAvatar(LogicRealtimeListener* level);
+    static LogicAvatarChangeListener* getAvatarListener(LogicRealtimeListener* level);
+    // Whether the level runs the home logic (type 1).
+    static bool isHomeLevel(LogicRealtimeListener* level);
 
     bool m_invalid;
     LogicLong m_executorAccountId;
