@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/text/String.h"
+#include "foundation/util/LogicIntArray.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicAvatarChangeListener.h"
 #include "logic/shop/LogicShopItemInfo.h"
@@ -87,6 +88,10 @@ public:
         log("battleStatsChanged", {score, wins, losses, flag});
     }
     void arenaChanged(int32_t oldArena, int32_t newArena) override { log("arenaChanged", {oldArena, newArena}); }
+    void spellsRequested(int32_t, int32_t size, int32_t, const LogicIntArray* ids, int32_t) override
+    {
+        log("spellsRequested", {size, ids != nullptr ? ids->size() : -1});
+    }
     void chestPurchased(int32_t type, int32_t arena, int32_t freeDiamonds, int32_t diamonds, int32_t kind,
                         int32_t marker, int32_t source) override
     {

@@ -10,7 +10,10 @@
 #include "logic/commands/home/LogicCollectProgressChestCommand.h"
 #include "logic/commands/home/LogicCollectSeasonChestCommand.h"
 #include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
+#include "logic/commands/home/LogicSelectDeckCommand.h"
 #include "logic/commands/home/LogicSpeedUpBattleChestCommand.h"
+#include "logic/commands/home/LogicSpellPageOpenedCommand.h"
+#include "logic/commands/home/LogicSwapSpellsCommand.h"
 #include "logic/commands/home/LogicUnlockBattleChestCommand.h"
 #include "logic/commands/home/LogicUpdateLastSeenClanCrownChestCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
@@ -34,12 +37,15 @@ struct ClientCommandRow {
 constexpr ClientCommandRow kClientCommandRows[] = {
     {210, &createClientCommand<LogicClaimRewardCommand>},
     {211, &createClientCommand<LogicAddBattleRewardsCommand>},
+    {500, &createClientCommand<LogicSwapSpellsCommand>},
+    {501, &createClientCommand<LogicSelectDeckCommand>},
     {502, &createClientCommand<LogicUnlockBattleChestCommand>},
     {503, &createClientCommand<LogicCollectBattleChestCommand>},
     {504, &createClientCommand<LogicUpgradeSpellCommand>},
     {505, &createClientCommand<LogicSpeedUpBattleChestCommand>},
     {509, &createClientCommand<LogicCollectFreeChestCommand>},
     {511, &createClientCommand<LogicCollectMultiWinChestCommand>},
+    {513, &createClientCommand<LogicSpellPageOpenedCommand>},
     {516, &createClientCommand<LogicBuyChestCommand>},
     {548, &createClientCommand<LogicCollectProgressChestCommand>},
     {550, &createClientCommand<LogicCompleteChallengeHomeCommand>},

@@ -1,6 +1,7 @@
 #include "logic/commands/LogicCommandFactory.h"
 
 #include "logic/commands/debug/LogicDebugCommand.h"
+#include "logic/commands/home/LogicRequestSpellsCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
 #include "logic/commands/server/LogicAddClanChestCommand.h"
 #include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
@@ -11,9 +12,9 @@
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
 #include "logic/commands/server/LogicDonateAllianceUnitCommand.h"
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
+#include "logic/commands/server/LogicLeaveAllianceCommand.h"
 #include "logic/commands/server/LogicShopItemPurchaseCommand.h"
 #include "logic/commands/server/LogicShopSeedChangedCommand.h"
-#include "logic/commands/server/LogicLeaveAllianceCommand.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr SessionCommandRow kSessionCommandRows[] = {
     {221, &createSessionCommand<LogicShopItemPurchaseCommand>},
     {276, &createSessionCommand<LogicAddClanChestCommand>},
     {504, &createSessionCommand<LogicUpgradeSpellCommand>},
+    {512, &createSessionCommand<LogicRequestSpellsCommand>},
 #if KV_DEBUG_COMMANDS
     // Development and test builds only: a release build cannot decode cheats.
     {LogicDebugCommand::TYPE, &createSessionCommand<LogicDebugCommand>},

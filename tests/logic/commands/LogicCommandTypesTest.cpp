@@ -34,9 +34,9 @@ const CommandRow kCommandRows[] = {
     {207, true, false, 1, false},  {208, true, false, 1, true},   {210, false, true, 0, false},
     {211, false, true, 666, true}, {212, true, false, 0, false},  {214, true, false, 0, false},
     {221, true, false, 100, false}, {276, true, false, 0, true},
-    {502, false, true, 0, false},  {503, false, true, 0, false},  {504, true, true, 0, false},
+    {500, false, true, 1, false},  {501, false, true, 0, false},  {502, false, true, 0, false},  {503, false, true, 0, false},  {504, true, true, 0, false},
     {505, false, true, 0, false},  {509, false, true, 0, false},  {511, false, true, 0, false},
-    {516, false, true, 0, false},  {548, false, true, 1, false},  {550, false, true, 1, false},
+    {512, true, false, 0, false},  {513, false, true, 0, false},  {516, false, true, 0, false},  {548, false, true, 1, false},  {550, false, true, 1, false},
     {552, false, true, 1, false},  {554, false, true, 0, false},  {555, false, true, 0, false},
     {556, false, true, 1, false},  {557, false, true, 1, false},
 #if KV_DEBUG_COMMANDS
