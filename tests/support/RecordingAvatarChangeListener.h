@@ -88,6 +88,13 @@ public:
         log("battleStatsChanged", {score, wins, losses, flag});
     }
     void arenaChanged(int32_t oldArena, int32_t newArena) override { log("arenaChanged", {oldArena, newArena}); }
+    void matchmakeStarted(bool flag, bool modeIsOne) override { log("matchmakeStarted", {flag ? 1 : 0, modeIsOne ? 1 : 0}); }
+    void survivalMatchmakeStarted() override { log("survivalMatchmakeStarted", {}); }
+    void allianceMailSent(const String& second, const String& mail) override
+    {
+        log("allianceMailSent " + std::string(second.c_str()) + "|" + std::string(mail.c_str()), {});
+    }
+    void tutorialStepCompleted(int32_t step) override { log("tutorialStepCompleted", {step}); }
     void spellsRequested(int32_t, int32_t size, int32_t, const LogicIntArray* ids, int32_t) override
     {
         log("spellsRequested", {size, ids != nullptr ? ids->size() : -1});

@@ -2,6 +2,11 @@
 
 #include "logic/commands/home/LogicBoostChestCommand.h"
 #include "logic/commands/home/LogicBuyChestCommand.h"
+#include "logic/commands/home/LogicBuyResourcePackCommand.h"
+#include "logic/commands/home/LogicBuyResourcesCommand.h"
+#include "logic/commands/home/LogicBuyShopCycleItemCommand.h"
+#include "logic/commands/home/LogicClaimAchievementRewardCommand.h"
+#include "logic/commands/home/LogicClaimChallengeRewardCommand.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectChallengeChestCommand.h"
 #include "logic/commands/home/LogicCollectClanChestCommand.h"
@@ -10,13 +15,19 @@
 #include "logic/commands/home/LogicCollectProgressChestCommand.h"
 #include "logic/commands/home/LogicCollectSeasonChestCommand.h"
 #include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
+#include "logic/commands/home/LogicCompleteTutorialHomeCommand.h"
+#include "logic/commands/home/LogicResetChallengeLosesCommand.h"
 #include "logic/commands/home/LogicSelectDeckCommand.h"
+#include "logic/commands/home/LogicShopOpenedCommand.h"
+#include "logic/commands/home/LogicSkipTutorialCommand.h"
+#include "logic/commands/home/LogicSocialButtonPressedCommand.h"
 #include "logic/commands/home/LogicSpeedUpBattleChestCommand.h"
 #include "logic/commands/home/LogicSpellPageOpenedCommand.h"
 #include "logic/commands/home/LogicSwapSpellsCommand.h"
 #include "logic/commands/home/LogicUnlockBattleChestCommand.h"
 #include "logic/commands/home/LogicUpdateLastSeenClanCrownChestCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
+#include "logic/commands/home/LogicVisitStoryHomeCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/commands/server/LogicClaimRewardCommand.h"
 #include "protocol/codec/ByteStream.h"
@@ -43,17 +54,28 @@ constexpr ClientCommandRow kClientCommandRows[] = {
     {503, &createClientCommand<LogicCollectBattleChestCommand>},
     {504, &createClientCommand<LogicUpgradeSpellCommand>},
     {505, &createClientCommand<LogicSpeedUpBattleChestCommand>},
+    {506, &createClientCommand<LogicCompleteTutorialHomeCommand>},
+    {507, &createClientCommand<LogicBuyResourcesCommand>},
     {509, &createClientCommand<LogicCollectFreeChestCommand>},
     {511, &createClientCommand<LogicCollectMultiWinChestCommand>},
     {513, &createClientCommand<LogicSpellPageOpenedCommand>},
     {516, &createClientCommand<LogicBuyChestCommand>},
+    {517, &createClientCommand<LogicBuyResourcePackCommand>},
+    {518, &createClientCommand<LogicBuyShopCycleItemCommand>},
+    {520, &createClientCommand<LogicShopOpenedCommand>},
+    {523, &createClientCommand<LogicClaimAchievementRewardCommand>},
+    {547, &createClientCommand<LogicSkipTutorialCommand>},
     {548, &createClientCommand<LogicCollectProgressChestCommand>},
+    {549, &createClientCommand<LogicSocialButtonPressedCommand>},
     {550, &createClientCommand<LogicCompleteChallengeHomeCommand>},
+    {551, &createClientCommand<LogicClaimChallengeRewardCommand>},
     {552, &createClientCommand<LogicCollectChallengeChestCommand>},
+    {553, &createClientCommand<LogicVisitStoryHomeCommand>},
     {554, &createClientCommand<LogicUpdateLastSeenClanCrownChestCommand>},
     {555, &createClientCommand<LogicCollectClanChestCommand>},
     {556, &createClientCommand<LogicCollectSeasonChestCommand>},
     {557, &createClientCommand<LogicBoostChestCommand>},
+    {558, &createClientCommand<LogicResetChallengeLosesCommand>},
 };
 
 } // namespace

@@ -1,7 +1,17 @@
 #include "logic/commands/LogicCommandFactory.h"
 
 #include "logic/commands/debug/LogicDebugCommand.h"
+#include "logic/commands/home/LogicBuyShopCycleItemCommand.h"
+#include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicKickAllianceMemberCommand.h"
 #include "logic/commands/home/LogicRequestSpellsCommand.h"
+#include "logic/commands/home/LogicSendAllianceMailCommand.h"
+#include "logic/commands/home/LogicShareReplayCommand.h"
+#include "logic/commands/home/LogicShareTvReplayCommand.h"
+#include "logic/commands/home/LogicStartMatchmakeCommand.h"
+#include "logic/commands/home/LogicStartSurvivalCommand.h"
+#include "logic/commands/home/LogicTvReplaySeenCommand.h"
+#include "logic/commands/home/LogicUpdateLastTournamentCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
 #include "logic/commands/server/LogicAddClanChestCommand.h"
 #include "logic/commands/server/LogicAllianceUnitReceivedCommand.h"
@@ -44,6 +54,16 @@ constexpr SessionCommandRow kSessionCommandRows[] = {
     {276, &createSessionCommand<LogicAddClanChestCommand>},
     {504, &createSessionCommand<LogicUpgradeSpellCommand>},
     {512, &createSessionCommand<LogicRequestSpellsCommand>},
+    {514, &createSessionCommand<LogicKickAllianceMemberCommand>},
+    {515, &createSessionCommand<LogicShareReplayCommand>},
+    {518, &createSessionCommand<LogicBuyShopCycleItemCommand>},
+    {521, &createSessionCommand<LogicSendAllianceMailCommand>},
+    {522, &createSessionCommand<LogicChallengeCommand>},
+    {524, &createSessionCommand<LogicTvReplaySeenCommand>},
+    {525, &createSessionCommand<LogicStartMatchmakeCommand>},
+    {528, &createSessionCommand<LogicUpdateLastTournamentCommand>},
+    {530, &createSessionCommand<LogicShareTvReplayCommand>},
+    {537, &createSessionCommand<LogicStartSurvivalCommand>},
 #if KV_DEBUG_COMMANDS
     // Development and test builds only: a release build cannot decode cheats.
     {LogicDebugCommand::TYPE, &createSessionCommand<LogicDebugCommand>},

@@ -143,11 +143,12 @@ public:
     // min(rand(count), count - 1) for count >= 1. The generator's one
     // negative state would give a negative draw: it takes entry 0 instead.
     static int32_t drawIndex(LogicRandom& random, int32_t count);
+    // The offers of the day count as seen (the shop was opened).
+    void updateLastOfferIds();
 
 private:
     void init();
     void deleteSpecialOffer();
-    void updateLastOfferIds();
     void swapState(LogicShop& other);
     void notifyRefreshed(LogicClientAvatar* avatar, bool newDay, int32_t seed, int32_t oldItemCount);
 

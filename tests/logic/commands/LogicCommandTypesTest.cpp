@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,16 +34,27 @@ const CommandRow kCommandRows[] = {
     {204, true, false, 0, false},  {205, true, false, 2, false},  {206, true, false, 1, false},
     {207, true, false, 1, false},  {208, true, false, 1, true},   {210, false, true, 0, false},
     {211, false, true, 666, true}, {212, true, false, 0, false},  {214, true, false, 0, false},
-    {221, true, false, 100, false}, {276, true, false, 0, true},
-    {500, false, true, 1, false},  {501, false, true, 0, false},  {502, false, true, 0, false},  {503, false, true, 0, false},  {504, true, true, 0, false},
-    {505, false, true, 0, false},  {509, false, true, 0, false},  {511, false, true, 0, false},
-    {512, true, false, 0, false},  {513, false, true, 0, false},  {516, false, true, 0, false},  {548, false, true, 1, false},  {550, false, true, 1, false},
-    {552, false, true, 1, false},  {554, false, true, 0, false},  {555, false, true, 0, false},
-    {556, false, true, 1, false},  {557, false, true, 1, false},
+    {221, true, false, 100, false}, {276, true, false, 0, true},   {500, false, true, 1, false},
+    {501, false, true, 0, false},  {502, false, true, 0, false},  {503, false, true, 0, false},
+    {504, true, true, 0, false},   {505, false, true, 0, false},  {506, false, true, 1, false},
+    {507, false, true, 0, false},  {509, false, true, 0, false},  {511, false, true, 0, false},
+    {512, true, false, 0, false},  {513, false, true, 0, false},  {514, true, false, 0, false},
+    {515, true, false, 1, false},  {516, false, true, 0, false},  {517, false, true, 1, false},
+    {518, true, true, 0, false},   {520, false, true, 0, false},  {521, true, false, 0, false},
+    {522, true, false, 6, false},  {523, false, true, 1, false},  {524, true, false, 1, false},
+    {525, true, false, 0, false},  {528, true, false, 0, false},  {530, true, false, 0, false},
+    {537, true, false, 0, false},  {547, false, true, 1, false},  {548, false, true, 1, false},
+    {549, false, true, 0, false},  {550, false, true, 1, false},  {551, false, true, 1, false},
+    {552, false, true, 1, false},  {553, false, true, 1, false},  {554, false, true, 0, false},
+    {555, false, true, 0, false},  {556, false, true, 1, false},  {557, false, true, 1, false},
+    {558, false, true, 1, false},
 #if KV_DEBUG_COMMANDS
     {1000, true, false, 1, false},
 #endif
 };
+
+// Client commands whose own fields come before the executor.
+constexpr int32_t kExecutorLastTypes[] = {515, 521, 522, 523, 530, 551};
 
 constexpr int32_t kHighestProbedType = 2000;
 
@@ -147,9 +159,14 @@ TEST(LogicCommandTypes, FreshCommandsEncodeTheirResetFields)
             const auto at = row.type == 276 ? fresh.bytes.begin() : fresh.bytes.end() - expected.size();
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), at));
         } else {
+            // The executor (0, 0) first, or last for the commands that write
+            // their own fields first.
             ASSERT_GE(fresh.bytes.size(), 2u);
-            EXPECT_EQ(fresh.bytes[0], 0);
-            EXPECT_EQ(fresh.bytes[1], 0);
+            const bool executorLast = std::find(std::begin(kExecutorLastTypes), std::end(kExecutorLastTypes),
+                                                row.type) != std::end(kExecutorLastTypes);
+            const size_t at = executorLast ? fresh.bytes.size() - 2 : 0;
+            EXPECT_EQ(fresh.bytes[at], 0);
+            EXPECT_EQ(fresh.bytes[at + 1], 0);
         }
         // A reset after changes encodes as fresh again.
         command->setExecutorAccountId(LogicLong(3, 4));
@@ -163,12 +180,17 @@ TEST(LogicCommandTypes, ByteStreamRoundTripsToEqualBytesAndChecksum)
     for (const CommandRow& row : kCommandRows) {
         SCOPED_TRACE(row.type);
         int32_t decoded = 0;
-        for (uint32_t seed = 0; seed < 400; ++seed) {
+        const std::vector<uint8_t> fresh = encodeCommand(*create(row)).bytes;
+        for (uint32_t seed = 0; seed < 800; ++seed) {
             std::vector<uint8_t> input;
             if (seed == 0) {
-                input = encodeCommand(*create(row)).bytes;
-            } else {
+                input = fresh;
+            } else if (seed < 400) {
                 input = randomPayload(seed, 8 + seed % 40);
+            } else {
+                // The fresh encoding with one byte changed.
+                input = fresh;
+                input[seed % input.size()] = static_cast<uint8_t>(seed * 31u);
             }
             OwnedCommand first = create(row);
             ByteStream in(input.data(), static_cast<int32_t>(input.size()));

@@ -703,7 +703,10 @@ int32_t LogicStaticData::getResourceDiamondCost(int32_t amount)
         half = 4500;
         span = 9000;
     }
-    return WrapInt::add(low, WrapInt::add(WrapInt::mul(WrapInt::sub(high, low), step), half) / span);
+    // 64-bit: huge amounts or cost points must not wrap into a negative price.
+    const int64_t diamonds =
+        static_cast<int64_t>(low) + (static_cast<int64_t>(high - static_cast<int64_t>(low)) * step + half) / span;
+    return diamonds < 0 ? 0 : diamonds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(diamonds);
 }
 
 int32_t LogicStaticData::getResourceAmountForDiamonds(int32_t diamonds)
