@@ -4,6 +4,8 @@
 #include "logic/commands/LogicCommandManager.h"
 #include "protocol/transport/Messaging.h"
 #include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/home/LogicStartMatchmakeCommand.h"
+#include "protocol/codec/ByteStream.h"
 #include "protocol/session/CommandSendRequest.h"
 #include "protocol/session/CommandSubmission.h"
 #include "protocol/session/GameMode.h"
@@ -85,6 +87,12 @@ protected:
             Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
         auto matchmake = std::make_unique<LogicEncodedCommand>();
         matchmake->setType(BattleScript::MATCHMAKE_COMMAND_TYPE);
+        // The session runs the command itself, so it carries a whole payload.
+        LogicStartMatchmakeCommand command;
+        command.setMode(1);
+        ByteStream payload(8);
+        command.encode(payload);
+        matchmake->setPayload(payload.getByteArray(), payload.getLength());
         EXPECT_EQ(Zenthar::addCommand(matchmake.release()), 0);
         Zenthar::update(Zenthar::UPDATE_TURN, 0.0f);
         EXPECT_TRUE(pumpUntil([&] {

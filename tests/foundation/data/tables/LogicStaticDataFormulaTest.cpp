@@ -75,8 +75,8 @@ TEST_F(LogicStaticDataFormulas, ResourceDiamondCostInterpolatesBetweenPoints)
         {INT32_MIN, 0}, {-5, 0}, {0, 0},      {1, 1},        {5, 1},       {9, 1},       {10, 3},
         {16, 3},        {17, 4}, {99, 10},    {100, 10},     {999, 60},    {1000, 60},   {1010, 60},
         {1011, 61},     {9999, 500}, {10000, 500}, {99999, 4500}, {100000, 4500}, {1000000, 40000},
-        // The top span times the step leaves 32 bits and wraps.
-        {INT32_MAX, 239163},
+        // The top span times the step leaves 32 bits: worked in 64 bits.
+        {INT32_MAX, 84706853},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LogicStaticData::getResourceDiamondCost(c[0]), c[1]) << c[0];
@@ -282,5 +282,5 @@ TEST_F(LogicStaticDataFormulaFixture, DigestOfTheFormulas)
     for (int32_t rank = -2; rank <= 12; ++rank) {
         d.add(LogicStaticData::getSeasonRankBoost(rank));
     }
-    EXPECT_EQ(d.value(), 0x433fea0du);
+    EXPECT_EQ(d.value(), 0x7b7a7ec6u);
 }
