@@ -1,9 +1,7 @@
 // Commands on a sample home: result codes in their order, check-only and
 // failing runs leave the home and avatar byte-identical, and the effects.
 
-#include "support/HomeFixture.h"
-#include "support/ScriptedHome.h"
-#include "support/logic/CommandTestSupport.h"
+#include "support/logic/HomeCommandFixture.h"
 
 #include "foundation/data/tables/LogicChallengeData.h"
 #include "foundation/data/tables/LogicChallengeDefData.h"
@@ -31,25 +29,8 @@
 
 namespace {
 
-class HomeCommands : public hometest::HomeTest {
+class HomeCommands : public commandtest::ScriptedHomeTest {
 protected:
-    void SetUp() override
-    {
-        hometest::HomeTest::SetUp();
-        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
-    }
-
-    // Home and avatar bytes together.
-    std::vector<uint8_t> state()
-    {
-        std::vector<uint8_t> bytes = hometest::encodeHome(*home).bytes;
-        ByteStream stream(64);
-        avatar->encode(stream);
-        const std::vector<uint8_t> more = commandtest::bytesOf(stream);
-        bytes.insert(bytes.end(), more.begin(), more.end());
-        return bytes;
-    }
-
     LogicSpell* deckCard(int32_t slot) { return home->getSpellDeck()->getSpell(slot); }
 };
 

@@ -1,12 +1,6 @@
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
 
-#include "logic/LogicRealtimeListener.h"
-#include "logic/avatar/LogicAvatarChangeListener.h"
-#include "logic/avatar/LogicClientAvatar.h"
-#include "logic/chests/LogicChest.h"
-#include "logic/home/LogicHome.h"
-#include "logic/home/LogicHomeChangeListener.h"
-#include "logic/home/chests/LogicClientHome.h"
+#include "logic/commands/home/LogicHomeChestCollection.h"
 #include "protocol/codec/ByteStream.h"
 
 LogicCollectMultiWinChestCommand::LogicCollectMultiWinChestCommand() = default;
@@ -20,30 +14,7 @@ void LogicCollectMultiWinChestCommand::destruct()
 
 int32_t LogicCollectMultiWinChestCommand::execute(LogicRealtimeListener* level, int32_t mode)
 {
-    LogicHome* home = getHome(level);
-    if (home == nullptr) {
-        return 1;
-    }
-    LogicClientHome* chests = home->getClientHome();
-    if (!chests->hasStarChest()) {
-        return 3;
-    }
-    LogicChest* chest = chests->getStarChest();
-    if (chest == nullptr) {
-        return 4;
-    }
-    if (chest->isReported()) {
-        return 5;
-    }
-    if (chests->isRewardPending()) {
-        return 7;
-    }
-    if (!isApplying(mode)) {
-        return 0;
-    }
-    chest->notifyChanged(home->getChangeListener(), 3);
-    home->onChestOpened();
-    return 0;
+    return LogicHomeChestCollection::collect(level, mode, true);
 }
 
 void LogicCollectMultiWinChestCommand::encode(ChecksumEncoder& encoder) const
