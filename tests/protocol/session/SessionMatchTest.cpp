@@ -17,6 +17,20 @@
 
 namespace {
 
+// A matchmaking record; the session runs the command itself, so it carries
+// a whole payload.
+std::unique_ptr<LogicEncodedCommand> matchmakeRecord()
+{
+    auto record = std::make_unique<LogicEncodedCommand>();
+    record->setType(BattleScript::MATCHMAKE_COMMAND_TYPE);
+    LogicStartMatchmakeCommand command;
+    command.setMode(1);
+    ByteStream payload(8);
+    command.encode(payload);
+    record->setPayload(payload.getByteArray(), payload.getLength());
+    return record;
+}
+
 using session_test::SessionFixture;
 
 // A home session, matchmaking and a battle against the loopback peer, with
@@ -85,15 +99,7 @@ protected:
         battle.reset(99); // replaced by the battle's state
         for (int32_t i = 0; i < 3; ++i)
             Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
-        auto matchmake = std::make_unique<LogicEncodedCommand>();
-        matchmake->setType(BattleScript::MATCHMAKE_COMMAND_TYPE);
-        // The session runs the command itself, so it carries a whole payload.
-        LogicStartMatchmakeCommand command;
-        command.setMode(1);
-        ByteStream payload(8);
-        command.encode(payload);
-        matchmake->setPayload(payload.getByteArray(), payload.getLength());
-        EXPECT_EQ(Zenthar::addCommand(matchmake.release()), 0);
+        EXPECT_EQ(Zenthar::addCommand(matchmakeRecord().release()), 0);
         Zenthar::update(Zenthar::UPDATE_TURN, 0.0f);
         EXPECT_TRUE(pumpUntil([&] {
             return Zenthar::getRealtimeMode() == 2 && Zenthar::getBattle() != nullptr && game().getMaxTick() == 29;
@@ -237,9 +243,7 @@ TEST_F(SessionMatchTest, BattleTrafficTakesTheUdpChannelUntilItFallsSilent)
     initAndLogIn(initData());
     Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
     Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
-    auto matchmake = std::make_unique<LogicEncodedCommand>();
-    matchmake->setType(BattleScript::MATCHMAKE_COMMAND_TYPE);
-    ASSERT_EQ(Zenthar::addCommand(matchmake.release()), 0);
+    ASSERT_EQ(Zenthar::addCommand(matchmakeRecord().release()), 0);
     Zenthar::update(Zenthar::UPDATE_TURN, 0.0f);
     ASSERT_TRUE(pumpUntil([&] { return game().getMaxTick() == 29 && sync.getUdpSocket() != nullptr; }));
 
