@@ -1,7 +1,5 @@
 #include "physics/common/b2StackAllocator.h"
 
-#include "physics/common/b2Settings.h"
-
 #include <cstring>
 
 b2StackAllocator::b2StackAllocator()
@@ -22,7 +20,7 @@ void* b2StackAllocator::Allocate(int32_t size)
     entry->size = size;
     if (static_cast<int64_t>(m_index) + size > b2_stackSize)
     {
-        entry->data = static_cast<char*>(b2Alloc(size));
+        entry->data = AllocateOverflow(size);
         entry->usedMalloc = true;
     }
     else
@@ -54,11 +52,11 @@ void* b2StackAllocator::Reallocate(void* p, int32_t size)
 
     if (entry->usedMalloc)
     {
-        char* data = static_cast<char*>(b2Alloc(size));
+        char* data = AllocateOverflow(size);
         if (!data)
             return nullptr;
         std::memcpy(data, entry->data, static_cast<size_t>(entry->size));
-        b2Free(entry->data);
+        FreeOverflow(entry->data);
         entry->data = data;
     }
     else if (static_cast<int64_t>(m_index) + d <= b2_stackSize)
@@ -67,7 +65,7 @@ void* b2StackAllocator::Reallocate(void* p, int32_t size)
     }
     else
     {
-        char* data = static_cast<char*>(b2Alloc(size));
+        char* data = AllocateOverflow(size);
         if (!data)
             return nullptr;
         std::memcpy(data, entry->data, static_cast<size_t>(entry->size));
@@ -92,9 +90,32 @@ void b2StackAllocator::Free(void* p)
     if (entry->data != p)
         return;
     if (entry->usedMalloc)
-        b2Free(p);
+        FreeOverflow(p);
     else
         m_index -= entry->size;
     m_allocation -= entry->size;
     --m_entryCount;
+}
+
+void b2StackAllocator::SetOverflowCallbacks(b2AllocFunction allocCallback, b2FreeFunction freeCallback,
+                                            void* callbackData)
+{
+    const bool set = allocCallback != nullptr && freeCallback != nullptr;
+    m_overflowAlloc = set ? allocCallback : nullptr;
+    m_overflowFree = set ? freeCallback : nullptr;
+    m_overflowData = set ? callbackData : nullptr;
+}
+
+char* b2StackAllocator::AllocateOverflow(int32_t size)
+{
+    void* data = m_overflowAlloc != nullptr ? m_overflowAlloc(size, m_overflowData) : b2Alloc(size);
+    return static_cast<char*>(data);
+}
+
+void b2StackAllocator::FreeOverflow(void* p)
+{
+    if (m_overflowFree != nullptr)
+        m_overflowFree(p, m_overflowData);
+    else
+        b2Free(p);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "physics/common/b2Settings.h"
+
 #include <cstdint>
 
 inline constexpr int32_t b2_stackSize = 100 * 1024;
@@ -13,7 +15,8 @@ struct b2StackEntry
 };
 
 // Per-step scratch memory of the island solver. Allocations are freed in
-// reverse order; what does not fit in the fixed area falls back to b2Alloc.
+// reverse order; what does not fit in the fixed area falls back to b2Alloc,
+// or to the overflow callbacks when set.
 class b2StackAllocator
 {
 public:
@@ -32,16 +35,27 @@ public:
     // `p` must be the last allocation; anything else is ignored.
     void Free(void* p);
 
+    // Serves what does not fit from these instead of b2Alloc / b2Free; null
+    // callbacks restore them. Only while no overflow entry is live.
+    void SetOverflowCallbacks(b2AllocFunction allocCallback, b2FreeFunction freeCallback,
+                              void* callbackData);
+
     int32_t GetIndex() const { return m_index; }
     int32_t GetAllocation() const { return m_allocation; }
     int32_t GetMaxAllocation() const { return m_maxAllocation; }
     int32_t GetEntryCount() const { return m_entryCount; }
 
 private:
+    char* AllocateOverflow(int32_t size);
+    void FreeOverflow(void* p);
+
     alignas(16) char m_data[b2_stackSize];
     int32_t m_index;
     int32_t m_allocation;
     int32_t m_maxAllocation;
     b2StackEntry m_entries[b2_maxStackEntries];
     int32_t m_entryCount;
+    b2AllocFunction m_overflowAlloc = nullptr;
+    b2FreeFunction m_overflowFree = nullptr;
+    void* m_overflowData = nullptr;
 };

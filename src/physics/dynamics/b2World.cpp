@@ -96,6 +96,8 @@ b2World::b2World(const b2Vec2& gravity)
     m_inv_dt0 = b2Fixed();
 
     m_contactManager.m_allocator = &m_blockAllocator;
+    m_stackAllocator.SetOverflowCallbacks(b2RecyclingAllocator::AllocateCallback,
+                                          b2RecyclingAllocator::FreeCallback, &m_scratchBlocks);
 
     m_profile = b2Profile();
 }

@@ -3,6 +3,7 @@
 #include "physics/common/b2BlockAllocator.h"
 #include "physics/dynamics/b2ContactManager.h"
 #include "physics/common/b2Math.h"
+#include "physics/common/b2RecyclingAllocator.h"
 #include "physics/common/b2StackAllocator.h"
 #include "physics/dynamics/b2TimeStep.h"
 
@@ -127,6 +128,8 @@ public:
     void RebuildSweepList();
 
     b2BlockAllocator m_blockAllocator;
+    // Scratch beyond the fixed stack, kept between steps; outlives the stack.
+    b2RecyclingAllocator m_scratchBlocks;
     b2StackAllocator m_stackAllocator;
 
     uint32_t m_flags;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -673,6 +674,41 @@ TEST(PhysicsWorld, DebugDrawFollowsTheFlags)
 
     world->SetDebugDraw(nullptr);
     world->DrawDebugData();
+}
+
+struct AllocationCount
+{
+    int32_t allocations = 0;
+    int32_t frees = 0;
+};
+
+void* countingAlloc(int32_t size, void* data)
+{
+    ++static_cast<AllocationCount*>(data)->allocations;
+    return std::malloc(static_cast<size_t>(size));
+}
+
+void countingFree(void* p, void* data)
+{
+    ++static_cast<AllocationCount*>(data)->frees;
+    std::free(p);
+}
+
+TEST(PhysicsWorld, CrowdedWorldReusesItsScratchBetweenSteps)
+{
+    auto world = makeWorld();
+    buildPyramid(world.get(), 20);
+    step(world.get());
+    // The island outgrows the fixed scratch stack.
+    ASSERT_GT(world->m_stackAllocator.GetMaxAllocation(), b2_stackSize);
+
+    AllocationCount count;
+    b2SetAllocFreeCallbacks(countingAlloc, countingFree, &count);
+    step(world.get());
+    b2SetAllocFreeCallbacks(nullptr, nullptr, nullptr);
+    EXPECT_EQ(count.allocations, 0);
+    EXPECT_EQ(count.frees, 0);
+    EXPECT_EQ(world->m_stackAllocator.GetEntryCount(), 0);
 }
 
 TEST(PhysicsWorld, DestructorReleasesChainsAndEverythingElse)
