@@ -144,8 +144,7 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
     b2Vec2 v11 = vertices1[iv1];
     b2Vec2 v12 = vertices1[iv2];
 
-    b2Vec2 localTangent = v12 - v11;
-    localTangent.Normalize();
+    const b2Vec2 localTangent = poly1->m_tangents[edge1];
 
     const b2Vec2 localNormal(localTangent.y, -localTangent.x);
     const b2Vec2 sum = v11 + v12;

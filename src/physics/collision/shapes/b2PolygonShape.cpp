@@ -66,6 +66,7 @@ void b2PolygonShape::Read(b2StateStream* stream)
         m_vertices[i] = vertices[i];
         m_normals[i] = normals[i];
     }
+    UpdateTangents();
 }
 
 int32_t b2PolygonShape::GetChildCount() const
@@ -85,6 +86,19 @@ void b2PolygonShape::SetAsBox(b2Fixed hx, b2Fixed hy)
     m_normals[2].Set(b2Fixed(), b2_fixedOne);
     m_normals[3].Set(-b2_fixedOne, b2Fixed());
     m_centroid.SetZero();
+    UpdateTangents();
+}
+
+// Normalised like any other edge, not set to the axes: a box's edge length
+// need not come back exact from the square root.
+void b2PolygonShape::UpdateTangents()
+{
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        const int32_t i2 = i + 1 < m_count ? i + 1 : 0;
+        m_tangents[i] = m_vertices[i2] - m_vertices[i];
+        m_tangents[i].Normalize();
+    }
 }
 
 void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
@@ -191,6 +205,7 @@ void b2PolygonShape::UpdateNormalsAndCentroid()
         m_normals[i] = b2Cross(edge, b2_fixedOne);
         m_normals[i].Normalize();
     }
+    UpdateTangents();
 
     // Triangles fanned from the origin.
     b2Vec2 c;

@@ -15,7 +15,7 @@ public:
     // Convex hull of up to the first eight points. Fewer than three distinct
     // points give the box SetAsBox(1, 1).
     void Set(const b2Vec2* points, int32_t count);
-    // Normals and centroid from the current vertices and count.
+    // Normals, tangents and centroid from the current vertices and count.
     void UpdateNormalsAndCentroid();
 
     b2Shape* Clone(b2BlockAllocator* allocator) const override;
@@ -38,5 +38,11 @@ public:
     b2Vec2 m_centroid;
     b2Vec2 m_vertices[b2_maxPolygonVertices];
     b2Vec2 m_normals[b2_maxPolygonVertices];
+    // Unit direction of edge i (vertex i to i + 1), kept so contacts need not
+    // normalise it each step; always derived from the vertices, never stored.
+    b2Vec2 m_tangents[b2_maxPolygonVertices];
     int32_t m_count = 0;
+
+private:
+    void UpdateTangents();
 };

@@ -369,3 +369,32 @@ TEST(PhysicsPolygonShape, HullWalkThatNeverClosesFallsBackToUnitBox)
     p.Set(pts, 6);
     expectUnitBox(p);
 }
+
+// Contacts read the kept tangents instead of normalising each edge: every way
+// of making a polygon must leave exactly the normalised edge.
+TEST(PhysicsPolygonShape, TangentsAreTheNormalisedEdges)
+{
+    b2PolygonShape oddBox;
+    oddBox.SetAsBox(b2Fixed::fromRaw(12345), b2Fixed::fromRaw(70001));
+    b2PolygonShape hull;
+    const b2Vec2 points[5] = {vec(0.1, 0.0), vec(2.3, 0.7), vec(1.9, 2.2), vec(-0.6, 1.7), vec(-1.1, 0.4)};
+    hull.Set(points, 5);
+    std::vector<uint8_t> buf(256);
+    b2StateStream out(buf.data(), static_cast<int64_t>(buf.size()));
+    hull.Write(&out);
+    b2PolygonShape restored = box(1, 1);
+    b2StateStream in(static_cast<const uint8_t*>(buf.data()), out.GetPosition());
+    restored.Read(&in);
+    ASSERT_FALSE(in.HasFailed());
+
+    for (const b2PolygonShape* p : {&oddBox, &hull, &restored})
+    {
+        ASSERT_GE(p->m_count, 4);
+        for (int32_t i = 0; i < p->m_count; ++i)
+        {
+            b2Vec2 edge = p->m_vertices[(i + 1) % p->m_count] - p->m_vertices[i];
+            edge.Normalize();
+            EXPECT_EQ(p->m_tangents[i], edge) << i;
+        }
+    }
+}
