@@ -141,6 +141,7 @@ void Match::stop()
         detachAllComponents();
     }
     m_unitSystem->onMatchStop(*this);
+    groupSpawns.stop(*this);
     if (units != nullptr) {
         units->releaseAll(world);
         delete units;
@@ -368,7 +369,7 @@ void Match::runTick(float dt)
         }
     }
     m_analytics->reportOpponentIdle(tick);
-    m_unitSystem->advanceSquads(*this);
+    groupSpawns.advance(*this);
     m_unitSystem->resolvePendingHits(*this);
     m_unitSystem->tickManaState(*this);
     processDelayedDrops();

@@ -8,6 +8,7 @@
 #include "battle/match/MatchWorldLink.h"
 #include "battle/match/ReplayReader.h"
 #include "battle/match/SlingLaunch.h"
+#include "battle/match/SquadSpawner.h"
 #include "battle/match/TickEventQueue.h"
 #include "foundation/battleconfig/BattleRandom.h"
 #include "physics/common/b2Math.h"
@@ -208,6 +209,7 @@ public:
     BattleRandom random2;
     MatchStatistics stats;
     Challenge* challenge = nullptr;
+    SquadSpawner groupSpawns;
     std::vector<DelayedDrop> delayedDrops;
     int32_t launchSpeedScale = 65536;
     int32_t aimTopMargin = 131072;

@@ -166,7 +166,8 @@ GameObject* Match::dropUnit(int side, int unit, int unitLevel, AimWindow& window
         }
         spawned = spawnUnit(side, unit, unitLevel, window.anchorX, window.anchorY, launch.velX, launch.velY);
         if (BattleConfig::getUnit(unit).m_spawnCount >= 2) {
-            m_unitSystem->queueSquad(*this, side, unit, unitLevel, window, launch.velX, launch.velY);
+            groupSpawns.queueDrop(*this, side, unit, unitLevel, window.anchorX, window.anchorY, launch.velX,
+                                  launch.velY, spawned);
         }
     }
     if (spawned != nullptr) {

@@ -233,7 +233,7 @@ void Match::onUnitKilled(GameObject* unit, GameObject* killer)
 
 void Match::onUnitRemoved(GameObject* unit)
 {
-    m_unitSystem->onUnitRemoved(*this, unit);
+    groupSpawns.onUnitRemoved(*this, unit);
     listener().onUnitRemoved(this, unit);
     const int32_t type = BattleConfig::getUnit(unit->unitType).m_type;
     if (type == 0 || type == 1) {
@@ -312,7 +312,7 @@ void Match::checkGoalCrossing(GameObject* unit, Position goalTop0, Position goal
         return;
     }
     const int s = x > right ? 1 : 0;
-    m_unitSystem->onUnitScored(*this, root);
+    groupSpawns.onUnitGoal(*this, root);
     if (challenge != nullptr) {
         challenge->onUnitScored(*this, root, s, side);
     }

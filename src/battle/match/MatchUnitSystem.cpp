@@ -11,8 +11,6 @@ GameObject* MatchUnitSystem::createUnit(Match&, int, int, int, int32_t, int32_t,
     return nullptr;
 }
 
-void MatchUnitSystem::queueSquad(Match&, int, int, int, const AimWindow&, int32_t, int32_t) {}
-void MatchUnitSystem::advanceSquads(Match&) {}
 void MatchUnitSystem::resolvePendingHits(Match&) {}
 void MatchUnitSystem::clearPendingHits(Match&) {}
 void MatchUnitSystem::tickManaState(Match&) {}
@@ -25,8 +23,6 @@ int32_t MatchUnitSystem::manaPerTick(const Match& match) const
 void MatchUnitSystem::startItem(Match&, int, int, int, int32_t) {}
 void MatchUnitSystem::forwardManaEvent(Match&, GameObject*, const b2Vec2&, int, int32_t) {}
 void MatchUnitSystem::updateUnits(Match&) {}
-void MatchUnitSystem::onUnitRemoved(Match&, GameObject*) {}
-void MatchUnitSystem::onUnitScored(Match&, GameObject*) {}
 void MatchUnitSystem::onTowerDestroyed(Match&, GameObject*) {}
 
 int32_t MatchUnitSystem::itemUnitLevel(const Match&) const

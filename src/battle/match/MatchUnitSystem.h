@@ -13,8 +13,9 @@ struct AimWindow;
 struct ContactEvent;
 
 // The unit layer of a battle as the match drives it: spawning from
-// prototypes, the per-tick unit update, squads, pending hits and the mana
-// and item-effect state. The match calls it at fixed points of its tick;
+// prototypes, the per-tick unit update, pending hits and the mana and
+// item-effect state (squads and the unit-kind hooks are the match's
+// SquadSpawner). The match calls it at fixed points of its tick;
 // this base spawns nothing and keeps no state, so a battle without it runs
 // on towers and mana alone.
 class MatchUnitSystem {
@@ -25,11 +26,6 @@ public:
     // (next id, flag 0x200, hooks told); null when nothing can be made.
     virtual GameObject* createUnit(Match& match, int side, int unitType, int level, int32_t x, int32_t y, int32_t vx,
                                    int32_t vy, int32_t angle);
-    // The follow-up units of a card with Spawn "Count" of 2 or more.
-    virtual void queueSquad(Match& match, int side, int unitType, int level, const AimWindow& window, int32_t vx,
-                            int32_t vy);
-    // Tick step 3: due follow-up units, then the area-effect records.
-    virtual void advanceSquads(Match& match);
     // Tick step 4, and the clear when the countdown ends.
     virtual void resolvePendingHits(Match& match);
     virtual void clearPendingHits(Match& match);
@@ -42,9 +38,6 @@ public:
     virtual void forwardManaEvent(Match& match, GameObject* object, const b2Vec2& point, int kind, int32_t ground);
     // The per-object update of every unit, inside the world step before physics.
     virtual void updateUnits(Match& match);
-    // Unit-kind hooks.
-    virtual void onUnitRemoved(Match& match, GameObject* unit);
-    virtual void onUnitScored(Match& match, GameObject* unit);
     // A tower about to be removed (its explosive goes off).
     virtual void onTowerDestroyed(Match& match, GameObject* tower);
     // Box 54 spawns unit 19 at this level; box 57 hands its position over.

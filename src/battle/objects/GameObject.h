@@ -112,6 +112,8 @@ public:
     Component* visual = nullptr;
     Component* unitAnimation = nullptr;
     uint16_t levelFlags = 0;
+    // 0x8 latch feedback pending, 0x200 visual state changed, 0x8000 dead.
+    uint16_t stateHalf = 0;
     int32_t frameStamp = 0;  // the active world's frame that last filed it
     bool preSolveFlag = false;
 };

@@ -48,6 +48,8 @@ void GameWorld::shutdown()
     m_active.deinit();
     m_physics.deinit();
     m_signals.shutdown();
+    m_areaSensors.clear();
+    m_areaEffects.clear();
 }
 
 void GameWorld::onBattleEnded(Match* match)
@@ -81,6 +83,33 @@ GameObject* GameWorld::findObject(const std::string& name) const
 void GameWorld::attachChild(GameObject* child, GameObject* parent)
 {
     attachChildObject(child, parent);
+}
+
+void GameWorld::attachObject(GameObject* parent, GameObject* child)
+{
+    attachChildObject(child, parent);
+}
+
+void GameWorld::detachObject(GameObject* object)
+{
+    object->root = object;
+    object->levelFlags &= static_cast<uint16_t>(~GameObject::LEVEL_HEAD);
+    object->flags |= GameObject::FLAG_MATRIX_DIRTY;
+}
+
+void GameWorld::registerAreaSensor(CompAreaSensor* sensor)
+{
+    m_areaSensors.push_back(sensor);
+}
+
+void GameWorld::unregisterAreaSensor(CompAreaSensor* sensor)
+{
+    for (size_t i = 0; i < m_areaSensors.size(); ++i) {
+        if (m_areaSensors[i] == sensor) {
+            m_areaSensors.erase(m_areaSensors.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
 }
 
 void GameWorld::resetPhysics()
@@ -121,9 +150,8 @@ void GameWorld::destroyObject(GameObject* object)
             return;
         }
     }
-    object->root = object;
-    object->levelFlags &= static_cast<uint16_t>(~GameObject::LEVEL_HEAD);
-    object->flags |= GameObject::FLAG_MATRIX_DIRTY;
+    detachObject(object);
+    m_areaEffects.removeObject(object);
     object->destroy(this, &m_registry, 0);
     removeVisualProxy(object);
     m_removals.push_back(object);
@@ -283,7 +311,7 @@ namespace kv {
 
 int GameWorld::addTimedEffect(GameObject* object, bool suspend, int32_t duration)
 {
-    return m_timedEffects != nullptr ? m_timedEffects->addTimedEffect(object, suspend, duration) : 0;
+    return m_timedEffects->addTimedEffect(object, suspend, duration);
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "battle/components/ObjectRegistry.h"
 #include "battle/world/ActiveWorld.h"
+#include "battle/world/AreaEffects.h"
 #include "battle/world/BattleSounds.h"
 #include "battle/world/GameWorldListener.h"
 #include "battle/world/LevelSettings.h"
@@ -20,6 +21,7 @@
 namespace kv {
 
 class Component;
+class CompAreaSensor;
 class GameObject;
 class Match;
 class TimedEffectSink;
@@ -113,10 +115,24 @@ public:
     void moveVisualProxy(GameObject* object);
     // Frees the object's proxy (when it has one) and sets the id to -1.
     void removeVisualProxy(GameObject* object);
-    // A slippery (suspend false) or suspend record for the object; 0 when
-    // no area-effect lists are installed.
+    // A slippery (suspend false) or suspend record for the object, in the
+    // world's area-effect lists unless another sink is installed.
     int addTimedEffect(GameObject* object, bool suspend, int32_t duration);
-    void setTimedEffectSink(TimedEffectSink* sink) { m_timedEffects = sink; }
+    void setTimedEffectSink(TimedEffectSink* sink) { m_timedEffects = sink != nullptr ? sink : &m_areaEffects; }
+    AreaEffects& areaEffects() { return m_areaEffects; }
+    void updateAreaEffects(Match* match) { m_areaEffects.update(*this, match); }
+    void clearAreaEffects() { m_areaEffects.clear(); }
+    void removeAreaEffectsOf(GameObject* object) { m_areaEffects.removeObject(object); }
+    int32_t getSlipperyTicksLeft(const GameObject* object) const { return m_areaEffects.slipperyTicksLeft(object); }
+    void registerAreaSensor(CompAreaSensor* sensor);
+    void unregisterAreaSensor(CompAreaSensor* sensor);
+    const std::vector<CompAreaSensor*>& areaSensors() const { return m_areaSensors; }
+    BattleSounds& sounds() { return m_sounds != nullptr ? *m_sounds : m_silentSounds; }
+    void setSounds(BattleSounds* sounds) { m_sounds = sounds; }
+    // The child takes its matrix from the parent from now on; detaching makes
+    // an object its own root again.
+    void attachObject(GameObject* parent, GameObject* child);
+    void detachObject(GameObject* object);
     // Makes the object its own root, takes it out of the simulation and
     // queues it; flushRemovals frees the queue (and drops freed objects
     // from the world's list).
@@ -178,7 +194,11 @@ private:
     uint32_t m_flags = FLAG_NO_GRAPHICS;
     GameWorldListener* m_listener = nullptr;
     WorldMatch* m_match = nullptr;
-    TimedEffectSink* m_timedEffects = nullptr;
+    AreaEffects m_areaEffects;
+    TimedEffectSink* m_timedEffects = &m_areaEffects;
+    std::vector<CompAreaSensor*> m_areaSensors;
+    BattleSounds* m_sounds = nullptr;
+    BattleSounds m_silentSounds;
     GameWorldListener m_nullListener;
     BattleSounds* m_sounds = nullptr;
     BattleSounds m_silentSounds;

@@ -25,7 +25,10 @@ void GameWorldListener::onUnitScored(Match*, GameObject*) {}
 void GameWorldListener::onDamageScored(int, int, int, int32_t, int32_t, int32_t, int32_t) {}
 void GameWorldListener::onLeaderHit(int, int) {}
 void GameWorldListener::onTowerDestroyed(int, GameWorld*, int, int, int) {}
+void GameWorldListener::onUnitDestroyed(Match*, GameObject*) {}
+void GameWorldListener::onImpact(int, int, GameWorld*, const float*, GameObject*) {}
 void GameWorldListener::onCollisionSound(GameObject*, GameObject*, int32_t, int) {}
+void GameWorldListener::onSpawnEffect(int, GameWorld*, const float*, float, float) {}
 
 void GameWorldListener::onExplosion(GameObject*) {}
 void GameWorldListener::onMissingCompanion(GameObject*, int, int) {}

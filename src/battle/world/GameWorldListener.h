@@ -45,7 +45,10 @@ public:
     virtual void onExplosion(GameObject* object);
 
     // What the components report (camera shake, hit sounds, effects).
+    virtual void onUnitDestroyed(Match* match, GameObject* unit);
+    virtual void onImpact(int tick, int effectKind, GameWorld* world, const float point[3], GameObject* object);
     virtual void onCollisionSound(GameObject* a, GameObject* b, int32_t damage, int kind);
+    virtual void onSpawnEffect(int effect, GameWorld* world, const float position[3], float a, float b);
     // Content error: a component found no companion of the type it needs
     // on its object (or named object); the use was skipped.
     virtual void onMissingCompanion(GameObject* object, int componentType, int companionType);

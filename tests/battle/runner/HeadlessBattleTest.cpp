@@ -68,7 +68,7 @@ TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
     EXPECT_EQ(a.winner, -1); // no units fight yet: a draw at the end of sudden death
     EXPECT_EQ(a.ticks, 16201);
     EXPECT_EQ(a.finalChecksum, 744374095u);
-    EXPECT_EQ(a.checksumDigest, 6260588947733785480ull);
+    EXPECT_EQ(a.checksumDigest, 5512056150289304914ull);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
