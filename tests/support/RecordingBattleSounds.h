@@ -26,6 +26,7 @@ public:
     void playSfx(int sound, float, float, float) override { add(SFX, sound); }
     void playUnitAttachSound(int unitType) override { add(ATTACH, unitType); }
     void playUnitContactSound(int unitType) override { add(CONTACT, unitType); }
+    void updateLoopSound(kv::GameObject*, float) override { ++loops; }
 
     // The ids played of one kind, in order.
     std::vector<int32_t> of(int kind) const
@@ -40,6 +41,7 @@ public:
     }
 
     std::vector<Played> played;
+    int loops = 0;  // loop sound updates
 
 private:
     void add(int kind, int32_t id) { played.push_back({m_clock != nullptr ? *m_clock : -1, kind, id}); }

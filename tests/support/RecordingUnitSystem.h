@@ -1,7 +1,7 @@
 #pragma once
 
 // A unit layer that writes down every unit the match asks it to create and
-// creates none (or, with a world, a bare box object of that side and type).
+// creates none; its per-tick update ticks the listed units' components.
 
 #include "battle/components/CompPhysical.h"
 #include "battle/components/ComponentFactory.h"
@@ -31,6 +31,19 @@ public:
     {
         created.push_back({match.tick, side, unitType, level, x, y, vx, vy});
         return nullptr;
+    }
+    void updateUnits(kv::Match& match) override
+    {
+        if (match.units == nullptr) {
+            return;
+        }
+        // A copy: a unit may leave the list while the others tick.
+        const std::vector<kv::GameObject*> list = match.units->units();
+        for (kv::GameObject* unit : list) {
+            if ((unit->flags & kv::GameObject::FLAG_REMOVING) == 0) {
+                unit->tick(&match);
+            }
+        }
     }
 
     std::vector<Created> created;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class b2Body;
+
 namespace kv {
 
 // The damage factor (16.16, 0.8 to 1.4) of an attacker against a target by
@@ -9,5 +11,26 @@ namespace kv {
 // counts as 127), the difference clamped to -6..6.
 int32_t getLevelDamageFactor(int32_t attackerRarity, int32_t attackerLevel, int32_t targetRarity,
                              int32_t targetLevel);
+
+// Health and damage are stored x 4096 and shown in tens.
+int32_t toDisplayValue(int32_t v);
+
+// Caps a body's speed at maxSpeed (16.16), slowing it by at most minFactor
+// (16.16) and switching its linear damping off.
+void capSpeed(b2Body* body, int32_t maxSpeed, int32_t minFactor);
+
+// A battle event reward of kinds 10 and 11 as counted and shown.
+int32_t scaleEventReward(int32_t value, int32_t factor);
+
+// Ticks a unit's effect lasts at a level, for the card information.
+int32_t getUnitEffectTicks(int32_t unit, int32_t level);
+
+// Decimal text with a space between groups of three digits. The text lives
+// in one shared buffer that the next call overwrites.
+const char* formatGroupedNumber(int32_t n);
+
+// Whether a player banner lies far from another: never when a and b are
+// both 0, else more than 2 along an axis or more than 3 in all.
+bool isFarOffset(int32_t a, int32_t b, int32_t dx, int32_t dy);
 
 } // namespace kv

@@ -524,6 +524,27 @@ Match::Position Match::getTeamTargetPosition(int side) const
     return {0, -25 * 65536};
 }
 
+Match::Position Match::clampToArena(Position point) const
+{
+    const int32_t left = world != nullptr ? static_cast<int32_t>(world->settings().words[14]) : -1015808;
+    const int32_t right = world != nullptr ? static_cast<int32_t>(world->settings().words[15]) : 1015808;
+    if (point.x >= left && point.x <= right) {
+        return point;
+    }
+    point.x = point.x < left ? left : right;
+    int32_t top = -19 * 65536 - 32768;
+    const MatchTeam& team = teams[point.x >= 0 ? 1 : 0];
+    for (int slot = 2; slot >= 0; --slot) {
+        if (const b2Body* body = matchBodyOf(team.towerSlots[slot].object)) {
+            top = static_cast<int32_t>(int64_t{body->GetPosition().y.raw()} + 360448);
+            break;
+        }
+    }
+    point.y = point.y > top ? top : point.y;
+    point.y = point.y < groundTop ? groundTop : point.y;
+    return point;
+}
+
 void Match::reportOutOfSync()
 {
     state = OUT_OF_SYNC;

@@ -111,6 +111,8 @@ public:
     uint32_t getChecksum() const;
     int32_t getAiProfile() const;
     Position getTeamTargetPosition(int side) const;
+    // A point outside the field's x range brought back into the arena.
+    Position clampToArena(Position point) const;
     void reportOutOfSync();
     // The battle screen's record of the server's result.
     void setServerResult(int32_t endTick);

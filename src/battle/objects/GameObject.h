@@ -72,6 +72,8 @@ public:
     void handleContact(Match* match, GameObject* other, const ContactEvent& event);
     // Bit 0 of damageFlags forces the damage; true when this damage killed the root.
     bool applyDamage(Match* match, int32_t amount, uint32_t damageFlags, bool report);
+    // Not drawn and without unit sounds.
+    bool isInvisible() const { return (flags & 0x200000u) != 0; }
     void computeRenderMatrix(const float position[3], const float rotation[4], const float scale[3], float alpha);
     void computeChildRenderMatrix(float alpha);
 
@@ -98,6 +100,7 @@ public:
     float visualValue = 0.0f;
     bool damagedByHit = false;
     float battleIntensity = 0.0f;
+    float rollAngle = 0.0f;  // drawn only: an arrow's random roll about its axis
     uint32_t flags = FLAG_MATRIX_DIRTY;
     ObjectTransform transform;
     ObjectTransform previousTransform;

@@ -34,6 +34,15 @@ public:
         towersDestroyed.push_back({tick, slot, side});
     }
     void onBattleEvent(int tick, int32_t kind, int32_t, int32_t) override { battleEvents.push_back({tick, kind}); }
+    void onImpact(int tick, int effectKind, kv::GameWorld*, const float point[3], kv::GameObject*) override
+    {
+        impacts.push_back({tick, effectKind, static_cast<int>(point[0] * 1000.0f)});
+    }
+    void onUnitDestroyed(kv::Match*, kv::GameObject*) override { ++unitsDestroyed; }
+    void onCollisionSound(kv::GameObject*, kv::GameObject*, int32_t damage, int) override
+    {
+        hitSounds.push_back(damage);
+    }
 
     std::vector<int> messages;
     int overtimes = 0;
@@ -43,6 +52,9 @@ public:
     std::vector<std::vector<int>> leaderHits;
     std::vector<std::vector<int>> towersDestroyed;
     std::vector<std::vector<int>> battleEvents;
+    std::vector<std::vector<int>> impacts;
+    int unitsDestroyed = 0;
+    std::vector<int32_t> hitSounds;
 };
 
 inline int32_t packCard(int32_t unit, int32_t level)

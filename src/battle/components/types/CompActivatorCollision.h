@@ -23,6 +23,9 @@ public:
 
     CompActivatorCollision(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
     LinkList* getLinks() override { return &senderLinks(); }
     const char* getLinkName(int index) const override;
 };

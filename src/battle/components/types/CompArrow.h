@@ -20,8 +20,16 @@ public:
     static constexpr uint32_t FLAG_ENABLED = 1u << 0;
     static constexpr uint32_t FLAG_SNAP_ANGLE = 1u << 1;
     static constexpr uint32_t FLAG_NO_ROLL = 1u << 2;
+    static constexpr int SOUND_HIT = 95;
 
     CompArrow(GameObject* owner, bool withDefaults);
+    void resetData(GameWorld* world) override;
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
+
+    void hitObject(Match* match, GameObject* target);
 };
 
 } // namespace kv

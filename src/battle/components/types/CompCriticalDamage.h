@@ -19,6 +19,13 @@ public:
 
     CompCriticalDamage(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
+    int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
+    void tick(Match* match) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
+
+    // 0 below the threshold, then rising by 0.06 a tick up to 1.0.
+    float getEffectStrength() const;
 };
 
 } // namespace kv

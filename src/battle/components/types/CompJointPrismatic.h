@@ -24,6 +24,12 @@ public:
     CompJointPrismatic(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
     void copySavedData(const Component& source) override;
+    void enable(bool) override {}
+    void disable(bool) override {}
+    void createPhysics(GameWorld* world) override;
+    void applyValue(int index, int bit) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
 
 private:
     void applyJointValues();

@@ -21,6 +21,12 @@ public:
 
     CompJointWeld(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
+    void enable(bool) override {}
+    void disable(bool) override {}
+    void createPhysics(GameWorld* world) override;
+    void applyValue(int index, int bit) override;
+    void writeState(b2StateStream& stream) const override;
+    void readState(b2StateStream& stream) override;
 };
 
 } // namespace kv
