@@ -2,8 +2,6 @@
 
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/RarityConfig.h"
-#include "physics/common/b2Math.h"
-#include "physics/dynamics/b2Body.h"
 
 namespace kv {
 
@@ -21,19 +19,6 @@ int64_t effectiveDamageLevel(int32_t rarity, int32_t level)
     return static_cast<int64_t>(r.m_baseLevelCommon) + static_cast<int64_t>(level) * r.m_baseLevelAdd;
 }
 
-// floor(sqrt(v)) by the bits of the result.
-uint64_t statsIntegerRoot(uint64_t v)
-{
-    uint64_t root = 0;
-    for (int bit = 31; bit >= 0; --bit) {
-        const uint64_t trial = root | (uint64_t{1} << bit);
-        if (trial * trial <= v) {
-            root = trial;
-        }
-    }
-    return root;
-}
-
 } // namespace
 
 int32_t getLevelDamageFactor(int32_t attackerRarity, int32_t attackerLevel, int32_t targetRarity,
@@ -47,30 +32,6 @@ int32_t getLevelDamageFactor(int32_t attackerRarity, int32_t attackerLevel, int3
 int32_t toDisplayValue(int32_t v)
 {
     return (v >> 12) / 10;
-}
-
-void capSpeed(b2Body* body, int32_t maxSpeed, int32_t minFactor)
-{
-    if (body == nullptr) {
-        return;
-    }
-    body->SetLinearDamping(b2Fixed());
-    const b2Vec2 v = body->GetLinearVelocity();
-    const uint64_t square = static_cast<uint64_t>(int64_t{v.x.raw()} * v.x.raw()) +
-                            static_cast<uint64_t>(int64_t{v.y.raw()} * v.y.raw());
-    const int64_t speed = static_cast<int64_t>(statsIntegerRoot(square));
-    if (speed < 5) {
-        return;
-    }
-    int64_t f = (int64_t{maxSpeed} * 65536) / speed;
-    f = f < minFactor ? minFactor : f;
-    f = f > 65536 ? 65536 : f;
-    const b2Vec2 capped(b2Fixed::fromRaw(static_cast<int32_t>((int64_t{v.x.raw()} * f) >> 16)),
-                        b2Fixed::fromRaw(static_cast<int32_t>((int64_t{v.y.raw()} * f) >> 16)));
-    body->m_linearVelocity = capped;
-    if (capped.x.raw() != 0 || capped.y.raw() != 0) {
-        body->SetAwake(true);
-    }
 }
 
 int32_t scaleEventReward(int32_t value, int32_t factor)

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-class b2Body;
-
 namespace kv {
 
 // The damage factor (16.16, 0.8 to 1.4) of an attacker against a target by
@@ -14,10 +12,6 @@ int32_t getLevelDamageFactor(int32_t attackerRarity, int32_t attackerLevel, int3
 
 // Health and damage are stored x 4096 and shown in tens.
 int32_t toDisplayValue(int32_t v);
-
-// Caps a body's speed at maxSpeed (16.16), slowing it by at most minFactor
-// (16.16) and switching its linear damping off.
-void capSpeed(b2Body* body, int32_t maxSpeed, int32_t minFactor);
 
 // A battle event reward of kinds 10 and 11 as counted and shown.
 int32_t scaleEventReward(int32_t value, int32_t factor);

@@ -61,7 +61,9 @@ void rotateVelocity(int32_t& vx, int32_t& vy, int32_t offset)
 void SquadSpawner::stop(Match& match)
 {
     m_queue.clear();
-    match.objectPairs.clear();
+    if (match.world != nullptr) {
+        match.world->clearObjectLinks();
+    }
 }
 
 void SquadSpawner::enqueue(int side, int droppedType, int level, int32_t x, int32_t y, int32_t vx, int32_t vy,

@@ -53,10 +53,6 @@ public:
     static constexpr int OFFSET_COUNT = 15;
     static const int32_t squadOffsets[OFFSET_COUNT];
 
-    // Fires one emission of a unit emitter with its live values; the emitter
-    // layer installs it. Null: emitters named by the hooks stay silent.
-    using EmitterFire = void (*)(Match& match, CompUnitEmitter& emitter);
-
     static int maxSquadSize() { return 16; }
 
     void start() {}
@@ -95,7 +91,6 @@ public:
     void spawnPair(Match& match, GameObject* unit);
 
     const std::vector<SquadSpawn>& queue() const { return m_queue; }
-    void setEmitterFire(EmitterFire fire) { m_fire = fire; }
     // Hooks that met a unit without the component they act through.
     int skippedHooks() const { return m_skipped; }
 
@@ -103,7 +98,6 @@ private:
     void fireEmitter(Match& match, CompUnitEmitter* emitter);
 
     std::vector<SquadSpawn> m_queue;
-    EmitterFire m_fire = nullptr;
     int m_skipped = 0;
 };
 

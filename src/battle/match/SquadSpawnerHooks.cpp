@@ -39,8 +39,8 @@ b2Body* hookBodyOf(const GameObject* unit)
 
 void SquadSpawner::fireEmitter(Match& match, CompUnitEmitter* emitter)
 {
-    if (emitter != nullptr && m_fire != nullptr) {
-        m_fire(match, *emitter);
+    if (emitter != nullptr) {
+        emitter->fire(match);
     }
 }
 

@@ -157,6 +157,8 @@ public:
     void addObjectLink(Component* component, GameObject* target);
     void removeObjectLinksOf(Component* component);
     const std::vector<ObjectLink>& objectLinks() const { return m_objectLinks; }
+    // Forgets every link without telling anyone (the match is stopping).
+    void clearObjectLinks() { m_objectLinks.clear(); }
 
     // A collision group no object holds yet (1, 2, ... from init), for an
     // emitter and what it fires, so they pass through each other.

@@ -14,17 +14,6 @@
 
 namespace {
 
-struct Fired {
-    kv::CompUnitEmitter* emitter;
-    float unitCount;
-};
-std::vector<Fired> g_fired;
-
-void recordFire(kv::Match&, kv::CompUnitEmitter& emitter)
-{
-    g_fired.push_back({&emitter, kv::bitsFloat(emitter.liveWord(kv::CompUnitEmitter::UNIT_COUNT))});
-}
-
 class Hooks : public matchtest::MatchTest {
 protected:
     void SetUp() override
@@ -32,8 +21,6 @@ protected:
         MatchTest::SetUp();
         match.setUnitSystem(&units);
         ASSERT_EQ(prepare(), kv::Match::PREPARE_OK);
-        match.groupSpawns.setEmitterFire(recordFire);
-        g_fired.clear();
     }
     void TearDown() override
     {
@@ -107,38 +94,46 @@ TEST_F(Hooks, ThornHedgeStartsAtFixedHitPoints)
 TEST_F(Hooks, EmittersFireOnDeathRemovalAndExplosionByType)
 {
     // 12 fires five at once, whatever its count.
-    kv::GameObject* spray = unit(0, 12);
-    give<kv::CompUnitEmitter>(spray)->setLiveWord(kv::CompUnitEmitter::UNIT_COUNT, kv::floatBits(9.0f));
+    kv::GameObject* spray = unit(0, 12, -3.0f, 2.0f);
+    kv::CompUnitEmitter* s = give<kv::CompUnitEmitter>(spray);
+    s->setLiveWord(kv::CompUnitEmitter::UNIT_INDEX, kv::floatBits(2.0f));
+    s->setLiveWord(kv::CompUnitEmitter::UNIT_COUNT, kv::floatBits(9.0f));
     match.groupSpawns.onUnitDying(match, spray);
-    ASSERT_EQ(g_fired.size(), 1u);
-    EXPECT_EQ(g_fired[0].unitCount, 5.0f);
+    ASSERT_EQ(units.created.size(), 5u);
+    EXPECT_EQ(units.created[0].unitType, 2);
 
     // 42 only prepares two type-44 units, released when it leaves.
-    kv::GameObject* nest = unit(1, 42);
+    units.created.clear();
+    kv::GameObject* nest = unit(1, 42, 3.0f, 2.0f);
     kv::CompUnitEmitter* e = give<kv::CompUnitEmitter>(nest);
     e->setLiveWord(kv::CompUnitEmitter::EMIT_MODE, 1);
     match.groupSpawns.onUnitDying(match, nest);
-    EXPECT_EQ(g_fired.size(), 1u);
+    EXPECT_TRUE(units.created.empty());
     EXPECT_EQ(e->liveWord(kv::CompUnitEmitter::EMIT_MODE), 0u);
-    EXPECT_EQ(kv::bitsFloat(e->liveWord(kv::CompUnitEmitter::UNIT_INDEX)), 44.0f);
     EXPECT_EQ(kv::bitsFloat(e->liveWord(kv::CompUnitEmitter::SPREAD_ANGLE)), 3.1415927f);
     match.groupSpawns.onUnitRemoved(match, nest);
-    ASSERT_EQ(g_fired.size(), 2u);
-    EXPECT_EQ(g_fired[1].unitCount, 2.0f);
+    ASSERT_EQ(units.created.size(), 2u);
+    for (const auto& c : units.created) {
+        EXPECT_EQ(c.unitType, 44);
+        EXPECT_EQ(c.side, 1);
+        EXPECT_NEAR(std::hypot(c.vx / 65536.0, c.vy / 65536.0), 1.0, 0.01);
+    }
 
     // A periodic emitter removed without dying stays silent.
-    kv::GameObject* periodic = unit(0, 3);
+    units.created.clear();
+    kv::GameObject* periodic = unit(0, 3, 0.0f, 2.0f);
     give<kv::CompUnitEmitter>(periodic)->setLiveWord(kv::CompUnitEmitter::EMIT_MODE, 1);
     match.groupSpawns.onUnitRemoved(match, periodic);
     match.groupSpawns.onUnitExploded(match, periodic);
-    EXPECT_EQ(g_fired.size(), 2u);
+    EXPECT_TRUE(units.created.empty());
 
     // Beyond its own line a dying unit's emitter is switched off first.
-    kv::GameObject* lost = unit(0, 4);
+    kv::GameObject* lost = unit(0, 12, 5.0f, 2.0f);
     kv::CompUnitEmitter* off = give<kv::CompUnitEmitter>(lost);
     lost->flags |= 0x400000;
     match.groupSpawns.onUnitDying(match, lost);
     EXPECT_EQ(off->liveWord(0) & kv::CompUnitEmitter::FLAG_ENABLED, 0u);
+    EXPECT_TRUE(units.created.empty());
 }
 
 TEST_F(Hooks, GoalClearsTheSavedEnabledBitAndTheCarriedFlagOfListedTypes)

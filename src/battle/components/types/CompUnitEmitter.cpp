@@ -279,6 +279,11 @@ void CompUnitEmitter::tick(Match* match)
     }
 }
 
+bool CompUnitEmitter::fire(Match& match)
+{
+    return spawn(match, tickCount(liveValue(UNIT_COUNT)));
+}
+
 bool CompUnitEmitter::spawn(Match& match, int count)
 {
     GameObject* owner = getOwner();

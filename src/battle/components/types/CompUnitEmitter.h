@@ -62,6 +62,8 @@ public:
     // The launch speed (16.16 m/s) after which a body stepped at 60 Hz under
     // the gravity rises by the height; 0 for no height or no gravity.
     static int32_t riseSpeed(int32_t height, int32_t gravityY);
+    // One emission with the live values, as the unit-kind hooks ask for one.
+    bool fire(Match& match);
 
 private:
     struct Aim {
