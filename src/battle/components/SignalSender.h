@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/components/Component.h"
+#include "battle/components/LinkRecord.h"
 
 namespace kv {
 
@@ -9,7 +10,17 @@ namespace kv {
 class SignalSender {
 public:
     SignalSender() = default;
-    virtual ~SignalSender() = default;
+    // Records live in a world's signal manager, which frees them; a sender
+    // that goes first leaves them without owner or target.
+    virtual ~SignalSender()
+    {
+        for (LinkRecord* record : m_senderLinks) {
+            if (record != nullptr) {
+                record->owner = nullptr;
+                record->target = nullptr;
+            }
+        }
+    }
     SignalSender(const SignalSender&) = delete;
     SignalSender& operator=(const SignalSender&) = delete;
 
