@@ -175,8 +175,6 @@ public:
     SignalManager& signals() { return m_signals; }
     GameWorldListener& listener() { return m_listener != nullptr ? *m_listener : m_nullListener; }
     void setListener(GameWorldListener* listener) { m_listener = listener; }
-    BattleSounds& sounds() { return m_sounds != nullptr ? *m_sounds : m_silentSounds; }
-    void setSounds(BattleSounds* sounds) { m_sounds = sounds; }
     WorldMatch* match() const { return m_match; }
     uint32_t flags() const { return m_flags; }
     void setFlags(uint32_t flags) { m_flags = flags; }
@@ -202,8 +200,6 @@ private:
     BattleSounds* m_sounds = nullptr;
     BattleSounds m_silentSounds;
     GameWorldListener m_nullListener;
-    BattleSounds* m_sounds = nullptr;
-    BattleSounds m_silentSounds;
     VisualBoundsTree* m_visualTree = nullptr;
     VisualBoundsTree m_nullVisualTree;
     WorldCamera* m_camera = nullptr;
