@@ -1,46 +1,12 @@
 #include "battle/common/ModelOrientation.h"
 
 #include "battle/components/types/CompParticle.h"
+#include "battle/poses/UnitPose.h"
 
 #include <cmath>
 
 namespace kv {
 
-namespace {
-
-// p x q, q applied first.
-void orientationProduct(const float p[4], const float q[4], float out[4])
-{
-    const float x = p[3] * q[0] + p[0] * q[3] + p[1] * q[2] - p[2] * q[1];
-    const float y = p[3] * q[1] - p[0] * q[2] + p[1] * q[3] + p[2] * q[0];
-    const float z = p[3] * q[2] + p[0] * q[1] - p[1] * q[0] + p[2] * q[3];
-    const float w = p[3] * q[3] - p[0] * q[0] - p[1] * q[1] - p[2] * q[2];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-    out[3] = w;
-}
-
-void orientationNormalise(float q[4])
-{
-    const float square = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
-    if (square == 1.0f || square == 0.0f) {
-        return;
-    }
-    const float length = std::sqrt(square);
-    for (int i = 0; i < 4; ++i) {
-        q[i] /= length;
-    }
-}
-
-void orientationAbout(int axis, float angle, float out[4])
-{
-    out[0] = out[1] = out[2] = 0.0f;
-    out[axis] = std::sin(angle * 0.5f);
-    out[3] = std::cos(angle * 0.5f);
-}
-
-} // namespace
 
 void turnModel(uint8_t& turned, float q[4], bool reset, float a, float b)
 {
@@ -60,18 +26,17 @@ void turnModel(uint8_t& turned, float q[4], bool reset, float a, float b)
         f[2] /= length;
     }
     float spin[4];
-    orientationAbout(1, a, spin);
-    orientationNormalise(spin);
+    poseAxisTurn(1, a, spin);
     float turnedQ[4];
-    orientationProduct(q, spin, turnedQ);
+    poseProduct(q, spin, turnedQ);
     float tiltZ[4];
     float tiltX[4];
     float tilt[4];
-    orientationAbout(2, -f[0] * b, tiltZ);
-    orientationAbout(0, f[2] * b, tiltX);
-    orientationProduct(tiltZ, tiltX, tilt);
-    orientationNormalise(tilt);
-    orientationProduct(turnedQ, tilt, q);
+    poseAxisTurn(2, -f[0] * b, tiltZ);
+    poseAxisTurn(0, f[2] * b, tiltX);
+    poseProduct(tiltZ, tiltX, tilt);
+    poseNormalise(tilt);
+    poseProduct(turnedQ, tilt, q);
     turned = 1;
 }
 

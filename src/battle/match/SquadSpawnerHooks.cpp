@@ -7,6 +7,7 @@
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/SquadSpawner.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/BodyHelpers.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
@@ -30,10 +31,6 @@ CompExplosive* hookExplosiveOf(const GameObject* unit)
     return static_cast<CompExplosive*>(unit->getComponent(CompExplosive::TYPE));
 }
 
-b2Body* hookBodyOf(const GameObject* unit)
-{
-    return unit->physical != nullptr ? static_cast<CompPhysical*>(unit->physical)->getBody() : nullptr;
-}
 
 } // namespace
 
@@ -208,7 +205,7 @@ void SquadSpawner::destroyCarrier(Match& match, GameObject* unit)
 
 void SquadSpawner::spawnPair(Match& match, GameObject* unit)
 {
-    const b2Body* body = hookBodyOf(unit);
+    const b2Body* body = physicalBodyOf(unit);
     if (body == nullptr) {
         return;
     }

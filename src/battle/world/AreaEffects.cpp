@@ -5,6 +5,7 @@
 #include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/BattleSounds.h"
+#include "battle/world/BodyHelpers.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/WorldMatch.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr uint16_t kAreaDead = 0x8000;
 
-b2Body* areaBodyOf(const GameObject* object)
-{
-    return object != nullptr && object->physical != nullptr ? static_cast<CompPhysical*>(object->physical)->getBody()
-                                                            : nullptr;
-}
 
 int32_t areaMul(int64_t a, int64_t b)
 {
@@ -99,7 +95,7 @@ void AreaEffects::removeObject(GameObject* object)
 
 int AreaEffects::addTimedEffect(GameObject* object, bool suspend, int32_t duration)
 {
-    b2Body* body = areaBodyOf(object);
+    b2Body* body = physicalBodyOf(object);
     if (suspend) {
         const int i = findIndex(SUSPEND, object);
         if (i >= 0) {
@@ -161,9 +157,9 @@ bool AreaEffects::enter(List l, CompAreaSensor* sensor, GameObject* object)
     AreaEffect e;
     e.sensor = sensor;
     e.object = object;
-    b2Body* body = areaBodyOf(object);
+    b2Body* body = physicalBodyOf(object);
     if (l == BEAM) {
-        if (const b2Body* area = areaBodyOf(sensor != nullptr ? sensor->getOwner() : nullptr)) {
+        if (const b2Body* area = physicalBodyOf(sensor != nullptr ? sensor->getOwner() : nullptr)) {
             e.saved[0] = area->GetPosition().x.raw();
             e.saved[1] = area->GetPosition().y.raw();
             e.saved[2] = area->GetAngle().raw();
@@ -186,7 +182,7 @@ bool AreaEffects::enter(List l, CompAreaSensor* sensor, GameObject* object)
 void AreaEffects::restoreSuspended(const AreaEffect& e)
 {
     // The friction comes back from the restitution saved at entry.
-    if (b2Body* body = areaBodyOf(e.object)) {
+    if (b2Body* body = physicalBodyOf(e.object)) {
         body->SetGravityScale(b2Fixed::fromRaw(e.savedGravityScale));
         if (b2Fixture* f = body->GetFixtureList()) {
             f->SetFriction(b2Fixed::fromRaw(e.savedSurface));
@@ -247,7 +243,7 @@ void AreaEffects::removeSensor(CompAreaSensor* sensor)
         if (l == SUSPEND) {
             restoreSuspended(gone);
         } else if (l == BEAM) {
-            b2Body* body = areaBodyOf(gone.object);
+            b2Body* body = physicalBodyOf(gone.object);
             if (areaDynamic(body)) {
                 const int32_t a = gone.saved[2];
                 const int32_t sinA = sling::sine(sling::wrapAngle(a));
@@ -271,7 +267,7 @@ void AreaEffects::tickSuspend(Match*)
     std::vector<AreaEffect>& entries = m_lists[SUSPEND];
     for (size_t i = 0; i < entries.size();) {
         AreaEffect& e = entries[i];
-        b2Body* body = areaBodyOf(e.object);
+        b2Body* body = physicalBodyOf(e.object);
         if (e.ticks < 60) {
             if (areaDynamic(body)) {
                 body->SetAwake(true);
@@ -328,7 +324,7 @@ void AreaEffects::tickBeams(GameWorld& world, Match* match)
     for (size_t i = 0; i < entries.size(); ++i) {
         const AreaEffect& e = entries[i];
         GameObject* source = areaSourceOf(e);
-        b2Body* body = areaBodyOf(e.object);
+        b2Body* body = physicalBodyOf(e.object);
         if (body != nullptr) {
             const int32_t x = e.saved[0];
             const int32_t y = e.saved[1];

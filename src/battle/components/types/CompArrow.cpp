@@ -7,6 +7,7 @@
 #include "battle/match/Match.h"
 #include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/BodyHelpers.h"
 #include "battle/world/ContactEvent.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -29,11 +30,6 @@ constexpr RecordSlot kArrowRecord[] = {
 constexpr int32_t kArrowPi = 205887;
 constexpr int32_t kArrowTurn = 411774;
 
-b2Body* arrowBodyOf(const GameObject* object)
-{
-    return object != nullptr && object->physical != nullptr ? static_cast<CompPhysical*>(object->physical)->getBody()
-                                                            : nullptr;
-}
 
 int32_t arrowMul(int64_t a, int64_t b)
 {
@@ -95,7 +91,7 @@ int CompArrow::onContact(Match* match, GameObject* other, const ContactEvent& ev
         hitObject(match, other);
         return 0;
     }
-    const b2Body* body = arrowBodyOf(getOwner());
+    const b2Body* body = physicalBodyOf(getOwner());
     if (body == nullptr) {
         return 0;
     }
@@ -112,7 +108,7 @@ int CompArrow::onContact(Match* match, GameObject* other, const ContactEvent& ev
 void CompArrow::tick(Match* match)
 {
     GameObject* arrow = getOwner();
-    b2Body* body = arrowBodyOf(arrow);
+    b2Body* body = physicalBodyOf(arrow);
     if (m_live[STUCK] != 0) {
         const int32_t stuckTime = static_cast<int32_t>(int64_t{static_cast<int32_t>(m_live[STUCK_TIME])} + 1092);
         m_live[STUCK_TIME] = static_cast<uint32_t>(stuckTime);

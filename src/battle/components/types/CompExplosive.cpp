@@ -8,6 +8,7 @@
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/BodyHelpers.h"
 #include "battle/world/ContactEvent.h"
 #include "battle/world/ExplosionListener.h"
 #include "battle/world/GameWorld.h"
@@ -24,11 +25,6 @@ namespace kv {
 
 namespace {
 
-b2Body* explosiveBodyOf(const GameObject* object)
-{
-    return object != nullptr && object->physical != nullptr ? static_cast<CompPhysical*>(object->physical)->getBody()
-                                                            : nullptr;
-}
 
 int32_t explosiveMul(int64_t a, int64_t b)
 {
@@ -116,7 +112,7 @@ bool CompExplosive::passesFilters(GameObject* other, const ContactEvent& event) 
         if ((flags & FLAG_ENEMY_SENSORS) == 0 || other == nullptr || other->side < 0 || other->side == self->side) {
             return false;
         }
-        const b2Body* body = explosiveBodyOf(other);
+        const b2Body* body = physicalBodyOf(other);
         if (body == nullptr || body->GetFixtureList() == nullptr || body->GetFixtureList()->IsSensor()) {
             return false;
         }
@@ -154,7 +150,7 @@ bool CompExplosive::passesFilters(GameObject* other, const ContactEvent& event) 
 
 void CompExplosive::pushDirectly(GameObject* other, const ContactEvent& event)
 {
-    b2Body* body = explosiveBodyOf(other);
+    b2Body* body = physicalBodyOf(other);
     if (body == nullptr || body->GetType() != b2_dynamicBody) {
         return;
     }
@@ -256,7 +252,7 @@ void CompExplosive::tick(Match* match)
             explode(match, getExplosionCentre(match), true);
         }
     }
-    const b2Body* body = explosiveBodyOf(owner);
+    const b2Body* body = physicalBodyOf(owner);
     if ((m_live[FLAGS] & FLAG_ARM_WITHOUT_JOINTS) != 0 && body != nullptr && body->m_jointList == nullptr) {
         m_live[FLAGS] |= FLAG_ARMED;
     }
@@ -268,14 +264,14 @@ void CompExplosive::tick(Match* match)
 b2Vec2 CompExplosive::getExplosionCentre(Match* match) const
 {
     const GameObject* owner = getOwner();
-    const b2Body* body = explosiveBodyOf(owner);
+    const b2Body* body = physicalBodyOf(owner);
     const b2Vec2 position = body != nullptr ? body->GetPosition() : b2Vec2();
     if (const CompSticky* sticky = static_cast<const CompSticky*>(owner->getComponent(CompSticky::TYPE))) {
         int64_t sx = 0;
         int64_t sy = 0;
         int64_t n = 0;
         for (const CompSticky::Latch& latch : sticky->latches()) {
-            if (const b2Body* held = explosiveBodyOf(latch.target)) {
+            if (const b2Body* held = physicalBodyOf(latch.target)) {
                 sx += held->GetPosition().x.raw();
                 sy += held->GetPosition().y.raw();
                 ++n;
@@ -300,7 +296,7 @@ void CompExplosive::explode(Match* match, const b2Vec2& point, bool remove)
         match = m_match;
     }
     GameObject* owner = getOwner();
-    b2Body* body = explosiveBodyOf(owner);
+    b2Body* body = physicalBodyOf(owner);
     if (remove) {
         if (body != nullptr) {
             body->SetActive(false);
