@@ -2,6 +2,7 @@
 
 #include "battle/world/TimedEffectSink.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

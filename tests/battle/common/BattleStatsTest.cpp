@@ -1,7 +1,7 @@
 #include "battle/common/BattleStats.h"
 #include "battle/common/ModelOrientation.h"
 #include "battle/objects/GameObject.h"
-#include "support/MicroBattle.h"
+#include "support/SampleLevelBattle.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(ModelOrientation, TurningSpinsAboutTheVerticalAndSettlingEasesBack)
     EXPECT_EQ(r[1], 0.0f);
 }
 
-class ArenaRules : public battletest::MicroBattle {};
+class ArenaRules : public battletest::SampleLevelBattle {};
 
 TEST_F(ArenaRules, ExtraTimeMessageComesOnceOnItsTickAndPointsClampIntoTheArena)
 {

@@ -9,7 +9,7 @@
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2World.h"
 #include "physics/dynamics/joints/b2WeldJoint.h"
-#include "support/MicroBattle.h"
+#include "support/SampleLevelBattle.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::string shape(const char* name, const char* resource, float x, float y, int 
            std::to_string(bodyType) + "}, \"f\": {\"2\": 1.0}}" + extra + "]}";
 }
 
-class Damage : public battletest::MicroBattle {};
+class Damage : public battletest::SampleLevelBattle {};
 
 TEST_F(Damage, PoisonAuraHurtsEachTouchingEnemyFixtureEveryTickDigest)
 {

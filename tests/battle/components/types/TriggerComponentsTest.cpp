@@ -9,7 +9,7 @@
 #include "foundation/battleconfig/UnitLevelStats.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Fixture.h"
-#include "support/MicroBattle.h"
+#include "support/SampleLevelBattle.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ std::string ballObject(const char* name, float x, float y)
            ", 0], \"components\": [{\"type\": 0, \"i\": {\"1\": 2}, \"f\": {\"2\": 1.0}}]}";
 }
 
-class Triggers : public battletest::MicroBattle {
+class Triggers : public battletest::SampleLevelBattle {
 protected:
     kv::CompAreaSensor* sensorOf(const char* name)
     {
@@ -65,7 +65,7 @@ TEST_F(Triggers, AreaDeploysOnTheFirstLowContactAndDamagesEveryThirtyOneTicksDig
             EXPECT_EQ(body(zone)->GetPosition().y.raw(), kv::CompAreaSensor::DEPLOYED_Y);
             EXPECT_TRUE(body(zone)->GetFixtureList()->IsSensor());
             EXPECT_EQ(body(zone)->GetFixtureList()->GetUserTag(), kv::CompAreaSensor::FIXTURE_TAG);
-            EXPECT_EQ(sounds.attach, (std::vector<int>{2}));
+            EXPECT_EQ(sounds.of(battletest::RecordingBattleSounds::ATTACH), (std::vector<int32_t>{2}));
         }
         if (enteredAt < 0 && effects().find(kv::AreaEffects::DAMAGE, foe) != nullptr) {
             enteredAt = t;
@@ -215,8 +215,8 @@ TEST_F(Triggers, TimedSlipperyRestartsInsteadOfStackingAndPlaysOneSoundWhenItEnd
     }
     EXPECT_EQ(b->flags & kv::AreaEffects::FLAG_SLIPPERY, 0u);
     EXPECT_NE(a->flags & kv::AreaEffects::FLAG_SLIPPERY, 0u);
-    ASSERT_EQ(sounds.sfx.size(), 1u);
-    EXPECT_EQ(sounds.sfx[0].sound, kv::AreaEffects::SOUND_SLIPPERY_ENDS);
+    EXPECT_EQ(sounds.of(battletest::RecordingBattleSounds::SFX),
+              (std::vector<int32_t>{kv::AreaEffects::SOUND_SLIPPERY_ENDS}));
     EXPECT_EQ(match.world->getSlipperyTicksLeft(b), 0);
 }
 
