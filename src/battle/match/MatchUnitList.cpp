@@ -1,12 +1,30 @@
 #include "battle/match/MatchUnitList.h"
 
 #include "battle/components/CompPhysical.h"
+#include "battle/components/types/CompUnitEmitter.h"
+#include "battle/match/JointedBodies.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
+#include "foundation/system/Debugger.h"
+#include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2Fixture.h"
 
 namespace kv {
+
+namespace {
+
+constexpr uint32_t UNIT_LIST_PART_KEPT = 0x20000;
+constexpr uint32_t UNIT_LIST_PART_OF_HEAD = 0x10000;
+constexpr uint16_t UNIT_LIST_REROOT_PARTS = 0x2000;
+constexpr uint16_t UNIT_LIST_PART_LEVEL_FLAG = 0x800;
+
+b2Body* unitListBodyOf(const GameObject* object)
+{
+    return object->physical != nullptr ? static_cast<CompPhysical*>(object->physical)->getBody() : nullptr;
+}
+
+} // namespace
 
 void MatchUnitList::create()
 {
@@ -51,20 +69,148 @@ void MatchUnitList::destroy()
     m_units.shrink_to_fit();
 }
 
-bool MatchUnitList::removeUnit(GameWorld* world, GameObject* object)
+void MatchUnitList::collectParts(GameObject* head, std::vector<GameObject*>& parts)
 {
-    for (size_t i = 0; i < m_units.size(); ++i) {
-        if (m_units[i] != object) {
+    b2Body* start = unitListBodyOf(head);
+    if (start == nullptr) {
+        return;
+    }
+    std::vector<b2Body*> bodies;
+    collectJointedBodies(bodies, start);
+    for (b2Body* body : bodies) {
+        GameObject* part = body != start ? toGameObject(body->GetUserData()) : nullptr;
+        if (part == nullptr || part->root != head) {
             continue;
         }
-        m_units[i] = m_units.back();
-        m_units.pop_back();
-        if (world != nullptr) {
-            world->destroyObject(object);
+        if ((part->flags & UNIT_LIST_PART_KEPT) != 0) {
+            part->flags &= ~UNIT_LIST_PART_KEPT;
+        } else if ((head->levelFlags & UNIT_LIST_REROOT_PARTS) != 0) {
+            // The part plays on as a unit of its own.
+            part->flags &= ~UNIT_LIST_PART_OF_HEAD;
+            part->root = part;
+            part->levelFlags &= static_cast<uint16_t>(~UNIT_LIST_PART_LEVEL_FLAG);
+            body->ResetContacts();
+        } else {
+            parts.push_back(part);
         }
+    }
+}
+
+bool MatchUnitList::removeUnit(GameWorld* world, GameObject* object)
+{
+    bool listed = false;
+    for (const GameObject* unit : m_units) {
+        if (unit == object) {
+            listed = true;
+            break;
+        }
+    }
+    if (!listed) {
+        return false;
+    }
+    if ((object->levelFlags & GameObject::LEVEL_HEAD) != 0) {
+        std::vector<GameObject*> parts;
+        collectParts(object, parts);
+        for (GameObject* part : parts) {
+            // A part gone already is reported and passed over; the rest still go.
+            if (!removeUnit(world, part)) {
+                ++m_removalFailures;
+                Debugger::warning("unit removal: a joined part is not in the unit list");
+            }
+        }
+    }
+    if (world != nullptr) {
+        world->removeObject(m_units, object);
         return true;
     }
-    return false;
+    for (size_t i = 0; i < m_units.size(); ++i) {
+        if (m_units[i] == object) {
+            m_units[i] = m_units.back();
+            m_units.pop_back();
+            break;
+        }
+    }
+    return true;
+}
+
+bool MatchUnitList::scheduleRemoval(GameObject* unit, int32_t delay)
+{
+    unit->flags |= GameObject::FLAG_REMOVING;
+    for (const PendingRemoval& entry : m_pendingRemovals) {
+        if (entry.unit == unit) {
+            return false;
+        }
+    }
+    m_pendingRemovals.push_back({unit, delay});
+    return true;
+}
+
+GameObject* MatchUnitList::findByUnitType(int unitType) const
+{
+    for (GameObject* unit : m_units) {
+        if (unit->unitType == unitType) {
+            return unit;
+        }
+    }
+    return nullptr;
+}
+
+void MatchUnitList::killSide(Match* match, int side)
+{
+    for (size_t i = 0; i < m_units.size(); ++i) {
+        GameObject* unit = m_units[i];
+        if (unit->side != side) {
+            continue;
+        }
+        if (Component* emitter = unit->getComponent(CompUnitEmitter::TYPE)) {
+            emitter->setLiveWord(CompUnitEmitter::EMIT_FLAGS, emitter->liveWord(CompUnitEmitter::EMIT_FLAGS) & ~1u);
+        }
+        unit->applyDamage(match, 0x0FFFFFFF, 1, false);
+    }
+}
+
+void MatchUnitList::writeState(b2StateStream& s, ObjectIndexOf indexOf, void* context) const
+{
+    s.WriteInt16(m_nextUnitId);
+    s.WriteInt32(static_cast<int32_t>(m_units.size()));
+    for (const GameObject* unit : m_units) {
+        s.WriteInt16(unit->unitId);
+    }
+    s.WriteInt32(static_cast<int32_t>(m_pendingRemovals.size()));
+    for (const PendingRemoval& entry : m_pendingRemovals) {
+        s.WriteInt32(indexOf != nullptr ? indexOf(context, entry.unit) : -1);
+        s.WriteInt32(entry.countdown);
+    }
+}
+
+void MatchUnitList::readState(b2StateStream& s, ObjectAt objectAt, void* context)
+{
+    m_nextUnitId = s.ReadInt16();
+    const int32_t count = s.ReadInt32();
+    // Counts come from outside: each entry needs its bytes before anything is read.
+    if (count < 0 || int64_t{count} * 2 > s.GetRemaining()) {
+        s.SetFailed();
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int16_t id = s.ReadInt16();
+        if (static_cast<size_t>(i) < m_units.size()) {
+            m_units[static_cast<size_t>(i)]->unitId = id;
+        }
+    }
+    const int32_t pending = s.ReadInt32();
+    if (pending < 0 || int64_t{pending} * 8 > s.GetRemaining()) {
+        s.SetFailed();
+        return;
+    }
+    for (int32_t i = 0; i < pending && !s.HasFailed(); ++i) {
+        const int32_t index = s.ReadInt32();
+        const int32_t countdown = s.ReadInt32();
+        GameObject* unit = objectAt != nullptr ? objectAt(context, index) : nullptr;
+        if (unit != nullptr) {
+            m_pendingRemovals.push_back({unit, countdown});
+        }
+    }
 }
 
 void MatchUnitList::groundShockWave(const GameObject* source, const b2Vec2& centre, int32_t strength,

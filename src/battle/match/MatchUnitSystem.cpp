@@ -31,6 +31,7 @@ int32_t MatchUnitSystem::itemUnitLevel(const Match&) const
 }
 
 void MatchUnitSystem::takeBoxPosition(Match&, GameObject*, GameObject*) {}
+void MatchUnitSystem::onTetherCollected(Match&) {}
 void MatchUnitSystem::onObjectRemoved(Match&, GameObject*) {}
 void MatchUnitSystem::onImpact(Match&, GameObject*, GameObject*, const ContactEvent&) {}
 

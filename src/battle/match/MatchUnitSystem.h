@@ -43,6 +43,8 @@ public:
     // Box 54 spawns unit 19 at this level; box 57 hands its position over.
     virtual int32_t itemUnitLevel(const Match& match) const;
     virtual void takeBoxPosition(Match& match, GameObject* box, GameObject* killer);
+    // A pickup was collected: a running tether lets go.
+    virtual void onTetherCollected(Match& match);
     // An object leaving the world: drop it from the pending hits.
     virtual void onObjectRemoved(Match& match, GameObject* object);
     // A contact delivered to the object, before its components: stomps and melee attacks.

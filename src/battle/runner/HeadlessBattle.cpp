@@ -4,6 +4,7 @@
 #include "battle/match/Match.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "battle/runner/RandomPlayer.h"
+#include "battle/units/UnitLayer.h"
 #include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
@@ -59,7 +60,10 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
 {
     HeadlessBattleResult result;
     const bool replaying = options.replay != nullptr;
+    // Declared first: the match calls its unit layer until it is gone.
+    UnitLayer units;
     Match match;
+    match.setUnitSystem(&units);
     match.setResources(&g_headlessResources);
     match.mode = replaying ? 3 : 0;
     match.start(false, true);
@@ -93,7 +97,13 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     while (match.state != Match::FINISHED && match.tick < options.maxTicks) {
         // As the battle screen does: this tick's events before the step.
         match.events.deliver(match, match.tick);
-        if (!replaying && (match.state == Match::RUNNING || match.state == Match::OUT_OF_SYNC)) {
+        if (!replaying && match.state == Match::RUNNING) {
+            // The server's result is known at once, so the battle finishes
+            // inside the update that ends it, as a replay does: the last
+            // world step then runs on the same cleared tower slots.
+            match.setServerResult(match.tick);
+        }
+        if (!replaying && (match.state == Match::SERVER_RESULT || match.state == Match::OUT_OF_SYNC)) {
             for (int i = 0; i < 2; ++i) {
                 AiDecision decision;
                 players[i]->think(match, decision, 1.0f / 60.0f);

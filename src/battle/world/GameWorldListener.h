@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class b2Joint;
+
 namespace kv {
 
 class GameObject;
@@ -31,6 +33,8 @@ public:
     virtual void showMessageEx(int kind, const char* text, int player, uint32_t rgba);
     virtual void onUnitLaunched(int tick, int player, int unitType);
     virtual void onUnitSpawned(int side, int unitType, GameObject* unit);
+    // A joint whose line between its two anchors is drawn this frame.
+    virtual void onJointLine(b2Joint* joint);
     virtual void onBattleEvent(int tick, int32_t kind, int32_t value0, int32_t value1);
     virtual void onRewardCollected(Match* match, GameObject* object, int charged, float fraction);
     virtual void onUnitDied(Match* match, GameObject* victim, GameObject* killer);

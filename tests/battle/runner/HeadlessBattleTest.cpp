@@ -65,10 +65,12 @@ TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
     kv::HeadlessBattleOptions options;
     options.seed = 1;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options);
-    EXPECT_EQ(a.winner, -1); // no units fight yet: a draw at the end of sudden death
+    // The played cards' units spawn and land, but none walks or strikes
+    // yet: a draw at the end of sudden death.
+    EXPECT_EQ(a.winner, -1);
     EXPECT_EQ(a.ticks, 16201);
-    EXPECT_EQ(a.finalChecksum, 744374095u);
-    EXPECT_EQ(a.checksumDigest, 5512056150289304914ull);
+    EXPECT_EQ(a.finalChecksum, 1320986351u);
+    EXPECT_EQ(a.checksumDigest, 18139401818494174455ull);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "battle/match/MatchUnitSystem.h"
+#include "battle/units/ItemEffect.h"
+#include "battle/units/UnitSpawner.h"
+
+namespace kv {
+
+class PrototypeCatalogue;
+
+// The match's unit layer: units spawned from their prototypes, the
+// per-tick unit update inside the world step, and the running battle item
+// with the mana rate it sets. Owned by whoever owns the match, and
+// outliving it.
+class UnitLayer : public MatchUnitSystem {
+public:
+    // Prototypes from the catalogue given, or the process-wide one.
+    explicit UnitLayer(const PrototypeCatalogue* catalogue = nullptr);
+
+    GameObject* createUnit(Match& match, int side, int unitType, int level, int32_t x, int32_t y, int32_t vx,
+                           int32_t vy, int32_t angle) override;
+    void tickManaState(Match& match) override;
+    int32_t manaPerTick(const Match& match) const override;
+    // The meter's grant: the item's level is the parameter and its units
+    // appear at (0, strength).
+    void startItem(Match& match, int item, int parameter, int side, int32_t strength) override;
+    void updateUnits(Match& match) override;
+    int32_t itemUnitLevel(const Match& match) const override;
+    void takeBoxPosition(Match& match, GameObject* box, GameObject* killer) override;
+    void onTetherCollected(Match& match) override;
+    void onMatchStop(Match& match) override;
+
+    UnitSpawner& spawner() { return m_spawner; }
+    ItemEffect& itemEffect() { return m_itemEffect; }
+    const ItemEffect& itemEffect() const { return m_itemEffect; }
+
+private:
+    UnitSpawner m_spawner;
+    ItemEffect m_itemEffect;
+};
+
+} // namespace kv

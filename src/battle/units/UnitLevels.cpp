@@ -1,0 +1,40 @@
+#include "battle/units/UnitLevels.h"
+
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/RarityConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/util/WrapInt.h"
+
+namespace kv {
+
+int32_t UnitLevels::displayLevel(int headType, int32_t headLevel, int partType)
+{
+    if (headLevel == BattleConfig::NO_LEVEL) {
+        return BattleConfig::NO_LEVEL;
+    }
+    const RarityConfig& r = BattleConfig::getRarity(BattleConfig::getUnit(headType).m_rarity);
+    const int32_t partRarity = BattleConfig::getUnit(partType).m_rarity;
+    int32_t base;
+    if (partRarity == 0) {
+        base = r.m_baseLevelCommon;
+    } else if (partRarity == 1) {
+        base = r.m_baseLevelRare;
+    } else {
+        return 0;
+    }
+    return WrapInt::add(base, WrapInt::mul(headLevel, r.m_baseLevelAdd));
+}
+
+int32_t UnitLevels::cardLevel(int unitType, int32_t displayLevel)
+{
+    if (displayLevel == BattleConfig::NO_LEVEL) {
+        return BattleConfig::NO_LEVEL;
+    }
+    const RarityConfig& r = BattleConfig::getRarity(BattleConfig::getUnit(unitType).m_rarity);
+    // A step of 0 in the rules would divide by zero: no steps then.
+    const int32_t above = WrapInt::sub(displayLevel, r.m_baseLevelCommon);
+    const int32_t steps = WrapInt::divide(above, r.m_baseLevelAdd);
+    return steps > 0 ? steps : 0;
+}
+
+} // namespace kv

@@ -1,0 +1,94 @@
+#include "battle/match/MatchUnitList.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/util/Fnv1a.h"
+#include "support/UnitBattleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using battletest::UnitBattle;
+
+kv::LevelSource microPrototypes()
+{
+    kv::LevelSource source;
+    source.objects.push_back(battletest::unitPrototype(1, "UNIT0"));
+    source.objects.push_back(battletest::unitPrototype(2, "UNIT3", "crate"));
+    kv::LevelObjectSource head = battletest::unitPrototype(3, "UNIT30", "box", 0x100);
+    head.position = {0.0f, 5.0f, 0.0f};
+    kv::LevelObjectSource part = battletest::unitPrototype(4, "UNIT72", "box");
+    part.position = {0.0f, 3.8f, 0.0f};
+    kv::LevelComponentSource hinge;
+    hinge.id = 300;
+    hinge.type = 3;
+    hinge.links = {{0, 1, head.components[0].id}, {0, 0, part.components[0].id}};
+    head.components.push_back(hinge);
+    source.objects.push_back(head);
+    source.objects.push_back(part);
+    kv::LevelObjectSource pickup = battletest::unitPrototype(5, "ITEM1", "box", 0x4);
+    kv::LevelComponentSource collectable;
+    collectable.id = 500;
+    collectable.type = 11;
+    collectable.words[1] = 7;
+    pickup.components.push_back(collectable);
+    source.objects.push_back(pickup);
+    return source;
+}
+
+// A few units on flat ground, stepped as the world step runs them, with
+// every unit's state in the digest after every step.
+TEST(MicroBattleDigest, ScriptedBattlesArePinned)
+{
+    struct Battle {
+        const char* name;
+        std::function<void(UnitBattle&)> setUp;
+        uint64_t digest;
+    };
+    const Battle battles[] = {
+        {"two opposing units meet on flat ground",
+         [](UnitBattle& b) {
+             b.spawn(0, 0, -3.0f, 0.5f, 4.0f, 0.0f);
+             b.spawn(1, 0, 3.0f, 0.5f, -4.0f, 0.0f);
+         },
+         15616357251323194543ull},
+        {"a unit jumps on another",
+         [](UnitBattle& b) {
+             b.spawn(1, 3, 0.0f, 1.0f);
+             b.spawn(0, 0, -4.0f, 1.0f, 3.0f, 7.0f);
+         },
+         2491632042684649003ull},
+        {"a tethered pickup is collected",
+         [](UnitBattle& b) {
+             b.match.unitSystem().startItem(b.match, 1, 0, -1, 0x30000);
+             b.spawn(0, 0, 10.0f, 0.5f, -3.0f, 0.0f);
+         },
+         5022451269506718134ull},
+        // Its part stays while the hinge component builds no joint to find it by.
+        {"a multi-body unit lands and loses its head",
+         [](UnitBattle& b) {
+             b.spawn(1, 30, 2.0f, 4.0f, -2.0f, 3.0f);
+             b.spawn(0, 3, -2.0f, 1.0f);
+         },
+         155408454026502202ull},
+    };
+    for (const Battle& battle : battles) {
+        SCOPED_TRACE(battle.name);
+        kv::BattleConfig::resetDefaults();
+        UnitBattle b(microPrototypes());
+        ASSERT_TRUE(b.ready);
+        battle.setUp(b);
+        Fnv1a<uint64_t> digest;
+        for (int tick = 0; tick < 240; ++tick) {
+            if (tick == 150 && !b.units().empty() && b.units()[0]->unitType == 30) {
+                b.match.units->scheduleRemoval(b.units()[0], 0);
+            }
+            b.step();
+            b.addToDigest(digest);
+        }
+        EXPECT_EQ(digest.value(), battle.digest);
+    }
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#pragma once
+
+// A match on a flat ground with its unit layer and a prototype file built
+// inline with the level writer, for battles of a few units.
+
+#include "battle/components/CompPhysical.h"
+#include "battle/components/ComponentFactory.h"
+#include "battle/match/Match.h"
+#include "battle/match/MatchUnitList.h"
+#include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "battle/units/UnitLayer.h"
+#include "battle/world/GameWorld.h"
+#include "battle/world/ResourceTable.h"
+#include "foundation/resources/ShapeOutline.h"
+#include "foundation/util/Fnv1a.h"
+#include "foundation/util/MurmurHash2.h"
+#include "physics/dynamics/b2Body.h"
+#include "support/RecordingBattleEffects.h"
+#include "tools/lib/LevelFileWriter.h"
+
+#include <bit>
+#include <string>
+#include <vector>
+
+namespace battletest {
+
+inline kv::ShapeOutline rectOutline(float halfWidth, float halfHeight)
+{
+    kv::ShapeOutline o;
+    o.init(0, 4, 0);
+    o.append(-halfWidth, -halfHeight);
+    o.append(halfWidth, -halfHeight);
+    o.append(halfWidth, halfHeight);
+    o.append(-halfWidth, halfHeight);
+    return o;
+}
+
+inline uint32_t resourceHash(const char* name)
+{
+    return f::murmurHash2(name, static_cast<int32_t>(std::string(name).size()), f::NAME_HASH_SEED);
+}
+
+inline uint32_t floatWord(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
+
+// A prototype object: a dynamic body of the resource ("box": 1 x 1,
+// "crate": 2 x 2), density 1.0 unless given.
+inline kv::LevelObjectSource unitPrototype(int32_t id, const std::string& name, const char* resource = "box",
+                                           uint16_t levelFlags = 0)
+{
+    kv::LevelObjectSource o;
+    o.id = id;
+    o.name = name;
+    o.resourceHash = resourceHash(resource);
+    o.levelFlags = levelFlags;
+    kv::LevelComponentSource physical;
+    physical.id = id * 10;
+    physical.type = 0;
+    physical.words[1] = 2;  // dynamic
+    o.components.push_back(physical);
+    return o;
+}
+
+class UnitBattle {
+public:
+    explicit UnitBattle(const kv::LevelSource& prototypes) : layer(&catalogue), effects(&match)
+    {
+        resources.add("none", {});
+        resources.add("box", {rectOutline(0.5f, 0.5f)});
+        resources.add("crate", {rectOutline(1.0f, 1.0f)});
+        resources.add("ground", {rectOutline(40.0f, 0.5f)});
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ready = kv::LevelFileWriter::write(prototypes, bytes, error) &&
+                catalogue.load(bytes.data(), bytes.size(), &resources) == 0;
+        match.setResources(&resources);
+        match.setUnitSystem(&layer);
+        match.setEffects(&effects);
+        match.start(false, true);
+        // The ground's top at y = 0; side -5 is terrain to the rules.
+        kv::ObjectTransform t;
+        t.position[1] = -0.5f;
+        ground = world().createObject(world().objects(), 3, t, false, 0);
+        ground->side = -5;
+        auto* physical = static_cast<kv::CompPhysical*>(kv::createComponent(world().registry(), ground, 0, 0, true));
+        ground->addComponent(physical);
+        ground->createPhysics(&world());
+        ground->resetData(&world());
+        ground->start();
+    }
+    ~UnitBattle() { match.stop(); }
+    UnitBattle(const UnitBattle&) = delete;
+    UnitBattle& operator=(const UnitBattle&) = delete;
+
+    kv::GameWorld& world() { return *match.world; }
+    std::vector<kv::GameObject*>& units() { return match.units->units(); }
+
+    kv::GameObject* spawn(int side, int unitType, float x, float y, float vx = 0.0f, float vy = 0.0f, int level = 0)
+    {
+        return match.spawnUnit(side, unitType, level, fixed(x), fixed(y), fixed(vx), fixed(vy));
+    }
+
+    // One tick as the match runs it for the unit layer: the squads, the
+    // pending hits and the item effect, then the world step (unit update,
+    // physics, contacts).
+    void step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            match.unitSystem().advanceSquads(match);
+            match.unitSystem().resolvePendingHits(match);
+            match.unitSystem().tickManaState(match);
+            world().step();
+            ++match.tick;
+        }
+    }
+
+    // Every unit's health and body state, in list order.
+    void addToDigest(Fnv1a<uint64_t>& digest)
+    {
+        digest.addInt32(static_cast<int32_t>(units().size()));
+        for (const kv::GameObject* unit : units()) {
+            digest.addInt32(unit->health);
+            digest.addInt32(unit->unitId);
+            if (const b2Body* body = bodyOf(unit)) {
+                digest.addInt32(body->GetPosition().x.raw());
+                digest.addInt32(body->GetPosition().y.raw());
+                digest.addInt32(body->GetAngle().raw());
+                digest.addInt32(body->GetLinearVelocity().x.raw());
+                digest.addInt32(body->GetLinearVelocity().y.raw());
+                digest.addInt32(body->GetAngularVelocity().raw());
+            }
+        }
+    }
+
+    static b2Body* bodyOf(const kv::GameObject* object)
+    {
+        return object != nullptr && object->physical != nullptr
+                   ? static_cast<kv::CompPhysical*>(object->physical)->getBody()
+                   : nullptr;
+    }
+    static int32_t fixed(float v) { return static_cast<int32_t>(v * 65536.0f); }
+
+    kv::ResourceTable resources;
+    kv::PrototypeCatalogue catalogue;
+    kv::UnitLayer layer;
+    RecordingBattleEffects effects;
+    kv::Match match;
+    kv::GameObject* ground = nullptr;
+    bool ready = false;  // the prototypes were written and loaded
+};
+
+} // namespace battletest
