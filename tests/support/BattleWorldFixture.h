@@ -15,14 +15,20 @@
 
 namespace battletest {
 
-inline kv::ShapeOutline boxOutline(float half, int collisionClass = 0, int sensor = 0)
+inline kv::ShapeOutline rectOutline(float halfWidth, float halfHeight)
 {
     kv::ShapeOutline o;
     o.init(0, 4, 0);
-    o.append(-half, -half);
-    o.append(half, -half);
-    o.append(half, half);
-    o.append(-half, half);
+    o.append(-halfWidth, -halfHeight);
+    o.append(halfWidth, -halfHeight);
+    o.append(halfWidth, halfHeight);
+    o.append(-halfWidth, halfHeight);
+    return o;
+}
+
+inline kv::ShapeOutline boxOutline(float half, int collisionClass = 0, int sensor = 0)
+{
+    kv::ShapeOutline o = rectOutline(half, half);
     o.setFlag(kv::ShapeOutline::FLAG_COLLISION_CLASS, static_cast<uint8_t>(collisionClass));
     o.setFlag(kv::ShapeOutline::FLAG_SENSOR, static_cast<uint8_t>(sensor));
     return o;

@@ -16,6 +16,7 @@
 #include "foundation/util/Fnv1a.h"
 #include "foundation/util/MurmurHash2.h"
 #include "physics/dynamics/b2Body.h"
+#include "support/BattleWorldFixture.h"
 #include "support/RecordingBattleEffects.h"
 #include "tools/lib/LevelFileWriter.h"
 
@@ -24,17 +25,6 @@
 #include <vector>
 
 namespace battletest {
-
-inline kv::ShapeOutline rectOutline(float halfWidth, float halfHeight)
-{
-    kv::ShapeOutline o;
-    o.init(0, 4, 0);
-    o.append(-halfWidth, -halfHeight);
-    o.append(halfWidth, -halfHeight);
-    o.append(halfWidth, halfHeight);
-    o.append(-halfWidth, halfHeight);
-    return o;
-}
 
 inline uint32_t resourceHash(const char* name)
 {
@@ -62,6 +52,39 @@ inline kv::LevelObjectSource unitPrototype(int32_t id, const std::string& name, 
     physical.words[1] = 2;  // dynamic
     o.components.push_back(physical);
     return o;
+}
+
+// A pickup prototype: the resource's body with a collectable granting item.
+inline kv::LevelObjectSource pickupPrototype(int32_t id, const std::string& name, const char* resource, int32_t item)
+{
+    kv::LevelObjectSource pickup = unitPrototype(id, name, resource, 0x4);
+    kv::LevelComponentSource collectable;
+    collectable.id = id * 10 + 1;
+    collectable.type = 11;
+    collectable.words[1] = static_cast<uint32_t>(item);
+    pickup.components.push_back(collectable);
+    return pickup;
+}
+
+// A multi-body unit: the head (unit 30, ids firstId) whose hinge carries
+// its part (unit 72, id firstId + 1) 1.2 below and 0.5 to the right of it.
+// The hinge's limits are -0.25 and 0.5 and its initial angle 0.75.
+inline void addMultiBodyUnit(kv::LevelSource& source, int32_t firstId, uint16_t headFlags)
+{
+    kv::LevelObjectSource head = unitPrototype(firstId, "UNIT30", "box", headFlags);
+    head.position = {0.0f, 5.0f, 0.0f};
+    kv::LevelObjectSource part = unitPrototype(firstId + 1, "UNIT72", "box");
+    part.position = {0.5f, 3.8f, 0.0f};
+    kv::LevelComponentSource hinge;
+    hinge.id = firstId * 10 + 1;
+    hinge.type = 3;
+    hinge.words[3] = floatWord(-0.25f);  // lower angle
+    hinge.words[4] = floatWord(0.5f);    // upper angle
+    hinge.words[7] = floatWord(0.75f);   // initial angle
+    hinge.links = {{0, 1, head.components[0].id}, {0, 0, part.components[0].id}};
+    head.components.push_back(hinge);
+    source.objects.push_back(head);
+    source.objects.push_back(part);
 }
 
 class UnitBattle {

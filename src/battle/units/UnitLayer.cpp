@@ -49,6 +49,14 @@ void UnitLayer::onTetherCollected(Match&)
     m_itemEffect.onTetherCollected();
 }
 
+void UnitLayer::onObjectRemoved(Match&, GameObject* object)
+{
+    // The burst box may go before it bursts; its record then names none.
+    if (m_itemEffect.unit == object) {
+        m_itemEffect.unit = nullptr;
+    }
+}
+
 void UnitLayer::onMatchStop(Match&)
 {
     m_itemEffect.clear();

@@ -28,6 +28,7 @@ public:
     int32_t itemUnitLevel(const Match& match) const override;
     void takeBoxPosition(Match& match, GameObject* box, GameObject* killer) override;
     void onTetherCollected(Match& match) override;
+    void onObjectRemoved(Match& match, GameObject* object) override;
     void onMatchStop(Match& match) override;
 
     UnitSpawner& spawner() { return m_spawner; }

@@ -63,8 +63,9 @@ void UnitUpdate::tickDecoration(Match& match)
             }
         }
         if (b2Body* goal = team.goal != nullptr ? updateBodyOf(team.goal) : nullptr) {
-            if (!goal->IsAwake()) {
-                // Settled: the goal sinks a little and stays put.
+            // A goal that came to rest sinks a little and stays put. A static
+            // goal is never awake; it would sink on every tick, so it is left.
+            if (goal->GetType() != b2_staticBody && !goal->IsAwake()) {
                 const b2Vec2 p = goal->GetPosition();
                 goal->SetTransform(b2Vec2(p.x, b2Fixed::fromRaw(WrapInt::sub(p.y.raw(), UPDATE_GOAL_SINK))),
                                    goal->GetAngle());

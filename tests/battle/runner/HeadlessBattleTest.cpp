@@ -69,8 +69,8 @@ TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
     // yet: a draw at the end of sudden death.
     EXPECT_EQ(a.winner, -1);
     EXPECT_EQ(a.ticks, 16201);
-    EXPECT_EQ(a.finalChecksum, 1320986351u);
-    EXPECT_EQ(a.checksumDigest, 18139401818494174455ull);
+    EXPECT_EQ(a.finalChecksum, 1456530571u);
+    EXPECT_EQ(a.checksumDigest, 1471622881291794670ull);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)

@@ -18,13 +18,7 @@ kv::LevelSource pickupPrototypes()
 {
     kv::LevelSource source;
     source.objects.push_back(battletest::unitPrototype(1, "UNIT0"));
-    kv::LevelObjectSource pickup = battletest::unitPrototype(2, "ITEM1", "crate", 0x4);
-    kv::LevelComponentSource collectable;
-    collectable.id = 500;
-    collectable.type = 11;
-    collectable.words[1] = 7;
-    pickup.components.push_back(collectable);
-    source.objects.push_back(pickup);
+    source.objects.push_back(battletest::pickupPrototype(2, "ITEM1", "crate", 7));
     return source;
 }
 

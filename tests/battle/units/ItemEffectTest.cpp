@@ -59,13 +59,7 @@ kv::LevelSource itemPrototypes()
     for (int type : {19, 43, 47, 48, 50, 51, 55, 57}) {
         source.objects.push_back(battletest::unitPrototype(id++, "UNIT" + std::to_string(type)));
     }
-    kv::LevelObjectSource pickup = battletest::unitPrototype(id++, "ITEM1", "box", 0x4);
-    kv::LevelComponentSource collectable;
-    collectable.id = 500;
-    collectable.type = 11;
-    collectable.words[1] = 7;  // grants item 7
-    pickup.components.push_back(collectable);
-    source.objects.push_back(pickup);
+    source.objects.push_back(battletest::pickupPrototype(id++, "ITEM1", "box", 7));
     source.objects.push_back(battletest::unitPrototype(id++, "ITEM2"));
     return source;
 }
@@ -75,7 +69,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(b.ready);
-        ASSERT_TRUE(loadRulesWithItemValues({{0, 3}, {12, 4}, {6, 600}, {14, 2}}));
+        ASSERT_TRUE(loadRulesWithItemValues({{0, 3}, {3, 1}, {4, 40}, {5, 2}, {12, 4}, {6, 600}, {14, 2}}));
     }
     void TearDown() override { kv::BattleConfig::resetDefaults(); }
 
@@ -246,6 +240,56 @@ TEST_F(ItemEffectTest, StateRecordRoundTripsWithTheUnitAsAnIndex)
     b2StateStream cut(static_cast<const uint8_t*>(buffer), 20);
     copy.readState(cut, &Lookup::at, restoredUnit);
     EXPECT_TRUE(cut.HasFailed());
+}
+
+TEST_F(ItemEffectTest, QuakeRainWorldFlagAndBoxItemsRunTheirCourse)
+{
+    // Quake: a side-0 unit on the ground is pushed forward by 1.0 and up by
+    // 10.0 less 0.8 of its vertical speed.
+    kv::GameObject* standing = b.spawn(0, 50, 0.0f, 0.5f);
+    b.step(30);
+    b2Body* body = UnitBattle::bodyOf(standing);
+    const b2Vec2 before = body->GetLinearVelocity();
+    b.match.unitSystem().startItem(b.match, 3, 0, -1, 0xA0000);
+    tickEffect(1);
+    const int32_t up = 10 * 65536 - static_cast<int32_t>((int64_t{before.y.raw()} * 52428) >> 16);
+    EXPECT_NEAR(body->GetLinearVelocity().x.raw() - before.x.raw(), 65536, 4);
+    EXPECT_NEAR(body->GetLinearVelocity().y.raw() - before.y.raw(), up, 16);
+    EXPECT_EQ(effect().kind, 3);
+    tickEffect(1);
+    EXPECT_EQ(effect().kind, 0);
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::SFX, 50).size(), 2u);
+
+    // Rain: a unit on the first tick and every 30 after, until the count passes 40.
+    const size_t units = b.units().size();
+    b.match.unitSystem().startItem(b.match, 4, 0, -1, 0xA0000);
+    tickEffect(41);
+    EXPECT_EQ(effect().kind, 0);
+    ASSERT_EQ(b.units().size(), units + 2);
+    for (size_t i = units; i < b.units().size(); ++i) {
+        EXPECT_TRUE(b.units()[i]->unitType == 47 || b.units()[i]->unitType == 48);
+    }
+
+    // Item 5 holds its world flag for EffectValue + 1 ticks.
+    b.match.unitSystem().startItem(b.match, 5, 0, -1, 0xA0000);
+    EXPECT_NE(b.world().flags() & kv::ItemEffect::WORLD_FLAG_ITEM5, 0u);
+    tickEffect(2);
+    EXPECT_NE(b.world().flags() & kv::ItemEffect::WORLD_FLAG_ITEM5, 0u);
+    tickEffect(1);
+    EXPECT_EQ(b.world().flags() & kv::ItemEffect::WORLD_FLAG_ITEM5, 0u);
+    EXPECT_EQ(effect().kind, 0);
+
+    // Box items spawn their box; item 8 gives unit 55 the card level of its display level.
+    struct Box {
+        int item;
+        int unitType;
+    };
+    for (const Box box : {Box{7, 51}, Box{8, 55}}) {
+        b.match.unitSystem().startItem(b.match, box.item, 127, -1, 0xA0000);
+        EXPECT_EQ(b.units().back()->unitType, box.unitType);
+        EXPECT_EQ(b.units().back()->side, -1);
+    }
+    EXPECT_EQ(b.units().back()->level, 127);
 }
 
 } // namespace

@@ -16,24 +16,8 @@ kv::LevelSource microPrototypes()
     kv::LevelSource source;
     source.objects.push_back(battletest::unitPrototype(1, "UNIT0"));
     source.objects.push_back(battletest::unitPrototype(2, "UNIT3", "crate"));
-    kv::LevelObjectSource head = battletest::unitPrototype(3, "UNIT30", "box", 0x100);
-    head.position = {0.0f, 5.0f, 0.0f};
-    kv::LevelObjectSource part = battletest::unitPrototype(4, "UNIT72", "box");
-    part.position = {0.0f, 3.8f, 0.0f};
-    kv::LevelComponentSource hinge;
-    hinge.id = 300;
-    hinge.type = 3;
-    hinge.links = {{0, 1, head.components[0].id}, {0, 0, part.components[0].id}};
-    head.components.push_back(hinge);
-    source.objects.push_back(head);
-    source.objects.push_back(part);
-    kv::LevelObjectSource pickup = battletest::unitPrototype(5, "ITEM1", "box", 0x4);
-    kv::LevelComponentSource collectable;
-    collectable.id = 500;
-    collectable.type = 11;
-    collectable.words[1] = 7;
-    pickup.components.push_back(collectable);
-    source.objects.push_back(pickup);
+    battletest::addMultiBodyUnit(source, 3, 0x100);
+    source.objects.push_back(battletest::pickupPrototype(5, "ITEM1", "box", 7));
     return source;
 }
 

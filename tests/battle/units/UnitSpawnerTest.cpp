@@ -90,30 +90,17 @@ TEST(UnitSpawner, IdsWrapAtSixteenBitsAndMissingPrototypesSpawnNothing)
     EXPECT_NE(b.layer.spawner().reports()[0].find("unit type 7"), std::string::npos);
 }
 
-// A head (unit 30) whose hinge carries its part (unit 72) 1.2 below it.
+// The multi-body unit, its head also joined to the part by a spring.
 kv::LevelSource multiBodyPrototypes(uint16_t headFlags)
 {
     kv::LevelSource source;
-    kv::LevelObjectSource head = battletest::unitPrototype(1, "UNIT30", "box", headFlags);
-    head.position = {0.0f, 5.0f, 0.0f};
-    kv::LevelObjectSource part = battletest::unitPrototype(2, "UNIT72", "box");
-    part.position = {0.5f, 3.8f, 0.0f};
-    kv::LevelComponentSource hinge;
-    hinge.id = 30;
-    hinge.type = 3;
-    hinge.words[3] = battletest::floatWord(-0.25f);  // lower angle
-    hinge.words[4] = battletest::floatWord(0.5f);    // upper angle
-    hinge.words[7] = battletest::floatWord(0.75f);   // initial angle
-    hinge.links = {{0, 1, head.components[0].id}, {0, 0, part.components[0].id}};
-    head.components.push_back(hinge);
+    battletest::addMultiBodyUnit(source, 1, headFlags);
     kv::LevelComponentSource spring;
     spring.id = 31;
     spring.type = 5;
     spring.anchor = {0.5f, 4.0f};
-    spring.links = {{0, 1, head.components[0].id}, {0, 0, part.components[0].id}};
-    head.components.push_back(spring);
-    source.objects.push_back(head);
-    source.objects.push_back(part);
+    spring.links = {{0, 1, source.objects[0].components[0].id}, {0, 0, source.objects[1].components[0].id}};
+    source.objects[0].components.push_back(spring);
     return source;
 }
 
