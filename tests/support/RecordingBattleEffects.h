@@ -16,7 +16,7 @@ public:
         int value;
         int tick;
     };
-    enum Kind { SFX, STOP, SPAWN_SOUND, ATTACH_SOUND, SHAKE, FLASH, HAPTIC };
+    enum Kind { SFX, STOP, SPAWN_SOUND, SHAKE, FLASH, HAPTIC };
 
     explicit RecordingBattleEffects(const kv::Match* match = nullptr) : m_match(match) {}
 
@@ -27,7 +27,6 @@ public:
     }
     void stopSfx(int32_t handle) override { add(STOP, handle); }
     void playUnitSpawnSound(int unitType) override { add(SPAWN_SOUND, unitType); }
-    void playUnitAttachSound(int unitType) override { add(ATTACH_SOUND, unitType); }
     void shakeCamera(float strength) override { add(SHAKE, static_cast<int>(strength)); }
     void flashScreen(float strength) override { add(FLASH, static_cast<int>(strength * 100.0f)); }
     void hapticHeavy() override { add(HAPTIC, 0); }

@@ -11,7 +11,6 @@ int32_t BattleEffects::playSfx(int, float)
 
 void BattleEffects::stopSfx(int32_t) {}
 void BattleEffects::playUnitSpawnSound(int) {}
-void BattleEffects::playUnitAttachSound(int) {}
 void BattleEffects::shakeCamera(float) {}
 void BattleEffects::flashScreen(float) {}
 void BattleEffects::hapticHeavy() {}

@@ -4,10 +4,12 @@
 
 namespace kv {
 
-// What the battle hands to the audio and screen side as it happens: sound
-// effects, the unit sounds by unit type, camera shakes, screen flashes and
-// haptic taps. None of it feeds back into the simulation. The base plays
-// nothing (headless battles and tests that do not listen).
+// What the match's own rules hand to the audio and screen side as they
+// happen: sounds it may stop again, unit spawn sounds, camera shakes,
+// screen flashes and haptic taps (the world's BattleSounds carries the
+// sounds of units and contacts). None of it feeds back into the
+// simulation. The base plays nothing (headless battles and tests that do
+// not listen).
 class BattleEffects {
 public:
     virtual ~BattleEffects();
@@ -15,7 +17,6 @@ public:
     virtual int32_t playSfx(int sound, float volume);
     virtual void stopSfx(int32_t handle);
     virtual void playUnitSpawnSound(int unitType);
-    virtual void playUnitAttachSound(int unitType);
     virtual void shakeCamera(float strength);
     virtual void flashScreen(float strength);
     virtual void hapticHeavy();

@@ -1,6 +1,7 @@
 #include "battle/units/UnitLayer.h"
 
 #include "battle/match/Match.h"
+#include "battle/match/MatchUnitList.h"
 #include "battle/units/UnitUpdate.h"
 #include "foundation/battleconfig/BattleConfig.h"
 
@@ -12,6 +13,16 @@ GameObject* UnitLayer::createUnit(Match& match, int side, int unitType, int leve
                                   int32_t vy, int32_t angle)
 {
     return m_spawner.spawnUnitType(match, side, unitType, level, x, y, vx, vy, angle);
+}
+
+void UnitLayer::resolvePendingHits(Match& match)
+{
+    m_attacks.tick(match);
+}
+
+void UnitLayer::clearPendingHits(Match&)
+{
+    m_attacks.clear();
 }
 
 void UnitLayer::tickManaState(Match& match)
@@ -27,6 +38,13 @@ int32_t UnitLayer::manaPerTick(const Match& match) const
 void UnitLayer::startItem(Match& match, int item, int parameter, int, int32_t strength)
 {
     m_itemEffect.start(match, item, parameter, 0, strength);
+}
+
+void UnitLayer::forwardManaEvent(Match& match, GameObject* object, const b2Vec2& point, int kind, int32_t ground)
+{
+    if (match.units != nullptr) {
+        match.units->groundShockWave(object, point, kind, ground);
+    }
 }
 
 void UnitLayer::updateUnits(Match& match)
@@ -49,16 +67,25 @@ void UnitLayer::onTetherCollected(Match&)
     m_itemEffect.onTetherCollected();
 }
 
-void UnitLayer::onObjectRemoved(Match&, GameObject* object)
+void UnitLayer::onObjectRemoved(Match& match, GameObject* object)
 {
+    m_attacks.onObjectRemoved(match, object);
     // The burst box may go before it bursts; its record then names none.
     if (m_itemEffect.unit == object) {
         m_itemEffect.unit = nullptr;
     }
 }
 
+void UnitLayer::onImpact(Match& match, GameObject* object, GameObject* other, const ContactEvent& event)
+{
+    if (object != nullptr) {
+        m_attacks.onImpact(match, *object, other, event);
+    }
+}
+
 void UnitLayer::onMatchStop(Match&)
 {
+    m_attacks.clear();
     m_itemEffect.clear();
 }
 

@@ -65,12 +65,12 @@ TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
     kv::HeadlessBattleOptions options;
     options.seed = 1;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options);
-    // The played cards' units spawn and land, but none walks or strikes
-    // yet: a draw at the end of sudden death.
+    // The played cards' units spawn, move and fight, but none reaches a
+    // tower in this battle: a draw at the end of sudden death.
     EXPECT_EQ(a.winner, -1);
     EXPECT_EQ(a.ticks, 16201);
-    EXPECT_EQ(a.finalChecksum, 1456530571u);
-    EXPECT_EQ(a.checksumDigest, 1471622881291794670ull);
+    EXPECT_EQ(a.finalChecksum, 1481756833u);
+    EXPECT_EQ(a.checksumDigest, 17111083745447127277ull);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
