@@ -119,6 +119,14 @@ bool MatchUnitList::removeUnit(GameWorld* world, GameObject* object)
             }
         }
     }
+    // A part whose joint to this head is gone was not reached by the walk:
+    // it plays on as its own root rather than keep pointing at a freed head.
+    for (GameObject* unit : m_units) {
+        if (unit != object && unit->root == object) {
+            unit->root = unit;
+            unit->flags &= ~UNIT_LIST_PART_OF_HEAD;
+        }
+    }
     if (world != nullptr) {
         world->removeObject(m_units, object);
         return true;

@@ -1,7 +1,7 @@
 #include "battle/match/MatchUnitList.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/util/Fnv1a.h"
-#include "tests/battle/units/MeleeFixture.h"
+#include "support/MeleeScene.h"
 #include "support/UnitBattleFixture.h"
 
 #include <gtest/gtest.h>

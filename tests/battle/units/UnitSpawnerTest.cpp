@@ -172,3 +172,22 @@ TEST(UnitSpawner, RemovingTheHeadRemovesOrReRootsItsParts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UnitSpawner, PartNoLongerJoinedOutlivesItsHeadAsItsOwnRoot)
+{
+    UnitBattle b(multiBodyPrototypes(0x100));
+    ASSERT_TRUE(b.ready);
+    kv::GameObject* head = b.spawn(0, 30, 4.0f, 6.0f);
+    kv::GameObject* part = b.units()[1];
+    ASSERT_EQ(part->root, head);
+    // No physics joint holds them: the walk cannot reach the part.
+    EXPECT_TRUE(b.match.units->removeUnit(&b.world(), head));
+    ASSERT_EQ(b.units().size(), 1u);
+    EXPECT_EQ(part->root, part);
+    EXPECT_EQ(part->flags & 0x10000u, 0u);
+    b.step(5);
+}
+
+} // namespace
