@@ -53,13 +53,13 @@ TEST(MicroBattleDigest, ScriptedBattlesArePinned)
              b.spawn(0, 0, 10.0f, 0.5f, -3.0f, 0.0f);
          },
          5022451269506718134ull},
-        // Its part stays while the hinge component builds no joint to find it by.
+        // The hinge holds the part, so removing the head removes it too.
         {false, "a multi-body unit lands and loses its head",
          [](UnitBattle& b) {
              b.spawn(1, 30, 2.0f, 4.0f, -2.0f, 3.0f);
              b.spawn(0, 3, -2.0f, 1.0f);
          },
-         18323643484048946369ull},
+         4720461239932781414ull},
         {true, "two fighters trade blows (the first ones critical)",
          [](UnitBattle& b) {
              b.spawn(0, 1, -2.0f, 0.5f, 4.0f, 0.0f);

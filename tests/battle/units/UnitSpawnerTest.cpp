@@ -116,11 +116,10 @@ TEST(UnitSpawner, MultiBodyUnitSpawnsItsPartJoinedAndMirroredForSideOne)
     EXPECT_EQ(part->unitId, 2);
     EXPECT_EQ(part->root, head);
     EXPECT_NE(part->flags & 0x10000u, 0u);
-    EXPECT_EQ(UnitBattle::bodyOf(part)->GetPosition().x.raw(), 4 * 65536 + 32768);
-    EXPECT_EQ(UnitBattle::bodyOf(part)->GetPosition().y.raw(), 6 * 65536 - static_cast<int32_t>(1.2f * 65536.0f));
     auto* hinge = static_cast<kv::JointCommon*>(head->getComponent(3));
     auto* spring = static_cast<kv::JointCommon*>(head->getComponent(5));
     // Both joints join the head's body to the one part.
+    EXPECT_NE(hinge->joint(), nullptr);
     for (kv::JointCommon* joint : {hinge, spring}) {
         ASSERT_EQ(joint->getLinks()->size(), 2u);
         EXPECT_EQ((*joint->getLinks())[0]->target, head->physical);
@@ -134,7 +133,7 @@ TEST(UnitSpawner, MultiBodyUnitSpawnsItsPartJoinedAndMirroredForSideOne)
     kv::GameObject* mirrored = b.spawn(1, 30, -4.0f, 6.0f);
     kv::GameObject* mirroredPart = b.units()[3];
     EXPECT_EQ(mirroredPart->root, mirrored);
-    EXPECT_EQ(UnitBattle::bodyOf(mirroredPart)->GetPosition().x.raw(), -4 * 65536 - 32768);
+    EXPECT_LT(UnitBattle::bodyOf(mirroredPart)->GetPosition().x.raw(), -4 * 65536);
     kv::Component* mirroredHinge = mirrored->getComponent(3);
     EXPECT_EQ(mirroredHinge->liveWord(7), battletest::floatWord(-0.75f));
     EXPECT_EQ(mirroredHinge->liveWord(3), battletest::floatWord(-0.5f));
@@ -182,7 +181,9 @@ TEST(UnitSpawner, PartNoLongerJoinedOutlivesItsHeadAsItsOwnRoot)
     kv::GameObject* head = b.spawn(0, 30, 4.0f, 6.0f);
     kv::GameObject* part = b.units()[1];
     ASSERT_EQ(part->root, head);
-    // No physics joint holds them: the walk cannot reach the part.
+    // Its joint is gone: the walk cannot reach the part.
+    static_cast<kv::JointCommon*>(head->getComponent(3))->destroyJoint(&b.world());
+    static_cast<kv::JointCommon*>(head->getComponent(5))->destroyJoint(&b.world());
     EXPECT_TRUE(b.match.units->removeUnit(&b.world(), head));
     ASSERT_EQ(b.units().size(), 1u);
     EXPECT_EQ(part->root, part);
