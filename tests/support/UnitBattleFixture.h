@@ -126,13 +126,12 @@ public:
         return match.spawnUnit(side, unitType, level, fixed(x), fixed(y), fixed(vx), fixed(vy));
     }
 
-    // One tick as the match runs it for the unit layer: the squads, the
-    // pending hits and the item effect, then the world step (unit update,
-    // physics, contacts).
+    // One tick as the match runs it for the unit layer: the pending hits
+    // and the item effect, then the world step (unit update, physics,
+    // contacts).
     void step(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
-            match.unitSystem().advanceSquads(match);
             match.unitSystem().resolvePendingHits(match);
             match.unitSystem().tickManaState(match);
             world().step();
