@@ -98,7 +98,15 @@ void AttackQueue::onImpact(Match& match, GameObject& object, GameObject* other, 
     }
 }
 
-bool AttackQueue::tryMeleeContact(Match&, GameObject& attacker, GameObject& target)
+// An attack queued on an object the world frees at the end of this step
+// (a target just killed by the same contact) would outlive it.
+static bool leavingWorld(const Match& match, const GameObject& attacker, const GameObject& target)
+{
+    return match.world != nullptr &&
+           (match.world->isRemovalPending(&attacker) || match.world->isRemovalPending(&target));
+}
+
+bool AttackQueue::tryMeleeContact(Match& match, GameObject& attacker, GameObject& target)
 {
     GameObject& root = *attacker.root;
     const UnitConfig& unit = BattleConfig::getUnit(root.unitType);
@@ -106,6 +114,9 @@ bool AttackQueue::tryMeleeContact(Match&, GameObject& attacker, GameObject& targ
         (attacker.levelFlags & LEVEL_NO_MELEE) != 0 || unitKind(target) == 2 || target.health <= 0 ||
         root.ticksSinceHit < unit.m_hitInterval) {
         return false;
+    }
+    if (leavingWorld(match, root, target)) {
+        return true;
     }
     // A target of the attacker's own side is not refused: the hit then only knocks back.
     queueAttack(&root, &target, unit.m_hitAnimDelay, unit.m_hitAnimDelayAudio, 0);
@@ -151,6 +162,9 @@ bool AttackQueue::tryImpactHit(Match& match, GameObject& attacker, GameObject& t
     }
     const int32_t critical = stats.m_damageUnitCritical >= 1 && (root.flags & FLAG_NEXT_CRITICAL) != 0 ? 1 : 0;
     attacker.flags &= ~FLAG_NEXT_CRITICAL;
+    if (leavingWorld(match, root, target)) {
+        return true;
+    }
     queueAttack(&root, &target, unit.m_hitAnimDelay, unit.m_hitAnimDelayAudio, critical);
     return true;
 }

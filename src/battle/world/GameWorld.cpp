@@ -285,6 +285,16 @@ void GameWorld::removeVisualProxy(GameObject* object)
     }
 }
 
+bool GameWorld::isRemovalPending(const GameObject* object) const
+{
+    for (const GameObject* queued : m_removals) {
+        if (queued == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void GameWorld::flushRemovals()
 {
     for (GameObject* object : m_removals) {

@@ -137,6 +137,8 @@ public:
     // queues it; flushRemovals frees the queue (and drops freed objects
     // from the world's list).
     void destroyObject(GameObject* object);
+    // Queued to be freed at the end of the step: nothing may keep a pointer to it.
+    bool isRemovalPending(const GameObject* object) const;
     void flushRemovals();
     // Takes the object out of the list (the last one fills its place), the
     // active world and the match, then destroys it.
