@@ -170,7 +170,8 @@ int32_t LogicSpell::getCardsToMax() const
 {
     int64_t sum = 0;
     const int32_t maxLevel = getMaxLevel();
-    for (int32_t level = m_level; level <= maxLevel; ++level) {
+    // Levels below 0 need no cards: a level read from outside starts the walk at 0, not 2^31 steps away.
+    for (int32_t level = LogicMath::max(m_level, 0); level <= maxLevel; ++level) {
         sum += LogicStaticData::getUnitUpgradeCardCount(level, m_dataId);
     }
     return LogicMath::saturate(sum);
@@ -180,7 +181,7 @@ bool LogicSpell::hasCardsForMaxLevel() const
 {
     int64_t sum = 0;
     const int32_t maxLevel = getMaxLevel();
-    for (int32_t level = m_level; level < maxLevel; ++level) {
+    for (int32_t level = LogicMath::max(m_level, 0); level < maxLevel; ++level) {
         sum += LogicStaticData::getUnitUpgradeCardCount(level, m_dataId);
     }
     return m_count >= sum;
