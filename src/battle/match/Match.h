@@ -13,6 +13,7 @@
 #include "foundation/battleconfig/BattleRandom.h"
 #include "physics/common/b2Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -111,6 +112,16 @@ public:
     void bindLevelObjects();
     void attachAllComponents();
     void detachAllComponents();
+
+    // The running battle as a snapshot container (layout 2, our extended
+    // one, or 1, the basic one a peer may send); 0 or a SnapshotResult code
+    // of battle/snapshot/BattleSnapshot.h. The match is left unchanged.
+    int writeSnapshot(std::vector<uint8_t>& out, int layout = 2) const;
+    // Restores the whole battle from a container, both layouts accepted,
+    // and binds the level objects again. A container that fails its checks
+    // leaves the match untouched; a payload refused part way leaves it
+    // stopped and empty.
+    int readSnapshot(const uint8_t* bytes, size_t length);
 
     uint32_t getChecksum() const;
     int32_t getAiProfile() const;

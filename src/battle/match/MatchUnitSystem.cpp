@@ -1,6 +1,7 @@
 #include "battle/match/MatchUnitSystem.h"
 
 #include "battle/match/Match.h"
+#include "physics/common/b2StateStream.h"
 
 namespace kv {
 
@@ -40,5 +41,31 @@ AttackQueue* MatchUnitSystem::attackQueue()
     return nullptr;
 }
 void MatchUnitSystem::onMatchStop(Match&) {}
+
+void MatchUnitSystem::writeItemState(b2StateStream& stream, ObjectIndexOf, void*) const
+{
+    stream.WriteByte(0);
+    stream.WriteByte(0);
+    for (int i = 0; i < 8; ++i) {
+        stream.WriteInt32(0);
+    }
+    stream.WriteInt32(-1);
+}
+
+void MatchUnitSystem::readItemState(b2StateStream& stream, ObjectAt, void*)
+{
+    stream.ReadByte();
+    stream.ReadByte();
+    for (int i = 0; i < 9; ++i) {
+        stream.ReadInt32();
+    }
+}
+
+int32_t MatchUnitSystem::itemAnchorIndex(const b2World&) const
+{
+    return -1;
+}
+
+void MatchUnitSystem::restoreItemAnchor(b2World&, int32_t) {}
 
 } // namespace kv

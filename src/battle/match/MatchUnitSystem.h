@@ -3,6 +3,8 @@
 #include <cstdint>
 
 struct b2Vec2;
+class b2StateStream;
+class b2World;
 
 namespace kv {
 
@@ -52,6 +54,18 @@ public:
     // The match's pending melee attacks and unit trackers; null without units.
     virtual AttackQueue* attackQueue();
     virtual void onMatchStop(Match& match);
+
+    // The snapshot's mana and item-effect record: kind and phase bytes, eight
+    // words, the object it holds (by index, -1 none). This base keeps no
+    // item, so it writes an idle record and reads one over.
+    using ObjectIndexOf = int32_t (*)(void* context, const GameObject* object);
+    using ObjectAt = GameObject* (*)(void* context, int32_t index);
+    virtual void writeItemState(b2StateStream& stream, ObjectIndexOf indexOf, void* context) const;
+    virtual void readItemState(b2StateStream& stream, ObjectAt objectAt, void* context);
+    // A running tether's anchor body as its place in the world's body list
+    // (-1 none), and back.
+    virtual int32_t itemAnchorIndex(const b2World& world) const;
+    virtual void restoreItemAnchor(b2World& world, int32_t index);
 };
 
 } // namespace kv

@@ -24,6 +24,8 @@ public:
     void deliver(Match& match, int32_t tick);
     void clear();
     size_t size() const { return m_events.size(); }
+    // The waiting events in delivery order.
+    const std::vector<GameEvent*>& pending() const { return m_events; }
     // The earliest queued tick; INT32_MAX when nothing waits.
     int32_t nextTick() const;
 

@@ -38,6 +38,16 @@ public:
     void onImpact(Match& match, GameObject* object, GameObject* other, const ContactEvent& event) override;
     AttackQueue* attackQueue() override { return &m_attacks; }
     void onMatchStop(Match& match) override;
+    void writeItemState(b2StateStream& stream, ObjectIndexOf indexOf, void* context) const override
+    {
+        m_itemEffect.writeState(stream, indexOf, context);
+    }
+    void readItemState(b2StateStream& stream, ObjectAt objectAt, void* context) override
+    {
+        m_itemEffect.readState(stream, objectAt, context);
+    }
+    int32_t itemAnchorIndex(const b2World& world) const override { return m_itemEffect.anchorBodyIndex(world); }
+    void restoreItemAnchor(b2World& world, int32_t index) override { m_itemEffect.restoreAnchor(world, index); }
 
     UnitSpawner& spawner() { return m_spawner; }
     ItemEffect& itemEffect() { return m_itemEffect; }

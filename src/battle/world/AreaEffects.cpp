@@ -422,58 +422,73 @@ constexpr int64_t kAreaRecordBytes = 40;
 void AreaEffects::writeState(b2StateStream& stream, const std::vector<GameObject*>& objects) const
 {
     for (List l : kAreaSnapshotOrder) {
-        stream.WriteInt32(static_cast<int32_t>(m_lists[l].size()));
-        for (const AreaEffect& e : m_lists[l]) {
-            stream.WriteInt32(areaIndexOf(objects, e.object));
-            stream.WriteInt32(e.sensor != nullptr ? areaIndexOf(objects, e.sensor->getOwner()) : -1);
-            stream.WriteInt32(e.saved[2]);
-            stream.WriteInt32(e.overlaps);
-            stream.WriteInt32(e.savedGravityScale);
-            stream.WriteInt32(e.savedSurface);
-            stream.WriteInt32(e.saved[0]);
-            stream.WriteInt32(e.saved[1]);
-            stream.WriteInt32(e.ticks);
-            stream.WriteInt32(e.duration);
-        }
+        writeListState(stream, objects, l);
+    }
+}
+
+void AreaEffects::writeListState(b2StateStream& stream, const std::vector<GameObject*>& objects, List l) const
+{
+    stream.WriteInt32(static_cast<int32_t>(m_lists[l].size()));
+    for (const AreaEffect& e : m_lists[l]) {
+        stream.WriteInt32(areaIndexOf(objects, e.object));
+        stream.WriteInt32(e.sensor != nullptr ? areaIndexOf(objects, e.sensor->getOwner()) : -1);
+        stream.WriteInt32(e.saved[2]);
+        stream.WriteInt32(e.overlaps);
+        stream.WriteInt32(e.savedGravityScale);
+        stream.WriteInt32(e.savedSurface);
+        stream.WriteInt32(e.saved[0]);
+        stream.WriteInt32(e.saved[1]);
+        stream.WriteInt32(e.ticks);
+        stream.WriteInt32(e.duration);
     }
 }
 
 bool AreaEffects::readState(b2StateStream& stream, const std::vector<GameObject*>& objects)
 {
     for (List l : kAreaSnapshotOrder) {
-        const int32_t count = stream.ReadInt32();
-        if (stream.HasFailed() || count < 0 || int64_t{count} * kAreaRecordBytes > stream.GetRemaining()) {
+        if (!readListState(stream, objects, l)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AreaEffects::readListState(b2StateStream& stream, const std::vector<GameObject*>& objects, List l)
+{
+    const int32_t count = stream.ReadInt32();
+    if (stream.HasFailed() || count < 0 || int64_t{count} * kAreaRecordBytes > stream.GetRemaining()) {
+        stream.SetFailed();
+        return false;
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        const int32_t objectIndex = stream.ReadInt32();
+        const int32_t sensorIndex = stream.ReadInt32();
+        AreaEffect e;
+        e.saved[2] = stream.ReadInt32();
+        e.overlaps = stream.ReadInt32();
+        e.savedGravityScale = stream.ReadInt32();
+        e.savedSurface = stream.ReadInt32();
+        e.saved[0] = stream.ReadInt32();
+        e.saved[1] = stream.ReadInt32();
+        e.ticks = stream.ReadInt32();
+        e.duration = stream.ReadInt32();
+        const int32_t size = static_cast<int32_t>(objects.size());
+        if (objectIndex < 0 || objectIndex >= size || sensorIndex < -1 || sensorIndex >= size ||
+            objects[static_cast<size_t>(objectIndex)] == nullptr) {
             stream.SetFailed();
             return false;
         }
-        for (int32_t n = 0; n < count; ++n) {
-            const int32_t objectIndex = stream.ReadInt32();
-            const int32_t sensorIndex = stream.ReadInt32();
-            AreaEffect e;
-            e.saved[2] = stream.ReadInt32();
-            e.overlaps = stream.ReadInt32();
-            e.savedGravityScale = stream.ReadInt32();
-            e.savedSurface = stream.ReadInt32();
-            e.saved[0] = stream.ReadInt32();
-            e.saved[1] = stream.ReadInt32();
-            e.ticks = stream.ReadInt32();
-            e.duration = stream.ReadInt32();
-            const int32_t size = static_cast<int32_t>(objects.size());
-            if (objectIndex < 0 || objectIndex >= size || sensorIndex < -1 || sensorIndex >= size) {
+        e.object = objects[static_cast<size_t>(objectIndex)];
+        if (sensorIndex >= 0) {
+            const GameObject* owner = objects[static_cast<size_t>(sensorIndex)];
+            e.sensor = owner != nullptr ? static_cast<CompAreaSensor*>(owner->getComponent(CompAreaSensor::TYPE))
+                                        : nullptr;
+            if (e.sensor == nullptr) {
                 stream.SetFailed();
                 return false;
             }
-            e.object = objects[static_cast<size_t>(objectIndex)];
-            if (sensorIndex >= 0) {
-                e.sensor = static_cast<CompAreaSensor*>(
-                    objects[static_cast<size_t>(sensorIndex)]->getComponent(CompAreaSensor::TYPE));
-                if (e.sensor == nullptr) {
-                    stream.SetFailed();
-                    return false;
-                }
-            }
-            m_lists[l].push_back(e);
         }
+        m_lists[l].push_back(e);
     }
     return true;
 }

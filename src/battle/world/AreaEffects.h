@@ -64,6 +64,9 @@ public:
     // Appends the records read; false (stream failed) on a short or
     // inconsistent record, keeping what was read whole.
     bool readState(b2StateStream& stream, const std::vector<GameObject*>& objects);
+    // One list's count and records, as above (the extended snapshot keeps the heal list this way).
+    void writeListState(b2StateStream& stream, const std::vector<GameObject*>& objects, List l) const;
+    bool readListState(b2StateStream& stream, const std::vector<GameObject*>& objects, List l);
 
 private:
     int findIndex(List l, const GameObject* object) const;

@@ -165,6 +165,9 @@ public:
     // A collision group no object holds yet (1, 2, ... from init), for an
     // emitter and what it fires, so they pass through each other.
     int32_t nextCollisionGroup() { return ++m_groupCounter; }
+    // The last group handed out; a restored battle continues the count.
+    int32_t collisionGroupCounter() const { return m_groupCounter; }
+    void setCollisionGroupCounter(int32_t counter) { m_groupCounter = counter; }
 
     LevelSettings& settings() { return m_settings; }
     const LevelSettings& settings() const { return m_settings; }

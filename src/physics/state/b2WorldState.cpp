@@ -7,6 +7,7 @@
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/dynamics/b2Fixture.h"
 #include "physics/dynamics/joints/b2Joint.h"
+#include "physics/dynamics/joints/b2RevoluteJoint.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2World.h"
@@ -227,6 +228,12 @@ b2WorldState::Result Reader::ReadFixture(b2Body* body, b2Fixture** tail)
         return Fail(b2WorldState::e_corrupt);
     shape->m_radius = radius;
     shape->Read(m_stream);
+    if (m_tables->m_extended && type == b2Shape::e_chain)
+    {
+        b2ChainShape* chain = static_cast<b2ChainShape*>(shape);
+        chain->m_prevVertex = m_stream->ReadVec2();
+        chain->m_nextVertex = m_stream->ReadVec2();
+    }
     if (m_stream->HasFailed())
     {
         destroyShape(shape, m_allocator);
@@ -411,6 +418,13 @@ b2WorldState::Result Reader::ReadJoints()
         joint->m_bodyA = m_tables->m_bodies[static_cast<size_t>(indexA)];
         joint->m_bodyB = m_tables->m_bodies[static_cast<size_t>(indexB)];
         joint->Read(m_stream);
+        if (m_tables->m_extended && type == e_revoluteJoint)
+        {
+            const int32_t limitState = m_stream->ReadByte();
+            if (limitState > e_equalLimits)
+                return Fail(b2WorldState::e_corrupt);
+            static_cast<b2RevoluteJoint*>(joint)->SetLimitState(static_cast<b2LimitState>(limitState));
+        }
         if (m_stream->HasFailed())
             return Fail(b2WorldState::e_truncated);
     }
@@ -576,6 +590,12 @@ bool b2WorldState::Write(b2StateStream* stream, const b2World* world)
                 stream->WriteByte(static_cast<uint8_t>(f->m_shape->GetType()));
                 stream->WriteFixed(f->m_shape->m_radius);
                 f->m_shape->Write(stream);
+                if (m_extended && f->m_shape->GetType() == b2Shape::e_chain)
+                {
+                    const b2ChainShape* chain = static_cast<const b2ChainShape*>(f->m_shape);
+                    stream->WriteVec2(chain->m_prevVertex);
+                    stream->WriteVec2(chain->m_nextVertex);
+                }
             }
         }
     }
@@ -630,6 +650,8 @@ bool b2WorldState::Write(b2StateStream* stream, const b2World* world)
         stream->WriteInt32(bodyIndexOf(j->m_bodyA));
         stream->WriteInt32(bodyIndexOf(j->m_bodyB));
         j->Write(stream);
+        if (m_extended && j->m_type == e_revoluteJoint)
+            stream->WriteByte(static_cast<uint8_t>(static_cast<const b2RevoluteJoint*>(j)->GetLimitState()));
     }
 
     // Section 6: world words.

@@ -20,8 +20,8 @@ class b2World;
 // Not carried: user data of every object (cleared on reading), listeners,
 // the step settings (sleeping, warm starting, continuous physics,
 // sub-stepping and whether a sub-stepped pass is still running), the
-// interpolation transform xf0 (set to xf), the end neighbours of chains,
-// the tree's insertion statistics and the profile.
+// interpolation transform xf0 (set to xf), the end neighbours of chains and
+// the revolute limit state (both in the extended record), the tree's insertion statistics and the profile.
 class b2WorldState
 {
 public:
@@ -43,6 +43,12 @@ public:
     // the world is left empty (no bodies, contacts, joints or proxies, and its
     // step words untouched) and the tables are cleared.
     Result Read(b2StateStream* stream, b2World* world);
+
+    // The extended record also carries what the plain one leaves out and a
+    // restored world needs to step as the written one: each chain's ghost
+    // vertices (after its shape record) and each revolute joint's limit
+    // state (one byte after its joint record). Set before Write or Read.
+    bool m_extended = false;
 
     std::vector<b2Body*> m_bodies;
     std::vector<b2Fixture*> m_fixtures;

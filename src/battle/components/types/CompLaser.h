@@ -38,6 +38,13 @@ public:
     b2Fixed ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, b2Fixed fraction) override;
 
     GameObject* target() const { return m_target; }
+    GameObject* hitObject() const { return m_hitObject; }
+    // The two objects a snapshot restores (its records leave pointers out).
+    void restoreLinks(GameObject* target, GameObject* hitObject)
+    {
+        m_target = target;
+        m_hitObject = hitObject;
+    }
     int32_t state() const { return m_state; }
     int32_t counter() const { return m_counter; }
     float getAngle() const { return m_beamAngle; }

@@ -55,6 +55,8 @@ public:
     void onUnitRemoved(GameObject* unit) override;
 
     GameObject* target() const { return m_target; }
+    // The followed unit a snapshot restores (its record leaves pointers out).
+    void restoreTarget(GameObject* target) { m_target = target; }
     float aimAngle() const { return m_aimAngle; }
     int32_t emitCounter() const { return m_emitCounter; }
     float emitted() const { return m_emitted; }

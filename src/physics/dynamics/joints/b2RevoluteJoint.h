@@ -54,6 +54,9 @@ public:
     // Acts only when a bound changes; lower ≤ upper is not checked.
     void SetLimits(b2Fixed lower, b2Fixed upper);
     b2LimitState GetLimitState() const { return m_limitState; }
+    // Restores a saved limit state: the next step keeps or drops the limit
+    // impulse by it, as the uninterrupted joint would.
+    void SetLimitState(b2LimitState state) { m_limitState = state; }
 
     bool IsMotorEnabled() const { return m_enableMotor; }
     // The motor setters always wake both bodies.
