@@ -46,6 +46,33 @@ void LogicBattleEvent::encode(ChecksumEncoder* encoder) const
     LogicList<int32_t>::encode(encoder, &m_params);
 }
 
+namespace {
+
+// A list from the other player: the count is clamped to 0..100000 and must
+// fit in the bytes left (a VInt takes at least one), only the first keep
+// values are stored and the rest are read and dropped.
+void decodeBattleEventList(ByteStream* stream, LogicList<int32_t>* list, int32_t keep)
+{
+    int32_t count = stream->readVInt();
+    if (count < 0) {
+        count = 0;
+    } else if (count > 100000) {
+        count = 100000;
+    }
+    if (count > stream->getBytesLeft()) {
+        stream->setReadError();
+        return;
+    }
+    for (int32_t i = 0; i < count && !stream->hasReadError(); ++i) {
+        const int32_t value = stream->readVInt();
+        if (i < keep) {
+            list->add(value);
+        }
+    }
+}
+
+} // namespace
+
 void LogicBattleEvent::decode(ByteStream* stream)
 {
     m_ticks.clear();
@@ -53,7 +80,7 @@ void LogicBattleEvent::decode(ByteStream* stream)
     m_params.clear();
     m_type = static_cast<int8_t>(stream->readByte());
     LogicLongCodec::decode(stream, &m_id);
-    LogicList<int32_t>::decode(stream, &m_ticks);
-    LogicList<int32_t>::decode(stream, &m_coords);
-    LogicList<int32_t>::decode(stream, &m_params);
+    decodeBattleEventList(stream, &m_ticks, MAX_TICKS);
+    decodeBattleEventList(stream, &m_coords, MAX_COORDS);
+    decodeBattleEventList(stream, &m_params, MAX_PARAMS);
 }

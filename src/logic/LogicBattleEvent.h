@@ -12,6 +12,9 @@ class ChecksumEncoder;
 // preview, emoji): a type, the sender's account id and three int lists.
 class LogicBattleEvent {
 public:
+    // What a decoded event keeps of each list.
+    static constexpr int32_t MAX_TICKS = 2;
+    static constexpr int32_t MAX_COORDS = 4;
     static constexpr int32_t MAX_PARAMS = 6;
 
     LogicBattleEvent();
@@ -38,7 +41,8 @@ public:
     const LogicList<int32_t>& getParams() const { return m_params; }
 
     void encode(ChecksumEncoder* encoder) const;
-    // Failures stay in the stream's read error.
+    // Keeps at most 2 ticks, 4 coords and 6 params; a list count beyond the
+    // bytes left refuses the event. Failures stay in the stream's read error.
     void decode(ByteStream* stream);
 
 private:

@@ -1,5 +1,7 @@
 #include "logic/commands/ClientLogicCommands.h"
 
+#include "logic/commands/battle/LogicDoEventCommand.h"
+#include "logic/commands/battle/LogicDoSpellCommand.h"
 #include "logic/commands/home/LogicBoostChestCommand.h"
 #include "logic/commands/home/LogicBuyChestCommand.h"
 #include "logic/commands/home/LogicBuyResourcePackCommand.h"
@@ -46,6 +48,8 @@ struct ClientCommandRow {
 };
 
 constexpr ClientCommandRow kClientCommandRows[] = {
+    {1, &createClientCommand<LogicDoSpellCommand>},
+    {2, &createClientCommand<LogicDoEventCommand>},
     {210, &createClientCommand<LogicClaimRewardCommand>},
     {211, &createClientCommand<LogicAddBattleRewardsCommand>},
     {500, &createClientCommand<LogicSwapSpellsCommand>},

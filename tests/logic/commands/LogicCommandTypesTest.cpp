@@ -30,6 +30,7 @@ struct CommandRow {
 
 // Grows with every registered type.
 const CommandRow kCommandRows[] = {
+    {1, false, true, 100, false},   {2, false, true, 100, false},
     {201, true, false, 1, false},  {202, true, false, -1, false}, {203, true, false, 0, false},
     {204, true, false, 0, false},  {205, true, false, 2, false},  {206, true, false, 1, false},
     {207, true, false, 1, false},  {208, true, false, 1, true},   {210, false, true, 0, false},

@@ -17,6 +17,7 @@
 #include "foundation/data/tables/LogicScrollData.h"
 #include "foundation/data/tables/LogicShopSectionData.h"
 #include "foundation/data/tables/LogicStaticDataReader.h"
+#include "foundation/data/tables/LogicSpecialChallengeTable.h"
 #include "foundation/data/tables/LogicSurvivalTable.h"
 #include "foundation/data/tables/LogicUnitData.h"
 #include "foundation/resources/ResourcePack.h"
@@ -51,6 +52,7 @@ struct Tables {
     std::vector<LogicScrollData> scrolls;
     int32_t chestDropRates[LogicStaticTables::CHEST_TYPE_COUNT][LogicStaticTables::RARITY_COUNT] = {};
     LogicSurvivalTable survival;
+    LogicSpecialChallengeTable specialChallenges;
     int32_t unitCounts[LogicStaticTables::RARITY_COUNT][LogicStaticTables::ARENA_COUNT] = {};
 };
 
@@ -221,6 +223,10 @@ void LogicStaticTables::loadLiveops(const LogicJSONObject* root)
         const LogicJSONObject* challenges = reader.getObject(root, "Challenges");
         LogicStaticDataReader::Scope scope(reader, "Challenges");
         LogicChallengeTable::loadAll(challenges, g_tables->challengeSets, reader);
+        if (const LogicJSONArray* special = reader.findArray(challenges, "Special")) {
+            LogicStaticDataReader::Scope specialScope(reader, "Special");
+            g_tables->specialChallenges.loadRows(special, reader);
+        }
     }
     {
         const LogicJSONObject* clanChest = reader.getObject(root, "ClanChest");
@@ -523,6 +529,11 @@ int32_t LogicStaticTables::getChestDropRate(int32_t chestType, int32_t rarity)
     return chestOf(chestType) != nullptr && rarity >= 0 && rarity < RARITY_COUNT
                ? g_tables->chestDropRates[chestType][rarity]
                : 0;
+}
+
+const LogicSpecialChallengeData* LogicStaticTables::getSpecialChallenge(int32_t index)
+{
+    return g_tables != nullptr ? g_tables->specialChallenges.getRow(index) : nullptr;
 }
 
 const LogicSurvivalTable* LogicStaticTables::getSurvivalTable()

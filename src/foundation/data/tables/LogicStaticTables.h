@@ -6,6 +6,7 @@ class LogicAchievementTable;
 class LogicArenaData;
 class LogicBattleChestData;
 class LogicChallengeTable;
+class LogicSpecialChallengeData;
 class LogicChestData;
 class LogicClanChestTable;
 class LogicGlobalsData;
@@ -87,6 +88,8 @@ public:
     static const LogicScrollData* getScroll(int32_t index);
     static int32_t getChestDropRate(int32_t chestType, int32_t rarity);
     static const LogicSurvivalTable* getSurvivalTable();
+    // Special challenge rows 0..2; null outside them or before loading.
+    static const LogicSpecialChallengeData* getSpecialChallenge(int32_t index);
 
     // Units of a rarity available up to a level (clamped to 0..21); 0 for a
     // rarity outside 0..3.

@@ -1,5 +1,6 @@
 #include "support/StaticDataFixture.h"
 
+#include "foundation/data/tables/LogicSpecialChallengeData.h"
 #include "foundation/util/LogicIntArray.h"
 #include "foundation/util/LogicRandom.h"
 
@@ -289,4 +290,26 @@ TEST_F(StaticDataChallenges, SampleDrawsRepeat)
         }
     }
     EXPECT_EQ(digests[0].value(), digests[1].value());
+}
+
+TEST(StaticDataSpecialChallenges, RowsZeroToTwo)
+{
+    ASSERT_TRUE(loadSample());
+    const LogicSpecialChallengeData* row = LogicStaticData::getSpecialChallenge(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(row->m_deck, row->m_deck + 4), (std::vector<int32_t>{10, 11, 12, 13}));
+    EXPECT_EQ(row->m_event, 2);
+    EXPECT_EQ(LogicStaticData::getSpecialChallenge(-1), nullptr);
+    EXPECT_EQ(LogicStaticData::getSpecialChallenge(3), nullptr);
+
+    // Without the rows every challenge plays no card; more rows or cards are refused.
+    ASSERT_TRUE(loadJson(minimalLiveops(), minimalStory(), minimalSettings()));
+    EXPECT_EQ(LogicStaticData::getSpecialChallenge(0)->m_deck[0], -1);
+    Json::Value liveops = minimalLiveops();
+    liveops["Challenges"]["Special"] = parse(R"([{"Deck": [1, 2, 3, 4, 5], "Event": 1}])");
+    EXPECT_FALSE(loadJson(liveops, minimalStory(), minimalSettings()));
+    liveops["Challenges"]["Special"] = parse(R"([{"Deck": [], "Event": 1}, {"Deck": [], "Event": 1},
+                                                  {"Deck": [], "Event": 1}, {"Deck": [], "Event": 1}])");
+    EXPECT_FALSE(loadJson(liveops, minimalStory(), minimalSettings()));
+    LogicStaticData::unload();
 }

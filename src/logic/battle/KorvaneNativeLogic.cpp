@@ -1,0 +1,204 @@
+#include "logic/battle/KorvaneNativeLogic.h"
+
+#include "battle/match/Match.h"
+#include "battle/world/GameWorld.h"
+#include "foundation/battleconfig/BattleConfig.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+Match* g_korvaneMatch = nullptr;
+int32_t g_korvaneInstances = 0;
+
+// Copies count ints out of a channel's data; false (nothing done) when the
+// writer sent fewer bytes.
+bool copyKorvaneInts(const void* data, int32_t byteLength, int32_t* out, int32_t count)
+{
+    if (data == nullptr || byteLength < count * 4) {
+        return false;
+    }
+    std::memcpy(out, data, static_cast<size_t>(count) * 4);
+    return true;
+}
+
+} // namespace
+
+KorvaneNativeLogic::KorvaneNativeLogic() : m_instance(++g_korvaneInstances)
+{
+    m_holder.match = g_korvaneMatch;
+}
+
+KorvaneNativeLogic::~KorvaneNativeLogic() = default;
+
+void KorvaneNativeLogic::setCurrentMatch(Match* match)
+{
+    g_korvaneMatch = match;
+}
+
+Match* KorvaneNativeLogic::getCurrentMatch()
+{
+    return g_korvaneMatch;
+}
+
+bool KorvaneNativeLogic::hasObjects() const
+{
+    return m_holder.match != nullptr && m_holder.match->world != nullptr && !m_holder.match->world->objects().empty();
+}
+
+int32_t KorvaneNativeLogic::setValue(int32_t channel, int32_t, const void* data, int32_t byteLength)
+{
+    Match* match = m_holder.match;
+    if (match == nullptr) {
+        return 0;
+    }
+    switch (channel) {
+    case CHANNEL_PREPARE:
+        match->prepareLevel(BattleConfig::getCountDownSeconds() * 60);
+        return 0;
+    case CHANNEL_SPELL: {
+        int32_t drop[Match::DROP_WORDS];
+        if (copyKorvaneInts(data, byteLength, drop, Match::DROP_WORDS)) {
+            match->confirmDrop(drop);
+        }
+        return 0;
+    }
+    case CHANNEL_DECKS: {
+        int32_t cards[8 * Match::MAX_PLAYERS];
+        if (copyKorvaneInts(data, byteLength, cards, 8 * Match::MAX_PLAYERS)) {
+            const int32_t count = match->settings.playerCount;
+            match->setDecks(cards, count < 0 ? 0 : (count > Match::MAX_PLAYERS ? Match::MAX_PLAYERS : count));
+        }
+        return 0;
+    }
+    case CHANNEL_EVENT: {
+        int32_t record[3];
+        if (copyKorvaneInts(data, byteLength, record, 3)) {
+            match->addBattleEvent(record);
+        }
+        return 0;
+    }
+    case CHANNEL_PLAYER_DATA: {
+        int32_t words[16];
+        if (copyKorvaneInts(data, byteLength, words, 16)) {
+            Match::PlayerLevelRecord records[Match::MAX_PLAYERS];
+            for (int i = 0; i < Match::MAX_PLAYERS; ++i) {
+                m_holder.playerData[i][0] = words[3 * i + 1];
+                m_holder.playerData[i][1] = words[3 * i + 2];
+                records[i] = {words[3 * i], m_holder.playerData[i]};
+            }
+            match->setPlayerLevels(records, Match::MAX_PLAYERS);
+        }
+        return 0;
+    }
+    case CHANNEL_OPTIONS: {
+        int32_t options[6];
+        if (copyKorvaneInts(data, byteLength, options, 6)) {
+            match->setOptions(options[3], static_cast<uint32_t>(options[0]), options[1], options[4], options[2],
+                              options[5]);
+        }
+        return 0;
+    }
+    case CHANNEL_PLAY_CARD: {
+        int32_t record[2];
+        return copyKorvaneInts(data, byteLength, record, 2) ? match->playCard(record[0], record[1], 0) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int32_t KorvaneNativeLogic::getValueSize(int32_t channel)
+{
+    switch (channel) {
+    case CHANNEL_PROBE:
+        return 4;
+    case CHANNEL_RESULT:
+        return 16;
+    case CHANNEL_RECORDING:
+        return hasObjects() ? static_cast<int32_t>(m_holder.match->recorder.size()) : 0;
+    default:
+        // The snapshot (103) waits for the match's snapshot writer.
+        return 0;
+    }
+}
+
+int32_t KorvaneNativeLogic::getValueType(int32_t channel)
+{
+    return channel >= CHANNEL_PROBE && channel <= CHANNEL_BYTES ? channel + 1 : TYPE_UNKNOWN;
+}
+
+bool KorvaneNativeLogic::getValue(int32_t channel, void* out, int32_t size)
+{
+    switch (channel) {
+    case CHANNEL_PROBE: {
+        if (size < 4) {
+            return false;
+        }
+        const int32_t probe = PROBE_VALUE;
+        std::memcpy(out, &probe, 4);
+        return true;
+    }
+    case CHANNEL_TEXT:
+        if (size <= 0) {
+            return false;
+        }
+        std::snprintf(static_cast<char*>(out), static_cast<size_t>(size), "Testing %u",
+                      static_cast<unsigned>(m_instance));
+        return true;
+    case CHANNEL_RESULT: {
+        if (m_holder.match == nullptr || size < 16) {
+            return false;
+        }
+        int32_t result[4];
+        m_holder.match->getResult(result);
+        std::memcpy(out, result, 16);
+        return true;
+    }
+    case CHANNEL_RECORDING: {
+        if (!hasObjects() || size < static_cast<int32_t>(m_holder.match->recorder.size())) {
+            return false;
+        }
+        std::memcpy(out, m_holder.match->recorder.bytes(), m_holder.match->recorder.size());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int32_t KorvaneNativeLogic::step()
+{
+    Match* match = m_holder.match;
+    if (match == nullptr) {
+        return 0;
+    }
+    match->events.deliver(*match, match->tick);
+    match->update(0.0f);
+    return match->state;
+}
+
+int32_t KorvaneNativeLogic::getChecksum()
+{
+    return m_holder.match != nullptr ? static_cast<int32_t>(m_holder.match->getChecksum()) : 0;
+}
+
+void KorvaneNativeLogic::setRecording(const uint8_t* bytes, int32_t length, int32_t startTick, bool replay)
+{
+    m_holder.recording.assign(bytes, bytes + length);
+    m_holder.recordingStartTick = startTick;
+    m_holder.replay = replay;
+    if (replay && m_holder.match != nullptr) {
+        m_holder.match->replayReader.setStream(m_holder.recording.data(), m_holder.recording.size());
+    }
+}
+
+int32_t KorvaneNativeLogic::getCurrentTick()
+{
+    return m_holder.match != nullptr ? m_holder.match->tick : 0;
+}
+
+} // namespace kv

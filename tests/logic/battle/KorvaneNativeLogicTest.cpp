@@ -1,0 +1,174 @@
+// The battle logic driving the real match: a sector state made by our own
+// encoder feeds options, decks and player data, starts the battle, and the
+// match's checksum advances tick by tick.
+#include "support/StaticDataFixture.h"
+#include "support/logic/BattleStateFixture.h"
+
+#include "battle/match/Match.h"
+#include "battle/runner/HeadlessBattle.h"
+#include "battle/units/UnitLayer.h"
+#include "battle/world/CatalogueResources.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+#include "logic/battle/KorvaneNativeLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using battletest::OwnedBattle;
+
+class KorvaneNativeLogicTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setBundleDirectory(nullptr);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(statictest::loadSample());
+        m_match.setUnitSystem(&m_units);
+        m_match.setResources(&m_resources);
+        m_match.start(false, true);
+        kv::KorvaneNativeLogic::setCurrentMatch(&m_match);
+    }
+    void TearDown() override { kv::KorvaneNativeLogic::setCurrentMatch(nullptr); }
+
+    static battletest::BattleSpec spec()
+    {
+        battletest::BattleSpec spec;
+        spec.seed = 77;
+        spec.players[0].account = 1;
+        spec.players[0].marker = 1;
+        spec.players[1].account = 2;
+        for (int32_t i = 0; i < 8; ++i) {
+            spec.players[1].cards[i] = 8 + i;
+        }
+        for (battletest::PlayerSpec& player : spec.players) {
+            player.cardLevel = 0;
+        }
+        return spec;
+    }
+
+    // Declared first: the match calls its unit layer until it is gone.
+    kv::UnitLayer m_units;
+    kv::CatalogueResources m_resources;
+    kv::Match m_match;
+};
+
+struct PlayedBattle {
+    std::vector<int32_t> checksums;
+    int32_t state = 0;
+    int32_t mana = 0;
+};
+
+TEST_F(KorvaneNativeLogicTest, SectorStateStartsTheMatchAndChecksumsAdvance)
+{
+    bool ok = false;
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec()), true, 2, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m_match.state, kv::Match::COUNTDOWN);
+    EXPECT_EQ(m_match.seed, 77u);
+    EXPECT_EQ(m_match.settings.playerCount, 2);
+    EXPECT_EQ(m_match.players[1].level, 4); // level 5 from the avatar, one less in the match
+    std::vector<int32_t> checksums;
+    for (int32_t t = 0; t < 400; ++t) {
+        battle->tick();
+        checksums.push_back(battle->getChecksum());
+    }
+    EXPECT_EQ(battle->getStepResult(), kv::Match::RUNNING);
+    EXPECT_EQ(m_match.tick, 400);
+    // The checksum follows the match, and moves once the battle runs.
+    EXPECT_EQ(checksums.back(), static_cast<int32_t>(m_match.getChecksum()));
+    EXPECT_NE(checksums.front(), checksums.back());
+
+    // The result channel reports the even battle and its tick.
+    int32_t size = 0;
+    Zenthar::NativeLogic* native = battle->getNativeLogic();
+    uint8_t* result = Zenthar::NativeLogic::getBytes(&native, kv::KorvaneNativeLogic::CHANNEL_RESULT, &size);
+    ASSERT_EQ(size, 16);
+    int32_t words[4];
+    std::memcpy(words, result, 16);
+    delete[] result;
+    EXPECT_EQ(words[0], -1);
+    EXPECT_EQ(words[3], m_match.tick);
+}
+
+TEST_F(KorvaneNativeLogicTest, SpellCommandReachesTheMatchAndRunsRepeat)
+{
+    auto play = [this](bool withSpell) {
+        m_match.stop();
+        m_match.start(false, true);
+        OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec()), true, 2);
+        PlayedBattle played;
+        for (int32_t t = 0; t < 700; ++t) {
+            if (withSpell && t == 600) {
+                // The first card of player 1's hand, level -1: the deck's level.
+                const int32_t values[6] = {m_match.players[1].deck.hand[0], -1, 0, 0, 0, 0};
+                EXPECT_GE(values[0], 0);
+                EXPECT_EQ(battle->doSpell(LogicLong(0, 2), values), 0);
+                played.mana = m_match.players[1].mana;
+            }
+            battle->tick();
+            played.checksums.push_back(battle->getChecksum());
+        }
+        played.state = m_match.state;
+        return played;
+    };
+    const PlayedBattle quiet = play(false);
+    const PlayedBattle again = play(false);
+    const PlayedBattle spelled = play(true);
+    EXPECT_EQ(quiet.checksums, again.checksums);
+    EXPECT_NE(spelled.checksums, quiet.checksums);
+    EXPECT_EQ(std::vector<int32_t>(spelled.checksums.begin(), spelled.checksums.begin() + 600),
+              std::vector<int32_t>(quiet.checksums.begin(), quiet.checksums.begin() + 600));
+}
+
+TEST(KorvaneNativeLogicChannels, WithoutAMatchOnlyTheProbesAnswer)
+{
+    kv::KorvaneNativeLogic::setCurrentMatch(nullptr);
+    Zenthar::NativeLogic::setFactory(nullptr);
+    Zenthar::NativeLogic* cell = nullptr;
+    Zenthar::NativeLogic::create(&cell);
+    ASSERT_NE(cell, nullptr);
+    int32_t size = 0;
+    uint8_t* probe = Zenthar::NativeLogic::getBytes(&cell, 0, &size);
+    ASSERT_EQ(size, 4);
+    int32_t value = 0;
+    std::memcpy(&value, probe, 4);
+    delete[] probe;
+    EXPECT_EQ(value, kv::KorvaneNativeLogic::PROBE_VALUE);
+    char text[32] = {};
+    ASSERT_TRUE(cell->getValue(1, text, sizeof(text)));
+    EXPECT_EQ(std::string(text), "Testing " + std::to_string(static_cast<kv::KorvaneNativeLogic*>(cell)->getInstance()));
+    EXPECT_EQ(cell->getValueType(2), Zenthar::NativeLogic::TYPE_INT_ARRAY);
+    for (int32_t channel : {102, 103, 108, 999}) {
+        EXPECT_EQ(Zenthar::NativeLogic::getBytes(&cell, channel, &size), nullptr) << channel;
+    }
+    EXPECT_EQ(Zenthar::NativeLogic::setInt(&cell, 100, 1), 0);
+    EXPECT_EQ(Zenthar::NativeLogic::step(&cell), 0);
+    EXPECT_EQ(Zenthar::NativeLogic::getChecksum(&cell), 0);
+    Zenthar::NativeLogic::destroy(&cell);
+    EXPECT_EQ(cell, nullptr);
+    EXPECT_EQ(Zenthar::NativeLogic::step(&cell), 0);
+}
+
+} // namespace

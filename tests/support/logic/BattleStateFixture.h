@@ -1,0 +1,141 @@
+#pragma once
+
+// The sector state that starts a battle, made by our own encoder, and a
+// battle logic whose native logic is the recording one.
+
+#include "foundation/util/LogicLong.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/battle/LogicGameBattle.h"
+#include "logic/battle/NativeLogic.h"
+#include "logic/battle/RecordingNativeLogic.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "protocol/codec/ByteStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace battletest {
+
+// One player of the set-up: account, level, trophies and the cards of the
+// eight slots (-1 empty) at one level and score each.
+struct PlayerSpec {
+    int32_t account = 1;
+    int32_t expLevel = 5;
+    int32_t score = 1000;
+    int32_t cards[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    int32_t cardLevel = 2;
+    int32_t cardScore = 10;
+    int32_t marker = 2; // 0 no deck, 1 local, 2 visible
+    int32_t deckScore = 300;
+};
+
+struct BattleSpec {
+    std::vector<PlayerSpec> players = {PlayerSpec{}, PlayerSpec{}};
+    int32_t level = 0;
+    int32_t seed = 4242;
+    bool tournament = false;
+    bool reserved = false;
+    int32_t specialChallenge = -1;
+    bool scoresApplied = false;
+    std::vector<uint8_t> recording;
+    // Written as the count in place of the players' number when set.
+    int32_t countOverride = -100;
+};
+
+inline LogicClientAvatar* makeAvatar(const PlayerSpec& spec)
+{
+    LogicClientAvatar* avatar = LogicClientAvatar::createNewAvatar();
+    avatar->setAccountId(LogicLong(0, spec.account));
+    avatar->setExpLevel(spec.expLevel);
+    avatar->setScore(spec.score);
+    avatar->updateArena();
+    return avatar;
+}
+
+inline LogicSpellDeck* makeDeck(const PlayerSpec& spec)
+{
+    LogicSpellDeck* deck = LogicSpellDeck::createFromIds(spec.cards);
+    for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
+        if (LogicSpell* spell = deck->getSpell(slot)) {
+            spell->setLevel(spec.cardLevel);
+            spell->setScore(spec.cardScore);
+        }
+    }
+    return deck;
+}
+
+inline std::vector<uint8_t> encodeSetUp(const BattleSpec& spec)
+{
+    ByteStream stream(256);
+    stream.writeVInt(spec.countOverride != -100 ? spec.countOverride : static_cast<int32_t>(spec.players.size()));
+    for (const PlayerSpec& player : spec.players) {
+        std::unique_ptr<LogicClientAvatar> avatar(makeAvatar(player));
+        avatar->encode(stream);
+    }
+    for (const PlayerSpec& player : spec.players) {
+        stream.writeInt8(player.marker);
+        if (player.marker == 1 || player.marker == 2) {
+            std::unique_ptr<LogicSpellDeck> deck(makeDeck(player));
+            deck->encodeCompact(stream);
+            deck->clear();
+        }
+    }
+    stream.writeVInt(spec.level);
+    stream.writeInt(spec.seed);
+    stream.writeBoolean(spec.tournament);
+    stream.writeBoolean(spec.reserved);
+    stream.writeVInt(spec.specialChallenge);
+    stream.writeBoolean(spec.scoresApplied);
+    for (const PlayerSpec& player : spec.players) {
+        stream.writeVInt(player.deckScore);
+    }
+    static const uint8_t kEmpty[1] = {0};
+    stream.writeBytes(spec.recording.empty() ? kEmpty : spec.recording.data(),
+                      static_cast<int32_t>(spec.recording.size()));
+    return std::vector<uint8_t>(stream.getByteArray(), stream.getByteArray() + stream.getOffset());
+}
+
+struct BattleDeleter {
+    void operator()(LogicGameBattle* battle) const
+    {
+        battle->destruct();
+        delete battle;
+    }
+};
+using OwnedBattle = std::unique_ptr<LogicGameBattle, BattleDeleter>;
+
+// Battles created inside get the recording native logic.
+class RecordingNativeScope {
+public:
+    RecordingNativeScope()
+    {
+        Zenthar::NativeLogic::setFactory([]() -> Zenthar::NativeLogic* { return new RecordingNativeLogic(); });
+    }
+    ~RecordingNativeScope() { Zenthar::NativeLogic::setFactory(nullptr); }
+    RecordingNativeScope(const RecordingNativeScope&) = delete;
+    RecordingNativeScope& operator=(const RecordingNativeScope&) = delete;
+};
+
+inline RecordingNativeLogic& recorder(const LogicGameBattle& battle)
+{
+    return *static_cast<RecordingNativeLogic*>(battle.getNativeLogic());
+}
+
+// Reads the set-up into a new battle; ok tells whether the stream read whole.
+inline OwnedBattle readSetUp(const std::vector<uint8_t>& bytes, bool live, int32_t playerCount, bool* ok = nullptr,
+                             bool withLog = true)
+{
+    OwnedBattle battle(new LogicGameBattle(playerCount, withLog));
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    battle->readState(stream, live);
+    if (ok != nullptr) {
+        *ok = !stream.hasReadError();
+    }
+    return battle;
+}
+
+} // namespace battletest
