@@ -13,6 +13,8 @@
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/ChecksumEncoder.h"
 
+#include <memory>
+
 namespace {
 
 constexpr int32_t kBattleDeckNone = 0;
@@ -199,6 +201,13 @@ void LogicGameBattle::readState(ByteStream& stream, bool live)
     for (int32_t i = 0; i < m_playerCount; ++i) {
         deckScores[i] = stream.readVInt();
     }
+    // The recorded battle ends the state; read before anything reaches the
+    // simulation, so a state cut short sends nothing.
+    const int32_t length = stream.readBytesLength();
+    std::unique_ptr<uint8_t[]> recording;
+    if (length > 0) {
+        recording.reset(stream.readBytes(length, MAX_RECORDING_BYTES));
+    }
     if (stream.hasReadError() || specialChallenge < -1 || specialChallenge > 2) {
         stream.setReadError();
         return;
@@ -224,14 +233,9 @@ void LogicGameBattle::readState(ByteStream& stream, bool live)
     if (live) {
         Zenthar::NativeLogic::setInt(&m_nativeLogic, CHANNEL_START, 1);
     }
-    const int32_t length = stream.readBytesLength();
-    if (length > 0) {
-        uint8_t* bytes = stream.readBytes(length, MAX_RECORDING_BYTES);
-        if (bytes != nullptr && m_nativeLogic != nullptr) {
-            const int32_t startTick = live ? 0 : m_nativeLogic->getCurrentTick();
-            m_nativeLogic->setRecording(bytes, length, startTick, !live);
-        }
-        delete[] bytes;
+    if (recording != nullptr && m_nativeLogic != nullptr) {
+        const int32_t startTick = live ? 0 : m_nativeLogic->getCurrentTick();
+        m_nativeLogic->setRecording(recording.get(), length, startTick, !live);
     }
 }
 

@@ -204,6 +204,8 @@ TEST_F(LogicGameBattleTest, RefusedSetUpsSendNothing)
     const Case cases[] = {
         {"count -1", -1, -1, 2, 0},  {"count 5", 5, -1, 2, 0},     {"special -2", -100, -2, 2, 0},
         {"special 3", -100, 3, 2, 0}, {"marker 3", -100, -1, 3, 0}, {"cut short", -100, -1, 2, 12},
+        // The recorded battle at the end is cut: still nothing reaches the simulation.
+        {"recording cut", -100, -1, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +213,7 @@ TEST_F(LogicGameBattleTest, RefusedSetUpsSendNothing)
         spec.countOverride = c.count;
         spec.specialChallenge = c.specialChallenge;
         spec.players[1].marker = c.marker;
+        spec.recording = {4, 5, 6};
         std::vector<uint8_t> bytes = battletest::encodeSetUp(spec);
         if (c.cut > 0) {
             bytes.resize(bytes.size() - c.cut);

@@ -177,13 +177,24 @@
 
 #include "protocol/wire/WireRandom.h"
 
+// An event keeps at most 2 ticks, 4 coords and 6 params when decoded.
+static void fillBattleEventList(LogicList<int32_t>& list, int32_t keep, WireRandom& r)
+{
+    LogicList<int32_t> values;
+    r.fillIntList(values);
+    list.clear();
+    for (int32_t i = 0; i < values.size() && i < keep; ++i) {
+        list.add(values.get(i));
+    }
+}
+
 void fillRandom(LogicBattleEvent& e, WireRandom& r)
 {
     e.setType(r.int8());
     e.setId(r.logicLong());
-    r.fillIntList(e.getTicks());
-    r.fillIntList(e.getCoords());
-    r.fillIntList(e.getParams());
+    fillBattleEventList(e.getTicks(), LogicBattleEvent::MAX_TICKS, r);
+    fillBattleEventList(e.getCoords(), LogicBattleEvent::MAX_COORDS, r);
+    fillBattleEventList(e.getParams(), LogicBattleEvent::MAX_PARAMS, r);
 }
 
 // Seeded random fillers of every generated wire class.
