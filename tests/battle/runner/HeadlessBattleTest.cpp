@@ -1,3 +1,5 @@
+#include "support/HeadlessDataFixture.h"
+
 #include "battle/match/GameEvent.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -11,23 +13,7 @@
 
 namespace {
 
-class HeadlessBattleTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setBundleDirectory(nullptr);
-    }
-};
+using HeadlessBattleTest = HeadlessDataTest;
 
 TEST_F(HeadlessBattleTest, ReplayAgreesAtEveryTick)
 {

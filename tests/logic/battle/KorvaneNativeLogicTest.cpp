@@ -1,16 +1,13 @@
 // The battle logic driving the real match: a sector state made by our own
 // encoder feeds options, decks and player data, starts the battle, and the
 // match's checksum advances tick by tick.
+#include "support/HeadlessDataFixture.h"
 #include "support/StaticDataFixture.h"
 #include "support/logic/BattleStateFixture.h"
 
 #include "battle/match/Match.h"
-#include "battle/runner/HeadlessBattle.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/CatalogueResources.h"
-#include "foundation/battleconfig/BattleConfig.h"
-#include "foundation/resources/ResourcePack.h"
-#include "foundation/system/File.h"
 #include "logic/battle/KorvaneNativeLogic.h"
 
 #include <gtest/gtest.h>
@@ -25,23 +22,8 @@ namespace {
 
 using battletest::OwnedBattle;
 
-class KorvaneNativeLogicTest : public ::testing::Test {
+class KorvaneNativeLogicTest : public HeadlessDataTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setBundleDirectory(nullptr);
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(statictest::loadSample());
