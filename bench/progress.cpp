@@ -1,5 +1,7 @@
-// The economy without a server: rewards generated for one chest, on a
-// played-in home over the sample rule set.
+// The economy without a server over the sample rule set: rewards generated
+// for one chest on a played-in home, and three simulated years of a new
+// player's life (the whole logic under load: every chest, upgrade, request,
+// donation and battle result goes through the home's commands).
 #include "RulesBenchSupport.h"
 #include "support/ScriptedHome.h"
 
@@ -9,6 +11,7 @@
 #include "logic/chests/LogicChestRewardGenerator.h"
 #include "logic/chests/LogicRewardBundle.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/sim/LogicProgressSimulator.h"
 #include "logic/time/LogicMinuteClock.h"
 
 #include <benchmark/benchmark.h>
@@ -50,5 +53,38 @@ void BM_ChestRewards(benchmark::State& state)
     LogicStaticData::unload();
 }
 BENCHMARK(BM_ChestRewards);
+
+// One three-year run per iteration, with the standard behaviour (52 % won,
+// 12 battles and 3 donations a day, 6 hours of sleep, in a clan).
+void BM_ThreeYearProgress(benchmark::State& state)
+{
+    if (!rulesbench::loadSampleRules(state)) {
+        return;
+    }
+    int32_t battles = 0;
+    for (auto _ : state) {
+        std::unique_ptr<LogicClientAvatar> avatar(LogicClientAvatar::createNewAvatar());
+        auto home = std::make_unique<LogicGameHome>();
+        home->setAvatar(avatar.get());
+        LogicProgressSimulator simulator(*home);
+        simulator.setRandomSeed(2027);
+        simulator.setWinRate(52);
+        simulator.setBattlesPerDay(12);
+        simulator.setDonationsPerDay(3);
+        simulator.setSleepHours(6);
+        simulator.setInClan(true);
+        simulator.resetToNewPlayer();
+        simulator.run(LogicProgressSimulator::THREE_YEARS_SECONDS);
+        battles = simulator.getBattleCount();
+        home->destruct();
+    }
+    const double days = static_cast<double>(LogicProgressSimulator::THREE_YEARS_SECONDS) /
+                        LogicProgressSimulator::SECONDS_PER_DAY;
+    state.counters["simulated_days_per_second"] =
+        benchmark::Counter(days * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["battles"] = battles;
+    LogicStaticData::unload();
+}
+BENCHMARK(BM_ThreeYearProgress)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -41,14 +41,6 @@ constexpr TutorialReward kTutorialRewards[LogicChestRewardGenerator::TUTORIAL_CH
     {{44, 1}, {23, 1}, {10, 1}},
 };
 
-// rand() gives 0 or below only for the one word whose absolute value stays
-// negative; folding keeps an index inside its list.
-int32_t rewardRandomIndex(LogicMersenneTwister& random, int32_t count)
-{
-    const int32_t index = random.rand(count);
-    return index < 0 ? -index : index;
-}
-
 LogicSpell* findRewardStack(const LogicChestRewardGenerator::SpellList& list, int32_t dataId)
 {
     for (LogicSpell* spell : list) {
@@ -73,6 +65,12 @@ bool hasRewardRarityPair(const std::vector<int32_t>& rarities)
 }
 
 } // namespace
+
+int32_t LogicChestRewardGenerator::randomIndex(LogicMersenneTwister& random, int32_t count)
+{
+    const int32_t index = random.rand(count);
+    return index < 0 ? -index : index;
+}
 
 LogicChestRewardGenerator::LogicChestRewardGenerator(const LogicMinuteClock& clock) : m_rarities{}, m_clock(clock)
 {
@@ -278,7 +276,7 @@ LogicChestRewardGenerator::SpellList* LogicChestRewardGenerator::generateSpells(
     SpellList pool(epics);
     pool.insert(pool.end(), others.begin(), others.end());
     while (!pool.empty()) {
-        const int32_t index = rewardRandomIndex(random, static_cast<int32_t>(pool.size()));
+        const int32_t index = randomIndex(random, static_cast<int32_t>(pool.size()));
         result->push_back(pool[index]);
         pool.erase(pool.begin() + index);
     }
@@ -313,7 +311,7 @@ void LogicChestRewardGenerator::limitDifferentSpells(SpellList& list, int32_t ma
             }
             return;
         }
-        const int32_t x = rewardRandomIndex(random, entries);
+        const int32_t x = randomIndex(random, entries);
         const LogicSpell* owned = homeCards[x];
         if (missing < entries && owned == nullptr) {
             continue;

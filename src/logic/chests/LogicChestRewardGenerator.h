@@ -39,6 +39,10 @@ public:
     // Entries whose unit the home does not own.
     static int32_t countMissingSpells(const SpellList& list, const LogicGameHome& home);
 
+    // A draw in 0..count-1 (0 for count below 1): the one word whose
+    // absolute value stays negative is folded back inside.
+    static int32_t randomIndex(LogicMersenneTwister& random, int32_t count);
+
     // The rarity records from the least to the most likely.
     const LogicRarityData* getRarityInOrder(int32_t index) const { return m_rarities[index]; }
 

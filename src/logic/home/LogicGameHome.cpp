@@ -26,8 +26,11 @@
 #include "logic/home/records/LogicSurvivalProgress.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "logic/shop/LogicGameShop.h"
+#include "logic/sim/LogicProgressSimulator.h"
 #include "logic/time/LogicDonationTimers.h"
 #include "protocol/codec/ByteStream.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -562,11 +565,69 @@ void LogicGameHome::setShopItems(const LogicShopItems& items, const LogicShopIte
     m_pShop->setShopItems(items, offer);
 }
 
-void LogicGameHome::simulateProgress(int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, bool) {}
+namespace {
 
-void LogicGameHome::simulateProgressYears(int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t) {}
+void configureProgressSimulator(LogicProgressSimulator& simulator, bool logging, int32_t winRate,
+                                int32_t battlesPerDay, int32_t donationsPerDay, int32_t sleepHours, bool inClan)
+{
+    simulator.setLogging(logging);
+    simulator.setWinRate(winRate);
+    simulator.setBattlesPerDay(battlesPerDay);
+    simulator.setDonationsPerDay(donationsPerDay);
+    simulator.setSleepHours(sleepHours);
+    simulator.setInClan(inClan);
+}
 
-void LogicGameHome::simulateProgressYearsAlt(int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t) {}
+} // namespace
+
+void LogicGameHome::runProgressSimulator(LogicProgressSimulator& simulator, bool reset, int32_t seconds)
+{
+    // The screens see only the final state.
+    if (m_pListener != nullptr) {
+        m_pListener->setMuted(true);
+    }
+    if (reset) {
+        simulator.resetToNewPlayer();
+    }
+    if (seconds >= 1) {
+        simulator.run(seconds);
+    }
+    if (m_pListener != nullptr) {
+        m_pListener->deckChanged(nullptr, nullptr, m_pSpellDeck);
+        m_pListener->setMuted(false);
+    }
+}
+
+void LogicGameHome::simulateProgress(int32_t days, bool reset, bool logging, int32_t winRate, int32_t battlesPerDay,
+                                     int32_t donationsPerDay, int32_t sleepHours, bool inClan)
+{
+    LogicProgressSimulator simulator(*this);
+    configureProgressSimulator(simulator, logging, winRate, battlesPerDay, donationsPerDay, sleepHours, inClan);
+    // A day count from a debug command's value could overflow the seconds.
+    const int64_t seconds = static_cast<int64_t>(days) * LogicProgressSimulator::SECONDS_PER_DAY;
+    runProgressSimulator(simulator, reset, seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds));
+}
+
+void LogicGameHome::simulateProgressYears(int32_t stopScore, bool logging, int32_t winRate, int32_t battlesPerDay,
+                                          int32_t donationsPerDay, int32_t sleepHours, bool inClan, int32_t seed)
+{
+    LogicProgressSimulator simulator(*this);
+    configureProgressSimulator(simulator, logging, winRate, battlesPerDay, donationsPerDay, sleepHours, inClan);
+    simulator.setStopScore(stopScore);
+    simulator.setRandomSeed(seed);
+    runProgressSimulator(simulator, true, LogicProgressSimulator::THREE_YEARS_SECONDS);
+}
+
+void LogicGameHome::simulateProgressYearsAlt(int32_t stopLevel, bool logging, int32_t winRate,
+                                             int32_t battlesPerDay, int32_t donationsPerDay, int32_t sleepHours,
+                                             bool inClan, int32_t seed)
+{
+    LogicProgressSimulator simulator(*this);
+    configureProgressSimulator(simulator, logging, winRate, battlesPerDay, donationsPerDay, sleepHours, inClan);
+    simulator.setStopExpLevel(stopLevel);
+    simulator.setRandomSeed(seed);
+    runProgressSimulator(simulator, true, LogicProgressSimulator::THREE_YEARS_SECONDS);
+}
 
 void LogicGameHome::onChestOpened()
 {

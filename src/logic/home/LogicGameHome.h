@@ -9,6 +9,7 @@ class LogicAchievementProgress;
 class LogicChallengeProgress;
 class LogicMersenneTwister;
 class LogicProgressChests;
+class LogicProgressSimulator;
 class LogicStoryScrolls;
 class LogicSurvivalProgress;
 class LogicTutorialProgress;
@@ -72,7 +73,8 @@ public:
     int32_t getEpicRequestCount() const override { return m_epicRequestCount; }
     bool isEpicRequestAvailable() const override;
     LogicGameHome* getGameHome() override { return this; }
-    // Progress simulations run for three years; they wait for the simulator.
+    // Three years of simulated play from a new player, ending early at a
+    // score or an experience level.
     virtual void simulateProgressYears(int32_t stopScore, bool logging, int32_t winRate, int32_t battlesPerDay,
                                        int32_t donationsPerDay, int32_t sleepHours, bool inClan, int32_t seed);
     virtual void simulateProgressYearsAlt(int32_t stopLevel, bool logging, int32_t winRate, int32_t battlesPerDay,
@@ -101,6 +103,9 @@ public:
     void setGemState(int32_t chestType, int32_t state);
 
 private:
+    // With the listener muted: resets when asked, runs for the seconds when
+    // there are any, then reports the deck.
+    void runProgressSimulator(LogicProgressSimulator& simulator, bool reset, int32_t seconds);
     void createGameParts();
     void deleteGameParts();
     // Back to a new home, keeping the avatar link and the listener.
