@@ -17,7 +17,7 @@
 #include "foundation/util/MurmurHash2.h"
 #include "physics/dynamics/b2Body.h"
 #include "support/BattleWorldFixture.h"
-#include "support/RecordingBattleEffects.h"
+#include "support/RecordingBattleSounds.h"
 #include "tools/lib/LevelFileWriter.h"
 
 #include <bit>
@@ -89,7 +89,7 @@ inline void addMultiBodyUnit(kv::LevelSource& source, int32_t firstId, uint16_t 
 
 class UnitBattle {
 public:
-    explicit UnitBattle(const kv::LevelSource& prototypes) : layer(&catalogue), effects(&match)
+    explicit UnitBattle(const kv::LevelSource& prototypes) : layer(&catalogue), effects(&match.tick)
     {
         resources.add("none", {});
         resources.add("box", {rectOutline(0.5f, 0.5f)});
@@ -101,8 +101,8 @@ public:
                 catalogue.load(bytes.data(), bytes.size(), &resources) == 0;
         match.setResources(&resources);
         match.setUnitSystem(&layer);
-        match.setEffects(&effects);
         match.start(false, true);
+        match.world->setSounds(&effects);
         // The ground's top at y = 0; side -5 is terrain to the rules.
         kv::ObjectTransform t;
         t.position[1] = -0.5f;
@@ -168,7 +168,7 @@ public:
     kv::ResourceTable resources;
     kv::PrototypeCatalogue catalogue;
     kv::UnitLayer layer;
-    RecordingBattleEffects effects;
+    RecordingBattleSounds effects;
     kv::Match match;
     kv::GameObject* ground = nullptr;
     bool ready = false;  // the prototypes were written and loaded

@@ -5,7 +5,6 @@
 #include "battle/files/LevelReader.h"
 #include "battle/match/AiPlayer.h"
 #include "battle/match/BattleAnalytics.h"
-#include "battle/match/BattleEffects.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/MatchUnitSystem.h"
@@ -27,7 +26,6 @@ namespace {
 
 MatchUnitSystem g_matchIdleUnits;
 BattleAnalytics g_matchSilentAnalytics;
-BattleEffects g_matchSilentEffects;
 GameWorldListener g_matchNullListener;
 
 uint32_t matchTimeOfDay()
@@ -51,8 +49,7 @@ uint32_t matchAddWord(uint32_t sum, int32_t word)
 } // namespace
 
 Match::Match()
-    : m_unitSystem(&g_matchIdleUnits), m_analytics(&g_matchSilentAnalytics), m_effects(&g_matchSilentEffects),
-      m_clock(matchTimeOfDay)
+    : m_unitSystem(&g_matchIdleUnits), m_analytics(&g_matchSilentAnalytics), m_clock(matchTimeOfDay)
 {
     timeLimitTicks = WrapInt::mul(BattleConfig::getPlayTimeSeconds(), 60);
     suddenDeathTicks = WrapInt::mul(BattleConfig::getSuddenDeathTimeSeconds(), 60);
@@ -77,11 +74,6 @@ void Match::setUnitSystem(MatchUnitSystem* system)
 void Match::setAnalytics(BattleAnalytics* analytics)
 {
     m_analytics = analytics != nullptr ? analytics : &g_matchSilentAnalytics;
-}
-
-void Match::setEffects(BattleEffects* effects)
-{
-    m_effects = effects != nullptr ? effects : &g_matchSilentEffects;
 }
 
 void Match::setListener(GameWorldListener* listener)

@@ -24,7 +24,6 @@ namespace kv {
 
 class AiPlayer;
 class BattleAnalytics;
-class BattleEffects;
 class Challenge;
 class GameObject;
 class GameWorld;
@@ -89,9 +88,6 @@ public:
     void setUnitSystem(MatchUnitSystem* system);
     MatchUnitSystem& unitSystem() const { return *m_unitSystem; }
     void setAnalytics(BattleAnalytics* analytics);
-    // Sounds, camera and haptics (not owned); null puts the silent base back.
-    void setEffects(BattleEffects* effects);
-    BattleEffects& effects() const { return *m_effects; }
     void setListener(GameWorldListener* listener);
     GameWorldListener& listener() const;
     // Seconds since midnight, for the seeds of self-started battles.
@@ -250,7 +246,6 @@ private:
     const ResourceSource* m_resources = nullptr;
     MatchUnitSystem* m_unitSystem;
     BattleAnalytics* m_analytics;
-    BattleEffects* m_effects;
     GameWorldListener* m_listener = nullptr;
     uint32_t (*m_clock)() = nullptr;
     std::string m_prepareError;

@@ -1,7 +1,6 @@
 #include "battle/units/ItemEffect.h"
 
 #include "battle/components/CompPhysical.h"
-#include "battle/match/BattleEffects.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/objects/GameObject.h"
@@ -79,7 +78,7 @@ void ItemEffect::clear()
 void ItemEffect::start(Match& match, int newItem, int32_t newLevel, int32_t x, int32_t y)
 {
     clear();
-    match.effects().playSfx(51, 1.0f);
+    match.world->sounds().playSfx(51, 1.0f, 1.0f, 1.0f);
     item = newItem;
     level = newLevel;
     phase = 1;
@@ -106,8 +105,8 @@ void ItemEffect::start(Match& match, int newItem, int32_t newLevel, int32_t x, i
         if (match.world != nullptr) {
             match.world->setFlags(match.world->flags() | WORLD_FLAG_ITEM5);
         }
-        match.effects().playSfx(33, 1.0f);
-        match.effects().flashScreen(1.0f);
+        match.world->sounds().playSfx(33, 1.0f, 1.0f, 1.0f);
+        match.world->sounds().flashScreen(1.0f);
         kind = 5;
         break;
     case 6:
@@ -239,8 +238,8 @@ void ItemEffect::tick(Match& match)
                 match.world->setFlags(match.world->flags() & ~WORLD_FLAG_ITEM5);
             }
             kind = 0;
-            match.effects().playSfx(32, 1.0f);
-            match.effects().flashScreen(1.0f);
+            match.world->sounds().playSfx(32, 1.0f, 1.0f, 1.0f);
+            match.world->sounds().flashScreen(1.0f);
         }
         break;
     }
@@ -271,7 +270,7 @@ void ItemEffect::tickSpawner(Match& match)
             item == 14 ? WrapInt::sub(static_cast<int32_t>(match.random.rand(0x100000)), 0x80000) : 0;
         match.spawnUnit(-1, unitType, level, x, ITEM_SPAWN_HEIGHT, 0, 0);
         count = WrapInt::add(count, 1);
-        match.effects().playUnitSpawnSound(unitType);
+        match.world->sounds().playUnitSpawnSound(unitType);
     }
     ticks = WrapInt::add(ticks, 1);
     if (count >= itemEffectValue(item)) {
@@ -281,7 +280,7 @@ void ItemEffect::tickSpawner(Match& match)
 
 void ItemEffect::tickQuake(Match& match)
 {
-    match.effects().shakeCamera(static_cast<float>(ticks) * 0.1f + 30.0f);
+    match.world->sounds().shakeCamera(static_cast<float>(ticks) * 0.1f + 30.0f);
     ticks = WrapInt::add(ticks, 1);
     pushUnits(match, 10);
     pushTeamObjects(match, 0, 10);
@@ -289,7 +288,7 @@ void ItemEffect::tickQuake(Match& match)
     if (ticks > itemEffectValue(3)) {
         kind = 0;
     }
-    match.effects().playSfx(50, 1.0f);
+    match.world->sounds().playSfx(50, 1.0f, 1.0f, 1.0f);
 }
 
 void ItemEffect::pushUnits(Match& match, int32_t strength)
@@ -336,7 +335,7 @@ void ItemEffect::tickRain(Match& match)
         const int32_t x = WrapInt::sub(static_cast<int32_t>(match.random.rand(0x100000)), 0x80000);
         const int type = match.random.rand(3) != 0 ? 48 : 47;
         match.spawnUnit(-1, type, level, x, ITEM_SPAWN_HEIGHT, 0, ITEM_FALL_SPEED);
-        match.effects().playUnitSpawnSound(type);
+        match.world->sounds().playUnitSpawnSound(type);
     }
     if (ticks > itemEffectValue(4)) {
         kind = 0;
@@ -375,7 +374,7 @@ void ItemEffect::tickRow(Match& match)
         match.spawnUnit(-1, 43, level, x, y, 0, ITEM_FALL_SPEED);
     }
     kind = 0;
-    match.effects().playSfx(44, 1.0f);
+    match.world->sounds().playSfx(44, 1.0f, 1.0f, 1.0f);
 }
 
 void ItemEffect::onBurstUnitKilled(Match&, GameObject* killed)

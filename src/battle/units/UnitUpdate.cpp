@@ -1,11 +1,11 @@
 #include "battle/units/UnitUpdate.h"
 
 #include "battle/components/CompPhysical.h"
-#include "battle/match/BattleEffects.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
 #include "foundation/util/WrapInt.h"
@@ -73,11 +73,11 @@ void UnitUpdate::tickDecoration(Match& match)
             }
         }
     }
-    BattleEffects& effects = match.effects();
+    BattleSounds& effects = match.world->sounds();
     MatchUnitList& list = *match.units;
     switch (t) {
     case 185:
-        list.introSound.index = effects.playSfx(202, 0.25f);
+        list.introSound.index = effects.playSfx(202, 1.0f, 0.25f, 1.0f);
         break;
     case 252:
     case 265:
@@ -85,12 +85,12 @@ void UnitUpdate::tickDecoration(Match& match)
         effects.shakeCamera(200.0f);
         break;
     case 260:
-        effects.playSfx(115, 1.0f);
+        effects.playSfx(115, 1.0f, 1.0f, 1.0f);
         effects.stopSfx(list.introSound.index);
         list.introSound.index = -1;
         break;
     case 255 + 89:
-        effects.playSfx(191, 1.0f);
+        effects.playSfx(191, 1.0f, 1.0f, 1.0f);
         break;
     default:
         break;

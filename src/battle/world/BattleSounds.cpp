@@ -2,9 +2,18 @@
 
 namespace kv {
 
-void BattleSounds::playSfx(int, float, float, float) {}
+int32_t BattleSounds::playSfx(int, float, float, float)
+{
+    return -1;
+}
+
+void BattleSounds::stopSfx(int32_t) {}
+void BattleSounds::playUnitSpawnSound(int) {}
 void BattleSounds::playUnitAttachSound(int) {}
 void BattleSounds::playUnitContactSound(int) {}
 void BattleSounds::updateLoopSound(GameObject*, float) {}
+void BattleSounds::shakeCamera(float) {}
+void BattleSounds::flashScreen(float) {}
+void BattleSounds::hapticHeavy() {}
 
 } // namespace kv

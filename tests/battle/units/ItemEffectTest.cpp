@@ -18,7 +18,7 @@
 
 namespace {
 
-using battletest::RecordingBattleEffects;
+using battletest::RecordingBattleSounds;
 using battletest::UnitBattle;
 
 // The sample battle rules with some items' EffectValue replaced; false
@@ -98,9 +98,9 @@ TEST_F(ItemEffectTest, SpawnerItemSpawnsEveryTenTicksUntilItsCount)
     EXPECT_EQ(b.match.unitSystem().itemUnitLevel(b.match), 4);
     tickEffect(25);
     EXPECT_EQ(b.units().size(), 3u);
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::SPAWN_SOUND, 50), (std::vector<int>{9, 19}));
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::SPAWN_SOUND, 50), (std::vector<int>{9, 19}));
     EXPECT_EQ(effect().kind, 0);
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::SFX, 51), std::vector<int>{0});
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::SFX, 51), std::vector<int>{0});
 
     // Item 14 draws its x from the match's first generator at tick 59.
     b.match.random.setSeed(11);
@@ -112,7 +112,7 @@ TEST_F(ItemEffectTest, SpawnerItemSpawnsEveryTenTicksUntilItsCount)
     tickEffect(60);
     ASSERT_EQ(b.units().size(), 5u);
     EXPECT_EQ(UnitBattle::bodyOf(b.units()[4])->GetPosition().x.raw(), x);
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::SPAWN_SOUND, 50).back(), 59);
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::SPAWN_SOUND, 50).back(), 59);
     EXPECT_EQ(effect().kind, 0);
 }
 
@@ -132,7 +132,7 @@ TEST_F(ItemEffectTest, RowItemSpawnsEffectValuePlusOneUnitsAcrossTheField)
         EXPECT_EQ(body->GetLinearVelocity().y.raw(), -20 * 65536);
     }
     EXPECT_EQ(effect().kind, 0);
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::SFX, 44), std::vector<int>{0});
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::SFX, 44), std::vector<int>{0});
 }
 
 TEST_F(ItemEffectTest, ManaFuryLastsEffectValuePlusOneTicksAtTheFuryRate)
@@ -258,7 +258,7 @@ TEST_F(ItemEffectTest, QuakeRainWorldFlagAndBoxItemsRunTheirCourse)
     EXPECT_EQ(effect().kind, 3);
     tickEffect(1);
     EXPECT_EQ(effect().kind, 0);
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::SFX, 50).size(), 2u);
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::SFX, 50).size(), 2u);
 
     // Rain: a unit on the first tick and every 30 after, until the count passes 40.
     const size_t units = b.units().size();

@@ -10,7 +10,7 @@
 
 namespace {
 
-using battletest::RecordingBattleEffects;
+using battletest::RecordingBattleSounds;
 using battletest::UnitBattle;
 
 kv::LevelSource updatePrototypes()
@@ -132,10 +132,10 @@ TEST_F(UnitUpdateTest, IntroSoundsPlayOnTheirTicks)
 {
     b.match.tick = 180;
     b.step(100);
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::SFX, 202), std::vector<int>{185});
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::SFX, 115), std::vector<int>{260});
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::STOP, 202), std::vector<int>{260});
-    EXPECT_EQ(b.effects.ticksOf(RecordingBattleEffects::HAPTIC, 0), (std::vector<int>{252, 265}));
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::SFX, 202), std::vector<int>{185});
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::SFX, 115), std::vector<int>{260});
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::STOP, 202), std::vector<int>{260});
+    EXPECT_EQ(b.effects.ticksOf(RecordingBattleSounds::HAPTIC, 0), (std::vector<int>{252, 265}));
     EXPECT_EQ(b.match.units->introSound.index, -1);
 }
 
