@@ -3,6 +3,7 @@
 #include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/components/UnitTracker.h"
+#include "battle/components/types/CompExplosive.h"
 #include "battle/components/types/CompFighter.h"
 #include "battle/components/types/CompSticky.h"
 #include "battle/components/types/CompUnitAnimation.h"
@@ -286,6 +287,12 @@ void AttackQueue::land(Match& match, const PendingAttack& attack)
             if ((fightFlags & CompFighter::FLAG_REPORT_CENTRE) != 0 && match.units != nullptr) {
                 match.units->groundShockWave(&attacker, centre, 2, match.groundTop);
             }
+        }
+    }
+    if ((fightFlags & CompFighter::FLAG_DETONATE) != 0) {
+        // The attacker blows itself up; it stays readable until the step ends.
+        if (auto* explosive = static_cast<CompExplosive*>(attacker.getComponent(CompExplosive::TYPE))) {
+            explosive->explode(&match, explosive->getExplosionCentre(&match), true);
         }
     }
     applyHitImpulse(attacker, target, attack.critical != 0 ? 0x20000 : 0x10000);

@@ -1,5 +1,7 @@
 #include "battle/components/UnitTracker.h"
+#include "battle/components/types/CompExplosive.h"
 #include "battle/components/types/CompFighter.h"
+#include "battle/components/types/CompSticky.h"
 #include "battle/components/types/CompUnitAnimation.h"
 #include "battle/units/MeleeHits.h"
 #include "battle/world/ContactEvent.h"
@@ -9,6 +11,8 @@
 #include "tests/battle/units/MeleeFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,10 @@ public:
     {
         deaths.push_back({victim, killer, 0});
     }
+    void onImpact(int, int, kv::GameWorld*, const float[3], kv::GameObject* object) override
+    {
+        impacts.push_back(object);
+    }
     struct Hit {
         kv::GameObject* attacker;
         kv::GameObject* target;
@@ -31,6 +39,7 @@ public:
     };
     std::vector<Hit> hits;
     std::vector<Hit> deaths;
+    std::vector<kv::GameObject*> impacts;  // explosions
 };
 
 class Tracker : public kv::UnitTracker {
@@ -228,6 +237,45 @@ TEST_F(AttackQueueTest, TargetOutOfReachIsReplacedOrTheAttackDropped)
             EXPECT_EQ(animation->runtime().playing, 0);
         }
         (void)behind;  // an enemy behind the attacker is never taken
+    }
+}
+
+TEST_F(AttackQueueTest, DetonatingFighterBlowsUpLettingGoWhenItsHitLands)
+{
+    struct Case {
+        bool detonate;
+        bool explosive;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        match.stop();
+        match.start(false, true);
+        match.world->setSounds(&sounds);
+        heard.impacts.clear();
+        heard.hits.clear();
+        kv::GameObject* a = unit(1, 0, 0.0f);
+        kv::GameObject* held = unit(1, 0, -1.0f);
+        kv::GameObject* t = unit(1, 1, 1.0f);
+        kv::GameObject* bystander = unit(1, 1, 2.5f);
+        addComponent(a, kv::CompFighter::TYPE)
+            ->setLiveWord(kv::CompFighter::FIGHT_FLAGS, c.detonate ? kv::CompFighter::FLAG_DETONATE : 0u);
+        if (c.explosive) {
+            addComponent(a, kv::CompExplosive::TYPE);
+        }
+        auto* sticky = static_cast<kv::CompSticky*>(addComponent(a, kv::CompSticky::TYPE));
+        ASSERT_TRUE(sticky->attach(&match, held, bodyOf(held), bodyOf(held)->GetPosition(),
+                                   b2Vec2(-b2_fixedOne, b2Fixed()), 0));
+        units.queue.clear();
+        queue().queueAttack(a, t, 0, 0, 0);
+        queue().tick(match);
+        const bool blows = c.detonate && c.explosive;
+        const auto& list = match.units->units();
+        EXPECT_EQ(std::find(list.begin(), list.end(), a) == list.end(), blows);
+        EXPECT_EQ(heard.impacts, blows ? std::vector<kv::GameObject*>{a} : std::vector<kv::GameObject*>{});
+        EXPECT_EQ(sticky->latches().empty(), blows);
+        EXPECT_EQ(bodyOf(bystander)->GetLinearVelocity().x.raw() > 0, blows);
+        // The hit itself still lands after the blast.
+        ASSERT_EQ(heard.hits.size(), 1u);
+        EXPECT_LE(t->health, stats(1).m_health - stats(1).m_damageUnit);
     }
 }
 

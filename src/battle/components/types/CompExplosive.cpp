@@ -298,6 +298,9 @@ void CompExplosive::explode(Match* match, const b2Vec2& point, bool remove)
     GameObject* owner = getOwner();
     b2Body* body = physicalBodyOf(owner);
     if (remove) {
+        if (auto* sticky = static_cast<CompSticky*>(owner->getComponent(CompSticky::TYPE))) {
+            sticky->releaseAll(match != nullptr ? match->world : nullptr);
+        }
         if (body != nullptr) {
             body->SetActive(false);
         }
