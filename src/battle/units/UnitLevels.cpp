@@ -7,24 +7,6 @@
 
 namespace kv {
 
-int32_t UnitLevels::displayLevel(int headType, int32_t headLevel, int partType)
-{
-    if (headLevel == BattleConfig::NO_LEVEL) {
-        return BattleConfig::NO_LEVEL;
-    }
-    const RarityConfig& r = BattleConfig::getRarity(BattleConfig::getUnit(headType).m_rarity);
-    const int32_t partRarity = BattleConfig::getUnit(partType).m_rarity;
-    int32_t base;
-    if (partRarity == 0) {
-        base = r.m_baseLevelCommon;
-    } else if (partRarity == 1) {
-        base = r.m_baseLevelRare;
-    } else {
-        return 0;
-    }
-    return WrapInt::add(base, WrapInt::mul(headLevel, r.m_baseLevelAdd));
-}
-
 int32_t UnitLevels::cardLevel(int unitType, int32_t displayLevel)
 {
     if (displayLevel == BattleConfig::NO_LEVEL) {

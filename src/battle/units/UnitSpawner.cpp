@@ -13,11 +13,11 @@
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
-#include "battle/units/UnitLevels.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/util/WrapInt.h"
 #include "physics/dynamics/b2Body.h"
 
@@ -266,7 +266,7 @@ void UnitSpawner::spawnParts(Match& match, GameObject* head, const GameObject& p
         common->setAnchorOffset(static_cast<float>(ax) / 65536.0f, static_cast<float>(ay) / 65536.0f, anchor[2]);
         if (part == nullptr) {
             const int partType = spawnPartType(p1.name);
-            const int partLevel = UnitLevels::displayLevel(head->unitType, head->level, partType);
+            const int partLevel = LogicStaticData::getUnitDisplayLevel(head->unitType, head->level, partType);
             const int32_t px = WrapInt::add(x, fixed(dx));
             const int32_t py = WrapInt::add(y, fixed(dy));
             part = spawnUnit(match, side, partType, partLevel, &p1, head, px, py, vx, vy, angle);

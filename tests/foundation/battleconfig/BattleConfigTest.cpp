@@ -12,6 +12,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
+#include "foundation/data/tables/LogicStaticData.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -964,4 +965,26 @@ TEST_F(BattleConfigDigest, DerivedValuesAndDrawsOfTheSample)
         }
     }
     EXPECT_EQ(digest.value(), 0xd18aef92u);
+}
+
+// A unit shown beside another takes its level from the first unit's rarity
+// row, by the second's rarity.
+TEST_F(BattleConfigUnits, DisplayLevelOfAUnitBesideAnother)
+{
+    Json::Value root = smallFile();
+    for (int rarity : {1, 2}) {
+        root["Units"].append(unitWithLevels(100, 10));
+        root["Units"][rarity]["Meta"]["Rarity"] = rarity;
+    }
+    ASSERT_TRUE(loadJson(root));
+    struct Case {
+        int32_t unit, level, other, shown;
+    };
+    // Rare row: common base 3, rare base 1, 2 a level; common row: 1, 0, 1.
+    const Case cases[] = {{1, 5, 0, 13}, {1, 5, 1, 11}, {1, 5, 2, 0}, {0, 4, 1, 4},
+                          {0, 0, 0, 1},  {1, 127, 2, 127}, {2, 3, 0, 6}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(LogicStaticData::getUnitDisplayLevel(c.unit, c.level, c.other), c.shown)
+            << c.unit << " " << c.level << " " << c.other;
+    }
 }

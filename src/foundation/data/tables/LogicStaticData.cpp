@@ -1,5 +1,9 @@
 #include "foundation/data/tables/LogicStaticData.h"
 
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/RarityConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
+
 #include "foundation/data/tables/LogicAchievementData.h"
 #include "foundation/data/tables/LogicArenaData.h"
 #include "foundation/data/tables/LogicChallengeTable.h"
@@ -890,4 +894,24 @@ int32_t LogicStaticData::getChallengeDifficulty(int32_t challengeId, int32_t pro
 {
     const LogicChallengeDefData* definition = findChallengeDefinition(challengeId);
     return definition != nullptr ? definition->getTierIndexForValue(progressWord & 0xFFFFFF) : -1;
+}
+
+int32_t LogicStaticData::getUnitDisplayLevel(int32_t unit, int32_t level, int32_t otherUnit)
+{
+    if (level == kv::BattleConfig::NO_LEVEL) {
+        return kv::BattleConfig::NO_LEVEL;
+    }
+    const kv::RarityConfig& rarity = kv::BattleConfig::getRarity(kv::BattleConfig::getUnit(unit).m_rarity);
+    int32_t base;
+    switch (kv::BattleConfig::getUnit(otherUnit).m_rarity) {
+    case 0:
+        base = rarity.m_baseLevelCommon;
+        break;
+    case 1:
+        base = rarity.m_baseLevelRare;
+        break;
+    default:
+        return 0;
+    }
+    return WrapInt::add(base, WrapInt::mul(level, rarity.m_baseLevelAdd));
 }

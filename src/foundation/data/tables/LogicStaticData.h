@@ -215,4 +215,10 @@ public:
     // Difficulty tier of a challenge for a progress word (wins in bits 0..23):
     // -1 normal, 0 challenging, 1 and above expert.
     static int32_t getChallengeDifficulty(int32_t challengeId, int32_t progressWord);
+
+    // The level a unit of otherUnit shows beside unit at level (a part of a
+    // multi-body unit, a unit an emitter fires), from the battle rules'
+    // rarity rows: 127 stays 127; else unit's rarity base for otherUnit's
+    // rarity (common or rare) plus level steps; 0 for other rarities.
+    static int32_t getUnitDisplayLevel(int32_t unit, int32_t level, int32_t otherUnit);
 };
