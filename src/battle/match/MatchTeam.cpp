@@ -1,6 +1,7 @@
 #include "battle/match/MatchTeam.h"
 
 #include "battle/components/CompPhysical.h"
+#include "battle/components/types/CompLeader.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/objects/GameObject.h"
@@ -37,6 +38,8 @@ bool MatchTeam::reset(GameWorld* world, int teamSide)
     score = 0;
     goals = 0;
     ownGoals = 0;
+    faceAngle = 0.0f;
+    eyeValue = 0.0f;
     return bindLevelObjects(world);
 }
 
@@ -83,6 +86,18 @@ bool MatchTeam::bindLevelObjects(GameWorld* world)
     leaders.lamp2 = world->findObject("LAMP2" + s);
     leaders.cog0 = world->findObject("COG" + s + "0");
     leaders.cog1 = world->findObject("COG" + s + "1");
+    gate = world->findObject("GATE" + s);
+    face = world->findObject("FACE" + s);
+    eyes = world->findObject("EYES" + s);
+    // Each leader wears the face and eyes of its own number.
+    for (GameObject* leader : {leaders.leader, leaders.leader2}) {
+        auto* rules = leader != nullptr ? static_cast<CompLeader*>(leader->getComponent(CompLeader::TYPE)) : nullptr;
+        if (rules != nullptr) {
+            const std::string n = leader == leaders.leader ? s : s2;
+            rules->face = world->findObject("FACE" + n);
+            rules->eyes = world->findObject("EYES" + n);
+        }
+    }
     if (leaders.leader != nullptr) {
         leaders.leaderPosition[0] = leaders.leader->initialTransform.position[0];
         leaders.leaderPosition[1] = leaders.leader->initialTransform.position[1];

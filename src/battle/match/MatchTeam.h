@@ -69,6 +69,13 @@ public:
     LeaderBlock leaders;
     TowerSlot towerSlots[TOWER_SLOTS];
     GameObject* goal = nullptr;
+    // The castle's drawn pieces ("GATE", "FACE", "EYES" with the side) and
+    // their drawn state.
+    GameObject* gate = nullptr;
+    GameObject* face = nullptr;
+    GameObject* eyes = nullptr;
+    float faceAngle = 0.0f;
+    float eyeValue = 0.0f;
     // The strength (10..100) of the latest scored hit and what it hit; drawn only.
     int32_t hitStrength = 0;
     GameObject* hitTarget = nullptr;

@@ -5,6 +5,7 @@
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/objects/GameObject.h"
+#include "battle/units/CastleDecoration.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
@@ -70,8 +71,10 @@ void UnitUpdate::tickDecoration(Match& match)
                 goal->SetTransform(b2Vec2(p.x, b2Fixed::fromRaw(WrapInt::sub(p.y.raw(), UPDATE_GOAL_SINK))),
                                    goal->GetAngle());
                 goal->SetType(b2_staticBody);
+                CastleDecoration::raiseGate(team);
             }
         }
+        CastleDecoration::tick(match, team, s);
     }
     BattleSounds& effects = match.world->sounds();
     MatchUnitList& list = *match.units;
@@ -165,7 +168,7 @@ void UnitUpdate::tick(Match& match)
 
     const Match::Position goal0 = match.getGoalTop(0);
     const Match::Position goal1 = match.getGoalTop(1);
-    float targets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float targets[4] = {0.0f, 0.0f, match.teams[0].eyeValue, match.teams[1].eyeValue};
     std::vector<GameObject*>& units = list.units();
     for (size_t j = 0; j < units.size();) {
         GameObject* unit = units[j];
