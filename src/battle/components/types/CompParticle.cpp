@@ -29,7 +29,12 @@ void CompParticle::enable(bool byObject)
         return;
     }
     m_live[FLAGS] |= FLAG_ENABLED;
-    ParticleEffects::current().restart(*this, static_cast<int32_t>(m_live[EFFECT]));
+    ParticleEffects& effects = ParticleEffects::current();
+    const int32_t effect = static_cast<int32_t>(m_live[EFFECT]);
+    int32_t count = effects.emitterCount(effect);
+    count = count < 0 ? 0 : (count > MAX_EMITTERS ? MAX_EMITTERS : count);
+    m_emitters.assign(static_cast<size_t>(count), ParticleEmitterState());
+    effects.restart(*this, effect);
 }
 
 void CompParticle::disable(bool byObject)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "battle/components/ComponentBlocks.h"
+#include "battle/components/types/ParticleEmitterState.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kv {
 
@@ -33,6 +35,16 @@ public:
     // unmirrored position each time, so restores and repeated attaches
     // never flip it twice.
     void emitterPosition(bool mirroredView, float out[3]) const;
+
+    // One state per emitter of the effect, zeroed when it (re)starts; not
+    // part of the record, so a restored component starts its effect afresh.
+    std::vector<ParticleEmitterState>& emitters() { return m_emitters; }
+    const std::vector<ParticleEmitterState>& emitters() const { return m_emitters; }
+
+    static constexpr int32_t MAX_EMITTERS = 64;
+
+private:
+    std::vector<ParticleEmitterState> m_emitters;
 };
 
 // v turned by the unit quaternion q (x, y, z, w).

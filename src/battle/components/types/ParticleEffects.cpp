@@ -11,6 +11,11 @@ ParticleEffects* g_installedParticleEffects = &g_silentParticleEffects;
 
 ParticleEffects::~ParticleEffects() = default;
 
+int32_t ParticleEffects::emitterCount(int32_t) const
+{
+    return 0;
+}
+
 void ParticleEffects::restart(CompParticle&, int32_t) {}
 
 void ParticleEffects::update(CompParticle&, int32_t, const float*, float, float) {}

@@ -12,7 +12,10 @@ class CompParticle;
 class ParticleEffects {
 public:
     virtual ~ParticleEffects();
-    // Every emitter state of the component's effect zeroed.
+    // The number of emitters of the effect (the component keeps one state
+    // for each, bounded to 64); the base has none.
+    virtual int32_t emitterCount(int32_t effect) const;
+    // The effect starts over; the component has zeroed its emitter states.
     virtual void restart(CompParticle& component, int32_t effect);
     // The effect advanced with its emitter at the position, direction (0, 1, 0).
     virtual void update(CompParticle& component, int32_t effect, const float position[3], float dt, float scale);

@@ -99,10 +99,16 @@ TEST(CompSoftBody, RestingRingIsACircleRaisedByTheWobbleAndMirroredWhenFacingLef
 
 class RecordingEffects : public kv::ParticleEffects {
 public:
+    int32_t emitterCount(int32_t effect) const override { return effect == 7 ? 3 : effect; }
     void restart(kv::CompParticle&, int32_t effect) override { restarts.push_back(effect); }
-    void update(kv::CompParticle&, int32_t effect, const float p[3], float dt, float scale) override
+    // Runs the emitters as the visuals would: each state gathers time.
+    void update(kv::CompParticle& component, int32_t effect, const float p[3], float dt, float scale) override
     {
         updates.push_back({static_cast<float>(effect), p[0], p[1], p[2], dt, scale});
+        for (kv::ParticleEmitterState& e : component.emitters()) {
+            e.time += dt;
+            e.age += dt;
+        }
     }
     bool mirroredView() const override { return mirrored; }
     std::vector<int32_t> restarts;
@@ -152,6 +158,40 @@ TEST(CompParticle, FollowsTheOwnerAndMirrorsOnlyInTheDrawnPosition)
     particle.setLiveWord(kv::CompParticle::EFFECT, 9);
     particle.applyValue(3, 0);
     EXPECT_EQ(particle.liveWord(kv::CompParticle::EFFECT), 7u);
+    kv::CompParticle copy(&o, false);
+    EXPECT_EQ(battletest::roundTripRecord(particle, copy), 24u);
+    kv::ParticleEffects::install(nullptr);
+}
+
+// The component keeps a state per emitter of its effect, zeroed at every
+// start; the record stays the six words.
+TEST(CompParticle, KeepsOneZeroedStatePerEmitterFromEachStart)
+{
+    RecordingEffects effects;
+    kv::ParticleEffects::install(&effects);
+    kv::GameObject o;
+    kv::CompParticle particle(&o, true);
+    EXPECT_TRUE(particle.emitters().empty());
+    struct Case {
+        uint32_t effect;
+        size_t emitters;
+    };
+    for (const Case c : {Case{7, 3}, Case{2, 2}, Case{0x7FFFFFFF, 64}, Case{0x80000000u, 0}}) {
+        particle.setSavedWord(kv::CompParticle::EFFECT, c.effect);
+        particle.resetData(nullptr);
+        particle.enable(false);
+        ASSERT_EQ(particle.emitters().size(), c.emitters) << c.effect;
+        particle.tick(nullptr);
+        particle.tick(nullptr);
+        for (const kv::ParticleEmitterState& e : particle.emitters()) {
+            EXPECT_FLOAT_EQ(e.age, 2.0f / 60.0f);
+        }
+        particle.enable(false);  // starts over from zero
+        for (const kv::ParticleEmitterState& e : particle.emitters()) {
+            EXPECT_EQ(e.time, 0.0f);
+            EXPECT_EQ(e.age, 0.0f);
+        }
+    }
     kv::CompParticle copy(&o, false);
     EXPECT_EQ(battletest::roundTripRecord(particle, copy), 24u);
     kv::ParticleEffects::install(nullptr);
