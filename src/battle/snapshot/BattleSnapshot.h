@@ -7,7 +7,7 @@ namespace kv {
 // What Match::writeSnapshot and Match::readSnapshot answer.
 enum SnapshotResult {
     SNAPSHOT_OK = 0,
-    SNAPSHOT_NO_BATTLE = 1,       // no world or no challenge yet (before prepareLevel)
+    SNAPSHOT_NO_BATTLE = 1,       // no world (not started)
     SNAPSHOT_WRITE_FAILED = 2,    // too large, or a record the layout cannot hold
     SNAPSHOT_BAD_LAYOUT = 3,      // a layout other than 1 or 2 asked for
     // 10 + the SnapshotContainer::Result of a refused container (the match is untouched).

@@ -168,13 +168,17 @@ bool readSnapshotTeams(Match& match, b2StateStream& s)
 }
 
 // What our extended layout adds to one component: its id, then after its
-// record its saved block and what the record leaves out.
+// record both its blocks (several types keep live words their record
+// leaves out, or have no record) and what else the record leaves out.
 void writeComponentExtras(const Component& c, b2StateStream& s)
 {
     const int words = c.getBlockWords();
     s.WriteInt32(words);
     for (int i = 0; i < words; ++i) {
         s.WriteUInt32(c.savedWord(i));
+    }
+    for (int i = 0; i < words; ++i) {
+        s.WriteUInt32(c.liveWord(i));
     }
     if (c.getType() == CompMover::TYPE) {
         s.WriteInt32(static_cast<const CompMover&>(c).moveElapsed());
@@ -189,6 +193,9 @@ bool readComponentExtras(Component& c, b2StateStream& s)
     }
     for (int i = 0; i < words; ++i) {
         c.setSavedWord(i, s.ReadUInt32());
+    }
+    for (int i = 0; i < words; ++i) {
+        c.setLiveWord(i, s.ReadUInt32());
     }
     if (c.getType() == CompMover::TYPE) {
         static_cast<CompMover&>(c).setMoveElapsed(s.ReadInt32());
@@ -385,7 +392,10 @@ bool writeSnapshotPayload(const Match& match, bool extended, b2StateStream& s)
     } else {
         s.WriteInt32(0);
     }
-    match.challenge->writeState(s);
+    // Without a challenge (a scene outside a prepared battle) the plain one's empty record.
+    if (match.challenge != nullptr) {
+        match.challenge->writeState(s);
+    }
     s.WriteInt32(static_cast<int32_t>(match.delayedDrops.size()));
     for (const Match::DelayedDrop& drop : match.delayedDrops) {
         for (int32_t w : drop.drop) {
@@ -896,7 +906,7 @@ int Match::writeSnapshot(std::vector<uint8_t>& out, int layout) const
     if (layout != SnapshotContainer::VERSION_BASIC && layout != SnapshotContainer::VERSION_EXTENDED) {
         return SNAPSHOT_BAD_LAYOUT;
     }
-    if (world == nullptr || units == nullptr || challenge == nullptr || world->physics().world() == nullptr) {
+    if (world == nullptr || units == nullptr || world->physics().world() == nullptr) {
         return SNAPSHOT_NO_BATTLE;
     }
     const bool extended = layout == SnapshotContainer::VERSION_EXTENDED;

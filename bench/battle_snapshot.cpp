@@ -1,0 +1,118 @@
+// Battle snapshots at mid-battle of the sample data (seed 5, 800 ticks of
+// random play): writing with compression and reading into a match, with
+// the uncompressed and compressed sizes.
+#include "battle/match/GameEventAddUnit.h"
+#include "battle/match/Match.h"
+#include "battle/runner/HeadlessBattle.h"
+#include "battle/runner/RandomPlayer.h"
+#include "battle/snapshot/BattleSnapshot.h"
+#include "battle/snapshot/SnapshotContainer.h"
+#include "battle/units/UnitLayer.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool snapshotBenchData()
+{
+    static const bool loaded = [] {
+        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
+        std::string error;
+        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && f::ResourcePack::open("live.bin", 4) == 0 &&
+                        kv::HeadlessBattle::loadData(error);
+        std::atexit([] { kv::HeadlessBattle::releaseData(); });
+        return ok;
+    }();
+    return loaded;
+}
+
+// Plays the battle to the tick as the headless runner does.
+void playTo(kv::Match& match, int32_t until)
+{
+    match.mode = 0;
+    match.start(false, true);
+    match.setOptions(2, 5, 0, -1, 0, -1);
+    const kv::Match::PlayerLevelRecord levels[2] = {{1, nullptr}, {1, nullptr}};
+    match.setPlayerLevels(levels, 2);
+    const int32_t decks[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    match.setDecks(decks, 2);
+    match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60);
+    kv::RandomPlayer players[2] = {kv::RandomPlayer(0, 156u), kv::RandomPlayer(1, 157u)};
+    while (match.tick < until && match.state != kv::Match::FINISHED) {
+        match.events.deliver(match, match.tick);
+        if (match.state == kv::Match::RUNNING) {
+            match.setServerResult(match.tick);
+        }
+        for (int i = 0; i < 2 && match.state == kv::Match::SERVER_RESULT; ++i) {
+            kv::AiDecision d;
+            players[i].think(match, d, 1.0f / 60.0f);
+            if (d.kind == 1 && match.playCard(i, d.values[0], 0) == 0) {
+                const int32_t drop[7] = {i, d.values[0], d.values[1], d.values[2], d.values[3], d.values[4], d.values[5]};
+                match.events.add(new kv::GameEventAddUnit(match.tick + 30, drop));
+            }
+        }
+        match.update(1.0f / 60.0f);
+    }
+}
+
+void BM_SnapshotWrite(benchmark::State& state)
+{
+    if (!snapshotBenchData()) {
+        state.SkipWithError("sample packs did not load");
+        return;
+    }
+    kv::UnitLayer units;
+    kv::Match match;
+    match.setUnitSystem(&units);
+    playTo(match, 800);
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        if (match.writeSnapshot(out) != kv::SNAPSHOT_OK) {
+            state.SkipWithError("snapshot not written");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    kv::SnapshotContainer::Unpacked unpacked;
+    kv::SnapshotContainer::unpack(out.data(), out.size(), unpacked);
+    state.counters["raw bytes"] = static_cast<double>(unpacked.bytes.size());
+    state.counters["stored bytes"] = static_cast<double>(out.size());
+    match.stop();
+}
+BENCHMARK(BM_SnapshotWrite)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotRead(benchmark::State& state)
+{
+    if (!snapshotBenchData()) {
+        state.SkipWithError("sample packs did not load");
+        return;
+    }
+    kv::UnitLayer units;
+    kv::Match match;
+    match.setUnitSystem(&units);
+    playTo(match, 800);
+    std::vector<uint8_t> snapshot;
+    match.writeSnapshot(snapshot);
+    kv::UnitLayer copyUnits;
+    kv::Match copy;
+    copy.setUnitSystem(&copyUnits);
+    for (auto _ : state) {
+        if (copy.readSnapshot(snapshot.data(), snapshot.size()) != kv::SNAPSHOT_OK) {
+            state.SkipWithError("snapshot not read");
+            break;
+        }
+    }
+    state.counters["stored bytes"] = static_cast<double>(snapshot.size());
+    copy.stop();
+    match.stop();
+}
+BENCHMARK(BM_SnapshotRead)->Unit(benchmark::kMicrosecond);
+
+} // namespace
