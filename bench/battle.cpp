@@ -2,34 +2,22 @@
 // sides played at random, sudden death to the end): ticks per second, the
 // multiple of real time (goal: 1000x or more), the checksum's cost per tick
 // and the process's peak memory.
+#include "BattleBenchSupport.h"
 #include "battle/match/Match.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
-#include "foundation/resources/ResourcePack.h"
-#include "foundation/system/File.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
-#include <cstdlib>
-#include <string>
 
 namespace {
 
 bool battleBenchData()
 {
-    static const bool loaded = [] {
-        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
-        std::string error;
-        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && f::ResourcePack::open("live.bin", 4) == 0 &&
-                        kv::HeadlessBattle::loadData(error);
-        // Prototypes and catalogue go before the process's static tables.
-        std::atexit([] { kv::HeadlessBattle::releaseData(); });
-        return ok;
-    }();
-    return loaded;
+    return battlebench::loadBattleData();
 }
 
 void BM_FullBattle(benchmark::State& state)

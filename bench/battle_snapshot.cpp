@@ -1,37 +1,20 @@
 // Battle snapshots at mid-battle of the sample data (seed 5, 800 ticks of
 // random play): writing with compression and reading into a match, with
 // the uncompressed and compressed sizes.
+#include "BattleBenchSupport.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/match/Match.h"
-#include "battle/runner/HeadlessBattle.h"
 #include "battle/runner/RandomPlayer.h"
 #include "battle/snapshot/BattleSnapshot.h"
 #include "battle/snapshot/SnapshotContainer.h"
 #include "battle/units/UnitLayer.h"
 #include "foundation/battleconfig/BattleConfig.h"
-#include "foundation/resources/ResourcePack.h"
-#include "foundation/system/File.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace {
-
-bool snapshotBenchData()
-{
-    static const bool loaded = [] {
-        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
-        std::string error;
-        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && f::ResourcePack::open("live.bin", 4) == 0 &&
-                        kv::HeadlessBattle::loadData(error);
-        std::atexit([] { kv::HeadlessBattle::releaseData(); });
-        return ok;
-    }();
-    return loaded;
-}
 
 // Plays the battle to the tick as the headless runner does.
 void playTo(kv::Match& match, int32_t until)
@@ -62,16 +45,27 @@ void playTo(kv::Match& match, int32_t until)
     }
 }
 
+// The match at tick 800 with its unit layer (declared first: the match
+// calls it until it is gone).
+struct MidBattle {
+    kv::UnitLayer units;
+    kv::Match match;
+    MidBattle()
+    {
+        match.setUnitSystem(&units);
+        playTo(match, 800);
+    }
+    ~MidBattle() { match.stop(); }
+};
+
 void BM_SnapshotWrite(benchmark::State& state)
 {
-    if (!snapshotBenchData()) {
+    if (!battlebench::loadBattleData()) {
         state.SkipWithError("sample packs did not load");
         return;
     }
-    kv::UnitLayer units;
-    kv::Match match;
-    match.setUnitSystem(&units);
-    playTo(match, 800);
+    MidBattle mid;
+    kv::Match& match = mid.match;
     std::vector<uint8_t> out;
     for (auto _ : state) {
         if (match.writeSnapshot(out) != kv::SNAPSHOT_OK) {
@@ -84,22 +78,18 @@ void BM_SnapshotWrite(benchmark::State& state)
     kv::SnapshotContainer::unpack(out.data(), out.size(), unpacked);
     state.counters["raw bytes"] = static_cast<double>(unpacked.bytes.size());
     state.counters["stored bytes"] = static_cast<double>(out.size());
-    match.stop();
 }
 BENCHMARK(BM_SnapshotWrite)->Unit(benchmark::kMicrosecond);
 
 void BM_SnapshotRead(benchmark::State& state)
 {
-    if (!snapshotBenchData()) {
+    if (!battlebench::loadBattleData()) {
         state.SkipWithError("sample packs did not load");
         return;
     }
-    kv::UnitLayer units;
-    kv::Match match;
-    match.setUnitSystem(&units);
-    playTo(match, 800);
+    MidBattle mid;
     std::vector<uint8_t> snapshot;
-    match.writeSnapshot(snapshot);
+    mid.match.writeSnapshot(snapshot);
     kv::UnitLayer copyUnits;
     kv::Match copy;
     copy.setUnitSystem(&copyUnits);
@@ -111,7 +101,6 @@ void BM_SnapshotRead(benchmark::State& state)
     }
     state.counters["stored bytes"] = static_cast<double>(snapshot.size());
     copy.stop();
-    match.stop();
 }
 BENCHMARK(BM_SnapshotRead)->Unit(benchmark::kMicrosecond);
 

@@ -427,6 +427,9 @@ public:
     }
 
     int run();
+    // After a refused payload: the components forget the bodies and joints
+    // they were given, so that stopping the match frees each once.
+    void releaseLinks();
 
 private:
     int fail(int code)
@@ -636,7 +639,30 @@ int SnapshotReader::readOwners()
         }
         joint->SetUserData(owner);
     }
-    return m_s.HasFailed() ? SNAPSHOT_TRUNCATED : SNAPSHOT_OK;
+    if (m_s.HasFailed()) {
+        return SNAPSHOT_TRUNCATED;
+    }
+    // Links and owners must agree: the world tells a joint's or a body's
+    // owner when it goes, and a component it cannot tell would keep a
+    // pointer to the freed object.
+    for (Component* c : m_t.components) {
+        bool agrees = true;
+        if (c->getType() == CompPhysical::TYPE) {
+            const b2Body* body = static_cast<CompPhysical*>(c)->getBody();
+            agrees = body == nullptr || body->GetUserData() == c->getOwner();
+        } else if (c->getType() >= 3 && c->getType() <= 6) {
+            const b2Joint* joint = static_cast<JointCommon*>(c)->joint();
+            agrees = joint == nullptr || joint->GetUserData() == static_cast<void*>(c);
+        } else if (c->getType() == CompSticky::TYPE) {
+            for (const CompSticky::Latch& latch : static_cast<CompSticky*>(c)->latches()) {
+                agrees = agrees && (latch.joint == nullptr || latch.joint->GetUserData() == static_cast<void*>(c));
+            }
+        }
+        if (!agrees) {
+            return fail(SNAPSHOT_CORRUPT);
+        }
+    }
+    return SNAPSHOT_OK;
 }
 
 int SnapshotReader::readMatchSection()
@@ -831,6 +857,19 @@ int SnapshotReader::readExtension()
     return m_s.HasFailed() ? SNAPSHOT_TRUNCATED : SNAPSHOT_OK;
 }
 
+void SnapshotReader::releaseLinks()
+{
+    for (Component* c : m_t.components) {
+        if (c->getType() == CompPhysical::TYPE) {
+            static_cast<CompPhysical*>(c)->setBody(nullptr);
+        } else if (c->getType() >= 3 && c->getType() <= 6) {
+            static_cast<JointCommon*>(c)->setJoint(nullptr);
+        } else if (c->getType() == CompSticky::TYPE) {
+            static_cast<CompSticky*>(c)->latches().clear();
+        }
+    }
+}
+
 int SnapshotReader::run()
 {
     GameWorld& world = *m_match.world;
@@ -945,6 +984,7 @@ int Match::readSnapshot(const uint8_t* bytes, size_t length)
     const int result = reader.run();
     if (result != SNAPSHOT_OK) {
         // Nothing half restored is left to run.
+        reader.releaseLinks();
         stop();
         start(false, true);
     }
