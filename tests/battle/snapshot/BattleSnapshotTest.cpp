@@ -9,11 +9,10 @@
 #include "battle/units/UnitLayer.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
-#include "foundation/resources/ResourcePack.h"
-#include "foundation/system/File.h"
 #include "foundation/util/Fnv1a.h"
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2World.h"
+#include "support/HeadlessDataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -74,23 +73,8 @@ uint64_t worldDigest(const kv::Match& match)
     return digest.value();
 }
 
-class BattleSnapshotTest : public ::testing::Test {
+class BattleSnapshotTest : public HeadlessDataTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setBundleDirectory(nullptr);
-    }
-
     static void prepare(kv::Match& match, uint32_t seed)
     {
         match.mode = 0;
