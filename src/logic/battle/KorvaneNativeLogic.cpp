@@ -102,6 +102,13 @@ int32_t KorvaneNativeLogic::setValue(int32_t channel, int32_t, const void* data,
         }
         return 0;
     }
+    case CHANNEL_RESTORE:
+        // The whole battle from a snapshot; the match binds its level objects
+        // again. A refused snapshot answers its code.
+        if (data == nullptr || byteLength <= 0) {
+            return 0;
+        }
+        return match->readSnapshot(static_cast<const uint8_t*>(data), static_cast<size_t>(byteLength));
     case CHANNEL_PLAY_CARD: {
         int32_t record[2];
         return copyKorvaneInts(data, byteLength, record, 2) ? match->playCard(record[0], record[1], 0) : 0;
@@ -120,8 +127,14 @@ int32_t KorvaneNativeLogic::getValueSize(int32_t channel)
         return 16;
     case CHANNEL_RECORDING:
         return hasObjects() ? static_cast<int32_t>(m_holder.match->recorder.size()) : 0;
+    case CHANNEL_SNAPSHOT:
+        // Each query writes a fresh snapshot for the read that follows.
+        m_holder.snapshot.clear();
+        if (!hasObjects() || m_holder.match->writeSnapshot(m_holder.snapshot) != 0) {
+            m_holder.snapshot.clear();
+        }
+        return static_cast<int32_t>(m_holder.snapshot.size());
     default:
-        // The snapshot (103) waits for the match's snapshot writer.
         return 0;
     }
 }
@@ -157,6 +170,14 @@ bool KorvaneNativeLogic::getValue(int32_t channel, void* out, int32_t size)
         m_holder.match->getResult(result);
         std::memcpy(out, result, 16);
         return true;
+    }
+    case CHANNEL_SNAPSHOT: {
+        const bool served = !m_holder.snapshot.empty() && size >= static_cast<int32_t>(m_holder.snapshot.size());
+        if (served) {
+            std::memcpy(out, m_holder.snapshot.data(), m_holder.snapshot.size());
+        }
+        std::vector<uint8_t>().swap(m_holder.snapshot);
+        return served;
     }
     case CHANNEL_RECORDING: {
         if (!hasObjects() || size < static_cast<int32_t>(m_holder.match->recorder.size())) {

@@ -28,6 +28,7 @@ public:
         CHANNEL_OPTIONS = 107,
         CHANNEL_RECORDING = 108,
         CHANNEL_PLAY_CARD = 112,
+        CHANNEL_RESTORE = 113,
     };
     static constexpr int32_t PROBE_VALUE = 123;
 

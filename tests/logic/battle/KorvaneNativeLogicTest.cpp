@@ -124,6 +124,50 @@ TEST_F(KorvaneNativeLogicTest, SpellCommandReachesTheMatchAndRunsRepeat)
               std::vector<int32_t>(quiet.checksums.begin(), quiet.checksums.begin() + 600));
 }
 
+TEST_F(KorvaneNativeLogicTest, SnapshotRestoresTheBattleTickForTick)
+{
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec()), true, 2);
+    for (int32_t t = 0; t < 450; ++t) {
+        battle->tick();
+    }
+    Zenthar::NativeLogic* native = battle->getNativeLogic();
+    // Without a size query first there is no snapshot to read.
+    uint8_t probe[16];
+    EXPECT_FALSE(native->getValue(kv::KorvaneNativeLogic::CHANNEL_SNAPSHOT, probe, sizeof(probe)));
+    int32_t size = 0;
+    std::unique_ptr<uint8_t[]> first(
+        Zenthar::NativeLogic::getBytes(&native, kv::KorvaneNativeLogic::CHANNEL_SNAPSHOT, &size));
+    ASSERT_NE(first, nullptr);
+    int32_t again = 0;
+    std::unique_ptr<uint8_t[]> second(
+        Zenthar::NativeLogic::getBytes(&native, kv::KorvaneNativeLogic::CHANNEL_SNAPSHOT, &again));
+    ASSERT_EQ(again, size);
+    EXPECT_EQ(std::memcmp(first.get(), second.get(), static_cast<size_t>(size)), 0);
+
+    std::vector<int32_t> played;
+    for (int32_t t = 0; t < 120; ++t) {
+        battle->tick();
+        played.push_back(battle->getChecksum());
+    }
+    EXPECT_EQ(native->setValue(kv::KorvaneNativeLogic::CHANNEL_RESTORE, Zenthar::NativeLogic::TYPE_UNKNOWN,
+                               first.get(), size),
+              0);
+    EXPECT_EQ(m_match.tick, 450);
+    std::vector<int32_t> replayed;
+    for (int32_t t = 0; t < 120; ++t) {
+        battle->tick();
+        replayed.push_back(battle->getChecksum());
+    }
+    EXPECT_EQ(replayed, played);
+    // A damaged snapshot is refused with its code and leaves the battle as it is.
+    first[size / 2] ^= 0x5A;
+    const int32_t tick = m_match.tick;
+    EXPECT_NE(native->setValue(kv::KorvaneNativeLogic::CHANNEL_RESTORE, Zenthar::NativeLogic::TYPE_UNKNOWN,
+                               first.get(), size),
+              0);
+    EXPECT_EQ(m_match.tick, tick);
+}
+
 TEST(KorvaneNativeLogicChannels, WithoutAMatchOnlyTheProbesAnswer)
 {
     kv::KorvaneNativeLogic::setCurrentMatch(nullptr);
