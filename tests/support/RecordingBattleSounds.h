@@ -11,7 +11,7 @@ namespace battletest {
 
 class RecordingBattleSounds : public kv::BattleSounds {
 public:
-    enum Kind { SFX = 0, ATTACH = 1, CONTACT = 2, STOP = 3, SPAWN_SOUND = 4, SHAKE = 5, FLASH = 6, HAPTIC = 7 };
+    enum Kind { SFX = 0, ATTACH = 1, CONTACT = 2, STOP = 3, SPAWN_SOUND = 4, SHAKE = 5, FLASH = 6, HAPTIC = 7, MOTION = 8, MOTION_FULL = 9 };
     struct Played {
         int32_t tick;
         int kind;
@@ -37,6 +37,8 @@ public:
     void shakeCamera(float strength) override { add(SHAKE, static_cast<int32_t>(strength)); }
     void flashScreen(float strength) override { add(FLASH, static_cast<int32_t>(strength * 100.0f)); }
     void hapticHeavy() override { add(HAPTIC, 0); }
+    void playUnitMotionSound(int unitType) override { add(MOTION, unitType); }
+    void playUnitMotionSoundFull(int unitType) override { add(MOTION_FULL, unitType); }
 
     // The ids of one kind, in order.
     std::vector<int32_t> of(int kind) const

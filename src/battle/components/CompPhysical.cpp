@@ -1,6 +1,7 @@
 #include "battle/components/CompPhysical.h"
 
 #include "battle/common/FixedConvert.h"
+#include "battle/components/types/CompUnitAnimation.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/PhysicsWorld.h"
@@ -291,7 +292,6 @@ void CompPhysical::syncVisualRotation()
     owner->transform.position[0] = m_body->GetPosition().x.toFloat();
     owner->transform.position[1] = m_body->GetPosition().y.toFloat();
     owner->transform.position[2] = owner->initialTransform.position[2];
-    // Objects with a unit animation get their rotation from its pose instead, once it exists.
     const float d = ((-m_body->GetAngle()).toFloat() - m_angleReference) * 0.5f;
     float a[4];
     normalisedZRotation(std::sin(d), std::cos(d), a);
@@ -301,6 +301,20 @@ void CompPhysical::syncVisualRotation()
     q[1] = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
     q[2] = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
     q[3] = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
+}
+
+void CompPhysical::computeVisualTransform()
+{
+    GameObject* owner = getOwner();
+    if (m_body == nullptr || owner->unitAnimation == nullptr) {
+        syncVisualRotation();
+        return;
+    }
+    owner->transform.position[0] = m_body->GetPosition().x.toFloat();
+    owner->transform.position[1] = m_body->GetPosition().y.toFloat();
+    owner->transform.position[2] = owner->initialTransform.position[2];
+    static_cast<CompUnitAnimation*>(owner->unitAnimation)
+        ->computePose(m_body, owner->transform.position, m_mirrored == 1, owner->transform.rotation);
 }
 
 void CompPhysical::writeState(b2StateStream& s) const

@@ -72,7 +72,12 @@ public:
     uint16_t getMaskBits() const { return static_cast<uint16_t>((m_live.flags >> 12) & 0x3Fu); }
     bool isMovingBackward() const;
     void applyPlacementOffset();
+    // The object's current position from the body and its rotation from
+    // the body angle, composed with the base rotation.
     void syncVisualRotation();
+    // Per drawn frame: as syncVisualRotation, but an object with a unit
+    // animation takes its rotation (and moved position) from its pose.
+    void computeVisualTransform();
 
     b2Body* getBody() const { return m_body; }
     void setBody(b2Body* body) { m_body = body; }

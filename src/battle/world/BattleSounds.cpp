@@ -15,5 +15,7 @@ void BattleSounds::updateLoopSound(GameObject*, float) {}
 void BattleSounds::shakeCamera(float) {}
 void BattleSounds::flashScreen(float) {}
 void BattleSounds::hapticHeavy() {}
+void BattleSounds::playUnitMotionSound(int) {}
+void BattleSounds::playUnitMotionSoundFull(int) {}
 
 } // namespace kv

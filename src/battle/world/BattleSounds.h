@@ -27,6 +27,10 @@ public:
     virtual void shakeCamera(float strength);
     virtual void flashScreen(float strength);
     virtual void hapticHeavy();
+    // A unit type's motion sound (a hop, a step), softly; full: at full
+    // parameter and volume (a swing).
+    virtual void playUnitMotionSound(int unitType);
+    virtual void playUnitMotionSoundFull(int unitType);
 };
 
 } // namespace kv

@@ -30,6 +30,8 @@ void GameWorldListener::onUnitDestroyed(Match*, GameObject*) {}
 void GameWorldListener::onImpact(int, int, GameWorld*, const float*, GameObject*) {}
 void GameWorldListener::onCollisionSound(GameObject*, GameObject*, int32_t, int) {}
 void GameWorldListener::onSpawnEffect(int, GameWorld*, const float*, float, float) {}
+void GameWorldListener::onEffectAtObject(int, GameObject*) {}
+void GameWorldListener::onUnitSound(int, int, int) {}
 
 void GameWorldListener::onExplosion(GameObject*) {}
 void GameWorldListener::onMissingCompanion(GameObject*, int, int) {}

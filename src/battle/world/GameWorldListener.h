@@ -53,6 +53,9 @@ public:
     virtual void onImpact(int tick, int effectKind, GameWorld* world, const float point[3], GameObject* object);
     virtual void onCollisionSound(GameObject* a, GameObject* b, int32_t damage, int kind);
     virtual void onSpawnEffect(int effect, GameWorld* world, const float position[3], float a, float b);
+    // A unit emitter's effect at a unit it spawned, and its spawn sound.
+    virtual void onEffectAtObject(int effect, GameObject* object);
+    virtual void onUnitSound(int side, int unitType, int ownerUnitType);
     // Content error: a component found no companion of the type it needs
     // on its object (or named object); the use was skipped.
     virtual void onMissingCompanion(GameObject* object, int componentType, int companionType);

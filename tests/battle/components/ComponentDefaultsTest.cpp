@@ -164,14 +164,14 @@ TEST(ComponentDefaults, ResetFillsTheLiveOnlyWordsAndRuntime)
 
     // Unit animation: bounce pair by flag, the higher one first.
     auto* anim = static_cast<kv::CompUnitAnimation*>(m.keep(m.make(27, true)));
-    EXPECT_FLOAT_EQ(anim->runtime().bounce[0], 1.0f);
+    EXPECT_FLOAT_EQ(anim->pose().gaitScale, 1.0f);
     anim->setSavedWord(0, 0x810u);
     anim->resetData(nullptr);
-    EXPECT_FLOAT_EQ(anim->runtime().bounce[0], 0.75f);
-    EXPECT_FLOAT_EQ(anim->runtime().bounce[1], 0.2f);
+    EXPECT_FLOAT_EQ(anim->pose().gaitScale, 0.75f);
+    EXPECT_FLOAT_EQ(anim->pose().bounceLimit, 0.2f);
     anim->setSavedWord(0, 0x10u);
     anim->resetData(nullptr);
-    EXPECT_FLOAT_EQ(anim->runtime().bounce[0], 0.5f);
+    EXPECT_FLOAT_EQ(anim->pose().gaitScale, 0.5f);
     EXPECT_EQ(anim->runtime().keyframe, -1);
 
     // Emitter: target dropped, aim back to pi.

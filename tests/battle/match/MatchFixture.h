@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace matchtest {
@@ -44,7 +45,15 @@ public:
         hitSounds.push_back(damage);
     }
 
+    void onEffectAtObject(int effect, kv::GameObject* object) override { effects.push_back({effect, object}); }
+    void onUnitSound(int side, int unitType, int ownerUnitType) override
+    {
+        unitSounds.push_back({side, unitType, ownerUnitType});
+    }
+
     std::vector<int> messages;
+    std::vector<std::pair<int, kv::GameObject*>> effects;
+    std::vector<std::vector<int>> unitSounds;
     int overtimes = 0;
     int ended = 0;
     std::vector<std::vector<int>> launched;

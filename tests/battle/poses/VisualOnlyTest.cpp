@@ -3,12 +3,12 @@
 #include "battle/components/types/CompParticle.h"
 #include "battle/components/types/CompSoftBody.h"
 #include "battle/components/types/CompUnitAnimation.h"
-#include "battle/poses/UnitPose.h"
+#include "support/RecordingBattleSounds.h"
 #include "foundation/util/VisualRandom.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <vector>
 
 namespace {
 
@@ -24,8 +24,10 @@ protected:
     {
         kv::VisualRandom::fill(visualSeed);
         startBattle(3, headless);
+        battletest::RecordingBattleSounds sounds;
+        match.world->setSounds(&sounds);
         const float groundY = static_cast<float>(match.groundTop) / 65536.0f;
-        std::map<kv::GameObject*, std::pair<kv::UnitPose, int>> poses;
+        std::vector<kv::GameObject*> drawn;
         for (int i = 0; i < 18; ++i) {
             const int8_t side = static_cast<int8_t>(i & 1);
             kv::GameObject* o = addUnit(LayeredResources::CIRCLE, -8.0f + static_cast<float>(i), groundY + 1.0f, side);
@@ -36,9 +38,11 @@ protected:
                                                   {kv::CompLinearVelocity::HOP_Y, 4.0f}});
             addBehaviour<kv::CompSoftBody>(o, 35, 1);
             addBehaviour<kv::CompParticle>(o, 10, 1);
-            addBehaviour<kv::CompUnitAnimation>(o, 27, 0x3E);
+            auto* animation = addBehaviour<kv::CompUnitAnimation>(o, 27, 0x23E);
+            animation->setSavedWord(kv::CompUnitAnimation::ANIMATION_KIND, static_cast<uint32_t>(i));
             finish(o);
-            poses[o].second = i;
+            animation->pose().shakeStrength = 1.0f;
+            drawn.push_back(o);
         }
         std::vector<uint64_t> checksums;
         for (int tick = 0; tick < 240; ++tick) {
@@ -49,26 +53,17 @@ protected:
             if (headless) {
                 continue;
             }
-            // A drawn frame: every pose, ring and effect, as the visual side asks for them.
-            for (auto& [unit, entry] : poses) {
-                float position[3] = {unit->transform.position[0], unit->transform.position[1], 0.0f};
-                kv::PoseCall call;
-                auto* animation = static_cast<kv::CompUnitAnimation*>(unit->getComponent(27));
-                call.saved = static_cast<const uint32_t*>(animation->getSavedData());
-                call.liveFlags = animation->liveWord(0);
-                call.pose = &entry.first;
-                call.owner = unit;
-                call.body = bodyOf(unit);
-                call.position = position;
-                call.facingLeft = unit->side == 1;
-                entry.first.shakeStrength = 1.0f;
-                float q[4];
-                kv::computeUnitPose(entry.second, call, q);
+            // A drawn frame: every pose (kinds 0 to 17, with their sounds),
+            // ring and effect, as the visual side asks for them.
+            for (kv::GameObject* unit : drawn) {
+                static_cast<kv::CompPhysical*>(unit->physical)->computeVisualTransform();
                 float ring[kv::CompSoftBody::RING_POINTS][3];
                 static_cast<kv::CompSoftBody*>(unit->getComponent(35))->updateVisualTransform(ring);
             }
         }
+        match.world->setSounds(nullptr);
         match.stop();
+        EXPECT_EQ(sounds.loops == 0, headless);
         return checksums;
     }
 };

@@ -32,6 +32,8 @@ public:
     void readState(b2StateStream& stream) override;
     void resetData(GameWorld* world) override;
     int32_t targetAngle() const { return m_targetAngle; }
+    // A laser turns its balancer towards where it heads (16.16).
+    void setTargetAngle(int32_t angle) { m_targetAngle = angle; }
     int32_t contactCount() const { return m_contacts; }
     int32_t countdown() const { return m_countdown; }
 

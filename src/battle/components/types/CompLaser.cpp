@@ -3,7 +3,9 @@
 #include "battle/common/FixedConvert.h"
 #include "battle/common/FixedSteps.h"
 #include "battle/components/CompPhysical.h"
+#include "battle/components/types/CompBalancer.h"
 #include "battle/components/types/CompHover.h"
+#include "battle/components/types/CompSticky.h"
 #include "battle/components/types/CompUnitEmitter.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitSystem.h"
@@ -29,12 +31,29 @@ b2Vec2 laserScaled(const b2Vec2& v, int32_t s)
     return b2Vec2(b2Fixed::fromRaw(fixedMul(v.x.raw(), s)), b2Fixed::fromRaw(fixedMul(v.y.raw(), s)));
 }
 
-// A carrier can take a laser once something is stuck to it: its sticky
-// component's held joints sit on its body.
+constexpr int32_t kLaserPiRaw = 205887;
+
+// A carrier can take a laser once its sticky component holds something
+// with a joint (any other joint on its body does not count).
 bool laserCarrierHolds(const GameObject* carrier)
 {
-    b2Body* body = physicalBodyOf(carrier);
-    return carrier->getComponent(15) != nullptr && body != nullptr && body->GetJointList() != nullptr;
+    const auto* sticky = static_cast<const CompSticky*>(carrier->getComponent(CompSticky::TYPE));
+    if (sticky == nullptr) {
+        return false;
+    }
+    for (const CompSticky::Latch& latch : sticky->latches()) {
+        if (latch.joint != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void laserTurnBalancer(GameObject* owner, int32_t angle)
+{
+    if (auto* balancer = static_cast<CompBalancer*>(owner->getComponent(CompBalancer::TYPE))) {
+        balancer->setTargetAngle(angle);
+    }
 }
 
 } // namespace
@@ -158,14 +177,17 @@ void CompLaser::steer(Match& match, b2Body* body, bool docked)
         carrier = match.world->findNearestOfType(side, p, CARRIER_UNIT, measure);
     }
     b2Vec2 v;
+    b2Vec2 goal;
     int32_t d = 0;
     if (physicalBodyOf(carrier) == nullptr) {
         carrier = nullptr;
         const int32_t goalX = side == 1 ? -20 * 65536 : 20 * 65536;
         const int32_t goalY = match.groundTop + CompHover::laneBlend(match, 1 - (side & 1), p.x.raw());
-        v = b2Vec2(b2Fixed::fromRaw(goalX), b2Fixed::fromRaw(goalY)) - p;
+        goal = b2Vec2(b2Fixed::fromRaw(goalX), b2Fixed::fromRaw(goalY));
+        v = goal - p;
         const int32_t length = v.Normalize().raw();
         if (length < kLaserKeepAway) {
+            laserTurnBalancer(owner, side == 1 ? kLaserPiRaw : 0);
             lift(body);
             turnBeam(side == 1 ? kLaserPi : 0.0f);
             brake(body, v, length);
@@ -178,7 +200,8 @@ void CompLaser::steer(Match& match, b2Body* body, bool docked)
     const b2Vec2 offset(b2Fixed::fromRaw(ox), b2Fixed::fromRaw(docked ? 0 : 13107));
     if (carrier != nullptr) {
         const b2Body* carrierBody = physicalBodyOf(carrier);
-        v = carrierBody->GetPosition() + offset - p;
+        goal = carrierBody->GetPosition() + offset;
+        v = goal - p;
         v.Normalize();
         d = getObjectDistance(carrier, owner, offset).raw() - kLaserKeepAway;
         turnBeam(v.x.raw() < 0 ? kLaserPi : 0.0f);
@@ -206,6 +229,8 @@ void CompLaser::steer(Match& match, b2Body* body, bool docked)
         match.world->removeObjectLinksOf(this);
         return;
     }
+    // Where it heads: the cruise point, or beside its carrier.
+    laserTurnBalancer(owner, CompUnitEmitter::aimAngleTowards(goal.x.raw() - p.x.raw(), goal.y.raw() - p.y.raw()));
     int32_t s = std::min(fixed(liveValue(APPROACH_SPEED)), d / 2);
     const int32_t travel = fixedMul(s, 1092);
     if (d < travel) {

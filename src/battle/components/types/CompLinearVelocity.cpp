@@ -136,6 +136,9 @@ void CompLinearVelocity::tick(Match* match)
                           b2Fixed::fromRaw(velocity.y.raw() + fixedMul(fixedMul(dy, mass), invMass)));
         body->SetLinearVelocity(next);
     }
+    if (match != nullptr && match->world != nullptr) {
+        match->world->sounds().playUnitMotionSound(owner->unitType);
+    }
     m_live[GROUND_STATE] = NO_GROUND;
     const float selfDamage = liveValue(SELF_DAMAGE);
     if (selfDamage != 0.0f) {

@@ -5,6 +5,8 @@
 #include "battle/components/CompPhysical.h"
 #include "battle/components/UnitAnimTable.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/BattleSounds.h"
+#include "battle/world/GameWorld.h"
 #include "physics/common/b2StateStream.h"
 
 #include <cstdlib>
@@ -16,22 +18,53 @@ CompUnitAnimation::CompUnitAnimation(GameObject* owner, bool withDefaults) : Com
     setDefaults({fileFlag(withDefaults), 0, 0, -0.25f, 0.05f, 0.5f, 0.0f, -0.45f, 0.3f, 0.2f, 0, 0.46f, -0.04f,
                  0.18f, 0.0f, 0.0f, 0.0f});
     if (owner != nullptr && owner->side == 1) {
-        m_runtime.facingAngle = 4.712389f;
+        m_pose.yaw = 4.712389f;
     }
 }
 
 namespace {
 
-void unitAnimationBounce(uint32_t flags, float bounce[2])
+void unitAnimationBounce(uint32_t flags, UnitPose& pose)
 {
     if ((flags & CompUnitAnimation::FLAG_BOUNCE_HIGH) != 0) {
-        bounce[0] = 0.75f;
-        bounce[1] = 0.2f;
+        pose.gaitScale = 0.75f;
+        pose.bounceLimit = 0.2f;
     } else if ((flags & CompUnitAnimation::FLAG_BOUNCE_LOW) != 0) {
-        bounce[0] = 0.5f;
-        bounce[1] = 0.25f;
+        pose.gaitScale = 0.5f;
+        pose.bounceLimit = 0.25f;
     }
 }
+
+// Blinks, clips and sounds of one unit's pose. A unit beyond its own line
+// is not drawn and plays no unit sounds.
+class UnitAnimationPoseHooks final : public PoseHooks {
+public:
+    UnitAnimationPoseHooks(CompUnitAnimation& animation, GameWorld* world) : m_animation(animation), m_world(world) {}
+    void blink() override { m_animation.updateBlink(); }
+    void loopSound(GameObject* owner, float intensity) override
+    {
+        if (audible(owner)) {
+            m_world->sounds().updateLoopSound(owner, intensity);
+        }
+    }
+    void motionSound(GameObject* owner, bool full) override
+    {
+        if (!audible(owner)) {
+            return;
+        }
+        if (full) {
+            m_world->sounds().playUnitMotionSoundFull(owner->unitType);
+        } else {
+            m_world->sounds().playUnitMotionSound(owner->unitType);
+        }
+    }
+
+private:
+    bool audible(const GameObject* owner) const { return m_world != nullptr && (owner->flags & 0x200000u) == 0; }
+
+    CompUnitAnimation& m_animation;
+    GameWorld* m_world;
+};
 
 // Words 0..2 and 10 are ints, the others floats.
 bool unitAnimationIntWord(int i)
@@ -44,16 +77,20 @@ bool unitAnimationIntWord(int i)
 void CompUnitAnimation::resetData(GameWorld*)
 {
     copySavedToLive();
-    unitAnimationBounce(m_live[0], m_runtime.bounce);
+    unitAnimationBounce(m_live[0], m_pose);
 }
 
-void CompUnitAnimation::createPhysics(GameWorld*)
+void CompUnitAnimation::createPhysics(GameWorld* world)
 {
-    m_runtime.randomPhase = nextVisualRandom() * 6.2831855f;
-    if (getOwner() != nullptr && getOwner()->side == 1) {
-        m_runtime.facingAngle = 4.712389f;
+    // A restore passes no world: the one it was made in stays.
+    if (world != nullptr) {
+        m_world = world;
     }
-    unitAnimationBounce(m_saved[0], m_runtime.bounce);
+    m_pose.phaseB = nextVisualRandom() * 6.2831855f;
+    if (getOwner() != nullptr && getOwner()->side == 1) {
+        m_pose.yaw = 4.712389f;
+    }
+    unitAnimationBounce(m_saved[0], m_pose);
 }
 
 void CompUnitAnimation::writeState(b2StateStream& stream) const
@@ -127,6 +164,26 @@ void CompUnitAnimation::updateBlink()
     for (int i = 11; i <= 13; ++i) {
         m_live[i] = m_saved[i];
     }
+}
+
+void CompUnitAnimation::computePose(b2Body* body, float position[3], bool facingLeft, float out[4])
+{
+    GameObject* owner = getOwner();
+    UnitAnimationPoseHooks hooks(*this, m_world);
+    PoseCall call;
+    call.saved = m_saved;
+    call.liveFlags = m_live[FLAGS];
+    call.pose = &m_pose;
+    call.owner = owner;
+    call.body = body;
+    call.position = position;
+    call.facingLeft = facingLeft;
+    call.hooks = &hooks;
+    const int32_t kind = static_cast<int32_t>(m_saved[ANIMATION_KIND]);
+    if (kind == 9 && owner != nullptr && owner->root != nullptr && owner->root->unitAnimation != nullptr) {
+        call.rootPose = &static_cast<const CompUnitAnimation*>(owner->root->unitAnimation)->pose();
+    }
+    computeUnitPose(kind, call, out);
 }
 
 } // namespace kv

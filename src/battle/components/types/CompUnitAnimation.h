@@ -1,8 +1,11 @@
 #pragma once
 
 #include "battle/components/ComponentBlocks.h"
+#include "battle/poses/UnitPose.h"
 
 #include <cstdint>
+
+class b2Body;
 
 namespace kv {
 
@@ -34,6 +37,13 @@ public:
     void stopAction();
     // Per drawn frame.
     void updateBlink();
+    // The drawn orientation (x, y, z, w) from the pose routine of the kind
+    // in saved word 1, with the body, the drawn position (x, y, z; some
+    // kinds move it) and the facing flag (the unit faces -x). Drawing only:
+    // it changes the pose and the position handed in, never the simulation.
+    void computePose(b2Body* body, float position[3], bool facingLeft, float out[4]);
+    UnitPose& pose() { return m_pose; }
+    const UnitPose& pose() const { return m_pose; }
     struct Runtime {
         float actionClock = 0.0f;
         int32_t playing = 0;
@@ -41,9 +51,6 @@ public:
         int32_t keyframe = -1;
         int32_t action = 0;
         float holdStart = 0.0f;
-        float bounce[2] = {1.0f, 0.13f};
-        float facingAngle = 1.57079633f;
-        float randomPhase = 0.0f;
         float mood = 0.0f;
         float blink = 1.0f;
         float blinkTimer = 0.0f;
@@ -54,6 +61,8 @@ public:
 
 private:
     Runtime m_runtime;
+    UnitPose m_pose;
+    GameWorld* m_world = nullptr;  // whose sounds the poses play
 };
 
 } // namespace kv

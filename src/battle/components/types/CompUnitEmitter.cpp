@@ -3,39 +3,65 @@
 #include "battle/common/FixedConvert.h"
 #include "battle/common/FixedSteps.h"
 #include "battle/components/CompPhysical.h"
+#include "battle/components/types/CompHomingLinear.h"
+#include "battle/components/types/CompLeader.h"
+#include "battle/components/types/CompUnitAnimation.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
 #include "battle/units/AttackQueue.h"
+#include "battle/units/UnitLevels.h"
 #include "battle/world/BodyHelpers.h"
 #include "battle/world/GameWorld.h"
+#include "battle/world/GameWorldListener.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 
 namespace {
 
 constexpr float kEmitterPi = 3.14159265f;
-
-
-
-
-// The aim angle (0 down, pi/2 towards +x, pi up) towards a point dx across
-// and up above: the fast atan2 with its arguments in the emitter's order.
-int32_t emitterAimAngle(int32_t dx, int32_t up)
-{
-    return sling::velocityAngle(static_cast<int32_t>(0u - static_cast<uint32_t>(up)), dx);
-}
+// Bows belong to no player: the side the level gives them.
+constexpr int kBowSide = -6;
 
 // The spray's random angle, -2 pi x r, as the float the live word holds.
 float emitterSprayAngle(float r)
 {
     return -2.0f * kEmitterPi * r;
+}
+
+// The leader of the half the bow stands in has just been hit.
+bool emitterBowLeaderHit(const Match& match, const GameObject* bow)
+{
+    const int half = bow->initialTransform.position[0] >= 0.0f ? 1 : 0;
+    const GameObject* leader = match.teams[half].leaders.leader;
+    const auto* c = leader != nullptr ? static_cast<const CompLeader*>(leader->getComponent(CompLeader::TYPE)) : nullptr;
+    return c != nullptr && c->state() == CompLeader::HIT;
+}
+
+// What a freshly spawned unit takes over from its emitter beyond its launch.
+void emitterHandOver(Match& match, GameObject* owner, GameObject* unit, GameObject* target)
+{
+    // Only a tracking homing hears of its target leaving; any other would
+    // keep a pointer to a unit that may be freed.
+    if (auto* homing = static_cast<CompHomingLinear*>(unit->getComponent(CompHomingLinear::TYPE))) {
+        if ((homing->liveWord(CompHomingLinear::FLAGS) & CompHomingLinear::FLAG_TRACKING) != 0) {
+            homing->setTarget(target);
+        }
+    }
+    if ((owner->flags & GameObject::FLAG_SLIPPERY) != 0) {
+        const int32_t left = match.world->getSlipperyTicksLeft(owner);
+        if (left > 5) {
+            unit->flags |= GameObject::FLAG_SLIPPERY;
+            match.world->addTimedEffect(unit, false, left);
+        }
+    }
 }
 
 
@@ -107,6 +133,11 @@ void CompUnitEmitter::onUnitRemoved(GameObject* unit)
     }
 }
 
+int32_t CompUnitEmitter::aimAngleTowards(int32_t dx, int32_t up)
+{
+    return sling::velocityAngle(static_cast<int32_t>(0u - static_cast<uint32_t>(up)), dx);
+}
+
 int32_t CompUnitEmitter::riseSpeed(int32_t height, int32_t gravityY)
 {
     if (height <= 0) {
@@ -163,7 +194,7 @@ bool CompUnitEmitter::searchTarget(Match& match, const b2Body* body, Aim& aim) c
             return false;
         }
     }
-    aim.angle = emitterAimAngle(aim.x - p.x.raw(), aim.y + raise - p.y.raw());
+    aim.angle = CompUnitEmitter::aimAngleTowards(aim.x - p.x.raw(), aim.y + raise - p.y.raw());
     return true;
 }
 
@@ -200,7 +231,7 @@ void CompUnitEmitter::aimStep(Match& match, b2Body* body)
             const int32_t dy = t->GetPosition().y.raw() - p.y.raw();
             const int64_t d2 = fixedSquare64(dx) + fixedSquare64(dy);
             const int32_t raise = fixedMul(static_cast<int32_t>(std::min<int64_t>(d2, INT32_MAX)), 655);
-            turnBody(body, emitterAimAngle(dx, dy + raise));
+            turnBody(body, CompUnitEmitter::aimAngleTowards(dx, dy + raise));
         }
         return;
     }
@@ -246,6 +277,12 @@ void CompUnitEmitter::tick(Match* match)
             return;
         }
         ++m_emitCounter;
+        if (owner->side == kBowSide && emitterBowLeaderHit(*match, owner)) {
+            // A bow whose leader was hit fires twice as fast, alternating its angle.
+            ++m_emitCounter;
+            const bool even = std::fmod(std::round(m_emitted), 2.0f) == 0.0f;
+            m_live[EMIT_ANGLE] = floatBits(even ? -0.4f : 0.4f);
+        }
         if (((m_live[EMIT_FLAGS] & FLAG_TRACK) != 0 && m_target == nullptr) || m_emitCounter < interval) {
             if (body != nullptr) {
                 aimStep(*match, body);
@@ -261,6 +298,7 @@ void CompUnitEmitter::tick(Match* match)
         }
         if (maxEmits != 0.0f && m_emitted >= maxEmits) {
             m_live[EMIT_FLAGS] &= ~FLAG_ENABLED;
+            match->groupSpawns.onEmitterSpent(*match, owner);
         }
     } else if (mode == 2) {
         if ((m_live[EMIT_FLAGS] & FLAG_ENABLED) == 0) {
@@ -275,6 +313,7 @@ void CompUnitEmitter::tick(Match* match)
         spawn(*match, 1);
         if (m_emitted >= liveValue(UNIT_COUNT)) {
             m_live[EMIT_FLAGS] &= ~FLAG_ENABLED;
+            match->groupSpawns.onEmitterSpent(*match, owner);
         }
     }
 }
@@ -293,6 +332,8 @@ bool CompUnitEmitter::spawn(Match& match, int count)
         return false;
     }
     const int unitType = tickCount(liveValue(UNIT_INDEX) + 0.5f);
+    const int level = owner->unitType >= 0 ? UnitLevels::displayLevel(owner->unitType, owner->level, unitType)
+                                           : owner->level;
     const int side = emitterSide(body);
     const b2Vec2 p = body->GetPosition();
     const int32_t bodyAngle = body->GetAngle().raw();
@@ -320,7 +361,7 @@ bool CompUnitEmitter::spawn(Match& match, int count)
             return false;
         }
         a = (flags & FLAG_TURRET) != 0 ? bodyAngle + fixed(liveValue(EMIT_ANGLE))
-                                        : emitterAimAngle(aim.x - p.x.raw(),
+                                        : CompUnitEmitter::aimAngleTowards(aim.x - p.x.raw(),
                                                           aim.y - p.y.raw() + fixedMul(fixedAbs(aim.x - p.x.raw()), 13107));
     }
     const int32_t spread = fixed(liveValue(SPREAD_ANGLE));
@@ -334,7 +375,12 @@ bool CompUnitEmitter::spawn(Match& match, int count)
             sx = -sx;
         }
         const int32_t recoil = fixed(liveValue(RECOIL_IMPULSE));
-        if (recoil != 0 && (flags & FLAG_RECOIL_TO_ANIMATION) == 0 && body->GetType() == b2_dynamicBody) {
+        if (recoil != 0 && (flags & FLAG_RECOIL_TO_ANIMATION) != 0) {
+            if (owner->unitAnimation != nullptr) {
+                static_cast<CompUnitAnimation*>(owner->unitAnimation)->pose().poseTriple[0] =
+                    liveValue(RECOIL_IMPULSE);
+            }
+        } else if (recoil != 0 && body->GetType() == b2_dynamicBody) {
             body->SetAwake(true);
             const int32_t inv = fixedDiv(65536, body->GetMass().raw());
             const b2Vec2 v = body->GetLinearVelocity();
@@ -377,7 +423,7 @@ bool CompUnitEmitter::spawn(Match& match, int count)
             vy += body->GetLinearVelocity().y.raw();
         }
         GameObject* unit =
-            match.unitSystem().createUnit(match, side, unitType, owner->level, at.x.raw(), at.y.raw(), vx, vy, 0);
+            match.unitSystem().createUnit(match, side, unitType, level, at.x.raw(), at.y.raw(), vx, vy, 0);
         if (unit != nullptr) {
             if ((flags & FLAG_STAGGER_DAMAGE) != 0 && i > 0) {
                 unit->applyDamage(&match, i * (unit->health / 100), 1u, false);
@@ -390,10 +436,16 @@ bool CompUnitEmitter::spawn(Match& match, int count)
                 physical->live().flags |= 1u << 15;
                 physical->applyCollisionFilter();
             }
+            emitterHandOver(match, owner, unit, m_target);
             unit->age = owner->age;
+            const float effect = liveValue(EMIT_EFFECT);
+            if (effect >= 0.0f) {
+                match.listener().onEffectAtObject(tickCount(effect), unit);
+            }
         }
         h += step;
     }
+    match.listener().onUnitSound(side, unitType, owner->unitType);
     return true;
 }
 

@@ -61,6 +61,9 @@ public:
     int32_t emitCounter() const { return m_emitCounter; }
     float emitted() const { return m_emitted; }
 
+    // The aim angle (0 down, pi/2 towards +x, pi up) towards a point dx
+    // across and up above: the fast atan2 with its arguments in this order.
+    static int32_t aimAngleTowards(int32_t dx, int32_t up);
     // The launch speed (16.16 m/s) after which a body stepped at 60 Hz under
     // the gravity rises by the height; 0 for no height or no gravity.
     static int32_t riseSpeed(int32_t height, int32_t gravityY);

@@ -18,6 +18,7 @@
 #include "support/LayeredResources.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace behaviourtest {
@@ -33,6 +34,7 @@ public:
         int32_t tick;
         int side;
         int unitType;
+        int level;
         int32_t x, y, vx, vy;
         kv::GameObject* unit;
     };
@@ -61,17 +63,23 @@ public:
         p->saved().linearDamping = 0.0f;
         p->saved().flags &= ~(0x3Fu << 12);  // collides with nothing: a free flight
         o->addComponent(p);
+        if (outfit) {
+            outfit(match, o);
+        }
         o->createPhysics(match.world);
         o->resetData(match.world);
         o->start();
+        o->attachToMatch(&match);
         p->getBody()->SetLinearVelocity(b2Vec2(b2Fixed::fromRaw(vx), b2Fixed::fromRaw(vy)));
-        spawns.push_back({match.tick, side, unitType, x, y, vx, vy, o});
+        spawns.push_back({match.tick, side, unitType, level, x, y, vx, vy, o});
         return o;
     }
 
     kv::AttackQueue* attackQueue() override { return trackers; }
 
     std::vector<Spawn> spawns;
+    // Adds components to each unit before its physics is made (none: a bare ball).
+    std::function<void(kv::Match&, kv::GameObject*)> outfit;
     kv::AttackQueue* trackers = nullptr;  // where trackers register, when a test gives one
 };
 

@@ -1,5 +1,7 @@
 #include "battle/components/types/BehaviourMatch.h"
+#include "battle/components/types/CompBalancer.h"
 #include "battle/components/types/CompLaser.h"
+#include "battle/components/types/CompSticky.h"
 #include "physics/dynamics/b2World.h"
 #include "physics/dynamics/joints/b2WeldJoint.h"
 #include "support/ComponentRecord.h"
@@ -16,32 +18,43 @@ using kv::CompLaser;
 
 class Laser : public BehaviourMatch {
 protected:
-    // A weightless laser of side 0 at (x, groundY + up).
-    CompLaser* laser(float x, float up)
+    // A weightless laser of the side at (x, groundY + up), with a balancer
+    // (disabled: only its target angle is read) when asked.
+    CompLaser* laser(float x, float up, int8_t side = 0, bool balancer = false)
     {
         const float groundY = static_cast<float>(match.groundTop) / 65536.0f;
-        laserUnit = addUnit(LayeredResources::CIRCLE, x, groundY + up, 0, 36);
+        laserUnit = addUnit(LayeredResources::CIRCLE, x, groundY + up, side, 36);
         static_cast<kv::CompPhysical*>(laserUnit->physical)->saved().gravityScale = 0.0f;
         auto* c = addBehaviour<CompLaser>(laserUnit, 32, 1);
+        if (balancer) {
+            addBehaviour<kv::CompBalancer>(laserUnit, kv::CompBalancer::TYPE, 0);
+        }
         finish(laserUnit);
         return c;
     }
-    // A static carrier of side 0 with a sticky component; with a joint when holding.
-    kv::GameObject* carrier(float x, float up, bool holding)
+    enum Load { EMPTY, LATCHED, JOINED };
+    // A static carrier of side 0 with a sticky component; LATCHED: its sticky
+    // holds a unit; JOINED: a unit welded on by other means.
+    kv::GameObject* carrier(float x, float up, Load load)
     {
         const float groundY = static_cast<float>(match.groundTop) / 65536.0f;
         kv::GameObject* o = addUnit(LayeredResources::BOX, x, groundY + up, 0, CompLaser::CARRIER_UNIT, 0);
         // The carrier kit's sticky: armed, units only (never the laser, 36), many latches.
-        kv::Component* sticky = kv::createComponent(match.world->registry(), o, 15, 0, true);
+        auto* sticky = static_cast<kv::CompSticky*>(kv::createComponent(match.world->registry(), o, 15, 0, true));
         sticky->setSavedWord(0, 0x13);
         o->addComponent(sticky);
         finish(o);
-        if (holding) {
+        if (load != EMPTY) {
             kv::GameObject* stuck = addUnit(LayeredResources::BOX, x, groundY + up + 1.0f, -1, 9, 2);
             finish(stuck);
-            b2WeldJointDef def;
-            def.Initialize(bodyOf(o), bodyOf(stuck), bodyOf(o)->GetPosition());
-            match.world->physics().world()->CreateJoint(&def);
+            if (load == LATCHED) {
+                const b2Vec2 point = bodyOf(o)->GetPosition() + b2Vec2(b2Fixed(), b2Fixed::fromRaw(32768));
+                EXPECT_TRUE(sticky->attach(&match, stuck, bodyOf(stuck), point, b2Vec2(b2Fixed(), b2Fixed::fromInt(1)), 0));
+            } else {
+                b2WeldJointDef def;
+                def.Initialize(bodyOf(o), bodyOf(stuck), bodyOf(o)->GetPosition());
+                match.world->physics().world()->CreateJoint(&def);
+            }
         }
         return o;
     }
@@ -71,19 +84,40 @@ TEST_F(Laser, WithoutACarrierItCruisesToTheEnemyHalfAndTurnsItsBeamSlowly)
     EXPECT_EQ(copy.state(), c->state());
 }
 
+// The balancer points where the laser heads (0 down, pi/2 towards +x), and
+// once at its cruise point towards its own side's rest: 0 for side 0, pi for side 1.
+TEST_F(Laser, TurnsItsBalancerTowardsWhereItHeads)
+{
+    for (int8_t side : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(side));
+        startBattle();
+        const float towards = side == 1 ? -1.0f : 1.0f;
+        laser(-4.0f * towards, 4.0f, side, true);
+        const auto* balancer = static_cast<const kv::CompBalancer*>(laserUnit->getComponent(kv::CompBalancer::TYPE));
+        run(1);
+        EXPECT_NEAR(balancer->targetAngle() / 65536.0f, towards * 1.5708f, 0.4f);
+        run(900);
+        EXPECT_EQ(balancer->targetAngle(), side == 1 ? 205887 : 0);
+        match.stop();
+    }
+}
+
 TEST_F(Laser, DocksOnlyWithALoadedCarrierFiresAfter80TicksAndCoolsFor20)
 {
-    startBattle();
-    carrier(-6.0f, 3.0f, false);
-    CompLaser* c = laser(-3.0f, 3.5f);
-    run(300);
-    EXPECT_EQ(c->state(), CompLaser::SEEK);
-    EXPECT_EQ(c->target(), nullptr);
-    match.stop();
+    // Nothing held, or a unit joined but not by the carrier's sticky: no dock.
+    for (Load load : {EMPTY, JOINED}) {
+        startBattle();
+        carrier(-6.0f, 3.0f, load);
+        CompLaser* c = laser(-3.0f, 3.5f);
+        run(300);
+        EXPECT_EQ(c->state(), CompLaser::SEEK);
+        EXPECT_EQ(c->target(), nullptr);
+        match.stop();
+    }
 
     startBattle();
-    kv::GameObject* loaded = carrier(-6.0f, 3.0f, true);
-    c = laser(-3.0f, 3.5f);
+    kv::GameObject* loaded = carrier(-6.0f, 3.0f, LATCHED);
+    CompLaser* c = laser(-3.0f, 3.5f);
     int dockedAt = -1;
     int firedAt = -1;
     int seekAgainAt = -1;
@@ -112,7 +146,7 @@ TEST_F(Laser, DocksOnlyWithALoadedCarrierFiresAfter80TicksAndCoolsFor20)
 TEST_F(Laser, RemovingTheDockedCarrierCoolsAtOnceAndLowLasersAreLifted)
 {
     startBattle();
-    kv::GameObject* loaded = carrier(-6.0f, 3.0f, true);
+    kv::GameObject* loaded = carrier(-6.0f, 3.0f, LATCHED);
     CompLaser* c = laser(-3.0f, 3.5f);
     for (int i = 0; i < 300 && c->state() != CompLaser::DOCK; ++i) {
         run(1);
@@ -130,17 +164,20 @@ TEST_F(Laser, RemovingTheDockedCarrierCoolsAtOnceAndLowLasersAreLifted)
     EXPECT_EQ(bodyOf(laserUnit)->GetLinearVelocity().y.raw(), 2 * 65536);
 }
 
-// Two lasers, one loaded carrier and one empty: docking, charging, bolts
-// and cooling over 400 ticks, every unit body at every tick.
+// Two lasers, one carrier whose sticky holds a unit and one empty, the
+// second laser upright on its balancer: docking, charging, bolts and
+// cooling over 400 ticks, every unit body at every tick.
 TEST_F(Laser, MicroBattleDigest)
 {
     auto play = [this]() {
         startBattle(13);
         unitSystem.spawns.clear();
-        carrier(-6.0f, 3.0f, true);
-        carrier(4.0f, 2.0f, false);
+        carrier(-6.0f, 3.0f, LATCHED);
+        carrier(4.0f, 2.0f, EMPTY);
         laser(-3.0f, 3.5f);
-        laser(0.0f, 6.0f);
+        laser(0.0f, 6.0f, 0, true);
+        // Its balancer keeps it upright towards where it heads.
+        laserUnit->getComponent(kv::CompBalancer::TYPE)->setLiveWord(0, 0x3);
         Fnv1a<uint64_t> h;
         for (int tick = 0; tick < 400; ++tick) {
             run(1);
@@ -153,7 +190,7 @@ TEST_F(Laser, MicroBattleDigest)
     };
     const uint64_t first = play();
     EXPECT_EQ(play(), first);
-    EXPECT_EQ(first, 7119906344421412143ull);
+    EXPECT_EQ(first, 9888341715453506383ull);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "battle/world/ContactEvent.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "support/ComponentRecord.h"
+#include "support/RecordingBattleSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,8 @@ protected:
 TEST_F(Locomotion, HopsOnlyAfterGroundBelowTheThresholdAndAddsManaSlots)
 {
     startBattle();
+    battletest::RecordingBattleSounds sounds;
+    match.world->setSounds(&sounds);
     kv::GameObject* o = nullptr;
     CompLinearVelocity* hop = floatingHopper(0x3, &o);
     run(30);
@@ -112,6 +115,9 @@ TEST_F(Locomotion, HopsOnlyAfterGroundBelowTheThresholdAndAddsManaSlots)
     EXPECT_GT(bodyOf(o)->GetLinearVelocity().y.raw(), 0);
     EXPECT_EQ(match.players[0].mana, total);
     EXPECT_EQ(listener.messages.size(), 2u);
+    // Each hop, and only a hop, plays the unit type's motion sound.
+    EXPECT_EQ(sounds.of(battletest::RecordingBattleSounds::MOTION), (std::vector<int32_t>{5, 5}));
+    match.world->setSounds(nullptr);
 
     kv::GameObject bare;
     CompLinearVelocity copy(&bare, false);
