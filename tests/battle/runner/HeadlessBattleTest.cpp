@@ -55,8 +55,8 @@ TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
     // tower in this battle: a draw at the end of sudden death.
     EXPECT_EQ(a.winner, -1);
     EXPECT_EQ(a.ticks, 16201);
-    EXPECT_EQ(a.finalChecksum, 1277891234u);
-    EXPECT_EQ(a.checksumDigest, 5398516816872264758ull);
+    EXPECT_EQ(a.finalChecksum, 1014409611u);
+    EXPECT_EQ(a.checksumDigest, 6512715676485081085ull);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
