@@ -5,12 +5,10 @@
 #include "battle/components/ComponentFactory.h"
 #include "battle/components/types/CompHover.h"
 #include "battle/components/types/CompLinearVelocity.h"
-#include "battle/components/types/CompUnitAnimation.h"
 #include "battle/common/FixedConvert.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/MatchUnitSystem.h"
-#include "battle/poses/UnitPose.h"
 #include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -25,49 +23,36 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kBehaviourUnits = 40;
 
-// 40 animated units on a floor, kinds 0 to 17 in turn, posed once per frame.
+// 40 animated units on a floor, kinds 0 to 17 in turn, each drawn once per
+// frame through its physical component (position, pose and rotation).
 void BM_PoseFrame40Units(benchmark::State& state)
 {
     battletest::BattleWorld scene;
     scene.addBody(battletest::BattleWorld::BOX, 0, -1.0f, 0);
-    struct Animated {
-        kv::GameObject* unit;
-        std::unique_ptr<kv::CompUnitAnimation> animation;
-        kv::UnitPose pose;
-    };
-    std::vector<Animated> units(kBehaviourUnits);
+    std::vector<kv::CompPhysical*> units(kBehaviourUnits);
     for (int i = 0; i < kBehaviourUnits; ++i) {
-        units[i].unit = scene.addBody(battletest::BattleWorld::CIRCLE, static_cast<float>(i) - 20.0f, 0.0f, 2,
-                                      static_cast<int8_t>(i & 1));
-        units[i].animation = std::make_unique<kv::CompUnitAnimation>(units[i].unit, true);
-        units[i].animation->setSavedWord(0, 0x3E);
+        kv::GameObject* unit = scene.addBody(battletest::BattleWorld::CIRCLE, static_cast<float>(i) - 20.0f, 0.0f, 2,
+                                             static_cast<int8_t>(i & 1));
+        kv::Component* animation = kv::createComponent(scene.world.registry(), unit, 27, 0, true);
+        animation->setSavedWord(0, 0x3E);
+        animation->setSavedWord(1, static_cast<uint32_t>(i % 18));
+        unit->addComponent(animation);
+        animation->createPhysics(&scene.world);
+        animation->resetData(&scene.world);
+        units[i] = static_cast<kv::CompPhysical*>(unit->physical);
+        units[i]->setMirrored(i & 1);
     }
     scene.world.physics().step();
-    float position[3];
-    float q[4];
     for (auto _ : state) {
-        for (int i = 0; i < kBehaviourUnits; ++i) {
-            Animated& a = units[i];
-            const b2Body* body = static_cast<kv::CompPhysical*>(a.unit->physical)->getBody();
-            position[0] = body->GetPosition().x.toFloat();
-            position[1] = body->GetPosition().y.toFloat();
-            position[2] = 0.0f;
-            kv::PoseCall call;
-            call.saved = static_cast<const uint32_t*>(a.animation->getSavedData());
-            call.pose = &a.pose;
-            call.owner = a.unit;
-            call.body = static_cast<kv::CompPhysical*>(a.unit->physical)->getBody();
-            call.position = position;
-            call.facingLeft = (i & 1) != 0;
-            kv::computeUnitPose(i % 18, call, q);
-            benchmark::DoNotOptimize(q);
+        for (kv::CompPhysical* physical : units) {
+            physical->computeVisualTransform();
+            benchmark::DoNotOptimize(physical->getOwner()->transform.rotation);
         }
     }
     state.SetItemsProcessed(state.iterations() * kBehaviourUnits);
