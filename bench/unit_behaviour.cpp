@@ -51,7 +51,7 @@ void BM_PoseFrame40Units(benchmark::State& state)
     scene.world.physics().step();
     for (auto _ : state) {
         for (kv::CompPhysical* physical : units) {
-            physical->computeVisualTransform();
+            physical->computeVisualTransform(&scene.world.sounds());
             benchmark::DoNotOptimize(physical->getOwner()->transform.rotation);
         }
     }

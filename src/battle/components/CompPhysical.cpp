@@ -303,7 +303,7 @@ void CompPhysical::syncVisualRotation()
     q[3] = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
 }
 
-void CompPhysical::computeVisualTransform()
+void CompPhysical::computeVisualTransform(BattleSounds* sounds)
 {
     GameObject* owner = getOwner();
     if (m_body == nullptr || owner->unitAnimation == nullptr) {
@@ -314,7 +314,7 @@ void CompPhysical::computeVisualTransform()
     owner->transform.position[1] = m_body->GetPosition().y.toFloat();
     owner->transform.position[2] = owner->initialTransform.position[2];
     static_cast<CompUnitAnimation*>(owner->unitAnimation)
-        ->computePose(m_body, owner->transform.position, m_mirrored == 1, owner->transform.rotation);
+        ->computePose(m_body, owner->transform.position, m_mirrored == 1, sounds, owner->transform.rotation);
 }
 
 void CompPhysical::writeState(b2StateStream& s) const

@@ -9,6 +9,8 @@ class b2Body;
 
 namespace kv {
 
+class BattleSounds;
+
 struct CompPhysicalData {
     uint32_t flags;
     int32_t bodyType;  // 0 static, 1 kinematic, 2 dynamic
@@ -76,8 +78,9 @@ public:
     // the body angle, composed with the base rotation.
     void syncVisualRotation();
     // Per drawn frame: as syncVisualRotation, but an object with a unit
-    // animation takes its rotation (and moved position) from its pose.
-    void computeVisualTransform();
+    // animation takes its rotation (and moved position) from its pose,
+    // which plays its sounds there (null: silent).
+    void computeVisualTransform(BattleSounds* sounds);
 
     b2Body* getBody() const { return m_body; }
     void setBody(b2Body* body) { m_body = body; }

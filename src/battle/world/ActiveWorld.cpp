@@ -168,7 +168,7 @@ void ActiveWorld::gatherPhysicalObject(GameObject* object, b2Fixture* fixture)
         object->flags |= GameObject::FLAG_MATRIX_DIRTY;
     }
     if ((object->flags & GameObject::FLAG_MATRIX_DIRTY) != 0) {
-        physical->computeVisualTransform();
+        physical->computeVisualTransform(m_sounds);
         const ObjectTransform t = object->transform;
         object->computeRenderMatrix(t.position, t.rotation, t.scale, m_frameFactor);
     }

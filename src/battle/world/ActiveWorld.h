@@ -8,6 +8,7 @@
 
 namespace kv {
 
+class BattleSounds;
 class GameObject;
 class Match;
 
@@ -34,6 +35,8 @@ public:
     // Starts a frame with the blend factor, empties the per-frame lists and
     // files the world's own objects.
     void beginFrame(Match* match, float factor, const ObjectList& worldObjects);
+    // Where the poses of gathered units play their sounds (null: silent).
+    void setSounds(BattleSounds* sounds) { m_sounds = sounds; }
     // Files every object of the list; objects without a body but with a
     // visual are ticked here.
     void gatherObjects(Match* match, const ObjectList& objects);
@@ -70,6 +73,7 @@ private:
     ObjectList m_animated[2];
     int32_t m_frameStamp = 0;
     float m_frameFactor = 0.0f;
+    BattleSounds* m_sounds = nullptr;
 };
 
 } // namespace kv

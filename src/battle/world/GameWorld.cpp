@@ -360,6 +360,7 @@ Match* GameWorld::matchObject() const
 void GameWorld::gatherFrame()
 {
     Match* match = matchObject();
+    m_active.setSounds(&sounds());
     m_active.beginFrame(match, m_interpolation, m_objects);
     const std::vector<GameObject*>* units = m_match != nullptr ? m_match->getUnits() : nullptr;
     if (units != nullptr) {

@@ -25,7 +25,6 @@ protected:
         kv::VisualRandom::fill(visualSeed);
         startBattle(3, headless);
         battletest::RecordingBattleSounds sounds;
-        match.world->setSounds(&sounds);
         const float groundY = static_cast<float>(match.groundTop) / 65536.0f;
         std::vector<kv::GameObject*> drawn;
         for (int i = 0; i < 18; ++i) {
@@ -56,12 +55,11 @@ protected:
             // A drawn frame: every pose (kinds 0 to 17, with their sounds),
             // ring and effect, as the visual side asks for them.
             for (kv::GameObject* unit : drawn) {
-                static_cast<kv::CompPhysical*>(unit->physical)->computeVisualTransform();
+                static_cast<kv::CompPhysical*>(unit->physical)->computeVisualTransform(&sounds);
                 float ring[kv::CompSoftBody::RING_POINTS][3];
                 static_cast<kv::CompSoftBody*>(unit->getComponent(35))->updateVisualTransform(ring);
             }
         }
-        match.world->setSounds(nullptr);
         match.stop();
         EXPECT_EQ(sounds.loops == 0, headless);
         return checksums;

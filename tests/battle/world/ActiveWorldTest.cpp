@@ -1,7 +1,9 @@
+#include "battle/components/types/CompUnitAnimation.h"
 #include "battle/world/ActiveWorld.h"
 #include "physics/collision/b2Collision.h"
 #include "physics/dynamics/b2World.h"
 #include "support/BattleWorldFixture.h"
+#include "support/RecordingBattleSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,25 @@ TEST_F(Gather, AnimatedUnitsGoToTheirRowInsteadOfALayer)
         EXPECT_FALSE(holds(active().animatedUnits(1 - c.row), unit)) << c.state;
         unit->flags |= GameObject::FLAG_REMOVING;
     }
+}
+
+// A gathered animated unit is drawn through its pose (kind 6: a sway about
+// the vertical, its loop sound on every frame through the world's sounds).
+TEST_F(Gather, AnimatedUnitsAreDrawnThroughTheirPoseWithTheWorldsSounds)
+{
+    battletest::RecordingBattleSounds sounds;
+    scene.world.setSounds(&sounds);
+    GameObject* unit = withBody(0x1, 2);
+    auto* animation = static_cast<kv::CompUnitAnimation*>(kv::createComponent(scene.world.registry(), unit, 27, 0, true));
+    animation->setSavedWord(kv::CompUnitAnimation::ANIMATION_KIND, 6);
+    unit->addComponent(animation);
+    scene.world.advanceFrame();
+    scene.world.advanceFrame();
+    EXPECT_EQ(sounds.loops, 2);
+    // Qy(phi) x Qz(0): a turn about the vertical alone.
+    EXPECT_NE(unit->transform.rotation[1], 0.0f);
+    EXPECT_EQ(unit->transform.rotation[2], 0.0f);
+    scene.world.setSounds(nullptr);
 }
 
 TEST_F(Gather, FrameStampSkipsZeroAndFullListsGrow)

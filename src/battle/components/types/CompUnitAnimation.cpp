@@ -6,7 +6,6 @@
 #include "battle/components/UnitAnimTable.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/BattleSounds.h"
-#include "battle/world/GameWorld.h"
 #include "physics/common/b2StateStream.h"
 
 #include <cstdlib>
@@ -39,12 +38,14 @@ void unitAnimationBounce(uint32_t flags, UnitPose& pose)
 // is not drawn and plays no unit sounds.
 class UnitAnimationPoseHooks final : public PoseHooks {
 public:
-    UnitAnimationPoseHooks(CompUnitAnimation& animation, GameWorld* world) : m_animation(animation), m_world(world) {}
+    UnitAnimationPoseHooks(CompUnitAnimation& animation, BattleSounds* sounds) : m_animation(animation), m_sounds(sounds)
+    {
+    }
     void blink() override { m_animation.updateBlink(); }
     void loopSound(GameObject* owner, float intensity) override
     {
         if (audible(owner)) {
-            m_world->sounds().updateLoopSound(owner, intensity);
+            m_sounds->updateLoopSound(owner, intensity);
         }
     }
     void motionSound(GameObject* owner, bool full) override
@@ -53,17 +54,17 @@ public:
             return;
         }
         if (full) {
-            m_world->sounds().playUnitMotionSoundFull(owner->unitType);
+            m_sounds->playUnitMotionSoundFull(owner->unitType);
         } else {
-            m_world->sounds().playUnitMotionSound(owner->unitType);
+            m_sounds->playUnitMotionSound(owner->unitType);
         }
     }
 
 private:
-    bool audible(const GameObject* owner) const { return m_world != nullptr && (owner->flags & 0x200000u) == 0; }
+    bool audible(const GameObject* owner) const { return m_sounds != nullptr && (owner->flags & 0x200000u) == 0; }
 
     CompUnitAnimation& m_animation;
-    GameWorld* m_world;
+    BattleSounds* m_sounds;
 };
 
 // Words 0..2 and 10 are ints, the others floats.
@@ -80,12 +81,8 @@ void CompUnitAnimation::resetData(GameWorld*)
     unitAnimationBounce(m_live[0], m_pose);
 }
 
-void CompUnitAnimation::createPhysics(GameWorld* world)
+void CompUnitAnimation::createPhysics(GameWorld*)
 {
-    // A restore passes no world: the one it was made in stays.
-    if (world != nullptr) {
-        m_world = world;
-    }
     m_pose.phaseB = nextVisualRandom() * 6.2831855f;
     if (getOwner() != nullptr && getOwner()->side == 1) {
         m_pose.yaw = 4.712389f;
@@ -166,10 +163,11 @@ void CompUnitAnimation::updateBlink()
     }
 }
 
-void CompUnitAnimation::computePose(b2Body* body, float position[3], bool facingLeft, float out[4])
+void CompUnitAnimation::computePose(b2Body* body, float position[3], bool facingLeft, BattleSounds* sounds,
+                                    float out[4])
 {
     GameObject* owner = getOwner();
-    UnitAnimationPoseHooks hooks(*this, m_world);
+    UnitAnimationPoseHooks hooks(*this, sounds);
     PoseCall call;
     call.saved = m_saved;
     call.liveFlags = m_live[FLAGS];

@@ -9,6 +9,8 @@ class b2Body;
 
 namespace kv {
 
+class BattleSounds;
+
 // A unit's animation parameters: the routine, its action set and the routine's values.
 class CompUnitAnimation : public ComponentBlocks<Component, 27, 1, 17> {
 public:
@@ -39,9 +41,10 @@ public:
     void updateBlink();
     // The drawn orientation (x, y, z, w) from the pose routine of the kind
     // in saved word 1, with the body, the drawn position (x, y, z; some
-    // kinds move it) and the facing flag (the unit faces -x). Drawing only:
-    // it changes the pose and the position handed in, never the simulation.
-    void computePose(b2Body* body, float position[3], bool facingLeft, float out[4]);
+    // kinds move it) and the facing flag (the unit faces -x); its loop and
+    // motion sounds go to the sounds (null: silent). Drawing only: it changes
+    // the pose and the position handed in, never the simulation.
+    void computePose(b2Body* body, float position[3], bool facingLeft, BattleSounds* sounds, float out[4]);
     UnitPose& pose() { return m_pose; }
     const UnitPose& pose() const { return m_pose; }
     struct Runtime {
@@ -62,7 +65,6 @@ public:
 private:
     Runtime m_runtime;
     UnitPose m_pose;
-    GameWorld* m_world = nullptr;  // whose sounds the poses play
 };
 
 } // namespace kv

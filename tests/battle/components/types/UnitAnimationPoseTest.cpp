@@ -32,10 +32,10 @@ struct AnimatedUnit {
     }
     b2Body* body() const { return physical()->getBody(); }
     kv::CompPhysical* physical() const { return static_cast<kv::CompPhysical*>(unit->physical); }
-    // One drawn frame, as the active world asks for it.
-    const kv::ObjectTransform& frame()
+    // One drawn frame, as the active world asks for it (sounds null: silent).
+    const kv::ObjectTransform& frame(kv::BattleSounds* sounds = nullptr)
     {
-        physical()->computeVisualTransform();
+        physical()->computeVisualTransform(sounds);
         return unit->transform;
     }
 
@@ -109,8 +109,8 @@ TEST(UnitAnimationPose, RecoilAndRootSpringMoveTheDrawnPosition)
     EXPECT_EQ(orphan.frame().position[1], orphan.body()->GetPosition().y.toFloat());
 }
 
-// Loop and motion sounds reach the world's sounds with the unit type; a
-// unit beyond its own line plays none.
+// Loop and motion sounds reach the sounds of the frame with the unit type;
+// a unit beyond its own line plays none.
 TEST(UnitAnimationPose, PosesPlayTheUnitSoundsThroughTheWorld)
 {
     struct Case {
@@ -131,17 +131,15 @@ TEST(UnitAnimationPose, PosesPlayTheUnitSoundsThroughTheWorld)
         SCOPED_TRACE(k.kind);
         BattleWorld scene;
         RecordingBattleSounds sounds;
-        scene.world.setSounds(&sounds);
         AnimatedUnit u(scene, k.kind, k.flags);
         u.unit->flags |= k.objectFlags;
         // The swing starts near its front, on steps that cross 3 pi/2 in its fast half.
         u.animation->pose().phaseB = 0.05f;
         for (int i = 0; i < 81; ++i) {
-            u.frame();
+            u.frame(&sounds);
         }
         EXPECT_EQ(sounds.loops, k.loops);
         EXPECT_EQ(sounds.of(RecordingBattleSounds::MOTION_FULL), k.full);
-        scene.world.setSounds(nullptr);
     }
 }
 
