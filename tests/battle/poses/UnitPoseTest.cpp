@@ -5,6 +5,7 @@
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2World.h"
 #include "support/BattleWorldFixture.h"
+#include "support/QuaternionExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace {
 
 using battletest::BattleWorld;
+using battletest::expectQuat;
 
 class RecordingPoseHooks : public kv::PoseHooks {
 public:
@@ -63,14 +65,6 @@ public:
     const kv::UnitPose* rootPose = nullptr;
     float position[3] = {};
 };
-
-void expectQuat(const float q[4], float x, float y, float z, float w)
-{
-    EXPECT_NEAR(q[0], x, 1e-6f);
-    EXPECT_NEAR(q[1], y, 1e-6f);
-    EXPECT_NEAR(q[2], z, 1e-6f);
-    EXPECT_NEAR(q[3], w, 1e-6f);
-}
 
 TEST(UnitPose, BodyAngleAndDefaultPosesFaceBySide)
 {

@@ -4,6 +4,7 @@
 #include "battle/components/types/CompUnitAnimation.h"
 #include "physics/dynamics/b2Body.h"
 #include "support/BattleWorldFixture.h"
+#include "support/QuaternionExpect.h"
 #include "support/RecordingBattleSounds.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace {
 
 using battletest::BattleWorld;
+using battletest::expectQuat;
 using battletest::RecordingBattleSounds;
 
 // A weightless animated unit of type 7 in the scene, posed by the kind.
@@ -42,14 +44,6 @@ struct AnimatedUnit {
     kv::GameObject* unit;
     kv::CompUnitAnimation* animation;
 };
-
-void expectQuat(const float q[4], float x, float y, float z, float w)
-{
-    EXPECT_NEAR(q[0], x, 1e-6f);
-    EXPECT_NEAR(q[1], y, 1e-6f);
-    EXPECT_NEAR(q[2], z, 1e-6f);
-    EXPECT_NEAR(q[3], w, 1e-6f);
-}
 
 // The drawn rotation comes from the routine of saved word 1 with the
 // physical component's facing flag; kinds outside the table take the
