@@ -11,7 +11,7 @@
 #include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
 #include "battle/units/AttackQueue.h"
-#include "battle/units/UnitLevels.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "battle/world/BodyHelpers.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/GameWorldListener.h"
@@ -332,7 +332,7 @@ bool CompUnitEmitter::spawn(Match& match, int count)
         return false;
     }
     const int unitType = tickCount(liveValue(UNIT_INDEX) + 0.5f);
-    const int level = owner->unitType >= 0 ? UnitLevels::displayLevel(owner->unitType, owner->level, unitType)
+    const int level = owner->unitType >= 0 ? LogicStaticData::getUnitDisplayLevel(owner->unitType, owner->level, unitType)
                                            : owner->level;
     const int side = emitterSide(body);
     const b2Vec2 p = body->GetPosition();

@@ -3,7 +3,7 @@
 #include "battle/components/types/CompLeader.h"
 #include "battle/components/types/CompUnitAnimation.h"
 #include "battle/components/types/CompUnitEmitter.h"
-#include "battle/units/UnitLevels.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "support/ComponentRecord.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +198,7 @@ TEST_F(UnitEmitter, SpawnedUnitsTakeTheLevelTheTargetAndTheSlipperyRest)
         run(4);
         ASSERT_EQ(unitSystem.spawns.size(), 1u);
         kv::GameObject* unit = unitSystem.spawns[0].unit;
-        EXPECT_EQ(unitSystem.spawns[0].level, kv::UnitLevels::displayLevel(12, 3, 2));
+        EXPECT_EQ(unitSystem.spawns[0].level, LogicStaticData::getUnitDisplayLevel(12, 3, 2));
         const auto* homing = static_cast<const kv::CompHomingLinear*>(unit->getComponent(kv::CompHomingLinear::TYPE));
         EXPECT_EQ(homing->target(), flags != 0 ? target : nullptr);
         EXPECT_EQ(e->target(), target);
