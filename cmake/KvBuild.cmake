@@ -204,8 +204,19 @@ function(kv_tests_for_all)
   foreach(name ${names})
     kv_test_program(test_${name} ${name} ${${name}_sources})
     list(APPEND KV_TEST_TARGETS test_${name})
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    if(KV_TEST_SHARDS GREATER 0)
+      # A few processes per program instead of one per case: under the
+      # sanitizers starting a test program costs about half a second.
+      math(EXPR last "${KV_TEST_SHARDS} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME test_${name}/${shard} COMMAND test_${name} --gtest_brief=1)
+        set_tests_properties(test_${name}/${shard} PROPERTIES ENVIRONMENT
+          "${sanitizer_env};GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+    else()
+      gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${sanitizer_env}")
+    endif()
   endforeach()
   # The ThreadSanitizer build runs only the tests of the transport and of the
   # session over it, in a binary of their own (no packs, no other

@@ -12,7 +12,7 @@ scripts/deps.sh
 # folder, so a fresh clone elsewhere (as CI's) can reuse a developer's objects.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-fuzz_seconds=${KV_FUZZ_SECONDS:-20}
+fuzz_seconds=${KV_FUZZ_SECONDS:-}
 
 stage_names=()
 stage_seconds=()
@@ -36,19 +36,24 @@ trap report EXIT
 begin "gcc ASan+UBSan build"
 build=${KV_TEST_BUILD:-build/asan}
 # Only what the tests need: no benchmarks (every developer build makes them).
-# Libraries at -O2 with line tables only; the tests' own sources at -O0
-# (optimising them under the sanitizers costs about five times the compile time).
+# Libraries at -O1 with line tables only (-O2 costs half as much compile time
+# again; scripts/fullcheck.sh covers the other levels); the tests' own sources
+# at -O0 (optimising them under the sanitizers costs about five times the
+# compile time).
+# Each test program runs as eight shards rather than one process per case.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DKV_TEST_FLAGS="-O0;-g1" -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DKV_TEST_FLAGS="-O0;-g1" -DKV_TEST_SHARDS=8 -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
 ninja -C "$build" -j "$jobs"
 end
 
 begin "gcc ASan+UBSan tests"
-ctest_log=$(mktemp)
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 | tee "$ctest_log"
-total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$ctest_log" | tail -1)
-rm -f "$ctest_log"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
+total=0
+for program in "$build"/test_*; do
+  [ -x "$program" ] || continue
+  total=$((total + $("$program" --gtest_list_tests | grep -c '^  ')))
+done
 end
 
 begin "ThreadSanitizer transport tests"
@@ -56,16 +61,18 @@ scripts/tsan.sh
 end
 
 # One clang configuration serves two checks: the pinned digests must not
-# depend on the compiler or optimisation level (the build above is gcc -O2),
-# so every folder's digests run again from clang -O1, built from only the test
-# files that hold them; and the libFuzzer targets. Both instrumented with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Only those programs build.
+# depend on the compiler (the build above is gcc; scripts/fullcheck.sh adds
+# -O0 and -O3), so every folder's digests run again from clang -O1, built from
+# only the test files that hold them (those files themselves at -O0: they only
+# drive the libraries, and compile several times faster); and the libFuzzer
+# targets. Both instrumented with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Only those programs build.
 begin "clang build (digests, fuzz targets)"
 clang_build=build/clang
 CC=clang CXX=clang++ cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-  -DKV_FUZZ=ON -DKV_DIGESTS=ON -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
+  -DKV_TEST_FLAGS="-O0;-gline-tables-only" -DKV_FUZZ=ON -DKV_DIGESTS=ON -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
 mapfile -t clang_targets < <(ninja -C "$clang_build" -t targets all | sed -n 's/^\(\(digest\|fuzz\)_[A-Za-z0-9_]*\): .*/\1/p')
 ninja -C "$clang_build" -j "$jobs" "${clang_targets[@]}"
 end
@@ -81,6 +88,14 @@ end
 # Fuzz targets: a short bounded run each on the corpus kept in the repo, as
 # many at once as there are cores.
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
+  # Up to 20 s each, but the whole stage stays near three minutes however
+  # many targets and however few cores (at least 5 s each).
+  if [ -z "$fuzz_seconds" ]; then
+    targets=$(ls fuzz/*.cpp | wc -l)
+    fuzz_seconds=$((180 * jobs / targets))
+    [ "$fuzz_seconds" -gt 20 ] && fuzz_seconds=20
+    [ "$fuzz_seconds" -lt 5 ] && fuzz_seconds=5
+  fi
   begin "fuzz runs, ${fuzz_seconds}s each"
   fuzz_one() {
     local target=$1 name corpus

@@ -140,6 +140,7 @@ public:
 
     MicroBattle()
     {
+        sounds.setClock(&match.tick);
         kv::BattleConfig::resetDefaults();
         resources.add("none", {});
         resources.add("box", {boxOutline(0.5f)});
@@ -308,7 +309,7 @@ public:
     kv::ResourceTable resources;
     std::string loadError;
     MicroBattleListener listener;
-    RecordingBattleSounds sounds{&match.tick};
+    RecordingBattleSounds sounds; // stamped with match.tick, set once the match exists
     TickEveryObject ticker;
     kv::Match match;
 };
