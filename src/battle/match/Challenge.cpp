@@ -149,6 +149,9 @@ int32_t Challenge::adjustResultScore(int, int32_t score, int32_t) const
     return score;
 }
 
+void Challenge::countWaveTick() {}
+void Challenge::setWaveFinished() {}
+
 void Challenge::onLevelObject(GameObject*) {}
 
 int Challenge2v2Default::setup(Match& match, int32_t aiProfile)

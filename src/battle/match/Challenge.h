@@ -48,6 +48,10 @@ public:
     virtual void onUnitLaunched(Match& match, int side, int unitType, int level, const AimWindow& window);
     virtual void onUnitScored(Match& match, GameObject* unit, int farEnd, int team);
     virtual int32_t adjustResultScore(int playerIndex, int32_t score, int32_t otherScore) const;
+    // The wave opponent's reports: one more tick of the running wave, and
+    // the wave's last card played.
+    virtual void countWaveTick();
+    virtual void setWaveFinished();
     void onLevelObject(GameObject* object) override;
 };
 

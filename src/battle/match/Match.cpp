@@ -3,7 +3,10 @@
 #include "battle/components/CompPhysical.h"
 #include "battle/components/Component.h"
 #include "battle/files/LevelReader.h"
-#include "battle/match/AiPlayer.h"
+#include "battle/ai/AiPlayerFactory.h"
+#include "battle/ai/AiPlayer.h"
+#include "battle/ai/AiPlayerDefault.h"
+#include "battle/ai/BattleHome.h"
 #include "battle/match/BattleAnalytics.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/MatchUnitList.h"
@@ -27,6 +30,7 @@ namespace {
 MatchUnitSystem g_matchIdleUnits;
 BattleAnalytics g_matchSilentAnalytics;
 GameWorldListener g_matchNullListener;
+const BattleHome g_matchNoHome;
 
 uint32_t matchTimeOfDay()
 {
@@ -49,7 +53,8 @@ uint32_t matchAddWord(uint32_t sum, int32_t word)
 } // namespace
 
 Match::Match()
-    : m_unitSystem(&g_matchIdleUnits), m_analytics(&g_matchSilentAnalytics), m_clock(matchTimeOfDay)
+    : m_unitSystem(&g_matchIdleUnits), m_analytics(&g_matchSilentAnalytics), m_home(&g_matchNoHome),
+      m_clock(matchTimeOfDay)
 {
     timeLimitTicks = WrapInt::mul(BattleConfig::getPlayTimeSeconds(), 60);
     suddenDeathTicks = WrapInt::mul(BattleConfig::getSuddenDeathTimeSeconds(), 60);
@@ -74,6 +79,11 @@ void Match::setUnitSystem(MatchUnitSystem* system)
 void Match::setAnalytics(BattleAnalytics* analytics)
 {
     m_analytics = analytics != nullptr ? analytics : &g_matchSilentAnalytics;
+}
+
+void Match::setHome(const BattleHome* home)
+{
+    m_home = home != nullptr ? home : &g_matchNoHome;
 }
 
 void Match::setListener(GameWorldListener* listener)
@@ -154,8 +164,15 @@ void Match::stop()
         world = nullptr;
     }
     for (AiPlayer*& ai : aiPlayers) {
+        if (ai != nullptr) {
+            ai->onMatchStopped(*this);
+        }
         delete ai;
         ai = nullptr;
+    }
+    for (AiPlayer*& adviser : advisers) {
+        delete adviser;
+        adviser = nullptr;
     }
     objectPairs.clear();
     resetCounters();
@@ -363,7 +380,14 @@ void Match::update(float dt)
 
 void Match::runTick(float dt)
 {
-    if (mode == 2) {
+    if (aiPlaysAll) {
+        for (AiPlayer* ai : aiPlayers) {
+            if (ai != nullptr) {
+                AiDecision decision;
+                ai->think(*this, decision, dt);
+            }
+        }
+    } else if (mode == 2) {
         if (AiPlayer* ai = aiPlayers[1 - localPlayer]) {
             AiDecision decision;
             ai->think(*this, decision, dt);
@@ -503,6 +527,31 @@ uint32_t Match::getChecksum() const
         }
     }
     return sum;
+}
+
+void Match::getAutoPlayDecision(int playerIndex, int32_t out[7])
+{
+    const AiDecision d = AiPlayerDefault::suggest(*this, playerIndex);
+    for (int i = 0; i < 7; ++i) {
+        out[i] = 0;
+    }
+    const int32_t values[6] = {d.value, d.level, d.baseX, d.baseY, d.aimX, d.aimY};
+    switch (d.kind) {
+    case AiDecision::EMOTE:
+        out[0] = 10;
+        out[1] = d.value;
+        return;
+    case AiDecision::HAND_CARD:
+    case AiDecision::CARD:
+        out[0] = d.kind == AiDecision::CARD ? playerIndex : 20;
+        for (int i = 0; i < 6; ++i) {
+            out[1 + i] = values[i];
+        }
+        return;
+    default:
+        out[0] = -1;
+        return;
+    }
 }
 
 int32_t Match::getAiProfile() const

@@ -24,6 +24,7 @@ namespace kv {
 
 class AiPlayer;
 class BattleAnalytics;
+class BattleHome;
 class Challenge;
 class GameObject;
 class GameWorld;
@@ -90,8 +91,12 @@ public:
     void setAnalytics(BattleAnalytics* analytics);
     void setListener(GameWorldListener* listener);
     GameWorldListener& listener() const;
+    // The home and rules above the battle (not owned); null puts the empty base back.
+    void setHome(const BattleHome* home);
+    const BattleHome& home() const { return *m_home; }
     // Seconds since midnight, for the seeds of self-started battles.
     void setClock(uint32_t (*clock)()) { m_clock = clock; }
+    uint32_t clockSeconds() const { return m_clock(); }
 
     void start(bool withVisuals, bool headless);
     void stop();
@@ -121,6 +126,11 @@ public:
 
     uint32_t getChecksum() const;
     int32_t getAiProfile() const;
+    // The host's request for a suggested move of a player: {-1} nothing,
+    // {10, emote}, {20, unit, level, base x, y, aim x, y} a hand card to
+    // play, {player, the same six} a card. Not reproducible (the adviser is
+    // seeded from the clock) and never changes the battle.
+    void getAutoPlayDecision(int playerIndex, int32_t out[7]);
     Position getTeamTargetPosition(int side) const;
     // A point outside the field's x range brought back into the arena.
     Position clampToArena(Position point) const;
@@ -151,6 +161,9 @@ public:
 
     // Card play and spawning.
     int playCard(int player, int unit, int flags);
+    // What playCard would answer, changing nothing: 0 playable, 2 short of
+    // mana (or no such player), 3 too early, 4 finished.
+    int checkCardPlay(int player, int unit) const;
     void playCardForPlayer(const int32_t record[2]);
     void confirmDrop(const int32_t drop[DROP_WORDS]);
     GameObject* dropUnit(int side, int unit, int unitLevel, AimWindow& window, bool checkWindow);
@@ -215,6 +228,11 @@ public:
     int32_t localPlayer = 0;
     std::vector<ObjectPair> objectPairs;
     AiPlayer* aiPlayers[MAX_PLAYERS] = {nullptr, nullptr, nullptr, nullptr};
+    // The brains that answer getAutoPlayDecision; they never play.
+    AiPlayer* advisers[MAX_PLAYERS] = {nullptr, nullptr, nullptr, nullptr};
+    // Every AI player thinks, in player order, not only the opponent of a
+    // match against the AI (battles the computer plays with itself).
+    bool aiPlaysAll = false;
     EventRecorder recorder;
     ReplayReader replayReader;
     TickEventQueue events;
@@ -246,6 +264,7 @@ private:
     const ResourceSource* m_resources = nullptr;
     MatchUnitSystem* m_unitSystem;
     BattleAnalytics* m_analytics;
+    const BattleHome* m_home;
     GameWorldListener* m_listener = nullptr;
     uint32_t (*m_clock)() = nullptr;
     std::string m_prepareError;

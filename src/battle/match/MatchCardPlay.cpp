@@ -38,7 +38,7 @@ b2Body* cardPlayBodyOf(const GameObject* object)
 
 } // namespace
 
-int Match::playCard(int player, int unit, int flags)
+int Match::checkCardPlay(int player, int unit) const
 {
     if (state == FINISHED) {
         return 4;
@@ -49,12 +49,23 @@ int Match::playCard(int player, int unit, int flags)
     if (player < 0 || player >= MAX_PLAYERS) {
         return 2;
     }
-    MatchPlayer& p = players[player];
+    const MatchPlayer& p = players[player];
     const int32_t cost = MatchPlayer::unitManaCost(unit);
     const int32_t slot = MatchPlayer::manaSlot();
     if (int64_t{p.mana} + p.manaCommitted < int64_t{cost} - slot) {
         return 2;
     }
+    return 0;
+}
+
+int Match::playCard(int player, int unit, int flags)
+{
+    const int refused = checkCardPlay(player, unit);
+    if (refused != 0) {
+        return refused;
+    }
+    MatchPlayer& p = players[player];
+    const int32_t cost = MatchPlayer::unitManaCost(unit);
     markCardPlayed(player, unit);
     if ((flags & 1) == 0) {
         p.manaCommitted = WrapInt::add(p.manaCommitted, cost);

@@ -36,6 +36,10 @@ public:
     int32_t level = 0;
     int32_t mana = 0;
     int32_t manaCommitted = 0;
+    // The player data's rating value and the value after it, which the
+    // built-in opponents read.
+    int32_t rating = 0;
+    int32_t secondValue = 0;
     const void* data = nullptr; // the caller's player data, passed through
     DisplayRecord display;
     MatchDeck deck;

@@ -107,16 +107,16 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
             for (int i = 0; i < 2; ++i) {
                 AiDecision decision;
                 players[i]->think(match, decision, 1.0f / 60.0f);
-                if (decision.kind != 1 || match.playCard(i, decision.values[0], 0) != 0) {
+                if (decision.kind != AiDecision::CARD || match.playCard(i, decision.value, 0) != 0) {
                     continue;
                 }
                 const int32_t drop[GameEventAddUnit::WORDS] = {i,
-                                                               decision.values[0],
-                                                               decision.values[1],
-                                                               decision.values[2],
-                                                               decision.values[3],
-                                                               decision.values[4],
-                                                               decision.values[5]};
+                                                               decision.value,
+                                                               decision.level,
+                                                               decision.baseX,
+                                                               decision.baseY,
+                                                               decision.aimX,
+                                                               decision.aimY};
                 match.events.add(new GameEventAddUnit(match.tick + HEADLESS_DROP_DELAY, drop));
                 ++result.plays;
             }

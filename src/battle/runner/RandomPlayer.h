@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/match/AiPlayer.h"
+#include "battle/ai/AiPlayer.h"
 
 namespace kv {
 
@@ -10,8 +10,10 @@ namespace kv {
 class RandomPlayer : public AiPlayer {
 public:
     RandomPlayer(int playerIndex, uint32_t seed);
-    // A play: kind 1, values {unit, level -1 (the deck's), anchorX, anchorY, dragX, dragY}.
+    void reset(Match& match, int32_t rating) override;
+    // A play: kind 1 with the unit, level -1 (the deck's) and the window as base and aim.
     void think(Match& match, AiDecision& decision, float dt) override;
+    int32_t getProfile() const override { return -1; }
 
 private:
     int32_t m_wait = 60;

@@ -12,6 +12,7 @@ void GameWorldListener::onBattleReady() {}
 void GameWorldListener::onBattleEnded(Match*) {}
 void GameWorldListener::onOvertime() {}
 void GameWorldListener::showMessage(int, const char*, int) {}
+void GameWorldListener::onTutorialEvent(int, int) {}
 void GameWorldListener::showMessageEx(int, const char*, int, uint32_t) {}
 void GameWorldListener::onUnitLaunched(int, int, int) {}
 void GameWorldListener::onUnitSpawned(int, int, GameObject*) {}

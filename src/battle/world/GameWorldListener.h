@@ -30,6 +30,8 @@ public:
     virtual void onOvertime();
     // kind 0 out of sync, 1 and 2 the extra-time lines, 3 sudden death, 4 an item
     virtual void showMessage(int kind, const char* text, int player);
+    // A tutorial opponent's think count, every tick from its first think.
+    virtual void onTutorialEvent(int profile, int thinkCount);
     virtual void showMessageEx(int kind, const char* text, int player, uint32_t rgba);
     virtual void onUnitLaunched(int tick, int player, int unitType);
     virtual void onUnitSpawned(int side, int unitType, GameObject* unit);

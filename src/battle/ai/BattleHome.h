@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+// What the battle asks of the player's home and the game's rules above it:
+// the cards owned outside the deck (opponent and training decks), the
+// player's difficulty tier of a challenge and the opponents' bot names.
+// This base knows no home: no cards, no tier, no names.
+class BattleHome {
+public:
+    struct OwnedCard {
+        int32_t unitType = -1;
+        int32_t level = 0;
+    };
+
+    virtual ~BattleHome();
+    virtual int32_t getOwnedCardCount() const;
+    // {-1, 0} outside 0..count - 1.
+    virtual OwnedCard getOwnedCard(int32_t index) const;
+    // -1 without a record of the challenge, else 0, 1 or more.
+    virtual int32_t getChallengeDifficulty(int32_t challengeId) const;
+    // Mood 0..2 and a name index; empty when none.
+    virtual std::string getBotName(int32_t mood, int32_t index) const;
+};
+
+} // namespace kv
