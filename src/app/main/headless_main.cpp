@@ -298,6 +298,7 @@ struct BattleArgs {
     kv::HeadlessBattleOptions options;
     std::string replayFile;
     std::string recordFile;
+    int32_t battles = 0; // a series of seeded battles instead of the one
     bool valid = true;
 };
 
@@ -340,6 +341,17 @@ BattleArgs parseBattleArgs(int argc, char** argv)
         } else if ((key == "--deck0" || key == "--deck1") && value != nullptr) {
             args.valid = parseDeck(value, args.options.decks[key == "--deck1" ? 1 : 0]) && args.valid;
             ++i;
+        } else if (key == "--battles" && value != nullptr) {
+            char* end = nullptr;
+            const long count = std::strtol(value, &end, 10);
+            args.valid = *end == '\0' && count >= 1 && count <= 1000000 && args.valid;
+            args.battles = static_cast<int32_t>(count);
+            ++i;
+        } else if (key == "--rating" && value != nullptr) {
+            const int32_t rating = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+            args.options.ratings[0] = rating;
+            args.options.ratings[1] = rating;
+            ++i;
         } else if (key == "--replay" && value != nullptr) {
             args.replayFile = value;
             ++i;
@@ -360,7 +372,20 @@ void printBattle(const char* what, const kv::HeadlessBattleResult& r)
                 r.winner, r.crowns[0], r.crowns[1], r.ticks, r.plays, r.finalChecksum, r.checksumDigest);
 }
 
-// A whole seeded battle, then its recording replayed; both must agree.
+// N seeded battles of the default AI against itself, one digest over all.
+bool showSeries(const BattleArgs& args)
+{
+    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(args.options, args.battles);
+    std::printf("battles: %d from seed %u, wins %d-%d, %d draws, %lld ticks, %lld plays, %d refused, "
+                "checksum digest %016" PRIx64 "\n",
+                series.battles, args.options.seed, series.wins[0], series.wins[1], series.draws,
+                static_cast<long long>(series.ticks), static_cast<long long>(series.plays), series.failed,
+                series.digest);
+    return series.failed == 0;
+}
+
+// The default AI against itself on the seed; then the seeded online battle
+// of random players and its recording replayed, which must agree.
 bool showBattle(Digest& digest, const BattleArgs& args)
 {
     std::string error;
@@ -368,9 +393,28 @@ bool showBattle(Digest& digest, const BattleArgs& args)
         std::printf("battle: FAILED (%s)\n", error.c_str());
         return false;
     }
+    if (args.battles > 0) {
+        const bool whole = showSeries(args);
+        kv::HeadlessBattle::releaseData();
+        return whole;
+    }
     std::vector<uint8_t> recording;
     kv::HeadlessBattleResult played;
     bool ok = true;
+    if (args.replayFile.empty()) {
+        const kv::HeadlessBattleResult first = kv::HeadlessBattle::run(args.options);
+        if (first.prepareResult != 0) {
+            std::printf("battle: FAILED (level %d refused, code %d)\n", args.options.level, first.prepareResult);
+            kv::HeadlessBattle::releaseData();
+            return false;
+        }
+        std::printf("battle: seed %u, level %d, default AI against default AI\n", args.options.seed,
+                    args.options.level);
+        printBattle("battle", first);
+        digest.addInt64(static_cast<int64_t>(first.checksumDigest));
+    }
+    kv::HeadlessBattleOptions online = args.options;
+    online.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
     if (!args.replayFile.empty()) {
         std::ifstream in(args.replayFile, std::ios::binary);
         recording.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -380,23 +424,17 @@ bool showBattle(Digest& digest, const BattleArgs& args)
             return false;
         }
     } else {
-        played = kv::HeadlessBattle::run(args.options);
-        if (played.prepareResult != 0) {
-            std::printf("battle: FAILED (level %d refused, code %d)\n", args.options.level, played.prepareResult);
-            kv::HeadlessBattle::releaseData();
-            return false;
-        }
-        std::printf("battle: seed %u, level %d\n", args.options.seed, args.options.level);
-        printBattle("battle", played);
+        played = kv::HeadlessBattle::run(online);
+        printBattle("online battle", played);
         recording = played.recording;
         if (!args.recordFile.empty()) {
             std::ofstream out(args.recordFile, std::ios::binary);
             out.write(reinterpret_cast<const char*>(recording.data()), static_cast<std::streamsize>(recording.size()));
-            ok = out.good();
+            ok = out.good() && ok;
             std::printf("recording: %zu bytes to %s%s\n", recording.size(), args.recordFile.c_str(), ok ? "" : " FAILED");
         }
     }
-    kv::HeadlessBattleOptions replayOptions = args.options;
+    kv::HeadlessBattleOptions replayOptions = online;
     replayOptions.replay = &recording;
     const kv::HeadlessBattleResult replayed = kv::HeadlessBattle::run(replayOptions);
     if (replayed.prepareResult != 0 || replayed.replayError != 0) {
@@ -430,7 +468,7 @@ int main(int argc, char** argv)
     const BattleArgs battleArgs = parseBattleArgs(argc, argv);
     if (!battleArgs.valid) {
         std::printf("usage: kv_headless [--data DIR] [--seed N] [--level N] [--deck0 u,u,...] [--deck1 u,u,...] "
-                    "[--record FILE] [--replay FILE] [--server HOST:PORT]\n");
+                    "[--rating N] [--battles N] [--record FILE] [--replay FILE] [--server HOST:PORT]\n");
         return 2;
     }
     f::AppError::instance().setObserver(&collectReport, nullptr);

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kv {
 
@@ -53,6 +54,17 @@ void AiPlayer::onTutorialEvent(int32_t) {}
 
 void AiPlayer::writeState(b2StateStream& stream) const
 {
+    writeShortState(stream);
+    writeExtension(stream);
+}
+
+bool AiPlayer::readState(b2StateStream& stream)
+{
+    return readShortState(stream) && readExtension(stream);
+}
+
+void AiPlayer::writeShortState(b2StateStream& stream) const
+{
     stream.WriteByte(static_cast<uint8_t>(mode));
     stream.WriteByte(static_cast<uint8_t>(deckChoice));
     stream.WriteInt32(ticksSinceCard);
@@ -61,7 +73,7 @@ void AiPlayer::writeState(b2StateStream& stream) const
     writeBattleRandom(stream, random);
 }
 
-bool AiPlayer::readState(b2StateStream& stream)
+bool AiPlayer::readShortState(b2StateStream& stream)
 {
     const uint8_t readMode = stream.ReadByte();
     const uint8_t readDeckChoice = stream.ReadByte();
@@ -81,6 +93,59 @@ bool AiPlayer::readState(b2StateStream& stream)
     ticksSinceCard = readTicks;
     handSlot = readSlot;
     side = readSide;
+    return true;
+}
+
+void AiPlayer::writeExtension(b2StateStream& stream) const
+{
+    stream.WriteInt32(attackMode);
+    stream.WriteInt32(kind);
+    stream.WriteInt32(ticksSincePlan);
+    stream.WriteInt32(static_cast<int32_t>(plannedPlays.size()));
+    for (const AiPlannedPlay& play : plannedPlays) {
+        stream.WriteInt32(play.tick);
+        stream.WriteInt32(play.unitType);
+        stream.WriteInt32(play.placement);
+        stream.WriteBool(play.payMana);
+        stream.WriteInt32(play.level);
+        stream.WriteFloat(play.aimX);
+        stream.WriteFloat(play.aimY);
+    }
+}
+
+bool AiPlayer::readExtension(b2StateStream& stream)
+{
+    constexpr int64_t kPlayBytes = 4 * 6 + 1;
+    const int32_t readAttackMode = stream.ReadInt32();
+    const int32_t readKind = stream.ReadInt32();
+    const int32_t readTicks = stream.ReadInt32();
+    const int32_t count = stream.ReadInt32();
+    if (count < 0 || count > MAX_PLANNED_PLAYS || int64_t{count} * kPlayBytes > stream.GetRemaining()) {
+        stream.SetFailed();
+    }
+    if (stream.HasFailed()) {
+        return false;
+    }
+    std::vector<AiPlannedPlay> plays;
+    plays.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        AiPlannedPlay play;
+        play.tick = stream.ReadInt32();
+        play.unitType = stream.ReadInt32();
+        play.placement = stream.ReadInt32();
+        play.payMana = stream.ReadBool();
+        play.level = stream.ReadInt32();
+        play.aimX = stream.ReadFloat();
+        play.aimY = stream.ReadFloat();
+        plays.push_back(play);
+    }
+    if (stream.HasFailed()) {
+        return false;
+    }
+    attackMode = readAttackMode;
+    kind = readKind;
+    ticksSincePlan = readTicks;
+    plannedPlays = std::move(plays);
     return true;
 }
 

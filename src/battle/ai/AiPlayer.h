@@ -50,8 +50,11 @@ public:
     static constexpr int CENSUS_RECORDS = 11; // 0 the whole field, 1..10 zones 0..9
     enum CensusGroup { ENEMY = 0, OWN = 1, NEUTRAL = 2 };
     static constexpr int DROP_DELAY = 30;
-    // writeState's bytes for the base record.
-    static constexpr int STATE_SIZE = 1 + 1 + 4 + 4 + 4 + 52;
+    // The short record's bytes (mode, deck choice, ticks since a card, hand
+    // slot, side, generator), as peers write it.
+    static constexpr int SHORT_STATE_SIZE = 1 + 1 + 4 + 4 + 4 + 52;
+    // A restored record holds no more planned plays than this.
+    static constexpr int MAX_PLANNED_PLAYS = 256;
 
     explicit AiPlayer(int side);
     virtual ~AiPlayer();
@@ -64,10 +67,16 @@ public:
     // Once per running tick, before anything else of the tick.
     virtual void think(Match& match, AiDecision& decision, float dt) = 0;
     virtual int32_t getProfile() const = 0;
-    virtual void writeState(b2StateStream& stream) const;
+    // The whole record a restore needs to go on exactly as the uninterrupted
+    // battle: the short record, then everything else the opponent decides
+    // from (pace, plans, counters; the census is rebuilt before each use).
+    void writeState(b2StateStream& stream) const;
     // False (and the stream failed) for a record cut short or out of range;
     // the fields read before the fault may have changed.
-    virtual bool readState(b2StateStream& stream);
+    bool readState(b2StateStream& stream);
+    // The short record alone (a peer's snapshot); the rest keeps its values.
+    virtual void writeShortState(b2StateStream& stream) const;
+    virtual bool readShortState(b2StateStream& stream);
     virtual void startWave(int32_t wave);
     virtual void onTutorialEvent(int32_t event);
 
@@ -109,6 +118,11 @@ public:
     int32_t side = 0;
     int32_t handSlot = -1;
     std::vector<AiPlannedPlay> plannedPlays;
+
+protected:
+    // What the short record leaves out.
+    virtual void writeExtension(b2StateStream& stream) const;
+    virtual bool readExtension(b2StateStream& stream);
 
 private:
     uint8_t m_census[CENSUS_RECORDS][3][UNIT_TYPES];

@@ -222,16 +222,16 @@ void AiPlayerDefault::chooseDeckFromCollection(const Match& match, int32_t deck[
     defaultFillDeck(random, candidates, count, deck);
 }
 
-void AiPlayerDefault::writeState(b2StateStream& stream) const
+void AiPlayerDefault::writeShortState(b2StateStream& stream) const
 {
-    AiPlayer::writeState(stream);
+    AiPlayer::writeShortState(stream);
     stream.WriteInt32(usedMask);
     stream.WriteInt32(thinkTicks);
 }
 
-bool AiPlayerDefault::readState(b2StateStream& stream)
+bool AiPlayerDefault::readShortState(b2StateStream& stream)
 {
-    if (!AiPlayer::readState(stream)) {
+    if (!AiPlayer::readShortState(stream)) {
         return false;
     }
     const int32_t readMask = stream.ReadInt32();
@@ -241,6 +241,53 @@ bool AiPlayerDefault::readState(b2StateStream& stream)
     }
     usedMask = readMask;
     thinkTicks = readTicks;
+    return true;
+}
+
+void AiPlayerDefault::writeExtension(b2StateStream& stream) const
+{
+    AiPlayer::writeExtension(stream);
+    for (const int32_t word : {profile, scriptStep, nextPlayTick, lastPlayTick, oppValueSnap, ownValueSnap,
+                               nextEmoteTick, emoteInterval, reactionTick, reactionEmote}) {
+        stream.WriteInt32(word);
+    }
+    stream.WriteBool(quickCard);
+    for (const uint8_t c : cooldowns) {
+        stream.WriteByte(c);
+    }
+}
+
+bool AiPlayerDefault::readExtension(b2StateStream& stream)
+{
+    if (!AiPlayer::readExtension(stream)) {
+        return false;
+    }
+    int32_t words[10];
+    for (int32_t& word : words) {
+        word = stream.ReadInt32();
+    }
+    const bool readQuick = stream.ReadBool();
+    uint8_t readCooldowns[UNIT_TYPES];
+    for (uint8_t& c : readCooldowns) {
+        c = stream.ReadByte();
+    }
+    if (stream.HasFailed()) {
+        return false;
+    }
+    profile = words[0];
+    scriptStep = words[1];
+    nextPlayTick = words[2];
+    lastPlayTick = words[3];
+    oppValueSnap = words[4];
+    ownValueSnap = words[5];
+    nextEmoteTick = words[6];
+    emoteInterval = words[7];
+    reactionTick = words[8];
+    reactionEmote = words[9];
+    quickCard = readQuick;
+    for (int i = 0; i < UNIT_TYPES; ++i) {
+        cooldowns[i] = readCooldowns[i];
+    }
     return true;
 }
 
@@ -400,6 +447,12 @@ void defaultEmote(AiDecision& decision, int32_t emote)
 
 } // namespace
 
+AiPlayerDefault::Pace AiPlayerDefault::paceFor(int32_t r)
+{
+    return {std::max<int32_t>(60, WrapInt::sub(1020, r)), std::max<int32_t>(120, WrapInt::sub(1440, WrapInt::mul(3, r) / 4)),
+            std::max<int32_t>(50, WrapInt::sub(840, WrapInt::mul(4, r) / 5))};
+}
+
 void AiPlayerDefault::decide(Match& match, AiDecision& decision)
 {
     const int own = team();
@@ -408,9 +461,10 @@ void AiPlayerDefault::decide(Match& match, AiDecision& decision)
     const int32_t r = match.players[(side + 1) % 2].rating;
     const bool aggressive = attackMode == 3;
     const int32_t mult = aggressive && match.teams[opp].score < match.teams[own].score ? 2 : 1;
-    const int32_t waitBase = std::max<int32_t>(60, WrapInt::sub(1020, r));
-    const int32_t randBase = std::max<int32_t>(120, WrapInt::sub(1440, WrapInt::mul(3, r) / 4));
-    const int32_t minGap = std::max<int32_t>(50, WrapInt::sub(840, WrapInt::mul(4, r) / 5));
+    const Pace pace = paceFor(r);
+    const int32_t waitBase = pace.waitBase;
+    const int32_t randBase = pace.randBase;
+    const int32_t minGap = pace.minGap;
 
     if (tick < 420 && nextPlayTick == -1) {
         nextPlayTick = WrapInt::add(static_cast<int32_t>(random.rand(300)), aggressive ? 960 : 420);

@@ -13,15 +13,23 @@ namespace kv {
 // procedure answers the host's requests for a suggested move.
 class AiPlayerDefault : public AiPlayer {
 public:
-    static constexpr int STATE_SIZE = AiPlayer::STATE_SIZE + 8;
+    static constexpr int SHORT_STATE_SIZE = AiPlayer::SHORT_STATE_SIZE + 8;
+
+    // The general procedure's pace against an opponent rating.
+    struct Pace {
+        int32_t waitBase;
+        int32_t randBase;
+        int32_t minGap;
+    };
+    static Pace paceFor(int32_t rating);
 
     AiPlayerDefault(Match& match, int side, uint32_t seed, int32_t profile);
 
     void reset(Match& match, int32_t rating) override;
     void think(Match& match, AiDecision& decision, float dt) override;
     int32_t getProfile() const override { return profile; }
-    void writeState(b2StateStream& stream) const override;
-    bool readState(b2StateStream& stream) override;
+    void writeShortState(b2StateStream& stream) const override;
+    bool readShortState(b2StateStream& stream) override;
     void onTutorialEvent(int32_t event) override;
 
     // The general procedure once, on the caller's decision.
@@ -57,6 +65,10 @@ public:
     int32_t reactionEmote = 0;
     bool quickCard = false;
     uint8_t cooldowns[UNIT_TYPES] = {};
+
+protected:
+    void writeExtension(b2StateStream& stream) const override;
+    bool readExtension(b2StateStream& stream) override;
 
 private:
     void readOpponent(const Match& match);

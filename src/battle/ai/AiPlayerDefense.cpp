@@ -5,6 +5,7 @@
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
 #include "foundation/util/WrapInt.h"
+#include "physics/common/b2StateStream.h"
 
 namespace kv {
 
@@ -40,6 +41,36 @@ void AiPlayerDefense::reset(Match&, int32_t)
     clearWave();
     mode = 7;
     deckChoice = 2;
+}
+
+void AiPlayerDefense::writeExtension(b2StateStream& stream) const
+{
+    AiPlayer::writeExtension(stream);
+    for (const int32_t word : {cardsLeft, threatCount, threatStreak, swarmCount, swarmLimit, threatLimit, lastCard}) {
+        stream.WriteInt32(word);
+    }
+}
+
+bool AiPlayerDefense::readExtension(b2StateStream& stream)
+{
+    if (!AiPlayer::readExtension(stream)) {
+        return false;
+    }
+    int32_t words[7];
+    for (int32_t& word : words) {
+        word = stream.ReadInt32();
+    }
+    if (stream.HasFailed()) {
+        return false;
+    }
+    cardsLeft = words[0];
+    threatCount = words[1];
+    threatStreak = words[2];
+    swarmCount = words[3];
+    swarmLimit = words[4];
+    threatLimit = words[5];
+    lastCard = words[6];
+    return true;
 }
 
 void AiPlayerDefense::startWave(int32_t wave)

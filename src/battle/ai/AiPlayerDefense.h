@@ -23,6 +23,10 @@ public:
     int32_t threatLimit = 0;
     int32_t lastCard = -1;
 
+protected:
+    void writeExtension(b2StateStream& stream) const override;
+    bool readExtension(b2StateStream& stream) override;
+
 private:
     void clearWave();
 };

@@ -1,10 +1,13 @@
 #include "battle/runner/HeadlessBattle.h"
 
+#include "battle/ai/AiPlayer.h"
+#include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/match/Match.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "battle/runner/RandomPlayer.h"
 #include "battle/units/UnitLayer.h"
+#include "battle/world/GameWorldListener.h"
 #include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
@@ -20,6 +23,13 @@ namespace {
 CatalogueResources g_headlessResources;
 
 constexpr int HEADLESS_DROP_DELAY = 30;
+
+// Counts the drops the battle performs.
+class HeadlessLaunchCounter : public GameWorldListener {
+public:
+    void onUnitLaunched(int, int, int) override { ++launched; }
+    int32_t launched = 0;
+};
 
 } // namespace
 
@@ -60,12 +70,15 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
 {
     HeadlessBattleResult result;
     const bool replaying = options.replay != nullptr;
-    // Declared first: the match calls its unit layer until it is gone.
+    const bool computer = !replaying && options.players == HeadlessBattleOptions::DEFAULT_AI;
+    // Declared first: the match calls them until it is gone.
     UnitLayer units;
+    HeadlessLaunchCounter launches;
     Match match;
     match.setUnitSystem(&units);
     match.setResources(&g_headlessResources);
-    match.mode = replaying ? 3 : 0;
+    match.setListener(&launches);
+    match.mode = replaying ? 3 : (computer ? 2 : 0);
     match.start(false, true);
     int32_t levels[2] = {options.playerLevels[0], options.playerLevels[1]};
     if (replaying) {
@@ -81,14 +94,29 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
     const Match::PlayerLevelRecord records[2] = {{levels[0], nullptr}, {levels[1], nullptr}};
     match.setPlayerLevels(records, 2);
+    for (int i = 0; i < 2; ++i) {
+        match.players[i].rating = options.ratings[i];
+        match.players[i].secondValue = options.ratings[i];
+    }
     match.setDecks(&options.decks[0][0], 2);
     result.prepareResult = match.prepareLevel(BattleConfig::getCountDownSeconds() * 60);
     result.replayError = match.replayReader.error();
     if (result.prepareResult != Match::PREPARE_OK) {
         return result;
     }
+    if (computer) {
+        // Both sides think inside the match's tick; the match owns them.
+        match.aiPlaysAll = true;
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t aiSeed = options.seed * 31u + static_cast<uint32_t>(i) + 1u;
+            AiPlayer* ai = createAiPlayer(match, i, 0, 0, 0, aiSeed, -1);
+            ai->random.setSeed(aiSeed);
+            ai->mode = options.aiMode;
+            match.aiPlayers[i] = ai;
+        }
+    }
     std::unique_ptr<RandomPlayer> players[2];
-    if (!replaying) {
+    if (!replaying && !computer) {
         for (int i = 0; i < 2; ++i) {
             players[i] = std::make_unique<RandomPlayer>(i, options.seed * 31u + static_cast<uint32_t>(i) + 1u);
         }
@@ -97,13 +125,13 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     while (match.state != Match::FINISHED && match.tick < options.maxTicks) {
         // As the battle screen does: this tick's events before the step.
         match.events.deliver(match, match.tick);
-        if (!replaying && match.state == Match::RUNNING) {
+        if (!replaying && !computer && match.state == Match::RUNNING) {
             // The server's result is known at once, so the battle finishes
             // inside the update that ends it, as a replay does: the last
             // world step then runs on the same cleared tower slots.
             match.setServerResult(match.tick);
         }
-        if (!replaying && (match.state == Match::SERVER_RESULT || match.state == Match::OUT_OF_SYNC)) {
+        if (players[0] != nullptr && (match.state == Match::SERVER_RESULT || match.state == Match::OUT_OF_SYNC)) {
             for (int i = 0; i < 2; ++i) {
                 AiDecision decision;
                 players[i]->think(match, decision, 1.0f / 60.0f);
@@ -143,7 +171,40 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     result.finalChecksum = match.getChecksum();
     result.checksumDigest = digest.value();
     result.recording = match.recorder.data();
+    if (computer) {
+        result.plays = launches.launched;
+    }
     return result;
+}
+
+HeadlessBattle::Series HeadlessBattle::runSeries(const HeadlessBattleOptions& options, int32_t count)
+{
+    Series series;
+    Fnv1a64 digest;
+    std::vector<uint32_t> checksums;
+    for (int32_t i = 0; i < count; ++i) {
+        HeadlessBattleOptions one = options;
+        one.seed = options.seed + static_cast<uint32_t>(i);
+        checksums.clear();
+        const HeadlessBattleResult r = run(one, &checksums);
+        ++series.battles;
+        if (r.prepareResult != Match::PREPARE_OK) {
+            ++series.failed;
+            continue;
+        }
+        for (const uint32_t checksum : checksums) {
+            digest.addInt32(static_cast<int32_t>(checksum));
+        }
+        if (r.winner == 0 || r.winner == 1) {
+            ++series.wins[r.winner];
+        } else {
+            ++series.draws;
+        }
+        series.ticks += r.ticks;
+        series.plays += r.plays;
+    }
+    series.digest = digest.value();
+    return series;
 }
 
 } // namespace kv

@@ -8,7 +8,21 @@ namespace kv {
 
 // What a headless battle is played with.
 struct HeadlessBattleOptions {
+    enum Players {
+        // The default AI on both sides, each seeded from the battle seed: a
+        // battle against the computer, drops paid and queued by the players.
+        DEFAULT_AI = 0,
+        // Seeded random players whose plays come back as confirmed drops 30
+        // ticks later, as a server sends them: the battle is recorded.
+        RANDOM_ONLINE = 1,
+    };
+
     uint32_t seed = 1;
+    Players players = DEFAULT_AI;
+    // The default AI's behaviour (7 the general procedure, 1 the plain script).
+    int32_t aiMode = 7;
+    // The players' rating values, which pace the opponent facing them.
+    int32_t ratings[2] = {1000, 1000};
     int32_t level = 0;
     int32_t playerLevels[2] = {1, 1};
     // Eight packed cards per side (unit in the low 16 bits, level in the high 16).
@@ -30,9 +44,8 @@ struct HeadlessBattleResult {
     std::vector<uint8_t> recording;
 };
 
-// A whole battle without a screen: both sides played by seeded random
-// players whose plays come back as confirmed drops 30 ticks later, as the
-// server sends them, or a recording replayed in replay mode.
+// A whole battle without a screen: the default AI against itself, seeded
+// random players in an online battle, or a recording replayed in replay mode.
 class HeadlessBattle {
 public:
     // The battle rules ("/logic/settings.json") and unit prototypes from the
@@ -42,6 +55,18 @@ public:
     static void releaseData();
     // Checksums, when given, receives the checksum after every update.
     static HeadlessBattleResult run(const HeadlessBattleOptions& options, std::vector<uint32_t>* checksums = nullptr);
+    // Battles with the seeds seed, seed + 1, ...: one FNV-1a digest over every
+    // tick's checksum of all of them, in order.
+    struct Series {
+        uint64_t digest = 0;
+        int32_t battles = 0;
+        int32_t wins[2] = {0, 0};
+        int32_t draws = 0;
+        int64_t ticks = 0;
+        int64_t plays = 0;
+        int32_t failed = 0; // levels refused
+    };
+    static Series runSeries(const HeadlessBattleOptions& options, int32_t count);
 };
 
 } // namespace kv

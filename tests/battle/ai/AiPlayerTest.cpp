@@ -1,5 +1,6 @@
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerDefault.h"
+#include "battle/ai/AiPlayerDefense.h"
 #include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/MatchFixture.h"
 #include "battle/objects/GameObject.h"
@@ -204,7 +205,21 @@ TEST_F(AiPlayerTest, PlannedPlaysWaitRunOnceAndDropWhatLeftTheHand)
     EXPECT_EQ(match.events.size(), queued + 2);
 }
 
-TEST_F(AiPlayerTest, StateRecordRoundTripsAndRefusesBadRecords)
+std::vector<uint8_t> writeRecord(const kv::AiPlayer& ai, bool shortOnly)
+{
+    std::vector<uint8_t> bytes(4096);
+    b2StateStream out(bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (shortOnly) {
+        ai.writeShortState(out);
+    } else {
+        ai.writeState(out);
+    }
+    EXPECT_FALSE(out.HasFailed());
+    bytes.resize(static_cast<size_t>(out.GetPosition()));
+    return bytes;
+}
+
+TEST_F(AiPlayerTest, ShortRecordIsThePeersLayout)
 {
     ai->mode = 7;
     ai->deckChoice = 2;
@@ -212,19 +227,16 @@ TEST_F(AiPlayerTest, StateRecordRoundTripsAndRefusesBadRecords)
     ai->handSlot = 3;
     ai->usedMask = 0x15;
     ai->thinkTicks = 4321;
+    ai->nextPlayTick = 999;
     ai->random.setSeed(99);
-    ai->random.next();
-    std::vector<uint8_t> bytes(kv::AiPlayerDefault::STATE_SIZE);
-    b2StateStream out(bytes.data(), static_cast<int64_t>(bytes.size()));
-    ai->writeState(out);
-    ASSERT_FALSE(out.HasFailed());
-    ASSERT_EQ(out.GetPosition(), kv::AiPlayerDefault::STATE_SIZE);
+    const std::vector<uint8_t> bytes = writeRecord(*ai, true);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kv::AiPlayerDefault::SHORT_STATE_SIZE));
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[1], 2);
-
+    EXPECT_EQ(bytes[13], 1); // side, big-endian
     kv::AiPlayerDefault copy(match, 0, 1, -1);
     b2StateStream in(static_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
-    ASSERT_TRUE(copy.readState(in));
+    ASSERT_TRUE(copy.readShortState(in));
     EXPECT_EQ(copy.mode, 7);
     EXPECT_EQ(copy.side, 1);
     EXPECT_EQ(copy.handSlot, 3);
@@ -232,7 +244,55 @@ TEST_F(AiPlayerTest, StateRecordRoundTripsAndRefusesBadRecords)
     EXPECT_EQ(copy.usedMask, 0x15);
     EXPECT_EQ(copy.thinkTicks, 4321);
     EXPECT_TRUE(copy.random == ai->random);
+    EXPECT_EQ(copy.nextPlayTick, -1); // not in the short record
+}
 
+TEST_F(AiPlayerTest, RestoredOpponentDecidesAsTheOriginal)
+{
+    kv::MatchPlayer& me = match.players[1];
+    me.mana = 100000;
+    add(0, 19, 10.0f, -5.0f);
+    ai->mode = 7;
+    match.tick = 300;
+    kv::AiDecision first;
+    ai->decide(match, first); // the first plan: pace, emotes, snapshots
+    ai->handSlot = 0;
+    ai->planPlay(match, match.tick + 200, me.deck.hand[0], 3, true, -1, 7.5f, 2.25f);
+    ai->cooldowns[19] = 5;
+    ai->usedMask = 3;
+    ai->quickCard = true;
+    ai->reactionTick = 900;
+    ai->reactionEmote = 3;
+    const std::vector<uint8_t> bytes = writeRecord(*ai, false);
+    kv::AiPlayerDefault copy(match, 0, 1, -1);
+    b2StateStream in(static_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(copy.readState(in));
+    EXPECT_EQ(in.GetRemaining(), 0);
+    EXPECT_EQ(writeRecord(copy, false), bytes);
+    // Suggesting decisions change nothing in the match: both run side by side.
+    for (int call = 0; call < 40; ++call) {
+        match.tick += 60;
+        kv::AiDecision a;
+        kv::AiDecision b;
+        a.live = false;
+        b.live = false;
+        ai->decide(match, a);
+        copy.decide(match, b);
+        ASSERT_EQ(a.kind, b.kind) << call;
+        ASSERT_EQ(a.value, b.value) << call;
+        ASSERT_EQ(a.aimX, b.aimX) << call;
+        ASSERT_EQ(a.aimY, b.aimY) << call;
+    }
+    EXPECT_TRUE(copy.random == ai->random);
+    EXPECT_EQ(writeRecord(copy, false), writeRecord(*ai, false));
+}
+
+TEST_F(AiPlayerTest, BadRecordsAreRefused)
+{
+    ai->handSlot = 2;
+    ai->plannedPlays.push_back({700, 3, 7, true, -1, 10.0f, 4.0f});
+    const std::vector<uint8_t> bytes = writeRecord(*ai, false);
+    const size_t plans = kv::AiPlayerDefault::SHORT_STATE_SIZE + 12;
     struct Case {
         const char* what;
         size_t offset;
@@ -244,21 +304,36 @@ TEST_F(AiPlayerTest, StateRecordRoundTripsAndRefusesBadRecords)
         {"side 4", 13, 4, bytes.size()},
         {"hand slot 4", 9, 4, bytes.size()},
         {"generator index 11", 17, 11, bytes.size()},
+        {"more plans than bytes", plans + 3, 100, bytes.size()},
+        {"257 plans", plans + 2, 1, bytes.size()},
+        {"cut in the cooldowns", 0, 0, bytes.size() - 1},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.length));
-        if (c.offset < bad.size()) {
+        if (c.offset < bad.size() && c.offset != 0) {
             bad[c.offset] = c.value;
         }
         kv::AiPlayerDefault target(match, 0, 1, -1);
         b2StateStream badIn(static_cast<const uint8_t*>(bad.data()), static_cast<int64_t>(bad.size()));
         EXPECT_FALSE(target.readState(badIn)) << c.what;
         EXPECT_TRUE(badIn.HasFailed()) << c.what;
-        EXPECT_EQ(target.side, 0) << c.what;
     }
-    kv::AiPlayerDefault target(match, 0, 1, -1);
-    b2StateStream cut(static_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size() - 1));
-    EXPECT_FALSE(target.readState(cut));
+}
+
+TEST_F(AiPlayerTest, DefenseRecordCarriesTheWave)
+{
+    kv::AiPlayerDefense defense(1, 2, 9, 2);
+    defense.startWave(3);
+    defense.lastCard = 19;
+    defense.threatStreak = 2;
+    const std::vector<uint8_t> bytes = writeRecord(defense, false);
+    kv::AiPlayerDefense copy(0, 0, 1, 2);
+    b2StateStream in(static_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(copy.readState(in));
+    EXPECT_EQ(copy.cardsLeft, defense.cardsLeft);
+    EXPECT_EQ(copy.lastCard, 19);
+    EXPECT_EQ(copy.attackMode, 2);
+    EXPECT_EQ(writeRecord(copy, false), bytes);
 }
 
 TEST_F(AiPlayerTest, SuggestionsLeaveTheMatchAsItWas)

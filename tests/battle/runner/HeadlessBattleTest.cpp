@@ -18,6 +18,7 @@ using HeadlessBattleTest = HeadlessDataTest;
 TEST_F(HeadlessBattleTest, ReplayAgreesAtEveryTick)
 {
     kv::HeadlessBattleOptions options;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
     options.seed = 5;
     std::vector<uint32_t> played;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &played);
@@ -49,6 +50,7 @@ namespace {
 TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
 {
     kv::HeadlessBattleOptions options;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
     options.seed = 1;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options);
     // The played cards' units spawn, move and fight, but none reaches a
@@ -62,6 +64,7 @@ TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
 {
     kv::HeadlessBattleOptions options;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
     options.maxTicks = 900;
     const kv::HeadlessBattleResult played = kv::HeadlessBattle::run(options);
     ASSERT_GE(played.recording.size(), 16u + 33u);
@@ -90,6 +93,47 @@ TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
         const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(replay);
         EXPECT_EQ(r.replayError, c.error);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The default AI against itself: the opening of two seeded battles, one
+// digest over every tick's checksum. Changes on purpose only, saying why.
+TEST_F(HeadlessBattleTest, DefaultAiSeriesDigestIsPinned)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 1;
+    options.maxTicks = 2400;
+    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(options, 2);
+    EXPECT_EQ(series.battles, 2);
+    EXPECT_EQ(series.failed, 0);
+    EXPECT_EQ(series.ticks, 2 * 2400);
+    EXPECT_EQ(series.plays, 18);
+    EXPECT_EQ(series.digest, 16726192669058449723ull);
+}
+
+TEST_F(HeadlessBattleTest, DefaultAiBattleIsItsSeedsAlone)
+{
+    // Each side's opponent plays its own cards from its own generator: a
+    // second seed gives another battle, the same seed the same one, and no
+    // play depends on the clock.
+    kv::HeadlessBattleOptions options;
+    options.seed = 3;
+    options.maxTicks = 2400;
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> again;
+    const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &first);
+    const kv::HeadlessBattleResult b = kv::HeadlessBattle::run(options, &again);
+    EXPECT_GT(a.plays, 0);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(a.plays, b.plays);
+    options.seed = 4;
+    const kv::HeadlessBattleResult c = kv::HeadlessBattle::run(options);
+    EXPECT_NE(c.checksumDigest, a.checksumDigest);
+    // Not an online battle: nothing is recorded beyond the header.
+    EXPECT_EQ(a.recording.size(), 16u);
 }
 
 } // namespace
