@@ -120,11 +120,11 @@ protected:
             }
             for (const Play& play : now) {
                 const kv::AiDecision& d = play.decision;
-                if (d.kind != 1 || match.playCard(play.player, d.values[0], 0) != 0) {
+                if (d.kind != kv::AiDecision::CARD || match.playCard(play.player, d.value, 0) != 0) {
                     continue;
                 }
-                const int32_t drop[kv::GameEventAddUnit::WORDS] = {play.player, d.values[0], d.values[1], d.values[2],
-                                                                   d.values[3], d.values[4], d.values[5]};
+                const int32_t drop[kv::GameEventAddUnit::WORDS] = {play.player, d.value, d.level, d.baseX,
+                                                                   d.baseY,     d.aimX,  d.aimY};
                 match.events.add(new kv::GameEventAddUnit(match.tick + kDropDelay, drop));
             }
         }
