@@ -36,8 +36,8 @@ void playTo(kv::Match& match, int32_t until)
         for (int i = 0; i < 2 && match.state == kv::Match::SERVER_RESULT; ++i) {
             kv::AiDecision d;
             players[i].think(match, d, 1.0f / 60.0f);
-            if (d.kind == 1 && match.playCard(i, d.values[0], 0) == 0) {
-                const int32_t drop[7] = {i, d.values[0], d.values[1], d.values[2], d.values[3], d.values[4], d.values[5]};
+            if (d.kind == kv::AiDecision::CARD && match.playCard(i, d.value, 0) == 0) {
+                const int32_t drop[7] = {i, d.value, d.level, d.baseX, d.baseY, d.aimX, d.aimY};
                 match.events.add(new kv::GameEventAddUnit(match.tick + 30, drop));
             }
         }
