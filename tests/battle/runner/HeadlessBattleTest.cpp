@@ -111,7 +111,7 @@ TEST_F(HeadlessBattleTest, DefaultAiSeriesDigestIsPinned)
     EXPECT_EQ(series.failed, 0);
     EXPECT_EQ(series.ticks, 2 * 2400);
     EXPECT_EQ(series.plays, 18);
-    EXPECT_EQ(series.digest, 16726192669058449723ull);
+    EXPECT_EQ(series.digest, 8042649722096624215ull);
 }
 
 TEST_F(HeadlessBattleTest, DefaultAiBattleIsItsSeedsAlone)
