@@ -347,6 +347,12 @@ BattleArgs parseBattleArgs(int argc, char** argv)
             args.valid = *end == '\0' && count >= 1 && count <= 1000000 && args.valid;
             args.battles = static_cast<int32_t>(count);
             ++i;
+        } else if (key == "--max-ticks" && value != nullptr) {
+            char* end = nullptr;
+            const long ticks = std::strtol(value, &end, 10);
+            args.valid = *end == '\0' && ticks >= 1 && ticks <= 200000 && args.valid;
+            args.options.maxTicks = static_cast<int32_t>(ticks);
+            ++i;
         } else if (key == "--rating" && value != nullptr) {
             const int32_t rating = static_cast<int32_t>(std::strtol(value, nullptr, 10));
             args.options.ratings[0] = rating;
@@ -467,7 +473,7 @@ int main(int argc, char** argv)
     }
     const BattleArgs battleArgs = parseBattleArgs(argc, argv);
     if (!battleArgs.valid) {
-        std::printf("usage: kv_headless [--data DIR] [--seed N] [--level N] [--deck0 u,u,...] [--deck1 u,u,...] "
+        std::printf("usage: kv_headless [--data DIR] [--seed N] [--level N] [--deck0 u,u,...] [--deck1 u,u,...] [--max-ticks N] "
                     "[--rating N] [--battles N] [--record FILE] [--replay FILE] [--server HOST:PORT]\n");
         return 2;
     }

@@ -211,7 +211,10 @@ public:
                 }
                 prctl(PR_SET_DUMPABLE, 1);
             }
-            execl(KV_HEADLESS_PATH, "kv_headless", "--data", bundlePath.c_str(), static_cast<char*>(nullptr));
+            // The battles are not what these runs check: a short one keeps the
+            // sanitizer build quick.
+            execl(KV_HEADLESS_PATH, "kv_headless", "--data", bundlePath.c_str(), "--max-ticks", "600",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         RunResult result;

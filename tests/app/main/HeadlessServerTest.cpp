@@ -34,8 +34,9 @@ HeadlessRun runHeadlessAgainst(int32_t port)
         const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
+        // A short battle: the login is what these runs check.
         execl(KV_HEADLESS_PATH, "kv_headless", "--data", KV_BUILD_DATA_DIR, "--server", server.c_str(),
-              static_cast<char*>(nullptr));
+              "--max-ticks", "600", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
