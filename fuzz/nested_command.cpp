@@ -5,7 +5,7 @@
 #include "logic_forms.h"
 
 #include "logic/avatar/LogicClientAvatar.h"
-#include "logic/commands/ClientLogicCommands.h"
+#include "logic/client/ClientLogic.h"
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicCommandManager.h"
 #include "logic/home/LogicGameHome.h"

@@ -6,7 +6,7 @@
 #include "support/logic/CommandTestSupport.h"
 
 #include "foundation/data/json/LogicJSONObject.h"
-#include "logic/commands/ClientLogicCommands.h"
+#include "logic/client/ClientLogic.h"
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicServerCommand.h"

@@ -1,4 +1,4 @@
-#include "logic/commands/ClientLogicCommands.h"
+#include "logic/client/ClientLogic.h"
 
 #include "logic/commands/battle/LogicDoEventCommand.h"
 #include "logic/commands/battle/LogicDoSpellCommand.h"
@@ -84,9 +84,11 @@ constexpr ClientCommandRow kClientCommandRows[] = {
 
 } // namespace
 
-namespace kv::ClientLogic {
+namespace kv {
 
-LogicCommand* createCommand(int32_t type)
+// The game's table: the two reward server commands and the home commands
+// the player issues; the battle commands join it with the battle.
+LogicCommand* ClientLogic::createCommand(int32_t type)
 {
     for (const ClientCommandRow& row : kClientCommandRows) {
         if (row.type == type) {
@@ -96,7 +98,7 @@ LogicCommand* createCommand(int32_t type)
     return nullptr;
 }
 
-LogicCommand* decodeCommand(int32_t type, const uint8_t* payload, int32_t length)
+LogicCommand* ClientLogic::decodeCommand(int32_t type, const uint8_t* payload, int32_t length)
 {
     LogicCommand* command = createCommand(type);
     if (command == nullptr) {
@@ -111,4 +113,4 @@ LogicCommand* decodeCommand(int32_t type, const uint8_t* payload, int32_t length
     return command;
 }
 
-} // namespace kv::ClientLogic
+} // namespace kv

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "logic/time/LogicTimer.h"
+
+#include <atomic>
+#include <cstdint>
+
+class LogicClanChest;
+class LogicCommand;
+class LogicGameHome;
+class LogicLong;
+class LogicRealtimeListener;
+class LogicShopCycleItem;
+
+namespace kv {
+
+class ClientAppFlow;
+class ClientPlatform;
+class ClientSession;
+
+// The neighbours the client logic reaches through interfaces; each must
+// outlive it. A null member means the built-in null one.
+struct ClientServices {
+    ClientSession* session = nullptr;
+    ClientAppFlow* appFlow = nullptr;
+    ClientPlatform* platform = nullptr;
+};
+
+// The glue between the screens and the rules: holds the player's home and
+// the running battle, turns player actions into checked, submitted commands,
+// answers the screens' questions about the home, reacts to a lost connection
+// and to the app going to the background, and plans local notifications.
+// Main thread only, except the logic type word and the published battle,
+// which the session's network threads read.
+class ClientLogic {
+public:
+    // Client states; 5 to 8 belong to the server-event handler.
+    static constexpr int32_t STATE_NONE = 0;
+    static constexpr int32_t STATE_HOME = 1;
+    static constexpr int32_t STATE_OFFLINE_BATTLE = 2;
+    static constexpr int32_t STATE_LOADING = 3;
+    static constexpr int32_t STATE_CONNECTION_LOST = 4;
+    // Logic type words the session reads.
+    static constexpr int32_t LOGIC_TYPE_HOME = 1;
+    static constexpr int32_t LOGIC_TYPE_LOADING = 4;
+    // Longest background stay that is caught up instead of reconnecting.
+    static constexpr int32_t MAX_BACKGROUND_SECONDS = 55;
+    // Result of the purchase actions when the diamonds do not suffice (or
+    // there is nothing to buy).
+    static constexpr int32_t CANNOT_AFFORD = -1;
+
+    // Donation statuses.
+    static constexpr int32_t DONATE_OK = 0;
+    static constexpr int32_t DONATE_NOT_OWNED = 1;
+    static constexpr int32_t DONATE_REQUEST_FULL = 2;
+    static constexpr int32_t DONATE_REFUSED = 3;
+    static constexpr int32_t DONATE_WAITING = 4;
+    static constexpr int32_t DONATE_OWN_REQUEST = 5;
+    static constexpr int32_t DONATE_NO_HOME = 6;
+    struct DonationStatus {
+        // Cards needed for the next level in the upper 32 bits, cards owned
+        // in the lower.
+        int64_t cards = 0;
+        int32_t status = DONATE_NO_HOME;
+    };
+
+    explicit ClientLogic(const ClientServices& services = {});
+    // Releases home and battle.
+    ~ClientLogic();
+    ClientLogic(const ClientLogic&) = delete;
+    ClientLogic& operator=(const ClientLogic&) = delete;
+
+    // The game's command table: a new, reset command (caller owns), or null
+    // for a type not in it.
+    static LogicCommand* createCommand(int32_t type);
+    // Creates the command of a raw record and decodes the payload (the bytes
+    // stay the caller's). Null for an unknown type or a refused payload.
+    static LogicCommand* decodeCommand(int32_t type, const uint8_t* payload, int32_t length);
+
+    // Submits a command (which stays the caller's) through the session: the
+    // session's refusal code, or the attach's code (the slot then cleared).
+    int32_t submitCommand(LogicCommand& command);
+
+    // Life cycle.
+    void reset();
+    // Takes ownership of home (null keeps the current one); a replaced home
+    // is released.
+    void enterHome(LogicGameHome* home);
+    void enterLoading();
+    void releaseHomeAndBattle(bool withBattle);
+    void tickGlobalTimer();
+    LogicTimer& getGlobalTimer() { return m_globalTimer; }
+
+    // The battle seam: the battle bridge creates the battle and hands it
+    // over (owned, published to the session's threads); a replaced one is
+    // destroyed.
+    void setBattle(LogicRealtimeListener* battle);
+    LogicRealtimeListener* getBattle() const { return m_battle; }
+    // Any thread.
+    LogicRealtimeListener* getPublishedBattle() const { return m_publishedBattle.load(); }
+    void destroyBattle();
+
+    LogicGameHome* getHome() const { return m_home; }
+    int32_t getClientState() const { return m_clientState; }
+    void setClientState(int32_t state) { m_clientState = state; }
+    // Any thread.
+    int32_t getLogicType() const { return m_logicType.load(); }
+    ClientSession& getSession() const { return *m_session; }
+    ClientAppFlow& getAppFlow() const { return *m_appFlow; }
+    ClientPlatform& getPlatform() const { return *m_platform; }
+
+    // Queries.
+    int32_t getSpellRequestCooldownSeconds() const;
+    bool isOwnAlliance(const LogicLong& id) const;
+    DonationStatus getDonationStatus(int64_t requester, int32_t spell, int32_t received) const;
+    int32_t getSeasonChest() const;
+    int32_t getSeasonBoost() const;
+    bool isTutorialComplete() const;
+
+    // Player actions (see each command for its codes).
+    int32_t upgradeSpell(int32_t spell, bool checkOnly);
+    int32_t buyResources(int32_t amount, bool checkOnly);
+    int32_t spellPageOpened(int32_t value);
+    int32_t sendSocialButtonPressedCommand(int32_t button);
+    int32_t shopOpened();
+    // 1 when a chest was there to collect (and was submitted), else 0.
+    int32_t collectFreeChest();
+    int32_t collectMultiWinChest();
+    int32_t claimAchievementReward(int32_t achievement);
+    int32_t unlockBattleChest(int32_t slot);
+    int32_t speedUpBattleChest(int32_t slot, bool open, bool raiseTier);
+    int32_t sendCollectBattleChestCommand(int32_t slot);
+    int32_t visitStoryHome(int32_t story);
+    int32_t completeChallenge(int32_t challenge, int32_t outcome);
+    int32_t completeTutorialStep(int32_t step);
+    // 1 when submitted (code 0), else 0 with the check's code in code.
+    int32_t collectProgressChest(int32_t& code);
+    // 1 when the check passed and the command was submitted, else 0.
+    int32_t boostChest();
+    int32_t collectSeasonChest();
+    int32_t collectChallengeChest();
+    int32_t collectClanChest();
+    int32_t updateLastSeenClanCrownChest(const LogicClanChest& clanChest, bool value);
+    int32_t resetChallengeLoses();
+    int32_t buyChest(int32_t chest, int32_t arena, int32_t shopItem, bool checkOnly);
+    int32_t buyChestAlternative(int32_t chest, int32_t arena, int32_t shopItem, bool checkOnly);
+    int32_t buyResourcePack(int32_t pack, bool checkOnly);
+    // The item of the home's shop (its price and currency decide the command).
+    int32_t buyShopCycleItem(const LogicShopCycleItem* item, bool checkOnly);
+    void requestVisitHome(int32_t high, int32_t low);
+
+    // Connection and app life cycle.
+    void handleConnectionLost();
+    // Entering (true) or leaving the background.
+    void onAppStateChanged(bool background);
+    void scheduleLocalNotifications();
+
+private:
+    // Check-only on the home first; submits only when that returns 0.
+    int32_t checkThenSubmit(LogicCommand& command);
+    // The check's code when checkOnly, else the submission's.
+    int32_t checkOrSubmit(LogicCommand& command, bool checkOnly);
+    // Wraps command (taken) in a gold purchase when the avatar lacks gold
+    // for goldCost; null (command freed) when the diamonds do not suffice.
+    LogicCommand* coverGoldCost(LogicCommand* command, int32_t goldCost);
+
+    // At the connection checks a home without a finished tutorial counts as
+    // in the tutorial; no home counts as finished.
+    bool isTutorialFinishedForConnection() const;
+
+    ClientSession* m_session;
+    ClientAppFlow* m_appFlow;
+    ClientPlatform* m_platform;
+    LogicGameHome* m_home;
+    LogicRealtimeListener* m_battle;
+    std::atomic<LogicRealtimeListener*> m_publishedBattle;
+    std::atomic<int32_t> m_logicType;
+    int32_t m_clientState;
+    int64_t m_backgroundSince;
+    LogicTimer m_globalTimer;
+};
+
+} // namespace kv
