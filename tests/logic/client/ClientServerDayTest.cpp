@@ -33,7 +33,7 @@ protected:
         serverLevel.level = serverHome.get();
         serverLevel.tick = level.tick;
         for (LogicClientAvatar* a : {avatar.get(), serverAvatar.get()}) {
-            a->setCommodityCount(0, LogicAvatar::GOLD, 900);
+            a->setCommodityCount(0, LogicAvatar::GOLD, 30);
             a->setDiamonds(400);
             a->setFreeDiamonds(100);
         }
