@@ -718,6 +718,40 @@ int32_t LogicStaticData::getResourceAmountForDiamonds(int32_t diamonds)
     if (diamonds < 1 || diamonds > 100000) {
         return 0;
     }
+    const LogicGlobalsData& g = globals();
+    const int32_t points[] = {g.m_resourceDiamondCost1,     g.m_resourceDiamondCost10,    g.m_resourceDiamondCost100,
+                              g.m_resourceDiamondCost1000,  g.m_resourceDiamondCost10000, g.m_resourceDiamondCost100000,
+                              g.m_resourceDiamondCost1000000};
+    for (int32_t i = 1; i < 7; ++i) {
+        if (points[i] < points[i - 1]) {
+            return scanResourceAmountForDiamonds(diamonds);
+        }
+    }
+    // With ascending cost points the price never falls as the amount grows,
+    // so the block search ends in the block of the last amount priced at or
+    // under the diamonds: a bisection finds it without pricing up to ten
+    // million amounts when no amount costs exactly the diamonds.
+    if (getResourceDiamondCost(kAmountSearchEnd) <= diamonds) {
+        return 0;
+    }
+    int32_t low = 0; // priced at or under the diamonds (the price of 0 is 0)
+    int32_t high = kAmountSearchEnd; // priced above them
+    while (high - low > 1) {
+        const int32_t middle = low + (high - low) / 2;
+        if (getResourceDiamondCost(middle) <= diamonds) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return getResourceDiamondCost(low) == diamonds ? low : 0;
+}
+
+int32_t LogicStaticData::scanResourceAmountForDiamonds(int32_t diamonds)
+{
+    if (diamonds < 1 || diamonds > 100000) {
+        return 0;
+    }
     for (int32_t start = 0; start < kAmountSearchEnd; start += kAmountBlock) {
         if (getResourceDiamondCost(start + kAmountBlock) <= diamonds) {
             continue;

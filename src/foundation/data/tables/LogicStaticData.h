@@ -181,6 +181,9 @@ public:
     // The largest amount of the first fitting block of 1000 that costs
     // exactly the diamonds; 0 when none or outside 1..100000.
     static int32_t getResourceAmountForDiamonds(int32_t diamonds);
+    // The block search itself, amount by amount (up to ten million prices
+    // for a count no amount costs); the answer above equals it.
+    static int32_t scanResourceAmountForDiamonds(int32_t diamonds);
 
     // Arena index reached by a score; 0 while nothing is loaded.
     static int32_t getArenaForScore(int32_t score);

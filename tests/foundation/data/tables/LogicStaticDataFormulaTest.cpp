@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 using namespace statictest;
 
@@ -110,6 +111,49 @@ TEST_F(LogicStaticDataFormulas, ResourceAmountForDiamondsTakesTheTopOfTheFirstFi
         const int32_t amount = LogicStaticData::getResourceAmountForDiamonds(diamonds);
         EXPECT_EQ(LogicStaticData::getResourceDiamondCost(amount), diamonds);
         EXPECT_NE(LogicStaticData::getResourceDiamondCost(amount + 1), diamonds);
+    }
+}
+
+TEST_F(LogicStaticDataFormulas, ResourceAmountForDiamondsAnswersEveryCountAsTheBlockSearch)
+{
+    // Every amount priced once: the last amount of each price, the answer of
+    // the block search while prices never fall.
+    constexpr int32_t kEnd = 10000000;
+    std::vector<int32_t> last(100001, 0);
+    for (int32_t amount = 1; amount < kEnd; ++amount) {
+        const int32_t price = LogicStaticData::getResourceDiamondCost(amount);
+        if (price > 100000) {
+            break;
+        }
+        last[price] = amount;
+    }
+    for (int32_t diamonds = 1; diamonds <= 100000; ++diamonds) {
+        ASSERT_EQ(LogicStaticData::getResourceAmountForDiamonds(diamonds), last[diamonds]) << diamonds;
+    }
+    // The search itself on counts that stop early and on ones no amount costs.
+    for (int32_t diamonds : {1, 3, 60, 61, 4500, 4501, 40000, 2, 100000}) {
+        EXPECT_EQ(LogicStaticData::getResourceAmountForDiamonds(diamonds),
+                  LogicStaticData::scanResourceAmountForDiamonds(diamonds))
+            << diamonds;
+    }
+}
+
+TEST_F(LogicStaticDataFormulaFixture, ResourceAmountForDiamondsFollowsTheSearchForAnyCostPoints)
+{
+    const int32_t rules[][7] = {
+        {1, 3, 10, 60, 500, 4500, 40000}, // ascending
+        {5, 5, 5, 5, 5, 5, 5},            // flat: every block is passed over
+        {1, 2, 3, 4, 5, 6, 7},            // the top price stays under every count
+        {9, 3, 10, 60, 500, 4500, 40000}, // falling once: the search itself
+        {900, 800, 70, 60, 50, 4, 3},
+    };
+    for (const auto& costs : rules) {
+        ASSERT_TRUE(loadCosts(costs));
+        for (int32_t diamonds : {1, 3, 4, 5, 7, 9, 60, 70, 800, 900, 4500, 40000}) {
+            EXPECT_EQ(LogicStaticData::getResourceAmountForDiamonds(diamonds),
+                      LogicStaticData::scanResourceAmountForDiamonds(diamonds))
+                << costs[0] << " " << costs[1] << " d " << diamonds;
+        }
     }
 }
 
