@@ -273,6 +273,11 @@ bool ClientLogic::isTutorialComplete() const
     return step == LogicTutorialProgress::LAST_STEP || step == 40;
 }
 
+int32_t ClientLogic::submitAtHome(LogicCommand& command)
+{
+    return m_home != nullptr ? submitCommand(command) : 1;
+}
+
 int32_t ClientLogic::checkThenSubmit(LogicCommand& command)
 {
     if (m_home == nullptr) {
@@ -372,31 +377,22 @@ int32_t ClientLogic::buyShopCycleItem(const LogicShopCycleItem* item, bool check
 
 int32_t ClientLogic::spellPageOpened(int32_t value)
 {
-    if (m_home == nullptr) {
-        return 1;
-    }
     LogicSpellPageOpenedCommand command;
     command.addSpell(value);
-    return submitCommand(command);
+    return submitAtHome(command);
 }
 
 int32_t ClientLogic::sendSocialButtonPressedCommand(int32_t button)
 {
-    if (m_home == nullptr) {
-        return 1;
-    }
     LogicSocialButtonPressedCommand command;
     command.setButton(button);
-    return submitCommand(command);
+    return submitAtHome(command);
 }
 
 int32_t ClientLogic::shopOpened()
 {
-    if (m_home == nullptr) {
-        return 1;
-    }
     LogicShopOpenedCommand command;
-    return submitCommand(command);
+    return submitAtHome(command);
 }
 
 int32_t ClientLogic::collectFreeChest()
@@ -426,55 +422,40 @@ int32_t ClientLogic::claimAchievementReward(int32_t achievement)
 
 int32_t ClientLogic::unlockBattleChest(int32_t slot)
 {
-    if (m_home == nullptr) {
-        return 1;
-    }
     LogicUnlockBattleChestCommand command;
     command.setChestId(slot);
-    return submitCommand(command);
+    return submitAtHome(command);
 }
 
 int32_t ClientLogic::speedUpBattleChest(int32_t slot, bool open, bool raiseTier)
 {
-    if (m_home == nullptr) {
-        return 1;
-    }
     LogicSpeedUpBattleChestCommand command;
     command.setChestId(slot);
     command.setOpen(open);
     command.setRaiseTier(raiseTier);
-    return submitCommand(command);
+    return submitAtHome(command);
 }
 
 int32_t ClientLogic::sendCollectBattleChestCommand(int32_t slot)
 {
-    if (m_home == nullptr) {
-        return 1;
-    }
     LogicCollectBattleChestCommand command;
     command.setChestId(slot);
-    return submitCommand(command);
+    return submitAtHome(command);
 }
 
 int32_t ClientLogic::visitStoryHome(int32_t story)
 {
-    if (m_home == nullptr) {
-        return 1;
-    }
     LogicVisitStoryHomeCommand command;
     command.setStoryId(story);
     command.setSecondValue(0);
-    return submitCommand(command);
+    return submitAtHome(command);
 }
 
 int32_t ClientLogic::completeChallenge(int32_t challenge, int32_t outcome)
 {
-    if (m_home == nullptr) {
-        return 1;
-    }
     LogicCompleteChallengeHomeCommand command;
     command.setChallenge(challenge, outcome);
-    return submitCommand(command);
+    return submitAtHome(command);
 }
 
 int32_t ClientLogic::completeTutorialStep(int32_t step)

@@ -156,6 +156,8 @@ public:
     void scheduleLocalNotifications();
 
 private:
+    // 1 without a home, else the submission's code.
+    int32_t submitAtHome(LogicCommand& command);
     // Check-only on the home first; submits only when that returns 0.
     int32_t checkThenSubmit(LogicCommand& command);
     // The check's code when checkOnly, else the submission's.

@@ -1,6 +1,7 @@
 #include "support/logic/ClientLogicFixture.h"
 
 #include "logic/cards/LogicSpell.h"
+#include "logic/chests/LogicClanChest.h"
 #include "logic/commands/home/LogicBuyResourcesCommand.h"
 #include "logic/commands/home/LogicBuyShopCycleItemCommand.h"
 #include "logic/commands/home/LogicShopOpenedCommand.h"
@@ -192,4 +193,55 @@ TEST_F(ClientLogicTest, ShopItemPaidInGoldOrDiamonds)
         ASSERT_EQ(logic.buyShopCycleItem(inDiamonds, false), 0);
         EXPECT_EQ(session.sent.back()->getType(), LogicBuyShopCycleItemCommand::TYPE);
     }
+}
+
+TEST_F(ClientLogicTest, EveryActionSubmitsItsCommandOrItsCheckCode)
+{
+    avatar->setCommodityCount(0, LogicAvatar::GOLD, 100000);
+    avatar->setDiamonds(10000);
+    LogicClanChest clanChest;
+    int32_t progressCode = -7;
+    struct Case {
+        const char* name;
+        std::function<int32_t()> action;
+        int32_t result;
+        int32_t type; // -1: nothing submitted
+    };
+    const Case cases[] = {
+        {"spell page", [&] { return logic.spellPageOpened(40); }, 0, 513},
+        {"social button", [&] { return logic.sendSocialButtonPressedCommand(1); }, 0, 549},
+        {"shop opened", [&] { return logic.shopOpened(); }, 0, 520},
+        {"unlock", [&] { return logic.unlockBattleChest(1); }, 0, 502},
+        {"speed up", [&] { return logic.speedUpBattleChest(1, true, false); }, 0, 505},
+        {"collect battle chest", [&] { return logic.sendCollectBattleChestCommand(1); }, 0, 503},
+        {"story", [&] { return logic.visitStoryHome(2); }, 0, 553},
+        {"challenge", [&] { return logic.completeChallenge(1, 2); }, 0, 550},
+        {"tutorial step", [&] { return logic.completeTutorialStep(0); }, 0, 506},
+        {"buy resources", [&] { return logic.buyResources(500, false); }, 0, 507},
+        {"buy resources, check", [&] { return logic.buyResources(500, true); }, 0, -1},
+        {"buy chest", [&] { return logic.buyChest(4, 0, 0, false); }, 0, 516},
+        {"buy chest, alternative", [&] { return logic.buyChestAlternative(4, 0, 0, false); }, 0, 516},
+        {"resource pack", [&] { return logic.buyResourcePack(0, false); }, 0, 517},
+        {"free chest, none", [&] { return logic.collectFreeChest(); }, 0, -1},
+        {"star chest, none", [&] { return logic.collectMultiWinChest(); }, 0, -1},
+        {"season chest, none", [&] { return logic.collectSeasonChest(); }, 0, -1},
+        {"challenge chest, none", [&] { return logic.collectChallengeChest(); }, 0, -1},
+        {"clan chest, none", [&] { return logic.collectClanChest(); }, 0, -1},
+        {"progress chest, none", [&] { return logic.collectProgressChest(progressCode); }, 0, -1},
+        {"reset challenge loses", [&] { return logic.resetChallengeLoses(); }, 4, -1},
+        {"achievement, none", [&] { return logic.claimAchievementReward(7); }, 4, -1},
+        {"clan crown chest", [&] { return logic.updateLastSeenClanCrownChest(clanChest, true); }, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const size_t before = session.sent.size();
+        EXPECT_EQ(c.action(), c.result) << c.name;
+        if (c.type < 0) {
+            EXPECT_EQ(session.sent.size(), before) << c.name;
+        } else {
+            ASSERT_EQ(session.sent.size(), before + 1) << c.name;
+            EXPECT_EQ(session.sent.back()->getType(), c.type) << c.name;
+        }
+    }
+    EXPECT_NE(progressCode, 0);
+    EXPECT_EQ(appFlow.calls, (std::vector<std::string>{"tutorialStep 50", "clearBubble"}));
 }
