@@ -86,8 +86,8 @@ constexpr ClientCommandRow kClientCommandRows[] = {
 
 namespace kv {
 
-// The game's table: the two reward server commands and the home commands
-// the player issues; the battle commands join it with the battle.
+// The game's table: the battle commands, the two reward server commands and
+// the home commands the player issues.
 LogicCommand* ClientLogic::createCommand(int32_t type)
 {
     for (const ClientCommandRow& row : kClientCommandRows) {
