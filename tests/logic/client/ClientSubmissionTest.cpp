@@ -222,7 +222,7 @@ TEST_F(ClientLogicTest, EveryActionSubmitsItsCommandOrItsCheckCode)
         {"buy chest", [&] { return logic.buyChest(4, 0, 0, false); }, 0, 516},
         {"buy chest, alternative", [&] { return logic.buyChestAlternative(4, 0, 0, false); }, 0, 516},
         {"resource pack", [&] { return logic.buyResourcePack(0, false); }, 0, 517},
-        {"free chest, none", [&] { return logic.collectFreeChest(); }, 0, -1},
+        {"free chest", [&] { return logic.collectFreeChest(); }, 1, 509},
         {"star chest, none", [&] { return logic.collectMultiWinChest(); }, 0, -1},
         {"season chest, none", [&] { return logic.collectSeasonChest(); }, 0, -1},
         {"challenge chest, none", [&] { return logic.collectChallengeChest(); }, 0, -1},
