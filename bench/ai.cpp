@@ -2,6 +2,7 @@
 // middle of a battle (the ticks between decisions only count), and whole
 // battles of the default AI against itself per second, the rate of the
 // seeded determinism run.
+#include "BattleBenchSupport.h"
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerDefault.h"
 #include "battle/ai/AiPlayerFactory.h"
@@ -11,32 +12,15 @@
 #include "battle/units/UnitLayer.h"
 #include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
-#include "foundation/resources/ResourcePack.h"
-#include "foundation/system/File.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
 
 namespace {
 
-bool aiBenchData()
-{
-    static const bool loaded = [] {
-        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
-        std::string error;
-        const bool ok = f::ResourcePack::open("data.bin", 0) == 0 && f::ResourcePack::open("live.bin", 4) == 0 &&
-                        kv::HeadlessBattle::loadData(error);
-        std::atexit([] { kv::HeadlessBattle::releaseData(); });
-        return ok;
-    }();
-    return loaded;
-}
-
 void BM_DefaultAiDecision(benchmark::State& state)
 {
-    if (!aiBenchData()) {
+    if (!battlebench::loadBattleData()) {
         state.SkipWithError("sample packs did not load");
         return;
     }
@@ -83,7 +67,7 @@ BENCHMARK(BM_DefaultAiDecision);
 
 void BM_DefaultAiBattles(benchmark::State& state)
 {
-    if (!aiBenchData()) {
+    if (!battlebench::loadBattleData()) {
         state.SkipWithError("sample packs did not load");
         return;
     }
