@@ -2,6 +2,8 @@
 
 #include "battle/match/Match.h"
 #include "battle/match/MatchPlayer.h"
+#include "battle/modes/ChallengeBlastBombs.h"
+#include "battle/modes/ChallengeSpTraining.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/util/WrapInt.h"
 
@@ -169,12 +171,16 @@ int Challenge2v2Default::getMode() const
 
 Challenge* createChallenge(int mode)
 {
-    // Modes 1 to 7 have rules of their own that are not built yet; they run
-    // as the ordinary match until then.
-    if (mode == 8) {
+    switch (mode) {
+    case 1:
+        return new ChallengeBlastBombs();
+    case 2:
+        return new ChallengeSpTraining();
+    case 8:
         return new Challenge2v2Default();
+    default:
+        return new Challenge();
     }
-    return new Challenge();
 }
 
 int challengeModeForAiProfile(int32_t aiProfile)

@@ -11,6 +11,7 @@
 #include "battle/match/Challenge.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/MatchUnitSystem.h"
+#include "battle/modes/ModeScreen.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/GameWorldListener.h"
@@ -29,6 +30,7 @@ namespace {
 
 MatchUnitSystem g_matchIdleUnits;
 BattleAnalytics g_matchSilentAnalytics;
+ModeScreen g_matchBlankModeScreen;
 GameWorldListener g_matchNullListener;
 const BattleHome g_matchNoHome;
 
@@ -53,8 +55,8 @@ uint32_t matchAddWord(uint32_t sum, int32_t word)
 } // namespace
 
 Match::Match()
-    : m_unitSystem(&g_matchIdleUnits), m_analytics(&g_matchSilentAnalytics), m_home(&g_matchNoHome),
-      m_clock(matchTimeOfDay)
+    : m_unitSystem(&g_matchIdleUnits), m_analytics(&g_matchSilentAnalytics), m_modeScreen(&g_matchBlankModeScreen),
+      m_home(&g_matchNoHome), m_clock(matchTimeOfDay)
 {
     timeLimitTicks = WrapInt::mul(BattleConfig::getPlayTimeSeconds(), 60);
     suddenDeathTicks = WrapInt::mul(BattleConfig::getSuddenDeathTimeSeconds(), 60);
@@ -79,6 +81,11 @@ void Match::setUnitSystem(MatchUnitSystem* system)
 void Match::setAnalytics(BattleAnalytics* analytics)
 {
     m_analytics = analytics != nullptr ? analytics : &g_matchSilentAnalytics;
+}
+
+void Match::setModeScreen(ModeScreen* screen)
+{
+    m_modeScreen = screen != nullptr ? screen : &g_matchBlankModeScreen;
 }
 
 void Match::setHome(const BattleHome* home)

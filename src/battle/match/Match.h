@@ -31,6 +31,7 @@ class GameWorld;
 class GameWorldListener;
 class MatchUnitList;
 class MatchUnitSystem;
+class ModeScreen;
 class ResourceSource;
 
 // The controller of one battle: countdown, the fixed 60 Hz tick, mana and
@@ -89,6 +90,10 @@ public:
     void setUnitSystem(MatchUnitSystem* system);
     MatchUnitSystem& unitSystem() const { return *m_unitSystem; }
     void setAnalytics(BattleAnalytics* analytics);
+    BattleAnalytics& analytics() const { return *m_analytics; }
+    // The battle screen the game modes show on (not owned); null puts the blank base back.
+    void setModeScreen(ModeScreen* screen);
+    ModeScreen& modeScreen() const { return *m_modeScreen; }
     void setListener(GameWorldListener* listener);
     GameWorldListener& listener() const;
     // The home and rules above the battle (not owned); null puts the empty base back.
@@ -264,6 +269,7 @@ private:
     const ResourceSource* m_resources = nullptr;
     MatchUnitSystem* m_unitSystem;
     BattleAnalytics* m_analytics;
+    ModeScreen* m_modeScreen;
     const BattleHome* m_home;
     GameWorldListener* m_listener = nullptr;
     uint32_t (*m_clock)() = nullptr;
