@@ -166,7 +166,7 @@ void appendPadded(std::string& out, const Conversion& conversion, const char* te
 }
 
 // The printf directive for a numeric conversion with our own length modifier.
-std::string numericSpec(const Conversion& conversion, const char* length)
+std::string numericFormat(const Conversion& conversion, const char* length)
 {
     std::string directive = "%" + conversion.flags;
     if (conversion.width >= 0) {
@@ -206,7 +206,7 @@ void appendConversion(std::string& out, const Conversion& conversion, const Form
         long long value = arg.getKind() == FormatArg::KindInt32 || arg.getKind() == FormatArg::KindUInt32
                               ? static_cast<long long>(static_cast<int32_t>(arg.getUnsigned() & 0xFFFFFFFFu))
                               : static_cast<long long>(arg.getSigned());
-        written = std::snprintf(buffer, sizeof(buffer), numericSpec(conversion, "ll").c_str(), value);
+        written = std::snprintf(buffer, sizeof(buffer), numericFormat(conversion, "ll").c_str(), value);
         break;
     }
     case 'u':
@@ -216,11 +216,11 @@ void appendConversion(std::string& out, const Conversion& conversion, const Form
         unsigned long long value = arg.getKind() == FormatArg::KindInt32 || arg.getKind() == FormatArg::KindUInt32
                                        ? static_cast<unsigned long long>(arg.getUnsigned() & 0xFFFFFFFFu)
                                        : static_cast<unsigned long long>(arg.getUnsigned());
-        written = std::snprintf(buffer, sizeof(buffer), numericSpec(conversion, "ll").c_str(), value);
+        written = std::snprintf(buffer, sizeof(buffer), numericFormat(conversion, "ll").c_str(), value);
         break;
     }
     default:
-        written = std::snprintf(buffer, sizeof(buffer), numericSpec(conversion, "").c_str(), arg.getDouble());
+        written = std::snprintf(buffer, sizeof(buffer), numericFormat(conversion, "").c_str(), arg.getDouble());
         break;
     }
     if (written > 0) {

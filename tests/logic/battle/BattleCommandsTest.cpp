@@ -21,10 +21,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(statictest::loadSample());
-        battletest::BattleSpec spec;
-        spec.players[0].account = 7;
-        spec.players[1].account = 8;
-        m_battle = battletest::readSetUp(battletest::encodeSetUp(spec), true, 2);
+        battletest::BattleSetUp setUp;
+        setUp.players[0].account = 7;
+        setUp.players[1].account = 8;
+        m_battle = battletest::readSetUp(battletest::encodeSetUp(setUp), true, 2);
         native().writes.clear();
     }
 

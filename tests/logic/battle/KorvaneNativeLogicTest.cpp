@@ -34,20 +34,20 @@ protected:
     }
     void TearDown() override { kv::KorvaneNativeLogic::setCurrentMatch(nullptr); }
 
-    static battletest::BattleSpec spec()
+    static battletest::BattleSetUp sampleSetUp()
     {
-        battletest::BattleSpec spec;
-        spec.seed = 77;
-        spec.players[0].account = 1;
-        spec.players[0].marker = 1;
-        spec.players[1].account = 2;
+        battletest::BattleSetUp setUp;
+        setUp.seed = 77;
+        setUp.players[0].account = 1;
+        setUp.players[0].marker = 1;
+        setUp.players[1].account = 2;
         for (int32_t i = 0; i < 8; ++i) {
-            spec.players[1].cards[i] = 8 + i;
+            setUp.players[1].cards[i] = 8 + i;
         }
-        for (battletest::PlayerSpec& player : spec.players) {
+        for (battletest::PlayerSetUp& player : setUp.players) {
             player.cardLevel = 0;
         }
-        return spec;
+        return setUp;
     }
 
     // Declared first: the match calls its unit layer until it is gone.
@@ -65,7 +65,7 @@ struct PlayedBattle {
 TEST_F(KorvaneNativeLogicTest, SectorStateStartsTheMatchAndChecksumsAdvance)
 {
     bool ok = false;
-    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec()), true, 2, &ok);
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(sampleSetUp()), true, 2, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m_match.state, kv::Match::COUNTDOWN);
     EXPECT_EQ(m_match.seed, 77u);
@@ -99,7 +99,7 @@ TEST_F(KorvaneNativeLogicTest, SpellCommandReachesTheMatchAndRunsRepeat)
     auto play = [this](bool withSpell) {
         m_match.stop();
         m_match.start(false, true);
-        OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec()), true, 2);
+        OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(sampleSetUp()), true, 2);
         PlayedBattle played;
         for (int32_t t = 0; t < 700; ++t) {
             if (withSpell && t == 600) {
@@ -126,7 +126,7 @@ TEST_F(KorvaneNativeLogicTest, SpellCommandReachesTheMatchAndRunsRepeat)
 
 TEST_F(KorvaneNativeLogicTest, SnapshotRestoresTheBattleTickForTick)
 {
-    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec()), true, 2);
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(sampleSetUp()), true, 2);
     for (int32_t t = 0; t < 450; ++t) {
         battle->tick();
     }

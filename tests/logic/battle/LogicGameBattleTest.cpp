@@ -14,9 +14,9 @@
 
 namespace {
 
-using battletest::BattleSpec;
+using battletest::BattleSetUp;
 using battletest::OwnedBattle;
-using battletest::PlayerSpec;
+using battletest::PlayerSetUp;
 
 class LogicGameBattleTest : public ::testing::Test {
 protected:
@@ -43,11 +43,11 @@ std::vector<uint8_t> writeBytes(LogicGameBattle& battle, LogicClientAvatar* avat
 
 TEST_F(LogicGameBattleTest, PacksPresentCardsFirstAndEmptySlotsFromTheEnd)
 {
-    PlayerSpec spec;
+    PlayerSetUp setUp;
     const int32_t cards[8] = {5, 6, -1, 7, 8, -1, 9, -1};
-    std::copy(cards, cards + 8, spec.cards);
-    spec.cardLevel = 3;
-    std::unique_ptr<LogicSpellDeck> deck(battletest::makeDeck(spec));
+    std::copy(cards, cards + 8, setUp.cards);
+    setUp.cardLevel = 3;
+    std::unique_ptr<LogicSpellDeck> deck(battletest::makeDeck(setUp));
     LogicSpellDeck* decks[4] = {deck.get(), nullptr, nullptr, nullptr};
     int32_t out[LogicGameBattle::PACKED_DECK_WORDS];
     for (bool equalised : {false, true}) {
@@ -64,16 +64,16 @@ TEST_F(LogicGameBattleTest, PacksPresentCardsFirstAndEmptySlotsFromTheEnd)
 
 TEST_F(LogicGameBattleTest, LiveSetUpFeedsOptionsDecksPlayerDataThenStart)
 {
-    BattleSpec spec;
-    spec.players[0].account = 7;
-    spec.players[0].marker = 1;
-    spec.players[1].account = 8;
-    spec.players[1].expLevel = 9;
-    spec.players[1].score = 1500;
-    spec.players[1].deckScore = 410;
-    spec.recording = {1, 2, 3};
+    BattleSetUp setUp;
+    setUp.players[0].account = 7;
+    setUp.players[0].marker = 1;
+    setUp.players[1].account = 8;
+    setUp.players[1].expLevel = 9;
+    setUp.players[1].score = 1500;
+    setUp.players[1].deckScore = 410;
+    setUp.recording = {1, 2, 3};
     bool ok = false;
-    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec), true, 2, &ok);
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(setUp), true, 2, &ok);
     ASSERT_TRUE(ok);
     const RecordingNativeLogic& native = battletest::recorder(*battle);
     EXPECT_EQ(channelsOf(native), (std::vector<int32_t>{107, 104, 106, 100}));
@@ -92,7 +92,7 @@ TEST_F(LogicGameBattleTest, LiveSetUpFeedsOptionsDecksPlayerDataThenStart)
     EXPECT_NE(battle->getBattleLog()->getPlayer(1)->getSpells(), battle->getDeck(1));
 
     // A replayed set-up never starts the battle and hands the bytes over as a replay.
-    OwnedBattle replay = battletest::readSetUp(battletest::encodeSetUp(spec), false, 2, &ok);
+    OwnedBattle replay = battletest::readSetUp(battletest::encodeSetUp(setUp), false, 2, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(channelsOf(battletest::recorder(*replay)), (std::vector<int32_t>{107, 104, 106}));
     EXPECT_TRUE(battletest::recorder(*replay).recordingReplay);
@@ -100,9 +100,9 @@ TEST_F(LogicGameBattleTest, LiveSetUpFeedsOptionsDecksPlayerDataThenStart)
 
 TEST_F(LogicGameBattleTest, TournamentEqualisesCardsAndPlayerLevels)
 {
-    BattleSpec spec;
-    spec.tournament = true;
-    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec), true, 2);
+    BattleSetUp setUp;
+    setUp.tournament = true;
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(setUp), true, 2);
     const RecordingNativeLogic& native = battletest::recorder(*battle);
     const std::vector<int32_t>& decks = native.writesTo(104).at(0)->ints;
     for (int32_t i = 0; i < 16; ++i) {
@@ -118,9 +118,9 @@ TEST_F(LogicGameBattleTest, SpecialChallengeTakesItsDeckAndEvent)
 {
     const LogicSpecialChallengeData* row = LogicStaticTables::getSpecialChallenge(1);
     ASSERT_NE(row, nullptr);
-    BattleSpec spec;
-    spec.specialChallenge = 1;
-    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec), true, 2);
+    BattleSetUp setUp;
+    setUp.specialChallenge = 1;
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(setUp), true, 2);
     const RecordingNativeLogic& native = battletest::recorder(*battle);
     EXPECT_EQ(native.writesTo(107).at(0)->ints[4], 1);
     EXPECT_EQ(native.writesTo(107).at(0)->ints[5], row->m_event);
@@ -137,31 +137,31 @@ TEST_F(LogicGameBattleTest, SpecialChallengeTakesItsDeckAndEvent)
 
 TEST_F(LogicGameBattleTest, SetUpReadThenWrittenGivesEqualBytes)
 {
-    BattleSpec spec;
-    spec.players.resize(4);
+    BattleSetUp setUp;
+    setUp.players.resize(4);
     for (int32_t i = 0; i < 4; ++i) {
-        spec.players[static_cast<size_t>(i)].account = 20 + i;
-        spec.players[static_cast<size_t>(i)].cardScore = 5 + i;
-        spec.players[static_cast<size_t>(i)].deckScore = 8 * (5 + i);
+        setUp.players[static_cast<size_t>(i)].account = 20 + i;
+        setUp.players[static_cast<size_t>(i)].cardScore = 5 + i;
+        setUp.players[static_cast<size_t>(i)].deckScore = 8 * (5 + i);
     }
     // The deck scores written are the decks' own.
-    spec.players[2].cards[3] = -1;
-    spec.players[2].deckScore = 7 * 7;
-    spec.reserved = true;
-    spec.scoresApplied = true;
-    const std::vector<uint8_t> bytes = battletest::encodeSetUp(spec);
+    setUp.players[2].cards[3] = -1;
+    setUp.players[2].deckScore = 7 * 7;
+    setUp.reserved = true;
+    setUp.scoresApplied = true;
+    const std::vector<uint8_t> bytes = battletest::encodeSetUp(setUp);
     OwnedBattle battle = battletest::readSetUp(bytes, true, 4);
     EXPECT_EQ(writeBytes(*battle, nullptr), bytes);
 }
 
 TEST_F(LogicGameBattleTest, WritingForATeamZeroPlayerHidesTheOtherTeamsDecks)
 {
-    BattleSpec spec;
-    spec.players.resize(4);
+    BattleSetUp setUp;
+    setUp.players.resize(4);
     for (int32_t i = 0; i < 4; ++i) {
-        spec.players[static_cast<size_t>(i)].account = 30 + i;
+        setUp.players[static_cast<size_t>(i)].account = 30 + i;
     }
-    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec), true, 4);
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(setUp), true, 4);
     // Player 2 is player 0's teammate.
     struct Case {
         int32_t viewer;
@@ -183,7 +183,7 @@ TEST_F(LogicGameBattleTest, WritingForATeamZeroPlayerHidesTheOtherTeamsDecks)
         }
     }
     // An avatar that plays in no slot sees no deck at all.
-    std::unique_ptr<LogicClientAvatar> stranger(battletest::makeAvatar(PlayerSpec{}));
+    std::unique_ptr<LogicClientAvatar> stranger(battletest::makeAvatar(PlayerSetUp{}));
     const std::vector<uint8_t> bytes = writeBytes(*battle, stranger.get());
     OwnedBattle reader = battletest::readSetUp(bytes, true, 4);
     const std::vector<int32_t>& decks = battletest::recorder(*reader).writesTo(104).at(0)->ints;
@@ -209,12 +209,12 @@ TEST_F(LogicGameBattleTest, RefusedSetUpsSendNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BattleSpec spec;
-        spec.countOverride = c.count;
-        spec.specialChallenge = c.specialChallenge;
-        spec.players[1].marker = c.marker;
-        spec.recording = {4, 5, 6};
-        std::vector<uint8_t> bytes = battletest::encodeSetUp(spec);
+        BattleSetUp setUp;
+        setUp.countOverride = c.count;
+        setUp.specialChallenge = c.specialChallenge;
+        setUp.players[1].marker = c.marker;
+        setUp.recording = {4, 5, 6};
+        std::vector<uint8_t> bytes = battletest::encodeSetUp(setUp);
         if (c.cut > 0) {
             bytes.resize(bytes.size() - c.cut);
         }
@@ -228,10 +228,10 @@ TEST_F(LogicGameBattleTest, RefusedSetUpsSendNothing)
 
 TEST_F(LogicGameBattleTest, SpellsAndEventsReachTheLastPlayerWithTheAccount)
 {
-    BattleSpec spec;
-    spec.players[0].account = 5;
-    spec.players[1].account = 5;
-    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec), true, 2);
+    BattleSetUp setUp;
+    setUp.players[0].account = 5;
+    setUp.players[1].account = 5;
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(setUp), true, 2);
     RecordingNativeLogic& native = battletest::recorder(*battle);
     native.writes.clear();
     const int32_t values[6] = {12, -1, 150, -30, 0, 120};
@@ -307,13 +307,13 @@ TEST_F(LogicGameBattleTest, ScoreExchange)
 
 TEST_F(LogicGameBattleTest, AppliedScoreExchangeWritesAvatarsAndLog)
 {
-    BattleSpec spec;
-    spec.players[0].account = 11;
-    spec.players[1].account = 12;
-    for (PlayerSpec& player : spec.players) {
+    BattleSetUp setUp;
+    setUp.players[0].account = 11;
+    setUp.players[1].account = 12;
+    for (PlayerSetUp& player : setUp.players) {
         player.cardScore = 375; // deck score 3000
     }
-    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(spec), true, 2);
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(setUp), true, 2);
     LogicClientAvatar* a = battle->getPlayerAvatar(0);
     LogicClientAvatar* b = battle->getPlayerAvatar(1);
     battle->applyScoreExchange(a, b, battle->getDeck(0), battle->getDeck(1));

@@ -22,7 +22,7 @@ namespace battletest {
 
 // One player of the set-up: account, level, trophies and the cards of the
 // eight slots (-1 empty) at one level and score each.
-struct PlayerSpec {
+struct PlayerSetUp {
     int32_t account = 1;
     int32_t expLevel = 5;
     int32_t score = 1000;
@@ -33,8 +33,8 @@ struct PlayerSpec {
     int32_t deckScore = 300;
 };
 
-struct BattleSpec {
-    std::vector<PlayerSpec> players = {PlayerSpec{}, PlayerSpec{}};
+struct BattleSetUp {
+    std::vector<PlayerSetUp> players = {PlayerSetUp{}, PlayerSetUp{}};
     int32_t level = 0;
     int32_t seed = 4242;
     bool tournament = false;
@@ -46,37 +46,37 @@ struct BattleSpec {
     int32_t countOverride = -100;
 };
 
-inline LogicClientAvatar* makeAvatar(const PlayerSpec& spec)
+inline LogicClientAvatar* makeAvatar(const PlayerSetUp& setUp)
 {
     LogicClientAvatar* avatar = LogicClientAvatar::createNewAvatar();
-    avatar->setAccountId(LogicLong(0, spec.account));
-    avatar->setExpLevel(spec.expLevel);
-    avatar->setScore(spec.score);
+    avatar->setAccountId(LogicLong(0, setUp.account));
+    avatar->setExpLevel(setUp.expLevel);
+    avatar->setScore(setUp.score);
     avatar->updateArena();
     return avatar;
 }
 
-inline LogicSpellDeck* makeDeck(const PlayerSpec& spec)
+inline LogicSpellDeck* makeDeck(const PlayerSetUp& setUp)
 {
-    LogicSpellDeck* deck = LogicSpellDeck::createFromIds(spec.cards);
+    LogicSpellDeck* deck = LogicSpellDeck::createFromIds(setUp.cards);
     for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
         if (LogicSpell* spell = deck->getSpell(slot)) {
-            spell->setLevel(spec.cardLevel);
-            spell->setScore(spec.cardScore);
+            spell->setLevel(setUp.cardLevel);
+            spell->setScore(setUp.cardScore);
         }
     }
     return deck;
 }
 
-inline std::vector<uint8_t> encodeSetUp(const BattleSpec& spec)
+inline std::vector<uint8_t> encodeSetUp(const BattleSetUp& setUp)
 {
     ByteStream stream(256);
-    stream.writeVInt(spec.countOverride != -100 ? spec.countOverride : static_cast<int32_t>(spec.players.size()));
-    for (const PlayerSpec& player : spec.players) {
+    stream.writeVInt(setUp.countOverride != -100 ? setUp.countOverride : static_cast<int32_t>(setUp.players.size()));
+    for (const PlayerSetUp& player : setUp.players) {
         std::unique_ptr<LogicClientAvatar> avatar(makeAvatar(player));
         avatar->encode(stream);
     }
-    for (const PlayerSpec& player : spec.players) {
+    for (const PlayerSetUp& player : setUp.players) {
         stream.writeInt8(player.marker);
         if (player.marker == 1 || player.marker == 2) {
             std::unique_ptr<LogicSpellDeck> deck(makeDeck(player));
@@ -84,18 +84,18 @@ inline std::vector<uint8_t> encodeSetUp(const BattleSpec& spec)
             deck->clear();
         }
     }
-    stream.writeVInt(spec.level);
-    stream.writeInt(spec.seed);
-    stream.writeBoolean(spec.tournament);
-    stream.writeBoolean(spec.reserved);
-    stream.writeVInt(spec.specialChallenge);
-    stream.writeBoolean(spec.scoresApplied);
-    for (const PlayerSpec& player : spec.players) {
+    stream.writeVInt(setUp.level);
+    stream.writeInt(setUp.seed);
+    stream.writeBoolean(setUp.tournament);
+    stream.writeBoolean(setUp.reserved);
+    stream.writeVInt(setUp.specialChallenge);
+    stream.writeBoolean(setUp.scoresApplied);
+    for (const PlayerSetUp& player : setUp.players) {
         stream.writeVInt(player.deckScore);
     }
     static const uint8_t kEmpty[1] = {0};
-    stream.writeBytes(spec.recording.empty() ? kEmpty : spec.recording.data(),
-                      static_cast<int32_t>(spec.recording.size()));
+    stream.writeBytes(setUp.recording.empty() ? kEmpty : setUp.recording.data(),
+                      static_cast<int32_t>(setUp.recording.size()));
     return std::vector<uint8_t>(stream.getByteArray(), stream.getByteArray() + stream.getOffset());
 }
 
