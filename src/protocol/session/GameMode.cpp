@@ -1,6 +1,7 @@
 #include "protocol/session/GameMode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "foundation/text/String.h"
@@ -112,12 +113,15 @@ float GameMode::scaleFrameTime(float dt) const
 
 int32_t GameMode::countBattleTicks(float accumulator) const
 {
-    int32_t n = static_cast<int32_t>(accumulator * 1000.0f * 0.0625f);
-    if (n <= 0)
+    // A frame time from a stalled or hostile clock may be anything: convert
+    // only what fits (NaN and below one tick give none).
+    const float ticks = accumulator * 1000.0f * 0.0625f;
+    if (!(ticks >= 1.0f))
         return 0;
+    int32_t n = ticks < 2147483520.0f ? static_cast<int32_t>(ticks) : INT32_MAX;
     if (m_maxTick == 0)
         return 0;
-    if (m_tick + n >= m_maxTick + OUT_OF_SYNC_TOLERANCE)
+    if (static_cast<int64_t>(m_tick) + n >= static_cast<int64_t>(m_maxTick) + OUT_OF_SYNC_TOLERANCE)
         n = std::max(0, m_maxTick + OUT_OF_SYNC_TOLERANCE - m_tick);
     return n;
 }
