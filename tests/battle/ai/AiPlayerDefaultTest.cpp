@@ -2,8 +2,7 @@
 #include "battle/ai/AiPlayerDefault.h"
 #include "battle/ai/AiPlayerDefense.h"
 #include "battle/ai/AiPlayerFactory.h"
-#include "battle/match/MatchFixture.h"
-#include "battle/objects/GameObject.h"
+#include "battle/ai/RunningMatchFixture.h"
 #include "support/RecordingBattleHome.h"
 
 #include <gtest/gtest.h>
@@ -13,35 +12,12 @@
 
 namespace {
 
-class AiPlayerDefaultTest : public matchtest::MatchTest {
+class AiPlayerDefaultTest : public aitest::RunningMatchTest {
 protected:
-    void SetUp() override
-    {
-        MatchTest::SetUp();
-        ASSERT_EQ(prepare(), kv::Match::PREPARE_OK);
-        for (int i = 0; i < 2000 && match.state != kv::Match::RUNNING; ++i) {
-            match.update(0.0f);
-        }
-        ASSERT_EQ(match.state, kv::Match::RUNNING);
-    }
     void TearDown() override
     {
-        for (size_t i = 0; i < owned.size(); ++i) {
-            match.units->units().pop_back();
-        }
         match.setHome(nullptr);
-        MatchTest::TearDown();
-    }
-
-    void add(int8_t side, int8_t unitType, float x, float y)
-    {
-        owned.push_back(std::make_unique<kv::GameObject>());
-        kv::GameObject* o = owned.back().get();
-        o->side = side;
-        o->unitType = unitType;
-        o->transform.position[0] = x;
-        o->transform.position[1] = y;
-        match.units->units().push_back(o);
+        RunningMatchTest::TearDown();
     }
 
     void setHand(int player, std::initializer_list<int32_t> units)
@@ -51,8 +27,6 @@ protected:
             match.players[player].deck.hand[i++] = u;
         }
     }
-
-    std::vector<std::unique_ptr<kv::GameObject>> owned;
 };
 
 TEST_F(AiPlayerDefaultTest, PaceByOpponentRating)

@@ -2,8 +2,7 @@
 #include "battle/ai/AiPlayerDefault.h"
 #include "battle/ai/AiPlayerDefense.h"
 #include "battle/ai/AiPlayerFactory.h"
-#include "battle/match/MatchFixture.h"
-#include "battle/objects/GameObject.h"
+#include "battle/ai/RunningMatchFixture.h"
 #include "physics/common/b2StateStream.h"
 
 #include <gtest/gtest.h>
@@ -14,44 +13,21 @@
 
 namespace {
 
-// A running match (past its countdown) with a default opponent at player 1
-// that the tests drive by hand, and objects of their own in the unit list.
-class AiPlayerTest : public matchtest::MatchTest {
+// A default opponent at player 1 on a running match.
+class AiPlayerTest : public aitest::RunningMatchTest {
 protected:
     void SetUp() override
     {
-        MatchTest::SetUp();
-        ASSERT_EQ(prepare(), kv::Match::PREPARE_OK);
-        for (int i = 0; i < 2000 && match.state != kv::Match::RUNNING; ++i) {
-            match.update(0.0f);
-        }
-        ASSERT_EQ(match.state, kv::Match::RUNNING);
+        RunningMatchTest::SetUp();
         ai = std::make_unique<kv::AiPlayerDefault>(match, 1, 5, -1);
     }
     void TearDown() override
     {
-        // The objects are the test's: out of the list before the match releases it.
-        for (size_t i = 0; i < owned.size(); ++i) {
-            match.units->units().pop_back();
-        }
         ai.reset();
-        MatchTest::TearDown();
-    }
-
-    kv::GameObject* add(int8_t side, int8_t unitType, float x, float y)
-    {
-        owned.push_back(std::make_unique<kv::GameObject>());
-        kv::GameObject* o = owned.back().get();
-        o->side = side;
-        o->unitType = unitType;
-        o->transform.position[0] = x;
-        o->transform.position[1] = y;
-        match.units->units().push_back(o);
-        return o;
+        RunningMatchTest::TearDown();
     }
 
     std::unique_ptr<kv::AiPlayerDefault> ai;
-    std::vector<std::unique_ptr<kv::GameObject>> owned;
 };
 
 TEST_F(AiPlayerTest, ZonesSeenFromEitherTeam)
