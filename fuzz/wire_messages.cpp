@@ -1,6 +1,9 @@
-// Feeds a type, a frame version and a payload to the session factory (in and
-// out of battle mode) and to the game's factory. Whatever decodes is encoded
-// again; that encoding must decode and re-encode to the same bytes.
+// Feeds a type, a frame version and a payload as a received raw record to the
+// client's message decoder over the session factory (in and out of battle
+// mode, chained to the game's factory). A type the factory does not make
+// leaves the record alone; a refused payload gives no message; whatever
+// decodes reaches the dispatcher and is encoded again; that encoding must
+// decode and re-encode to the same bytes.
 //
 // Input layout: bytes 0-1 the message type (big-endian), byte 2 the frame
 // version, then the payload.
@@ -10,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/client/ClientMessageDecoder.h"
+#include "protocol/client/ServerMessageDispatcher.h"
 #include "protocol/wire/base/QuillonMessage.h"
 #include "protocol/wire/factory/LogicGameMessageFactory.h"
 #include "protocol/wire/factory/LogicZentharMessageFactory.h"
@@ -39,25 +44,54 @@ MessageDecodeResult decodeCopy(QuillonMessage& message, int32_t version, const u
     return message.decodePayload(version, bytes, static_cast<int32_t>(size));
 }
 
+// Checks that what it receives is the message the record named.
+class TypeCheckingDispatcher : public kv::ServerMessageDispatcher {
+public:
+    void dispatchServerMessage(QuillonMessage& message) override
+    {
+        check(message.getMessageType() == expected);
+        ++count;
+    }
+    int32_t expected = 0;
+    int32_t count = 0;
+};
+
 void run(LogicMessageFactory& factory, int32_t type, int32_t version, const uint8_t* data, size_t size)
 {
-    QuillonMessage* first = factory.createMessageByType(type);
+    TypeCheckingDispatcher dispatcher;
+    dispatcher.expected = type;
+    kv::ClientMessageDecoder decoder(&factory, &dispatcher);
+    kv::ClientMessaging::RawRecord record;
+    record.type = type;
+    record.version = version;
+    record.length = static_cast<int32_t>(size);
+    record.payload = new uint8_t[size + 1];
+    if (size > 0) {
+        std::memcpy(record.payload, data, size);
+    }
+    uint8_t* const bytes = record.payload;
+    QuillonMessage* first = decoder.decodeMessage(record);
+    const bool known = decoder.getLastOutcome() != kv::ClientMessageDecoder::Outcome::UnknownType;
+    // Only an unknown type leaves the bytes with the record.
+    check(known == (record.payload == nullptr));
+    check(known || record.payload == bytes);
+    delete[] record.payload;
     if (first == nullptr) {
         return;
     }
-    if (decodeCopy(*first, version, data, size) == MessageDecodeResult::Ok) {
-        check(first->getByteStream().getOffset() <= static_cast<int32_t>(size));
-        first->getByteStream().destruct();
-        if (first->encode()) {
-            const std::vector<uint8_t> once = payloadOf(*first);
-            QuillonMessage* second = factory.createMessageByType(type);
-            check(decodeCopy(*second, version, once.data(), once.size()) == MessageDecodeResult::Ok);
-            second->getByteStream().destruct();
-            check(second->encode());
-            check(payloadOf(*second) == once);
-            second->destruct();
-            delete second;
-        }
+    decoder.handleServerMessage(*first);
+    check(dispatcher.count == 1);
+    check(first->getByteStream().getOffset() <= static_cast<int32_t>(size));
+    first->getByteStream().destruct();
+    if (first->encode()) {
+        const std::vector<uint8_t> once = payloadOf(*first);
+        QuillonMessage* second = factory.createMessageByType(type);
+        check(decodeCopy(*second, version, once.data(), once.size()) == MessageDecodeResult::Ok);
+        second->getByteStream().destruct();
+        check(second->encode());
+        check(payloadOf(*second) == once);
+        second->destruct();
+        delete second;
     }
     first->destruct();
     delete first;

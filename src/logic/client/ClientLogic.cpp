@@ -71,6 +71,11 @@ kv::ClientPlatform& nullClientPlatform()
     static kv::ClientPlatform platform;
     return platform;
 }
+kv::ClientMessaging& nullClientMessaging()
+{
+    static kv::ClientMessaging messaging;
+    return messaging;
+}
 
 struct CommandReleaser {
     void operator()(LogicCommand* command) const
@@ -119,7 +124,8 @@ namespace kv {
 ClientLogic::ClientLogic(const ClientServices& services)
     : m_session(services.session != nullptr ? services.session : &nullClientSession()),
       m_appFlow(services.appFlow != nullptr ? services.appFlow : &nullClientAppFlow()),
-      m_platform(services.platform != nullptr ? services.platform : &nullClientPlatform()), m_home(nullptr),
+      m_platform(services.platform != nullptr ? services.platform : &nullClientPlatform()),
+      m_messaging(services.messaging != nullptr ? services.messaging : &nullClientMessaging()), m_home(nullptr),
       m_battle(nullptr), m_publishedBattle(nullptr), m_logicType(0), m_clientState(STATE_NONE),
       m_backgroundSince(0)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/client/ClientMessaging.h"
 #include "logic/time/LogicTimer.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@ class LogicGameHome;
 class LogicLong;
 class LogicRealtimeListener;
 class LogicShopCycleItem;
+class QuillonMessage;
 
 namespace kv {
 
@@ -24,6 +26,7 @@ struct ClientServices {
     ClientSession* session = nullptr;
     ClientAppFlow* appFlow = nullptr;
     ClientPlatform* platform = nullptr;
+    ClientMessaging* messaging = nullptr;
 };
 
 // The glue between the screens and the rules: holds the player's home and
@@ -76,6 +79,12 @@ public:
     // Creates the command of a raw record and decodes the payload (the bytes
     // stay the caller's). Null for an unknown type or a refused payload.
     static LogicCommand* decodeCommand(int32_t type, const uint8_t* payload, int32_t length);
+    // A received raw record as a message (caller owns), or null; see
+    // ClientMessaging for who keeps the bytes.
+    QuillonMessage* decodeMessage(ClientMessaging::RawRecord& record) const;
+    // Hands a message (which stays the caller's) to the game's
+    // server-message dispatcher.
+    void handleServerMessage(QuillonMessage& message) const;
 
     // Submits a command (which stays the caller's) through the session: the
     // session's refusal code, or the attach's code (the slot then cleared).
@@ -108,6 +117,7 @@ public:
     ClientSession& getSession() const { return *m_session; }
     ClientAppFlow& getAppFlow() const { return *m_appFlow; }
     ClientPlatform& getPlatform() const { return *m_platform; }
+    ClientMessaging& getMessaging() const { return *m_messaging; }
 
     // Queries.
     int32_t getSpellRequestCooldownSeconds() const;
@@ -173,6 +183,7 @@ private:
     ClientSession* m_session;
     ClientAppFlow* m_appFlow;
     ClientPlatform* m_platform;
+    ClientMessaging* m_messaging;
     LogicGameHome* m_home;
     LogicRealtimeListener* m_battle;
     std::atomic<LogicRealtimeListener*> m_publishedBattle;
