@@ -11,6 +11,8 @@ namespace kv {
 
 namespace {
 
+static_assert(MatchStatistics::WORDS * 4 == KorvaneNativeLogic::STATISTICS_BYTES, "the statistics record is 196 bytes");
+
 Match* g_korvaneMatch = nullptr;
 int32_t g_korvaneInstances = 0;
 
@@ -42,6 +44,22 @@ void KorvaneNativeLogic::setCurrentMatch(Match* match)
 Match* KorvaneNativeLogic::getCurrentMatch()
 {
     return g_korvaneMatch;
+}
+
+int32_t KorvaneNativeLogic::suggestionPlayer(int32_t channel)
+{
+    switch (channel) {
+    case CHANNEL_SUGGESTION_0:
+        return 0;
+    case CHANNEL_SUGGESTION_1:
+        return 1;
+    case CHANNEL_SUGGESTION_2:
+        return 2;
+    case CHANNEL_SUGGESTION_3:
+        return 3;
+    default:
+        return -1;
+    }
 }
 
 bool KorvaneNativeLogic::hasObjects() const
@@ -125,6 +143,13 @@ int32_t KorvaneNativeLogic::getValueSize(int32_t channel)
         return 4;
     case CHANNEL_RESULT:
         return 16;
+    case CHANNEL_STATISTICS:
+        return STATISTICS_BYTES;
+    case CHANNEL_SUGGESTION_0:
+    case CHANNEL_SUGGESTION_1:
+    case CHANNEL_SUGGESTION_2:
+    case CHANNEL_SUGGESTION_3:
+        return SUGGESTION_BYTES;
     case CHANNEL_RECORDING:
         return hasObjects() ? static_cast<int32_t>(m_holder.match->recorder.size()) : 0;
     case CHANNEL_SNAPSHOT:
@@ -184,6 +209,29 @@ bool KorvaneNativeLogic::getValue(int32_t channel, void* out, int32_t size)
             return false;
         }
         std::memcpy(out, m_holder.match->recorder.bytes(), m_holder.match->recorder.size());
+        return true;
+    }
+    case CHANNEL_STATISTICS: {
+        if (m_holder.match == nullptr || size < STATISTICS_BYTES) {
+            return false;
+        }
+        int32_t words[MatchStatistics::WORDS];
+        m_holder.match->stats.write(words);
+        std::memcpy(out, words, STATISTICS_BYTES);
+        return true;
+    }
+    case CHANNEL_SUGGESTION_0:
+    case CHANNEL_SUGGESTION_1:
+    case CHANNEL_SUGGESTION_2:
+    case CHANNEL_SUGGESTION_3: {
+        // The adviser only asks whether a card could be played: the battle
+        // and its checksum stay as they are.
+        if (!hasObjects() || size < SUGGESTION_BYTES) {
+            return false;
+        }
+        int32_t words[7];
+        m_holder.match->getAutoPlayDecision(suggestionPlayer(channel), words);
+        std::memcpy(out, words, SUGGESTION_BYTES);
         return true;
     }
     default:

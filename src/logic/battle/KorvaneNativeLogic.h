@@ -27,10 +27,22 @@ public:
         CHANNEL_PLAYER_DATA = 106,
         CHANNEL_OPTIONS = 107,
         CHANNEL_RECORDING = 108,
+        CHANNEL_STATISTICS = 109,
+        CHANNEL_SUGGESTION_0 = 110,
+        CHANNEL_SUGGESTION_1 = 111,
         CHANNEL_PLAY_CARD = 112,
         CHANNEL_RESTORE = 113,
+        CHANNEL_SUGGESTION_2 = 114,
+        CHANNEL_SUGGESTION_3 = 115,
     };
     static constexpr int32_t PROBE_VALUE = 123;
+    static constexpr int32_t STATISTICS_BYTES = 196;
+    // Seven words: {-1}, {10, emote}, {20, hand card's six values} or
+    // {player, the card's six values}.
+    static constexpr int32_t SUGGESTION_BYTES = 28;
+
+    // The player a suggestion channel answers for, -1 for another channel.
+    static int32_t suggestionPlayer(int32_t channel);
 
     KorvaneNativeLogic();
     ~KorvaneNativeLogic() override;

@@ -90,6 +90,8 @@ public:
 
     int32_t getPlayerCount() const { return m_playerCount; }
     int32_t getSeed() const { return m_seed; }
+    // The battle seed until the set-up brings the server's.
+    void setSeed(int32_t seed) { m_seed = seed; }
     int32_t getLevel() const { return m_level; }
     int32_t getStepResult() const { return m_stepResult; }
     bool isTournament() const { return m_isTournament; }

@@ -17,5 +17,6 @@ void ClientAppFlow::disconnectServer() {}
 void ClientAppFlow::setTutorialStep(int32_t) {}
 void ClientAppFlow::clearTutorialBubble() {}
 void ClientAppFlow::requestVisitHome(int32_t, int32_t) {}
+void ClientAppFlow::sendBattleEvent(const LogicBattleEvent&, bool) {}
 
 } // namespace kv

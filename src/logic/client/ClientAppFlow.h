@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+class LogicBattleEvent;
+
 namespace kv {
 
 // What the client logic needs of the application and its match flow: the
-// state stack, the connection set-up, the two disconnect flags and the
-// globals the tutorial and profile screens read. This base is the null flow:
-// an empty stack, no flags, nothing to tear down.
+// state stack, the connection set-up, the two disconnect flags, the globals
+// the tutorial and profile screens read, and the message queue for battle
+// events. This base is the null flow: an empty stack, no flags, nothing to
+// tear down or send.
 class ClientAppFlow {
 public:
     static constexpr int32_t STATE_LOGIN = 34;
@@ -37,6 +40,9 @@ public:
     virtual void clearTutorialBubble();
     // Clears the pending profile and asks the server for the home of id.
     virtual void requestVisitHome(int32_t high, int32_t low);
+    // Queues a battle-event message (its header flag, the event copied) to
+    // the server; nothing without a server connection.
+    virtual void sendBattleEvent(const LogicBattleEvent& event, bool headerFlag);
 };
 
 } // namespace kv

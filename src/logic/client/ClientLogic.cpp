@@ -12,6 +12,7 @@
 #include "logic/chests/LogicChest.h"
 #include "logic/chests/LogicClanChest.h"
 #include "logic/client/ClientAppFlow.h"
+#include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientPlatform.h"
 #include "logic/client/ClientSession.h"
 #include "logic/commands/home/LogicBoostChestCommand.h"
@@ -76,6 +77,11 @@ kv::ClientMessaging& nullClientMessaging()
     static kv::ClientMessaging messaging;
     return messaging;
 }
+kv::ClientBattleView& nullClientBattleView()
+{
+    static kv::ClientBattleView view;
+    return view;
+}
 
 struct CommandReleaser {
     void operator()(LogicCommand* command) const
@@ -125,7 +131,8 @@ ClientLogic::ClientLogic(const ClientServices& services)
     : m_session(services.session != nullptr ? services.session : &nullClientSession()),
       m_appFlow(services.appFlow != nullptr ? services.appFlow : &nullClientAppFlow()),
       m_platform(services.platform != nullptr ? services.platform : &nullClientPlatform()),
-      m_messaging(services.messaging != nullptr ? services.messaging : &nullClientMessaging()), m_home(nullptr),
+      m_messaging(services.messaging != nullptr ? services.messaging : &nullClientMessaging()),
+      m_battleView(services.battleView != nullptr ? services.battleView : &nullClientBattleView()), m_home(nullptr),
       m_battle(nullptr), m_publishedBattle(nullptr), m_logicType(0), m_clientState(STATE_NONE),
       m_backgroundSince(0)
 {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
+class LogicBattleEvent;
 class LogicClanChest;
 class LogicCommand;
+class LogicGameBattle;
 class LogicGameHome;
 class LogicLong;
 class LogicRealtimeListener;
@@ -17,8 +19,10 @@ class QuillonMessage;
 namespace kv {
 
 class ClientAppFlow;
+class ClientBattleView;
 class ClientPlatform;
 class ClientSession;
+class Match;
 
 // The neighbours the client logic reaches through interfaces; each must
 // outlive it. A null member means the built-in null one.
@@ -27,6 +31,7 @@ struct ClientServices {
     ClientAppFlow* appFlow = nullptr;
     ClientPlatform* platform = nullptr;
     ClientMessaging* messaging = nullptr;
+    ClientBattleView* battleView = nullptr;
 };
 
 // The glue between the screens and the rules: holds the player's home and
@@ -60,6 +65,32 @@ public:
     static constexpr int32_t DONATE_WAITING = 4;
     static constexpr int32_t DONATE_OWN_REQUEST = 5;
     static constexpr int32_t DONATE_NO_HOME = 6;
+    // Results of applyBattleEvent: applied, ignored (no sender, no battle or
+    // a type the client does not show), or refused for a value out of range.
+    static constexpr int32_t EVENT_APPLIED = 0;
+    static constexpr int32_t EVENT_IGNORED = 1;
+    static constexpr int32_t EVENT_BAD_PLAYER = 2;
+    static constexpr int32_t EVENT_MISSING_VALUES = 3;
+    static constexpr int32_t EVENT_BAD_CARD = 4;
+    static constexpr int32_t EVENT_BAD_TICK = 5;
+    static constexpr int32_t EVENT_BAD_EMOJI = 6;
+    // Battle event types the client sends and shows.
+    static constexpr int32_t EVENT_TYPE_AIM = 2;
+    static constexpr int32_t EVENT_TYPE_EMOJI = 3;
+    // Emoji ids: 0..9 icons, 10..18 texts.
+    static constexpr int32_t MAX_EMOJI = 18;
+
+    // What the battle set-up tells createBattle.
+    struct BattleSettings {
+        // Above 1 a server battle, else an offline one.
+        int32_t mode = 0;
+        // The match's random seed (a server battle's).
+        int32_t seed = 0;
+        int32_t playerCount = 2;
+        // The match the battle's native logic drives (not owned; null: none).
+        Match* match = nullptr;
+    };
+
     struct DonationStatus {
         // Cards needed for the next level in the upper 32 bits, cards owned
         // in the lower.
@@ -100,15 +131,20 @@ public:
     void tickGlobalTimer();
     LogicTimer& getGlobalTimer() { return m_globalTimer; }
 
-    // The battle seam: the battle bridge creates the battle and hands it
-    // over (owned, published to the session's threads); a replaced one is
-    // destroyed.
+    // A new battle logic for the next match, current and published; a
+    // replaced one is destroyed. An offline battle (mode 0 or 1) runs with
+    // seed 0 in client state 2. The session is set running.
+    LogicGameBattle* createBattle(const BattleSettings& settings);
+    // Takes a battle (owned, published to the session's threads); a replaced
+    // one is destroyed.
     void setBattle(LogicRealtimeListener* battle);
     LogicRealtimeListener* getBattle() const { return m_battle; }
     // Any thread.
     LogicRealtimeListener* getPublishedBattle() const { return m_publishedBattle.load(); }
     void destroyBattle();
 
+    // The current battle when it is the game's battle logic, else null.
+    LogicGameBattle* getGameBattle() const;
     LogicGameHome* getHome() const { return m_home; }
     int32_t getClientState() const { return m_clientState; }
     void setClientState(int32_t state) { m_clientState = state; }
@@ -118,6 +154,7 @@ public:
     ClientAppFlow& getAppFlow() const { return *m_appFlow; }
     ClientPlatform& getPlatform() const { return *m_platform; }
     ClientMessaging& getMessaging() const { return *m_messaging; }
+    ClientBattleView& getBattleView() const { return *m_battleView; }
 
     // Queries.
     int32_t getSpellRequestCooldownSeconds() const;
@@ -126,6 +163,21 @@ public:
     int32_t getSeasonChest() const;
     int32_t getSeasonBoost() const;
     bool isTutorialComplete() const;
+
+    // Battle actions. A card play (level -1: the deck's) goes out at once;
+    // the submission's code.
+    int32_t sendDoSpellCommand(int32_t spell, int32_t px, int32_t py, int32_t ex, int32_t ey);
+    // Messages to the other players, from the own account.
+    void sendEmojiBattleEvent(int32_t emoji);
+    // The aim preview of a card being dragged: tick, unit, then the launch
+    // window's four values.
+    void sendAimBattleEvent(const int32_t values[6]);
+    // A received event, applied for its sender's player index in the
+    // current battle; EVENT_IGNORED without a battle.
+    int32_t onBattleEventReceived(const LogicBattleEvent& event);
+    // Shows another player's event. Its values come from that player:
+    // anything out of range is refused (reported, nothing shown).
+    int32_t applyBattleEvent(int32_t player, const LogicBattleEvent& event);
 
     // Player actions (see each command for its codes).
     int32_t upgradeSpell(int32_t spell, bool checkOnly);
@@ -184,6 +236,7 @@ private:
     ClientAppFlow* m_appFlow;
     ClientPlatform* m_platform;
     ClientMessaging* m_messaging;
+    ClientBattleView* m_battleView;
     LogicGameHome* m_home;
     LogicRealtimeListener* m_battle;
     std::atomic<LogicRealtimeListener*> m_publishedBattle;

@@ -124,6 +124,64 @@ TEST_F(KorvaneNativeLogicTest, SpellCommandReachesTheMatchAndRunsRepeat)
               std::vector<int32_t>(quiet.checksums.begin(), quiet.checksums.begin() + 600));
 }
 
+TEST_F(KorvaneNativeLogicTest, SuggestionsAndStatisticsLeaveTheBattleAsItIs)
+{
+    using Channel = kv::KorvaneNativeLogic::Channel;
+    static const Channel kSuggestions[] = {Channel::CHANNEL_SUGGESTION_0, Channel::CHANNEL_SUGGESTION_1,
+                                           Channel::CHANNEL_SUGGESTION_2, Channel::CHANNEL_SUGGESTION_3};
+    struct Asked {
+        std::vector<int32_t> checksums;
+        std::vector<int32_t> kinds; // first word of every suggestion
+        std::vector<int32_t> statistics;
+    };
+    auto play = [this](bool ask) {
+        m_match.stop();
+        m_match.start(false, true);
+        OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(sampleSetUp()), true, 2);
+        Zenthar::NativeLogic* native = battle->getNativeLogic();
+        Asked asked;
+        for (int32_t t = 0; t < 2400; ++t) {
+            for (int32_t query = 0; ask && query < 3; ++query) {
+                for (Channel channel : kSuggestions) {
+                    int32_t size = 0;
+                    std::unique_ptr<uint8_t[]> bytes(Zenthar::NativeLogic::getBytes(&native, channel, &size));
+                    EXPECT_EQ(size, kv::KorvaneNativeLogic::SUGGESTION_BYTES);
+                    if (bytes == nullptr) {
+                        ADD_FAILURE() << "no suggestion on " << channel;
+                        continue;
+                    }
+                    int32_t words[7];
+                    std::memcpy(words, bytes.get(), sizeof(words));
+                    asked.kinds.push_back(words[0]);
+                }
+            }
+            battle->tick();
+            asked.checksums.push_back(battle->getChecksum());
+        }
+        int32_t size = 0;
+        std::unique_ptr<uint8_t[]> stats(
+            Zenthar::NativeLogic::getBytes(&native, Channel::CHANNEL_STATISTICS, &size));
+        EXPECT_EQ(size, 196);
+        if (stats != nullptr) {
+            asked.statistics.resize(49);
+            std::memcpy(asked.statistics.data(), stats.get(), 196);
+        }
+        return asked;
+    };
+    const Asked quiet = play(false);
+    const Asked asked = play(true);
+    EXPECT_EQ(asked.checksums, quiet.checksums);
+    EXPECT_EQ(asked.statistics, quiet.statistics);
+    EXPECT_EQ(m_match.state, kv::Match::RUNNING);
+    // Every answer is one of the four kinds, and the advisers did suggest cards.
+    int32_t cards = 0;
+    for (int32_t kind : asked.kinds) {
+        EXPECT_TRUE(kind == -1 || kind == 10 || kind == 20 || (kind >= 0 && kind < 4)) << kind;
+        cards += kind == 20 || (kind >= 0 && kind < 4) ? 1 : 0;
+    }
+    EXPECT_GT(cards, 0);
+}
+
 TEST_F(KorvaneNativeLogicTest, SnapshotRestoresTheBattleTickForTick)
 {
     OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(sampleSetUp()), true, 2);
@@ -186,7 +244,7 @@ TEST(KorvaneNativeLogicChannels, WithoutAMatchOnlyTheProbesAnswer)
     ASSERT_TRUE(cell->getValue(1, text, sizeof(text)));
     EXPECT_EQ(std::string(text), "Testing " + std::to_string(static_cast<kv::KorvaneNativeLogic*>(cell)->getInstance()));
     EXPECT_EQ(cell->getValueType(2), Zenthar::NativeLogic::TYPE_INT_ARRAY);
-    for (int32_t channel : {102, 103, 108, 999}) {
+    for (int32_t channel : {102, 103, 108, 109, 110, 115, 999}) {
         EXPECT_EQ(Zenthar::NativeLogic::getBytes(&cell, channel, &size), nullptr) << channel;
     }
     EXPECT_EQ(Zenthar::NativeLogic::setInt(&cell, 100, 1), 0);

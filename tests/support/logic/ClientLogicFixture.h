@@ -53,10 +53,12 @@ protected:
     RecordingClientSession session;
     RecordingClientAppFlow appFlow;
     RecordingClientPlatform platform;
+    RecordingClientBattleView battleView;
     commandtest::TestCommandLevel level;
     LogicCommandManager manager{&level};
     ServerCommandListener* listener = nullptr; // owned by the manager
-    kv::ClientLogic logic{kv::ClientServices{&session, &appFlow, &platform}};
+    kv::ClientLogic logic{
+        kv::ClientServices{.session = &session, .appFlow = &appFlow, .platform = &platform, .battleView = &battleView}};
 };
 
 } // namespace clienttest

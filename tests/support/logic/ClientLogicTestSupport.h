@@ -8,7 +8,9 @@
 #include "support/logic/CommandTestSupport.h"
 
 #include "foundation/text/String.h"
+#include "logic/LogicBattleEvent.h"
 #include "logic/client/ClientAppFlow.h"
+#include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/client/ClientPlatform.h"
 #include "logic/client/ClientSession.h"
@@ -132,12 +134,46 @@ public:
     {
         calls.push_back("visit " + std::to_string(high) + " " + std::to_string(low));
     }
+    void sendBattleEvent(const LogicBattleEvent& event, bool headerFlag) override
+    {
+        battleEvents.push_back({event, headerFlag});
+    }
 
     std::vector<int32_t> stack;
     bool transitioning = false;
     bool accountSwitching = false;
     bool selfDisconnect = false;
     std::vector<std::string> calls;
+    struct SentBattleEvent {
+        LogicBattleEvent event;
+        bool headerFlag = false;
+    };
+    std::vector<SentBattleEvent> battleEvents;
+};
+
+// Records what the battle screen was asked to show, one line per call.
+class RecordingClientBattleView : public kv::ClientBattleView {
+public:
+    void showBattleEmoji(int32_t player, int32_t emoji) override
+    {
+        shown.push_back("emoji " + std::to_string(player) + " " + std::to_string(emoji));
+    }
+    void updateLaunchPreview(int32_t player, int32_t unit, int32_t level, int32_t tick, const int32_t aim[4],
+                             int32_t flag) override
+    {
+        std::string line = "preview " + std::to_string(player) + " " + std::to_string(unit) + " " +
+                           std::to_string(level) + " " + std::to_string(tick);
+        for (int32_t i = 0; i < 4; ++i) {
+            line += " " + std::to_string(aim[i]);
+        }
+        shown.push_back(line + " " + std::to_string(flag));
+    }
+    void removeLaunchPreview(int32_t player, int32_t unit) override
+    {
+        shown.push_back("remove " + std::to_string(player) + " " + std::to_string(unit));
+    }
+
+    std::vector<std::string> shown;
 };
 
 class RecordingClientPlatform : public kv::ClientPlatform {
