@@ -239,6 +239,10 @@ int Match::returnCard(int player, int unit)
 
 void Match::addBattleEvent(const int32_t record[3])
 {
+    // The player word comes from outside: an event of no player is dropped.
+    if (record[0] < 0 || record[0] >= MAX_PLAYERS || record[0] >= settings.playerCount) {
+        return;
+    }
     listener().onBattleEvent(tick, record[0], record[1], record[2]);
     if (mode != 3) {
         recorder.add(GameEventAddEvent(tick, record), tick);

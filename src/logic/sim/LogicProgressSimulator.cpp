@@ -187,6 +187,10 @@ void LogicProgressSimulator::run(int32_t seconds)
         updateClock();
         if (m_day != day) {
             m_battlesToday = 0;
+            // A new day is a new shop day, which lets battle gold be won again.
+            if (LogicClientAvatar* player = m_home.getAvatar()) {
+                player->setDailyWinRewardCount(0);
+            }
             if (m_inClan) {
                 donateCards();
             }

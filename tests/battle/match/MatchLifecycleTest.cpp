@@ -259,8 +259,14 @@ TEST_F(MatchTest, PlayCardReservesManaAndConfirmedDropsPay)
     const int32_t bad2[7] = {0, 100, 0, 0, 0, 0, 0};
     match.confirmDrop(bad2);
     EXPECT_EQ(match.delayedDrops.size(), 1u);
-    const int32_t event[3] = {4, 5, 6};
+    const int32_t event[3] = {1, 5, 6};
     match.addBattleEvent(event);
+    EXPECT_EQ(match.recorder.size(), 16u + 33u + 33u + 17u);
+    // An event of no player of the battle is neither shown nor recorded.
+    for (int32_t player : {-1, 2, 4, INT32_MIN}) {
+        const int32_t stray[3] = {player, 5, 6};
+        match.addBattleEvent(stray);
+    }
     EXPECT_EQ(match.recorder.size(), 16u + 33u + 33u + 17u);
     match.state = kv::Match::FINISHED;
     EXPECT_EQ(match.playCard(0, unit, 0), 4);

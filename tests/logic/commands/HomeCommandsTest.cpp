@@ -24,6 +24,7 @@
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicChallengeProgress.h"
 #include "logic/time/LogicDonationTimers.h"
+#include "logic/time/LogicMinuteClock.h"
 
 #include <gtest/gtest.h>
 
@@ -171,15 +172,21 @@ TEST_F(HomeCommands, LeavingRaisesTheRequestTimerToTwelveHours)
 
 TEST_F(HomeCommands, ReceivedCardIsAddedAtLevelZeroOrCounted)
 {
+    // A new card is stamped by the command's clock, not the wall clock.
+    struct FixedMinute : LogicMinuteClock {
+        int32_t getCurrentMinute() const override { return 4321; }
+    } clock;
     LogicAllianceUnitReceivedCommand command;
     command.setDonorName(new String("mate"));
     command.setSpellDataId(33);
+    command.setClock(clock);
     ASSERT_EQ(home->getSpellByData(33), nullptr);
     EXPECT_EQ(command.execute(home.get(), 3), 0);
     LogicSpell* added = home->getSpellByData(33);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->getLevel(), 0);
     EXPECT_EQ(added->getCount(), 0);
+    EXPECT_EQ(added->getTime(), 4321);
     EXPECT_EQ(command.execute(home.get(), 3), 0);
     EXPECT_EQ(added->getCount(), 1);
     home->setAvatar(nullptr);

@@ -36,6 +36,10 @@ TEST_F(LogicClientHomeRules, FreeChestComesAtOnceThenEveryFourHoursAfterCollecti
     EXPECT_EQ(avatarListener->named("freeChestCreated").size(), 1u);
 
     chests().collectFreeChest(-1);
+    EXPECT_EQ(chests().getFreeChestCount(), 1);
+    // Collecting with no chest there counts nothing.
+    chests().collectFreeChest(-1);
+    EXPECT_EQ(chests().getFreeChestCount(), 1);
     home->tick();
     EXPECT_FALSE(chests().hasFreeChest());
     EXPECT_EQ(chests().getFreeChestTimer().getRemainingSeconds(), 14400);

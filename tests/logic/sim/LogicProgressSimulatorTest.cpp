@@ -124,6 +124,17 @@ TEST_F(LogicProgressSimulatorTest, AllLostAndAllWonTables)
     }
 }
 
+// The daily limit of battle gold counts one day's wins: each new day starts
+// it again, so gold still comes after more wins in all than the limit.
+TEST_F(LogicProgressSimulatorTest, DailyWinRewardsStartAgainEachDay)
+{
+    auto simulator = newSimulator(100);
+    simulator->run(12 * kDay);
+    EXPECT_GT(wins(), LogicStaticData::getDailyWinRewardLimit());
+    EXPECT_LE(avatar->getDailyWinRewardCount(), 12);
+    EXPECT_EQ(simulator->getFailedCommandCount(), 0);
+}
+
 // A battle whose win would reach the stop score ends the run and counts as
 // lost: from 100 trophies a win gives 30.
 TEST_F(LogicProgressSimulatorTest, StopScoreEndsTheRunWithALostBattle)
@@ -265,7 +276,7 @@ TEST_F(LogicProgressSimulatorTest, ThreeYearRunDigestIsPinned)
     EXPECT_FALSE(simulator->isStopped());
     EXPECT_GT(avatar->getArena(), 5);
     expectConsistentHome(*home, simulator->getCurrentMinute());
-    EXPECT_EQ(LogicHomeDigest::compute(*home, avatar.get()), 5652193217284242008ull);
+    EXPECT_EQ(LogicHomeDigest::compute(*home, avatar.get()), 12678657813998171367ull);
 }
 
 } // namespace

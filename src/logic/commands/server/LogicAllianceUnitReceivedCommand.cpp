@@ -7,11 +7,13 @@
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
-
-#include <ctime>
+#include "logic/time/LogicMinuteClock.h"
 #include "protocol/codec/ByteStream.h"
 
-LogicAllianceUnitReceivedCommand::LogicAllianceUnitReceivedCommand() : m_donorName(nullptr), m_spellDataId(-1) {}
+LogicAllianceUnitReceivedCommand::LogicAllianceUnitReceivedCommand()
+    : m_donorName(nullptr), m_spellDataId(-1), m_clock(&LogicMinuteClock::system())
+{
+}
 
 LogicAllianceUnitReceivedCommand::~LogicAllianceUnitReceivedCommand()
 {
@@ -58,7 +60,7 @@ int32_t LogicAllianceUnitReceivedCommand::execute(LogicRealtimeListener* level, 
         added->setDataId(m_spellDataId);
         added->setLevel(0);
         added->setCount(0);
-        added->setTime(static_cast<int32_t>(static_cast<int64_t>(std::time(nullptr)) / 60));
+        added->setTime(m_clock->getCurrentMinute());
         if (!home->getSpellCollection()->addSpell(added)) {
             delete added;
         } else if (listener != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "logic/commands/LogicServerCommand.h"
 
+class LogicMinuteClock;
 class String;
 
 // 208: a clan mate donated one card to the player.
@@ -23,8 +24,12 @@ public:
     // Takes ownership.
     void setDonorName(String* name);
     void setSpellDataId(int32_t dataId) { m_spellDataId = dataId; }
+    // What stamps a newly received card (the system clock by default); it
+    // must outlive the command.
+    void setClock(const LogicMinuteClock& clock) { m_clock = &clock; }
 
 private:
     String* m_donorName; // owned
     int32_t m_spellDataId;
+    const LogicMinuteClock* m_clock;
 };

@@ -274,6 +274,10 @@ int32_t LogicClientHome::getFreeChestState() const
 
 void LogicClientHome::collectFreeChest(int32_t)
 {
+    // Only a chest that was there counts as collected.
+    if (m_pFreeChest == nullptr) {
+        return;
+    }
     delete m_pFreeChest;
     m_pFreeChest = nullptr;
     ++m_freeChestCount;

@@ -55,6 +55,7 @@ public:
     LogicChest* getFreeChest() const { return m_pFreeChest; }
     // 0 no free chest, 1 a free chest with the timer running, 2 with it ended.
     int32_t getFreeChestState() const;
+    // Deletes the free chest and counts it; nothing without one.
     void collectFreeChest(int32_t timestamp);
     int32_t getFreeChestCount() const { return m_freeChestCount; }
     void setFreeChestCount(int32_t count) { m_freeChestCount = count; }
