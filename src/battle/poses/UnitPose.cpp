@@ -696,6 +696,28 @@ void poseNormalise(float q[4])
     }
 }
 
+void poseSlerp(const float a[4], const float b[4], float f, float out[4])
+{
+    float d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    float sign = 1.0f;
+    if (d < 0.0f) {
+        d = -d;
+        sign = -1.0f;
+    }
+    float wa = 1.0f - f;
+    float wb = f;
+    if (d <= 0.95f) {
+        const float theta = std::acos(d);
+        const float s = std::sin(theta);
+        wa = std::sin((1.0f - f) * theta) / s;
+        wb = std::sin(f * theta) / s;
+    }
+    wb *= sign;
+    for (int i = 0; i < 4; ++i) {
+        out[i] = wa * a[i] + wb * b[i];
+    }
+}
+
 void computeUnitPose(int kind, PoseCall& call, float out[4])
 {
     if (call.hooks == nullptr) {

@@ -4,12 +4,41 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class b2Body;
 
 namespace kv {
 
 class GameObject;
+
+// A pose's dangling system: owned, and copied whole when the pose is (a
+// cloned unit swings its own tail).
+class OwnedVerlet2D : public std::unique_ptr<Verlet2D> {
+public:
+    OwnedVerlet2D() = default;
+    OwnedVerlet2D(const OwnedVerlet2D& other) : std::unique_ptr<Verlet2D>(copyOf(other)) {}
+    OwnedVerlet2D(OwnedVerlet2D&&) noexcept = default;
+    OwnedVerlet2D& operator=(const OwnedVerlet2D& other)
+    {
+        if (this != &other) {
+            reset(copyOf(other).release());
+        }
+        return *this;
+    }
+    OwnedVerlet2D& operator=(OwnedVerlet2D&&) noexcept = default;
+    OwnedVerlet2D& operator=(std::unique_ptr<Verlet2D>&& system) noexcept
+    {
+        std::unique_ptr<Verlet2D>::operator=(std::move(system));
+        return *this;
+    }
+
+private:
+    static std::unique_ptr<Verlet2D> copyOf(const OwnedVerlet2D& other)
+    {
+        return other ? std::make_unique<Verlet2D>(*other) : nullptr;
+    }
+};
 
 // The drawn pose of an animated unit: the values the pose routines advance
 // once per drawn frame. Float and drawn only: nothing here reaches the
@@ -38,8 +67,8 @@ struct UnitPose {
     int32_t groundTicks = 0;
     float gaitScale = 1.0f;
     float bounceLimit = 0.13f;
-    std::unique_ptr<Verlet2D> tail;
-    std::unique_ptr<Verlet2D> secondTail;
+    OwnedVerlet2D tail;
+    OwnedVerlet2D secondTail;
 
     float& chargeAngle() { return poseAngles[1]; }
 };
@@ -85,5 +114,8 @@ void computeUnitPose(int kind, PoseCall& call, float out[4]);
 void poseAxisTurn(int axis, float angle, float out[4]);
 void poseProduct(const float p[4], const float q[4], float out[4]);
 void poseNormalise(float q[4]);
+// The spherical blend of two turns at f (0: a, 1: b) along the shorter arc;
+// nearly equal turns (|dot| above 0.95) blend linearly.
+void poseSlerp(const float a[4], const float b[4], float f, float out[4]);
 
 } // namespace kv

@@ -39,11 +39,13 @@ protected:
             addBehaviour<kv::CompParticle>(o, 10, 1);
             auto* animation = addBehaviour<kv::CompUnitAnimation>(o, 27, 0x23E);
             animation->setSavedWord(kv::CompUnitAnimation::ANIMATION_KIND, static_cast<uint32_t>(i));
+            animation->setSavedWord(kv::CompUnitAnimation::ACTION_SET, 3);
             finish(o);
             animation->pose().shakeStrength = 1.0f;
             drawn.push_back(o);
         }
         std::vector<uint64_t> checksums;
+        int keyframedFrames = 0;
         for (int tick = 0; tick < 240; ++tick) {
             run(1);
             Fnv1a<uint64_t> h;
@@ -52,16 +54,25 @@ protected:
             if (headless) {
                 continue;
             }
-            // A drawn frame: every pose (kinds 0 to 17, with their sounds),
-            // ring and effect, as the visual side asks for them.
+            // A drawn frame: every pose (kinds 0 to 17, with their sounds and
+            // keyframed actions, some stopped halfway), ring and effect, as
+            // the visual side asks for them.
             for (kv::GameObject* unit : drawn) {
+                auto* animation = static_cast<kv::CompUnitAnimation*>(unit->unitAnimation);
+                if (tick % 40 == 0) {
+                    animation->playAction(-1);
+                } else if (tick % 40 == 15 && (unit->id & 1) != 0) {
+                    animation->stopAction();
+                }
                 static_cast<kv::CompPhysical*>(unit->physical)->computeVisualTransform(&sounds);
+                keyframedFrames += animation->runtime().actionClock > 0.0f ? 1 : 0;
                 float ring[kv::CompSoftBody::RING_POINTS][3];
                 static_cast<kv::CompSoftBody*>(unit->getComponent(35))->updateVisualTransform(ring);
             }
         }
         match.stop();
         EXPECT_EQ(sounds.loops == 0, headless);
+        EXPECT_EQ(keyframedFrames == 0, headless);
         return checksums;
     }
 };

@@ -45,6 +45,30 @@ public:
     // motion sounds go to the sounds (null: silent). Drawing only: it changes
     // the pose and the position handed in, never the simulation.
     void computePose(b2Body* body, float position[3], bool facingLeft, BattleSounds* sounds, float out[4]);
+    // One pose the keyframes blend: the position pair, then each limb's
+    // turn, pair and scalar.
+    struct SampledPose {
+        float position[2] = {0.0f, 0.0f};
+        float turnA[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        float valuesA[3] = {0.0f, 0.0f, 0.0f};
+        float turnB[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        float valuesB[3] = {0.0f, 0.0f, 0.0f};
+    };
+    enum SamplePhase { SAMPLE_IDLE = -1, SAMPLE_INTO_FIRST = 0, SAMPLE_BETWEEN = 1, SAMPLE_RETURN = 2 };
+    // Per drawn frame while an action plays or holds: advances the action
+    // clock by a frame and blends the action's keyframes over the rest pose
+    // the routine computed this frame (the position pair handed in and the
+    // pose's two limbs), writing the result there. Idle: nothing.
+    int samplePose(float position[2]);
+    // An action plays or eases back from a hold.
+    bool keyframesActive() const { return m_runtime.playing != 0 || m_runtime.holding != 0; }
+    // samplePose over a zero position pair, added into the x and y of the
+    // pose angles.
+    void evaluateKeyframes(float angles[3]);
+    // This component becomes a copy of the source (blocks, runtime, pose and
+    // its own copies of the tails); the owner stays.
+    void clone(const CompUnitAnimation& source);
+
     UnitPose& pose() { return m_pose; }
     const UnitPose& pose() const { return m_pose; }
     struct Runtime {
@@ -58,6 +82,7 @@ public:
         float blink = 1.0f;
         float blinkTimer = 0.0f;
         float blinkInterval = 5.0f;
+        SampledPose lastPose;
     };
     Runtime& runtime() { return m_runtime; }
     const Runtime& runtime() const { return m_runtime; }
