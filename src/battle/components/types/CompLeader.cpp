@@ -1,18 +1,21 @@
 #include "battle/components/types/CompLeader.h"
 
 #include "battle/common/FixedConvert.h"
-#include "battle/components/AnimationPlayer.h"
 #include "battle/components/types/ComponentMath.h"
 #include "battle/match/Match.h"
 #include "battle/world/ContactEvent.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/GameWorldListener.h"
 #include "battle/world/ResourceSource.h"
+#include "foundation/models/AnimationPlayer.h"
+#include "foundation/models/AnimationSet.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/resources/Resources.h"
 #include "foundation/util/MurmurHash2.h"
+#include "foundation/util/VisualRandom.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Fixture.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace kv {
@@ -50,6 +53,51 @@ CompLeader::CompLeader(GameObject* owner, bool withDefaults) : ComponentBlocks(o
     if (withDefaults) {
         resetData(nullptr);
     }
+    if (owner != nullptr && Resources::getCount() > 0) {
+        // A leader drawn by the skinned figure alone takes the figure's model.
+        const ResourceObject* resource = Resources::get(owner->resourceIndex);
+        bool found = false;
+        const int32_t figure = Resources::findByName(MODEL_NAME, &found);
+        if (resource != nullptr && resource->m_modelPath.empty() && found) {
+            owner->resourceIndex = figure;
+        }
+        loadAnimations();
+    }
+}
+
+CompLeader::~CompLeader() = default;
+
+bool CompLeader::loadAnimations(const char* fileName)
+{
+    m_animations = std::make_unique<AnimationSet>();
+    m_player = std::make_unique<AnimationPlayer>();
+    m_animationIndex = -1;
+    m_loopCounter = 0;
+    if (m_animations->load(fileName, m_facing == 1 ? AnimationSet::OPTION_MIRROR : 0) == 0 ||
+        m_animations->count() == 0) {
+        return false;
+    }
+    startAnimation(0);
+    // A random start keeps the leaders of a field out of step; drawing only,
+    // so from the visual table.
+    m_player->setTime(static_cast<float>(static_cast<int>(nextVisualRandom() * 500.0f)) / 250.0f);
+    return true;
+}
+
+void CompLeader::startAnimation(int32_t index)
+{
+    const Animation* animation = m_animations != nullptr ? m_animations->animation(index) : nullptr;
+    if (animation == nullptr) {
+        // Not in this set: the current one goes on from its start.
+        m_player->reset();
+        return;
+    }
+    m_player->clearPoses();
+    const int tracks = static_cast<int>(animation->tracks.size());
+    m_player->init(animation, tracks < AnimationSet::BONES ? tracks : AnimationSet::BONES);
+    m_player->loop = true;
+    m_player->reset();
+    m_animationIndex = index;
 }
 
 GameObject* CompLeader::bowOfHalf(Match* match) const
@@ -170,11 +218,11 @@ void CompLeader::tick(Match* match)
         int next = m_leaderDigit <= 1 ? 0 : 10;
         if (c >= m_leaderDigit + 5) {
             static constexpr int kSpecials[3] = {1, 11, 12};
-            next = kSpecials[std::rand() % 3];
+            next = kSpecials[static_cast<int>(nextVisualRandom() * 3.0f)];
             m_loopCounter = 0;
             setExpression(1, 30, 60);
         }
-        m_player->start(next);
+        startAnimation(next);
     }
     updateExpression(match);
 }

@@ -3,10 +3,12 @@
 #include "battle/components/ComponentBlocks.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace kv {
 
 class AnimationPlayer;
+class AnimationSet;
 
 // A side's leader: knock-back on hits, the jump and hit face of both
 // leaders of a half, the bow's swing into its big form, and the idle
@@ -22,7 +24,12 @@ public:
     static constexpr int32_t SWING_TICKS = 30;
     static constexpr int BOW_SOUND = 119;
 
+    static constexpr const char* ANIMATION_FILE = "/world/3d/anim/Leader_00.bin";
+    static constexpr const char* MODEL_NAME = "Leader_00";
+
+    // Loads the idle animations when the resource catalogue is loaded.
     CompLeader(GameObject* owner, bool withDefaults);
+    ~CompLeader() override;
     int onContact(Match* match, GameObject* other, const ContactEvent& event) override;
     void tick(Match* match) override;
     void writeState(b2StateStream& stream) const override;
@@ -43,8 +50,16 @@ public:
     int32_t expression() const { return m_expression; }
     int32_t expressionDelay() const { return m_expressionDelay; }
     int32_t expressionTicks() const { return m_expressionTicks; }
-    // The drawing side's player (not owned); none: no idle animation.
-    void setAnimationPlayer(AnimationPlayer* player) { m_player = player; }
+    // The drawing side's animations: the set from the file (mirrored for a
+    // leader facing -x) and a looping player on animation 0 from a random
+    // time. False, and no idle animation, when the file is missing or refused.
+    bool loadAnimations(const char* fileName = ANIMATION_FILE);
+    // Null until loaded.
+    const AnimationSet* animationSet() const { return m_animations.get(); }
+    AnimationPlayer* animationPlayer() { return m_player.get(); }
+    // The animation last started; -1 none.
+    int32_t animationIndex() const { return m_animationIndex; }
+    int32_t loopCounter() const { return m_loopCounter; }
     // The matrix the leader's child pieces draw with (the drawing side fills it).
     float* matrix() { return m_matrix; }
     const float* matrix() const { return m_matrix; }
@@ -55,6 +70,7 @@ public:
 private:
     GameObject* bowOfHalf(Match* match) const;
     void updateExpression(Match* match);
+    void startAnimation(int32_t index);
 
     int32_t m_state = CALM;
     int32_t m_stateTick = -1;
@@ -63,7 +79,9 @@ private:
     int32_t m_expressionDelay = 0;
     int32_t m_expressionTicks = 0;
     int32_t m_expression = 0;
-    AnimationPlayer* m_player = nullptr;
+    std::unique_ptr<AnimationSet> m_animations;
+    std::unique_ptr<AnimationPlayer> m_player;
+    int32_t m_animationIndex = -1;
     int32_t m_loopCounter = 0;
     float m_matrix[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
                           0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};

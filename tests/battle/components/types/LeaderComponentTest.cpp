@@ -1,6 +1,10 @@
-#include "battle/components/AnimationPlayer.h"
 #include "battle/components/types/CompLeader.h"
 #include "battle/components/types/CompUnitEmitter.h"
+#include "foundation/models/AnimationPlayer.h"
+#include "foundation/models/AnimationSet.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+#include "support/BuildPaths.h"
 #include "support/MicroBattle.h"
 
 #include <gtest/gtest.h>
@@ -108,21 +112,12 @@ TEST(Leader, KnockBackByHalfAndSide)
 }
 
 // The face shows the expression after its delay and returns to face 0
-// (eyes hidden meanwhile); the idle animation wraps onto 0 and every
-// sixth wrap of leader 1 onto a special.
-class CountingPlayer : public kv::AnimationPlayer {
-public:
-    bool advance(float) override { return ++calls % 10 == 0; }
-    void start(int animation) override { started.push_back(animation); }
-    int calls = 0;
-    std::vector<int> started;
-};
-
+// (eyes hidden meanwhile); the idle animation from the sample set wraps
+// onto 0 and every seventh wrap of leader 1 onto a special with face 1; a
+// missing file leaves the leader without one.
 TEST(Leader, ExpressionAndIdleAnimation)
 {
     LeaderBattle s;
-    CountingPlayer player;
-    s.leader->setAnimationPlayer(&player);
     s.leader->setExpression(3, 2, 4);
     const int32_t face3 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face03"));
     const int32_t face0 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face00"));
@@ -136,14 +131,34 @@ TEST(Leader, ExpressionAndIdleAnimation)
     }
     EXPECT_EQ(faces, std::vector<int32_t>({-1, 3, 3, 3, 3, 0, 0}));
     EXPECT_EQ(s.objects[4]->levelFlags & 0x800u, 0u);
-    for (int i = 0; i < 63; ++i) {
+
+    EXPECT_FALSE(s.leader->loadAnimations("/world/3d/anim/none.bin"));
+    s.leader->tick(&s.battle.match);
+    EXPECT_EQ(s.leader->animationIndex(), -1);
+
+    f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    ASSERT_TRUE(s.leader->loadAnimations());
+    f::ResourcePack::close(0);
+    f::File::setBundleDirectory(nullptr);
+    EXPECT_EQ(s.leader->animationSet()->count(), 13);
+    EXPECT_EQ(s.leader->animationIndex(), 0);
+    s.leader->animationPlayer()->setTime(0.0f);
+    std::vector<int32_t> wraps;
+    for (int i = 0; i < 600 && s.leader->animationIndex() == 0; ++i) {
+        const int32_t before = s.leader->loopCounter();
         s.leader->tick(&s.battle.match);
+        if (s.leader->loopCounter() != before) {
+            wraps.push_back(s.leader->loopCounter());
+            EXPECT_EQ(s.leader->animationPlayer()->time() < 0.02f, true);
+        }
     }
-    ASSERT_EQ(player.started.size(), 7u);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(player.started[static_cast<size_t>(i)], 0);
-    }
-    EXPECT_TRUE(player.started[6] == 1 || player.started[6] == 11 || player.started[6] == 12);
+    EXPECT_EQ(wraps, std::vector<int32_t>({1, 2, 3, 4, 5, 6, 0}));
+    const int32_t special = s.leader->animationIndex();
+    EXPECT_TRUE(special == 1 || special == 11 || special == 12) << special;
+    EXPECT_EQ(s.leader->animationPlayer()->animation(), s.leader->animationSet()->animation(special));
+    EXPECT_EQ(s.leader->expression(), 1);
+    EXPECT_EQ(s.leader->expressionDelay(), 29);  // 30, one tick of it run
 }
 
 } // namespace
