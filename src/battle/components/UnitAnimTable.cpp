@@ -1,5 +1,12 @@
 #include "battle/components/UnitAnimTable.h"
 
+#include "foundation/resources/ResourcePack.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
 namespace kv {
 
 namespace {
@@ -24,7 +31,193 @@ UnitAnimTable makeBuiltInUnitAnimTable()
     return table;
 }
 
+// Little-endian words front to back; the first fault sticks.
+class UnitAnimTableReader {
+public:
+    UnitAnimTableReader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_left(size) {}
+
+    size_t left() const { return m_left; }
+    int error() const { return m_error; }
+    void fail(int error)
+    {
+        if (m_error == UnitAnimTable::LOAD_OK) {
+            m_error = error;
+        }
+    }
+    uint32_t u32()
+    {
+        if (m_error != UnitAnimTable::LOAD_OK) {
+            return 0;
+        }
+        if (m_left < 4) {
+            fail(UnitAnimTable::LOAD_TRUNCATED);
+            return 0;
+        }
+        const uint32_t v = static_cast<uint32_t>(m_bytes[0]) | static_cast<uint32_t>(m_bytes[1]) << 8 |
+                           static_cast<uint32_t>(m_bytes[2]) << 16 | static_cast<uint32_t>(m_bytes[3]) << 24;
+        m_bytes += 4;
+        m_left -= 4;
+        return v;
+    }
+    float finite()
+    {
+        const uint32_t bits = u32();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        if (!std::isfinite(f)) {
+            fail(UnitAnimTable::LOAD_VALUE);
+            return 0.0f;
+        }
+        return f;
+    }
+    void floats(float* out, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            out[i] = finite();
+        }
+    }
+    // A count of records of `bytes` each that the bytes left can hold; 0 otherwise.
+    uint32_t count(uint32_t bytes)
+    {
+        const uint32_t n = u32();
+        if (m_error == UnitAnimTable::LOAD_OK && static_cast<uint64_t>(n) * bytes > m_left) {
+            fail(UnitAnimTable::LOAD_COUNT);
+        }
+        return m_error == UnitAnimTable::LOAD_OK ? n : 0;
+    }
+    void skip(size_t n)
+    {
+        if (m_error == UnitAnimTable::LOAD_OK && n > m_left) {
+            fail(UnitAnimTable::LOAD_TRUNCATED);
+        }
+        if (m_error == UnitAnimTable::LOAD_OK) {
+            m_bytes += n;
+            m_left -= n;
+        }
+    }
+
+private:
+    const uint8_t* m_bytes;
+    size_t m_left;
+    int m_error = UnitAnimTable::LOAD_OK;
+};
+
+void readUnitAnimKey(UnitAnimTableReader& in, UnitAnimTable::Key& key)
+{
+    key.time = in.finite();
+    in.floats(key.position, 2);
+    in.floats(key.rotation, 4);
+    in.floats(key.pair, 2);
+    key.scalar = in.finite();
+    in.floats(key.rotation2, 4);
+    in.floats(key.pair2, 2);
+    key.scalar2 = in.finite();
+    in.skip(12);
+}
+
+UnitAnimTable g_processUnitAnimTable;
+
 } // namespace
+
+int UnitAnimTable::read(const uint8_t* bytes, size_t size)
+{
+    entries.clear();
+    UnitAnimTableReader in(bytes, size);
+    // An entry is at least its track count.
+    const uint32_t count = in.count(4);
+    std::vector<Entry> read;
+    for (uint32_t e = 0; e < count && in.error() == LOAD_OK; ++e) {
+        Entry entry;
+        // An entry starts with one empty track; later ones are added in turn.
+        entry.actions.resize(1);
+        const uint32_t tracks = in.u32();
+        if (tracks > static_cast<uint32_t>(MAX_TRACKS)) {
+            in.fail(LOAD_COUNT);
+        }
+        for (uint32_t t = 0; t < tracks && in.error() == LOAD_OK; ++t) {
+            entry.returnTime = in.finite();
+            const uint32_t keys = in.count(KEY_BYTES);
+            if (t > 0) {
+                entry.actions.emplace_back();
+            }
+            std::vector<Key>& track = entry.actions.back();
+            track.resize(keys);
+            for (Key& key : track) {
+                readUnitAnimKey(in, key);
+            }
+        }
+        read.push_back(std::move(entry));
+    }
+    if (in.error() == LOAD_OK && in.left() != 0) {
+        in.fail(LOAD_TRAILING);
+    }
+    if (in.error() == LOAD_OK) {
+        entries = std::move(read);
+    }
+    return in.error();
+}
+
+int UnitAnimTable::load(const char* fileName)
+{
+    uint32_t length = 0;
+    std::string why;
+    const std::unique_ptr<uint8_t[]> bytes(f::ResourcePack::readWhole(fileName, 0, 0, length, why));
+    if (bytes == nullptr) {
+        *this = fallback();
+        return LOAD_MISSING;
+    }
+    return read(bytes.get(), length);
+}
+
+UnitAnimTable UnitAnimTable::fallback()
+{
+    struct Row {
+        float time;
+        float position[2];
+        float rotation[4];
+        float a[3];
+        float b[3];
+    };
+    const Row rows[3] = {
+        {0.23f, {-0.3f, 0.8f}, {0.0544271f, -0.4577437f, 0.5155863f, 0.7222736f}, {-0.25f, -0.1f, 0.6f},
+         {-0.25f, -0.1f, -0.6f}},
+        {0.36f, {0.1f, -0.1f}, {-0.2308070f, 0.3620806f, 0.8272819f, 0.3622574f}, {-0.2f, 0.4f, 0.6f},
+         {-0.2f, 0.4f, -0.6f}},
+        {0.46f, {0.6f, -0.9f}, {0.4264126f, 0.0504633f, -0.6858586f, 0.5875574f}, {0.25f, -0.5f, 0.6f},
+         {0.25f, -0.5f, -0.6f}},
+    };
+    Entry entry;
+    entry.returnTime = 0.4f;
+    std::vector<Key> keys;
+    for (const Row& row : rows) {
+        Key key;
+        key.time = row.time;
+        std::memcpy(key.position, row.position, sizeof key.position);
+        std::memcpy(key.rotation, row.rotation, sizeof key.rotation);
+        std::memcpy(key.rotation2, row.rotation, sizeof key.rotation2);
+        key.pair[0] = row.a[0];
+        key.pair[1] = row.a[1];
+        key.scalar = row.a[2];
+        key.pair2[0] = row.b[0];
+        key.pair2[1] = row.b[1];
+        key.scalar2 = row.b[2];
+        keys.push_back(key);
+    }
+    entry.actions.push_back(keys);
+    UnitAnimTable table;
+    table.entries.push_back(entry);
+    return table;
+}
+
+int UnitAnimTable::loadProcessTable(const char* fileName)
+{
+    install(nullptr);
+    const int error = g_processUnitAnimTable.load(fileName);
+    if (error == LOAD_OK || error == LOAD_MISSING) {
+        install(&g_processUnitAnimTable);
+    }
+    return error;
+}
 
 const UnitAnimTable::Entry& UnitAnimTable::entry(int32_t index) const
 {

@@ -2,6 +2,7 @@
 
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerFactory.h"
+#include "battle/components/UnitAnimTable.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/match/Match.h"
 #include "battle/objects/PrototypeCatalogue.h"
@@ -52,6 +53,12 @@ bool HeadlessBattle::loadData(std::string& error)
         error = "resource catalogue did not load";
         return false;
     }
+    // The units' keyframed actions (drawing only; a missing file gives the fallback table).
+    const int actions = UnitAnimTable::loadProcessTable();
+    if (actions != UnitAnimTable::LOAD_OK && actions != UnitAnimTable::LOAD_MISSING) {
+        error = std::string(UnitAnimTable::DEFAULT_FILE) + ": unit animation table code " + std::to_string(actions);
+        return false;
+    }
     const int prototypes = prototypeCatalogue().loadFromPack(&g_headlessResources);
     if (prototypes != 0) {
         error = "/world/level/assets.bin: level reader code " + std::to_string(prototypes);
@@ -63,6 +70,7 @@ bool HeadlessBattle::loadData(std::string& error)
 void HeadlessBattle::releaseData()
 {
     prototypeCatalogue().release();
+    UnitAnimTable::install(nullptr);
     Resources::shutdown();
 }
 
