@@ -1,8 +1,8 @@
 #include "battle/components/UnitAnimTable.h"
 
 #include "foundation/resources/ResourcePack.h"
+#include "foundation/util/LittleEndianReader.h"
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,86 +31,26 @@ UnitAnimTable makeBuiltInUnitAnimTable()
     return table;
 }
 
-// Little-endian words front to back; the first fault sticks.
-class UnitAnimTableReader {
-public:
-    UnitAnimTableReader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_left(size) {}
+// The table's code for a fault of the reader.
+int unitAnimTableError(int fault)
+{
+    switch (fault) {
+    case LittleEndianReader::FAULT_NONE: return UnitAnimTable::LOAD_OK;
+    case LittleEndianReader::FAULT_TRUNCATED: return UnitAnimTable::LOAD_TRUNCATED;
+    case LittleEndianReader::FAULT_COUNT: return UnitAnimTable::LOAD_COUNT;
+    default: return UnitAnimTable::LOAD_VALUE;
+    }
+}
 
-    size_t left() const { return m_left; }
-    int error() const { return m_error; }
-    void fail(int error)
-    {
-        if (m_error == UnitAnimTable::LOAD_OK) {
-            m_error = error;
-        }
-    }
-    uint32_t u32()
-    {
-        if (m_error != UnitAnimTable::LOAD_OK) {
-            return 0;
-        }
-        if (m_left < 4) {
-            fail(UnitAnimTable::LOAD_TRUNCATED);
-            return 0;
-        }
-        const uint32_t v = static_cast<uint32_t>(m_bytes[0]) | static_cast<uint32_t>(m_bytes[1]) << 8 |
-                           static_cast<uint32_t>(m_bytes[2]) << 16 | static_cast<uint32_t>(m_bytes[3]) << 24;
-        m_bytes += 4;
-        m_left -= 4;
-        return v;
-    }
-    float finite()
-    {
-        const uint32_t bits = u32();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        if (!std::isfinite(f)) {
-            fail(UnitAnimTable::LOAD_VALUE);
-            return 0.0f;
-        }
-        return f;
-    }
-    void floats(float* out, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            out[i] = finite();
-        }
-    }
-    // A count of records of `bytes` each that the bytes left can hold; 0 otherwise.
-    uint32_t count(uint32_t bytes)
-    {
-        const uint32_t n = u32();
-        if (m_error == UnitAnimTable::LOAD_OK && static_cast<uint64_t>(n) * bytes > m_left) {
-            fail(UnitAnimTable::LOAD_COUNT);
-        }
-        return m_error == UnitAnimTable::LOAD_OK ? n : 0;
-    }
-    void skip(size_t n)
-    {
-        if (m_error == UnitAnimTable::LOAD_OK && n > m_left) {
-            fail(UnitAnimTable::LOAD_TRUNCATED);
-        }
-        if (m_error == UnitAnimTable::LOAD_OK) {
-            m_bytes += n;
-            m_left -= n;
-        }
-    }
-
-private:
-    const uint8_t* m_bytes;
-    size_t m_left;
-    int m_error = UnitAnimTable::LOAD_OK;
-};
-
-void readUnitAnimKey(UnitAnimTableReader& in, UnitAnimTable::Key& key)
+void readUnitAnimKey(LittleEndianReader& in, UnitAnimTable::Key& key)
 {
     key.time = in.finite();
-    in.floats(key.position, 2);
-    in.floats(key.rotation, 4);
-    in.floats(key.pair, 2);
+    in.finite(key.position, 2);
+    in.finite(key.rotation, 4);
+    in.finite(key.pair, 2);
     key.scalar = in.finite();
-    in.floats(key.rotation2, 4);
-    in.floats(key.pair2, 2);
+    in.finite(key.rotation2, 4);
+    in.finite(key.pair2, 2);
     key.scalar2 = in.finite();
     in.skip(12);
 }
@@ -122,19 +62,19 @@ UnitAnimTable g_processUnitAnimTable;
 int UnitAnimTable::read(const uint8_t* bytes, size_t size)
 {
     entries.clear();
-    UnitAnimTableReader in(bytes, size);
+    LittleEndianReader in(bytes, size);
     // An entry is at least its track count.
     const uint32_t count = in.count(4);
     std::vector<Entry> read;
-    for (uint32_t e = 0; e < count && in.error() == LOAD_OK; ++e) {
+    for (uint32_t e = 0; e < count && in.ok(); ++e) {
         Entry entry;
         // An entry starts with one empty track; later ones are added in turn.
         entry.actions.resize(1);
         const uint32_t tracks = in.u32();
         if (tracks > static_cast<uint32_t>(MAX_TRACKS)) {
-            in.fail(LOAD_COUNT);
+            in.fail(LittleEndianReader::FAULT_COUNT);
         }
-        for (uint32_t t = 0; t < tracks && in.error() == LOAD_OK; ++t) {
+        for (uint32_t t = 0; t < tracks && in.ok(); ++t) {
             entry.returnTime = in.finite();
             const uint32_t keys = in.count(KEY_BYTES);
             if (t > 0) {
@@ -148,13 +88,14 @@ int UnitAnimTable::read(const uint8_t* bytes, size_t size)
         }
         read.push_back(std::move(entry));
     }
-    if (in.error() == LOAD_OK && in.left() != 0) {
-        in.fail(LOAD_TRAILING);
+    int error = unitAnimTableError(in.fault());
+    if (error == LOAD_OK && in.left() != 0) {
+        error = LOAD_TRAILING;
     }
-    if (in.error() == LOAD_OK) {
+    if (error == LOAD_OK) {
         entries = std::move(read);
     }
-    return in.error();
+    return error;
 }
 
 int UnitAnimTable::load(const char* fileName)

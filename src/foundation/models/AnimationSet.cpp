@@ -1,6 +1,7 @@
 #include "foundation/models/AnimationSet.h"
 
 #include "foundation/resources/ResourcePack.h"
+#include "foundation/util/LittleEndianReader.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,100 +11,32 @@ namespace kv {
 
 namespace {
 
-// Little-endian values front to back; the first fault sticks and every
-// later read gives zero.
-class AnimationSetReader {
-public:
-    AnimationSetReader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_left(size) {}
+// The set's error for a fault of the reader.
+int animationSetError(int fault)
+{
+    switch (fault) {
+    case LittleEndianReader::FAULT_NONE: return AnimationSet::ERROR_NONE;
+    case LittleEndianReader::FAULT_TRUNCATED: return AnimationSet::ERROR_TRUNCATED;
+    case LittleEndianReader::FAULT_COUNT: return AnimationSet::ERROR_COUNT;
+    default: return AnimationSet::ERROR_VALUE;
+    }
+}
 
-    size_t left() const { return m_left; }
-    int error() const { return m_error; }
-    void fail(int error)
-    {
-        if (m_error == AnimationSet::ERROR_NONE) {
-            m_error = error;
-        }
+// An int32 length and that many bytes; 0 or less is empty.
+std::string readAnimationText(LittleEndianReader& in)
+{
+    const int32_t length = in.i32();
+    if (length <= 0 || !in.ok()) {
+        return {};
     }
-    uint32_t u32()
-    {
-        uint8_t b[4] = {0, 0, 0, 0};
-        take(b, 4);
-        return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-               static_cast<uint32_t>(b[3]) << 24;
+    std::string s(static_cast<size_t>(length) <= in.left() ? static_cast<size_t>(length) : 0, '\0');
+    if (s.size() != static_cast<size_t>(length)) {
+        in.fail(LittleEndianReader::FAULT_TRUNCATED);
+        return {};
     }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-    float f32()
-    {
-        const uint32_t bits = u32();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-    // A float that must be finite.
-    float finite()
-    {
-        const float f = f32();
-        if (!std::isfinite(f)) {
-            fail(AnimationSet::ERROR_VALUE);
-            return 0.0f;
-        }
-        return f;
-    }
-    uint8_t u8()
-    {
-        uint8_t b = 0;
-        take(&b, 1);
-        return b;
-    }
-    // An int32 length and that many bytes; 0 or less is empty.
-    std::string text()
-    {
-        const int32_t length = i32();
-        if (length <= 0 || m_error != AnimationSet::ERROR_NONE) {
-            return {};
-        }
-        if (static_cast<uint32_t>(length) > m_left) {
-            fail(AnimationSet::ERROR_TRUNCATED);
-            return {};
-        }
-        std::string s(reinterpret_cast<const char*>(m_bytes), static_cast<size_t>(length));
-        m_bytes += length;
-        m_left -= static_cast<size_t>(length);
-        return s;
-    }
-    // A count of records of at least `minBytes` each that the bytes left can hold; -1 otherwise.
-    int32_t count(uint32_t minBytes)
-    {
-        const int32_t n = i32();
-        if (m_error != AnimationSet::ERROR_NONE) {
-            return -1;
-        }
-        if (n < 0 || static_cast<uint64_t>(n) * minBytes > m_left) {
-            fail(AnimationSet::ERROR_COUNT);
-            return -1;
-        }
-        return n;
-    }
-
-private:
-    void take(uint8_t* out, size_t n)
-    {
-        if (m_error != AnimationSet::ERROR_NONE) {
-            return;
-        }
-        if (n > m_left) {
-            fail(AnimationSet::ERROR_TRUNCATED);
-            return;
-        }
-        std::memcpy(out, m_bytes, n);
-        m_bytes += n;
-        m_left -= n;
-    }
-
-    const uint8_t* m_bytes;
-    size_t m_left;
-    int m_error = AnimationSet::ERROR_NONE;
-};
+    in.take(s.data(), s.size());
+    return s;
+}
 
 // The rotation with its pitch and yaw negated, through roll, pitch and yaw
 // and back: the figure's limbs seen in a mirror.
@@ -137,15 +70,11 @@ void mirrorAnimationRotation(float q[4])
     }
 }
 
-void readAnimationKey(AnimationSetReader& in, AnimationKey& key)
+void readAnimationKey(LittleEndianReader& in, AnimationKey& key)
 {
     key.time = in.finite();
-    for (float& r : key.rotation) {
-        r = in.finite();
-    }
-    for (float& t : key.translation) {
-        t = in.finite();
-    }
+    in.finite(key.rotation, 4);
+    in.finite(key.translation, 3);
     key.easing = in.u8();
     key.flags = AnimationKey::HAS_ROTATION;
     if (key.translation[0] != 0.0f || key.translation[1] != 0.0f || key.translation[2] != 0.0f) {
@@ -214,30 +143,29 @@ int AnimationSet::load(const char* fileName, int options)
 int AnimationSet::read(const uint8_t* bytes, size_t size, int options)
 {
     clear();
-    AnimationSetReader in(bytes, size);
+    LittleEndianReader in(bytes, size);
     std::string names[BONES];
     const int32_t version = in.i32();
     if (version > 1) {
         for (std::string& name : names) {
-            name = in.text();
+            name = readAnimationText(in);
         }
     }
     // A clip is at least its name length, duration and track count.
-    const int32_t clips = in.count(12);
+    const uint32_t clips = in.count(12);
     std::vector<std::unique_ptr<Animation>> read;
-    for (int32_t c = 0; c < clips && in.error() == ERROR_NONE; ++c) {
+    for (uint32_t c = 0; c < clips && in.ok(); ++c) {
         auto animation = std::make_unique<Animation>();
-        animation->name = in.text();
+        animation->name = readAnimationText(in);
         animation->duration = in.finite();
         if (animation->duration < 0.0f) {
-            in.fail(ERROR_VALUE);
+            in.fail(LittleEndianReader::FAULT_VALUE);
         }
-        const int32_t tracks = in.count(4);
-        animation->addTracks(tracks);
-        for (int32_t t = 0; t < tracks && in.error() == ERROR_NONE; ++t) {
-            const int32_t keys = in.count(KEY_BYTES);
-            std::vector<AnimationKey>& track = animation->tracks[static_cast<size_t>(t)];
-            track.resize(keys < 0 ? 0 : static_cast<size_t>(keys));
+        const uint32_t tracks = in.count(4);
+        animation->addTracks(static_cast<int>(tracks));
+        for (uint32_t t = 0; t < tracks && in.ok(); ++t) {
+            std::vector<AnimationKey>& track = animation->tracks[t];
+            track.resize(in.count(KEY_BYTES));
             for (AnimationKey& key : track) {
                 readAnimationKey(in, key);
                 if ((options & OPTION_MIRROR) != 0) {
@@ -254,10 +182,10 @@ int AnimationSet::read(const uint8_t* bytes, size_t size, int options)
         }
         read.push_back(std::move(animation));
     }
-    if (in.error() == ERROR_NONE && in.left() != 0) {
-        in.fail(ERROR_TRAILING);
+    m_error = animationSetError(in.fault());
+    if (m_error == ERROR_NONE && in.left() != 0) {
+        m_error = ERROR_TRAILING;
     }
-    m_error = in.error();
     if (m_error != ERROR_NONE) {
         return m_error;
     }
