@@ -5,6 +5,7 @@
 #include "battle/components/ComponentFactory.h"
 #include "battle/components/types/CompHover.h"
 #include "battle/components/types/CompLinearVelocity.h"
+#include "battle/components/types/CompUnitAnimation.h"
 #include "battle/common/FixedConvert.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
@@ -30,9 +31,13 @@ namespace {
 constexpr int kBehaviourUnits = 40;
 
 // 40 animated units on a floor, kinds 0 to 17 in turn, each drawn once per
-// frame through its physical component (position, pose and rotation).
+// frame through its physical component (position, pose and rotation); with
+// argument 1 every unit keeps a keyframed action playing (restarted when
+// one ends), which the walking kinds blend into their pose.
 void BM_PoseFrame40Units(benchmark::State& state)
 {
+    const bool acting = state.range(0) != 0;
+    std::vector<kv::CompUnitAnimation*> animations(kBehaviourUnits);
     battletest::BattleWorld scene;
     scene.addBody(battletest::BattleWorld::BOX, 0, -1.0f, 0);
     std::vector<kv::CompPhysical*> units(kBehaviourUnits);
@@ -42,6 +47,8 @@ void BM_PoseFrame40Units(benchmark::State& state)
         kv::Component* animation = kv::createComponent(scene.world.registry(), unit, 27, 0, true);
         animation->setSavedWord(0, 0x3E);
         animation->setSavedWord(1, static_cast<uint32_t>(i % 18));
+        animation->setSavedWord(kv::CompUnitAnimation::ACTION_SET, 3);
+        animations[i] = static_cast<kv::CompUnitAnimation*>(animation);
         unit->addComponent(animation);
         animation->createPhysics(&scene.world);
         animation->resetData(&scene.world);
@@ -50,14 +57,18 @@ void BM_PoseFrame40Units(benchmark::State& state)
     }
     scene.world.physics().step();
     for (auto _ : state) {
-        for (kv::CompPhysical* physical : units) {
+        for (int i = 0; i < kBehaviourUnits; ++i) {
+            if (acting && !animations[i]->keyframesActive()) {
+                animations[i]->playAction(-1);
+            }
+            kv::CompPhysical* physical = units[i];
             physical->computeVisualTransform(&scene.world.sounds());
             benchmark::DoNotOptimize(physical->getOwner()->transform.rotation);
         }
     }
     state.SetItemsProcessed(state.iterations() * kBehaviourUnits);
 }
-BENCHMARK(BM_PoseFrame40Units);
+BENCHMARK(BM_PoseFrame40Units)->Arg(0)->Arg(1);
 
 
 class BehaviourTicks : public kv::MatchUnitSystem {
