@@ -141,6 +141,11 @@ endfunction()
 # gives "-O0;-g1" (the libraries keep theirs), which compiles a test file
 # several times faster under the sanitizers.
 set(KV_TEST_FLAGS "" CACHE STRING "Extra compile options for test sources")
+# Test programs batch their files as the libraries do (gtest and the shared
+# fixtures are parsed once per batch: most of a test file's compile time), so
+# file-local names must be unique within a test folder too.
+option(KV_UNITY_TESTS "Compile the test programs as unity builds" ${KV_UNITY})
+set(KV_UNITY_TEST_BATCH 8 CACHE STRING "Test sources per unity translation unit")
 
 # kv_test_program(<target> <folder name> <sources...>): a GoogleTest program
 # linked with the library of the folder's name (kv_app where there is none)
@@ -148,7 +153,17 @@ set(KV_TEST_FLAGS "" CACHE STRING "Extra compile options for test sources")
 # writers); tests/ is on its include path, tests/support holds helpers
 # shared by several folders.
 function(kv_test_program target name)
-  add_executable(${target} ${ARGN})
+  if(KV_UNITY_TESTS)
+    set(KV_UNITY ON)
+    set(KV_UNITY_BATCH ${KV_UNITY_TEST_BATCH})
+    kv_unity_sources(${target} compiled ${ARGN})
+    add_executable(${target} ${compiled})
+    # Fixtures in unnamed namespaces are fine in a batch: gcc only flags them
+    # because the included files look like headers to it.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  else()
+    add_executable(${target} ${ARGN})
+  endif()
   set(lib kv_${name})
   if(NOT TARGET ${lib})
     set(lib kv_app)

@@ -10,16 +10,13 @@
 #include "foundation/util/LogicLong.h"
 #include "foundation/text/String.h"
 #include "protocol/codec/ByteStream.h"
+#include "support/CodecRoundTrip.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes written(const ByteStream& stream)
-{
-    const uint8_t* data = stream.getByteArray();
-    return data == nullptr ? Bytes() : Bytes(data, data + stream.getLength());
-}
+using codectest::Bytes;
+using codectest::Reader;
+using codectest::written;
 
 Bytes vintBytes(int32_t value)
 {
@@ -29,13 +26,6 @@ Bytes vintBytes(int32_t value)
     stream.destruct();
     return out;
 }
-
-// Reads from an exact-size copy, so any read past the data trips ASan.
-struct Reader {
-    explicit Reader(const Bytes& bytes) : stream(bytes.data(), static_cast<int32_t>(bytes.size())) {}
-    ~Reader() { stream.destruct(); }
-    ByteStream stream;
-};
 
 String bigText(int32_t bytes)
 {

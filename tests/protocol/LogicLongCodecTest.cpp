@@ -10,23 +10,13 @@
 #include "protocol/codec/LogicLongCodec.h"
 #include "protocol/codec/ChecksumEncoder.h"
 #include "protocol/codec/LogicList.h"
+#include "support/CodecRoundTrip.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes written(const ByteStream& stream)
-{
-    const uint8_t* data = stream.getByteArray();
-    return data == nullptr ? Bytes() : Bytes(data, data + stream.getLength());
-}
-
-struct Reader {
-    explicit Reader(const Bytes& bytes) : stream(bytes.data(), static_cast<int32_t>(bytes.size())) {}
-    ~Reader() { stream.destruct(); }
-    ByteStream stream;
-};
-
+using codectest::Bytes;
+using codectest::Reader;
+using codectest::written;
 } // namespace
 
 TEST(LogicLongCodec, FixedIntFormTakesEightBytes)

@@ -10,10 +10,18 @@
 #include "battle/world/ResourceTable.h"
 #include "foundation/resources/ShapeOutline.h"
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace battletest {
+
+// The bits of a float as state records hold them.
+inline uint32_t floatWord(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
 
 inline kv::ShapeOutline rectOutline(float halfWidth, float halfHeight)
 {

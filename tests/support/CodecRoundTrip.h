@@ -8,6 +8,22 @@
 
 namespace codectest {
 
+using Bytes = std::vector<uint8_t>;
+
+// The bytes written so far.
+inline Bytes written(const ByteStream& stream)
+{
+    const uint8_t* data = stream.getByteArray();
+    return data == nullptr ? Bytes() : Bytes(data, data + stream.getLength());
+}
+
+// Reads from an exact-size copy, so any read past the data trips ASan.
+struct Reader {
+    explicit Reader(const Bytes& bytes) : stream(bytes.data(), static_cast<int32_t>(bytes.size())) {}
+    ~Reader() { stream.destruct(); }
+    ByteStream stream;
+};
+
 struct Encoded {
     std::vector<uint8_t> bytes;
     int32_t checksum = 0;

@@ -66,12 +66,6 @@ public:
     }
 };
 
-inline uint32_t floatWord(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 
 // One level object: a body of the resource at (x, y) and its components.
 struct MicroObject {

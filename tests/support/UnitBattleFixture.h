@@ -31,10 +31,6 @@ inline uint32_t resourceHash(const char* name)
     return f::murmurHash2(name, static_cast<int32_t>(std::string(name).size()), f::NAME_HASH_SEED);
 }
 
-inline uint32_t floatWord(float value)
-{
-    return std::bit_cast<uint32_t>(value);
-}
 
 // A prototype object: a dynamic body of the resource ("box": 1 x 1,
 // "crate": 2 x 2), density 1.0 unless given.
@@ -89,8 +85,10 @@ inline void addMultiBodyUnit(kv::LevelSource& source, int32_t firstId, uint16_t 
 
 class UnitBattle {
 public:
-    explicit UnitBattle(const kv::LevelSource& prototypes) : layer(&catalogue), effects(&match.tick)
+    explicit UnitBattle(const kv::LevelSource& prototypes) : layer(&catalogue)
     {
+        // The recorder reads the match's tick; the match is built after it.
+        effects.setClock(&match.tick);
         resources.add("none", {});
         resources.add("box", {rectOutline(0.5f, 0.5f)});
         resources.add("crate", {rectOutline(1.0f, 1.0f)});

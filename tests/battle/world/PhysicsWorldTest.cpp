@@ -12,11 +12,6 @@ namespace {
 
 using battletest::BattleWorld;
 
-b2Body* bodyOf(const kv::GameObject* o)
-{
-    return static_cast<const kv::CompPhysical*>(o->physical)->getBody();
-}
-
 b2Fixed cross(const b2Vec2& a, const b2Vec2& b)
 {
     return a.x * b.y - a.y * b.x;
@@ -34,9 +29,9 @@ TEST(PhysicsWorldFixtures, SideOneMirrorsPolygonsWithTheirWindingAndCircleCentre
                                                   return o;
                                               }()});
     const b2PolygonShape* left = static_cast<b2PolygonShape*>(
-        bodyOf(scene.addBody(wedge, 0, 0, 0, 0))->GetFixtureList()->GetShape());
+        kv::physicalBodyOf(scene.addBody(wedge, 0, 0, 0, 0))->GetFixtureList()->GetShape());
     kv::GameObject* mirrored = scene.addBody(wedge, 0, 0, 0, 1);
-    const b2PolygonShape* right = static_cast<b2PolygonShape*>(bodyOf(mirrored)->GetFixtureList()->GetShape());
+    const b2PolygonShape* right = static_cast<b2PolygonShape*>(kv::physicalBodyOf(mirrored)->GetFixtureList()->GetShape());
     ASSERT_EQ(left->m_count, 3);
     ASSERT_EQ(right->m_count, 3);
     // Every vertex has its mirror image, and both keep counter-clockwise order.
@@ -51,7 +46,7 @@ TEST(PhysicsWorldFixtures, SideOneMirrorsPolygonsWithTheirWindingAndCircleCentre
     EXPECT_NE(static_cast<kv::CompPhysical*>(mirrored->physical)->saved().flags & kv::CompPhysical::FLAG_MIRRORED, 0u);
 
     const b2CircleShape* circle = static_cast<b2CircleShape*>(
-        bodyOf(scene.addBody(BattleWorld::CIRCLE, 0, 0, 0, 1))->GetFixtureList()->GetShape());
+        kv::physicalBodyOf(scene.addBody(BattleWorld::CIRCLE, 0, 0, 0, 1))->GetFixtureList()->GetShape());
     EXPECT_EQ(circle->m_p.x.raw(), -16384);
     EXPECT_EQ(circle->m_radius.raw(), 32768);
 }
@@ -59,7 +54,7 @@ TEST(PhysicsWorldFixtures, SideOneMirrorsPolygonsWithTheirWindingAndCircleCentre
 TEST(PhysicsWorldFixtures, CollisionClassAndSensorOverrideTheComponent)
 {
     BattleWorld scene;
-    const b2Fixture* class2 = bodyOf(scene.addBody(BattleWorld::CLASS2_BOX, 0, 0, 2))->GetFixtureList();
+    const b2Fixture* class2 = kv::physicalBodyOf(scene.addBody(BattleWorld::CLASS2_BOX, 0, 0, 2))->GetFixtureList();
     EXPECT_EQ(class2->GetFilterData().categoryBits, 0x0004);
     EXPECT_EQ(class2->GetFilterData().maskBits, 0x000E);
     // Fixtures as created, before the component applies its values.
@@ -118,7 +113,7 @@ TEST(PhysicsWorldFixtures, RescaleSkipsKeepSizeFixturesWithoutShiftingTheOthers)
     kv::GameObject* o = scene.addBody(three, 0, 0, 2);
     kv::rescaleFixtures(scene.resources, o, b2Fixed::fromInt(2), true);
     // The newest fixture (the circle) is first in the list.
-    const b2Fixture* f = bodyOf(o)->GetFixtureList();
+    const b2Fixture* f = kv::physicalBodyOf(o)->GetFixtureList();
     const b2CircleShape* circle = static_cast<const b2CircleShape*>(f->GetShape());
     EXPECT_EQ(circle->m_radius.raw(), 65536);
     EXPECT_EQ(circle->m_p.x.raw(), 2 * 65536);
@@ -130,7 +125,7 @@ TEST(PhysicsWorldFixtures, RescaleSkipsKeepSizeFixturesWithoutShiftingTheOthers)
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(big->m_vertices[i].x.raw() < 0 ? -big->m_vertices[i].x.raw() : big->m_vertices[i].x.raw(), 65536);
     }
-    EXPECT_GT(bodyOf(o)->GetMass().raw(), 4 * 65536);
+    EXPECT_GT(kv::physicalBodyOf(o)->GetMass().raw(), 4 * 65536);
 
     kv::GameObject* bodiless = scene.world.createObject(scene.world.objects(), three, kv::ObjectTransform(), false, 0);
     kv::rescaleFixtures(scene.resources, bodiless, b2Fixed::fromInt(2), true);

@@ -13,11 +13,6 @@ namespace {
 
 using battletest::BattleWorld;
 
-b2Body* bodyOf(const kv::GameObject* o)
-{
-    return static_cast<const kv::CompPhysical*>(o->physical)->getBody();
-}
-
 b2Vec2 at(float x, float y)
 {
     return b2Vec2(b2Fixed::fromFloat(x), b2Fixed::fromFloat(y));
@@ -117,16 +112,16 @@ TEST_F(Queries, ContactStateGapsAndRotation)
     for (int i = 0; i < 3; ++i) {
         scene.world.physics().step();
     }
-    EXPECT_EQ(kv::getContactState(bodyOf(box)), kv::CONTACT_SOLID);
+    EXPECT_EQ(kv::getContactState(kv::physicalBodyOf(box)), kv::CONTACT_SOLID);
     floor->unitType = 3;
-    EXPECT_EQ(kv::getContactState(bodyOf(box)), kv::CONTACT_SOLID | kv::CONTACT_UNIT);
-    EXPECT_EQ(kv::getContactState(bodyOf(sensor)), 0);
-    EXPECT_TRUE(kv::isTouchingSide(bodyOf(floor), 1));
-    EXPECT_FALSE(kv::isTouchingSide(bodyOf(floor), 0));
-    EXPECT_FALSE(kv::isTouchingGround(bodyOf(box)));
+    EXPECT_EQ(kv::getContactState(kv::physicalBodyOf(box)), kv::CONTACT_SOLID | kv::CONTACT_UNIT);
+    EXPECT_EQ(kv::getContactState(kv::physicalBodyOf(sensor)), 0);
+    EXPECT_TRUE(kv::isTouchingSide(kv::physicalBodyOf(floor), 1));
+    EXPECT_FALSE(kv::isTouchingSide(kv::physicalBodyOf(floor), 0));
+    EXPECT_FALSE(kv::isTouchingGround(kv::physicalBodyOf(box)));
     floor->side = -5;
-    EXPECT_TRUE(kv::isTouchingGround(bodyOf(box)));
-    EXPECT_FALSE(kv::isTouchingChain(bodyOf(box)));
+    EXPECT_TRUE(kv::isTouchingGround(kv::physicalBodyOf(box)));
+    EXPECT_FALSE(kv::isTouchingChain(kv::physicalBodyOf(box)));
 
     const b2Vec2 gap = kv::getObjectGap(box, floor);
     EXPECT_LT(gap.x.raw(), 0);

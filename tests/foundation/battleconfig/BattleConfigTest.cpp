@@ -2,6 +2,7 @@
 // derived level slots and tower health, the item draws, and faults in the
 // file, which are reported and never thrown.
 #include "support/PackFixture.h"
+#include "support/ByteText.h"
 #include "support/StaticDataFixture.h"
 
 #include "foundation/system/AppError.h"
@@ -50,7 +51,7 @@ bool loadText(const std::string& text)
     return BattleConfig::load(text.data(), static_cast<int32_t>(text.size()));
 }
 
-bool loadJson(const Json::Value& value)
+bool loadConfigJson(const Json::Value& value)
 {
     return loadText(write(value));
 }
@@ -168,7 +169,7 @@ TEST_F(BattleConfigDefaults, BeforeAnyLoad)
 
 TEST_F(BattleConfigDefaults, SmallFileIsRead)
 {
-    ASSERT_TRUE(loadJson(smallFile()));
+    ASSERT_TRUE(loadConfigJson(smallFile()));
     EXPECT_TRUE(m_reports.empty());
     EXPECT_EQ(BattleConfig::getVersion(), 3);
     EXPECT_EQ(BattleConfig::getPlayTimeSeconds(), 150);
@@ -212,7 +213,7 @@ TEST_F(BattleConfigLevels, GrowthTableForOneUnit)
     levels["DamageStomp"] = 100;
     levels["Health"] = 5000;
     root["Units"][0]["Damage"]["HealthDegeneratePerTick"] = 4; // a lifetime of 1250 ticks
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
 
     struct Row {
         int32_t tower, unit, crit, area, stomp, health, lossPerTick;
@@ -255,7 +256,7 @@ TEST_F(BattleConfigLevels, NoHealthLossWithoutDegeneration)
     root["Units"][1]["Damage"]["HealthDegeneratePerTick"] = -3;
     root["Units"].append(unitWithLevels(3, 1500));
     root["Units"][2]["Damage"]["HealthDegeneratePerTick"] = 5; // 3 / 5 = 0 ticks: no loss either
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
     for (int32_t type = 0; type < 3; ++type) {
         for (const UnitLevelStats& slot : BattleConfig::getUnit(type).m_levels) {
             EXPECT_EQ(slot.m_healthLossPerTick, 0) << type;
@@ -267,7 +268,7 @@ TEST_F(BattleConfigLevels, ZeroGrowthFactorGivesZeroBelowTheBase)
 {
     Json::Value root = smallFile();
     root["Player"]["Game"]["HealthDmgGrowth"] = -100; // factor 0
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
     EXPECT_EQ(BattleConfig::getGrowthFactor(), 0);
     const UnitConfig& unit = BattleConfig::getUnit(0);
     EXPECT_EQ(unit.m_levels[11].m_health, 0);
@@ -287,7 +288,7 @@ TEST_F(BattleConfigLevels, LevelSlotsAndRelativeLevels)
     Json::Value odd = unitWithLevels(1000, 100);
     odd["Meta"]["Rarity"] = 7; // no rarity record: default record, no offset
     root["Units"][4] = odd;
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
 
     struct Case {
         int32_t unitType, level, slot, relative;
@@ -314,7 +315,7 @@ TEST_F(BattleConfigLevels, LevelSlotsAndRelativeLevels)
 // Indexes the tables do not cover give records holding the built-in defaults.
 TEST_F(BattleConfigLevels, LookupsOutsideTheTablesGiveDefaults)
 {
-    ASSERT_TRUE(loadJson(smallFile()));
+    ASSERT_TRUE(loadConfigJson(smallFile()));
     const UnitLevelStats defaults;
     auto isDefault = [&defaults](const UnitLevelStats& s) {
         return s.m_damageTower == defaults.m_damageTower && s.m_health == defaults.m_health &&
@@ -336,7 +337,7 @@ TEST_F(BattleConfigLevels, LookupsOutsideTheTablesGiveDefaults)
 
 TEST_F(BattleConfigTowerHealth, DefaultGrowth)
 {
-    ASSERT_TRUE(loadJson(smallFile()));
+    ASSERT_TRUE(loadConfigJson(smallFile()));
     const int32_t expected[BattleConfig::PLAYER_LEVEL_COUNT] = {
         30000, 31500, 33080, 34730, 36460, 38290, 40200, 42210, 44320, 46540, 48860, 51310, 53870,
         56560, 59390, 62360, 65480, 68750, 72190, 75800, 79590, 83560, 87740, 92130, 96730};
@@ -368,7 +369,7 @@ TEST_F(BattleConfigTowerHealth, GrowthCases)
         Json::Value root = smallFile();
         root["Player"]["Game"]["TowerHealth"] = c.towerHealth;
         root["Player"]["Game"]["HealthDmgGrowth"] = c.growth;
-        ASSERT_TRUE(loadJson(root));
+        ASSERT_TRUE(loadConfigJson(root));
         for (int32_t j = 0; j < 4; ++j) {
             EXPECT_EQ(BattleConfig::getPlayerLevel(j).m_towerHealth, c.expected[j] * SCALE)
                 << c.towerHealth << " " << c.growth << " " << j;
@@ -386,7 +387,7 @@ TEST_F(BattleConfigUnits, MissingKeysGiveTheReadDefaults)
     root.removeMember("Game");
     root.removeMember("Controls");
     root["Player"].removeMember("Mana");
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
     EXPECT_TRUE(m_reports.empty());
 
     EXPECT_EQ(BattleConfig::getVersion(), 1);
@@ -455,7 +456,7 @@ TEST_F(BattleConfigUnits, AttackRateAndImpulse)
         Json::Value root = smallFile();
         root["Units"][0]["Damage"]["Attack"] = c.attack;
         root["Units"][0]["Damage"]["HitDamageImpulse"] = c.impulse;
-        ASSERT_TRUE(loadJson(root));
+        ASSERT_TRUE(loadConfigJson(root));
         EXPECT_EQ(BattleConfig::getUnit(0).m_attackRate, c.rate) << c.attack;
         EXPECT_EQ(BattleConfig::getUnit(0).m_hitDamageImpulse, c.storedImpulse) << c.impulse;
     }
@@ -476,10 +477,10 @@ TEST_F(BattleConfigUnits, RecordsPastTheArrayKeepTheirContents)
     Json::Value root = smallFile();
     root["Units"].append(unitWithLevels(800, 90));
     root["Units"][1]["Name"] = "SECOND";
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
     const int32_t derived = BattleConfig::getUnit(1).m_levels[20].m_health;
 
-    ASSERT_TRUE(loadJson(smallFile())); // one unit only
+    ASSERT_TRUE(loadConfigJson(smallFile())); // one unit only
     EXPECT_STREQ(BattleConfig::getUnit(1).m_name.c_str(), "SECOND");
     // Not derived a second time: the scaled values stay as they were.
     EXPECT_EQ(BattleConfig::getUnit(1).m_levels[20].m_health, derived);
@@ -509,7 +510,7 @@ TEST_F(BattleConfigFaults, ConvertibleValuesFollowJsoncpp)
     root["Match"]["CountDownSeconds"] = Json::Value();
     root["Units"][0]["Name"] = 12;
     root["Units"][0]["Sling"]["MaxVelocity"] = 9;
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
     EXPECT_TRUE(m_reports.empty());
     EXPECT_EQ(BattleConfig::getVersion(), 3);
     EXPECT_EQ(BattleConfig::getPlayTimeSeconds(), 1);
@@ -597,7 +598,7 @@ TEST_F(BattleConfigFaults, WrongTypesUseDefaultsAndReport)
         m_reports.clear();
         Json::Value root = smallFile();
         fault.edit(root);
-        ASSERT_TRUE(loadJson(root)) << fault.path;
+        ASSERT_TRUE(loadConfigJson(root)) << fault.path;
         EXPECT_TRUE(fault.check()) << fault.path;
         ASSERT_EQ(m_reports.size(), 1u) << fault.path;
         EXPECT_NE(m_reports[0].find("GameSettings"), std::string::npos) << m_reports[0];
@@ -608,7 +609,7 @@ TEST_F(BattleConfigFaults, WrongTypesUseDefaultsAndReport)
 // A text that is not a JSON object changes nothing and drops the kept copy.
 TEST_F(BattleConfigFaults, UnreadableTextKeepsEveryValue)
 {
-    ASSERT_TRUE(loadJson(smallFile()));
+    ASSERT_TRUE(loadConfigJson(smallFile()));
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
     const std::string texts[] = {"", "{", "{\"Game\": }", "[1, 2]", "5", "\"text\"", "null", deep};
     for (const std::string& text : texts) {
@@ -644,7 +645,7 @@ TEST_F(BattleConfigFaults, TooManyEntriesAreCut)
     for (int32_t i = 2; i < 30; ++i) {
         root["Meta"]["PlayerLevels"][i]["NeededExp"] = i; // always read up to 25, no fault
     }
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
     ASSERT_EQ(m_reports.size(), 4u);
     EXPECT_NE(m_reports[0].find("\nUnits"), std::string::npos);
     EXPECT_NE(m_reports[1].find("\nMeta.Rarities"), std::string::npos);
@@ -658,13 +659,6 @@ TEST_F(BattleConfigFaults, TooManyEntriesAreCut)
 
 namespace {
 
-void putWord(uint8_t* out, uint32_t value)
-{
-    out[0] = static_cast<uint8_t>(value >> 24);
-    out[1] = static_cast<uint8_t>(value >> 16);
-    out[2] = static_cast<uint8_t>(value >> 8);
-    out[3] = static_cast<uint8_t>(value);
-}
 
 uint32_t rotateRight13(uint32_t value)
 {
@@ -675,10 +669,10 @@ uint32_t rotateRight13(uint32_t value)
 BattleRandom drawing(uint32_t first, uint32_t second)
 {
     uint8_t state[BattleRandom::STATE_SIZE] = {};
-    putWord(state, 0);
-    putWord(state + 4, 7);
-    putWord(state + 8, rotateRight13(first));       // s[0]; s[7] is 0
-    putWord(state + 8 + 40, rotateRight13(second)); // s[10]; s[6] is 0
+    kvtest::putWord(state, 0);
+    kvtest::putWord(state + 4, 7);
+    kvtest::putWord(state + 8, rotateRight13(first));       // s[0]; s[7] is 0
+    kvtest::putWord(state + 8 + 40, rotateRight13(second)); // s[10]; s[6] is 0
     BattleRandom random;
     EXPECT_TRUE(random.readState(state));
     return random;
@@ -728,7 +722,7 @@ Json::Value drawFile()
 
 TEST_F(BattleConfigItems, CollectScansTheFirstSixteenInOrder)
 {
-    ASSERT_TRUE(loadJson(drawFile()));
+    ASSERT_TRUE(loadConfigJson(drawFile()));
     ItemConfig found[BattleConfig::DRAWN_ITEM_COUNT];
     ASSERT_EQ(BattleConfig::collectItems(0, 0, false, found), 2);
     EXPECT_EQ(found[0].m_index, 0);
@@ -746,7 +740,7 @@ TEST_F(BattleConfigItems, CollectScansTheFirstSixteenInOrder)
 
 TEST_F(BattleConfigItems, DrawsPickByWeightAndConsumeTwoNumbers)
 {
-    ASSERT_TRUE(loadJson(drawFile()));
+    ASSERT_TRUE(loadConfigJson(drawFile()));
     struct Case {
         int32_t level;
         bool exclude;
@@ -781,7 +775,7 @@ TEST_F(BattleConfigItems, FailedDrawsConsumeWhatTheyReached)
 {
     Json::Value root = drawFile();
     root["Items"]["Data"][2]["Probability"] = 0; // rarity 1's only item weighs nothing
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
 
     // No rarity has candidates below level 0: nothing drawn.
     BattleRandom random = drawing(1, 2);
@@ -799,7 +793,7 @@ TEST_F(BattleConfigItems, FailedDrawsConsumeWhatTheyReached)
     // Chances summing to 0 draw nothing either.
     root["Meta"]["Rarities"][0]["EventChance"] = 5;
     root["Meta"]["Rarities"][1]["EventChance"] = -5;
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
     random = drawing(1, 2);
     start = random;
     EXPECT_EQ(BattleConfig::drawItem(0, random, true), -1);
@@ -976,7 +970,7 @@ TEST_F(BattleConfigUnits, DisplayLevelOfAUnitBesideAnother)
         root["Units"].append(unitWithLevels(100, 10));
         root["Units"][rarity]["Meta"]["Rarity"] = rarity;
     }
-    ASSERT_TRUE(loadJson(root));
+    ASSERT_TRUE(loadConfigJson(root));
     struct Case {
         int32_t unit, level, other, shown;
     };

@@ -1,4 +1,5 @@
 #include "foundation/battleconfig/BattleRandom.h"
+#include "support/ByteText.h"
 #include "foundation/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +11,15 @@ using kv::BattleRandom;
 
 namespace {
 
-void putWord(uint8_t* out, uint32_t value)
-{
-    out[0] = static_cast<uint8_t>(value >> 24);
-    out[1] = static_cast<uint8_t>(value >> 16);
-    out[2] = static_cast<uint8_t>(value >> 8);
-    out[3] = static_cast<uint8_t>(value);
-}
 
 // A generator whose next draw returns exactly raw: i = 0, j = 7, s[7] = 0 and
 // s[0] rotated so that the draw's rotate-left brings raw back.
 BattleRandom generatorDrawing(uint32_t raw)
 {
     uint8_t state[BattleRandom::STATE_SIZE] = {};
-    putWord(state, 0);
-    putWord(state + 4, 7);
-    putWord(state + 8, (raw >> 13) | (raw << 19));
+    kvtest::putWord(state, 0);
+    kvtest::putWord(state + 4, 7);
+    kvtest::putWord(state + 8, (raw >> 13) | (raw << 19));
     BattleRandom random;
     EXPECT_TRUE(random.readState(state));
     return random;
@@ -166,8 +160,8 @@ TEST(BattleRandom, StateWithIndexOutsideTheTableIsRefused)
     const uint32_t bad[][2] = {{11, 7}, {0, 11}, {0xFFFFFFFFu, 7}, {0, 0x80000000u}};
     for (const auto& indices : bad) {
         uint8_t state[BattleRandom::STATE_SIZE] = {};
-        putWord(state, indices[0]);
-        putWord(state + 4, indices[1]);
+        kvtest::putWord(state, indices[0]);
+        kvtest::putWord(state + 4, indices[1]);
         BattleRandom random;
         random.setSeed(99);
         const BattleRandom before = random;

@@ -1,4 +1,5 @@
 #include "foundation/text/LogicStringArray.h"
+#include "support/ByteText.h"
 #include "foundation/text/String.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +7,6 @@
 #include <string>
 
 namespace {
-
-std::string bytesOf(const String& s) {
-    return std::string(s.c_str(), static_cast<size_t>(s.getByteLength()));
-}
-
 } // namespace
 
 TEST(LogicStringArrayTest, GrowsToFiveThenDoubles) {
@@ -23,8 +19,8 @@ TEST(LogicStringArrayTest, GrowsToFiveThenDoubles) {
     a.add(String("z"));
     EXPECT_EQ(a.getCapacity(), 10);
     EXPECT_EQ(a.size(), 6);
-    EXPECT_EQ(bytesOf(a.get(0)), "x");
-    EXPECT_EQ(bytesOf(a.get(5)), "z");
+    EXPECT_EQ(kvtest::bytesOf(a.get(0)), "x");
+    EXPECT_EQ(kvtest::bytesOf(a.get(5)), "z");
 
     LogicStringArray sized(3);
     EXPECT_EQ(sized.getCapacity(), 3);
@@ -36,18 +32,18 @@ TEST(LogicStringArrayTest, AddingOwnElementWhileGrowing) {
     a.add(String("a long enough text"));
     a.add(a.get(0));
     EXPECT_EQ(a.size(), 2);
-    EXPECT_EQ(bytesOf(a.get(1)), "a long enough text");
+    EXPECT_EQ(kvtest::bytesOf(a.get(1)), "a long enough text");
 }
 
 TEST(LogicStringArrayTest, RemoveShiftsLaterItems) {
     LogicStringArray a(4);
     for (const char* t : {"a", "b", "c", "d"}) a.add(String(t));
-    EXPECT_EQ(bytesOf(a.remove(1)), "b");
+    EXPECT_EQ(kvtest::bytesOf(a.remove(1)), "b");
     ASSERT_EQ(a.size(), 3);
-    EXPECT_EQ(bytesOf(a.get(0)), "a");
-    EXPECT_EQ(bytesOf(a.get(1)), "c");
-    EXPECT_EQ(bytesOf(a.get(2)), "d");
-    EXPECT_EQ(bytesOf(a.remove(2)), "d");
+    EXPECT_EQ(kvtest::bytesOf(a.get(0)), "a");
+    EXPECT_EQ(kvtest::bytesOf(a.get(1)), "c");
+    EXPECT_EQ(kvtest::bytesOf(a.get(2)), "d");
+    EXPECT_EQ(kvtest::bytesOf(a.remove(2)), "d");
     EXPECT_EQ(a.remove(5).getByteLength(), 0);
     EXPECT_EQ(a.remove(-1).getByteLength(), 0);
     EXPECT_EQ(a.size(), 2);
@@ -61,5 +57,5 @@ TEST(LogicStringArrayTest, EnsureCapacityOnlyGrows) {
     EXPECT_EQ(a.getCapacity(), 2);
     a.ensureCapacity(9);
     EXPECT_EQ(a.getCapacity(), 9);
-    EXPECT_EQ(bytesOf(a.get(0)), "keep");
+    EXPECT_EQ(kvtest::bytesOf(a.get(0)), "keep");
 }

@@ -1,4 +1,5 @@
 #include "foundation/text/LogicStringArray.h"
+#include "support/ByteText.h"
 #include "foundation/text/LogicStringUtil.h"
 #include "foundation/text/String.h"
 #include "foundation/text/StringBuilder.h"
@@ -12,14 +13,11 @@
 
 namespace {
 
-std::string bytesOf(const String& s) {
-    return std::string(s.c_str(), static_cast<size_t>(s.getByteLength()));
-}
 
 std::vector<std::string> splitToVector(const char* text, const char* separator) {
     std::unique_ptr<LogicStringArray> parts(LogicStringUtil::split(String(text), String(separator)));
     std::vector<std::string> out;
-    for (int32_t i = 0; i < parts->size(); ++i) out.push_back(bytesOf(parts->get(i)));
+    for (int32_t i = 0; i < parts->size(); ++i) out.push_back(kvtest::bytesOf(parts->get(i)));
     return out;
 }
 
@@ -146,15 +144,15 @@ TEST(LogicStringUtilTest, RawByteAccess) {
     EXPECT_EQ(LogicStringUtil::getByteLength(s), 11);
 
     std::unique_ptr<String> created(LogicStringUtil::createString("hello", 1, 3));
-    EXPECT_EQ(bytesOf(*created), "ell");
+    EXPECT_EQ(kvtest::bytesOf(*created), "ell");
     const char withNul[] = {'h', 'i', 0, 'x', 'x'};
     created.reset(LogicStringUtil::createString(withNul, 0, 5));
-    EXPECT_EQ(bytesOf(*created), "hi");
+    EXPECT_EQ(kvtest::bytesOf(*created), "hi");
     created.reset(LogicStringUtil::createString(nullptr, 0, 5));
     EXPECT_EQ(created->getByteLength(), 0);
 
     std::unique_ptr<String> sub(LogicStringUtil::substring(s, 6, 11));
-    EXPECT_EQ(bytesOf(*sub), "world");
+    EXPECT_EQ(kvtest::bytesOf(*sub), "world");
 
     StringBuilder b;
     LogicStringUtil::appendBytes(b, s, 0, 5);
@@ -170,7 +168,7 @@ TEST(LogicStringUtilTest, RawByteAccess) {
 TEST(LogicStringUtilTest, TakeOrDefault) {
     String target("old");
     LogicStringUtil::takeOrDefault(target, new String("taken"), "default");
-    EXPECT_EQ(bytesOf(target), "taken");
+    EXPECT_EQ(kvtest::bytesOf(target), "taken");
     LogicStringUtil::takeOrDefault(target, nullptr, "default");
-    EXPECT_EQ(bytesOf(target), "default");
+    EXPECT_EQ(kvtest::bytesOf(target), "default");
 }

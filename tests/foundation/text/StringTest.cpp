@@ -1,4 +1,5 @@
 #include "foundation/text/String.h"
+#include "support/ByteText.h"
 #include "foundation/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,6 @@
 
 namespace {
 
-std::string bytesOf(const String& s) {
-    return std::string(s.c_str(), static_cast<size_t>(s.getByteLength()));
-}
 
 // Reference decoder for walking tests: the code points a fresh-state walk yields.
 std::vector<int32_t> walk(const std::string& bytes) {
@@ -39,33 +37,33 @@ TEST(StringStorageTest, AssignmentReusesHeapOfSameKindOnly) {
     const char* heap = s.c_str();
     s = "abcdefgh";
     EXPECT_EQ(s.c_str(), heap); // 8 bytes into a 10-byte heap buffer: kept
-    EXPECT_EQ(bytesOf(s), "abcdefgh");
+    EXPECT_EQ(kvtest::bytesOf(s), "abcdefgh");
     s = "abc";
     EXPECT_TRUE(s.isStoredInline());
-    EXPECT_EQ(bytesOf(s), "abc");
+    EXPECT_EQ(kvtest::bytesOf(s), "abc");
     s = "0123456789abcdef"; // longer than the buffer: a new one
-    EXPECT_EQ(bytesOf(s), "0123456789abcdef");
+    EXPECT_EQ(kvtest::bytesOf(s), "0123456789abcdef");
     EXPECT_EQ(s.getCodePointLength(), 16);
 }
 
 TEST(StringStorageTest, AssignmentFromOwnBytes) {
     String heapToInline("abcdefghij");
     heapToInline = heapToInline.c_str() + 5;
-    EXPECT_EQ(bytesOf(heapToInline), "fghij");
+    EXPECT_EQ(kvtest::bytesOf(heapToInline), "fghij");
     EXPECT_TRUE(heapToInline.isStoredInline());
 
     String heapToHeap("abcdefghijklmnop");
     heapToHeap = heapToHeap.c_str() + 4;
-    EXPECT_EQ(bytesOf(heapToHeap), "efghijklmnop");
+    EXPECT_EQ(kvtest::bytesOf(heapToHeap), "efghijklmnop");
 
     String inlineShift("abcdef");
     inlineShift = inlineShift.c_str() + 1;
-    EXPECT_EQ(bytesOf(inlineShift), "bcdef");
+    EXPECT_EQ(kvtest::bytesOf(inlineShift), "bcdef");
 
     String self("hello world");
     const String& alias = self;
     self = alias;
-    EXPECT_EQ(bytesOf(self), "hello world");
+    EXPECT_EQ(kvtest::bytesOf(self), "hello world");
 }
 
 TEST(StringStorageTest, NullCStringsGiveEmptyText) {
@@ -79,15 +77,15 @@ TEST(StringStorageTest, NullCStringsGiveEmptyText) {
 }
 
 TEST(StringStorageTest, BoundedAndCountedConstructors) {
-    EXPECT_EQ(bytesOf(String("hello", 3)), "hel");
-    EXPECT_EQ(bytesOf(String("hi", 10)), "hi"); // stops at the NUL
+    EXPECT_EQ(kvtest::bytesOf(String("hello", 3)), "hel");
+    EXPECT_EQ(kvtest::bytesOf(String("hi", 10)), "hi"); // stops at the NUL
     EXPECT_EQ(String("hello", -4).getByteLength(), 0);
     const String given("abc", 3, 7); // the count is taken as given
     EXPECT_EQ(given.getCodePointLength(), 7);
     const char withNul[] = {'a', 0, 'b'};
     const String raw(withNul, 3, 3);
     EXPECT_EQ(raw.getByteLength(), 3);
-    EXPECT_EQ(bytesOf(raw), std::string(withNul, 3));
+    EXPECT_EQ(kvtest::bytesOf(raw), std::string(withNul, 3));
 }
 
 TEST(StringStorageTest, CopyAndMoveKeepLengths) {
@@ -111,16 +109,16 @@ TEST(StringConcatTest, JoinsBytesAndCodePoints) {
     const String a("ab");
     const String b("c\xC3\xA9" "defgh");
     const String ab = a + b;
-    EXPECT_EQ(bytesOf(ab), "abc\xC3\xA9" "defgh");
+    EXPECT_EQ(kvtest::bytesOf(ab), "abc\xC3\xA9" "defgh");
     EXPECT_EQ(ab.getCodePointLength(), 9);
     EXPECT_FALSE(ab.isStoredInline());
     // String + String adds the two code-point lengths as they are.
     EXPECT_EQ((String("ab", 2, 5) + String("c")).getCodePointLength(), 6);
     // Joins with a C string count again.
     EXPECT_EQ((String("ab", 2, 5) + "c").getCodePointLength(), 3);
-    EXPECT_EQ(bytesOf("x" + a), "xab");
+    EXPECT_EQ(kvtest::bytesOf("x" + a), "xab");
     EXPECT_EQ(("\xC3\xA9" + a).getCodePointLength(), 3);
-    EXPECT_EQ(bytesOf(String("pre", String("fix"))), "prefix");
+    EXPECT_EQ(kvtest::bytesOf(String("pre", String("fix"))), "prefix");
 }
 
 TEST(StringConcatTest, AppendInPlaceKeepsCursor) {
@@ -131,11 +129,11 @@ TEST(StringConcatTest, AppendInPlaceKeepsCursor) {
     EXPECT_EQ(s.codePointAt(5), 0xFC);
     EXPECT_EQ(s.codePointAt(1), 0xE9);
     s += s;
-    EXPECT_EQ(bytesOf(s), "h\xC3\xA9llo\xC3\xBCh\xC3\xA9llo\xC3\xBC");
+    EXPECT_EQ(kvtest::bytesOf(s), "h\xC3\xA9llo\xC3\xBCh\xC3\xA9llo\xC3\xBC");
     EXPECT_EQ(s.getCodePointLength(), 12);
     String small("ab");
     small += small; // stays inline
-    EXPECT_EQ(bytesOf(small), "abab");
+    EXPECT_EQ(kvtest::bytesOf(small), "abab");
 }
 
 TEST(StringCountTest, CodePointCountingTable) {
@@ -281,7 +279,7 @@ TEST(StringSubstringTest, SubstringTable) {
     };
     for (const Case& c : cases) {
         const String sub = String(c.text).substring(c.begin, c.end);
-        EXPECT_EQ(bytesOf(sub), c.expected) << c.text << " [" << c.begin << "," << c.end << ")";
+        EXPECT_EQ(kvtest::bytesOf(sub), c.expected) << c.text << " [" << c.begin << "," << c.end << ")";
         EXPECT_EQ(sub.getCodePointLength(), c.codePoints);
     }
 }
@@ -291,9 +289,9 @@ TEST(StringSubstringTest, ConsecutiveSubstringsOverLongText) {
     for (int i = 0; i < 40000; ++i) text += (i % 3 == 0) ? "\xC3\xA9" : "z";
     const String s(text.c_str());
     std::string rebuilt;
-    for (int32_t i = 0; i < s.getCodePointLength(); i += 7) rebuilt += bytesOf(s.substring(i, i + 7));
+    for (int32_t i = 0; i < s.getCodePointLength(); i += 7) rebuilt += kvtest::bytesOf(s.substring(i, i + 7));
     EXPECT_EQ(rebuilt, text);
-    EXPECT_EQ(bytesOf(s.substring(3, 5)), "\xC3\xA9z"); // going back resets the cursor
+    EXPECT_EQ(kvtest::bytesOf(s.substring(3, 5)), "\xC3\xA9z"); // going back resets the cursor
 }
 
 TEST(StringSubstringTest, ByteOffsetSubstringTable) {
@@ -316,7 +314,7 @@ TEST(StringSubstringTest, ByteOffsetSubstringTable) {
     for (const Case& c : cases) {
         String* sub = s.byteOffsetSubstring(c.begin, c.end);
         ASSERT_NE(sub, nullptr);
-        EXPECT_EQ(bytesOf(*sub), c.expected);
+        EXPECT_EQ(kvtest::bytesOf(*sub), c.expected);
         EXPECT_EQ(sub->getCodePointLength(), c.codePoints);
         delete sub;
     }
@@ -344,7 +342,7 @@ TEST(StringReplaceTest, ReplaceTable) {
     };
     for (const Case& c : cases) {
         const String out = String(c.text).replace(String(c.target), String(c.replacement));
-        EXPECT_EQ(bytesOf(out), c.expected) << c.text;
+        EXPECT_EQ(kvtest::bytesOf(out), c.expected) << c.text;
         EXPECT_EQ(out.getCodePointLength(), String(c.expected).getCodePointLength());
     }
 }
@@ -358,9 +356,9 @@ TEST(StringReplaceTest, TargetOfOnlyATruncatedSequenceEnds) {
 TEST(StringCaseTest, CaseMappingTouchesAsciiOnly) {
     const String mixed("H\xC3\x89Llo\x7F", 7, 9);
     const String lower = mixed.toLowerCase();
-    EXPECT_EQ(bytesOf(lower), "h\xC3\x89llo\x7F");
+    EXPECT_EQ(kvtest::bytesOf(lower), "h\xC3\x89llo\x7F");
     EXPECT_EQ(lower.getCodePointLength(), 9); // copied, not counted
-    EXPECT_EQ(bytesOf(mixed.toUpperCase()), "H\xC3\x89LLO\x7F");
+    EXPECT_EQ(kvtest::bytesOf(mixed.toUpperCase()), "H\xC3\x89LLO\x7F");
 }
 
 TEST(StringCompareTest, EqualityAndPrefixes) {
@@ -384,14 +382,14 @@ TEST(StringCompareTest, EqualityAndPrefixes) {
 }
 
 TEST(StringFormatTest, FormatsAndCutsAt1023Bytes) {
-    EXPECT_EQ(bytesOf(String::format("%d-%s", 7, "x")), "7-x");
+    EXPECT_EQ(kvtest::bytesOf(String::format("%d-%s", 7, "x")), "7-x");
     EXPECT_EQ(String::format("%s", "h\xC3\xA9").getCodePointLength(), 2);
     EXPECT_EQ(String::format(nullptr).getByteLength(), 0);
 
     const std::string big(2000, 'q');
     const String cut = String::format("%s", big.c_str());
     EXPECT_EQ(cut.getByteLength(), 1023);
-    EXPECT_EQ(bytesOf(cut), big.substr(0, 1023));
+    EXPECT_EQ(kvtest::bytesOf(cut), big.substr(0, 1023));
 
     // A cut through a two-byte character leaves a truncated tail, not counted.
     const std::string tail = std::string(1022, 'a') + "\xC3\xA9";
@@ -408,7 +406,7 @@ TEST(StringValueOfTest, DecimalTexts) {
     const Case32 cases32[] = {{0, "0"}, {-1, "-1"}, {123, "123"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
     for (const Case32& c : cases32) {
         const String s = String::valueOf(c.value);
-        EXPECT_EQ(bytesOf(s), c.text);
+        EXPECT_EQ(kvtest::bytesOf(s), c.text);
         EXPECT_EQ(s.getCodePointLength(), s.getByteLength());
     }
     struct Case64 {
@@ -420,10 +418,10 @@ TEST(StringValueOfTest, DecimalTexts) {
                               {int64_t{10000000000}, "10000000000"},
                               {INT64_MAX, "9223372036854775807"},
                               {INT64_MIN, "-9223372036854775808"}};
-    for (const Case64& c : cases64) EXPECT_EQ(bytesOf(String::valueOf(c.value)), c.text);
+    for (const Case64& c : cases64) EXPECT_EQ(kvtest::bytesOf(String::valueOf(c.value)), c.text);
 
-    EXPECT_EQ(bytesOf(String::valueOf(true)), "true");
-    EXPECT_EQ(bytesOf(String::valueOf(false)), "false");
+    EXPECT_EQ(kvtest::bytesOf(String::valueOf(true)), "true");
+    EXPECT_EQ(kvtest::bytesOf(String::valueOf(false)), "false");
     EXPECT_EQ(&String::valueOf(true), &String::valueOf(true)); // one shared String
 }
 

@@ -1,5 +1,6 @@
 #include "physics/broadphase/b2BroadPhase.h"
 #include "physics/common/b2Settings.h"
+#include "support/physics/BoxTestUtil.h"
 #include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
@@ -13,52 +14,11 @@
 namespace
 {
 
-constexpr int32_t kOne = 65536;
-
-b2Fixed fx(int32_t raw)
-{
-    return b2Fixed::fromRaw(raw);
-}
-
-b2AABB box(int32_t lx, int32_t ly, int32_t ux, int32_t uy)
-{
-    b2AABB b;
-    b.lowerBound = b2Vec2(fx(lx), fx(ly));
-    b.upperBound = b2Vec2(fx(ux), fx(uy));
-    return b;
-}
-
-b2AABB shifted(const b2AABB& b, int32_t dx, int32_t dy)
-{
-    return box(b.lowerBound.x.raw() + dx, b.lowerBound.y.raw() + dy, b.upperBound.x.raw() + dx,
-               b.upperBound.y.raw() + dy);
-}
-
-class Lcg
-{
-public:
-    explicit Lcg(uint64_t seed) : m_state(seed) {}
-    uint32_t next()
-    {
-        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(m_state >> 33);
-    }
-    int32_t range(int32_t lo, int32_t hi)
-    {
-        return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1));
-    }
-
-private:
-    uint64_t m_state;
-};
-
-// Draws x before y: argument evaluation order differs between compilers.
-b2Vec2 randomVec(Lcg& rng, int32_t lo, int32_t hi)
-{
-    const int32_t x = rng.range(lo, hi);
-    const int32_t y = rng.range(lo, hi);
-    return b2Vec2(fx(x), fx(y));
-}
+using physics_test::box;
+using physics_test::kOne;
+using physics_test::Lcg;
+using physics_test::randomVec;
+using physics_test::shifted;
 
 using PairList = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -173,12 +133,12 @@ TEST(PhysicsBroadPhase, MoveBufferRules)
     };
     const Case cases[] = {
         {"moved within fat box",
-         [](Fixture& f) { f.bp.MoveProxy(f.ids[0], shifted(f.boxes[0], 3000, 0), b2Vec2(fx(3000), fx(0))); },
+         [](Fixture& f) { f.bp.MoveProxy(f.ids[0], shifted(f.boxes[0], 3000, 0), b2Vec2(physics_test::fxRaw(3000), physics_test::fxRaw(0))); },
          {},
          0},
         {"moved out of fat box",
          [](Fixture& f) {
-             f.bp.MoveProxy(f.ids[0], shifted(f.boxes[0], kOne / 4, 0), b2Vec2(fx(kOne / 4), fx(0)));
+             f.bp.MoveProxy(f.ids[0], shifted(f.boxes[0], kOne / 4, 0), b2Vec2(physics_test::fxRaw(kOne / 4), physics_test::fxRaw(0)));
          },
          {{0, 1}, {0, 3}},
          1},
@@ -411,9 +371,9 @@ struct DigestRay
         switch (id % 3)
         {
         case 0:
-            return input.maxFraction - fx(input.maxFraction.raw() >> 2);
+            return input.maxFraction - physics_test::fxRaw(input.maxFraction.raw() >> 2);
         case 1:
-            return fx(-kOne);
+            return physics_test::fxRaw(-kOne);
         default:
             return input.maxFraction;
         }
@@ -452,7 +412,7 @@ uint64_t broadPhaseDigest(bool* valid, int64_t* reported)
                 const int32_t dx = rng.range(-kOne, kOne) >> (op - 3);
                 const int32_t dy = rng.range(-kOne, kOne) >> (op - 3);
                 live[k].second = shifted(live[k].second, dx, dy);
-                bp.MoveProxy(live[k].first, live[k].second, b2Vec2(fx(dx), fx(dy)));
+                bp.MoveProxy(live[k].first, live[k].second, b2Vec2(physics_test::fxRaw(dx), physics_test::fxRaw(dy)));
             }
             else if (op == 8)
             {
@@ -521,7 +481,7 @@ uint64_t broadPhaseDigest(bool* valid, int64_t* reported)
         b2RayCastInput input;
         input.p1 = randomVec(rng, -40 * kOne, 40 * kOne);
         input.p2 = input.p1 + randomVec(rng, -50 * kOne, 50 * kOne);
-        input.maxFraction = fx(rng.range(kOne / 2, kOne));
+        input.maxFraction = physics_test::fxRaw(rng.range(kOne / 2, kOne));
         DigestRay ray{&h};
         bp.RayCast(&ray, input);
         h.add(-1);

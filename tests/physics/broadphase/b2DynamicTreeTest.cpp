@@ -1,6 +1,7 @@
 #include "physics/broadphase/b2DynamicTree.h"
 #include "physics/common/b2GrowableStack.h"
 #include "physics/common/b2Settings.h"
+#include "support/physics/BoxTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,55 +16,13 @@
 namespace
 {
 
-constexpr int32_t kOne = 65536;
+using physics_test::box;
+using physics_test::kOne;
+using physics_test::Lcg;
+using physics_test::randomVec;
+using physics_test::shifted;
+
 constexpr int32_t kExt = 6553;  // fattening of proxy boxes
-
-b2Fixed fx(int32_t raw)
-{
-    return b2Fixed::fromRaw(raw);
-}
-
-b2AABB box(int32_t lx, int32_t ly, int32_t ux, int32_t uy)
-{
-    b2AABB b;
-    b.lowerBound = b2Vec2(fx(lx), fx(ly));
-    b.upperBound = b2Vec2(fx(ux), fx(uy));
-    return b;
-}
-
-b2AABB shifted(const b2AABB& b, int32_t dx, int32_t dy)
-{
-    return box(b.lowerBound.x.raw() + dx, b.lowerBound.y.raw() + dy, b.upperBound.x.raw() + dx,
-               b.upperBound.y.raw() + dy);
-}
-
-// Pinned generator so that every run builds the same trees.
-class Lcg
-{
-public:
-    explicit Lcg(uint64_t seed) : m_state(seed) {}
-    uint32_t next()
-    {
-        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(m_state >> 33);
-    }
-    // Inclusive range.
-    int32_t range(int32_t lo, int32_t hi)
-    {
-        return lo + static_cast<int32_t>(next() % static_cast<uint32_t>(hi - lo + 1));
-    }
-
-private:
-    uint64_t m_state;
-};
-
-// Draws x before y: argument evaluation order differs between compilers.
-b2Vec2 randomVec(Lcg& rng, int32_t lo, int32_t hi)
-{
-    const int32_t x = rng.range(lo, hi);
-    const int32_t y = rng.range(lo, hi);
-    return b2Vec2(fx(x), fx(y));
-}
 
 b2AABB randomBox(Lcg& rng)
 {
@@ -248,7 +207,7 @@ TEST(PhysicsTree, MoveProxyFatBoxRules)
         tree.CreateProxy(box(50 * kOne, 0, 51 * kOne, kOne), nullptr);
         const int32_t id = tree.CreateProxy(start, nullptr);
         const int32_t insertions = tree.GetInsertionCount();
-        EXPECT_EQ(tree.MoveProxy(id, c.moved, b2Vec2(fx(c.dx), fx(c.dy))), c.reinserted);
+        EXPECT_EQ(tree.MoveProxy(id, c.moved, b2Vec2(physics_test::fxRaw(c.dx), physics_test::fxRaw(c.dy))), c.reinserted);
         EXPECT_EQ(tree.GetFatAABB(id), c.fat);
         EXPECT_EQ(tree.GetInsertionCount(), insertions + (c.reinserted ? 1 : 0));
         EXPECT_TRUE(tree.Validate());
@@ -279,7 +238,7 @@ TEST(PhysicsTree, RandomOperationsKeepTreeSound)
                 const int32_t dy = rng.range(-2 * kOne, 2 * kOne) >> (op & 3);
                 const b2AABB moved = shifted(s.live[id], dx, dy);
                 const b2AABB fatBefore = s.tree.GetFatAABB(id);
-                const bool reinserted = s.tree.MoveProxy(id, moved, b2Vec2(fx(dx), fx(dy)));
+                const bool reinserted = s.tree.MoveProxy(id, moved, b2Vec2(physics_test::fxRaw(dx), physics_test::fxRaw(dy)));
                 EXPECT_EQ(reinserted, !fatBefore.Contains(moved));
                 s.live[id] = moved;
             }
@@ -415,7 +374,7 @@ struct RayRecorder
         if (static_cast<int32_t>(ids.size()) == stopAfter)
             return b2Fixed();
         if (!clip)
-            return fx(-kOne);
+            return physics_test::fxRaw(-kOne);
         double enter = 0.0;
         double exit = 0.0;
         if (!slab(tree->GetFatAABB(id), input.p1, input.p2, &enter, &exit) ||
@@ -423,7 +382,7 @@ struct RayRecorder
             return input.maxFraction;
         const int32_t f = std::max(1, static_cast<int32_t>(std::floor(enter * 65536.0)));
         best = std::min(best, f);
-        return fx(f);
+        return physics_test::fxRaw(f);
     }
 };
 
@@ -443,7 +402,7 @@ TEST(PhysicsTree, RayCastMatchesBruteForce)
         b2RayCastInput input;
         input.p1 = p1;
         input.p2 = p2;
-        input.maxFraction = fx(kOne);
+        input.maxFraction = physics_test::fxRaw(kOne);
 
         // Unclipped: every box clearly crossed is reported, nothing outside
         // the segment's box is, and the maximum fraction never changes.
@@ -509,9 +468,9 @@ TEST(PhysicsTree, RayCastStopsOnZero)
     Lcg rng(5);
     buildRandom(&s, rng, 200);
     b2RayCastInput input;
-    input.p1 = b2Vec2(fx(-60 * kOne), fx(-60 * kOne));
-    input.p2 = b2Vec2(fx(60 * kOne), fx(60 * kOne));
-    input.maxFraction = fx(kOne);
+    input.p1 = b2Vec2(physics_test::fxRaw(-60 * kOne), physics_test::fxRaw(-60 * kOne));
+    input.p2 = b2Vec2(physics_test::fxRaw(60 * kOne), physics_test::fxRaw(60 * kOne));
+    input.maxFraction = physics_test::fxRaw(kOne);
     RayRecorder all;
     s.tree.RayCast(&all, input);
     ASSERT_GT(all.ids.size(), 2u);
@@ -622,8 +581,8 @@ TEST(PhysicsTree, RestoredTreeContinuesIdentically)
         EXPECT_EQ(a.tree.CreateProxy(bx, nullptr), b.CreateProxy(bx, nullptr));
         const int32_t d = ops.range(0, 3) * kOne;
         const b2AABB moved = shifted(bx, d, -d);
-        EXPECT_EQ(a.tree.MoveProxy(1, moved, b2Vec2(fx(d), fx(-d))),
-                  b.MoveProxy(1, moved, b2Vec2(fx(d), fx(-d))));
+        EXPECT_EQ(a.tree.MoveProxy(1, moved, b2Vec2(physics_test::fxRaw(d), physics_test::fxRaw(-d))),
+                  b.MoveProxy(1, moved, b2Vec2(physics_test::fxRaw(d), physics_test::fxRaw(-d))));
     }
     expectSameNodes(a.tree, b);
     EXPECT_TRUE(b.Validate());
@@ -700,7 +659,7 @@ TEST(PhysicsTree, ValidateRejectsCorruptRestores)
         {"leaf height 1", [&](Snapshot& s) { node(s, leaf).height = 1; }},
         {"leaf with one child", [&](Snapshot& s) { node(s, leaf).child2 = inner; }},
         {"inner height off", [&](Snapshot& s) { node(s, root).height += 1; }},
-        {"inner box not the union", [&](Snapshot& s) { node(s, inner).aabb.lowerBound.x -= fx(1); }},
+        {"inner box not the union", [&](Snapshot& s) { node(s, inner).aabb.lowerBound.x -= physics_test::fxRaw(1); }},
         {"free node height 0", [&](Snapshot& s) { node(s, freeNode).height = 0; }},
         {"free list loops", [&](Snapshot& s) { node(s, freeNode).next = freeNode; }},
         {"free list past end", [&](Snapshot& s) { node(s, freeNode).next = s.capacity + 3; }},

@@ -24,7 +24,7 @@ using namespace physics_test;
 
 namespace {
 
-struct Scene
+struct ShapeScene
 {
     b2CircleShape circle;
     b2PolygonShape box;
@@ -33,7 +33,7 @@ struct Scene
     b2ChainShape chain;
 };
 
-void makeScene(Rng& rng, Scene* s)
+void makeScene(Rng& rng, ShapeScene* s)
 {
     s->circle.m_radius = rng.fixedIn(0.05, 1.5);
     s->circle.m_p = rng.vecIn(-0.5, 0.5);
@@ -210,7 +210,7 @@ uint64_t runShapesDigest()
 {
     Digest d;
     Rng rng(0x5EED5u);
-    Scene s1, s2;
+    ShapeScene s1, s2;
     for (int round = 0; round < 300; ++round)
     {
         makeScene(rng, &s1);

@@ -4,6 +4,7 @@
 #include "physics/collision/shapes/b2PolygonShape.h"
 
 #include "support/physics/FixedTestUtil.h"
+#include "support/physics/ShapeTestUtil.h"
 #include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,6 @@
 using namespace physics_test;
 
 namespace {
-
-b2CircleShape circle(double radius, b2Vec2 p = b2Vec2())
-{
-    b2CircleShape c;
-    c.m_radius = fx(radius);
-    c.m_p = p;
-    return c;
-}
-
-b2PolygonShape box(double hx, double hy)
-{
-    b2PolygonShape p;
-    p.SetAsBox(fx(hx), fx(hy));
-    return p;
-}
 
 b2EdgeShape edge(b2Vec2 v1, b2Vec2 v2)
 {

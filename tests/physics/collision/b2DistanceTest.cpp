@@ -5,6 +5,7 @@
 #include "physics/collision/shapes/b2PolygonShape.h"
 
 #include "support/physics/FixedTestUtil.h"
+#include "support/physics/ShapeTestUtil.h"
 #include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,6 @@
 using namespace physics_test;
 
 namespace {
-
-b2CircleShape circle(double radius, b2Vec2 p = b2Vec2())
-{
-    b2CircleShape c;
-    c.m_radius = fx(radius);
-    c.m_p = p;
-    return c;
-}
-
-b2PolygonShape box(double hx, double hy)
-{
-    b2PolygonShape p;
-    p.SetAsBox(fx(hx), fx(hy));
-    return p;
-}
 
 b2DistanceOutput distance(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB,
                           bool useRadii, b2SimplexCache* cache = nullptr)

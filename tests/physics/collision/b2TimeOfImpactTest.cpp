@@ -3,6 +3,7 @@
 #include "physics/collision/b2TimeOfImpact.h"
 
 #include "support/physics/FixedTestUtil.h"
+#include "support/physics/ShapeTestUtil.h"
 #include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,6 @@
 using namespace physics_test;
 
 namespace {
-
-b2CircleShape circle(double radius)
-{
-    b2CircleShape c;
-    c.m_radius = fx(radius);
-    return c;
-}
 
 b2PolygonShape boxRaw(int32_t hx, int32_t hy)
 {

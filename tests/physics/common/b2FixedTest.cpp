@@ -1,5 +1,6 @@
 #include "physics/common/b2Fixed.h"
 #include "physics/common/b2Settings.h"
+#include "support/physics/FixedTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,10 @@
 namespace
 {
 
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+using physics_test::kMin;
+using physics_test::kMax;
 
-b2Fixed F(int32_t raw) { return b2Fixed::fromRaw(raw); }
+using physics_test::F;
 
 float floatFromBits(uint32_t bits)
 {

@@ -19,7 +19,7 @@ using physics_test::Digest;
 using physics_test::Rng;
 
 
-b2Fixed F(int32_t raw) { return b2Fixed::fromRaw(raw); }
+using physics_test::F;
 
 const std::vector<int32_t>& specials()
 {

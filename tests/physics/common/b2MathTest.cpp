@@ -1,4 +1,5 @@
 #include "physics/common/b2Math.h"
+#include "support/physics/FixedTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,10 @@
 namespace
 {
 
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+using physics_test::kMin;
+using physics_test::kMax;
 
-b2Fixed F(int32_t raw) { return b2Fixed::fromRaw(raw); }
+using physics_test::F;
 b2Fixed I(int32_t i) { return b2Fixed::fromInt(i); }
 b2Vec2 V(int32_t x, int32_t y) { return b2Vec2(F(x), F(y)); }
 

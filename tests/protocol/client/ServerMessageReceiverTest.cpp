@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int32_t kOwnHomeData = 24101;
-constexpr int32_t kBattleResult = 20225;
+constexpr int32_t kReceivedHomeDataType = 24101;
+constexpr int32_t kReceivedBattleResultType = 20225;
 
 // The game's messages over a real connection: the session forwards the
 // types it does not make, the client logic decodes them with the game's
@@ -47,14 +47,14 @@ TEST_F(ServerMessageReceiverTest, GameMessagesFromTheServerReachTheDispatcherInO
 {
     initAndLogIn(initData());
     kv::ServerMessageReceiver::install(logic);
-    sendFilled(kBattleResult, 1);
+    sendFilled(kReceivedBattleResultType, 1);
     PlayersOnlineMessage online;
     online.setPlayersOnline(5);
     peerSends(online);
-    sendFilled(kOwnHomeData, 2);
-    sendFilled(kBattleResult, 3);
+    sendFilled(kReceivedHomeDataType, 2);
+    sendFilled(kReceivedBattleResultType, 3);
     ASSERT_TRUE(pumpUntil([&] { return dispatcher.messages.size() == 3; }));
-    EXPECT_EQ(dispatcher.types(), (std::vector<int32_t>{kBattleResult, kOwnHomeData, kBattleResult}));
+    EXPECT_EQ(dispatcher.types(), (std::vector<int32_t>{kReceivedBattleResultType, kReceivedHomeDataType, kReceivedBattleResultType}));
     EXPECT_EQ(decoder.getRefusedCount(), 0);
 }
 

@@ -22,7 +22,7 @@ constexpr uint32_t kServerAddress = (10u << 24) | 1u; // 10.0.0.1
 constexpr uint16_t kServerPort = 9000;
 const uint8_t kSessionId[10] = {'S', 'E', 'S', 'S', 'I', 'O', 'N', '-', 'I', 'D'};
 
-class RecordingListener : public IUdpSocketMessageListener {
+class RecordingUdpListener : public IUdpSocketMessageListener {
 public:
     void onUdpMessage(std::unique_ptr<QuillonMessage> message) override
     {
@@ -121,7 +121,7 @@ protected:
 
     MemoryDatagramPort* net = nullptr;
     std::unique_ptr<UdpSocket> socket;
-    RecordingListener listener;
+    RecordingUdpListener listener;
     float now = 0.0F;
 };
 

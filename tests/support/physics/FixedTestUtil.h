@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace physics_test {
 
@@ -13,6 +14,14 @@ inline constexpr b2Fixed raw(int32_t r)
 {
     return b2Fixed::fromRaw(r);
 }
+
+inline constexpr b2Fixed F(int32_t r)
+{
+    return b2Fixed::fromRaw(r);
+}
+
+inline constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+inline constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 // Nearest raw value; exact for the binary fractions the tests mostly use.
 inline b2Fixed fx(double v)

@@ -1,3 +1,4 @@
+#include "battle/world/BodyHelpers.h"
 #include "battle/common/FixedConvert.h"
 #include "battle/components/types/CompAngularVelocity.h"
 #include "battle/components/types/CompMover.h"
@@ -14,11 +15,6 @@
 namespace {
 
 using battletest::BattleWorld;
-
-b2Body* bodyOf(const kv::GameObject* o)
-{
-    return static_cast<const kv::CompPhysical*>(o->physical)->getBody();
-}
 
 template <class T>
 T* attach(BattleWorld& scene, kv::GameObject* o, int type, uint32_t flags)
@@ -55,14 +51,14 @@ TEST(CompMover, RisesAlongASineOverTheDurationThenStops)
     for (int tick = 1; tick <= 62; ++tick) {
         mover->tick(nullptr);
         scene.world.physics().step();
-        heights.push_back(bodyOf(o)->GetPosition().y.toFloat() - 2.0f);
+        heights.push_back(kv::physicalBodyOf(o)->GetPosition().y.toFloat() - 2.0f);
     }
     EXPECT_NEAR(heights[29], 3.0f * std::sin(3.14159265f / 4.0f), 0.01f);
     EXPECT_NEAR(heights[59], 3.0f, 0.01f);
     for (size_t i = 1; i < 60; ++i) {
         EXPECT_GT(heights[i], heights[i - 1]);
     }
-    EXPECT_EQ(bodyOf(o)->GetLinearVelocity().y.raw(), 0);
+    EXPECT_EQ(kv::physicalBodyOf(o)->GetLinearVelocity().y.raw(), 0);
     EXPECT_EQ(heights[61], heights[60]);
     // A reset keeps the elapsed time: the move runs once per object.
     const int32_t elapsed = mover->moveElapsed();
@@ -87,7 +83,7 @@ TEST(CompAngularVelocity, SpeedFactorRampsPerUnitTypeAndHeadOnHitsDropIt)
         o->unitType = c.unitType;
         auto* drive = attach<kv::CompAngularVelocity>(scene, o, 13, 0x201);
         setSavedFloat(drive, kv::CompAngularVelocity::DRIVE_FORCE, 1.0f);
-        bodyOf(o)->SetLinearVelocity(b2Vec2(b2Fixed::fromInt(2), b2Fixed()));
+        kv::physicalBodyOf(o)->SetLinearVelocity(b2Vec2(b2Fixed::fromInt(2), b2Fixed()));
         kv::GameObject other;
         // Straight ahead (o = 1.0): the factor drops to 0.
         drive->onContact(nullptr, &other, contact(0, 1.0f, 0));
@@ -115,7 +111,7 @@ TEST(CompAngularVelocity, InTheAirItLosesSpeedAndDoesNotDrive)
     drive->tick(nullptr);
     EXPECT_EQ(drive->speedFactor(), kv::CompAngularVelocity::MAX_SPEED_FACTOR - 2 * 1310);
     scene.world.physics().step();
-    EXPECT_EQ(bodyOf(o)->GetLinearVelocity().x.raw(), 0);
+    EXPECT_EQ(kv::physicalBodyOf(o)->GetLinearVelocity().x.raw(), 0);
 }
 
 TEST(CompAngularVelocity, HardLandingRecoversOver90Ticks)
@@ -131,15 +127,15 @@ TEST(CompAngularVelocity, HardLandingRecoversOver90Ticks)
     EXPECT_EQ(drive->recoveryTicks(), 0);
     drive->onContact(nullptr, nullptr, contact(40.0f, 0, -1.0f));
     EXPECT_EQ(drive->recoveryTicks(), 90);
-    EXPECT_EQ(bodyOf(o)->GetLinearDamping().raw(), 262144);
+    EXPECT_EQ(kv::physicalBodyOf(o)->GetLinearDamping().raw(), 262144);
     for (int i = 0; i < 45; ++i) {
         drive->tick(nullptr);
     }
     const int32_t base = kv::fixed(0.1f);
-    EXPECT_EQ(bodyOf(o)->GetLinearDamping().raw(), (65536 - 32768) * base / 65536 + 131072);
+    EXPECT_EQ(kv::physicalBodyOf(o)->GetLinearDamping().raw(), (65536 - 32768) * base / 65536 + 131072);
     // No spin correction while recovering.
     scene.world.physics().step();
-    EXPECT_EQ(bodyOf(o)->GetAngularVelocity().raw(), 0);
+    EXPECT_EQ(kv::physicalBodyOf(o)->GetAngularVelocity().raw(), 0);
 
     kv::GameObject bare;
     kv::CompAngularVelocity copy(&bare, false);

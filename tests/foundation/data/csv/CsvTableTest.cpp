@@ -22,7 +22,7 @@ using kv::CsvRow;
 using kv::CsvSheet;
 using kv::CsvTable;
 
-std::unique_ptr<CsvTable> parse(const std::string& text)
+std::unique_ptr<CsvTable> parseCsv(const std::string& text)
 {
     return std::unique_ptr<CsvTable>(CsvTable::parse(text.data(), static_cast<int32_t>(text.size())));
 }
@@ -71,7 +71,7 @@ void dump(const CsvTable* node, int depth, std::string& out)
 std::string dump(const std::string& text)
 {
     std::string out;
-    dump(parse(text).get(), 0, out);
+    dump(parseCsv(text).get(), 0, out);
     return out;
 }
 
@@ -108,7 +108,7 @@ TEST(PacksTokenizeString, Pieces)
 
 TEST(PacksCsvTable, FlatTable)
 {
-    const auto table = parse("Name,TID,Diamonds,Shop\n"
+    const auto table = parseCsv("Name,TID,Diamonds,Shop\n"
                              "String,String,int,int\n"
                              "gems,TID_GEMS,80,0\n"
                              "short,TID_SHORT\n"
@@ -191,7 +191,7 @@ TEST(PacksCsvTable, TypeWords)
 
 TEST(PacksCsvTable, QuotedCells)
 {
-    const auto table = parse("Name,Text\nString,String\n\"a,b\",plain\nx,\"open quote\n");
+    const auto table = parseCsv("Name,Text\nString,String\n\"a,b\",plain\nx,\"open quote\n");
     const CsvSheet* sheet = table->getSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->getRowCount(), 2);
@@ -220,7 +220,7 @@ TEST(PacksCsvTable, LineEndingsAndBlankLines)
 
 TEST(PacksCsvTable, ByteOrderMarkHidesTheFirstName)
 {
-    const auto table = parse("\xef\xbb\xbfName,TID\nString,String\na,b\n");
+    const auto table = parseCsv("\xef\xbb\xbfName,TID\nString,String\na,b\n");
     ASSERT_NE(table->getSheet(), nullptr);
     EXPECT_EQ(table->getSheet()->findColumn("Name"), -1);
     EXPECT_EQ(table->getSheet()->findColumn("\xef\xbb\xbfName"), 0);
@@ -239,7 +239,7 @@ TEST(PacksCsvTable, NamedNodes)
                              ",String,int\n"
                              ",Big,100\n"
                              "Empty\n";
-    const auto table = parse(text);
+    const auto table = parseCsv(text);
     EXPECT_EQ(table->getSheet(), nullptr);
     ASSERT_EQ(table->getChildCount(), 3);
     EXPECT_EQ(table->getChild(0)->getName(), "Units");
@@ -296,7 +296,7 @@ struct DeepNestingRun {
 void* runDeepNesting(void* arg)
 {
     DeepNestingRun* run = static_cast<DeepNestingRun*>(arg);
-    const auto table = parse(run->text);
+    const auto table = parseCsv(run->text);
     const CsvTable* node = table.get();
     while (node->getChildCount() == 1) {
         node = node->getChild(0);

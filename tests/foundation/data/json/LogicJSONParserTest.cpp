@@ -13,7 +13,6 @@
 #include <string>
 
 using jsontest::Owned;
-using jsontest::parse;
 using jsontest::rewrite;
 using namespace std::string_literals;
 
@@ -31,7 +30,7 @@ void expectCases(const TextCase* cases, size_t count) {
 }
 
 int64_t numberOf(const std::string& text) {
-    Owned<> root = parse(text);
+    Owned<> root = jsontest::parse(text);
     EXPECT_TRUE(root != nullptr) << text;
     if (!root) return INT64_C(-424242);
     EXPECT_EQ(root->getJSONNodeType(), LogicJSONNode::JSON_NODE_TYPE_NUMBER) << text;
@@ -39,7 +38,7 @@ int64_t numberOf(const std::string& text) {
 }
 
 std::string stringOf(const std::string& text) {
-    Owned<> root = parse(text);
+    Owned<> root = jsontest::parse(text);
     if (!root) return "<fail>";
     EXPECT_EQ(root->getJSONNodeType(), LogicJSONNode::JSON_NODE_TYPE_STRING) << text;
     const String* value = static_cast<LogicJSONString*>(root.get())->getStringValue();
@@ -92,12 +91,12 @@ TEST(LogicJSONParser, NumbersIgnoreFractionAndExponentMarks) {
     EXPECT_EQ(numberOf("9223372036854775807"), INT64_MAX);
     EXPECT_EQ(numberOf("-9223372036854775808"), INT64_MIN);
 
-    Owned<> big = parse("4294967297");
+    Owned<> big = jsontest::parse("4294967297");
     ASSERT_TRUE(big);
     EXPECT_EQ(static_cast<LogicJSONNumber*>(big.get())->getIntValue(), 1);
     EXPECT_EQ(static_cast<LogicJSONNumber*>(big.get())->getLongValue(), INT64_C(4294967297));
     EXPECT_EQ(numberOf("2147483648"), INT64_C(2147483648));
-    Owned<> wraps = parse("2147483648");
+    Owned<> wraps = jsontest::parse("2147483648");
     EXPECT_EQ(static_cast<LogicJSONNumber*>(wraps.get())->getIntValue(), INT32_MIN);
 
     const TextCase cases[] = {
@@ -196,7 +195,7 @@ TEST(LogicJSONParser, BytesReadAsSignedValues) {
 }
 
 TEST(LogicJSONParser, RepeatedKeysAreKeptAndTheFirstIsFound) {
-    Owned<> root = parse("{\"a\":1,\"b\":2,\"a\":3}");
+    Owned<> root = jsontest::parse("{\"a\":1,\"b\":2,\"a\":3}");
     ASSERT_TRUE(root);
     auto* object = static_cast<LogicJSONObject*>(root.get());
     EXPECT_EQ(object->getObjectCount(), 3);

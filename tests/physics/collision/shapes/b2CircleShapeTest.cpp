@@ -3,6 +3,7 @@
 #include "physics/common/b2StateStream.h"
 
 #include "support/physics/FixedTestUtil.h"
+#include "support/physics/ShapeTestUtil.h"
 #include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,6 @@
 using namespace physics_test;
 
 namespace {
-
-b2CircleShape circle(double radius, b2Vec2 p = b2Vec2())
-{
-    b2CircleShape c;
-    c.m_radius = fx(radius);
-    c.m_p = p;
-    return c;
-}
 
 }  // namespace
 

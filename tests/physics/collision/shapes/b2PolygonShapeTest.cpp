@@ -3,6 +3,7 @@
 #include "physics/common/b2StateStream.h"
 
 #include "support/physics/FixedTestUtil.h"
+#include "support/physics/ShapeTestUtil.h"
 #include "support/physics/PhysicsDigest.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@
 using namespace physics_test;
 
 namespace {
-
-b2PolygonShape box(double hx, double hy)
-{
-    b2PolygonShape p;
-    p.SetAsBox(fx(hx), fx(hy));
-    return p;
-}
 
 void expectUnitBox(const b2PolygonShape& p)
 {

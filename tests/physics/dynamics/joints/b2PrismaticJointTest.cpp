@@ -45,7 +45,7 @@ struct RailScene
 };
 
 // Hand-built solver arrays around a ground and a box on a horizontal axis.
-struct SolverRig
+struct PrismaticRig
 {
     b2World world{vec(0, 0)};
     b2Body* ground = makeStatic(world, vec(0, 0));
@@ -55,7 +55,7 @@ struct SolverRig
     b2Velocity velocities[2];
     b2SolverData data;
 
-    explicit SolverRig(b2PrismaticJointDef def)
+    explicit PrismaticRig(b2PrismaticJointDef def)
     {
         joint = slider(world, ground, box, vec(0, 0), vec(1, 0), def);
         ground->m_islandIndex = 0;
@@ -352,7 +352,7 @@ TEST(PhysicsJointPrismatic, EqualLimitsHoldTheTranslationAndStopTheMotor)
 
 TEST(PhysicsJointPrismatic, LimitStateTransitionsAndImpulse)
 {
-    SolverRig rig(limitDef(0, 1));
+    PrismaticRig rig(limitDef(0, 1));
     b2PrismaticJoint* j = rig.joint;
 
     struct Step
@@ -407,7 +407,7 @@ TEST(PhysicsJointPrismatic, PositionToleranceBoundaries)
 {
     // The rotation of angle 0 is not exactly the identity, so the offsets are
     // found that give the solver's errors exactly.
-    SolverRig probe(limitDef(0, 1));
+    PrismaticRig probe(limitDef(0, 1));
     probe.joint->InitVelocityConstraints(probe.data);
     const b2Vec2 axis = probe.joint->m_axis;
     const b2Vec2 perp = probe.joint->m_perp;
@@ -445,7 +445,7 @@ TEST(PhysicsJointPrismatic, PositionToleranceBoundaries)
     };
     for (const Case& c : cases)
     {
-        SolverRig rig(limitDef(0, 1));
+        PrismaticRig rig(limitDef(0, 1));
         rig.positions[1].c = b2Vec2(raw(c.x), raw(c.offAxis));
         rig.positions[1].a = raw(c.angle);
         rig.joint->InitVelocityConstraints(rig.data);
@@ -453,7 +453,7 @@ TEST(PhysicsJointPrismatic, PositionToleranceBoundaries)
     }
 
     // At the lower end the correction stops one slop short of the limit.
-    SolverRig rig(limitDef(0, 1));
+    PrismaticRig rig(limitDef(0, 1));
     const int32_t slopX = along(-327);
     rig.positions[1].c = b2Vec2(raw(slopX), b2Fixed());
     rig.joint->InitVelocityConstraints(rig.data);

@@ -34,7 +34,7 @@ struct BarScene
 
 // Two bodies in a world and hand-built solver arrays, so single solver calls
 // can be checked.
-struct SolverRig
+struct RevoluteRig
 {
     b2World world{vec(0, 0)};
     b2Body* ground = makeStatic(world, vec(0, 0));
@@ -44,7 +44,7 @@ struct SolverRig
     b2Velocity velocities[2];
     b2SolverData data;
 
-    explicit SolverRig(b2RevoluteJointDef def)
+    explicit RevoluteRig(b2RevoluteJointDef def)
     {
         joint = hinge(world, ground, wheel, vec(0, 0), def);
         ground->m_islandIndex = 0;
@@ -60,7 +60,7 @@ struct SolverRig
     }
 };
 
-b2RevoluteJointDef limitDef(double lower, double upper)
+b2RevoluteJointDef revoluteLimitDef(double lower, double upper)
 {
     b2RevoluteJointDef def;
     def.enableLimit = true;
@@ -170,7 +170,7 @@ TEST(PhysicsJointRevolute, RecordLayout)
 
 TEST(PhysicsJointRevolute, ReadRestoresRecordAndStartsInactive)
 {
-    b2RevoluteJointDef def = limitDef(-0.5, 0.5);
+    b2RevoluteJointDef def = revoluteLimitDef(-0.5, 0.5);
     def.enableMotor = true;
     def.motorSpeed = fx(1.5);
     def.maxMotorTorque = fx(3);
@@ -223,7 +223,7 @@ TEST(PhysicsJointRevolute, ReadRestoresRecordAndStartsInactive)
 
 TEST(PhysicsJointRevolute, TruncatedRecordIsRefusedAndChangesNothing)
 {
-    BarScene scene(limitDef(-0.5, 0.5));
+    BarScene scene(revoluteLimitDef(-0.5, 0.5));
     step(scene.world, 30);
     const std::vector<uint8_t> rec = jointRecord(scene.joint);
     ASSERT_EQ(rec.size(), 60u);
@@ -250,7 +250,7 @@ TEST(PhysicsJointRevolute, LimitHoldsUnderLoad)
     // times the bar's weight) presses it further.
     for (const double sign : {-1.0, 1.0})
     {
-        BarScene scene(limitDef(-0.25, 0.3));
+        BarScene scene(revoluteLimitDef(-0.25, 0.3));
         scene.world.SetGravity(vec(0, 10 * sign));
         const double limit = sign < 0 ? -0.25 : 0.3;
         b2RevoluteJoint& j = *scene.joint;
@@ -279,7 +279,7 @@ TEST(PhysicsJointRevolute, LimitHoldsUnderLoad)
 
 TEST(PhysicsJointRevolute, EqualLimitsFixTheAngleAndStopTheMotor)
 {
-    b2RevoluteJointDef def = limitDef(0.5, 0.5 + 4573.0 / 65536);
+    b2RevoluteJointDef def = revoluteLimitDef(0.5, 0.5 + 4573.0 / 65536);
     def.enableMotor = true;
     def.motorSpeed = fx(5);
     def.maxMotorTorque = fx(1000);
@@ -343,7 +343,7 @@ TEST(PhysicsJointRevolute, FixedRotationOnBothSidesLeavesOnlyThePoint)
     b2Body* ground = makeStatic(world, vec(0, 0));
     b2Body* box = makeGhostBox(world, vec(1, 0), fx(0.5), fx(0.5));
     box->SetFixedRotation(true);
-    b2RevoluteJointDef def = limitDef(-0.1, 0.1);
+    b2RevoluteJointDef def = revoluteLimitDef(-0.1, 0.1);
     def.enableMotor = true;
     def.motorSpeed = fx(3);
     def.maxMotorTorque = fx(100);
@@ -367,7 +367,7 @@ TEST(PhysicsJointRevolute, FixedRotationOnBothSidesLeavesOnlyThePoint)
 
 TEST(PhysicsJointRevolute, SettersWakeOnlyWhenTheyMust)
 {
-    BarScene scene(limitDef(-0.5, 0.5));
+    BarScene scene(revoluteLimitDef(-0.5, 0.5));
     b2RevoluteJoint* j = scene.joint;
     auto sleep = [&] {
         scene.bar->SetAwake(false);
@@ -411,7 +411,7 @@ TEST(PhysicsJointRevolute, SettersWakeOnlyWhenTheyMust)
 
 TEST(PhysicsJointRevolute, LimitStateTransitionsKeepOrDropTheImpulse)
 {
-    SolverRig rig(limitDef(0, 1));
+    RevoluteRig rig(revoluteLimitDef(0, 1));
     b2RevoluteJoint* j = rig.joint;
     j->m_impulse.z = raw(500);
 
@@ -471,7 +471,7 @@ TEST(PhysicsJointRevolute, PositionCorrectionAtTheLowerLimit)
     const Case cases[] = {{2287, true, false}, {2288, false, true}, {20000, false, true}};
     for (const Case& c : cases)
     {
-        SolverRig rig(limitDef(0, 1));
+        RevoluteRig rig(revoluteLimitDef(0, 1));
         rig.positions[1].a = raw(-c.below);
         rig.joint->InitVelocityConstraints(rig.data);
         ASSERT_EQ(rig.joint->GetLimitState(), e_atLowerLimit);
@@ -491,7 +491,7 @@ TEST(PhysicsJointRevolute, PositionCorrectionAtTheLowerLimit)
     // At the upper limit the tolerance is symmetric.
     for (const int32_t above : {2287, 2288})
     {
-        SolverRig rig(limitDef(0, 1));
+        RevoluteRig rig(revoluteLimitDef(0, 1));
         rig.positions[1].a = fx(1) + raw(above);
         rig.joint->InitVelocityConstraints(rig.data);
         ASSERT_EQ(rig.joint->GetLimitState(), e_atUpperLimit);
@@ -585,7 +585,7 @@ struct ChainScene
                 }
                 if (i == 3)
                 {
-                    def = limitDef(-0.5, 0.5);
+                    def = revoluteLimitDef(-0.5, 0.5);
                 }
                 joints.push_back(hinge(world, prev, link, vec(i, 10), def));
             }
@@ -626,7 +626,7 @@ TEST(PhysicsJointRevolute, WriteReadContinuesBitForBit)
 
 TEST(PhysicsJointRevolute, RestoredJointAtItsLimitStartsItsLimitImpulseAgain)
 {
-    BarScene original(limitDef(-0.25, 0.25));
+    BarScene original(revoluteLimitDef(-0.25, 0.25));
     original.bar->SetSleepingAllowed(false);
     step(original.world, 90);
     ASSERT_EQ(original.joint->GetLimitState(), e_atLowerLimit);
