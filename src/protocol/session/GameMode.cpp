@@ -22,6 +22,7 @@ GameMode::GameMode()
     , m_stepFlag(0)
     , m_sectorStateRequested(false)
     , m_fullUpdateWait(false)
+    , m_listener(nullptr)
     , m_commandManager(std::make_unique<LogicCommandManager>(this))
     , m_revertTick(0)
 {
@@ -34,15 +35,16 @@ GameMode::~GameMode()
     // The manager's queued commands may point back at the listener through
     // their executions: release the manager first.
     m_commandManager.reset();
-    if (m_listener)
-        m_listener->destruct();
+    if (m_ownedListener)
+        m_ownedListener->destruct();
 }
 
 void GameMode::setRealtimeListener(std::unique_ptr<LogicRealtimeListener> listener)
 {
-    if (m_listener)
-        m_listener->destruct();
-    m_listener = std::move(listener);
+    if (m_ownedListener)
+        m_ownedListener->destruct();
+    m_ownedListener = std::move(listener);
+    m_listener = m_ownedListener.get();
 }
 
 int32_t GameMode::getChecksum() const

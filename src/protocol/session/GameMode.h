@@ -35,12 +35,17 @@ public:
     GameMode& operator=(const GameMode&) = delete;
 
     int32_t getLogicTick() const override { return m_tick; }
-    LogicRealtimeListener* getRealtimeListener() const override { return m_listener.get(); }
+    LogicRealtimeListener* getRealtimeListener() const override { return m_listener; }
     int32_t getUpdateFlag() const override { return m_stepFlag; }
     void setUpdateFlag(int32_t flag) override { m_stepFlag = static_cast<uint8_t>(flag); }
 
-    // Owned; replaces (and deletes) the previous one.
+    // Owned; replaces (and deletes) the previous owned one and becomes the
+    // listener the turns drive.
     void setRealtimeListener(std::unique_ptr<LogicRealtimeListener> listener);
+    // The game's own listener (not owned; null: none, the turns stop); the
+    // owned one stays alive for a later switch back.
+    void useRealtimeListener(LogicRealtimeListener* listener) { m_listener = listener; }
+    LogicRealtimeListener* getOwnedRealtimeListener() const { return m_ownedListener.get(); }
     LogicCommandManager& getCommandManager() { return *m_commandManager; }
     // The listener's checksum, or the default without a listener.
     int32_t getChecksum() const;
@@ -108,7 +113,8 @@ private:
     uint8_t m_stepFlag;
     bool m_sectorStateRequested;
     bool m_fullUpdateWait;
-    std::unique_ptr<LogicRealtimeListener> m_listener;
+    std::unique_ptr<LogicRealtimeListener> m_ownedListener;
+    LogicRealtimeListener* m_listener;
     std::unique_ptr<LogicCommandManager> m_commandManager;
     std::vector<uint8_t> m_stepFlagStack;
     std::vector<ServerCheckpoint> m_serverCheckpoints;

@@ -9,6 +9,7 @@
 #include "protocol/session/Session.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/session/SessionServices.h"
+#include "protocol/session/TurnSync.h"
 
 namespace Zenthar {
 
@@ -31,6 +32,15 @@ bool realtimeAvatarCallbackMissing(bool missing)
 
 void setBattle(LogicRealtimeListener* battle) { publishedBattle() = battle; }
 LogicRealtimeListener* getBattle() { return publishedBattle(); }
+
+RealtimeCb* getRealtimeCb() { return turnSync().getRealtimeCb(); }
+LogicRealtimeListener* getRealtimeListener() { return turnSync().getRealtimeListener(); }
+
+void setRealtimeListener(LogicRealtimeListener* listener)
+{
+    if (!turnSync().setRealtimeListener(listener))
+        logText(SessionLogLevel::Print, String("ERROR: GameMode not inited"));
+}
 
 RealtimeCb::RealtimeCb() : m_clientAvatar(nullptr) {}
 

@@ -43,4 +43,12 @@ private:
 void setBattle(LogicRealtimeListener* battle);
 LogicRealtimeListener* getBattle();
 
+// The session's realtime callback: null before init and after stop.
+RealtimeCb* getRealtimeCb();
+// The listener the turn update drives (the realtime callback unless the
+// game installed another); null without a session.
+LogicRealtimeListener* getRealtimeListener();
+// Not owned; before init it is refused with "ERROR: GameMode not inited".
+void setRealtimeListener(LogicRealtimeListener* listener);
+
 } // namespace Zenthar

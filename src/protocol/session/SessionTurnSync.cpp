@@ -277,6 +277,19 @@ void SessionTurnSync::sendHomeLogicStopped()
     resetTurnState();
 }
 
+LogicRealtimeListener* SessionTurnSync::getRealtimeListener()
+{
+    return m_gameMode ? m_gameMode->getRealtimeListener() : nullptr;
+}
+
+bool SessionTurnSync::setRealtimeListener(LogicRealtimeListener* listener)
+{
+    if (!m_gameMode)
+        return false;
+    m_gameMode->useRealtimeListener(listener);
+    return true;
+}
+
 int32_t SessionTurnSync::addCommand(LogicEncodedCommand* command)
 {
     std::unique_ptr<LogicEncodedCommand> owned(command);

@@ -60,6 +60,9 @@ public:
     int32_t addCommand(LogicEncodedCommand* command) override;
     void sendGoHome() override;
     void sendHomeLogicStopped() override;
+    RealtimeCb* getRealtimeCb() override { return m_realtimeCb; }
+    LogicRealtimeListener* getRealtimeListener() override;
+    bool setRealtimeListener(LogicRealtimeListener* listener) override;
 
     void onUdpMessage(std::unique_ptr<QuillonMessage> message) override;
 
@@ -68,7 +71,6 @@ public:
     bool requestSectorState(int32_t tick);
 
     GameMode* getGameMode() { return m_gameMode.get(); }
-    RealtimeCb* getRealtimeCb() { return m_realtimeCb; }
     CommandStorage* getCommandStorage() { return m_storage; }
     float getSessionClock() const { return m_sessionClock; }
     int32_t getLastEndTurnTick() const { return m_lastEndTurnTick; }

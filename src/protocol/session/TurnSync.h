@@ -5,12 +5,15 @@
 #include "protocol/wire/base/WireCommands.h"
 
 class LogicEncodedCommand;
+class LogicRealtimeListener;
 class QuillonMessage;
 struct CommandSendRequest;
 class SectorHeartbeatMessage;
 class UdpConnectionInfoMessage;
 
 namespace Zenthar {
+
+class RealtimeCb;
 
 // The session's turn and battle synchronisation, with the command storage and
 // the UDP battle channel: the session sets it up and tears it down with
@@ -53,6 +56,13 @@ public:
     virtual int32_t addCommand(LogicEncodedCommand* command);
     virtual void sendGoHome() {}
     virtual void sendHomeLogicStopped() {}
+
+    // The session's own realtime callback; null without a turn clock.
+    virtual RealtimeCb* getRealtimeCb() { return nullptr; }
+    // The listener the turns drive; null without a turn clock.
+    virtual LogicRealtimeListener* getRealtimeListener() { return nullptr; }
+    // False (nothing set) without a turn clock.
+    virtual bool setRealtimeListener(LogicRealtimeListener*) { return false; }
 };
 
 // No synchronisation yet: tick 0, commands refused as not running, no UDP.

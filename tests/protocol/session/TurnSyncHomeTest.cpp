@@ -125,3 +125,50 @@ TEST_F(TurnSyncHomeTest, ServerCommandsChangeTheAvatarThroughTheGamesCallbacks)
 }
 
 } // namespace
+
+namespace {
+
+// A game logic of its own: counts its ticks.
+class CountingHome : public LogicRealtimeListener {
+public:
+    void tick() override { ++ticks; }
+    LogicAvatarModifier* getAvatarModifier() override { return nullptr; }
+    int32_t ticks = 0;
+};
+
+TEST_F(TurnSyncHomeTest, RealtimeCbAndTheDrivenListenerLiveWithTheTurnClock)
+{
+    CountingHome home;
+    Zenthar::RealtimeCb* callback = Zenthar::getRealtimeCb();
+    ASSERT_NE(callback, nullptr);
+    EXPECT_EQ(Zenthar::getRealtimeListener(), callback);
+    // The game links its home to the callback; the turns still drive the callback.
+    callback->setRealtimeListener(&home);
+    EXPECT_EQ(callback->getRealtimeListener(), &home);
+    sync.update(0.05f);
+    EXPECT_EQ(battle.getTicks(), 1);
+    EXPECT_EQ(home.ticks, 0);
+
+    // Installed as the driven listener it ticks instead; none stops the turns.
+    Zenthar::setRealtimeListener(&home);
+    EXPECT_EQ(Zenthar::getRealtimeListener(), &home);
+    sync.update(0.05f);
+    EXPECT_EQ(home.ticks, 1);
+    Zenthar::setRealtimeListener(nullptr);
+    const int32_t tick = game().getTick();
+    sync.update(0.5f);
+    EXPECT_EQ(game().getTick(), tick);
+    Zenthar::setRealtimeListener(callback);
+    sync.update(0.05f);
+    EXPECT_EQ(battle.getTicks(), 2);
+    EXPECT_EQ(Zenthar::getRealtimeCb(), callback);
+
+    // Without a turn clock there is neither, and nothing is set.
+    sync.onSessionStop();
+    EXPECT_EQ(Zenthar::getRealtimeCb(), nullptr);
+    Zenthar::setRealtimeListener(&home);
+    EXPECT_EQ(log.count("ERROR: GameMode not inited"), 1);
+    EXPECT_EQ(Zenthar::getRealtimeListener(), nullptr);
+}
+
+} // namespace
