@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include "foundation/text/String.h"
+#include "logic/LogicRealtimeListener.h"
+#include "logic/battle/LogicGameBattle.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/wire/home/BattleResultMessage.h"
@@ -46,13 +48,13 @@ BattleScript::BattleScript(TestPeer& peer, const Options& options)
     : m_peer(peer)
     , m_options(options)
     , m_connectionIndex(-1)
-    , m_battle(options.seed)
     , m_tick(0)
     , m_sectorCommands(0)
     , m_stateRequests(0)
     , m_homeData(0)
     , m_udpChecks(0)
 {
+    startBattle();
     peer.onType(EndClientTurnMessage::MESSAGE_TYPE,
                 [this](PeerConnection& connection, const PeerFrame& frame) { onEndTurn(connection, frame, false); });
     peer.onType(HomeLogicStoppedMessage::MESSAGE_TYPE,
@@ -66,9 +68,20 @@ BattleScript::BattleScript(TestPeer& peer, const Options& options)
 
 BattleScript::~BattleScript() = default;
 
-std::vector<uint8_t> BattleScript::stateRecord(PeerBattle& battle, int32_t tick)
+void BattleScript::startBattle()
 {
-    ByteStream stream(64);
+    const std::vector<uint8_t> record = PeerMatch::setUpRecord(m_options.seed);
+    m_battle.restore(record.data(), static_cast<int32_t>(record.size()));
+    m_tick = 0;
+    m_heartbeats.clear();
+    m_toEcho.clear();
+    m_scheduled.clear();
+}
+
+std::vector<uint8_t> BattleScript::stateRecord(LogicRealtimeListener& battle, int32_t tick,
+                                               const std::vector<std::unique_ptr<LogicEncodedCommand>>& commands)
+{
+    ByteStream stream(256);
     stream.writeVInt(tick);
     stream.writeVInt(stream.getCheckSum());
     stream.writeVInt(11);
@@ -76,7 +89,9 @@ std::vector<uint8_t> BattleScript::stateRecord(PeerBattle& battle, int32_t tick)
     battle.writeState(stream, nullptr);
     stream.writeVInt(12);
     stream.writeVInt(stream.getCheckSum());
-    stream.writeVInt(0);
+    stream.writeVInt(static_cast<int32_t>(commands.size()));
+    for (const auto& command : commands)
+        command->encode(stream);
     return std::vector<uint8_t>(stream.getByteArray(), stream.getByteArray() + stream.getLength());
 }
 
@@ -206,7 +221,7 @@ void BattleScript::sendState(PeerConnection& connection)
     std::vector<uint8_t> payload;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        payload = sectorStatePayload(stateRecord(m_battle, m_tick), m_options.compressState);
+        payload = sectorStatePayload(stateRecord(*m_battle.getBattle(), m_tick, m_scheduled), m_options.compressState);
     }
     connection.sendFrame(SectorStateMessage::MESSAGE_TYPE, 0, payload);
 }
@@ -248,8 +263,7 @@ void BattleScript::onGoHome(PeerConnection& connection)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_homeData;
-        m_tick = 0;
-        m_battle.reset(m_options.seed);
+        startBattle();
     }
     m_changed.notify_all();
 }
@@ -260,10 +274,8 @@ void BattleScript::advanceTo(int32_t tick)
     std::unique_lock<std::mutex> lock(m_mutex);
     while (m_tick < tick) {
         for (auto it = m_scheduled.begin(); it != m_scheduled.end();) {
-            int32_t value = 0;
-            if ((*it)->getGivenTick() + kBattleScriptCommandDelay == m_tick) {
-                if (PeerBattle::decodePayload((*it)->getPayload(), (*it)->getPayloadLength(), &value))
-                    m_battle.apply(value);
+            if ((*it)->getGivenTick() + kBattleScriptCommandDelay <= m_tick) {
+                m_battle.executeCommand((*it)->getType(), (*it)->getPayload(), (*it)->getPayloadLength(), 2);
                 it = m_scheduled.erase(it);
             } else {
                 ++it;
@@ -282,6 +294,7 @@ void BattleScript::advanceTo(int32_t tick)
         SectorHeartbeatMessage heartbeat;
         heartbeat.setTurn(m_tick / kBattleScriptHeartbeatInterval);
         heartbeat.setChecksum(m_battle.getChecksum());
+        m_heartbeats[m_tick] = m_battle.getChecksum();
         if (echo.size() > 0)
             heartbeat.setCommands(std::move(echo));
         if (m_udp && m_udp->hasClient())
@@ -334,10 +347,22 @@ int32_t BattleScript::getBattleChecksum()
     return m_battle.getChecksum();
 }
 
-int32_t BattleScript::getBattleValue()
+std::map<int32_t, int32_t> BattleScript::heartbeatChecksums()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_battle.getValue();
+    return m_heartbeats;
+}
+
+int32_t BattleScript::getBattleTick()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tick;
+}
+
+int32_t BattleScript::getBattleMana(int32_t player)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_battle.getMana(player);
 }
 
 bool BattleScript::waitUntil(const std::function<bool(BattleScript&)>& condition, std::chrono::milliseconds timeout)

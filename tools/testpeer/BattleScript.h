@@ -3,14 +3,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "testpeer/PeerBattle.h"
+#include "testpeer/PeerMatch.h"
 
 class LogicEncodedCommand;
+class LogicRealtimeListener;
 class PeerConnection;
 class PeerUdp;
 class SectorCommandMessage;
@@ -30,8 +32,10 @@ struct PeerTurn {
 // starts a match (matchmake info, stop home logic); the home-logic-stopped
 // is answered with the battle's state; the test moves the peer's battle
 // clock, which sends a heartbeat every 15 ticks with the sector commands
-// received since the last one; a state request is answered with the current
-// state; go-home is answered with the home data.
+// received since the last one and the battle's checksum; a state request is
+// answered with the current state (a snapshot of the running battle and the
+// echoed commands not yet due); go-home is answered with the home data.
+// The battle is the real match (PeerMatch) from the options' seed.
 class BattleScript {
 public:
     static constexpr int32_t MATCHMAKE_COMMAND_TYPE = 525;
@@ -65,12 +69,18 @@ public:
     int32_t stateRequestCount();
     int32_t homeDataCount();
     int32_t getBattleChecksum();
-    int32_t getBattleValue();
+    int32_t getBattleTick();
+    // The checksum each heartbeat carried, by its tick.
+    std::map<int32_t, int32_t> heartbeatChecksums();
+    int32_t getBattleMana(int32_t player);
+    // The battle state the peer starts every battle from.
+    std::vector<uint8_t> startRecord() const { return PeerMatch::setUpRecord(m_options.seed); }
     bool waitUntil(const std::function<bool(BattleScript&)>& condition,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-    // The state record of a battle at tick, commands list empty.
-    static std::vector<uint8_t> stateRecord(PeerBattle& battle, int32_t tick);
+    // The state record of a battle at tick with the queued commands.
+    static std::vector<uint8_t> stateRecord(LogicRealtimeListener& battle, int32_t tick,
+                                            const std::vector<std::unique_ptr<LogicEncodedCommand>>& commands = {});
     // A sector state payload: the compressed flag, then the record (zlib
     // with a little-endian length in front when compressed).
     static std::vector<uint8_t> sectorStatePayload(const std::vector<uint8_t>& record, bool compressed);
@@ -82,6 +92,7 @@ private:
     void onStateRequest(PeerConnection& connection);
     void onGoHome(PeerConnection& connection);
     void sendState(PeerConnection& connection);
+    void startBattle();
     std::shared_ptr<PeerConnection> link();
 
     TestPeer& m_peer;
@@ -89,9 +100,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int32_t m_connectionIndex;
-    PeerBattle m_battle;
+    PeerMatch m_battle;
     int32_t m_tick;
     std::vector<PeerTurn> m_turns;
+    std::map<int32_t, int32_t> m_heartbeats;
     std::vector<std::unique_ptr<LogicEncodedCommand>> m_toEcho;
     std::vector<std::unique_ptr<LogicEncodedCommand>> m_scheduled;
     int32_t m_sectorCommands;

@@ -355,7 +355,9 @@ void GameObject::writeState(b2StateStream& s) const
     for (size_t i = 0; i < n; ++i) {
         s.WriteByte(static_cast<uint8_t>(name[i]));
     }
-    s.WriteUInt32(flags);
+    // The drawing cache's bit stays out: every read sets it, so a restored
+    // object writes the same record as its original.
+    s.WriteUInt32(flags & ~FLAG_MATRIX_DIRTY);
     s.WriteInt32(ticksAlive);
     s.WriteInt32(ticksSinceHit);
     s.WriteInt32(age);

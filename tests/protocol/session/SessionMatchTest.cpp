@@ -1,6 +1,15 @@
 #include "protocol/session/SessionTestSupport.h"
 
+#include "battle/runner/HeadlessBattle.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+#include "support/StaticDataFixture.h"
+
+#include <map>
+
 #include "foundation/util/Fnv1a.h"
+#include "logic/battle/LogicGameBattle.h"
 #include "logic/commands/LogicCommandManager.h"
 #include "protocol/transport/Messaging.h"
 #include "logic/commands/LogicEncodedCommand.h"
@@ -12,7 +21,7 @@
 #include "protocol/session/RealtimeCb.h"
 #include "protocol/session/SessionTurnSync.h"
 #include "testpeer/BattleScript.h"
-#include "testpeer/PeerBattle.h"
+#include "testpeer/PeerMatch.h"
 #include "testpeer/PeerUdp.h"
 
 namespace {
@@ -34,32 +43,54 @@ std::unique_ptr<LogicEncodedCommand> matchmakeRecord()
 using session_test::SessionFixture;
 
 // A home session, matchmaking and a battle against the loopback peer, with
-// the session's own turn synchronisation; the game side is a PeerBattle.
+// the session's own turn synchronisation; the game side runs the real match
+// from the states the peer sends, as the peer does.
 class SessionMatchTest : public SessionFixture {
 protected:
+    static void SetUpTestSuite()
+    {
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        ASSERT_TRUE(statictest::loadSample());
+    }
+    static void TearDownTestSuite()
+    {
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setBundleDirectory(nullptr);
+    }
+
     void SetUp() override
     {
         SessionFixture::SetUp();
-        Zenthar::setLogicTickCallback([this] { battle.tick(); });
-        Zenthar::setChecksumCallback([this] { return battle.getChecksum(); });
-        Zenthar::setRestoreStateCallback(
-            [this](const uint8_t* bytes, int32_t count, int32_t) { return battle.restore(bytes, count); });
-        Zenthar::setServerCommandCallback([this](const Zenthar::ServerCommandRecord& command, int32_t flags) {
-            int32_t value = 0;
-            if (command.type == PeerBattle::COMMAND_TYPE && flags == 2 &&
-                PeerBattle::decodePayload(command.payload, command.length, &value))
-                battle.apply(value);
-            return 0;
+        Zenthar::setLogicTickCallback([this] {
+            match.tick();
+            if (match.getTick() % 15 == 0)
+                checkpoints[match.getTick()] = match.getChecksum();
         });
-        // The game's matchmaking side: stop the home when asked, publish the
-        // battle when its state arrives.
+        Zenthar::setChecksumCallback([this] { return match.getChecksum(); });
+        // A state builds the battle anew and publishes it for the state writes.
+        Zenthar::setRestoreStateCallback([this](const uint8_t* bytes, int32_t count, int32_t) {
+            ++restores;
+            const int32_t read = match.restore(bytes, count);
+            if (read >= 0)
+                Zenthar::setBattle(match.getBattle());
+            return read;
+        });
+        Zenthar::setServerCommandCallback([this](const Zenthar::ServerCommandRecord& command, int32_t flags) {
+            return command.type == PeerMatch::SPELL_COMMAND_TYPE
+                       ? match.executeCommand(command.type, command.payload, command.length, flags)
+                       : 0;
+        });
+        // The game's matchmaking side: stop the home when asked.
         Zenthar::setMatchmakingDirectCallback([this](int32_t code, int32_t, int32_t) {
             matchmakingCodes.push_back(code);
             if (code == 2) {
                 Zenthar::setRealtimeMode(0);
                 Zenthar::sendHomeLogicStopped();
-            } else if (code == 5) {
-                Zenthar::setBattle(&battle);
             }
         });
         Zenthar::setRawMessageCallback([this](std::unique_ptr<RawMessage> raw) { rawTypes.push_back(raw->getType()); });
@@ -92,11 +123,35 @@ protected:
         return digest.value();
     }
 
+    // A spell of the local player's: the first card of the hand.
+    void submitSpell()
+    {
+        CommandSendRequest request;
+        request.type = PeerMatch::SPELL_COMMAND_TYPE;
+        ASSERT_EQ(Zenthar::reserveCommand(&request), 0);
+        const std::vector<uint8_t> payload = PeerMatch::spellPayload(PeerMatch::LOCAL_ACCOUNT, match.getHandCard(0, 0), 0, 0);
+        request.payload = payload.data();
+        request.length = static_cast<int32_t>(payload.size());
+        ASSERT_EQ(Zenthar::attachCommandPayload(&request), 0);
+    }
+
+    // Every checkpoint the client took carries the checksum of the peer's
+    // heartbeat for that tick (and there was one at each).
+    void expectCheckpointsMatchHeartbeats(int32_t lastTick)
+    {
+        const std::map<int32_t, int32_t> heartbeats = script.heartbeatChecksums();
+        for (int32_t tick = 15; tick <= lastTick; tick += 15) {
+            ASSERT_EQ(heartbeats.count(tick), 1u) << tick;
+            ASSERT_EQ(checkpoints.count(tick), 1u) << tick;
+            EXPECT_EQ(checkpoints.at(tick), heartbeats.at(tick)) << tick;
+        }
+    }
+
     // The whole match; returns the battle's final checksum.
     int32_t playMatch()
     {
         Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
-        battle.reset(99); // replaced by the battle's state
+        checkpoints.clear();
         for (int32_t i = 0; i < 3; ++i)
             Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
         EXPECT_EQ(Zenthar::addCommand(matchmakeRecord().release()), 0);
@@ -104,22 +159,16 @@ protected:
         EXPECT_TRUE(pumpUntil([&] {
             return Zenthar::getRealtimeMode() == 2 && Zenthar::getBattle() != nullptr && game().getMaxTick() == 29;
         }));
-        EXPECT_EQ(battle.getChecksum(), PeerBattle(BattleScript::Options().seed).getChecksum());
+        EXPECT_EQ(match.getChecksum(), script.getBattleChecksum());
+        const int32_t manaAtStart = match.getMana(0);
         for (int32_t turn = 1; turn <= 12; ++turn) {
             script.advanceTo(turn * 15);
             EXPECT_TRUE(pumpUntil([&] { return game().getMaxTick() == turn * 15 + 29; })) << turn;
             clock.now += 240;
             Zenthar::update(Zenthar::UPDATE_TURN, 0.24f);
             if (turn == 3) {
-                CommandSendRequest request;
-                request.type = PeerBattle::COMMAND_TYPE;
                 const int32_t sectorCommandsBefore = script.sectorCommandCount();
-                EXPECT_EQ(Zenthar::reserveCommand(&request), 0);
-                uint8_t payload[4];
-                PeerBattle::encodePayload(5, payload);
-                request.payload = payload;
-                request.length = 4;
-                EXPECT_EQ(Zenthar::attachCommandPayload(&request), 0);
+                submitSpell();
                 EXPECT_TRUE(script.waitUntil(
                     [&](BattleScript& s) { return s.sectorCommandCount() == sectorCommandsBefore + 1; }));
             }
@@ -129,8 +178,12 @@ protected:
             Zenthar::update(Zenthar::UPDATE_TURN, 0.016f);
         EXPECT_FALSE(game().isWaitingForFullUpdate());
         EXPECT_EQ(script.stateRequestCount(), 0);
-        EXPECT_EQ(battle.getValue(), 5);
-        const int32_t checksum = battle.getChecksum();
+        expectCheckpointsMatchHeartbeats(12 * 15);
+        // The spell was paid on both sides; the opponent played nothing.
+        EXPECT_LT(match.getMana(0), match.getMana(1));
+        EXPECT_NE(match.getMana(0), manaAtStart);
+        EXPECT_EQ(match.getMana(0), script.getBattleMana(0));
+        const int32_t checksum = match.getChecksum();
         script.advanceTo(game().getTick());
         EXPECT_EQ(checksum, script.getBattleChecksum());
 
@@ -138,6 +191,7 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return !rawTypes.empty(); }));
         Zenthar::setRealtimeMode(0);
         Zenthar::setBattle(nullptr);
+        match.clear();
         const int32_t homeDataBefore = script.homeDataCount();
         Zenthar::sendGoHome();
         EXPECT_TRUE(script.waitUntil([&](BattleScript& s) { return s.homeDataCount() == homeDataBefore + 1; }));
@@ -150,8 +204,10 @@ protected:
     }
 
     Zenthar::SessionTurnSync sync;
-    PeerBattle battle{1};
+    PeerMatch match;
     BattleScript script{peer, BattleScript::Options{}};
+    std::map<int32_t, int32_t> checkpoints; // tick -> the client's checksum
+    int32_t restores = 0;
     std::vector<int32_t> matchmakingCodes;
     std::vector<int32_t> rawTypes;
 };
@@ -222,71 +278,82 @@ TEST_F(SessionMatchTest, CorruptCompressedStateLeavesTheBattleAndIsAskedForAgain
 {
     initAndLogIn(initData());
     Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
-    battle.reset(3);
-    const int32_t before = battle.getChecksum();
     auto link = peer.connection(0);
     ASSERT_NE(link, nullptr);
     ASSERT_TRUE(link->sendFrame(21903, 0, {1, 64, 0, 0, 0, 0xde, 0xad, 0xbe, 0xef}));
     ASSERT_TRUE(pumpUntil([&] { return log.contains("Error uncompressing full update"); }));
-    EXPECT_EQ(battle.getChecksum(), before);
+    EXPECT_EQ(restores, 0);
+    EXPECT_FALSE(match.hasBattle());
     EXPECT_TRUE(game().isWaitingForFullUpdate());
     // The request goes out with the next turn update; the peer answers it.
     Zenthar::update(Zenthar::UPDATE_TURN, 0.016f);
     ASSERT_TRUE(script.waitUntil([](BattleScript& s) { return s.stateRequestCount() == 1; }));
     ASSERT_TRUE(pumpUntil([&] { return !game().isWaitingForFullUpdate(); }));
-    EXPECT_EQ(battle.getChecksum(), PeerBattle(BattleScript::Options().seed).getChecksum());
+    EXPECT_EQ(match.getChecksum(), script.getBattleChecksum());
 }
 
-TEST_F(SessionMatchTest, BattleTrafficTakesTheUdpChannelUntilItFallsSilent)
-{
-    ASSERT_TRUE(script.enableUdp());
-    initAndLogIn(initData());
-    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
-    Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
-    ASSERT_EQ(Zenthar::addCommand(matchmakeRecord().release()), 0);
-    Zenthar::update(Zenthar::UPDATE_TURN, 0.0f);
-    ASSERT_TRUE(pumpUntil([&] { return game().getMaxTick() == 29 && sync.getUdpSocket() != nullptr; }));
+// The battle over the UDP channel: matchmaking, the channel opened, probes
+// until the peer answers, then the check message.
+class SessionMatchUdpTest : public SessionMatchTest {
+protected:
+    void startBattle()
+    {
+        ASSERT_TRUE(script.enableUdp());
+        initAndLogIn(initData());
+        Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+        Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
+        ASSERT_EQ(Zenthar::addCommand(matchmakeRecord().release()), 0);
+        Zenthar::update(Zenthar::UPDATE_TURN, 0.0f);
+        ASSERT_TRUE(pumpUntil([&] { return game().getMaxTick() == 29 && sync.getUdpSocket() != nullptr; }));
+        ASSERT_TRUE(pumpUdp([&] { return script.udpCheckCount() == 1; }));
+        EXPECT_GE(script.getUdp()->getProbesAnswered(), 1);
+    }
 
-    // Both clocks move: probes until the peer answers, then the check message.
-    auto pumpUdp = [&](const std::function<bool()>& condition) {
+    // Both clocks move.
+    bool pumpUdp(const std::function<bool()>& condition)
+    {
         return transport_test::eventually([&] {
             script.updateUdp(0.05f);
             Zenthar::update(Zenthar::UPDATE_CONNECTION, 0.05f);
             return condition();
         });
-    };
-    ASSERT_TRUE(pumpUdp([&] { return script.udpCheckCount() == 1; }));
-    EXPECT_GE(script.getUdp()->getProbesAnswered(), 1);
+    }
 
-    for (int32_t turn = 1; turn <= 6; ++turn) {
+    // The peer's next heartbeat, then a frame's worth of battle ticks.
+    void playTurn(int32_t turn)
+    {
         script.advanceTo(turn * 15);
         ASSERT_TRUE(pumpUdp([&] { return game().getMaxTick() == turn * 15 + 29; })) << turn;
         clock.now += 240;
         Zenthar::update(Zenthar::UPDATE_TURN, 0.24f);
+    }
+
+    int32_t tcpFramesOf(int32_t type)
+    {
+        int32_t count = 0;
+        for (const PeerFrame& frame : peer.frames())
+            count += frame.type == type ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(SessionMatchUdpTest, BattleTrafficTakesTheUdpChannelUntilItFallsSilent)
+{
+    startBattle();
+    for (int32_t turn = 1; turn <= 6; ++turn) {
+        playTurn(turn);
         if (turn == 2) {
-            CommandSendRequest request;
-            request.type = PeerBattle::COMMAND_TYPE;
-            ASSERT_EQ(Zenthar::reserveCommand(&request), 0);
-            uint8_t payload[4];
-            PeerBattle::encodePayload(4, payload);
-            request.payload = payload;
-            request.length = 4;
-            ASSERT_EQ(Zenthar::attachCommandPayload(&request), 0);
+            submitSpell();
             ASSERT_TRUE(pumpUdp([&] { return script.sectorCommandCount() == 1; }));
         }
     }
     while (game().getTick() < 6 * 15)
         Zenthar::update(Zenthar::UPDATE_TURN, 0.016f);
     EXPECT_FALSE(game().isWaitingForFullUpdate());
-    EXPECT_EQ(battle.getValue(), 4);
+    expectCheckpointsMatchHeartbeats(6 * 15);
+    EXPECT_EQ(match.getMana(0), script.getBattleMana(0));
     script.advanceTo(game().getTick());
-    EXPECT_EQ(battle.getChecksum(), script.getBattleChecksum());
-    auto tcpFramesOf = [&](int32_t type) {
-        int32_t count = 0;
-        for (const PeerFrame& frame : peer.frames())
-            count += frame.type == type ? 1 : 0;
-        return count;
-    };
+    EXPECT_EQ(match.getChecksum(), script.getBattleChecksum());
     EXPECT_EQ(tcpFramesOf(12904), 0);
     EXPECT_GT(script.getUdp()->getDatagramsSent(), 6); // heartbeats and acknowledgements
 
@@ -298,11 +365,51 @@ TEST_F(SessionMatchTest, BattleTrafficTakesTheUdpChannelUntilItFallsSilent)
         Zenthar::update(Zenthar::UPDATE_CONNECTION, 0.5f);
     }
     CommandSendRequest request;
-    request.type = PeerBattle::COMMAND_TYPE;
+    request.type = PeerMatch::SPELL_COMMAND_TYPE;
     ASSERT_EQ(Zenthar::reserveCommand(&request), 0);
     ASSERT_EQ(Zenthar::attachCommandPayload(&request), 0);
     EXPECT_EQ(sync.getUdpSocket(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return tcpFramesOf(12904) == 1; }));
+}
+
+TEST_F(SessionMatchUdpTest, MidBattleMismatchIsAskedForOverUdpAndRepairedFromTheSnapshot)
+{
+    startBattle();
+    for (int32_t turn = 1; turn <= 4; ++turn)
+        playTurn(turn);
+    EXPECT_EQ(restores, 1);
+    // The client's battle goes its own way: the opponent plays here only,
+    // and the battle slips a tick ahead of the turns.
+    const std::vector<uint8_t> stray =
+        PeerMatch::spellPayload(PeerMatch::OPPONENT_ACCOUNT, match.getHandCard(1, 0), 0, 0);
+    ASSERT_EQ(match.executeCommand(PeerMatch::SPELL_COMMAND_TYPE, stray.data(), static_cast<int32_t>(stray.size()), 2),
+              0);
+    match.tick();
+    ASSERT_NE(match.getMana(1), script.getBattleMana(1));
+    playTurn(5);
+    EXPECT_EQ(game().getTick(), 75);
+    EXPECT_TRUE(game().isWaitingForFullUpdate());
+    // The request travels over the channel, the state comes back and the
+    // battle resumes from the peer's snapshot at its tick.
+    Zenthar::update(Zenthar::UPDATE_TURN, 0.016f);
+    ASSERT_TRUE(pumpUdp([&] { return script.stateRequestCount() == 1; }));
+    ASSERT_TRUE(pumpUdp([&] { return !game().isWaitingForFullUpdate(); }));
+    EXPECT_EQ(tcpFramesOf(12903), 0);
+    EXPECT_EQ(restores, 2);
+    EXPECT_EQ(game().getTick(), 75);
+    EXPECT_EQ(match.getTick(), 75);
+    EXPECT_EQ(match.getMana(1), script.getBattleMana(1));
+    EXPECT_EQ(match.getChecksum(), script.getBattleChecksum());
+    checkpoints.clear();
+    for (int32_t turn = 6; turn <= 9; ++turn)
+        playTurn(turn);
+    while (game().getTick() < 9 * 15)
+        Zenthar::update(Zenthar::UPDATE_TURN, 0.016f);
+    EXPECT_FALSE(game().isWaitingForFullUpdate());
+    EXPECT_EQ(script.stateRequestCount(), 1);
+    EXPECT_EQ(checkpoints.size(), 4u);
+    for (const auto& [tick, checksum] : checkpoints)
+        EXPECT_EQ(checksum, script.heartbeatChecksums().at(tick)) << tick;
 }
 
 TEST_F(SessionMatchTest, CommandReservedInsideABattleTickHasOneOwner)
@@ -311,17 +418,20 @@ TEST_F(SessionMatchTest, CommandReservedInsideABattleTickHasOneOwner)
     Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
     auto link = peer.connection(0);
     ASSERT_NE(link, nullptr);
-    PeerBattle start(BattleScript::Options().seed);
-    ASSERT_TRUE(link->sendFrame(21903, 0, BattleScript::sectorStatePayload(BattleScript::stateRecord(start, 0), false)));
+    PeerMatch start;
+    const std::vector<uint8_t> setUp = script.startRecord();
+    ASSERT_GT(start.restore(setUp.data(), static_cast<int32_t>(setUp.size())), 0);
+    ASSERT_TRUE(link->sendFrame(21903, 0,
+                                BattleScript::sectorStatePayload(BattleScript::stateRecord(*start.getBattle(), 0), false)));
     ASSERT_TRUE(pumpUntil([&] { return game().getMaxTick() == 29; }));
     // The game submits a command from inside a battle tick.
     int32_t submitted = 0;
     Zenthar::setLogicTickCallback([&] {
-        battle.tick();
+        match.tick();
         if (submitted++ != 0)
             return;
         CommandSendRequest request;
-        request.type = PeerBattle::COMMAND_TYPE;
+        request.type = PeerMatch::SPELL_COMMAND_TYPE;
         EXPECT_EQ(Zenthar::reserveCommand(&request), 0);
         EXPECT_EQ(Zenthar::attachCommandPayload(&request), 0);
     });
