@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class LogicCommand;
 class LogicEncodedCommand;
 struct CommandSendRequest;
 
@@ -23,6 +24,14 @@ constexpr int32_t COMMAND_TYPE_MISMATCH = 7;
 int32_t reserveCommand(CommandSendRequest* request);
 // Step two: the encoded command; queued at home, sent at once in a battle.
 int32_t attachCommandPayload(CommandSendRequest* request);
+// A request that travels as a command in the next end turn: the command
+// (executor := the logged-in account) is encoded into a record of its type
+// that addCommand queues. 0, or addCommand's refusal (2, 3), reported as
+// "CommandSend: Realtime Rejected (%d)" after the caller's prefix (the
+// request's name and a space, or null); nothing is queued then.
+int32_t sendCommandRequest(LogicCommand& command, const char* logPrefix = nullptr);
+// Drops a reserved command whose payload will not come; false when none.
+bool cancelReservedCommand();
 // Takes the command (deleted when refused).
 int32_t addCommand(LogicEncodedCommand* command);
 // Battle end: go-home over TCP, turn state back to the start.

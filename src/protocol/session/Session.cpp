@@ -110,6 +110,12 @@ void update(int32_t flags, float dt)
     }
 }
 
+void updateTurn(float dt)
+{
+    if (sessionGlobals().runState == RUN_STATE_RUNNING)
+        turnSync().update(dt);
+}
+
 int32_t getState() { return sessionGlobals().runState; }
 void setState(int32_t state) { sessionGlobals().runState = state; }
 

@@ -38,6 +38,9 @@ void init(const ZentharInitData& data);
 void stop(int32_t flags);
 // Bit 0: turn update (run state 2); bit 1: connection, dispatch, debug flush.
 void update(int32_t flags, float dt);
+// The turn update alone, as the game calls it with the time spent in the
+// background (the home catches up); nothing unless running.
+void updateTurn(float dt);
 
 int32_t getState();
 void setState(int32_t state);

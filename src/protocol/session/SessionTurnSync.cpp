@@ -403,6 +403,15 @@ int32_t SessionTurnSync::attachCommandPayload(CommandSendRequest* request)
     return 0;
 }
 
+bool SessionTurnSync::cancelReservedCommand()
+{
+    // A reserved command waits only in the pending slot: dropping it there
+    // leaves no trace in the queue or on the wire.
+    const bool pending = m_pending != nullptr;
+    m_pending.reset();
+    return pending;
+}
+
 int32_t SessionTurnSync::addServerCommand(WireCommand command)
 {
     return addCommand(command.release());

@@ -57,6 +57,7 @@ public:
     UdpSend sendOverUdp(QuillonMessage& message) override;
     int32_t reserveCommand(CommandSendRequest* request) override;
     int32_t attachCommandPayload(CommandSendRequest* request) override;
+    bool cancelReservedCommand() override;
     int32_t addCommand(LogicEncodedCommand* command) override;
     void sendGoHome() override;
     void sendHomeLogicStopped() override;

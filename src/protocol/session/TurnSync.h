@@ -52,6 +52,8 @@ public:
     // Command submission (result codes 0-7; see Zenthar::reserveCommand).
     virtual int32_t reserveCommand(CommandSendRequest* request);
     virtual int32_t attachCommandPayload(CommandSendRequest* request);
+    // Drops the reserved command (never queued or sent); false when none.
+    virtual bool cancelReservedCommand() { return false; }
     // Takes the command; 0 queued, 2 not running, 3 waiting for a full update.
     virtual int32_t addCommand(LogicEncodedCommand* command);
     virtual void sendGoHome() {}

@@ -16,6 +16,7 @@
 #include "logic/commands/home/LogicStartMatchmakeCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/session/CommandSendRequest.h"
+#include "protocol/session/ClientSessionAdapter.h"
 #include "protocol/session/CommandSubmission.h"
 #include "protocol/session/GameMode.h"
 #include "protocol/session/RealtimeCb.h"
@@ -258,6 +259,10 @@ TEST_F(SessionMatchTest, SubmissionCodes)
         {"reserve again", [&] { return reserve(&request); }, Zenthar::COMMAND_ALREADY_PENDING},
         {"attach another type", [&] { return attach(&other); }, Zenthar::COMMAND_TYPE_MISMATCH},
         {"attach", [&] { return attach(&request); }, Zenthar::COMMAND_ACCEPTED},
+        {"reserve to cancel", [&] { return reserve(&request); }, Zenthar::COMMAND_ACCEPTED},
+        {"cancel", [&] { return Zenthar::cancelReservedCommand() ? 1 : 0; }, 1},
+        {"cancel with none", [&] { return Zenthar::cancelReservedCommand() ? 1 : 0; }, 0},
+        {"attach after cancel", [&] { return attach(&request); }, Zenthar::COMMAND_NONE_PENDING},
         {"out of sync", [&] { game().setOutOfSync(true); return reserve(&request); },
          Zenthar::COMMAND_FULL_UPDATE_PENDING},
         {"closed", [&] {
@@ -268,10 +273,45 @@ TEST_F(SessionMatchTest, SubmissionCodes)
     };
     for (const Step& step : steps)
         EXPECT_EQ(step.run(), step.code) << step.what;
-    // The accepted command waits in the queue for its tick, stamped 1.
+    // The accepted command waits in the queue for its tick, stamped 1; the
+    // cancelled one left nothing.
     ASSERT_EQ(game().getCommandManager().getCommandCount(), 1);
     EXPECT_EQ(request.issueTick, 1);
     EXPECT_EQ(request.executeTick, 1);
+}
+
+TEST_F(SessionMatchTest, ClientSessionAdapterCarriesTheLogicsSubmissions)
+{
+    using kv::ClientSession;
+    Zenthar::ClientSessionAdapter session;
+    EXPECT_FALSE(session.isLoggedIn());
+    initAndLogIn(initData());
+    EXPECT_TRUE(session.isLoggedIn());
+    EXPECT_EQ(session.getAccountId(), PeerMatch::LOCAL_ACCOUNT);
+    EXPECT_EQ(session.beginCommandSend(500), ClientSession::SEND_NOT_RUNNING);
+    session.setState(Zenthar::RUN_STATE_RUNNING);
+    EXPECT_EQ(Zenthar::getState(), Zenthar::RUN_STATE_RUNNING);
+    Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
+
+    // A failed attach is cancelled by the logic; the slot is free again.
+    const uint8_t payload[3] = {1, 2, 3};
+    EXPECT_EQ(session.beginCommandSend(500), ClientSession::SEND_OK);
+    EXPECT_EQ(session.beginCommandSend(500), ClientSession::SEND_ALREADY_PENDING);
+    EXPECT_EQ(session.finishCommandSend(501, payload, 3), ClientSession::SEND_TYPE_MISMATCH);
+    session.cancelCommandSend();
+    EXPECT_EQ(session.finishCommandSend(500, payload, 3), ClientSession::SEND_NONE_PENDING);
+    EXPECT_EQ(session.beginCommandSend(500), ClientSession::SEND_OK);
+    EXPECT_EQ(session.finishCommandSend(500, payload, 3), ClientSession::SEND_OK);
+    ASSERT_EQ(game().getCommandManager().getCommandCount(), 1);
+    EXPECT_EQ(game().getCommandManager().getCommand(0)->getPayloadLength(), 3);
+
+    // Thirty seconds in the background: the home catches up every tick, and
+    // the command runs and goes out with the end turn.
+    const int32_t tick = game().getTick();
+    session.catchUp(30);
+    EXPECT_EQ(game().getTick(), tick + 600);
+    ASSERT_TRUE(script.waitUntil([](BattleScript& s) { return !s.turns().empty(); }));
+    EXPECT_EQ(script.turns()[0].commandTypes, (std::vector<int32_t>{500}));
 }
 
 TEST_F(SessionMatchTest, CorruptCompressedStateLeavesTheBattleAndIsAskedForAgain)

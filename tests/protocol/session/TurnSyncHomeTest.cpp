@@ -1,6 +1,7 @@
 #include "protocol/session/TurnSyncTestSupport.h"
 
 #include "logic/commands/LogicCommandManager.h"
+#include "logic/commands/home/LogicStartMatchmakeCommand.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/session/CommandSendRequest.h"
@@ -169,6 +170,49 @@ TEST_F(TurnSyncHomeTest, RealtimeCbAndTheDrivenListenerLiveWithTheTurnClock)
     Zenthar::setRealtimeListener(&home);
     EXPECT_EQ(log.count("ERROR: GameMode not inited"), 1);
     EXPECT_EQ(Zenthar::getRealtimeListener(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TurnSyncHomeTest, CommandRequestsTravelWithTheNextEndTurnOrAreRefusedWhole)
+{
+    sync.update(0.05f);
+    LogicStartMatchmakeCommand command;
+    command.setMode(3);
+    ASSERT_EQ(Zenthar::sendCommandRequest(command), 0);
+    ASSERT_EQ(game().getCommandManager().getCommandCount(), 1);
+    sync.update(0.0f);
+    ASSERT_EQ(sent.size(), 1u);
+    WireCommandList commands = turn_test::endTurnCommands(sent[0]);
+    ASSERT_EQ(commands.size(), 1);
+    const LogicEncodedCommand& record = *commands.get(0);
+    EXPECT_EQ(record.getType(), LogicStartMatchmakeCommand::TYPE);
+    LogicStartMatchmakeCommand decoded;
+    ByteStream payload(record.getPayload(), record.getPayloadLength());
+    ASSERT_TRUE(decoded.decodeChecked(payload));
+    EXPECT_EQ(decoded.getMode(), 3);
+
+    struct Refusal {
+        int32_t runState;
+        bool outOfSync;
+        const char* prefix;
+        int32_t code;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {Zenthar::RUN_STATE_INITIALISED, false, nullptr, 2, "CommandSend: Realtime Rejected (2)"},
+        {Zenthar::RUN_STATE_RUNNING, true, "reqSendFriendlyBattleToFriend ", 3,
+         "reqSendFriendlyBattleToFriend CommandSend: Realtime Rejected (3)"},
+    };
+    for (const Refusal& refusal : refusals) {
+        Zenthar::setState(refusal.runState);
+        game().setOutOfSync(refusal.outOfSync);
+        EXPECT_EQ(Zenthar::sendCommandRequest(command, refusal.prefix), refusal.code);
+        EXPECT_EQ(log.count(refusal.text), 1) << refusal.text;
+        EXPECT_EQ(game().getCommandManager().getCommandCount(), 0);
+    }
 }
 
 } // namespace
