@@ -17,6 +17,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "foundation/util/Fnv1a.h"
+#include "support/HeadlessDataFixture.h"
 #include "support/RecordingModeScreen.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,13 @@ class ModeBattle : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        headlessdata::load();
         ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
     }
     static void TearDownTestSuite()
     {
-        kv::HeadlessBattle::releaseData();
         kv::Localization::clear();
-        kv::BattleConfig::resetDefaults();
-        f::File::setBundleDirectory(nullptr);
+        headlessdata::release();
     }
     void TearDown() override { match.stop(); }
 

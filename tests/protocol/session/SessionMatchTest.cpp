@@ -1,9 +1,6 @@
 #include "protocol/session/SessionTestSupport.h"
 
-#include "battle/runner/HeadlessBattle.h"
-#include "foundation/battleconfig/BattleConfig.h"
-#include "foundation/resources/ResourcePack.h"
-#include "foundation/system/File.h"
+#include "support/HeadlessDataFixture.h"
 #include "support/StaticDataFixture.h"
 
 #include <map>
@@ -50,19 +47,10 @@ class SessionMatchTest : public SessionFixture {
 protected:
     static void SetUpTestSuite()
     {
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        headlessdata::load();
         ASSERT_TRUE(statictest::loadSample());
     }
-    static void TearDownTestSuite()
-    {
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setBundleDirectory(nullptr);
-    }
+    static void TearDownTestSuite() { headlessdata::release(); }
 
     void SetUp() override
     {
