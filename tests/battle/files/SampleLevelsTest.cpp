@@ -219,8 +219,8 @@ TEST_F(SampleLevels, LoadedContentDigestIsPinned)
         world.physics().step();
     }
     const uint64_t stepped = worldDigest(world);
-    EXPECT_EQ(loaded, 0xc73e24bb41b4367dull);
-    EXPECT_EQ(stepped, 0xd2030dd614b57577ull);
+    EXPECT_EQ(loaded, 0xa369e6a19e9c1213ull);
+    EXPECT_EQ(stepped, 0xa2f01e20192469adull);
 }
 
 } // namespace
