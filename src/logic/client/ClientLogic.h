@@ -79,6 +79,9 @@ public:
     static constexpr int32_t EVENT_TYPE_EMOJI = 3;
     // Emoji ids: 0..9 icons, 10..18 texts.
     static constexpr int32_t MAX_EMOJI = 18;
+    // How far past the battle's tick an aim preview may point (a minute):
+    // the screen adds lead times to it and divides by what is left.
+    static constexpr int32_t MAX_AIM_TICKS_AHEAD = 3600;
 
     // What the battle set-up tells createBattle.
     struct BattleSettings {

@@ -9,6 +9,7 @@
 #include "logic/LogicBattleEvent.h"
 #include "logic/battle/KorvaneNativeLogic.h"
 #include "logic/battle/LogicGameBattle.h"
+#include "logic/battle/NativeLogic.h"
 #include "logic/client/ClientAppFlow.h"
 #include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientSession.h"
@@ -25,6 +26,12 @@ int32_t refuseBattleEvent(int32_t code, const char* reason, int32_t player, int3
 {
     Debugger::warning(String::format("battle event of player %d refused: %s (%d)", player, reason, value));
     return code;
+}
+
+int32_t currentBattleTick(const LogicGameBattle* battle)
+{
+    Zenthar::NativeLogic* native = battle != nullptr ? battle->getNativeLogic() : nullptr;
+    return native != nullptr ? native->getCurrentTick() : 0;
 }
 
 LogicBattleEvent ownBattleEvent(const kv::ClientSession& session, int32_t type)
@@ -120,8 +127,8 @@ int32_t ClientLogic::applyBattleEvent(int32_t player, const LogicBattleEvent& ev
         if (LogicStaticTables::getUnit(unit) == nullptr) {
             return refuseBattleEvent(EVENT_BAD_CARD, "no such card", player, unit);
         }
-        if (tick < 0) {
-            return refuseBattleEvent(EVENT_BAD_TICK, "negative tick", player, tick);
+        if (tick < 0 || int64_t{tick} - currentBattleTick(battle) > MAX_AIM_TICKS_AHEAD) {
+            return refuseBattleEvent(EVENT_BAD_TICK, "tick out of range", player, tick);
         }
         if (tick == 0) {
             m_battleView->removeLaunchPreview(player, unit);

@@ -197,6 +197,10 @@ TEST_F(ClientBattleTest, HostileBattleEventsAreRefusedWithAReason)
         {1, 2, {0, INT_MAX}, CL::EVENT_BAD_CARD, ""},
         {1, 2, {-5, 12, 0, 0, 0, 0}, CL::EVENT_BAD_TICK, ""},
         {1, 2, {INT_MIN, 12, 0, 0, 0, 0}, CL::EVENT_BAD_TICK, ""},
+        // At most a minute past the battle's tick (0 here).
+        {1, 2, {3600, 12, 0, 0, 0, 0}, CL::EVENT_APPLIED, "preview 1 12 0 3600 0 0 0 0 0"},
+        {1, 2, {3601, 12, 0, 0, 0, 0}, CL::EVENT_BAD_TICK, ""},
+        {1, 2, {INT_MAX, 12, 0, 0, 0, 0}, CL::EVENT_BAD_TICK, ""},
     };
     for (const Case& c : cases) {
         battleView.shown.clear();
