@@ -11,6 +11,7 @@
 #include "foundation/text/String.h"
 #include "protocol/codec/ByteStream.h"
 #include "support/CodecRoundTrip.h"
+#include "protocol/wire/session/SectorHeartbeatMessage.h"
 
 namespace {
 
@@ -443,6 +444,50 @@ TEST(ByteStreamBuffer, OwnershipMovesInAndOut)
     EXPECT_EQ(in.getLength(), 0);
     EXPECT_EQ(in.getCapacity(), 0);
     s.destruct();
+}
+
+// A written stream rewound for reading still knows its length and where it
+// ends; a decoder that stops at the end for optional fields reads them all.
+TEST(ByteStreamBuffer, RewoundStreamKeepsWhatWasWritten)
+{
+    ByteStream s(0);
+    s.writeInt(1);
+    s.writeVInt(300);
+    s.writeBoolean(true);
+    const int32_t written = s.getLength();
+    ASSERT_EQ(written, 7);
+    s.resetOffset();
+    EXPECT_EQ(s.getLength(), written);
+    EXPECT_EQ(s.getBytesLeft(), written);
+    EXPECT_FALSE(s.isAtEnd());
+    EXPECT_EQ(s.readInt(), 1);
+    EXPECT_EQ(s.readVInt(), 300);
+    EXPECT_TRUE(s.readBoolean());
+    EXPECT_TRUE(s.isAtEnd());
+    EXPECT_EQ(s.getLength(), written);
+
+    // A released buffer takes its length along; what is written next stands alone.
+    delete[] s.releaseByteArray();
+    s.resetOffset();
+    EXPECT_EQ(s.getLength(), 0);
+    EXPECT_TRUE(s.isAtEnd());
+    s.writeInt(7);
+    s.resetOffset();
+    EXPECT_EQ(s.getBytesLeft(), 4);
+    EXPECT_EQ(s.readInt(), 7);
+    EXPECT_TRUE(s.isAtEnd());
+    EXPECT_FALSE(s.hasReadError());
+    s.destruct();
+
+    SectorHeartbeatMessage heartbeat;
+    heartbeat.setTurn(12);
+    heartbeat.setStateBytes(std::vector<uint8_t>{4, 5, 6});
+    ASSERT_TRUE(heartbeat.encode());
+    heartbeat.getByteStream().resetOffset();
+    ASSERT_EQ(heartbeat.decode(), MessageDecodeResult::Ok);
+    EXPECT_EQ(heartbeat.getTurn(), 12);
+    EXPECT_EQ(heartbeat.getStateBytes(), (std::vector<uint8_t>{4, 5, 6}));
+    heartbeat.destruct();
 }
 
 TEST(ByteStreamBuffer, DestructorFreesAForgottenBuffer)

@@ -135,7 +135,15 @@ uint8_t* ByteStream::releaseByteArray()
     uint8_t* bytes = m_buffer;
     m_buffer = nullptr;
     m_capacity = 0;
+    m_length = 0;
+    m_writtenEnd = 0;
     return bytes;
+}
+
+int32_t ByteStream::getLength() const
+{
+    const int32_t end = m_length > m_writtenEnd ? m_length : m_writtenEnd;
+    return m_offset > end ? m_offset : end;
 }
 
 const uint8_t* ByteStream::getDataPointer() const

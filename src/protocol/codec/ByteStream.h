@@ -75,17 +75,20 @@ public:
 
     // Takes ownership of an array made with new[]; the old buffer is freed.
     void setByteArray(uint8_t* bytes, int32_t length);
-    // Hands the buffer (new[]) to the caller and forgets it.
+    // Hands the buffer (new[]) to the caller and forgets it with its length.
     uint8_t* releaseByteArray();
     uint8_t* getByteArray() const { return m_buffer; }
     const uint8_t* getDataPointer() const;
-    int32_t getLength() const { return m_offset > m_length ? m_offset : m_length; }
+    // The received length or the furthest byte written, and at least the
+    // offset: a stream rewound with resetOffset() keeps what was written.
+    int32_t getLength() const;
     int32_t getOffset() const { return m_offset; }
     int32_t getCapacity() const { return m_capacity; }
     int32_t getBitIndex() const { return m_bitIndex; }
     void setOffset(int32_t offset, int32_t bitIndex);
     void resetOffset();
-    bool isAtEnd() const { return m_offset >= m_length; }
+    // No byte left to read (the end that getBytesLeft() counts to).
+    bool isAtEnd() const { return getBytesLeft() == 0; }
     void ensureCapacity(int32_t n);
 
     // Length prefixes: 4 bytes big-endian, no checksum step.
