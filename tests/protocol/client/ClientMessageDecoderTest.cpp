@@ -22,18 +22,6 @@ namespace {
 using Outcome = kv::ClientMessageDecoder::Outcome;
 using RawRecord = kv::ClientMessaging::RawRecord;
 
-struct OwnedMessage {
-    explicit OwnedMessage(QuillonMessage* m) : message(m) {}
-    ~OwnedMessage()
-    {
-        if (message != nullptr) {
-            message->destruct();
-            delete message;
-        }
-    }
-    QuillonMessage* message;
-};
-
 // A record holding a copy of bytes; frees whatever the decode left in it.
 struct OwnedRecord {
     OwnedRecord(int32_t type, int32_t version, const Bytes& bytes)

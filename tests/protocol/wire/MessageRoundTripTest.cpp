@@ -12,16 +12,6 @@
 
 namespace {
 
-struct Owned {
-    explicit Owned(QuillonMessage* m) : message(m) {}
-    ~Owned()
-    {
-        message->destruct();
-        delete message;
-    }
-    QuillonMessage* message;
-};
-
 // Every class, filled from several seeds: encode, decode into a fresh
 // object, encode again; the bytes must match and the decoder must take the
 // whole payload.
@@ -37,12 +27,12 @@ TEST(MessageRoundTrip, EveryClassReencodesItsOwnBytes)
         bool filled = false;
         for (uint32_t seed = 1; seed <= 24; ++seed) {
             WireRandom random(seed * 7919u + static_cast<uint32_t>(rows[i].type));
-            Owned first(rows[i].create());
+            OwnedMessage first(rows[i].create());
             filled = fillRandomMessage(*first.message, random);
             const Bytes bytes = encodedBytes(*first.message);
             distinct.insert(bytes);
 
-            Owned second(rows[i].create());
+            OwnedMessage second(rows[i].create());
             ASSERT_EQ(decodeBytes(*second.message, bytes, first.message->getMessageVersion()),
                       MessageDecodeResult::Ok)
                 << "seed " << seed;

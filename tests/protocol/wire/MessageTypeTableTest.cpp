@@ -9,6 +9,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "protocol/wire/WireTestSupport.h"
 #include "protocol/wire/base/QuillonMessage.h"
 #include "protocol/wire/factory/LogicGameMessageFactory.h"
 #include "protocol/wire/factory/LogicZentharMessageFactory.h"
@@ -191,18 +192,6 @@ int32_t expectedVersion(const std::string& name)
     return it != versions.end() ? it->second : 0;
 }
 
-struct Made {
-    explicit Made(QuillonMessage* m) : message(m) {}
-    ~Made()
-    {
-        if (message != nullptr) {
-            message->destruct();
-            delete message;
-        }
-    }
-    QuillonMessage* message;
-};
-
 const MessageTypeRow* findRow(const char* name)
 {
     int32_t count = 0;
@@ -228,7 +217,7 @@ TEST(MessageTypeTable, EveryRowHasItsClassTypeNodeVersionAndFactory)
         EXPECT_EQ(row->type, want.type);
         EXPECT_EQ(row->serviceNode, want.serviceNode);
         EXPECT_EQ(row->createdBy, want.createdBy);
-        Made made(row->create());
+        OwnedMessage made(row->create());
         ASSERT_NE(made.message, nullptr);
         EXPECT_EQ(className(*made.message), want.className);
         EXPECT_EQ(made.message->getMessageType(), want.type);
@@ -242,7 +231,7 @@ TEST(MessageTypeTable, EveryRowHasItsClassTypeNodeVersionAndFactory)
 // What each factory (and the battle-mode one) gives for a type, by class name.
 std::string madeBy(LogicMessageFactory& factory, int32_t type)
 {
-    Made made(factory.createMessageByType(type));
+    OwnedMessage made(factory.createMessageByType(type));
     return made.message != nullptr ? className(*made.message) : std::string();
 }
 

@@ -15,6 +15,22 @@ struct Msg {
     T m;
 };
 
+// A message made by a factory or a type row (null allowed), destructed and
+// deleted at the end of the scope.
+struct OwnedMessage {
+    explicit OwnedMessage(QuillonMessage* m) : message(m) {}
+    ~OwnedMessage()
+    {
+        if (message != nullptr) {
+            message->destruct();
+            delete message;
+        }
+    }
+    OwnedMessage(const OwnedMessage&) = delete;
+    OwnedMessage& operator=(const OwnedMessage&) = delete;
+    QuillonMessage* message;
+};
+
 // The encoded payload of a message.
 inline Bytes encodedBytes(QuillonMessage& message)
 {
