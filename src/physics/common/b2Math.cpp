@@ -146,10 +146,39 @@ b2Fixed b2Vec2::Normalize()
     return length;
 }
 
+namespace
+{
+
+// The last sines and cosines computed on this thread, by angle. Most bodies
+// turn little or not at all, so the same angles come back many times a step
+// (every transform, every solver pass of a contact); a hit returns exactly
+// what the computation gives.
+struct RotMemoEntry
+{
+    int32_t angle;
+    int32_t s;
+    int32_t c;
+    int32_t filled;
+};
+
+constexpr int32_t kRotMemoBits = 9;
+thread_local RotMemoEntry t_rotMemo[1 << kRotMemoBits];
+
+}  // namespace
+
 void b2Rot::Set(b2Fixed angle)
 {
+    const uint32_t key = static_cast<uint32_t>(angle.raw());
+    RotMemoEntry& e = t_rotMemo[(key * 0x9E3779B1u) >> (32 - kRotMemoBits)];
+    if (e.filled != 0 && e.angle == angle.raw())
+    {
+        s = b2Fixed::fromRaw(e.s);
+        c = b2Fixed::fromRaw(e.c);
+        return;
+    }
     s = b2Sin(angle);
     c = b2Cos(angle);
+    e = RotMemoEntry{angle.raw(), s.raw(), c.raw(), 1};
 }
 
 void b2Sweep::GetTransform(b2Transform* xf, b2Fixed beta) const

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -124,6 +125,33 @@ TEST(b2MathTest, SineAndCosine)
         ASSERT_NEAR(b2Sin(F(a)).raw() / 65536.0, std::sin(t), 0.0013) << a;
         ASSERT_NEAR(b2Cos(F(a)).raw() / 65536.0, std::cos(t), 0.0013) << a;
     }
+}
+
+// Rotations are remembered by angle: a repeated angle, or one that met
+// another in the memory, still gives exactly the computed sine and cosine,
+// on every thread.
+TEST(b2MathTest, RepeatedRotationsAreExact)
+{
+    const auto check = [](uint32_t seed, int32_t* failures) {
+        uint32_t x = seed;
+        int32_t recent[64] = {};
+        for (int32_t i = 0; i < 200000; ++i)
+        {
+            x = x * 1664525u + 1013904223u;
+            // Half new angles (all 32 bits), half one of the last 64 again.
+            const int32_t angle = (x & 0x100u) != 0 ? static_cast<int32_t>(x) : recent[(x >> 10) & 63];
+            recent[i & 63] = angle;
+            const b2Rot q(F(angle));
+            if (q.s != b2Sin(F(angle)) || q.c != b2Cos(F(angle)))
+                ++*failures;
+        }
+    };
+    int32_t failures[2] = {};
+    std::thread other(check, 7u, &failures[1]);
+    check(11u, &failures[0]);
+    other.join();
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 0);
 }
 
 TEST(b2MathTest, RotDefaultAndIdentity)
