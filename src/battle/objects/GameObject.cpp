@@ -186,7 +186,11 @@ void GameObject::tick(Match* match)
         data.center = c;
         const int32_t cc = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>((static_cast<int64_t>(c.x.raw()) * c.x.raw()) >> 16)) +
                                                 static_cast<uint32_t>(static_cast<int32_t>((static_cast<int64_t>(c.y.raw()) * c.y.raw()) >> 16)));
-        data.I = inertia + b2Fixed::fromRaw(static_cast<int32_t>((static_cast<int64_t>(cc) * m.raw()) >> 16));
+        // The inertia about the centre stays: moved to the origin with the new
+        // mass, which the body takes off again. Moved with the old mass it
+        // fell below zero for a body whose centre is far from its origin (a
+        // tower standing on its base at double mass) and spun it away.
+        data.I = inertia + b2Fixed::fromRaw(static_cast<int32_t>((static_cast<int64_t>(cc) * data.mass.raw()) >> 16));
         body->SetMassData(&data);
     }
     ticksAlive += 1;

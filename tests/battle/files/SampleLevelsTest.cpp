@@ -219,8 +219,8 @@ TEST_F(SampleLevels, LoadedContentDigestIsPinned)
         world.physics().step();
     }
     const uint64_t stepped = worldDigest(world);
-    EXPECT_EQ(loaded, 0xa369e6a19e9c1213ull);
-    EXPECT_EQ(stepped, 0xa2f01e20192469adull);
+    EXPECT_EQ(loaded, 0x3271e620d13cbfbcull);
+    EXPECT_EQ(stepped, 0x5a5ca5edd8501631ull);
 }
 
 } // namespace

@@ -83,6 +83,29 @@ TEST(GameObject, SpawnBoostNearlyDoublesTheMassAndEndsAtNinety)
     EXPECT_EQ(o->ticksSinceHit, 1091);
 }
 
+TEST(GameObject, SpawnBoostKeepsTheInertiaAboutAnOffCentreMassCentre)
+{
+    // A body standing on its base, its centre 3.0 above its origin (a tower):
+    // the boost changes its mass, never its turning about the centre. Moved
+    // to the origin with the old mass, the inertia went negative at double
+    // mass and the body spun up on the first contact.
+    battletest::BattleWorld w;
+    GameObject* o = w.addBody(battletest::BattleWorld::BOX, 0, 5, 2);
+    b2Body* body = static_cast<kv::CompPhysical*>(o->physical)->getBody();
+    b2MassData standing;
+    body->GetMassData(&standing);
+    standing.center = b2Vec2(b2Fixed(), b2Fixed::fromRaw(3 << 16));
+    standing.I = standing.I + standing.mass * b2Fixed::fromRaw(9 << 16);
+    body->SetMassData(&standing);
+    const int32_t central = body->m_I.raw();
+    ASSERT_GT(central, 0);
+    for (int i = 0; i < 91; ++i) {
+        o->tick(nullptr);
+        ASSERT_NEAR(body->m_I.raw(), central, 64) << "age " << o->age;
+    }
+    EXPECT_EQ(body->GetMass().raw(), standing.mass.raw());
+}
+
 TEST(GameObject, StateRecordRoundTripsByteForByte)
 {
     GameObject a;

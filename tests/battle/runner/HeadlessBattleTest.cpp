@@ -53,12 +53,12 @@ TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
     options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
     options.seed = 1;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options);
-    // The played cards' units spawn, move and fight, but none reaches a
-    // tower in this battle: a draw at the end of sudden death.
-    EXPECT_EQ(a.winner, -1);
-    EXPECT_EQ(a.ticks, 16201);
-    EXPECT_EQ(a.finalChecksum, 1014409611u);
-    EXPECT_EQ(a.checksumDigest, 6512715676485081085ull);
+    // A crown for side 1 in sudden death ends it.
+    EXPECT_EQ(a.winner, 1);
+    EXPECT_EQ(a.crowns[1], 1);
+    EXPECT_EQ(a.ticks, 15467);
+    EXPECT_EQ(a.finalChecksum, 220356486u);
+    EXPECT_EQ(a.checksumDigest, 11040640125999215148ull);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
@@ -110,8 +110,29 @@ TEST_F(HeadlessBattleTest, DefaultAiSeriesDigestIsPinned)
     EXPECT_EQ(series.battles, 2);
     EXPECT_EQ(series.failed, 0);
     EXPECT_EQ(series.ticks, 2 * 2400);
-    EXPECT_EQ(series.plays, 18);
-    EXPECT_EQ(series.digest, 8042649722096624215ull);
+    EXPECT_EQ(series.plays, 17);
+    EXPECT_EQ(series.digest, 9977696220638408111ull);
+}
+
+TEST_F(HeadlessBattleTest, DefaultAiBattlesOnTheSampleLevelWinCrowns)
+{
+    // Units that cross the other side's goal line below its goal top damage
+    // its towers; the sample castles stand clear behind the lines, so the
+    // default AI's battles are decided by crowns. The first seed that takes
+    // a tower before the end of regular time is enough.
+    bool decided = false;
+    for (const uint32_t seed : {11u, 5u, 3u}) {
+        kv::HeadlessBattleOptions options;
+        options.seed = seed;
+        options.maxTicks = 7200;
+        const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(options);
+        ASSERT_EQ(r.prepareResult, 0);
+        if (r.crowns[0] + r.crowns[1] > 0) {
+            decided = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(decided);
 }
 
 TEST_F(HeadlessBattleTest, DefaultAiBattleIsItsSeedsAlone)

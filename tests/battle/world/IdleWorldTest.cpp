@@ -166,7 +166,7 @@ TEST_F(IdleWorld, IdleAdvanceDigest)
     EXPECT_EQ(headless, idleDigest(0, 360));
     EXPECT_GT(landed[0], 0);
     EXPECT_GT(landed[1], landed[0]);
-    EXPECT_EQ(headless, 0xfb299933d9be9455ull);
+    EXPECT_EQ(headless, 0xec2b1cb665f822daull);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(Fighter, MicroBattleDigest)
     };
     const uint64_t first = play();
     EXPECT_EQ(play(), first);
-    EXPECT_EQ(first, 14524361901083991161ull);
+    EXPECT_EQ(first, 2672700005803264222ull);
 }
 
 } // namespace

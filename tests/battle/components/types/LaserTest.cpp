@@ -190,7 +190,7 @@ TEST_F(Laser, MicroBattleDigest)
     };
     const uint64_t first = play();
     EXPECT_EQ(play(), first);
-    EXPECT_EQ(first, 9888341715453506383ull);
+    EXPECT_EQ(first, 291949902582517258ull);
 }
 
 } // namespace

@@ -197,7 +197,7 @@ TEST_F(Locomotion, MicroBattleDigest)
     };
     const uint64_t first = play();
     EXPECT_EQ(play(), first);
-    EXPECT_EQ(first, 10620418161375194408ull);
+    EXPECT_EQ(first, 6384942714702327290ull);
 }
 
 } // namespace

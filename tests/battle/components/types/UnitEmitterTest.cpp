@@ -331,7 +331,7 @@ TEST_F(UnitEmitter, MicroBattleDigest)
     };
     const uint64_t first = play();
     EXPECT_EQ(play(), first);
-    EXPECT_EQ(first, 13205808202553387158ull);
+    EXPECT_EQ(first, 17846025893067541503ull);
 }
 
 // What spawned units take over, in play: a straight tracking gun whose
@@ -386,7 +386,7 @@ TEST_F(UnitEmitter, HandOverMicroBattleDigest)
     };
     const uint64_t first = play();
     EXPECT_EQ(play(), first);
-    EXPECT_EQ(first, 3644543453416047723ull);
+    EXPECT_EQ(first, 12157999459675567976ull);
 }
 
 } // namespace
