@@ -299,6 +299,7 @@ struct BattleArgs {
     std::string replayFile;
     std::string recordFile;
     int32_t battles = 0; // a series of seeded battles instead of the one
+    int32_t jobs = 1;    // threads playing the series
     bool valid = true;
 };
 
@@ -347,6 +348,12 @@ BattleArgs parseBattleArgs(int argc, char** argv)
             args.valid = *end == '\0' && count >= 1 && count <= 1000000 && args.valid;
             args.battles = static_cast<int32_t>(count);
             ++i;
+        } else if (key == "--jobs" && value != nullptr) {
+            char* end = nullptr;
+            const long jobs = std::strtol(value, &end, 10);
+            args.valid = *end == '\0' && jobs >= 1 && jobs <= 256 && args.valid;
+            args.jobs = static_cast<int32_t>(jobs);
+            ++i;
         } else if (key == "--max-ticks" && value != nullptr) {
             char* end = nullptr;
             const long ticks = std::strtol(value, &end, 10);
@@ -381,7 +388,7 @@ void printBattle(const char* what, const kv::HeadlessBattleResult& r)
 // N seeded battles of the default AI against itself, one digest over all.
 bool showSeries(const BattleArgs& args)
 {
-    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(args.options, args.battles);
+    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(args.options, args.battles, args.jobs);
     std::printf("battles: %d from seed %u, wins %d-%d, %d draws, %lld ticks, %lld plays, %d refused, "
                 "checksum digest %016" PRIx64 "\n",
                 series.battles, args.options.seed, series.wins[0], series.wins[1], series.draws,
@@ -474,7 +481,7 @@ int main(int argc, char** argv)
     const BattleArgs battleArgs = parseBattleArgs(argc, argv);
     if (!battleArgs.valid) {
         std::printf("usage: kv_headless [--data DIR] [--seed N] [--level N] [--deck0 u,u,...] [--deck1 u,u,...] [--max-ticks N] "
-                    "[--rating N] [--battles N] [--record FILE] [--replay FILE] [--server HOST:PORT]\n");
+                    "[--rating N] [--battles N] [--jobs N] [--record FILE] [--replay FILE] [--server HOST:PORT]\n");
         return 2;
     }
     f::AppError::instance().setObserver(&collectReport, nullptr);

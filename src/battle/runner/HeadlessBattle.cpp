@@ -15,7 +15,10 @@
 #include "foundation/resources/Resources.h"
 #include "foundation/util/Fnv1a.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace kv {
 
@@ -185,22 +188,28 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     return result;
 }
 
-HeadlessBattle::Series HeadlessBattle::runSeries(const HeadlessBattleOptions& options, int32_t count)
+HeadlessBattle::Series HeadlessBattle::runSeries(const HeadlessBattleOptions& options, int32_t count, int32_t jobs)
 {
     Series series;
     Fnv1a64 digest;
-    std::vector<uint32_t> checksums;
-    for (int32_t i = 0; i < count; ++i) {
-        HeadlessBattleOptions one = options;
-        one.seed = options.seed + static_cast<uint32_t>(i);
-        checksums.clear();
-        const HeadlessBattleResult r = run(one, &checksums);
+    // A finished battle waits here until every earlier seed is in the digest.
+    struct Finished {
+        bool done = false;
+        HeadlessBattleResult result;
+        std::vector<uint32_t> checksums;
+    };
+    std::vector<Finished> finished(static_cast<size_t>(std::max(count, 0)));
+    std::mutex lock;
+    int32_t next = 0;
+    int32_t folded = 0;
+    const auto fold = [&](Finished& f) {
         ++series.battles;
+        const HeadlessBattleResult& r = f.result;
         if (r.prepareResult != Match::PREPARE_OK) {
             ++series.failed;
-            continue;
+            return;
         }
-        for (const uint32_t checksum : checksums) {
+        for (const uint32_t checksum : f.checksums) {
             digest.addInt32(static_cast<int32_t>(checksum));
         }
         if (r.winner == 0 || r.winner == 1) {
@@ -210,6 +219,40 @@ HeadlessBattle::Series HeadlessBattle::runSeries(const HeadlessBattleOptions& op
         }
         series.ticks += r.ticks;
         series.plays += r.plays;
+    };
+    const auto work = [&] {
+        for (;;) {
+            int32_t i = 0;
+            {
+                const std::lock_guard<std::mutex> held(lock);
+                if (next >= count) {
+                    return;
+                }
+                i = next++;
+            }
+            HeadlessBattleOptions one = options;
+            one.seed = options.seed + static_cast<uint32_t>(i);
+            std::vector<uint32_t> checksums;
+            HeadlessBattleResult r = run(one, &checksums);
+            const std::lock_guard<std::mutex> held(lock);
+            Finished& slot = finished[static_cast<size_t>(i)];
+            slot.result = std::move(r);
+            slot.checksums = std::move(checksums);
+            slot.done = true;
+            for (; folded < count && finished[static_cast<size_t>(folded)].done; ++folded) {
+                fold(finished[static_cast<size_t>(folded)]);
+                finished[static_cast<size_t>(folded)] = Finished{true, {}, {}};
+            }
+        }
+    };
+    const int32_t threads = std::clamp(jobs, 1, std::max(count, 1));
+    std::vector<std::thread> workers;
+    for (int32_t t = 1; t < threads; ++t) {
+        workers.emplace_back(work);
+    }
+    work();
+    for (std::thread& worker : workers) {
+        worker.join();
     }
     series.digest = digest.value();
     return series;

@@ -56,7 +56,8 @@ public:
     // Checksums, when given, receives the checksum after every update.
     static HeadlessBattleResult run(const HeadlessBattleOptions& options, std::vector<uint32_t>* checksums = nullptr);
     // Battles with the seeds seed, seed + 1, ...: one FNV-1a digest over every
-    // tick's checksum of all of them, in order.
+    // tick's checksum of all of them, in seed order. Jobs threads play them
+    // (each battle on its own), so the digest is the same for any count.
     struct Series {
         uint64_t digest = 0;
         int32_t battles = 0;
@@ -66,7 +67,7 @@ public:
         int64_t plays = 0;
         int32_t failed = 0; // levels refused
     };
-    static Series runSeries(const HeadlessBattleOptions& options, int32_t count);
+    static Series runSeries(const HeadlessBattleOptions& options, int32_t count, int32_t jobs = 1);
 };
 
 } // namespace kv

@@ -408,6 +408,7 @@ ResourceStream ResourcePack::openResourceByHash(uint32_t hash)
             // A whole zlib entry is always inflated, even when its stored
             // length equals its size (readBlock would copy it plain). The
             // span check above keeps the offset within 31 bits.
+            const std::lock_guard<std::mutex> held(m_fileLock);
             m_file->seek(static_cast<int>(entry.dataOffset));
             whole = inflateFrom(*m_file, entry.storedSize, data, entry.size);
         }
@@ -469,6 +470,7 @@ bool ResourcePack::readBlock(uint32_t offset, uint32_t storedLength, uint8_t* bu
         offset > static_cast<uint32_t>(INT32_MAX)) {
         return false;
     }
+    const std::lock_guard<std::mutex> held(pack->m_fileLock);
     File& file = *pack->m_file;
     file.seek(static_cast<int>(offset));
     if (storedLength == length) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace Json {
@@ -146,6 +147,9 @@ private:
     Header m_header;
     Entry* m_entries;
     File* m_file;
+    // One seek-and-read of the file at a time: battles on several threads
+    // read their levels from the same pack.
+    std::mutex m_fileLock;
     std::map<uint32_t, uint32_t> m_index;
     uint32_t m_generation;
     int m_error;

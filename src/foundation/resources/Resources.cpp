@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace kv {
@@ -26,6 +27,9 @@ std::vector<std::unique_ptr<ResourceObject>> g_table;
 // Name hashes of the table, kept beside it for the hash scan.
 std::vector<uint32_t> g_hashes;
 int32_t g_validCount = 0;
+// On-demand models load on first use, which battles on several threads may
+// reach together.
+std::mutex g_onDemandLock;
 
 void report(const char* text)
 {
@@ -288,8 +292,11 @@ ResourceObject* Resources::get(int32_t index)
     ResourceObject& object = *g_table[static_cast<size_t>(index)];
     // Once per load: a model with no meshes would otherwise take a texture
     // reference on every call.
-    if (object.m_onDemand != 0 && object.m_loaded == 0 && !object.m_modelPath.empty()) {
-        loadObject(object);
+    if (object.m_onDemand != 0) {
+        const std::lock_guard<std::mutex> held(g_onDemandLock);
+        if (object.m_loaded == 0 && !object.m_modelPath.empty()) {
+            loadObject(object);
+        }
     }
     return &object;
 }
@@ -348,6 +355,7 @@ const std::vector<ResourceGroup>* Resources::findLayerGroups(const char* layerNa
 
 void Resources::unloadOnDemand()
 {
+    const std::lock_guard<std::mutex> held(g_onDemandLock);
     ResourceGraphics& graphics = ResourceGraphics::get();
     for (auto& object : g_table) {
         if (object->m_onDemand == 0 || object->m_loaded == 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 namespace kv {
 
@@ -11,6 +12,10 @@ struct VisualRandomTable {
     VisualRandomTable() { fillTable(1); }
     void fillTable(uint32_t seed)
     {
+        // The C generator is the process's: one thread's pass at a time, so
+        // the table is the seed's sequence.
+        static std::mutex fillLock;
+        const std::lock_guard<std::mutex> held(fillLock);
         std::srand(seed);
         for (float& v : values) {
             v = static_cast<float>(std::rand() & 0x3FFF) / 16384.0f;
@@ -23,7 +28,7 @@ struct VisualRandomTable {
 
 VisualRandomTable& visualRandomTable()
 {
-    static VisualRandomTable table;
+    thread_local VisualRandomTable table;
     return table;
 }
 

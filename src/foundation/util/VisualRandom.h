@@ -7,7 +7,8 @@ namespace kv {
 // A table of 2048 floats in [0, 1) (14-bit steps) with one rolling cursor,
 // shared by everything that only draws: particles, camera shake, blinks and
 // other jitter. It never feeds the battle simulation, so its seed (the time
-// of day in the application, anything in tests) changes no checksum.
+// of day in the application, anything in tests) changes no checksum. Each
+// thread has a table and cursor of its own (battles may play on several).
 class VisualRandom {
 public:
     static constexpr int SIZE = 2048;

@@ -5,9 +5,9 @@
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 
-int32_t b2_gjkCalls = 0;
-int32_t b2_gjkIters = 0;
-int32_t b2_gjkMaxIters = 0;
+thread_local int32_t b2_gjkCalls = 0;
+thread_local int32_t b2_gjkIters = 0;
+thread_local int32_t b2_gjkMaxIters = 0;
 
 namespace {
 

@@ -61,7 +61,8 @@ struct b2DistanceOutput
 // taken off the distance and the points moved onto the skins.
 void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input);
 
-// Statistics, for diagnostics only.
-extern int32_t b2_gjkCalls;
-extern int32_t b2_gjkIters;
-extern int32_t b2_gjkMaxIters;
+// Statistics of the calling thread, for diagnostics only (worlds step on
+// several threads at once).
+extern thread_local int32_t b2_gjkCalls;
+extern thread_local int32_t b2_gjkIters;
+extern thread_local int32_t b2_gjkMaxIters;

@@ -2,13 +2,13 @@
 
 #include "physics/common/b2Timer.h"
 
-int32_t b2_toiCalls = 0;
-int32_t b2_toiIters = 0;
-int32_t b2_toiMaxIters = 0;
-int32_t b2_toiRootIters = 0;
-int32_t b2_toiMaxRootIters = 0;
-float b2_toiTime = 0.0f;
-float b2_toiMaxTime = 0.0f;
+thread_local int32_t b2_toiCalls = 0;
+thread_local int32_t b2_toiIters = 0;
+thread_local int32_t b2_toiMaxIters = 0;
+thread_local int32_t b2_toiRootIters = 0;
+thread_local int32_t b2_toiMaxRootIters = 0;
+thread_local float b2_toiTime = 0.0f;
+thread_local float b2_toiMaxTime = 0.0f;
 
 namespace {
 

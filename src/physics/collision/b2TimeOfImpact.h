@@ -62,7 +62,8 @@ struct b2SeparationFunction
 // continuous pass to keep fast bodies from tunnelling.
 void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input);
 
-// Statistics, for diagnostics only.
-extern int32_t b2_toiCalls, b2_toiIters, b2_toiMaxIters;
-extern int32_t b2_toiRootIters, b2_toiMaxRootIters;
-extern float b2_toiTime, b2_toiMaxTime;
+// Statistics of the calling thread, for diagnostics only (worlds step on
+// several threads at once).
+extern thread_local int32_t b2_toiCalls, b2_toiIters, b2_toiMaxIters;
+extern thread_local int32_t b2_toiRootIters, b2_toiMaxRootIters;
+extern thread_local float b2_toiTime, b2_toiMaxTime;

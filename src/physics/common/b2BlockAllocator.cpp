@@ -4,23 +4,6 @@
 
 #include <cstring>
 
-const int32_t b2_blockSizes[b2_blockSizeCount] = {
-    16,   // 0
-    32,   // 1
-    64,   // 2
-    96,   // 3
-    128,  // 4
-    160,  // 5
-    192,  // 6
-    224,  // 7
-    256,  // 8
-    320,  // 9
-    384,  // 10
-    448,  // 11
-    512,  // 12
-    640,  // 13
-};
-
 struct b2Block
 {
     b2Block* next;
@@ -29,23 +12,27 @@ struct b2Block
 namespace
 {
 
-// Request size -> smallest size class holding it; filled once.
-uint8_t s_blockSizeLookup[b2_maxBlockSize + 1];
-bool s_blockSizeLookupInitialized = false;
-
-void initLookup()
+// Request size -> smallest size class holding it, built by the compiler:
+// allocators on several threads only ever read it.
+struct b2BlockSizeLookup
 {
-    if (s_blockSizeLookupInitialized)
-        return;
+    uint8_t classOf[b2_maxBlockSize + 1];
+};
+
+constexpr b2BlockSizeLookup b2MakeBlockSizeLookup()
+{
+    b2BlockSizeLookup lookup{};
     int32_t j = 0;
     for (int32_t i = 1; i <= b2_maxBlockSize; ++i)
     {
         if (i > b2_blockSizes[j])
             ++j;
-        s_blockSizeLookup[i] = static_cast<uint8_t>(j);
+        lookup.classOf[i] = static_cast<uint8_t>(j);
     }
-    s_blockSizeLookupInitialized = true;
+    return lookup;
 }
+
+constexpr b2BlockSizeLookup s_blockSizeLookup = b2MakeBlockSizeLookup();
 
 }  // namespace
 
@@ -59,7 +46,6 @@ b2BlockAllocator::b2BlockAllocator()
     else
         m_chunkSpace = 0;
     std::memset(m_freeLists, 0, sizeof(m_freeLists));
-    initLookup();
 }
 
 b2BlockAllocator::~b2BlockAllocator()
@@ -73,10 +59,9 @@ b2BlockAllocator::~b2BlockAllocator()
 
 int32_t b2BlockAllocator::GetSizeClass(int32_t size)
 {
-    initLookup();
     if (size <= 0 || size > b2_maxBlockSize)
         return -1;
-    return s_blockSizeLookup[size];
+    return s_blockSizeLookup.classOf[size];
 }
 
 void* b2BlockAllocator::Allocate(int32_t size)
@@ -86,7 +71,7 @@ void* b2BlockAllocator::Allocate(int32_t size)
     if (size > b2_maxBlockSize)
         return m_giants.Allocate(size);
 
-    const int32_t index = s_blockSizeLookup[size];
+    const int32_t index = s_blockSizeLookup.classOf[size];
     if (b2Block* block = m_freeLists[index])
     {
         m_freeLists[index] = block->next;
@@ -137,7 +122,7 @@ void b2BlockAllocator::Free(void* p, int32_t size)
         m_giants.Free(p);
         return;
     }
-    const int32_t index = s_blockSizeLookup[size];
+    const int32_t index = s_blockSizeLookup.classOf[size];
     b2Block* block = static_cast<b2Block*>(p);
     block->next = m_freeLists[index];
     m_freeLists[index] = block;

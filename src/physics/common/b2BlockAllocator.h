@@ -9,7 +9,8 @@ inline constexpr int32_t b2_maxBlockSize = 640;
 inline constexpr int32_t b2_blockSizeCount = 14;
 inline constexpr int32_t b2_chunkArrayIncrement = 128;
 
-extern const int32_t b2_blockSizes[b2_blockSizeCount];
+inline constexpr int32_t b2_blockSizes[b2_blockSizeCount] = {16,  32,  64,  96,  128, 160, 192,
+                                                              224, 256, 320, 384, 448, 512, 640};
 
 struct b2Block;
 

@@ -135,6 +135,24 @@ TEST_F(HeadlessBattleTest, DefaultAiBattlesOnTheSampleLevelWinCrowns)
     EXPECT_TRUE(decided);
 }
 
+TEST_F(HeadlessBattleTest, SeriesOnThreadsGivesTheSameDigest)
+{
+    // Battles finish out of order on several threads; the digest still takes
+    // them in seed order.
+    kv::HeadlessBattleOptions options;
+    options.seed = 7;
+    options.maxTicks = 1200;
+    const kv::HeadlessBattle::Series one = kv::HeadlessBattle::runSeries(options, 4, 1);
+    const kv::HeadlessBattle::Series three = kv::HeadlessBattle::runSeries(options, 4, 3);
+    EXPECT_GT(one.plays, 0);
+    EXPECT_EQ(one.battles, 4);
+    EXPECT_EQ(three.battles, 4);
+    EXPECT_EQ(three.digest, one.digest);
+    EXPECT_EQ(three.ticks, one.ticks);
+    EXPECT_EQ(three.plays, one.plays);
+    EXPECT_EQ(three.draws, one.draws);
+}
+
 TEST_F(HeadlessBattleTest, DefaultAiBattleIsItsSeedsAlone)
 {
     // Each side's opponent plays its own cards from its own generator: a

@@ -16,7 +16,6 @@
 #include <new>
 
 b2ContactRegister b2Contact::s_registers[b2Shape::e_typeCount][b2Shape::e_typeCount];
-bool b2Contact::s_initialized = false;
 
 b2Fixed b2Contact::MixFriction(b2Fixed friction1, b2Fixed friction2)
 {
@@ -62,11 +61,10 @@ void b2Contact::AddType(b2ContactCreateFcn createFcn, b2ContactDestroyFcn destro
 b2Contact* b2Contact::Create(b2Fixture* fixtureA, int32_t indexA, b2Fixture* fixtureB, int32_t indexB,
                              b2BlockAllocator* allocator)
 {
-    if (!s_initialized)
-    {
-        InitializeRegisters();
-        s_initialized = true;
-    }
+    // Filled before the first contact of the process, once even when worlds
+    // on several threads meet their first contacts together.
+    static const bool registered = (InitializeRegisters(), true);
+    (void)registered;
 
     const int32_t type1 = fixtureA->GetType();
     const int32_t type2 = fixtureB->GetType();

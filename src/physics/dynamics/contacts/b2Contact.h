@@ -163,5 +163,4 @@ private:
     static void InitializeRegisters();
 
     static b2ContactRegister s_registers[b2Shape::e_typeCount][b2Shape::e_typeCount];
-    static bool s_initialized;
 };
