@@ -108,6 +108,15 @@ bool MatchUnitList::removeUnit(GameWorld* world, GameObject* object)
     if (!listed) {
         return false;
     }
+    // A unit that goes before its scheduled removal comes due must not be
+    // flagged through a freed pointer later.
+    for (size_t i = 0; i < m_pendingRemovals.size();) {
+        if (m_pendingRemovals[i].unit == object) {
+            m_pendingRemovals.erase(m_pendingRemovals.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
     if ((object->levelFlags & GameObject::LEVEL_HEAD) != 0) {
         std::vector<GameObject*> parts;
         collectParts(object, parts);
@@ -143,6 +152,15 @@ bool MatchUnitList::removeUnit(GameWorld* world, GameObject* object)
 
 bool MatchUnitList::scheduleRemoval(GameObject* unit, int32_t delay)
 {
+    // A unit already out of the list (an explosive takes itself out as it
+    // is reported removed) would be flagged through a freed pointer later.
+    bool listed = false;
+    for (const GameObject* u : m_units) {
+        listed = listed || u == unit;
+    }
+    if (!listed) {
+        return false;
+    }
     unit->flags |= GameObject::FLAG_REMOVING;
     for (const PendingRemoval& entry : m_pendingRemovals) {
         if (entry.unit == unit) {

@@ -39,7 +39,7 @@ public:
     // False when the object was not in the list.
     bool removeUnit(GameWorld* world, GameObject* object);
     // Marks the unit (0x80) for removal after delay ticks; false when it is
-    // pending already.
+    // pending already or no longer in the list.
     bool scheduleRemoval(GameObject* unit, int32_t delay);
     GameObject* findByUnitType(int unitType) const;
     // Every unit of the side stops emitting and takes a forced killing damage.

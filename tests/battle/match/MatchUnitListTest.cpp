@@ -29,7 +29,16 @@ TEST(MatchUnitList, CreateCountRemoveAndRelease)
 
     kv::GameObject* first = list.units()[0];
     kv::GameObject* last = list.units()[3];
+    // Removed before its scheduled removal comes due: the entry goes with it
+    // (the unit update would flag the freed object otherwise).
+    EXPECT_TRUE(list.scheduleRemoval(first, 20));
+    EXPECT_TRUE(list.scheduleRemoval(last, 20));
     EXPECT_TRUE(list.removeUnit(&w.world, first));
+    ASSERT_EQ(list.pendingRemovals().size(), 1u);
+    EXPECT_EQ(list.pendingRemovals()[0].unit, last);
+    // Nor is a unit out of the list scheduled (an explosive leaves as it dies).
+    EXPECT_FALSE(list.scheduleRemoval(first, 0));
+    EXPECT_EQ(list.pendingRemovals().size(), 1u);
     EXPECT_FALSE(list.removeUnit(&w.world, first));
     ASSERT_EQ(list.units().size(), 3u);
     EXPECT_EQ(list.units()[0], last);
