@@ -9,6 +9,7 @@ thread_local int32_t b2_toiRootIters = 0;
 thread_local int32_t b2_toiMaxRootIters = 0;
 thread_local float b2_toiTime = 0.0f;
 thread_local float b2_toiMaxTime = 0.0f;
+thread_local bool b2_toiProfiling = false;
 
 namespace {
 
@@ -203,7 +204,7 @@ b2Fixed b2SeparationFunction::Evaluate(int32_t indexA, int32_t indexB, b2Fixed t
 // and repeat from there with a new axis.
 void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input)
 {
-    const b2Timer timer;
+    const b2Timer timer(b2_toiProfiling);
 
     ++b2_toiCalls;
 
@@ -375,8 +376,11 @@ void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input)
     if (iter > b2_toiMaxIters)
         b2_toiMaxIters = iter;
 
-    const float time = timer.GetMilliseconds();
-    if (time > b2_toiMaxTime)
-        b2_toiMaxTime = time;
-    b2_toiTime += time;
+    if (b2_toiProfiling)
+    {
+        const float time = timer.GetMilliseconds();
+        if (time > b2_toiMaxTime)
+            b2_toiMaxTime = time;
+        b2_toiTime += time;
+    }
 }

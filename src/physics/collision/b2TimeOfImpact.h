@@ -66,4 +66,7 @@ void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input);
 // several threads at once).
 extern thread_local int32_t b2_toiCalls, b2_toiIters, b2_toiMaxIters;
 extern thread_local int32_t b2_toiRootIters, b2_toiMaxRootIters;
+// Timed only while b2_toiProfiling is set (off by default): reading the clock
+// on every call cost more than some of the calls themselves.
 extern thread_local float b2_toiTime, b2_toiMaxTime;
+extern thread_local bool b2_toiProfiling;

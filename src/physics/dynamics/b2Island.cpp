@@ -80,7 +80,11 @@ void b2Island::Add(b2Body* body)
 
 void b2Island::Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& gravity, bool allowSleep)
 {
-    b2Timer timer;
+    // Without a profile to fill the timer stays stopped.
+    b2Profile unused;
+    b2Timer timer(profile != nullptr);
+    if (profile == nullptr)
+        profile = &unused;
 
     const b2Fixed h = step.dt;
     const b2Fixed one = b2Fixed::fromRaw(b2Fixed::kOne);

@@ -31,6 +31,7 @@ public:
         m_jointCount = 0;
     }
 
+    // A null profile skips the timings.
     void Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& gravity, bool allowSleep);
     void SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t toiIndexB);
 

@@ -396,7 +396,7 @@ void b2World::ClearForces()
 void b2World::Step(const b2Fixed& dt, int32_t velocityIterations, int32_t positionIterations,
                    int32_t particleIterations)
 {
-    b2Timer stepTimer;
+    b2Timer stepTimer(m_profiling);
 
     // Fixtures added since the last step get their contacts now.
     if (m_flags & e_newFixture)
@@ -417,14 +417,14 @@ void b2World::Step(const b2Fixed& dt, int32_t velocityIterations, int32_t positi
     step.warmStarting = m_warmStarting;
 
     {
-        b2Timer timer;
+        b2Timer timer(m_profiling);
         m_contactManager.Collide();
         m_profile.collide = timer.GetMilliseconds();
     }
 
     if (m_stepComplete && step.dt.raw() > 0)
     {
-        b2Timer timer;
+        b2Timer timer(m_profiling);
         for (b2ParticleSystem* p = m_particleSystemList; p; p = p->GetNext())
             p->Solve(step);
         Solve(step);
@@ -433,7 +433,7 @@ void b2World::Step(const b2Fixed& dt, int32_t velocityIterations, int32_t positi
 
     if (m_continuousPhysics && step.dt.raw() > 0)
     {
-        b2Timer timer;
+        b2Timer timer(m_profiling);
         SolveTOI(step);
         m_profile.solveTOI = timer.GetMilliseconds();
     }
@@ -540,7 +540,7 @@ void b2World::Solve(const b2TimeStep& step)
         }
 
         b2Profile profile;
-        island.Solve(&profile, step, m_gravity, m_allowSleep);
+        island.Solve(m_profiling ? &profile : nullptr, step, m_gravity, m_allowSleep);
         m_profile.solveInit += profile.solveInit;
         m_profile.solveVelocity += profile.solveVelocity;
         m_profile.solvePosition += profile.solvePosition;
@@ -556,7 +556,7 @@ void b2World::Solve(const b2TimeStep& step)
     m_stackAllocator.Free(stack);
 
     {
-        b2Timer timer;
+        b2Timer timer(m_profiling);
         for (b2Body* b = m_bodyList; b; b = b->m_next)
         {
             if ((b->m_flags & b2Body::e_islandFlag) == 0)

@@ -119,6 +119,10 @@ public:
 
     const b2ContactManager& GetContactManager() const { return m_contactManager; }
     b2ContactManager& GetContactManager() { return m_contactManager; }
+    // Step timings are measured only while profiling is on (off by default);
+    // off, the profile stays zero and no step reads the clock.
+    void SetProfiling(bool flag) { m_profiling = flag; }
+    bool GetProfiling() const { return m_profiling; }
     const b2Profile& GetProfile() const { return m_profile; }
 
     // ---- step internals ----
@@ -159,6 +163,7 @@ public:
     bool m_subStepping;
     bool m_stepComplete;
 
+    bool m_profiling = false;
     b2Profile m_profile;
 
     // The contacts that the continuous pass can sweep (no sensor, a bullet or

@@ -107,6 +107,13 @@ TEST(b2TimerTest, MeasuresForward)
     EXPECT_GE(t.GetMilliseconds(), 0.0f);
     t.Reset();
     EXPECT_GE(t.GetMilliseconds(), 0.0f);
+
+    b2Timer stopped(false);
+    volatile int32_t sink = 0;
+    for (int32_t i = 0; i < 100000; ++i)
+        sink = sink + i;
+    stopped.Reset();
+    EXPECT_EQ(stopped.GetMilliseconds(), 0.0f);
 }
 
 }  // namespace

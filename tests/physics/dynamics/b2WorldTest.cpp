@@ -4,6 +4,7 @@
 
 #include "support/physics/SceneTestUtil.h"
 
+#include "physics/collision/b2TimeOfImpact.h"
 #include "physics/collision/shapes/b2ChainShape.h"
 #include "physics/dynamics/joints/b2DistanceJoint.h"
 #include "physics/common/b2Draw.h"
@@ -648,6 +649,43 @@ TEST(PhysicsWorld, SubSteppingStopsAfterTheFirstImpact)
     step(world.get(), 5);
     EXPECT_TRUE(world->m_stepComplete);
     EXPECT_LT(ball->GetPosition().x, b2Fixed());
+}
+
+TEST(PhysicsWorld, StepTimingsOnlyWhileProfiling)
+{
+    auto world = makeWorld();
+    buildPyramid(world.get(), 10);
+    b2Body* ball = addCircle(world.get(), -8.0, 3.0, 0.1);
+    ball->SetBullet(true);
+    ball->SetLinearVelocity(vec(40.0, 0.0));
+
+    const int32_t toiCalls = b2_toiCalls;
+    const float toiTime = b2_toiTime;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        step(world.get());
+        const b2Profile& p = world->GetProfile();
+        EXPECT_EQ(p.step + p.collide + p.solve + p.solveInit + p.solveVelocity + p.solvePosition + p.broadphase +
+                      p.solveTOI,
+                  0.0f);
+    }
+    EXPECT_GT(b2_toiCalls, toiCalls) << "the scene no longer sweeps";
+    EXPECT_EQ(b2_toiTime, toiTime);
+
+    world->SetProfiling(true);
+    b2_toiProfiling = true;
+    float stepTotal = 0.0f;
+    float solveTotal = 0.0f;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        step(world.get());
+        stepTotal += world->GetProfile().step;
+        solveTotal += world->GetProfile().solveVelocity;
+    }
+    b2_toiProfiling = false;
+    EXPECT_GT(stepTotal, 0.0f);
+    EXPECT_GT(solveTotal, 0.0f);
+    EXPECT_GT(b2_toiTime, toiTime);
 }
 
 TEST(PhysicsWorld, DebugDrawFollowsTheFlags)
