@@ -27,20 +27,9 @@
 
 namespace battletest {
 
-class ModeBattle : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        headlessdata::load();
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-    }
-    static void TearDownTestSuite()
-    {
-        kv::Localization::clear();
-        headlessdata::release();
-    }
-    void TearDown() override { match.stop(); }
-
+// One match of the sample data in a game mode with its own unit layer,
+// resources, recording screen and analytics, and the scripted human.
+struct ModeMatch {
     static int32_t pack(int32_t unit, int32_t level)
     {
         return static_cast<int32_t>((static_cast<uint32_t>(level) << 16) | (static_cast<uint32_t>(unit) & 0xFFFFu));
@@ -76,8 +65,13 @@ protected:
             return;
         }
         const kv::MatchPlayer& me = match.players[0];
-        const int32_t unit = me.deck.hand[m_humanTurns++ % 4];
+        const int32_t unit = me.deck.hand[humanTurns++ % 4];
         if (unit < 0 || me.getManaState(unit, match.getBonusManaPerTick()) != 2) {
+            return;
+        }
+        // A card whose stock is spent stays in its slot greyed out.
+        const kv::MatchDeck::Card* card = me.deck.findCard(unit);
+        if (card != nullptr && card->usesLeft == 0) {
             return;
         }
         kv::AimWindow w;
@@ -93,25 +87,31 @@ protected:
         ++humanPlays;
     }
 
+    // One update with this tick's inputs; the checksum after it.
+    uint32_t step(bool human)
+    {
+        match.events.deliver(match, match.tick);
+        if (match.mode != 2 && match.state == kv::Match::RUNNING) {
+            match.setServerResult(match.tick);
+        }
+        if (human) {
+            playHuman();
+        }
+        match.update(1.0f / 60.0f);
+        if (match.state == kv::Match::ENDED_LOCALLY) {
+            match.setServerResult(match.tick);
+            match.endMatch();
+        }
+        return match.getChecksum();
+    }
+
     // Plays until the battle finishes or maxTicks; the digest of every
     // update's checksum. With human false only the opponent and the mode act.
     uint64_t play(int32_t maxTicks, bool human = true, std::vector<uint32_t>* checksums = nullptr)
     {
         Fnv1a64 digest;
         while (match.state != kv::Match::FINISHED && match.tick < maxTicks) {
-            match.events.deliver(match, match.tick);
-            if (match.mode != 2 && match.state == kv::Match::RUNNING) {
-                match.setServerResult(match.tick);
-            }
-            if (human) {
-                playHuman();
-            }
-            match.update(1.0f / 60.0f);
-            if (match.state == kv::Match::ENDED_LOCALLY) {
-                match.setServerResult(match.tick);
-                match.endMatch();
-            }
-            const uint32_t checksum = match.getChecksum();
+            const uint32_t checksum = step(human);
             digest.addInt32(static_cast<int32_t>(checksum));
             if (checksums != nullptr) {
                 checksums->push_back(checksum);
@@ -119,9 +119,6 @@ protected:
         }
         return digest.value();
     }
-
-    // Updates until the match tick reaches t (or the battle finishes).
-    void playTo(int32_t t, bool human = false) { play(t, human); }
 
     int32_t decks[2][8] = {{pack(0, 1), pack(1, 1), pack(2, 1), pack(3, 1), pack(4, 1), pack(5, 1), pack(6, 1),
                             pack(7, 1)},
@@ -134,9 +131,45 @@ protected:
     RecordingModeAnalytics analytics;
     kv::Match match;
     int humanPlays = 0;
+    int humanTurns = 0;
+};
+
+class ModeBattle : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        headlessdata::load();
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+    }
+    static void TearDownTestSuite()
+    {
+        kv::Localization::clear();
+        headlessdata::release();
+    }
+    void TearDown() override { match.stop(); }
+
+    static int32_t pack(int32_t unit, int32_t level) { return ModeMatch::pack(unit, level); }
+    int prepare(int mode, uint32_t seed, int challengeParam = -1, int meterItem = -1)
+    {
+        return m_main.prepare(mode, seed, challengeParam, meterItem);
+    }
+    uint64_t play(int32_t maxTicks, bool human = true, std::vector<uint32_t>* checksums = nullptr)
+    {
+        return m_main.play(maxTicks, human, checksums);
+    }
+    // Updates until the match tick reaches t (or the battle finishes).
+    void playTo(int32_t t, bool human = false) { m_main.play(t, human); }
 
 private:
-    int m_humanTurns = 0;
+    ModeMatch m_main;
+
+protected:
+    int32_t (&decks)[2][8] = m_main.decks;
+    kv::UnitLayer& units = m_main.units;
+    RecordingModeScreen& screen = m_main.screen;
+    RecordingModeAnalytics& analytics = m_main.analytics;
+    kv::Match& match = m_main.match;
+    int& humanPlays = m_main.humanPlays;
 };
 
 } // namespace battletest

@@ -1,6 +1,7 @@
 #include "battle/ai/AiPlayerFactory.h"
 
 #include "battle/ai/AiPlayerAttack.h"
+#include "battle/ai/AiPlayerBlastBomber.h"
 #include "battle/ai/AiPlayerDefault.h"
 #include "battle/ai/AiPlayerDefense.h"
 #include "battle/ai/BattleHome.h"
@@ -30,6 +31,11 @@ AiPlayer* createAiPlayer(Match& match, int side, int kind, int32_t paramA, int32
     }
     case 2: {
         auto* ai = new AiPlayerDefense(side, paramA, seed, kind);
+        factoryNameScripted(match, *ai, paramA, paramB);
+        return ai;
+    }
+    case 1: {
+        auto* ai = new AiPlayerBlastBomber(side, paramA, seed, kind);
         factoryNameScripted(match, *ai, paramA, paramB);
         return ai;
     }

@@ -2,8 +2,13 @@
 
 #include "battle/match/Match.h"
 #include "battle/match/MatchPlayer.h"
+#include "battle/modes/ChallengeAttack.h"
 #include "battle/modes/ChallengeBlastBombs.h"
+#include "battle/modes/ChallengeDefense.h"
 #include "battle/modes/ChallengeSpTraining.h"
+#include "battle/modes/ChallengeTutorialBattle0.h"
+#include "battle/modes/ChallengeTutorialBattle1.h"
+#include "battle/modes/ChallengeTutorialBattle2.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/util/WrapInt.h"
 
@@ -176,6 +181,16 @@ Challenge* createChallenge(int mode)
         return new ChallengeBlastBombs();
     case 2:
         return new ChallengeSpTraining();
+    case 3:
+        return new ChallengeTutorialBattle0();
+    case 4:
+        return new ChallengeTutorialBattle1();
+    case 5:
+        return new ChallengeTutorialBattle2();
+    case 6:
+        return new ChallengeDefense();
+    case 7:
+        return new ChallengeAttack();
     case 8:
         return new Challenge2v2Default();
     default:

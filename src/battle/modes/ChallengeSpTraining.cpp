@@ -7,6 +7,7 @@
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/SafeFormat.h"
+#include "foundation/text/String.h"
 
 namespace kv {
 

@@ -1,8 +1,10 @@
 #include "battle/modes/ModeChallenge.h"
 
+#include "battle/ai/BattleHome.h"
 #include "battle/match/Match.h"
 #include "battle/modes/ModeScreen.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 
 namespace kv {
 
@@ -11,9 +13,9 @@ namespace {
 ModeScreen g_modeChallengeBlankScreen;
 
 // The player's difficulty tier of the match's challenge (-1, 0, 1 or more).
-int modeChallengeTier(const Match&)
+int modeChallengeTier(const Match& match)
 {
-    return -1;
+    return match.home().getChallengeDifficulty(match.settings.challengeParam);
 }
 
 } // namespace

@@ -45,6 +45,11 @@ bool ModeScreen::isAiming() const
     return false;
 }
 
+float ModeScreen::progressPulse() const
+{
+    return 0.0f;
+}
+
 int ModeScreen::selectedCard() const
 {
     return -1;

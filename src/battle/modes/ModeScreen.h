@@ -58,6 +58,8 @@ public:
     virtual void showCardTapHints(bool shown);
     virtual void setAimHint(int value);
     virtual bool isAiming() const;
+    // The pulse of the battle progress bar (0 when still).
+    virtual float progressPulse() const;
     // The unit type of the selected card, -1 when none is selected.
     virtual int selectedCard() const;
 

@@ -393,8 +393,10 @@ bool writeSnapshotPayload(const Match& match, bool extended, b2StateStream& s)
     } else {
         s.WriteInt32(0);
     }
-    // Without a challenge (a scene outside a prepared battle) the plain one's empty record.
-    if (match.challenge != nullptr) {
+    // Without a challenge (a scene outside a prepared battle) the plain one's
+    // empty record. The peers' layout carries the blast-bombs mode's record
+    // alone; the other modes' records are ours.
+    if (match.challenge != nullptr && (extended || match.challenge->getMode() == 1)) {
         match.challenge->writeState(s);
     }
     s.WriteInt32(static_cast<int32_t>(match.delayedDrops.size()));
@@ -764,7 +766,9 @@ int SnapshotReader::readMatchSection()
     delete m.challenge;
     m.challenge = createChallenge(m.challengeType);
     m.challenge->setup(m, -1);
-    m.challenge->readState(m_s);
+    if (m_extended || m.challenge->getMode() == 1) {
+        m.challenge->readState(m_s);
+    }
 
     const int32_t drops = m_s.ReadInt32();
     if (m_s.HasFailed()) {

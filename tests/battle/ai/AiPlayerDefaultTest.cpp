@@ -1,4 +1,5 @@
 #include "battle/ai/AiPlayerAttack.h"
+#include "battle/ai/AiPlayerBlastBomber.h"
 #include "battle/ai/AiPlayerDefault.h"
 #include "battle/ai/AiPlayerDefense.h"
 #include "battle/ai/AiPlayerFactory.h"
@@ -223,6 +224,61 @@ TEST_F(AiPlayerDefaultTest, AttackPlansItsHandCardByTheEnemysZone)
     EXPECT_EQ(ai->plannedPlays[0].placement, 6);
     EXPECT_EQ(ai->plannedPlays[0].level, 127);
     EXPECT_EQ(ai->ticksSincePlan, 0);
+}
+
+// The bomber waits by its mana and difficulty, then aims its visible card at
+// the first zone holding a target (higher at unit 55) and, with no target
+// on the field, plans nothing and keeps its count.
+TEST_F(AiPlayerDefaultTest, BomberPacesByManaAndAimsAtTargets)
+{
+    struct Wait {
+        int32_t mana, difficulty, ticks;
+    };
+    const Wait waits[] = {{100, 0, 480}, {100, 1, 450}, {100, 2, 420}, {5100, 0, 90}, {5100, 1, 60}, {-7, 9, 480}};
+    for (const Wait& w : waits) {
+        EXPECT_EQ(kv::AiPlayerBlastBomber::waitTicks(w.mana, w.difficulty), w.ticks) << w.mana << " " << w.difficulty;
+    }
+    battletest::RecordingBattleHome home;
+    match.setHome(&home);
+    std::unique_ptr<kv::AiPlayer> ai(kv::createAiPlayer(match, 1, 1, 2, 3, 11, -1));
+    ASSERT_NE(dynamic_cast<kv::AiPlayerBlastBomber*>(ai.get()), nullptr);
+    EXPECT_EQ(ai->name, "Bot 2/3");
+    // Four cards: every card drawn is a visible one.
+    const int32_t cards[kv::MatchDeck::CARD_COUNT] = {0, 2, 5, 7, -1, -1, -1, -1};
+    kv::MatchDeck& deck = match.players[1].deck;
+    deck.load(cards);
+    deck.dealHand(match.random);
+    match.players[1].mana = 100;
+    ai->ticksSincePlan = 419;
+    kv::AiDecision d;
+    ai->think(match, d, 0.0f);
+    EXPECT_EQ(ai->ticksSincePlan, 420);
+    ai->think(match, d, 0.0f); // no target anywhere
+    EXPECT_EQ(ai->ticksSincePlan, 420);
+    EXPECT_TRUE(ai->plannedPlays.empty());
+    struct Aim {
+        int8_t type;
+        float x, y;
+        int32_t placement, level;
+        float aimY;
+    };
+    const Aim aims[] = {{19, 0.0f, 0.0f, 6, 127, 2.42f}, {55, 0.0f, 0.0f, 6, 127, 2.74f}, {59, 8.0f, -5.0f, 3, -1, 4.0f}};
+    for (const Aim& a : aims) {
+        ai->plannedPlays.clear();
+        ai->ticksSincePlan = 420;
+        kv::GameObject* target = add(0, a.type, a.x, a.y);
+        ai->think(match, d, 0.0f);
+        ASSERT_EQ(ai->plannedPlays.size(), 1u) << int{a.type};
+        const kv::AiPlannedPlay& play = ai->plannedPlays[0];
+        EXPECT_EQ(play.tick, match.tick + 120);
+        EXPECT_EQ(play.placement, a.placement);
+        EXPECT_EQ(play.level, a.level);
+        EXPECT_EQ(play.aimY, a.aimY);
+        EXPECT_TRUE(play.payMana);
+        EXPECT_EQ(ai->ticksSincePlan, 0);
+        target->side = -2; // scenery: no target for the next case
+        target->transform.position[1] = 20.0f;
+    }
 }
 
 TEST_F(AiPlayerDefaultTest, DefenseWavesAndAnEmptyDeck)

@@ -346,7 +346,7 @@ TEST_F(AiPlayerTest, FactoryMakesEachKind)
         int32_t expectKind;
         int32_t expectProfile;
     };
-    const Case cases[] = {{3, -1, 3, -1}, {2, -1, 2, -1}, {0, 30, 0, 30}, {9, -1, 0, -1}};
+    const Case cases[] = {{3, -1, 3, -1}, {2, -1, 2, -1}, {1, -1, 1, -1}, {0, 30, 0, 30}, {9, -1, 0, -1}};
     for (const Case& c : cases) {
         std::unique_ptr<kv::AiPlayer> made(kv::createAiPlayer(match, 1, c.kind, 2, 0, 77, c.profile));
         ASSERT_NE(made, nullptr);
