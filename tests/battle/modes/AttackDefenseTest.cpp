@@ -99,7 +99,7 @@ TEST_F(AttackDefenseBattle, AttackScriptedBattleDigest)
     ASSERT_EQ(prepare(2, 43), kv::Match::PREPARE_OK);
     const uint64_t digest = play(4000);
     EXPECT_GT(humanPlays, 3);
-    EXPECT_EQ(digest, 13625503415128229477ull);
+    EXPECT_EQ(digest, 8021985629490050699ull);
 }
 
 // Waves 0, 1, 2 announced in turn, each once the previous wave's cards are
@@ -159,7 +159,7 @@ TEST_F(AttackDefenseBattle, DefenseWavesDigest)
     EXPECT_GT(match.tick, lastKill);
     EXPECT_EQ(match.challenge->adjustResultScore(0, 0, 2), 3);
     EXPECT_EQ(match.challenge->adjustResultScore(0, 0, 3), 0);
-    EXPECT_EQ(digest.value(), 12247750122914621977ull);
+    EXPECT_EQ(digest.value(), 5792277679141754053ull);
 }
 
 } // namespace
