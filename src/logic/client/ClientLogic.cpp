@@ -57,30 +57,12 @@ namespace {
 constexpr int32_t kUpgradeGoldShortCode = 16;
 constexpr int32_t kShopItemGoldShortCode = 9;
 
-kv::ClientSession& nullClientSession()
+// The do-nothing form of a seam the caller left out.
+template <class Seam>
+Seam& nullClientSeam()
 {
-    static kv::ClientSession session;
-    return session;
-}
-kv::ClientAppFlow& nullClientAppFlow()
-{
-    static kv::ClientAppFlow flow;
-    return flow;
-}
-kv::ClientPlatform& nullClientPlatform()
-{
-    static kv::ClientPlatform platform;
-    return platform;
-}
-kv::ClientMessaging& nullClientMessaging()
-{
-    static kv::ClientMessaging messaging;
-    return messaging;
-}
-kv::ClientBattleView& nullClientBattleView()
-{
-    static kv::ClientBattleView view;
-    return view;
+    static Seam seam;
+    return seam;
 }
 
 struct CommandReleaser {
@@ -128,11 +110,11 @@ int32_t unlockingChestTitle(int32_t type)
 namespace kv {
 
 ClientLogic::ClientLogic(const ClientServices& services)
-    : m_session(services.session != nullptr ? services.session : &nullClientSession()),
-      m_appFlow(services.appFlow != nullptr ? services.appFlow : &nullClientAppFlow()),
-      m_platform(services.platform != nullptr ? services.platform : &nullClientPlatform()),
-      m_messaging(services.messaging != nullptr ? services.messaging : &nullClientMessaging()),
-      m_battleView(services.battleView != nullptr ? services.battleView : &nullClientBattleView()), m_home(nullptr),
+    : m_session(services.session != nullptr ? services.session : &nullClientSeam<kv::ClientSession>()),
+      m_appFlow(services.appFlow != nullptr ? services.appFlow : &nullClientSeam<kv::ClientAppFlow>()),
+      m_platform(services.platform != nullptr ? services.platform : &nullClientSeam<kv::ClientPlatform>()),
+      m_messaging(services.messaging != nullptr ? services.messaging : &nullClientSeam<kv::ClientMessaging>()),
+      m_battleView(services.battleView != nullptr ? services.battleView : &nullClientSeam<kv::ClientBattleView>()), m_home(nullptr),
       m_battle(nullptr), m_publishedBattle(nullptr), m_logicType(0), m_clientState(STATE_NONE),
       m_backgroundSince(0)
 {
