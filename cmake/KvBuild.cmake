@@ -1,5 +1,13 @@
 # Project-wide compile rules and the helpers that declare one library per folder.
 
+# LLVM's linker where it is installed: it links the sanitizer-instrumented
+# test and fuzz programs about three times faster than the default one.
+find_program(KV_LLD ld.lld)
+option(KV_USE_LLD "Link with ld.lld when it is installed" ON)
+if(KV_USE_LLD AND KV_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Determinism: signed overflow wraps, no fused multiply-add, no fast-math.
 add_compile_options(-fwrapv -ffp-contract=off -fno-fast-math)
 add_compile_options(-Wall -Wextra)

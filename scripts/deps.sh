@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build ccache g++ clang libclang-rt-14-dev lld pkg-config
   zlib1g-dev libpng-dev libjpeg-dev libjsoncpp-dev libutfcpp-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev  # only the float side of bench/compare, never our library

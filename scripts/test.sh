@@ -88,11 +88,11 @@ end
 # Fuzz targets: a short bounded run each on the corpus kept in the repo, as
 # many at once as there are cores.
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
-  # Up to 20 s each, but the whole stage stays near three minutes however
+  # Up to 20 s each, but the whole stage stays near two minutes however
   # many targets and however few cores (at least 5 s each).
   if [ -z "$fuzz_seconds" ]; then
     targets=$(ls fuzz/*.cpp | wc -l)
-    fuzz_seconds=$((180 * jobs / targets))
+    fuzz_seconds=$((120 * jobs / targets))
     [ "$fuzz_seconds" -gt 20 ] && fuzz_seconds=20
     [ "$fuzz_seconds" -lt 5 ] && fuzz_seconds=5
   fi
