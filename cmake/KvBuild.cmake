@@ -25,10 +25,11 @@ if(KV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address)
 endif()
-# ThreadSanitizer instruments only the code that runs threads of its own (the
-# network transport, its tests and the test peer); everything else builds
-# plain and cheap, and links the runtime, whose lock interceptors see every
-# synchronisation.
+# ThreadSanitizer instruments only the code that runs on threads of its own:
+# the network transport, its tests and the test peer, and what a series of
+# battles runs on several threads (foundation, physics, battle); everything
+# else builds plain and cheap, and links the runtime, whose lock
+# interceptors see every synchronisation.
 set(KV_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g -O1)
 if(KV_TSAN)
   add_link_options(-fsanitize=thread)
@@ -41,7 +42,7 @@ endfunction()
 
 set(KV_SRC ${PROJECT_SOURCE_DIR}/src)
 # The library sources ThreadSanitizer instruments.
-set(KV_TSAN_SOURCES "^${KV_SRC}/protocol/(transport|session)/")
+set(KV_TSAN_SOURCES "^${KV_SRC}/(protocol/(transport|session)|foundation|physics|battle)/")
 set(KV_ALL_LIBS "" CACHE INTERNAL "")
 
 # Libraries compile as unity builds: each generated source includes up to
@@ -257,6 +258,20 @@ function(kv_tests_for_all)
     target_compile_options(test_transport PRIVATE "SHELL:-include support/BuildPaths.h")
     if(TARGET kv_packs)
       add_dependencies(test_transport kv_packs)
+    endif()
+  endif()
+  # And the battle series played on several threads (a process-wide cache
+  # that battles share shows up here first).
+  set(series ${PROJECT_SOURCE_DIR}/tests/battle/runner/HeadlessBattleTest.cpp)
+  if(KV_TSAN AND EXISTS ${series})
+    add_executable(test_series ${series})
+    kv_tsan_instrument(test_series)
+    target_link_libraries(test_series PRIVATE kv_battle kv_tools kv_test_paths
+      GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(test_series PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_options(test_series PRIVATE "SHELL:-include support/BuildPaths.h")
+    if(TARGET kv_packs)
+      add_dependencies(test_series kv_packs)
     endif()
   endif()
   set(KV_TEST_TARGETS ${KV_TEST_TARGETS} PARENT_SCOPE)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the network transport and session tests and the test peer with
-# ThreadSanitizer and runs them: the code with threads of its own and the
-# session that drives it. Only these targets,
-# to keep within the CI's time.
+# Builds with ThreadSanitizer and runs the code with threads of its own: the
+# network transport and session tests with the test peer, and the series of
+# battles played on several threads. Only these targets, to keep within the
+# CI's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +12,10 @@ build=${KV_TSAN_BUILD:-build/tsan}
 # instrumented ones add their own flags.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
   -DKV_TSAN=ON -DKV_WERROR=ON -DKV_BENCH=OFF >/dev/null
-targets=(test_transport)
+targets=(test_transport test_series)
 ninja -C "$build" -t targets all | grep -q '^kv_testpeer:' && targets+=(kv_testpeer)
 ninja -C "$build" -j "$jobs" "${targets[@]}"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   "$build/test_transport" --gtest_brief=1
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  "$build/test_series" --gtest_filter='*SeriesOnThreads*' --gtest_brief=1
