@@ -247,6 +247,198 @@ void b2ContactSolver::InitializeVelocityConstraints()
     }
 }
 
+namespace
+{
+
+// A side whose inverse mass and inverse inertia are both 0 (a static or
+// kinematic body) takes 0 from every product of an impulse, so its velocity
+// never changes inside the contact solver: its updates are skipped. A zero
+// impulse changes no velocity at all, so a point velocity formed before it
+// still holds after it. Sums wrap, so regrouping them gives the same bits.
+template <bool kMovesA, bool kMovesB, int32_t kPointCount>
+void solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
+{
+    constexpr bool kMoves = kMovesA || kMovesB;
+
+    const int32_t indexA = vc->indexA;
+    const int32_t indexB = vc->indexB;
+    const b2Fixed mA = vc->invMassA;
+    const b2Fixed iA = vc->invIA;
+    const b2Fixed mB = vc->invMassB;
+    const b2Fixed iB = vc->invIB;
+    const int32_t pointCount = kPointCount > 0 ? kPointCount : vc->pointCount;
+
+    b2Vec2 vA = velocities[indexA].v;
+    b2Fixed wA = velocities[indexA].w;
+    b2Vec2 vB = velocities[indexB].v;
+    b2Fixed wB = velocities[indexB].w;
+
+    const b2Vec2 normal = vc->normal;
+    const b2Vec2 tangent(normal.y, -normal.x);
+    const b2Fixed friction = vc->friction;
+
+    const auto pointVelocity = [&](const b2VelocityConstraintPoint* vcp) {
+        return relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB);
+    };
+    const auto apply = [&](const b2VelocityConstraintPoint* vcp, const b2Vec2& P) {
+        if (kMovesA)
+        {
+            vA -= mA * P;
+            wA -= iA * b2Cross(vcp->rA, P);
+        }
+        if (kMovesB)
+        {
+            vB += mB * P;
+            wB += iB * b2Cross(vcp->rB, P);
+        }
+    };
+
+    // Point velocities of the friction pass, and whether they still hold.
+    b2Vec2 dv[b2_maxManifoldPoints];
+    bool current[b2_maxManifoldPoints] = {false, false};
+
+    // Friction first: the normal impulse of this iteration is not known
+    // yet, so it is bounded by the last one.
+    for (int32_t j = 0; j < pointCount; ++j)
+    {
+        b2VelocityConstraintPoint* vcp = vc->points + j;
+
+        const b2Fixed maxFriction = friction * vcp->normalImpulse;
+        b2Fixed newImpulse = b2_fixedZero;
+        // A zero bound clamps any impulse to 0.
+        if (maxFriction.raw() != 0)
+        {
+            dv[j] = pointVelocity(vcp);
+            current[j] = true;
+            const b2Fixed vt = b2Dot(dv[j], tangent);
+            const b2Fixed lambda = vcp->tangentMass * (vc->tangentSpeed - vt);
+            newImpulse = b2Clamp(vcp->tangentImpulse + lambda, -maxFriction, maxFriction);
+        }
+        const b2Fixed lambda = newImpulse - vcp->tangentImpulse;
+        vcp->tangentImpulse = newImpulse;
+
+        if (lambda.raw() != 0)
+        {
+            apply(vcp, lambda * tangent);
+            if (kMoves)
+            {
+                current[0] = false;
+                current[1] = false;
+            }
+        }
+    }
+
+    if (pointCount != 2)
+    {
+        for (int32_t j = 0; j < pointCount; ++j)
+        {
+            b2VelocityConstraintPoint* vcp = vc->points + j;
+
+            const b2Fixed vn = b2Dot(current[j] ? dv[j] : pointVelocity(vcp), normal);
+            b2Fixed lambda = (-vcp->normalMass) * (vn - vcp->velocityBias);
+
+            const b2Fixed newImpulse = b2Max(vcp->normalImpulse + lambda, b2_fixedZero);
+            lambda = newImpulse - vcp->normalImpulse;
+            vcp->normalImpulse = newImpulse;
+
+            if (lambda.raw() != 0)
+                apply(vcp, lambda * normal);
+        }
+    }
+    else
+    {
+        // Both points at once: a linear complementarity problem of size
+        // two, solved by trying its four cases in turn.
+        b2VelocityConstraintPoint* cp1 = vc->points + 0;
+        b2VelocityConstraintPoint* cp2 = vc->points + 1;
+
+        const b2Vec2 a(cp1->normalImpulse, cp2->normalImpulse);
+
+        const b2Fixed vn1 = b2Dot(current[0] ? dv[0] : pointVelocity(cp1), normal);
+        const b2Fixed vn2 = b2Dot(current[1] ? dv[1] : pointVelocity(cp2), normal);
+
+        const b2Vec2 b = b2Vec2(vn1 - cp1->velocityBias, vn2 - cp2->velocityBias) - b2Mul(vc->K, a);
+
+        b2Vec2 x;
+        bool solved = false;
+
+        // Case 1: both points stay in contact.
+        x = -b2Mul(vc->normalMass, b);
+        if (x.x >= b2_fixedZero && x.y >= b2_fixedZero)
+        {
+            solved = true;
+        }
+
+        // Case 2: only the first point pushes.
+        if (!solved)
+        {
+            x.x = (-cp1->normalMass) * b.x;
+            x.y = b2_fixedZero;
+            const b2Fixed vn2b = vc->K.ex.y * x.x + b.y;
+            if (x.x >= b2_fixedZero && vn2b >= b2_fixedZero)
+                solved = true;
+        }
+
+        // Case 3: only the second point pushes.
+        if (!solved)
+        {
+            x.x = b2_fixedZero;
+            x.y = (-cp2->normalMass) * b.y;
+            const b2Fixed vn1b = vc->K.ey.x * x.y + b.x;
+            if (x.y >= b2_fixedZero && vn1b >= b2_fixedZero)
+                solved = true;
+        }
+
+        // Case 4: both points separate.
+        if (!solved)
+        {
+            x.SetZero();
+            if (b.x >= b2_fixedZero && b.y >= b2_fixedZero)
+                solved = true;
+        }
+
+        if (solved)
+        {
+            const b2Vec2 d = x - a;
+            if (d.x.raw() != 0 || d.y.raw() != 0)
+            {
+                const b2Vec2 P1 = d.x * normal;
+                const b2Vec2 P2 = d.y * normal;
+                if (kMovesA)
+                {
+                    vA -= mA * (P1 + P2);
+                    wA -= iA * (b2Cross(cp1->rA, P1) + b2Cross(cp2->rA, P2));
+                }
+                if (kMovesB)
+                {
+                    vB += mB * (P1 + P2);
+                    wB += iB * (b2Cross(cp1->rB, P1) + b2Cross(cp2->rB, P2));
+                }
+            }
+            cp1->normalImpulse = x.x;
+            cp2->normalImpulse = x.y;
+        }
+    }
+
+    if (kMovesA)
+    {
+        velocities[indexA].v = vA;
+        velocities[indexA].w = wA;
+    }
+    if (kMovesB)
+    {
+        velocities[indexB].v = vB;
+        velocities[indexB].w = wB;
+    }
+}
+
+bool b2ContactSolverMoves(b2Fixed invMass, b2Fixed invI)
+{
+    return invMass.raw() != 0 || invI.raw() != 0;
+}
+
+}  // namespace
+
 void b2ContactSolver::WarmStart()
 {
     for (int32_t i = 0; i < m_count; ++i)
@@ -272,6 +464,9 @@ void b2ContactSolver::WarmStart()
         for (int32_t j = 0; j < pointCount; ++j)
         {
             const b2VelocityConstraintPoint* vcp = vc->points + j;
+            // Nothing kept, nothing to apply.
+            if (vcp->normalImpulse.raw() == 0 && vcp->tangentImpulse.raw() == 0)
+                continue;
             const b2Vec2 P(vcp->normalImpulse * normal.x + vcp->tangentImpulse * tangent.x,
                            vcp->normalImpulse * normal.y + vcp->tangentImpulse * tangent.y);
             wA -= iA * b2Cross(vcp->rA, P);
@@ -292,139 +487,36 @@ void b2ContactSolver::SolveVelocityConstraints()
     for (int32_t i = 0; i < m_count; ++i)
     {
         b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
-
-        const int32_t indexA = vc->indexA;
-        const int32_t indexB = vc->indexB;
-        const b2Fixed mA = vc->invMassA;
-        const b2Fixed iA = vc->invIA;
-        const b2Fixed mB = vc->invMassB;
-        const b2Fixed iB = vc->invIB;
+        const bool movesA = b2ContactSolverMoves(vc->invMassA, vc->invIA);
+        const bool movesB = b2ContactSolverMoves(vc->invMassB, vc->invIB);
+        // The common kinds get their own copies of the loop.
         const int32_t pointCount = vc->pointCount;
-
-        b2Vec2 vA = m_velocities[indexA].v;
-        b2Fixed wA = m_velocities[indexA].w;
-        b2Vec2 vB = m_velocities[indexB].v;
-        b2Fixed wB = m_velocities[indexB].w;
-
-        const b2Vec2 normal = vc->normal;
-        const b2Vec2 tangent(normal.y, -normal.x);
-        const b2Fixed friction = vc->friction;
-
-        // Friction first: the normal impulse of this iteration is not known
-        // yet, so it is bounded by the last one.
-        for (int32_t j = 0; j < pointCount; ++j)
+        if (movesA && movesB)
         {
-            b2VelocityConstraintPoint* vcp = vc->points + j;
-
-            const b2Vec2 dv = relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB);
-            const b2Fixed vt = b2Dot(dv, tangent);
-            b2Fixed lambda = vcp->tangentMass * (vc->tangentSpeed - vt);
-
-            const b2Fixed maxFriction = friction * vcp->normalImpulse;
-            const b2Fixed newImpulse = b2Clamp(vcp->tangentImpulse + lambda, -maxFriction, maxFriction);
-            lambda = newImpulse - vcp->tangentImpulse;
-            vcp->tangentImpulse = newImpulse;
-
-            const b2Vec2 P = lambda * tangent;
-            vA -= mA * P;
-            wA -= iA * b2Cross(vcp->rA, P);
-            vB += mB * P;
-            wB += iB * b2Cross(vcp->rB, P);
+            if (pointCount == 2)
+                solveVelocityConstraint<true, true, 2>(vc, m_velocities);
+            else if (pointCount == 1)
+                solveVelocityConstraint<true, true, 1>(vc, m_velocities);
+            else
+                solveVelocityConstraint<true, true, 0>(vc, m_velocities);
         }
-
-        if (pointCount != 2)
+        else if (movesB)
         {
-            for (int32_t j = 0; j < pointCount; ++j)
-            {
-                b2VelocityConstraintPoint* vcp = vc->points + j;
-
-                const b2Vec2 dv = relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB);
-                const b2Fixed vn = b2Dot(dv, normal);
-                b2Fixed lambda = (-vcp->normalMass) * (vn - vcp->velocityBias);
-
-                const b2Fixed newImpulse = b2Max(vcp->normalImpulse + lambda, b2_fixedZero);
-                lambda = newImpulse - vcp->normalImpulse;
-                vcp->normalImpulse = newImpulse;
-
-                const b2Vec2 P = lambda * normal;
-                vA -= mA * P;
-                wA -= iA * b2Cross(vcp->rA, P);
-                vB += mB * P;
-                wB += iB * b2Cross(vcp->rB, P);
-            }
+            if (pointCount == 2)
+                solveVelocityConstraint<false, true, 2>(vc, m_velocities);
+            else if (pointCount == 1)
+                solveVelocityConstraint<false, true, 1>(vc, m_velocities);
+            else
+                solveVelocityConstraint<false, true, 0>(vc, m_velocities);
+        }
+        else if (movesA)
+        {
+            solveVelocityConstraint<true, false, 0>(vc, m_velocities);
         }
         else
         {
-            // Both points at once: a linear complementarity problem of size
-            // two, solved by trying its four cases in turn.
-            b2VelocityConstraintPoint* cp1 = vc->points + 0;
-            b2VelocityConstraintPoint* cp2 = vc->points + 1;
-
-            const b2Vec2 a(cp1->normalImpulse, cp2->normalImpulse);
-
-            const b2Vec2 dv1 = relativeVelocity(vA, wA, cp1->rA, vB, wB, cp1->rB);
-            const b2Vec2 dv2 = relativeVelocity(vA, wA, cp2->rA, vB, wB, cp2->rB);
-            const b2Fixed vn1 = b2Dot(dv1, normal);
-            const b2Fixed vn2 = b2Dot(dv2, normal);
-
-            const b2Vec2 b = b2Vec2(vn1 - cp1->velocityBias, vn2 - cp2->velocityBias) - b2Mul(vc->K, a);
-
-            b2Vec2 x;
-            bool solved = false;
-
-            // Case 1: both points stay in contact.
-            x = -b2Mul(vc->normalMass, b);
-            if (x.x >= b2_fixedZero && x.y >= b2_fixedZero)
-            {
-                solved = true;
-            }
-
-            // Case 2: only the first point pushes.
-            if (!solved)
-            {
-                x.x = (-cp1->normalMass) * b.x;
-                x.y = b2_fixedZero;
-                const b2Fixed vn2b = vc->K.ex.y * x.x + b.y;
-                if (x.x >= b2_fixedZero && vn2b >= b2_fixedZero)
-                    solved = true;
-            }
-
-            // Case 3: only the second point pushes.
-            if (!solved)
-            {
-                x.x = b2_fixedZero;
-                x.y = (-cp2->normalMass) * b.y;
-                const b2Fixed vn1b = vc->K.ey.x * x.y + b.x;
-                if (x.y >= b2_fixedZero && vn1b >= b2_fixedZero)
-                    solved = true;
-            }
-
-            // Case 4: both points separate.
-            if (!solved)
-            {
-                x.SetZero();
-                if (b.x >= b2_fixedZero && b.y >= b2_fixedZero)
-                    solved = true;
-            }
-
-            if (solved)
-            {
-                const b2Vec2 d = x - a;
-                const b2Vec2 P1 = d.x * normal;
-                const b2Vec2 P2 = d.y * normal;
-                vA -= mA * (P1 + P2);
-                wA -= iA * (b2Cross(cp1->rA, P1) + b2Cross(cp2->rA, P2));
-                vB += mB * (P1 + P2);
-                wB += iB * (b2Cross(cp1->rB, P1) + b2Cross(cp2->rB, P2));
-                cp1->normalImpulse = x.x;
-                cp2->normalImpulse = x.y;
-            }
+            solveVelocityConstraint<false, false, 0>(vc, m_velocities);
         }
-
-        m_velocities[indexA].v = vA;
-        m_velocities[indexA].w = wA;
-        m_velocities[indexB].v = vB;
-        m_velocities[indexB].w = wB;
     }
 }
 
@@ -534,13 +626,29 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
         b2Vec2 cB = positions[indexB].c;
         b2Fixed aB = positions[indexB].a;
 
+        // A side without mass never moves here; the other side's transform
+        // is formed again only after it moved (the rotation is a function
+        // of the angle alone).
+        const bool movesA = mA.raw() != 0 || iA.raw() != 0;
+        const bool movesB = mB.raw() != 0 || iB.raw() != 0;
+        b2Transform xfA, xfB;
+        bool placedA = false;
+        bool placedB = false;
+
         for (int32_t j = 0; j < pointCount; ++j)
         {
-            b2Transform xfA, xfB;
-            xfA.q.Set(aA);
-            xfB.q.Set(aB);
-            xfA.p = cA - b2Mul(xfA.q, localCenterA);
-            xfB.p = cB - b2Mul(xfB.q, localCenterB);
+            if (!placedA)
+            {
+                xfA.q.Set(aA);
+                xfA.p = cA - b2Mul(xfA.q, localCenterA);
+                placedA = true;
+            }
+            if (!placedB)
+            {
+                xfB.q.Set(aB);
+                xfB.p = cB - b2Mul(xfB.q, localCenterB);
+                placedB = true;
+            }
 
             b2PositionSolverManifold psm;
             psm.Initialize(pc, xfA, xfB, j);
@@ -548,25 +656,38 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
             const b2Vec2 point = psm.point;
             const b2Fixed separation = psm.separation;
 
-            const b2Vec2 rA = point - cA;
-            const b2Vec2 rB = point - cB;
-
             minSeparation = b2Min(minSeparation, separation);
 
             // Push out only past the slop, and by a bounded amount.
             const b2Fixed C = positionCorrection(separation, baumgarte);
+            // No correction: the impulse is 0 and moves nothing.
+            if (C.raw() == 0)
+                continue;
+
+            const b2Vec2 rA = point - cA;
+            const b2Vec2 rB = point - cB;
 
             const b2Fixed rnA = b2Cross(rA, normal);
             const b2Fixed rnB = b2Cross(rB, normal);
             const b2Fixed K = effectiveMass(mA, mB, iA, iB, rnA, rnB);
 
             const b2Fixed impulse = K > b2_fixedZero ? (-C) / K : b2_fixedZero;
+            if (impulse.raw() == 0)
+                continue;
 
             const b2Vec2 P = impulse * normal;
-            cA -= mA * P;
-            aA -= iA * b2Cross(rA, P);
-            cB += mB * P;
-            aB += iB * b2Cross(rB, P);
+            if (movesA)
+            {
+                cA -= mA * P;
+                aA -= iA * b2Cross(rA, P);
+                placedA = false;
+            }
+            if (movesB)
+            {
+                cB += mB * P;
+                aB += iB * b2Cross(rB, P);
+                placedB = false;
+            }
         }
 
         positions[indexA].c = cA;
