@@ -97,7 +97,9 @@ std::vector<uint8_t> BattleScript::stateRecord(LogicRealtimeListener& battle, in
 
 std::vector<uint8_t> BattleScript::sectorStatePayload(const std::vector<uint8_t>& record, bool compressed)
 {
-    std::vector<uint8_t> payload{static_cast<uint8_t>(compressed ? 1 : 0)};
+    std::vector<uint8_t> payload;
+    payload.reserve(1 + record.size());
+    payload.push_back(static_cast<uint8_t>(compressed ? 1 : 0));
     if (!compressed) {
         payload.insert(payload.end(), record.begin(), record.end());
         return payload;

@@ -14,7 +14,9 @@ namespace {
 
 std::vector<uint8_t> withPrefix(int32_t announced, const std::vector<uint8_t>& packed)
 {
-    std::vector<uint8_t> buffer(4);
+    std::vector<uint8_t> buffer;
+    buffer.reserve(4 + packed.size());
+    buffer.resize(4);
     uint32_t bits = static_cast<uint32_t>(announced);
     for (int i = 0; i < 4; ++i) {
         buffer[i] = static_cast<uint8_t>(bits >> (8 * i));
