@@ -1,5 +1,6 @@
 #include "logic/battle/LogicGameBattle.h"
 
+#include "battle/snapshot/SnapshotContainer.h"
 #include "foundation/data/tables/LogicSpecialChallengeData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/util/LogicLong.h"
@@ -233,10 +234,22 @@ void LogicGameBattle::readState(ByteStream& stream, bool live)
     if (live) {
         Zenthar::NativeLogic::setInt(&m_nativeLogic, CHANNEL_START, 1);
     }
-    if (recording != nullptr && m_nativeLogic != nullptr) {
-        const int32_t startTick = live ? 0 : m_nativeLogic->getCurrentTick();
-        m_nativeLogic->setRecording(recording.get(), length, startTick, !live);
+    if (recording == nullptr || m_nativeLogic == nullptr) {
+        return;
     }
+    // Our own written state ends with the battle's snapshot (the session's
+    // revert point, a full state): it restores the battle. Replayed as
+    // recorded events it would feed the battle garbage and never go back.
+    kv::SnapshotContainer::Unpacked unpacked;
+    if (kv::SnapshotContainer::unpack(recording.get(), static_cast<size_t>(length), unpacked) ==
+        kv::SnapshotContainer::OK) {
+        if (Zenthar::NativeLogic::setBytes(&m_nativeLogic, CHANNEL_RESTORE, recording.get(), length) != 0) {
+            stream.setReadError();
+        }
+        return;
+    }
+    const int32_t startTick = live ? 0 : m_nativeLogic->getCurrentTick();
+    m_nativeLogic->setRecording(recording.get(), length, startTick, !live);
 }
 
 int32_t LogicGameBattle::writeState(ChecksumEncoder& encoder, LogicClientAvatar* avatar)

@@ -36,6 +36,7 @@ public:
         CHANNEL_EVENT = 105,
         CHANNEL_PLAYER_DATA = 106,
         CHANNEL_OPTIONS = 107,
+        CHANNEL_RESTORE = 113,
     };
 
     // playerCount is clamped to 0..4.
@@ -50,7 +51,9 @@ public:
     int32_t writeState(ChecksumEncoder& encoder, LogicClientAvatar* avatar) override;
     // A player count outside 0..4, a special challenge outside -1..2, an
     // unknown deck marker or a short stream sets the stream's read error
-    // and sends nothing to the simulation.
+    // and sends nothing to the simulation. The closing byte array is a
+    // recording, or a battle snapshot (what writeState writes), which
+    // restores the battle; a snapshot the battle refuses sets the read error.
     void readState(ByteStream& stream, bool live) override;
     void setAvatar(LogicClientAvatar*) override {}
     LogicClientAvatar* getAvatar() override { return nullptr; }

@@ -37,6 +37,11 @@ int32_t NativeLogic::setIntArray(NativeLogic** cell, int32_t channel, const int3
     return *cell != nullptr ? (*cell)->setValue(channel, TYPE_INT_ARRAY, values, count * 4) : 0;
 }
 
+int32_t NativeLogic::setBytes(NativeLogic** cell, int32_t channel, const uint8_t* bytes, int32_t length)
+{
+    return *cell != nullptr ? (*cell)->setValue(channel, TYPE_UNKNOWN, bytes, length) : 0;
+}
+
 uint8_t* NativeLogic::getBytes(NativeLogic** cell, int32_t channel, int32_t* size)
 {
     *size = 0;

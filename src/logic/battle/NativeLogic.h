@@ -43,6 +43,7 @@ public:
     // Each does nothing (answers 0) on an empty cell.
     static int32_t setInt(NativeLogic** cell, int32_t channel, int32_t value);
     static int32_t setIntArray(NativeLogic** cell, int32_t channel, const int32_t* values, int32_t count);
+    static int32_t setBytes(NativeLogic** cell, int32_t channel, const uint8_t* bytes, int32_t length);
     // New buffer (delete[]) of size bytes, or null when the size is 0 or
     // the channel was not served.
     static uint8_t* getBytes(NativeLogic** cell, int32_t channel, int32_t* size);

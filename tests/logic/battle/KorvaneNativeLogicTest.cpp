@@ -226,6 +226,42 @@ TEST_F(KorvaneNativeLogicTest, SnapshotRestoresTheBattleTickForTick)
     EXPECT_EQ(m_match.tick, tick);
 }
 
+// The battle's written state ends with its snapshot; reading that state
+// back (the session's revert point) restores the battle instead of
+// replaying the snapshot's bytes as recorded events.
+TEST_F(KorvaneNativeLogicTest, WrittenStateReadBackRevertsTheBattle)
+{
+    OwnedBattle battle = battletest::readSetUp(battletest::encodeSetUp(sampleSetUp()), true, 2);
+    for (int32_t t = 0; t < 450; ++t) {
+        battle->tick();
+    }
+    auto written = [&battle] {
+        ByteStream out(64);
+        battle->writeState(out, nullptr);
+        return std::vector<uint8_t>(out.getByteArray(), out.getByteArray() + out.getOffset());
+    };
+    const std::vector<uint8_t> state = written();
+    std::vector<int32_t> played;
+    for (int32_t t = 0; t < 120; ++t) {
+        battle->tick();
+        played.push_back(battle->getChecksum());
+    }
+
+    ByteStream in(state.data(), static_cast<int32_t>(state.size()));
+    battle->readState(in, false);
+    ASSERT_FALSE(in.hasReadError());
+    EXPECT_EQ(in.getOffset(), static_cast<int32_t>(state.size()));
+    EXPECT_EQ(m_match.tick, 450);
+    // Written again it is the same record, so a full read's checksum check holds.
+    EXPECT_EQ(written(), state);
+    std::vector<int32_t> replayed;
+    for (int32_t t = 0; t < 120; ++t) {
+        battle->tick();
+        replayed.push_back(battle->getChecksum());
+    }
+    EXPECT_EQ(replayed, played);
+}
+
 TEST(KorvaneNativeLogicChannels, WithoutAMatchOnlyTheProbesAnswer)
 {
     kv::KorvaneNativeLogic::setCurrentMatch(nullptr);
