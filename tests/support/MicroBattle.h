@@ -28,6 +28,7 @@
 #include "support/RecordingBattleSounds.h"
 #include "tools/lib/LevelFileWriter.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,6 +103,12 @@ struct MicroObject {
     MicroObject& link(std::initializer_list<int> objects)
     {
         links.push_back({source.components.size() - 1, std::vector<int>(objects)});
+        return *this;
+    }
+    // The last component's outline (a shape component's chain).
+    MicroObject& outline(std::initializer_list<std::array<float, 2>> points)
+    {
+        source.components.back().outline = points;
         return *this;
     }
     MicroObject& side(int8_t s)

@@ -5,6 +5,7 @@
 #include "battle/components/types/CompHomingLinear.h"
 #include "battle/components/types/CompLaser.h"
 #include "battle/components/types/CompMover.h"
+#include "battle/components/types/CompPhysicalShape.h"
 #include "battle/components/types/CompSticky.h"
 #include "battle/components/types/CompUnitEmitter.h"
 #include "battle/common/BattleRandomState.h"
@@ -43,6 +44,8 @@ constexpr int kSnapshotPlayerWords = 28;
 // Smallest bytes of one object and one component record, to bound counts.
 constexpr int64_t kSnapshotMinObjectBytes = 40;
 constexpr int64_t kSnapshotMinComponentBytes = 4;
+// Vertices a shape component's outline holds.
+constexpr int32_t kSnapshotShapeVertices = 16;
 
 // The index tables of one write or read: bodies, fixtures and joints from
 // the physics section, objects and components in snapshot order.
@@ -183,6 +186,14 @@ void writeComponentExtras(const Component& c, b2StateStream& s)
     }
     if (c.getType() == CompMover::TYPE) {
         s.WriteInt32(static_cast<const CompMover&>(c).moveElapsed());
+    } else if (c.getType() == CompPhysicalShape::TYPE) {
+        // The authored outline a rebuild of the chain needs.
+        const ShapeOutline& outline = static_cast<const CompPhysicalShape&>(c).outline();
+        s.WriteInt32(outline.count());
+        for (int32_t i = 0; i < outline.count(); ++i) {
+            s.WriteFloat(outline.vertices()[i].x);
+            s.WriteFloat(outline.vertices()[i].y);
+        }
     }
 }
 
@@ -200,6 +211,17 @@ bool readComponentExtras(Component& c, b2StateStream& s)
     }
     if (c.getType() == CompMover::TYPE) {
         static_cast<CompMover&>(c).setMoveElapsed(s.ReadInt32());
+    } else if (c.getType() == CompPhysicalShape::TYPE) {
+        const int32_t count = s.ReadInt32();
+        if (s.HasFailed() || count < 0 || count > kSnapshotShapeVertices) {
+            return false;
+        }
+        ShapeOutline& outline = static_cast<CompPhysicalShape&>(c).outline();
+        outline.init(0, kSnapshotShapeVertices, 0);
+        for (int32_t i = 0; i < count; ++i) {
+            const float x = s.ReadFloat();
+            outline.append(x, s.ReadFloat());
+        }
     }
     return !s.HasFailed();
 }
@@ -230,12 +252,18 @@ void writeSnapshotObjects(const std::vector<GameObject*>& list, b2StateStream& s
     }
 }
 
-void writeSnapshotLinks(const SnapshotTables& t, b2StateStream& s)
+void writeSnapshotLinks(const SnapshotTables& t, b2StateStream& s, bool extended)
 {
     for (const Component* c : t.components) {
         switch (c->getType()) {
         case CompPhysical::TYPE:
             s.WriteInt32(t.bodyIndex(static_cast<const CompPhysical*>(c)->getBody()));
+            break;
+        case CompPhysicalShape::TYPE:
+            // Ours: the terrain chain, which the peers' layout leaves unlinked.
+            if (extended) {
+                s.WriteInt32(t.bodyIndex(static_cast<const CompPhysicalShape*>(c)->getBody()));
+            }
             break;
         case 3:
         case 4:
@@ -340,7 +368,7 @@ bool writeSnapshotPayload(const Match& match, bool extended, b2StateStream& s)
     for (const GameObject* object : t.objects) {
         s.WriteInt32(t.objectIndex(object->root));
     }
-    writeSnapshotLinks(t, s);
+    writeSnapshotLinks(t, s, extended);
     s.WriteInt32(static_cast<int32_t>(t.physics.m_bodies.size()));
     for (const b2Body* body : t.physics.m_bodies) {
         s.WriteInt32(t.objectIndex(toGameObject(body->GetUserData())));
@@ -446,6 +474,7 @@ private:
     int readOwners();
     int readMatchSection();
     int readExtension();
+    bool anchorIsFree(int32_t anchor) const;
 
     Match& m_match;
     b2StateStream& m_s;
@@ -565,6 +594,13 @@ int SnapshotReader::readLinks()
             static_cast<CompPhysical*>(c)->setBody(ok ? m_t.bodyAt(index) : nullptr);
             break;
         }
+        case CompPhysicalShape::TYPE:
+            if (m_extended) {
+                const int32_t index = m_s.ReadInt32();
+                ok = takeIndex(bodyTaken, index);
+                static_cast<CompPhysicalShape*>(c)->restoreLinks(m_match.world, ok ? m_t.bodyAt(index) : nullptr);
+            }
+            break;
         case 3:
         case 4:
         case 5:
@@ -789,6 +825,29 @@ int SnapshotReader::readMatchSection()
     return m_s.HasFailed() ? truncatedOr(SNAPSHOT_CORRUPT) : SNAPSHOT_OK;
 }
 
+// The item effect destroys its anchor when the tether ends: a body an
+// object or a component owns cannot be it.
+bool SnapshotReader::anchorIsFree(int32_t anchor) const
+{
+    const b2Body* body = m_match.world->physics().world()->GetBodyList();
+    for (int32_t i = 0; body != nullptr && i < anchor; ++i) {
+        body = body->GetNext();
+    }
+    if (anchor < 0 || body == nullptr) {
+        return true;
+    }
+    if (body->GetUserData() != nullptr) {
+        return false;
+    }
+    for (const Component* c : m_t.components) {
+        if ((c->getType() == CompPhysical::TYPE && static_cast<const CompPhysical*>(c)->getBody() == body) ||
+            (c->getType() == CompPhysicalShape::TYPE && static_cast<const CompPhysicalShape*>(c)->getBody() == body)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int SnapshotReader::readExtension()
 {
     Match& m = m_match;
@@ -797,7 +856,7 @@ int SnapshotReader::readExtension()
         return truncatedOr(SNAPSHOT_CORRUPT);
     }
     const int32_t anchor = m_s.ReadInt32();
-    if (anchor < -1 || anchor >= world.physics().world()->GetBodyCount()) {
+    if (anchor < -1 || anchor >= world.physics().world()->GetBodyCount() || !anchorIsFree(anchor)) {
         return fail(truncatedOr(SNAPSHOT_CORRUPT));
     }
     m.unitSystem().restoreItemAnchor(*world.physics().world(), anchor);
@@ -867,6 +926,8 @@ void SnapshotReader::releaseLinks()
     for (Component* c : m_t.components) {
         if (c->getType() == CompPhysical::TYPE) {
             static_cast<CompPhysical*>(c)->setBody(nullptr);
+        } else if (c->getType() == CompPhysicalShape::TYPE) {
+            static_cast<CompPhysicalShape*>(c)->restoreLinks(nullptr, nullptr);
         } else if (c->getType() >= 3 && c->getType() <= 6) {
             static_cast<JointCommon*>(c)->setJoint(nullptr);
         } else if (c->getType() == CompSticky::TYPE) {

@@ -1,3 +1,4 @@
+#include "battle/components/CompPhysical.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
@@ -6,7 +7,9 @@
 #include "battle/runner/RandomPlayer.h"
 #include "battle/snapshot/BattleSnapshot.h"
 #include "battle/snapshot/SnapshotContainer.h"
+#include "battle/units/ItemEffect.h"
 #include "battle/units/UnitLayer.h"
+#include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/util/Fnv1a.h"
@@ -36,13 +39,15 @@ struct BattleSnapshotPlay {
 using Play = BattleSnapshotPlay;
 
 struct SnapshotBattle {
+    // Bodies get their fixtures from the sample models, as in the runner.
+    kv::CatalogueResources resources;
     kv::UnitLayer units;
     kv::Match match;
 
     SnapshotBattle()
     {
         match.setUnitSystem(&units);
-        match.setResources(nullptr);
+        match.setResources(&resources);
     }
 };
 
@@ -164,6 +169,16 @@ const SnapshotCase kSnapshotCases[] = {
      },
      [](kv::Match& m) { m.damageTowers(1, m.teams[1].healthShare() + 1); }},
     {"crowded", [](kv::Match& m, kv::UnitLayer&) { return m.units->units().size() >= 3; }},
+    // The pickup hangs from its anchor, which sinks to y = 8 and stops there
+    // within the ticks compared: the rope joint, the kinematic anchor and the
+    // effect's hold on it all cross the snapshot.
+    {"tether running",
+     [](kv::Match&, kv::UnitLayer& u) {
+         const kv::ItemEffect& effect = u.itemEffect();
+         return effect.kind == 1 && effect.anchor != nullptr && effect.anchor->GetJointList() != nullptr &&
+                effect.anchor->GetLinearVelocity().y.raw() < 0 && effect.anchor->GetPosition().y.raw() < 20 * 65536;
+     },
+     [](kv::Match& m) { m.unitSystem().startItem(m, 1, 0, -1, 0xA0000); }},
 };
 
 constexpr uint32_t kSnapshotSeeds[] = {5, 11};
@@ -290,6 +305,35 @@ TEST_F(BattleSnapshotTest, ContainerRefusesWhatItCannotTrust)
         EXPECT_EQ(battle.match.getChecksum(), checksum) << c.name;
         EXPECT_EQ(battle.match.tick, 760) << c.name;
     }
+}
+
+// The tether's anchor is destroyed when the tether ends: a snapshot that
+// names a unit's body as the anchor would free that body under the unit.
+TEST_F(BattleSnapshotTest, AnchorOwnedByAUnitIsRefused)
+{
+    SnapshotBattle battle;
+    prepare(battle.match, 5);
+    midBattleSnapshot(battle.match, 2);
+    b2Body* owned = nullptr;
+    for (const kv::GameObject* unit : battle.match.units->units()) {
+        b2Body* body = unit->physical != nullptr ? static_cast<kv::CompPhysical*>(unit->physical)->getBody() : nullptr;
+        if (body != nullptr && body->GetType() != b2_staticBody) {
+            owned = body;
+        }
+    }
+    ASSERT_NE(owned, nullptr);
+    kv::ItemEffect& effect = battle.units.itemEffect();
+    effect.kind = 1;
+    effect.phase = 1;
+    effect.anchor = owned;
+    std::vector<uint8_t> snapshot;
+    ASSERT_EQ(battle.match.writeSnapshot(snapshot), kv::SNAPSHOT_OK);
+    effect.clear();
+
+    SnapshotBattle copy;
+    prepare(copy.match, 9);
+    EXPECT_EQ(copy.match.readSnapshot(snapshot.data(), snapshot.size()), kv::SNAPSHOT_CORRUPT);
+    EXPECT_EQ(copy.units.itemEffect().anchor, nullptr);
 }
 
 TEST_F(BattleSnapshotTest, RawPayloadAndBasicLayoutReadBack)

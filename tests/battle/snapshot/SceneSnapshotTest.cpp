@@ -1,10 +1,13 @@
 // Snapshots of small scenes the sample battles do not reach: a hinge
-// pressed against its limit and a mover half way through its rise. The
-// copy read from the snapshot steps on exactly as the original.
+// pressed against its limit, a mover half way through its rise, a heal
+// area and a terrain shape rebuilt after the restore. The copy read from
+// the snapshot steps on exactly as the original.
 #include "battle/components/types/CompAreaSensor.h"
 #include "battle/components/types/CompJointRevolute.h"
 #include "battle/components/types/CompMover.h"
+#include "battle/components/types/CompPhysicalShape.h"
 #include "battle/snapshot/BattleSnapshot.h"
+#include "physics/dynamics/b2Fixture.h"
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
 #include "support/MicroBattle.h"
 
@@ -18,10 +21,24 @@ namespace {
 using battletest::MicroBattle;
 using battletest::MicroObject;
 
+// The objects' state, then every body of the world in list order (terrain
+// chains have no owning object): place and each fixture's group.
 uint64_t sceneDigest(const MicroBattle& battle)
 {
     Fnv1a<uint64_t> h;
     battle.addState(h);
+    const b2World* world = battle.match.world->physics().world();
+    h.addInt32(world->GetStaticBodyCount());
+    h.addInt32(world->GetBodyCount());
+    for (const b2Body* list : {world->GetStaticBodyList(), world->GetBodyList()}) {
+        for (const b2Body* b = list; b != nullptr; b = b->GetNext()) {
+            h.addInt32(b->GetPosition().x.raw());
+            h.addInt32(b->GetPosition().y.raw());
+            for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+                h.addInt32(f->GetFilterData().groupIndex);
+            }
+        }
+    }
     return h.value();
 }
 
@@ -30,6 +47,8 @@ struct SceneCase {
     std::vector<MicroObject> objects;
     int32_t snapshotTick;
     std::function<bool(MicroBattle&)> reached;
+    // Done to the original and the copy right after the restore.
+    std::function<void(MicroBattle&)> then = nullptr;
 };
 
 TEST(SceneSnapshot, RestoredSceneStepsAsTheOriginal)
@@ -62,6 +81,18 @@ TEST(SceneSnapshot, RestoredSceneStepsAsTheOriginal)
           MicroObject("circle", 1.0f, -7.0f, 2).side(0), MicroObject("slab", 0, -9.0f, 0)},
          60,
          [](MicroBattle& b) { return !b.match.world->areaEffects().list(kv::AreaEffects::HEAL).empty(); }},
+        {"terrain shape rebuilt after the restore",
+         {MicroObject("none", 0, 0, 0)
+              .with(kv::CompPhysicalShape::TYPE, 1, {{kv::CompPhysicalShape::COLLISION_GROUP, 0.0f}})
+              .outline({{{-6.0f, 0.0f}}, {{0.0f, -1.0f}}, {{6.0f, 0.0f}}}),
+          MicroObject("box", -2.0f, 2.0f, 2)},
+         30, [](MicroBattle&) { return true; },
+         [](MicroBattle& b) {
+             // A new collision group: the chain is built again on the next tick.
+             auto* shape = MicroBattle::comp<kv::CompPhysicalShape>(b.match.world->objects()[0]);
+             shape->setSavedWord(kv::CompPhysicalShape::COLLISION_GROUP, battletest::floatWord(-3.0f));
+             shape->applyValue(0, 0);
+         }},
     };
     for (const SceneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +109,10 @@ TEST(SceneSnapshot, RestoredSceneStepsAsTheOriginal)
         ASSERT_EQ(copy.match.readSnapshot(snapshot.data(), snapshot.size()), kv::SNAPSHOT_OK);
         ASSERT_TRUE(c.reached(copy));
         EXPECT_EQ(sceneDigest(copy), sceneDigest(original));
+        if (c.then) {
+            c.then(original);
+            c.then(copy);
+        }
         for (int t = 0; t < 240; ++t) {
             original.step();
             copy.step();

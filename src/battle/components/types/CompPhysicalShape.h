@@ -35,6 +35,14 @@ public:
     const ShapeOutline& outline() const { return m_outline; }
     b2Body* getBody() const { return m_body; }
     void setBody(b2Body* body) { m_body = body; }
+    // A restored shape takes its chain from the restored world, so that a
+    // later rebuild or removal replaces that chain.
+    void restoreLinks(GameWorld* world, b2Body* body)
+    {
+        m_world = world;
+        m_body = body;
+    }
+    ShapeOutline& outline() { return m_outline; }
 
 private:
     void buildChain();
