@@ -13,8 +13,11 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
 # Digest over every tick's checksum of battles 1..N, by N. Changes only on
-# purpose (a change of battle behaviour), saying why. None pinned yet.
-declare -A pinned=()
+# purpose (a change of battle behaviour), saying why.
+declare -A pinned=(
+  [100]=c24f66d51de8625c
+  [1000]=caeda9d8c2ede4bb
+)
 
 battles=1000
 jobs=$(nproc)
