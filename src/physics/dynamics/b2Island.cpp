@@ -104,12 +104,22 @@ void b2Island::Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& g
 
         if (b->m_type == b2_dynamicBody)
         {
-            const b2Fixed dampL = (one + h * b->m_linearDamping).reciprocal();
-            v.x = (v.x + h * (b->m_invMass * b->m_force.x + b->m_gravityScale * gravity.x)) * dampL;
-            v.y = (v.y + h * (b->m_invMass * b->m_force.y + b->m_gravityScale * gravity.y)) * dampL;
+            v.x = v.x + h * (b->m_invMass * b->m_force.x + b->m_gravityScale * gravity.x);
+            v.y = v.y + h * (b->m_invMass * b->m_force.y + b->m_gravityScale * gravity.y);
+            w = w + (h * b->m_invI) * b->m_torque;
 
-            const b2Fixed dampA = (one + h * b->m_angularDamping).reciprocal();
-            w = (w + (h * b->m_invI) * b->m_torque) * dampA;
+            // Without damping the factor is exactly one and changes nothing,
+            // so the division is left out.
+            const b2Fixed dampingL = h * b->m_linearDamping;
+            if (dampingL.raw() != 0)
+            {
+                const b2Fixed dampL = (one + dampingL).reciprocal();
+                v.x = v.x * dampL;
+                v.y = v.y * dampL;
+            }
+            const b2Fixed dampingA = h * b->m_angularDamping;
+            if (dampingA.raw() != 0)
+                w = w * (one + dampingA).reciprocal();
         }
 
         m_positions[i].c = c;
