@@ -72,3 +72,30 @@ TEST(PhysicsDigestWorld, ScatterByExplosion)
     EXPECT_EQ(digestBodies(world.get()), 0x1de43ac37650c887ull) << std::hex << digestBodies(world.get());
     EXPECT_EQ(world->GetContactCount(), 119);
 }
+
+// A turning kinematic paddle sweeps a pile of damped boxes and circles, some
+// of them without rotation: contacts with a side that has velocity but no
+// mass, bodies whose inverse inertia alone is 0, and both damping paths.
+TEST(PhysicsDigestWorld, KinematicPaddleThroughDampedPile)
+{
+    auto world = makeWorld();
+    addGround(world.get());
+    for (int32_t i = 0; i < 24; ++i)
+    {
+        const double x = -3.0 + (i % 6) * 1.1;
+        const double y = 0.5 + (i / 6) * 1.05;
+        b2Body* body = (i % 3 == 2) ? addCircle(world.get(), x, y, 0.45) : addBox(world.get(), x, y, 0.45, 0.45);
+        if (i % 4 == 1)
+            body->SetFixedRotation(true);
+        if (i % 5 == 0)
+            body->SetLinearDamping(fx(0.8));
+        if (i % 7 == 0)
+            body->SetAngularDamping(fx(1.5));
+    }
+    b2Body* paddle = addBox(world.get(), -8.0, 1.5, 1.5, 0.25, 0.0, b2_kinematicBody);
+    paddle->SetLinearVelocity(vec(3.0, 0.0));
+    paddle->SetAngularVelocity(fx(1.0));
+
+    step(world.get(), 300);
+    EXPECT_EQ(digestBodies(world.get()), 0x6d6dde3d084af1a0ull) << std::hex << digestBodies(world.get());
+}
