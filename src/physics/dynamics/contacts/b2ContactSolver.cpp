@@ -27,6 +27,15 @@ b2Fixed effectiveMass(b2Fixed mA, b2Fixed mB, b2Fixed iA, b2Fixed iB, b2Fixed rn
     return mA + mB + (iA * rnA) * rnA + (iB * rnB) * rnB;
 }
 
+// The body origin from its centre of mass; most bodies have their centre
+// at the origin, where the rotated offset is exactly 0.
+b2Vec2 bodyOrigin(const b2Vec2& c, const b2Rot& q, const b2Vec2& localCenter)
+{
+    if (localCenter.x.raw() == 0 && localCenter.y.raw() == 0)
+        return c;
+    return c - b2Mul(q, localCenter);
+}
+
 b2Fixed reciprocalOrZero(b2Fixed k)
 {
     return k > b2_fixedZero ? k.reciprocal() : b2_fixedZero;
@@ -183,8 +192,8 @@ void b2ContactSolver::InitializeVelocityConstraints()
         b2Transform xfA, xfB;
         xfA.q.Set(aA);
         xfB.q.Set(aB);
-        xfA.p = cA - b2Mul(xfA.q, localCenterA);
-        xfB.p = cB - b2Mul(xfB.q, localCenterB);
+        xfA.p = bodyOrigin(cA, xfA.q, localCenterA);
+        xfB.p = bodyOrigin(cB, xfB.q, localCenterB);
 
         b2WorldManifold worldManifold;
         worldManifold.Initialize(manifold, xfA, radiusA, xfB, radiusB);
@@ -210,11 +219,15 @@ void b2ContactSolver::InitializeVelocityConstraints()
             vcp->tangentMass = reciprocalOrZero(effectiveMass(mA, mB, iA, iB, rtA, rtB));
 
             // Restitution only above the velocity threshold, so resting
-            // contacts do not jitter.
+            // contacts do not jitter; without restitution the bias is 0
+            // whatever the approach speed.
             vcp->velocityBias = b2_fixedZero;
-            const b2Fixed vRel = b2Dot(normal, relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB));
-            if (vRel < -b2_velocityThreshold)
-                vcp->velocityBias = (-vc->restitution) * vRel;
+            if (vc->restitution.raw() != 0)
+            {
+                const b2Fixed vRel = b2Dot(normal, relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB));
+                if (vRel < -b2_velocityThreshold)
+                    vcp->velocityBias = (-vc->restitution) * vRel;
+            }
         }
 
         if (vc->pointCount == 2)
@@ -640,13 +653,13 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
             if (!placedA)
             {
                 xfA.q.Set(aA);
-                xfA.p = cA - b2Mul(xfA.q, localCenterA);
+                xfA.p = bodyOrigin(cA, xfA.q, localCenterA);
                 placedA = true;
             }
             if (!placedB)
             {
                 xfB.q.Set(aB);
-                xfB.p = cB - b2Mul(xfB.q, localCenterB);
+                xfB.p = bodyOrigin(cB, xfB.q, localCenterB);
                 placedB = true;
             }
 
