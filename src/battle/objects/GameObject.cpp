@@ -321,6 +321,15 @@ void GameObject::computeChildRenderMatrix(float alpha)
     multiplyRenderMatrices(root->renderMatrix, local, renderMatrix);
 }
 
+void GameObject::settleChildTransform()
+{
+    if (root != this && root != nullptr && root->getComponent(CompLeader::TYPE) != nullptr) {
+        return;
+    }
+    previousTransform = transform;
+    initialTransform = transform;
+}
+
 static void writeTransform(b2StateStream& s, const ObjectTransform& t)
 {
     for (float v : t.position) {

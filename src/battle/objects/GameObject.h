@@ -76,6 +76,11 @@ public:
     bool isInvisible() const { return (flags & 0x200000u) != 0; }
     void computeRenderMatrix(const float position[3], const float rotation[4], const float scale[3], float alpha);
     void computeChildRenderMatrix(float alpha);
+    // What the two above leave in the transforms when called with the
+    // object's own transform, without the matrix: a frame that draws
+    // nothing keeps the transforms the simulation and the snapshots read.
+    void settleTransform() { previousTransform = transform; }
+    void settleChildTransform();
 
     void writeState(b2StateStream& stream) const;
     void readState(b2StateStream& stream);

@@ -87,6 +87,9 @@ void ActiveWorld::beginFrame(Match* match, float factor, const ObjectList& world
 
 void ActiveWorld::fileVisual(GameObject* object)
 {
+    if (!m_drawing) {
+        return;
+    }
     const uint32_t visualFlags = object->visual->savedWord(0);
     const int32_t layer = static_cast<int32_t>(object->visual->savedWord(1));
     // A layer outside 0..12 from a file is drawn nowhere rather than past the lists.
@@ -124,11 +127,10 @@ void ActiveWorld::gatherObjects(Match* match, const ObjectList& objects)
         object->flags &= ~GameObject::FLAG_MATRIX_DIRTY;
         if (object->root != object) {
             // An attached object follows its parent on every frame.
-            object->computeChildRenderMatrix(m_frameFactor);
+            refreshChildMatrix(object);
             object->flags |= GameObject::FLAG_MATRIX_DIRTY;
         } else {
-            const ObjectTransform t = object->transform;
-            object->computeRenderMatrix(t.position, t.rotation, t.scale, m_frameFactor);
+            refreshMatrix(object);
         }
     }
 }
@@ -139,17 +141,19 @@ void ActiveWorld::gatherPhysicalObject(GameObject* object, b2Fixture* fixture)
         return;
     }
     const uint32_t state = object->flags;
-    if (object->unitAnimation != nullptr && (object->unitAnimation->liveWord(0) & 1u) != 0) {
-        const bool second = (state & kStateBits18And22) != 0 && (state & kStateBit9) == 0;
-        appendActive(m_animated[second ? 1 : 0], object);
-    } else {
-        const int32_t layer = static_cast<int32_t>(object->visual->savedWord(1));
-        if (layer >= 0 && layer < LAYERS) {
-            appendActive(m_layers[layer], object);
+    if (m_drawing) {
+        if (object->unitAnimation != nullptr && (object->unitAnimation->liveWord(0) & 1u) != 0) {
+            const bool second = (state & kStateBits18And22) != 0 && (state & kStateBit9) == 0;
+            appendActive(m_animated[second ? 1 : 0], object);
+        } else {
+            const int32_t layer = static_cast<int32_t>(object->visual->savedWord(1));
+            if (layer >= 0 && layer < LAYERS) {
+                appendActive(m_layers[layer], object);
+            }
         }
-    }
-    if ((object->visual->savedWord(0) & kVisualFlagged) != 0 && (state & kStateBits18And22) == 0) {
-        appendActive(m_flagged, object);
+        if ((object->visual->savedWord(0) & kVisualFlagged) != 0 && (state & kStateBits18And22) == 0) {
+            appendActive(m_flagged, object);
+        }
     }
     CompPhysical* physical = static_cast<CompPhysical*>(object->physical);
     b2Body* body = physical->getBody();
@@ -169,8 +173,7 @@ void ActiveWorld::gatherPhysicalObject(GameObject* object, b2Fixture* fixture)
     }
     if ((object->flags & GameObject::FLAG_MATRIX_DIRTY) != 0) {
         physical->computeVisualTransform(m_sounds);
-        const ObjectTransform t = object->transform;
-        object->computeRenderMatrix(t.position, t.rotation, t.scale, m_frameFactor);
+        refreshMatrix(object);
     }
     object->flags |= GameObject::FLAG_GATHERED;
 }
@@ -181,11 +184,29 @@ void ActiveWorld::gatherTreeObject(GameObject* object)
         fileVisual(object);
     }
     if ((object->flags & GameObject::FLAG_MATRIX_DIRTY) != 0) {
-        const ObjectTransform t = object->transform;
-        object->computeRenderMatrix(t.position, t.rotation, t.scale, m_frameFactor);
+        refreshMatrix(object);
         object->flags &= ~GameObject::FLAG_MATRIX_DIRTY;
     }
     object->flags |= GameObject::FLAG_GATHERED;
+}
+
+void ActiveWorld::refreshMatrix(GameObject* object) const
+{
+    if (m_drawing) {
+        const ObjectTransform t = object->transform;
+        object->computeRenderMatrix(t.position, t.rotation, t.scale, m_frameFactor);
+    } else {
+        object->settleTransform();
+    }
+}
+
+void ActiveWorld::refreshChildMatrix(GameObject* object) const
+{
+    if (m_drawing) {
+        object->computeChildRenderMatrix(m_frameFactor);
+    } else {
+        object->settleChildTransform();
+    }
 }
 
 bool ActiveWorld::onNode(VisualBoundsTree& tree, int32_t node)

@@ -35,6 +35,11 @@ public:
     // Starts a frame with the blend factor, empties the per-frame lists and
     // files the world's own objects.
     void beginFrame(Match* match, float factor, const ObjectList& worldObjects);
+    // Off, a frame files nothing and computes no render matrix; it still
+    // ticks, poses and moves every transform as a drawn frame does, since
+    // the simulation reads them (on by default).
+    void setDrawing(bool drawing) { m_drawing = drawing; }
+    bool drawing() const { return m_drawing; }
     // Where the poses of gathered units play their sounds (null: silent).
     void setSounds(BattleSounds* sounds) { m_sounds = sounds; }
     // Files every object of the list; objects without a body but with a
@@ -64,6 +69,10 @@ public:
 
 private:
     void fileVisual(GameObject* object);
+    // The render matrix from the object's own transform, or when not
+    // drawing only what computing it leaves in the transforms.
+    void refreshMatrix(GameObject* object) const;
+    void refreshChildMatrix(GameObject* object) const;
 
     ObjectList m_layers[LAYERS];
     ObjectList m_kept;
@@ -74,6 +83,7 @@ private:
     int32_t m_frameStamp = 0;
     float m_frameFactor = 0.0f;
     BattleSounds* m_sounds = nullptr;
+    bool m_drawing = true;
 };
 
 } // namespace kv

@@ -361,6 +361,8 @@ void GameWorld::gatherFrame()
 {
     Match* match = matchObject();
     m_active.setSounds(&sounds());
+    // A world without graphics (the headless match) draws nothing.
+    m_active.setDrawing((m_flags & FLAG_NO_GRAPHICS) == 0);
     m_active.beginFrame(match, m_interpolation, m_objects);
     const std::vector<GameObject*>* units = m_match != nullptr ? m_match->getUnits() : nullptr;
     if (units != nullptr) {
