@@ -127,6 +127,11 @@ void Match::resetCounters()
     suddenDeathTicks = WrapInt::mul(BattleConfig::getSuddenDeathTimeSeconds(), 60);
 }
 
+void Match::setClock(uint32_t (*clock)())
+{
+    m_clock = clock != nullptr ? clock : matchTimeOfDay;
+}
+
 void Match::start(bool withVisuals, bool headless)
 {
     if (world != nullptr) {
@@ -538,10 +543,15 @@ uint32_t Match::getChecksum() const
 
 void Match::getAutoPlayDecision(int playerIndex, int32_t out[7])
 {
-    const AiDecision d = AiPlayerDefault::suggest(*this, playerIndex);
     for (int i = 0; i < 7; ++i) {
         out[i] = 0;
     }
+    // No adviser for a player the battle does not have.
+    if (playerIndex < 0 || playerIndex >= settings.playerCount || playerIndex >= MAX_PLAYERS) {
+        out[0] = -1;
+        return;
+    }
+    const AiDecision d = AiPlayerDefault::suggest(*this, playerIndex);
     const int32_t values[6] = {d.value, d.level, d.baseX, d.baseY, d.aimX, d.aimY};
     switch (d.kind) {
     case AiDecision::EMOTE:

@@ -99,8 +99,9 @@ public:
     // The home and rules above the battle (not owned); null puts the empty base back.
     void setHome(const BattleHome* home);
     const BattleHome& home() const { return *m_home; }
-    // Seconds since midnight, for the seeds of self-started battles.
-    void setClock(uint32_t (*clock)()) { m_clock = clock; }
+    // Seconds since midnight, for the seeds of self-started battles; null
+    // puts the time of day back.
+    void setClock(uint32_t (*clock)());
     uint32_t clockSeconds() const { return m_clock(); }
 
     void start(bool withVisuals, bool headless);

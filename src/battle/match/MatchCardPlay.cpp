@@ -220,7 +220,10 @@ int Match::returnCard(int player, int unit)
     if (MatchDeck::Card* card = deck.findCard(unit)) {
         if (card->usesLeft >= 0) {
             const int32_t before = card->usesLeft;
-            card->usesLeft -= 1;
+            // A card with no use left stays used up (-1 would make it unlimited).
+            if (before > 0) {
+                card->usesLeft = before - 1;
+            }
             if (before <= 1) {
                 return 0;
             }

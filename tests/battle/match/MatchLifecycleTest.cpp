@@ -296,6 +296,70 @@ TEST_F(MatchTest, ChecksumReadsUnitSpinButNotTowerAngles)
     EXPECT_EQ(match.getChecksum(), withUnit + 77);
 }
 
+// A returned card spends one use; one with none left stays used up and is
+// never dealt again, however often a drop of it comes back.
+TEST_F(MatchTest, ReturnedCardSpendsItsUsesAndNeverTurnsUnlimited)
+{
+    ASSERT_EQ(prepare(), kv::Match::PREPARE_OK);
+    kv::MatchDeck& deck = match.players[0].deck;
+    const int32_t unit = deck.hand[0];
+    struct Case {
+        int32_t usesBefore;
+        int result;
+        int32_t usesAfter;
+        bool cycled;
+    };
+    const Case cases[] = {{-1, 1, -1, true}, {3, 1, 2, true}, {1, 0, 0, false}, {0, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usesBefore);
+        deck.findCard(unit)->usesLeft = c.usesBefore;
+        deck.hand[0] = unit;
+        EXPECT_EQ(match.returnCard(0, unit), c.result);
+        EXPECT_EQ(deck.findCard(unit)->usesLeft, c.usesAfter);
+        EXPECT_EQ(deck.hand[0] != unit, c.cycled);
+    }
+    // A drop of the used-up card spends nothing and deals nothing either.
+    EXPECT_EQ(match.returnCard(0, unit), 0);
+    EXPECT_EQ(deck.findCard(unit)->usesLeft, 0);
+}
+
+// A battle the match starts itself seeds its opponent from the clock; with
+// none set it takes the time of day instead of calling nothing.
+TEST_F(MatchTest, SelfStartedBattleWithoutAClockTakesTheTimeOfDay)
+{
+    match.setResources(&resources);
+    match.setListener(&listener);
+    match.setClock(nullptr);
+    EXPECT_LT(match.clockSeconds(), 86400u);
+    match.mode = 2;
+    match.start(false, false);
+    ASSERT_NE(match.aiPlayers[1], nullptr);
+    EXPECT_EQ(match.aiPlayers[0], nullptr);
+}
+
+// Suggestions answer only for the players of the battle; asking for one
+// that is not there makes no adviser.
+TEST_F(MatchTest, SuggestionsOnlyForPlayersOfTheBattle)
+{
+    ASSERT_EQ(prepare(), kv::Match::PREPARE_OK);
+    run(400);
+    for (int player : {2, 3, -1, 4}) {
+        SCOPED_TRACE(player);
+        int32_t out[7] = {7, 7, 7, 7, 7, 7, 7};
+        match.getAutoPlayDecision(player, out);
+        EXPECT_EQ(out[0], -1);
+        for (int i = 1; i < 7; ++i) {
+            EXPECT_EQ(out[i], 0);
+        }
+    }
+    for (kv::AiPlayer* adviser : match.advisers) {
+        EXPECT_EQ(adviser, nullptr);
+    }
+    int32_t out[7];
+    match.getAutoPlayDecision(1, out);
+    EXPECT_NE(match.advisers[1], nullptr);
+}
+
 TEST(ChallengeRules, ManaRatesMeterAndFixedHands)
 {
     kv::BattleConfig::resetDefaults(); // AddPerTick 4, ExtraAddPerTick 4
