@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,10 +81,10 @@ uint64_t worldDigest(const kv::Match& match)
 
 class BattleSnapshotTest : public HeadlessDataTest {
 protected:
-    static void prepare(kv::Match& match, uint32_t seed)
+    static void prepare(kv::Match& match, uint32_t seed, bool headless = true)
     {
         match.mode = 0;
-        match.start(false, true);
+        match.start(false, headless);
         match.setOptions(2, seed, 0, -1, 0, -1);
         const kv::Match::PlayerLevelRecord records[2] = {{1, nullptr}, {1, nullptr}};
         match.setPlayerLevels(records, 2);
@@ -252,6 +253,58 @@ TEST_F(BattleSnapshotTest, RestoredBattleContinuesTickForTick)
     }
     // The sample battles reach every case of the table.
     EXPECT_EQ(missing, "");
+}
+
+// The transforms of every world object, bit for bit: what the AI, the hover
+// rules and the snapshots read of a frame.
+uint64_t transformDigest(const kv::Match& match)
+{
+    Fnv1a64 digest;
+    for (const kv::GameObject* object : match.world->objects()) {
+        for (const kv::ObjectTransform* t : {&object->transform, &object->previousTransform, &object->initialTransform}) {
+            digest.addBytes(t, sizeof(*t));
+        }
+    }
+    return digest.value();
+}
+
+// A world without graphics draws nothing but must move exactly as a drawn
+// one: equal inputs give equal transforms, checksums and snapshots.
+TEST_F(BattleSnapshotTest, HeadlessAndDrawnBattlesAgreeTickForTick)
+{
+    constexpr uint32_t seed = 5;
+    SnapshotBattle drawn;
+    SnapshotBattle headless;
+    prepare(drawn.match, seed, false);
+    prepare(headless.match, seed, true);
+    kv::RandomPlayer players[2] = {kv::RandomPlayer(0, 156u), kv::RandomPlayer(1, 157u)};
+    std::vector<Play> plays;
+    size_t mostUnits = 0;
+    while (drawn.match.tick < 1500 && drawn.match.state != kv::Match::FINISHED) {
+        const int32_t tick = drawn.match.tick;
+        mostUnits = std::max(mostUnits, drawn.match.units->units().size());
+        step(drawn.match, players, plays);
+        step(headless.match, nullptr, plays);
+        ASSERT_EQ(worldDigest(headless.match), worldDigest(drawn.match)) << "at tick " << tick;
+        ASSERT_EQ(transformDigest(headless.match), transformDigest(drawn.match)) << "at tick " << tick;
+        if (tick % 500 == 499) {
+            std::vector<uint8_t> a;
+            std::vector<uint8_t> b;
+            // The world's flags are written too: they differ by the graphics bit alone.
+            const uint32_t flags = drawn.match.world->flags();
+            drawn.match.world->setFlags(flags | kv::GameWorld::FLAG_NO_GRAPHICS);
+            ASSERT_EQ(drawn.match.writeSnapshot(a), kv::SNAPSHOT_OK);
+            drawn.match.world->setFlags(flags);
+            ASSERT_EQ(headless.match.writeSnapshot(b), kv::SNAPSHOT_OK);
+            ASSERT_EQ(a, b) << "at tick " << tick;
+        }
+    }
+
+
+
+
+    EXPECT_EQ(drawn.match.tick, 1500);
+    EXPECT_GE(mostUnits, 3u);
 }
 
 } // namespace
