@@ -15,14 +15,25 @@ namespace {
 
 using HeadlessBattleTest = HeadlessDataTest;
 
-TEST_F(HeadlessBattleTest, ReplayAgreesAtEveryTick)
+// A whole seeded online battle of the sample data, played once: its digest
+// is pinned (changes on purpose only: units and combat, the world's lifting
+// of the towers, saying why), and replaying its recording agrees with it at
+// every tick. One test, so the long battle is played once.
+TEST_F(HeadlessBattleTest, SeededBattleIsPinnedAndItsReplayAgreesAtEveryTick)
 {
     kv::HeadlessBattleOptions options;
     options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
-    options.seed = 5;
+    options.seed = 1;
     std::vector<uint32_t> played;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &played);
     ASSERT_EQ(a.prepareResult, 0);
+    // A crown for side 1 in sudden death ends it.
+    EXPECT_EQ(a.winner, 1);
+    EXPECT_EQ(a.crowns[1], 1);
+    EXPECT_EQ(a.ticks, 15467);
+    EXPECT_EQ(a.finalChecksum, 220356486u);
+    EXPECT_EQ(a.checksumDigest, 11040640125999215148ull);
+
     EXPECT_GT(a.plays, 10);
     // Header, one record per confirmed drop (the last plays may come too late), the end mark.
     ASSERT_GT(a.recording.size(), 17u);
@@ -39,26 +50,7 @@ TEST_F(HeadlessBattleTest, ReplayAgreesAtEveryTick)
         ASSERT_EQ(played[i], replayed[i]) << "update " << i;
     }
     EXPECT_EQ(a.ticks, b.ticks);
-}
-
-} // namespace
-
-namespace {
-
-// A whole seeded battle of the sample data. Changes on purpose only (units
-// and combat, the world's lifting of the towers), saying why.
-TEST_F(HeadlessBattleTest, SeededBattleDigestIsPinned)
-{
-    kv::HeadlessBattleOptions options;
-    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
-    options.seed = 1;
-    const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options);
-    // A crown for side 1 in sudden death ends it.
-    EXPECT_EQ(a.winner, 1);
-    EXPECT_EQ(a.crowns[1], 1);
-    EXPECT_EQ(a.ticks, 15467);
-    EXPECT_EQ(a.finalChecksum, 220356486u);
-    EXPECT_EQ(a.checksumDigest, 11040640125999215148ull);
+    EXPECT_EQ(b.checksumDigest, a.checksumDigest);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
