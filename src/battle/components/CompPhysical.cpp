@@ -12,6 +12,7 @@
 #include "physics/dynamics/contacts/b2Contact.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kv {
 
@@ -292,15 +293,30 @@ void CompPhysical::syncVisualRotation()
     owner->transform.position[0] = m_body->GetPosition().x.toFloat();
     owner->transform.position[1] = m_body->GetPosition().y.toFloat();
     owner->transform.position[2] = owner->initialTransform.position[2];
+    const float* b = owner->initialTransform.rotation;
+    float* q = owner->transform.rotation;
+    // The same bits in give the same rotation out.
+    RotationMemo& memo = m_rotationMemo;
+    const int32_t angle = m_body->GetAngle().raw();
+    uint32_t reference;
+    std::memcpy(&reference, &m_angleReference, sizeof(reference));
+    if (memo.valid && memo.angle == angle && memo.reference == reference &&
+        std::memcmp(memo.initial, b, sizeof(memo.initial)) == 0) {
+        std::memcpy(q, memo.rotation, sizeof(memo.rotation));
+        return;
+    }
     const float d = ((-m_body->GetAngle()).toFloat() - m_angleReference) * 0.5f;
     float a[4];
     normalisedZRotation(std::sin(d), std::cos(d), a);
-    const float* b = owner->initialTransform.rotation;
-    float* q = owner->transform.rotation;
     q[0] = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
     q[1] = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
     q[2] = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
     q[3] = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
+    memo.valid = true;
+    memo.angle = angle;
+    memo.reference = reference;
+    std::memcpy(memo.initial, b, sizeof(memo.initial));
+    std::memcpy(memo.rotation, q, sizeof(memo.rotation));
 }
 
 void CompPhysical::computeVisualTransform(BattleSounds* sounds)

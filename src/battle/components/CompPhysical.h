@@ -106,6 +106,17 @@ private:
     int32_t m_mirrored = 0;
     float m_placementOffset[3] = {0.0f, 0.0f, 0.0f};
     std::vector<RecentHit> m_recentHits;
+    // The last rotation syncVisualRotation worked out and the bits it came
+    // from: most bodies do not turn between frames, and the sine and the
+    // normalising were most of a frame's cost for them.
+    struct RotationMemo {
+        bool valid = false;
+        int32_t angle = 0;
+        uint32_t reference = 0;
+        uint32_t initial[4] = {0, 0, 0, 0};
+        float rotation[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    RotationMemo m_rotationMemo;
 };
 
 } // namespace kv
