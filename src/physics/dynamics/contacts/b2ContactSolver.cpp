@@ -269,7 +269,7 @@ namespace
 // impulse changes no velocity at all, so a point velocity formed before it
 // still holds after it. Sums wrap, so regrouping them gives the same bits.
 template <bool kMovesA, bool kMovesB, int32_t kPointCount>
-void solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
+inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
 {
     constexpr bool kMoves = kMovesA || kMovesB;
 
