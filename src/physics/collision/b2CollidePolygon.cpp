@@ -4,8 +4,12 @@
 namespace {
 
 // Largest separation of poly2 from the face planes of poly1, and the face.
+// The caller only asks whether a result above `stopAbove` exceeds it, so the
+// search may stop as soon as one face gets there; a face whose running
+// minimum has already fallen to the best so far cannot win (ties keep the
+// earlier face), so its remaining vertices are skipped.
 b2Fixed findMaxSeparation(int32_t* edgeIndex, const b2PolygonShape* poly1, const b2Transform& xf1,
-                          const b2PolygonShape* poly2, const b2Transform& xf2)
+                          const b2PolygonShape* poly2, const b2Transform& xf2, b2Fixed stopAbove)
 {
     const int32_t count1 = poly1->m_count;
     const int32_t count2 = poly2->m_count;
@@ -25,17 +29,25 @@ b2Fixed findMaxSeparation(int32_t* edgeIndex, const b2PolygonShape* poly1, const
 
         // Deepest point of poly2 below this face.
         b2Fixed si = b2_maxFloat;
+        bool beaten = false;
         for (int32_t j = 0; j < count2; ++j)
         {
             const b2Fixed sij = b2Dot(n, v2s[j] - v1);
+            if (sij <= maxSeparation)
+            {
+                beaten = true;
+                break;
+            }
             if (sij < si)
                 si = sij;
         }
 
-        if (si > maxSeparation)
+        if (!beaten && si > maxSeparation)
         {
             maxSeparation = si;
             bestIndex = i;
+            if (maxSeparation > stopAbove)
+                break;
         }
     }
 
@@ -96,12 +108,12 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
     const b2Fixed totalRadius = polyA->m_radius + polyB->m_radius;
 
     int32_t edgeA = 0;
-    const b2Fixed separationA = findMaxSeparation(&edgeA, polyA, xfA, polyB, xfB);
+    const b2Fixed separationA = findMaxSeparation(&edgeA, polyA, xfA, polyB, xfB, totalRadius);
     if (separationA > totalRadius)
         return;
 
     int32_t edgeB = 0;
-    const b2Fixed separationB = findMaxSeparation(&edgeB, polyB, xfB, polyA, xfA);
+    const b2Fixed separationB = findMaxSeparation(&edgeB, polyB, xfB, polyA, xfA, totalRadius);
     if (separationB > totalRadius)
         return;
 
