@@ -15,6 +15,31 @@ void setSinglePoint(b2Manifold* manifold, const b2Vec2& localPoint, const b2Cont
     manifold->points[0].id.cf = cf;
 }
 
+// Unit vectors of the last edge directions seen on this thread. Chain edges
+// are fixed in their body's frame, so the same few directions come back on
+// every step; a hit returns exactly what Normalize gives.
+struct EdgeUnitMemoEntry
+{
+    int32_t x, y;
+    int32_t ux, uy;
+    int32_t filled;
+};
+
+constexpr int32_t kEdgeUnitMemoBits = 8;
+thread_local EdgeUnitMemoEntry t_edgeUnitMemo[1 << kEdgeUnitMemoBits];
+
+b2Vec2 normalizedEdge(const b2Vec2& e)
+{
+    const uint32_t key = static_cast<uint32_t>(e.x.raw()) * 0x9E3779B1u ^ static_cast<uint32_t>(e.y.raw()) * 0x85EBCA77u;
+    EdgeUnitMemoEntry& entry = t_edgeUnitMemo[key >> (32 - kEdgeUnitMemoBits)];
+    if (entry.filled != 0 && entry.x == e.x.raw() && entry.y == e.y.raw())
+        return b2Vec2(b2Fixed::fromRaw(entry.ux), b2Fixed::fromRaw(entry.uy));
+    b2Vec2 u = e;
+    u.Normalize();
+    entry = EdgeUnitMemoEntry{e.x.raw(), e.y.raw(), u.x.raw(), u.y.raw(), 1};
+    return u;
+}
+
 }  // namespace
 
 // The circle meets the segment in region A (before vertex1), region B (past
@@ -101,7 +126,7 @@ void b2CollideEdgeAndCircle(b2Manifold* manifold, const b2EdgeShape* edgeA, cons
     b2Vec2 n(-e.y, e.x);
     if (b2Dot(n, Q - A) < b2Fixed())
         n = -n;
-    n.Normalize();
+    n = normalizedEdge(n);
 
     cf.indexA = 0;
     cf.typeA = b2ContactFeature::e_face;
@@ -193,8 +218,7 @@ void EPCollider::Collide(b2Manifold* manifold, const b2EdgeShape* edgeA, const b
     const bool hasVertex0 = edgeA->m_hasVertex0;
     const bool hasVertex3 = edgeA->m_hasVertex3;
 
-    b2Vec2 edge1 = m_v2 - m_v1;
-    edge1.Normalize();
+    const b2Vec2 edge1 = normalizedEdge(m_v2 - m_v1);
     m_normal1 = rightNormal(edge1);
     const b2Fixed offset1 = b2Dot(m_normal1, m_centroidB - m_v1);
     b2Fixed offset0;
@@ -204,8 +228,7 @@ void EPCollider::Collide(b2Manifold* manifold, const b2EdgeShape* edgeA, const b
 
     if (hasVertex0)
     {
-        b2Vec2 edge0 = m_v1 - m_v0;
-        edge0.Normalize();
+        const b2Vec2 edge0 = normalizedEdge(m_v1 - m_v0);
         m_normal0 = rightNormal(edge0);
         convex1 = edge0.x * edge1.y >= edge0.y * edge1.x;
         offset0 = b2Dot(m_normal0, m_centroidB - m_v0);
@@ -213,8 +236,7 @@ void EPCollider::Collide(b2Manifold* manifold, const b2EdgeShape* edgeA, const b
 
     if (hasVertex3)
     {
-        b2Vec2 edge2 = m_v3 - m_v2;
-        edge2.Normalize();
+        const b2Vec2 edge2 = normalizedEdge(m_v3 - m_v2);
         m_normal2 = rightNormal(edge2);
         convex2 = edge2.x * edge1.y < edge2.y * edge1.x;
         offset2 = b2Dot(m_normal2, m_centroidB - m_v2);

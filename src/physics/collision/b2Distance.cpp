@@ -85,22 +85,6 @@ void b2DistanceProxy::Set(const b2Shape* shape, int32_t index)
     }
 }
 
-int32_t b2DistanceProxy::GetSupport(const b2Vec2& d) const
-{
-    int32_t bestIndex = 0;
-    b2Fixed bestValue = b2Dot(m_vertices[0], d);
-    for (int32_t i = 1; i < m_count; ++i)
-    {
-        const b2Fixed value = b2Dot(m_vertices[i], d);
-        if (value > bestValue)
-        {
-            bestIndex = i;
-            bestValue = value;
-        }
-    }
-    return bestIndex;
-}
-
 const b2Vec2& b2DistanceProxy::GetSupportVertex(const b2Vec2& d) const
 {
     return m_vertices[GetSupport(d)];

@@ -18,8 +18,23 @@ struct b2DistanceProxy
     // Child `index` of the shape; the shape must outlive the proxy.
     void Set(const b2Shape* shape, int32_t index);
 
-    // Index of the vertex farthest along d (the first on ties).
-    int32_t GetSupport(const b2Vec2& d) const;
+    // Index of the vertex farthest along d (the first on ties). Inline: the
+    // distance and time-of-impact loops call it on every iteration.
+    int32_t GetSupport(const b2Vec2& d) const
+    {
+        int32_t bestIndex = 0;
+        b2Fixed bestValue = b2Dot(m_vertices[0], d);
+        for (int32_t i = 1; i < m_count; ++i)
+        {
+            const b2Fixed value = b2Dot(m_vertices[i], d);
+            if (value > bestValue)
+            {
+                bestIndex = i;
+                bestValue = value;
+            }
+        }
+        return bestIndex;
+    }
     const b2Vec2& GetSupportVertex(const b2Vec2& d) const;
     int32_t GetVertexCount() const { return m_count; }
     const b2Vec2& GetVertex(int32_t index) const { return m_vertices[index]; }

@@ -35,16 +35,23 @@ b2Fixed b2SeparationFunction::Initialize(const b2SimplexCache* cache, const b2Di
                                          const b2Sweep& sweepA, const b2DistanceProxy* proxyB,
                                          const b2Sweep& sweepB, b2Fixed t1)
 {
+    b2Transform xfA, xfB;
+    sweepA.GetTransform(&xfA, t1);
+    sweepB.GetTransform(&xfB, t1);
+    return InitializeAt(cache, proxyA, sweepA, xfA, proxyB, sweepB, xfB);
+}
+
+b2Fixed b2SeparationFunction::InitializeAt(const b2SimplexCache* cache, const b2DistanceProxy* proxyA,
+                                           const b2Sweep& sweepA, const b2Transform& xfA,
+                                           const b2DistanceProxy* proxyB, const b2Sweep& sweepB,
+                                           const b2Transform& xfB)
+{
     m_proxyA = proxyA;
     m_proxyB = proxyB;
     const int32_t count = cache->count;
 
     m_sweepA = sweepA;
     m_sweepB = sweepB;
-
-    b2Transform xfA, xfB;
-    m_sweepA.GetTransform(&xfA, t1);
-    m_sweepB.GetTransform(&xfB, t1);
 
     if (count == 1)
     {
@@ -263,7 +270,7 @@ void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input)
         }
 
         b2SeparationFunction fcn;
-        fcn.Initialize(&cache, proxyA, sweepA, proxyB, sweepB, t1);
+        fcn.InitializeAt(&cache, proxyA, sweepA, xfA, proxyB, sweepB, xfB);
 
         // Resolve the deepest points along the axis; new points may turn up
         // as the bodies rotate, at most once per polygon vertex.

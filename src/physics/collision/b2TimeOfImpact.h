@@ -44,6 +44,10 @@ struct b2SeparationFunction
     // the separation at t1.
     b2Fixed Initialize(const b2SimplexCache* cache, const b2DistanceProxy* proxyA, const b2Sweep& sweepA,
                        const b2DistanceProxy* proxyB, const b2Sweep& sweepB, b2Fixed t1);
+    // The same with the transforms at t1 already taken from the sweeps.
+    b2Fixed InitializeAt(const b2SimplexCache* cache, const b2DistanceProxy* proxyA, const b2Sweep& sweepA,
+                         const b2Transform& xfA, const b2DistanceProxy* proxyB, const b2Sweep& sweepB,
+                         const b2Transform& xfB);
     // Deepest points along the axis at time t.
     b2Fixed FindMinSeparation(int32_t* indexA, int32_t* indexB, b2Fixed t) const;
     // Separation of the given points along the axis at time t.
