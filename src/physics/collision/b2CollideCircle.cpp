@@ -20,8 +20,8 @@ void b2CollideCircles(b2Manifold* manifold, const b2CircleShape* circleA, const 
 {
     manifold->pointCount = 0;
 
-    const b2Vec2 pA = b2Mul(xfA, circleA->m_p);
-    const b2Vec2 pB = b2Mul(xfB, circleB->m_p);
+    const b2Vec2 pA = b2MulShapePoint(xfA, circleA->m_p);
+    const b2Vec2 pB = b2MulShapePoint(xfB, circleB->m_p);
 
     const b2Vec2 d = pB - pA;
     const b2Fixed distSqr = b2Dot(d, d);
@@ -42,7 +42,7 @@ void b2CollidePolygonAndCircle(b2Manifold* manifold, const b2PolygonShape* polyg
     manifold->pointCount = 0;
 
     // Circle centre in the polygon's frame.
-    const b2Vec2 c = b2Mul(xfB, circleB->m_p);
+    const b2Vec2 c = b2MulShapePoint(xfB, circleB->m_p);
     const b2Vec2 cLocal = b2MulT(xfA, c);
 
     // Face of least penetration.

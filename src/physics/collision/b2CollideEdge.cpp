@@ -52,7 +52,7 @@ void b2CollideEdgeAndCircle(b2Manifold* manifold, const b2EdgeShape* edgeA, cons
     manifold->pointCount = 0;
 
     // Circle centre in the edge's frame.
-    const b2Vec2 Q = b2MulT(xfA, b2Mul(xfB, circleB->m_p));
+    const b2Vec2 Q = b2MulT(xfA, b2MulShapePoint(xfB, circleB->m_p));
 
     const b2Vec2 A = edgeA->m_vertex1;
     const b2Vec2 B = edgeA->m_vertex2;

@@ -1,6 +1,7 @@
 #include "physics/collision/b2Collision.h"
 
 #include "physics/collision/b2Distance.h"
+#include "physics/collision/shapes/b2Shape.h"
 
 void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& xfA, b2Fixed radiusA,
                                  const b2Transform& xfB, b2Fixed radiusB)
@@ -13,8 +14,8 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
     case b2Manifold::e_circles:
     {
         normal.Set(b2Fixed::fromRaw(b2Fixed::kOne), b2Fixed());
-        const b2Vec2 pointA = b2Mul(xfA, manifold->localPoint);
-        const b2Vec2 pointB = b2Mul(xfB, manifold->points[0].localPoint);
+        const b2Vec2 pointA = b2MulShapePoint(xfA, manifold->localPoint);
+        const b2Vec2 pointB = b2MulShapePoint(xfB, manifold->points[0].localPoint);
         // b2_epsilon squared is 0 at this precision.
         if (b2DistanceSquared(pointA, pointB) > b2Fixed())
         {

@@ -40,7 +40,7 @@ int32_t b2CircleShape::GetChildCount() const
 
 bool b2CircleShape::TestPoint(const b2Transform& xf, const b2Vec2& p) const
 {
-    const b2Vec2 center = b2Mul(xf, m_p);
+    const b2Vec2 center = b2MulShapePoint(xf, m_p);
     const b2Vec2 d = p - center;
     return b2Dot(d, d) <= m_radius * m_radius;
 }
@@ -48,7 +48,7 @@ bool b2CircleShape::TestPoint(const b2Transform& xf, const b2Vec2& p) const
 void b2CircleShape::ComputeDistance(const b2Transform& xf, const b2Vec2& p, b2Fixed* distance,
                                     b2Vec2* normal, int32_t) const
 {
-    const b2Vec2 center = b2Mul(xf, m_p);
+    const b2Vec2 center = b2MulShapePoint(xf, m_p);
     const b2Vec2 d = p - center;
     const b2Fixed d1 = d.Length();
     *distance = d1 - m_radius;
@@ -59,7 +59,7 @@ void b2CircleShape::ComputeDistance(const b2Transform& xf, const b2Vec2& p, b2Fi
 bool b2CircleShape::RayCast(b2RayCastOutput* output, const b2RayCastInput& input,
                             const b2Transform& xf, int32_t) const
 {
-    const b2Vec2 position = b2Mul(xf, m_p);
+    const b2Vec2 position = b2MulShapePoint(xf, m_p);
     const b2Vec2 s = input.p1 - position;
     const b2Fixed b = b2Dot(s, s) - m_radius * m_radius;
 
@@ -85,7 +85,7 @@ bool b2CircleShape::RayCast(b2RayCastOutput* output, const b2RayCastInput& input
 
 void b2CircleShape::ComputeAABB(b2AABB* aabb, const b2Transform& xf, int32_t) const
 {
-    const b2Vec2 p = b2Mul(xf, m_p);
+    const b2Vec2 p = b2MulShapePoint(xf, m_p);
     aabb->lowerBound.Set(p.x - m_radius, p.y - m_radius);
     aabb->upperBound.Set(p.x + m_radius, p.y + m_radius);
 }
@@ -101,7 +101,7 @@ void b2CircleShape::ComputeMass(b2MassData* massData, b2Fixed density) const
 b2Fixed b2CircleShape::ComputeSubmergedArea(const b2Vec2& normal, b2Fixed offset,
                                             const b2Transform& xf, b2Vec2* c) const
 {
-    const b2Vec2 p = b2Mul(xf, m_p);
+    const b2Vec2 p = b2MulShapePoint(xf, m_p);
     const b2Fixed l = offset - normal.x * p.x - normal.y * p.y;
 
     if (l < -m_radius)

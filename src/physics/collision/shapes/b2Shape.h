@@ -7,6 +7,16 @@
 class b2BlockAllocator;
 class b2StateStream;
 
+// b2Mul(xf, p) with the origin, where almost every circle sits, mapped
+// straight to xf.p: each product with a zero coordinate is exactly zero, so
+// the result is the same and the step is free.
+inline b2Vec2 b2MulShapePoint(const b2Transform& xf, const b2Vec2& p)
+{
+    if ((p.x.raw() | p.y.raw()) == 0)
+        return xf.p;
+    return b2Mul(xf, p);
+}
+
 // Mass of a shape: total mass, centroid and rotational inertia about the
 // body origin.
 struct b2MassData
