@@ -31,13 +31,17 @@ void growBuffer(T** buffer, int32_t* capacity, int32_t count)
     b2Free(old);
 }
 
+// (proxyIdA, proxyIdB) as one number of the same order: proxy ids of
+// gathered pairs are never negative.
+uint64_t pairSortKey(const b2Pair& pair)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(pair.proxyIdA)) << 32) |
+           static_cast<uint32_t>(pair.proxyIdB);
+}
+
 bool pairLessThan(const b2Pair& pair1, const b2Pair& pair2)
 {
-    if (pair1.proxyIdA < pair2.proxyIdA)
-        return true;
-    if (pair1.proxyIdA == pair2.proxyIdA)
-        return pair1.proxyIdB < pair2.proxyIdB;
-    return false;
+    return pairSortKey(pair1) < pairSortKey(pair2);
 }
 
 }  // namespace
@@ -140,7 +144,7 @@ void b2BroadPhase::CollectPairs()
         m_queryProxyId = proxyId;
 
         const b2AABB fatAABB = m_tree.GetFatAABB(proxyId);
-        m_tree.Query(this, fatAABB);
+        m_tree.QueryReadOnly(this, fatAABB);
     }
 
     m_moveCount = 0;

@@ -58,6 +58,11 @@ public:
     // overlaps `aabb`; false ends the query. child2 is visited before child1.
     template <typename T>
     void Query(T* callback, const b2AABB& aabb) const;
+    // The same walk for callbacks that leave the tree alone: children are
+    // tested before they are pushed, so the same leaves come in the same
+    // order with fewer stack entries.
+    template <typename T>
+    void QueryReadOnly(T* callback, const b2AABB& aabb) const;
 
     // Calls callback->RayCastCallback(input, proxyId) -> b2Fixed for every
     // leaf the segment may cross. The answer 0 ends the cast, a positive value
@@ -145,6 +150,32 @@ void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
             stack.Push(node->child1);
             stack.Push(node->child2);
         }
+    }
+}
+
+template <typename T>
+void b2DynamicTree::QueryReadOnly(T* callback, const b2AABB& aabb) const
+{
+    if (m_root == b2_nullNode || !b2TestOverlap(m_nodes[m_root].aabb, aabb))
+        return;
+
+    b2GrowableStack<int32_t, 256> stack;
+    stack.Push(m_root);
+
+    while (stack.GetCount() > 0)
+    {
+        const int32_t nodeId = stack.Pop();
+        const b2TreeNode* node = m_nodes + nodeId;
+        if (node->IsLeaf())
+        {
+            if (!callback->QueryCallback(nodeId))
+                return;
+            continue;
+        }
+        if (b2TestOverlap(m_nodes[node->child1].aabb, aabb))
+            stack.Push(node->child1);
+        if (b2TestOverlap(m_nodes[node->child2].aabb, aabb))
+            stack.Push(node->child2);
     }
 }
 
