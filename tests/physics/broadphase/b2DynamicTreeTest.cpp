@@ -286,6 +286,10 @@ TEST(PhysicsTree, QueryMatchesBruteForce)
 
         Collector c;
         s.tree.Query(&c, query);
+        // The read-only walk reports the same leaves in the same order.
+        Collector readOnly;
+        s.tree.QueryReadOnly(&readOnly, query);
+        ASSERT_EQ(readOnly.ids, c.ids) << "query " << q;
         std::vector<int32_t> expected;
         for (const auto& [id, b] : s.live)
         {
@@ -302,28 +306,40 @@ TEST(PhysicsTree, QueryStopsOnFalseAndVisitsChild2First)
     b2DynamicTree tree;
     const int32_t a = tree.CreateProxy(box(0, 0, kOne, kOne), nullptr);
     const int32_t b = tree.CreateProxy(box(2 * kOne, 0, 3 * kOne, kOne), nullptr);
-
-    Collector all;
-    tree.Query(&all, box(0, 0, 3 * kOne, kOne));
-    EXPECT_EQ(all.ids, (std::vector<int32_t>{b, a}));
-
-    Collector first;
-    first.stopAt = b;
-    tree.Query(&first, box(0, 0, 3 * kOne, kOne));
-    EXPECT_EQ(first.ids, std::vector<int32_t>{b});
-
-    // Touching edges overlap; a gap of one raw unit does not.
-    Collector edge;
-    tree.Query(&edge, box(kOne + kExt, 0, kOne + kExt, 0));
-    EXPECT_EQ(edge.ids, std::vector<int32_t>{a});
-    Collector gap;
-    tree.Query(&gap, box(kOne + kExt + 1, 0, 2 * kOne - kExt - 1, kOne));
-    EXPECT_TRUE(gap.ids.empty());
-
     b2DynamicTree empty;
-    Collector none;
-    empty.Query(&none, box(-kOne, -kOne, kOne, kOne));
-    EXPECT_TRUE(none.ids.empty());
+
+    // Both walks keep every one of these rules.
+    for (const bool readOnly : {false, true})
+    {
+        SCOPED_TRACE(readOnly ? "QueryReadOnly" : "Query");
+        const auto query = [readOnly](const b2DynamicTree& t, Collector* c, const b2AABB& aabb) {
+            if (readOnly)
+                t.QueryReadOnly(c, aabb);
+            else
+                t.Query(c, aabb);
+        };
+
+        Collector all;
+        query(tree, &all, box(0, 0, 3 * kOne, kOne));
+        EXPECT_EQ(all.ids, (std::vector<int32_t>{b, a}));
+
+        Collector first;
+        first.stopAt = b;
+        query(tree, &first, box(0, 0, 3 * kOne, kOne));
+        EXPECT_EQ(first.ids, std::vector<int32_t>{b});
+
+        // Touching edges overlap; a gap of one raw unit does not.
+        Collector edge;
+        query(tree, &edge, box(kOne + kExt, 0, kOne + kExt, 0));
+        EXPECT_EQ(edge.ids, std::vector<int32_t>{a});
+        Collector gap;
+        query(tree, &gap, box(kOne + kExt + 1, 0, 2 * kOne - kExt - 1, kOne));
+        EXPECT_TRUE(gap.ids.empty());
+
+        Collector none;
+        query(empty, &none, box(-kOne, -kOne, kOne, kOne));
+        EXPECT_TRUE(none.ids.empty());
+    }
 }
 
 namespace

@@ -212,6 +212,33 @@ TEST(PhysicsCollision, BoxesApartBySkinDistance)
     }
 }
 
+TEST(PhysicsCollision, TiedFacesKeepTheEarlierFace)
+{
+    // Equal squares placed so that two or four faces of A are equally good
+    // axes: the first of them in face order is the reference.
+    const b2PolygonShape a = box(1, 1);
+    const b2PolygonShape b = box(1, 1);
+    struct Case
+    {
+        double dx, dy;
+        b2Vec2 facePoint;  // midpoint of A's reference face
+    };
+    const Case cases[] = {
+        {0, 0, vec(0, -1)},        // all four faces tie
+        {1.5, 1.5, vec(1, 0)},     // right and top
+        {-1.5, -1.5, vec(0, -1)},  // bottom and left
+        {-1.5, 1.5, vec(0, 1)},    // top and left
+    };
+    for (const Case& k : cases)
+    {
+        b2Manifold m = freshManifold();
+        b2CollidePolygons(&m, &a, identity(), &b, identityAt(vec(k.dx, k.dy)));
+        ASSERT_GT(m.pointCount, 0) << k.dx << "," << k.dy;
+        EXPECT_EQ(m.type, b2Manifold::e_faceA) << k.dx << "," << k.dy;
+        EXPECT_EQ(m.localPoint, k.facePoint) << k.dx << "," << k.dy;
+    }
+}
+
 TEST(PhysicsCollision, ReferenceFaceFlipsOnlyBeyondTheTolerance)
 {
     // A slightly turned flat box against an upright square: B's face is the
