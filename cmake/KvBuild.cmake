@@ -220,6 +220,21 @@ function(kv_test_folders out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
+# kv_tsan_test_program(<target> <libraries> <sources...>): a GoogleTest
+# program of the ThreadSanitizer build, instrumented itself. Its tests may
+# play the real battle from the packed sample data.
+function(kv_tsan_test_program target libs)
+  add_executable(${target} ${ARGN})
+  kv_tsan_instrument(${target})
+  target_link_libraries(${target} PRIVATE ${libs} kv_tools kv_test_paths
+    GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${target} PRIVATE "SHELL:-include support/BuildPaths.h")
+  if(TARGET kv_packs)
+    add_dependencies(${target} kv_packs)
+  endif()
+endfunction()
+
 # One GoogleTest executable test_<folder> per folder under tests/ (its
 # sub-folders included), each case a ctest test.
 function(kv_tests_for_all)
@@ -248,31 +263,14 @@ function(kv_tests_for_all)
   set(transport ${PROJECT_SOURCE_DIR}/tests/protocol/transport)
   if(KV_TSAN AND IS_DIRECTORY ${transport})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${transport}/*.cpp ${PROJECT_SOURCE_DIR}/tests/protocol/session/*.cpp)
-    add_executable(test_transport ${sources})
-    kv_tsan_instrument(test_transport)
     get_property(extra GLOBAL PROPERTY KV_TEST_LIBS_protocol)
-    target_link_libraries(test_transport PRIVATE kv_protocol ${extra} kv_tools kv_test_paths
-      GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(test_transport PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    # The session's match tests play the real battle from the packed sample data.
-    target_compile_options(test_transport PRIVATE "SHELL:-include support/BuildPaths.h")
-    if(TARGET kv_packs)
-      add_dependencies(test_transport kv_packs)
-    endif()
+    kv_tsan_test_program(test_transport "kv_protocol;${extra}" ${sources})
   endif()
   # And the battle series played on several threads (a process-wide cache
   # that battles share shows up here first).
   set(series ${PROJECT_SOURCE_DIR}/tests/battle/runner/HeadlessBattleTest.cpp)
   if(KV_TSAN AND EXISTS ${series})
-    add_executable(test_series ${series})
-    kv_tsan_instrument(test_series)
-    target_link_libraries(test_series PRIVATE kv_battle kv_tools kv_test_paths
-      GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(test_series PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_compile_options(test_series PRIVATE "SHELL:-include support/BuildPaths.h")
-    if(TARGET kv_packs)
-      add_dependencies(test_series kv_packs)
-    endif()
+    kv_tsan_test_program(test_series kv_battle ${series})
   endif()
   set(KV_TEST_TARGETS ${KV_TEST_TARGETS} PARENT_SCOPE)
 endfunction()
