@@ -56,7 +56,7 @@ for program in "$build"/test_*; do
 done
 end
 
-begin "ThreadSanitizer transport tests"
+begin "ThreadSanitizer transport and battle series tests"
 scripts/tsan.sh
 end
 
