@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((object != nullptr) != (i >= 0 && i < count)) {
             abort();
         }
-        if (object != nullptr) {
+        // Names are looked up as C strings: one holding a NUL (a document may
+        // carry one) cannot be found by name, which is all it costs.
+        if (object != nullptr && object->m_name.find('\0') == std::string::npos) {
             bool found = false;
             if (kv::Resources::findByName(object->m_name.c_str(), &found) > i || !found) {
                 abort();
