@@ -263,133 +263,134 @@ void b2ContactSolver::InitializeVelocityConstraints()
 namespace
 {
 
+// Hides a pointer's value from the optimiser, so the fields read through it
+// afterwards are loaded where they are used instead of being held in
+// registers the velocities need (such a load costs no more than the sign
+// extension a product needs anyway).
+template <typename T>
+inline __attribute__((always_inline)) T* b2ContactSolverReload(T* p)
+{
+    asm("" : "+r"(p));
+    return p;
+}
+
+// Adds to a body's velocity one component at a time: the optimiser would
+// otherwise pack neighbouring components into a vector register and back,
+// which costs more than the integer additions.
+inline __attribute__((always_inline)) void b2ContactSolverAddVelocity(b2Velocity* body, const b2Vec2& dv, b2Fixed dw)
+{
+    body->v.x += dv.x;
+    body = b2ContactSolverReload(body);
+    body->v.y += dv.y;
+    body = b2ContactSolverReload(body);
+    body->w += dw;
+}
+
 // A side whose inverse mass and inverse inertia are both 0 (a static or
 // kinematic body) takes 0 from every product of an impulse, so its velocity
 // never changes inside the contact solver: its updates are skipped. A zero
 // impulse changes no velocity at all, so a point velocity formed before it
 // still holds after it. Sums wrap, so regrouping them gives the same bits.
+// The velocities are read and written in place in each step below (a
+// contact never joins a body to itself, so the two never overlap); held in
+// registers across the whole constraint they would be spilled anyway.
 template <bool kMovesA, bool kMovesB, int32_t kPointCount>
 inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
 {
     constexpr bool kMoves = kMovesA || kMovesB;
 
-    const int32_t indexA = vc->indexA;
-    const int32_t indexB = vc->indexB;
-    const b2Fixed mA = vc->invMassA;
-    const b2Fixed iA = vc->invIA;
-    const b2Fixed mB = vc->invMassB;
-    const b2Fixed iB = vc->invIB;
-    const int32_t pointCount = kPointCount > 0 ? kPointCount : vc->pointCount;
+    vc = b2ContactSolverReload(vc);
+    b2Velocity* bodyA = velocities + vc->indexA;
+    b2Velocity* bodyB = velocities + vc->indexB;
 
-    b2Vec2 vA = velocities[indexA].v;
-    b2Fixed wA = velocities[indexA].w;
-    b2Vec2 vB = velocities[indexB].v;
-    b2Fixed wB = velocities[indexB].w;
-
-    const b2Vec2 normal = vc->normal;
-    const b2Vec2 tangent(normal.y, -normal.x);
-    const b2Fixed friction = vc->friction;
-
-    const auto pointVelocity = [&](const b2VelocityConstraintPoint* vcp) {
-        return relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB);
+    // Each step loads what it needs afresh.
+    const auto reload = [&]() __attribute__((always_inline)) {
+        vc = b2ContactSolverReload(vc);
+        bodyA = b2ContactSolverReload(bodyA);
+        bodyB = b2ContactSolverReload(bodyB);
     };
-    const auto apply = [&](const b2VelocityConstraintPoint* vcp, const b2Vec2& P) {
+    const auto pointVelocity = [&](const b2VelocityConstraintPoint* vcp) __attribute__((always_inline)) {
+        return relativeVelocity(bodyA->v, bodyA->w, vcp->rA, bodyB->v, bodyB->w, vcp->rB);
+    };
+    const auto apply = [&](const b2VelocityConstraintPoint* vcp, const b2Vec2& P) __attribute__((always_inline)) {
         if (kMovesA)
         {
-            vA -= mA * P;
-            wA -= iA * b2Cross(vcp->rA, P);
+            b2ContactSolverAddVelocity(bodyA, -(vc->invMassA * P), -(vc->invIA * b2Cross(vcp->rA, P)));
         }
         if (kMovesB)
         {
-            vB += mB * P;
-            wB += iB * b2Cross(vcp->rB, P);
+            b2ContactSolverAddVelocity(bodyB, vc->invMassB * P, vc->invIB * b2Cross(vcp->rB, P));
         }
     };
 
-    // Point velocities of the friction pass, and whether they still hold.
-    b2Vec2 dv[b2_maxManifoldPoints];
-    bool current[b2_maxManifoldPoints] = {false, false};
-
     // Friction first: the normal impulse of this iteration is not known
-    // yet, so it is bounded by the last one.
-    for (int32_t j = 0; j < pointCount; ++j)
-    {
+    // yet, so it is bounded by the last one. Sets held when dv is the
+    // point velocity; true when a body moved (dv no longer holds).
+    const auto solveFriction = [&](int32_t j, b2Vec2& dv, bool& held) __attribute__((always_inline)) {
+        reload();
         b2VelocityConstraintPoint* vcp = vc->points + j;
-
-        const b2Fixed maxFriction = friction * vcp->normalImpulse;
+        const b2Vec2 tangent(vc->normal.y, -vc->normal.x);
+        const b2Fixed maxFriction = vc->friction * vcp->normalImpulse;
+        const b2Fixed oldImpulse = vcp->tangentImpulse;
         b2Fixed newImpulse = b2_fixedZero;
         // A zero bound clamps any impulse to 0.
         if (maxFriction.raw() != 0)
         {
-            dv[j] = pointVelocity(vcp);
-            current[j] = true;
-            const b2Fixed vt = b2Dot(dv[j], tangent);
+            dv = pointVelocity(vcp);
+            held = true;
+            const b2Fixed vt = b2Dot(dv, tangent);
             const b2Fixed lambda = vcp->tangentMass * (vc->tangentSpeed - vt);
-            newImpulse = b2Clamp(vcp->tangentImpulse + lambda, -maxFriction, maxFriction);
+            newImpulse = b2Clamp(oldImpulse + lambda, -maxFriction, maxFriction);
         }
-        const b2Fixed lambda = newImpulse - vcp->tangentImpulse;
         vcp->tangentImpulse = newImpulse;
+        const b2Fixed lambda = newImpulse - oldImpulse;
+        if (lambda.raw() == 0)
+            return false;
+        apply(vcp, lambda * tangent);
+        return kMoves;
+    };
+
+    // One point's normal impulse on its own.
+    const auto solveNormal = [&](int32_t j, const b2Vec2& dv, bool held) __attribute__((always_inline)) {
+        reload();
+        b2VelocityConstraintPoint* vcp = vc->points + j;
+        const b2Vec2 normal = vc->normal;
+        const b2Fixed vn = b2Dot(held ? dv : pointVelocity(vcp), normal);
+        b2Fixed lambda = (-vcp->normalMass) * (vn - vcp->velocityBias);
+
+        const b2Fixed newImpulse = b2Max(vcp->normalImpulse + lambda, b2_fixedZero);
+        lambda = newImpulse - vcp->normalImpulse;
+        vcp->normalImpulse = newImpulse;
 
         if (lambda.raw() != 0)
-        {
-            apply(vcp, lambda * tangent);
-            if (kMoves)
-            {
-                current[0] = false;
-                current[1] = false;
-            }
-        }
-    }
+            apply(vcp, lambda * normal);
+    };
 
-    if (pointCount != 2)
-    {
-        for (int32_t j = 0; j < pointCount; ++j)
-        {
-            b2VelocityConstraintPoint* vcp = vc->points + j;
-
-            const b2Fixed vn = b2Dot(current[j] ? dv[j] : pointVelocity(vcp), normal);
-            b2Fixed lambda = (-vcp->normalMass) * (vn - vcp->velocityBias);
-
-            const b2Fixed newImpulse = b2Max(vcp->normalImpulse + lambda, b2_fixedZero);
-            lambda = newImpulse - vcp->normalImpulse;
-            vcp->normalImpulse = newImpulse;
-
-            if (lambda.raw() != 0)
-                apply(vcp, lambda * normal);
-        }
-    }
-    else
-    {
-        // Both points at once: a linear complementarity problem of size
-        // two, solved by trying its four cases in turn.
+    // Both points at once: a linear complementarity problem of size two,
+    // solved by trying its four cases in turn.
+    const auto solveBlock = [&](const b2Vec2& dv1, bool held1, const b2Vec2& dv2, bool held2) __attribute__((always_inline)) {
+        reload();
+        const b2Vec2 normal = vc->normal;
         b2VelocityConstraintPoint* cp1 = vc->points + 0;
         b2VelocityConstraintPoint* cp2 = vc->points + 1;
 
         const b2Vec2 a(cp1->normalImpulse, cp2->normalImpulse);
 
-        const b2Fixed vn1 = b2Dot(current[0] ? dv[0] : pointVelocity(cp1), normal);
-        const b2Fixed vn2 = b2Dot(current[1] ? dv[1] : pointVelocity(cp2), normal);
+        const b2Fixed vn1 = b2Dot(held1 ? dv1 : pointVelocity(cp1), normal);
+        const b2Fixed vn2 = b2Dot(held2 ? dv2 : pointVelocity(cp2), normal);
 
         const b2Vec2 b = b2Vec2(vn1 - cp1->velocityBias, vn2 - cp2->velocityBias) - b2Mul(vc->K, a);
 
-        b2Vec2 x;
-        bool solved = false;
-
         // Case 1: both points stay in contact.
-        x = -b2Mul(vc->normalMass, b);
-        if (x.x >= b2_fixedZero && x.y >= b2_fixedZero)
-        {
-            solved = true;
-        }
+        b2Vec2 x = -b2Mul(vc->normalMass, b);
+        bool solved = x.x >= b2_fixedZero && x.y >= b2_fixedZero;
 
         // Case 2: only the first point pushes.
         if (!solved)
         {
             x.x = (-cp1->normalMass) * b.x;
             x.y = b2_fixedZero;
-            const b2Fixed vn2b = vc->K.ex.y * x.x + b.y;
-            if (x.x >= b2_fixedZero && vn2b >= b2_fixedZero)
-                solved = true;
+            solved = x.x >= b2_fixedZero && vc->K.ex.y * x.x + b.y >= b2_fixedZero;
         }
 
         // Case 3: only the second point pushes.
@@ -397,51 +398,81 @@ inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelo
         {
             x.x = b2_fixedZero;
             x.y = (-cp2->normalMass) * b.y;
-            const b2Fixed vn1b = vc->K.ey.x * x.y + b.x;
-            if (x.y >= b2_fixedZero && vn1b >= b2_fixedZero)
-                solved = true;
+            solved = x.y >= b2_fixedZero && vc->K.ey.x * x.y + b.x >= b2_fixedZero;
         }
 
         // Case 4: both points separate.
         if (!solved)
         {
             x.SetZero();
-            if (b.x >= b2_fixedZero && b.y >= b2_fixedZero)
-                solved = true;
+            solved = b.x >= b2_fixedZero && b.y >= b2_fixedZero;
         }
 
-        if (solved)
+        if (!solved)
+            return;
+        const b2Vec2 d = x - a;
+        cp1->normalImpulse = x.x;
+        cp2->normalImpulse = x.y;
+        if (d.x.raw() == 0 && d.y.raw() == 0)
+            return;
+        const b2Vec2 P1 = d.x * normal;
+        const b2Vec2 P2 = d.y * normal;
+        if (kMovesA)
         {
-            const b2Vec2 d = x - a;
-            if (d.x.raw() != 0 || d.y.raw() != 0)
-            {
-                const b2Vec2 P1 = d.x * normal;
-                const b2Vec2 P2 = d.y * normal;
-                if (kMovesA)
-                {
-                    vA -= mA * (P1 + P2);
-                    wA -= iA * (b2Cross(cp1->rA, P1) + b2Cross(cp2->rA, P2));
-                }
-                if (kMovesB)
-                {
-                    vB += mB * (P1 + P2);
-                    wB += iB * (b2Cross(cp1->rB, P1) + b2Cross(cp2->rB, P2));
-                }
-            }
-            cp1->normalImpulse = x.x;
-            cp2->normalImpulse = x.y;
+            b2ContactSolverAddVelocity(bodyA, -(vc->invMassA * (P1 + P2)),
+                        -(vc->invIA * (b2Cross(cp1->rA, P1) + b2Cross(cp2->rA, P2))));
         }
-    }
+        if (kMovesB)
+        {
+            b2ContactSolverAddVelocity(bodyB, vc->invMassB * (P1 + P2),
+                        vc->invIB * (b2Cross(cp1->rB, P1) + b2Cross(cp2->rB, P2)));
+        }
+    };
 
-    if (kMovesA)
+    if constexpr (kPointCount == 2)
     {
-        velocities[indexA].v = vA;
-        velocities[indexA].w = wA;
+        b2Vec2 dv1, dv2;
+        bool held1 = false;
+        bool held2 = false;
+        if (solveFriction(0, dv1, held1))
+            held1 = false;
+        if (solveFriction(1, dv2, held2))
+        {
+            held1 = false;
+            held2 = false;
+        }
+        solveBlock(dv1, held1, dv2, held2);
     }
-    if (kMovesB)
+    else if constexpr (kPointCount == 1)
     {
-        velocities[indexB].v = vB;
-        velocities[indexB].w = wB;
+        b2Vec2 dv;
+        bool held = false;
+        if (solveFriction(0, dv, held))
+            held = false;
+        solveNormal(0, dv, held);
+    }
+    else
+    {
+        const int32_t pointCount = vc->pointCount;
+        b2Vec2 dv[b2_maxManifoldPoints];
+        bool held[b2_maxManifoldPoints] = {false, false};
+        for (int32_t j = 0; j < pointCount; ++j)
+        {
+            if (solveFriction(j, dv[j], held[j]))
+            {
+                held[0] = false;
+                held[1] = false;
+            }
+        }
+        if (pointCount != 2)
+        {
+            for (int32_t j = 0; j < pointCount; ++j)
+                solveNormal(j, dv[j], held[j]);
+        }
+        else
+        {
+            solveBlock(dv[0], held[0], dv[1], held[1]);
+        }
     }
 }
 
