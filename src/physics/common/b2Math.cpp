@@ -261,19 +261,13 @@ b2Vec2 b2Mat22::Solve(const b2Vec2& b) const
 
 b2Vec3 b2Mat33::Solve33(const b2Vec3& b) const
 {
-    const b2Fixed det = b2Dot(ex, b2Cross(ey, ez)).reciprocal();
-    b2Vec3 x;
-    x.x = det * b2Dot(b, b2Cross(ey, ez));
-    x.y = det * b2Dot(ex, b2Cross(b, ez));
-    x.z = det * b2Dot(ex, b2Cross(ey, b));
-    return x;
+    const b2Vec3 eyCrossEz = CrossEyEz();
+    return Solve33(b, eyCrossEz, InverseDet33(eyCrossEz));
 }
 
 b2Vec2 b2Mat33::Solve22(const b2Vec2& b) const
 {
-    const b2Fixed a11 = ex.x, a12 = ey.x, a21 = ex.y, a22 = ey.y;
-    const b2Fixed inv = (a11 * a22 - a12 * a21).reciprocal();
-    return b2Vec2(inv * (a22 * b.x - a12 * b.y), inv * (a11 * b.y - a21 * b.x));
+    return Solve22(b, InverseDet22());
 }
 
 void b2Mat33::GetInverse22(b2Mat33* M) const

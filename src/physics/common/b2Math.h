@@ -156,6 +156,16 @@ struct b2Mat33
     b2Vec3 Solve33(const b2Vec3& b) const;
     // Upper-left 2x2 block only.
     b2Vec2 Solve22(const b2Vec2& b) const;
+
+    // The two solves split where a solver repeats them on one matrix: the
+    // parts that depend on the matrix alone (ey × ez and the reciprocal of
+    // the determinant) are taken once, and each solve with them gives what
+    // Solve33 / Solve22 give.
+    constexpr b2Vec3 CrossEyEz() const;
+    b2Fixed InverseDet33(const b2Vec3& eyCrossEz) const;
+    b2Fixed InverseDet22() const;
+    constexpr b2Vec3 Solve33(const b2Vec3& b, const b2Vec3& eyCrossEz, b2Fixed invDet33) const;
+    constexpr b2Vec2 Solve22(const b2Vec2& b, b2Fixed invDet22) const;
     void GetInverse22(b2Mat33* M) const;
     void GetSymInverse33(b2Mat33* M) const;
 
@@ -266,6 +276,19 @@ constexpr b2Vec3 b2Mul(const b2Mat33& A, const b2Vec3& v) { return v.x * A.ex + 
 constexpr b2Vec2 b2Mul22(const b2Mat33& A, const b2Vec2& v)
 {
     return b2Vec2(A.ex.x * v.x + A.ey.x * v.y, A.ex.y * v.x + A.ey.y * v.y);
+}
+
+constexpr b2Vec3 b2Mat33::CrossEyEz() const { return b2Cross(ey, ez); }
+inline b2Fixed b2Mat33::InverseDet33(const b2Vec3& eyCrossEz) const { return b2Dot(ex, eyCrossEz).reciprocal(); }
+inline b2Fixed b2Mat33::InverseDet22() const { return (ex.x * ey.y - ey.x * ex.y).reciprocal(); }
+constexpr b2Vec3 b2Mat33::Solve33(const b2Vec3& b, const b2Vec3& eyCrossEz, b2Fixed invDet33) const
+{
+    return b2Vec3(invDet33 * b2Dot(b, eyCrossEz), invDet33 * b2Dot(ex, b2Cross(b, ez)),
+                  invDet33 * b2Dot(ex, b2Cross(ey, b)));
+}
+constexpr b2Vec2 b2Mat33::Solve22(const b2Vec2& b, b2Fixed invDet22) const
+{
+    return b2Vec2(invDet22 * (ey.y * b.x - ey.x * b.y), invDet22 * (ex.x * b.y - ex.y * b.x));
 }
 
 // ---- rotations and transforms ----

@@ -235,6 +235,13 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
         m_limitState = e_inactiveLimit;
     }
 
+    m_invDet22 = m_mass.InverseDet22();
+    if (m_limitState != e_inactiveLimit)
+    {
+        m_eyCrossEz = m_mass.CrossEyEz();
+        m_invDet33 = m_mass.InverseDet33(m_eyCrossEz);
+    }
+
     if (data.step.warmStarting)
     {
         m_impulse *= data.step.dtRatio;
@@ -260,7 +267,48 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     data.velocities[m_indexB].w = wB;
 }
 
+inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointVelocity(b2Vec2* vA, b2Fixed* wA, b2Vec2* vB, b2Fixed* wB)
+{
+    const b2Vec2 Cdot = *vB + b2Cross(*wB, m_rB) - *vA - b2Cross(*wA, m_rA);
+    const b2Vec2 impulse = m_mass.Solve22(-Cdot, m_invDet22);
+
+    m_impulse.x += impulse.x;
+    m_impulse.y += impulse.y;
+
+    *vA -= m_invMassA * impulse;
+    *wA -= m_invIA * b2Cross(m_rA, impulse);
+
+    *vB += m_invMassB * impulse;
+    *wB += m_invIB * b2Cross(m_rB, impulse);
+}
+
 void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
+{
+    const bool fixedRotation = (m_invIA + m_invIB) == b2_fixedZero;
+    const bool motor = m_enableMotor && m_limitState != e_equalLimits;
+    const bool limit = m_enableLimit && m_limitState != e_inactiveLimit;
+    if ((motor || limit) && !fixedRotation)
+    {
+        SolveVelocityWithMotorOrLimit(data);
+        return;
+    }
+
+    b2Velocity& velocityA = data.velocities[m_indexA];
+    b2Velocity& velocityB = data.velocities[m_indexB];
+    b2Vec2 vA = velocityA.v;
+    b2Fixed wA = velocityA.w;
+    b2Vec2 vB = velocityB.v;
+    b2Fixed wB = velocityB.w;
+
+    SolvePointVelocity(&vA, &wA, &vB, &wB);
+
+    velocityA.v = vA;
+    velocityA.w = wA;
+    velocityB.v = vB;
+    velocityB.w = wB;
+}
+
+void b2RevoluteJoint::SolveVelocityWithMotorOrLimit(const b2SolverData& data)
 {
     b2Vec2 vA = data.velocities[m_indexA].v;
     b2Fixed wA = data.velocities[m_indexA].w;
@@ -270,9 +318,8 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
     const b2Fixed mA = m_invMassA, mB = m_invMassB;
     const b2Fixed iA = m_invIA, iB = m_invIB;
 
-    const bool fixedRotation = (iA + iB) == b2_fixedZero;
-
-    if (m_enableMotor && m_limitState != e_equalLimits && !fixedRotation)
+    // Only called without fixed rotation.
+    if (m_enableMotor && m_limitState != e_equalLimits)
     {
         const b2Fixed Cdot = wB - wA - m_motorSpeed;
         b2Fixed impulse = (-m_motorMass) * Cdot;
@@ -285,43 +332,26 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
         wB += iB * impulse;
     }
 
-    if (m_enableLimit && m_limitState != e_inactiveLimit && !fixedRotation)
+    if (m_enableLimit && m_limitState != e_inactiveLimit)
     {
         const b2Vec2 Cdot1 = vB + b2Cross(wB, m_rB) - vA - b2Cross(wA, m_rA);
         const b2Fixed Cdot2 = wB - wA;
 
-        b2Vec3 impulse = -m_mass.Solve33(b2Vec3(Cdot1.x, Cdot1.y, Cdot2));
+        b2Vec3 impulse = -m_mass.Solve33(b2Vec3(Cdot1.x, Cdot1.y, Cdot2), m_eyCrossEz, m_invDet33);
 
         if (m_limitState == e_equalLimits)
         {
             m_impulse += impulse;
         }
-        else if (m_limitState == e_atLowerLimit)
+        else
         {
             const b2Fixed newImpulse = m_impulse.z + impulse.z;
-            if (newImpulse < b2_fixedZero)
+            const bool release = m_limitState == e_atLowerLimit ? newImpulse < b2_fixedZero
+                                                                : newImpulse > b2_fixedZero;
+            if (release)
             {
                 const b2Vec2 rhs(-Cdot1.x + m_impulse.z * m_mass.ez.x, -Cdot1.y + m_impulse.z * m_mass.ez.y);
-                const b2Vec2 reduced = m_mass.Solve22(rhs);
-                impulse.x = reduced.x;
-                impulse.y = reduced.y;
-                impulse.z = -m_impulse.z;
-                m_impulse.x += reduced.x;
-                m_impulse.y += reduced.y;
-                m_impulse.z = b2_fixedZero;
-            }
-            else
-            {
-                m_impulse += impulse;
-            }
-        }
-        else if (m_limitState == e_atUpperLimit)
-        {
-            const b2Fixed newImpulse = m_impulse.z + impulse.z;
-            if (newImpulse > b2_fixedZero)
-            {
-                const b2Vec2 rhs(-Cdot1.x + m_impulse.z * m_mass.ez.x, -Cdot1.y + m_impulse.z * m_mass.ez.y);
-                const b2Vec2 reduced = m_mass.Solve22(rhs);
+                const b2Vec2 reduced = m_mass.Solve22(rhs, m_invDet22);
                 impulse.x = reduced.x;
                 impulse.y = reduced.y;
                 impulse.z = -m_impulse.z;
@@ -345,17 +375,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
     }
     else
     {
-        const b2Vec2 Cdot = vB + b2Cross(wB, m_rB) - vA - b2Cross(wA, m_rA);
-        const b2Vec2 impulse = m_mass.Solve22(-Cdot);
-
-        m_impulse.x += impulse.x;
-        m_impulse.y += impulse.y;
-
-        vA -= mA * impulse;
-        wA -= iA * b2Cross(m_rA, impulse);
-
-        vB += mB * impulse;
-        wB += iB * b2Cross(m_rB, impulse);
+        SolvePointVelocity(&vA, &wA, &vB, &wB);
     }
 
     data.velocities[m_indexA].v = vA;

@@ -107,7 +107,18 @@ public:
     b2Fixed m_invIB;
     b2Mat33 m_mass;  // effective mass of point plus angle
     b2Fixed m_motorMass;
+    // Matrix-only parts of the velocity solves, taken once per step (the
+    // matrix does not change between the iterations).
+    b2Fixed m_invDet22;
+    b2Vec3 m_eyCrossEz;
+    b2Fixed m_invDet33;
 
     // Its previous value decides whether the limit impulse is kept.
     b2LimitState m_limitState = e_inactiveLimit;
+
+private:
+    // The velocity pass when the motor or the limit takes part.
+    void SolveVelocityWithMotorOrLimit(const b2SolverData& data);
+    // The point constraint alone on the given velocities.
+    void SolvePointVelocity(b2Vec2* vA, b2Fixed* wA, b2Vec2* vB, b2Fixed* wB);
 };
