@@ -39,10 +39,14 @@ uint64_t pairSortKey(const b2Pair& pair)
            static_cast<uint32_t>(pair.proxyIdB);
 }
 
-bool pairLessThan(const b2Pair& pair1, const b2Pair& pair2)
+// A function object, so that the sort inlines the comparison.
+struct PairLessThan
 {
-    return pairSortKey(pair1) < pairSortKey(pair2);
-}
+    bool operator()(const b2Pair& pair1, const b2Pair& pair2) const
+    {
+        return pairSortKey(pair1) < pairSortKey(pair2);
+    }
+};
 
 }  // namespace
 
@@ -150,7 +154,7 @@ void b2BroadPhase::CollectPairs()
     m_moveCount = 0;
 
     // Equal pairs are identical, so any sort gives the same order.
-    std::sort(m_pairBuffer, m_pairBuffer + m_pairCount, pairLessThan);
+    std::sort(m_pairBuffer, m_pairBuffer + m_pairCount, PairLessThan());
 }
 
 bool b2BroadPhase::Reset(int32_t moveCapacity, int32_t pairCapacity)

@@ -10,19 +10,19 @@ namespace
 constexpr int32_t kInitialNodeCapacity = 16;
 
 // Doubling of a cost term, as a 32-bit shift.
-b2Fixed twice(b2Fixed a)
+inline __attribute__((always_inline)) b2Fixed twice(b2Fixed a)
 {
     return b2Fixed::fromRaw(static_cast<int32_t>(static_cast<uint32_t>(a.raw()) << 1));
 }
 
-b2AABB unionOf(const b2AABB& a, const b2AABB& b)
+inline __attribute__((always_inline)) b2AABB unionOf(const b2AABB& a, const b2AABB& b)
 {
     b2AABB c;
     c.Combine(a, b);
     return c;
 }
 
-int32_t maxOf(int32_t a, int32_t b)
+inline __attribute__((always_inline)) int32_t maxOf(int32_t a, int32_t b)
 {
     return a > b ? a : b;
 }
