@@ -19,7 +19,7 @@ T* stackArray(b2StackAllocator* allocator, int32_t count)
 
 // Caps the motion of one (sub)step so that nothing tunnels through the
 // broad phase's margins in one go, then moves the position.
-void integratePosition(b2Fixed h, b2Vec2* c, b2Fixed* a, b2Vec2* v, b2Fixed* w)
+inline __attribute__((always_inline)) void integratePosition(b2Fixed h, b2Vec2* c, b2Fixed* a, b2Vec2* v, b2Fixed* w)
 {
     const b2Vec2 translation(h * v->x, h * v->y);
     if (b2Dot(translation, translation) > b2_maxTranslationSquared)
@@ -104,9 +104,20 @@ void b2Island::Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& g
 
         if (b->m_type == b2_dynamicBody)
         {
-            v.x = v.x + h * (b->m_invMass * b->m_force.x + b->m_gravityScale * gravity.x);
-            v.y = v.y + h * (b->m_invMass * b->m_force.y + b->m_gravityScale * gravity.y);
-            w = w + (h * b->m_invI) * b->m_torque;
+            // Most bodies have no force or torque applied: a product with a
+            // raw 0 is 0 and adding 0 changes nothing, so those terms go.
+            if (b->m_force.x.raw() == 0 && b->m_force.y.raw() == 0)
+            {
+                v.x = v.x + h * (b->m_gravityScale * gravity.x);
+                v.y = v.y + h * (b->m_gravityScale * gravity.y);
+            }
+            else
+            {
+                v.x = v.x + h * (b->m_invMass * b->m_force.x + b->m_gravityScale * gravity.x);
+                v.y = v.y + h * (b->m_invMass * b->m_force.y + b->m_gravityScale * gravity.y);
+            }
+            if (b->m_torque.raw() != 0)
+                w = w + (h * b->m_invI) * b->m_torque;
 
             // Without damping the factor is exactly one and changes nothing,
             // so the division is left out.

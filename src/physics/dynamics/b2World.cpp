@@ -451,9 +451,13 @@ void b2World::Step(const b2Fixed& dt, int32_t velocityIterations, int32_t positi
 
 void b2World::Solve(const b2TimeStep& step)
 {
-    // Drawing interpolates from here.
+    // Drawing interpolates from here; one walk of the list also clears the
+    // island marks.
     for (b2Body* b = m_bodyList; b; b = b->m_next)
+    {
         b->m_xf0 = b->m_xf;
+        b->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
+    }
 
     m_profile.solveInit = 0.0f;
     m_profile.solveVelocity = 0.0f;
@@ -463,8 +467,6 @@ void b2World::Solve(const b2TimeStep& step)
     b2Island island(totalBodies, m_contactManager.m_contactCount, m_jointCount, &m_stackAllocator,
                     m_contactManager.m_contactListener);
 
-    for (b2Body* b = m_bodyList; b; b = b->m_next)
-        b->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
     for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
         c->m_flags &= ~static_cast<uint32_t>(b2Contact::e_islandFlag);
     for (b2Joint* j = m_jointList; j; j = j->m_next)
@@ -613,7 +615,6 @@ void b2World::SolveTOI(const b2TimeStep& step)
             c->m_fixtureB->m_body->m_sweep.alpha0 = b2Fixed();
         }
     }
-    RebuildSweepList();
 
     // Solve the earliest time-of-impact event, then look again.
     for (;;)
@@ -622,7 +623,9 @@ void b2World::SolveTOI(const b2TimeStep& step)
         b2Fixed minAlpha = b2_fixedOne;
 
         // Contacts outside the list would be skipped below anyway; new or
-        // destroyed contacts and listener changes mark it stale.
+        // destroyed contacts and changes of a body's bullet or type or a
+        // fixture's sensor state mark it stale. A kept list may hold
+        // contacts that no longer qualify: their visit below changes nothing.
         if (m_contactManager.m_sweepListStale)
             RebuildSweepList();
         for (int32_t k = 0; k < m_sweepCount; ++k)

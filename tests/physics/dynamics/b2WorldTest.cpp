@@ -631,6 +631,49 @@ TEST(PhysicsWorld, ContinuousCollisionStopsFastBodiesAtThinWalls)
     }
 }
 
+// The continuous pass keeps its list of sweepable contacts between steps.
+// Here the contact of a fast ball and a thin plank exists before the change
+// that makes it sweepable; the change alone must bring it into the list.
+TEST(PhysicsWorld, ContactTurnedSweepableAfterItExistsIsSwept)
+{
+    enum Change
+    {
+        e_bullet,
+        e_sensorOff,
+        e_plankKinematic
+    };
+    for (const Change change : {e_bullet, e_sensorOff, e_plankKinematic})
+    {
+        for (const bool changed : {true, false})
+        {
+            auto world = std::make_unique<b2World>(b2Vec2());
+            b2Body* plank = addBox(world.get(), 0.0, 0.0, 0.05, 2.0);
+            // A sensor is never swept, whatever the other body.
+            if (change == e_sensorOff)
+                plank->SetType(b2_staticBody);
+            b2Body* ball = addCircle(world.get(), -0.75, 0.1, 0.1);
+            ball->GetFixtureList()->SetSensor(change == e_sensorOff);
+            ball->SetLinearVelocity(vec(34.0, 0.0));
+
+            step(world.get());
+            ASSERT_EQ(world->GetContactCount(), 1) << change;
+            ASSERT_LT(ball->GetPosition().x, fx(-0.15)) << change;
+            if (changed && change == e_bullet)
+                ball->SetBullet(true);
+            if (changed && change == e_sensorOff)
+                ball->GetFixtureList()->SetSensor(false);
+            if (changed && change == e_plankKinematic)
+                plank->SetType(b2_kinematicBody);
+            step(world.get(), 3);
+
+            if (changed)
+                EXPECT_LT(ball->GetPosition().x, plank->GetPosition().x) << change << " tunnelled";
+            else
+                EXPECT_GT(ball->GetPosition().x, plank->GetPosition().x) << change << " needs no sweep";
+        }
+    }
+}
+
 TEST(PhysicsWorld, SubSteppingStopsAfterTheFirstImpact)
 {
     auto world = std::make_unique<b2World>(b2Vec2());
