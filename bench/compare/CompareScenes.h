@@ -8,6 +8,11 @@
 //   prog --list                       scene names, one a line
 //   prog --scene NAME [--steps N]     one line: name, microseconds per step,
 //                                     mean contacts, figure name, figure
+//   prog --scene NAME --trace K       instead, every K steps: step, energy
+//                                     (kinetic + potential), mean and largest
+//                                     joint gap (distance between the two
+//                                     anchors of a joint), mean height, the
+//                                     largest speed and angular speed
 //
 // bench/compare/compare.sh runs the two programs interleaved.
 
@@ -167,6 +172,33 @@ struct Scenes
 
     static Figure blastEnergy(World*, double early) { return {"energy", early}; }
 
+    // Kinetic plus potential energy (gravity 10 downwards, height 0 at y = 0).
+    static double totalEnergy(World* w)
+    {
+        double e = energy(w);
+        Ops::forEachDynamic(w, [&](const typename Ops::State& s) { e += s.mass * 10.0 * s.y; });
+        return e;
+    }
+
+    static void traceLine(World* w, int step)
+    {
+        double gapSum = 0.0, gapMost = 0.0;
+        int joints = 0;
+        Ops::forEachJoint(w, [&](double ax, double ay, double bx, double by) {
+            const double gap = std::hypot(bx - ax, by - ay);
+            gapSum += gap;
+            gapMost = std::fmax(gapMost, gap);
+            ++joints;
+        });
+        double fastest = 0.0, fastestTurn = 0.0;
+        Ops::forEachDynamic(w, [&](const typename Ops::State& s) {
+            fastest = std::fmax(fastest, std::hypot(s.vx, s.vy));
+            fastestTurn = std::fmax(fastestTurn, std::fabs(s.w));
+        });
+        std::printf("%d\t%.4f\t%.6f\t%.6f\t%.4f\t%.3f\t%.3f\n", step, totalEnergy(w), joints ? gapSum / joints : 0.0,
+                    gapMost, meanHeight(w, 0.0).value, fastest, fastestTurn);
+    }
+
     static const Scene* all(int* count)
     {
         static const Scene scenes[] = {
@@ -187,6 +219,7 @@ struct Scenes
         const Scene* scenes = all(&count);
         const char* wanted = nullptr;
         int steps = 0;
+        int traceEvery = 0;
         for (int i = 1; i < argc; ++i)
         {
             if (std::strcmp(argv[i], "--list") == 0)
@@ -199,13 +232,18 @@ struct Scenes
                 wanted = argv[++i];
             else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc)
                 steps = std::atoi(argv[++i]);
+            else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
+                traceEvery = std::atoi(argv[++i]);
         }
         for (int k = 0; k < count; ++k)
         {
             const Scene& s = scenes[k];
             if (wanted != nullptr && std::strcmp(wanted, s.name) != 0)
                 continue;
-            run(s, steps > 0 ? steps : s.steps);
+            if (traceEvery > 0)
+                trace(s, steps > 0 ? steps : s.steps, traceEvery);
+            else
+                run(s, steps > 0 ? steps : s.steps);
             if (wanted != nullptr)
                 return 0;
         }
@@ -215,6 +253,23 @@ struct Scenes
             return 2;
         }
         return 0;
+    }
+
+    static void trace(const Scene& s, int steps, int every)
+    {
+        World* w = Ops::create();
+        s.build(w);
+        std::printf("step\tenergy\tgap_mean\tgap_max\tmean_y\tv_max\tw_max\n");
+        traceLine(w, 0);
+        for (int i = 0; i < steps; ++i)
+        {
+            if (s.beforeStep)
+                s.beforeStep(w, i);
+            Ops::step(w);
+            if ((i + 1) % every == 0)
+                traceLine(w, i + 1);
+        }
+        Ops::destroy(w);
     }
 
     static void run(const Scene& s, int steps)

@@ -87,6 +87,17 @@ struct Ops
         }
     }
 
+    template <class F>
+    static void forEachJoint(World* w, F f)
+    {
+        for (b2Joint* j = w->GetJointList(); j; j = j->GetNext())
+        {
+            const b2Vec2 a = j->GetAnchorA();
+            const b2Vec2 b = j->GetAnchorB();
+            f(a.x, a.y, b.x, b.y);
+        }
+    }
+
     // Our explosion's rule in floats: per fixture, a radial impulse of
     // sqrt(radius - distance) x strength shared over the body's fixtures,
     // applied at the near side of the shape.

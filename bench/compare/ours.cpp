@@ -103,6 +103,17 @@ struct Ops
         }
     }
 
+    template <class F>
+    static void forEachJoint(World* w, F f)
+    {
+        for (b2Joint* j = w->GetJointList(); j; j = j->GetNext())
+        {
+            const b2Vec2 a = j->GetAnchorA();
+            const b2Vec2 b = j->GetAnchorB();
+            f(real(a.x), real(a.y), real(b.x), real(b.y));
+        }
+    }
+
     // The library's explosion, its impulses applied as the game applies them.
     static void explode(World* w, double x, double y, double radius, double strength)
     {
