@@ -198,8 +198,6 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     m_mass.ez.z = iA + iB;
 
     m_motorMass = iA + iB;
-    if (m_motorMass > b2_fixedZero)
-        m_motorMass = m_motorMass.reciprocal();
 
     if (!m_enableMotor || fixedRotation)
         m_motorImpulse = b2_fixedZero;
@@ -234,6 +232,11 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
         // The limit impulse is kept here; only the state is dropped.
         m_limitState = e_inactiveLimit;
     }
+
+    // Only the motor and the limit read the motor mass, and each step sets
+    // it again before they do: without either the division is left out.
+    if (m_motorMass > b2_fixedZero && (m_enableMotor || m_limitState != e_inactiveLimit))
+        m_motorMass = m_motorMass.reciprocal();
 
     m_invDet22 = m_mass.InverseDet22();
     if (m_limitState != e_inactiveLimit)
