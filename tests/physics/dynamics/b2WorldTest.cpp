@@ -647,13 +647,13 @@ TEST(PhysicsWorld, ContactTurnedSweepableAfterItExistsIsSwept)
         for (const bool changed : {true, false})
         {
             auto world = std::make_unique<b2World>(b2Vec2());
-            b2Body* plank = addBox(world.get(), 0.0, 0.0, 0.05, 2.0);
+            const BallAndPlank scene = buildBallAndPlank(world.get());
+            b2Body* ball = scene.ball;
+            b2Body* plank = scene.plank;
             // A sensor is never swept, whatever the other body.
             if (change == e_sensorOff)
                 plank->SetType(b2_staticBody);
-            b2Body* ball = addCircle(world.get(), -0.75, 0.1, 0.1);
             ball->GetFixtureList()->SetSensor(change == e_sensorOff);
-            ball->SetLinearVelocity(vec(34.0, 0.0));
 
             step(world.get());
             ASSERT_EQ(world->GetContactCount(), 1) << change;

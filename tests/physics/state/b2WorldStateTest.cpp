@@ -250,6 +250,26 @@ TEST(PhysicsWorldState, WriteReadContinueMatchesTheUninterruptedRun)
     EXPECT_EQ(original->GetJointCount(), 8);
 }
 
+// The continuous pass keeps its list of sweepable contacts from step to
+// step. A world that has stepped while empty holds an empty, current list;
+// the restored contact of a bullet and a plank must still be swept.
+TEST(PhysicsWorldState, RestoreIntoAWorldThatHasSteppedSweepsLikeTheOriginal)
+{
+    auto original = std::make_unique<b2World>(b2Vec2());
+    const BallAndPlank scene = buildBallAndPlank(original.get());
+    scene.ball->SetBullet(true);
+    step(original.get());
+    ASSERT_EQ(original->GetContactCount(), 1);
+
+    auto copy = std::make_unique<b2World>(b2Vec2());
+    step(copy.get(), 2);
+    ASSERT_EQ(restore(snapshot(original.get()), copy.get()), b2WorldState::e_ok);
+    step(original.get(), 3);
+    step(copy.get(), 3);
+    EXPECT_EQ(digestBodies(copy.get()), digestBodies(original.get()));
+    EXPECT_LT(scene.ball->GetPosition().x, scene.plank->GetPosition().x) << "the scene no longer sweeps";
+}
+
 TEST(PhysicsWorldState, TablesListsAndCounts)
 {
     auto world = makeWorld();

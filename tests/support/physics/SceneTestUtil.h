@@ -197,6 +197,25 @@ inline void buildChain(b2World* world, int32_t links)
     }
 }
 
+// A ball of radius 0.1 at (-0.75, 0.1) flying at 34 units a second
+// (0.57 a step) towards a thin dynamic plank 0.1 wide at the origin, in a
+// world without gravity: one step brings it close enough for a contact
+// without touching, the next carries it through the plank unless swept.
+struct BallAndPlank
+{
+    b2Body* ball;
+    b2Body* plank;
+};
+
+inline BallAndPlank buildBallAndPlank(b2World* world)
+{
+    BallAndPlank scene;
+    scene.plank = addBox(world, 0.0, 0.0, 0.05, 2.0);
+    scene.ball = addCircle(world, -0.75, 0.1, 0.1);
+    scene.ball->SetLinearVelocity(vec(34.0, 0.0));
+    return scene;
+}
+
 // Applies every reported impulse at its point.
 class ApplyingExplosionListener : public b2Explosion::Listener
 {
