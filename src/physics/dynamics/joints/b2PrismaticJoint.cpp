@@ -273,6 +273,13 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
     if (!m_enableMotor)
         m_motorImpulse = b2_fixedZero;
 
+    m_invDet22 = m_K.InverseDet22();
+    if (m_enableLimit && m_limitState != e_inactiveLimit)
+    {
+        m_eyCrossEz = m_K.CrossEyEz();
+        m_invDet33 = m_K.InverseDet33(m_eyCrossEz);
+    }
+
     if (data.step.warmStarting)
     {
         m_impulse *= data.step.dtRatio;
@@ -338,7 +345,7 @@ void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
         const b2Fixed Cdot2 = b2Dot(m_axis, vB - vA) + m_a2 * wB - m_a1 * wA;
 
         const b2Vec3 f1 = m_impulse;
-        const b2Vec3 df = m_K.Solve33(b2Vec3(-Cdot1.x, -Cdot1.y, -Cdot2));
+        const b2Vec3 df = m_K.Solve33(b2Vec3(-Cdot1.x, -Cdot1.y, -Cdot2), m_eyCrossEz, m_invDet33);
         m_impulse += df;
 
         if (m_limitState == e_atLowerLimit)
@@ -349,7 +356,7 @@ void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
         // Re-solve the first two rows with the clamped limit impulse fixed.
         const b2Fixed dz = m_impulse.z - f1.z;
         const b2Vec2 b(-Cdot1.x - dz * m_K.ez.x, -Cdot1.y - dz * m_K.ez.y);
-        const b2Vec2 f2r = m_K.Solve22(b) + b2Vec2(f1.x, f1.y);
+        const b2Vec2 f2r = m_K.Solve22(b, m_invDet22) + b2Vec2(f1.x, f1.y);
         m_impulse.x = f2r.x;
         m_impulse.y = f2r.y;
 
@@ -367,7 +374,7 @@ void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
     }
     else
     {
-        const b2Vec2 df = m_K.Solve22(-Cdot1);
+        const b2Vec2 df = m_K.Solve22(-Cdot1, m_invDet22);
         m_impulse.x += df.x;
         m_impulse.y += df.y;
 

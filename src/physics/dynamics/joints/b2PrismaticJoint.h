@@ -107,4 +107,9 @@ public:
     b2Fixed m_a1, m_a2;
     b2Mat33 m_K;
     b2Fixed m_motorMass;
+    // Matrix-only parts of the velocity solves, taken once per step (m_K
+    // does not change between the iterations).
+    b2Fixed m_invDet22;
+    b2Vec3 m_eyCrossEz;
+    b2Fixed m_invDet33;
 };
