@@ -99,3 +99,27 @@ TEST(PhysicsDigestWorld, KinematicPaddleThroughDampedPile)
     step(world.get(), 300);
     EXPECT_EQ(digestBodies(world.get()), 0x6d6dde3d084af1a0ull) << std::hex << digestBodies(world.get());
 }
+
+// A kinematic carrier made before its load (so it is the first side of its
+// contacts) slides and turns under boxes and circles: a massless side whose
+// velocity is not 0 enters every point velocity, one at rest drops out.
+TEST(PhysicsDigestWorld, KinematicCarrierUnderItsLoad)
+{
+    auto world = makeWorld();
+    b2Body* carrier = addBox(world.get(), 0.0, 0.5, 6.0, 0.25, 0.0, b2_kinematicBody);
+    addGround(world.get());
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        const double x = -4.0 + (i % 6) * 1.5;
+        const double y = 1.3 + (i / 6) * 1.0;
+        if (i % 3 == 1)
+            addCircle(world.get(), x, y, 0.4);
+        else
+            addBox(world.get(), x, y, 0.4, 0.4);
+    }
+    carrier->SetLinearVelocity(vec(1.5, 0.0));
+    carrier->SetAngularVelocity(fx(0.1));
+
+    step(world.get(), 240);
+    EXPECT_EQ(digestBodies(world.get()), 0x67ee84403b13fa1aull) << std::hex << digestBodies(world.get());
+}

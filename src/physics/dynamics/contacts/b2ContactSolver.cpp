@@ -294,14 +294,11 @@ inline __attribute__((always_inline)) void b2ContactSolverAddVelocity(b2Velocity
 // The velocities are read and written in place in each step below (a
 // contact never joins a body to itself, so the two never overlap); held in
 // registers across the whole constraint they would be spilled anyway.
-template <bool kMovesA, bool kMovesB, int32_t kPointCount>
-inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
+template <bool kMovesA, bool kMovesB, int32_t kPointCount, bool kStillA>
+inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVelocityConstraint* vc, b2Velocity* bodyA,
+                                                                     b2Velocity* bodyB)
 {
     constexpr bool kMoves = kMovesA || kMovesB;
-
-    vc = b2ContactSolverReload(vc);
-    b2Velocity* bodyA = velocities + vc->indexA;
-    b2Velocity* bodyB = velocities + vc->indexB;
 
     // Each step loads what it needs afresh.
     const auto reload = [&]() __attribute__((always_inline)) {
@@ -310,6 +307,9 @@ inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelo
         bodyB = b2ContactSolverReload(bodyB);
     };
     const auto pointVelocity = [&](const b2VelocityConstraintPoint* vcp) __attribute__((always_inline)) {
+        // A side at rest adds exactly 0.
+        if (kStillA)
+            return bodyB->v + b2Cross(bodyB->w, vcp->rB);
         return relativeVelocity(bodyA->v, bodyA->w, vcp->rA, bodyB->v, bodyB->w, vcp->rB);
     };
     const auto apply = [&](const b2VelocityConstraintPoint* vcp, const b2Vec2& P) __attribute__((always_inline)) {
@@ -476,6 +476,20 @@ inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelo
     }
 }
 
+// A side that does not move and has no velocity (a static body; not a
+// moving kinematic one) drops out of every point velocity.
+template <bool kMovesA, bool kMovesB, int32_t kPointCount>
+inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
+{
+    vc = b2ContactSolverReload(vc);
+    b2Velocity* bodyA = velocities + vc->indexA;
+    b2Velocity* bodyB = velocities + vc->indexB;
+    if (!kMovesA && (bodyA->v.x.raw() | bodyA->v.y.raw() | bodyA->w.raw()) == 0)
+        solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, !kMovesA>(vc, bodyA, bodyB);
+    else
+        solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, false>(vc, bodyA, bodyB);
+}
+
 bool b2ContactSolverMoves(b2Fixed invMass, b2Fixed invI)
 {
     return invMass.raw() != 0 || invI.raw() != 0;
@@ -487,42 +501,33 @@ void b2ContactSolver::WarmStart()
 {
     for (int32_t i = 0; i < m_count; ++i)
     {
-        const b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
+        // Read in place, as in the velocity pass; a side without mass takes
+        // 0 from every product, so it is left alone.
+        const b2ContactVelocityConstraint* vc = b2ContactSolverReload(m_velocityConstraints + i);
+        const bool movesA = b2ContactSolverMoves(vc->invMassA, vc->invIA);
+        const bool movesB = b2ContactSolverMoves(vc->invMassB, vc->invIB);
+        b2Velocity* bodyA = m_velocities + vc->indexA;
+        b2Velocity* bodyB = m_velocities + vc->indexB;
 
-        const int32_t indexA = vc->indexA;
-        const int32_t indexB = vc->indexB;
-        const b2Fixed mA = vc->invMassA;
-        const b2Fixed iA = vc->invIA;
-        const b2Fixed mB = vc->invMassB;
-        const b2Fixed iB = vc->invIB;
         const int32_t pointCount = vc->pointCount;
-
-        b2Vec2 vA = m_velocities[indexA].v;
-        b2Fixed wA = m_velocities[indexA].w;
-        b2Vec2 vB = m_velocities[indexB].v;
-        b2Fixed wB = m_velocities[indexB].w;
-
-        const b2Vec2 normal = vc->normal;
-        const b2Vec2 tangent(normal.y, -normal.x);
-
         for (int32_t j = 0; j < pointCount; ++j)
         {
             const b2VelocityConstraintPoint* vcp = vc->points + j;
             // Nothing kept, nothing to apply.
             if (vcp->normalImpulse.raw() == 0 && vcp->tangentImpulse.raw() == 0)
                 continue;
+            const b2Vec2 normal = vc->normal;
+            const b2Vec2 tangent(normal.y, -normal.x);
             const b2Vec2 P(vcp->normalImpulse * normal.x + vcp->tangentImpulse * tangent.x,
                            vcp->normalImpulse * normal.y + vcp->tangentImpulse * tangent.y);
-            wA -= iA * b2Cross(vcp->rA, P);
-            vA -= mA * P;
-            wB += iB * b2Cross(vcp->rB, P);
-            vB += mB * P;
+            if (movesA)
+                b2ContactSolverAddVelocity(bodyA, -(vc->invMassA * P), -(vc->invIA * b2Cross(vcp->rA, P)));
+            if (movesB)
+                b2ContactSolverAddVelocity(bodyB, vc->invMassB * P, vc->invIB * b2Cross(vcp->rB, P));
+            vc = b2ContactSolverReload(vc);
+            bodyA = b2ContactSolverReload(bodyA);
+            bodyB = b2ContactSolverReload(bodyB);
         }
-
-        m_velocities[indexA].v = vA;
-        m_velocities[indexA].w = wA;
-        m_velocities[indexB].v = vB;
-        m_velocities[indexB].w = wB;
     }
 }
 
