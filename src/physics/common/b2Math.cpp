@@ -24,16 +24,25 @@ constexpr int32_t foldPositive(uint32_t r)
 // negative for the most negative angle, whose negation wraps.
 constexpr int32_t foldNegative(int32_t r) { return r < kPi ? -r : kTwoPi - r; }
 
-int32_t wrapAngle(int32_t a)
+inline __attribute__((always_inline)) int32_t wrapAngle(int32_t a)
 {
+    // Already inside: both folds below give the angle back unchanged.
+    if (a > -kPi && a < kPi)
+        return a;
     if (a >= 0)
         return foldPositive(static_cast<uint32_t>(a) % static_cast<uint32_t>(kTwoPi));
     return foldNegative(WrapInt::neg(a) % kTwoPi);
 }
 
 // The cosine wraps a + π/2, deciding the branch on a itself.
-int32_t wrapCosAngle(int32_t a)
+inline __attribute__((always_inline)) int32_t wrapCosAngle(int32_t a)
 {
+    // Within one turn of the shifted angle the folds reduce to these two
+    // cases (no remainder needed); both sums stay far from wrapping.
+    if (a > -kPi - kHalfPiCos && a < kPi - kHalfPiCos)
+        return a + kHalfPiCos;
+    if (a >= kPi - kHalfPiCos && a < kTwoPi - kHalfPiCos)
+        return a + kHalfPiCos - kTwoPi;
     if (a <= -kHalfPiCos - 1)
         return foldNegative((-kHalfPiCos - a) % kTwoPi);
     const uint32_t shifted = static_cast<uint32_t>(a) + static_cast<uint32_t>(kHalfPiCos);
@@ -41,7 +50,7 @@ int32_t wrapCosAngle(int32_t a)
 }
 
 // Parabola fit with one refinement step; |theta| <= π.
-b2Fixed sineOfWrapped(int32_t theta)
+inline __attribute__((always_inline)) b2Fixed sineOfWrapped(int32_t theta)
 {
     const b2Fixed t = b2Fixed::fromRaw(theta);
     const b2Fixed y = t * b2Fixed::fromRaw(83443) + (t * b2Fixed::fromRaw(-26561)) * b2Abs(t);
@@ -176,8 +185,9 @@ void b2Rot::Set(b2Fixed angle)
         c = b2Fixed::fromRaw(e.c);
         return;
     }
-    s = b2Sin(angle);
-    c = b2Cos(angle);
+    // b2Sin and b2Cos, written out so both share one call.
+    s = sineOfWrapped(wrapAngle(angle.raw()));
+    c = sineOfWrapped(wrapCosAngle(angle.raw()));
     e = RotMemoEntry{angle.raw(), s.raw(), c.raw(), 1};
 }
 
@@ -187,7 +197,9 @@ void b2Sweep::GetTransform(b2Transform* xf, b2Fixed beta) const
     xf->p = oneMinusBeta * c0 + beta * c;
     const b2Fixed angle = oneMinusBeta * a0 + beta * a;
     xf->q.Set(angle);
-    xf->p -= b2Mul(xf->q, localCenter);
+    // A centre at the origin rotates to exactly 0: nothing to subtract.
+    if ((localCenter.x.raw() | localCenter.y.raw()) != 0)
+        xf->p -= b2Mul(xf->q, localCenter);
 }
 
 void b2Sweep::Advance(b2Fixed alpha)

@@ -127,6 +127,28 @@ TEST(b2MathTest, SineAndCosine)
     }
 }
 
+// Angles within about a turn of zero skip the remainder of the reduction;
+// every one of them must give what the same angle two turns on (which takes
+// the remainder) gives, and so must the rotation built from it.
+TEST(b2MathTest, SineAndCosineNearZeroAgreeWithTheFullReduction)
+{
+    constexpr int32_t kTwoTurns = 2 * 411774;
+    int32_t sineMismatches = 0;
+    int32_t cosineMismatches = 0;
+    // The sine's short cut covers (−π, π), the cosine's (−3π/2, 3π/2).
+    for (int32_t a = -205886; a <= 205886; ++a)
+        sineMismatches += b2Sin(F(a)) != b2Sin(F(a + kTwoTurns));
+    for (int32_t a = -308829; a <= 308830; ++a)
+    {
+        cosineMismatches += b2Cos(F(a)) != b2Cos(F(a + kTwoTurns));
+        const b2Rot q(F(a));
+        cosineMismatches += q.c != b2Cos(F(a + kTwoTurns));
+        sineMismatches += q.s != b2Sin(F(a));
+    }
+    EXPECT_EQ(sineMismatches, 0);
+    EXPECT_EQ(cosineMismatches, 0);
+}
+
 // Rotations are remembered by angle: a repeated angle, or one that met
 // another in the memory, still gives exactly the computed sine and cosine,
 // on every thread.

@@ -21,12 +21,6 @@ b2Vec2 relativeVelocity(const b2Vec2& vA, b2Fixed wA, const b2Vec2& rA, const b2
     return vB + b2Cross(wB, rB) - vA - b2Cross(wA, rA);
 }
 
-// Effective mass along a direction whose arm crosses are rnA, rnB.
-b2Fixed effectiveMass(b2Fixed mA, b2Fixed mB, b2Fixed iA, b2Fixed iB, b2Fixed rnA, b2Fixed rnB)
-{
-    return mA + mB + (iA * rnA) * rnA + (iB * rnB) * rnB;
-}
-
 // The body origin from its centre of mass; most bodies have their centre
 // at the origin, where the rotated offset is exactly 0.
 b2Vec2 bodyOrigin(const b2Vec2& c, const b2Rot& q, const b2Vec2& localCenter)
@@ -202,21 +196,49 @@ void b2ContactSolver::InitializeVelocityConstraints()
         const b2Vec2 normal = vc->normal;
         const b2Vec2 tangent(normal.y, -normal.x);
 
+        // A zero inverse inertia makes every term it multiplies 0 (products
+        // of raw 0 are 0, and sums wrap), so those terms are left out.
+        const bool turnsA = iA.raw() != 0;
+        const bool turnsB = iB.raw() != 0;
+        const b2Fixed linearMass = mA + mB;
+        const auto angularTerm = [](b2Fixed inertia, bool turns, b2Fixed r1, b2Fixed r2) {
+            return turns ? (inertia * r1) * r2 : b2_fixedZero;
+        };
+
+        // Normal arms and effective masses, kept for the block solver.
+        b2Fixed rnA[b2_maxManifoldPoints] = {};
+        b2Fixed rnB[b2_maxManifoldPoints] = {};
+        b2Fixed kNormal[b2_maxManifoldPoints] = {};
+
         const int32_t pointCount = vc->pointCount;
         for (int32_t j = 0; j < pointCount; ++j)
         {
             b2VelocityConstraintPoint* vcp = vc->points + j;
 
-            vcp->rA = worldManifold.points[j] - cA;
-            vcp->rB = worldManifold.points[j] - cB;
+            const b2Vec2 rA = worldManifold.points[j] - cA;
+            const b2Vec2 rB = worldManifold.points[j] - cB;
+            vcp->rA = rA;
+            vcp->rB = rB;
 
-            const b2Fixed rnA = b2Cross(vcp->rA, normal);
-            const b2Fixed rnB = b2Cross(vcp->rB, normal);
-            vcp->normalMass = reciprocalOrZero(effectiveMass(mA, mB, iA, iB, rnA, rnB));
+            if (turnsA)
+                rnA[j] = b2Cross(rA, normal);
+            if (turnsB)
+                rnB[j] = b2Cross(rB, normal);
+            kNormal[j] = linearMass + angularTerm(iA, turnsA, rnA[j], rnA[j]) + angularTerm(iB, turnsB, rnB[j], rnB[j]);
+            vcp->normalMass = reciprocalOrZero(kNormal[j]);
 
-            const b2Fixed rtA = b2Cross(vcp->rA, tangent);
-            const b2Fixed rtB = b2Cross(vcp->rB, tangent);
-            vcp->tangentMass = reciprocalOrZero(effectiveMass(mA, mB, iA, iB, rtA, rtB));
+            b2Fixed kTangent = linearMass;
+            if (turnsA)
+            {
+                const b2Fixed rtA = b2Cross(rA, tangent);
+                kTangent += (iA * rtA) * rtA;
+            }
+            if (turnsB)
+            {
+                const b2Fixed rtB = b2Cross(rB, tangent);
+                kTangent += (iB * rtB) * rtB;
+            }
+            vcp->tangentMass = reciprocalOrZero(kTangent);
 
             // Restitution only above the velocity threshold, so resting
             // contacts do not jitter; without restitution the bias is 0
@@ -224,25 +246,19 @@ void b2ContactSolver::InitializeVelocityConstraints()
             vcp->velocityBias = b2_fixedZero;
             if (vc->restitution.raw() != 0)
             {
-                const b2Fixed vRel = b2Dot(normal, relativeVelocity(vA, wA, vcp->rA, vB, wB, vcp->rB));
+                const b2Fixed vRel = b2Dot(normal, relativeVelocity(vA, wA, rA, vB, wB, rB));
                 if (vRel < -b2_velocityThreshold)
                     vcp->velocityBias = (-vc->restitution) * vRel;
             }
         }
 
-        if (vc->pointCount == 2)
+        if (pointCount == 2)
         {
-            const b2VelocityConstraintPoint* vcp1 = vc->points + 0;
-            const b2VelocityConstraintPoint* vcp2 = vc->points + 1;
-
-            const b2Fixed rn1A = b2Cross(vcp1->rA, normal);
-            const b2Fixed rn1B = b2Cross(vcp1->rB, normal);
-            const b2Fixed rn2A = b2Cross(vcp2->rA, normal);
-            const b2Fixed rn2B = b2Cross(vcp2->rB, normal);
-
-            const b2Fixed k11 = mA + mB + (iA * rn1A) * rn1A + (iB * rn1B) * rn1B;
-            const b2Fixed k22 = mA + mB + (iA * rn2A) * rn2A + (iB * rn2B) * rn2B;
-            const b2Fixed k12 = mA + mB + (iA * rn1A) * rn2A + (iB * rn1B) * rn2B;
+            // The diagonal of K is the two points' normal effective masses.
+            const b2Fixed k11 = kNormal[0];
+            const b2Fixed k22 = kNormal[1];
+            const b2Fixed k12 =
+                linearMass + angularTerm(iA, turnsA, rnA[0], rnA[1]) + angularTerm(iB, turnsB, rnB[0], rnB[1]);
 
             // The block solver only for a well-conditioned K; otherwise the
             // second point is dropped for this step.
@@ -584,42 +600,68 @@ void b2ContactSolver::StoreImpulses()
     }
 }
 
+namespace
+{
+
+// The reference face of a position constraint in world space; it follows
+// the transform of the face's body alone.
+struct PositionFace
+{
+    b2Vec2 normal;
+    b2Vec2 planePoint;
+};
+
+PositionFace positionFace(const b2ContactPositionConstraint* pc, const b2Transform& xf)
+{
+    return PositionFace{b2Mul(xf.q, pc->localNormal), b2Mul(xf, pc->localPoint)};
+}
+
+// Sums wrap, so taking the two radii off one after the other is the same
+// as taking off their sum.
+b2Fixed faceSeparation(const PositionFace& face, const b2Vec2& clipPoint, const b2ContactPositionConstraint* pc)
+{
+    return b2Dot(clipPoint - face.planePoint, face.normal) - pc->radiusA - pc->radiusB;
+}
+
+void circlesManifold(b2PositionSolverManifold* psm, const b2ContactPositionConstraint* pc, const b2Transform& xfA,
+                     const b2Transform& xfB)
+{
+    const b2Vec2 pointA = b2MulShapePoint(xfA, pc->localPoint);
+    const b2Vec2 pointB = b2MulShapePoint(xfB, pc->localPoints[0]);
+    psm->normal = pointB - pointA;
+    psm->normal.Normalize();
+    psm->point = b2Vec2(b2Fixed::fromRaw((pointA.x + pointB.x).raw() >> 1),
+                        b2Fixed::fromRaw((pointA.y + pointB.y).raw() >> 1));
+    psm->separation = b2Dot(pointB - pointA, psm->normal) - pc->radiusA - pc->radiusB;
+}
+
+}  // namespace
+
 void b2PositionSolverManifold::Initialize(const b2ContactPositionConstraint* pc, const b2Transform& xfA,
                                           const b2Transform& xfB, int32_t index)
 {
     switch (pc->type)
     {
     case b2Manifold::e_circles:
-    {
-        const b2Vec2 pointA = b2Mul(xfA, pc->localPoint);
-        const b2Vec2 pointB = b2Mul(xfB, pc->localPoints[0]);
-        normal = pointB - pointA;
-        normal.Normalize();
-        point = b2Vec2(b2Fixed::fromRaw((pointA.x + pointB.x).raw() >> 1),
-                       b2Fixed::fromRaw((pointA.y + pointB.y).raw() >> 1));
-        separation = b2Dot(pointB - pointA, normal) - pc->radiusA - pc->radiusB;
+        circlesManifold(this, pc, xfA, xfB);
         break;
-    }
 
     case b2Manifold::e_faceA:
     {
-        normal = b2Mul(xfA.q, pc->localNormal);
-        const b2Vec2 planePoint = b2Mul(xfA, pc->localPoint);
-        const b2Vec2 clipPoint = b2Mul(xfB, pc->localPoints[index]);
-        separation = b2Dot(clipPoint - planePoint, normal) - pc->radiusA - pc->radiusB;
-        point = clipPoint;
+        const PositionFace face = positionFace(pc, xfA);
+        point = b2Mul(xfB, pc->localPoints[index]);
+        separation = faceSeparation(face, point, pc);
+        normal = face.normal;
         break;
     }
 
     case b2Manifold::e_faceB:
     {
-        normal = b2Mul(xfB.q, pc->localNormal);
-        const b2Vec2 planePoint = b2Mul(xfB, pc->localPoint);
-        const b2Vec2 clipPoint = b2Mul(xfA, pc->localPoints[index]);
-        separation = b2Dot(clipPoint - planePoint, normal) - pc->radiusA - pc->radiusB;
-        point = clipPoint;
+        const PositionFace face = positionFace(pc, xfB);
+        point = b2Mul(xfA, pc->localPoints[index]);
+        separation = faceSeparation(face, point, pc);
         // The solver wants the normal from A to B.
-        normal = -normal;
+        normal = -face.normal;
         break;
     }
 
@@ -633,6 +675,29 @@ void b2PositionSolverManifold::Initialize(const b2ContactPositionConstraint* pc,
 
 namespace
 {
+
+// Transform of one side of a constraint, formed again only after the body
+// moved. The rotation is a function of the angle alone, so it is kept
+// while the angle stays the same.
+struct PositionSide
+{
+    b2Transform xf;
+    b2Fixed angle;
+    bool rotated = false;
+    bool placed = false;
+
+    void place(const b2Vec2& c, b2Fixed a, const b2Vec2& localCenter)
+    {
+        if (!rotated || a != angle)
+        {
+            xf.q.Set(a);
+            angle = a;
+            rotated = true;
+        }
+        xf.p = bodyOrigin(c, xf.q, localCenter);
+        placed = true;
+    }
+};
 
 // One pass of position correction over all constraints. With toi set only
 // the two sub-step bodies get their masses; everything else stays put.
@@ -651,6 +716,7 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
         const b2Vec2 localCenterA = pc->localCenterA;
         const b2Vec2 localCenterB = pc->localCenterB;
         const int32_t pointCount = pc->pointCount;
+        const b2Manifold::Type type = pc->type;
 
         b2Fixed mA = pc->invMassA;
         b2Fixed iA = pc->invIA;
@@ -675,32 +741,45 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
         b2Vec2 cB = positions[indexB].c;
         b2Fixed aB = positions[indexB].a;
 
-        // A side without mass never moves here; the other side's transform
-        // is formed again only after it moved (the rotation is a function
-        // of the angle alone).
+        // A side without mass never moves here. The face of a face
+        // constraint follows its own body only, so it is formed again only
+        // after that body moved.
         const bool movesA = mA.raw() != 0 || iA.raw() != 0;
         const bool movesB = mB.raw() != 0 || iB.raw() != 0;
-        b2Transform xfA, xfB;
-        bool placedA = false;
-        bool placedB = false;
+        PositionSide sideA;
+        PositionSide sideB;
+        PositionFace face{};
 
         for (int32_t j = 0; j < pointCount; ++j)
         {
-            if (!placedA)
-            {
-                xfA.q.Set(aA);
-                xfA.p = bodyOrigin(cA, xfA.q, localCenterA);
-                placedA = true;
-            }
-            if (!placedB)
-            {
-                xfB.q.Set(aB);
-                xfB.p = bodyOrigin(cB, xfB.q, localCenterB);
-                placedB = true;
-            }
+            const bool freshA = !sideA.placed;
+            const bool freshB = !sideB.placed;
+            if (freshA)
+                sideA.place(cA, aA, localCenterA);
+            if (freshB)
+                sideB.place(cB, aB, localCenterB);
 
             b2PositionSolverManifold psm;
-            psm.Initialize(pc, xfA, xfB, j);
+            if (type == b2Manifold::e_faceA)
+            {
+                if (freshA)
+                    face = positionFace(pc, sideA.xf);
+                psm.point = b2Mul(sideB.xf, pc->localPoints[j]);
+                psm.separation = faceSeparation(face, psm.point, pc);
+                psm.normal = face.normal;
+            }
+            else if (type == b2Manifold::e_faceB)
+            {
+                if (freshB)
+                    face = positionFace(pc, sideB.xf);
+                psm.point = b2Mul(sideA.xf, pc->localPoints[j]);
+                psm.separation = faceSeparation(face, psm.point, pc);
+                psm.normal = -face.normal;
+            }
+            else
+            {
+                psm.Initialize(pc, sideA.xf, sideB.xf, j);
+            }
             const b2Vec2 normal = psm.normal;
             const b2Vec2 point = psm.point;
             const b2Fixed separation = psm.separation;
@@ -716,9 +795,19 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
             const b2Vec2 rA = point - cA;
             const b2Vec2 rB = point - cB;
 
-            const b2Fixed rnA = b2Cross(rA, normal);
-            const b2Fixed rnB = b2Cross(rB, normal);
-            const b2Fixed K = effectiveMass(mA, mB, iA, iB, rnA, rnB);
+            // A zero inverse inertia makes its whole term 0 (products of raw
+            // 0 are 0, and sums wrap), so its arm is not needed.
+            b2Fixed K = mA + mB;
+            if (iA.raw() != 0)
+            {
+                const b2Fixed rnA = b2Cross(rA, normal);
+                K += (iA * rnA) * rnA;
+            }
+            if (iB.raw() != 0)
+            {
+                const b2Fixed rnB = b2Cross(rB, normal);
+                K += (iB * rnB) * rnB;
+            }
 
             const b2Fixed impulse = K > b2_fixedZero ? (-C) / K : b2_fixedZero;
             if (impulse.raw() == 0)
@@ -729,13 +818,13 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
             {
                 cA -= mA * P;
                 aA -= iA * b2Cross(rA, P);
-                placedA = false;
+                sideA.placed = false;
             }
             if (movesB)
             {
                 cB += mB * P;
                 aB += iB * b2Cross(rB, P);
-                placedB = false;
+                sideB.placed = false;
             }
         }
 
