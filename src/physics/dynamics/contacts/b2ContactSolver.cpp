@@ -175,13 +175,8 @@ void b2ContactSolver::InitializeVelocityConstraints()
 
         const b2Vec2 cA = m_positions[indexA].c;
         const b2Fixed aA = m_positions[indexA].a;
-        const b2Vec2 vA = m_velocities[indexA].v;
-        const b2Fixed wA = m_velocities[indexA].w;
-
         const b2Vec2 cB = m_positions[indexB].c;
         const b2Fixed aB = m_positions[indexB].a;
-        const b2Vec2 vB = m_velocities[indexB].v;
-        const b2Fixed wB = m_velocities[indexB].w;
 
         b2Transform xfA, xfB;
         xfA.q.Set(aA);
@@ -246,7 +241,9 @@ void b2ContactSolver::InitializeVelocityConstraints()
             vcp->velocityBias = b2_fixedZero;
             if (vc->restitution.raw() != 0)
             {
-                const b2Fixed vRel = b2Dot(normal, relativeVelocity(vA, wA, rA, vB, wB, rB));
+                const b2Velocity& velA = m_velocities[indexA];
+                const b2Velocity& velB = m_velocities[indexB];
+                const b2Fixed vRel = b2Dot(normal, relativeVelocity(velA.v, velA.w, rA, velB.v, velB.w, rB));
                 if (vRel < -b2_velocityThreshold)
                     vcp->velocityBias = (-vc->restitution) * vRel;
             }
