@@ -194,8 +194,18 @@ void b2Rot::Set(b2Fixed angle)
 void b2Sweep::GetTransform(b2Transform* xf, b2Fixed beta) const
 {
     const b2Fixed oneMinusBeta = b2Fixed::fromRaw(b2Fixed::kOne) - beta;
-    xf->p = oneMinusBeta * c0 + beta * c;
-    const b2Fixed angle = oneMinusBeta * a0 + beta * a;
+    b2Fixed angle;
+    if (beta.raw() == 0)
+    {
+        // A product by 1.0 gives its operand and one by 0 gives 0.
+        xf->p = c0;
+        angle = a0;
+    }
+    else
+    {
+        xf->p = oneMinusBeta * c0 + beta * c;
+        angle = oneMinusBeta * a0 + beta * a;
+    }
     xf->q.Set(angle);
     // A centre at the origin rotates to exactly 0: nothing to subtract.
     if ((localCenter.x.raw() | localCenter.y.raw()) != 0)

@@ -300,6 +300,35 @@ TEST(b2MathTest, SweepTransformAndAdvance)
     EXPECT_EQ(sw.alpha0.raw(), 32768);
 }
 
+// The start of the sweep and a centre at the origin take short cuts; they
+// must give the interpolation formula's bits, rounding included.
+TEST(b2MathTest, SweepTransformAtTheStartAndWithACentreAtTheOrigin)
+{
+    const b2Vec2 centres[] = {V(0, 0), V(-77777, 12345)};
+    const int32_t betas[] = {0, 1, 40000, 65535, 65536};
+    for (const b2Vec2& centre : centres)
+    {
+        for (int32_t rawBeta : betas)
+        {
+            b2Sweep sw;
+            sw.localCenter = centre;
+            sw.c0 = V(-300001, 123457);
+            sw.c = V(700003, -99991);
+            sw.a0 = F(-250001);
+            sw.a = F(310007);
+            const b2Fixed beta = F(rawBeta);
+            const b2Fixed rest = F(65536) - beta;
+            const b2Rot q(rest * sw.a0 + beta * sw.a);
+            const b2Vec2 p = rest * sw.c0 + beta * sw.c - b2Mul(q, centre);
+
+            b2Transform xf;
+            sw.GetTransform(&xf, beta);
+            EXPECT_EQ(xf.q, q) << rawBeta;
+            EXPECT_EQ(xf.p, p) << rawBeta;
+        }
+    }
+}
+
 TEST(b2MathTest, Mat22InverseAndSolve)
 {
     // Zero matrix: zero result.
