@@ -195,11 +195,16 @@ void b2Sweep::GetTransform(b2Transform* xf, b2Fixed beta) const
 {
     const b2Fixed oneMinusBeta = b2Fixed::fromRaw(b2Fixed::kOne) - beta;
     b2Fixed angle;
+    // At either end: a product by 1.0 gives its operand and one by 0 gives 0.
     if (beta.raw() == 0)
     {
-        // A product by 1.0 gives its operand and one by 0 gives 0.
         xf->p = c0;
         angle = a0;
+    }
+    else if (beta.raw() == b2Fixed::kOne)
+    {
+        xf->p = c;
+        angle = a;
     }
     else
     {

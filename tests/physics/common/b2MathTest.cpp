@@ -300,9 +300,9 @@ TEST(b2MathTest, SweepTransformAndAdvance)
     EXPECT_EQ(sw.alpha0.raw(), 32768);
 }
 
-// The start of the sweep and a centre at the origin take short cuts; they
+// Both ends of the sweep and a centre at the origin take short cuts; they
 // must give the interpolation formula's bits, rounding included.
-TEST(b2MathTest, SweepTransformAtTheStartAndWithACentreAtTheOrigin)
+TEST(b2MathTest, SweepTransformAtTheEndsAndWithACentreAtTheOrigin)
 {
     const b2Vec2 centres[] = {V(0, 0), V(-77777, 12345)};
     const int32_t betas[] = {0, 1, 40000, 65535, 65536};
