@@ -2,9 +2,11 @@
 
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/contacts/b2Contact.h"
+#include "physics/dynamics/contacts/b2ContactVectorSolver.h"
 #include "physics/dynamics/b2Fixture.h"
 #include "physics/common/b2Settings.h"
 #include "physics/common/b2StackAllocator.h"
+#include "physics/common/b2VectorUnits.h"
 
 #include <cstdint>
 
@@ -148,6 +150,8 @@ b2ContactSolver::b2ContactSolver(b2ContactSolverDef* def)
 
 b2ContactSolver::~b2ContactSolver()
 {
+    // Allocated last, so released first.
+    b2ContactVectorSolver::Destroy(m_vectorSolver, m_allocator);
     m_allocator->Free(m_velocityConstraints);
     m_allocator->Free(m_positionConstraints);
 }
@@ -544,42 +548,84 @@ void b2ContactSolver::WarmStart()
     }
 }
 
+namespace
+{
+
+// One constraint by the scalar routine.
+inline __attribute__((always_inline)) void solveOneVelocityConstraint(b2ContactVelocityConstraint* vc,
+                                                                      b2Velocity* velocities)
+{
+    const bool movesA = b2ContactSolverMoves(vc->invMassA, vc->invIA);
+    const bool movesB = b2ContactSolverMoves(vc->invMassB, vc->invIB);
+    // The common kinds get their own copies of the loop.
+    const int32_t pointCount = vc->pointCount;
+    if (movesA && movesB)
+    {
+        if (pointCount == 2)
+            solveVelocityConstraint<true, true, 2>(vc, velocities);
+        else if (pointCount == 1)
+            solveVelocityConstraint<true, true, 1>(vc, velocities);
+        else
+            solveVelocityConstraint<true, true, 0>(vc, velocities);
+    }
+    else if (movesB)
+    {
+        if (pointCount == 2)
+            solveVelocityConstraint<false, true, 2>(vc, velocities);
+        else if (pointCount == 1)
+            solveVelocityConstraint<false, true, 1>(vc, velocities);
+        else
+            solveVelocityConstraint<false, true, 0>(vc, velocities);
+    }
+    else if (movesA)
+    {
+        solveVelocityConstraint<true, false, 0>(vc, velocities);
+    }
+    else
+    {
+        solveVelocityConstraint<false, false, 0>(vc, velocities);
+    }
+}
+
+// Below this many constraints the schedule costs more than it saves.
+constexpr int32_t kVectorMinConstraints = 8;
+
+}  // namespace
+
 void b2ContactSolver::SolveVelocityConstraints()
 {
-    for (int32_t i = 0; i < m_count; ++i)
+#if defined(__x86_64__)
+    if (m_count >= kVectorMinConstraints && b2VectorUnitsEnabled())
     {
-        b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
-        const bool movesA = b2ContactSolverMoves(vc->invMassA, vc->invIA);
-        const bool movesB = b2ContactSolverMoves(vc->invMassB, vc->invIB);
-        // The common kinds get their own copies of the loop.
-        const int32_t pointCount = vc->pointCount;
-        if (movesA && movesB)
+        if (m_vectorSolver == nullptr)
         {
-            if (pointCount == 2)
-                solveVelocityConstraint<true, true, 2>(vc, m_velocities);
-            else if (pointCount == 1)
-                solveVelocityConstraint<true, true, 1>(vc, m_velocities);
-            else
-                solveVelocityConstraint<true, true, 0>(vc, m_velocities);
+            m_vectorSolver = b2ContactVectorSolver::Create(m_velocityConstraints, m_count, m_allocator);
         }
-        else if (movesB)
+        else if (m_vectorImpulsesBehind)
         {
-            if (pointCount == 2)
-                solveVelocityConstraint<false, true, 2>(vc, m_velocities);
-            else if (pointCount == 1)
-                solveVelocityConstraint<false, true, 1>(vc, m_velocities);
-            else
-                solveVelocityConstraint<false, true, 0>(vc, m_velocities);
+            m_vectorSolver->LoadImpulses();
         }
-        else if (movesA)
+        if (m_vectorSolver != nullptr)
         {
-            solveVelocityConstraint<true, false, 0>(vc, m_velocities);
-        }
-        else
-        {
-            solveVelocityConstraint<false, false, 0>(vc, m_velocities);
+            m_vectorImpulsesBehind = false;
+            const int32_t* steps = m_vectorSolver->GetSteps();
+            const int32_t stepCount = m_vectorSolver->GetStepCount();
+            for (int32_t s = 0; s < stepCount; ++s)
+            {
+                const int32_t step = steps[s];
+                if (step >= 0)
+                    solveOneVelocityConstraint(m_velocityConstraints + step, m_velocities);
+                else
+                    m_vectorSolver->SolveGroup(-1 - step, m_velocities);
+            }
+            m_vectorSolver->StoreImpulses();
+            return;
         }
     }
+#endif
+    m_vectorImpulsesBehind = m_vectorSolver != nullptr;
+    for (int32_t i = 0; i < m_count; ++i)
+        solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
 }
 
 void b2ContactSolver::StoreImpulses()

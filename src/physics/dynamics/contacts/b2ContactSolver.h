@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class b2Contact;
+class b2ContactVectorSolver;
 class b2StackAllocator;
 struct b2ContactPositionConstraint;
 
@@ -107,4 +108,10 @@ public:
     b2ContactVelocityConstraint* m_velocityConstraints;
     b2Contact** m_contacts;
     int32_t m_count;
+
+    // Four constraints at a time where the vector units are on; built by the
+    // first SolveVelocityConstraints, so after InitializeVelocityConstraints.
+    b2ContactVectorSolver* m_vectorSolver = nullptr;
+    // Its impulses are behind the constraints' after a scalar solve.
+    bool m_vectorImpulsesBehind = false;
 };

@@ -1,0 +1,524 @@
+#include "physics/dynamics/contacts/b2ContactVectorSolver.h"
+
+#include "physics/common/b2StackAllocator.h"
+#include "physics/common/b2VectorUnits.h"
+#include "physics/dynamics/b2TimeStep.h"
+#include "physics/dynamics/contacts/b2ContactSolver.h"
+#include "physics/dynamics/contacts/b2FixedLanes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// Four constraints of one level, lane by lane. Constants are kept as the
+// scalar routine forms them (the negated normal masses and the tangent's
+// negated x are the same wrapped negations it takes).
+struct b2ContactVectorGroup
+{
+    struct Point
+    {
+        int32_t rAx[4], rAy[4], rBx[4], rBy[4];
+        int32_t tangentMass[4];
+        int32_t negNormalMass[4];
+        int32_t velocityBias[4];
+        int32_t normalImpulse[4];
+        int32_t tangentImpulse[4];
+    };
+
+    int32_t pointCount;
+    int32_t constraint[4];
+    int32_t indexA[4], indexB[4];
+    // Island index × 3: the 32-bit word of the velocity array to gather.
+    int32_t wordA[4], wordB[4];
+    int32_t mA[4], iA[4], mB[4], iB[4];
+    int32_t normalX[4], normalY[4], negNormalX[4];
+    int32_t friction[4], tangentSpeed[4];
+    int32_t kExX[4], kExY[4], kEyX[4], kEyY[4];
+    int32_t massExX[4], massExY[4], massEyX[4], massEyY[4];
+    Point points[2];
+};
+
+#if defined(__x86_64__)
+
+namespace
+{
+
+// A remainder of this many constraints of one kind in a level still forms a
+// group; its empty lanes repeat one of them. Repeated lanes compute the same
+// values from the same inputs and store them twice, which changes nothing.
+constexpr int32_t kVectorPadMin = 2;
+
+bool b2VectorSolverMoves(b2Fixed invMass, b2Fixed invI)
+{
+    return invMass.raw() != 0 || invI.raw() != 0;
+}
+
+int32_t b2VectorKindSlot(int32_t pointCount)
+{
+    if (pointCount == 2)
+        return 0;
+    if (pointCount == 1)
+        return 1;
+    return 2;
+}
+
+void fillVectorLane(b2ContactVectorGroup* g, int32_t lane, const b2ContactVelocityConstraint* vc, int32_t index)
+{
+    g->constraint[lane] = index;
+    g->indexA[lane] = vc->indexA;
+    g->indexB[lane] = vc->indexB;
+    g->wordA[lane] = vc->indexA * 3;
+    g->wordB[lane] = vc->indexB * 3;
+    g->mA[lane] = vc->invMassA.raw();
+    g->iA[lane] = vc->invIA.raw();
+    g->mB[lane] = vc->invMassB.raw();
+    g->iB[lane] = vc->invIB.raw();
+    g->normalX[lane] = vc->normal.x.raw();
+    g->normalY[lane] = vc->normal.y.raw();
+    g->negNormalX[lane] = (-vc->normal.x).raw();
+    g->friction[lane] = vc->friction.raw();
+    g->tangentSpeed[lane] = vc->tangentSpeed.raw();
+    g->kExX[lane] = vc->K.ex.x.raw();
+    g->kExY[lane] = vc->K.ex.y.raw();
+    g->kEyX[lane] = vc->K.ey.x.raw();
+    g->kEyY[lane] = vc->K.ey.y.raw();
+    g->massExX[lane] = vc->normalMass.ex.x.raw();
+    g->massExY[lane] = vc->normalMass.ex.y.raw();
+    g->massEyX[lane] = vc->normalMass.ey.x.raw();
+    g->massEyY[lane] = vc->normalMass.ey.y.raw();
+    for (int32_t j = 0; j < 2; ++j)
+    {
+        const b2VelocityConstraintPoint* vcp = vc->points + j;
+        b2ContactVectorGroup::Point* p = g->points + j;
+        p->rAx[lane] = vcp->rA.x.raw();
+        p->rAy[lane] = vcp->rA.y.raw();
+        p->rBx[lane] = vcp->rB.x.raw();
+        p->rBy[lane] = vcp->rB.y.raw();
+        p->tangentMass[lane] = vcp->tangentMass.raw();
+        p->negNormalMass[lane] = (-vcp->normalMass).raw();
+        p->velocityBias[lane] = vcp->velocityBias.raw();
+        p->normalImpulse[lane] = vcp->normalImpulse.raw();
+        p->tangentImpulse[lane] = vcp->tangentImpulse.raw();
+    }
+}
+
+namespace L = b2FixedLanes;
+
+// Velocities of one side of the four lanes.
+struct VectorBodies
+{
+    __m256i vx, vy, w;
+};
+
+__attribute__((target("avx2"), always_inline)) inline VectorBodies gatherVectorBodies(const b2Velocity* velocities,
+                                                                                    const int32_t* words)
+{
+    const int* base = reinterpret_cast<const int*>(velocities);
+    const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+    VectorBodies b;
+    b.vx = _mm256_cvtepi32_epi64(_mm_i32gather_epi32(base, index, 4));
+    b.vy = _mm256_cvtepi32_epi64(_mm_i32gather_epi32(base + 1, index, 4));
+    b.w = _mm256_cvtepi32_epi64(_mm_i32gather_epi32(base + 2, index, 4));
+    return b;
+}
+
+__attribute__((target("avx2"), always_inline)) inline void scatterVectorBodies(b2Velocity* velocities,
+                                                                             const int32_t* indices,
+                                                                             const VectorBodies& b)
+{
+    int32_t vx[4], vy[4], w[4];
+    L::store(vx, b.vx);
+    L::store(vy, b.vy);
+    L::store(w, b.w);
+    for (int32_t lane = 0; lane < 4; ++lane)
+    {
+        b2Velocity* v = velocities + indices[lane];
+        v->v.x = b2Fixed::fromRaw(vx[lane]);
+        v->v.y = b2Fixed::fromRaw(vy[lane]);
+        v->w = b2Fixed::fromRaw(w[lane]);
+    }
+}
+
+// The constants of one side: inverse mass and inertia.
+struct VectorMass
+{
+    __m256i m, i;
+};
+
+// v -= m × P, w -= i × (r × P) for A; += for B. A side with m = i = 0 takes
+// exact zeros. The arm cross is r.x × P.y − r.y × P.x.
+__attribute__((target("avx2"), always_inline)) inline void applyVectorImpulse(VectorBodies& a, VectorBodies& b,
+                                                                            const VectorMass& ma,
+                                                                            const VectorMass& mb, __m256i px,
+                                                                            __m256i py, __m256i crossA,
+                                                                            __m256i crossB)
+{
+    a.vx = L::sub(a.vx, L::mul(ma.m, px));
+    a.vy = L::sub(a.vy, L::mul(ma.m, py));
+    a.w = L::sub(a.w, L::mul(ma.i, crossA));
+    b.vx = L::add(b.vx, L::mul(mb.m, px));
+    b.vy = L::add(b.vy, L::mul(mb.m, py));
+    b.w = L::add(b.w, L::mul(mb.i, crossB));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i vectorArmCross(__m256i rx, __m256i ry, __m256i px,
+                                                                           __m256i py)
+{
+    return L::sub(L::mul(rx, py), L::mul(ry, px));
+}
+
+// The point's arms.
+struct VectorArms
+{
+    __m256i rAx, rAy, rBx, rBy;
+};
+
+__attribute__((target("avx2"), always_inline)) inline VectorArms loadVectorArms(const b2ContactVectorGroup::Point& p)
+{
+    return {L::load(p.rAx), L::load(p.rAy), L::load(p.rBx), L::load(p.rBy)};
+}
+
+// vB + wB × rB − vA − wA × rA, with s × r = ((−s) × r.y, s × r.x).
+__attribute__((target("avx2"), always_inline)) inline void vectorPointVelocity(const VectorBodies& a,
+                                                                             const VectorBodies& b,
+                                                                             const VectorArms& r, __m256i* dvx,
+                                                                             __m256i* dvy)
+{
+    *dvx = L::sub(L::sub(L::add(b.vx, L::mul(L::neg(b.w), r.rBy)), a.vx), L::mul(L::neg(a.w), r.rAy));
+    *dvy = L::sub(L::sub(L::add(b.vy, L::mul(b.w, r.rBx)), a.vy), L::mul(a.w, r.rAx));
+}
+
+template <int32_t kPointCount>
+__attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b2Velocity* velocities)
+{
+    VectorBodies a = gatherVectorBodies(velocities, g->wordA);
+    VectorBodies b = gatherVectorBodies(velocities, g->wordB);
+    const VectorMass ma = {L::load(g->mA), L::load(g->iA)};
+    const VectorMass mb = {L::load(g->mB), L::load(g->iB)};
+
+    const __m256i nx = L::load(g->normalX);
+    const __m256i ny = L::load(g->normalY);
+    // tangent = (n.y, −n.x)
+    const __m256i tx = ny;
+    const __m256i ty = L::load(g->negNormalX);
+    const __m256i friction = L::load(g->friction);
+    const __m256i tangentSpeed = L::load(g->tangentSpeed);
+
+    VectorArms arms[kPointCount];
+    __m256i normalImpulse[kPointCount];
+    for (int32_t j = 0; j < kPointCount; ++j)
+    {
+        arms[j] = loadVectorArms(g->points[j]);
+        normalImpulse[j] = L::load(g->points[j].normalImpulse);
+    }
+
+    // Friction, point by point, bounded by the last normal impulse.
+    for (int32_t j = 0; j < kPointCount; ++j)
+    {
+        b2ContactVectorGroup::Point& p = g->points[j];
+        const VectorArms& r = arms[j];
+        __m256i dvx, dvy;
+        vectorPointVelocity(a, b, r, &dvx, &dvy);
+
+        const __m256i maxFriction = L::mul(friction, normalImpulse[j]);
+        const __m256i vt = L::add(L::mul(dvx, tx), L::mul(dvy, ty));
+        const __m256i lambda0 = L::mul(L::load(p.tangentMass), L::sub(tangentSpeed, vt));
+        const __m256i oldImpulse = L::load(p.tangentImpulse);
+        const __m256i newImpulse = L::max(L::neg(maxFriction), L::min(L::add(oldImpulse, lambda0), maxFriction));
+        const __m256i lambda = L::sub(newImpulse, oldImpulse);
+        L::store(p.tangentImpulse, newImpulse);
+
+        const __m256i px = L::mul(lambda, tx);
+        const __m256i py = L::mul(lambda, ty);
+        applyVectorImpulse(a, b, ma, mb, px, py, vectorArmCross(r.rAx, r.rAy, px, py),
+                           vectorArmCross(r.rBx, r.rBy, px, py));
+    }
+
+    if constexpr (kPointCount == 1)
+    {
+        b2ContactVectorGroup::Point& p = g->points[0];
+        const VectorArms& r = arms[0];
+        __m256i dvx, dvy;
+        vectorPointVelocity(a, b, r, &dvx, &dvy);
+
+        const __m256i vn = L::add(L::mul(dvx, nx), L::mul(dvy, ny));
+        const __m256i lambda0 = L::mul(L::load(p.negNormalMass), L::sub(vn, L::load(p.velocityBias)));
+        const __m256i newImpulse = L::max(L::add(normalImpulse[0], lambda0), _mm256_setzero_si256());
+        const __m256i lambda = L::sub(newImpulse, normalImpulse[0]);
+        L::store(p.normalImpulse, newImpulse);
+
+        const __m256i px = L::mul(lambda, nx);
+        const __m256i py = L::mul(lambda, ny);
+        applyVectorImpulse(a, b, ma, mb, px, py, vectorArmCross(r.rAx, r.rAy, px, py),
+                           vectorArmCross(r.rBx, r.rBy, px, py));
+    }
+    else
+    {
+        // Both points at once; the first of the four cases that holds wins,
+        // and none leaves the impulses as they are.
+        const __m256i a1 = normalImpulse[0];
+        const __m256i a2 = normalImpulse[1];
+
+        __m256i dvx, dvy;
+        vectorPointVelocity(a, b, arms[0], &dvx, &dvy);
+        const __m256i vn1 = L::add(L::mul(dvx, nx), L::mul(dvy, ny));
+        vectorPointVelocity(a, b, arms[1], &dvx, &dvy);
+        const __m256i vn2 = L::add(L::mul(dvx, nx), L::mul(dvy, ny));
+
+        const __m256i kExX = L::load(g->kExX);
+        const __m256i kExY = L::load(g->kExY);
+        const __m256i kEyX = L::load(g->kEyX);
+        const __m256i kEyY = L::load(g->kEyY);
+        // b = (vn − bias) − K × a
+        const __m256i bx = L::sub(L::sub(vn1, L::load(g->points[0].velocityBias)),
+                                  L::add(L::mul(kExX, a1), L::mul(kEyX, a2)));
+        const __m256i by = L::sub(L::sub(vn2, L::load(g->points[1].velocityBias)),
+                                  L::add(L::mul(kExY, a1), L::mul(kEyY, a2)));
+
+        // Case 1: x = −(M × b)
+        const __m256i x1 = L::neg(L::add(L::mul(L::load(g->massExX), bx), L::mul(L::load(g->massEyX), by)));
+        const __m256i x2 = L::neg(L::add(L::mul(L::load(g->massExY), bx), L::mul(L::load(g->massEyY), by)));
+        const __m256i case1 = L::both(L::nonNegative(x1), L::nonNegative(x2));
+
+        // Case 2: the first point alone.
+        const __m256i only1 = L::mul(L::load(g->points[0].negNormalMass), bx);
+        const __m256i vn2b = L::add(L::mul(kExY, only1), by);
+        const __m256i case2 = L::both(L::nonNegative(only1), L::nonNegative(vn2b));
+
+        // Case 3: the second point alone.
+        const __m256i only2 = L::mul(L::load(g->points[1].negNormalMass), by);
+        const __m256i vn1b = L::add(L::mul(kEyX, only2), bx);
+        const __m256i case3 = L::both(L::nonNegative(only2), L::nonNegative(vn1b));
+
+        // Case 4: both separate.
+        const __m256i case4 = L::both(L::nonNegative(bx), L::nonNegative(by));
+
+        // Later selections override earlier ones, so the first case wins.
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i n1 = L::select(case4, a1, zero);
+        __m256i n2 = L::select(case4, a2, zero);
+        n1 = L::select(case3, n1, zero);
+        n2 = L::select(case3, n2, only2);
+        n1 = L::select(case2, n1, only1);
+        n2 = L::select(case2, n2, zero);
+        n1 = L::select(case1, n1, x1);
+        n2 = L::select(case1, n2, x2);
+        L::store(g->points[0].normalImpulse, n1);
+        L::store(g->points[1].normalImpulse, n2);
+
+        // P1 = d1 × n, P2 = d2 × n; v −= m × (P1 + P2), w −= i × (rA1 × P1 + rA2 × P2).
+        const __m256i d1 = L::sub(n1, a1);
+        const __m256i d2 = L::sub(n2, a2);
+        const __m256i p1x = L::mul(d1, nx);
+        const __m256i p1y = L::mul(d1, ny);
+        const __m256i p2x = L::mul(d2, nx);
+        const __m256i p2y = L::mul(d2, ny);
+        const __m256i crossA = L::add(vectorArmCross(arms[0].rAx, arms[0].rAy, p1x, p1y),
+                                      vectorArmCross(arms[1].rAx, arms[1].rAy, p2x, p2y));
+        const __m256i crossB = L::add(vectorArmCross(arms[0].rBx, arms[0].rBy, p1x, p1y),
+                                      vectorArmCross(arms[1].rBx, arms[1].rBy, p2x, p2y));
+        applyVectorImpulse(a, b, ma, mb, L::add(p1x, p2x), L::add(p1y, p2y), crossA, crossB);
+    }
+
+    scatterVectorBodies(velocities, g->indexA, a);
+    scatterVectorBodies(velocities, g->indexB, b);
+}
+
+}  // namespace
+
+#endif
+
+b2ContactVectorSolver* b2ContactVectorSolver::Create(b2ContactVelocityConstraint* constraints, int32_t count,
+                                                     b2StackAllocator* allocator)
+{
+#if defined(__x86_64__)
+    if (!b2VectorUnitsEnabled() || count <= 0)
+        return nullptr;
+
+    int32_t bodyCount = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const b2ContactVelocityConstraint* vc = constraints + i;
+        if (vc->indexA < 0 || vc->indexB < 0)
+            return nullptr;
+        bodyCount = vc->indexA >= bodyCount ? vc->indexA + 1 : bodyCount;
+        bodyCount = vc->indexB >= bodyCount ? vc->indexB + 1 : bodyCount;
+    }
+
+    // One block: the solver, its steps and the scratch of the schedule
+    // (keys, body levels, bucket starts, constraints in bucket order).
+    const int64_t keyCount = 3 * static_cast<int64_t>(count) + 1;
+    const int64_t headerSize = (static_cast<int64_t>(sizeof(b2ContactVectorSolver)) + 7) & ~int64_t(7);
+    const int64_t words = static_cast<int64_t>(count) * 3 + bodyCount + keyCount;
+    const int64_t size = headerSize + words * static_cast<int64_t>(sizeof(int32_t));
+    if (size > INT32_MAX)
+        return nullptr;
+    char* block = static_cast<char*>(allocator->Allocate(static_cast<int32_t>(size)));
+    if (block == nullptr)
+        return nullptr;
+
+    b2ContactVectorSolver* solver = new (block) b2ContactVectorSolver();
+    solver->m_constraints = constraints;
+    solver->m_steps = reinterpret_cast<int32_t*>(block + headerSize);
+    int32_t* keys = solver->m_steps + count;
+    int32_t* order = keys + count;
+    int32_t* bodyLevels = order + count;
+    int32_t* bucketStart = bodyLevels + bodyCount;
+
+    for (int32_t i = 0; i < bodyCount; ++i)
+        bodyLevels[i] = 0;
+    int32_t levelCount = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const b2ContactVelocityConstraint* vc = constraints + i;
+        const bool movesA = b2VectorSolverMoves(vc->invMassA, vc->invIA);
+        const bool movesB = b2VectorSolverMoves(vc->invMassB, vc->invIB);
+        int32_t level = 0;
+        if (movesA)
+            level = bodyLevels[vc->indexA];
+        if (movesB && bodyLevels[vc->indexB] > level)
+            level = bodyLevels[vc->indexB];
+        ++level;
+        if (movesA)
+            bodyLevels[vc->indexA] = level;
+        if (movesB)
+            bodyLevels[vc->indexB] = level;
+        levelCount = level > levelCount ? level : levelCount;
+        keys[i] = (level - 1) * 3 + b2VectorKindSlot(vc->pointCount);
+    }
+
+    // Stable counting sort by level, then kind.
+    const int32_t usedKeys = levelCount * 3;
+    for (int32_t k = 0; k <= usedKeys; ++k)
+        bucketStart[k] = 0;
+    for (int32_t i = 0; i < count; ++i)
+        ++bucketStart[keys[i] + 1];
+    for (int32_t k = 0; k < usedKeys; ++k)
+        bucketStart[k + 1] += bucketStart[k];
+    for (int32_t i = 0; i < count; ++i)
+        order[bucketStart[keys[i]]++] = i;
+    // bucketStart[k] is now the end of bucket k.
+
+    int32_t groupCount = 0;
+    for (int32_t k = 0; k < usedKeys; ++k)
+    {
+        if (k % 3 == 2)
+            continue;
+        const int32_t n = bucketStart[k] - (k > 0 ? bucketStart[k - 1] : 0);
+        groupCount += n / 4 + (n % 4 >= kVectorPadMin ? 1 : 0);
+    }
+
+    const int64_t groupBytes = static_cast<int64_t>(groupCount) * static_cast<int64_t>(sizeof(b2ContactVectorGroup));
+    if (groupCount > 0)
+    {
+        if (groupBytes > INT32_MAX)
+        {
+            allocator->Free(block);
+            return nullptr;
+        }
+        solver->m_groups = static_cast<b2ContactVectorGroup*>(allocator->Allocate(static_cast<int32_t>(groupBytes)));
+        if (solver->m_groups == nullptr)
+        {
+            allocator->Free(block);
+            return nullptr;
+        }
+    }
+
+    int32_t stepCount = 0;
+    int32_t group = 0;
+    for (int32_t k = 0; k < usedKeys; ++k)
+    {
+        const int32_t begin = k > 0 ? bucketStart[k - 1] : 0;
+        const int32_t end = bucketStart[k];
+        int32_t next = begin;
+        if (k % 3 != 2)
+        {
+            const int32_t pointCount = k % 3 == 0 ? 2 : 1;
+            while (end - next >= kVectorPadMin)
+            {
+                b2ContactVectorGroup* g = solver->m_groups + group;
+                g->pointCount = pointCount;
+                const int32_t lanes = end - next < 4 ? end - next : 4;
+                for (int32_t lane = 0; lane < 4; ++lane)
+                {
+                    const int32_t index = order[next + (lane < lanes ? lane : 0)];
+                    fillVectorLane(g, lane, constraints + index, index);
+                }
+                next += lanes;
+                solver->m_steps[stepCount++] = -1 - group;
+                ++group;
+            }
+        }
+        for (; next < end; ++next)
+            solver->m_steps[stepCount++] = order[next];
+    }
+
+    solver->m_stepCount = stepCount;
+    solver->m_groupCount = groupCount;
+    solver->m_levelCount = levelCount;
+    return solver;
+#else
+    (void)constraints;
+    (void)count;
+    (void)allocator;
+    return nullptr;
+#endif
+}
+
+void b2ContactVectorSolver::Destroy(b2ContactVectorSolver* solver, b2StackAllocator* allocator)
+{
+    if (solver == nullptr)
+        return;
+    if (solver->m_groups != nullptr)
+        allocator->Free(solver->m_groups);
+    solver->~b2ContactVectorSolver();
+    allocator->Free(solver);
+}
+
+void b2ContactVectorSolver::SolveGroup(int32_t group, b2Velocity* velocities)
+{
+#if defined(__x86_64__)
+    b2ContactVectorGroup* g = m_groups + group;
+    if (g->pointCount == 2)
+        solveVectorGroup<2>(g, velocities);
+    else
+        solveVectorGroup<1>(g, velocities);
+#else
+    (void)group;
+    (void)velocities;
+#endif
+}
+
+void b2ContactVectorSolver::LoadImpulses()
+{
+    for (int32_t gi = 0; gi < m_groupCount; ++gi)
+    {
+        b2ContactVectorGroup* g = m_groups + gi;
+        for (int32_t lane = 0; lane < 4; ++lane)
+        {
+            const b2ContactVelocityConstraint* vc = m_constraints + g->constraint[lane];
+            for (int32_t j = 0; j < g->pointCount; ++j)
+            {
+                g->points[j].normalImpulse[lane] = vc->points[j].normalImpulse.raw();
+                g->points[j].tangentImpulse[lane] = vc->points[j].tangentImpulse.raw();
+            }
+        }
+    }
+}
+
+void b2ContactVectorSolver::StoreImpulses() const
+{
+    for (int32_t gi = 0; gi < m_groupCount; ++gi)
+    {
+        const b2ContactVectorGroup* g = m_groups + gi;
+        for (int32_t lane = 0; lane < 4; ++lane)
+        {
+            b2ContactVelocityConstraint* vc = m_constraints + g->constraint[lane];
+            for (int32_t j = 0; j < g->pointCount; ++j)
+            {
+                vc->points[j].normalImpulse = b2Fixed::fromRaw(g->points[j].normalImpulse[lane]);
+                vc->points[j].tangentImpulse = b2Fixed::fromRaw(g->points[j].tangentImpulse[lane]);
+            }
+        }
+    }
+}
