@@ -256,12 +256,20 @@ std::vector<b2ContactVelocityConstraint> randomConstraints(Rng& rng, int32_t cou
     return constraints;
 }
 
+enum class VectorPasses
+{
+    Off,
+    On,
+    // On, off, on: the vector solver takes up impulses the scalar pass moved.
+    Alternating,
+};
+
 // Three passes of the solver over the constraints; the final velocities
 // and impulses.
 std::vector<int32_t> solveRandomSet(std::vector<b2ContactVelocityConstraint> constraints,
-                                    std::vector<b2Velocity> velocities, bool vectorUnits)
+                                    std::vector<b2Velocity> velocities, VectorPasses passes)
 {
-    VectorUnitsScope scope(vectorUnits);
+    VectorUnitsScope scope(passes != VectorPasses::Off);
     b2StackAllocator allocator;
     b2ContactSolverDef def{};
     def.count = 0;
@@ -273,7 +281,11 @@ std::vector<int32_t> solveRandomSet(std::vector<b2ContactVelocityConstraint> con
         solver.m_velocityConstraints = constraints.data();
         solver.m_count = static_cast<int32_t>(constraints.size());
         for (int32_t i = 0; i < 3; ++i)
+        {
+            if (passes == VectorPasses::Alternating)
+                b2SetVectorUnitsEnabled(i != 1);
             solver.SolveVelocityConstraints();
+        }
         solver.m_velocityConstraints = own;
         solver.m_count = 0;
     }
@@ -312,9 +324,9 @@ TEST(ContactVectorSolver, RandomConstraintSetsMatchScalarLoop)
             v.v = vectorTestVec(rng);
             v.w = vectorTestFixed(rng);
         }
-        const std::vector<int32_t> scalar = solveRandomSet(constraints, velocities, false);
-        const std::vector<int32_t> vector = solveRandomSet(constraints, velocities, true);
-        ASSERT_EQ(vector, scalar) << "round " << round;
+        const std::vector<int32_t> scalar = solveRandomSet(constraints, velocities, VectorPasses::Off);
+        ASSERT_EQ(solveRandomSet(constraints, velocities, VectorPasses::On), scalar) << "round " << round;
+        ASSERT_EQ(solveRandomSet(constraints, velocities, VectorPasses::Alternating), scalar) << "round " << round;
     }
 }
 

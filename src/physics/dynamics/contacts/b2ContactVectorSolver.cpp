@@ -10,32 +10,36 @@
 #include <cstdint>
 #include <new>
 
-// Four constraints of one level, lane by lane. Constants are kept as the
-// scalar routine forms them (the negated normal masses and the tangent's
-// negated x are the same wrapped negations it takes).
+// Four constraints of one level, lane by lane. Values sit one per 64-bit
+// integer, as the vector units hold them, so they load straight into the
+// arithmetic. Constants are kept as the scalar routine forms them (the
+// negated normal masses and the tangent's negated x are the same wrapped
+// negations it takes).
 struct b2ContactVectorGroup
 {
     struct Point
     {
-        int32_t rAx[4], rAy[4], rBx[4], rBy[4];
-        int32_t tangentMass[4];
-        int32_t negNormalMass[4];
-        int32_t velocityBias[4];
-        int32_t normalImpulse[4];
-        int32_t tangentImpulse[4];
+        int64_t rAx[4], rAy[4], rBx[4], rBy[4];
+        int64_t tangentMass[4];
+        int64_t negNormalMass[4];
+        int64_t velocityBias[4];
+        int64_t normalImpulse[4];
+        int64_t tangentImpulse[4];
     };
 
+    int64_t mA[4], iA[4], mB[4], iB[4];
+    int64_t normalX[4], normalY[4], negNormalX[4];
+    int64_t friction[4], tangentSpeed[4];
+    int64_t kExX[4], kExY[4], kEyX[4], kEyY[4];
+    int64_t massExX[4], massExY[4], massEyX[4], massEyY[4];
+    Point points[2];
     int32_t pointCount;
+    // Lanes past this repeat lane 0.
+    int32_t laneCount;
     int32_t constraint[4];
     int32_t indexA[4], indexB[4];
     // Island index × 3: the 32-bit word of the velocity array to gather.
     int32_t wordA[4], wordB[4];
-    int32_t mA[4], iA[4], mB[4], iB[4];
-    int32_t normalX[4], normalY[4], negNormalX[4];
-    int32_t friction[4], tangentSpeed[4];
-    int32_t kExX[4], kExY[4], kEyX[4], kEyY[4];
-    int32_t massExX[4], massExY[4], massEyX[4], massEyY[4];
-    Point points[2];
 };
 
 #if defined(__x86_64__)
@@ -122,21 +126,23 @@ __attribute__((target("avx2"), always_inline)) inline VectorBodies gatherVectorB
     return b;
 }
 
+// (v.x, v.y) of each lane as one 64-bit store, w as one 32-bit store.
 __attribute__((target("avx2"), always_inline)) inline void scatterVectorBodies(b2Velocity* velocities,
                                                                              const int32_t* indices,
                                                                              const VectorBodies& b)
 {
-    int32_t vx[4], vy[4], w[4];
-    L::store(vx, b.vx);
-    L::store(vy, b.vy);
-    L::store(w, b.w);
-    for (int32_t lane = 0; lane < 4; ++lane)
-    {
-        b2Velocity* v = velocities + indices[lane];
-        v->v.x = b2Fixed::fromRaw(vx[lane]);
-        v->v.y = b2Fixed::fromRaw(vy[lane]);
-        v->w = b2Fixed::fromRaw(w[lane]);
-    }
+    // Per 128-bit half: lanes 0 and 2 from the low unpack, 1 and 3 from the high.
+    const __m256i even = _mm256_unpacklo_epi32(b.vx, b.vy);
+    const __m256i odd = _mm256_unpackhi_epi32(b.vx, b.vy);
+    const __m128i w = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(b.w, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&velocities[indices[0]].v), _mm256_castsi256_si128(even));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&velocities[indices[1]].v), _mm256_castsi256_si128(odd));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&velocities[indices[2]].v), _mm256_extracti128_si256(even, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&velocities[indices[3]].v), _mm256_extracti128_si256(odd, 1));
+    velocities[indices[0]].w = b2Fixed::fromRaw(_mm_extract_epi32(w, 0));
+    velocities[indices[1]].w = b2Fixed::fromRaw(_mm_extract_epi32(w, 1));
+    velocities[indices[2]].w = b2Fixed::fromRaw(_mm_extract_epi32(w, 2));
+    velocities[indices[3]].w = b2Fixed::fromRaw(_mm_extract_epi32(w, 3));
 }
 
 // The constants of one side: inverse mass and inertia.
@@ -175,7 +181,7 @@ struct VectorArms
 
 __attribute__((target("avx2"), always_inline)) inline VectorArms loadVectorArms(const b2ContactVectorGroup::Point& p)
 {
-    return {L::load(p.rAx), L::load(p.rAy), L::load(p.rBx), L::load(p.rBy)};
+    return {L::loadWide(p.rAx), L::loadWide(p.rAy), L::loadWide(p.rBx), L::loadWide(p.rBy)};
 }
 
 // vB + wB × rB − vA − wA × rA, with s × r = ((−s) × r.y, s × r.x).
@@ -193,23 +199,23 @@ __attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b
 {
     VectorBodies a = gatherVectorBodies(velocities, g->wordA);
     VectorBodies b = gatherVectorBodies(velocities, g->wordB);
-    const VectorMass ma = {L::load(g->mA), L::load(g->iA)};
-    const VectorMass mb = {L::load(g->mB), L::load(g->iB)};
+    const VectorMass ma = {L::loadWide(g->mA), L::loadWide(g->iA)};
+    const VectorMass mb = {L::loadWide(g->mB), L::loadWide(g->iB)};
 
-    const __m256i nx = L::load(g->normalX);
-    const __m256i ny = L::load(g->normalY);
+    const __m256i nx = L::loadWide(g->normalX);
+    const __m256i ny = L::loadWide(g->normalY);
     // tangent = (n.y, −n.x)
     const __m256i tx = ny;
-    const __m256i ty = L::load(g->negNormalX);
-    const __m256i friction = L::load(g->friction);
-    const __m256i tangentSpeed = L::load(g->tangentSpeed);
+    const __m256i ty = L::loadWide(g->negNormalX);
+    const __m256i friction = L::loadWide(g->friction);
+    const __m256i tangentSpeed = L::loadWide(g->tangentSpeed);
 
     VectorArms arms[kPointCount];
     __m256i normalImpulse[kPointCount];
     for (int32_t j = 0; j < kPointCount; ++j)
     {
         arms[j] = loadVectorArms(g->points[j]);
-        normalImpulse[j] = L::load(g->points[j].normalImpulse);
+        normalImpulse[j] = L::loadWide(g->points[j].normalImpulse);
     }
 
     // Friction, point by point, bounded by the last normal impulse.
@@ -222,11 +228,11 @@ __attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b
 
         const __m256i maxFriction = L::mul(friction, normalImpulse[j]);
         const __m256i vt = L::add(L::mul(dvx, tx), L::mul(dvy, ty));
-        const __m256i lambda0 = L::mul(L::load(p.tangentMass), L::sub(tangentSpeed, vt));
-        const __m256i oldImpulse = L::load(p.tangentImpulse);
+        const __m256i lambda0 = L::mul(L::loadWide(p.tangentMass), L::sub(tangentSpeed, vt));
+        const __m256i oldImpulse = L::loadWide(p.tangentImpulse);
         const __m256i newImpulse = L::max(L::neg(maxFriction), L::min(L::add(oldImpulse, lambda0), maxFriction));
         const __m256i lambda = L::sub(newImpulse, oldImpulse);
-        L::store(p.tangentImpulse, newImpulse);
+        L::storeWide(p.tangentImpulse, newImpulse);
 
         const __m256i px = L::mul(lambda, tx);
         const __m256i py = L::mul(lambda, ty);
@@ -242,10 +248,10 @@ __attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b
         vectorPointVelocity(a, b, r, &dvx, &dvy);
 
         const __m256i vn = L::add(L::mul(dvx, nx), L::mul(dvy, ny));
-        const __m256i lambda0 = L::mul(L::load(p.negNormalMass), L::sub(vn, L::load(p.velocityBias)));
+        const __m256i lambda0 = L::mul(L::loadWide(p.negNormalMass), L::sub(vn, L::loadWide(p.velocityBias)));
         const __m256i newImpulse = L::max(L::add(normalImpulse[0], lambda0), _mm256_setzero_si256());
         const __m256i lambda = L::sub(newImpulse, normalImpulse[0]);
-        L::store(p.normalImpulse, newImpulse);
+        L::storeWide(p.normalImpulse, newImpulse);
 
         const __m256i px = L::mul(lambda, nx);
         const __m256i py = L::mul(lambda, ny);
@@ -265,28 +271,28 @@ __attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b
         vectorPointVelocity(a, b, arms[1], &dvx, &dvy);
         const __m256i vn2 = L::add(L::mul(dvx, nx), L::mul(dvy, ny));
 
-        const __m256i kExX = L::load(g->kExX);
-        const __m256i kExY = L::load(g->kExY);
-        const __m256i kEyX = L::load(g->kEyX);
-        const __m256i kEyY = L::load(g->kEyY);
+        const __m256i kExX = L::loadWide(g->kExX);
+        const __m256i kExY = L::loadWide(g->kExY);
+        const __m256i kEyX = L::loadWide(g->kEyX);
+        const __m256i kEyY = L::loadWide(g->kEyY);
         // b = (vn − bias) − K × a
-        const __m256i bx = L::sub(L::sub(vn1, L::load(g->points[0].velocityBias)),
+        const __m256i bx = L::sub(L::sub(vn1, L::loadWide(g->points[0].velocityBias)),
                                   L::add(L::mul(kExX, a1), L::mul(kEyX, a2)));
-        const __m256i by = L::sub(L::sub(vn2, L::load(g->points[1].velocityBias)),
+        const __m256i by = L::sub(L::sub(vn2, L::loadWide(g->points[1].velocityBias)),
                                   L::add(L::mul(kExY, a1), L::mul(kEyY, a2)));
 
         // Case 1: x = −(M × b)
-        const __m256i x1 = L::neg(L::add(L::mul(L::load(g->massExX), bx), L::mul(L::load(g->massEyX), by)));
-        const __m256i x2 = L::neg(L::add(L::mul(L::load(g->massExY), bx), L::mul(L::load(g->massEyY), by)));
+        const __m256i x1 = L::neg(L::add(L::mul(L::loadWide(g->massExX), bx), L::mul(L::loadWide(g->massEyX), by)));
+        const __m256i x2 = L::neg(L::add(L::mul(L::loadWide(g->massExY), bx), L::mul(L::loadWide(g->massEyY), by)));
         const __m256i case1 = L::both(L::nonNegative(x1), L::nonNegative(x2));
 
         // Case 2: the first point alone.
-        const __m256i only1 = L::mul(L::load(g->points[0].negNormalMass), bx);
+        const __m256i only1 = L::mul(L::loadWide(g->points[0].negNormalMass), bx);
         const __m256i vn2b = L::add(L::mul(kExY, only1), by);
         const __m256i case2 = L::both(L::nonNegative(only1), L::nonNegative(vn2b));
 
         // Case 3: the second point alone.
-        const __m256i only2 = L::mul(L::load(g->points[1].negNormalMass), by);
+        const __m256i only2 = L::mul(L::loadWide(g->points[1].negNormalMass), by);
         const __m256i vn1b = L::add(L::mul(kEyX, only2), bx);
         const __m256i case3 = L::both(L::nonNegative(only2), L::nonNegative(vn1b));
 
@@ -303,8 +309,8 @@ __attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b
         n2 = L::select(case2, n2, zero);
         n1 = L::select(case1, n1, x1);
         n2 = L::select(case1, n2, x2);
-        L::store(g->points[0].normalImpulse, n1);
-        L::store(g->points[1].normalImpulse, n2);
+        L::storeWide(g->points[0].normalImpulse, n1);
+        L::storeWide(g->points[1].normalImpulse, n2);
 
         // P1 = d1 × n, P2 = d2 × n; v −= m × (P1 + P2), w −= i × (rA1 × P1 + rA2 × P2).
         const __m256i d1 = L::sub(n1, a1);
@@ -439,6 +445,7 @@ b2ContactVectorSolver* b2ContactVectorSolver::Create(b2ContactVelocityConstraint
                 b2ContactVectorGroup* g = solver->m_groups + group;
                 g->pointCount = pointCount;
                 const int32_t lanes = end - next < 4 ? end - next : 4;
+                g->laneCount = lanes;
                 for (int32_t lane = 0; lane < 4; ++lane)
                 {
                     const int32_t index = order[next + (lane < lanes ? lane : 0)];
@@ -511,13 +518,13 @@ void b2ContactVectorSolver::StoreImpulses() const
     for (int32_t gi = 0; gi < m_groupCount; ++gi)
     {
         const b2ContactVectorGroup* g = m_groups + gi;
-        for (int32_t lane = 0; lane < 4; ++lane)
+        for (int32_t lane = 0; lane < g->laneCount; ++lane)
         {
             b2ContactVelocityConstraint* vc = m_constraints + g->constraint[lane];
             for (int32_t j = 0; j < g->pointCount; ++j)
             {
-                vc->points[j].normalImpulse = b2Fixed::fromRaw(g->points[j].normalImpulse[lane]);
-                vc->points[j].tangentImpulse = b2Fixed::fromRaw(g->points[j].tangentImpulse[lane]);
+                vc->points[j].normalImpulse = b2Fixed::fromRaw(static_cast<int32_t>(g->points[j].normalImpulse[lane]));
+                vc->points[j].tangentImpulse = b2Fixed::fromRaw(static_cast<int32_t>(g->points[j].tangentImpulse[lane]));
             }
         }
     }

@@ -32,7 +32,9 @@ B2_LANES_INLINE void store(int32_t* p, __m256i a)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
 }
 
-B2_LANES_INLINE __m256i splat(int32_t raw) { return _mm256_set1_epi32(raw); }
+// Four values kept one per 64-bit integer (only the low halves count).
+B2_LANES_INLINE __m256i loadWide(const int64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+B2_LANES_INLINE void storeWide(int64_t* p, __m256i a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a); }
 
 B2_LANES_INLINE __m256i add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
 B2_LANES_INLINE __m256i sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
