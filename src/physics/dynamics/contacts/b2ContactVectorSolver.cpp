@@ -145,53 +145,63 @@ __attribute__((target("avx2"), always_inline)) inline void scatterVectorBodies(b
     velocities[indices[3]].w = b2Fixed::fromRaw(_mm_extract_epi32(w, 3));
 }
 
-// The constants of one side: inverse mass and inertia.
-struct VectorMass
-{
-    __m256i m, i;
-};
-
-// v -= m × P, w -= i × (r × P) for A; += for B. A side with m = i = 0 takes
-// exact zeros. The arm cross is r.x × P.y − r.y × P.x.
-__attribute__((target("avx2"), always_inline)) inline void applyVectorImpulse(VectorBodies& a, VectorBodies& b,
-                                                                            const VectorMass& ma,
-                                                                            const VectorMass& mb, __m256i px,
-                                                                            __m256i py, __m256i crossA,
+// v −= m × P, w −= i × (rA × P) on A; += on B. A side with m = i = 0 takes
+// exact zeros. The masses are read where they are used, which keeps the
+// registers for the velocities.
+__attribute__((target("avx2"), always_inline)) inline void applyVectorImpulse(const b2ContactVectorGroup* g,
+                                                                            VectorBodies& a, VectorBodies& b,
+                                                                            __m256i px, __m256i py, __m256i crossA,
                                                                             __m256i crossB)
 {
-    a.vx = L::sub(a.vx, L::mul(ma.m, px));
-    a.vy = L::sub(a.vy, L::mul(ma.m, py));
-    a.w = L::sub(a.w, L::mul(ma.i, crossA));
-    b.vx = L::add(b.vx, L::mul(mb.m, px));
-    b.vy = L::add(b.vy, L::mul(mb.m, py));
-    b.w = L::add(b.w, L::mul(mb.i, crossB));
+    a.vx = L::sub(a.vx, L::mul(L::loadWide(g->mA), px));
+    a.vy = L::sub(a.vy, L::mul(L::loadWide(g->mA), py));
+    a.w = L::sub(a.w, L::mul(L::loadWide(g->iA), crossA));
+    b.vx = L::add(b.vx, L::mul(L::loadWide(g->mB), px));
+    b.vy = L::add(b.vy, L::mul(L::loadWide(g->mB), py));
+    b.w = L::add(b.w, L::mul(L::loadWide(g->iB), crossB));
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i vectorArmCross(__m256i rx, __m256i ry, __m256i px,
-                                                                           __m256i py)
+// r × P = r.x × P.y − r.y × P.x
+__attribute__((target("avx2"), always_inline)) inline __m256i vectorArmCross(const int64_t* rx, const int64_t* ry,
+                                                                           __m256i px, __m256i py)
 {
-    return L::sub(L::mul(rx, py), L::mul(ry, px));
+    return L::sub(L::mul(L::loadWide(rx), py), L::mul(L::loadWide(ry), px));
 }
 
-// The point's arms.
-struct VectorArms
+// Velocity of the point on B relative to A along (dx, dy):
+// dv = vB + wB × rB − vA − wA × rA with s × r = ((−s) × r.y, s × r.x).
+__attribute__((target("avx2"), always_inline)) inline __m256i vectorPointSpeed(const b2ContactVectorGroup::Point& p,
+                                                                             const VectorBodies& a,
+                                                                             const VectorBodies& b, __m256i dx,
+                                                                             __m256i dy)
 {
-    __m256i rAx, rAy, rBx, rBy;
-};
-
-__attribute__((target("avx2"), always_inline)) inline VectorArms loadVectorArms(const b2ContactVectorGroup::Point& p)
-{
-    return {L::loadWide(p.rAx), L::loadWide(p.rAy), L::loadWide(p.rBx), L::loadWide(p.rBy)};
+    const __m256i dvx = L::sub(L::sub(L::add(b.vx, L::mul(L::neg(b.w), L::loadWide(p.rBy))), a.vx),
+                               L::mul(L::neg(a.w), L::loadWide(p.rAy)));
+    const __m256i dvy =
+        L::sub(L::sub(L::add(b.vy, L::mul(b.w, L::loadWide(p.rBx))), a.vy), L::mul(a.w, L::loadWide(p.rAx)));
+    return L::add(L::mul(dvx, dx), L::mul(dvy, dy));
 }
 
-// vB + wB × rB − vA − wA × rA, with s × r = ((−s) × r.y, s × r.x).
-__attribute__((target("avx2"), always_inline)) inline void vectorPointVelocity(const VectorBodies& a,
-                                                                             const VectorBodies& b,
-                                                                             const VectorArms& r, __m256i* dvx,
-                                                                             __m256i* dvy)
+// Friction at one point, bounded by its last normal impulse.
+__attribute__((target("avx2"), always_inline)) inline void solveVectorFriction(b2ContactVectorGroup* g,
+                                                                             b2ContactVectorGroup::Point& p,
+                                                                             VectorBodies& a, VectorBodies& b)
 {
-    *dvx = L::sub(L::sub(L::add(b.vx, L::mul(L::neg(b.w), r.rBy)), a.vx), L::mul(L::neg(a.w), r.rAy));
-    *dvy = L::sub(L::sub(L::add(b.vy, L::mul(b.w, r.rBx)), a.vy), L::mul(a.w, r.rAx));
+    // tangent = (n.y, −n.x)
+    const __m256i tx = L::loadWide(g->normalY);
+    const __m256i ty = L::loadWide(g->negNormalX);
+    const __m256i vt = vectorPointSpeed(p, a, b, tx, ty);
+
+    const __m256i maxFriction = L::mul(L::loadWide(g->friction), L::loadWide(p.normalImpulse));
+    const __m256i lambda0 = L::mul(L::loadWide(p.tangentMass), L::sub(L::loadWide(g->tangentSpeed), vt));
+    const __m256i oldImpulse = L::loadWide(p.tangentImpulse);
+    const __m256i newImpulse = L::max(L::neg(maxFriction), L::min(L::add(oldImpulse, lambda0), maxFriction));
+    const __m256i lambda = L::sub(newImpulse, oldImpulse);
+    L::storeWide(p.tangentImpulse, newImpulse);
+
+    const __m256i px = L::mul(lambda, tx);
+    const __m256i py = L::mul(lambda, ty);
+    applyVectorImpulse(g, a, b, px, py, vectorArmCross(p.rAx, p.rAy, px, py), vectorArmCross(p.rBx, p.rBy, px, py));
 }
 
 template <int32_t kPointCount>
@@ -199,101 +209,61 @@ __attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b
 {
     VectorBodies a = gatherVectorBodies(velocities, g->wordA);
     VectorBodies b = gatherVectorBodies(velocities, g->wordB);
-    const VectorMass ma = {L::loadWide(g->mA), L::loadWide(g->iA)};
-    const VectorMass mb = {L::loadWide(g->mB), L::loadWide(g->iB)};
+
+    solveVectorFriction(g, g->points[0], a, b);
+    if constexpr (kPointCount == 2)
+        solveVectorFriction(g, g->points[1], a, b);
 
     const __m256i nx = L::loadWide(g->normalX);
     const __m256i ny = L::loadWide(g->normalY);
-    // tangent = (n.y, −n.x)
-    const __m256i tx = ny;
-    const __m256i ty = L::loadWide(g->negNormalX);
-    const __m256i friction = L::loadWide(g->friction);
-    const __m256i tangentSpeed = L::loadWide(g->tangentSpeed);
-
-    VectorArms arms[kPointCount];
-    __m256i normalImpulse[kPointCount];
-    for (int32_t j = 0; j < kPointCount; ++j)
-    {
-        arms[j] = loadVectorArms(g->points[j]);
-        normalImpulse[j] = L::loadWide(g->points[j].normalImpulse);
-    }
-
-    // Friction, point by point, bounded by the last normal impulse.
-    for (int32_t j = 0; j < kPointCount; ++j)
-    {
-        b2ContactVectorGroup::Point& p = g->points[j];
-        const VectorArms& r = arms[j];
-        __m256i dvx, dvy;
-        vectorPointVelocity(a, b, r, &dvx, &dvy);
-
-        const __m256i maxFriction = L::mul(friction, normalImpulse[j]);
-        const __m256i vt = L::add(L::mul(dvx, tx), L::mul(dvy, ty));
-        const __m256i lambda0 = L::mul(L::loadWide(p.tangentMass), L::sub(tangentSpeed, vt));
-        const __m256i oldImpulse = L::loadWide(p.tangentImpulse);
-        const __m256i newImpulse = L::max(L::neg(maxFriction), L::min(L::add(oldImpulse, lambda0), maxFriction));
-        const __m256i lambda = L::sub(newImpulse, oldImpulse);
-        L::storeWide(p.tangentImpulse, newImpulse);
-
-        const __m256i px = L::mul(lambda, tx);
-        const __m256i py = L::mul(lambda, ty);
-        applyVectorImpulse(a, b, ma, mb, px, py, vectorArmCross(r.rAx, r.rAy, px, py),
-                           vectorArmCross(r.rBx, r.rBy, px, py));
-    }
 
     if constexpr (kPointCount == 1)
     {
         b2ContactVectorGroup::Point& p = g->points[0];
-        const VectorArms& r = arms[0];
-        __m256i dvx, dvy;
-        vectorPointVelocity(a, b, r, &dvx, &dvy);
-
-        const __m256i vn = L::add(L::mul(dvx, nx), L::mul(dvy, ny));
+        const __m256i vn = vectorPointSpeed(p, a, b, nx, ny);
+        const __m256i oldImpulse = L::loadWide(p.normalImpulse);
         const __m256i lambda0 = L::mul(L::loadWide(p.negNormalMass), L::sub(vn, L::loadWide(p.velocityBias)));
-        const __m256i newImpulse = L::max(L::add(normalImpulse[0], lambda0), _mm256_setzero_si256());
-        const __m256i lambda = L::sub(newImpulse, normalImpulse[0]);
+        const __m256i newImpulse = L::max(L::add(oldImpulse, lambda0), _mm256_setzero_si256());
+        const __m256i lambda = L::sub(newImpulse, oldImpulse);
         L::storeWide(p.normalImpulse, newImpulse);
 
         const __m256i px = L::mul(lambda, nx);
         const __m256i py = L::mul(lambda, ny);
-        applyVectorImpulse(a, b, ma, mb, px, py, vectorArmCross(r.rAx, r.rAy, px, py),
-                           vectorArmCross(r.rBx, r.rBy, px, py));
+        applyVectorImpulse(g, a, b, px, py, vectorArmCross(p.rAx, p.rAy, px, py),
+                           vectorArmCross(p.rBx, p.rBy, px, py));
     }
     else
     {
         // Both points at once; the first of the four cases that holds wins,
         // and none leaves the impulses as they are.
-        const __m256i a1 = normalImpulse[0];
-        const __m256i a2 = normalImpulse[1];
+        b2ContactVectorGroup::Point& p1 = g->points[0];
+        b2ContactVectorGroup::Point& p2 = g->points[1];
+        const __m256i vn1 = vectorPointSpeed(p1, a, b, nx, ny);
+        const __m256i vn2 = vectorPointSpeed(p2, a, b, nx, ny);
+        const __m256i a1 = L::loadWide(p1.normalImpulse);
+        const __m256i a2 = L::loadWide(p2.normalImpulse);
 
-        __m256i dvx, dvy;
-        vectorPointVelocity(a, b, arms[0], &dvx, &dvy);
-        const __m256i vn1 = L::add(L::mul(dvx, nx), L::mul(dvy, ny));
-        vectorPointVelocity(a, b, arms[1], &dvx, &dvy);
-        const __m256i vn2 = L::add(L::mul(dvx, nx), L::mul(dvy, ny));
-
-        const __m256i kExX = L::loadWide(g->kExX);
-        const __m256i kExY = L::loadWide(g->kExY);
-        const __m256i kEyX = L::loadWide(g->kEyX);
-        const __m256i kEyY = L::loadWide(g->kEyY);
         // b = (vn − bias) − K × a
-        const __m256i bx = L::sub(L::sub(vn1, L::loadWide(g->points[0].velocityBias)),
-                                  L::add(L::mul(kExX, a1), L::mul(kEyX, a2)));
-        const __m256i by = L::sub(L::sub(vn2, L::loadWide(g->points[1].velocityBias)),
-                                  L::add(L::mul(kExY, a1), L::mul(kEyY, a2)));
+        const __m256i bx = L::sub(L::sub(vn1, L::loadWide(p1.velocityBias)),
+                                  L::add(L::mul(L::loadWide(g->kExX), a1), L::mul(L::loadWide(g->kEyX), a2)));
+        const __m256i by = L::sub(L::sub(vn2, L::loadWide(p2.velocityBias)),
+                                  L::add(L::mul(L::loadWide(g->kExY), a1), L::mul(L::loadWide(g->kEyY), a2)));
 
         // Case 1: x = −(M × b)
-        const __m256i x1 = L::neg(L::add(L::mul(L::loadWide(g->massExX), bx), L::mul(L::loadWide(g->massEyX), by)));
-        const __m256i x2 = L::neg(L::add(L::mul(L::loadWide(g->massExY), bx), L::mul(L::loadWide(g->massEyY), by)));
+        const __m256i x1 =
+            L::neg(L::add(L::mul(L::loadWide(g->massExX), bx), L::mul(L::loadWide(g->massEyX), by)));
+        const __m256i x2 =
+            L::neg(L::add(L::mul(L::loadWide(g->massExY), bx), L::mul(L::loadWide(g->massEyY), by)));
         const __m256i case1 = L::both(L::nonNegative(x1), L::nonNegative(x2));
 
         // Case 2: the first point alone.
-        const __m256i only1 = L::mul(L::loadWide(g->points[0].negNormalMass), bx);
-        const __m256i vn2b = L::add(L::mul(kExY, only1), by);
+        const __m256i only1 = L::mul(L::loadWide(p1.negNormalMass), bx);
+        const __m256i vn2b = L::add(L::mul(L::loadWide(g->kExY), only1), by);
         const __m256i case2 = L::both(L::nonNegative(only1), L::nonNegative(vn2b));
 
         // Case 3: the second point alone.
-        const __m256i only2 = L::mul(L::loadWide(g->points[1].negNormalMass), by);
-        const __m256i vn1b = L::add(L::mul(kEyX, only2), bx);
+        const __m256i only2 = L::mul(L::loadWide(p2.negNormalMass), by);
+        const __m256i vn1b = L::add(L::mul(L::loadWide(g->kEyX), only2), bx);
         const __m256i case3 = L::both(L::nonNegative(only2), L::nonNegative(vn1b));
 
         // Case 4: both separate.
@@ -309,21 +279,21 @@ __attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b
         n2 = L::select(case2, n2, zero);
         n1 = L::select(case1, n1, x1);
         n2 = L::select(case1, n2, x2);
-        L::storeWide(g->points[0].normalImpulse, n1);
-        L::storeWide(g->points[1].normalImpulse, n2);
+        L::storeWide(p1.normalImpulse, n1);
+        L::storeWide(p2.normalImpulse, n2);
 
-        // P1 = d1 × n, P2 = d2 × n; v −= m × (P1 + P2), w −= i × (rA1 × P1 + rA2 × P2).
+        // P1 = d1 × n, P2 = d2 × n; v −= m × (P1 + P2), w −= i × (r1 × P1 + r2 × P2).
         const __m256i d1 = L::sub(n1, a1);
         const __m256i d2 = L::sub(n2, a2);
         const __m256i p1x = L::mul(d1, nx);
         const __m256i p1y = L::mul(d1, ny);
         const __m256i p2x = L::mul(d2, nx);
         const __m256i p2y = L::mul(d2, ny);
-        const __m256i crossA = L::add(vectorArmCross(arms[0].rAx, arms[0].rAy, p1x, p1y),
-                                      vectorArmCross(arms[1].rAx, arms[1].rAy, p2x, p2y));
-        const __m256i crossB = L::add(vectorArmCross(arms[0].rBx, arms[0].rBy, p1x, p1y),
-                                      vectorArmCross(arms[1].rBx, arms[1].rBy, p2x, p2y));
-        applyVectorImpulse(a, b, ma, mb, L::add(p1x, p2x), L::add(p1y, p2y), crossA, crossB);
+        const __m256i crossA =
+            L::add(vectorArmCross(p1.rAx, p1.rAy, p1x, p1y), vectorArmCross(p2.rAx, p2.rAy, p2x, p2y));
+        const __m256i crossB =
+            L::add(vectorArmCross(p1.rBx, p1.rBy, p1x, p1y), vectorArmCross(p2.rBx, p2.rBy, p2x, p2y));
+        applyVectorImpulse(g, a, b, L::add(p1x, p2x), L::add(p1y, p2y), crossA, crossB);
     }
 
     scatterVectorBodies(velocities, g->indexA, a);
