@@ -316,7 +316,8 @@ TEST(ContactVectorSolver, RandomConstraintSetsMatchScalarLoop)
     Rng rng(0x5eed13u);
     for (int32_t round = 0; round < 300; ++round)
     {
-        const int32_t count = 8 + static_cast<int32_t>(rng.next() % 40);
+        // Enough constraints for the solver to take the vector units.
+        const int32_t count = 32 + static_cast<int32_t>(rng.next() % 32);
         const std::vector<b2ContactVelocityConstraint> constraints = randomConstraints(rng, count);
         std::vector<b2Velocity> velocities(14);
         for (b2Velocity& v : velocities)

@@ -151,7 +151,8 @@ b2ContactSolver::b2ContactSolver(b2ContactSolverDef* def)
 b2ContactSolver::~b2ContactSolver()
 {
     // Allocated last, so released first.
-    b2ContactVectorSolver::Destroy(m_vectorSolver, m_allocator);
+    if (m_vectorSolver != nullptr)
+        b2ContactVectorSolver::Destroy(m_vectorSolver, m_allocator);
     m_allocator->Free(m_velocityConstraints);
     m_allocator->Free(m_positionConstraints);
 }
@@ -588,42 +589,62 @@ inline __attribute__((always_inline)) void solveOneVelocityConstraint(b2ContactV
 }
 
 // Below this many constraints the schedule costs more than it saves.
-constexpr int32_t kVectorMinConstraints = 8;
+constexpr int32_t kVectorMinConstraints = 32;
+
+#if defined(__x86_64__)
+
+// One pass through the vector solver's schedule; false when there is no
+// schedule with groups. Kept out of line so the plain loop stays as tight as
+// it was.
+__attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSolver* solver)
+{
+    if (!b2VectorUnitsEnabled())
+    {
+        // The scalar loop moves the impulses on without the schedule.
+        solver->m_vectorImpulsesBehind = solver->m_vectorSolver != nullptr;
+        return false;
+    }
+    if (solver->m_vectorSolver == nullptr)
+    {
+        solver->m_vectorSolver =
+            b2ContactVectorSolver::Create(solver->m_velocityConstraints, solver->m_count, solver->m_allocator);
+    }
+    else if (solver->m_vectorImpulsesBehind)
+    {
+        solver->m_vectorSolver->LoadImpulses();
+    }
+    b2ContactVectorSolver* vector = solver->m_vectorSolver;
+    // A schedule without groups (a stack, a chain) runs the plain loop.
+    if (vector == nullptr || vector->GetGroupCount() == 0)
+        return false;
+
+    solver->m_vectorImpulsesBehind = false;
+    b2ContactVelocityConstraint* constraints = solver->m_velocityConstraints;
+    b2Velocity* velocities = solver->m_velocities;
+    const int32_t* steps = vector->GetSteps();
+    const int32_t stepCount = vector->GetStepCount();
+    for (int32_t s = 0; s < stepCount; ++s)
+    {
+        const int32_t step = steps[s];
+        if (step >= 0)
+            solveOneVelocityConstraint(constraints + step, velocities);
+        else
+            vector->SolveGroup(-1 - step, velocities);
+    }
+    vector->StoreImpulses();
+    return true;
+}
+
+#endif
 
 }  // namespace
 
 void b2ContactSolver::SolveVelocityConstraints()
 {
 #if defined(__x86_64__)
-    if (m_count >= kVectorMinConstraints && b2VectorUnitsEnabled())
-    {
-        if (m_vectorSolver == nullptr)
-        {
-            m_vectorSolver = b2ContactVectorSolver::Create(m_velocityConstraints, m_count, m_allocator);
-        }
-        else if (m_vectorImpulsesBehind)
-        {
-            m_vectorSolver->LoadImpulses();
-        }
-        if (m_vectorSolver != nullptr)
-        {
-            m_vectorImpulsesBehind = false;
-            const int32_t* steps = m_vectorSolver->GetSteps();
-            const int32_t stepCount = m_vectorSolver->GetStepCount();
-            for (int32_t s = 0; s < stepCount; ++s)
-            {
-                const int32_t step = steps[s];
-                if (step >= 0)
-                    solveOneVelocityConstraint(m_velocityConstraints + step, m_velocities);
-                else
-                    m_vectorSolver->SolveGroup(-1 - step, m_velocities);
-            }
-            m_vectorSolver->StoreImpulses();
-            return;
-        }
-    }
+    if (m_count >= kVectorMinConstraints && solveVelocityConstraintsOnVectorUnits(this))
+        return;
 #endif
-    m_vectorImpulsesBehind = m_vectorSolver != nullptr;
     for (int32_t i = 0; i < m_count; ++i)
         solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
 }
