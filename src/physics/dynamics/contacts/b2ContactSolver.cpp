@@ -641,6 +641,9 @@ __attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSo
 
 void b2ContactSolver::SolveVelocityConstraints()
 {
+    // Islands of lone bodies have no contacts; leave before any set-up.
+    if (m_count <= 0)
+        return;
 #if defined(__x86_64__)
     if (m_count >= kVectorMinConstraints && solveVelocityConstraintsOnVectorUnits(this))
         return;
