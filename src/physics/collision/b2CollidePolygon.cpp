@@ -1,5 +1,13 @@
 #include "physics/collision/b2Collision.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
+#include "physics/common/b2VectorUnits.h"
+
+#include <cstdint>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KV_COLLIDE_POLYGON_AVX2 1
+#endif
 
 namespace {
 
@@ -55,21 +63,182 @@ b2Fixed findMaxSeparation(int32_t* edgeIndex, const b2PolygonShape* poly1, const
     return maxSeparation;
 }
 
-// Edge of poly2 most anti-parallel to face edge1 of poly1, in world space.
-void findIncidentEdge(b2ClipVertex c[2], const b2PolygonShape* poly1, const b2Transform& xf1, int32_t edge1,
-                      const b2PolygonShape* poly2, const b2Transform& xf2)
-{
-    const b2Vec2* normals1 = poly1->m_normals;
-    const int32_t count2 = poly2->m_count;
-    const b2Vec2* vertices2 = poly2->m_vertices;
-    const b2Vec2* normals2 = poly2->m_normals;
+#if defined(KV_COLLIDE_POLYGON_AVX2)
+static_assert(sizeof(b2Vec2) == 8 && b2_maxPolygonVertices % 4 == 0, "passes of four read whole b2Vec2 arrays");
 
-    // Reference normal in the frame of poly2.
-    const b2Vec2 normal1 = b2MulT(xf2.q, b2Mul(xf1.q, normals1[edge1]));
+// Four 16.16 values at once, one in the low half of each 64-bit lane (the
+// high halves are ignored). The signed 64-bit product shifted right by 16
+// carries the floored product's low 32 bits, the bits b2Fixed::mul keeps;
+// adds and subtracts on the low halves wrap at 32 bits as b2Fixed does.
+__attribute__((target("avx2"))) inline __m256i collidePolygonMul4(__m256i a, __m256i b)
+{
+    return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 16);
+}
+
+// Four entries of a b2Vec2 array: x in each lane's low half, y in the high.
+__attribute__((target("avx2"))) inline __m256i collidePolygonLoad4(const b2Vec2* v)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+// Lanes from `valid` on get `fill`, which the reductions below never pick.
+__attribute__((target("avx2"))) inline __m256i collidePolygonMaskLanes(__m256i x, int32_t valid, int32_t fill)
+{
+    if (valid >= 4)
+        return x;
+    const __m256i keep = _mm256_cmpgt_epi64(_mm256_set1_epi64x(valid), _mm256_set_epi64x(3, 2, 1, 0));
+    return _mm256_blendv_epi8(_mm256_set1_epi32(fill), x, keep);
+}
+
+// The largest (smallest) of the four values, in every lane.
+__attribute__((target("avx2"))) inline __m256i collidePolygonMax4(__m256i x)
+{
+    const __m256i half = _mm256_max_epi32(x, _mm256_permute4x64_epi64(x, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_max_epi32(half, _mm256_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+__attribute__((target("avx2"))) inline __m256i collidePolygonMin4(__m256i x)
+{
+    const __m256i half = _mm256_min_epi32(x, _mm256_permute4x64_epi64(x, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_min_epi32(half, _mm256_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+// The first lane holding `value` (some lane must): the scalar searches
+// replace only on a strict improvement, so the first of equal values wins.
+__attribute__((target("avx2"))) inline int32_t collidePolygonFirstLane(__m256i x, __m256i value)
+{
+    const uint32_t bytes = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, value)));
+    return __builtin_ctz(bytes & 0x0F0F0F0Fu) >> 3;
+}
+
+// b2Dot(n, v2 - v1) for four faces against one vertex of the other polygon.
+__attribute__((target("avx2"))) inline __m256i collidePolygonDepth4(__m256i nx, __m256i ny, __m256i v1x, __m256i v1y,
+                                                                   const b2Vec2& v2)
+{
+    const __m256i dx = _mm256_sub_epi32(_mm256_set1_epi32(v2.x.raw()), v1x);
+    const __m256i dy = _mm256_sub_epi32(_mm256_set1_epi32(v2.y.raw()), v1y);
+    return _mm256_add_epi32(collidePolygonMul4(nx, dx), collidePolygonMul4(ny, dy));
+}
+
+// findMaxSeparation four faces per pass, every vertex of poly2 tried: the
+// same dot products, the same minimum per face and the same face choice. It
+// never stops early; where the scalar search stops once past `stopAbove`,
+// both results are past it and the caller only reports no contact.
+__attribute__((target("avx2"))) b2Fixed findMaxSeparationAvx2(int32_t* edgeIndex, const b2PolygonShape* poly1,
+                                                              const b2Transform& xf1,
+                                                              const b2PolygonShape* poly2,
+                                                              const b2Transform& xf2)
+{
+    const int32_t count1 = poly1->m_count;
+    const int32_t count2 = poly2->m_count;
+    const b2Vec2* v2s = poly2->m_vertices;
+    const b2Transform xf = b2MulT(xf2, xf1);
+
+    const __m256i c = _mm256_set1_epi32(xf.q.c.raw());
+    const __m256i s = _mm256_set1_epi32(xf.q.s.raw());
+    const __m256i px = _mm256_set1_epi32(xf.p.x.raw());
+    const __m256i py = _mm256_set1_epi32(xf.p.y.raw());
+
+    int32_t bestIndex = 0;
+    b2Fixed maxSeparation = -b2_maxFloat;
+    for (int32_t first = 0; first < count1; first += 4)
+    {
+        const __m256i normals = collidePolygonLoad4(poly1->m_normals + first);
+        const __m256i vertices = collidePolygonLoad4(poly1->m_vertices + first);
+        const __m256i normalY = _mm256_srli_epi64(normals, 32);
+        const __m256i vertexY = _mm256_srli_epi64(vertices, 32);
+
+        // n = b2Mul(xf.q, normal), v1 = b2Mul(xf, vertex).
+        const __m256i nx = _mm256_sub_epi32(collidePolygonMul4(c, normals), collidePolygonMul4(s, normalY));
+        const __m256i ny = _mm256_add_epi32(collidePolygonMul4(s, normals), collidePolygonMul4(c, normalY));
+        const __m256i v1x = _mm256_add_epi32(
+            _mm256_sub_epi32(collidePolygonMul4(c, vertices), collidePolygonMul4(s, vertexY)), px);
+        const __m256i v1y = _mm256_add_epi32(
+            _mm256_add_epi32(collidePolygonMul4(s, vertices), collidePolygonMul4(c, vertexY)), py);
+
+        __m256i separation;
+        if (count2 == 4)
+        {
+            // Boxes: the common case, without the loop.
+            separation = _mm256_min_epi32(
+                _mm256_min_epi32(collidePolygonDepth4(nx, ny, v1x, v1y, v2s[0]),
+                                 collidePolygonDepth4(nx, ny, v1x, v1y, v2s[1])),
+                _mm256_min_epi32(collidePolygonDepth4(nx, ny, v1x, v1y, v2s[2]),
+                                 collidePolygonDepth4(nx, ny, v1x, v1y, v2s[3])));
+        }
+        else
+        {
+            separation = _mm256_set1_epi32(b2_maxFloat.raw());
+            for (int32_t j = 0; j < count2; ++j)
+                separation = _mm256_min_epi32(separation, collidePolygonDepth4(nx, ny, v1x, v1y, v2s[j]));
+        }
+
+        separation = collidePolygonMaskLanes(separation, count1 - first, INT32_MIN);
+        const __m256i top = collidePolygonMax4(separation);
+        const b2Fixed passMax = b2Fixed::fromRaw(_mm256_cvtsi256_si32(top));
+        if (passMax > maxSeparation)
+        {
+            maxSeparation = passMax;
+            bestIndex = first + collidePolygonFirstLane(separation, top);
+        }
+    }
+
+    *edgeIndex = bestIndex;
+    return maxSeparation;
+}
+
+// The incident-face search below, four normals per pass.
+__attribute__((target("avx2"))) int32_t findIncidentIndexAvx2(const b2Vec2& normal1, const b2PolygonShape* poly2)
+{
+    const int32_t count2 = poly2->m_count;
+    const __m256i nx = _mm256_set1_epi32(normal1.x.raw());
+    const __m256i ny = _mm256_set1_epi32(normal1.y.raw());
 
     int32_t index = 0;
     b2Fixed minDot = b2_maxFloat;
-    for (int32_t i = 0; i < count2; ++i)
+    for (int32_t first = 0; first < count2; first += 4)
+    {
+        const __m256i normals = collidePolygonLoad4(poly2->m_normals + first);
+        __m256i dots = _mm256_add_epi32(collidePolygonMul4(nx, normals),
+                                        collidePolygonMul4(ny, _mm256_srli_epi64(normals, 32)));
+        dots = collidePolygonMaskLanes(dots, count2 - first, INT32_MAX);
+        const __m256i low = collidePolygonMin4(dots);
+        const b2Fixed passMin = b2Fixed::fromRaw(_mm256_cvtsi256_si32(low));
+        if (passMin < minDot)
+        {
+            minDot = passMin;
+            index = first + collidePolygonFirstLane(dots, low);
+        }
+    }
+    return index;
+}
+#endif
+
+b2Fixed findMaxSeparationFast(bool vectorUnits, int32_t* edgeIndex, const b2PolygonShape* poly1,
+                              const b2Transform& xf1, const b2PolygonShape* poly2, const b2Transform& xf2,
+                              b2Fixed stopAbove)
+{
+#if defined(KV_COLLIDE_POLYGON_AVX2)
+    if (vectorUnits)
+        return findMaxSeparationAvx2(edgeIndex, poly1, xf1, poly2, xf2);
+#else
+    (void)vectorUnits;
+#endif
+    return findMaxSeparation(edgeIndex, poly1, xf1, poly2, xf2, stopAbove);
+}
+
+// Face of poly2 whose normal is most anti-parallel to normal1 (first wins).
+int32_t findIncidentIndex(bool vectorUnits, const b2Vec2& normal1, const b2PolygonShape* poly2)
+{
+#if defined(KV_COLLIDE_POLYGON_AVX2)
+    if (vectorUnits)
+        return findIncidentIndexAvx2(normal1, poly2);
+#else
+    (void)vectorUnits;
+#endif
+    const b2Vec2* normals2 = poly2->m_normals;
+    int32_t index = 0;
+    b2Fixed minDot = b2_maxFloat;
+    for (int32_t i = 0; i < poly2->m_count; ++i)
     {
         const b2Fixed dot = b2Dot(normal1, normals2[i]);
         if (dot < minDot)
@@ -78,8 +247,21 @@ void findIncidentEdge(b2ClipVertex c[2], const b2PolygonShape* poly1, const b2Tr
             index = i;
         }
     }
+    return index;
+}
 
-    const int32_t i1 = index;
+// Edge of poly2 most anti-parallel to face edge1 of poly1, in world space.
+void findIncidentEdge(bool vectorUnits, b2ClipVertex c[2], const b2PolygonShape* poly1, const b2Transform& xf1,
+                      int32_t edge1, const b2PolygonShape* poly2, const b2Transform& xf2)
+{
+    const b2Vec2* normals1 = poly1->m_normals;
+    const int32_t count2 = poly2->m_count;
+    const b2Vec2* vertices2 = poly2->m_vertices;
+
+    // Reference normal in the frame of poly2.
+    const b2Vec2 normal1 = b2MulT(xf2.q, b2Mul(xf1.q, normals1[edge1]));
+
+    const int32_t i1 = findIncidentIndex(vectorUnits, normal1, poly2);
     const int32_t i2 = i1 + 1 < count2 ? i1 + 1 : 0;
 
     c[0].v = b2Mul(xf2, vertices2[i1]);
@@ -106,14 +288,15 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
 {
     manifold->pointCount = 0;
     const b2Fixed totalRadius = polyA->m_radius + polyB->m_radius;
+    const bool vectorUnits = b2VectorUnitsEnabled();
 
     int32_t edgeA = 0;
-    const b2Fixed separationA = findMaxSeparation(&edgeA, polyA, xfA, polyB, xfB, totalRadius);
+    const b2Fixed separationA = findMaxSeparationFast(vectorUnits, &edgeA, polyA, xfA, polyB, xfB, totalRadius);
     if (separationA > totalRadius)
         return;
 
     int32_t edgeB = 0;
-    const b2Fixed separationB = findMaxSeparation(&edgeB, polyB, xfB, polyA, xfA, totalRadius);
+    const b2Fixed separationB = findMaxSeparationFast(vectorUnits, &edgeB, polyB, xfB, polyA, xfA, totalRadius);
     if (separationB > totalRadius)
         return;
 
@@ -145,7 +328,7 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
     }
 
     b2ClipVertex incidentEdge[2];
-    findIncidentEdge(incidentEdge, poly1, xf1, edge1, poly2, xf2);
+    findIncidentEdge(vectorUnits, incidentEdge, poly1, xf1, edge1, poly2, xf2);
 
     const int32_t count1 = poly1->m_count;
     const b2Vec2* vertices1 = poly1->m_vertices;

@@ -1,0 +1,221 @@
+// The polygon narrow phase has a vector path beside the scalar one. Both
+// must give the same bits, so these tests run the same inputs with the
+// vector units switched on and off and compare everything that comes out.
+
+#include "physics/collision/b2Collision.h"
+#include "physics/collision/shapes/b2PolygonShape.h"
+#include "physics/common/b2VectorUnits.h"
+
+#include "support/physics/FixedTestUtil.h"
+#include "support/physics/SceneTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+using namespace physics_test;
+
+namespace {
+
+// Restores the switch however the test ends.
+class VectorUnitsOnOff : public ::testing::Test
+{
+protected:
+    void TearDown() override { b2SetVectorUnitsEnabled(true); }
+};
+
+b2Manifold collidePolygonsWith(bool vectorUnits, const b2PolygonShape& a, const b2Transform& xfA,
+                               const b2PolygonShape& b, const b2Transform& xfB)
+{
+    b2SetVectorUnitsEnabled(vectorUnits);
+    b2Manifold m{};
+    b2CollidePolygons(&m, &a, xfA, &b, xfB);
+    return m;
+}
+
+void expectSameManifold(const b2Manifold& v, const b2Manifold& s, int32_t trial)
+{
+    ASSERT_EQ(v.pointCount, s.pointCount) << "trial " << trial;
+    if (s.pointCount == 0)
+        return;
+    EXPECT_EQ(v.type, s.type) << "trial " << trial;
+    EXPECT_EQ(v.localNormal.x, s.localNormal.x) << "trial " << trial;
+    EXPECT_EQ(v.localNormal.y, s.localNormal.y) << "trial " << trial;
+    EXPECT_EQ(v.localPoint.x, s.localPoint.x) << "trial " << trial;
+    EXPECT_EQ(v.localPoint.y, s.localPoint.y) << "trial " << trial;
+    for (int32_t i = 0; i < s.pointCount; ++i)
+    {
+        EXPECT_EQ(v.points[i].localPoint.x, s.points[i].localPoint.x) << "trial " << trial;
+        EXPECT_EQ(v.points[i].localPoint.y, s.points[i].localPoint.y) << "trial " << trial;
+        EXPECT_EQ(v.points[i].id.key, s.points[i].id.key) << "trial " << trial;
+    }
+}
+
+// Boxes and hulls of 3 to 8 vertices, often overlapping.
+void makeOrdinaryPolygon(Rng& rng, b2PolygonShape* p)
+{
+    if (rng.range(0, 2) == 0)
+    {
+        const b2Fixed hx = rng.fixedIn(0.05, 2.0);
+        p->SetAsBox(hx, rng.fixedIn(0.05, 2.0));
+        return;
+    }
+    b2Vec2 pts[b2_maxPolygonVertices];
+    const int32_t count = rng.range(3, b2_maxPolygonVertices);
+    for (int32_t i = 0; i < count; ++i)
+        pts[i] = rng.vecIn(-1.5, 1.5);
+    p->Set(pts, count);
+}
+
+// Any bits at all: wrapped sums and products, ties and degenerate faces
+// must come out alike too.
+void makeArbitraryPolygon(Rng& rng, b2PolygonShape* p)
+{
+    p->m_count = rng.range(1, b2_maxPolygonVertices);
+    for (int32_t i = 0; i < b2_maxPolygonVertices; ++i)
+    {
+        // Small values now and then, so ties and exact zeros occur.
+        const int32_t span = rng.range(0, 3) == 0 ? 3 : kMax;
+        p->m_vertices[i] = vecRaw(rng.nextIn(span), rng.nextIn(span));
+        p->m_normals[i] = vecRaw(rng.nextIn(span), rng.nextIn(span));
+        p->m_tangents[i] = vecRaw(rng.nextIn(span), rng.nextIn(span));
+    }
+    p->m_radius = raw(rng.nextIn(rng.range(0, 1) == 0 ? 1000 : kMax));
+}
+
+b2Transform arbitraryTransform(Rng& rng)
+{
+    b2Transform xf;
+    xf.p = vecRaw(rng.nextInt(), rng.nextInt());
+    xf.q.s = raw(rng.nextInt());
+    xf.q.c = raw(rng.nextInt());
+    return xf;
+}
+
+TEST_F(VectorUnitsOnOff, PolygonManifoldsAgreeOnRandomPairs)
+{
+    struct Kind
+    {
+        const char* name;
+        bool arbitrary;
+        int32_t minTouching;
+    };
+    const Kind kinds[] = {
+        {"boxes and hulls", false, 1000},
+        {"arbitrary bits", true, 0},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        Rng rng(0x5eed1234u);
+        int32_t touching = 0;
+        for (int32_t trial = 0; trial < 20000; ++trial)
+        {
+            b2PolygonShape a;
+            b2PolygonShape b;
+            b2Transform xfA;
+            b2Transform xfB;
+            if (kind.arbitrary)
+            {
+                makeArbitraryPolygon(rng, &a);
+                makeArbitraryPolygon(rng, &b);
+                xfA = arbitraryTransform(rng);
+                xfB = arbitraryTransform(rng);
+            }
+            else
+            {
+                makeOrdinaryPolygon(rng, &a);
+                makeOrdinaryPolygon(rng, &b);
+                const b2Vec2 pA = rng.vecIn(-2, 2);
+                xfA = rotatedAt(pA, rng.fixedIn(-4, 4));
+                const b2Vec2 pB = rng.vecIn(-2, 2);
+                xfB = rotatedAt(pB, rng.fixedIn(-4, 4));
+            }
+            const b2Manifold vector = collidePolygonsWith(true, a, xfA, b, xfB);
+            const b2Manifold scalar = collidePolygonsWith(false, a, xfA, b, xfB);
+            expectSameManifold(vector, scalar, trial);
+            if (scalar.pointCount > 0)
+                ++touching;
+        }
+        EXPECT_GE(touching, kind.minTouching);
+    }
+}
+
+// Bodies and every contact's manifold, impulses included.
+uint64_t polygonSceneDigest(b2World& world)
+{
+    Digest d;
+    for (const b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        d.addBody(b);
+        d.add(b->IsAwake());
+    }
+    for (const b2Contact* c = world.GetContactList(); c != nullptr; c = c->GetNext())
+    {
+        const b2Manifold* m = c->GetManifold();
+        d.add(c->IsTouching());
+        d.add(m->pointCount);
+        for (int32_t i = 0; i < m->pointCount; ++i)
+        {
+            d.add(m->points[i].localPoint);
+            d.add(m->points[i].normalImpulse);
+            d.add(m->points[i].tangentImpulse);
+            d.add(static_cast<int32_t>(m->points[i].id.key));
+        }
+    }
+    return d.value();
+}
+
+// Hulls of every vertex count tumbling onto a static box floor.
+void buildHullPile(b2World* world)
+{
+    b2Body* floor = createBody(*world, b2_staticBody, vec(0.0, -1.0));
+    addBox(floor, 20.0, 1.0);
+    Rng rng(77u);
+    for (int32_t i = 0; i < 36; ++i)
+    {
+        b2Body* body = createBody(*world, b2_dynamicBody, vec(-4.0 + (i % 6) * 1.6, 1.0 + (i / 6) * 1.7),
+                                  rng.fixedIn(-3, 3));
+        b2Vec2 pts[b2_maxPolygonVertices];
+        const int32_t count = 3 + i % (b2_maxPolygonVertices - 2);
+        for (int32_t k = 0; k < count; ++k)
+            pts[k] = rng.vecIn(-0.7, 0.7);
+        b2PolygonShape hull;
+        hull.Set(pts, count);
+        body->CreateFixture(&hull, fx(1.0));
+    }
+}
+
+TEST_F(VectorUnitsOnOff, PolygonScenesAgreeEveryStep)
+{
+    struct SceneCase
+    {
+        const char* name;
+        std::function<void(b2World*)> build;
+        int32_t steps;
+    };
+    const SceneCase scenes[] = {
+        {"pyramid", [](b2World* w) { buildPyramid(w, 10); }, 300},
+        {"hull pile", buildHullPile, 300},
+    };
+    for (const SceneCase& scene : scenes)
+    {
+        SCOPED_TRACE(scene.name);
+        auto vectorWorld = makeWorld();
+        auto scalarWorld = makeWorld();
+        scene.build(vectorWorld.get());
+        scene.build(scalarWorld.get());
+        for (int32_t i = 0; i < scene.steps; ++i)
+        {
+            b2SetVectorUnitsEnabled(true);
+            step(vectorWorld.get());
+            b2SetVectorUnitsEnabled(false);
+            step(scalarWorld.get());
+            ASSERT_EQ(polygonSceneDigest(*vectorWorld), polygonSceneDigest(*scalarWorld)) << "step " << i;
+        }
+        EXPECT_GT(vectorWorld->GetContactCount(), 10);
+    }
+}
+
+}  // namespace
