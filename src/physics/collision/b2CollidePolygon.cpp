@@ -119,19 +119,17 @@ __attribute__((target("avx2"))) inline __m256i collidePolygonDepth4(__m256i nx, 
     return _mm256_add_epi32(collidePolygonMul4(nx, dx), collidePolygonMul4(ny, dy));
 }
 
-// findMaxSeparation four faces per pass, every vertex of poly2 tried: the
-// same dot products, the same minimum per face and the same face choice. It
-// never stops early; where the scalar search stops once past `stopAbove`,
-// both results are past it and the caller only reports no contact.
-__attribute__((target("avx2"))) b2Fixed findMaxSeparationAvx2(int32_t* edgeIndex, const b2PolygonShape* poly1,
-                                                              const b2Transform& xf1,
-                                                              const b2PolygonShape* poly2,
-                                                              const b2Transform& xf2)
+// findMaxSeparation four faces per pass, every vertex of poly2 tried, with
+// xf = b2MulT(xf2, xf1): the same dot products, the same minimum per face
+// and the same face choice.
+__attribute__((target("avx2"), always_inline)) inline b2Fixed findMaxSeparationAvx2(int32_t* edgeIndex,
+                                                                                  const b2PolygonShape* poly1,
+                                                                                  const b2Transform& xf,
+                                                                                  const b2PolygonShape* poly2)
 {
     const int32_t count1 = poly1->m_count;
     const int32_t count2 = poly2->m_count;
     const b2Vec2* v2s = poly2->m_vertices;
-    const b2Transform xf = b2MulT(xf2, xf1);
 
     const __m256i c = _mm256_set1_epi32(xf.q.c.raw());
     const __m256i s = _mm256_set1_epi32(xf.q.s.raw());
@@ -186,6 +184,28 @@ __attribute__((target("avx2"))) b2Fixed findMaxSeparationAvx2(int32_t* edgeIndex
     return maxSeparation;
 }
 
+// Both searches of b2CollidePolygons. Neither stops early: where the scalar
+// search stops once past the skins, both results are past them too and the
+// caller only reports no contact, and the second search has no effect to
+// skip when the first already decides that.
+__attribute__((target("avx2"))) void findMaxSeparationsAvx2(b2Fixed* separationA, int32_t* edgeA,
+                                                            b2Fixed* separationB, int32_t* edgeB,
+                                                            const b2PolygonShape* polyA, const b2Transform& xfA,
+                                                            const b2PolygonShape* polyB, const b2Transform& xfB)
+{
+    const b2Transform xfAB = b2MulT(xfB, xfA);
+    // b2MulT(xfA.q, xfB.q) takes the same two products per component as
+    // b2MulT(xfB.q, xfA.q) (a product does not depend on operand order): the
+    // cosine is the same sum and the sine the same difference reversed, which
+    // wraps to exactly its negation.
+    b2Transform xfBA;
+    xfBA.q.s = -xfAB.q.s;
+    xfBA.q.c = xfAB.q.c;
+    xfBA.p = b2MulT(xfA.q, xfB.p - xfA.p);
+    *separationA = findMaxSeparationAvx2(edgeA, polyA, xfAB, polyB);
+    *separationB = findMaxSeparationAvx2(edgeB, polyB, xfBA, polyA);
+}
+
 // The incident-face search below, four normals per pass.
 __attribute__((target("avx2"))) int32_t findIncidentIndexAvx2(const b2Vec2& normal1, const b2PolygonShape* poly2)
 {
@@ -212,19 +232,6 @@ __attribute__((target("avx2"))) int32_t findIncidentIndexAvx2(const b2Vec2& norm
     return index;
 }
 #endif
-
-b2Fixed findMaxSeparationFast(bool vectorUnits, int32_t* edgeIndex, const b2PolygonShape* poly1,
-                              const b2Transform& xf1, const b2PolygonShape* poly2, const b2Transform& xf2,
-                              b2Fixed stopAbove)
-{
-#if defined(KV_COLLIDE_POLYGON_AVX2)
-    if (vectorUnits)
-        return findMaxSeparationAvx2(edgeIndex, poly1, xf1, poly2, xf2);
-#else
-    (void)vectorUnits;
-#endif
-    return findMaxSeparation(edgeIndex, poly1, xf1, poly2, xf2, stopAbove);
-}
 
 // Face of poly2 whose normal is most anti-parallel to normal1 (first wins).
 int32_t findIncidentIndex(bool vectorUnits, const b2Vec2& normal1, const b2PolygonShape* poly2)
@@ -291,14 +298,26 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
     const bool vectorUnits = b2VectorUnitsEnabled();
 
     int32_t edgeA = 0;
-    const b2Fixed separationA = findMaxSeparationFast(vectorUnits, &edgeA, polyA, xfA, polyB, xfB, totalRadius);
-    if (separationA > totalRadius)
-        return;
-
     int32_t edgeB = 0;
-    const b2Fixed separationB = findMaxSeparationFast(vectorUnits, &edgeB, polyB, xfB, polyA, xfA, totalRadius);
-    if (separationB > totalRadius)
-        return;
+    b2Fixed separationA;
+    b2Fixed separationB;
+#if defined(KV_COLLIDE_POLYGON_AVX2)
+    if (vectorUnits)
+    {
+        findMaxSeparationsAvx2(&separationA, &edgeA, &separationB, &edgeB, polyA, xfA, polyB, xfB);
+        if (separationA > totalRadius || separationB > totalRadius)
+            return;
+    }
+    else
+#endif
+    {
+        separationA = findMaxSeparation(&edgeA, polyA, xfA, polyB, xfB, totalRadius);
+        if (separationA > totalRadius)
+            return;
+        separationB = findMaxSeparation(&edgeB, polyB, xfB, polyA, xfA, totalRadius);
+        if (separationB > totalRadius)
+            return;
+    }
 
     const b2PolygonShape* poly1;  // reference polygon
     const b2PolygonShape* poly2;  // incident polygon

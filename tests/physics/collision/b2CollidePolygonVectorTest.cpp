@@ -142,6 +142,32 @@ TEST_F(VectorUnitsOnOff, PolygonManifoldsAgreeOnRandomPairs)
     }
 }
 
+TEST_F(VectorUnitsOnOff, PolygonBoundsAgreeOnRandomShapes)
+{
+    Rng rng(0xa4b5u);
+    for (int32_t trial = 0; trial < 20000; ++trial)
+    {
+        b2PolygonShape p;
+        const bool arbitrary = trial % 2 == 1;
+        if (arbitrary)
+            makeArbitraryPolygon(rng, &p);
+        else
+            makeOrdinaryPolygon(rng, &p);
+        const b2Transform xf = arbitrary ? arbitraryTransform(rng) : rotatedAt(rng.vecIn(-50, 50), rng.fixedIn(-4, 4));
+
+        b2AABB box[2];
+        for (int32_t on = 0; on < 2; ++on)
+        {
+            b2SetVectorUnitsEnabled(on == 1);
+            p.ComputeAABB(&box[on], xf, 0);
+        }
+        ASSERT_EQ(box[1].lowerBound.x, box[0].lowerBound.x) << "trial " << trial;
+        ASSERT_EQ(box[1].lowerBound.y, box[0].lowerBound.y) << "trial " << trial;
+        ASSERT_EQ(box[1].upperBound.x, box[0].upperBound.x) << "trial " << trial;
+        ASSERT_EQ(box[1].upperBound.y, box[0].upperBound.y) << "trial " << trial;
+    }
+}
+
 // Bodies and every contact's manifold, impulses included.
 uint64_t polygonSceneDigest(b2World& world)
 {

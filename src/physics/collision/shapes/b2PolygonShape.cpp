@@ -2,8 +2,15 @@
 
 #include "physics/common/b2BlockAllocator.h"
 #include "physics/common/b2StateStream.h"
+#include "physics/common/b2VectorUnits.h"
 
+#include <cstdint>
 #include <new>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KV_POLYGON_SHAPE_AVX2 1
+#endif
 
 namespace {
 
@@ -11,6 +18,79 @@ b2Fixed halfOf(b2Fixed v)
 {
     return b2Fixed::fromRaw(v.raw() >> 1);
 }
+
+// Kept out of line so that the vector path's caller stays small.
+__attribute__((noinline)) void polygonShapeAABB(b2AABB* aabb, const b2Vec2* vertices, int32_t count,
+                                                const b2Transform& xf, b2Fixed radius)
+{
+    b2Vec2 lower = b2Mul(xf, vertices[0]);
+    b2Vec2 upper = lower;
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const b2Vec2 v = b2Mul(xf, vertices[i]);
+        lower = b2Min(lower, v);
+        upper = b2Max(upper, v);
+    }
+
+    const b2Vec2 r(radius, radius);
+    aabb->lowerBound = lower - r;
+    aabb->upperBound = upper + r;
+}
+
+#if defined(KV_POLYGON_SHAPE_AVX2)
+static_assert(sizeof(b2Vec2) == 8 && b2_maxPolygonVertices % 4 == 0, "passes of four read whole b2Vec2 arrays");
+
+// ComputeAABB four vertices per pass. Each 64-bit lane holds one vertex; the
+// signed 64-bit lane product shifted right by 16 carries the floored 16.16
+// product's low 32 bits and the 32-bit adds wrap, so every transformed
+// vertex has the bits of b2Mul(xf, v), and min and max do not depend on order.
+__attribute__((target("avx2"))) void polygonShapeAABBAvx2(b2AABB* aabb, const b2Vec2* vertices, int32_t count,
+                                                          const b2Transform& xf, b2Fixed radius)
+{
+    const __m256i c = _mm256_set1_epi32(xf.q.c.raw());
+    const __m256i s = _mm256_set1_epi32(xf.q.s.raw());
+    const __m256i px = _mm256_set1_epi32(xf.p.x.raw());
+    const __m256i py = _mm256_set1_epi32(xf.p.y.raw());
+
+    __m256i lower = _mm256_set1_epi32(INT32_MAX);
+    __m256i upper = _mm256_set1_epi32(INT32_MIN);
+    for (int32_t first = 0; first < count; first += 4)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vertices + first));
+        const __m256i vy = _mm256_srli_epi64(v, 32);
+        const __m256i x = _mm256_add_epi32(
+            _mm256_sub_epi32(_mm256_srli_epi64(_mm256_mul_epi32(c, v), 16),
+                             _mm256_srli_epi64(_mm256_mul_epi32(s, vy), 16)),
+            px);
+        const __m256i y = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_srli_epi64(_mm256_mul_epi32(s, v), 16),
+                             _mm256_srli_epi64(_mm256_mul_epi32(c, vy), 16)),
+            py);
+        // Lane i: x in the low half, y in the high half, as in b2Vec2.
+        __m256i xy = _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA);
+        if (count - first < 4)
+        {
+            // Lanes past the last vertex repeat this pass's first one.
+            const __m256i keep =
+                _mm256_cmpgt_epi64(_mm256_set1_epi64x(count - first), _mm256_set_epi64x(3, 2, 1, 0));
+            xy = _mm256_blendv_epi8(_mm256_permute4x64_epi64(xy, 0), xy, keep);
+        }
+        lower = _mm256_min_epi32(lower, xy);
+        upper = _mm256_max_epi32(upper, xy);
+    }
+
+    lower = _mm256_min_epi32(lower, _mm256_permute4x64_epi64(lower, _MM_SHUFFLE(1, 0, 3, 2)));
+    lower = _mm256_min_epi32(lower, _mm256_shuffle_epi32(lower, _MM_SHUFFLE(1, 0, 3, 2)));
+    upper = _mm256_max_epi32(upper, _mm256_permute4x64_epi64(upper, _MM_SHUFFLE(1, 0, 3, 2)));
+    upper = _mm256_max_epi32(upper, _mm256_shuffle_epi32(upper, _MM_SHUFFLE(1, 0, 3, 2)));
+
+    const __m128i r = _mm_set1_epi32(radius.raw());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&aabb->lowerBound),
+                     _mm_sub_epi32(_mm256_castsi256_si128(lower), r));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&aabb->upperBound),
+                     _mm_add_epi32(_mm256_castsi256_si128(upper), r));
+}
+#endif
 
 }  // namespace
 
@@ -329,18 +409,14 @@ bool b2PolygonShape::RayCast(b2RayCastOutput* output, const b2RayCastInput& inpu
 
 void b2PolygonShape::ComputeAABB(b2AABB* aabb, const b2Transform& xf, int32_t) const
 {
-    b2Vec2 lower = b2Mul(xf, m_vertices[0]);
-    b2Vec2 upper = lower;
-    for (int32_t i = 1; i < m_count; ++i)
+#if defined(KV_POLYGON_SHAPE_AVX2)
+    if (m_count > 0 && b2VectorUnitsEnabled())
     {
-        const b2Vec2 v = b2Mul(xf, m_vertices[i]);
-        lower = b2Min(lower, v);
-        upper = b2Max(upper, v);
+        polygonShapeAABBAvx2(aabb, m_vertices, m_count, xf, m_radius);
+        return;
     }
-
-    const b2Vec2 r(m_radius, m_radius);
-    aabb->lowerBound = lower - r;
-    aabb->upperBound = upper + r;
+#endif
+    polygonShapeAABB(aabb, m_vertices, m_count, xf, m_radius);
 }
 
 void b2PolygonShape::ComputeMass(b2MassData* massData, b2Fixed density) const
