@@ -168,6 +168,50 @@ TEST_F(VectorUnitsOnOff, PolygonBoundsAgreeOnRandomShapes)
     }
 }
 
+// Every field, the slots past the point count included: they must be left
+// as they were.
+TEST_F(VectorUnitsOnOff, WorldManifoldsAgreeOnRandomManifolds)
+{
+    Rng rng(0x3c1du);
+    for (int32_t trial = 0; trial < 20000; ++trial)
+    {
+        const bool arbitrary = trial % 2 == 1;
+        b2Manifold m{};
+        m.type = static_cast<b2Manifold::Type>(rng.range(0, 2));
+        m.pointCount = rng.range(0, b2_maxManifoldPoints);
+        const double span = 3.0;
+        m.localNormal = arbitrary ? vecRaw(rng.nextInt(), rng.nextInt()) : rng.vecIn(-1, 1);
+        m.localPoint = arbitrary ? vecRaw(rng.nextInt(), rng.nextInt()) : rng.vecIn(-span, span);
+        for (b2ManifoldPoint& point : m.points)
+            point.localPoint = arbitrary ? vecRaw(rng.nextInt(), rng.nextInt()) : rng.vecIn(-span, span);
+        const b2Transform xfA = arbitrary ? arbitraryTransform(rng) : rotatedAt(rng.vecIn(-9, 9), rng.fixedIn(-4, 4));
+        const b2Transform xfB = arbitrary ? arbitraryTransform(rng) : rotatedAt(rng.vecIn(-9, 9), rng.fixedIn(-4, 4));
+        const b2Fixed radiusA = arbitrary ? raw(rng.nextInt()) : rng.fixedIn(0, 1);
+        const b2Fixed radiusB = arbitrary ? raw(rng.nextInt()) : rng.fixedIn(0, 1);
+
+        b2WorldManifold out[2];
+        for (int32_t on = 0; on < 2; ++on)
+        {
+            out[on].normal = vecRaw(0x1111, 0x2222);
+            for (int32_t i = 0; i < b2_maxManifoldPoints; ++i)
+            {
+                out[on].points[i] = vecRaw(0x3333 + i, 0x4444 + i);
+                out[on].separations[i] = raw(0x5555 + i);
+            }
+            b2SetVectorUnitsEnabled(on == 1);
+            out[on].Initialize(&m, xfA, radiusA, xfB, radiusB);
+        }
+        ASSERT_EQ(out[1].normal.x, out[0].normal.x) << "trial " << trial;
+        ASSERT_EQ(out[1].normal.y, out[0].normal.y) << "trial " << trial;
+        for (int32_t i = 0; i < b2_maxManifoldPoints; ++i)
+        {
+            ASSERT_EQ(out[1].points[i].x, out[0].points[i].x) << "trial " << trial << " point " << i;
+            ASSERT_EQ(out[1].points[i].y, out[0].points[i].y) << "trial " << trial << " point " << i;
+            ASSERT_EQ(out[1].separations[i], out[0].separations[i]) << "trial " << trial << " point " << i;
+        }
+    }
+}
+
 // Bodies and every contact's manifold, impulses included.
 uint64_t polygonSceneDigest(b2World& world)
 {
