@@ -20,53 +20,74 @@ __attribute__((target("avx2"))) inline __m128i worldManifoldMul2(__m128i a, __m1
     return _mm_srli_epi64(_mm_mul_epi32(a, b), 16);
 }
 
-// The face cases of b2WorldManifold::Initialize with one manifold point per
-// lane: the same products and sums as the scalar loop. The reference face
-// belongs to the plane side; cPlane and cPoint are cA and cB for face A and
-// the other way round for face B, and both the midpoint and the separation
-// b2Dot(cPoint - cPlane, normal) read the same in either case.
-__attribute__((target("avx2"))) void worldManifoldFacePoints(b2WorldManifold* out, const b2Manifold* manifold,
-                                                             const b2Vec2& normal, const b2Vec2& planePoint,
-                                                             const b2Transform& xfPoints, b2Fixed radiusPlane,
-                                                             b2Fixed radiusPoints)
+static_assert(sizeof(b2Transform) == 16 && sizeof(b2Vec2) == 8, "transforms load as p.x, p.y, q.s, q.c");
+
+// The face cases of b2WorldManifold::Initialize on AVX2, the same products
+// and sums as the scalar code. The reference face belongs to the plane side;
+// cPlane and cPoint are cA and cB for face A and the other way round for
+// face B, and both the midpoint and the separation b2Dot(cPoint - cPlane,
+// normal) read the same in either case. The face normal and the plane point
+// share one pass (lanes 0 and 1), then the manifold points take a lane each.
+__attribute__((target("avx2"))) void worldManifoldFaceAvx2(b2WorldManifold* out, const b2Manifold* manifold,
+                                                           const b2Transform& xfPlane, b2Fixed radiusPlane,
+                                                           const b2Transform& xfPoints, b2Fixed radiusPoints,
+                                                           bool faceB)
 {
+    const __m128i zero = _mm_setzero_si128();
+
+    // normal = b2Mul(xfPlane.q, localNormal), planePoint = b2Mul(xfPlane, localPoint).
+    const __m128i plane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&xfPlane));
+    const __m128i planeC = _mm_shuffle_epi32(plane, 0xFF);
+    const __m128i planeS = _mm_shuffle_epi32(plane, 0xAA);
+    const __m128i face = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&manifold->localNormal)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&manifold->localPoint)));
+    const __m128i faceY = _mm_srli_epi64(face, 32);
+    const __m128i faceX =
+        _mm_add_epi32(_mm_sub_epi32(worldManifoldMul2(planeC, face), worldManifoldMul2(planeS, faceY)),
+                      _mm_blend_epi32(zero, _mm_shuffle_epi32(plane, 0x00), 0xC));
+    const __m128i faceYOut =
+        _mm_add_epi32(_mm_add_epi32(worldManifoldMul2(planeS, face), worldManifoldMul2(planeC, faceY)),
+                      _mm_blend_epi32(zero, _mm_shuffle_epi32(plane, 0x55), 0xC));
+    const __m128i nx = _mm_shuffle_epi32(faceX, 0x00);
+    const __m128i ny = _mm_shuffle_epi32(faceYOut, 0x00);
+    const __m128i planeX = _mm_shuffle_epi32(faceX, 0xAA);
+    const __m128i planeY = _mm_shuffle_epi32(faceYOut, 0xAA);
+
+    // clipPoint = b2Mul(xfPoints, localPoint), one manifold point per lane.
     const b2ManifoldPoint* points = manifold->points;
     const bool two = manifold->pointCount > 1;
-    // Lane i: x of point i's local point in the low half, y in the high.
     const __m128i local = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&points[0].localPoint)),
                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
                                                  &points[two ? 1 : 0].localPoint)));
     const __m128i localY = _mm_srli_epi64(local, 32);
-
-    const __m128i c = _mm_set1_epi32(xfPoints.q.c.raw());
-    const __m128i s = _mm_set1_epi32(xfPoints.q.s.raw());
-    const __m128i nx = _mm_set1_epi32(normal.x.raw());
-    const __m128i ny = _mm_set1_epi32(normal.y.raw());
-
-    // clipPoint = b2Mul(xfPoints, localPoint).
+    const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&xfPoints));
+    const __m128i c = _mm_shuffle_epi32(other, 0xFF);
+    const __m128i s = _mm_shuffle_epi32(other, 0xAA);
     const __m128i clipX = _mm_add_epi32(_mm_sub_epi32(worldManifoldMul2(c, local), worldManifoldMul2(s, localY)),
-                                        _mm_set1_epi32(xfPoints.p.x.raw()));
+                                        _mm_shuffle_epi32(other, 0x00));
     const __m128i clipY = _mm_add_epi32(_mm_add_epi32(worldManifoldMul2(s, local), worldManifoldMul2(c, localY)),
-                                        _mm_set1_epi32(xfPoints.p.y.raw()));
+                                        _mm_shuffle_epi32(other, 0x55));
 
     // cPlane = clipPoint + (radiusPlane - b2Dot(clipPoint - planePoint, normal)) × normal.
-    const __m128i depth =
-        _mm_add_epi32(worldManifoldMul2(_mm_sub_epi32(clipX, _mm_set1_epi32(planePoint.x.raw())), nx),
-                      worldManifoldMul2(_mm_sub_epi32(clipY, _mm_set1_epi32(planePoint.y.raw())), ny));
+    const __m128i depth = _mm_add_epi32(worldManifoldMul2(_mm_sub_epi32(clipX, planeX), nx),
+                                        worldManifoldMul2(_mm_sub_epi32(clipY, planeY), ny));
     const __m128i push = _mm_sub_epi32(_mm_set1_epi32(radiusPlane.raw()), depth);
-    const __m128i planeX = _mm_add_epi32(clipX, worldManifoldMul2(push, nx));
-    const __m128i planeY = _mm_add_epi32(clipY, worldManifoldMul2(push, ny));
+    const __m128i onPlaneX = _mm_add_epi32(clipX, worldManifoldMul2(push, nx));
+    const __m128i onPlaneY = _mm_add_epi32(clipY, worldManifoldMul2(push, ny));
 
     // cPoint = clipPoint - radiusPoints × normal.
-    const b2Vec2 back = radiusPoints * normal;
-    const __m128i pointX = _mm_sub_epi32(clipX, _mm_set1_epi32(back.x.raw()));
-    const __m128i pointY = _mm_sub_epi32(clipY, _mm_set1_epi32(back.y.raw()));
+    const __m128i radius = _mm_set1_epi32(radiusPoints.raw());
+    const __m128i pointX = _mm_sub_epi32(clipX, worldManifoldMul2(radius, nx));
+    const __m128i pointY = _mm_sub_epi32(clipY, worldManifoldMul2(radius, ny));
 
-    const __m128i midX = _mm_srai_epi32(_mm_add_epi32(planeX, pointX), 1);
-    const __m128i midY = _mm_srai_epi32(_mm_add_epi32(planeY, pointY), 1);
-    const __m128i separation = _mm_add_epi32(worldManifoldMul2(_mm_sub_epi32(pointX, planeX), nx),
-                                             worldManifoldMul2(_mm_sub_epi32(pointY, planeY), ny));
+    const __m128i midX = _mm_srai_epi32(_mm_add_epi32(onPlaneX, pointX), 1);
+    const __m128i midY = _mm_srai_epi32(_mm_add_epi32(onPlaneY, pointY), 1);
+    const __m128i separation = _mm_add_epi32(worldManifoldMul2(_mm_sub_epi32(pointX, onPlaneX), nx),
+                                             worldManifoldMul2(_mm_sub_epi32(pointY, onPlaneY), ny));
 
+    // The normal always points from A to B.
+    const __m128i normal = _mm_unpacklo_epi32(faceX, faceYOut);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out->normal), faceB ? _mm_sub_epi32(zero, normal) : normal);
     const __m128i mid = _mm_blend_epi32(midX, _mm_slli_epi64(midY, 32), 0xA);
     const __m128i separations = _mm_shuffle_epi32(separation, _MM_SHUFFLE(2, 0, 2, 0));
     if (two)
@@ -82,19 +103,16 @@ __attribute__((target("avx2"))) void worldManifoldFacePoints(b2WorldManifold* ou
 }
 #endif
 
-}  // namespace
-
-void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& xfA, b2Fixed radiusA,
-                                 const b2Transform& xfB, b2Fixed radiusB)
+// Kept out of line so that the vector path's caller stays small.
+__attribute__((noinline)) void worldManifoldScalar(b2WorldManifold* out, const b2Manifold* manifold,
+                                                   const b2Transform& xfA, b2Fixed radiusA, const b2Transform& xfB,
+                                                   b2Fixed radiusB)
 {
-    if (manifold->pointCount == 0)
-        return;
-
     switch (manifold->type)
     {
     case b2Manifold::e_circles:
     {
-        normal.Set(b2Fixed::fromRaw(b2Fixed::kOne), b2Fixed());
+        b2Vec2 normal(b2Fixed::fromRaw(b2Fixed::kOne), b2Fixed());
         const b2Vec2 pointA = b2MulShapePoint(xfA, manifold->localPoint);
         const b2Vec2 pointB = b2MulShapePoint(xfB, manifold->points[0].localPoint);
         // b2_epsilon squared is 0 at this precision.
@@ -106,62 +124,69 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
 
         const b2Vec2 cA = pointA + radiusA * normal;
         const b2Vec2 cB = pointB - radiusB * normal;
-        points[0] = b2Midpoint(cA, cB);
-        separations[0] = b2Dot(cB - cA, normal);
+        out->normal = normal;
+        out->points[0] = b2Midpoint(cA, cB);
+        out->separations[0] = b2Dot(cB - cA, normal);
         break;
     }
 
     case b2Manifold::e_faceA:
     {
-        normal = b2Mul(xfA.q, manifold->localNormal);
+        const b2Vec2 normal = b2Mul(xfA.q, manifold->localNormal);
+        out->normal = normal;
         const b2Vec2 planePoint = b2Mul(xfA, manifold->localPoint);
-#if defined(KV_WORLD_MANIFOLD_AVX2)
-        if (manifold->pointCount <= 2 && b2VectorUnitsEnabled())
-        {
-            worldManifoldFacePoints(this, manifold, normal, planePoint, xfB, radiusA, radiusB);
-            break;
-        }
-#endif
 
         for (int32_t i = 0; i < manifold->pointCount; ++i)
         {
             const b2Vec2 clipPoint = b2Mul(xfB, manifold->points[i].localPoint);
             const b2Vec2 cA = clipPoint + (radiusA - b2Dot(clipPoint - planePoint, normal)) * normal;
             const b2Vec2 cB = clipPoint - radiusB * normal;
-            points[i] = b2Midpoint(cA, cB);
-            separations[i] = b2Dot(cB - cA, normal);
+            out->points[i] = b2Midpoint(cA, cB);
+            out->separations[i] = b2Dot(cB - cA, normal);
         }
         break;
     }
 
     case b2Manifold::e_faceB:
     {
-        normal = b2Mul(xfB.q, manifold->localNormal);
+        const b2Vec2 normal = b2Mul(xfB.q, manifold->localNormal);
         const b2Vec2 planePoint = b2Mul(xfB, manifold->localPoint);
-#if defined(KV_WORLD_MANIFOLD_AVX2)
-        if (manifold->pointCount <= 2 && b2VectorUnitsEnabled())
-        {
-            worldManifoldFacePoints(this, manifold, normal, planePoint, xfA, radiusB, radiusA);
-            // The normal always points from A to B.
-            normal = -normal;
-            break;
-        }
-#endif
 
         for (int32_t i = 0; i < manifold->pointCount; ++i)
         {
             const b2Vec2 clipPoint = b2Mul(xfA, manifold->points[i].localPoint);
             const b2Vec2 cB = clipPoint + (radiusB - b2Dot(clipPoint - planePoint, normal)) * normal;
             const b2Vec2 cA = clipPoint - radiusA * normal;
-            points[i] = b2Midpoint(cA, cB);
-            separations[i] = b2Dot(cA - cB, normal);
+            out->points[i] = b2Midpoint(cA, cB);
+            out->separations[i] = b2Dot(cA - cB, normal);
         }
 
         // The normal always points from A to B.
-        normal = -normal;
+        out->normal = -normal;
         break;
     }
     }
+}
+
+}  // namespace
+
+void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& xfA, b2Fixed radiusA,
+                                 const b2Transform& xfB, b2Fixed radiusB)
+{
+    if (manifold->pointCount == 0)
+        return;
+#if defined(KV_WORLD_MANIFOLD_AVX2)
+    const bool faceA = manifold->type == b2Manifold::e_faceA;
+    if ((faceA || manifold->type == b2Manifold::e_faceB) && manifold->pointCount <= 2 && b2VectorUnitsEnabled())
+    {
+        if (faceA)
+            worldManifoldFaceAvx2(this, manifold, xfA, radiusA, xfB, radiusB, false);
+        else
+            worldManifoldFaceAvx2(this, manifold, xfB, radiusB, xfA, radiusA, true);
+        return;
+    }
+#endif
+    worldManifoldScalar(this, manifold, xfA, radiusA, xfB, radiusB);
 }
 
 int32_t b2ClipSegmentToLine(b2ClipVertex vOut[2], const b2ClipVertex vIn[2], const b2Vec2& normal,
