@@ -1,13 +1,9 @@
 #include "physics/collision/b2Collision.h"
+#include "physics/collision/b2FixedLanes.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/common/b2VectorUnits.h"
 
 #include <cstdint>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define KV_COLLIDE_POLYGON_AVX2 1
-#endif
 
 namespace {
 
@@ -63,69 +59,22 @@ b2Fixed findMaxSeparation(int32_t* edgeIndex, const b2PolygonShape* poly1, const
     return maxSeparation;
 }
 
-#if defined(KV_COLLIDE_POLYGON_AVX2)
-static_assert(sizeof(b2Vec2) == 8 && b2_maxPolygonVertices % 4 == 0, "passes of four read whole b2Vec2 arrays");
-
-// Four 16.16 values at once, one in the low half of each 64-bit lane (the
-// high halves are ignored). The signed 64-bit product shifted right by 16
-// carries the floored product's low 32 bits, the bits b2Fixed::mul keeps;
-// adds and subtracts on the low halves wrap at 32 bits as b2Fixed does.
-__attribute__((target("avx2"))) inline __m256i collidePolygonMul4(__m256i a, __m256i b)
-{
-    return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 16);
-}
-
-// Four entries of a b2Vec2 array: x in each lane's low half, y in the high.
-__attribute__((target("avx2"))) inline __m256i collidePolygonLoad4(const b2Vec2* v)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
-}
-
-// Lanes from `valid` on get `fill`, which the reductions below never pick.
-__attribute__((target("avx2"))) inline __m256i collidePolygonMaskLanes(__m256i x, int32_t valid, int32_t fill)
-{
-    if (valid >= 4)
-        return x;
-    const __m256i keep = _mm256_cmpgt_epi64(_mm256_set1_epi64x(valid), _mm256_set_epi64x(3, 2, 1, 0));
-    return _mm256_blendv_epi8(_mm256_set1_epi32(fill), x, keep);
-}
-
-// The largest (smallest) of the four values, in every lane.
-__attribute__((target("avx2"))) inline __m256i collidePolygonMax4(__m256i x)
-{
-    const __m256i half = _mm256_max_epi32(x, _mm256_permute4x64_epi64(x, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm256_max_epi32(half, _mm256_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
-}
-__attribute__((target("avx2"))) inline __m256i collidePolygonMin4(__m256i x)
-{
-    const __m256i half = _mm256_min_epi32(x, _mm256_permute4x64_epi64(x, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm256_min_epi32(half, _mm256_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
-}
-
-// The first lane holding `value` (some lane must): the scalar searches
-// replace only on a strict improvement, so the first of equal values wins.
-__attribute__((target("avx2"))) inline int32_t collidePolygonFirstLane(__m256i x, __m256i value)
-{
-    const uint32_t bytes = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, value)));
-    return __builtin_ctz(bytes & 0x0F0F0F0Fu) >> 3;
-}
-
+#if defined(KV_FIXED_LANES)
 // b2Dot(n, v2 - v1) for four faces against one vertex of the other polygon.
-__attribute__((target("avx2"))) inline __m256i collidePolygonDepth4(__m256i nx, __m256i ny, __m256i v1x, __m256i v1y,
-                                                                   const b2Vec2& v2)
+KV_LANES_AVX2 inline __m256i collidePolygonDepth4(__m256i nx, __m256i ny, __m256i v1x, __m256i v1y, const b2Vec2& v2)
 {
     const __m256i dx = _mm256_sub_epi32(_mm256_set1_epi32(v2.x.raw()), v1x);
     const __m256i dy = _mm256_sub_epi32(_mm256_set1_epi32(v2.y.raw()), v1y);
-    return _mm256_add_epi32(collidePolygonMul4(nx, dx), collidePolygonMul4(ny, dy));
+    return _mm256_add_epi32(b2LanesMul4(nx, dx), b2LanesMul4(ny, dy));
 }
 
 // findMaxSeparation four faces per pass, every vertex of poly2 tried, with
 // xf = b2MulT(xf2, xf1): the same dot products, the same minimum per face
 // and the same face choice.
-__attribute__((target("avx2"), always_inline)) inline b2Fixed findMaxSeparationAvx2(int32_t* edgeIndex,
-                                                                                  const b2PolygonShape* poly1,
-                                                                                  const b2Transform& xf,
-                                                                                  const b2PolygonShape* poly2)
+KV_LANES_AVX2 __attribute__((always_inline)) inline b2Fixed findMaxSeparationAvx2(int32_t* edgeIndex,
+                                                                                 const b2PolygonShape* poly1,
+                                                                                 const b2Transform& xf,
+                                                                                 const b2PolygonShape* poly2)
 {
     const int32_t count1 = poly1->m_count;
     const int32_t count2 = poly2->m_count;
@@ -140,18 +89,12 @@ __attribute__((target("avx2"), always_inline)) inline b2Fixed findMaxSeparationA
     b2Fixed maxSeparation = -b2_maxFloat;
     for (int32_t first = 0; first < count1; first += 4)
     {
-        const __m256i normals = collidePolygonLoad4(poly1->m_normals + first);
-        const __m256i vertices = collidePolygonLoad4(poly1->m_vertices + first);
-        const __m256i normalY = _mm256_srli_epi64(normals, 32);
-        const __m256i vertexY = _mm256_srli_epi64(vertices, 32);
-
         // n = b2Mul(xf.q, normal), v1 = b2Mul(xf, vertex).
-        const __m256i nx = _mm256_sub_epi32(collidePolygonMul4(c, normals), collidePolygonMul4(s, normalY));
-        const __m256i ny = _mm256_add_epi32(collidePolygonMul4(s, normals), collidePolygonMul4(c, normalY));
-        const __m256i v1x = _mm256_add_epi32(
-            _mm256_sub_epi32(collidePolygonMul4(c, vertices), collidePolygonMul4(s, vertexY)), px);
-        const __m256i v1y = _mm256_add_epi32(
-            _mm256_add_epi32(collidePolygonMul4(s, vertices), collidePolygonMul4(c, vertexY)), py);
+        __m256i nx, ny, v1x, v1y;
+        b2LanesRotate4(c, s, b2LanesLoad4(poly1->m_normals + first), &nx, &ny);
+        b2LanesRotate4(c, s, b2LanesLoad4(poly1->m_vertices + first), &v1x, &v1y);
+        v1x = _mm256_add_epi32(v1x, px);
+        v1y = _mm256_add_epi32(v1y, py);
 
         __m256i separation;
         if (count2 == 4)
@@ -170,13 +113,13 @@ __attribute__((target("avx2"), always_inline)) inline b2Fixed findMaxSeparationA
                 separation = _mm256_min_epi32(separation, collidePolygonDepth4(nx, ny, v1x, v1y, v2s[j]));
         }
 
-        separation = collidePolygonMaskLanes(separation, count1 - first, INT32_MIN);
-        const __m256i top = collidePolygonMax4(separation);
-        const b2Fixed passMax = b2Fixed::fromRaw(_mm256_cvtsi256_si32(top));
+        separation = b2LanesMask4(separation, count1 - first, INT32_MIN);
+        const __m256i top = b2LanesMax4(separation);
+        const b2Fixed passMax = b2LanesFirstValue(top);
         if (passMax > maxSeparation)
         {
             maxSeparation = passMax;
-            bestIndex = first + collidePolygonFirstLane(separation, top);
+            bestIndex = first + b2LanesFirst4(separation, top);
         }
     }
 
@@ -188,10 +131,9 @@ __attribute__((target("avx2"), always_inline)) inline b2Fixed findMaxSeparationA
 // search stops once past the skins, both results are past them too and the
 // caller only reports no contact, and the second search has no effect to
 // skip when the first already decides that.
-__attribute__((target("avx2"))) void findMaxSeparationsAvx2(b2Fixed* separationA, int32_t* edgeA,
-                                                            b2Fixed* separationB, int32_t* edgeB,
-                                                            const b2PolygonShape* polyA, const b2Transform& xfA,
-                                                            const b2PolygonShape* polyB, const b2Transform& xfB)
+KV_LANES_AVX2 void findMaxSeparationsAvx2(b2Fixed* separationA, int32_t* edgeA, b2Fixed* separationB, int32_t* edgeB,
+                                          const b2PolygonShape* polyA, const b2Transform& xfA,
+                                          const b2PolygonShape* polyB, const b2Transform& xfB)
 {
     const b2Transform xfAB = b2MulT(xfB, xfA);
     // b2MulT(xfA.q, xfB.q) takes the same two products per component as
@@ -207,7 +149,7 @@ __attribute__((target("avx2"))) void findMaxSeparationsAvx2(b2Fixed* separationA
 }
 
 // The incident-face search below, four normals per pass.
-__attribute__((target("avx2"))) int32_t findIncidentIndexAvx2(const b2Vec2& normal1, const b2PolygonShape* poly2)
+KV_LANES_AVX2 int32_t findIncidentIndexAvx2(const b2Vec2& normal1, const b2PolygonShape* poly2)
 {
     const int32_t count2 = poly2->m_count;
     const __m256i nx = _mm256_set1_epi32(normal1.x.raw());
@@ -217,16 +159,15 @@ __attribute__((target("avx2"))) int32_t findIncidentIndexAvx2(const b2Vec2& norm
     b2Fixed minDot = b2_maxFloat;
     for (int32_t first = 0; first < count2; first += 4)
     {
-        const __m256i normals = collidePolygonLoad4(poly2->m_normals + first);
-        __m256i dots = _mm256_add_epi32(collidePolygonMul4(nx, normals),
-                                        collidePolygonMul4(ny, _mm256_srli_epi64(normals, 32)));
-        dots = collidePolygonMaskLanes(dots, count2 - first, INT32_MAX);
-        const __m256i low = collidePolygonMin4(dots);
-        const b2Fixed passMin = b2Fixed::fromRaw(_mm256_cvtsi256_si32(low));
+        const __m256i normals = b2LanesLoad4(poly2->m_normals + first);
+        __m256i dots = _mm256_add_epi32(b2LanesMul4(nx, normals), b2LanesMul4(ny, b2LanesY4(normals)));
+        dots = b2LanesMask4(dots, count2 - first, INT32_MAX);
+        const __m256i low = b2LanesMin4(dots);
+        const b2Fixed passMin = b2LanesFirstValue(low);
         if (passMin < minDot)
         {
             minDot = passMin;
-            index = first + collidePolygonFirstLane(dots, low);
+            index = first + b2LanesFirst4(dots, low);
         }
     }
     return index;
@@ -236,7 +177,7 @@ __attribute__((target("avx2"))) int32_t findIncidentIndexAvx2(const b2Vec2& norm
 // Face of poly2 whose normal is most anti-parallel to normal1 (first wins).
 int32_t findIncidentIndex(bool vectorUnits, const b2Vec2& normal1, const b2PolygonShape* poly2)
 {
-#if defined(KV_COLLIDE_POLYGON_AVX2)
+#if defined(KV_FIXED_LANES)
     if (vectorUnits)
         return findIncidentIndexAvx2(normal1, poly2);
 #else
@@ -301,7 +242,7 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
     int32_t edgeB = 0;
     b2Fixed separationA;
     b2Fixed separationB;
-#if defined(KV_COLLIDE_POLYGON_AVX2)
+#if defined(KV_FIXED_LANES)
     if (vectorUnits)
     {
         findMaxSeparationsAvx2(&separationA, &edgeA, &separationB, &edgeB, polyA, xfA, polyB, xfB);

@@ -1,37 +1,22 @@
 #include "physics/collision/b2Collision.h"
 
 #include "physics/collision/b2Distance.h"
+#include "physics/collision/b2FixedLanes.h"
 #include "physics/collision/shapes/b2Shape.h"
 #include "physics/common/b2VectorUnits.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define KV_WORLD_MANIFOLD_AVX2 1
-#endif
-
 namespace {
 
-#if defined(KV_WORLD_MANIFOLD_AVX2)
-// 16.16 product of the values in the low halves of the two 64-bit lanes: the
-// signed 64-bit product shifted right by 16 carries the floored product's
-// low 32 bits, the bits b2Fixed::mul keeps; 32-bit adds wrap as b2Fixed does.
-__attribute__((target("avx2"))) inline __m128i worldManifoldMul2(__m128i a, __m128i b)
-{
-    return _mm_srli_epi64(_mm_mul_epi32(a, b), 16);
-}
-
-static_assert(sizeof(b2Transform) == 16 && sizeof(b2Vec2) == 8, "transforms load as p.x, p.y, q.s, q.c");
-
+#if defined(KV_FIXED_LANES)
 // The face cases of b2WorldManifold::Initialize on AVX2, the same products
 // and sums as the scalar code. The reference face belongs to the plane side;
 // cPlane and cPoint are cA and cB for face A and the other way round for
 // face B, and both the midpoint and the separation b2Dot(cPoint - cPlane,
 // normal) read the same in either case. The face normal and the plane point
 // share one pass (lanes 0 and 1), then the manifold points take a lane each.
-__attribute__((target("avx2"))) void worldManifoldFaceAvx2(b2WorldManifold* out, const b2Manifold* manifold,
-                                                           const b2Transform& xfPlane, b2Fixed radiusPlane,
-                                                           const b2Transform& xfPoints, b2Fixed radiusPoints,
-                                                           bool faceB)
+KV_LANES_AVX2 void worldManifoldFaceAvx2(b2WorldManifold* out, const b2Manifold* manifold, const b2Transform& xfPlane,
+                                         b2Fixed radiusPlane, const b2Transform& xfPoints, b2Fixed radiusPoints,
+                                         bool faceB)
 {
     const __m128i zero = _mm_setzero_si128();
 
@@ -43,10 +28,10 @@ __attribute__((target("avx2"))) void worldManifoldFaceAvx2(b2WorldManifold* out,
                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&manifold->localPoint)));
     const __m128i faceY = _mm_srli_epi64(face, 32);
     const __m128i faceX =
-        _mm_add_epi32(_mm_sub_epi32(worldManifoldMul2(planeC, face), worldManifoldMul2(planeS, faceY)),
+        _mm_add_epi32(_mm_sub_epi32(b2LanesMul2(planeC, face), b2LanesMul2(planeS, faceY)),
                       _mm_blend_epi32(zero, _mm_shuffle_epi32(plane, 0x00), 0xC));
     const __m128i faceYOut =
-        _mm_add_epi32(_mm_add_epi32(worldManifoldMul2(planeS, face), worldManifoldMul2(planeC, faceY)),
+        _mm_add_epi32(_mm_add_epi32(b2LanesMul2(planeS, face), b2LanesMul2(planeC, faceY)),
                       _mm_blend_epi32(zero, _mm_shuffle_epi32(plane, 0x55), 0xC));
     const __m128i nx = _mm_shuffle_epi32(faceX, 0x00);
     const __m128i ny = _mm_shuffle_epi32(faceYOut, 0x00);
@@ -63,27 +48,27 @@ __attribute__((target("avx2"))) void worldManifoldFaceAvx2(b2WorldManifold* out,
     const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&xfPoints));
     const __m128i c = _mm_shuffle_epi32(other, 0xFF);
     const __m128i s = _mm_shuffle_epi32(other, 0xAA);
-    const __m128i clipX = _mm_add_epi32(_mm_sub_epi32(worldManifoldMul2(c, local), worldManifoldMul2(s, localY)),
+    const __m128i clipX = _mm_add_epi32(_mm_sub_epi32(b2LanesMul2(c, local), b2LanesMul2(s, localY)),
                                         _mm_shuffle_epi32(other, 0x00));
-    const __m128i clipY = _mm_add_epi32(_mm_add_epi32(worldManifoldMul2(s, local), worldManifoldMul2(c, localY)),
+    const __m128i clipY = _mm_add_epi32(_mm_add_epi32(b2LanesMul2(s, local), b2LanesMul2(c, localY)),
                                         _mm_shuffle_epi32(other, 0x55));
 
     // cPlane = clipPoint + (radiusPlane - b2Dot(clipPoint - planePoint, normal)) × normal.
-    const __m128i depth = _mm_add_epi32(worldManifoldMul2(_mm_sub_epi32(clipX, planeX), nx),
-                                        worldManifoldMul2(_mm_sub_epi32(clipY, planeY), ny));
+    const __m128i depth = _mm_add_epi32(b2LanesMul2(_mm_sub_epi32(clipX, planeX), nx),
+                                        b2LanesMul2(_mm_sub_epi32(clipY, planeY), ny));
     const __m128i push = _mm_sub_epi32(_mm_set1_epi32(radiusPlane.raw()), depth);
-    const __m128i onPlaneX = _mm_add_epi32(clipX, worldManifoldMul2(push, nx));
-    const __m128i onPlaneY = _mm_add_epi32(clipY, worldManifoldMul2(push, ny));
+    const __m128i onPlaneX = _mm_add_epi32(clipX, b2LanesMul2(push, nx));
+    const __m128i onPlaneY = _mm_add_epi32(clipY, b2LanesMul2(push, ny));
 
     // cPoint = clipPoint - radiusPoints × normal.
     const __m128i radius = _mm_set1_epi32(radiusPoints.raw());
-    const __m128i pointX = _mm_sub_epi32(clipX, worldManifoldMul2(radius, nx));
-    const __m128i pointY = _mm_sub_epi32(clipY, worldManifoldMul2(radius, ny));
+    const __m128i pointX = _mm_sub_epi32(clipX, b2LanesMul2(radius, nx));
+    const __m128i pointY = _mm_sub_epi32(clipY, b2LanesMul2(radius, ny));
 
     const __m128i midX = _mm_srai_epi32(_mm_add_epi32(onPlaneX, pointX), 1);
     const __m128i midY = _mm_srai_epi32(_mm_add_epi32(onPlaneY, pointY), 1);
-    const __m128i separation = _mm_add_epi32(worldManifoldMul2(_mm_sub_epi32(pointX, onPlaneX), nx),
-                                             worldManifoldMul2(_mm_sub_epi32(pointY, onPlaneY), ny));
+    const __m128i separation = _mm_add_epi32(b2LanesMul2(_mm_sub_epi32(pointX, onPlaneX), nx),
+                                             b2LanesMul2(_mm_sub_epi32(pointY, onPlaneY), ny));
 
     // The normal always points from A to B.
     const __m128i normal = _mm_unpacklo_epi32(faceX, faceYOut);
@@ -175,7 +160,7 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
 {
     if (manifold->pointCount == 0)
         return;
-#if defined(KV_WORLD_MANIFOLD_AVX2)
+#if defined(KV_FIXED_LANES)
     const bool faceA = manifold->type == b2Manifold::e_faceA;
     if ((faceA || manifold->type == b2Manifold::e_faceB) && manifold->pointCount <= 2 && b2VectorUnitsEnabled())
     {

@@ -1,16 +1,12 @@
 #include "physics/collision/shapes/b2PolygonShape.h"
 
 #include "physics/common/b2BlockAllocator.h"
+#include "physics/collision/b2FixedLanes.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/common/b2VectorUnits.h"
 
 #include <cstdint>
 #include <new>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define KV_POLYGON_SHAPE_AVX2 1
-#endif
 
 namespace {
 
@@ -37,15 +33,11 @@ __attribute__((noinline)) void polygonShapeAABB(b2AABB* aabb, const b2Vec2* vert
     aabb->upperBound = upper + r;
 }
 
-#if defined(KV_POLYGON_SHAPE_AVX2)
-static_assert(sizeof(b2Vec2) == 8 && b2_maxPolygonVertices % 4 == 0, "passes of four read whole b2Vec2 arrays");
-
-// ComputeAABB four vertices per pass. Each 64-bit lane holds one vertex; the
-// signed 64-bit lane product shifted right by 16 carries the floored 16.16
-// product's low 32 bits and the 32-bit adds wrap, so every transformed
-// vertex has the bits of b2Mul(xf, v), and min and max do not depend on order.
-__attribute__((target("avx2"))) void polygonShapeAABBAvx2(b2AABB* aabb, const b2Vec2* vertices, int32_t count,
-                                                          const b2Transform& xf, b2Fixed radius)
+#if defined(KV_FIXED_LANES)
+// ComputeAABB four vertices per pass: every transformed vertex has the bits
+// of b2Mul(xf, v), and the smallest and largest do not depend on the order.
+KV_LANES_AVX2 void polygonShapeAABBAvx2(b2AABB* aabb, const b2Vec2* vertices, int32_t count, const b2Transform& xf,
+                                        b2Fixed radius)
 {
     const __m256i c = _mm256_set1_epi32(xf.q.c.raw());
     const __m256i s = _mm256_set1_epi32(xf.q.s.raw());
@@ -56,18 +48,10 @@ __attribute__((target("avx2"))) void polygonShapeAABBAvx2(b2AABB* aabb, const b2
     __m256i upper = _mm256_set1_epi32(INT32_MIN);
     for (int32_t first = 0; first < count; first += 4)
     {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vertices + first));
-        const __m256i vy = _mm256_srli_epi64(v, 32);
-        const __m256i x = _mm256_add_epi32(
-            _mm256_sub_epi32(_mm256_srli_epi64(_mm256_mul_epi32(c, v), 16),
-                             _mm256_srli_epi64(_mm256_mul_epi32(s, vy), 16)),
-            px);
-        const __m256i y = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_srli_epi64(_mm256_mul_epi32(s, v), 16),
-                             _mm256_srli_epi64(_mm256_mul_epi32(c, vy), 16)),
-            py);
+        __m256i x, y;
+        b2LanesRotate4(c, s, b2LanesLoad4(vertices + first), &x, &y);
         // Lane i: x in the low half, y in the high half, as in b2Vec2.
-        __m256i xy = _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA);
+        __m256i xy = _mm256_blend_epi32(_mm256_add_epi32(x, px), _mm256_slli_epi64(_mm256_add_epi32(y, py), 32), 0xAA);
         if (count - first < 4)
         {
             // Lanes past the last vertex repeat this pass's first one.
@@ -85,10 +69,8 @@ __attribute__((target("avx2"))) void polygonShapeAABBAvx2(b2AABB* aabb, const b2
     upper = _mm256_max_epi32(upper, _mm256_shuffle_epi32(upper, _MM_SHUFFLE(1, 0, 3, 2)));
 
     const __m128i r = _mm_set1_epi32(radius.raw());
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&aabb->lowerBound),
-                     _mm_sub_epi32(_mm256_castsi256_si128(lower), r));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&aabb->upperBound),
-                     _mm_add_epi32(_mm256_castsi256_si128(upper), r));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&aabb->lowerBound), _mm_sub_epi32(_mm256_castsi256_si128(lower), r));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&aabb->upperBound), _mm_add_epi32(_mm256_castsi256_si128(upper), r));
 }
 #endif
 
@@ -409,7 +391,7 @@ bool b2PolygonShape::RayCast(b2RayCastOutput* output, const b2RayCastInput& inpu
 
 void b2PolygonShape::ComputeAABB(b2AABB* aabb, const b2Transform& xf, int32_t) const
 {
-#if defined(KV_POLYGON_SHAPE_AVX2)
+#if defined(KV_FIXED_LANES)
     if (m_count > 0 && b2VectorUnitsEnabled())
     {
         polygonShapeAABBAvx2(aabb, m_vertices, m_count, xf, m_radius);
