@@ -1,7 +1,9 @@
 #include "physics/collision/shapes/b2CircleShape.h"
 #include "physics/collision/b2Collision.h"
+#include "physics/collision/b2FixedLanes.h"
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
+#include "physics/common/b2VectorUnits.h"
 
 namespace {
 
@@ -186,6 +188,12 @@ public:
 private:
     EPAxis ComputeEdgeSeparation() const;
     EPAxis ComputePolygonSeparation() const;
+#if defined(KV_FIXED_LANES)
+    // The same steps four polygon vertices at a time.
+    KV_LANES_AVX2 void CarryPolygonAvx2(const b2PolygonShape* polygonB);
+    KV_LANES_AVX2 EPAxis ComputeEdgeSeparationAvx2() const;
+    KV_LANES_AVX2 EPAxis ComputePolygonSeparationAvx2() const;
+#endif
 
     TempPolygon m_polygonB;
 
@@ -403,23 +411,35 @@ void EPCollider::Collide(b2Manifold* manifold, const b2EdgeShape* edgeA, const b
         }
     }
 
-    // Polygon B in the edge's frame.
-    m_polygonB.count = polygonB->m_count;
-    for (int32_t i = 0; i < polygonB->m_count; ++i)
-    {
-        m_polygonB.vertices[i] = b2Mul(m_xf, polygonB->m_vertices[i]);
-        m_polygonB.normals[i] = b2Mul(m_xf.q, polygonB->m_normals[i]);
-    }
-
     m_radius = b2_edgeColliderRadius;
-
     manifold->pointCount = 0;
 
-    const EPAxis edgeAxis = ComputeEdgeSeparation();
-    if (edgeAxis.separation > m_radius)
-        return;
-
-    const EPAxis polygonAxis = ComputePolygonSeparation();
+    // Polygon B in the edge's frame, then the two separating axes.
+    EPAxis edgeAxis;
+    EPAxis polygonAxis;
+#if defined(KV_FIXED_LANES)
+    if (b2VectorUnitsEnabled())
+    {
+        CarryPolygonAvx2(polygonB);
+        edgeAxis = ComputeEdgeSeparationAvx2();
+        if (edgeAxis.separation > m_radius)
+            return;
+        polygonAxis = ComputePolygonSeparationAvx2();
+    }
+    else
+#endif
+    {
+        m_polygonB.count = polygonB->m_count;
+        for (int32_t i = 0; i < polygonB->m_count; ++i)
+        {
+            m_polygonB.vertices[i] = b2Mul(m_xf, polygonB->m_vertices[i]);
+            m_polygonB.normals[i] = b2Mul(m_xf.q, polygonB->m_normals[i]);
+        }
+        edgeAxis = ComputeEdgeSeparation();
+        if (edgeAxis.separation > m_radius)
+            return;
+        polygonAxis = ComputePolygonSeparation();
+    }
     if (polygonAxis.type != EPAxis::e_unknown && polygonAxis.separation > m_radius)
         return;
 
@@ -622,6 +642,125 @@ EPAxis EPCollider::ComputePolygonSeparation() const
     }
     return axis;
 }
+
+#if defined(KV_FIXED_LANES)
+// TempPolygon has room for b2_maxPolygonVertices entries, so whole passes of
+// four may be stored; entries past the count are never read.
+void EPCollider::CarryPolygonAvx2(const b2PolygonShape* polygonB)
+{
+    const int32_t count = polygonB->m_count;
+    m_polygonB.count = count;
+    const __m256i c = _mm256_set1_epi32(m_xf.q.c.raw());
+    const __m256i s = _mm256_set1_epi32(m_xf.q.s.raw());
+    const __m256i px = _mm256_set1_epi32(m_xf.p.x.raw());
+    const __m256i py = _mm256_set1_epi32(m_xf.p.y.raw());
+    for (int32_t first = 0; first < count; first += 4)
+    {
+        __m256i x, y;
+        b2LanesRotate4(c, s, b2LanesLoad4(polygonB->m_vertices + first), &x, &y);
+        b2LanesStore4(m_polygonB.vertices + first, _mm256_add_epi32(x, px), _mm256_add_epi32(y, py));
+        b2LanesRotate4(c, s, b2LanesLoad4(polygonB->m_normals + first), &x, &y);
+        b2LanesStore4(m_polygonB.normals + first, x, y);
+    }
+}
+
+EPAxis EPCollider::ComputeEdgeSeparationAvx2() const
+{
+    EPAxis axis;
+    axis.type = EPAxis::e_edgeA;
+    axis.index = m_front ? 0 : 1;
+
+    const __m256i nx = _mm256_set1_epi32(m_normal.x.raw());
+    const __m256i ny = _mm256_set1_epi32(m_normal.y.raw());
+    const __m256i v1x = _mm256_set1_epi32(m_v1.x.raw());
+    const __m256i v1y = _mm256_set1_epi32(m_v1.y.raw());
+    __m256i low = _mm256_set1_epi32(b2_maxFloat.raw());
+    for (int32_t first = 0; first < m_polygonB.count; first += 4)
+    {
+        const __m256i v = b2LanesLoad4(m_polygonB.vertices + first);
+        const __m256i sep = _mm256_add_epi32(b2LanesMul4(nx, _mm256_sub_epi32(v, v1x)),
+                                             b2LanesMul4(ny, _mm256_sub_epi32(b2LanesY4(v), v1y)));
+        low = _mm256_min_epi32(low, b2LanesMask4(sep, m_polygonB.count - first, INT32_MAX));
+    }
+    axis.separation = b2LanesFirstValue(b2LanesMin4(low));
+    return axis;
+}
+
+// The scalar search returns at the first normal beyond the radius; a pass
+// looks for that first, and otherwise offers its best admitted normal
+// (strictly larger wins, so the first of equal values stays).
+EPAxis EPCollider::ComputePolygonSeparationAvx2() const
+{
+    EPAxis axis;
+    axis.type = EPAxis::e_unknown;
+    axis.index = -1;
+    axis.separation = -b2_maxFloat;
+
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i normalX = _mm256_set1_epi32(m_normal.x.raw());
+    const __m256i normalY = _mm256_set1_epi32(m_normal.y.raw());
+    // perp = (-m_normal.y, m_normal.x).
+    const __m256i perpX = _mm256_set1_epi32((-m_normal.y).raw());
+    const __m256i v1x = _mm256_set1_epi32(m_v1.x.raw());
+    const __m256i v1y = _mm256_set1_epi32(m_v1.y.raw());
+    const __m256i v2x = _mm256_set1_epi32(m_v2.x.raw());
+    const __m256i v2y = _mm256_set1_epi32(m_v2.y.raw());
+    const __m256i radius = _mm256_set1_epi32(m_radius.raw());
+    const __m256i minAdjacency = _mm256_set1_epi32((-b2_angularSlop).raw());
+    const __m256i upperX = _mm256_set1_epi32(m_upperLimit.x.raw());
+    const __m256i upperY = _mm256_set1_epi32(m_upperLimit.y.raw());
+    const __m256i lowerX = _mm256_set1_epi32(m_lowerLimit.x.raw());
+    const __m256i lowerY = _mm256_set1_epi32(m_lowerLimit.y.raw());
+
+    for (int32_t first = 0; first < m_polygonB.count; first += 4)
+    {
+        const int32_t valid = m_polygonB.count - first;
+        const __m256i normals = b2LanesLoad4(m_polygonB.normals + first);
+        const __m256i nx = _mm256_sub_epi32(zero, normals);
+        const __m256i ny = _mm256_sub_epi32(zero, b2LanesY4(normals));
+        const __m256i vx = b2LanesLoad4(m_polygonB.vertices + first);
+        const __m256i vy = b2LanesY4(vx);
+
+        const __m256i s1 = _mm256_add_epi32(b2LanesMul4(nx, _mm256_sub_epi32(vx, v1x)),
+                                            b2LanesMul4(ny, _mm256_sub_epi32(vy, v1y)));
+        const __m256i s2 = _mm256_add_epi32(b2LanesMul4(nx, _mm256_sub_epi32(vx, v2x)),
+                                            b2LanesMul4(ny, _mm256_sub_epi32(vy, v2y)));
+        const __m256i sep = _mm256_min_epi32(s1, s2);
+
+        const int32_t beyond = b2LanesFirstSet4(b2LanesMask4(_mm256_cmpgt_epi32(sep, radius), valid, 0));
+        if (beyond >= 0)
+        {
+            alignas(32) int32_t lanes[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sep);
+            axis.type = EPAxis::e_edgeB;
+            axis.index = first + beyond;
+            axis.separation = b2Fixed::fromRaw(lanes[2 * beyond]);
+            return axis;
+        }
+
+        // limit = b2Dot(n, perp) >= 0 ? upper : lower; admitted unless
+        // b2Dot(n - limit, m_normal) < minAdjacency.
+        const __m256i side = _mm256_add_epi32(b2LanesMul4(nx, perpX), b2LanesMul4(ny, normalX));
+        const __m256i useLower = _mm256_cmpgt_epi32(zero, side);
+        const __m256i limitX = _mm256_blendv_epi8(upperX, lowerX, useLower);
+        const __m256i limitY = _mm256_blendv_epi8(upperY, lowerY, useLower);
+        const __m256i adjacency = _mm256_add_epi32(b2LanesMul4(_mm256_sub_epi32(nx, limitX), normalX),
+                                                   b2LanesMul4(_mm256_sub_epi32(ny, limitY), normalY));
+        const __m256i refused = _mm256_cmpgt_epi32(minAdjacency, adjacency);
+        const __m256i offered =
+            b2LanesMask4(_mm256_blendv_epi8(sep, _mm256_set1_epi32(INT32_MIN), refused), valid, INT32_MIN);
+        const __m256i top = b2LanesMax4(offered);
+        const b2Fixed passMax = b2LanesFirstValue(top);
+        if (passMax > axis.separation)
+        {
+            axis.type = EPAxis::e_edgeB;
+            axis.index = first + b2LanesFirst4(offered, top);
+            axis.separation = passMax;
+        }
+    }
+    return axis;
+}
+#endif
 
 }  // namespace
 

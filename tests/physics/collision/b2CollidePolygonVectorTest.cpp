@@ -3,6 +3,7 @@
 // vector units switched on and off and compare everything that comes out.
 
 #include "physics/collision/b2Collision.h"
+#include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/common/b2VectorUnits.h"
 
@@ -209,6 +210,59 @@ TEST_F(VectorUnitsOnOff, WorldManifoldsAgreeOnRandomManifolds)
             ASSERT_EQ(out[1].points[i].y, out[0].points[i].y) << "trial " << trial << " point " << i;
             ASSERT_EQ(out[1].separations[i], out[0].separations[i]) << "trial " << trial << " point " << i;
         }
+    }
+}
+
+// Edges with and without neighbours (convex and concave corners) against
+// boxes and hulls, and the same with arbitrary bits.
+TEST_F(VectorUnitsOnOff, EdgePolygonManifoldsAgreeOnRandomPairs)
+{
+    for (const bool arbitrary : {false, true})
+    {
+        SCOPED_TRACE(arbitrary ? "arbitrary bits" : "edges and polygons");
+        Rng rng(0xed9eu);
+        int32_t touching = 0;
+        for (int32_t trial = 0; trial < 20000; ++trial)
+        {
+            b2EdgeShape edge;
+            b2PolygonShape polygon;
+            b2Transform xfA;
+            b2Transform xfB;
+            if (arbitrary)
+            {
+                edge.Set(vecRaw(rng.nextInt(), rng.nextInt()), vecRaw(rng.nextInt(), rng.nextInt()));
+                edge.m_vertex0 = vecRaw(rng.nextInt(), rng.nextInt());
+                edge.m_vertex3 = vecRaw(rng.nextInt(), rng.nextInt());
+                makeArbitraryPolygon(rng, &polygon);
+                xfA = arbitraryTransform(rng);
+                xfB = arbitraryTransform(rng);
+            }
+            else
+            {
+                const b2Vec2 v1 = rng.vecIn(-2, 2);
+                edge.Set(v1, rng.vecIn(-2, 2));
+                edge.m_vertex0 = rng.vecIn(-3, 3);
+                edge.m_vertex3 = rng.vecIn(-3, 3);
+                makeOrdinaryPolygon(rng, &polygon);
+                const b2Vec2 pA = rng.vecIn(-1, 1);
+                xfA = rotatedAt(pA, rng.fixedIn(-4, 4));
+                const b2Vec2 pB = rng.vecIn(-1, 1);
+                xfB = rotatedAt(pB, rng.fixedIn(-4, 4));
+            }
+            edge.m_hasVertex0 = rng.range(0, 1) == 1;
+            edge.m_hasVertex3 = rng.range(0, 1) == 1;
+
+            b2Manifold m[2] = {};
+            for (int32_t on = 0; on < 2; ++on)
+            {
+                b2SetVectorUnitsEnabled(on == 1);
+                b2CollideEdgeAndPolygon(&m[on], &edge, xfA, &polygon, xfB);
+            }
+            expectSameManifold(m[1], m[0], trial);
+            if (m[0].pointCount > 0)
+                ++touching;
+        }
+        EXPECT_GE(touching, arbitrary ? 0 : 1000);
     }
 }
 
