@@ -174,38 +174,6 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
     worldManifoldScalar(this, manifold, xfA, radiusA, xfB, radiusB);
 }
 
-int32_t b2ClipSegmentToLine(b2ClipVertex vOut[2], const b2ClipVertex vIn[2], const b2Vec2& normal,
-                            b2Fixed offset, int32_t vertexIndexA)
-{
-    int32_t numOut = 0;
-
-    const b2Fixed distance0 = b2Dot(normal, vIn[0].v) - offset;
-    const b2Fixed distance1 = b2Dot(normal, vIn[1].v) - offset;
-
-    // Points on the inner side (or on the line) are kept.
-    if (distance0 <= b2Fixed())
-        vOut[numOut++] = vIn[0];
-    if (distance1 <= b2Fixed())
-        vOut[numOut++] = vIn[1];
-
-    // The points lie on opposite sides: add the crossing point. The product
-    // can wrap for huge distances, so the output bound is checked as well.
-    if (distance0 * distance1 < b2Fixed() && numOut < 2)
-    {
-        const b2Fixed interp = distance0 / (distance0 - distance1);
-        vOut[numOut].v = vIn[0].v + interp * (vIn[1].v - vIn[0].v);
-
-        // Vertex A hits face B.
-        vOut[numOut].id.cf.indexA = static_cast<uint8_t>(vertexIndexA);
-        vOut[numOut].id.cf.indexB = vIn[0].id.cf.indexB;
-        vOut[numOut].id.cf.typeA = b2ContactFeature::e_vertex;
-        vOut[numOut].id.cf.typeB = b2ContactFeature::e_face;
-        ++numOut;
-    }
-
-    return numOut;
-}
-
 bool b2TestOverlap(const b2Shape* shapeA, int32_t indexA, const b2Shape* shapeB, int32_t indexB,
                    const b2Transform& xfA, const b2Transform& xfB)
 {
