@@ -7,6 +7,27 @@
 
 namespace {
 
+// Appends a clipped point to the manifold in the incident polygon's frame;
+// features are always stored as A then B.
+inline __attribute__((always_inline)) void addClippedPoint(b2Manifold* manifold, const b2Transform& xf2,
+                                                           const b2ClipVertex& clipped, uint8_t flip)
+{
+    b2ManifoldPoint* cp = manifold->points + manifold->pointCount;
+    cp->localPoint = b2MulT(xf2, clipped.v);
+    cp->normalImpulse = b2Fixed();
+    cp->tangentImpulse = b2Fixed();
+    cp->id = clipped.id;
+    if (flip)
+    {
+        const b2ContactFeature cf = cp->id.cf;
+        cp->id.cf.indexA = cf.indexB;
+        cp->id.cf.indexB = cf.indexA;
+        cp->id.cf.typeA = cf.typeB;
+        cp->id.cf.typeB = cf.typeA;
+    }
+    ++manifold->pointCount;
+}
+
 // Largest separation of poly2 from the face planes of poly1, and the face.
 // The caller only asks whether a result above `stopAbove` exceeds it, so the
 // search may stop as soon as one face gets there; a face whose running
@@ -172,6 +193,141 @@ KV_LANES_AVX2 int32_t findIncidentIndexAvx2(const b2Vec2& normal1, const b2Polyg
     }
     return index;
 }
+// A point of the clipped incident edge with its dot products against the
+// reference tangent and normal, known while it is still an incident vertex
+// (four of them come out of one vector pass); a crossing point is new and
+// takes its dot products the scalar way.
+struct ClipTrack
+{
+    b2ClipVertex cv;
+    bool crossing;
+    b2Fixed alongTangent;  // b2Dot(tangent, v)
+    b2Fixed alongNormal;   // b2Dot(normal, v)
+};
+
+// b2ClipSegmentToLine with the distances given: the same kept points, the
+// same crossing point and the same features.
+inline __attribute__((always_inline)) int32_t clipTracked(ClipTrack out[2], const ClipTrack in[2], b2Fixed distance0,
+                                                         b2Fixed distance1, int32_t vertexIndexA)
+{
+    int32_t numOut = 0;
+    if (distance0 <= b2Fixed())
+        out[numOut++] = in[0];
+    if (distance1 <= b2Fixed())
+        out[numOut++] = in[1];
+    if (distance0 * distance1 < b2Fixed() && numOut < 2)
+    {
+        const b2Fixed interp = distance0 / (distance0 - distance1);
+        ClipTrack& p = out[numOut];
+        p.cv.v = in[0].cv.v + interp * (in[1].cv.v - in[0].cv.v);
+        p.cv.id.cf.indexA = static_cast<uint8_t>(vertexIndexA);
+        p.cv.id.cf.indexB = in[0].cv.id.cf.indexB;
+        p.cv.id.cf.typeA = b2ContactFeature::e_vertex;
+        p.cv.id.cf.typeB = b2ContactFeature::e_face;
+        p.crossing = true;
+        ++numOut;
+    }
+    return numOut;
+}
+
+// The rest of b2CollidePolygons once the reference face is chosen: the
+// incident edge, the two side clips and the points below the face. The two
+// incident vertices (by xf2) and the two reference vertices (by xf1) are
+// transformed in one pass, and every dot product of the scalar code that
+// reads one of those four points comes from three more passes.
+KV_LANES_AVX2 void clipIncidentEdgeAvx2(b2Manifold* manifold, const b2PolygonShape* poly1, const b2Transform& xf1,
+                                        int32_t edge1, const b2PolygonShape* poly2, const b2Transform& xf2,
+                                        uint8_t flip, b2Fixed totalRadius)
+{
+    const b2Vec2 normal1 = b2MulT(xf2.q, b2Mul(xf1.q, poly1->m_normals[edge1]));
+    const int32_t count2 = poly2->m_count;
+    const int32_t i1 = findIncidentIndexAvx2(normal1, poly2);
+    const int32_t i2 = i1 + 1 < count2 ? i1 + 1 : 0;
+    const int32_t count1 = poly1->m_count;
+    const int32_t iv1 = edge1;
+    const int32_t iv2 = edge1 + 1 < count1 ? edge1 + 1 : 0;
+
+    // Lanes: incident i1 and i2 by xf2, reference iv1 and iv2 by xf1.
+    const __m256i frames =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&xf2))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(&xf1)), 1);
+    const __m256i points = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(poly2->m_vertices + i1)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(poly2->m_vertices + i2)))),
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(poly1->m_vertices + iv1)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(poly1->m_vertices + iv2))),
+        1);
+    __m256i x, y;
+    b2LanesRotate4(_mm256_shuffle_epi32(frames, 0xFF), _mm256_shuffle_epi32(frames, 0xAA), points, &x, &y);
+    x = _mm256_add_epi32(x, _mm256_shuffle_epi32(frames, 0x00));
+    y = _mm256_add_epi32(y, _mm256_shuffle_epi32(frames, 0x55));
+
+    const b2Vec2 localTangent = poly1->m_tangents[edge1];
+    const b2Vec2 tangent = b2Mul(xf1.q, localTangent);
+    const b2Vec2 normal(tangent.y, -tangent.x);
+
+    // b2Dot(tangent, p), b2Dot(-tangent, p) and b2Dot(normal, p) per lane.
+    const __m256i tx = _mm256_set1_epi32(tangent.x.raw());
+    const __m256i ty = _mm256_set1_epi32(tangent.y.raw());
+    const __m256i nx = _mm256_set1_epi32(normal.x.raw());
+    const __m256i ny = _mm256_set1_epi32(normal.y.raw());
+    const __m256i alongT = _mm256_add_epi32(b2LanesMul4(tx, x), b2LanesMul4(ty, y));
+    const __m256i alongNegT = _mm256_add_epi32(b2LanesMul4(_mm256_set1_epi32((-tangent.x).raw()), x),
+                                               b2LanesMul4(_mm256_set1_epi32((-tangent.y).raw()), y));
+    const __m256i alongN = _mm256_add_epi32(b2LanesMul4(nx, x), b2LanesMul4(ny, y));
+
+    alignas(32) int32_t px[8], py[8], dt[8], dnt[8], dn[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(px), x);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(py), y);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dt), alongT);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dnt), alongNegT);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dn), alongN);
+
+    const b2Fixed frontOffset = b2Fixed::fromRaw(dn[4]);
+    const b2Fixed sideOffset1 = -b2Fixed::fromRaw(dt[4]) + totalRadius;
+    const b2Fixed sideOffset2 = b2Fixed::fromRaw(dt[6]) + totalRadius;
+
+    ClipTrack incident[2];
+    const int32_t incidentIndex[2] = {i1, i2};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        incident[k].cv.v = b2Vec2(b2Fixed::fromRaw(px[2 * k]), b2Fixed::fromRaw(py[2 * k]));
+        incident[k].cv.id.cf.indexA = static_cast<uint8_t>(edge1);
+        incident[k].cv.id.cf.indexB = static_cast<uint8_t>(incidentIndex[k]);
+        incident[k].cv.id.cf.typeA = b2ContactFeature::e_face;
+        incident[k].cv.id.cf.typeB = b2ContactFeature::e_vertex;
+        incident[k].crossing = false;
+        incident[k].alongTangent = b2Fixed::fromRaw(dt[2 * k]);
+        incident[k].alongNormal = b2Fixed::fromRaw(dn[2 * k]);
+    }
+
+    // Side plane 1: normal -tangent, so the distances are b2Dot(-tangent, v) - offset.
+    ClipTrack clipPoints1[2];
+    if (clipTracked(clipPoints1, incident, b2Fixed::fromRaw(dnt[0]) - sideOffset1,
+                    b2Fixed::fromRaw(dnt[2]) - sideOffset1, iv1) < 2)
+        return;
+
+    b2Fixed distance[2];
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        const ClipTrack& p = clipPoints1[k];
+        distance[k] = (p.crossing ? b2Dot(tangent, p.cv.v) : p.alongTangent) - sideOffset2;
+    }
+    ClipTrack clipPoints2[2];
+    if (clipTracked(clipPoints2, clipPoints1, distance[0], distance[1], iv2) < 2)
+        return;
+
+    manifold->localNormal = b2Vec2(localTangent.y, -localTangent.x);
+    manifold->localPoint = b2Midpoint(poly1->m_vertices[iv1], poly1->m_vertices[iv2]);
+    for (int32_t k = 0; k < b2_maxManifoldPoints; ++k)
+    {
+        const ClipTrack& p = clipPoints2[k];
+        const b2Fixed separation = (p.crossing ? b2Dot(normal, p.cv.v) : p.alongNormal) - frontOffset;
+        if (separation <= totalRadius)
+            addClippedPoint(manifold, xf2, p.cv, flip);
+    }
+}
 #endif
 
 // Face of poly2 whose normal is most anti-parallel to normal1 (first wins).
@@ -287,6 +443,14 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
         flip = 0;
     }
 
+#if defined(KV_FIXED_LANES)
+    if (vectorUnits)
+    {
+        clipIncidentEdgeAvx2(manifold, poly1, xf1, edge1, poly2, xf2, flip, totalRadius);
+        return;
+    }
+#endif
+
     b2ClipVertex incidentEdge[2];
     findIncidentEdge(vectorUnits, incidentEdge, poly1, xf1, edge1, poly2, xf2);
 
@@ -333,29 +497,10 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
     manifold->localNormal = localNormal;
     manifold->localPoint = planePoint;
 
-    int32_t pointCount = 0;
     for (int32_t i = 0; i < b2_maxManifoldPoints; ++i)
     {
         const b2Fixed separation = b2Dot(normal, clipPoints2[i].v) - frontOffset;
-        if (separation > totalRadius)
-            continue;
-
-        b2ManifoldPoint* cp = manifold->points + pointCount;
-        cp->localPoint = b2MulT(xf2, clipPoints2[i].v);
-        cp->normalImpulse = b2Fixed();
-        cp->tangentImpulse = b2Fixed();
-        cp->id = clipPoints2[i].id;
-        if (flip)
-        {
-            // Features are always stored as A then B.
-            const b2ContactFeature cf = cp->id.cf;
-            cp->id.cf.indexA = cf.indexB;
-            cp->id.cf.indexB = cf.indexA;
-            cp->id.cf.typeA = cf.typeB;
-            cp->id.cf.typeB = cf.typeA;
-        }
-        ++pointCount;
+        if (separation <= totalRadius)
+            addClippedPoint(manifold, xf2, clipPoints2[i], flip);
     }
-
-    manifold->pointCount = pointCount;
 }
