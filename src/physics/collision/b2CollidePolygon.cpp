@@ -331,14 +331,8 @@ KV_LANES_AVX2 void clipIncidentEdgeAvx2(b2Manifold* manifold, const b2PolygonSha
 #endif
 
 // Face of poly2 whose normal is most anti-parallel to normal1 (first wins).
-int32_t findIncidentIndex(bool vectorUnits, const b2Vec2& normal1, const b2PolygonShape* poly2)
+int32_t findIncidentIndex(const b2Vec2& normal1, const b2PolygonShape* poly2)
 {
-#if defined(KV_FIXED_LANES)
-    if (vectorUnits)
-        return findIncidentIndexAvx2(normal1, poly2);
-#else
-    (void)vectorUnits;
-#endif
     const b2Vec2* normals2 = poly2->m_normals;
     int32_t index = 0;
     b2Fixed minDot = b2_maxFloat;
@@ -355,8 +349,8 @@ int32_t findIncidentIndex(bool vectorUnits, const b2Vec2& normal1, const b2Polyg
 }
 
 // Edge of poly2 most anti-parallel to face edge1 of poly1, in world space.
-void findIncidentEdge(bool vectorUnits, b2ClipVertex c[2], const b2PolygonShape* poly1, const b2Transform& xf1,
-                      int32_t edge1, const b2PolygonShape* poly2, const b2Transform& xf2)
+void findIncidentEdge(b2ClipVertex c[2], const b2PolygonShape* poly1, const b2Transform& xf1, int32_t edge1,
+                      const b2PolygonShape* poly2, const b2Transform& xf2)
 {
     const b2Vec2* normals1 = poly1->m_normals;
     const int32_t count2 = poly2->m_count;
@@ -365,7 +359,7 @@ void findIncidentEdge(bool vectorUnits, b2ClipVertex c[2], const b2PolygonShape*
     // Reference normal in the frame of poly2.
     const b2Vec2 normal1 = b2MulT(xf2.q, b2Mul(xf1.q, normals1[edge1]));
 
-    const int32_t i1 = findIncidentIndex(vectorUnits, normal1, poly2);
+    const int32_t i1 = findIncidentIndex(normal1, poly2);
     const int32_t i2 = i1 + 1 < count2 ? i1 + 1 : 0;
 
     c[0].v = b2Mul(xf2, vertices2[i1]);
@@ -381,78 +375,74 @@ void findIncidentEdge(bool vectorUnits, b2ClipVertex c[2], const b2PolygonShape*
     c[1].id.cf.typeB = b2ContactFeature::e_vertex;
 }
 
-}  // namespace
-
-// Reference face: the face of either polygon with the largest separation
-// (A preferred within a small tolerance, so the choice does not flicker).
-// The incident edge of the other polygon is clipped against the side planes
-// of the reference face, and the clipped points below the face are kept.
-void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const b2Transform& xfA,
-                       const b2PolygonShape* polyB, const b2Transform& xfB)
+// The reference face: B's when it separates clearly more (a small tolerance,
+// so that the choice does not flicker), else A's.
+struct ReferenceChoice
 {
-    manifold->pointCount = 0;
-    const b2Fixed totalRadius = polyA->m_radius + polyB->m_radius;
-    const bool vectorUnits = b2VectorUnitsEnabled();
+    const b2PolygonShape* poly1;  // reference polygon
+    const b2PolygonShape* poly2;  // incident polygon
+    const b2Transform* xf1;
+    const b2Transform* xf2;
+    int32_t edge1;
+    uint8_t flip;
+};
 
+inline ReferenceChoice chooseReference(b2Manifold* manifold, b2Fixed separationA, int32_t edgeA, b2Fixed separationB,
+                                       int32_t edgeB, const b2PolygonShape* polyA, const b2Transform& xfA,
+                                       const b2PolygonShape* polyB, const b2Transform& xfB)
+{
+    if (separationB > separationA + b2_polygonClipTolerance)
+    {
+        manifold->type = b2Manifold::e_faceB;
+        return {polyB, polyA, &xfB, &xfA, edgeB, 1};
+    }
+    manifold->type = b2Manifold::e_faceA;
+    return {polyA, polyB, &xfA, &xfB, edgeA, 0};
+}
+
+#if defined(KV_FIXED_LANES)
+// b2CollidePolygons on the vector units.
+KV_LANES_AVX2 void collidePolygonsAvx2(b2Manifold* manifold, const b2PolygonShape* polyA, const b2Transform& xfA,
+                                       const b2PolygonShape* polyB, const b2Transform& xfB, b2Fixed totalRadius)
+{
     int32_t edgeA = 0;
     int32_t edgeB = 0;
     b2Fixed separationA;
     b2Fixed separationB;
-#if defined(KV_FIXED_LANES)
-    if (vectorUnits)
-    {
-        findMaxSeparationsAvx2(&separationA, &edgeA, &separationB, &edgeB, polyA, xfA, polyB, xfB);
-        if (separationA > totalRadius || separationB > totalRadius)
-            return;
-    }
-    else
-#endif
-    {
-        separationA = findMaxSeparation(&edgeA, polyA, xfA, polyB, xfB, totalRadius);
-        if (separationA > totalRadius)
-            return;
-        separationB = findMaxSeparation(&edgeB, polyB, xfB, polyA, xfA, totalRadius);
-        if (separationB > totalRadius)
-            return;
-    }
-
-    const b2PolygonShape* poly1;  // reference polygon
-    const b2PolygonShape* poly2;  // incident polygon
-    b2Transform xf1, xf2;
-    int32_t edge1;
-    uint8_t flip;
-
-    if (separationB > separationA + b2_polygonClipTolerance)
-    {
-        poly1 = polyB;
-        poly2 = polyA;
-        xf1 = xfB;
-        xf2 = xfA;
-        edge1 = edgeB;
-        manifold->type = b2Manifold::e_faceB;
-        flip = 1;
-    }
-    else
-    {
-        poly1 = polyA;
-        poly2 = polyB;
-        xf1 = xfA;
-        xf2 = xfB;
-        edge1 = edgeA;
-        manifold->type = b2Manifold::e_faceA;
-        flip = 0;
-    }
-
-#if defined(KV_FIXED_LANES)
-    if (vectorUnits)
-    {
-        clipIncidentEdgeAvx2(manifold, poly1, xf1, edge1, poly2, xf2, flip, totalRadius);
+    findMaxSeparationsAvx2(&separationA, &edgeA, &separationB, &edgeB, polyA, xfA, polyB, xfB);
+    if (separationA > totalRadius || separationB > totalRadius)
         return;
-    }
+    const ReferenceChoice r =
+        chooseReference(manifold, separationA, edgeA, separationB, edgeB, polyA, xfA, polyB, xfB);
+    clipIncidentEdgeAvx2(manifold, r.poly1, *r.xf1, r.edge1, r.poly2, *r.xf2, r.flip, totalRadius);
+}
 #endif
+
+// The incident edge of the other polygon is clipped against the side planes
+// of the reference face, and the clipped points below the face are kept.
+void collidePolygonsScalar(b2Manifold* manifold, const b2PolygonShape* polyA, const b2Transform& xfA,
+                           const b2PolygonShape* polyB, const b2Transform& xfB, b2Fixed totalRadius)
+{
+    int32_t edgeA = 0;
+    const b2Fixed separationA = findMaxSeparation(&edgeA, polyA, xfA, polyB, xfB, totalRadius);
+    if (separationA > totalRadius)
+        return;
+    int32_t edgeB = 0;
+    const b2Fixed separationB = findMaxSeparation(&edgeB, polyB, xfB, polyA, xfA, totalRadius);
+    if (separationB > totalRadius)
+        return;
+
+    const ReferenceChoice r =
+        chooseReference(manifold, separationA, edgeA, separationB, edgeB, polyA, xfA, polyB, xfB);
+    const b2PolygonShape* poly1 = r.poly1;
+    const b2PolygonShape* poly2 = r.poly2;
+    const b2Transform& xf1 = *r.xf1;
+    const b2Transform& xf2 = *r.xf2;
+    const int32_t edge1 = r.edge1;
+    const uint8_t flip = r.flip;
 
     b2ClipVertex incidentEdge[2];
-    findIncidentEdge(vectorUnits, incidentEdge, poly1, xf1, edge1, poly2, xf2);
+    findIncidentEdge(incidentEdge, poly1, xf1, edge1, poly2, xf2);
 
     const int32_t count1 = poly1->m_count;
     const b2Vec2* vertices1 = poly1->m_vertices;
@@ -503,4 +493,23 @@ void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const 
         if (separation <= totalRadius)
             addClippedPoint(manifold, xf2, clipPoints2[i], flip);
     }
+}
+
+}  // namespace
+
+// Reference face: the face of either polygon with the largest separation
+// (A preferred within a small tolerance, so the choice does not flicker).
+void b2CollidePolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const b2Transform& xfA,
+                       const b2PolygonShape* polyB, const b2Transform& xfB)
+{
+    manifold->pointCount = 0;
+    const b2Fixed totalRadius = polyA->m_radius + polyB->m_radius;
+#if defined(KV_FIXED_LANES)
+    if (b2VectorUnitsEnabled())
+    {
+        collidePolygonsAvx2(manifold, polyA, xfA, polyB, xfB, totalRadius);
+        return;
+    }
+#endif
+    collidePolygonsScalar(manifold, polyA, xfA, polyB, xfB, totalRadius);
 }
