@@ -150,6 +150,15 @@ struct EPAxis
         e_edgeB
     };
 
+    // No polygon axis yet: any admitted one beats it.
+    static EPAxis None()
+    {
+        EPAxis axis;
+        axis.index = -1;
+        axis.separation = -b2_maxFloat;
+        return axis;
+    }
+
     Type type = e_unknown;
     int32_t index = 0;
     b2Fixed separation;
@@ -602,10 +611,7 @@ EPAxis EPCollider::ComputeEdgeSeparation() const
 
 EPAxis EPCollider::ComputePolygonSeparation() const
 {
-    EPAxis axis;
-    axis.type = EPAxis::e_unknown;
-    axis.index = -1;
-    axis.separation = -b2_maxFloat;
+    EPAxis axis = EPAxis::None();
 
     const b2Vec2 perp(-m_normal.y, m_normal.x);
     const b2Fixed minAdjacency = -b2_angularSlop;
@@ -691,10 +697,7 @@ EPAxis EPCollider::ComputeEdgeSeparationAvx2() const
 // (strictly larger wins, so the first of equal values stays).
 EPAxis EPCollider::ComputePolygonSeparationAvx2() const
 {
-    EPAxis axis;
-    axis.type = EPAxis::e_unknown;
-    axis.index = -1;
-    axis.separation = -b2_maxFloat;
+    EPAxis axis = EPAxis::None();
 
     const __m256i zero = _mm256_setzero_si256();
     const __m256i normalX = _mm256_set1_epi32(m_normal.x.raw());

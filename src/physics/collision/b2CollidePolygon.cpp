@@ -217,14 +217,8 @@ inline __attribute__((always_inline)) int32_t clipTracked(ClipTrack out[2], cons
         out[numOut++] = in[1];
     if (distance0 * distance1 < b2Fixed() && numOut < 2)
     {
-        const b2Fixed interp = distance0 / (distance0 - distance1);
-        ClipTrack& p = out[numOut];
-        p.cv.v = in[0].cv.v + interp * (in[1].cv.v - in[0].cv.v);
-        p.cv.id.cf.indexA = static_cast<uint8_t>(vertexIndexA);
-        p.cv.id.cf.indexB = in[0].cv.id.cf.indexB;
-        p.cv.id.cf.typeA = b2ContactFeature::e_vertex;
-        p.cv.id.cf.typeB = b2ContactFeature::e_face;
-        p.crossing = true;
+        out[numOut].cv = b2ClipCrossing(in[0].cv, in[1].cv, distance0, distance1, vertexIndexA);
+        out[numOut].crossing = true;
         ++numOut;
     }
     return numOut;

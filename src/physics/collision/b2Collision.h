@@ -97,6 +97,22 @@ void b2CollideEdgeAndCircle(b2Manifold* manifold, const b2EdgeShape* edgeA, cons
 void b2CollideEdgeAndPolygon(b2Manifold* manifold, const b2EdgeShape* edgeA, const b2Transform& xfA,
                              const b2PolygonShape* polygonB, const b2Transform& xfB);
 
+// Where the segment v0 -> v1 crosses a clip line, its ends at the signed
+// distances distance0 and distance1 (of opposite signs): vertex
+// vertexIndexA of the clipping face meets the segment's face.
+inline b2ClipVertex b2ClipCrossing(const b2ClipVertex& v0, const b2ClipVertex& v1, b2Fixed distance0,
+                                   b2Fixed distance1, int32_t vertexIndexA)
+{
+    const b2Fixed interp = distance0 / (distance0 - distance1);
+    b2ClipVertex crossing;
+    crossing.v = v0.v + interp * (v1.v - v0.v);
+    crossing.id.cf.indexA = static_cast<uint8_t>(vertexIndexA);
+    crossing.id.cf.indexB = v0.id.cf.indexB;
+    crossing.id.cf.typeA = b2ContactFeature::e_vertex;
+    crossing.id.cf.typeB = b2ContactFeature::e_face;
+    return crossing;
+}
+
 // Keeps the part of the segment vIn on the inner side of the line
 // dot(normal, x) = offset; returns the number of output vertices (0 to 2).
 // Inline: the polygon colliders call it twice per contact and step.
@@ -117,17 +133,7 @@ inline int32_t b2ClipSegmentToLine(b2ClipVertex vOut[2], const b2ClipVertex vIn[
     // The points lie on opposite sides: add the crossing point. The product
     // can wrap for huge distances, so the output bound is checked as well.
     if (distance0 * distance1 < b2Fixed() && numOut < 2)
-    {
-        const b2Fixed interp = distance0 / (distance0 - distance1);
-        vOut[numOut].v = vIn[0].v + interp * (vIn[1].v - vIn[0].v);
-
-        // Vertex A hits face B.
-        vOut[numOut].id.cf.indexA = static_cast<uint8_t>(vertexIndexA);
-        vOut[numOut].id.cf.indexB = vIn[0].id.cf.indexB;
-        vOut[numOut].id.cf.typeA = b2ContactFeature::e_vertex;
-        vOut[numOut].id.cf.typeB = b2ContactFeature::e_face;
-        ++numOut;
-    }
+        vOut[numOut++] = b2ClipCrossing(vIn[0], vIn[1], distance0, distance1, vertexIndexA);
 
     return numOut;
 }
