@@ -1,6 +1,6 @@
 #include "physics/collision/shapes/b2CircleShape.h"
 #include "physics/collision/b2Collision.h"
-#include "physics/collision/b2FixedLanes.h"
+#include "physics/collision/b2CollisionLanes.h"
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/common/b2VectorUnits.h"

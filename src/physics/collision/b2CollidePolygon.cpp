@@ -1,5 +1,5 @@
 #include "physics/collision/b2Collision.h"
-#include "physics/collision/b2FixedLanes.h"
+#include "physics/collision/b2CollisionLanes.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/common/b2VectorUnits.h"
 

@@ -1,7 +1,7 @@
 #include "physics/collision/b2Collision.h"
 
 #include "physics/collision/b2Distance.h"
-#include "physics/collision/b2FixedLanes.h"
+#include "physics/collision/b2CollisionLanes.h"
 #include "physics/collision/shapes/b2Shape.h"
 #include "physics/common/b2VectorUnits.h"
 

@@ -1,7 +1,7 @@
 #include "physics/collision/shapes/b2PolygonShape.h"
 
 #include "physics/common/b2BlockAllocator.h"
-#include "physics/collision/b2FixedLanes.h"
+#include "physics/collision/b2CollisionLanes.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/common/b2VectorUnits.h"
 

@@ -4,7 +4,7 @@
 #include "physics/common/b2VectorUnits.h"
 #include "physics/dynamics/b2TimeStep.h"
 #include "physics/dynamics/contacts/b2ContactSolver.h"
-#include "physics/dynamics/contacts/b2FixedLanes.h"
+#include "physics/common/b2FixedLanes.h"
 
 #include <cstddef>
 #include <cstdint>

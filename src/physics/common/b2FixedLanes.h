@@ -44,6 +44,8 @@ B2_LANES_INLINE __m256i neg(__m256i a) { return _mm256_sub_epi32(_mm256_setzero_
 // leaves bits 16..47 in the low half, which are the low 32 bits of the
 // floored product just as the arithmetic shift would.
 B2_LANES_INLINE __m256i mul(__m256i a, __m256i b) { return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 16); }
+// The same for two lanes.
+B2_LANES_INLINE __m128i mul(__m128i a, __m128i b) { return _mm_srli_epi64(_mm_mul_epi32(a, b), 16); }
 
 B2_LANES_INLINE __m256i min(__m256i a, __m256i b) { return _mm256_min_epi32(a, b); }
 B2_LANES_INLINE __m256i max(__m256i a, __m256i b) { return _mm256_max_epi32(a, b); }

@@ -1,13 +1,12 @@
 #pragma once
 
-// Building blocks of the collision code's AVX2 paths. Each 64-bit lane holds
-// one 16.16 value in its low half (the high half is ignored, or holds the y
-// of a b2Vec2 loaded whole). The signed 64-bit product of two low halves
-// shifted right by 16 carries the floored product's low 32 bits, exactly the
-// bits b2Fixed::mul keeps, and 32-bit adds and subtracts wrap as b2Fixed
-// does; so a lane computes what the scalar code computes, bit for bit.
+// Building blocks of the collision code's AVX2 paths, on the lane rules of
+// b2FixedLanes.h. Each 64-bit lane holds one 16.16 value in its low half (the
+// high half is ignored, or holds the y of a b2Vec2 loaded whole), so a lane
+// computes what the scalar code computes, bit for bit.
 // Callers check b2VectorUnitsEnabled() first and keep the scalar path.
 
+#include "physics/common/b2FixedLanes.h"
 #include "physics/common/b2Math.h"
 #include "physics/common/b2Settings.h"
 
@@ -23,15 +22,9 @@
 static_assert(sizeof(b2Vec2) == 8 && b2_maxPolygonVertices % 4 == 0, "passes of four read whole b2Vec2 arrays");
 static_assert(sizeof(b2Transform) == 16, "a transform loads as p.x, p.y, q.s, q.c");
 
-// Four and two products at once.
-KV_LANES_AVX2 inline __m256i b2LanesMul4(__m256i a, __m256i b)
-{
-    return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 16);
-}
-KV_LANES_AVX2 inline __m128i b2LanesMul2(__m128i a, __m128i b)
-{
-    return _mm_srli_epi64(_mm_mul_epi32(a, b), 16);
-}
+// Four and two products at once, by the one lane product rule.
+KV_LANES_AVX2 inline __m256i b2LanesMul4(__m256i a, __m256i b) { return b2FixedLanes::mul(a, b); }
+KV_LANES_AVX2 inline __m128i b2LanesMul2(__m128i a, __m128i b) { return b2FixedLanes::mul(a, b); }
 
 // Four entries of a b2Vec2 array: x in each lane's low half, y in the high.
 KV_LANES_AVX2 inline __m256i b2LanesLoad4(const b2Vec2* v)
