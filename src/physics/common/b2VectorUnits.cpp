@@ -1,7 +1,5 @@
 #include "physics/common/b2VectorUnits.h"
 
-#include <atomic>
-
 namespace
 {
 
@@ -15,9 +13,11 @@ bool detectVectorUnits()
 #endif
 }
 
-std::atomic<bool> g_vectorUnitsWanted{true};
-
 }  // namespace
+
+// Before this is initialised (a world stepped from another file's static
+// initialiser) it reads false: the scalar paths, with the same results.
+std::atomic<bool> b2VectorUnitsState::g_enabled{b2VectorUnitsAvailable()};
 
 bool b2VectorUnitsAvailable()
 {
@@ -25,9 +25,7 @@ bool b2VectorUnitsAvailable()
     return available;
 }
 
-bool b2VectorUnitsEnabled()
+void b2SetVectorUnitsEnabled(bool enabled)
 {
-    return b2VectorUnitsAvailable() && g_vectorUnitsWanted.load(std::memory_order_relaxed);
+    b2VectorUnitsState::g_enabled.store(enabled && b2VectorUnitsAvailable(), std::memory_order_relaxed);
 }
-
-void b2SetVectorUnitsEnabled(bool enabled) { g_vectorUnitsWanted.store(enabled, std::memory_order_relaxed); }

@@ -7,7 +7,7 @@
 #include "physics/common/b2VectorUnits.h"
 #include "physics/dynamics/contacts/b2ContactSolver.h"
 #include "physics/dynamics/contacts/b2ContactVectorSolver.h"
-#include "physics/dynamics/contacts/b2FixedLanes.h"
+#include "physics/common/b2FixedLanes.h"
 #include "support/physics/SceneTestUtil.h"
 
 #include <gtest/gtest.h>
