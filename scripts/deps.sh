@@ -7,6 +7,9 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libjsoncpp-dev libutfcpp-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev  # only the float side of bench/compare, never our library
+  # window, input, audio device and the headless GLES 2.0 context (Mesa)
+  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libfreetype-dev
+  xvfb xauth  # the real-window smoke test
 )
 
 missing=()
