@@ -10,7 +10,7 @@ packages=(
   # window, input, audio device and the headless GLES 2.0 context (Mesa)
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libfreetype-dev
   xvfb xauth  # the real-window smoke test
-  libunistring-dev fonts-dejavu-core  # composed characters; the system-text font
+  libunistring-dev libfribidi-dev fonts-dejavu-core  # text entry and system-font text
 )
 
 missing=()

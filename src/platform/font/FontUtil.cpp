@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fribidi.h>
 #include <unigbrk.h>
 
 #include <algorithm>
@@ -176,6 +177,7 @@ struct PlacedGlyph {
 struct LaidLine {
     std::vector<PlacedGlyph> glyphs;
     long width = 0;  // 26.6, trailing spaces excluded
+    bool rightToLeft = false;  // aligned to the right, as such text reads
 };
 
 struct LaidText {
@@ -186,30 +188,65 @@ struct LaidText {
 
 bool isWrapSpace(char32_t c) { return c == U' ' || c == U'\u3000'; }
 
+long rasterKerning(RasterFace& face, FT_UInt left, FT_UInt right) {
+    if (!face.kerning || !left || !right) return 0;
+    FT_Vector delta{};
+    return FT_Get_Kerning(face.face, left, right, FT_KERNING_DEFAULT, &delta) == 0 ? delta.x : 0;
+}
+
+// Bidirectional levels of one paragraph (right-to-left scripts read right
+// to left, mixed with left-to-right runs); false when the text needs none
+// or the library fails, and the text then stays in logical order.
+struct ParagraphBidi {
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiBracketType> brackets;
+    std::vector<FriBidiLevel> levels;
+    FriBidiParType base = FRIBIDI_PAR_ON;
+
+    bool resolve(std::u32string& text) {
+        const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+        const auto length = FriBidiStrIndex(text.size());
+        types.resize(text.size());
+        fribidi_get_bidi_types(chars, length, types.data());
+        bool anyRtl = false;
+        for (FriBidiCharType type : types) anyRtl = anyRtl || FRIBIDI_IS_RTL(type);
+        if (!anyRtl) return false;
+        brackets.resize(text.size());
+        levels.resize(text.size());
+        fribidi_get_bracket_types(chars, length, types.data(), brackets.data());
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &base, levels.data()) == 0) {
+            return false;
+        }
+        // Brackets and the like turn round inside right-to-left runs.
+        fribidi_shape_mirroring(levels.data(), length, reinterpret_cast<FriBidiChar*>(text.data()));
+        return true;
+    }
+};
+
 // One paragraph (no newline) cut into lines of at most maxWidth (26.6, 0 =
 // no wrap): at spaces first, between composed characters when one word is
-// wider than the line.
-void layoutParagraph(RasterFace& face, const std::u32string& text, long maxWidth, LaidText& out) {
+// wider than the line. Lines break in logical order, then each is laid out
+// in visual order.
+void layoutParagraph(RasterFace& face, std::u32string text, long maxWidth, LaidText& out) {
     std::vector<char> breaks(text.size() + 1, 1);
     if (!text.empty()) u32_grapheme_breaks(reinterpret_cast<const uint32_t*>(text.data()), text.size(), breaks.data());
     breaks[text.size()] = 1;
+    ParagraphBidi bidi;
+    const bool reorder = bidi.resolve(text);
     std::vector<FT_UInt> indices(text.size());
     for (size_t i = 0; i < text.size(); ++i) indices[i] = FT_Get_Char_Index(face.face, FT_ULong(text[i]));
+    std::vector<FriBidiStrIndex> visual(text.size());
+    for (size_t i = 0; i < visual.size(); ++i) visual[i] = FriBidiStrIndex(i);
 
     size_t start = 0;
     do {
-        LaidLine line;
         long pen = 0;
         size_t end = text.size();
         size_t spaceBreak = 0;  // where a new line could start after spaces
         bool truncated = false;
         FT_UInt previous = 0;
         for (size_t i = start; i < text.size(); ++i) {
-            long kern = 0;
-            if (face.kerning && previous && indices[i]) {
-                FT_Vector delta{};
-                if (FT_Get_Kerning(face.face, previous, indices[i], FT_KERNING_DEFAULT, &delta) == 0) kern = delta.x;
-            }
+            const long kern = rasterKerning(face, previous, indices[i]);
             const long advance = rasterGlyph(face, indices[i]).advance;
             if (maxWidth > 0 && !isWrapSpace(text[i]) && i > start && pen + kern + advance > maxWidth) {
                 size_t cut = spaceBreak > start ? spaceBreak : i;
@@ -225,21 +262,33 @@ void layoutParagraph(RasterFace& face, const std::u32string& text, long maxWidth
                 truncated = true;
                 break;
             }
-            pen += kern;
-            line.glyphs.push_back({indices[i], pen});
-            pen += advance;
-            if (!isWrapSpace(text[i])) line.width = pen;
+            pen += kern + advance;
             if (isWrapSpace(text[i]) && i + 1 < text.size() && !isWrapSpace(text[i + 1])) spaceBreak = i + 1;
             previous = indices[i];
         }
-        line.glyphs.resize(end - start);
-        // The width up to the last kept glyph that is not a space.
-        line.width = 0;
-        for (size_t i = start; i < end; ++i) {
-            if (!isWrapSpace(text[i])) {
-                line.width = line.glyphs[i - start].x + rasterGlyph(face, indices[i]).advance;
+
+        // Spaces that end a line take no room in it.
+        size_t shown = end;
+        while (shown > start && isWrapSpace(text[shown - 1])) --shown;
+        if (reorder && shown > start) {
+            if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, bidi.types.data(), FriBidiStrIndex(shown - start),
+                                     FriBidiStrIndex(start), bidi.base, bidi.levels.data(), nullptr,
+                                     visual.data()) == 0) {
+                for (size_t v = start; v < shown; ++v) visual[v] = FriBidiStrIndex(v);  // logical order then
             }
         }
+        LaidLine line;
+        line.rightToLeft = reorder && FRIBIDI_IS_RTL(bidi.base);
+        pen = 0;
+        previous = 0;
+        for (size_t v = start; v < shown; ++v) {
+            const size_t i = size_t(visual[v]);
+            pen += rasterKerning(face, previous, indices[i]);
+            line.glyphs.push_back({indices[i], pen});
+            pen += rasterGlyph(face, indices[i]).advance;
+            previous = indices[i];
+        }
+        line.width = pen;
         out.width = std::max(out.width, line.width);
         out.lines.push_back(std::move(line));
         start = truncated ? text.size() : end;
@@ -324,9 +373,11 @@ int FontUtil::drawText(std::string_view utf8, f::ImageBuffer& image, float point
     const int stride = out.width;
     for (size_t lineIndex = 0; lineIndex < laid.lines.size(); ++lineIndex) {
         const int baseline = pad + int(lineIndex) * laid.lineHeight + face->ascender;
-        for (const PlacedGlyph& placed : laid.lines[lineIndex].glyphs) {
+        const LaidLine& line = laid.lines[lineIndex];
+        const long indent = line.rightToLeft ? std::max(0L, laid.width - line.width) : 0;
+        for (const PlacedGlyph& placed : line.glyphs) {
             const RasterGlyph& glyph = rasterGlyph(*face, placed.index);
-            const int originX = int((placed.x + 32) >> 6) + glyph.left;
+            const int originX = int((indent + placed.x + 32) >> 6) + glyph.left;
             const int originY = baseline - glyph.top;
             for (int y = 0; y < glyph.rows; ++y) {
                 const int outY = originY + y;

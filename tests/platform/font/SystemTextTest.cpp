@@ -161,6 +161,44 @@ TEST_F(SystemTextRaster, RowsKeepTheirColumnsWhateverTheWidth) {
     }
 }
 
+// The columns [from, from + count) of an image, for comparing glyph places.
+std::vector<uint8_t> rasterColumns(const f::ImageBuffer& image, int from, int count) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = from; x < from + count; ++x) {
+            out.push_back(x < image.width ? image.pixels[size_t(y) * size_t(image.width) + size_t(x)] : 0);
+        }
+    }
+    return out;
+}
+
+TEST_F(SystemTextRaster, RightToLeftTextReadsFromTheRight) {
+    // Alef then bet: bet is drawn leftmost, alef at the right end.
+    f::ImageBuffer pair, alef, bet;
+    const int pairWidth = f::Platform::drawSystemText("\u05d0\u05d1", pair, 30.0f, 0);
+    const int alefWidth = f::Platform::drawSystemText("\u05d0", alef, 30.0f, 0);
+    const int betWidth = f::Platform::drawSystemText("\u05d1", bet, 30.0f, 0);
+    ASSERT_EQ(pairWidth, alefWidth + betWidth);
+    ASSERT_EQ(pair.height, bet.height);
+    EXPECT_EQ(rasterColumns(pair, 0, betWidth), rasterColumns(bet, 0, betWidth));
+    EXPECT_NE(rasterColumns(pair, 0, alefWidth), rasterColumns(alef, 0, alefWidth));
+
+    // A wrapped right-to-left paragraph aligns its lines to the right.
+    int width = 0;
+    const f::ImageBuffer wrapped =
+        drawChecked("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d8\u05d5\u05d1", 30.0f, 130.0f, width);
+    FontUtil::Size line;
+    ASSERT_TRUE(FontUtil::measure("\u05e9\u05dc\u05d5\u05dd", 30.0f, 0, line));  // the first line alone
+    ASSERT_LT(line.width, width - 20);
+    int leftmostInk = width;
+    for (int y = FontUtil::padRows(30.0f); y < FontUtil::padRows(30.0f) + line.height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (wrapped.pixels[size_t(y) * size_t(wrapped.width) + size_t(x)] > 128) leftmostInk = std::min(leftmostInk, x);
+        }
+    }
+    EXPECT_GT(leftmostInk, width - line.width - 4);
+}
+
 TEST_F(SystemTextRaster, KerningPullsPairsTogether) {
     FontUtil::Size pair, a, v;
     ASSERT_TRUE(FontUtil::measure("AV", 40.0f, 0, pair));
@@ -195,6 +233,21 @@ TEST_F(SystemTextRaster, SampleNamesMatchTheirGoldens) {
         std::string name = std::string("name_") + sample.name;
         for (char& c : name) c = c == ' ' ? '_' : c;
         EXPECT_EQ(greygolden::compareWithGolden(name, greyOf(image), 24, image.width / 4), "") << sample.name;
+    }
+    struct Extra {
+        const char* name;
+        const char* utf8;
+    };
+    // Right-to-left text reads right to left; Arabic keeps its isolated
+    // forms (no shaping).
+    const Extra extras[] = {
+        {"name_arabic_isolated", "\u0645\u0631\u062d\u0628\u0627"},
+        {"name_mixed_direction", "GG \u05e9\u05dc\u05d5\u05dd (2)"},
+    };
+    for (const Extra& extra : extras) {
+        int drawn = 0;
+        const f::ImageBuffer image = drawChecked(extra.utf8, 20.0f, 0, drawn);
+        EXPECT_EQ(greygolden::compareWithGolden(extra.name, greyOf(image), 24, image.width / 4), "") << extra.name;
     }
     int width = 0;
     const f::ImageBuffer wrapped =
