@@ -20,8 +20,9 @@
 
 namespace {
 
-// The bundled display font; the game copies it beside its data, the system
-// keeps it here (fonts-dejavu-core).
+// The display font: the bundle's copy (fonts/ in the data directory), else
+// the system's (fonts-dejavu-core).
+const char* const kBundleFontFile = "fonts/DejaVuSans-Bold.ttf";
 const char* const kSystemFontCandidates[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -50,6 +51,7 @@ struct RasterFontState {
     std::mutex mutex;
     FT_Library library = nullptr;
     std::string chosenPath;  // set by the game; empty = default search
+    std::string bundleDirectory;
     std::string openedPath;
     bool tried = false;
     std::vector<uint8_t> fontBytes;  // memory faces read from here
@@ -106,6 +108,7 @@ bool openRasterFont(RasterFontState& state) {
     if (!state.chosenPath.empty()) {
         candidates.push_back(state.chosenPath);
     } else {
+        if (!state.bundleDirectory.empty()) candidates.push_back(state.bundleDirectory + "/" + kBundleFontFile);
         for (const char* path : kSystemFontCandidates) candidates.emplace_back(path);
     }
     for (const std::string& path : candidates) {
@@ -407,6 +410,14 @@ void FontUtil::setFontPath(const std::string& path) {
     state.chosenPath = path;
 }
 
+void FontUtil::setBundleDirectory(const std::string& directory) {
+    RasterFontState& state = rasterFontState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (directory == state.bundleDirectory) return;
+    state.reset();
+    state.bundleDirectory = directory;
+}
+
 std::string FontUtil::fontPath() {
     RasterFontState& state = rasterFontState();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -428,5 +439,7 @@ int drawSystemText(const char* utf8, ImageBuffer& image, float pointSize, float 
 }
 
 void setSystemFontPath(const std::string& path) { FontUtil::setFontPath(path); }
+
+void setSystemFontBundle(const std::string& directory) { FontUtil::setBundleDirectory(directory); }
 
 }  // namespace f::Platform

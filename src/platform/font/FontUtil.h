@@ -33,6 +33,7 @@ public:
     static int padRows(float pointSize);
 
     static void setFontPath(const std::string& path);
+    static void setBundleDirectory(const std::string& directory);
     // The font file in use ("" when none could be opened).
     static std::string fontPath();
     // Whether the font has a glyph for the code point.

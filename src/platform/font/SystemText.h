@@ -19,4 +19,8 @@ int drawSystemText(const char* utf8, ImageBuffer& image, float pointSize, float 
 // search (the bundled DejaVu Sans Bold, then the system's copy).
 void setSystemFontPath(const std::string& path);
 
+// The bundle's data directory: its fonts/DejaVuSans-Bold.ttf (the build
+// copies it there) comes before the system's copy.
+void setSystemFontBundle(const std::string& directory);
+
 }  // namespace f::Platform

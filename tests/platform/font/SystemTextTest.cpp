@@ -93,6 +93,15 @@ TEST_F(SystemTextRaster, RefusedSizesAndAMissingFontLeaveTheImageAlone) {
     EXPECT_GT(f::Platform::drawSystemText("abc", image, 20.0f, 0), 0);
 }
 
+TEST_F(SystemTextRaster, FontIsFoundInTheBundleThenInTheSystem) {
+    const std::string system = FontUtil::fontPath();
+    f::Platform::setSystemFontBundle(KV_BUILD_DATA_DIR);
+    EXPECT_EQ(FontUtil::fontPath(), std::string(KV_BUILD_DATA_DIR) + "/fonts/DejaVuSans-Bold.ttf");
+    f::Platform::setSystemFontBundle("/nonexistent/bundle");
+    EXPECT_EQ(FontUtil::fontPath(), system);
+    f::Platform::setSystemFontBundle("");
+}
+
 TEST_F(SystemTextRaster, EmptyTextIsOnePixelWide) {
     int width = 0;
     const f::ImageBuffer image = drawChecked("", 20.0f, 0, width);
