@@ -27,8 +27,8 @@ const char* const kSystemFontCandidates[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
-constexpr size_t kMaxFontFileBytes = size_t(64) << 20;
-constexpr size_t kMaxCachedSizes = 8;
+constexpr size_t kRasterMaxFontFileBytes = size_t(64) << 20;
+constexpr size_t kRasterMaxCachedSizes = 8;
 
 struct RasterGlyph {
     long advance = 0;  // 26.6
@@ -78,7 +78,7 @@ RasterFontState& rasterFontState() {
     return state;
 }
 
-bool readFontFile(const std::string& path, std::vector<uint8_t>& bytes) {
+bool readRasterFontFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     bytes.clear();
@@ -86,7 +86,7 @@ bool readFontFile(const std::string& path, std::vector<uint8_t>& bytes) {
     size_t got = 0;
     bool ok = true;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (bytes.size() + got > kMaxFontFileBytes) {
+        if (bytes.size() + got > kRasterMaxFontFileBytes) {
             ok = false;
             break;
         }
@@ -112,7 +112,7 @@ bool openRasterFont(RasterFontState& state) {
         for (const char* path : kSystemFontCandidates) candidates.emplace_back(path);
     }
     for (const std::string& path : candidates) {
-        if (!readFontFile(path, state.fontBytes)) continue;
+        if (!readRasterFontFile(path, state.fontBytes)) continue;
         FT_Face probe = nullptr;
         if (FT_New_Memory_Face(state.library, state.fontBytes.data(), FT_Long(state.fontBytes.size()), 0, &probe) == 0) {
             const bool scalable = FT_IS_SCALABLE(probe);
@@ -131,7 +131,7 @@ RasterFace* rasterFaceForSize(RasterFontState& state, int size) {
     if (!openRasterFont(state)) return nullptr;
     auto found = state.faces.find(size);
     if (found != state.faces.end()) return &found->second;
-    if (state.faces.size() >= kMaxCachedSizes) state.dropFaces();
+    if (state.faces.size() >= kRasterMaxCachedSizes) state.dropFaces();
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(state.library, state.fontBytes.data(), FT_Long(state.fontBytes.size()), 0, &face) != 0) {
         return nullptr;
@@ -172,24 +172,24 @@ const RasterGlyph& rasterGlyph(RasterFace& face, FT_UInt index) {
     return glyph;
 }
 
-struct PlacedGlyph {
+struct RasterPlacedGlyph {
     FT_UInt index;
     long x;  // 26.6 from the line's start
 };
 
-struct LaidLine {
-    std::vector<PlacedGlyph> glyphs;
+struct RasterLaidLine {
+    std::vector<RasterPlacedGlyph> glyphs;
     long width = 0;  // 26.6, trailing spaces excluded
     bool rightToLeft = false;  // aligned to the right, as such text reads
 };
 
-struct LaidText {
-    std::vector<LaidLine> lines;
+struct RasterLaidText {
+    std::vector<RasterLaidLine> lines;
     long width = 0;  // 26.6
     int lineHeight = 0;
 };
 
-bool isWrapSpace(char32_t c) { return c == U' ' || c == U'\u3000'; }
+bool isRasterWrapSpace(char32_t c) { return c == U' ' || c == U'\u3000'; }
 
 long rasterKerning(RasterFace& face, FT_UInt left, FT_UInt right) {
     if (!face.kerning || !left || !right) return 0;
@@ -200,7 +200,7 @@ long rasterKerning(RasterFace& face, FT_UInt left, FT_UInt right) {
 // Bidirectional levels of one paragraph (right-to-left scripts read right
 // to left, mixed with left-to-right runs); false when the text needs none
 // or the library fails, and the text then stays in logical order.
-struct ParagraphBidi {
+struct RasterParagraphBidi {
     std::vector<FriBidiCharType> types;
     std::vector<FriBidiBracketType> brackets;
     std::vector<FriBidiLevel> levels;
@@ -230,11 +230,11 @@ struct ParagraphBidi {
 // no wrap): at spaces first, between composed characters when one word is
 // wider than the line. Lines break in logical order, then each is laid out
 // in visual order.
-void layoutParagraph(RasterFace& face, std::u32string text, long maxWidth, LaidText& out) {
+void layoutRasterParagraph(RasterFace& face, std::u32string text, long maxWidth, RasterLaidText& out) {
     std::vector<char> breaks(text.size() + 1, 1);
     if (!text.empty()) u32_grapheme_breaks(reinterpret_cast<const uint32_t*>(text.data()), text.size(), breaks.data());
     breaks[text.size()] = 1;
-    ParagraphBidi bidi;
+    RasterParagraphBidi bidi;
     const bool reorder = bidi.resolve(text);
     std::vector<FT_UInt> indices(text.size());
     for (size_t i = 0; i < text.size(); ++i) indices[i] = FT_Get_Char_Index(face.face, FT_ULong(text[i]));
@@ -251,7 +251,7 @@ void layoutParagraph(RasterFace& face, std::u32string text, long maxWidth, LaidT
         for (size_t i = start; i < text.size(); ++i) {
             const long kern = rasterKerning(face, previous, indices[i]);
             const long advance = rasterGlyph(face, indices[i]).advance;
-            if (maxWidth > 0 && !isWrapSpace(text[i]) && i > start && pen + kern + advance > maxWidth) {
+            if (maxWidth > 0 && !isRasterWrapSpace(text[i]) && i > start && pen + kern + advance > maxWidth) {
                 size_t cut = spaceBreak > start ? spaceBreak : i;
                 while (cut > start && !breaks[cut]) --cut;
                 if (cut > start) {
@@ -266,13 +266,13 @@ void layoutParagraph(RasterFace& face, std::u32string text, long maxWidth, LaidT
                 break;
             }
             pen += kern + advance;
-            if (isWrapSpace(text[i]) && i + 1 < text.size() && !isWrapSpace(text[i + 1])) spaceBreak = i + 1;
+            if (isRasterWrapSpace(text[i]) && i + 1 < text.size() && !isRasterWrapSpace(text[i + 1])) spaceBreak = i + 1;
             previous = indices[i];
         }
 
         // Spaces that end a line take no room in it.
         size_t shown = end;
-        while (shown > start && isWrapSpace(text[shown - 1])) --shown;
+        while (shown > start && isRasterWrapSpace(text[shown - 1])) --shown;
         if (reorder && shown > start) {
             if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, bidi.types.data(), FriBidiStrIndex(shown - start),
                                      FriBidiStrIndex(start), bidi.base, bidi.levels.data(), nullptr,
@@ -280,7 +280,7 @@ void layoutParagraph(RasterFace& face, std::u32string text, long maxWidth, LaidT
                 for (size_t v = start; v < shown; ++v) visual[v] = FriBidiStrIndex(v);  // logical order then
             }
         }
-        LaidLine line;
+        RasterLaidLine line;
         line.rightToLeft = reorder && FRIBIDI_IS_RTL(bidi.base);
         pen = 0;
         previous = 0;
@@ -298,7 +298,7 @@ void layoutParagraph(RasterFace& face, std::u32string text, long maxWidth, LaidT
     } while (start < text.size());
 }
 
-bool layoutRasterText(RasterFace& face, std::string_view utf8, float maxWidthPoints, LaidText& out) {
+bool layoutRasterText(RasterFace& face, std::string_view utf8, float maxWidthPoints, RasterLaidText& out) {
     out.lineHeight = face.lineHeight;
     const bool wrap = maxWidthPoints > 0;  // NaN and negatives draw one line
     const long maxWidth = wrap ? long(std::min(maxWidthPoints, float(FontUtil::kMaxSingleLineExtent)) * 64.0f) : 0;
@@ -309,7 +309,7 @@ bool layoutRasterText(RasterFace& face, std::string_view utf8, float maxWidthPoi
     const std::u32string text = f::text::codepointsFromUtf8(utf8);
     for (size_t i = 0; i <= text.size() && out.lines.size() < maxLines; ++i) {
         if (i == text.size() || text[i] == U'\n') {
-            if (i < text.size() || !paragraph.empty()) layoutParagraph(face, paragraph, maxWidth, out);
+            if (i < text.size() || !paragraph.empty()) layoutRasterParagraph(face, paragraph, maxWidth, out);
             paragraph.clear();
             continue;
         }
@@ -320,12 +320,12 @@ bool layoutRasterText(RasterFace& face, std::string_view utf8, float maxWidthPoi
     }
     if (out.lines.size() > maxLines) out.lines.resize(maxLines);
     out.width = 0;
-    for (const LaidLine& line : out.lines) out.width = std::max(out.width, line.width);
+    for (const RasterLaidLine& line : out.lines) out.width = std::max(out.width, line.width);
     out.width = std::min(out.width, long(FontUtil::kMaxSingleLineExtent) * 64);
     return true;
 }
 
-int roundUpTo(int value, int step) { return (value + step - 1) / step * step; }
+int rasterRoundUpTo(int value, int step) { return (value + step - 1) / step * step; }
 
 }  // namespace
 
@@ -343,7 +343,7 @@ bool FontUtil::measure(std::string_view utf8, float pointSize, float maxWidth, S
     std::lock_guard<std::mutex> lock(state.mutex);
     RasterFace* face = rasterFaceForSize(state, whole);
     if (!face) return false;
-    LaidText laid;
+    RasterLaidText laid;
     layoutRasterText(*face, utf8, maxWidth, laid);
     size.width = int((laid.width + 63) >> 6);
     size.height = int(laid.lines.size()) * laid.lineHeight;
@@ -357,7 +357,7 @@ int FontUtil::drawText(std::string_view utf8, f::ImageBuffer& image, float point
     std::lock_guard<std::mutex> lock(state.mutex);
     RasterFace* face = rasterFaceForSize(state, whole);
     if (!face) return 0;
-    LaidText laid;
+    RasterLaidText laid;
     layoutRasterText(*face, utf8, maxWidth, laid);
 
     const int width = std::max(1, int((laid.width + 63) >> 6));
@@ -366,8 +366,8 @@ int FontUtil::drawText(std::string_view utf8, f::ImageBuffer& image, float point
     const int imageHeight = height + pad;
 
     f::ImageBuffer out;
-    out.width = roundUpTo(width, 8);
-    out.height = roundUpTo(imageHeight, 4);
+    out.width = rasterRoundUpTo(width, 8);
+    out.height = rasterRoundUpTo(imageHeight, 4);
     out.format = 4;
     if (!out.allocate()) return 0;
 
@@ -376,9 +376,9 @@ int FontUtil::drawText(std::string_view utf8, f::ImageBuffer& image, float point
     const int stride = out.width;
     for (size_t lineIndex = 0; lineIndex < laid.lines.size(); ++lineIndex) {
         const int baseline = pad + int(lineIndex) * laid.lineHeight + face->ascender;
-        const LaidLine& line = laid.lines[lineIndex];
+        const RasterLaidLine& line = laid.lines[lineIndex];
         const long indent = line.rightToLeft ? std::max(0L, laid.width - line.width) : 0;
-        for (const PlacedGlyph& placed : line.glyphs) {
+        for (const RasterPlacedGlyph& placed : line.glyphs) {
             const RasterGlyph& glyph = rasterGlyph(*face, placed.index);
             const int originX = int((indent + placed.x + 32) >> 6) + glyph.left;
             const int originY = baseline - glyph.top;

@@ -10,14 +10,14 @@ namespace {
 bool isLeadSurrogateUnit(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isTrailSurrogateUnit(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-std::string validUtf8Of(std::string_view utf8) {
+std::string textUnitsValidUtf8(std::string_view utf8) {
     std::string valid;
     valid.reserve(utf8.size());
     utf8::replace_invalid(utf8.begin(), utf8.end(), std::back_inserter(valid), 0xFFFDu);
     return valid;
 }
 
-void appendUtf16(std::u16string& out, char32_t cp) {
+void textUnitsAppendUtf16(std::u16string& out, char32_t cp) {
     if (cp > 0xFFFF) {
         cp -= 0x10000;
         out.push_back(char16_t(0xD800 + (cp >> 10)));
@@ -30,7 +30,7 @@ void appendUtf16(std::u16string& out, char32_t cp) {
 }  // namespace
 
 std::u32string codepointsFromUtf8(std::string_view utf8) {
-    const std::string valid = validUtf8Of(utf8);
+    const std::string valid = textUnitsValidUtf8(utf8);
     std::u32string out;
     out.reserve(valid.size());
     auto it = valid.begin();
@@ -41,7 +41,7 @@ std::u32string codepointsFromUtf8(std::string_view utf8) {
 std::u16string utf16FromUtf8(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    for (char32_t cp : codepointsFromUtf8(utf8)) appendUtf16(out, cp);
+    for (char32_t cp : codepointsFromUtf8(utf8)) textUnitsAppendUtf16(out, cp);
     return out;
 }
 
@@ -85,7 +85,7 @@ std::u16string cleanExternalText(std::string_view utf8) {
     for (char32_t cp : codepointsFromUtf8(utf8)) {
         const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
         if (control && cp != U'\n') continue;
-        appendUtf16(out, cp);
+        textUnitsAppendUtf16(out, cp);
     }
     return out;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-int roundedUp(int value, int step) { return (value + step - 1) / step * step; }
+int rasterRoundedUp(int value, int step) { return (value + step - 1) / step * step; }
 
 class SystemTextRaster : public ::testing::Test {
 protected:
@@ -32,8 +32,8 @@ protected:
         const int h = std::max(1, measured.height) + FontUtil::padRows(size);
         EXPECT_EQ(width, w) << text;
         EXPECT_EQ(image.format, 4);
-        EXPECT_EQ(image.width, roundedUp(w, 8));
-        EXPECT_EQ(image.height, roundedUp(h, 4));
+        EXPECT_EQ(image.width, rasterRoundedUp(w, 8));
+        EXPECT_EQ(image.height, rasterRoundedUp(h, 4));
         EXPECT_EQ(image.byteSize(), size_t(image.width) * size_t(image.height));
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string sdlClipboardText() {
+std::string textInputClipboardText() {
     if (!SDL_HasClipboardText()) return {};
     char* text = SDL_GetClipboardText();
     std::string out = text ? text : "";
@@ -25,7 +25,7 @@ TextRange compositionRangeInUnits(std::u16string_view text, int start, int lengt
 
 }  // namespace
 
-SdlTextInput::SdlTextInput() : m_clipboard(sdlClipboardText) {
+SdlTextInput::SdlTextInput() : m_clipboard(textInputClipboardText) {
     configureHints();
     TextInputHost::setCurrent(this);
 }
