@@ -6,8 +6,6 @@
 #include "platform/text/TextInput.h"
 #include "platform/text/TextUnits.h"
 
-using f::text::GraphemeBreaks;
-
 KeyInput::~KeyInput() {
     *m_alive = false;
     if (m_shown) {
@@ -98,7 +96,10 @@ KeyboardNativeTextfield* KeyInput::inputAccessoryView() {
 // ---- editing ----
 
 void KeyInput::storeRevertCopy() {
-    m_previous = RevertCopy{m_inputText, m_currentlySelectedRange, m_currentlyMarkedRange};
+    if (!m_previous) m_previous.emplace();
+    m_previous->text.assign(m_inputText);  // reuses the copy's storage on every edit
+    m_previous->selected = m_currentlySelectedRange;
+    m_previous->marked = m_currentlyMarkedRange;
 }
 
 void KeyInput::replaceUnits(size_t start, size_t end, std::u16string_view text) {
@@ -130,19 +131,18 @@ void KeyInput::insertText(std::u16string_view rawText) {
 
 void KeyInput::deleteBackward() {
     storeRevertCopy();
-    const GraphemeBreaks breaks(m_inputText);
     size_t start = 0;
     size_t end = 0;
     if (hasMarkedText()) {
-        start = breaks.startAtOrBefore(m_currentlyMarkedRange.location);
-        end = breaks.endAtOrAfter(m_currentlyMarkedRange.end());
+        start = f::text::graphemeStartAtOrBefore(m_inputText, m_currentlyMarkedRange.location);
+        end = f::text::graphemeEndAtOrAfter(m_inputText, m_currentlyMarkedRange.end());
         m_currentlyMarkedRange = {TextRange::kNotFound, 0};
     } else if (m_currentlySelectedRange.length > 0) {
-        start = breaks.startAtOrBefore(m_currentlySelectedRange.location);
-        end = breaks.endAtOrAfter(m_currentlySelectedRange.end());
+        start = f::text::graphemeStartAtOrBefore(m_inputText, m_currentlySelectedRange.location);
+        end = f::text::graphemeEndAtOrAfter(m_inputText, m_currentlySelectedRange.end());
     } else if (m_currentlySelectedRange.location > 0) {
-        start = breaks.startAtOrBefore(m_currentlySelectedRange.location - 1);
-        end = breaks.endAtOrAfter(m_currentlySelectedRange.location);
+        start = f::text::graphemeStartAtOrBefore(m_inputText, m_currentlySelectedRange.location - 1);
+        end = f::text::graphemeEndAtOrAfter(m_inputText, m_currentlySelectedRange.location);
     }
     if (end > start) {
         replaceUnits(start, end, u"");
@@ -154,15 +154,14 @@ void KeyInput::deleteBackward() {
 void KeyInput::setMarkedText(std::u16string_view rawText, TextRange selectedRange) {
     storeRevertCopy();
     const std::u16string text = f::text::validUtf16(rawText);
-    const GraphemeBreaks breaks(m_inputText);
     size_t start = m_currentlySelectedRange.location;
     size_t end = start;
     if (hasMarkedText()) {
-        start = breaks.startAtOrBefore(m_currentlyMarkedRange.location);
-        end = breaks.endAtOrAfter(m_currentlyMarkedRange.end());
+        start = f::text::graphemeStartAtOrBefore(m_inputText, m_currentlyMarkedRange.location);
+        end = f::text::graphemeEndAtOrAfter(m_inputText, m_currentlyMarkedRange.end());
     } else if (m_currentlySelectedRange.length > 0) {
-        start = breaks.startAtOrBefore(m_currentlySelectedRange.location);
-        end = breaks.endAtOrAfter(m_currentlySelectedRange.end());
+        start = f::text::graphemeStartAtOrBefore(m_inputText, m_currentlySelectedRange.location);
+        end = f::text::graphemeEndAtOrAfter(m_inputText, m_currentlySelectedRange.end());
     }
     replaceUnits(start, end, text);
     if (text.empty()) {
@@ -194,9 +193,8 @@ void KeyInput::replaceRange(TextRange range, std::u16string_view rawText) {
     size_t start = std::min(range.location, length);
     size_t end = range.length > length - start ? length : start + range.length;
     if (!m_inputText.empty()) {
-        const GraphemeBreaks breaks(m_inputText);
-        start = breaks.startAtOrBefore(start);
-        end = breaks.endAtOrAfter(end);
+        start = f::text::graphemeStartAtOrBefore(m_inputText, start);
+        end = f::text::graphemeEndAtOrAfter(m_inputText, end);
     }
     if (m_currentlySelectedRange.location >= end) {
         m_currentlySelectedRange.location = m_currentlySelectedRange.location - (end - start) + text.size();
@@ -260,7 +258,7 @@ void KeyInput::clampRanges() {
 
 void KeyInput::removeOverflow() {
     if (m_maxTextLength == 0 || m_inputText.size() <= m_maxTextLength) return;
-    const size_t newEnd = GraphemeBreaks(m_inputText).startAtOrBefore(m_maxTextLength);
+    const size_t newEnd = f::text::graphemeStartAtOrBefore(m_inputText, m_maxTextLength);
     m_inputText.erase(newEnd);
     TextRange& sel = m_currentlySelectedRange;
     if (sel.location > newEnd) {
@@ -337,11 +335,10 @@ std::optional<size_t> KeyInput::positionFromPosition(size_t index, TextDirection
     const int answer = m_pListener->positionFromPosition(int(cp), int(step));
     if (answer < 0) return std::nullopt;
     size_t unit = codepointIndexToStringIndex(size_t(answer), m_inputText);
-    const GraphemeBreaks breaks(m_inputText);
     if (unit > index) {
-        unit = breaks.endAtOrAfter(unit);
+        unit = f::text::graphemeEndAtOrAfter(m_inputText, unit);
     } else if (unit < index) {
-        unit = breaks.startAtOrBefore(unit);
+        unit = f::text::graphemeStartAtOrBefore(m_inputText, unit);
     }
     return unit;
 }

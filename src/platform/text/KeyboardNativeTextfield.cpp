@@ -106,29 +106,27 @@ bool KeyboardNativeTextfield::typeText(std::u16string_view text) {
 }
 
 bool KeyboardNativeTextfield::deleteBackward() {
-    const f::text::GraphemeBreaks breaks(m_text);
     size_t start = m_selectionStart;
     size_t end = m_selectionStart + m_selectionLength;
     if (m_selectionLength > 0) {
-        start = breaks.startAtOrBefore(start);
-        end = breaks.endAtOrAfter(end);
+        start = f::text::graphemeStartAtOrBefore(m_text, start);
+        end = f::text::graphemeEndAtOrAfter(m_text, end);
     } else if (start > 0) {
-        start = breaks.startAtOrBefore(start - 1);
-        end = breaks.endAtOrAfter(end);
+        start = f::text::graphemeStartAtOrBefore(m_text, start - 1);
+        end = f::text::graphemeEndAtOrAfter(m_text, end);
     }
     if (end == start) return false;
     return replaceIfAllowed(start, end - start, u"");
 }
 
 void KeyboardNativeTextfield::moveCaret(int direction) {
-    const f::text::GraphemeBreaks breaks(m_text);
     size_t caret = m_selectionStart;
     if (m_selectionLength > 0) {
         caret = direction < 0 ? m_selectionStart : m_selectionStart + m_selectionLength;
     } else if (direction < 0 && caret > 0) {
-        caret = breaks.startAtOrBefore(caret - 1);
+        caret = f::text::graphemeStartAtOrBefore(m_text, caret - 1);
     } else if (direction > 0 && caret < m_text.size()) {
-        caret = breaks.endAtOrAfter(caret + 1);
+        caret = f::text::graphemeEndAtOrAfter(m_text, caret + 1);
     }
     m_selectionStart = caret;
     m_selectionLength = 0;
@@ -149,9 +147,8 @@ void KeyboardNativeTextfield::setText(std::u16string_view text) {
 }
 
 void KeyboardNativeTextfield::setSelection(size_t location, size_t length) {
-    const f::text::GraphemeBreaks breaks(m_text);
-    const size_t start = breaks.startAtOrBefore(std::min(location, m_text.size()));
-    const size_t end = breaks.endAtOrAfter(length > m_text.size() - start ? m_text.size() : start + length);
+    const size_t start = f::text::graphemeStartAtOrBefore(m_text, std::min(location, m_text.size()));
+    const size_t end = f::text::graphemeEndAtOrAfter(m_text, length > m_text.size() - start ? m_text.size() : start + length);
     m_selectionStart = start;
     m_selectionLength = end - start;
 }

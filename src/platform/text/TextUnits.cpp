@@ -3,6 +3,8 @@
 #include <unigbrk.h>
 #include <utf8.h>
 
+#include <algorithm>
+
 namespace f::text {
 
 namespace {
@@ -46,18 +48,25 @@ std::u16string utf16FromUtf8(std::string_view utf8) {
 }
 
 std::string utf8FromUtf16(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
+    // Every listener callback carries the whole text: written straight into
+    // a buffer sized for the worst case, then trimmed.
+    std::string out(utf16.size() * 3, '\0');
+    char* write = out.data();
     for (size_t i = 0; i < utf16.size(); ++i) {
         char32_t cp = utf16[i];
+        if (cp < 0x80) {
+            *write++ = char(cp);
+            continue;
+        }
         if (isLeadSurrogateUnit(utf16[i]) && i + 1 < utf16.size() && isTrailSurrogateUnit(utf16[i + 1])) {
             cp = 0x10000 + ((char32_t(utf16[i]) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        utf8::unchecked::append(uint32_t(cp), std::back_inserter(out));
+        write = utf8::unchecked::append(uint32_t(cp), write);
     }
+    out.resize(size_t(write - out.data()));
     return out;
 }
 
@@ -91,13 +100,14 @@ std::u16string cleanExternalText(std::string_view utf8) {
 }
 
 size_t codepointIndexOfUnit(std::u16string_view text, size_t unitIndex) {
+    // Code points starting before the index: the units that do not end a
+    // pair (a loop the compiler vectorises; the caret is reported after
+    // every edit). Stepping pair by pair gives the same on valid UTF-16,
+    // which is all the model holds.
+    const size_t end = std::min(unitIndex, text.size());
     size_t count = 0;
-    size_t i = 0;
-    while (i < unitIndex && i < text.size()) {
-        const char16_t u = text[i];
-        i += (u >= 0xD800 && u <= 0xDFFF) ? 2 : 1;
-        ++count;
-    }
+    for (size_t i = 0; i < end; ++i) count += (text[i] & 0xFC00) != 0xDC00 ? 1 : 0;
+    // A unit index inside a pair counts the pair, which starts before it.
     return count;
 }
 
@@ -113,6 +123,49 @@ size_t unitIndexOfCodepoint(std::u16string_view text, size_t codepointIndex) {
 bool isCodepointBoundary(std::u16string_view text, size_t index) {
     if (index == 0 || index >= text.size()) return index <= text.size();
     return !(isTrailSurrogateUnit(text[index]) && isLeadSurrogateUnit(text[index - 1]));
+}
+
+namespace {
+
+// A boundary before an ASCII character (not a line feed) is certain unless a
+// prepended mark (all at or above U+0600) precedes it, and no later decision
+// looks back past such a character: a safe place to start examining.
+bool isCertainGraphemeStart(std::u16string_view text, size_t index) {
+    return index == 0 || (text[index] < 0x80 && text[index] != u'\n' && text[index - 1] < 0x600);
+}
+
+constexpr size_t kGraphemeWindow = 64;
+
+size_t graphemeWindowStart(std::u16string_view text, size_t index) {
+    size_t start = index > kGraphemeWindow ? index - kGraphemeWindow : 0;
+    while (!isCertainGraphemeStart(text, start)) --start;
+    return start;
+}
+
+}  // namespace
+
+size_t graphemeStartAtOrBefore(std::u16string_view text, size_t index) {
+    if (index >= text.size()) return text.size();
+    const size_t start = graphemeWindowStart(text, index);
+    const size_t end = std::min(text.size(), index + 2);  // the whole character at index
+    const GraphemeBreaks breaks(text.substr(start, end - start));
+    return start + breaks.startAtOrBefore(index - start);
+}
+
+size_t graphemeEndAtOrAfter(std::u16string_view text, size_t index) {
+    if (index >= text.size()) return text.size();
+    const size_t start = graphemeWindowStart(text, index);
+    size_t end = std::min(text.size(), index + 2 + kGraphemeWindow);
+    for (;;) {
+        // The last position of a window is a forced boundary unless the
+        // window reaches the text's end: only earlier ones are trusted.
+        const GraphemeBreaks breaks(text.substr(start, end - start));
+        for (size_t i = index; i < end; ++i) {
+            if (breaks.isBoundary(i - start)) return i;
+        }
+        if (end == text.size()) return end;
+        end = std::min(text.size(), end + kGraphemeWindow);
+    }
 }
 
 GraphemeBreaks::GraphemeBreaks(std::u16string_view text) : m_breaks(text.size() + 1, 1) {

@@ -30,14 +30,20 @@ std::u16string validUtf16(std::u16string_view utf16);
 // dropped.
 std::u16string cleanExternalText(std::string_view utf8);
 
-// Index conversion between UTF-16 units and code points. A unit in
-// 0xD800-0xDFFF starts a pair and steps two units; indices past the text
-// clamp to its end.
+// Index conversion between UTF-16 units and code points (of valid UTF-16:
+// a pair is one code point, an index inside it counts the pair); indices
+// past the text clamp to its end.
 size_t codepointIndexOfUnit(std::u16string_view text, size_t unitIndex);
 size_t unitIndexOfCodepoint(std::u16string_view text, size_t codepointIndex);
 
 // True where index lies between two code points (0 and the length count).
 bool isCodepointBoundary(std::u16string_view text, size_t index);
+
+// The composed-character boundary at or before / at or after index. Only
+// the text near the index is examined (from a place where a boundary is
+// certain), so edits of a long field stay cheap.
+size_t graphemeStartAtOrBefore(std::u16string_view text, size_t index);
+size_t graphemeEndAtOrAfter(std::u16string_view text, size_t index);
 
 // Composed-character (extended grapheme cluster) boundaries of a text.
 class GraphemeBreaks {

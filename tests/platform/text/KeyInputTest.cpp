@@ -36,6 +36,26 @@ TEST(KeyInputIndices, ConvertBothWaysOverTheSampleScripts) {
     EXPECT_EQ(KeyInput::codepointIndexToStringIndex(9, pair), 3u);
 }
 
+TEST(KeyInputIndices, NearbyBoundariesAgreeWithTheWholeText) {
+    std::string mixed;
+    for (int i = 0; i < 6; ++i) {
+        for (const SampleText& sample : kSampleTexts) mixed += sample.utf8;
+    }
+    std::string flags = "ab";
+    for (int i = 0; i < 45; ++i) flags += "\U0001F1EB";  // an odd run of regional indicators
+    std::string marks = "Zx";
+    for (int i = 0; i < 90; ++i) marks += "\u0301";
+    const std::string texts[] = {mixed, flags + "cd" + flags, marks + "y", "\u0600a\u0600b" + mixed, "\r\n\r\na"};
+    for (const std::string& utf8 : texts) {
+        const std::u16string text = utf16FromUtf8(utf8);
+        const f::text::GraphemeBreaks whole(text);
+        for (size_t i = 0; i <= text.size(); ++i) {
+            ASSERT_EQ(f::text::graphemeStartAtOrBefore(text, i), whole.startAtOrBefore(i)) << i << " of " << text.size();
+            ASSERT_EQ(f::text::graphemeEndAtOrAfter(text, i), whole.endAtOrAfter(i)) << i << " of " << text.size();
+        }
+    }
+}
+
 TEST(KeyInputIndices, OutsideTextIsCleaned) {
     EXPECT_EQ(f::text::cleanExternalText("a\xff" "b"), u"a\uFFFDb");
     EXPECT_EQ(f::text::cleanExternalText("l1\r\nl2\tx\x7f\u0085"), u"l1\nl2x");
