@@ -1,8 +1,8 @@
 #include "platform/text/KeyboardNativeTextfield.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "foundation/system/Debugger.h"
 #include "platform/text/TextUnits.h"
 
 namespace {
@@ -86,7 +86,7 @@ void KeyboardNativeTextfield::sendText() {
 }
 
 void KeyboardNativeTextfield::textViewDidEndEditing() {
-    std::fprintf(stderr, "Editing ended now\n");
+    Debugger::print("Editing ended now");
     m_firstResponder = false;
     if (m_delegate) m_delegate->focusLost();
 }
