@@ -186,3 +186,40 @@ TEST_F(SdlTextBinding, LongCompositionsArriveWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through SDL's own queue (dummy video driver), as the shell's pump and its
+// scripted input deliver them: text events are queued only while a field
+// has started text input.
+TEST(SdlTextQueue, PushedTextReachesTheShownFieldOnly) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        SdlTextInput binding;
+        RecordingTextInput input;
+        auto pumpInto = [&binding] {
+            int taken = 0;
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) taken += binding.handleEvent(event) ? 1 : 0;
+            return taken;
+        };
+        SDL_StopTextInput();
+        SDL_Event typed = sdlTextEvent("lost");
+        SDL_PushEvent(&typed);
+        pumpInto();
+        input.setKeyboardVisible(true);
+        SDL_Event composed = sdlComposeEvent("\u304b\u306a", 2, 0);
+        SDL_PushEvent(&composed);
+        EXPECT_EQ(pumpInto(), 1);
+        EXPECT_EQ(input.view().markedTextRange(), (TextRange{0, 2}));
+        typed = sdlTextEvent("\u4eee\u540d");
+        SDL_PushEvent(&typed);
+        EXPECT_EQ(pumpInto(), 1);
+        EXPECT_EQ(f::text::utf8FromUtf16(input.view().text()), "\u4eee\u540d");
+        EXPECT_FALSE(input.view().hasMarkedText());
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
