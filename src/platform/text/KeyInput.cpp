@@ -342,3 +342,22 @@ std::optional<size_t> KeyInput::positionFromPosition(size_t index, TextDirection
     }
     return unit;
 }
+
+TextRange KeyInput::textRangeFromPosition(size_t from, size_t to) {
+    return from <= to ? TextRange{from, to - from} : TextRange{to, from - to};
+}
+
+int KeyInput::comparePosition(size_t position, size_t other) {
+    return position < other ? -1 : (position > other ? 1 : 0);
+}
+
+size_t KeyInput::positionWithinRange(TextRange range, TextDirection farthest) {
+    const bool forward = farthest == TextDirection::Right || farthest == TextDirection::Down;
+    return forward ? range.end() : range.location;
+}
+
+TextRange KeyInput::characterRangeByExtendingPosition(size_t position, TextDirection direction) {
+    const bool backward = direction == TextDirection::Left || direction == TextDirection::Up;
+    if (backward) return position > 0 ? TextRange{position - 1, 1} : TextRange{0, 0};
+    return {position, 1};
+}

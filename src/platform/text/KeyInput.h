@@ -74,6 +74,11 @@ public:
     std::optional<size_t> positionFromPosition(size_t index, TextDirection direction, long offset) const;
     size_t beginningOfDocument() const { return 0; }
     size_t endOfDocument() const { return m_inputText.size(); }
+    static TextRange textRangeFromPosition(size_t from, size_t to);
+    static int comparePosition(size_t position, size_t other);  // -1, 0, 1
+    static long offsetFromPosition(size_t from, size_t to) { return long(to) - long(from); }
+    static size_t positionWithinRange(TextRange range, TextDirection farthest);
+    static TextRange characterRangeByExtendingPosition(size_t position, TextDirection direction);
 
     // The accessory bar, created on first use in accessory mode.
     KeyboardNativeTextfield* inputAccessoryView();

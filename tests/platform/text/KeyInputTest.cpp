@@ -242,6 +242,19 @@ TEST_F(KeyInputEditing, CaretMovementSnapsToComposedCharacters) {
     EXPECT_EQ(view.positionFromPosition(2, -3), std::nullopt);
 }
 
+TEST(KeyInputAnswers, PositionsAndRangesBetweenPositions) {
+    EXPECT_EQ(KeyInput::textRangeFromPosition(7, 3), (TextRange{3, 4}));
+    EXPECT_EQ(KeyInput::textRangeFromPosition(3, 7), (TextRange{3, 4}));
+    EXPECT_EQ(KeyInput::comparePosition(2, 5), -1);
+    EXPECT_EQ(KeyInput::comparePosition(5, 5), 0);
+    EXPECT_EQ(KeyInput::offsetFromPosition(5, 2), -3);
+    EXPECT_EQ(KeyInput::positionWithinRange({2, 3}, TextDirection::Down), 5u);
+    EXPECT_EQ(KeyInput::positionWithinRange({2, 3}, TextDirection::Left), 2u);
+    EXPECT_EQ(KeyInput::characterRangeByExtendingPosition(4, TextDirection::Up), (TextRange{3, 1}));
+    EXPECT_EQ(KeyInput::characterRangeByExtendingPosition(0, TextDirection::Left), (TextRange{0, 0}));
+    EXPECT_EQ(KeyInput::characterRangeByExtendingPosition(4, TextDirection::Right), (TextRange{4, 1}));
+}
+
 TEST(TextInputKeyboard, RepeatedShowShowsAfreshRepeatedHideDoesNothing) {
     RecordingTextInputHost host;
     RecordingTextInput input;
