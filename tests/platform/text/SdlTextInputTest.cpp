@@ -60,7 +60,7 @@ protected:
         binding.setClipboardSource([this] { return clipboard; });
     }
     std::string text() const { return f::text::utf8FromUtf16(input.view().text()); }
-    bool send(const SDL_Event& event) { return binding.handleEvent(event); }
+    bool send(const SDL_Event& event) { return binding.offerSdlEvent(event); }
 };
 
 TEST_F(SdlTextBinding, NothingIsTakenWhileNoFieldIsShown) {
@@ -201,7 +201,7 @@ TEST(SdlTextQueue, PushedTextReachesTheShownFieldOnly) {
         auto pumpInto = [&binding] {
             int taken = 0;
             SDL_Event event;
-            while (SDL_PollEvent(&event)) taken += binding.handleEvent(event) ? 1 : 0;
+            while (SDL_PollEvent(&event)) taken += binding.offerSdlEvent(event) ? 1 : 0;
             return taken;
         };
         SDL_StopTextInput();

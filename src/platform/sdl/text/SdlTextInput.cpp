@@ -85,7 +85,7 @@ void SdlTextInput::textReplaced(KeyInput& view) {
     if (m_active == &view) SDL_ClearComposition();
 }
 
-bool SdlTextInput::handleEvent(const SDL_Event& event) {
+bool SdlTextInput::offerSdlEvent(const SDL_Event& event) {
     // The release (and moves) of a click the field took stay with it too.
     if (m_swallowUntilRelease) {
         switch (event.type) {

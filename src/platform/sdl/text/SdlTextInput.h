@@ -27,7 +27,7 @@ public:
     static void configureHints();
 
     // True when the event was taken and must not reach the touch logic.
-    bool handleEvent(const SDL_Event& event);
+    bool offerSdlEvent(const SDL_Event& event);
 
     // The window in points, SDL window units per point and the safe-area
     // insets (points): places the send bar and converts clicks.
