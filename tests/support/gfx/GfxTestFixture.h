@@ -4,7 +4,14 @@
 
 #include <string>
 
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GfxDisposable.h"
+#include "engine/gfx/GfxPlatform.h"
+#include "engine/gfx/GfxPlatformGLES.h"
+#include "engine/gfx/GfxReport.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/gfx/GlApi.h"
+#include "engine/gfx/ShaderTable.h"
 #include "support/gfx/GoldenImage.h"
 #include "support/gfx/HeadlessGl.h"
 #include "support/gfx/RecordingGl.h"
@@ -24,12 +31,37 @@ protected:
         context.resetState();
         std::string missing;
         ASSERT_TRUE(f::loadGlApi(&HeadlessGl::proc, nullptr, &missing)) << "missing GL functions: " << missing;
+        resetEngineGraphics();
+        f::setScreenSize(HeadlessGl::kWidth, HeadlessGl::kHeight, 1.0f);
     }
 
     void TearDown() override {
+        resetEngineGraphics();
         f::unloadGlApi();
         HeadlessGl& context = HeadlessGl::instance();
         if (context.ok()) context.resetState();
+    }
+
+    // Starts graphics as the application does: the platform of `type`, the
+    // render state with clear flags 2 and, when asked, the engine shaders.
+    void startGraphics(int32_t type = 0, bool shaders = false) {
+        f::GfxPlatform::create(type);
+        f::createGfxState(2);
+        if (shaders) f::ShaderTable::createEngineShaders();
+    }
+
+    // Empties the engine's process-wide graphics state: shader table, render
+    // state, platform, disposables, binding cache, blend mode, screen record.
+    static void resetEngineGraphics() {
+        f::ShaderTable::deleteAll();
+        f::ShaderTable::setPipelineState(f::ShaderTable::kReleased);
+        f::destroyGfxState();
+        f::GfxPlatform::destroyCurrent();
+        f::clearDisposables();
+        f::resetGfxReports();
+        f::savedFramebufferBinding() = 0;
+        f::g_screenMetrics = f::ScreenMetrics{};
+        f::g_camera = f::Camera{};
     }
 
     HeadlessGl& context() { return HeadlessGl::instance(); }
