@@ -68,6 +68,7 @@
     X(const GLubyte*, GetString, (GLenum))                                                               \
     X(void, GetTexParameteriv, (GLenum, GLenum, GLint*))                                                 \
     X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                                \
+    X(void, GetUniformiv, (GLuint, GLint, GLint*))                                                       \
     X(void, GetVertexAttribiv, (GLuint, GLenum, GLint*))                                                 \
     X(void, GetVertexAttribPointerv, (GLuint, GLenum, void**))                                           \
     X(GLboolean, IsEnabled, (GLenum))                                                                    \

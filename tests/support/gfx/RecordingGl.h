@@ -13,10 +13,11 @@ namespace kvtest {
 
 // One GL call as the engine made it: the function name ("glBlendFunc") and
 // its arguments as numbers (pointers by address, so buffer offsets read as
-// the offsets).
+// the offsets), and what it returned (0 for void functions).
 struct GlCall {
     std::string name;
     std::vector<double> args;
+    double result = 0;
 };
 
 // Wraps the engine's GL table for its lifetime: every call the engine makes
@@ -38,7 +39,9 @@ public:
     // Index of the first call with that name at or after `from`, or -1.
     int indexOf(std::string_view name, size_t from = 0) const;
 
-    void record(const char* name, std::vector<double> args) { calls_.push_back({name, std::move(args)}); }
+    void record(const char* name, std::vector<double> args, double result = 0) {
+        calls_.push_back({name, std::move(args), result});
+    }
 
 private:
     std::vector<GlCall> calls_;
@@ -63,8 +66,14 @@ struct Wrapper;
 template <typename Name, auto Member, typename R, typename... A>
 struct Wrapper<Name, Member, R(GL_APIENTRY*)(A...)> {
     static R GL_APIENTRY call(A... args) {
-        if (g_recorder) g_recorder->record(Name::text(), {asArgument(args)...});
-        return (g_realTable.*Member)(args...);
+        if constexpr (std::is_void_v<R>) {
+            if (g_recorder) g_recorder->record(Name::text(), {asArgument(args)...});
+            (g_realTable.*Member)(args...);
+        } else {
+            R result = (g_realTable.*Member)(args...);
+            if (g_recorder) g_recorder->record(Name::text(), {asArgument(args)...}, asArgument(result));
+            return result;
+        }
     }
 };
 
