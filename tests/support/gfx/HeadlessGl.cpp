@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,11 @@ bool HeadlessGl::create() {
     // One rendering thread per process: the test shards run side by side.
     setenv("LP_NUM_THREADS", "1", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
+    // Mesa's software rasteriser even where a GPU is present: goldens are
+    // made with it.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (access("/usr/share/glvnd/egl_vendor.d/50_mesa.json", R_OK) == 0)
+        setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/usr/share/glvnd/egl_vendor.d/50_mesa.json", 0);
 
     HeadlessEgl& egl = headlessEgl();
     egl.egl = dlopen("libEGL.so.1", kKeepLoaded);
