@@ -528,8 +528,16 @@ const EngineShaderDesc* engineShaderDesc(int32_t slot) {
 }
 
 ShaderI* createEngineShader(int32_t slot) {
-    const EngineShaderDesc* desc = engineShaderDesc(slot);
-    return desc ? new EngineShader(*desc) : nullptr;
+    switch (slot) {
+#define KV_ENGINE_SHADER_CASE(name, first) \
+    case first: return new name();
+        KV_ENGINE_SHADER_CLASSES(KV_ENGINE_SHADER_CASE)
+#undef KV_ENGINE_SHADER_CASE
+        case 1:
+        case 2: return new ShaderColor();
+        case 30: return new ShaderColorPlusAlpha();
+        default: return nullptr;
+    }
 }
 
 }  // namespace f

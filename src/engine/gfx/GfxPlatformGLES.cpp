@@ -489,10 +489,14 @@ void TextureOffscreen_GLES::init(int32_t w, int32_t h, uint8_t targetFlags) {
     const GLint limit = maxTexture < maxRenderbuffer ? maxTexture : maxRenderbuffer;
     refused_ = w <= 0 || h <= 0 || w > limit || h > limit;
     if (refused_) {
+        releaseGpu();
         reportGfxOnce("offscreen-size", "offscreen target size is 0, negative or above the GL maximum: refused");
         width = height = 0;
         return;
     }
+    // A new size needs new GPU objects.
+    if ((texture != 0 || framebuffer != 0) && (static_cast<float>(w) != width || static_cast<float>(h) != height))
+        releaseGpu();
     width = static_cast<float>(w);
     height = static_cast<float>(h);
     restoreGpu();

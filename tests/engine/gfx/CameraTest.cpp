@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr float kNear = 1e-3f;
+constexpr float kGfxCameraTolerance = 1e-3f;
 
-void expectVector(const f::Vector3& v, float x, float y, float z, float tolerance, const char* what) {
+void gfxExpectVectorNear(const f::Vector3& v, float x, float y, float z, float tolerance, const char* what) {
     EXPECT_NEAR(v.x, x, tolerance) << what;
     EXPECT_NEAR(v.y, y, tolerance) << what;
     EXPECT_NEAR(v.z, z, tolerance) << what;
@@ -19,20 +19,20 @@ void expectVector(const f::Vector3& v, float x, float y, float z, float toleranc
 TEST(GfxCameraMatrixTest, ProjectionsLookAtAndTransforms) {
     f::setPerspectiveProjection(90, 1, 1, 100);
     const float* p = f::g_camera.projection.m;
-    EXPECT_NEAR(p[0], 1, kNear);
-    EXPECT_NEAR(p[5], 1, kNear);
-    EXPECT_NEAR(p[10], -101.0f / 99.0f, kNear);
+    EXPECT_NEAR(p[0], 1, kGfxCameraTolerance);
+    EXPECT_NEAR(p[5], 1, kGfxCameraTolerance);
+    EXPECT_NEAR(p[10], -101.0f / 99.0f, kGfxCameraTolerance);
     EXPECT_EQ(p[11], -1);
-    EXPECT_NEAR(p[14], -200.0f / 99.0f, kNear);
+    EXPECT_NEAR(p[14], -200.0f / 99.0f, kGfxCameraTolerance);
     EXPECT_EQ(p[15], 0);
 
     const f::Matrix4 ortho = f::orthographicMatrix(0, 640, 960, 0, -100, 100);
     const f::Vector4 topLeft = f::transformPoint(ortho, {0, 0, 0, 1});
     const f::Vector4 bottomRight = f::transformPoint(ortho, {640, 960, 0, 1});
-    EXPECT_NEAR(topLeft.x, -1, kNear);
-    EXPECT_NEAR(topLeft.y, 1, kNear);
-    EXPECT_NEAR(bottomRight.x, 1, kNear);
-    EXPECT_NEAR(bottomRight.y, -1, kNear);
+    EXPECT_NEAR(topLeft.x, -1, kGfxCameraTolerance);
+    EXPECT_NEAR(topLeft.y, 1, kGfxCameraTolerance);
+    EXPECT_NEAR(bottomRight.x, 1, kGfxCameraTolerance);
+    EXPECT_NEAR(bottomRight.y, -1, kGfxCameraTolerance);
 
     // Eye on the target: a zero forward vector, nothing divided by zero.
     const f::Matrix4 degenerate = f::lookAtMatrix({1, 2, 3}, {1, 2, 3}, {0, 1, 0});
@@ -43,7 +43,7 @@ TEST(GfxCameraMatrixTest, ProjectionsLookAtAndTransforms) {
     // Looking down -z from (0, 0, 5): the target lands 5 in front.
     const f::Matrix4 view = f::lookAtMatrix({0, 0, 5}, {0, 0, 0}, {0, 1, 0});
     const f::Vector4 target = f::transformPoint(view, {0, 0, 0, 1});
-    EXPECT_NEAR(target.z, -5, kNear);
+    EXPECT_NEAR(target.z, -5, kGfxCameraTolerance);
 
     const f::Matrix4 moved = f::composeTransform({0, 0, 0, 1}, {1, 1, 1}, {1, 2, 3});
     f::Matrix4 expected = f::Matrix4::identity();
@@ -107,15 +107,15 @@ TEST_F(GfxPickingTest, ScreenPointsAtAGivenWorldZ) {
     };
     for (const Case& c : cases) {
         const f::Vector3 world = f::screenToWorldAtZ(f::g_camera.view, {c.sx, c.sy, c.z});
-        expectVector(world, c.expected.x, c.expected.y, c.expected.z, 0.01f, "at z");
+        gfxExpectVectorNear(world, c.expected.x, c.expected.y, c.expected.z, 0.01f, "at z");
     }
 }
 
 TEST_F(GfxPickingTest, RayThroughAScreenPointAndBack) {
     f::Vector3 origin, direction;
     ASSERT_TRUE(f::screenToWorldRay(f::g_camera.projection, f::g_camera.view, origin, direction, 500, 250, 1000, 500, 1));
-    expectVector(direction, 0, -0.7071f, -0.7071f, 1e-3f, "direction");
-    expectVector(origin, 0, 9.2929f, 9.2929f, 1e-3f, "origin");
+    gfxExpectVectorNear(direction, 0, -0.7071f, -0.7071f, 1e-3f, "direction");
+    gfxExpectVectorNear(origin, 0, 9.2929f, 9.2929f, 1e-3f, "origin");
 
     float sx = -1, sy = -1;
     f::projectToScreen({0, 0, 0}, 1000, 500, sx, sy);
@@ -149,14 +149,14 @@ TEST_F(GfxPickingTest, NoRayFromASingularViewOrAnEmptyScreen) {
         f::Vector3 origin = untouched, direction = untouched;
         EXPECT_FALSE(f::screenToWorldRay(c.projection, c.view, origin, direction, 10, 10, c.width, c.height, 1))
             << c.what;
-        expectVector(origin, 7, 7, 7, 0, c.what);
-        expectVector(direction, 7, 7, 7, 0, c.what);
+        gfxExpectVectorNear(origin, 7, 7, 7, 0, c.what);
+        gfxExpectVectorNear(direction, 7, 7, 7, 0, c.what);
     }
     // At z with a singular view or no screen size: the origin, never NaN.
     const f::Vector3 none = f::screenToWorldAtZ(f::Matrix4{}, {10, 10, 0});
-    expectVector(none, 0, 0, 0, 0, "singular at z");
+    gfxExpectVectorNear(none, 0, 0, 0, 0, "singular at z");
     f::g_screenMetrics.pixelWidthF = 0;
-    expectVector(f::screenToWorldAtZ(f::g_camera.view, {10, 10, 0}), 0, 0, 0, 0, "no screen at z");
+    gfxExpectVectorNear(f::screenToWorldAtZ(f::g_camera.view, {10, 10, 0}), 0, 0, 0, 0, "no screen at z");
 }
 
 TEST(GfxFrustumTest, ExtentsCornersAndInwardPlanes) {

@@ -11,10 +11,10 @@ namespace {
 using gfxtest::FullVertex;
 using kvtest::HeadlessGl;
 
-constexpr int kSheetColumns = 8;
-constexpr float kCellWidth = 40, kCellHeight = 36;
-constexpr float kQuadWidth = 34, kQuadHeight = 30;
-const char kSheetGolden[] = "engine/gfx/golden/engine_shaders_sheet.png";
+constexpr int kGfxSheetColumns = 8;
+constexpr float kGfxSheetCellWidth = 40, kGfxSheetCellHeight = 36;
+constexpr float kGfxSheetQuadWidth = 34, kGfxSheetQuadHeight = 30;
+const char kGfxSheetGolden[] = "engine/gfx/golden/engine_shaders_sheet.png";
 
 class GfxContactSheetTest : public kvtest::GfxTest {
 protected:
@@ -55,8 +55,8 @@ protected:
     }
 
     void drawCell(int32_t slot, float width, float height) {
-        const float cx = (static_cast<float>(slot % kSheetColumns) + 0.5f) * kCellWidth;
-        const float cy = (static_cast<float>(slot / kSheetColumns) + 0.5f) * kCellHeight;
+        const float cx = (static_cast<float>(slot % kGfxSheetColumns) + 0.5f) * kGfxSheetCellWidth;
+        const float cy = (static_cast<float>(slot / kGfxSheetColumns) + 0.5f) * kGfxSheetCellHeight;
         platform->bindTexture(checker, 0);
         platform->bindTexture(ramp, 1);
         f::ShaderI* shader = f::ShaderTable::use(slot);
@@ -120,7 +120,7 @@ protected:
                 break;
             default: break;
         }
-        std::vector<FullVertex> vertices = gfxtest::quadVertices(kQuadWidth, kQuadHeight, style);
+        std::vector<FullVertex> vertices = gfxtest::quadVertices(kGfxSheetQuadWidth, kGfxSheetQuadHeight, style);
         if (slot == 18) {
             // Positions go through untransformed: give them in clip space.
             for (FullVertex& v : vertices) {
@@ -136,26 +136,26 @@ protected:
     f::TextureDataHW* ramp = nullptr;
 };
 
-const float kSheetBackground[4] = {0.12f, 0.12f, 0.16f, 1.0f};
+const float kGfxSheetBackground[4] = {0.12f, 0.12f, 0.16f, 1.0f};
 
 TEST_F(GfxContactSheetTest, EngineShadersInAnOffscreenTarget) {
     f::TextureOffscreen* target = platform->createTextureOffscreen();
     target->init(HeadlessGl::kWidth, HeadlessGl::kHeight, f::TextureOffscreen::kDepth);
-    target->beginRender({HeadlessGl::kWidth, HeadlessGl::kHeight}, kSheetBackground);
+    target->beginRender({HeadlessGl::kWidth, HeadlessGl::kHeight}, kGfxSheetBackground);
     drawSheet(HeadlessGl::kWidth, HeadlessGl::kHeight);
     target->endRender();
     const f::ImageBuffer sheet = gfxtest::flipRows(target->readPixels());
     target->destroy();
     delete target;
-    EXPECT_TRUE(kvtest::matchesGolden(sheet, kSheetGolden));
+    EXPECT_TRUE(kvtest::matchesGolden(sheet, kGfxSheetGolden));
 }
 
 TEST_F(GfxContactSheetTest, EngineShadersInTheDefaultFramebuffer) {
-    f::g_gfxState->setClearColor(kSheetBackground);
+    f::g_gfxState->setClearColor(kGfxSheetBackground);
     f::g_gfxState->resetViewport();
     f::g_gfxState->clear();
     drawSheet(HeadlessGl::kWidth, HeadlessGl::kHeight);
-    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), kSheetGolden));
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), kGfxSheetGolden));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ protected:
     std::vector<f::TextureDataHW*> textures;
 };
 
-void expectNear(const std::array<int, 4>& actual, const std::array<int, 4>& expected, const char* what) {
+void gfxExpectPixelNear(const std::array<int, 4>& actual, const std::array<int, 4>& expected, const char* what) {
     for (size_t c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], 1) << what << " channel " << c;
 }
 
@@ -72,9 +72,9 @@ TEST_F(GfxEngineShaderPixelsTest, SpriteRectangleMapsTheQuadIntoTheTexture) {
     shader->setVec4(f::kUniformColor, 1, 1, 1, 1);
     const f::ImageBuffer image = drawFullScreen();
     // Top middle: quad coordinate (0.5, 1) samples (0.75, 0.5).
-    expectNear(pixel(image, 160, 0), {192, 128, 0, 255}, "top middle");
+    gfxExpectPixelNear(pixel(image, 160, 0), {192, 128, 0, 255}, "top middle");
     // Bottom left: (0, 0) samples the rectangle's origin (0.5, 0.25).
-    expectNear(pixel(image, 0, 179), {128, 64, 0, 255}, "bottom left");
+    gfxExpectPixelNear(pixel(image, 0, 179), {128, 64, 0, 255}, "bottom left");
 }
 
 TEST_F(GfxEngineShaderPixelsTest, GreyScaleMixesByLuminanceAndScalesAlpha) {
@@ -84,9 +84,9 @@ TEST_F(GfxEngineShaderPixelsTest, GreyScaleMixesByLuminanceAndScalesAlpha) {
     shader->setVec4(f::kUniformColor, 1, 1, 1, 1);
     shader->setVec2(f::kUniformSpecific11, 0, 1);
     const int grey = static_cast<int>(std::lround(0.2125 * 200 + 0.7154 * 100 + 0.0721 * 50));
-    expectNear(pixel(drawFullScreen(), 50, 50), {grey, grey, grey, 255}, "pure grey");
+    gfxExpectPixelNear(pixel(drawFullScreen(), 50, 50), {grey, grey, grey, 255}, "pure grey");
     shader->setVec2(f::kUniformSpecific11, 1, 0.5f);
-    expectNear(pixel(drawFullScreen(), 50, 50), {200, 100, 50, 128}, "colour at half alpha");
+    gfxExpectPixelNear(pixel(drawFullScreen(), 50, 50), {200, 100, 50, 128}, "colour at half alpha");
 }
 
 TEST_F(GfxEngineShaderPixelsTest, AntialiasedLineAlphaFollowsTheEdgeDistance) {
@@ -94,9 +94,9 @@ TEST_F(GfxEngineShaderPixelsTest, AntialiasedLineAlphaFollowsTheEdgeDistance) {
     shader->setVec4(f::kUniformColor, 1, 1, 1, 0.8f);
     gfxtest::QuadStyle style;
     for (auto& normal : style.normal) normal[0] = 0.005f;
-    expectNear(pixel(drawFullScreen(style), 100, 100), {255, 255, 255, 102}, "edge 0.005");
+    gfxExpectPixelNear(pixel(drawFullScreen(style), 100, 100), {255, 255, 255, 102}, "edge 0.005");
     for (auto& normal : style.normal) normal[0] = 0.5f;
-    expectNear(pixel(drawFullScreen(style), 100, 100), {255, 255, 255, 204}, "inside");
+    gfxExpectPixelNear(pixel(drawFullScreen(style), 100, 100), {255, 255, 255, 204}, "inside");
 }
 
 TEST_F(GfxEngineShaderPixelsTest, AlphaCutoffChoosesTextureOrMaskColour) {
@@ -108,21 +108,21 @@ TEST_F(GfxEngineShaderPixelsTest, AlphaCutoffChoosesTextureOrMaskColour) {
     shader->setVec4(f::kUniformColor2, 0.1f, 0.1f, 0, 0);
     shader->setFloat(f::kUniformSpecific11, 0.6f);  // red below: colour x mask alpha + ambient
     const double a = 200.0 / 255.0;
-    expectNear(pixel(drawFullScreen(), 10, 10),
+    gfxExpectPixelNear(pixel(drawFullScreen(), 10, 10),
                {int(std::lround((0.5 * a + 0.1) * 255)), int(std::lround((0.25 * a + 0.1) * 255)),
                 int(std::lround(a * 255)), int(std::lround(a * 255))},
                "under the cut-off");
     shader->setFloat(f::kUniformSpecific11, 0.4f);  // red above: texture + ambient
-    expectNear(pixel(drawFullScreen(), 10, 10), {10 + 26, 20 + 26, 30, 255}, "over the cut-off");
+    gfxExpectPixelNear(pixel(drawFullScreen(), 10, 10), {10 + 26, 20 + 26, 30, 255}, "over the cut-off");
 }
 
 TEST_F(GfxEngineShaderPixelsTest, FogWeightKeepsTextureOrFogColour) {
     solidTexture(40, 80, 120, 200, 0);
     f::ShaderI* shader = useFullScreen(34);
     shader->setVec4(f::kUniformColor, 1, 0, 0, 1);
-    expectNear(pixel(drawFullScreen(), 10, 10), {40, 80, 120, 200}, "weight 1");
+    gfxExpectPixelNear(pixel(drawFullScreen(), 10, 10), {40, 80, 120, 200}, "weight 1");
     shader->setVec4(f::kUniformColor, 1, 0, 0, 0);
-    expectNear(pixel(drawFullScreen(), 10, 10), {255, 0, 0, 200}, "weight 0");
+    gfxExpectPixelNear(pixel(drawFullScreen(), 10, 10), {255, 0, 0, 200}, "weight 0");
 }
 
 }  // namespace

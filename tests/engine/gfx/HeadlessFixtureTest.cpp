@@ -15,12 +15,12 @@ using kvtest::GfxTest;
 using kvtest::GoldenTolerance;
 using kvtest::HeadlessGl;
 
-const uint8_t* pixelAt(const f::ImageBuffer& image, int x, int y) {
+const uint8_t* gfxFixturePixelAt(const f::ImageBuffer& image, int x, int y) {
     return &image.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
 }
 
 // Fills a box given with its top-left corner in picture coordinates.
-void fillBoxFromTop(int x, int y, int w, int h, float r, float g, float b) {
+void gfxFixtureFillBoxFromTop(int x, int y, int w, int h, float r, float g, float b) {
     f::gl().Enable(GL_SCISSOR_TEST);
     f::gl().Scissor(x, HeadlessGl::kHeight - y - h, w, h);
     f::gl().ClearColor(r, g, b, 1);
@@ -31,19 +31,19 @@ void fillBoxFromTop(int x, int y, int w, int h, float r, float g, float b) {
 class HeadlessFixtureTest : public GfxTest {};
 
 TEST_F(HeadlessFixtureTest, ReadBackIsTopDownRgba) {
-    fillBoxFromTop(0, 0, HeadlessGl::kWidth, HeadlessGl::kHeight, 0, 0, 1);
-    fillBoxFromTop(0, 0, 10, 5, 1, 0, 0);
+    gfxFixtureFillBoxFromTop(0, 0, HeadlessGl::kWidth, HeadlessGl::kHeight, 0, 0, 1);
+    gfxFixtureFillBoxFromTop(0, 0, 10, 5, 1, 0, 0);
     const f::ImageBuffer image = readScreen();
     ASSERT_EQ(image.width, HeadlessGl::kWidth);
     ASSERT_EQ(image.height, HeadlessGl::kHeight);
     EXPECT_EQ(image.format, 0);
-    const uint8_t* topLeft = pixelAt(image, 0, 0);
+    const uint8_t* topLeft = gfxFixturePixelAt(image, 0, 0);
     EXPECT_EQ((std::array<int, 4>{topLeft[0], topLeft[1], topLeft[2], topLeft[3]}), (std::array<int, 4>{255, 0, 0, 255}));
-    const uint8_t* insideEdge = pixelAt(image, 9, 4);
+    const uint8_t* insideEdge = gfxFixturePixelAt(image, 9, 4);
     EXPECT_EQ(insideEdge[0], 255);
-    const uint8_t* below = pixelAt(image, 0, 5);
+    const uint8_t* below = gfxFixturePixelAt(image, 0, 5);
     EXPECT_EQ((std::array<int, 3>{below[0], below[1], below[2]}), (std::array<int, 3>{0, 0, 255}));
-    const uint8_t* bottomLeft = pixelAt(image, 0, HeadlessGl::kHeight - 1);
+    const uint8_t* bottomLeft = gfxFixturePixelAt(image, 0, HeadlessGl::kHeight - 1);
     EXPECT_EQ(bottomLeft[2], 255);
 }
 
@@ -66,7 +66,7 @@ TEST_F(HeadlessFixtureTest, RecordingTableSeesCallsAndPassesThemOn) {
     f::gl().GetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
               (std::array<GLint, 4>{1, 2, 30, 40}));
-    EXPECT_EQ(pixelAt(readScreen(), 5, 5)[1], 255);
+    EXPECT_EQ(gfxFixturePixelAt(readScreen(), 5, 5)[1], 255);
 }
 
 TEST_F(HeadlessFixtureTest, ResetStateRestoresInitialGl) {
@@ -93,10 +93,10 @@ TEST_F(HeadlessFixtureTest, ResetStateRestoresInitialGl) {
 
 TEST_F(HeadlessFixtureTest, QuadrantsMatchTheirGolden) {
     const int w = HeadlessGl::kWidth / 2, h = HeadlessGl::kHeight / 2;
-    fillBoxFromTop(0, 0, w, h, 1, 0, 0);
-    fillBoxFromTop(w, 0, w, h, 0, 1, 0);
-    fillBoxFromTop(0, h, w, h, 0, 0, 1);
-    fillBoxFromTop(w, h, w, h, 1, 1, 1);
+    gfxFixtureFillBoxFromTop(0, 0, w, h, 1, 0, 0);
+    gfxFixtureFillBoxFromTop(w, 0, w, h, 0, 1, 0);
+    gfxFixtureFillBoxFromTop(0, h, w, h, 0, 0, 1);
+    gfxFixtureFillBoxFromTop(w, h, w, h, 1, 1, 1);
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "engine/gfx/golden/fixture_quadrants.png"));
 }
 

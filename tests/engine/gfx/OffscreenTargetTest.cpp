@@ -91,6 +91,23 @@ TEST_F(GfxOffscreenTest, RendersReadsBackReleasesAndRestores) {
     delete target;
 }
 
+TEST_F(GfxOffscreenTest, InitAgainWithANewSizeRebuildsTheObjects) {
+    auto* target = dynamic_cast<f::TextureOffscreen_GLES*>(platform->createTextureOffscreen());
+    target->init(16, 16, 0);
+    target->init(32, 8, 0);
+    const float clear[4] = {0, 1, 0, 1};
+    target->beginRender({32, 8}, clear);
+    target->endRender();
+    const f::ImageBuffer image = target->readPixels();
+    ASSERT_EQ(image.width, 32);
+    ASSERT_EQ(image.height, 8);
+    EXPECT_EQ(gfxtest::pixel(image, 31, 7), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(f::gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(f::disposableItems().size(), 1u);  // registered once
+    target->destroy();
+    delete target;
+}
+
 TEST_F(GfxOffscreenTest, ReadPixelsRestoresWhateverWasBound) {
     f::TextureOffscreen* a = platform->createTextureOffscreen();
     f::TextureOffscreen* b = platform->createTextureOffscreen();

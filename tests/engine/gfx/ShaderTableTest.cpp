@@ -52,6 +52,17 @@ TEST_F(GfxShaderTableTest, AllEngineShadersBuildAndFindTheirUniforms) {
         EXPECT_EQ(f::ShaderTable::get(f.slot)->hasUniform(f.id), f.present) << f.slot << "/" << f.id;
 }
 
+TEST_F(GfxShaderTableTest, SlotsHoldTheirClasses) {
+    EXPECT_NE(dynamic_cast<f::ShaderColor*>(f::ShaderTable::get(0)), nullptr);
+    EXPECT_NE(dynamic_cast<f::ShaderColor*>(f::ShaderTable::get(1)), nullptr);
+    EXPECT_NE(dynamic_cast<f::ShaderColor*>(f::ShaderTable::get(2)), nullptr);
+    EXPECT_NE(dynamic_cast<f::ShaderTextureSprite*>(f::ShaderTable::get(13)), nullptr);
+    EXPECT_NE(dynamic_cast<f::ShaderColorPlusAlpha*>(f::ShaderTable::get(30)), nullptr);
+    EXPECT_NE(dynamic_cast<f::ShaderTestBg*>(f::ShaderTable::get(36)), nullptr);
+    EXPECT_EQ(f::createEngineShader(37), nullptr);
+    EXPECT_EQ(f::createEngineShader(-1), nullptr);
+}
+
 // Each stage fits OpenGL ES 2.0's minimum uniform budget (128 vertex, 16
 // fragment vectors), not just the one of the driver under test, and its
 // fragment stage declares a default precision.
@@ -212,6 +223,26 @@ TEST_F(GfxShaderTableTest, FailedBuildsLeaveTheSlotEmptyAndLeakNothing) {
         }
         f::ShaderTable::set(40, nullptr, nullptr, nullptr);
     }
+}
+
+// Game shaders share functions through a prefix text placed between the
+// prologue and their source.
+TEST_F(GfxShaderTableTest, PrefixesPrecedeTheSources) {
+    const char* vertex = "attribute vec4 a_position; void main() { gl_Position = sharedTransform(a_position); }";
+    const char* fragment = "precision mediump float; uniform vec4 u_color; void main() { gl_FragColor = sharedTint(u_color); }";
+    bool deleted = false;
+    RecordingGl recording;
+    f::ShaderTable::set(37, new GfxTestShader(vertex, fragment, &deleted),
+                        "lowp vec4 sharedTint(lowp vec4 c) { return c * 0.5; }\n",
+                        "highp vec4 sharedTransform(highp vec4 p) { return p; }\n");
+    ASSERT_NE(f::ShaderTable::get(37), nullptr);
+    const std::vector<kvtest::GlCall> sources = recording.named("glShaderSource");
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].args[1], 3);  // prologue, prefix, source
+    EXPECT_EQ(sources[1].args[1], 3);
+    // Without prefixes the same sources do not build.
+    f::ShaderTable::set(38, new GfxTestShader(vertex, fragment, &deleted), nullptr, nullptr);
+    EXPECT_EQ(f::ShaderTable::get(38), nullptr);
 }
 
 TEST_F(GfxShaderTableTest, ADeadLinkDoesNotDeleteAProgramThatReusedItsName) {
