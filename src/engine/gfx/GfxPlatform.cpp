@@ -51,6 +51,8 @@ const std::vector<GfxCacheDisposableItem*>& disposableItems() { return g_disposa
 void clearDisposables() { g_disposables.clear(); }
 
 GfxPlatform* GfxPlatform::create(int32_t type) {
+    // A second call replaces the platform: the old one is no one's.
+    delete g_platform;
     g_platform = nullptr;
     g_graphicsAlive = true;
     if (type == kGfxMetal) {

@@ -98,6 +98,11 @@ GLuint compileStage(GLenum type, const char* source, const char* prefix) {
 
 int32_t& savedFramebufferBinding() { return g_savedFramebuffer; }
 
+void forgetBoundTexture(uint32_t name) {
+    for (int unit = 0; unit < 4; ++unit)
+        if (textureBindingCache()[unit] == static_cast<int32_t>(name)) textureBindingCache()[unit] = -1;
+}
+
 int32_t vertexFormatSize(uint8_t format) {
     int32_t size = 0;
     for (const VertexAttributeLayout& a : kVertexLayout)
@@ -134,7 +139,12 @@ void GfxPlatform_GLES::bindTexture(TextureDataHW* texture, uint32_t unit) {
 
 void GfxPlatform_GLES::deleteTexture(TextureDataHW* texture) {
     if (!texture || texture->name == 0) return;
-    if (GfxPlatform::graphicsAlive()) gl().DeleteTextures(1, &texture->name);
+    if (GfxPlatform::graphicsAlive()) {
+        gl().DeleteTextures(1, &texture->name);
+        // GL unbinds a deleted texture and hands its name out again: a unit
+        // still recorded with it would skip binding the name's next texture.
+        forgetBoundTexture(texture->name);
+    }
     texture->name = 0;
 }
 
@@ -146,6 +156,8 @@ void GfxPlatform_GLES::uploadTexture(TextureDataHW* texture, int32_t width, int3
     gl().GenTextures(1, &texture->name);
     gl().ActiveTexture(GL_TEXTURE3);
     gl().BindTexture(GL_TEXTURE_2D, texture->name);
+    // Unit 3 now holds the new texture, whatever its record said.
+    textureBindingCache()[3] = -1;
 
     const bool mipmaps = (flags & kTextureMipmaps) != 0;
     const bool linear = (flags & kTextureLinear) != 0;
@@ -512,6 +524,7 @@ int TextureOffscreen_GLES::restoreGpu() {
     gl().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl().ActiveTexture(GL_TEXTURE3);
     gl().BindTexture(GL_TEXTURE_2D, texture);
+    textureBindingCache()[3] = -1;
     gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (flags & kLinear) ? GL_LINEAR : GL_NEAREST);
@@ -535,6 +548,7 @@ int TextureOffscreen_GLES::restoreGpu() {
 int TextureOffscreen_GLES::releaseGpu() {
     if (texture == 0 && framebuffer == 0) return 0;
     if (GfxPlatform::graphicsAlive()) {
+        forgetBoundTexture(texture);
         if (texture) gl().DeleteTextures(1, &texture);
         if (framebuffer) gl().DeleteFramebuffers(1, &framebuffer);
         if (depthBuffer) gl().DeleteRenderbuffers(1, &depthBuffer);
@@ -561,6 +575,8 @@ void TextureOffscreen_GLES::beginRender(Size size, const float clearColour[4]) {
     restoreGpu();
     if (framebuffer == 0) return;
     bindFramebuffer();
+    // The screen's clear colour lives in GL: keep it for endRender.
+    gl().GetFloatv(GL_COLOR_CLEAR_VALUE, savedClearColour_);
     gl().ClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     gl().Clear(GL_COLOR_BUFFER_BIT | ((flags & kDepth) ? GL_DEPTH_BUFFER_BIT : 0));
     gl().Viewport(0, static_cast<GLint>(height) - size.h, size.w, size.h);
@@ -574,6 +590,7 @@ void TextureOffscreen_GLES::endRender() {
         gl().DiscardFramebufferEXT(GL_FRAMEBUFFER, 1, &attachment);
     }
     gl().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebufferBinding()));
+    gl().ClearColor(savedClearColour_[0], savedClearColour_[1], savedClearColour_[2], savedClearColour_[3]);
     if (g_gfxState) g_gfxState->resetViewport();
 }
 

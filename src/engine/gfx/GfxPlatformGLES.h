@@ -75,6 +75,8 @@ public:
     // then stays without GPU objects and draws nothing.
     void init(int32_t width, int32_t height, uint8_t flags) override;
     void destroy() override;
+    // Renders into the target; endRender restores the framebuffer, the
+    // clear colour and the viewport of the screen.
     void beginRender(Size size, const float clearColour[4]) override;
     void endRender() override;
     void bindFramebuffer() override;
@@ -90,9 +92,13 @@ public:
 private:
     bool registered_ = false;
     bool refused_ = false;
+    float savedClearColour_[4] = {0, 0, 0, 0};
 };
 
 // The framebuffer bound when an offscreen target started rendering.
 int32_t& savedFramebufferBinding();
+
+// Drops a texture name from the binding cache (it was deleted).
+void forgetBoundTexture(uint32_t name);
 
 }  // namespace f

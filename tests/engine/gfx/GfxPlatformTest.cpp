@@ -33,6 +33,13 @@ TEST_F(GfxFactoryTest, TypeWordAndImplementationPerKind) {
     }
 }
 
+TEST_F(GfxFactoryTest, ASecondCreateReplacesThePlatform) {
+    f::GfxPlatform::create(2);
+    f::GfxPlatform* replaced = f::GfxPlatform::create(0);  // the dummy is deleted, not leaked
+    EXPECT_EQ(f::GfxPlatform::current(), replaced);
+    EXPECT_EQ(f::GfxPlatform::typeWord(), 0);
+}
+
 TEST_F(GfxFactoryTest, GlesMeshHandleIsValidOnlyWhileUploaded) {
     startGraphics(0);
     f::GfxPlatform* platform = f::GfxPlatform::current();

@@ -168,6 +168,46 @@ TEST_F(GfxTextureTest, BindingCacheSkipsRedundantBinds) {
     EXPECT_TRUE(recording.empty());
 }
 
+// GL may hand a deleted texture's name out again for the next texture: the
+// record must not claim any unit still holds it, or that texture's first
+// bind would be skipped. The same for unit 3, which uploads and offscreen
+// targets bind behind the record's back.
+TEST_F(GfxTextureTest, BindingCacheForgetsDeletedAndOverwrittenNames) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    f::TextureDataHW first, second, third;
+    platform->uploadTexture(&first, 1, 1, white, 4, 0, 0);
+    platform->uploadTexture(&second, 1, 1, white, 4, 0, 0);
+    platform->bindTexture(&first, 0);
+    platform->bindTexture(&second, 1);
+    platform->bindTexture(&first, 2);
+    const uint32_t name = first.name;
+    platform->deleteTexture(&first);
+    EXPECT_EQ(f::textureBindingCache()[0], -1);
+    EXPECT_EQ(f::textureBindingCache()[1], static_cast<int32_t>(second.name));
+    EXPECT_EQ(f::textureBindingCache()[2], -1);
+    {
+        // A texture that got the name back is bound for real.
+        f::TextureDataHW reused;
+        reused.name = name;
+        RecordingGl recording;
+        platform->bindTexture(&reused, 0);
+        EXPECT_EQ(recording.count("glBindTexture"), 1u);
+    }
+    platform->bindTexture(&second, 3);
+    platform->uploadTexture(&third, 1, 1, white, 4, 0, 0);
+    {
+        RecordingGl recording;
+        platform->bindTexture(&second, 3);
+        EXPECT_EQ(recording.count("glBindTexture"), 1u);
+    }
+    GLint bound = 0;
+    f::gl().ActiveTexture(GL_TEXTURE3);
+    f::gl().GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), second.name);
+    platform->deleteTexture(&second);
+    platform->deleteTexture(&third);
+}
+
 TEST_F(GfxTextureTest, MipmapChainUploadsEveryLevelFromItsOffset) {
     size_t total = 0;
     for (int w = 256, h = 64;; w = std::max(w / 2, 1), h = std::max(h / 2, 1)) {
@@ -188,7 +228,7 @@ TEST_F(GfxTextureTest, MipmapChainUploadsEveryLevelFromItsOffset) {
     EXPECT_EQ(levels[1].args[8] - base, 256 * 64 * 4);
     EXPECT_EQ(levels[8].args[3], 1);
     EXPECT_EQ(levels[8].args[4], 1);
-    // Uploaded on unit 3, and the binding cache untouched.
+    // Uploaded on unit 3, whose record is left unknown.
     EXPECT_EQ(recording.named("glActiveTexture")[0].args, std::vector<double>{GL_TEXTURE3});
     EXPECT_EQ(f::textureBindingCache()[3], -1);
     platform->deleteTexture(texture);

@@ -48,6 +48,10 @@ TEST_F(GfxOffscreenTest, RendersReadsBackReleasesAndRestores) {
     shader->setVec4(f::kUniformColor, 1, 0, 0, 1);
     gfxtest::drawQuad(20, 20);
     target->endRender();
+    // The screen's clear colour (white, from the screen record) is back.
+    GLfloat clearColour[4] = {};
+    f::gl().GetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    EXPECT_EQ((std::vector<float>(clearColour, clearColour + 4)), (std::vector<float>{1, 1, 1, 1}));
     GLint bound = -1, viewport[4] = {};
     f::gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     f::gl().GetIntegerv(GL_VIEWPORT, viewport);
