@@ -129,6 +129,55 @@ TEST_F(GfxMeshTest, BufferedMappedAndClientDrawsRender) {
     delete mesh;
 }
 
+// A driver without the vertex-array, mapping and discard extensions: meshes
+// still draw (bindMesh sets the attributes itself), mapping gives nothing
+// and says so once, targets still end their rendering.
+TEST_F(GfxMeshTest, DrawsWithoutTheOptionalExtensions) {
+    f::GlApi& table = f::gl();
+    table.GenVertexArraysOES = nullptr;
+    table.BindVertexArrayOES = nullptr;
+    table.DeleteVertexArraysOES = nullptr;
+    table.MapBufferOES = nullptr;
+    table.UnmapBufferOES = nullptr;
+    table.DiscardFramebufferEXT = nullptr;
+
+    f::ShaderI* shader = f::ShaderTable::use(0);
+    const f::Matrix4 mvp = gfxtest::pixelProjection(320, 180);
+    shader->setMatrix4(f::kUniformMvp, mvp.m);
+    shader->setVec4(f::kUniformColor, 0, 1, 0, 1);
+    const float quad[12] = {0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    f::MeshDataHW* mesh = platform->createMeshData(12, 0x01);
+    platform->uploadMesh(mesh, quad, 4, indices, 6, GL_STATIC_DRAW);
+    EXPECT_TRUE(mesh->isValid());
+    EXPECT_EQ(mesh->vertexArray, 0u);
+    f::gl().ClearColor(0, 0, 0, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    platform->bindMesh(mesh);
+    platform->drawTriangles(mesh, 6);
+    platform->unbindMesh(mesh);
+    EXPECT_EQ(gfxtest::pixel(readScreen(), 50, 50), (std::array<int, 4>{0, 255, 0, 255}));
+
+    int reports = 0;
+    f::AppError::instance().setObserver([](int, const char*, void* count) { ++*static_cast<int*>(count); }, &reports);
+    EXPECT_EQ(platform->mapMesh(mesh).vertices, nullptr);
+    EXPECT_EQ(platform->mapMesh(mesh).indices, nullptr);
+    platform->unmapMesh(mesh);
+    f::AppError::instance().setObserver(nullptr, nullptr);
+    EXPECT_EQ(reports, 1);
+
+    f::TextureOffscreen* target = platform->createTextureOffscreen();
+    target->init(8, 8, f::TextureOffscreen::kDepth);
+    const float clear[4] = {1, 0, 0, 1};
+    target->beginRender({8, 8}, clear);
+    target->endRender();
+    EXPECT_EQ(gfxtest::pixel(target->readPixels(), 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+    target->destroy();
+    delete target;
+    platform->releaseMesh(mesh);
+    delete mesh;
+}
+
 TEST_F(GfxMeshTest, ReleaseWhileGraphicsDeadOnlyForgetsNames) {
     f::MeshDataHW* mesh = platform->createMeshData(12, 0x01);
     const float vertices[9] = {};
