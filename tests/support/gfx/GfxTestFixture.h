@@ -12,6 +12,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/ShaderTable.h"
+#include "foundation/system/AppError.h"
 #include "support/gfx/GoldenImage.h"
 #include "support/gfx/HeadlessGl.h"
 #include "support/gfx/RecordingGl.h"
@@ -36,6 +37,8 @@ protected:
     }
 
     void TearDown() override {
+        // A test that stopped early may have left its report observer.
+        f::AppError::instance().setObserver(nullptr, nullptr);
         resetEngineGraphics();
         f::unloadGlApi();
         HeadlessGl& context = HeadlessGl::instance();
