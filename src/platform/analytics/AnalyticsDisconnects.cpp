@@ -18,11 +18,6 @@ void sendDurationEvent(const char* name, const std::string& duration)
                                             "Country", Analytics::getCountryName(), "attr_end"}));
 }
 
-bool isWithinOneSecond(uint32_t now, uint32_t stamp)
-{
-    return static_cast<uint32_t>(now - stamp) <= 1000u;
-}
-
 } // namespace
 
 void Analytics::logMenuOutOfSyncDisconnect()
@@ -85,7 +80,7 @@ void Analytics::logLostConnection(int32_t onLoginScreen)
     const char* loginScreen = analyticsYesNo(onLoginScreen != 0);
     const std::string connection = getConnectionName();
     const std::string country = getCountryName();
-    if (values.lastActivationTime != 0 && static_cast<uint32_t>(time - values.lastActivationTime) < 5000u) {
+    if (analyticsStampWithin(time, values.lastActivationTime, 4999u)) {
         sendCustomEventAndLog("Lost Connection When To Foreground",
                               makeAttributeList({"Login screen", loginScreen, "Connection", connection, "Country",
                                                  country, "attr_end"}));
@@ -102,7 +97,7 @@ void Analytics::logLostConnection(int32_t onLoginScreen)
                                values.lastForceCancelDisconnectTime,  values.lastAccountSwitchedDisconnectTime,
                                values.lastWipeProgressDisconnectTime, values.lastAnotherDeviceDisconnectTime};
     for (const uint32_t stamp : stamps) {
-        if (isWithinOneSecond(time, stamp)) {
+        if (analyticsStampWithin(time, stamp, 1000u)) {
             return;
         }
     }

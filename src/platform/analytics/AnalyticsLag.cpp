@@ -79,11 +79,11 @@ void Analytics::logFullSync(int32_t tickDelta, bool fromServer)
     // Expected after a start-up continuation or a return from the
     // background; only the rest counts. Unsigned differences, so the window
     // holds across the clock's wrap.
-    if (static_cast<uint32_t>(time - values.continuationTime) < 5000u) {
+    if (analyticsStampWithin(time, values.continuationTime, 4999u)) {
         first = "FULL SYNC after background and login";
         second = fromServer ? "FULL SYNC Server after background and login"
                             : "FULL SYNC Client after background and login";
-    } else if (static_cast<uint32_t>(time - values.lastActivationTime) < 5000u) {
+    } else if (analyticsStampWithin(time, values.lastActivationTime, 4999u)) {
         first = "FULL SYNC after background without login";
         second = fromServer ? "FULL SYNC Server after background without login"
                             : "FULL SYNC Client after background without login";

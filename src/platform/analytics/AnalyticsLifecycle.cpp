@@ -10,16 +10,12 @@ constexpr int32_t kStateMatchMake = 30;
 constexpr int32_t kStateBattle = 45;
 constexpr uint32_t kLaggedWindowMs = 59999;
 
-bool isRecentStamp(uint32_t now, uint32_t stamp)
-{
-    return static_cast<uint32_t>(now - stamp) <= kLaggedWindowMs;
-}
-
 const char* laggedLast60s(uint32_t now)
 {
     const AnalyticsSharedValues& values = analyticsValues();
-    const bool lagged = isRecentStamp(now, values.lastLagTime) || isRecentStamp(now, values.lastServerFullSyncTime) ||
-                        isRecentStamp(now, values.lastClientFullSyncTime);
+    const bool lagged = analyticsStampWithin(now, values.lastLagTime, kLaggedWindowMs) ||
+                        analyticsStampWithin(now, values.lastServerFullSyncTime, kLaggedWindowMs) ||
+                        analyticsStampWithin(now, values.lastClientFullSyncTime, kLaggedWindowMs);
     return analyticsYesNo(lagged);
 }
 

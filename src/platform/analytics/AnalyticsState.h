@@ -55,6 +55,14 @@ const AnalyticsQuery& analyticsQuery();
 // Decimal texts.
 std::string analyticsDecimal(int64_t value);
 inline std::string analyticsUnsigned(int32_t value) { return analyticsDecimal(static_cast<uint32_t>(value)); }
+// True when a time stamp lies at most window milliseconds before now, by
+// unsigned difference (so it holds across the clock's wrap). A stamp of 0
+// was never set and is never recent, even while the clock itself is small.
+inline bool analyticsStampWithin(uint32_t now, uint32_t stamp, uint32_t window)
+{
+    return stamp != 0 && static_cast<uint32_t>(now - stamp) <= window;
+}
+
 // Float seconds truncated toward zero, clamped to the int range.
 inline int32_t analyticsWholeSeconds(float seconds)
 {
