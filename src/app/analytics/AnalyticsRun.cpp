@@ -1,0 +1,33 @@
+#include "app/analytics/AnalyticsRun.h"
+
+#include "platform/analytics/Analytics.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kv {
+
+AnalyticsRun::AnalyticsRun(const std::string& folder, const AnalyticsQuery* query)
+{
+    Analytics::setQuery(query);
+    if (!folder.empty()) {
+        // A folder that cannot be made is reported by the writers at the
+        // first flush; the run goes on either way.
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        m_sink.openFolder(folder);
+        Analytics::setSink(&m_sink);
+        m_writing = true;
+    }
+    Analytics::logApplicationLaunched();
+}
+
+AnalyticsRun::~AnalyticsRun()
+{
+    Analytics::logApplicationWillTerminate();
+    Analytics::flush();
+    Analytics::setSink(nullptr);
+    Analytics::setQuery(nullptr);
+}
+
+} // namespace kv
