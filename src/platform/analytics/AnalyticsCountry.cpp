@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace kv {
@@ -46,10 +47,13 @@ std::string analyticsProcessLocale()
     return std::string();
 }
 
+namespace {
+const char kUnknownCountry[] = "Unknown";
+} // namespace
+
 std::string analyticsCountryName(const std::string& code, const std::string& tablePath, std::string& error)
 {
     error.clear();
-    static const char kUnknownCountry[] = "Unknown";
     if (code.empty()) {
         return kUnknownCountry;
     }
@@ -58,16 +62,32 @@ std::string analyticsCountryName(const std::string& code, const std::string& tab
         error = tablePath + ": cannot open";
         return kUnknownCountry;
     }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string name = analyticsCountryNameFromTable(code, text.str(), error);
+    if (!error.empty()) {
+        error = tablePath + ": " + error;
+    }
+    return name;
+}
+
+std::string analyticsCountryNameFromTable(const std::string& code, std::string_view table, std::string& error)
+{
+    error.clear();
+    if (code.empty()) {
+        return kUnknownCountry;
+    }
     Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string parseErrors;
-    if (!Json::parseFromStream(builder, in, &root, &parseErrors) || !root.isObject()) {
-        error = tablePath + ": not a country table";
+    if (!reader->parse(table.data(), table.data() + table.size(), &root, &parseErrors) || !root.isObject()) {
+        error = "not a country table";
         return kUnknownCountry;
     }
     const Json::Value& list = root["3166-1"];
     if (!list.isArray()) {
-        error = tablePath + ": no \"3166-1\" list";
+        error = "no \"3166-1\" list";
         return kUnknownCountry;
     }
     for (const Json::Value& entry : list) {

@@ -20,5 +20,7 @@ std::string analyticsProcessLocale();
 // at tablePath; "Unknown" without a code. A missing or damaged table also
 // gives "Unknown" and sets error to the reason (otherwise error is cleared).
 std::string analyticsCountryName(const std::string& code, const std::string& tablePath, std::string& error);
+// The same over the table's text; error names what is wrong with it.
+std::string analyticsCountryNameFromTable(const std::string& code, std::string_view table, std::string& error);
 
 } // namespace kv
