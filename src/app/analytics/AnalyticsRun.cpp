@@ -1,5 +1,6 @@
 #include "app/analytics/AnalyticsRun.h"
 
+#include "logic/home/records/LogicTutorialProgress.h"
 #include "platform/analytics/Analytics.h"
 
 #include <filesystem>
@@ -19,12 +20,17 @@ AnalyticsRun::AnalyticsRun(const std::string& folder, const AnalyticsQuery* quer
         Analytics::setSink(&m_sink);
         m_writing = true;
     }
+    LogicTutorialProgress::setAnalytics(&m_tutorialReports);
+    // Step durations on the analytics clock, like every other report.
+    LogicTutorialProgress::setClock(&Analytics::now);
     Analytics::logApplicationLaunched();
 }
 
 AnalyticsRun::~AnalyticsRun()
 {
     Analytics::logApplicationWillTerminate();
+    LogicTutorialProgress::setAnalytics(nullptr);
+    LogicTutorialProgress::setClock(nullptr);
     Analytics::flush();
     Analytics::setSink(nullptr);
     Analytics::setQuery(nullptr);

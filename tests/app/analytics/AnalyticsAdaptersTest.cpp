@@ -1,4 +1,5 @@
 #include "app/analytics/AnalyticsGameReports.h"
+#include "app/analytics/AnalyticsRun.h"
 #include "app/analytics/ClientAnalyticsQuery.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/cards/LogicSpellDeck.h"
@@ -105,6 +106,36 @@ TEST_F(ClientAnalyticsQueryTest, ReadsTheHomeOfTheClientLogic)
     EXPECT_FALSE(empty.hasAvatar());
     EXPECT_TRUE(empty.isTutorialComplete());
     EXPECT_EQ(empty.localPlayerIndex(), -1);
+}
+
+} // namespace
+
+namespace {
+
+class AnalyticsRunTest : public clienttest::ClientLogicTest {};
+
+TEST_F(AnalyticsRunTest, TheRunReportsTutorialStepsAndItsOwnLifeWithoutAFolder)
+{
+    kvtest::RecordingAnalyticsSink sink;
+    kv::RecordingAnalyticsQuery query;
+    {
+        kv::AnalyticsRun run("", &query);
+        EXPECT_FALSE(run.isWriting());
+        kv::Analytics::setSink(&sink); // what a run with a folder would have written
+        LogicTutorialProgress* progress = clientHome()->getTutorialProgress();
+        ASSERT_NE(progress, nullptr);
+        progress->reset();
+        LogicTutorialProgress::resetReportedSteps();
+        progress->tick(clientHome()->getAvatar());
+        ASSERT_NE(progress->getChosenNextStep(), 0);
+        run.battleReports().logLevelStart("TUTORIAL_BATTLE_SECOND_CHALLENGE_0");
+        const auto starts = sink.texts(kv::AnalyticsService::FirstClient, "level_start", "name");
+        EXPECT_EQ(starts, (std::vector<std::string>{kv::Analytics::tutorialStepName(progress->getChosenNextStep()),
+                                                    "TUTORIAL_BATTLE_SECOND_CHALLENGE_0"}));
+    }
+    LogicTutorialProgress::resetReportedSteps();
+    EXPECT_EQ(sink.customEventNames().back(), "Application Will Terminate");
+    kv::Analytics::resetState();
 }
 
 } // namespace
