@@ -223,14 +223,4 @@ public:
     static void logSpecialOfferDaysNext(int32_t next, int32_t starterPack, int32_t chest, int32_t pack);
 };
 
-// Flushes the analytics sink when it goes out of scope (the end of a frame
-// or of the program).
-class AnalyticsFlushScope {
-public:
-    AnalyticsFlushScope() = default;
-    ~AnalyticsFlushScope() { Analytics::flush(); }
-    AnalyticsFlushScope(const AnalyticsFlushScope&) = delete;
-    AnalyticsFlushScope& operator=(const AnalyticsFlushScope&) = delete;
-};
-
 } // namespace kv

@@ -338,6 +338,22 @@ TEST_F(AnalyticsSharedValues, PurchaseFieldsLiveUntilASuccess)
     EXPECT_EQ(sink.records(AnalyticsService::SocialEvents, "purchase").size(), 1u);
 }
 
+TEST_F(AnalyticsSharedValues, ReceiptValidationFailuresNameTheirCodeAndFileIt)
+{
+    const std::pair<int32_t, const char*> cases[] = {
+        {1, "Purchase Validation Failed: Error Code 1 - Sending receipt data was not successful."},
+        {2, "Purchase Validation Failed: Error Code 2 - Invalid Receipt"},
+        {7, "Purchase Validation Failed: Error Code 7"},
+        {-3, "Purchase Validation Failed: Error Code -3"},
+    };
+    for (const auto& [code, message] : cases) {
+        sink.clear();
+        Analytics::logPurchaseValidationFailed(Analytics::purchaseValidationMessage(code).c_str());
+        EXPECT_EQ(sink.customEventNames(), std::vector<std::string>{message});
+        EXPECT_EQ(sink.texts(AnalyticsService::CrashReporter, "error", "domain"), std::vector<std::string>{message});
+    }
+}
+
 TEST_F(AnalyticsSharedValues, LostConnectionsLookAtActivationAndKnownDisconnects)
 {
     struct LostCase {
