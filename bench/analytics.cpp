@@ -52,10 +52,10 @@ BENCHMARK(BM_AnalyticsCustomEventSixAttributes);
 void BM_AnalyticsBucket(benchmark::State& state)
 {
     using Bucket = std::string (*)(int32_t);
-    static const Bucket kBuckets[] = {&Analytics::bucketHundreds,     &Analytics::bucketDuration,
-                                      &Analytics::bucketDurationMinutes, &Analytics::bucketMilliseconds,
-                                      &Analytics::bucketThousands,    &Analytics::bucketThirties,
-                                      &Analytics::bucketTens,         &Analytics::dataSizeBucket};
+    static const Bucket kBuckets[] = {
+        &Analytics::bucketHundreds,     &Analytics::bucketDuration,  &Analytics::bucketDurationMinutes,
+        &Analytics::bucketMilliseconds, &Analytics::bucketThousands, &Analytics::bucketThirties,
+        &Analytics::bucketTens,         &Analytics::dataSizeBucket};
     const Bucket bucket = kBuckets[state.range(0)];
     int32_t value = 0;
     for (auto _ : state) {
@@ -67,10 +67,9 @@ BENCHMARK(BM_AnalyticsBucket)->DenseRange(0, 7)->ArgName("function");
 
 void BM_AnalyticsDictionaryOfEightPairs(benchmark::State& state)
 {
-    const Analytics::AttributeList list =
-        Analytics::makeAttributeList({"Score", "3-1", "Player Level", "7", "Match End Time", "180-190",
-                                      "Sudden death", "Yes", "Full Syncs Server", "0", "Full Syncs Client", "0",
-                                      "Lag Icons", "1", "Result", "Won"});
+    const Analytics::AttributeList list = Analytics::makeAttributeList(
+        {"Score", "3-1", "Player Level", "7", "Match End Time", "180-190", "Sudden death", "Yes", "Full Syncs Server",
+         "0", "Full Syncs Client", "0", "Lag Icons", "1", "Result", "Won"});
     for (auto _ : state) {
         benchmark::DoNotOptimize(Analytics::makeAttributeDictionary(list));
     }

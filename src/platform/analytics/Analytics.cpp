@@ -241,8 +241,7 @@ void Analytics::sendLevelEnd(const std::string& name, bool success, const Attrib
 }
 
 void Analytics::sendAddToCart(const std::string& price, const std::string& currency, const std::string& itemName,
-                              const std::string& itemType, const std::string& itemId,
-                              const AttributeList& attributes)
+                              const std::string& itemType, const std::string& itemId, const AttributeList& attributes)
 {
     if (isReportingEnabled()) {
         emitRecord(AnalyticsService::FirstClient, "add_to_cart",
@@ -353,8 +352,8 @@ void Analytics::setUserId(const char* name, int32_t low, int32_t high, bool isNe
     // A negative half marks an id the server has not assigned yet.
     std::string idText = "ID_NOT_SET_BY_SERVER";
     if (low >= 0 && high >= 0) {
-        idText = analyticsDecimal(static_cast<int64_t>((static_cast<uint64_t>(high) << 32) |
-                                                       static_cast<uint32_t>(low)));
+        idText =
+            analyticsDecimal(static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | static_cast<uint32_t>(low)));
     }
     setUserIdentifier(displayId, idText, isNewUser);
 }
@@ -375,8 +374,7 @@ void Analytics::setTutorialIssues(int32_t lags, int32_t lagDisconnects, int32_t 
     const uint32_t value = static_cast<uint32_t>(lags) + static_cast<uint32_t>(lagDisconnects) * 1000u +
                            static_cast<uint32_t>(outOfSyncDisconnects) * 10000u;
     emitRecord(AnalyticsService::SecondClient, "user_property",
-               {{"name", std::string("Issues In Tutorial")},
-                {"value", analyticsDecimal(static_cast<int32_t>(value))}});
+               {{"name", std::string("Issues In Tutorial")}, {"value", analyticsDecimal(static_cast<int32_t>(value))}});
 }
 
 void Analytics::setLaggedProperty(const std::string& value)
@@ -416,11 +414,9 @@ std::string Analytics::getCountryName()
     AnalyticsWiring& wiring = analyticsWiring();
     if (!wiring.countryKnown) {
         wiring.countryKnown = true;
-        const std::string locale =
-            wiring.settings.locale.empty() ? analyticsProcessLocale() : wiring.settings.locale;
+        const std::string locale = wiring.settings.locale.empty() ? analyticsProcessLocale() : wiring.settings.locale;
         std::string error;
-        wiring.country =
-            analyticsCountryName(analyticsLocaleTerritory(locale), wiring.settings.countryTable, error);
+        wiring.country = analyticsCountryName(analyticsLocaleTerritory(locale), wiring.settings.countryTable, error);
         if (!error.empty()) {
             f::reportErrorDetail("Country names not read:", error.c_str());
         }

@@ -57,8 +57,7 @@ public:
     static void sendLevelStart(const std::string& name);
     static void sendLevelEnd(const std::string& name, bool success, const AttributeList& attributes);
     static void sendAddToCart(const std::string& price, const std::string& currency, const std::string& itemName,
-                              const std::string& itemType, const std::string& itemId,
-                              const AttributeList& attributes);
+                              const std::string& itemType, const std::string& itemId, const AttributeList& attributes);
     static void sendAddToCartDefault(const AttributeList& attributes);
     static void sendStartCheckout(const std::string& price, const std::string& currency,
                                   const AttributeList& attributes);
@@ -139,8 +138,8 @@ public:
     static void setPurchaseInfo(const char* itemName, const char* itemType, const char* itemId, const char* price,
                                 const char* currency);
     static void logStartCheckout(const char* price, const char* currency);
-    static void logPurchaseFailure(const char* itemName, const char* itemType, const char* itemId,
-                                   const char* price, const char* currency, bool success);
+    static void logPurchaseFailure(const char* itemName, const char* itemType, const char* itemId, const char* price,
+                                   const char* currency, bool success);
     static void logPurchaseFailed();
     static void logPurchaseCancelled();
     static void logPurchaseValidationFailed(const char* message);
@@ -159,10 +158,10 @@ public:
     static void logGemsPlanned(int32_t gems);
     static void logShopVisited();
     static void logUnitBought(int32_t unitId, int32_t baseLevel, int32_t goldCost, int32_t gemCost);
-    static void logShopCycleItemShown(int32_t id, int32_t amount, int32_t currency, int32_t goldCost,
-                                      int32_t gemCost, int32_t chestId, int32_t unitId, int32_t unitBaseLevel);
-    static void logShopCycleItemBought(int32_t id, int32_t amount, int32_t currency, int32_t goldCost,
-                                       int32_t gemCost, int32_t chestId, int32_t unitId, int32_t unitBaseLevel);
+    static void logShopCycleItemShown(int32_t id, int32_t amount, int32_t currency, int32_t goldCost, int32_t gemCost,
+                                      int32_t chestId, int32_t unitId, int32_t unitBaseLevel);
+    static void logShopCycleItemBought(int32_t id, int32_t amount, int32_t currency, int32_t goldCost, int32_t gemCost,
+                                       int32_t chestId, int32_t unitId, int32_t unitBaseLevel);
     static void logGoldBought(int32_t packId);
     static void logEggBought(int32_t eggId, int32_t level);
     static void logEggRushed(int32_t eggId, int32_t level, bool openImmediately);

@@ -1,7 +1,6 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/AnalyticsState.h"
 
-
 namespace kv {
 namespace {
 
@@ -18,16 +17,16 @@ int32_t afterTutorialIndex()
 }
 
 const char* const kMatchFoundSeries[] = {
-    "1st Match found after tutorial", "2nd Match found after tutorial", "3rd Match found after tutorial",
-    "4th Match found after tutorial", "5th Match found after tutorial", "6th Match found after tutorial",
-    "7th Match found after tutorial", "8th Match found after tutorial", "9th Match found after tutorial",
+    "1st Match found after tutorial",  "2nd Match found after tutorial", "3rd Match found after tutorial",
+    "4th Match found after tutorial",  "5th Match found after tutorial", "6th Match found after tutorial",
+    "7th Match found after tutorial",  "8th Match found after tutorial", "9th Match found after tutorial",
     "10th Match found after tutorial",
 };
 
 const char* const kBattleResultSeries[] = {
-    "1st Battle Result after tutorial", "2nd Battle Result after tutorial", "3rd Battle Result after tutorial",
-    "4th Battle Result after tutorial", "5th Battle Result after tutorial", "6th Battle Result after tutorial",
-    "7th Battle Result after tutorial", "8th Battle Result after tutorial", "9th Battle Result after tutorial",
+    "1st Battle Result after tutorial",  "2nd Battle Result after tutorial", "3rd Battle Result after tutorial",
+    "4th Battle Result after tutorial",  "5th Battle Result after tutorial", "6th Battle Result after tutorial",
+    "7th Battle Result after tutorial",  "8th Battle Result after tutorial", "9th Battle Result after tutorial",
     "10th Battle Result after tutorial",
 };
 
@@ -46,13 +45,12 @@ void Analytics::logMatchmakeStarted(const char* mode, float estimatedSeconds, fl
     const std::string deck = getDeckTrophiesBucket();
     const std::string level = getPlayerLevelText();
     sendCustomEventAndLog("Matchmake started",
-                          makeAttributeList({"Estimated time", estimated, "Fake estimated time", fake,
-                                             "Deck Trophies", deck, "Total Trophies", getTotalTrophiesBucket(),
-                                             "Player Level", level, "GameMode", mode != nullptr ? mode : "",
-                                             "attr_end"}));
+                          makeAttributeList({"Estimated time", estimated, "Fake estimated time", fake, "Deck Trophies",
+                                             deck, "Total Trophies", getTotalTrophiesBucket(), "Player Level", level,
+                                             "GameMode", mode != nullptr ? mode : "", "attr_end"}));
     sendCustomEventAndLog("Matchmake started (Deck trophies " + deck + ")",
-                          makeAttributeList({"Estimated time", estimated, "Fake estimated time", fake,
-                                             "Player Level", level, "attr_end"}));
+                          makeAttributeList({"Estimated time", estimated, "Fake estimated time", fake, "Player Level",
+                                             level, "attr_end"}));
 }
 
 void Analytics::logMatchFound(const char* mode, float waitedSeconds)
@@ -73,11 +71,11 @@ void Analytics::logMatchFound(const char* mode, float waitedSeconds)
 
     const std::string level = getPlayerLevelText();
     sendTracked("Match found", makeAttributeList({"Waited time", waited, "Time since login", login, "Deck Trophies",
-                                                  deck, "Total Trophies", trophies, "Player Level", level,
-                                                  "GameMode", gameMode, "attr_end"}));
-    sendCustomEventAndLog("Match found (Deck trophies " + deck + ")",
-                          makeAttributeList({"Waited time", waited, "Time since login", login, "Player Level", level,
-                                             "attr_end"}));
+                                                  deck, "Total Trophies", trophies, "Player Level", level, "GameMode",
+                                                  gameMode, "attr_end"}));
+    sendCustomEventAndLog(
+        "Match found (Deck trophies " + deck + ")",
+        makeAttributeList({"Waited time", waited, "Time since login", login, "Player Level", level, "attr_end"}));
     const int32_t index = afterTutorialIndex();
     if (index >= 0) {
         sendCustomEventAndLog(kMatchFoundSeries[index],
@@ -93,20 +91,20 @@ void Analytics::logMatchmakeCancelled(const char* mode, float waitedSeconds, flo
     const std::string deck = getDeckTrophiesBucket();
     const std::string trophies = getTotalTrophiesBucket();
     const std::string level = getPlayerLevelText();
-    sendCustomEventAndLog("Matchmake cancelled",
-                          makeAttributeList({"Waited time", waited, "Estimated time", estimated, "Deck Trophies",
-                                             deck, "Total Trophies", trophies, "Player Level", level, "GameMode",
-                                             mode != nullptr ? mode : "", "attr_end"}));
+    sendCustomEventAndLog(
+        "Matchmake cancelled",
+        makeAttributeList({"Waited time", waited, "Estimated time", estimated, "Deck Trophies", deck, "Total Trophies",
+                           trophies, "Player Level", level, "GameMode", mode != nullptr ? mode : "", "attr_end"}));
     sendCustomEventAndLog("Matchmake cancelled (Deck trophies " + deck + ")",
-                          makeAttributeList({"Waited time", waited, "Estimated time", estimated, "Player Level",
-                                             level, "Total Trophies", trophies, "attr_end"}));
+                          makeAttributeList({"Waited time", waited, "Estimated time", estimated, "Player Level", level,
+                                             "Total Trophies", trophies, "attr_end"}));
 }
 
 void Analytics::logBattlePlayerLevels(int32_t level0, int32_t level1)
 {
     const std::string levels = analyticsDecimal(int64_t(level0) + 1) + "-" + analyticsDecimal(int64_t(level1) + 1);
-    const std::string diff = analyticsDecimal(static_cast<int32_t>(static_cast<uint32_t>(level0) -
-                                                                   static_cast<uint32_t>(level1)));
+    const std::string diff =
+        analyticsDecimal(static_cast<int32_t>(static_cast<uint32_t>(level0) - static_cast<uint32_t>(level1)));
     const AttributeList attributes =
         makeAttributeList({"Player Levels", levels, "Player Level Diff", diff, "attr_end"});
     sendCustomEventAndLog("Battle Player Levels", attributes);
@@ -125,18 +123,17 @@ void Analytics::logBattlePlayerLevels(int32_t level0, int32_t level1)
 
 void Analytics::logTrainingBattleStarted()
 {
-    sendCustomEventAndLog("Training Fraxle Started", makeAttributeList({"Player Level", getPlayerLevelText(),
-                                                                        "Total Trophies", getTotalTrophiesBucket(),
-                                                                        "attr_end"}));
+    sendCustomEventAndLog("Training Fraxle Started",
+                          makeAttributeList({"Player Level", getPlayerLevelText(), "Total Trophies",
+                                             getTotalTrophiesBucket(), "attr_end"}));
 }
 
 void Analytics::logTutorialBattleResult(const char* name, int32_t endTick, int32_t won)
 {
-    sendCustomEventAndLog(name != nullptr ? name : "",
-                          makeAttributeList({"Won", analyticsYesNo(won != 0), "Match End Time",
-                                             bucketDurationMinutes(endTick), "Lag Icons",
-                                             analyticsDecimal(analyticsValues().tutorialBattleLagCount),
-                                             "attr_end"}));
+    sendCustomEventAndLog(
+        name != nullptr ? name : "",
+        makeAttributeList({"Won", analyticsYesNo(won != 0), "Match End Time", bucketDurationMinutes(endTick),
+                           "Lag Icons", analyticsDecimal(analyticsValues().tutorialBattleLagCount), "attr_end"}));
 }
 
 void Analytics::logBattleResult(int32_t ownScore, int32_t opponentScore, int32_t endTick)
@@ -150,20 +147,20 @@ void Analytics::logBattleResult(int32_t ownScore, int32_t opponentScore, int32_t
     const std::string lagIcons = analyticsUnsigned(values.battleLagCount);
     const std::string level = getPlayerLevelText();
 
-    sendTracked("Battle Result", makeAttributeList({"Score", score, "Player Level", level, "Match End Time", endTime,
-                                                    "Sudden death", suddenDeath, "Full Syncs Server",
-                                                    fullSyncsServer, "Full Syncs Client", fullSyncsClient,
-                                                    "Lag Icons", lagIcons, "attr_end"}));
+    sendTracked("Battle Result",
+                makeAttributeList({"Score", score, "Player Level", level, "Match End Time", endTime, "Sudden death",
+                                   suddenDeath, "Full Syncs Server", fullSyncsServer, "Full Syncs Client",
+                                   fullSyncsClient, "Lag Icons", lagIcons, "attr_end"}));
     const char* result = ownScore > opponentScore ? "Won" : ownScore == opponentScore ? "Draw" : "Lost";
     sendTracked(std::string("Battle Result ") + result,
                 makeAttributeList({"Score", score, "Player Level", level, "attr_end"}));
     const int32_t index = afterTutorialIndex();
     if (index >= 0) {
-        sendCustomEventAndLog(kBattleResultSeries[index],
-                              makeAttributeList({"Result", result, "Score", score, "Player Level", level,
-                                                 "Match End Time", endTime, "Sudden death", suddenDeath,
-                                                 "Full Syncs Server", fullSyncsServer, "Full Syncs Client",
-                                                 fullSyncsClient, "Lag Icons", lagIcons, "attr_end"}));
+        sendCustomEventAndLog(
+            kBattleResultSeries[index],
+            makeAttributeList({"Result", result, "Score", score, "Player Level", level, "Match End Time", endTime,
+                               "Sudden death", suddenDeath, "Full Syncs Server", fullSyncsServer, "Full Syncs Client",
+                               fullSyncsClient, "Lag Icons", lagIcons, "attr_end"}));
     }
 }
 

@@ -6,9 +6,9 @@ namespace {
 
 void sendConnectionEvent(const char* name)
 {
-    Analytics::sendCustomEventAndLog(name, Analytics::makeAttributeList({"Connection", Analytics::getConnectionName(),
-                                                                         "Country", Analytics::getCountryName(),
-                                                                         "attr_end"}));
+    Analytics::sendCustomEventAndLog(
+        name, Analytics::makeAttributeList(
+                  {"Connection", Analytics::getConnectionName(), "Country", Analytics::getCountryName(), "attr_end"}));
 }
 
 void sendDurationEvent(const char* name, const std::string& duration)
@@ -81,9 +81,9 @@ void Analytics::logLostConnection(int32_t onLoginScreen)
     const std::string connection = getConnectionName();
     const std::string country = getCountryName();
     if (analyticsStampWithin(time, values.lastActivationTime, 4999u)) {
-        sendCustomEventAndLog("Lost Connection When To Foreground",
-                              makeAttributeList({"Login screen", loginScreen, "Connection", connection, "Country",
-                                                 country, "attr_end"}));
+        sendCustomEventAndLog(
+            "Lost Connection When To Foreground",
+            makeAttributeList({"Login screen", loginScreen, "Connection", connection, "Country", country, "attr_end"}));
         return;
     }
     if (analyticsQuery().isTutorialComplete()) {
@@ -101,9 +101,9 @@ void Analytics::logLostConnection(int32_t onLoginScreen)
             return;
         }
     }
-    sendCustomEventAndLog("Lost Connection Unknown Reason",
-                          makeAttributeList({"Login screen", loginScreen, "Connection", connection, "Country", country,
-                                             "attr_end"}));
+    sendCustomEventAndLog(
+        "Lost Connection Unknown Reason",
+        makeAttributeList({"Login screen", loginScreen, "Connection", connection, "Country", country, "attr_end"}));
     logAssertHelper(("Lost Connection Unknown Reason with " + connection).c_str());
 }
 
@@ -117,7 +117,10 @@ void Analytics::logConnectionSample(int32_t pingMs, int32_t keepAliveAgeMs)
 
 void Analytics::logPingThreshold(int32_t pingMs)
 {
-    const char* name = pingMs > 2000 ? "Ping > 2000" : pingMs > 1000 ? "Ping > 1000" : pingMs > 500 ? "Ping > 500" : nullptr;
+    const char* name = pingMs > 2000   ? "Ping > 2000"
+                       : pingMs > 1000 ? "Ping > 1000"
+                       : pingMs > 500  ? "Ping > 500"
+                                       : nullptr;
     if (name != nullptr) {
         sendDurationEvent(name, bucketMilliseconds(pingMs));
     }

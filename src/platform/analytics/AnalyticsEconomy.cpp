@@ -50,11 +50,11 @@ void sendShopEvent(const char* name, const Analytics::AttributeList& attributes)
 Analytics::AttributeList cycleItemAttributes(int32_t id, int32_t amount, int32_t currency, int32_t goldCost,
                                              int32_t gemCost, int32_t chestId, int32_t unitId, int32_t unitBaseLevel)
 {
-    return Analytics::makeAttributeList(
-        {"ID", analyticsDecimal(id), "Amount", analyticsDecimal(amount), "Currency", analyticsDecimal(currency),
-         "CostGold", analyticsDecimal(goldCost), "CostGems", analyticsDecimal(gemCost), "Chest ID",
-         analyticsDecimal(chestId), "Unit ID", analyticsDecimal(unitId), "Unit Base Level",
-         analyticsDecimal(unitBaseLevel), "attr_end"});
+    return Analytics::makeAttributeList({"ID", analyticsDecimal(id), "Amount", analyticsDecimal(amount), "Currency",
+                                         analyticsDecimal(currency), "CostGold", analyticsDecimal(goldCost), "CostGems",
+                                         analyticsDecimal(gemCost), "Chest ID", analyticsDecimal(chestId), "Unit ID",
+                                         analyticsDecimal(unitId), "Unit Base Level", analyticsDecimal(unitBaseLevel),
+                                         "attr_end"});
 }
 
 } // namespace
@@ -97,30 +97,29 @@ void Analytics::logPurchaseFailure(const char* itemName, const char* itemType, c
 
 void Analytics::logPurchaseFailed()
 {
-    sendCustomEventAndLog("Purchase Failed",
-                          makeAttributeList({"Reason", purchaseReasonText(), "Product", purchaseProductText(), "attr_end"}));
+    sendCustomEventAndLog("Purchase Failed", makeAttributeList({"Reason", purchaseReasonText(), "Product",
+                                                                purchaseProductText(), "attr_end"}));
 }
 
 void Analytics::logPurchaseCancelled()
 {
-    sendCustomEventAndLog("Purchase Cancelled",
-                          makeAttributeList({"Reason", purchaseReasonText(), "Product", purchaseProductText(), "attr_end"}));
+    sendCustomEventAndLog("Purchase Cancelled", makeAttributeList({"Reason", purchaseReasonText(), "Product",
+                                                                   purchaseProductText(), "attr_end"}));
 }
 
 void Analytics::logPurchaseValidationFailed(const char* message)
 {
     const std::string name = message != nullptr ? message : "";
-    sendCustomEventAndLog(name,
-                          makeAttributeList({"Reason", purchaseReasonText(), "Product", purchaseProductText(), "attr_end"}));
+    sendCustomEventAndLog(
+        name, makeAttributeList({"Reason", purchaseReasonText(), "Product", purchaseProductText(), "attr_end"}));
     logAssertHelper(name.c_str());
 }
 
 void Analytics::logPurchaseSucceeded()
 {
     AnalyticsSharedValues& values = analyticsValues();
-    sendPurchase(true, values.purchasePrice, values.purchaseCurrency, values.purchaseItemName,
-                 values.purchaseItemType, values.purchaseItemId,
-                 makeAttributeList({"Reason", purchaseReasonText(), "attr_end"}));
+    sendPurchase(true, values.purchasePrice, values.purchaseCurrency, values.purchaseItemName, values.purchaseItemType,
+                 values.purchaseItemId, makeAttributeList({"Reason", purchaseReasonText(), "attr_end"}));
     trackAttributionPurchase(values.purchaseItemId, values.purchaseItemType, values.purchasePrice,
                              values.purchaseCurrency);
     logSocialPurchase(values.purchaseItemId, values.purchaseItemType, values.purchasePrice, values.purchaseCurrency);
@@ -213,10 +212,10 @@ void Analytics::logUnitBought(int32_t unitId, int32_t baseLevel, int32_t goldCos
     if (rarity < 0 || rarity > 3) {
         return;
     }
-    sendShopEvent(kRarityEvents[rarity],
-                  makeAttributeList({"Unit ID", analyticsUnsigned(unitId), "Base Level", analyticsUnsigned(baseLevel),
-                                     "CostGold", analyticsUnsigned(goldCost), "CostGems", analyticsUnsigned(gemCost),
-                                     "attr_end"}));
+    sendShopEvent(
+        kRarityEvents[rarity],
+        makeAttributeList({"Unit ID", analyticsUnsigned(unitId), "Base Level", analyticsUnsigned(baseLevel), "CostGold",
+                           analyticsUnsigned(goldCost), "CostGems", analyticsUnsigned(gemCost), "attr_end"}));
 }
 
 void Analytics::logShopCycleItemShown(int32_t id, int32_t amount, int32_t currency, int32_t goldCost, int32_t gemCost,
@@ -226,8 +225,8 @@ void Analytics::logShopCycleItemShown(int32_t id, int32_t amount, int32_t curren
                   cycleItemAttributes(id, amount, currency, goldCost, gemCost, chestId, unitId, unitBaseLevel));
 }
 
-void Analytics::logShopCycleItemBought(int32_t id, int32_t amount, int32_t currency, int32_t goldCost,
-                                       int32_t gemCost, int32_t chestId, int32_t unitId, int32_t unitBaseLevel)
+void Analytics::logShopCycleItemBought(int32_t id, int32_t amount, int32_t currency, int32_t goldCost, int32_t gemCost,
+                                       int32_t chestId, int32_t unitId, int32_t unitBaseLevel)
 {
     sendShopEvent("Shop Cycle Item bought",
                   cycleItemAttributes(id, amount, currency, goldCost, gemCost, chestId, unitId, unitBaseLevel));
@@ -240,22 +239,22 @@ void Analytics::logGoldBought(int32_t packId)
 
 void Analytics::logEggBought(int32_t eggId, int32_t level)
 {
-    sendShopEvent("Egg bought",
-                  makeAttributeList({"Egg ID", analyticsUnsigned(eggId), "Level", analyticsUnsigned(level), "attr_end"}));
+    sendShopEvent("Egg bought", makeAttributeList({"Egg ID", analyticsUnsigned(eggId), "Level",
+                                                   analyticsUnsigned(level), "attr_end"}));
 }
 
 void Analytics::logEggRushed(int32_t eggId, int32_t level, bool openImmediately)
 {
-    sendShopEvent("Egg rushed", makeAttributeList({"Egg ID", analyticsUnsigned(eggId), "Level",
-                                                   analyticsUnsigned(level), "OpenImmediately",
-                                                   analyticsYesNo(openImmediately), "attr_end"}));
+    sendShopEvent("Egg rushed",
+                  makeAttributeList({"Egg ID", analyticsUnsigned(eggId), "Level", analyticsUnsigned(level),
+                                     "OpenImmediately", analyticsYesNo(openImmediately), "attr_end"}));
 }
 
 void Analytics::logGoldConvertedShopCycleItem(int32_t gold, int32_t cycleItemId)
 {
     sendShopEvent("Gold converted from Gems (Shop Cycle Item)",
-                  makeAttributeList({"Gold Amount", bucketTens(gold), "Cycle Item ID", analyticsUnsigned(cycleItemId),
-                                     "attr_end"}));
+                  makeAttributeList(
+                      {"Gold Amount", bucketTens(gold), "Cycle Item ID", analyticsUnsigned(cycleItemId), "attr_end"}));
 }
 
 void Analytics::logGoldConvertedCardUpgrade(int32_t gold, int32_t unitId, int32_t baseLevel)

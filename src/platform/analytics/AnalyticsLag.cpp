@@ -64,13 +64,12 @@ void Analytics::logFullSync(int32_t tickDelta, bool fromServer)
     std::string server = analyticsDecimal(values.serverFullSyncCount);
     std::string client = analyticsDecimal(values.clientFullSyncCount);
     sendCustomEventAndLog("FULL SYNC", makeAttributeList({"Connection", connection, "Total Trophies", trophies,
-                                                          "Country", country, kClientCounter, client,
-                                                          kServerCounter, server, "Tick Delta", delta,
-                                                          "attr_end"}));
+                                                          "Country", country, kClientCounter, client, kServerCounter,
+                                                          server, "Tick Delta", delta, "attr_end"}));
     sendCustomEventAndLog(fromServer ? "FULL SYNC from Server" : "FULL SYNC from Client",
-                          makeAttributeList({"Connection", connection, "Total Trophies", trophies, "Country",
-                                             country, fromServer ? kServerCounter : kClientCounter,
-                                             fromServer ? server : client, "Tick Delta", delta, "attr_end"}));
+                          makeAttributeList({"Connection", connection, "Total Trophies", trophies, "Country", country,
+                                             fromServer ? kServerCounter : kClientCounter, fromServer ? server : client,
+                                             "Tick Delta", delta, "attr_end"}));
 
     const uint32_t time = now();
     const char* first = nullptr;
@@ -81,8 +80,8 @@ void Analytics::logFullSync(int32_t tickDelta, bool fromServer)
     // holds across the clock's wrap.
     if (analyticsStampWithin(time, values.continuationTime, 4999u)) {
         first = "FULL SYNC after background and login";
-        second = fromServer ? "FULL SYNC Server after background and login"
-                            : "FULL SYNC Client after background and login";
+        second =
+            fromServer ? "FULL SYNC Server after background and login" : "FULL SYNC Client after background and login";
     } else if (analyticsStampWithin(time, values.lastActivationTime, 4999u)) {
         first = "FULL SYNC after background without login";
         second = fromServer ? "FULL SYNC Server after background without login"
@@ -99,17 +98,14 @@ void Analytics::logFullSync(int32_t tickDelta, bool fromServer)
         server = analyticsDecimal(values.serverFullSyncCount);
         client = analyticsDecimal(values.clientFullSyncCount);
         first = "FULL SYNC without after background";
-        second = fromServer ? "FULL SYNC Server without after background"
-                            : "FULL SYNC Client without after background";
+        second = fromServer ? "FULL SYNC Server without after background" : "FULL SYNC Client without after background";
     }
-    sendCustomEventAndLog(first, makeAttributeList({"Connection", connection, "Total Trophies", trophies,
-                                                    "Country", country, kServerCounter, server, kClientCounter,
-                                                    client, "Tick Delta", delta, "attr_end"}));
-    sendCustomEventAndLog(second, makeAttributeList({"Connection", connection, "Total Trophies", trophies,
-                                                     "Country", country,
-                                                     fromServer ? kServerCounter : kClientCounter,
-                                                     fromServer ? server : client, "Tick Delta", delta,
-                                                     "attr_end"}));
+    sendCustomEventAndLog(
+        first, makeAttributeList({"Connection", connection, "Total Trophies", trophies, "Country", country,
+                                  kServerCounter, server, kClientCounter, client, "Tick Delta", delta, "attr_end"}));
+    sendCustomEventAndLog(second, makeAttributeList({"Connection", connection, "Total Trophies", trophies, "Country",
+                                                     country, fromServer ? kServerCounter : kClientCounter,
+                                                     fromServer ? server : client, "Tick Delta", delta, "attr_end"}));
     if (counted) {
         const std::string message =
             std::string(fromServer ? "FULL SYNC Server with " : "FULL SYNC Client with ") + connection;

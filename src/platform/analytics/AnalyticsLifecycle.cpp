@@ -1,7 +1,6 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/AnalyticsState.h"
 
-
 namespace kv {
 namespace {
 
@@ -35,13 +34,16 @@ void sendLifecycleState(bool foreground, const char* lagged)
         const std::string trophies = Analytics::getTotalTrophiesBucket();
         if (query.stackHolds(kStateResults)) {
             Analytics::sendCustomEventAndLog(
-                names[0][column], Analytics::makeAttributeList({"Total Trophies", trophies, "Lagged last 60s", lagged, "attr_end"}));
+                names[0][column],
+                Analytics::makeAttributeList({"Total Trophies", trophies, "Lagged last 60s", lagged, "attr_end"}));
         } else if (query.stackHolds(kStateBattle)) {
             Analytics::sendCustomEventAndLog(
-                names[1][column], Analytics::makeAttributeList({"Total Trophies", trophies, "Lagged last 60s", lagged, "attr_end"}));
+                names[1][column],
+                Analytics::makeAttributeList({"Total Trophies", trophies, "Lagged last 60s", lagged, "attr_end"}));
         } else if (!query.stackHolds(kStateMatchMake)) {
             Analytics::sendCustomEventAndLog(
-                names[2][column], Analytics::makeAttributeList({"Total Trophies", trophies, "Lagged last 60s", lagged, "attr_end"}));
+                names[2][column],
+                Analytics::makeAttributeList({"Total Trophies", trophies, "Lagged last 60s", lagged, "attr_end"}));
         } else {
             const std::string waited = Analytics::bucketDuration(analyticsWholeSeconds(query.matchmakingWaitSeconds()));
             Analytics::sendCustomEventAndLog(
@@ -160,8 +162,8 @@ void Analytics::logLogin(bool success, const char* reason)
     const std::string reasonText = reason != nullptr ? reason : "";
     const AttributeList attributes =
         success ? makeAttributeList({"Connection", connection, "Country", country, "Tribe", tribe, "attr_end"})
-                : makeAttributeList({"Connection", connection, "Reason", reasonText, "Country", country, "Tribe",
-                                     tribe, "attr_end"});
+                : makeAttributeList(
+                      {"Connection", connection, "Reason", reasonText, "Country", country, "Tribe", tribe, "attr_end"});
     sendLogin("Login", success, attributes);
     if (analyticsQuery().isTutorialComplete()) {
         AttributeList withTrophies = attributes;
@@ -186,14 +188,15 @@ void Analytics::logTutorialCompletedAndNameSet()
     const AnalyticsSharedValues& values = analyticsValues();
     std::string duration = "-1";
     if (values.tutorialStartTime != 0) {
-        duration = bucketThirties(static_cast<int32_t>(static_cast<uint32_t>(now() - values.tutorialStartTime) / 1000u));
+        duration =
+            bucketThirties(static_cast<int32_t>(static_cast<uint32_t>(now() - values.tutorialStartTime) / 1000u));
     }
-    const AttributeList attributes = makeAttributeList(
-        {"Connection", getConnectionName(), "Country", getCountryName(), "Start",
-         values.firstLevelName.empty() ? std::string("Not Set") : values.firstLevelName, "Lags",
-         analyticsDecimal(values.lagCount), "Lag Disconnects", analyticsDecimal(values.lagDisconnectCount),
-         "Out of Sync Disconnects", analyticsDecimal(values.outOfSyncDisconnectCount), "Duration", duration,
-         "attr_end"});
+    const AttributeList attributes =
+        makeAttributeList({"Connection", getConnectionName(), "Country", getCountryName(), "Start",
+                           values.firstLevelName.empty() ? std::string("Not Set") : values.firstLevelName, "Lags",
+                           analyticsDecimal(values.lagCount), "Lag Disconnects",
+                           analyticsDecimal(values.lagDisconnectCount), "Out of Sync Disconnects",
+                           analyticsDecimal(values.outOfSyncDisconnectCount), "Duration", duration, "attr_end"});
     sendSignUp("TutorialCompletedAndNameSet", true, attributes);
     sendCustomEventAndLog("Tutorial Completed And Name Set", attributes);
     setTutorialIssues(values.lagCount, values.lagDisconnectCount, values.outOfSyncDisconnectCount);

@@ -11,26 +11,86 @@ uint32_t AnalyticsQuery::nowMilliseconds() const
     return f::Time::getMilliseconds();
 }
 
-bool AnalyticsQuery::hasHome() const { return false; }
-bool AnalyticsQuery::isTutorialComplete() const { return true; }
-int32_t AnalyticsQuery::tutorialNextStep() const { return 0; }
-bool AnalyticsQuery::hasAvatar() const { return false; }
-int32_t AnalyticsQuery::avatarScore() const { return 0; }
-int32_t AnalyticsQuery::avatarExpLevel() const { return 0; }
-int32_t AnalyticsQuery::avatarBattleCount() const { return 0; }
-int32_t AnalyticsQuery::tutorialBattleCount() const { return 3; }
-bool AnalyticsQuery::hasDeck() const { return false; }
-int32_t AnalyticsQuery::deckScore() const { return 0; }
-bool AnalyticsQuery::isInClan() const { return false; }
-int32_t AnalyticsQuery::unitRarity(int32_t) const { return -1; }
-bool AnalyticsQuery::stackHolds(int32_t) const { return false; }
-float AnalyticsQuery::matchmakingWaitSeconds() const { return 0.0f; }
-int32_t AnalyticsQuery::clientState() const { return 0; }
-int32_t AnalyticsQuery::localPlayerIndex() const { return -1; }
-std::string AnalyticsQuery::matchPlayerName(int32_t) const { return std::string(); }
-bool AnalyticsQuery::getEnvironment(int32_t&) const { return false; }
-int32_t AnalyticsQuery::connectionType() const { return 6; }
-bool AnalyticsQuery::arePushNotificationsEnabled() const { return false; }
+bool AnalyticsQuery::hasHome() const
+{
+    return false;
+}
+bool AnalyticsQuery::isTutorialComplete() const
+{
+    return true;
+}
+int32_t AnalyticsQuery::tutorialNextStep() const
+{
+    return 0;
+}
+bool AnalyticsQuery::hasAvatar() const
+{
+    return false;
+}
+int32_t AnalyticsQuery::avatarScore() const
+{
+    return 0;
+}
+int32_t AnalyticsQuery::avatarExpLevel() const
+{
+    return 0;
+}
+int32_t AnalyticsQuery::avatarBattleCount() const
+{
+    return 0;
+}
+int32_t AnalyticsQuery::tutorialBattleCount() const
+{
+    return 3;
+}
+bool AnalyticsQuery::hasDeck() const
+{
+    return false;
+}
+int32_t AnalyticsQuery::deckScore() const
+{
+    return 0;
+}
+bool AnalyticsQuery::isInClan() const
+{
+    return false;
+}
+int32_t AnalyticsQuery::unitRarity(int32_t) const
+{
+    return -1;
+}
+bool AnalyticsQuery::stackHolds(int32_t) const
+{
+    return false;
+}
+float AnalyticsQuery::matchmakingWaitSeconds() const
+{
+    return 0.0f;
+}
+int32_t AnalyticsQuery::clientState() const
+{
+    return 0;
+}
+int32_t AnalyticsQuery::localPlayerIndex() const
+{
+    return -1;
+}
+std::string AnalyticsQuery::matchPlayerName(int32_t) const
+{
+    return std::string();
+}
+bool AnalyticsQuery::getEnvironment(int32_t&) const
+{
+    return false;
+}
+int32_t AnalyticsQuery::connectionType() const
+{
+    return 6;
+}
+bool AnalyticsQuery::arePushNotificationsEnabled() const
+{
+    return false;
+}
 
 int32_t RecordingAnalyticsQuery::unitRarity(int32_t unitId) const
 {

@@ -172,24 +172,24 @@ void Analytics::logSpecialOfferAvailable(int32_t shopId)
 
 void Analytics::logSpecialOfferShown(int32_t shopId, int32_t fromPopup)
 {
-    sendSocialEvent("Special Offer Shown", {"ShopId", analyticsDecimal(shopId), "Source", fromPopup != 0 ? "PopUp" : "Shop"});
+    sendSocialEvent("Special Offer Shown",
+                    {"ShopId", analyticsDecimal(shopId), "Source", fromPopup != 0 ? "PopUp" : "Shop"});
 }
 
 void Analytics::logSpecialOfferShownUnitChest(int32_t shopId, int32_t unitId, int32_t fromPopup)
 {
-    sendSocialEvent("Special Offer Shown Unit Chest", {"ShopId", analyticsDecimal(shopId), "SpellId",
-                                                       analyticsDecimal(unitId), "Source",
-                                                       fromPopup != 0 ? "PopUp" : "Shop"});
+    sendSocialEvent("Special Offer Shown Unit Chest",
+                    {"ShopId", analyticsDecimal(shopId), "SpellId", analyticsDecimal(unitId), "Source",
+                     fromPopup != 0 ? "PopUp" : "Shop"});
 }
 
 void Analytics::logSpecialOfferDaysNext(int32_t next, int32_t starterPack, int32_t chest, int32_t pack)
 {
     const std::string combined = analyticsDecimal(next) + "- " + analyticsDecimal(starterPack) + "- " +
                                  analyticsDecimal(chest) + "- " + analyticsDecimal(pack);
-    sendSocialEvent("Special Offer Days Next",
-                    {"NextCombined", combined, "Next", analyticsDecimal(next), "NextStarterPack",
-                     analyticsDecimal(starterPack), "NextChest", analyticsDecimal(chest), "NextPack",
-                     analyticsDecimal(pack)});
+    sendSocialEvent("Special Offer Days Next", {"NextCombined", combined, "Next", analyticsDecimal(next),
+                                                "NextStarterPack", analyticsDecimal(starterPack), "NextChest",
+                                                analyticsDecimal(chest), "NextPack", analyticsDecimal(pack)});
 }
 
 } // namespace kv

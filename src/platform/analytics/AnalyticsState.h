@@ -54,7 +54,10 @@ const AnalyticsQuery& analyticsQuery();
 
 // Decimal texts.
 std::string analyticsDecimal(int64_t value);
-inline std::string analyticsUnsigned(int32_t value) { return analyticsDecimal(static_cast<uint32_t>(value)); }
+inline std::string analyticsUnsigned(int32_t value)
+{
+    return analyticsDecimal(static_cast<uint32_t>(value));
+}
 // True when a time stamp lies at most window milliseconds before now, by
 // unsigned difference (so it holds across the clock's wrap). A stamp of 0
 // was never set and is never recent, even while the clock itself is small.
@@ -74,6 +77,9 @@ inline int32_t analyticsWholeSeconds(float seconds)
     }
     return static_cast<int32_t>(seconds);
 }
-inline const char* analyticsYesNo(bool yes) { return yes ? "Yes" : "No"; }
+inline const char* analyticsYesNo(bool yes)
+{
+    return yes ? "Yes" : "No";
+}
 
 } // namespace kv

@@ -66,8 +66,7 @@ TEST_F(AnalyticsSeams, ClientPlatformPassesEverythingOnAndReportsTwo)
     EXPECT_EQ(sink.customEventNames(), (std::vector<std::string>{"Lost Connection", "Lost Connection Unknown Reason",
                                                                  "Special Offer Available"}));
     EXPECT_EQ(sink.customEvents()[0].attributes.front(), (std::pair<std::string, std::string>{"Login screen", "Yes"}));
-    EXPECT_EQ(sink.customEvents()[2].attributes,
-              (kv::AnalyticsDictionary{{"ShopId", "17"}}));
+    EXPECT_EQ(sink.customEvents()[2].attributes, (kv::AnalyticsDictionary{{"ShopId", "17"}}));
 }
 
 class ClientAnalyticsQueryTest : public clienttest::ClientLogicTest {};

@@ -52,11 +52,11 @@ TEST_F(AnalyticsCore, GateFollowsTheBuildAndEnvironmentMatrix)
     const char* test = defaults.inHouseTestBundleId.c_str();
     const char* house = defaults.inHouseBundleId.c_str();
     const GateCase cases[] = {
-        {store, false, 0, true}, {test, false, 0, true}, {house, false, 0, true},
-        {store, true, 2, true},  {store, true, 0, false}, {store, true, 1, false}, {store, true, 4, false},
-        {test, true, 4, true},   {test, true, 2, false},  {test, true, 1, false},
-        {house, true, 1, true},  {house, true, 5, true},  {house, true, 6, true},  {house, true, 7, true},
-        {house, true, 2, false}, {house, true, 4, false}, {house, true, 0, false},
+        {store, false, 0, true}, {test, false, 0, true},  {house, false, 0, true}, {store, true, 2, true},
+        {store, true, 0, false}, {store, true, 1, false}, {store, true, 4, false}, {test, true, 4, true},
+        {test, true, 2, false},  {test, true, 1, false},  {house, true, 1, true},  {house, true, 5, true},
+        {house, true, 6, true},  {house, true, 7, true},  {house, true, 2, false}, {house, true, 4, false},
+        {house, true, 0, false},
     };
     for (const GateCase& c : cases) {
         kv::AnalyticsSettings settings = Analytics::getSettings();
@@ -144,7 +144,10 @@ TEST_F(AnalyticsCore, TutorialIssuesRunTheFieldsTogether)
         const char* value;
     };
     const IssuesCase cases[] = {
-        {3, 1, 0, "1003"}, {0, 0, 0, "0"}, {12, 0, 1, "10012"}, {0, 11, 0, "11000"},
+        {3, 1, 0, "1003"},
+        {0, 0, 0, "0"},
+        {12, 0, 1, "10012"},
+        {0, 11, 0, "11000"},
         {0, 0, 300000, "-1294967296"}, // 32-bit wrap, as the property always read
     };
     for (const IssuesCase& c : cases) {
@@ -217,8 +220,8 @@ TEST_F(AnalyticsCore, AssertionsLeaveABreadcrumbAndANonFatalError)
 TEST_F(AnalyticsCore, ConnectionTypesNameTheirTexts)
 {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "No Internet"}, {1, "GPRS"}, {2, "2G"}, {3, "3G"}, {4, "4G"}, {5, "WIFI"}, {6, "Unknown"},
-        {7, "Unknown"},     {-1, "Unknown"},
+        {0, "No Internet"}, {1, "GPRS"},    {2, "2G"},      {3, "3G"},       {4, "4G"},
+        {5, "WIFI"},        {6, "Unknown"}, {7, "Unknown"}, {-1, "Unknown"},
     };
     for (const auto& [type, text] : cases) {
         query.connection = type;
@@ -242,7 +245,8 @@ TEST(AnalyticsNullSink, ReportsGoNowhereButSharedValuesStillMove)
     query.now = 60000;
     Analytics::logApplicationDidEnterBackground();
     ASSERT_EQ(sink.customEvents().size(), 1u);
-    EXPECT_EQ(sink.customEvents()[0].attributes.back(), (std::pair<std::string, std::string>{"Lagged last 60s", "Yes"}));
+    EXPECT_EQ(sink.customEvents()[0].attributes.back(),
+              (std::pair<std::string, std::string>{"Lagged last 60s", "Yes"}));
     Analytics::setSink(nullptr);
     Analytics::setQuery(nullptr);
     Analytics::resetState();

@@ -23,7 +23,9 @@ using kv::Analytics;
 // Keeps one service's lines, tagged with the service, for the merged golden.
 class GoldenLineWriter : public kv::AnalyticsLineWriter {
 public:
-    GoldenLineWriter(std::vector<std::string>& lines, kv::AnalyticsService service) : m_lines(lines), m_service(service) {}
+    GoldenLineWriter(std::vector<std::string>& lines, kv::AnalyticsService service) : m_lines(lines), m_service(service)
+    {
+    }
     void writeLine(std::string_view line) override
     {
         m_pending.push_back("{\"service\":\"" + std::string(kv::analyticsServiceName(m_service)) + "\"," +

@@ -24,9 +24,8 @@ protected:
 
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("kv_analytics_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("kv_analytics_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         f::AppError::instance().setObserver(&AnalyticsScratchFolder::collect, this);
@@ -72,12 +71,17 @@ TEST(AnalyticsText, HostileTextsStayValidJson)
     const TextCase cases[] = {
         {"plain", "plain"},
         {"quote \" and \\ slash", "quote \" and \\ slash"},
-        {std::string("nul\0tab\tbell\x07" "del\x7f", 18), std::string("nul\0tab\tbell\x07" "del\x7f", 18)},
+        {std::string("nul\0tab\tbell\x07"
+                     "del\x7f",
+                     18),
+         std::string("nul\0tab\tbell\x07"
+                     "del\x7f",
+                     18)},
         {"line\nfeed", "line\nfeed"},
         {"caf\xc3\xa9", "caf\xc3\xa9"},
         {"bad \xff byte", "bad \xef\xbf\xbd byte"},
-        {"cut \xe2\x82", "cut \xef\xbf\xbd"},       // a character missing its last byte
-        {"\xed\xa0\x80", "\xef\xbf\xbd"},           // an encoded surrogate half
+        {"cut \xe2\x82", "cut \xef\xbf\xbd"}, // a character missing its last byte
+        {"\xed\xa0\x80", "\xef\xbf\xbd"},     // an encoded surrogate half
     };
     for (const TextCase& c : cases) {
         std::string json;
@@ -102,8 +106,8 @@ TEST(AnalyticsText, LongTextsAreCutAtACharacterBoundary)
 TEST(AnalyticsText, PricesReadWithADecimalPointOnly)
 {
     const std::pair<const char*, double> cases[] = {
-        {"1.99", 1.99}, {"  4.5 EUR", 4.5}, {"+2", 2.0}, {"1e2", 100.0}, {"", 0.0},
-        {"EUR 4", 0.0}, {"1,99", 1.0},      {"nan", 0.0}, {"inf", 0.0},  {"-0.5", -0.5},
+        {"1.99", 1.99}, {"  4.5 EUR", 4.5}, {"+2", 2.0},  {"1e2", 100.0}, {"", 0.0},
+        {"EUR 4", 0.0}, {"1,99", 1.0},      {"nan", 0.0}, {"inf", 0.0},   {"-0.5", -0.5},
     };
     for (const auto& [text, value] : cases) {
         EXPECT_DOUBLE_EQ(kv::analyticsParsePrice(text), value) << text;
@@ -191,8 +195,16 @@ TEST_F(AnalyticsScratchFolder, UnwritableFolderIsReportedOnceAndNeverStopsTheGam
 TEST(AnalyticsCountry, LocaleTerritories)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"en_US.UTF-8", "US"}, {"de_AT@euro", "AT"}, {"fr_ca", "CA"}, {"C.UTF-8", ""}, {"C", ""},
-        {"POSIX", ""},         {"", ""},             {"de", ""},      {"en_USA", ""},  {"x_1\"", ""},
+        {"en_US.UTF-8", "US"},
+        {"de_AT@euro", "AT"},
+        {"fr_ca", "CA"},
+        {"C.UTF-8", ""},
+        {"C", ""},
+        {"POSIX", ""},
+        {"", ""},
+        {"de", ""},
+        {"en_USA", ""},
+        {"x_1\"", ""},
     };
     for (const auto& [locale, territory] : cases) {
         EXPECT_EQ(kv::analyticsLocaleTerritory(locale), territory) << locale;

@@ -91,14 +91,18 @@ TEST_F(AnalyticsSharedValues, LoginSendsTypedEventsAndStampsTheLoginTime)
     const auto logins = sink.records(AnalyticsService::FirstClient, "login");
     ASSERT_EQ(logins.size(), 2u);
     EXPECT_EQ(logins[0]->text("method"), "Login");
-    EXPECT_EQ(std::get<AnalyticsDictionary>(*logins[0]->find("attributes")),
-              (AnalyticsDictionary{{"Connection", "No Internet"}, {"Reason", "FATAL ERROR"}, {"Country", "United States"},
-                                   {"Tribe", "Yes"}}));
+    EXPECT_EQ(
+        std::get<AnalyticsDictionary>(*logins[0]->find("attributes")),
+        (AnalyticsDictionary{
+            {"Connection", "No Internet"}, {"Reason", "FATAL ERROR"}, {"Country", "United States"}, {"Tribe", "Yes"}}));
     EXPECT_EQ(logins[1]->text("method"), "Login and Tutorial Completed");
     EXPECT_FALSE(std::get<bool>(*logins[1]->find("success")));
     EXPECT_EQ(std::get<AnalyticsDictionary>(*logins[1]->find("attributes")),
-              (AnalyticsDictionary{{"Connection", "No Internet"}, {"Reason", "FATAL ERROR"}, {"Country", "United States"},
-                                   {"Tribe", "Yes"}, {"Total Trophies", "300-399"}}));
+              (AnalyticsDictionary{{"Connection", "No Internet"},
+                                   {"Reason", "FATAL ERROR"},
+                                   {"Country", "United States"},
+                                   {"Tribe", "Yes"},
+                                   {"Total Trophies", "300-399"}}));
     EXPECT_EQ(attribute(last("Login Failed"), "Reason"), "No Internet");
 
     // In the tutorial only the plain login goes out; a success stamps the time.
@@ -134,10 +138,9 @@ TEST_F(AnalyticsSharedValues, TutorialCompletionReportsWhatTheProcessCounted)
     query.now = 10000 + 95500; // 95 s after the first battle began
     Analytics::logTutorialCompletedAndNameSet();
 
-    const AnalyticsDictionary expected{{"Connection", "3G"},      {"Country", "United States"},
-                                       {"Start", "TUTORIAL_INIT"}, {"Lags", "3"},
-                                       {"Lag Disconnects", "1"},   {"Out of Sync Disconnects", "2"},
-                                       {"Duration", "90 - 119"}};
+    const AnalyticsDictionary expected{
+        {"Connection", "3G"},     {"Country", "United States"},     {"Start", "TUTORIAL_INIT"}, {"Lags", "3"},
+        {"Lag Disconnects", "1"}, {"Out of Sync Disconnects", "2"}, {"Duration", "90 - 119"}};
     EXPECT_EQ(last("Tutorial Completed And Name Set").attributes, expected);
     const auto signUps = sink.records(AnalyticsService::FirstClient, "sign_up");
     ASSERT_EQ(signUps.size(), 1u);
@@ -182,12 +185,11 @@ TEST_F(AnalyticsSharedValues, OpponentSilenceFiresOncePerSilenceOnItsTick)
     for (int32_t tick = 3000; tick <= 3000 + 7300; ++tick) {
         Analytics::logOpponentInactivity(tick);
     }
-    EXPECT_EQ(sink.customEventNames(),
-              (std::vector<std::string>{"Opponent has not slinged for 45 seconds",
-                                        "Opponent has not slinged for 45 seconds",
-                                        "Opponent has not slinged for 60 seconds",
-                                        "Opponent has not slinged for 90 seconds",
-                                        "Opponent has not slinged for 120 seconds"}));
+    EXPECT_EQ(
+        sink.customEventNames(),
+        (std::vector<std::string>{"Opponent has not slinged for 45 seconds", "Opponent has not slinged for 45 seconds",
+                                  "Opponent has not slinged for 60 seconds", "Opponent has not slinged for 90 seconds",
+                                  "Opponent has not slinged for 120 seconds"}));
     EXPECT_EQ(attribute(sink.customEvents()[0], "Opponent Name"), "Rival");
 
     // Outside an online battle nothing; a tick before the last sling (a new
@@ -233,9 +235,9 @@ TEST_F(AnalyticsSharedValues, FullSyncsAfterActivationOrContinuationCountNothing
     sink.clear();
     query.now = 103000;
     Analytics::logFullSync(30, true);
-    EXPECT_EQ(sink.customEventNames(),
-              (std::vector<std::string>{"FULL SYNC", "FULL SYNC from Server", "FULL SYNC after background without login",
-                                        "FULL SYNC Server after background without login"}));
+    EXPECT_EQ(sink.customEventNames(), (std::vector<std::string>{"FULL SYNC", "FULL SYNC from Server",
+                                                                 "FULL SYNC after background without login",
+                                                                 "FULL SYNC Server after background without login"}));
     EXPECT_TRUE(sink.records(AnalyticsService::CrashReporter, "error").empty());
 
     Analytics::logContinueBattleFromStartup();
@@ -363,15 +365,24 @@ TEST_F(AnalyticsSharedValues, LostConnectionsLookAtActivationAndKnownDisconnects
         std::vector<std::string> events;
     };
     const LostCase cases[] = {
-        {"4999 ms after activation", [] { Analytics::logApplicationDidBecomeActive(); }, 4999,
+        {"4999 ms after activation",
+         [] { Analytics::logApplicationDidBecomeActive(); },
+         4999,
          {"Lost Connection When To Foreground"}},
-        {"5000 ms after activation", [] { Analytics::logApplicationDidBecomeActive(); }, 5000,
+        {"5000 ms after activation",
+         [] { Analytics::logApplicationDidBecomeActive(); },
+         5000,
          {"Lost Connection", "Lost Connection Unknown Reason"}},
         {"1000 ms after a lag disconnect", [] { Analytics::logLagDisconnect(); }, 1000, {"Lost Connection"}},
-        {"1001 ms after a lag disconnect", [] { Analytics::logLagDisconnect(); }, 1001,
+        {"1001 ms after a lag disconnect",
+         [] { Analytics::logLagDisconnect(); },
+         1001,
          {"Lost Connection", "Lost Connection Unknown Reason"}},
         {"just after a wipe", [] { Analytics::logWipeProgressDisconnect(); }, 0, {"Lost Connection"}},
-        {"just after another device", [] { Analytics::logLoginFromAnotherDeviceDisconnect(); }, 10, {"Lost Connection"}},
+        {"just after another device",
+         [] { Analytics::logLoginFromAnotherDeviceDisconnect(); },
+         10,
+         {"Lost Connection"}},
         {"just after a switch", [] { Analytics::logAccountSwitchedDisconnect(); }, 10, {"Lost Connection"}},
         {"just after a force cancel", [] { Analytics::logMatchmakeForceCancelDisconnect(); }, 10, {"Lost Connection"}},
         {"just after out of sync", [] { Analytics::logMenuOutOfSyncDisconnect(); }, 10, {"Lost Connection"}},
