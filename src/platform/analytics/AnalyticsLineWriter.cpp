@@ -3,6 +3,7 @@
 #include "foundation/system/AppError.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 
 namespace kv {
@@ -66,6 +67,13 @@ bool AnalyticsFileWriter::openFile()
     return true;
 }
 
+bool AnalyticsFileWriter::isRegularFile() const
+{
+    // A device or a pipe given as the path is written, never renamed.
+    std::error_code error;
+    return std::filesystem::is_regular_file(m_path, error);
+}
+
 void AnalyticsFileWriter::rotate()
 {
     if (m_file != nullptr) {
@@ -92,7 +100,7 @@ void AnalyticsFileWriter::flush()
         }
         return;
     }
-    if (m_fileBytes > 0 && m_fileBytes + m_buffer.size() > m_rotateBytes) {
+    if (m_fileBytes > 0 && m_fileBytes + m_buffer.size() > m_rotateBytes && isRegularFile()) {
         rotate();
         if (!openFile()) {
             fail("cannot open after rotation");
@@ -101,11 +109,12 @@ void AnalyticsFileWriter::flush()
     }
     const size_t written = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file);
     const bool flushed = std::fflush(m_file) == 0;
-    m_fileBytes += written;
     if (written != m_buffer.size() || !flushed) {
         // A full disk: what did not fit is lost, the game goes on.
         m_droppedLines += m_bufferLines;
         fail("write failed");
+    } else {
+        m_fileBytes += written;
     }
     m_buffer.clear();
     m_bufferLines = 0;

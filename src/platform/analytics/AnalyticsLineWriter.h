@@ -44,6 +44,7 @@ public:
 
 private:
     bool openFile();
+    bool isRegularFile() const;
     void rotate();
     void fail(const char* what);
 

@@ -192,6 +192,24 @@ TEST_F(AnalyticsScratchFolder, UnwritableFolderIsReportedOnceAndNeverStopsTheGam
     EXPECT_EQ(reports.size(), 1u);
 }
 
+TEST_F(AnalyticsScratchFolder, AFullDiskIsReportedOnceAndDropsOnlyWhatDidNotFit)
+{
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    kv::AnalyticsFileWriter writer("/dev/full", 64);
+    for (int frame = 0; frame < 4; ++frame) {
+        writer.writeLine(std::string(40, 'a'));
+        writer.writeLine(std::string(40, 'b'));
+        writer.flush();
+    }
+    EXPECT_TRUE(writer.hasFailed());
+    EXPECT_EQ(writer.getDroppedLines(), 8u);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("/dev/full: write failed"), std::string::npos) << reports[0];
+    EXPECT_TRUE(fs::exists("/dev/full")) << "a device is never rotated away";
+}
+
 TEST(AnalyticsCountry, LocaleTerritories)
 {
     const std::pair<const char*, const char*> cases[] = {
