@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/analytics/AnalyticsRun.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "foundation/system/AppError.h"
 #include "foundation/system/File.h"
@@ -28,6 +29,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/text/String.h"
 #include "physics/dynamics/b2Body.h"
+#include "platform/analytics/Analytics.h"
 #include "physics/collision/b2Collision.h"
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/dynamics/b2Fixture.h"
@@ -331,7 +333,7 @@ BattleArgs parseBattleArgs(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if ((key == "--data" || key == "--server") && value != nullptr) {
+        if ((key == "--data" || key == "--server" || key == "--analytics") && value != nullptr) {
             ++i;
         } else if (key == "--seed" && value != nullptr) {
             args.options.seed = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
@@ -415,6 +417,7 @@ bool showBattle(Digest& digest, const BattleArgs& args)
     kv::HeadlessBattleResult played;
     bool ok = true;
     if (args.replayFile.empty()) {
+        kv::Analytics::logMatchFound("1v1", 0.0f);
         const kv::HeadlessBattleResult first = kv::HeadlessBattle::run(args.options);
         if (first.prepareResult != 0) {
             std::printf("battle: FAILED (level %d refused, code %d)\n", args.options.level, first.prepareResult);
@@ -424,6 +427,8 @@ bool showBattle(Digest& digest, const BattleArgs& args)
         std::printf("battle: seed %u, level %d, default AI against default AI\n", args.options.seed,
                     args.options.level);
         printBattle("battle", first);
+        // The local player is player 0.
+        kv::Analytics::logBattleResult(first.crowns[0], first.crowns[1], first.ticks);
         digest.addInt64(static_cast<int64_t>(first.checksumDigest));
     }
     kv::HeadlessBattleOptions online = args.options;
@@ -471,21 +476,27 @@ bool showBattle(Digest& digest, const BattleArgs& args)
 int main(int argc, char** argv)
 {
     std::string server;
+    std::string analyticsFolder;
     for (int k = 1; k + 1 < argc; k += 2) {
         if (std::strcmp(argv[k], "--data") == 0) {
             f::File::setBundleDirectory(argv[k + 1]);
         } else if (std::strcmp(argv[k], "--server") == 0) {
             server = argv[k + 1];
+        } else if (std::strcmp(argv[k], "--analytics") == 0) {
+            analyticsFolder = argv[k + 1];
         }
     }
     const BattleArgs battleArgs = parseBattleArgs(argc, argv);
     if (!battleArgs.valid) {
         std::printf("usage: kv_headless [--data DIR] [--seed N] [--level N] [--deck0 u,u,...] [--deck1 u,u,...] [--max-ticks N] "
-                    "[--rating N] [--battles N] [--jobs N] [--record FILE] [--replay FILE] [--server HOST:PORT]\n");
+                    "[--rating N] [--battles N] [--jobs N] [--record FILE] [--replay FILE] [--server HOST:PORT] "
+                    "[--analytics DIR]\n");
         return 2;
     }
     f::AppError::instance().setObserver(&collectReport, nullptr);
     std::printf("korvane headless run\n");
+    // The analytics records of the run, one JSON-lines file per service.
+    const kv::AnalyticsRun analytics(analyticsFolder);
     Digest digest(kDigestStart);
     // Every loader runs even after a failure, so one run names every fault.
     bool ok = openPacks();
