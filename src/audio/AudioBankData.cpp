@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -190,8 +191,7 @@ int AudioBankData::parse(std::vector<uint8_t> bytes)
         if (layer.sample >= sampleCount) {
             return fail(AudioErrBankRange, where + " names a sample beyond the table");
         }
-        if (!std::isfinite(layer.gain) || !std::isfinite(layer.pitch) || layer.gain < 0.0f || layer.pitch <= 0.0f ||
-            layer.pitch > 16.0f) {
+        if (!(layer.gain >= 0.0f && layer.gain <= 16.0f) || !(layer.pitch > 0.0f && layer.pitch <= 16.0f)) {
             return fail(AudioErrBankRange, where + " has an impossible gain or pitch");
         }
         const uint32_t nameLength = bankU32(p + 16);
@@ -201,8 +201,14 @@ int AudioBankData::parse(std::vector<uint8_t> bytes)
         if (!readCurve(p + 20, layer.gainCurve) || !readCurve(p + 56, layer.pitchCurve)) {
             return fail(AudioErrBankRange, where + " has a bad curve");
         }
+        // Factors stay in a range whose products cannot overflow a mix.
         for (uint32_t k = 0; k < layer.pitchCurve.count; ++k) {
             if (layer.pitchCurve.y[k] <= 0.0f || layer.pitchCurve.y[k] > 16.0f) {
+                return fail(AudioErrBankRange, where + " has a bad curve");
+            }
+        }
+        for (uint32_t k = 0; k < layer.gainCurve.count; ++k) {
+            if (layer.gainCurve.y[k] < 0.0f || layer.gainCurve.y[k] > 16.0f) {
                 return fail(AudioErrBankRange, where + " has a bad curve");
             }
         }
@@ -286,11 +292,81 @@ uint64_t AudioBankData::decodedBytes() const
     return total;
 }
 
+namespace {
+
+// SDL's WAV reader allocates what the chunk headers claim (up to 4 GiB from
+// a few hostile bytes), so it only ever sees a file rebuilt here from
+// chunks checked against the bytes: "fmt " (16-bit PCM, 1 or 2 channels)
+// and "data", nothing else.
+bool rebuildCheckedWav(const uint8_t* bytes, uint32_t length, uint64_t budget, std::vector<uint8_t>& wav, int& result)
+{
+    result = AudioErrDecode;
+    if (length < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+        return false;
+    }
+    const uint8_t* fmt = nullptr;
+    const uint8_t* data = nullptr;
+    uint32_t dataLength = 0;
+    uint64_t at = 12;
+    while (at + 8 <= length) {
+        const uint8_t* chunk = bytes + at;
+        const uint32_t size = bankU32(chunk + 4);
+        if (size > length - (at + 8)) {
+            return false;
+        }
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && fmt == nullptr) {
+            fmt = chunk + 8;
+        } else if (std::memcmp(chunk, "data", 4) == 0 && data == nullptr) {
+            data = chunk + 8;
+            dataLength = size;
+        }
+        at += 8 + uint64_t(size) + (size & 1u);
+    }
+    if (fmt == nullptr || data == nullptr) {
+        return false;
+    }
+    const uint16_t tag = bankU16(fmt);
+    const uint16_t channels = bankU16(fmt + 2);
+    const uint16_t bits = bankU16(fmt + 14);
+    if (tag != 1 || (channels != 1 && channels != 2) || bits != 16 || bankU16(fmt + 12) != channels * 2u) {
+        return false;
+    }
+    if (uint64_t(dataLength / (2u * channels)) * sizeof(float) > budget) {
+        result = AudioErrTooLarge;
+        return false;
+    }
+    dataLength -= dataLength % (2u * channels);
+    auto u32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            wav.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    };
+    wav.clear();
+    wav.reserve(44 + size_t(dataLength));
+    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + dataLength);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    wav.insert(wav.end(), fmt, fmt + 16);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    u32(dataLength);
+    wav.insert(wav.end(), data, data + dataLength);
+    result = AudioOk;
+    return true;
+}
+
+} // namespace
+
 int decodeWavSample(const uint8_t* bytes, uint32_t length, uint64_t budget, AudioSampleData& out)
 {
     out.frames.clear();
     out.rate = 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
+    std::vector<uint8_t> wav;
+    int checked = AudioOk;
+    if (!rebuildCheckedWav(bytes, length, budget, wav, checked)) {
+        return checked;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
     if (rw == nullptr) {
         return AudioErrDecode;
     }
@@ -427,7 +503,9 @@ int decodeOggSample(const uint8_t* bytes, uint32_t length, uint64_t budget, Audi
                 for (int c = 0; c < channels; ++c) {
                     sum += pcm[c][i];
                 }
-                out.frames.push_back(sum / static_cast<float>(channels));
+                // A damaged stream can decode to anything: keep the mix finite.
+                const float value = sum / static_cast<float>(channels);
+                out.frames.push_back(std::isfinite(value) ? std::clamp(value, -4.0f, 4.0f) : 0.0f);
             }
         }
         if (result == AudioOk && out.frames.empty()) {

@@ -96,6 +96,10 @@ TEST(AudioBankReader, CorruptBanksAreRefusedWithTheirReason)
         {"layer names a missing sample", kv::AudioErrBankRange, [&](packtest::Bytes& b) { packtest::putU32(b, layers, 3); }},
         {"negative pitch", kv::AudioErrBankRange, [&](packtest::Bytes& b) { packtest::putU32(b, layers + 8, 0xBF800000u); }},
         {"NaN gain", kv::AudioErrBankRange, [&](packtest::Bytes& b) { packtest::putU32(b, layers + 4, 0x7FC00000u); }},
+        {"gain that overflows a mix", kv::AudioErrBankRange,
+         [&](packtest::Bytes& b) { packtest::putU32(b, layers + 4, 0x7F000000u); }},
+        {"gain curve that overflows a mix", kv::AudioErrBankRange,
+         [&](packtest::Bytes& b) { packtest::putU32(b, layers + 92 + 28, 0x7F000000u); }},
         {"curve of nine points", kv::AudioErrBankRange, [&](packtest::Bytes& b) { packtest::putU32(b, layers + 92 + 20, 9); }},
         {"curve x falling", kv::AudioErrBankRange,
          [&](packtest::Bytes& b) { packtest::putU32(b, layers + 92 + 32, 0xBF800000u); }},
@@ -126,6 +130,9 @@ TEST(AudioBankReader, UndecodableSamplesAreRefused)
     stereo8[34] = 8; // 8-bit samples
     packtest::Bytes ogg = kv::encodeOggMono(sine(440.0f, 0.2f), 24000, 0.1f);
     packtest::Bytes oggCut(ogg.begin(), ogg.begin() + 60);
+    // A data chunk that claims 4 GiB: refused before any reader believes it.
+    packtest::Bytes hugeClaim = kv::encodeWavMono16(sine(440.0f, 0.01f), kRate);
+    packtest::putU32(hugeClaim, 40, 0xFFFFFFF0u);
     packtest::Bytes oggDamaged = ogg;
     for (size_t i = ogg.size() / 2; i < ogg.size(); ++i) {
         oggDamaged[i] ^= 0x5A;
@@ -133,6 +140,7 @@ TEST(AudioBankReader, UndecodableSamplesAreRefused)
     const SampleCase cases[] = {
         {"garbage WAV", 0, textBytes("RIFF nonsense")},
         {"8-bit WAV", 0, stereo8},
+        {"WAV data claims 4 GiB", 0, hugeClaim},
         {"empty OGG", 1, {}},
         {"OGG headers cut", 1, oggCut},
         {"WAV bytes as OGG", 1, kv::encodeWavMono16(sine(440.0f, 0.01f), kRate)},
