@@ -1,6 +1,7 @@
 #include "audio/AudioEngine.h"
 
 #include "audio/AudioResult.h"
+#include "foundation/resources/ResourcePack.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,7 +236,7 @@ int AudioEngine::loadSampleData(uint32_t bank)
     if (slot == nullptr) {
         return AudioErrInvalidHandle;
     }
-    const int result = slot->bank->loadSamples();
+    const int result = slot->bank->loadSamples(f::ResourcePack::getInflateCeiling());
     m_lastBankError = result == AudioOk ? std::string() : slot->bank->error();
     return result;
 }
@@ -327,7 +328,7 @@ int AudioEngine::createInstance(uint32_t event, AudioCategory category, uint32_t
     }
     // Sample data comes in on first use, as a bank loaded without it expects.
     if (!slot->bank->samplesLoaded()) {
-        const int loaded = slot->bank->loadSamples();
+        const int loaded = slot->bank->loadSamples(f::ResourcePack::getInflateCeiling());
         if (loaded != AudioOk) {
             m_lastBankError = slot->bank->error();
             return loaded;

@@ -29,18 +29,20 @@ MusicState& musicState()
     return state;
 }
 
-void loadAudioWorld(int32_t world)
+// False while the sound layer has no bank records (before start-up): the
+// world then stays to be loaded.
+bool loadAudioWorld(int32_t world)
 {
     MusicState& s = musicState();
     Audio::stopEvent(s.ambience);
     AudioBank* record = Audio::bank(Audio::BankWorld);
     if (record == nullptr) {
-        return;
+        return false;
     }
     Audio::unloadBank(record);
     const int32_t slot = AudioMusic::ambienceSlot(world);
     if (slot < 0) {
-        return;
+        return true;
     }
     char path[32];
     std::snprintf(path, sizeof(path), "/World%d.bank", static_cast<int>(world));
@@ -48,13 +50,14 @@ void loadAudioWorld(int32_t world)
     AudioEngine* engine = Audio::engine();
     int32_t count = 0;
     if (record->bank == 0 || engine == nullptr || engine->getEventCount(record->bank, count) != 0 || count < 1) {
-        return;
+        return true;
     }
     // The whole path: a cut one would name another event or none.
     std::string first;
     if (engine->getEventPath(record->bank, 0, first) == 0) {
         Audio::registerEvent(slot, first.c_str());
     }
+    return true;
 }
 
 } // namespace
@@ -128,8 +131,7 @@ void AudioMusic::setWorld(int32_t arena)
     s.arena = arena;
     const int32_t world = arena >= 0 ? arena / 4 : kOutsideWorld;
     if (world != s.world) {
-        loadAudioWorld(world);
-        s.world = world;
+        s.world = loadAudioWorld(world) ? world : kNoWorld;
     }
     const int32_t slot = ambienceSlot(world);
     if (!s.ambience.isPlaying() && slot >= 0) {

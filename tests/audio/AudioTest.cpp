@@ -301,6 +301,22 @@ TEST(AudioLayerData, CorruptBanksAreClearedAndPlayNothing)
     }
 }
 
+TEST(AudioLayerData, DecodedSamplesBeyondThePackCeilingAreRefused)
+{
+    AudioFixturePacks packs(fixtureBanks(), eventsJson({"event:/a", "event:/b"}));
+    const uint32_t ceiling = f::ResourcePack::getInflateCeiling();
+    // The 0.2 s banks are about 19 KB as files and 38 KB decoded.
+    f::ResourcePack::setInflateCeiling(30000);
+    ErrorLog errors;
+    {
+        AudioSession session(packs.dir.bundle());
+        EXPECT_TRUE(errors.contains("audio error 9"));
+        EXPECT_EQ(kv::Audio::bank(kv::Audio::BankMaster)->bank, 0u);
+        EXPECT_TRUE(isEmptyHandle(kv::Audio::playSfx(0)));
+    }
+    f::ResourcePack::setInflateCeiling(ceiling);
+}
+
 TEST(AudioLayer, ShutdownStopsEverythingAndInitComesBack)
 {
     {
@@ -323,6 +339,15 @@ TEST(AudioLayer, ShutdownStopsEverythingAndInitComesBack)
         EXPECT_TRUE(kv::AudioMusic::music().isPlaying());
         EXPECT_TRUE(kv::AudioMusic::ambience().isPlaying());
         EXPECT_EQ(kv::AudioMusic::ambience().index, 1);
+        // A world chosen while the layer is down is loaded by the next start.
+        kv::Audio::shutdown();
+        kv::AudioMusic::forget();
+        kv::AudioMusic::setWorld(5);
+        EXPECT_FALSE(kv::AudioMusic::ambience().isPlaying());
+        kv::Audio::init();
+        EXPECT_EQ(kv::Audio::bank(kv::Audio::BankWorld)->path, "/World1.bank");
+        EXPECT_EQ(kv::AudioMusic::ambience().index, 3);
+        EXPECT_TRUE(kv::AudioMusic::ambience().isPlaying());
     }
 }
 
