@@ -290,6 +290,18 @@ TEST(AudioMusicTracks, BattleMusicLayersFollowTheFourParameters)
     EXPECT_FALSE(kv::AudioMusic::battleMusic().isPlaying());
 }
 
+TEST(AudioMusicTracks, ImpactRaisesAHit)
+{
+    AudioSession session;
+    ASSERT_TRUE(kv::Audio::playSfx(95, kv::AudioPosition(), nullptr, 0.0f).isPlaying());
+    const float soft = peak(session.mix(9600));
+    session.frame(3);
+    ASSERT_TRUE(kv::Audio::playSfx(95, kv::AudioPosition(), nullptr, 1.0f).isPlaying());
+    const float hard = peak(session.mix(9600));
+    EXPECT_GT(soft, 0.01f);
+    EXPECT_NEAR(hard / soft, 1.0f / 0.3f, 0.2f) << "the hit's curve runs from 0.3 to 1";
+}
+
 TEST(AudioMusicTracks, AimingStretchBendsThePitch)
 {
     AudioSession session;
