@@ -69,6 +69,9 @@ TEST(SdlAudioDevice, DriversOpenAndPull)
         output.poll(); // a paused device is not mistaken for a lost one
         EXPECT_NE(output.deviceId(), 0u);
         output.setPaused(false);
+        const uint32_t device = output.deviceId();
+        output.poll(); // a healthy device is kept
+        EXPECT_EQ(output.deviceId(), device);
         output.close();
         EXPECT_EQ(output.deviceId(), 0u);
     }

@@ -56,6 +56,8 @@ int SdlAudioOutput::open(int32_t sampleRate, uint32_t bufferFrames, AudioRenderS
     m_bufferFrames = bufferFrames;
     m_source = source;
     m_fellBack = false;
+    m_waitingForDevice = false;
+    m_retryPolls = 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: SDL audio does not start (%s), trying the dummy driver\n", SDL_GetError());
     } else {
@@ -106,11 +108,22 @@ void SdlAudioOutput::setPaused(bool paused)
 
 void SdlAudioOutput::poll()
 {
-    if (m_device == 0 || SDL_GetAudioDeviceStatus(m_device) != SDL_AUDIO_STOPPED || m_paused) {
+    if (m_paused) {
+        return;
+    }
+    if (m_waitingForDevice) {
+        if (++m_retryPolls >= RETRY_POLLS) {
+            m_retryPolls = 0;
+            retryLostDriver();
+        }
+        return;
+    }
+    if (m_device == 0 || SDL_GetAudioDeviceStatus(m_device) != SDL_AUDIO_STOPPED) {
         return;
     }
     // The device went away (unplugged, server gone): take the default one
-    // when there is one again, else keep the clocks running on "dummy".
+    // when there is another, else keep the clocks running on "dummy" and
+    // look for one again now and then.
     SDL_CloseAudioDevice(m_device);
     m_device = 0;
     if (SDL_GetNumAudioDevices(0) > 0 && openDevice()) {
@@ -118,6 +131,23 @@ void SdlAudioOutput::poll()
     }
     if (SDL_AudioInit("dummy") == 0 && openDevice()) {
         m_fellBack = true;
+        m_waitingForDevice = true;
+        m_retryPolls = 0;
+    }
+}
+
+void SdlAudioOutput::retryLostDriver()
+{
+    SDL_CloseAudioDevice(m_device);
+    m_device = 0;
+    if (SDL_AudioInit(m_driver.empty() ? nullptr : m_driver.c_str()) == 0 && SDL_GetNumAudioDevices(0) > 0 &&
+        openDevice()) {
+        m_waitingForDevice = false;
+        m_fellBack = false;
+        return;
+    }
+    if (SDL_AudioInit("dummy") == 0) {
+        openDevice();
     }
 }
 
