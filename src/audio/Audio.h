@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioMixer.h"
+#include "audio/AudioTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,19 +1,13 @@
 #pragma once
 
 #include "audio/AudioBankData.h"
+#include "audio/AudioTypes.h"
 
 #include <array>
 #include <cstdint>
 #include <mutex>
 
 namespace kv {
-
-// What a voice plays as: only one-shot effects give way when the channels
-// run out; music, ambience and loops never do.
-enum class AudioCategory : uint8_t { Sfx = 0, Music = 1, Ambience = 2 };
-
-// Playback states as the engine reports them.
-enum AudioPlaybackState { AudioPlaying = 0, AudioStopped = 2, AudioStarting = 3, AudioStopping = 4 };
 
 // The software mixer: a fixed pool of voices, each one event instance of up
 // to eight layers, resampled by linear interpolation into interleaved stereo

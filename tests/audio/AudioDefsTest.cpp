@@ -2,6 +2,8 @@
 // generated banks.
 #include "AudioTestSupport.h"
 
+#include "audio/AudioResult.h"
+
 #include <gtest/gtest.h>
 
 namespace {
