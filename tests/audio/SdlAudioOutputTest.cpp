@@ -4,6 +4,7 @@
 #include "AudioTestSupport.h"
 
 #include "audio/AudioResult.h"
+#include "audio/sdl/SdlAudioHost.h"
 #include "audio/sdl/SdlAudioOutput.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,47 @@ TEST(SdlAudioDevice, DiskDriverCapturesTheMix)
     in.read(reinterpret_cast<char*>(captured.data()), static_cast<std::streamsize>(captured.size() * sizeof(float)));
     std::filesystem::remove(file);
     EXPECT_NEAR(peak(captured), 0.5f, 0.02f) << "the tone reached the file as 32-bit float";
+}
+
+// The game's calls while SDL's thread mixes: plays, stops, world banks
+// unloaded and loaded under playing ambience, pause and resume.
+TEST(SdlAudioDevice, GameCallsWhileTheDeviceMixes)
+{
+    kv::SdlAudioHost host("dummy");
+    f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+    f::ResourcePack::open("data.bin", f::ResourcePack::SlotData);
+    kv::AudioMusic::forget();
+    kv::Audio::setHost(&host);
+    kv::Audio::init();
+    ASSERT_NE(kv::Audio::engine(), nullptr);
+    EXPECT_EQ(kv::Audio::engine()->output()->driverName(), "dummy");
+    kv::AudioMusic::playMusic(172);
+    kv::AudioMusic::startBattleMusic();
+    kv::SoundHandle held;
+    for (int i = 0; i < 150; ++i) {
+        kv::AudioMusic::setWorld((i / 10) % 12);
+        kv::Audio::playSfx(4 + (i * 37) % 415);
+        kv::AudioDefs::playCollision(i % 9, (i / 3) % 9, 30.0f);
+        kv::AudioDefs::updateLoopSound(static_cast<uint64_t>(i % 5), i % 30, true, 1.0f);
+        if (i % 7 == 0) {
+            kv::Audio::stopEvent(held);
+            held = kv::Audio::playSfx(185);
+        }
+        if (i % 50 == 25) {
+            kv::Audio::pause();
+        } else if (i % 50 == 30) {
+            kv::Audio::resume();
+        }
+        kv::AudioMusic::setBattleMusicParams(i % 2, 0.5f, 0.25f, i % 3 == 0);
+        kv::Audio::update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kv::AudioDefs::stopAllObjectSounds();
+    kv::Audio::shutdown();
+    kv::Audio::setHost(nullptr);
+    kv::AudioMusic::forget();
+    f::ResourcePack::close(f::ResourcePack::SlotData);
+    f::File::setBundleDirectory(nullptr);
 }
 
 } // namespace
