@@ -182,7 +182,7 @@ void Audio::shutdown()
     // The engine takes its banks with it; the records only forget them.
     closeAudioEngine();
     for (AudioBank*& record : s.banks) {
-        delete record;
+        releaseBankRecord(record);
         record = nullptr;
     }
     AudioMusic::forgetWorldBank();
@@ -361,6 +361,12 @@ void Audio::unloadBank(AudioBank* record)
     }
     record->bank = 0;
     record->path.clear();
+}
+
+void Audio::releaseBankRecord(AudioBank* record)
+{
+    unloadBank(record);
+    delete record;
 }
 
 void Audio::registerEvent(int32_t index, const char* path)

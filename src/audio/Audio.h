@@ -93,6 +93,8 @@ public:
 
     static void loadBank(const char* path, bool loadSampleData, AudioBank* record);
     static void unloadBank(AudioBank* record);
+    // Unloads the record's bank and deletes the record.
+    static void releaseBankRecord(AudioBank* record);
     static void registerEvent(int32_t index, const char* path);
     static void loadEventTable(const char* resource);
 
