@@ -12,6 +12,7 @@ packages=(
   xvfb xauth  # the real-window smoke test
   libunistring-dev libfribidi-dev fonts-dejavu-core  # text entry and system-font text
   iso-codes  # country names of the analytics reports
+  libvorbis-dev  # the sound banks' OGG loops (encoded by kv_audiotool, decoded at run time)
 )
 
 missing=()
