@@ -1,0 +1,147 @@
+#include "platform/null/NullShell.h"
+
+#include "platform/ShellTestSupport.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const Calls kResign = {"logApplicationResignActive", "audioPause", "topStatePause"};
+const Calls kBackground = {"logApplicationDidEnterBackground", "saveLocalData", "app state 0"};
+const Calls kForeground = {"logApplicationWillEnterForeground", "app state 1", "ratingPromptEnteredForeground",
+                           "supportRequestUnreadCount", "supportCheckConversation"};
+const Calls kActive = {"logApplicationDidBecomeActive", "socialAppActivated", "audioResume", "topStateResume",
+                       "scheduleLocalNotifications"};
+const Calls kTerminate = {"logApplicationWillTerminate", "supportClearMetadata", "app deinit", "app destroyed"};
+
+Calls joinCalls(std::initializer_list<Calls> parts) {
+    Calls out;
+    for (const Calls& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+class ShellLifecycle : public kvshelltest::ShellEnvironment {
+protected:
+    f::TouchTable table;
+    std::unique_ptr<f::NullShell> shell;
+
+    void launchAndRunAFrame() {
+        shell = std::make_unique<f::NullShell>(table);
+        f::AppDelegate::setApp(new kvshelltest::RecordingApp(hooks.calls, &table));
+        shell->launch();
+        shell->step();
+        hooks.stateMachine = true;
+        hooks.take();
+    }
+};
+
+TEST_F(ShellLifecycle, LaunchReportsActiveItself) {
+    shell = std::make_unique<f::NullShell>(table);
+    shell->launch();
+    const Calls expected = {"ratingPromptConfigure", "logApplicationLaunched", "supportInstallDelegate",
+                            "supportRequestUnreadCount", "supportCheckConversation", "ratingPromptAppLaunched",
+                            "updateScreenMetrics", "logApplicationDidBecomeActive", "socialAppActivated",
+                            "audioResume", "scheduleLocalNotifications"};
+    EXPECT_EQ(hooks.take(), expected);
+    EXPECT_TRUE(shell->view.isAnimating());
+    EXPECT_EQ(shell->delegate.state(), f::AppDelegate::State::Active);
+}
+
+TEST_F(ShellLifecycle, WindowEventsGiveTheirSequencesAndRepeatsAreIgnored) {
+    using W = f::WindowEvent;
+    struct {
+        const char* name;
+        std::vector<W> events;
+        Calls expected;
+    } const cases[] = {
+        {"focus lost twice", {W::FocusLost, W::FocusLost}, kResign},
+        {"focus lost, gained", {W::FocusLost, W::FocusGained}, joinCalls({kResign, kActive})},
+        {"minimise", {W::Minimised, W::Minimised, W::Hidden}, joinCalls({kResign, kBackground})},
+        {"hide, show", {W::Hidden, W::Shown, W::Shown}, joinCalls({kResign, kBackground, kForeground, kActive})},
+        {"minimise, restore", {W::Minimised, W::Restored}, joinCalls({kResign, kBackground, kForeground, kActive})},
+        {"background, focus", {W::Hidden, W::FocusGained}, joinCalls({kResign, kBackground, kForeground, kActive})},
+        {"show while active", {W::Shown, W::Restored, W::FocusGained}, {}},
+        {"inactive, restore", {W::FocusLost, W::Restored}, kResign},
+        {"inactive, hide", {W::FocusLost, W::Hidden}, joinCalls({kResign, kBackground})},
+        {"close", {W::Close, W::FocusGained, W::Close}, joinCalls({kResign, kBackground, kTerminate})},
+        {"close from background", {W::Minimised, W::Close}, joinCalls({kResign, kBackground, kTerminate})},
+    };
+    for (const auto& c : cases) {
+        launchAndRunAFrame();
+        for (W event : c.events)
+            shell->delegate.handle(event);
+        EXPECT_EQ(hooks.take(), c.expected) << c.name;
+        f::AppDelegate::setApp(nullptr);
+        hooks.take();
+    }
+}
+
+TEST_F(ShellLifecycle, CloseSavesBeforeTerminatingAndLeavesNoApplication) {
+    launchAndRunAFrame();
+    EXPECT_FALSE(shell->delegate.handle(f::WindowEvent::Close));
+    EXPECT_TRUE(shell->delegate.isTerminated());
+    EXPECT_EQ(f::AppDelegate::getApp(), nullptr);
+    EXPECT_FALSE(shell->view.isAnimating());
+    EXPECT_FALSE(shell->step());
+    const Calls calls = hooks.take();
+    auto position = [&](const char* name) { return std::find(calls.begin(), calls.end(), name) - calls.begin(); };
+    EXPECT_LT(position("saveLocalData"), position("logApplicationWillTerminate"));
+}
+
+TEST_F(ShellLifecycle, ResigningBeforeTheFirstFrameCallsNoState) {
+    shell = std::make_unique<f::NullShell>(table);
+    f::AppDelegate::setApp(new kvshelltest::RecordingApp(hooks.calls, &table));
+    shell->launch();
+    hooks.take();
+    shell->delegate.handle(f::WindowEvent::FocusLost);
+    const Calls expected = {"logApplicationResignActive", "audioPause"};
+    EXPECT_EQ(hooks.take(), expected);
+    EXPECT_FALSE(shell->view.isAnimating());
+    // Closing before any frame: no deinit of an application never initialised.
+    shell->delegate.handle(f::WindowEvent::Close);
+    const Calls closing = {"logApplicationDidEnterBackground", "saveLocalData", "app state 0",
+                           "logApplicationWillTerminate", "supportClearMetadata", "app destroyed"};
+    EXPECT_EQ(hooks.take(), closing);
+}
+
+TEST_F(ShellLifecycle, DeviceTokenKeptWholeOrRefused) {
+    shell = std::make_unique<f::NullShell>(table);
+    std::vector<uint8_t> token(32);
+    for (size_t i = 0; i < token.size(); ++i)
+        token[i] = uint8_t(i);
+    ASSERT_TRUE(shell->delegate.didRegisterForRemoteNotifications(token.data(), token.size()));
+    EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 32u);
+
+    std::vector<uint8_t> second(100, 0xab);
+    ASSERT_TRUE(shell->delegate.didRegisterForRemoteNotifications(second.data(), second.size()));
+    EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 100u);
+    EXPECT_EQ(f::AppDelegate::deviceToken()[99], 0xab);
+
+    std::vector<uint8_t> tooLong(257, 0xcd);
+    EXPECT_FALSE(shell->delegate.didRegisterForRemoteNotifications(tooLong.data(), tooLong.size()));
+    EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 100u);
+    EXPECT_EQ(f::AppDelegate::deviceToken()[0], 0xab);
+    f::AppDelegate::consumeDeviceToken();
+    EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 0u);
+
+    const auto records = sinkRecords("push.jsonl");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["token"].asString(), "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+}
+
+TEST(ShellDeviceTokenText, FormatsWholeWordsBigEndian) {
+    const uint8_t bytes[] = {0xde, 0xad, 0xbe, 0xef, 0x01, 0x02};
+    char text[65];
+    f::formatDeviceToken(bytes, 4, text, sizeof text);
+    EXPECT_STREQ(text, "deadbeef");
+    f::formatDeviceToken(bytes, 6, text, sizeof text);
+    EXPECT_STREQ(text, "deadbeef01020000");
+    f::formatDeviceToken(bytes, 0, text, sizeof text);
+    EXPECT_STREQ(text, "");
+    char small[5];
+    f::formatDeviceToken(bytes, 6, small, sizeof small);
+    EXPECT_STREQ(small, "");
+}
+
+}  // namespace
