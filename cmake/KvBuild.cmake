@@ -179,7 +179,7 @@ function(kv_test_program target name)
   endif()
   # Extra libraries a folder's tests need (the test peer for protocol).
   get_property(extra GLOBAL PROPERTY KV_TEST_LIBS_${name})
-  target_link_libraries(${target} PRIVATE ${lib} ${extra} kv_tools kv_test_paths
+  target_link_libraries(${target} PRIVATE ${lib} ${extra} kv_tools kv_test_paths kv_test_gfx
     GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # KV_TEST_DATA_DIR, KV_BUILD_DATA_DIR and KV_HEADLESS_PATH in every test
