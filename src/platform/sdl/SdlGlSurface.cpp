@@ -30,8 +30,9 @@ void setSurfaceAttributes(bool multisample) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
 }
 
-// The window and context outlive the shell that made them: the next shell of
-// the process takes them over instead of making new ones. Mesa's software
+// A headless window and its context outlive the shell that made them: the
+// next headless shell of the process takes them over instead of making new
+// ones. Mesa's software
 // driver loses a megabyte each time a multisampled context is destroyed, and
 // the leak checks of the tests stay on; a process has one shell anyway.
 struct KeptGlWindow {
@@ -144,6 +145,14 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
 SdlGlSurface::~SdlGlSurface() {
     if (!m_window)
         return;
+    if (!m_headless) {
+        // A desktop window goes with its shell: the video subsystem then
+        // shuts down whole (its session-bus connection included).
+        SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_context);
+        SDL_DestroyWindow(m_window);
+        return;
+    }
     SDL_HideWindow(m_window);
     SDL_GL_MakeCurrent(m_window, nullptr);
     KeptGlWindow& kept = keptGlWindowFor(m_headless, m_requestedMultisample);

@@ -19,8 +19,9 @@ public:
     // multisampling, which turns the profile's flag off.
     static SdlGlSurface* create(const char* title, int width, int height, bool headless, bool swapInterval,
                                 std::string& error);
-    // Hides the window and keeps it with its context for the next shell of
-    // the process that asks for the same kind.
+    // A headless window is hidden and kept with its context for the next
+    // headless shell of the process that asks for the same multisampling; a
+    // desktop window is destroyed.
     ~SdlGlSurface() override;
 
     // Destroys the kept windows and contexts.

@@ -69,9 +69,10 @@ void SdlShell::shutdown() {
     m_window = nullptr;
     if (m_sdlStarted) {
         Platform::setBackend(nullptr);
-        // The video subsystem stays up while it holds the kept window.
+        // The video subsystem stays up while it holds a kept window; else
+        // SDL ends whole, which also closes its session-bus connection.
         if (!SdlGlSurface::hasKeptWindow())
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            SDL_Quit();
         m_sdlStarted = false;
     }
 }
