@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace f {
 
@@ -90,6 +91,12 @@ int SdlShell::start(const ShellSettings& settings, std::string& error) {
         m_scripted = true;
     }
     const bool headless = settings.isHeadless();
+    const char* x11Display = std::getenv("DISPLAY");
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    if (!headless && !(x11Display && *x11Display) && !(waylandDisplay && *waylandDisplay)) {
+        error = "no display for a window (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one";
+        return NoWindow;
+    }
     // EGL under X11 too: the swap interval fails under GLX.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // Touches are handled as touches and the mouse as the mouse: neither is
@@ -103,7 +110,8 @@ int SdlShell::start(const ShellSettings& settings, std::string& error) {
         while (SDL_WasInit(SDL_INIT_VIDEO))
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, headless ? "offscreen" : "");
+    // A desktop window is an X11 or Wayland one, never a silent fallback.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, headless ? "offscreen" : "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return NoWindow;
@@ -500,7 +508,9 @@ bool SdlShell::step() {
         }
         pushDueScriptEvents();
         pollEvents();
-        if (!isTerminated() && m_view->isAnimating()) {
+        // Tier 0's display link fires at every second refresh.
+        const long ticksPerFrame = std::max(1, 60 / std::max(1, m_view->frameRate()));
+        if (!isTerminated() && m_view->isAnimating() && m_tick % ticksPerFrame == 0) {
             const double now = double(m_tick) / 60.0;
             runFrame(now, now);
         }

@@ -1,6 +1,7 @@
 #include "platform/shell/AppDelegate.h"
 
 #include "platform/services/Platform.h"
+#include "platform/services/RatingPrompt.h"
 #include "platform/shell/AppInterface.h"
 #include "platform/shell/GLView.h"
 #include "platform/shell/RootViewController.h"
@@ -53,7 +54,7 @@ void AppDelegate::didFinishLaunching(const LaunchOptions& options) {
     if (m_state != State::NotLaunched)
         return;
     ShellHooks& hooks = shellHooks();
-    hooks.ratingPromptConfigure();
+    RatingPrompt::configure(0, 0, 2, 7);
     m_controller.initAd();
     hooks.logApplicationLaunched();
     hooks.supportInstallDelegate();
@@ -61,7 +62,7 @@ void AppDelegate::didFinishLaunching(const LaunchOptions& options) {
     hooks.supportCheckConversation();
     Platform::setIdleTimerDisabled(false);
     DeviceProfile::readSafeAreaInsets(options.insets);
-    hooks.ratingPromptAppLaunched();
+    RatingPrompt::appLaunched(false);
     m_view.layoutSubviews();
     m_controller.viewDidAppear(options.forceTouch);
     m_state = State::Inactive;
@@ -136,7 +137,7 @@ void AppDelegate::applicationWillEnterForeground() {
     hooks.logApplicationWillEnterForeground();
     if (AppInterface* app = getApp())
         app->onAppStateChanged(1);
-    hooks.ratingPromptEnteredForeground();
+    RatingPrompt::appEnteredForeground(false);
     hooks.supportRequestUnreadCount();
     hooks.supportCheckConversation();
     m_state = State::Inactive;
@@ -145,7 +146,6 @@ void AppDelegate::applicationWillEnterForeground() {
 void AppDelegate::applicationDidBecomeActive() {
     ShellHooks& hooks = shellHooks();
     hooks.logApplicationDidBecomeActive();
-    hooks.socialAppActivated();
     hooks.audioResume();
     if (hooks.hasStateMachine())
         hooks.topStateResume();

@@ -26,10 +26,6 @@ void RecordingShellHooks::supportRequestUnreadCount() { calls.emplace_back("supp
 void RecordingShellHooks::supportCheckConversation() { calls.emplace_back("supportCheckConversation"); }
 void RecordingShellHooks::supportClearMetadata() { calls.emplace_back("supportClearMetadata"); }
 void RecordingShellHooks::openSupport(int faqSection) { calls.push_back("openSupport " + std::to_string(faqSection)); }
-void RecordingShellHooks::ratingPromptConfigure() { calls.emplace_back("ratingPromptConfigure"); }
-void RecordingShellHooks::ratingPromptAppLaunched() { calls.emplace_back("ratingPromptAppLaunched"); }
-void RecordingShellHooks::ratingPromptEnteredForeground() { calls.emplace_back("ratingPromptEnteredForeground"); }
-void RecordingShellHooks::socialAppActivated() { calls.emplace_back("socialAppActivated"); }
 void RecordingShellHooks::updateScreenMetrics(const ViewMetrics& metrics) {
     lastMetrics = metrics;
     calls.emplace_back("updateScreenMetrics");

@@ -41,10 +41,6 @@ public:
     void supportClearMetadata() override;
     bool isSupportOpen() override { return supportOpen; }
     void openSupport(int faqSection) override;
-    void ratingPromptConfigure() override;
-    void ratingPromptAppLaunched() override;
-    void ratingPromptEnteredForeground() override;
-    void socialAppActivated() override;
     bool isKeyboardShown() override { return keyboardShown; }
     float uiScale() override { return scale; }
     void updateScreenMetrics(const ViewMetrics& metrics) override;

@@ -12,8 +12,7 @@ struct ViewMetrics {
 
 // Everything the shell calls above the platform layer: the analytics reports,
 // the audio layer, the state machine's top state, the save file, the
-// notification planner, the support client, the rating prompt, the screen
-// metrics, the game's answers to ads and alerts. The layers above install one
+// notification planner, the support client, the screen metrics, the game's answers to ads and alerts. The layers above install one
 // implementation; the shell owns the order of the calls, so a recording
 // implementation pins it. Every operation does nothing by default.
 class ShellHooks {
@@ -45,11 +44,6 @@ public:
     virtual void supportClearMetadata() {}
     virtual bool isSupportOpen() { return false; }
     virtual void openSupport(int faqSection) { (void)faqSection; }
-
-    virtual void ratingPromptConfigure() {}
-    virtual void ratingPromptAppLaunched() {}
-    virtual void ratingPromptEnteredForeground() {}
-    virtual void socialAppActivated() {}
 
     // The native keyboard is shown: touches then take no entry.
     virtual bool isKeyboardShown() { return false; }

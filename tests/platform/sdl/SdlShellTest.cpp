@@ -200,6 +200,45 @@ TEST_F(SdlShellHeadless, RefusedScriptEndsBeforeAnyFrame) {
     EXPECT_EQ(f::runShellMain(2, badOption, new kvshelltest::RecordingApp(hooks.calls)), 2);
 }
 
+TEST_F(SdlShellHeadless, NoDisplayForAWindowEndsStartUpWithExitOne) {
+    // Without any display a desktop window cannot be made.
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::string saved[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        saved[i] = value ? value : "";
+        unsetenv(names[i]);
+    }
+    f::ShellSettings windowed;
+    windowed.headless = 0;
+    f::SdlShell shell;
+    std::string error;
+    EXPECT_EQ(shell.start(windowed, error), f::SdlShell::NoWindow);
+    EXPECT_FALSE(error.empty());
+    const char* args[] = {"shell", "--windowed"};
+    EXPECT_EQ(f::runShellMain(2, args, new kvshelltest::RecordingApp(hooks.calls)), 1);
+    EXPECT_EQ(callsStartingWith("app init").size(), 0u);
+    for (int i = 0; i < 2; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+    }
+}
+
+TEST_F(SdlShellHeadless, TierZeroScriptDrawsEverySecondTick) {
+    f::DeviceProfile::detect("iPod4,1");
+    settings.scriptFile = writeScript("slow.txt", "0 down 0 1 1\n500 quit\n");
+    f::AppDelegate::setApp(new kvshelltest::RecordingApp(hooks.calls));
+    f::SdlShell shell;
+    std::string error;
+    ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+    while (shell.step()) {
+    }
+    EXPECT_EQ(shell.frames(), 15);  // ticks 0, 2, ..., 28 before the quit at tick 30
+    EXPECT_EQ(callsStartingWith("app update 0.033333").size(), 14u);
+}
+
 TEST_F(SdlShellHeadless, FrameLimitClosesAfterThatManyFrames) {
     const std::string sinks = folder + "/main-sinks";
     const char* args[] = {"shell", "--headless", "--width", "320", "--height", "180", "--frames", "3",

@@ -8,9 +8,9 @@ using Calls = std::vector<std::string>;
 
 const Calls kResign = {"logApplicationResignActive", "audioPause", "topStatePause"};
 const Calls kBackground = {"logApplicationDidEnterBackground", "saveLocalData", "app state 0"};
-const Calls kForeground = {"logApplicationWillEnterForeground", "app state 1", "ratingPromptEnteredForeground",
+const Calls kForeground = {"logApplicationWillEnterForeground", "app state 1",
                            "supportRequestUnreadCount", "supportCheckConversation"};
-const Calls kActive = {"logApplicationDidBecomeActive", "socialAppActivated", "audioResume", "topStateResume",
+const Calls kActive = {"logApplicationDidBecomeActive", "audioResume", "topStateResume",
                        "scheduleLocalNotifications"};
 const Calls kTerminate = {"logApplicationWillTerminate", "supportClearMetadata", "app deinit", "app destroyed"};
 
@@ -39,11 +39,19 @@ protected:
 TEST_F(ShellLifecycle, LaunchReportsActiveItself) {
     shell = std::make_unique<f::NullShell>(table);
     shell->launch();
-    const Calls expected = {"ratingPromptConfigure", "logApplicationLaunched", "supportInstallDelegate",
-                            "supportRequestUnreadCount", "supportCheckConversation", "ratingPromptAppLaunched",
-                            "updateScreenMetrics", "logApplicationDidBecomeActive", "socialAppActivated",
+    const Calls expected = {"logApplicationLaunched", "supportInstallDelegate", "supportRequestUnreadCount",
+                            "supportCheckConversation", "updateScreenMetrics", "logApplicationDidBecomeActive",
                             "audioResume", "scheduleLocalNotifications"};
     EXPECT_EQ(hooks.take(), expected);
+    const auto rating = sinkRecords("rating.jsonl");
+    ASSERT_EQ(rating.size(), 2u);
+    EXPECT_EQ(rating[0]["significantEventsUntilPrompt"].asInt(), 2);
+    EXPECT_EQ(rating[0]["daysBeforeReminding"].asInt(), 7);
+    EXPECT_EQ(rating[1]["event"].asString(), "launched");
+    EXPECT_FALSE(rating[1]["canPrompt"].asBool());
+    const auto ads = sinkRecords("ads.jsonl");
+    ASSERT_EQ(ads.size(), 1u);
+    EXPECT_EQ(ads[0]["event"].asString(), "init");
     EXPECT_TRUE(shell->view.isAnimating());
     EXPECT_EQ(shell->delegate.state(), f::AppDelegate::State::Active);
 }
