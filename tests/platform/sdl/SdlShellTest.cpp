@@ -8,6 +8,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <csignal>
 #include <fstream>
 
 namespace {
@@ -224,6 +225,25 @@ TEST_F(SdlShellHeadless, NoDisplayForAWindowEndsStartUpWithExitOne) {
         if (had[i])
             setenv(names[i], saved[i].c_str(), 1);
     }
+}
+
+TEST_F(SdlShellHeadless, SigtermClosesLikeTheWindow) {
+    settings.scriptFile = writeScript("long.txt", "3600000 quit\n");
+    f::AppDelegate::setApp(new kvshelltest::RecordingApp(hooks.calls));
+    f::SdlShell shell;
+    std::string error;
+    ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+    shell.step();
+    hooks.take();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    for (int i = 0; i < 10 && shell.step(); ++i) {
+    }
+    EXPECT_TRUE(shell.isTerminated());
+    const std::vector<std::string> closing = {"logApplicationResignActive", "audioPause",
+                                              "logApplicationDidEnterBackground", "saveLocalData", "app state 0",
+                                              "logApplicationWillTerminate", "supportClearMetadata", "app deinit",
+                                              "app destroyed"};
+    EXPECT_EQ(hooks.take(), closing);
 }
 
 TEST_F(SdlShellHeadless, TierZeroScriptDrawsEverySecondTick) {
