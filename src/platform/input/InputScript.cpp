@@ -112,7 +112,7 @@ std::string formatScriptFloat(float value) {
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
 }
 
-constexpr float kMaxPixel = 1.0e6f;
+constexpr float kMaxScriptPixel = 1.0e6f;
 
 // Parses one line's verb and arguments into event; reason on failure.
 bool parseScriptVerb(ScriptLineReader& in, ScriptEvent& event, std::string& reason) {
@@ -130,8 +130,8 @@ bool parseScriptVerb(ScriptLineReader& in, ScriptEvent& event, std::string& reas
             return false;
         }
         event.finger = int(finger);
-        if (!parseScriptFloat(in.word(), -kMaxPixel, kMaxPixel, event.x) ||
-            !parseScriptFloat(in.word(), -kMaxPixel, kMaxPixel, event.y)) {
+        if (!parseScriptFloat(in.word(), -kMaxScriptPixel, kMaxScriptPixel, event.x) ||
+            !parseScriptFloat(in.word(), -kMaxScriptPixel, kMaxScriptPixel, event.y)) {
             reason = "bad position";
             return false;
         }
@@ -151,8 +151,8 @@ bool parseScriptVerb(ScriptLineReader& in, ScriptEvent& event, std::string& reas
             reason = "mouse takes down, move or up";
             return false;
         }
-        if (!parseScriptFloat(in.word(), -kMaxPixel, kMaxPixel, event.x) ||
-            !parseScriptFloat(in.word(), -kMaxPixel, kMaxPixel, event.y)) {
+        if (!parseScriptFloat(in.word(), -kMaxScriptPixel, kMaxScriptPixel, event.x) ||
+            !parseScriptFloat(in.word(), -kMaxScriptPixel, kMaxScriptPixel, event.y)) {
             reason = "bad position";
             return false;
         }

@@ -29,9 +29,9 @@ std::unique_ptr<ILocalNotification>& notificationInstance() {
     return instance;
 }
 
-int g_badgeNumber = 0;
+int g_notificationBadgeNumber = 0;
 
-bool readDocumentsFile(const char* name, std::string& bytes) {
+bool readNotificationDocument(const char* name, std::string& bytes) {
     File file;
     if (!file.open(name, File::ModeRead, File::LocationDocuments))
         return false;
@@ -42,7 +42,7 @@ bool readDocumentsFile(const char* name, std::string& bytes) {
     return true;
 }
 
-void storeScheduled(const std::vector<LocalNotificationDesktop::Scheduled>& list) {
+void storeScheduledNotifications(const std::vector<LocalNotificationDesktop::Scheduled>& list) {
     Json::Value root(Json::arrayValue);
     for (const auto& entry : list) {
         Json::Value item;
@@ -64,7 +64,7 @@ std::vector<LocalNotificationDesktop::Scheduled> LocalNotificationDesktop::loadS
     if (damaged)
         *damaged = false;
     std::string bytes;
-    if (!readDocumentsFile(kScheduledFile, bytes))
+    if (!readNotificationDocument(kScheduledFile, bytes))
         return list;
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -90,7 +90,7 @@ std::vector<LocalNotificationDesktop::Scheduled> LocalNotificationDesktop::loadS
     return list;
 }
 
-int LocalNotificationDesktop::badgeNumber() { return g_badgeNumber; }
+int LocalNotificationDesktop::badgeNumber() { return g_notificationBadgeNumber; }
 
 void LocalNotificationDesktop::registerForNotifications() {
     Json::Value record;
@@ -108,9 +108,9 @@ void LocalNotificationDesktop::registerForNotifications() {
 }
 
 void LocalNotificationDesktop::cancelAll() {
-    g_badgeNumber = 1;
-    g_badgeNumber = 0;
-    storeScheduled({});
+    g_notificationBadgeNumber = 1;
+    g_notificationBadgeNumber = 0;
+    storeScheduledNotifications({});
     Json::Value record;
     record["event"] = "cancel-all";
     notificationSink().write(record);
@@ -119,7 +119,7 @@ void LocalNotificationDesktop::cancelAll() {
 void LocalNotificationDesktop::add(const Scheduled& entry) {
     std::vector<Scheduled> list = loadScheduled();
     list.push_back(entry);
-    storeScheduled(list);
+    storeScheduledNotifications(list);
     Json::Value record;
     record["event"] = "schedule";
     if (!entry.title.empty())
@@ -175,7 +175,7 @@ void LocalNotification::setInstance(ILocalNotification* instance) { notification
 
 std::vector<uint8_t> installPushToken() {
     std::string bytes;
-    if (readDocumentsFile(kPushTokenFile, bytes) && bytes.size() == 32)
+    if (readNotificationDocument(kPushTokenFile, bytes) && bytes.size() == 32)
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     std::vector<uint8_t> token(32);
     std::random_device source;

@@ -15,7 +15,7 @@ namespace f {
 
 namespace {
 
-struct PlatformServiceState {
+struct PlatformServiceRecord {
     PlatformBackend* backend = nullptr;
     bool idleTimerDisabled = false;
     bool alertUp = false;
@@ -28,8 +28,8 @@ struct PlatformServiceState {
     std::string bundleVersion = "1";
 };
 
-PlatformServiceState& platformState() {
-    static PlatformServiceState state;
+PlatformServiceRecord& platformServiceState() {
+    static PlatformServiceRecord state;
     return state;
 }
 
@@ -46,7 +46,7 @@ const JsonLinesSink& alertSink() {
     return sink;
 }
 
-bool hasWebScheme(std::string_view url) {
+bool isWebLink(std::string_view url) {
     const size_t colon = url.find(':');
     if (colon == std::string_view::npos)
         return false;
@@ -65,8 +65,8 @@ bool hasWebScheme(std::string_view url) {
     return true;
 }
 
-void presentAlert(const char* kind, const char* title, const char* message, std::vector<AlertButton> buttons) {
-    PlatformServiceState& state = platformState();
+void presentPlatformAlert(const char* kind, const char* title, const char* message, std::vector<AlertButton> buttons) {
+    PlatformServiceRecord& state = platformServiceState();
     state.alertUp = true;
     state.alertButtons = std::move(buttons);
     Json::Value record;
@@ -98,16 +98,16 @@ std::string expandLineBreaks(const char* text) {
     return out;
 }
 
-void Platform::setBackend(PlatformBackend* backend) { platformState().backend = backend; }
+void Platform::setBackend(PlatformBackend* backend) { platformServiceState().backend = backend; }
 
 void Platform::setIdleTimerDisabled(bool disabled) {
-    PlatformServiceState& state = platformState();
+    PlatformServiceRecord& state = platformServiceState();
     state.idleTimerDisabled = disabled;
     if (state.backend)
         state.backend->setScreenSaverEnabled(!disabled);
 }
 
-bool Platform::isIdleTimerDisabled() { return platformState().idleTimerDisabled; }
+bool Platform::isIdleTimerDisabled() { return platformServiceState().idleTimerDisabled; }
 
 void Platform::vibrate() {
     Json::Value record;
@@ -127,7 +127,7 @@ void Platform::haptic(int kind) {
     hapticSink().write(record);
 }
 
-bool Platform::canOpenUrl(const char* url) { return url != nullptr && hasWebScheme(url); }
+bool Platform::canOpenUrl(const char* url) { return url != nullptr && isWebLink(url); }
 
 bool Platform::openUrl(const char* url) {
     Json::Value record;
@@ -135,7 +135,7 @@ bool Platform::openUrl(const char* url) {
     record["url"] = url ? url : "";
     bool opened = false;
     if (canOpenUrl(url)) {
-        PlatformBackend* backend = platformState().backend;
+        PlatformBackend* backend = platformServiceState().backend;
         opened = backend ? backend->openUrl(url) : true;
     } else {
         std::fprintf(stderr, "Refusing to open a link that is not http or https\n");
@@ -151,12 +151,12 @@ bool Platform::openUrlWithFallback(const char* appUrl, const char* webUrl) {
     return openUrl(webUrl);
 }
 
-void Platform::openStorePage() { openUrl(platformState().storePageUrl.c_str()); }
+void Platform::openStorePage() { openUrl(platformServiceState().storePageUrl.c_str()); }
 
-void Platform::setStorePageUrl(const std::string& url) { platformState().storePageUrl = url; }
+void Platform::setStorePageUrl(const std::string& url) { platformServiceState().storePageUrl = url; }
 
 void Platform::showUpdateAlert(const char* title, const char* message, const char* extraMessage, const char* button) {
-    PlatformServiceState& state = platformState();
+    PlatformServiceRecord& state = platformServiceState();
     if (state.alertUp || shellHooks().isSupportOpen())
         return;
     if (state.supportPressed && Time::getMilliseconds() - state.supportPressTime <= 2000)
@@ -172,20 +172,20 @@ void Platform::showUpdateAlert(const char* title, const char* message, const cha
     buttons.push_back({button ? expandLineBreaks(button) : "Update", AlertButton::Action::OpenStorePage, 0});
     if (systemVersionAtLeast("11.0") && !systemVersionAtLeast("12.0") && state.updateAlertShows >= 1)
         buttons.push_back({"Support", AlertButton::Action::OpenSupport, 87});
-    presentAlert("update", titleText.c_str(), text.c_str(), std::move(buttons));
+    presentPlatformAlert("update", titleText.c_str(), text.c_str(), std::move(buttons));
     ++state.updateAlertShows;
 }
 
 void Platform::showSystemAlert(const char* title, const char* message, const char* button, int value) {
-    if (platformState().alertUp)
+    if (platformServiceState().alertUp)
         return;
-    presentAlert("system", title ? title : "", message ? message : "",
+    presentPlatformAlert("system", title ? title : "", message ? message : "",
                  {{button ? button : "", AlertButton::Action::SystemValue, value}});
 }
 
 void Platform::showSystemAlert3(const char* title, const char* message, const char* lastButton, int lastValue,
                                 const char* firstButton, int firstValue, const char* secondButton, int secondValue) {
-    if (platformState().alertUp)
+    if (platformServiceState().alertUp)
         return;
     std::vector<AlertButton> buttons;
     if (firstButton)
@@ -193,15 +193,15 @@ void Platform::showSystemAlert3(const char* title, const char* message, const ch
     if (secondButton)
         buttons.push_back({secondButton, AlertButton::Action::SystemValue, secondValue});
     buttons.push_back({lastButton ? lastButton : "", AlertButton::Action::SystemValue, lastValue});
-    presentAlert("system3", title ? title : "", message ? message : "", std::move(buttons));
+    presentPlatformAlert("system3", title ? title : "", message ? message : "", std::move(buttons));
 }
 
-bool Platform::isAlertShown() { return platformState().alertUp; }
+bool Platform::isAlertShown() { return platformServiceState().alertUp; }
 
-const std::vector<AlertButton>& Platform::alertButtons() { return platformState().alertButtons; }
+const std::vector<AlertButton>& Platform::alertButtons() { return platformServiceState().alertButtons; }
 
 bool Platform::pressAlertButton(int index) {
-    PlatformServiceState& state = platformState();
+    PlatformServiceRecord& state = platformServiceState();
     if (!state.alertUp || index < 0 || size_t(index) >= state.alertButtons.size())
         return false;
     const AlertButton button = state.alertButtons[size_t(index)];
@@ -228,7 +228,7 @@ bool Platform::pressAlertButton(int index) {
 }
 
 void Platform::showWebView(const std::string& url, bool reload, float x, float y, float width, float height) {
-    ++platformState().webViews;
+    ++platformServiceState().webViews;
     Json::Value record;
     record["event"] = "webview";
     record["url"] = url;
@@ -240,17 +240,17 @@ void Platform::showWebView(const std::string& url, bool reload, float x, float y
 }
 
 void Platform::closeWebViews() {
-    platformState().webViews = 0;
+    platformServiceState().webViews = 0;
     Json::Value record;
     record["event"] = "close-webviews";
     urlSink().write(record);
 }
 
-int Platform::webViewCount() { return platformState().webViews; }
+int Platform::webViewCount() { return platformServiceState().webViews; }
 
-std::string Platform::getBundleVersion() { return platformState().bundleVersion; }
+std::string Platform::getBundleVersion() { return platformServiceState().bundleVersion; }
 
-void Platform::setBundleVersion(const std::string& version) { platformState().bundleVersion = version; }
+void Platform::setBundleVersion(const std::string& version) { platformServiceState().bundleVersion = version; }
 
 void Platform::onAppStarted() {}
 
@@ -267,9 +267,9 @@ void Platform::showAd(const char* placement) {
 }
 
 void Platform::reset() {
-    PlatformServiceState& state = platformState();
+    PlatformServiceRecord& state = platformServiceState();
     PlatformBackend* backend = state.backend;
-    state = PlatformServiceState();
+    state = PlatformServiceRecord();
     state.backend = backend;
 }
 

@@ -21,7 +21,7 @@ uint32_t AppDelegate::s_deviceTokenLength = 0;
 
 namespace {
 
-std::unique_ptr<AppInterface>& applicationObject() {
+std::unique_ptr<AppInterface>& shellApplicationObject() {
     static std::unique_ptr<AppInterface> app;
     return app;
 }
@@ -44,9 +44,9 @@ AppDelegate::~AppDelegate() {
         g_currentDelegate = nullptr;
 }
 
-void AppDelegate::setApp(AppInterface* app) { applicationObject().reset(app); }
+void AppDelegate::setApp(AppInterface* app) { shellApplicationObject().reset(app); }
 
-AppInterface* AppDelegate::getApp() { return applicationObject().get(); }
+AppInterface* AppDelegate::getApp() { return shellApplicationObject().get(); }
 
 AppDelegate* AppDelegate::current() { return g_currentDelegate; }
 

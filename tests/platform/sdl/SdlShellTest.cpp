@@ -19,7 +19,7 @@ uint8_t g_clearedPixel[4];
 
 // Clears to a colour in render and reads a pixel back before the frame is
 // presented.
-class ClearingApp : public kvshelltest::RecordingApp {
+class ShellClearingApp : public kvshelltest::RecordingApp {
 public:
     using kvshelltest::RecordingApp::RecordingApp;
     uint8_t* pixel = g_clearedPixel;
@@ -31,7 +31,7 @@ public:
     }
 };
 
-class RecordingTextInput : public f::SdlEventHandler {
+class ShellTestTextInput : public f::SdlEventHandler {
 public:
     std::vector<std::string> seen;
     bool offerSdlEvent(const SDL_Event& event) override {
@@ -99,9 +99,9 @@ TEST_F(SdlShellHeadless, ScriptDrivesTouchesKeysTextAlertsAdsAndQuit) {
                                       "250 compose 1 2 ab\n"
                                       "300 quit\n");
     settings.recordInput = folder + "/recorded.txt";
-    RecordingTextInput textInput;
+    ShellTestTextInput textInput;
     f::setSdlTextInputHandler(&textInput);
-    f::AppDelegate::setApp(new ClearingApp(hooks.calls, &f::TouchTable::instance()));
+    f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
     f::SdlShell shell;
     std::string error;
     ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
@@ -154,7 +154,7 @@ TEST_F(SdlShellHeadless, ClearedColourReadsBackAndAlertsAndAdsFollowTheScript) {
                                       "150 window resize 200 100\n");
     std::fill(g_clearedPixel, g_clearedPixel + 4, 0);
     f::DeviceProfile::detect("x86_64");  // multisampling on
-    f::AppDelegate::setApp(new ClearingApp(hooks.calls, &f::TouchTable::instance()));
+    f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
     f::SdlShell shell;
     std::string error;
     ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;

@@ -6,7 +6,7 @@
 
 namespace {
 
-class RecordingPlatformBackend : public f::PlatformBackend {
+class ShellRecordingBackend : public f::PlatformBackend {
 public:
     std::vector<std::string> opened;
     std::vector<bool> screenSaver;
@@ -17,9 +17,9 @@ public:
     void setScreenSaverEnabled(bool enabled) override { screenSaver.push_back(enabled); }
 };
 
-class PlatformServices : public kvshelltest::ShellEnvironment {
+class ShellPlatformServices : public kvshelltest::ShellEnvironment {
 protected:
-    RecordingPlatformBackend backend;
+    ShellRecordingBackend backend;
     void SetUp() override {
         kvshelltest::ShellEnvironment::SetUp();
         f::Platform::setBackend(&backend);
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(PlatformServices, OnlyWebLinksLeaveTheProcess) {
+TEST_F(ShellPlatformServices, OnlyWebLinksLeaveTheProcess) {
     struct {
         const char* url;
         bool opened;
@@ -56,7 +56,7 @@ TEST_F(PlatformServices, OnlyWebLinksLeaveTheProcess) {
     EXPECT_EQ(sinkRecords("urls.jsonl").size(), 11u);
 }
 
-TEST_F(PlatformServices, SecondAlertWhileOneIsUpIsIgnored) {
+TEST_F(ShellPlatformServices, SecondAlertWhileOneIsUpIsIgnored) {
     f::Platform::showSystemAlert("First", "one", "OK", 11);
     f::Platform::showSystemAlert("Second", "two", "OK", 22);
     f::Platform::showSystemAlert3("Third", "three", "Last", 3, "A", 1, nullptr, 2);
@@ -77,7 +77,7 @@ TEST_F(PlatformServices, SecondAlertWhileOneIsUpIsIgnored) {
     EXPECT_EQ(records[2]["title"].asString(), "Third");
 }
 
-TEST_F(PlatformServices, UpdateAlertOffersSupportFromTheSecondShowingOnElevenOnly) {
+TEST_F(ShellPlatformServices, UpdateAlertOffersSupportFromTheSecondShowingOnElevenOnly) {
     struct {
         const char* version;
         bool supportSecondTime;
@@ -109,7 +109,7 @@ TEST_F(PlatformServices, UpdateAlertOffersSupportFromTheSecondShowingOnElevenOnl
     EXPECT_FALSE(backend.opened.empty());
 }
 
-TEST_F(PlatformServices, UpdateAlertWaitsAfterSupportAndWhileSupportIsOpen) {
+TEST_F(ShellPlatformServices, UpdateAlertWaitsAfterSupportAndWhileSupportIsOpen) {
     f::setSystemVersion("11.4");
     f::Platform::showUpdateAlert(nullptr, nullptr, nullptr, nullptr);
     f::Platform::pressAlertButton(0);
@@ -123,7 +123,7 @@ TEST_F(PlatformServices, UpdateAlertWaitsAfterSupportAndWhileSupportIsOpen) {
     EXPECT_FALSE(f::Platform::isAlertShown());
 }
 
-TEST_F(PlatformServices, HapticsByKindAndSystem) {
+TEST_F(ShellPlatformServices, HapticsByKindAndSystem) {
     for (int kind = 0; kind <= 8; ++kind)
         f::Platform::haptic(kind);
     f::setSystemVersion("9.3");
@@ -143,7 +143,7 @@ TEST_F(PlatformServices, HapticsByKindAndSystem) {
     EXPECT_EQ(sinkRecords("haptics.jsonl").back()["call"].asString(), "system-sound");
 }
 
-TEST_F(PlatformServices, IdleTimerTogglesTheScreenSaverAndWebViewsAreCounted) {
+TEST_F(ShellPlatformServices, IdleTimerTogglesTheScreenSaverAndWebViewsAreCounted) {
     f::Platform::setIdleTimerDisabled(true);
     f::Platform::setIdleTimerDisabled(false);
     EXPECT_EQ(backend.screenSaver, (std::vector<bool>{false, true}));
@@ -158,7 +158,7 @@ TEST_F(PlatformServices, IdleTimerTogglesTheScreenSaverAndWebViewsAreCounted) {
     EXPECT_EQ(records[0]["frame"][2].asFloat(), 300.0f);
 }
 
-TEST_F(PlatformServices, SkippedAdBoostsLikeCompletedAndErrorDoesNot) {
+TEST_F(ShellPlatformServices, SkippedAdBoostsLikeCompletedAndErrorDoesNot) {
     f::NullShell shell;
     shell.launch();
     hooks.take();
@@ -184,7 +184,7 @@ TEST_F(PlatformServices, SkippedAdBoostsLikeCompletedAndErrorDoesNot) {
     EXPECT_EQ(records[4]["state"].asString(), "skipped");
 }
 
-TEST_F(PlatformServices, EdgeGestureOnlyWithRecognizerAndForceTouchFromNine) {
+TEST_F(ShellPlatformServices, EdgeGestureOnlyWithRecognizerAndForceTouchFromNine) {
     f::DeviceProfile::detect("iPhone10,3");
     {
         f::NullShell shell;
@@ -214,7 +214,7 @@ TEST_F(PlatformServices, EdgeGestureOnlyWithRecognizerAndForceTouchFromNine) {
     EXPECT_FALSE(f::RootViewController::forceTouchAvailable());
 }
 
-TEST_F(PlatformServices, NotificationsOnlyAfterCreateAndKeptOnDisk) {
+TEST_F(ShellPlatformServices, NotificationsOnlyAfterCreateAndKeptOnDisk) {
     f::LocalNotification::setInstance(nullptr);
     f::LocalNotification::schedule("early", 10);
     f::LocalNotification::cancelAll();
@@ -246,7 +246,7 @@ TEST_F(PlatformServices, NotificationsOnlyAfterCreateAndKeptOnDisk) {
     f::LocalNotification::setInstance(nullptr);
 }
 
-TEST_F(PlatformServices, DamagedNotificationFileReadsAsEmptyAndIsReported) {
+TEST_F(ShellPlatformServices, DamagedNotificationFileReadsAsEmptyAndIsReported) {
     const std::string texts[] = {"{not json", "[{\"body\": 3}]", "{}", "[{\"body\":\"x\",\"fireTime\":\"soon\"}]"};
     for (const std::string& text : texts) {
         ASSERT_EQ(f::File::writeWholeFile("notifications.json", f::File::LocationDocuments, text.data(), text.size()), 0);
@@ -256,7 +256,7 @@ TEST_F(PlatformServices, DamagedNotificationFileReadsAsEmptyAndIsReported) {
     }
 }
 
-TEST_F(PlatformServices, EverySaveFileWriteGivesOneCloudSaveAndNoKey) {
+TEST_F(ShellPlatformServices, EverySaveFileWriteGivesOneCloudSaveAndNoKey) {
     kv::CloudSave::save();  // before create: nothing
     kv::CloudSave::create();
     ASSERT_NE(kv::CloudSave::instance(), nullptr);
@@ -277,7 +277,7 @@ TEST_F(PlatformServices, EverySaveFileWriteGivesOneCloudSaveAndNoKey) {
     }
 }
 
-TEST_F(PlatformServices, SinkWritesOneLinePerRecordAndNothingWithoutFolder) {
+TEST_F(ShellPlatformServices, SinkWritesOneLinePerRecordAndNothingWithoutFolder) {
     const f::JsonLinesSink sink("plain.jsonl");
     Json::Value record;
     record["text"] = "line\nbreak \"quoted\" \xc3\xa9";

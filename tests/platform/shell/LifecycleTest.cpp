@@ -4,19 +4,19 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using LifecycleCalls = std::vector<std::string>;
 
-const Calls kResign = {"logApplicationResignActive", "audioPause", "topStatePause"};
-const Calls kBackground = {"logApplicationDidEnterBackground", "saveLocalData", "app state 0"};
-const Calls kForeground = {"logApplicationWillEnterForeground", "app state 1",
+const LifecycleCalls kResign = {"logApplicationResignActive", "audioPause", "topStatePause"};
+const LifecycleCalls kBackground = {"logApplicationDidEnterBackground", "saveLocalData", "app state 0"};
+const LifecycleCalls kForeground = {"logApplicationWillEnterForeground", "app state 1",
                            "supportRequestUnreadCount", "supportCheckConversation"};
-const Calls kActive = {"logApplicationDidBecomeActive", "audioResume", "topStateResume",
+const LifecycleCalls kActive = {"logApplicationDidBecomeActive", "audioResume", "topStateResume",
                        "scheduleLocalNotifications"};
-const Calls kTerminate = {"logApplicationWillTerminate", "supportClearMetadata", "app deinit", "app destroyed"};
+const LifecycleCalls kTerminate = {"logApplicationWillTerminate", "supportClearMetadata", "app deinit", "app destroyed"};
 
-Calls joinCalls(std::initializer_list<Calls> parts) {
-    Calls out;
-    for (const Calls& part : parts)
+LifecycleCalls joinLifecycleCalls(std::initializer_list<LifecycleCalls> parts) {
+    LifecycleCalls out;
+    for (const LifecycleCalls& part : parts)
         out.insert(out.end(), part.begin(), part.end());
     return out;
 }
@@ -39,7 +39,7 @@ protected:
 TEST_F(ShellLifecycle, LaunchReportsActiveItself) {
     shell = std::make_unique<f::NullShell>(table);
     shell->launch();
-    const Calls expected = {"logApplicationLaunched", "supportInstallDelegate", "supportRequestUnreadCount",
+    const LifecycleCalls expected = {"logApplicationLaunched", "supportInstallDelegate", "supportRequestUnreadCount",
                             "supportCheckConversation", "updateScreenMetrics", "logApplicationDidBecomeActive",
                             "audioResume", "scheduleLocalNotifications"};
     EXPECT_EQ(hooks.take(), expected);
@@ -61,19 +61,19 @@ TEST_F(ShellLifecycle, WindowEventsGiveTheirSequencesAndRepeatsAreIgnored) {
     struct {
         const char* name;
         std::vector<W> events;
-        Calls expected;
+        LifecycleCalls expected;
     } const cases[] = {
         {"focus lost twice", {W::FocusLost, W::FocusLost}, kResign},
-        {"focus lost, gained", {W::FocusLost, W::FocusGained}, joinCalls({kResign, kActive})},
-        {"minimise", {W::Minimised, W::Minimised, W::Hidden}, joinCalls({kResign, kBackground})},
-        {"hide, show", {W::Hidden, W::Shown, W::Shown}, joinCalls({kResign, kBackground, kForeground, kActive})},
-        {"minimise, restore", {W::Minimised, W::Restored}, joinCalls({kResign, kBackground, kForeground, kActive})},
-        {"background, focus", {W::Hidden, W::FocusGained}, joinCalls({kResign, kBackground, kForeground, kActive})},
+        {"focus lost, gained", {W::FocusLost, W::FocusGained}, joinLifecycleCalls({kResign, kActive})},
+        {"minimise", {W::Minimised, W::Minimised, W::Hidden}, joinLifecycleCalls({kResign, kBackground})},
+        {"hide, show", {W::Hidden, W::Shown, W::Shown}, joinLifecycleCalls({kResign, kBackground, kForeground, kActive})},
+        {"minimise, restore", {W::Minimised, W::Restored}, joinLifecycleCalls({kResign, kBackground, kForeground, kActive})},
+        {"background, focus", {W::Hidden, W::FocusGained}, joinLifecycleCalls({kResign, kBackground, kForeground, kActive})},
         {"show while active", {W::Shown, W::Restored, W::FocusGained}, {}},
         {"inactive, restore", {W::FocusLost, W::Restored}, kResign},
-        {"inactive, hide", {W::FocusLost, W::Hidden}, joinCalls({kResign, kBackground})},
-        {"close", {W::Close, W::FocusGained, W::Close}, joinCalls({kResign, kBackground, kTerminate})},
-        {"close from background", {W::Minimised, W::Close}, joinCalls({kResign, kBackground, kTerminate})},
+        {"inactive, hide", {W::FocusLost, W::Hidden}, joinLifecycleCalls({kResign, kBackground})},
+        {"close", {W::Close, W::FocusGained, W::Close}, joinLifecycleCalls({kResign, kBackground, kTerminate})},
+        {"close from background", {W::Minimised, W::Close}, joinLifecycleCalls({kResign, kBackground, kTerminate})},
     };
     for (const auto& c : cases) {
         launchAndRunAFrame();
@@ -92,7 +92,7 @@ TEST_F(ShellLifecycle, CloseSavesBeforeTerminatingAndLeavesNoApplication) {
     EXPECT_EQ(f::AppDelegate::getApp(), nullptr);
     EXPECT_FALSE(shell->view.isAnimating());
     EXPECT_FALSE(shell->step());
-    const Calls calls = hooks.take();
+    const LifecycleCalls calls = hooks.take();
     auto position = [&](const char* name) { return std::find(calls.begin(), calls.end(), name) - calls.begin(); };
     EXPECT_LT(position("saveLocalData"), position("logApplicationWillTerminate"));
 }
@@ -103,12 +103,12 @@ TEST_F(ShellLifecycle, ResigningBeforeTheFirstFrameCallsNoState) {
     shell->launch();
     hooks.take();
     shell->delegate.handle(f::WindowEvent::FocusLost);
-    const Calls expected = {"logApplicationResignActive", "audioPause"};
+    const LifecycleCalls expected = {"logApplicationResignActive", "audioPause"};
     EXPECT_EQ(hooks.take(), expected);
     EXPECT_FALSE(shell->view.isAnimating());
     // Closing before any frame: no deinit of an application never initialised.
     shell->delegate.handle(f::WindowEvent::Close);
-    const Calls closing = {"logApplicationDidEnterBackground", "saveLocalData", "app state 0",
+    const LifecycleCalls closing = {"logApplicationDidEnterBackground", "saveLocalData", "app state 0",
                            "logApplicationWillTerminate", "supportClearMetadata", "app destroyed"};
     EXPECT_EQ(hooks.take(), closing);
 }
