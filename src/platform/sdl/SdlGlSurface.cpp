@@ -15,6 +15,8 @@ namespace {
 constexpr unsigned kDepthAttachmentExt = 0x1801;
 constexpr unsigned kStencilAttachmentExt = 0x1802;
 
+int g_requestedSamples = 4;
+
 void setSurfaceAttributes(bool multisample) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -27,7 +29,7 @@ void setSurfaceAttributes(bool multisample) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? g_requestedSamples : 0);
 }
 
 // A headless window and its context outlive the shell that made them: the
@@ -54,6 +56,8 @@ KeptGlWindow& keptGlWindowFor(bool headless, bool multisample) {
 
 }  // namespace
 
+void SdlGlSurface::setRequestedSamples(int samples) { g_requestedSamples = samples > 1 ? samples : 4; }
+
 void SdlGlSurface::releaseKeptWindow() {
     for (KeptGlWindow& kept : g_keptGlWindows) {
         if (kept.context)
@@ -78,7 +82,9 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
     SdlGlSurface* surface = new SdlGlSurface();
     surface->m_headless = headless;
     surface->m_requestedMultisample = DeviceProfile::multisampling;
-    if (kept.window) {
+    // A kept multisampled window serves only a request it satisfies.
+    const bool keptFits = !DeviceProfile::multisampling || kept.samples >= g_requestedSamples;
+    if (kept.window && keptFits) {
         surface->m_window = kept.window;
         surface->m_context = kept.context;
         surface->m_samples = kept.samples;
@@ -130,7 +136,7 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &surface->m_samples);
     if (buffers == 0)
         surface->m_samples = 0;
-    if (DeviceProfile::multisampling && surface->m_samples < 4) {
+    if (DeviceProfile::multisampling && surface->m_samples < g_requestedSamples) {
         DeviceProfile::multisampling = false;
         std::fprintf(stderr, "Failed to make complete framebuffer object %x\n", GL_FRAMEBUFFER_UNSUPPORTED);
     }
@@ -145,9 +151,11 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
 SdlGlSurface::~SdlGlSurface() {
     if (!m_window)
         return;
-    if (!m_headless) {
+    if (!m_headless || m_requestedMultisample != (m_samples > 1)) {
         // A desktop window goes with its shell: the video subsystem then
-        // shuts down whole (its session-bus connection included).
+        // shuts down whole (its session-bus connection included). A window
+        // whose multisampling was refused is not what the next shell asking
+        // for it should get.
         SDL_GL_MakeCurrent(m_window, nullptr);
         SDL_GL_DeleteContext(m_context);
         SDL_DestroyWindow(m_window);

@@ -24,6 +24,10 @@ public:
     // desktop window is destroyed.
     ~SdlGlSurface() override;
 
+    // Samples asked for when multisampling (4; tests ask for impossible
+    // counts to see the fallback).
+    static void setRequestedSamples(int samples);
+
     // Destroys the kept windows and contexts.
     static void releaseKeptWindow();
     static bool hasKeptWindow();

@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlEventHandler.h"
+#include "platform/sdl/SdlGlSurface.h"
 #include "platform/sdl/SdlShell.h"
 #include "platform/shell/TouchTable.h"
 
@@ -225,6 +226,28 @@ TEST_F(SdlShellHeadless, NoDisplayForAWindowEndsStartUpWithExitOne) {
         if (had[i])
             setenv(names[i], saved[i].c_str(), 1);
     }
+}
+
+TEST_F(SdlShellHeadless, RefusedMultisamplingRetriesWithoutAndTurnsTheFlagOff) {
+    f::DeviceProfile::detect("x86_64");
+    f::SdlGlSurface::setRequestedSamples(1024);
+    f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
+    settings.maxFrames = 2;
+    {
+        f::SdlShell shell;
+        std::string error;
+        testing::internal::CaptureStderr();
+        const int started = shell.start(settings, error);
+        const std::string log = testing::internal::GetCapturedStderr();
+        f::SdlGlSurface::setRequestedSamples(4);
+        ASSERT_EQ(started, f::SdlShell::Started) << error;
+        EXPECT_FALSE(shell.multisamplingGranted());
+        EXPECT_FALSE(f::DeviceProfile::multisampling);
+        EXPECT_NE(log.find("Failed to make complete framebuffer object 8cdd"), std::string::npos) << log;
+        shell.run();
+    }
+    EXPECT_EQ(callsStartingWith("app render").size(), 2u);
+    EXPECT_EQ(g_clearedPixel[2], 153);
 }
 
 TEST_F(SdlShellHeadless, SigtermClosesLikeTheWindow) {
