@@ -162,7 +162,7 @@ float SdlShell::pointToPixel() const {
     int points = 0, pixels = 0;
     SDL_GetWindowSize(m_window, &points, nullptr);
     SDL_GL_GetDrawableSize(m_window, &pixels, nullptr);
-    return points > 0 ? float(pixels) / float(points) : 1.0f;
+    return points > 0 && pixels > 0 ? float(pixels) / float(points) : 1.0f;
 }
 
 void SdlShell::pushScriptEvent(const ScriptEvent& s) {
@@ -296,9 +296,11 @@ void SdlShell::recordEvent(const SDL_Event& e) {
         if (e.tfinger.fingerId < 0 || e.tfinger.fingerId > 9)
             return;
         s.kind = e.type == SDL_FINGERDOWN ? Kind::TouchDown : e.type == SDL_FINGERMOTION ? Kind::TouchMove : Kind::TouchUp;
+        if (!std::isfinite(e.tfinger.x) || !std::isfinite(e.tfinger.y))
+            return;
         s.finger = int(e.tfinger.fingerId);
-        s.x = std::floor(e.tfinger.x * float(m_view->getWidth()));
-        s.y = std::floor(e.tfinger.y * float(m_view->getHeight()));
+        s.x = std::floor(std::clamp(e.tfinger.x, -4.0f, 4.0f) * float(m_view->getWidth()));
+        s.y = std::floor(std::clamp(e.tfinger.y, -4.0f, 4.0f) * float(m_view->getHeight()));
         s.pressure = std::isfinite(e.tfinger.pressure) ? std::clamp(e.tfinger.pressure, 0.0f, 1.0f) : 1.0f;
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -425,8 +427,11 @@ void SdlShell::handleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         const uint64_t key = fingerKey(e.tfinger.touchId, e.tfinger.fingerId);
-        const int x = int(e.tfinger.x * float(m_view->getWidth()));
-        const int y = int(e.tfinger.y * float(m_view->getHeight()));
+        if (!std::isfinite(e.tfinger.x) || !std::isfinite(e.tfinger.y))
+            break;
+        // Normalised positions; a device may report a little outside the window.
+        const int x = int(std::clamp(e.tfinger.x, -4.0f, 4.0f) * float(m_view->getWidth()));
+        const int y = int(std::clamp(e.tfinger.y, -4.0f, 4.0f) * float(m_view->getHeight()));
         const float pressure = std::isfinite(e.tfinger.pressure) ? std::clamp(e.tfinger.pressure, 0.0f, 1.0f) : 1.0f;
         if (e.type == SDL_FINGERDOWN)
             m_view->touchesBegan(key, x, y, pressure);
