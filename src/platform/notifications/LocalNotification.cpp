@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <random>
 
@@ -31,10 +32,20 @@ std::unique_ptr<ILocalNotification>& notificationInstance() {
 
 int g_notificationBadgeNumber = 0;
 
-bool readNotificationDocument(const char* name, std::string& bytes) {
+// Far more than any planner schedules: a bigger file is not ours.
+constexpr int kMaxNotificationDocument = 1 << 20;
+
+// False when the file is missing; tooLarge when it is there but refused.
+bool readNotificationDocument(const char* name, std::string& bytes, bool* tooLarge = nullptr) {
     File file;
     if (!file.open(name, File::ModeRead, File::LocationDocuments))
         return false;
+    if (file.getSize() > kMaxNotificationDocument) {
+        if (tooLarge)
+            *tooLarge = true;
+        bytes.clear();
+        return true;
+    }
     bytes.resize(size_t(file.getSize() > 0 ? file.getSize() : 0));
     const int got = bytes.empty() ? 0 : file.read(bytes.data(), int(bytes.size()));
     file.close();
@@ -59,29 +70,41 @@ void storeScheduledNotifications(const std::vector<LocalNotificationDesktop::Sch
 
 }  // namespace
 
+bool LocalNotificationDesktop::parseScheduled(std::string_view text, std::vector<Scheduled>& list) {
+    list.clear();
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["stackLimit"] = 64;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    try {
+        // jsoncpp throws past its nesting limit instead of failing.
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isArray())
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (const Json::Value& item : root) {
+        if (!item.isObject() || !item.isMember("body") || !item["body"].isString() || !item.isMember("fireTime") ||
+            !item["fireTime"].isInt64() || (item.isMember("title") && !item["title"].isString())) {
+            list.clear();
+            return false;
+        }
+        list.push_back({item.get("title", "").asString(), item["body"].asString(), item["fireTime"].asInt64()});
+    }
+    return true;
+}
+
 std::vector<LocalNotificationDesktop::Scheduled> LocalNotificationDesktop::loadScheduled(bool* damaged) {
     std::vector<Scheduled> list;
     if (damaged)
         *damaged = false;
     std::string bytes;
-    if (!readNotificationDocument(kScheduledFile, bytes))
+    bool tooLarge = false;
+    if (!readNotificationDocument(kScheduledFile, bytes, &tooLarge))
         return list;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    bool ok = reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors) && root.isArray();
-    if (ok) {
-        for (const Json::Value& item : root) {
-            if (!item.isObject() || !item["body"].isString() || !item["fireTime"].isInt64() ||
-                (item.isMember("title") && !item["title"].isString())) {
-                ok = false;
-                break;
-            }
-            list.push_back({item.get("title", "").asString(), item["body"].asString(), item["fireTime"].asInt64()});
-        }
-    }
-    if (!ok) {
+    if (tooLarge || !parseScheduled(bytes, list)) {
         std::fprintf(stderr, "The kept notifications file is damaged; starting with none\n");
         list.clear();
         if (damaged)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace f {
@@ -40,6 +41,9 @@ public:
     // The kept notifications; a missing file is an empty list, an unreadable
     // one too (reported on the log, then replaced by the next change).
     static std::vector<Scheduled> loadScheduled(bool* damaged = nullptr);
+    // The kept file's text read into list; false (list empty) when it is not
+    // a list of {title?, body, fireTime} records.
+    static bool parseScheduled(std::string_view text, std::vector<Scheduled>& list);
     static int badgeNumber();
 
 private:

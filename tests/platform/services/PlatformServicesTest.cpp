@@ -247,7 +247,9 @@ TEST_F(ShellPlatformServices, NotificationsOnlyAfterCreateAndKeptOnDisk) {
 }
 
 TEST_F(ShellPlatformServices, DamagedNotificationFileReadsAsEmptyAndIsReported) {
-    const std::string texts[] = {"{not json", "[{\"body\": 3}]", "{}", "[{\"body\":\"x\",\"fireTime\":\"soon\"}]"};
+    const std::string texts[] = {"{not json", "[{\"body\": 3}]", "{}", "[{\"body\":\"x\",\"fireTime\":\"soon\"}]",
+                                 "[{\"fireTime\": 5}]", "[" + std::string(2 << 20, ' ') + "]",
+                                 std::string(200, '[') + std::string(200, ']')};
     for (const std::string& text : texts) {
         ASSERT_EQ(f::File::writeWholeFile("notifications.json", f::File::LocationDocuments, text.data(), text.size()), 0);
         bool damaged = false;
