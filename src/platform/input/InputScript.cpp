@@ -304,7 +304,7 @@ bool isValidUtf8(std::string_view text) {
 }
 
 std::vector<std::string> splitUtf8(std::string_view text, size_t maxBytes) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> chunks;
     while (!text.empty()) {
         size_t cut = text.size() <= maxBytes ? text.size() : maxBytes;
         // Back off continuation bytes so the cut falls before a lead byte.
@@ -312,10 +312,10 @@ std::vector<std::string> splitUtf8(std::string_view text, size_t maxBytes) {
             --cut;
         if (cut == 0)
             cut = text.size() <= maxBytes ? text.size() : maxBytes;
-        pieces.emplace_back(text.substr(0, cut));
+        chunks.emplace_back(text.substr(0, cut));
         text.remove_prefix(cut);
     }
-    return pieces;
+    return chunks;
 }
 
 bool InputScript::parse(std::string_view text, std::vector<ScriptEvent>& events, ScriptError& error) {

@@ -56,7 +56,7 @@ public:
 };
 
 bool isValidUtf8(std::string_view text);
-// Pieces of at most maxBytes bytes, cut only between characters (text must
+// Chunks of at most maxBytes bytes, cut only between characters (text must
 // be valid UTF-8; maxBytes at least 4).
 std::vector<std::string> splitUtf8(std::string_view text, size_t maxBytes);
 

@@ -217,11 +217,11 @@ void SdlShell::pushScriptEvent(const ScriptEvent& s) {
         SDL_PushEvent(&e);
         break;
     case Kind::Text:
-        for (const std::string& piece : splitUtf8(s.text, SDL_TEXTINPUTEVENT_TEXT_SIZE - 1)) {
+        for (const std::string& chunk : splitUtf8(s.text, SDL_TEXTINPUTEVENT_TEXT_SIZE - 1)) {
             SDL_zero(e);
             e.type = SDL_TEXTINPUT;
             e.text.windowID = windowId;
-            SDL_memcpy(e.text.text, piece.data(), piece.size());
+            SDL_memcpy(e.text.text, chunk.data(), chunk.size());
             SDL_PushEvent(&e);
         }
         break;

@@ -20,10 +20,10 @@ bool readSettingInsets(std::string_view text, DeviceProfile::Insets& insets) {
     double values[4];
     for (int i = 0; i < 4; ++i) {
         const size_t comma = text.find(',');
-        const std::string_view part = text.substr(0, comma);
-        const char* end = part.data() + part.size();
-        auto [ptr, ec] = std::from_chars(part.data(), end, values[i]);
-        if (part.empty() || ec != std::errc() || ptr != end || !std::isfinite(values[i]) || values[i] < 0 ||
+        const std::string_view field = text.substr(0, comma);
+        const char* end = field.data() + field.size();
+        auto [ptr, ec] = std::from_chars(field.data(), end, values[i]);
+        if (field.empty() || ec != std::errc() || ptr != end || !std::isfinite(values[i]) || values[i] < 0 ||
             values[i] > 1000)
             return false;
         if ((i < 3) != (comma != std::string_view::npos))

@@ -134,19 +134,19 @@ TEST(InputScriptParse, RefusesFilesOverFourMebibytes) {
 TEST(InputScriptText, SplitsAtCharacterBoundaries) {
     // 30 ASCII bytes then a three-byte character: the cut falls before it.
     const std::string text = std::string(30, 'a') + "\xe2\x82\xac" + "b";
-    const auto pieces = f::splitUtf8(text, 31);
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0], std::string(30, 'a'));
-    EXPECT_EQ(pieces[1], "\xe2\x82\xac" "b");
+    const auto chunks = f::splitUtf8(text, 31);
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[0], std::string(30, 'a'));
+    EXPECT_EQ(chunks[1], "\xe2\x82\xac" "b");
     std::string joined;
     const std::string emoji = "\xf0\x9f\x98\x80";  // four bytes each
     std::string many;
     for (int i = 0; i < 20; ++i)
         many += emoji;
-    for (const std::string& piece : f::splitUtf8(many, 31)) {
-        EXPECT_LE(piece.size(), 31u);
-        EXPECT_TRUE(f::isValidUtf8(piece));
-        joined += piece;
+    for (const std::string& chunk : f::splitUtf8(many, 31)) {
+        EXPECT_LE(chunk.size(), 31u);
+        EXPECT_TRUE(f::isValidUtf8(chunk));
+        joined += chunk;
     }
     EXPECT_EQ(joined, many);
     EXPECT_TRUE(f::splitUtf8("", 31).empty());

@@ -136,7 +136,7 @@ TEST_F(SdlShellHeadless, ScriptDrivesTouchesKeysTextAlertsAdsAndQuit) {
     ASSERT_TRUE(f::InputScript::load(settings.recordInput, recorded, scriptError)) << scriptError.describe();
     std::vector<std::string> playedLines, recordedLines;
     for (const auto& e : played) {
-        if (e.kind != f::ScriptEvent::Kind::Text)  // recorded in its two pieces
+        if (e.kind != f::ScriptEvent::Kind::Text)  // recorded in its two chunks
             playedLines.push_back(f::InputScript::format(e));
     }
     for (const auto& e : recorded) {

@@ -14,10 +14,10 @@ const LifecycleCalls kActive = {"logApplicationDidBecomeActive", "audioResume", 
                        "scheduleLocalNotifications"};
 const LifecycleCalls kTerminate = {"logApplicationWillTerminate", "supportClearMetadata", "app deinit", "app destroyed"};
 
-LifecycleCalls joinLifecycleCalls(std::initializer_list<LifecycleCalls> parts) {
+LifecycleCalls joinLifecycleCalls(std::initializer_list<LifecycleCalls> groups) {
     LifecycleCalls out;
-    for (const LifecycleCalls& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
+    for (const LifecycleCalls& group : groups)
+        out.insert(out.end(), group.begin(), group.end());
     return out;
 }
 
