@@ -128,6 +128,8 @@ int SdlShell::start(const ShellSettings& settings, std::string& error) {
         }
         std::fputs("# input recorded by the shell: TIME_MS VERB ARGS\n", m_record);
     }
+    if (settings.multisampling >= 0)
+        DeviceProfile::multisampling = settings.multisampling == 1;
     m_surface.reset(SdlGlSurface::create("Korvane", settings.width, settings.height, headless, !m_scripted, error));
     if (!m_surface)
         return NoWindow;
