@@ -1,0 +1,295 @@
+#include "platform/sdl/SdlEventHandler.h"
+#include "platform/sdl/SdlGlSurface.h"
+#include "platform/sdl/SdlShell.h"
+#include "platform/shell/TouchTable.h"
+
+#include "platform/ShellTestSupport.h"
+#include "support/gfx/HeadlessGl.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace {
+
+// The last pixel the clearing application read back (it outlives the
+// application, which the shell deletes at termination).
+uint8_t g_clearedPixel[4];
+
+// Clears to a colour in render and reads a pixel back before the frame is
+// presented.
+class ShellClearingApp : public kvshelltest::RecordingApp {
+public:
+    using kvshelltest::RecordingApp::RecordingApp;
+    uint8_t* pixel = g_clearedPixel;
+    void render() override {
+        kvshelltest::RecordingApp::render();
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    }
+};
+
+class ShellTestTextInput : public f::SdlEventHandler {
+public:
+    std::vector<std::string> seen;
+    bool offerSdlEvent(const SDL_Event& event) override {
+        if (event.type == SDL_TEXTINPUT) {
+            seen.push_back(std::string("text ") + event.text.text);
+            return true;
+        }
+        if (event.type == SDL_TEXTEDITING) {
+            seen.push_back("compose " + std::to_string(event.edit.start) + " " + std::to_string(event.edit.length) +
+                           " " + event.edit.text);
+            return true;
+        }
+        return false;
+    }
+};
+
+class SdlShellHeadless : public kvshelltest::ShellEnvironment {
+protected:
+    f::ShellSettings settings;
+
+    void SetUp() override {
+        kvshelltest::ShellEnvironment::SetUp();
+        // The shared context keeps the GL driver loaded for the whole process.
+        ASSERT_TRUE(kvtest::HeadlessGl::instance().ok()) << kvtest::HeadlessGl::instance().error();
+        f::TouchTable::instance().reset();
+        f::TouchTable::instance().setSink(nullptr);
+        settings.headless = 1;
+        settings.width = 320;
+        settings.height = 180;
+    }
+    void TearDown() override {
+        f::TouchTable::instance().setSink(nullptr);
+        f::setSdlTextInputHandler(nullptr);
+        kvshelltest::ShellEnvironment::TearDown();
+    }
+
+    std::string writeScript(const std::string& name, const std::string& text) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    std::vector<std::string> callsStartingWith(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const std::string& call : hooks.calls) {
+            if (call.rfind(prefix, 0) == 0)
+                out.push_back(call);
+        }
+        return out;
+    }
+};
+
+TEST_F(SdlShellHeadless, ScriptDrivesTouchesKeysTextAlertsAdsAndQuit) {
+    settings.scriptFile = writeScript("play.txt",
+                                      "# taps, a drag with the mouse, keys and text\n"
+                                      "0 down 0 100 50\n"
+                                      "50 move 0 140 50 0.5\n"
+                                      "100 up 0 140 50\n"
+                                      "100 mouse down 10 20\n"
+                                      "150 mouse move 30 20\n"
+                                      "150 mouse up 30 20\n"
+                                      "200 key down Escape\n"
+                                      "200 key up Escape\n"
+                                      "250 text abcdefghijklmnopqrstuvwxyz012\xe2\x82\xac!\n"
+                                      "250 compose 1 2 ab\n"
+                                      "300 quit\n");
+    settings.recordInput = folder + "/recorded.txt";
+    ShellTestTextInput textInput;
+    f::setSdlTextInputHandler(&textInput);
+    f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
+    f::SdlShell shell;
+    std::string error;
+    ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+    f::Platform::showSystemAlert("Title", "Text", "OK", 5);
+    while (shell.step()) {
+    }
+    EXPECT_EQ(shell.frames(), 18);  // ticks 0 to 17; the quit at 300 ms lands before tick 18's frame
+    // The first touch lands before the first frame: the table takes it, no
+    // state hears of it.
+    const std::vector<std::string> touches = {
+        "touchMoved 0 140 50 40 0 1.000000", "touchEnded 0 140 50",
+        "touchBegan 0 10 20 1.000000",  "touchMoved 0 30 20 20 0 1.000000",  "touchEnded 0 30 20",
+    };
+    EXPECT_EQ(callsStartingWith("touch"), touches);
+    EXPECT_EQ(callsStartingWith("key"), (std::vector<std::string>{"key Escape down", "key Escape up"}));
+    const std::vector<std::string> text = {"text abcdefghijklmnopqrstuvwxyz012", "text \xe2\x82\xac!",
+                                           "compose 1 2 ab"};
+    EXPECT_EQ(textInput.seen, text);
+    const std::vector<std::string> tail(hooks.calls.end() - 9, hooks.calls.end());
+    const std::vector<std::string> closing = {
+        "logApplicationResignActive",  "audioPause",           "logApplicationDidEnterBackground",
+        "saveLocalData",               "app state 0",          "logApplicationWillTerminate",
+        "supportClearMetadata",        "app deinit",           "app destroyed"};
+    EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.end()), closing);
+    EXPECT_TRUE(shell.isTerminated());
+
+    // The recording reads back as the script's events.
+    std::vector<f::ScriptEvent> played, recorded;
+    f::ScriptError scriptError;
+    ASSERT_TRUE(f::InputScript::load(settings.scriptFile, played, scriptError));
+    ASSERT_TRUE(f::InputScript::load(settings.recordInput, recorded, scriptError)) << scriptError.describe();
+    std::vector<std::string> playedLines, recordedLines;
+    for (const auto& e : played) {
+        if (e.kind != f::ScriptEvent::Kind::Text)  // recorded in its two chunks
+            playedLines.push_back(f::InputScript::format(e));
+    }
+    for (const auto& e : recorded) {
+        if (e.kind != f::ScriptEvent::Kind::Text && e.kind != f::ScriptEvent::Kind::Window)
+            recordedLines.push_back(f::InputScript::format(e));
+    }
+    EXPECT_EQ(recordedLines, playedLines);
+}
+
+TEST_F(SdlShellHeadless, ClearedColourReadsBackAndAlertsAndAdsFollowTheScript) {
+    settings.scriptFile = writeScript("alerts.txt",
+                                      "0 window focus-lost\n"
+                                      "50 alert 0\n"
+                                      "50 window focus-gained\n"
+                                      "100 ad skipped\n"
+                                      "150 window resize 200 100\n");
+    std::fill(g_clearedPixel, g_clearedPixel + 4, 0);
+    f::DeviceProfile::detect("x86_64");  // multisampling on
+    f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
+    f::SdlShell shell;
+    std::string error;
+    ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+    EXPECT_TRUE(shell.multisamplingGranted());
+    EXPECT_TRUE(f::DeviceProfile::multisampling);
+    f::Platform::showSystemAlert("Title", "Text", "OK", 5);
+    f::Platform::showAd("rewardedVideo");
+    hooks.take();
+    long framesWhileInactive = -1;
+    while (shell.step()) {
+        if (shell.delegate().state() == f::AppDelegate::State::Inactive)
+            framesWhileInactive = shell.frames();
+    }
+    EXPECT_EQ(framesWhileInactive, 0);  // no frame between focus lost and gained
+    EXPECT_EQ(g_clearedPixel[0], 51);
+    EXPECT_EQ(g_clearedPixel[1], 102);
+    EXPECT_EQ(g_clearedPixel[2], 153);
+    const std::vector<std::string> calls = hooks.take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "onSystemAlertButton 5"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "onRewardedVideoFinished"), calls.end());
+    EXPECT_EQ(hooks.lastMetrics.pixelWidth, 200);
+    EXPECT_EQ(hooks.lastMetrics.pixelHeight, 100);
+}
+
+TEST_F(SdlShellHeadless, RefusedScriptEndsBeforeAnyFrame) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0 down 0 1 1\n5 down 12 1 1\n", "line 2: finger 12 outside 0-9"},
+        {"0 key down NoSuchKey\n", "line 1: unknown key name"},
+        {"10 quit\n5 quit\n", "line 2: time goes back"},
+    };
+    for (const auto& [text, reason] : cases) {
+        settings.scriptFile = writeScript("bad.txt", text);
+        f::AppDelegate::setApp(new kvshelltest::RecordingApp(hooks.calls));
+        hooks.take();
+        f::SdlShell shell;
+        std::string error;
+        EXPECT_EQ(shell.start(settings, error), f::SdlShell::BadInput) << text;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_TRUE(hooks.take().empty()) << text;
+    }
+    const char* args[] = {"shell", "--headless", "--script", "/nonexistent/script.txt"};
+    EXPECT_EQ(f::runShellMain(4, args, new kvshelltest::RecordingApp(hooks.calls)), 2);
+    const char* badOption[] = {"shell", "--frobnicate"};
+    EXPECT_EQ(f::runShellMain(2, badOption, new kvshelltest::RecordingApp(hooks.calls)), 2);
+}
+
+TEST_F(SdlShellHeadless, NoDisplayForAWindowEndsStartUpWithExitOne) {
+    // Without any display a desktop window cannot be made.
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::string saved[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        saved[i] = value ? value : "";
+        unsetenv(names[i]);
+    }
+    f::ShellSettings windowed;
+    windowed.headless = 0;
+    f::SdlShell shell;
+    std::string error;
+    EXPECT_EQ(shell.start(windowed, error), f::SdlShell::NoWindow);
+    EXPECT_FALSE(error.empty());
+    const char* args[] = {"shell", "--windowed"};
+    EXPECT_EQ(f::runShellMain(2, args, new kvshelltest::RecordingApp(hooks.calls)), 1);
+    EXPECT_EQ(callsStartingWith("app init").size(), 0u);
+    for (int i = 0; i < 2; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+    }
+}
+
+TEST_F(SdlShellHeadless, RefusedMultisamplingRetriesWithoutAndTurnsTheFlagOff) {
+    f::DeviceProfile::detect("x86_64");
+    f::SdlGlSurface::setRequestedSamples(1024);
+    f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
+    settings.maxFrames = 2;
+    {
+        f::SdlShell shell;
+        std::string error;
+        testing::internal::CaptureStderr();
+        const int started = shell.start(settings, error);
+        const std::string log = testing::internal::GetCapturedStderr();
+        f::SdlGlSurface::setRequestedSamples(4);
+        ASSERT_EQ(started, f::SdlShell::Started) << error;
+        EXPECT_FALSE(shell.multisamplingGranted());
+        EXPECT_FALSE(f::DeviceProfile::multisampling);
+        EXPECT_NE(log.find("Failed to make complete framebuffer object 8cdd"), std::string::npos) << log;
+        shell.run();
+    }
+    EXPECT_EQ(callsStartingWith("app render").size(), 2u);
+    EXPECT_EQ(g_clearedPixel[2], 153);
+}
+
+TEST_F(SdlShellHeadless, SigtermClosesLikeTheWindow) {
+    settings.scriptFile = writeScript("long.txt", "3600000 quit\n");
+    f::AppDelegate::setApp(new kvshelltest::RecordingApp(hooks.calls));
+    f::SdlShell shell;
+    std::string error;
+    ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+    shell.step();
+    hooks.take();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    for (int i = 0; i < 10 && shell.step(); ++i) {
+    }
+    EXPECT_TRUE(shell.isTerminated());
+    const std::vector<std::string> closing = {"logApplicationResignActive", "audioPause",
+                                              "logApplicationDidEnterBackground", "saveLocalData", "app state 0",
+                                              "logApplicationWillTerminate", "supportClearMetadata", "app deinit",
+                                              "app destroyed"};
+    EXPECT_EQ(hooks.take(), closing);
+}
+
+TEST_F(SdlShellHeadless, TierZeroScriptDrawsEverySecondTick) {
+    f::DeviceProfile::detect("iPod4,1");
+    settings.scriptFile = writeScript("slow.txt", "0 down 0 1 1\n500 quit\n");
+    f::AppDelegate::setApp(new kvshelltest::RecordingApp(hooks.calls));
+    f::SdlShell shell;
+    std::string error;
+    ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+    while (shell.step()) {
+    }
+    EXPECT_EQ(shell.frames(), 15);  // ticks 0, 2, ..., 28 before the quit at tick 30
+    EXPECT_EQ(callsStartingWith("app update 0.033333").size(), 14u);
+}
+
+TEST_F(SdlShellHeadless, FrameLimitClosesAfterThatManyFrames) {
+    const std::string sinks = folder + "/main-sinks";
+    const char* args[] = {"shell", "--headless", "--width", "320", "--height", "180", "--frames", "3",
+                          "--sink-folder", sinks.c_str(), "--model", "iPod4,1"};
+    EXPECT_EQ(f::runShellMain(12, args, new kvshelltest::RecordingApp(hooks.calls)), 0);
+    EXPECT_EQ(callsStartingWith("app render").size(), 3u);
+    EXPECT_EQ(f::DeviceProfile::performanceTier, 0);
+    EXPECT_TRUE(std::filesystem::exists(sinks + "/ads.jsonl"));
+}
+
+}  // namespace
