@@ -432,14 +432,14 @@ bool FontUtil::hasGlyph(char32_t codepoint) {
     return face && FT_Get_Char_Index(face->face, FT_ULong(codepoint)) != 0;
 }
 
-namespace f::Platform {
+namespace f {
 
-int drawSystemText(const char* utf8, ImageBuffer& image, float pointSize, float maxWidth) {
+int Platform::drawSystemText(const char* utf8, ImageBuffer& image, float pointSize, float maxWidth) {
     return FontUtil::drawText(utf8 ? std::string_view(utf8) : std::string_view(), image, pointSize, maxWidth);
 }
 
-void setSystemFontPath(const std::string& path) { FontUtil::setFontPath(path); }
+void Platform::setSystemFontPath(const std::string& path) { FontUtil::setFontPath(path); }
 
-void setSystemFontBundle(const std::string& directory) { FontUtil::setBundleDirectory(directory); }
+void Platform::setSystemFontBundle(const std::string& directory) { FontUtil::setBundleDirectory(directory); }
 
-}  // namespace f::Platform
+}  // namespace f

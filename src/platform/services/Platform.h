@@ -5,6 +5,8 @@
 
 namespace f {
 
+struct ImageBuffer;
+
 // The operating-system side of the platform functions: the SDL back end opens
 // links with the desktop's handler and toggles the screen saver; without it
 // (tests, headless runs) nothing leaves the process.
@@ -31,6 +33,19 @@ struct AlertButton {
 // pressed (pressAlertButton: the script's `alert BUTTON`, or F1-F3 live).
 class Platform {
 public:
+    // Draws a UTF-8 text in the system font, white coverage on zero, into
+    // image (format 4: one byte a pixel; width rounded up to 8, height to 4,
+    // a pad of point size / 10 empty rows above the text). Wraps at maxWidth
+    // points when it is above 0. Returns the drawn width in pixels, or 0 with
+    // the image untouched when the font or the point size is unusable.
+    static int drawSystemText(const char* utf8, ImageBuffer& image, float pointSize, float maxWidth);
+    // The font file the system text uses; an empty path restores the default
+    // search (the bundled DejaVu Sans Bold, then the system's copy).
+    static void setSystemFontPath(const std::string& path);
+    // The bundle's data directory: its fonts/DejaVuSans-Bold.ttf (the build
+    // copies it there) comes before the system's copy.
+    static void setSystemFontBundle(const std::string& directory);
+
     static void setBackend(PlatformBackend* backend);
 
     static void setIdleTimerDisabled(bool disabled);

@@ -1,5 +1,8 @@
 #include "platform/shell/ShellHooks.h"
 
+#include "platform/analytics/Analytics.h"
+#include "platform/text/TextInput.h"
+
 namespace f {
 
 namespace {
@@ -8,6 +11,15 @@ ShellHooks g_nullShellHooks;
 ShellHooks* g_shellHooks = &g_nullShellHooks;
 
 }  // namespace
+
+void ShellHooks::logApplicationLaunched() { kv::Analytics::logApplicationLaunched(); }
+void ShellHooks::logApplicationResignActive() { kv::Analytics::logApplicationResignActive(); }
+void ShellHooks::logApplicationDidEnterBackground() { kv::Analytics::logApplicationDidEnterBackground(); }
+void ShellHooks::logApplicationWillEnterForeground() { kv::Analytics::logApplicationWillEnterForeground(); }
+void ShellHooks::logApplicationDidBecomeActive() { kv::Analytics::logApplicationDidBecomeActive(); }
+void ShellHooks::logApplicationWillTerminate() { kv::Analytics::logApplicationWillTerminate(); }
+void ShellHooks::logReceiveLocalNotification() { kv::Analytics::logReceiveLocalNotification(); }
+bool ShellHooks::isKeyboardShown() { return TextInput::keyboardShown(); }
 
 ShellHooks& shellHooks() { return *g_shellHooks; }
 

@@ -12,20 +12,23 @@ struct ViewMetrics {
 
 // Everything the shell calls above the platform layer: the analytics reports,
 // the audio layer, the state machine's top state, the save file, the
-// notification planner, the support client, the screen metrics, the game's answers to ads and alerts. The layers above install one
-// implementation; the shell owns the order of the calls, so a recording
-// implementation pins it. Every operation does nothing by default.
+// notification planner, the support client, the screen metrics, the game's
+// answers to ads and alerts. The layers above install one implementation; the
+// shell owns the order of the calls, so a recording implementation pins it.
+// The life-cycle reports and the keyboard flag default to the platform's own
+// analytics and text entry; every other operation does nothing by default.
 class ShellHooks {
 public:
     virtual ~ShellHooks() = default;
 
-    virtual void logApplicationLaunched() {}
-    virtual void logApplicationResignActive() {}
-    virtual void logApplicationDidEnterBackground() {}
-    virtual void logApplicationWillEnterForeground() {}
-    virtual void logApplicationDidBecomeActive() {}
-    virtual void logApplicationWillTerminate() {}
-    virtual void logReceiveLocalNotification() {}
+    // Life-cycle reports go to the analytics layer unless overridden.
+    virtual void logApplicationLaunched();
+    virtual void logApplicationResignActive();
+    virtual void logApplicationDidEnterBackground();
+    virtual void logApplicationWillEnterForeground();
+    virtual void logApplicationDidBecomeActive();
+    virtual void logApplicationWillTerminate();
+    virtual void logReceiveLocalNotification();
 
     virtual void audioPause() {}
     virtual void audioResume() {}
@@ -45,8 +48,9 @@ public:
     virtual bool isSupportOpen() { return false; }
     virtual void openSupport(int faqSection) { (void)faqSection; }
 
-    // The native keyboard is shown: touches then take no entry.
-    virtual bool isKeyboardShown() { return false; }
+    // The native keyboard is shown: touches then take no entry. By default
+    // the text-entry model's flag.
+    virtual bool isKeyboardShown();
     // UI scale factor of the current view settings.
     virtual float uiScale() { return 1.0f; }
     virtual void updateScreenMetrics(const ViewMetrics& metrics) { (void)metrics; }

@@ -28,10 +28,12 @@ TextRange compositionRangeInUnits(std::u16string_view text, int start, int lengt
 SdlTextInput::SdlTextInput() : m_clipboard(textInputClipboardText) {
     configureHints();
     TextInputHost::setCurrent(this);
+    f::setSdlTextInputHandler(this);
 }
 
 SdlTextInput::~SdlTextInput() {
     if (TextInputHost::current() == this) TextInputHost::setCurrent(nullptr);
+    if (f::sdlTextInputHandler() == this) f::setSdlTextInputHandler(nullptr);
     if (m_active) SDL_StopTextInput();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/sdl/SdlEventHandler.h"
 #include "platform/text/TextInput.h"
 
 class KeyboardNativeTextfield;
@@ -14,9 +15,10 @@ class KeyboardNativeTextfield;
 // a field is shown, text, composition, editing keys and clicks belong to it.
 // The pump keeps ownership of what an event points to (SDL_TEXTEDITING_EXT's
 // text is freed by whoever polled it).
-class SdlTextInput : public TextInputHost {
+class SdlTextInput : public TextInputHost, public f::SdlEventHandler {
 public:
-    // Registers itself as the process's text-input host.
+    // Registers itself as the process's text-input host and as the shell's
+    // text-input handler.
     SdlTextInput();
     ~SdlTextInput() override;
     SdlTextInput(const SdlTextInput&) = delete;
@@ -27,7 +29,7 @@ public:
     static void configureHints();
 
     // True when the event was taken and must not reach the touch logic.
-    bool offerSdlEvent(const SDL_Event& event);
+    bool offerSdlEvent(const SDL_Event& event) override;
 
     // The window in points, SDL window units per point and the safe-area
     // insets (points): places the send bar and converts clicks.
