@@ -195,6 +195,9 @@ namespace {
 TEST(SdlTextQueue, PushedTextReachesTheShownFieldOnly) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // A shell that ran earlier in this process may have left the end marker
+    // of an unfinished poll cycle queued; start from an empty queue.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     {
         SdlTextInput binding;
         RecordingTextInput input;
