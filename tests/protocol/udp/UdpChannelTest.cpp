@@ -345,6 +345,21 @@ TEST_F(UdpChannelTest, HostileDatagramsAreRefusedWithAReason)
     EXPECT_EQ(kServerAddress, net->sent.back().address);
 }
 
+// The session id is compared whole: a datagram differing in any one of its
+// ten bytes is refused.
+TEST_F(UdpChannelTest, SessionIdDifferingInAnyOneByteIsRefused)
+{
+    for (size_t position = 0; position < 10; ++position) {
+        SetUp();
+        std::vector<uint8_t> datagram = serverDatagram({}, {{1, true, 1}});
+        datagram[position] ^= 0x20;
+        arrive(datagram);
+        step(0.1F);
+        EXPECT_EQ(UdpRefusal::SessionIdMismatch, socket->getLastRefusal()) << position;
+        EXPECT_TRUE(listener.turns.empty()) << position;
+    }
+}
+
 TEST(UdpSocketOpenTest, RefusesWhatCannotBeAChannel)
 {
     struct Case {
