@@ -65,6 +65,10 @@ struct PeerLoginReply {
 // with the next scripted reply (the default reply once the script is used up).
 class LoginScript {
 public:
+    // The refusal code for a login that does not decode (one the client
+    // handles as a plain refusal).
+    static constexpr int32_t UNREADABLE_LOGIN_CODE = 3;
+
     explicit LoginScript(TestPeer& peer);
 
     void push(const PeerLoginReply& reply);
