@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     peer.onType(TestPeer::KEEP_ALIVE, print);
     peer.onOtherTypes(print);
     LoginScript logins(peer);
+    logins.setKeepLogins(false);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     peer.stop();

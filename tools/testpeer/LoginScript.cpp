@@ -127,7 +127,8 @@ void LoginScript::onLogin(PeerConnection& connection, const PeerFrame& frame)
         // Nothing of it can be trusted: refuse and end the connection.
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_logins.push_back(seen);
+            if (m_keepLogins)
+                m_logins.push_back(seen);
         }
         m_changed.notify_all();
         PeerLoginReply refusal;
@@ -142,7 +143,8 @@ void LoginScript::onLogin(PeerConnection& connection, const PeerFrame& frame)
     PeerLoginReply reply;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_logins.push_back(seen);
+        if (m_keepLogins)
+            m_logins.push_back(seen);
         if (!m_script.empty()) {
             reply = m_script.front();
             m_script.pop_front();

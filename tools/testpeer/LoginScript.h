@@ -72,6 +72,8 @@ public:
     explicit LoginScript(TestPeer& peer);
 
     void push(const PeerLoginReply& reply);
+    // Logins are kept for logins() unless turned off (a server that runs long).
+    void setKeepLogins(bool keep) { m_keepLogins = keep; }
     void setDefault(const PeerLoginReply& reply);
     std::vector<PeerLogin> logins();
     bool waitForLogins(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -88,4 +90,5 @@ private:
     std::deque<PeerLoginReply> m_script;
     PeerLoginReply m_default;
     std::vector<PeerLogin> m_logins;
+    bool m_keepLogins = true;
 };

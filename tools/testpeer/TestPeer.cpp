@@ -105,10 +105,14 @@ void TestPeer::stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         connections = m_connections;
     }
-    for (auto& connection : connections)
-        connection->close();
-    for (auto& connection : connections)
-        connection->join();
+    for (auto& connection : connections) {
+        if (connection)
+            connection->close();
+    }
+    for (auto& connection : connections) {
+        if (connection)
+            connection->join();
+    }
     for (int& descriptor : m_wakePipe) {
         if (descriptor != -1)
             ::close(descriptor);
@@ -144,7 +148,7 @@ void TestPeer::acceptLoop()
             int32_t open = 0;
             int32_t fromAddress = 0;
             for (const auto& connection : m_connections) {
-                if (connection->isClosed())
+                if (!connection || connection->isClosed())
                     continue;
                 ++open;
                 if (peerHostOfText(connection->getAddress()) == address)
@@ -179,12 +183,13 @@ void TestPeer::acceptLoop()
 
 void TestPeer::reapClosed()
 {
+    // The slot stays (indices are the accept order); the connection goes.
     std::vector<std::shared_ptr<PeerConnection>> ended;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& connection : m_connections) {
-            if (connection->isReaderDone() && !connection->isReleased())
-                ended.push_back(connection);
+        for (auto& connection : m_connections) {
+            if (connection && connection->isReaderDone())
+                ended.push_back(std::move(connection));
         }
     }
     for (auto& connection : ended)
@@ -209,9 +214,12 @@ void TestPeer::recordClose(const PeerCloseRecord& record)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // A long run keeps the newest records only.
-        if (m_closeRecords.size() >= 4096)
-            m_closeRecords.erase(m_closeRecords.begin(), m_closeRecords.begin() + 2048);
-        m_closeRecords.push_back(record);
+        if (m_keptCloseRecords > 0) {
+            if (m_closeRecords.size() >= m_keptCloseRecords)
+                m_closeRecords.erase(m_closeRecords.begin(),
+                                     m_closeRecords.begin() + static_cast<std::ptrdiff_t>(m_keptCloseRecords / 2 + 1));
+            m_closeRecords.push_back(record);
+        }
         logger = m_closeLogger;
     }
     if (logger)
@@ -223,7 +231,7 @@ int32_t TestPeer::openCount()
     std::lock_guard<std::mutex> lock(m_mutex);
     int32_t open = 0;
     for (const auto& connection : m_connections)
-        open += connection->isClosed() ? 0 : 1;
+        open += connection && !connection->isClosed() ? 1 : 0;
     return open;
 }
 
@@ -254,8 +262,10 @@ void TestPeer::setReading(bool reading)
         std::lock_guard<std::mutex> lock(m_mutex);
         connections = m_connections;
     }
-    for (auto& connection : connections)
-        connection->setReading(reading);
+    for (auto& connection : connections) {
+        if (connection)
+            connection->setReading(reading);
+    }
 }
 
 void TestPeer::onFrame(PeerConnection& connection, const PeerFrame& frame)

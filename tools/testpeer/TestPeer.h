@@ -61,6 +61,9 @@ public:
     const PeerLimits& getLimits() const { return m_limits; }
     // Frames are kept for frames() unless turned off (a long run).
     void setRecordFrames(bool record) { m_recordFrames = record; }
+    // How many close records are kept for closeRecords() (the newest);
+    // a long run with a logger may keep none.
+    void setKeptCloseRecords(size_t count) { m_keptCloseRecords = count; }
     // Every close reason also goes here (the tool prints them).
     void setCloseLogger(std::function<void(const PeerCloseRecord&)> logger);
     std::vector<PeerCloseRecord> closeRecords();
@@ -91,7 +94,8 @@ public:
     std::vector<PeerFrame> frames();
     int32_t connectionCount();
     int32_t closedCount();
-    // The connection accepted index-th (0 first), or null.
+    // The connection accepted index-th (0 first), or null (also once it has
+    // ended and been released).
     std::shared_ptr<PeerConnection> connection(int32_t index);
 
     // Used by the connections.
@@ -129,5 +133,6 @@ private:
     PeerLimits m_limits;
     bool m_recordFrames = true;
     std::vector<PeerCloseRecord> m_closeRecords;
+    size_t m_keptCloseRecords = 4096;
     std::function<void(const PeerCloseRecord&)> m_closeLogger;
 };
