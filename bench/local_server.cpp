@@ -54,8 +54,8 @@ void BM_LocalServerLogins(benchmark::State& state)
 }
 BENCHMARK(BM_LocalServerLogins)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
-// One 600-tick battle (ten seconds of play) hosted on this thread: items per
-// second are battles per core.
+// One 600-tick battle (ten seconds of play, the built-in AI on both sides)
+// hosted on this thread: items per second are battles per core.
 void BM_LocalServerBattlesPerCore(benchmark::State& state)
 {
     if (!battlebench::loadBattleData()) {
@@ -65,7 +65,7 @@ void BM_LocalServerBattlesPerCore(benchmark::State& state)
     int32_t seed = 7;
     int64_t heartbeats = 0;
     for (auto _ : state) {
-        const bool ok = PeerBattleHost::runBattle(seed++, 600, [&](int32_t, int32_t checksum) {
+        const bool ok = PeerBattleHost::runBattle(seed++, 600, true, [&](int32_t, int32_t checksum) {
             benchmark::DoNotOptimize(checksum);
             ++heartbeats;
             return true;

@@ -159,8 +159,9 @@ constexpr int32_t kSoakKeepAlive = 10108;
 constexpr int32_t kSoakKeepAliveReply = 20108;
 
 // Logs in, plays turns home turns (each answered keep-alive in between)
-// and, when battleTicks > 0, one battle checked heartbeat by heartbeat
-// against a battle of its own from the state the server sent.
+// and, when battleTicks > 0, one battle against the built-in AI checked
+// heartbeat by heartbeat against a battle of its own from the state the
+// server sent.
 inline void playHonestClient(SoakClient& client, int32_t turns, int32_t battleTicks, SoakTally& tally)
 {
     const std::chrono::seconds wait(30);
@@ -195,6 +196,7 @@ inline void playHonestClient(SoakClient& client, int32_t turns, int32_t battleTi
         ++tally.failures;
         return;
     }
+    mine.letComputerPlay();
     int32_t tick = 0;
     for (int32_t beat = 1; beat <= battleTicks / PeerBattleHost::HEARTBEAT_INTERVAL; ++beat) {
         if (!client.readFrameOfType(SectorHeartbeatMessage::MESSAGE_TYPE, &payload, wait)) {

@@ -24,7 +24,7 @@ void PeerBattleHost::onHomeLogicStopped(PeerConnection& connection)
     const std::vector<uint8_t> record = PeerMatch::setUpRecord(seed);
     if (!connection.sendFrame(SectorStateMessage::MESSAGE_TYPE, 0, BattleScript::sectorStatePayload(record, false)))
         return;
-    const bool finished = runBattle(seed, m_options.ticks, [&](int32_t turn, int32_t checksum) {
+    const bool finished = runBattle(seed, m_options.ticks, m_options.computerPlays, [&](int32_t turn, int32_t checksum) {
         m_ticks += HEARTBEAT_INTERVAL;
         SectorHeartbeatMessage heartbeat;
         heartbeat.setTurn(turn);

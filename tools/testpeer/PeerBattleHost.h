@@ -9,8 +9,9 @@ class TestPeer;
 
 // The local server's home turns and battles for any number of clients at
 // once: end turns are counted; a home-logic-stopped starts a battle of that
-// connection's own, run on its reader thread on the accelerated clock (ticks
-// as fast as they compute, no 60 Hz pacing): the battle state first, then a
+// connection's own, the built-in AI playing both sides, run on its reader
+// thread on the accelerated clock (ticks as fast as they compute, no 60 Hz
+// pacing): the battle state first, then a
 // heartbeat with the battle's checksum every 15 ticks up to the battle's
 // length. A client's battle never waits for another's.
 class PeerBattleHost {
@@ -20,6 +21,8 @@ public:
     struct Options {
         int32_t seed = 7; // the battle of connection k uses seed + k
         int32_t ticks = 600;
+        // The built-in AI plays both sides (else nobody plays a card).
+        bool computerPlays = true;
     };
 
     PeerBattleHost(TestPeer& peer, const Options& options);
@@ -35,7 +38,7 @@ public:
     // (a benchmark hosts battles without a connection). False when the
     // battle state was refused.
     template <class SendHeartbeat>
-    static bool runBattle(int32_t seed, int32_t ticks, SendHeartbeat&& send);
+    static bool runBattle(int32_t seed, int32_t ticks, bool computerPlays, SendHeartbeat&& send);
 
 private:
     void onHomeLogicStopped(PeerConnection& connection);
@@ -51,12 +54,14 @@ private:
 #include "testpeer/PeerMatch.h"
 
 template <class SendHeartbeat>
-bool PeerBattleHost::runBattle(int32_t seed, int32_t ticks, SendHeartbeat&& send)
+bool PeerBattleHost::runBattle(int32_t seed, int32_t ticks, bool computerPlays, SendHeartbeat&& send)
 {
     const std::vector<uint8_t> record = PeerMatch::setUpRecord(seed);
     PeerMatch match;
     if (match.restore(record.data(), static_cast<int32_t>(record.size())) < 0)
         return false;
+    if (computerPlays)
+        match.letComputerPlay();
     for (int32_t tick = 1; tick <= ticks; ++tick) {
         match.tick();
         if (tick % HEARTBEAT_INTERVAL == 0 && !send(tick / HEARTBEAT_INTERVAL, match.getChecksum()))

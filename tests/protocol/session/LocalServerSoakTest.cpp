@@ -183,3 +183,33 @@ TEST(LocalServerSoakTest, HonestClientsPlayOnWhileHostileOnesAreClosed)
 }
 
 } // namespace
+
+namespace {
+
+// The AI the local server's battles are played by: two sides restored from
+// the same state agree tick by tick, and the battle is not the idle one.
+TEST(LocalServerBattleTest, ComputerPlayedBattlesAgreeBetweenTwoSidesAndDifferFromAnIdleOne)
+{
+    headlessdata::load();
+    ASSERT_TRUE(statictest::loadSample());
+    const std::vector<uint8_t> record = PeerMatch::setUpRecord(11);
+    PeerMatch server;
+    PeerMatch client;
+    PeerMatch idle;
+    ASSERT_GT(server.restore(record.data(), static_cast<int32_t>(record.size())), 0);
+    ASSERT_GT(client.restore(record.data(), static_cast<int32_t>(record.size())), 0);
+    ASSERT_GT(idle.restore(record.data(), static_cast<int32_t>(record.size())), 0);
+    server.letComputerPlay();
+    client.letComputerPlay();
+    int32_t differentFromIdle = 0;
+    for (int32_t tick = 1; tick <= 900; ++tick) {
+        server.tick();
+        client.tick();
+        idle.tick();
+        ASSERT_EQ(server.getChecksum(), client.getChecksum()) << tick;
+        differentFromIdle += server.getChecksum() != idle.getChecksum() ? 1 : 0;
+    }
+    EXPECT_GT(differentFromIdle, 0);
+}
+
+} // namespace
