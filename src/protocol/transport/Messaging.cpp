@@ -23,6 +23,9 @@ constexpr int32_t kConnectionMessageType = 20000;
 // Payload memory grows with the bytes that actually arrive, so a header
 // announcing 16 MB costs nothing until the bytes come.
 constexpr int32_t kFirstPayloadChunk = 64 * 1024;
+// A write blocked this long with the send queue full means a peer that has
+// stopped reading.
+constexpr int64_t kStuckSendMilliseconds = 1000;
 
 bool isServerToClient(int32_t type)
 {
@@ -60,6 +63,7 @@ Messaging::Messaging(int32_t queueCapacity)
     , m_connectionLost(false)
     , m_closeReason(static_cast<int32_t>(CloseReason::None))
     , m_frameStallMilliseconds(DEFAULT_FRAME_STALL_MILLISECONDS)
+    , m_sendStartedAt(0)
     , m_shuttingDown(false)
     , m_receiveDecrypter(nullptr)
     , m_sendEncrypter(nullptr)
@@ -205,14 +209,20 @@ bool Messaging::send(RawMessage* message)
         return false;
     }
     if (!m_sendQueue.push(message)) {
-        // Nothing leaves the queue: the server has stopped reading (or the
-        // link is gone). Waiting longer only hides it; close so the session
-        // sees a lost connection.
-        Debugger::warning(String::format("Messaging::send queue full, type %d: closing the connection", type));
         delete message;
-        std::shared_ptr<TcpSocket> socket = currentSocket();
-        if (socket)
-            closeSocket(socket, CloseReason::SendQueueFull);
+        // A full queue behind a write that has not moved for a while: the
+        // server has stopped reading (or the link is gone). Waiting longer
+        // only hides it; close so the session sees a lost connection. A
+        // moment's burst only loses this message, as before.
+        const int64_t since = m_sendStartedAt.load();
+        if (since != 0 && steadyMilliseconds() - since >= kStuckSendMilliseconds) {
+            Debugger::warning(String::format("Messaging::send queue full, type %d: closing the connection", type));
+            std::shared_ptr<TcpSocket> socket = currentSocket();
+            if (socket)
+                closeSocket(socket, CloseReason::SendQueueFull);
+        } else {
+            Debugger::warning(String::format("Messaging::send queue full, type %d dropped", type));
+        }
         return false;
     }
     m_senderSignal.post();
@@ -460,7 +470,9 @@ void Messaging::sendMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage
     writeHeader(message->getType(), message->getVersion(), m_sendBuffer.data(), length);
     delete message;
     // One write per frame; a failure shows on the read side as a close.
+    m_sendStartedAt = steadyMilliseconds();
     socket->send(m_sendBuffer.data(), length + HEADER_SIZE);
+    m_sendStartedAt = 0;
 }
 
 // ---- receiving ----

@@ -159,6 +159,9 @@ private:
     std::atomic<bool> m_connectionLost;
     std::atomic<int32_t> m_closeReason;
     std::atomic<int32_t> m_frameStallMilliseconds;
+    // Steady milliseconds when the sender thread's current write began, 0
+    // while it is not writing.
+    std::atomic<int64_t> m_sendStartedAt;
     bool m_shuttingDown;
     String m_host;
     std::vector<String> m_ports;

@@ -210,9 +210,10 @@ TEST_F(ConnectionFaultTest, RepeatedRefusalsAndRedirectsBackOffThenReport)
     }
 }
 
-// A server that stops reading: the frames pile up behind the socket until
-// the send queue is full, and then the connection closes with that reason.
-TEST(ConnectionNeverReadTest, AFullSendQueueClosesTheConnectionWithItsReason)
+// A server that stops reading: the frames pile up behind a write that no
+// longer moves until the send queue is full, and then the connection closes
+// with that reason (a full queue behind a moving write only drops).
+TEST(ConnectionNeverReadTest, AFullSendQueueBehindAStuckWriteClosesTheConnectionWithItsReason)
 {
     HostileServer server(HostileServer::Act::NeverRead);
     ASSERT_TRUE(server.start());
@@ -220,14 +221,15 @@ TEST(ConnectionNeverReadTest, AFullSendQueueClosesTheConnectionWithItsReason)
     messaging.connect(String("127.0.0.1"), String(server.port().c_str()));
     ASSERT_TRUE(transport_test::eventually([&] { return messaging.isConnected(); }));
     const std::vector<uint8_t> big(256 * 1024, 0x42);
-    bool refused = false;
-    for (int k = 0; k < 400 && !refused; ++k) {
-        refused = !messaging.send(transport_test::rawOf(10108, 0, big));
-        if (!refused && k % 8 == 7)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // lets the sender block
+    int32_t refused = 0;
+    for (int k = 0; k < 2000 && messaging.isConnected(); ++k) {
+        if (!messaging.send(transport_test::rawOf(10108, 0, big))) {
+            ++refused;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
-    ASSERT_TRUE(refused);
-    EXPECT_TRUE(transport_test::eventually([&] { return !messaging.isConnected(); }));
+    EXPECT_GT(refused, 0);
+    EXPECT_FALSE(messaging.isConnected());
     EXPECT_TRUE(messaging.connectionLost());
     EXPECT_EQ(messaging.getCloseReason(), Messaging::CloseReason::SendQueueFull);
 }
