@@ -104,7 +104,7 @@ TEST_F(ConnectionFaultTest, AServerThatEndsEveryAttemptIsRetriedOnTheScheduleThe
     EXPECT_TRUE(transport_test::eventually([&] { return hostile_test::threadCount() <= threadsBefore; }));
 }
 
-std::vector<uint8_t> cut(const std::vector<uint8_t>& bytes, size_t keep)
+std::vector<uint8_t> loginReplyPrefix(const std::vector<uint8_t>& bytes, size_t keep)
 {
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
 }
@@ -128,7 +128,7 @@ TEST_F(ConnectionFaultTest, UndecodableOrImpossibleLoginRepliesEndTheLoginAtOnce
     PeerLoginReply negative;
     negative.idHigh = -1;
     negative.idLow = -1;
-    std::vector<uint8_t> garbled = cut(full, 9);
+    std::vector<uint8_t> garbled = loginReplyPrefix(full, 9);
     garbled.insert(garbled.end(), {0x7F, 0xFF, 0xFF, 0xFF, 'x'});
     struct Row {
         const char* name;
@@ -137,13 +137,13 @@ TEST_F(ConnectionFaultTest, UndecodableOrImpossibleLoginRepliesEndTheLoginAtOnce
     };
     const Row rows[] = {
         {"garbled string length", garbled, false},
-        {"truncated", cut(full, full.size() / 2), false},
+        {"truncated", loginReplyPrefix(full, full.size() / 2), false},
         {"all 0xFF", std::vector<uint8_t>(64, 0xFF), false},
-        {"ends after field 20", cut(full, full.size() - (ip + url + country)), false},
-        {"ends after field 21", cut(full, full.size() - (ip + url)), false},
+        {"ends after field 20", loginReplyPrefix(full, full.size() - (ip + url + country)), false},
+        {"ends after field 21", loginReplyPrefix(full, full.size() - (ip + url)), false},
         {"account -1/-1", LoginScript::loginOk(negative).payload, false},
-        {"ends after field 17", cut(full, full.size() - (ip + url + country + field20 + field19 + google)), true},
-        {"ends after field 19", cut(full, full.size() - (ip + url + country + field20)), true},
+        {"ends after field 17", loginReplyPrefix(full, full.size() - (ip + url + country + field20 + field19 + google)), true},
+        {"ends after field 19", loginReplyPrefix(full, full.size() - (ip + url + country + field20)), true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
