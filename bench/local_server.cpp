@@ -54,18 +54,21 @@ void BM_LocalServerLogins(benchmark::State& state)
 }
 BENCHMARK(BM_LocalServerLogins)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
-// One 600-tick battle (ten seconds of play, the built-in AI on both sides)
-// hosted on this thread: items per second are battles per core.
+// One battle of the given ticks (600: ten seconds of play; 12000: about a
+// whole battle of the headless series), the built-in AI on both sides,
+// hosted on this thread: items per second are battles per core, ticks_per_s
+// the figure to set beside kv_headless --battles N --jobs 1.
 void BM_LocalServerBattlesPerCore(benchmark::State& state)
 {
     if (!battlebench::loadBattleData()) {
         state.SkipWithError("battle data not found");
         return;
     }
+    const auto ticks = static_cast<int32_t>(state.range(0));
     int32_t seed = 7;
     int64_t heartbeats = 0;
     for (auto _ : state) {
-        const bool ok = PeerBattleHost::runBattle(seed++, 600, true, [&](int32_t, int32_t checksum) {
+        const bool ok = PeerBattleHost::runBattle(seed++, ticks, true, [&](int32_t, int32_t checksum) {
             benchmark::DoNotOptimize(checksum);
             ++heartbeats;
             return true;
@@ -77,7 +80,9 @@ void BM_LocalServerBattlesPerCore(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["heartbeats"] = static_cast<double>(heartbeats);
+    state.counters["ticks_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * ticks, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LocalServerBattlesPerCore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LocalServerBattlesPerCore)->Arg(600)->Arg(12000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
