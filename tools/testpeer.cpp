@@ -1,7 +1,8 @@
 // kv_testpeer: the test peer as a standalone server on a host and port
 // (port 0 picks a free one, printed at start). It answers keep-alives,
 // answers every login with a login-ok for a new account, and prints the type
-// and version of every other frame it receives. Keys come from the
+// and version of every other frame it receives, and why it closed each
+// connection (with the client's address). Keys come from the
 // same settings as the client's (KV_NETWORK_KEY, KV_NETWORK_NONCE).
 #include <csignal>
 #include <cstdio>
@@ -35,6 +36,13 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     TestPeer peer(TransportSettings::fromEnvironment());
+    // A server that runs for long keeps no copy of every frame.
+    peer.setRecordFrames(false);
+    peer.setCloseLogger([](const PeerCloseRecord& record) {
+        std::printf("closed connection %d from %s: %s\n", record.connection, record.address.c_str(),
+                    record.reason.c_str());
+        std::fflush(stdout);
+    });
     if (!peer.start(host, port)) {
         std::fprintf(stderr, "kv_testpeer: cannot listen on %s:%d\n", host, port);
         return 1;
@@ -50,6 +58,7 @@ int main(int argc, char** argv)
     peer.onType(TestPeer::KEEP_ALIVE, print);
     peer.onOtherTypes(print);
     LoginScript logins(peer);
+    logins.setKeepLogins(false);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     peer.stop();

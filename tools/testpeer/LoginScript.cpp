@@ -123,11 +123,28 @@ void LoginScript::onLogin(PeerConnection& connection, const PeerFrame& frame)
         seen.language = login.getLanguage();
     }
     login.destruct();
+    if (!seen.decoded) {
+        // Nothing of it can be trusted: refuse and end the connection.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_keepLogins)
+                m_logins.push_back(seen);
+        }
+        m_changed.notify_all();
+        PeerLoginReply refusal;
+        refusal.kind = PeerLoginReply::Kind::Failed;
+        refusal.errorCode = UNREADABLE_LOGIN_CODE;
+        const PeerOutgoing answer = loginFailed(refusal);
+        connection.sendFrame(answer.type, answer.version, answer.payload);
+        connection.closeWithReason("login could not be decoded");
+        return;
+    }
 
     PeerLoginReply reply;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_logins.push_back(seen);
+        if (m_keepLogins)
+            m_logins.push_back(seen);
         if (!m_script.empty()) {
             reply = m_script.front();
             m_script.pop_front();

@@ -65,9 +65,15 @@ struct PeerLoginReply {
 // with the next scripted reply (the default reply once the script is used up).
 class LoginScript {
 public:
+    // The refusal code for a login that does not decode (one the client
+    // handles as a plain refusal).
+    static constexpr int32_t UNREADABLE_LOGIN_CODE = 3;
+
     explicit LoginScript(TestPeer& peer);
 
     void push(const PeerLoginReply& reply);
+    // Logins are kept for logins() unless turned off (a server that runs long).
+    void setKeepLogins(bool keep) { m_keepLogins = keep; }
     void setDefault(const PeerLoginReply& reply);
     std::vector<PeerLogin> logins();
     bool waitForLogins(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -84,4 +90,5 @@ private:
     std::deque<PeerLoginReply> m_script;
     PeerLoginReply m_default;
     std::vector<PeerLogin> m_logins;
+    bool m_keepLogins = true;
 };

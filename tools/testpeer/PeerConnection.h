@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,9 +40,17 @@ public:
     bool sendRaw(const std::vector<uint8_t>& bytes);
     // Ends the connection (both directions).
     void close();
+    // Ends it and records why (the first reason given is the one kept).
+    void closeWithReason(const std::string& reason);
+    const std::string& getAddress() const { return m_address; }
+    // Joins the reader and closes the descriptor of an ended connection; the
+    // object stays for what tests read of it.
+    void release();
     // Stops or resumes reading from the client (a peer that never reads).
     void setReading(bool reading);
     bool isClosed() const { return m_closed.load(); }
+    bool isReaderDone() const { return m_readerDone.load(); }
+    bool isReleased() const { return m_released.load(); }
     int32_t getIndex() const { return m_index; }
     // Joins the reader; the owner calls it after close().
     void join();
@@ -50,14 +59,27 @@ private:
     enum class Exchange { Off, AwaitHello, AwaitLogin, ReplyDue, Done };
 
     void readLoop();
-    bool readFully(uint8_t* buffer, size_t length);
+    // Waits at most until deadline (steady milliseconds) for the bytes; the
+    // reason is set on false.
+    bool readFully(uint8_t* buffer, size_t length, int64_t deadline, std::string* reason);
+    // One frame into frame; false with the reason when the connection must end.
+    bool readFrame(PeerFrame& frame, std::string* reason);
     bool writeAll(const uint8_t* bytes, size_t length);
     std::vector<uint8_t> frameBytes(int32_t type, int32_t version, const std::vector<uint8_t>& payload, bool seal);
     bool openLogin(std::vector<uint8_t>& payload);
     std::vector<uint8_t> sealReply(const std::vector<uint8_t>& payload);
 
     TestPeer* m_peer;
-    int m_descriptor;
+    // -1 once released; the reader and writers read it without a lock.
+    std::atomic<int> m_descriptor;
+    // Held by a shutdown and by the release's close, so that a shutdown
+    // never reaches a number the system has since given to another socket.
+    std::mutex m_descriptorMutex;
+    std::string m_address;
+    std::mutex m_reasonMutex;
+    bool m_reasonRecorded = false;
+    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_readerDone{false};
     int32_t m_index;
     std::atomic<bool> m_closed;
     std::thread m_reader;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "battle/ai/AiPlayer.h"
+#include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/Match.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/CatalogueResources.h"
@@ -116,6 +118,24 @@ int32_t PeerMatch::restore(const uint8_t* bytes, int32_t count)
         return -1;
     m_side = std::move(side);
     return stream.getOffset();
+}
+
+void PeerMatch::letComputerPlay()
+{
+    if (!m_side)
+        return;
+    // Seeded from the battle, as the headless series seeds them: the server
+    // and every client that restores the same state play the same battle.
+    kv::Match& match = m_side->match;
+    match.aiPlaysAll = true;
+    for (int side = 0; side < 2; ++side) {
+        const uint32_t seed = match.seed * 31u + static_cast<uint32_t>(side) + 1u;
+        kv::AiPlayer* ai = kv::createAiPlayer(match, side, 0, 0, 0, seed, -1);
+        ai->random.setSeed(seed);
+        ai->mode = 7;
+        delete match.aiPlayers[side];
+        match.aiPlayers[side] = ai;
+    }
 }
 
 void PeerMatch::clear()

@@ -30,6 +30,9 @@ public:
     // a snapshot of a running battle, restored to it. The bytes read, or -1
     // when the state is refused (the battle before stays).
     int32_t restore(const uint8_t* bytes, int32_t count);
+    // The built-in AI plays both sides from now on, seeded from the battle's
+    // own seed (nothing when there is no battle).
+    void letComputerPlay();
     // The battle released (the game leaves it when the battle ends).
     void clear();
     bool hasBattle() const;

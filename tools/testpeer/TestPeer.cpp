@@ -12,6 +12,27 @@
 #include "protocol/transport/Crypto.h"
 #include "testpeer/PeerConnection.h"
 
+namespace {
+
+std::string peerHostOf(const sockaddr_storage& address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr, text, sizeof(text));
+    else if (address.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr, text, sizeof(text));
+    return text;
+}
+
+// The host part of "host:port".
+std::string peerHostOfText(const std::string& address)
+{
+    const size_t colon = address.rfind(':');
+    return colon == std::string::npos ? address : address.substr(0, colon);
+}
+
+} // namespace
+
 TestPeer::TestPeer(const TransportSettings& settings)
     : m_settings(settings)
     , m_listenDescriptor(-1)
@@ -50,7 +71,7 @@ bool TestPeer::start(const char* host, int32_t port)
             continue;
         int reuse = 1;
         setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-        if (::bind(descriptor, entry->ai_addr, entry->ai_addrlen) == 0 && ::listen(descriptor, 16) == 0)
+        if (::bind(descriptor, entry->ai_addr, entry->ai_addrlen) == 0 && ::listen(descriptor, 256) == 0)
             m_listenDescriptor = descriptor;
         else
             ::close(descriptor);
@@ -84,10 +105,14 @@ void TestPeer::stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         connections = m_connections;
     }
-    for (auto& connection : connections)
-        connection->close();
-    for (auto& connection : connections)
-        connection->join();
+    for (auto& connection : connections) {
+        if (connection)
+            connection->close();
+    }
+    for (auto& connection : connections) {
+        if (connection)
+            connection->join();
+    }
     for (int& descriptor : m_wakePipe) {
         if (descriptor != -1)
             ::close(descriptor);
@@ -102,15 +127,46 @@ void TestPeer::acceptLoop()
 {
     for (;;) {
         pollfd fds[2] = {{m_listenDescriptor, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
+        // Wakes now and then to release what has ended.
+        const int ready = poll(fds, 2, 500);
+        reapClosed();
+        if (ready <= 0)
             continue;
         if (fds[1].revents != 0)
             return;
         if ((fds[0].revents & POLLIN) == 0)
             continue;
-        int descriptor = ::accept4(m_listenDescriptor, nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_storage from;
+        socklen_t fromLength = sizeof(from);
+        int descriptor = ::accept4(m_listenDescriptor, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_CLOEXEC);
         if (descriptor < 0)
             continue;
+        const std::string address = peerHostOf(from);
+        std::string refusal;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            int32_t open = 0;
+            int32_t fromAddress = 0;
+            for (const auto& connection : m_connections) {
+                if (!connection || connection->isClosed())
+                    continue;
+                ++open;
+                if (peerHostOfText(connection->getAddress()) == address)
+                    ++fromAddress;
+            }
+            if (open >= m_limits.maxConnections)
+                refusal = "refused: " + std::to_string(open) + " connections open";
+            else if (fromAddress >= m_limits.maxConnectionsPerAddress)
+                refusal = "refused: " + std::to_string(fromAddress) + " connections from this address";
+        }
+        if (!refusal.empty()) {
+            ::close(descriptor);
+            PeerCloseRecord record;
+            record.address = address;
+            record.reason = refusal;
+            recordClose(record);
+            continue;
+        }
         // Frames leave at once, as from a real server; no small-write delay.
         int noDelay = 1;
         setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
@@ -123,6 +179,60 @@ void TestPeer::acceptLoop()
         connection->start();
         m_changed.notify_all();
     }
+}
+
+void TestPeer::reapClosed()
+{
+    // The slot stays (indices are the accept order); the connection goes.
+    std::vector<std::shared_ptr<PeerConnection>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& connection : m_connections) {
+            if (connection && connection->isReaderDone())
+                ended.push_back(std::move(connection));
+        }
+    }
+    for (auto& connection : ended)
+        connection->release();
+}
+
+void TestPeer::setCloseLogger(std::function<void(const PeerCloseRecord&)> logger)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closeLogger = std::move(logger);
+}
+
+std::vector<PeerCloseRecord> TestPeer::closeRecords()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_closeRecords;
+}
+
+void TestPeer::recordClose(const PeerCloseRecord& record)
+{
+    std::function<void(const PeerCloseRecord&)> logger;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // A long run keeps the newest records only.
+        if (m_keptCloseRecords > 0) {
+            if (m_closeRecords.size() >= m_keptCloseRecords)
+                m_closeRecords.erase(m_closeRecords.begin(),
+                                     m_closeRecords.begin() + static_cast<std::ptrdiff_t>(m_keptCloseRecords / 2 + 1));
+            m_closeRecords.push_back(record);
+        }
+        logger = m_closeLogger;
+    }
+    if (logger)
+        logger(record);
+}
+
+int32_t TestPeer::openCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int32_t open = 0;
+    for (const auto& connection : m_connections)
+        open += connection && !connection->isClosed() ? 1 : 0;
+    return open;
 }
 
 void TestPeer::onType(int32_t type, Handler handler)
@@ -152,8 +262,10 @@ void TestPeer::setReading(bool reading)
         std::lock_guard<std::mutex> lock(m_mutex);
         connections = m_connections;
     }
-    for (auto& connection : connections)
-        connection->setReading(reading);
+    for (auto& connection : connections) {
+        if (connection)
+            connection->setReading(reading);
+    }
 }
 
 void TestPeer::onFrame(PeerConnection& connection, const PeerFrame& frame)
@@ -161,7 +273,8 @@ void TestPeer::onFrame(PeerConnection& connection, const PeerFrame& frame)
     Handler handler;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_frames.push_back(frame);
+        if (m_recordFrames)
+            m_frames.push_back(frame);
         auto it = m_handlers.find(frame.type);
         handler = it != m_handlers.end() ? it->second : m_otherTypes;
     }

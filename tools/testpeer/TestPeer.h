@@ -14,7 +14,28 @@
 #include "protocol/transport/TransportSettings.h"
 #include "testpeer/PeerFrame.h"
 
+#include <string>
+
 class PeerConnection;
+
+// What one client may cost the peer. A frame's announced length is checked
+// against the ceiling, never allocated: memory grows with the bytes that come.
+struct PeerLimits {
+    int32_t maxFrameBytes = 1 << 20;
+    // A frame begun must be whole within this time.
+    int32_t frameStallMilliseconds = 10000;
+    // A connection with no frame for this long is closed.
+    int32_t idleMilliseconds = 120000;
+    int32_t maxConnections = 512;
+    int32_t maxConnectionsPerAddress = 256;
+};
+
+// Why the peer ended a connection, with the client's address.
+struct PeerCloseRecord {
+    int32_t connection = -1; // -1: refused at accept
+    std::string address;
+    std::string reason;
+};
 
 // The server side of the game connection, for tests and the kv_testpeer
 // tool: listens on a host and port (port 0 picks a free one), speaks the
@@ -34,6 +55,20 @@ public:
 
     TestPeer(const TestPeer&) = delete;
     TestPeer& operator=(const TestPeer&) = delete;
+
+    // Before start().
+    void setLimits(const PeerLimits& limits) { m_limits = limits; }
+    const PeerLimits& getLimits() const { return m_limits; }
+    // Frames are kept for frames() unless turned off (a long run).
+    void setRecordFrames(bool record) { m_recordFrames = record; }
+    // How many close records are kept for closeRecords() (the newest);
+    // a long run with a logger may keep none.
+    void setKeptCloseRecords(size_t count) { m_keptCloseRecords = count; }
+    // Every close reason also goes here (the tool prints them).
+    void setCloseLogger(std::function<void(const PeerCloseRecord&)> logger);
+    std::vector<PeerCloseRecord> closeRecords();
+    // Connections open now.
+    int32_t openCount();
 
     bool start(const char* host, int32_t port);
     // The port listened on (the chosen one when started with 0).
@@ -59,7 +94,8 @@ public:
     std::vector<PeerFrame> frames();
     int32_t connectionCount();
     int32_t closedCount();
-    // The connection accepted index-th (0 first), or null.
+    // The connection accepted index-th (0 first), or null (also once it has
+    // ended and been released).
     std::shared_ptr<PeerConnection> connection(int32_t index);
 
     // Used by the connections.
@@ -70,9 +106,12 @@ public:
     bool readingEnabled() const { return m_reading.load(); }
     void onFrame(PeerConnection& connection, const PeerFrame& frame);
     void onClosed(PeerConnection& connection);
+    void recordClose(const PeerCloseRecord& record);
 
 private:
     void acceptLoop();
+    // Joins and releases connections that have ended (keeps their slots).
+    void reapClosed();
 
     TransportSettings m_settings;
     int m_listenDescriptor;
@@ -91,4 +130,9 @@ private:
     std::map<int32_t, Handler> m_handlers;
     Handler m_otherTypes;
     int32_t m_closed;
+    PeerLimits m_limits;
+    bool m_recordFrames = true;
+    std::vector<PeerCloseRecord> m_closeRecords;
+    size_t m_keptCloseRecords = 4096;
+    std::function<void(const PeerCloseRecord&)> m_closeLogger;
 };

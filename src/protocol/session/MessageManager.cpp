@@ -180,6 +180,8 @@ void MessageManager::receiveRawMessage(std::unique_ptr<RawMessage> raw)
             logText(SessionLogLevel::Warning,
                     String::format("Message %d refused (%s); dropped", type, describeDecodeResult(result)));
             message->destruct();
+            if (type == LoginOkMessage::MESSAGE_TYPE || type == LoginFailedMessage::MESSAGE_TYPE)
+                m_connection->onUndecodableLoginReply(type);
             return;
         }
         if (handleMessage(message.get()))

@@ -111,9 +111,13 @@ ServerConnection::ServerConnection()
     , m_lastMessageSize(0)
     , m_receivedBytesSinceReset(0)
     , m_language(0)
+    , m_backoff(getInitData().reconnect, getInitData().reconnectSeed)
+    , m_reconnectAt(0)
+    , m_redirectPending(false)
 {
     m_messaging->setMessageFactory(new LogicZentharMessageFactory(false, nullptr));
     const ZentharInitData& data = getInitData();
+    m_messaging->setFrameStallTimeout(data.frameStallMilliseconds);
     if (!data.overridePorts.empty()) {
         for (const String& port : data.overridePorts)
             m_messaging->addPort(port);
@@ -276,7 +280,51 @@ void ServerConnection::disconnect()
 
 void ServerConnection::requestReconnect()
 {
+    // The game's own reconnect goes where the environment says, still no
+    // sooner than a back-off under way allows.
+    m_redirectPending = false;
     m_connectionState = STATE_RECONNECT;
+}
+
+void ServerConnection::reconnectNow()
+{
+    disconnect();
+    if (m_redirectPending) {
+        m_redirectPending = false;
+        connectToEnvironment(m_redirectHost, String(kServerPort));
+    } else {
+        connect();
+    }
+}
+
+void ServerConnection::failAttempt(const char* why, bool tellGame)
+{
+    if (!m_backoff.recordFailure()) {
+        logText(SessionLogLevel::Warning,
+                String::format("Connection attempt failed (%s); giving up after %d attempts", why,
+                               getInitData().reconnect.maxAttempts + 1));
+        m_redirectPending = false;
+        closeWithEvent(3);
+        return;
+    }
+    const int32_t delay = m_backoff.nextDelayMilliseconds();
+    logText(SessionLogLevel::Warning,
+            String::format("Connection attempt failed (%s); reconnecting in %d ms", why, delay));
+    m_messaging->disconnect();
+    m_messageManager->clearKeepAliveCounters();
+    m_connectionState = STATE_RECONNECT;
+    m_reconnectAt = nowMilliseconds() + delay;
+    if (tellGame)
+        reportSessionEvent(2, 3, 0);
+}
+
+void ServerConnection::onUndecodableLoginReply(int32_t type)
+{
+    if (m_connectionState != STATE_LOGIN_SENT)
+        return;
+    failAttempt(type == LoginOkMessage::MESSAGE_TYPE ? "login accepted in a reply that does not decode"
+                                                     : "login refused in a reply that does not decode",
+                true);
 }
 
 void ServerConnection::closeWithEvent(int32_t code)
@@ -303,8 +351,8 @@ void ServerConnection::update(float dt)
         connect();
         return;
     case STATE_RECONNECT:
-        disconnect();
-        connect();
+        if (nowMilliseconds() >= m_reconnectAt)
+            reconnectNow();
         return;
     case STATE_CLOSED:
         m_messageManager->clearKeepAliveCounters();
@@ -314,10 +362,20 @@ void ServerConnection::update(float dt)
         break;
     }
     if (!m_messaging->isConnected()) {
-        if (m_messaging->allPortsFailed())
+        if (m_messaging->allPortsFailed()) {
             closeWithEvent(2);
-        else if (m_connectionState != STATE_CONNECTING)
-            closeWithEvent(3);
+            return;
+        }
+        if (m_connectionState == STATE_CONNECTING && !m_messaging->connectionLost())
+            return; // still connecting
+        const char* reason = Messaging::describeCloseReason(m_messaging->getCloseReason());
+        if (m_connectionState == STATE_CONNECTING || m_connectionState == STATE_LOGIN_SENT) {
+            // Accepted and closed again before the login was answered.
+            failAttempt(reason, true);
+            return;
+        }
+        logText(SessionLogLevel::Warning, String::format("Connection lost (%s)", reason));
+        closeWithEvent(3);
         return;
     }
     if (m_connectionState == STATE_CONNECTING) {
@@ -415,8 +473,14 @@ void ServerConnection::onLoginOk(LoginOkMessage& message)
         logText(SessionLogLevel::Warning, String("LoginOkMessage received even already logged in!"));
         return;
     }
-    m_connectionState = STATE_LOGGED_IN;
     const LogicLong& id = message.getAccountId();
+    if (id.higherInt < 0 || id.lowerInt < 0) {
+        // No server gives out such an id (an all-0xFF reply reads as -1/-1).
+        failAttempt("login accepted for an impossible account id", true);
+        return;
+    }
+    m_backoff.reset();
+    m_connectionState = STATE_LOGGED_IN;
     serviceHandlers().onLoggedIn(id);
     reportSessionEvent(3, message.getValueA(), message.getValueB());
     if (!m_accounts[m_accountSlotIndex].present)
@@ -448,7 +512,7 @@ void ServerConnection::onLoginFailed(LoginFailedMessage& message)
     case 1:
     case 2:
         clearAccount(m_accountSlotIndex);
-        m_connectionState = STATE_RECONNECT;
+        failAttempt("login refused, logging in afresh", false);
         return;
     case 7:
     case 8: {
@@ -464,8 +528,11 @@ void ServerConnection::onLoginFailed(LoginFailedMessage& message)
     case 9: {
         const String host = textOrEmpty(message.getRedirectHost());
         if (isPlainHostName(host)) {
-            disconnect();
-            connectToEnvironment(host, String(kServerPort));
+            m_redirectHost = host;
+            m_redirectPending = true;
+            failAttempt("redirected", false);
+            if (m_connectionState == STATE_RECONNECT && nowMilliseconds() >= m_reconnectAt)
+                reconnectNow();
             return;
         }
         logText(SessionLogLevel::Warning, String("Login redirect to a host that is not a plain host name; refused"));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/text/String.h"
+#include "protocol/session/ReconnectBackoff.h"
 
 class LoginFailedMessage;
 class LoginOkMessage;
@@ -85,6 +86,13 @@ public:
     // The two login replies (from the message manager's dispatch).
     void onLoginOk(LoginOkMessage& message);
     void onLoginFailed(LoginFailedMessage& message);
+    // A login reply that did not decode (from the message manager).
+    void onUndecodableLoginReply(int32_t type);
+
+    // Failed attempts in a row so far, and the session clock's time of the
+    // next automatic reconnect while the state is 8.
+    int32_t getFailedAttempts() const { return m_backoff.getFailures(); }
+    int64_t getReconnectAt() const { return m_reconnectAt; }
 
     // Language code for a preferred-language tag ("pt-BR" gives "PT").
     static String getDeviceLanguageCode(const String& preferredLanguage);
@@ -98,6 +106,12 @@ private:
     void installEncrypters();
     void sendLogin();
     void closeWithEvent(int32_t code);
+    // An attempt failed before its login was answered: reconnect after the
+    // back-off, or, past the bounded number of attempts, close with event
+    // (2, 3). tellGame reports (2, 3) for this attempt too.
+    void failAttempt(const char* why, bool tellGame);
+    // Connects to the pending redirect host, or as connect() does.
+    void reconnectNow();
     void receiveMessages(float dt);
     bool isAnswered() const;
     // False once a full stop from a callback has retired this connection.
@@ -120,6 +134,10 @@ private:
     int32_t m_lastMessageSize;
     int32_t m_receivedBytesSinceReset;
     int32_t m_language;
+    ReconnectBackoff m_backoff;
+    int64_t m_reconnectAt;
+    bool m_redirectPending;
+    String m_redirectHost;
 };
 
 // The language code for the device's preferred language.

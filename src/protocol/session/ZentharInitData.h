@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/text/String.h"
+#include "protocol/session/ReconnectBackoff.h"
 #include "protocol/transport/TransportSettings.h"
 
 // What the game starts the session with. The session keeps a copy for its
@@ -29,4 +30,9 @@ struct ZentharInitData {
     std::vector<String> overridePorts;
     // The key pieces of the stream ciphers.
     TransportSettings transport;
+    // Retries after failed attempts, and the seed of their jitter.
+    Zenthar::ReconnectPolicy reconnect;
+    uint32_t reconnectSeed = 1;
+    // A received frame must be whole this long after it began (0: no limit).
+    int32_t frameStallMilliseconds = 30000;
 };

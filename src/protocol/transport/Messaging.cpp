@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "foundation/system/Debugger.h"
@@ -22,10 +23,20 @@ constexpr int32_t kConnectionMessageType = 20000;
 // Payload memory grows with the bytes that actually arrive, so a header
 // announcing 16 MB costs nothing until the bytes come.
 constexpr int32_t kFirstPayloadChunk = 64 * 1024;
+// A write blocked this long with the send queue full means a peer that has
+// stopped reading.
+constexpr int64_t kStuckSendMilliseconds = 1000;
 
 bool isServerToClient(int32_t type)
 {
     return type >= 20000 && type <= 29999;
+}
+
+int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void wipe(uint8_t* bytes, size_t length)
@@ -49,6 +60,10 @@ Messaging::Messaging(int32_t queueCapacity)
     , m_connected(false)
     , m_state(STATE_DISCONNECTED)
     , m_portIndex(0)
+    , m_connectionLost(false)
+    , m_closeReason(static_cast<int32_t>(CloseReason::None))
+    , m_frameStallMilliseconds(DEFAULT_FRAME_STALL_MILLISECONDS)
+    , m_sendStartedAt(0)
     , m_shuttingDown(false)
     , m_receiveDecrypter(nullptr)
     , m_sendEncrypter(nullptr)
@@ -118,20 +133,38 @@ void Messaging::connect(const String& host, const String& port)
             return;
         m_host = host;
         m_allPortsFailed = false;
+        m_connectionLost = false;
+        m_closeReason = static_cast<int32_t>(CloseReason::None);
         // Whatever the last connection left unread is of no use to a new one.
         m_receiveQueue.clear();
         socket = createSocket();
         m_currentSocket = socket;
         m_state = STATE_CONNECTING;
-        // No connect thread (the system refused one): nothing will report.
-        if (!socket->connect(host.c_str(), port.c_str()))
-            closeCurrentLocked();
+        // No connect thread (the system refused one): nothing will report,
+        // so this attempt has failed as a whole.
+        if (!socket->connect(host.c_str(), port.c_str())) {
+            closeCurrentLocked(CloseReason::None);
+            m_allPortsFailed = true;
+        }
     }
 }
 
 void Messaging::disconnect()
 {
-    closeSocket(currentSocket());
+    closeSocket(currentSocket(), CloseReason::Local);
+}
+
+const char* Messaging::describeCloseReason(CloseReason reason)
+{
+    switch (reason) {
+    case CloseReason::None: return "not closed";
+    case CloseReason::Local: return "closed by the client";
+    case CloseReason::PeerClosed: return "closed by the server";
+    case CloseReason::ReadFailed: return "receive failed";
+    case CloseReason::FrameStalled: return "frame stalled";
+    case CloseReason::SendQueueFull: return "send queue full";
+    }
+    return "unknown";
 }
 
 bool Messaging::isConnected() const
@@ -177,6 +210,19 @@ bool Messaging::send(RawMessage* message)
     }
     if (!m_sendQueue.push(message)) {
         delete message;
+        // A full queue behind a write that has not moved for a while: the
+        // server has stopped reading (or the link is gone). Waiting longer
+        // only hides it; close so the session sees a lost connection. A
+        // moment's burst only loses this message, as before.
+        const int64_t since = m_sendStartedAt.load();
+        if (since != 0 && steadyMilliseconds() - since >= kStuckSendMilliseconds) {
+            Debugger::warning(String::format("Messaging::send queue full, type %d: closing the connection", type));
+            std::shared_ptr<TcpSocket> socket = currentSocket();
+            if (socket)
+                closeSocket(socket, CloseReason::SendQueueFull);
+        } else {
+            Debugger::warning(String::format("Messaging::send queue full, type %d dropped", type));
+        }
         return false;
     }
     m_senderSignal.post();
@@ -271,8 +317,10 @@ void Messaging::connectNextPortLocked()
     m_currentSocket = socket;
     m_state = STATE_CONNECTING;
     const String& port = m_ports[static_cast<size_t>(m_portIndex.load()) % m_ports.size()];
-    if (!socket->connect(m_host.c_str(), port.c_str()))
-        closeCurrentLocked();
+    if (!socket->connect(m_host.c_str(), port.c_str())) {
+        closeCurrentLocked(CloseReason::None);
+        m_allPortsFailed = true;
+    }
 }
 
 void Messaging::onConnected(const std::shared_ptr<TcpSocket>& socket)
@@ -293,7 +341,7 @@ void Messaging::onConnectFailed(const std::shared_ptr<TcpSocket>& socket)
         return;
     }
     bool connected = m_connected.load();
-    closeCurrentLocked();
+    closeCurrentLocked(CloseReason::ReadFailed);
     if (connected)
         return;
     int32_t count = static_cast<int32_t>(m_ports.size());
@@ -308,20 +356,26 @@ void Messaging::onConnectFailed(const std::shared_ptr<TcpSocket>& socket)
 
 void Messaging::onDisconnected(const std::shared_ptr<TcpSocket>& socket)
 {
-    closeSocket(socket);
+    closeSocket(socket, CloseReason::ReadFailed);
 }
 
-void Messaging::closeSocket(const std::shared_ptr<TcpSocket>& socket)
+void Messaging::closeSocket(const std::shared_ptr<TcpSocket>& socket, CloseReason reason)
 {
     std::lock_guard<std::mutex> lock(m_socketMutex);
-    if (socket == m_currentSocket)
-        closeCurrentLocked();
+    if (socket && socket == m_currentSocket)
+        closeCurrentLocked(reason);
     else
         queueSocketForClose(socket);
 }
 
-void Messaging::closeCurrentLocked()
+void Messaging::closeCurrentLocked(CloseReason reason)
 {
+    // Only the end of an established connection counts as a loss; a local
+    // close is the caller's own doing.
+    if (m_connected.load() && reason != CloseReason::Local && reason != CloseReason::None)
+        m_connectionLost = true;
+    if (m_connected.load() || reason == CloseReason::Local)
+        m_closeReason = static_cast<int32_t>(reason);
     m_state = STATE_DISCONNECTED;
     // Unsent messages die with the connection; received ones stay for the
     // main thread, which handles them before it acts on the close.
@@ -416,7 +470,9 @@ void Messaging::sendMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage
     writeHeader(message->getType(), message->getVersion(), m_sendBuffer.data(), length);
     delete message;
     // One write per frame; a failure shows on the read side as a close.
+    m_sendStartedAt = steadyMilliseconds();
     socket->send(m_sendBuffer.data(), length + HEADER_SIZE);
+    m_sendStartedAt = 0;
 }
 
 // ---- receiving ----
@@ -424,19 +480,33 @@ void Messaging::sendMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage
 void Messaging::onReceive(const std::shared_ptr<TcpSocket>& socket)
 {
     RawMessage* message = nullptr;
-    if (!readMessage(socket, &message)) {
-        closeSocket(socket);
+    CloseReason why = CloseReason::ReadFailed;
+    if (!readMessage(socket, &message, &why)) {
+        closeSocket(socket, why);
         return;
     }
     if (message != nullptr)
         queueReceivedMessage(socket, message);
 }
 
-bool Messaging::readFully(const std::shared_ptr<TcpSocket>& socket, uint8_t* buffer, int32_t length)
+bool Messaging::readFully(const std::shared_ptr<TcpSocket>& socket, uint8_t* buffer, int32_t length,
+                          int64_t deadline, CloseReason* why)
 {
     int32_t got = 0;
     while (got < length) {
-        int32_t result = socket->recv(buffer + got, length - got);
+        int32_t result;
+        if (deadline == 0) {
+            result = socket->recv(buffer + got, length - got);
+        } else {
+            const int64_t left = deadline - steadyMilliseconds();
+            if (left <= 0) {
+                *why = CloseReason::FrameStalled;
+                return false;
+            }
+            result = socket->recvWithin(buffer + got, length - got, static_cast<int32_t>(std::min<int64_t>(left, 1000)));
+            if (result < 0 && errno == ETIMEDOUT)
+                continue; // the deadline decides
+        }
         if (result > 0) {
             got += result;
             continue;
@@ -445,12 +515,14 @@ bool Messaging::readFully(const std::shared_ptr<TcpSocket>& socket, uint8_t* buf
         // connection ends.
         if (result < 0 && errno == EINTR && !socket->isStopping())
             continue;
+        *why = result == 0 ? CloseReason::PeerClosed : CloseReason::ReadFailed;
         return false;
     }
     return true;
 }
 
-uint8_t* Messaging::readPayload(const std::shared_ptr<TcpSocket>& socket, int32_t length)
+uint8_t* Messaging::readPayload(const std::shared_ptr<TcpSocket>& socket, int32_t length, int64_t deadline,
+                                CloseReason* why)
 {
     int32_t capacity = std::min(length, kFirstPayloadChunk);
     uint8_t* buffer = new uint8_t[static_cast<size_t>(capacity)];
@@ -464,7 +536,7 @@ uint8_t* Messaging::readPayload(const std::shared_ptr<TcpSocket>& socket, int32_
             buffer = bigger;
             capacity = grown;
         }
-        if (!readFully(socket, buffer + got, capacity - got)) {
+        if (!readFully(socket, buffer + got, capacity - got, deadline, why)) {
             delete[] buffer;
             return nullptr;
         }
@@ -473,11 +545,14 @@ uint8_t* Messaging::readPayload(const std::shared_ptr<TcpSocket>& socket, int32_
     return buffer;
 }
 
-bool Messaging::readMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage** result)
+bool Messaging::readMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage** result, CloseReason* why)
 {
     *result = nullptr;
+    // The frame's clock starts when its first bytes are readable (this call).
+    const int32_t stall = m_frameStallMilliseconds.load();
+    const int64_t deadline = stall > 0 ? steadyMilliseconds() + stall : 0;
     uint8_t header[HEADER_SIZE];
-    if (!readFully(socket, header, HEADER_SIZE))
+    if (!readFully(socket, header, HEADER_SIZE, deadline, why))
         return false;
     int32_t type = 0;
     int32_t length = 0;
@@ -485,7 +560,7 @@ bool Messaging::readMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage
     readHeader(header, &type, &length, &version);
     uint8_t* payload = nullptr;
     if (length > 0) {
-        payload = readPayload(socket, length);
+        payload = readPayload(socket, length, deadline, why);
         if (payload == nullptr)
             return false;
     }

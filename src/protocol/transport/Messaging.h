@@ -40,6 +40,19 @@ public:
         STATE_HANDSHAKE_DONE = 5,
     };
 
+    // Why the last connection ended (None while it lasts, or when it never
+    // connected).
+    enum class CloseReason : int32_t {
+        None = 0,
+        Local,          // disconnect() or a new connect()
+        PeerClosed,     // the server ended the connection
+        ReadFailed,     // a receive error, or an undecipherable frame
+        FrameStalled,   // a frame began and its rest did not come in time
+        SendQueueFull,  // the server stopped reading: nothing more fits
+    };
+    static const char* describeCloseReason(CloseReason reason);
+    static constexpr int32_t DEFAULT_FRAME_STALL_MILLISECONDS = 30000;
+
     // Receives frames of type 20000 during and after the key exchange.
     class ConnectionListener {
     public:
@@ -61,6 +74,13 @@ public:
     void disconnect();
     bool isConnected() const;
     bool allPortsFailed() const;
+    // True once a connection that had been established has ended other than
+    // by this side; cleared by connect().
+    bool connectionLost() const { return m_connectionLost.load(); }
+    CloseReason getCloseReason() const { return static_cast<CloseReason>(m_closeReason.load()); }
+    // A frame whose first bytes arrived must be whole within this time, or
+    // the connection closes (0: no limit). Read by the read thread per frame.
+    void setFrameStallTimeout(int32_t milliseconds) { m_frameStallMilliseconds = milliseconds; }
     // Takes ownership; true when queued for sending, else the message is freed.
     bool send(RawMessage* message);
     // The oldest received message (the caller owns it), or null. Frames that
@@ -92,17 +112,21 @@ private:
     std::shared_ptr<TcpSocket> createSocket();
     std::shared_ptr<TcpSocket> currentSocket();
     void connectNextPortLocked();
-    void closeSocket(const std::shared_ptr<TcpSocket>& socket);
-    void closeCurrentLocked();
+    void closeSocket(const std::shared_ptr<TcpSocket>& socket, CloseReason reason);
+    void closeCurrentLocked(CloseReason reason);
     void queueSocketForClose(const std::shared_ptr<TcpSocket>& socket);
     void workerLoop();
     void senderLoop();
     void sendMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage* message);
     // One whole frame, or false when the connection must close. *result stays
     // null for a frame that is not for the main thread.
-    bool readMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage** result);
-    bool readFully(const std::shared_ptr<TcpSocket>& socket, uint8_t* buffer, int32_t length);
-    uint8_t* readPayload(const std::shared_ptr<TcpSocket>& socket, int32_t length);
+    // *why tells what ended it on false.
+    bool readMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage** result, CloseReason* why);
+    // deadline: steady milliseconds by which the frame must be whole (0: none).
+    bool readFully(const std::shared_ptr<TcpSocket>& socket, uint8_t* buffer, int32_t length, int64_t deadline,
+                   CloseReason* why);
+    uint8_t* readPayload(const std::shared_ptr<TcpSocket>& socket, int32_t length, int64_t deadline,
+                         CloseReason* why);
     void queueReceivedMessage(const std::shared_ptr<TcpSocket>& socket, RawMessage* message);
     bool startHandshake(int32_t version, uint8_t* payload, int32_t length);
     bool finishHandshake(uint8_t* payload, int32_t* length);
@@ -132,6 +156,12 @@ private:
     std::atomic<bool> m_connected;
     std::atomic<int32_t> m_state;
     std::atomic<int32_t> m_portIndex;
+    std::atomic<bool> m_connectionLost;
+    std::atomic<int32_t> m_closeReason;
+    std::atomic<int32_t> m_frameStallMilliseconds;
+    // Steady milliseconds when the sender thread's current write began, 0
+    // while it is not writing.
+    std::atomic<int64_t> m_sendStartedAt;
     bool m_shuttingDown;
     String m_host;
     std::vector<String> m_ports;

@@ -181,6 +181,45 @@ void PosixTcpSocket::readLoop()
     }
 }
 
+int32_t PosixTcpSocket::recvWithin(uint8_t* buffer, int32_t size, int32_t timeoutMilliseconds)
+{
+    const int descriptor = getDescriptor();
+    if (descriptor == -1) {
+        errno = ENOTCONN;
+        return -1;
+    }
+    for (;;) {
+        if (stopRequested()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        pollfd fds[2] = {{descriptor, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        const int ready = poll(fds, m_wakeRead != -1 ? 2 : 1, timeoutMilliseconds);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (fds[0].revents != 0) {
+            // Whatever is there now; the caller waits again for the rest.
+            const ssize_t got = ::recv(descriptor, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            return static_cast<int32_t>(got);
+        }
+        // Only the wake pair: a close is under way (checked at the top), or a
+        // stray wake byte, which would wake every poll from now on.
+        if (!stopRequested()) {
+            errno = ECANCELED;
+            return -1;
+        }
+    }
+}
+
 bool PosixTcpSocket::isFatalError() const
 {
     // Only interruptions and momentary shortages are worth another try;

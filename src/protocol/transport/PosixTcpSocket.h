@@ -13,6 +13,7 @@ public:
     void wake() override;
     String getInterfaceName() override;
     void readLoop() override;
+    int32_t recvWithin(uint8_t* buffer, int32_t size, int32_t timeoutMilliseconds) override;
     bool isFatalError() const override;
     void closeDescriptor(int descriptor) override;
     bool configure() override;

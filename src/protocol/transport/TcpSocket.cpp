@@ -194,6 +194,12 @@ int32_t TcpSocket::recv(uint8_t* buffer, int32_t size)
     return static_cast<int32_t>(::recv(descriptor, buffer, static_cast<size_t>(size), MSG_WAITALL));
 }
 
+int32_t TcpSocket::recvWithin(uint8_t* buffer, int32_t size, int32_t timeoutMilliseconds)
+{
+    (void)timeoutMilliseconds;
+    return recv(buffer, size);
+}
+
 bool TcpSocket::send(const uint8_t* data, int32_t length)
 {
     if (length <= 0)

@@ -48,6 +48,10 @@ public:
     virtual void wake() = 0;
     // One receive waiting for all bytes; returns what the system returns.
     virtual int32_t recv(uint8_t* buffer, int32_t size);
+    // Up to size bytes, waiting at most timeoutMilliseconds for the first of
+    // them: -1 with errno ETIMEDOUT when none came in time. The base has no
+    // clock of its own and receives as recv does.
+    virtual int32_t recvWithin(uint8_t* buffer, int32_t size, int32_t timeoutMilliseconds);
     // Writes every byte; false on a fatal error. 0 bytes is true at once.
     virtual bool send(const uint8_t* data, int32_t length);
     virtual bool isOpen() const;

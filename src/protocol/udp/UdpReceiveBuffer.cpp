@@ -34,12 +34,19 @@ bool UdpReceiveBuffer::processMessage(std::unique_ptr<UdpMessage> message,
             return false;
         // Skipping the gap: reliable messages waiting inside it are older
         // than this one and would otherwise wait for ever; deliver them first.
-        while (m_expected != static_cast<uint8_t>(sequence)) {
+        // A reliable message waiting with this very number cannot both be
+        // delivered and keep the numbers in order; it goes. Left waiting
+        // behind the expected number, it would come back 256 numbers later
+        // in place of a newer message of that number.
+        for (;;) {
             const int32_t index = findWaiting(m_expected);
             if (index >= 0) {
-                output.push_back(std::move(m_waiting[static_cast<size_t>(index)]));
+                if (m_expected != static_cast<uint8_t>(sequence))
+                    output.push_back(std::move(m_waiting[static_cast<size_t>(index)]));
                 m_waiting.erase(m_waiting.begin() + index);
             }
+            if (m_expected == static_cast<uint8_t>(sequence))
+                break;
             ++m_expected;
         }
         ++m_expected;

@@ -28,6 +28,7 @@ public:
 
     int32_t getExpected() const { return m_expected; }
     int32_t getWaitingCount() const { return static_cast<int32_t>(m_waiting.size()); }
+    const std::vector<std::unique_ptr<UdpMessage>>& getWaiting() const { return m_waiting; }
 
 private:
     // Moves waiting messages to the output while one carries the expected number.

@@ -141,6 +141,50 @@ TEST_F(TurnSyncBattleTest, LateCommandRevertsAndReplaysToTheOnTimeResult)
     EXPECT_EQ(battle.getChecksum(), onTime.getChecksum());
 }
 
+// A heartbeat for a checkpoint the client has already passed still counts:
+// a checksum that differs from the client's own at that tick stops the battle.
+class TurnSyncLateHeartbeatTest : public TurnSyncBattleTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TurnSyncLateHeartbeatTest, ADifferentChecksumForAPassedCheckpointStopsTheBattle)
+{
+    const bool agrees = GetParam();
+    heartbeat(0, referenceChecksum(7, 0));
+    for (int32_t i = 0; i < 200; ++i)
+        sync.update(0.1f);
+    ASSERT_EQ(game().getTick(), 119);
+    const int32_t checksum = referenceChecksum(7, 15);
+    heartbeat(1, agrees ? checksum : checksum ^ 1);
+    EXPECT_EQ(game().isWaitingForFullUpdate(), !agrees);
+    EXPECT_EQ(game().isSectorStateRequested(), !agrees);
+}
+
+INSTANTIATE_TEST_SUITE_P(Agreeing, TurnSyncLateHeartbeatTest, testing::Values(true, false));
+
+// The late-command rule at its edge: given 31 ticks or more behind the
+// client's tick a command is late and the battle goes back to its revert
+// point (tick 29); up to 30 behind it is not.
+class TurnSyncLateCommandTest : public TurnSyncBattleTest,
+                                public testing::WithParamInterface<std::pair<int32_t, int32_t>> {};
+
+TEST_P(TurnSyncLateCommandTest, FromThirtyOneTicksBackRevertsFromThirtyDoesNot)
+{
+    const auto [behind, tickAfter] = GetParam();
+    heartbeat(0, referenceChecksum(7, 0));
+    for (int32_t i = 0; i < 200; ++i)
+        sync.update(0.1f);
+    ASSERT_EQ(game().getTick(), 119);
+    Zenthar::CommandList commands;
+    commands.push_back(turn_test::makeCommand(PeerBattle::COMMAND_TYPE, 5));
+    commands.back()->setGivenTick(119 - behind);
+    clock.now += 250;
+    heartbeat(2, referenceChecksum(7, 30), commands);
+    EXPECT_EQ(game().getTick(), tickAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksBehind, TurnSyncLateCommandTest,
+                         testing::Values(std::make_pair(29, 119), std::make_pair(30, 119), std::make_pair(31, 29),
+                                         std::make_pair(32, 29)));
+
 TEST_F(TurnSyncBattleTest, OldAndRepeatedHeartbeatsAreRefused)
 {
     Zenthar::CommandList commands;

@@ -181,6 +181,30 @@ TEST_F(UdpChannelTest, UnreliableMessageSkipsTheGapAfterDeliveringWaitingOnes)
     EXPECT_EQ(0, socket->getConnection()->getReceiveBuffer().getWaitingCount());
 }
 
+// A reliable message waiting with the very number an unreliable one skips to
+// goes with the skip: numbers stay in order, and it does not linger behind
+// the expected number to be delivered 256 numbers later in place of a new
+// reliable message of that number.
+TEST_F(UdpChannelTest, WaitingReliableMessageWithTheSkippedToNumberIsNotLeftBehind)
+{
+    arrive(serverDatagram({}, {{2, true, 20}, {3, true, 30}, {3, false, 31}}));
+    step();
+    EXPECT_EQ((std::vector<int32_t>{20, 31}), listener.turns);
+    EXPECT_EQ(0, socket->getConnection()->getReceiveBuffer().getWaitingCount());
+    EXPECT_EQ(4, socket->getConnection()->getReceiveBuffer().getExpected());
+    listener.turns.clear();
+    // Once round the number space: a fresh reliable 3 arriving early waits
+    // and is delivered itself when the gap fills.
+    for (int32_t s = 4; s <= 256; ++s) {
+        arrive(serverDatagram({}, {{s & 0xFF, false, s}}));
+        step();
+    }
+    listener.turns.clear();
+    arrive(serverDatagram({}, {{3, true, 1003}, {1, false, 1001}, {2, false, 1002}}));
+    step();
+    EXPECT_EQ((std::vector<int32_t>{1001, 1002, 1003}), listener.turns);
+}
+
 TEST_F(UdpChannelTest, ReceiveSequenceWrapsFrom255To0)
 {
     for (int32_t s = 1; s <= 254; ++s) {
@@ -319,6 +343,21 @@ TEST_F(UdpChannelTest, HostileDatagramsAreRefusedWithAReason)
     socket->sendMessage(check, now);
     check.destruct();
     EXPECT_EQ(kServerAddress, net->sent.back().address);
+}
+
+// The session id is compared whole: a datagram differing in any one of its
+// ten bytes is refused.
+TEST_F(UdpChannelTest, SessionIdDifferingInAnyOneByteIsRefused)
+{
+    for (size_t position = 0; position < 10; ++position) {
+        SetUp();
+        std::vector<uint8_t> datagram = serverDatagram({}, {{1, true, 1}});
+        datagram[position] ^= 0x20;
+        arrive(datagram);
+        step(0.1F);
+        EXPECT_EQ(UdpRefusal::SessionIdMismatch, socket->getLastRefusal()) << position;
+        EXPECT_TRUE(listener.turns.empty()) << position;
+    }
 }
 
 TEST(UdpSocketOpenTest, RefusesWhatCannotBeAChannel)
