@@ -58,6 +58,8 @@ public:
     // An index outside the list starts effect 0; an empty list starts nothing.
     void spawnEffect(int index, const float position[3], const float direction[3], const float inheritedVelocity[3],
                      float scale);
+    // Ends every started emitter; their particles live on.
+    void stopEmitters() { m_runningEmitters.clear(); }
     // Entry 0 for an index outside the list; null while the list is empty.
     const ParticleEffectDef* getEffect(int index) const;
     // The first graphic whose name hashes to the value; 0 when none does.
