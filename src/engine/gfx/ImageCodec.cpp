@@ -9,6 +9,7 @@
 
 // libjpeg's header needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace f {
 
@@ -179,7 +180,11 @@ struct JpegErrorJump {
 };
 
 void jpegErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1); }
-void jpegQuietMessage(j_common_ptr) {}
+// The library pads a stream that ends early with grey and only warns: that
+// would be a half-filled image, so it ends the decode.
+void jpegWarningOrTrace(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(info);
+}
 
 bool jpegDecodeInto(jpeg_decompress_struct& info, JpegErrorJump& errors, const uint8_t* data, size_t size,
                     ImageBuffer& image, std::vector<uint8_t>& row) {
@@ -226,7 +231,7 @@ ImageBuffer decodeJpeg(const void* data, size_t size) {
     JpegErrorJump errors;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = jpegErrorExit;
-    errors.base.output_message = jpegQuietMessage;
+    errors.base.emit_message = jpegWarningOrTrace;
     std::vector<uint8_t> row;
     const bool ok = jpegDecodeInto(info, errors, static_cast<const uint8_t*>(data), size, image, row);
     jpeg_destroy_decompress(&info);

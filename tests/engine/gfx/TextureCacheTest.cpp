@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gfx/GfxDisposable.h"
+#include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture.h"
@@ -156,6 +157,51 @@ TEST_F(TextureCacheTest, DummyPlatformLoadsNothingAndNeverCrashes) {
     EXPECT_EQ(texture->width, 4.0f);
     f::GfxCache::releaseTexture(texture);
     EXPECT_EQ(f::GfxCache::textures().size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class TextureImageTest : public kvtest::GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        if (HasFatalFailure()) return;
+        startGraphics(0, false);
+    }
+    // The wrap mode the upload chose for the texture.
+    static int wrapOf(const kvtest::RecordingGl& recording) {
+        for (const kvtest::GlCall& call : recording.named("glTexParameteri"))
+            if (call.args.size() == 3 && call.args[1] == GL_TEXTURE_WRAP_S) return int(call.args[2]);
+        return 0;
+    }
+};
+
+TEST_F(TextureImageTest, PngSidesNotPowersOfTwoClamp) {
+    struct Case {
+        int width, height;
+        bool linear;
+        int wrap;
+    };
+    const Case cases[] = {{100, 64, false, GL_CLAMP_TO_EDGE}, {128, 64, false, GL_REPEAT}, {64, 3, true, GL_CLAMP_TO_EDGE}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> pixels = solidPixels(c.width, c.height, 0x336699FFu);
+        const std::string png = f::encodePng(pixels.data(), c.width, c.height, false);
+        f::Texture texture;
+        kvtest::RecordingGl recording;
+        ASSERT_TRUE(texture.loadPng(png.data(), png.size(), c.linear, 0));
+        EXPECT_EQ(wrapOf(recording), c.wrap) << c.width << "x" << c.height;
+        EXPECT_EQ(texture.width, float(c.width));
+        EXPECT_EQ(texture.format, 0);
+    }
+    // Bytes that do not decode give the placeholder, reported to the caller.
+    f::Texture broken;
+    EXPECT_FALSE(broken.loadPng("garbage", 7, false, 0));
+    EXPECT_EQ(broken.width, 16.0f);
+    EXPECT_TRUE(broken.isLoaded());
+    EXPECT_FALSE(broken.loadJpeg("garbage", 7));
+    EXPECT_EQ(broken.width, 16.0f);
 }
 
 }  // namespace
