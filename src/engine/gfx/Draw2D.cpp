@@ -25,6 +25,7 @@ struct Draw2DState {
     int32_t shaderId = -1;
     ShaderI* shader = nullptr;
     Matrix4 matrix = Matrix4::identity();
+    float uiScale = 1;
 };
 Draw2DState g_draw2d;
 
@@ -103,10 +104,13 @@ void Draw2D::begin(int32_t shaderId, float uiScale) {
         g_gfxState->setBlendMode(1);
         g_gfxState->setDepthTest(0, false);
     }
+    g_draw2d.uiScale = uiScale;
     g_draw2d.matrix = orthographicMatrix(0, g_screenMetrics.pixelWidthF * uiScale,
                                          g_screenMetrics.pixelHeightF * uiScale, 0, -100, 100);
     useShader(shaderId);
 }
+
+float draw2dUiScale() { return g_draw2d.uiScale; }
 
 void Draw2D::end() {
     ShaderTable::release();

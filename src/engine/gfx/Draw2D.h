@@ -8,6 +8,10 @@ namespace f {
 
 class Mesh;
 class Texture;
+namespace Ui {
+struct Grid9Body;
+struct Grid3Body;
+}  // namespace Ui
 
 // Colour as four floats 0-1.
 struct Color {
@@ -55,6 +59,26 @@ public:
     // A plain rectangle (shader 0); leaves shader 13 current when a 2D shader
     // was current before.
     static void drawRect(const Vector3& position, Size2 size, const Color& color);
+
+    // Stretched grids: corners at natural size, edges stretched along one
+    // axis and the centre along both; nothing is clamped (a rectangle
+    // smaller than its borders draws its middle mirrored).
+    // Nine pieces around centre (left column, middle, right; each top to
+    // bottom); skipCentre bit 0 leaves the centre piece out.
+    static void drawNineGrid(Texture* texture, const Vector3& centre, Size2 size, const Ui::Grid9Body& grid,
+                             const Color& color, uint8_t skipCentre);
+    // The same pieces in a node's frame (its matrix holds position,
+    // rotation and scale).
+    static void drawNineGridTransformed(Texture* texture, const Matrix4& matrix, Size2 size,
+                                        const Ui::Grid9Body& grid, const Color& color, uint8_t skipCentre);
+    // One row: -1 top, 1 bottom, 0 the middle strip over the whole height.
+    static void drawNineGridRow(Texture* texture, const Vector3& centre, Size2 size, const Ui::Grid9Body& grid,
+                                const Color& color, int32_t row);
+    static void drawThreeGridTransformed(Texture* texture, const Matrix4& matrix, Size2 size,
+                                         const Ui::Grid3Body& grid, const Color& color, bool vertical);
+    // Through the additive sprite shader (16), then back to shader 13.
+    static void drawThreeGridAdditive(Texture* texture, const Matrix4& matrix, Size2 size, const Ui::Grid3Body& grid,
+                                      const Color& color, bool vertical, const Color& addColor);
 };
 
 // A dynamic mesh of 36-byte vertices (format 0x0F) into which a caller
