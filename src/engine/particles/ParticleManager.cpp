@@ -1,6 +1,14 @@
 #include "engine/particles/ParticleManager.h"
 
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxReport.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/ShaderTable.h"
+#include "foundation/models/ModelMesh.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/AppError.h"
@@ -8,6 +16,8 @@
 
 #include <json/json.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace kv {
@@ -76,6 +86,11 @@ void ParticleManager::init(int deviceClass)
     }
     m_basic = std::make_unique<ParticleEmitterBasic>();
     m_ui = std::make_unique<ParticleEmitterUi>(m_sink);
+    for (auto& batch : m_batches) {
+        batch = std::make_unique<f::SpriteBatch>();
+    }
+    m_spriteTexture = f::GfxCache::acquireTexture("/gfx/particles.png", 1, false, true);
+    m_modelTexture = f::GfxCache::acquireTexture("/material/particles3d.png", 2, false, true);
     m_running = true;
     uint32_t length = 0;
     std::string error;
@@ -111,6 +126,15 @@ void ParticleManager::shutdown()
     }
     m_basic.reset();
     m_ui.reset();
+    for (auto& batch : m_batches) {
+        batch.reset();
+    }
+    for (f::Texture* texture : {m_spriteTexture, m_modelTexture}) {
+        if (texture) {
+            f::GfxCache::releaseTexture(texture);
+        }
+    }
+    m_spriteTexture = m_modelTexture = nullptr;
     releaseContent();
     m_running = false;
 }
@@ -283,6 +307,166 @@ void ParticleManager::update(float dt)
     for (auto& p : m_pools) {
         p->update(dt);
     }
+}
+
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The colour word of a vertex: bytes r, g, b, a from the lowest.
+uint32_t drawColourWord(float r, float g, float b, float a)
+{
+    auto byte = [](float v) -> uint32_t {
+        // Colours outside 0-1 (random ranges reach them) saturate.
+        if (!(v > 0.0f)) {
+            return 0u;
+        }
+        return v >= 255.0f ? 255u : static_cast<uint32_t>(v);
+    };
+    return byte(r) | byte(g) << 8 | byte(b) << 16 | byte(a) << 24;
+}
+
+} // namespace
+
+f::SpriteBatch* ParticleManager::beginBatch(int index)
+{
+    f::SpriteBatch* batch = m_batches[index].get();
+    const uint32_t capacity = static_cast<uint32_t>(m_pools[index]->capacity());
+    if (batch->mesh == nullptr || batch->vertexCapacity < 8 * capacity) {
+        batch->begin(8 * capacity, 16 * capacity, "BATCH: Particles");
+    }
+    batch->map();
+    return batch;
+}
+
+void ParticleManager::writeParticles(int index, bool asModels)
+{
+    f::SpriteBatch* batch = beginBatch(index);
+    if (batch->vertexWrite == nullptr || batch->indexWrite == nullptr) {
+        return;
+    }
+    for (const f::Particle* p = m_pools[index]->newest(); p; p = p->previous) {
+        const ResourceObject* g = graphic(p->graphic);
+        const ModelMesh* mesh = g ? (asModels ? g->m_fillMesh.get() : g->m_mesh.get()) : nullptr;
+        // A graphic past the list, without its mesh, with other vertices, or
+        // whose upload freed its arrays cannot be written.
+        if (mesh == nullptr || mesh->m_vertexSize != sizeof(f::VertexPTNC) ||
+            mesh->m_vertices.size() < size_t(mesh->m_vertexCount) * sizeof(f::VertexPTNC) ||
+            mesh->m_indices.size() < mesh->m_indexCount) {
+            ++m_skippedDraw;
+            continue;
+        }
+        if (batch->vertexCount + mesh->m_vertexCount > batch->vertexCapacity ||
+            batch->indexCount + mesh->m_indexCount > batch->indexCapacity) {
+            ++m_skippedDraw;
+            continue;
+        }
+        const f::VertexPTNC* in = reinterpret_cast<const f::VertexPTNC*>(mesh->m_vertices.data());
+        f::VertexPTNC* out = batch->vertexWrite + batch->vertexCount;
+        const float c = std::cos(p->rotation);
+        const float n = std::sin(p->rotation);
+        const float w = p->size[0];
+        const float alpha = p->colour[3] * 255.0f;
+        const uint32_t colour =
+            asModels ? drawColourWord(255.0f * p->colour[0], 255.0f * p->colour[1], 255.0f * p->colour[2], alpha)
+                     : drawColourWord(alpha * p->colour[0], alpha * p->colour[1], alpha * p->colour[2], alpha);
+        for (uint32_t v = 0; v < mesh->m_vertexCount; ++v) {
+            f::VertexPTNC o = in[v];
+            if (asModels) {
+                o.x = (c * in[v].x - n * in[v].y) * w + p->position[0];
+                o.y = (n * in[v].x + c * in[v].y) * w + p->position[1];
+                o.z = in[v].z * w + p->position[2];
+                o.nx = c * in[v].nx - n * in[v].ny;
+                o.ny = n * in[v].nx + c * in[v].ny;
+            } else {
+                o.x = in[v].x * p->size[0];
+                o.y = in[v].y * p->size[1];
+                o.z = p->position[2];
+                o.nx = p->position[0];
+                o.ny = p->position[1];
+                o.nz = p->rotation;
+            }
+            std::memcpy(&o.color, &colour, sizeof(colour));
+            out[v] = o;
+        }
+        const uint16_t base = static_cast<uint16_t>(batch->vertexCount);
+        for (uint32_t i = 0; i < mesh->m_indexCount; ++i) {
+            batch->indexWrite[batch->indexCount + i] = static_cast<uint16_t>(mesh->m_indices[i] + base);
+        }
+        batch->vertexCount += mesh->m_vertexCount;
+        batch->indexCount += mesh->m_indexCount;
+    }
+}
+
+void ParticleManager::flushBatch(int index, f::Texture* texture, int32_t shaderSlot, const float light[3])
+{
+    f::SpriteBatch* batch = m_batches[index].get();
+    if (batch->indexCount == 0) {
+        if (batch->mappedMode && batch->mapped) {
+            batch->flush();  // unmaps; draws nothing
+        }
+        return;
+    }
+    f::ShaderI* shader = f::ShaderTable::use(shaderSlot);
+    if (shader == nullptr) {
+        return;
+    }
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (shader->hasUniform(7)) {
+        static const float down[3] = {0.0f, 0.0f, -1.0f};
+        const float* l = light ? light : down;
+        shader->setVec4(7, -l[0], -l[1], -l[2], 0.0f);
+        shader->setMatrix4(1, identity);
+        shader->setVec4(5, 0.1f, 0.1f, 0.1f, 0.0f);
+        shader->setVec4(4, 1.0f, 1.0f, 1.0f, 1.0f);
+    } else if (shader->hasUniform(1)) {
+        shader->setMatrix4(1, identity);
+        shader->setVec4(4, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    const f::Matrix4 mvp = f::g_camera.projection * f::g_camera.view;
+    shader->setMatrix4(0, mvp.m);
+    if (texture) {
+        f::GfxCache::bindTexture(texture, 0);
+    }
+    batch->flush();
+    f::ShaderTable::release();
+}
+
+void ParticleManager::draw(int index)
+{
+    if (!m_running || index < 0 || index >= POOLS || f::g_gfxState == nullptr) {
+        return;
+    }
+    m_skippedDraw = 0;
+    f::g_gfxState->setBlendMode(3);
+    f::g_gfxState->setCullMode(0);
+    f::g_gfxState->setDepthTest(1, false);
+    writeParticles(index, false);
+    flushBatch(index, m_spriteTexture, 17, nullptr);
+    f::g_gfxState->setBlendMode(0);
+    f::g_gfxState->setDepthTest(1, true);
+}
+
+void ParticleManager::drawModelPool(int index, const float light[3], int32_t shaderSlot)
+{
+    if (!m_running || index < 0 || index >= POOLS || f::g_gfxState == nullptr) {
+        return;
+    }
+    f::g_gfxState->setBlendMode(0);
+    f::g_gfxState->setCullMode(1);
+    f::g_gfxState->setDepthTest(1, true);
+    m_skippedDraw = 0;
+    drawModels(index, m_modelTexture, shaderSlot, light);
+}
+
+void ParticleManager::drawModels(int index, f::Texture* texture, int32_t shaderSlot, const float light[3])
+{
+    if (!m_running || index < 0 || index >= POOLS) {
+        return;
+    }
+    writeParticles(index, true);
+    flushBatch(index, texture, shaderSlot, light);
 }
 
 } // namespace kv

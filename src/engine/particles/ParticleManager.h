@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace f {
+struct SpriteBatch;
+class Texture;
+} // namespace f
+
 namespace kv {
 
 class ResourceObject;
@@ -65,6 +70,17 @@ public:
     // The first graphic whose name hashes to the value; 0 when none does.
     uint8_t findEmitterByHash(uint32_t hash) const;
 
+    // Drawing (with graphics set up). Sprites: premultiplied blending, depth
+    // tested without writes, "/gfx/particles.png" through shader slot 17.
+    void draw(int pool);
+    // Opaque lit models with "/material/particles3d.png"; light is the
+    // world's light direction (null: straight down the view, (0, 0, -1)).
+    void drawModelPool(int pool, const float light[3], int32_t shaderSlot);
+    // The model path with a given texture and shader, render state untouched.
+    void drawModels(int pool, f::Texture* texture, int32_t shaderSlot, const float light[3]);
+    // Particles the last draws left out (no graphic, freed arrays, full batch).
+    int32_t skippedLastDraw() const { return m_skippedDraw; }
+
     f::ParticlePool* pool(int index) const;
     ParticleEmitterBasic* basicEmitter() const { return m_basic.get(); }
     ParticleEmitterUi* uiEmitter() const { return m_ui.get(); }
@@ -81,6 +97,12 @@ private:
     class LoaderListener;
 
     void releaseContent();
+    f::SpriteBatch* beginBatch(int pool);
+    // Per live particle, newest first: the graphic's mesh written as a sprite
+    // (offset, depth, uv, centre and rotation, premultiplied colour) or as a
+    // turned and scaled model.
+    void writeParticles(int pool, bool asModels);
+    void flushBatch(int pool, f::Texture* texture, int32_t shaderSlot, const float light[3]);
 
     bool m_running = false;
     std::unique_ptr<f::ParticlePool> m_pools[POOLS];
@@ -91,6 +113,10 @@ private:
     std::vector<std::unique_ptr<ParticleEffectDef>> m_effects;
     std::vector<RunningEmitter> m_runningEmitters;
     int m_skippedDefinitions = 0;
+    std::unique_ptr<f::SpriteBatch> m_batches[POOLS];
+    f::Texture* m_spriteTexture = nullptr;
+    f::Texture* m_modelTexture = nullptr;
+    int32_t m_skippedDraw = 0;
 };
 
 } // namespace kv
