@@ -3,6 +3,7 @@
 #include "foundation/models/ResourceObject.h"
 #include "foundation/util/MurmurHash2.h"
 #include "foundation/util/VisualRandom.h"
+#include "support/BuildPaths.h"
 #include "tests/support/PackFixture.h"
 #include "tests/support/RecordingRewardSink.h"
 #include "tools/lib/ResourcePackWriter.h"
@@ -215,6 +216,49 @@ TEST_F(ParticleManagerPack, ShutdownCreditsTokensStillInFlight)
     manager.update(0.1f);  // harmless once shut down
     manager.spawnEffect(0, kManagerAt, kManagerUp, kManagerStill, 1.0f);
     EXPECT_TRUE(manager.runningEmitters().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The sample effects of the build's data pack: every graphic hash resolves
+// and every effect keeps its index.
+TEST(ParticleSampleData, IndexEffectsAndGraphicsLoadFromTheDataPack)
+{
+    f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    {
+        kv::ParticleManager manager;
+        manager.init(2);
+        ASSERT_EQ(manager.graphicCount(), 7u);
+        for (size_t i = 0; i < manager.graphicCount(); ++i) {
+            EXPECT_TRUE(manager.graphic(i)->hasMeshes()) << manager.graphic(i)->m_name;
+        }
+        struct Expect {
+            int effect;
+            const char* name;
+            int graphic;
+            int pool;
+        };
+        const Expect expected[] = {{0, "burst", 0, 0}, {1, "trail", 0, 0}, {2, "arc", 0, 0},
+                                   {3, "frames", 1, 0}, {4, "debris", 6, 1}, {5, "token", 5, 2}};
+        ASSERT_EQ(manager.effectCount(), std::size(expected));
+        for (const Expect& e : expected) {
+            const kv::ParticleEffectDef* effect = manager.getEffect(e.effect);
+            EXPECT_EQ(effect->name, e.name);
+            ASSERT_EQ(effect->emitters.size(), 1u) << e.name;
+            EXPECT_EQ(effect->emitters[0]->graphic, e.graphic) << e.name;
+            EXPECT_EQ(effect->emitters[0]->pool, e.pool) << e.name;
+        }
+        manager.spawnEffect(0, kManagerAt, kManagerUp, kManagerStill, 1.0f);
+        manager.spawnEffect(4, kManagerAt, kManagerUp, kManagerStill, 1.0f);
+        manager.update(1.0f / 60.0f);
+        EXPECT_EQ(manager.pool(0)->liveCount(), 24);
+        EXPECT_EQ(manager.pool(1)->liveCount(), 6);
+    }
+    f::ResourcePack::close(0);
+    f::File::setBundleDirectory(nullptr);
 }
 
 } // namespace
