@@ -197,7 +197,8 @@ ParticleReadReport ParticleManager::loadIndex(const uint8_t* bytes, size_t lengt
             }
             g.m_modelPath = *folders[list] + file;
             g.loadModel(g.m_modelPath.c_str());
-            const Json::Value* hw = entry.find("IsHw", "IsHw" + 4);
+            static constexpr char kIsHw[] = "IsHw";
+            const Json::Value* hw = entry.find(kIsHw, kIsHw + sizeof(kIsHw) - 1);
             if (list == 0 && hw != nullptr && hw->isNumeric() && hw->asDouble() != 0.0) {
                 g.uploadModel();
             }
