@@ -43,15 +43,16 @@ void BM_ParticleManagerFrame(benchmark::State& state)
     {
         kv::ParticleManager manager;
         manager.init(2);
-        // Long-lived particles fill pool 0; the emitters then recycle them.
+        // Long-lived particles keep pool 0 full; the emitters recycle them.
         kv::ParticleEmitterDef filler;
         filler.lifeVal = 1.0e6f;
         f::ParticleEmitterState fillState;
-        for (int i = 0; i < manager.pool(0)->capacity(); ++i) {
-            manager.basicEmitter()->spawnParticle(*manager.pool(0), fillState, filler, kBenchAt, kBenchUp, 0.0f, 1.0f);
-        }
         const int trail = 1;
         for (auto _ : state) {
+            while (manager.pool(0)->liveCount() < manager.pool(0)->capacity()) {
+                manager.basicEmitter()->spawnParticle(*manager.pool(0), fillState, filler, kBenchAt, kBenchUp, 0.0f,
+                                                      1.0f);
+            }
             while (manager.runningEmitters().size() < 20) {
                 manager.spawnEffect(trail, kBenchAt, kBenchUp, kBenchStill, 1.0f);
             }
