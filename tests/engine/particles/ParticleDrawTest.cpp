@@ -165,6 +165,29 @@ TEST_F(ParticleDrawGolden, SpritesAndLitModelsMatchTheirGolden)
     EXPECT_TRUE(kvtest::matchesGolden(screen, "engine/particles/golden/particle_pools.png", {3, 0.003}));
 }
 
+// What each path leaves for the world's later passes: sprites restore opaque
+// drawing with depth writes (no culling); models leave back-face culling on.
+TEST_F(ParticleDrawGolden, DrawingLeavesTheRenderStateTheWorldExpects)
+{
+    manager.init(2);
+    kv::VisualRandom::fill(5);
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    manager.spawnEffect(0, at, up, at, 1.0f);
+    manager.spawnEffect(1, at, up, at, 1.0f);
+    manager.update(0.1f);
+    GLboolean depthWrites = GL_FALSE;
+    manager.draw(0);
+    f::gl().GetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_FALSE(f::gl().IsEnabled(GL_BLEND));
+    EXPECT_FALSE(f::gl().IsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(f::gl().IsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(depthWrites, GL_TRUE);
+    manager.drawModelPool(1, nullptr, 6);
+    EXPECT_TRUE(f::gl().IsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(f::gl().IsEnabled(GL_DEPTH_TEST));
+}
+
 TEST_F(ParticleDrawGolden, ParticlesWithoutUsableGraphicsAreSkipped)
 {
     manager.init(2);
