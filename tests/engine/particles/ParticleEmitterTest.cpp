@@ -252,3 +252,73 @@ TEST(ParticleEmitterUi, NoTargetSpawnsNothingAndRecycledTokensLoseTheirTag)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParticleEmitterBasic, ArcSpawnsOnTheOpeningAroundTheCentreAngle)
+{
+    kv::VisualRandom::fill(3);
+    EmitterBench bench;
+    kv::ParticleEmitterDef d = emitterQuietDef();
+    d.flags = kv::ParticleEmitterDef::FLAG_ARC;
+    // Opening 1 rad, radius 2, centre angle 0.5 rad.
+    const float arc[3] = {1.0f, 2.0f, 0.5f};
+    const float at[3] = {1.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 12; ++i) {
+        const f::Particle* p = bench.basic.spawnParticle(bench.pool, bench.state, d, at, arc, 0.0f, 1.0f);
+        const float dx = p->position[0] - 1.0f;
+        const float dy = p->position[1] - 1.0f;
+        const float rho = std::hypot(dx, dy);
+        EXPECT_LE(rho, 2.0f + 1e-5f);
+        if (rho > 1e-3f) {
+            const float theta = std::atan2(dx, -dy);  // x += sin, y -= cos
+            EXPECT_GE(theta, 0.0f - 1e-4f);
+            EXPECT_LE(theta, 1.0f + 1e-4f);
+        }
+    }
+}
+
+TEST(ParticleEmitterBasic, InheritedVelocityCarriesSpawnsAlongWithTheEmitter)
+{
+    EmitterBench bench;
+    kv::ParticleEmitterDef d = emitterQuietDef();
+    bench.state.velocity[0] = 2.0f;
+    bench.state.velocity[2] = -1.0f;
+    bench.state.age = 1.5f;
+    const f::Particle* p = bench.spawnOne(d);
+    EXPECT_FLOAT_EQ(p->position[0], 3.0f);  // velocity x emitter age
+    EXPECT_FLOAT_EQ(p->position[2], -1.5f);
+    EXPECT_FLOAT_EQ(p->velocity[0], 2.0f);
+    EXPECT_FLOAT_EQ(p->velocity[2], -1.0f);
+}
+
+TEST(ParticleEmitterUi, TokensBounceOffTheFloorAndStrongHomingShrinksLate)
+{
+    struct Case {
+        float homing;
+        float factor;
+    };
+    for (const Case& c : {Case{1.0f, 0.7f}, Case{2.5f, 0.5f}}) {
+        SCOPED_TRACE(c.homing);
+        TokenFlight flight;
+        f::Particle* p = flight.launch();
+        p->homingRate = c.homing;
+        p->remaining = p->lifetime;  // u = 0 for homing 1: no pull
+        p->position[1] = -9.0f;
+        p->velocity[1] = -2.0f;
+        p->acceleration[1] = 0.0f;
+        flight.ui.updateParticle(*p, 0.01f);
+        if (c.homing < 2.0f) {
+            EXPECT_FLOAT_EQ(p->velocity[1], 2.0f * c.factor);
+        } else {
+            // u is 0 here too (1 - 2.5 < 0), so the velocity is unscaled.
+            EXPECT_FLOAT_EQ(p->velocity[1], 2.0f * c.factor);
+            const float size = p->size[0];
+            p->remaining = 0.2f * p->lifetime;
+            flight.ui.updateParticle(*p, 0.01f);
+            EXPECT_FLOAT_EQ(p->size[0], size * 0.8f);
+        }
+    }
+}
+
+} // namespace
