@@ -55,3 +55,28 @@ TEST(Easing, ElasticOutSettlesAroundItsEnd)
 }
 
 } // namespace
+
+namespace {
+
+// The in-out curves on both halves, worked from their formulas: back in-out
+// (overshoot 1.70158 x 1.525) dips below its start and above its end;
+// elastic in-out (period 0.45) swings by c/2 x 2^-5 x sin(130 degrees).
+TEST(Easing, InOutCurvesOnBothHalves)
+{
+    struct Case {
+        int index;
+        float t;
+        float value;
+    };
+    const Case cases[] = {
+        {18, 0.25f, 9.003182f},  {18, 0.75f, 20.996818f}, {18, 0.5f, 15.0f},
+        {15, 0.25f, 10.119694f}, {15, 0.75f, 19.880306f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        SCOPED_TRACE(c.t);
+        EXPECT_NEAR(kv::easingFunctions[c.index](c.t, 10.0f, 20.0f, 0.3f), c.value, 1e-4f);
+    }
+}
+
+} // namespace
