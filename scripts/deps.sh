@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libfreetype-dev
   xvfb xauth  # the real-window smoke test
   libunistring-dev libfribidi-dev fonts-dejavu-core  # text entry and system-font text
+  libcurl4-openssl-dev libcpp-httplib-dev  # web side over HTTP; its tests' loopback server
 )
 
 missing=()
