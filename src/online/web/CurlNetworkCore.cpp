@@ -208,6 +208,12 @@ void CurlNetworkCore::startRequest(NetworkRequest* request) {
         // The body goes at once rather than after a 100 Continue round.
         headers = curl_slist_append(headers, "Expect:");
     }
+    for (const std::string& line : request->extraHeaders) {
+        // One header per line: a line break would smuggle in another.
+        if (line.find_first_of("\r\n") == std::string::npos) {
+            headers = curl_slist_append(headers, line.c_str());
+        }
+    }
     transfer->headers = headers;
     if (headers != nullptr) {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);

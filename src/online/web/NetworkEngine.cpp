@@ -15,14 +15,15 @@ namespace f {
 namespace {
 
 // Live engines, so that a listener going away can be forgotten by all.
+// Never destroyed: listeners with static storage forget themselves at exit.
 std::mutex& liveEnginesLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex();
+    return *lock;
 }
 
 std::vector<NetworkEngine*>& liveEngines() {
-    static std::vector<NetworkEngine*> engines;
-    return engines;
+    static auto* engines = new std::vector<NetworkEngine*>();
+    return *engines;
 }
 
 // The results being handed out by a dispatch in progress (main thread only).

@@ -51,6 +51,8 @@ struct NetworkRequest {
     int32_t contentType = ContentNone;
     uint64_t maxBodyBytes = kApiBodyCeiling;
     int32_t timeoutMs = kDefaultTimeoutMs;
+    // Further "Name: value" header lines (a bearer token, for one).
+    std::vector<std::string> extraHeaders;
 
     void setBody(const void* bytes, int32_t length);
 };
