@@ -60,6 +60,8 @@ public:
         m_server.Put(".*", handler);
         m_server.Delete(".*", handler);
         m_server.set_keep_alive_max_count(1000);
+        // A client that keeps its connection open must not hold up stop().
+        m_server.set_keep_alive_timeout(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         // Bounded wait until the loop runs.
