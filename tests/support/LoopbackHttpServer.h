@@ -62,6 +62,9 @@ public:
         m_server.set_keep_alive_max_count(1000);
         // A client that keeps its connection open must not hold up stop().
         m_server.set_keep_alive_timeout(1);
+        // Header and body go in separate writes: without this, delayed
+        // acknowledgements hold every reply back by tens of milliseconds.
+        m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         // Bounded wait until the loop runs.

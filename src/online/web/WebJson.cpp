@@ -145,10 +145,13 @@ bool parseJsonResponse(const uint8_t* body, int32_t size, Json::Value& value) {
     if ((body[0] | 0x20) != '{') {
         return true;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = kWebJsonDepthLimit;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // One reader per thread: building one costs more than reading a reply.
+    thread_local std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["stackLimit"] = kWebJsonDepthLimit;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
     std::string errors;
     const char* begin = reinterpret_cast<const char*>(body);
     bool ok = false;
