@@ -12,15 +12,15 @@ namespace {
 LoginServices g_nullLoginServices;
 LoginServices* g_loginServices = nullptr;
 
-struct LoginTable {
+struct LoginProviderTable {
     std::unique_ptr<Login::Provider> providers[2];
     float accumulator = 0.0f;
     bool done = false;
     int32_t pendingBind[2] = {0, 0};
 };
 
-LoginTable& loginTable() {
-    static LoginTable table;
+LoginProviderTable& loginProviderTable() {
+    static LoginProviderTable table;
     return table;
 }
 
@@ -98,8 +98,8 @@ const char* Login::Provider::findFriendName(const std::string& id) const {
 // --- table ---
 
 void LoginProviders::create() {
-    LoginTable& table = loginTable();
-    table = LoginTable();
+    LoginProviderTable& table = loginProviderTable();
+    table = LoginProviderTable();
     table.providers[kFacebook] = std::make_unique<ProviderFacebook>(nullptr);
     table.providers[kGameCenter] = std::make_unique<ProviderGameCenter>(nullptr);
     for (auto& provider : table.providers) {
@@ -108,7 +108,7 @@ void LoginProviders::create() {
 }
 
 void LoginProviders::destroy() {
-    for (auto& provider : loginTable().providers) {
+    for (auto& provider : loginProviderTable().providers) {
         if (provider != nullptr) {
             provider->shutdown();
             provider.reset();
@@ -124,7 +124,7 @@ Login::Provider* LoginProviders::get(int32_t index) {
     if (index < 0 || index > 1) {
         return nullptr;
     }
-    return loginTable().providers[index].get();
+    return loginProviderTable().providers[index].get();
 }
 
 int32_t LoginProviders::getState(int32_t index) {
@@ -209,7 +209,7 @@ void LoginProviders::update(float dt) {
             provider->update();
         }
     }
-    LoginTable& table = loginTable();
+    LoginProviderTable& table = loginProviderTable();
     if (table.done) {
         return;
     }

@@ -25,7 +25,7 @@ std::string& facebookServiceUrl() {
     return url;
 }
 
-bool readLoginJson(const std::string& text, Json::Value& value) {
+bool readLoginStandInJson(const std::string& text, Json::Value& value) {
     return Online::parseJsonResponse(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
                                      value) &&
            value.isObject();
@@ -47,7 +47,7 @@ bool GameCenterStandIn::loadPlayerFile(const std::string& path) {
     }
     Json::Value player;
     m_authenticated = false;
-    if (!file || text.str().size() > (1u << 20) || !readLoginJson(text.str(), player)) {
+    if (!file || text.str().size() > (1u << 20) || !readLoginStandInJson(text.str(), player)) {
         m_signIn = "error";
         return false;
     }

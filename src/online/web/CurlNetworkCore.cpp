@@ -97,7 +97,7 @@ size_t curlWebWrite(char* data, size_t size, size_t count, void* context) {
     return n;
 }
 
-bool startsWithNoCase(const char* text, const char* prefix) {
+bool curlWebStartsWithNoCase(const char* text, const char* prefix) {
     for (; *prefix != 0; ++text, ++prefix) {
         if (*text == 0) {
             return false;
@@ -125,7 +125,7 @@ bool CurlNetworkCore::isAllowedUrl(const char* url) {
             return false;  // URLs are ASCII without spaces or controls
         }
     }
-    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+    return curlWebStartsWithNoCase(url, "http://") || curlWebStartsWithNoCase(url, "https://");
 }
 
 CurlNetworkCore::CurlNetworkCore(NetworkEngine* engine) : m_engine(engine), m_multi(nullptr) {

@@ -18,7 +18,7 @@ namespace {
 
 ContentReloader g_defaultContentReloader;
 
-uint32_t readPackU32(const uint8_t* p) {
+uint32_t downloaderReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -112,7 +112,7 @@ bool DataDownloader::verifyPack(const uint8_t* bytes, size_t size, std::string& 
         why = "shorter than a pack header";
         return false;
     }
-    const uint32_t checksum = readPackU32(bytes + 8);
+    const uint32_t checksum = downloaderReadU32(bytes + 8);
     const uint32_t format = static_cast<uint32_t>(bytes[12]) | (static_cast<uint32_t>(bytes[13]) << 8);
     const uint32_t count = static_cast<uint32_t>(bytes[14]) | (static_cast<uint32_t>(bytes[15]) << 8);
     if (format != f::ResourcePack::FORMAT) {
@@ -130,8 +130,8 @@ bool DataDownloader::verifyPack(const uint8_t* bytes, size_t size, std::string& 
     }
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* entry = bytes + headerSize + static_cast<size_t>(i) * f::ResourcePack::ENTRY_SIZE;
-        const uint64_t offset = readPackU32(entry);
-        const uint64_t stored = readPackU32(entry + 4);
+        const uint64_t offset = downloaderReadU32(entry);
+        const uint64_t stored = downloaderReadU32(entry + 4);
         if (offset + stored > size) {
             why = "an entry's data runs past the end";
             return false;

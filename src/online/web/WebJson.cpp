@@ -23,14 +23,14 @@ int64_t (*g_webClock)() = nullptr;
 // beyond a handful of levels.
 constexpr int kWebJsonDepthLimit = 64;
 
-void appendQuoted(std::string& out, const char* text) {
+void webJsonAppendQuoted(std::string& out, const char* text) {
     out += '"';
     jsonEscape(out, text);
     out += '"';
 }
 
-void appendKey(std::string& out, const char* key) {
-    appendQuoted(out, key);
+void webJsonAppendKey(std::string& out, const char* key) {
+    webJsonAppendQuoted(out, key);
     out += ':';
 }
 
@@ -41,20 +41,20 @@ void jsonBeginObject(std::string& out) {
 }
 
 void jsonObjectKey(std::string& out, const char* key) {
-    appendKey(out, key);
+    webJsonAppendKey(out, key);
     out += '{';
 }
 
 void jsonString(std::string& out, const char* key, const char* value, bool comma) {
-    appendKey(out, key);
-    appendQuoted(out, value);
+    webJsonAppendKey(out, key);
+    webJsonAppendQuoted(out, value);
     if (comma) {
         out += ',';
     }
 }
 
 void jsonInt(std::string& out, const char* key, int32_t value, bool comma) {
-    appendKey(out, key);
+    webJsonAppendKey(out, key);
     out += std::to_string(value);
     if (comma) {
         out += ',';
@@ -62,7 +62,7 @@ void jsonInt(std::string& out, const char* key, int32_t value, bool comma) {
 }
 
 void jsonInt64(std::string& out, const char* key, int64_t value, bool comma) {
-    appendKey(out, key);
+    webJsonAppendKey(out, key);
     out += std::to_string(value);
     if (comma) {
         out += ',';

@@ -24,7 +24,7 @@ std::string makeContentPack(const std::string& marker) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string readWholeFile(const std::string& path) {
+std::string readDownloadedFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
@@ -94,7 +94,7 @@ TEST_F(DownloaderFixture, AForcedCheckDownloadsVerifiesAndSwapsThePackInOneStep)
     EXPECT_EQ(downloader.getState(), DataDownloader::StateDownloading);
     ASSERT_TRUE(settle());
     EXPECT_EQ(downloader.getState(), DataDownloader::StateCheckRequested) << downloader.lastError();
-    EXPECT_EQ(readWholeFile(docs.path("live.bin")), fresh);
+    EXPECT_EQ(readDownloadedFile(docs.path("live.bin")), fresh);
     EXPECT_EQ(reloader.language, 1);
     downloader.checkForUpdate();
     EXPECT_EQ(downloader.getState(), DataDownloader::StateReady);
@@ -140,7 +140,7 @@ TEST_F(DownloaderFixture, ABadDownloadLeavesTheOldPackUntouched) {
         downloader.checkForUpdate();
         ASSERT_TRUE(settle());
         EXPECT_EQ(downloader.getState(), DataDownloader::StateFailed) << c.body.size();
-        EXPECT_EQ(readWholeFile(docs.path("live.bin")), old);
+        EXPECT_EQ(readDownloadedFile(docs.path("live.bin")), old);
     }
     EXPECT_EQ(reloader.language, 0);
 }

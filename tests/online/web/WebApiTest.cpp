@@ -335,3 +335,37 @@ TEST(WebOnlineEntry, BringUpPumpAndShutDownRunTheGlobalEngine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WebApiFixture, LevelToolRequestsAndReplies) {
+    auto* admin = static_cast<kv::Online::ApiAdmin*>(controller.getApi(Api::TypeAdmin));
+    ASSERT_NE(admin, nullptr);
+    admin->setAdminBaseUrl(server.url("/korvane/adm/"));
+    admin->setCurrentLevel(12, "My level/1");
+    admin->setLevelData({'L', 'V', 'L'});
+    server.script("/korvane/adm/level/get.php", 200, R"({"code":0,"data":[{"name":"A","date":"d","id":4},{"name":5}]})");
+    server.script("/korvane/adm/level/post.php", 200, R"({"code":0,"levelId":99})");
+    EXPECT_EQ(admin->request(nullptr, 7), nullptr);
+    admin->request(nullptr, 0);
+    ASSERT_TRUE(settle(1));
+    ASSERT_EQ(admin->levels().size(), 2u);
+    EXPECT_EQ(admin->levels()[0].id, 4);
+    EXPECT_EQ(admin->levels()[1].name, "") << "a number where a name belongs reads as empty";
+    admin->request(nullptr, 2);
+    ASSERT_TRUE(settle(2));
+    EXPECT_EQ(admin->savedLevelId(), 99);
+    const auto recorded = server.requests();
+    EXPECT_EQ(recorded[1].path, "/korvane/adm/level/post.php?id=12&name=My+level%2f1");
+    EXPECT_EQ(recorded[1].body, "LVL");
+    EXPECT_EQ(recorded[1].header("Content-Type"), "text/plain");
+    EXPECT_EQ(listener.calls, (std::vector<Call>{{0, 0, 0}, {0, 0, 2}}));
+
+    listener.calls.clear();
+    server.script("/korvane/adm/level/get.php", 200, "{not json");
+    admin->request(nullptr, 1);
+    ASSERT_TRUE(settle(3));
+    EXPECT_EQ(listener.calls, (std::vector<Call>{{0, 0, kv::Online::kApiUnreadable}}));
+}
+
+} // namespace
