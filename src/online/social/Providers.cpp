@@ -78,6 +78,13 @@ void GameCenterStandIn::setSigningKey(const std::vector<uint8_t>& secretKey) {
 
 void GameCenterStandIn::authenticate(std::function<void(int32_t, const std::string&)> done) {
     m_later.push_back([this, done] {
+        if (m_signIn == "view" && !m_playerId.empty()) {
+            // The sign-in view is shown; the player signs in on a later frame.
+            done(AuthNeedsView, std::string());
+            m_signIn = "ok";
+            authenticate(done);
+            return;
+        }
         if (m_signIn == "ok" && !m_playerId.empty()) {
             m_authenticated = true;
             done(AuthSignedIn, std::string());

@@ -37,8 +37,9 @@ public:
     virtual void update() {}
 };
 
-// A stand-in game centre: the player (id, alias, sign-in result, friends)
-// comes from a JSON file; identities are signed with Ed25519 over player id,
+// A stand-in game centre: the player (id, alias, sign-in result "ok",
+// "view" (a sign-in view first), "cancel" or "error", friends) comes from a
+// JSON file; identities are signed with Ed25519 over player id,
 // bundle id, the 8-byte big-endian timestamp and a 32-byte salt.
 class GameCenterStandIn : public GameCenterBridge {
 public:

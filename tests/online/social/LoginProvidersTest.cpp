@@ -256,6 +256,15 @@ TEST_F(ProvidersFixture, GameCenterPlayerSignsInVerifiesBindsOnceAndAsksWhichFri
     EXPECT_EQ(LoginProviders::findFriendName(1, "G:9"), nullptr);
 }
 
+TEST_F(ProvidersFixture, GameCenterSignInThroughItsViewStaysSigningInUntilThePlayerIsIn) {
+    create(R"({"id":"G:5","alias":"Viewer","signIn":"view"})");
+    LoginProviders::connect(1, true);
+    LoginProviders::update(0.0f);
+    EXPECT_EQ(gc().getState(), Provider::StateSigningIn) << "the view is up";
+    ASSERT_TRUE(frames([&] { return gc().getState() == Provider::StateConnected; }));
+    EXPECT_EQ(services.gameCenterBinds.size(), 1u);
+}
+
 TEST_F(ProvidersFixture, GameCenterFailuresStopAtTheirStates) {
     struct Case {
         const char* player;
@@ -264,6 +273,8 @@ TEST_F(ProvidersFixture, GameCenterFailuresStopAtTheirStates) {
     const Case cases[] = {
         {R"({"id":"G:1","signIn":"error"})", Provider::StateAuthFailed},
         {R"({"id":"G:1","verify":"error"})", Provider::StateVerifyFailed},
+        {R"({"id":"G:1","signIn":"cancel"})", Provider::StateAuthFailed},
+        {R"({"signIn":"ok"})", Provider::StateAuthFailed},  // no player
         {"not json", Provider::StateAuthFailed},
     };
     for (const Case& c : cases) {

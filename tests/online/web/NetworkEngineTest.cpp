@@ -280,3 +280,58 @@ TEST(WebNetworkType, IsNoneOrLocalNetwork) {
 }
 
 } // namespace
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+namespace {
+
+// A TLS server on loopback whose certificate nobody vouches for: the client
+// must refuse it.
+TEST(WebTls, AServerWithAnUntrustedCertificateIsRefused) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    ASSERT_NE(key, nullptr);
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
+    int port = 0;
+    {
+        httplib::SSLServer server(cert, key);
+        ASSERT_TRUE(server.is_valid());
+        int hits = 0;
+        server.Get("/secret", [&hits](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            response.set_content("secret", "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        std::thread loop([&server] { server.listen_after_bind(); });
+        for (int i = 0; i < 500 && !server.is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        f::NetworkEngine engine;
+        engine.init();
+        RecordingWebListener listener;
+        const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/secret";
+        engine.request(&listener, url.c_str(), 0, 0, 0);
+        const bool done = kvtest::pumpWebUntil(engine, [&] { return !listener.outcomes.empty(); });
+        engine.shutdown();
+        server.stop();
+        loop.join();
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(listener.outcomes[0].ok);
+        EXPECT_EQ(listener.outcomes[0].error.kind, 4);
+        EXPECT_NE(listener.outcomes[0].error.text.find("certificate"), std::string::npos)
+            << listener.outcomes[0].error.text;
+        EXPECT_EQ(hits, 0);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+} // namespace
