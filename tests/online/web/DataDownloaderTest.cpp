@@ -197,3 +197,44 @@ TEST(WebPackCheck, RefusesWhatIsNotAWholePack) {
 }
 
 } // namespace
+
+#include "battle/objects/PrototypeCatalogue.h"
+#include "foundation/battleconfig/BattleConfig.h"
+
+namespace {
+
+// The sample content pack downloaded and reloaded by the real reloader:
+// battle settings, the asset table and the language packs.
+TEST(WebSampleContent, TheSamplePackDownloadsAndReloadsForReal) {
+    kvtest::ScratchDocuments docs;
+    f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    const std::string sample = readDownloadedFile(std::string(KV_BUILD_DATA_DIR) + "/live.bin");
+    ASSERT_FALSE(sample.empty());
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply reply;
+    reply.body = sample;
+    server.script("/content/live.bin", reply);
+    kv::contentBaseUrl() = server.url("");
+    f::NetworkEngine engine;
+    engine.init();
+    DataDownloader downloader;
+    downloader.setEngine(&engine);
+    downloader.forceNextDownload();
+    downloader.checkForUpdate();
+    ASSERT_TRUE(kvtest::pumpWebUntil(engine, [&] { return downloader.getState() != DataDownloader::StateDownloading; }));
+    ASSERT_EQ(downloader.getState(), DataDownloader::StateCheckRequested) << downloader.lastError();
+    EXPECT_EQ(f::ResourcePack::getSlot(DataDownloader::kPackSlot)->getSource(), f::ResourcePack::SourceDocuments);
+    downloader.checkForUpdate();
+    EXPECT_EQ(downloader.getState(), DataDownloader::StateReady);
+    EXPECT_GT(kv::prototypeCatalogue().unitPrototypeCount(), 0);
+    kv::prototypeCatalogue().release();
+    kv::BattleConfig::resetDefaults();
+    engine.shutdown();
+    kv::contentBaseUrl().clear();
+    f::ResourcePack::close(DataDownloader::kPackSlot);
+    f::ResourcePack::close(0);
+    f::File::setBundleDirectory(nullptr);
+}
+
+} // namespace
