@@ -13,6 +13,7 @@ packages=(
   libunistring-dev libfribidi-dev fonts-dejavu-core  # text entry and system-font text
   iso-codes  # country names of the analytics reports
   libvorbis-dev  # the sound banks' OGG loops (encoded by kv_audiotool, decoded at run time)
+  libcurl4-openssl-dev libcpp-httplib-dev  # web side over HTTP; its tests' loopback server
 )
 
 missing=()

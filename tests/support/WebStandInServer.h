@@ -1,0 +1,62 @@
+#pragma once
+
+// Everything the client fetches over HTTP, answered on one loopback port: the
+// content pack, the news, the web API and the social-network stand-in. What
+// the test peer is to serve beside its game-server port.
+
+#include "support/LoopbackHttpServer.h"
+
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+class WebStandInServer {
+public:
+    struct Friend {
+        std::string id;
+        std::string name;
+    };
+
+    WebStandInServer() {
+        setContentPack({});
+        m_server.script("/news.json", 200, R"({"news":[]})");
+        m_server.script("/api/shop/", 200,
+                        R"({"Status":0,"Code":0,"Time":0,"Chest":{"LV":1,"CO":0,"T":1,"SE":3600,"TI":0,"S":0},"Unit":null})");
+        m_server.script("/api/user/", 200, R"({"Status":0,"Code":0})");
+        m_server.script("/api/timeline/", 200, R"({"Status":0,"Code":0,"RefId":"stand-in"})");
+        setSocialAccount("stand-in-token", "100000000000001", "Stand In", {});
+    }
+
+    int port() const { return m_server.port(); }
+    // "127.0.0.1:<port>": the web API host and the social service's host.
+    std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
+    // The content base URL to hand out in the login reply.
+    std::string contentBaseUrl() const { return m_server.url(""); }
+    std::string url(const std::string& path) const { return m_server.url(path); }
+    LoopbackHttpServer& server() { return m_server; }
+
+    void setContentPack(const std::vector<uint8_t>& bytes) {
+        LoopbackHttpServer::Reply reply;
+        reply.body.assign(bytes.begin(), bytes.end());
+        m_server.script("/content/live.bin", reply);
+    }
+    void setSocialAccount(const std::string& token, const std::string& id, const std::string& name,
+                          const std::vector<Friend>& friends) {
+        m_server.script("/login", 200,
+                        R"({"result":"ok","token":")" + token + R"(","id":")" + id + R"(","name":")" + name +
+                            R"(","permissions":["public_profile","user_friends"]})");
+        std::string list = R"({"data":[)";
+        for (size_t i = 0; i < friends.size(); ++i) {
+            list += (i ? "," : "") + std::string(R"({"id":")") + friends[i].id + R"(","name":")" + friends[i].name +
+                    R"("})";
+        }
+        list += "]}";
+        m_server.script("/me/friends", 200, list);
+    }
+
+private:
+    LoopbackHttpServer m_server;
+};
+
+} // namespace kvtest
