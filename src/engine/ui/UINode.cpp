@@ -392,6 +392,9 @@ void UINode::setListener(UIFunctorBase* l)
 
 UIPoint UINode::getSize() const
 {
+    if (nameHash == ROOT_HASH) {
+        return UIPoint{g_screenMetrics.uiWidth, g_screenMetrics.uiHeight};
+    }
     UIPoint size{w, h};
     if ((flags & (RelativeWidth | RelativeHeight)) != 0 && parent != nullptr) {
         const UIPoint ps = parent->getSize();
@@ -407,13 +410,21 @@ UIPoint UINode::getSize() const
 
 Vector3 UINode::getWorldPosition() const
 {
+    // A screen root sits at the screen centre whatever its fields say
+    // (drawing refits them every frame).
+    auto placeOf = [](const UINode* n) {
+        return n->nameHash == ROOT_HASH ? UIPoint{g_screenMetrics.uiWidth * 0.5f, g_screenMetrics.uiHeight * 0.5f}
+                                        : UIPoint{n->x, n->y};
+    };
     const bool placed = parent != nullptr && nameHash != ROOT_HASH;
-    Vector3 p{x, y, placed ? 0.0f : z};
+    const UIPoint own = placeOf(this);
+    Vector3 p{own.x, own.y, placed ? 0.0f : z};
     const UINode* node = this;
     for (const UINode* up = parent; up != nullptr && node->nameHash != ROOT_HASH; node = up, up = up->parent) {
         const UIPoint ps = up->getSize();
-        p.x = up->x + p.x + (node->anchorX - 0.5f) * ps.x;
-        p.y = up->y + p.y + (node->anchorY - 0.5f) * ps.y;
+        const UIPoint at = placeOf(up);
+        p.x = at.x + p.x + (node->anchorX - 0.5f) * ps.x;
+        p.y = at.y + p.y + (node->anchorY - 0.5f) * ps.y;
     }
     return p;
 }
