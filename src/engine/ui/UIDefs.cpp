@@ -131,11 +131,6 @@ void uiDefReadAtlas(const Json::Value& a, int32_t* skipped)
 
 }  // namespace
 
-FrameUv frameUv(const AtlasFrames::Frame& frame)
-{
-    return FrameUv{frame.rect[0], frame.rect[1], frame.rect[2] - frame.rect[0], frame.rect[3] - frame.rect[1]};
-}
-
 void setDefsTextureLoader(DefsTextureLoader loader) { g_uiDefsTextureLoader = loader; }
 
 float displayScaleForTextureSet(int32_t textureSet) { return textureSet == 2 ? 0.5f : 1.0f; }
@@ -236,7 +231,7 @@ bool addGrid9(const char* name, Texture* texture, const AtlasFrames::Frame* fram
     if (frame == nullptr) {
         return false;
     }
-    const FrameUv fr = frameUv(*frame);
+    const AtlasFrames::FrameUv fr = frame->uv();
     auto grid = std::make_unique<Grid9Def>();
     uiDefCopyName(grid->name, name);
     grid->texture = texture;
@@ -263,7 +258,7 @@ bool addGrid3(const char* name, Texture* texture, const AtlasFrames::Frame* fram
     if (frame == nullptr) {
         return false;
     }
-    const FrameUv fr = frameUv(*frame);
+    const AtlasFrames::FrameUv fr = frame->uv();
     auto grid = std::make_unique<Grid3Def>();
     uiDefCopyName(grid->name, name);
     grid->texture = texture;

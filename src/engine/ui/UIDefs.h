@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/gfx/GridDefs.h"
 #include "foundation/resources/AtlasFrames.h"
 
 namespace Json {
@@ -18,35 +19,21 @@ namespace Ui {
 
 constexpr int32_t DEF_NAME_CAPACITY = 16;
 
-// A frame's place in its texture as origin and extent (frame files store
-// the two corners).
-struct FrameUv {
-    float u = 0, v = 0, du = 0, dv = 0;
-};
-FrameUv frameUv(const AtlasFrames::Frame& frame);
-
 struct AtlasDef {
     char name[DEF_NAME_CAPACITY] = {};
     Texture* texture = nullptr;
     AtlasFrames frames;
 };
 
-struct Grid9Def {
+// The grids: the drawing's grid body under a name and the atlas texture.
+struct Grid9Def : Grid9Body {
     char name[DEF_NAME_CAPACITY] = {};
     Texture* texture = nullptr;
-    float borderUv[4] = {};    // left, right, top, bottom
-    float frameUv[4] = {};     // left u, right u, top v, bottom v
-    float borderSize[4] = {};  // left, top, right, bottom; x texture pixels when drawn
-    uint8_t flags = 0;         // bit 0: no centre piece
 };
 
-struct Grid3Def {
+struct Grid3Def : Grid3Body {
     char name[DEF_NAME_CAPACITY] = {};
     Texture* texture = nullptr;
-    float capUv[2] = {};
-    float frameUv[4] = {};
-    float capSize[2] = {};
-    uint8_t orientation = 0;  // 0 horizontal, 1 vertical
 };
 
 struct TextDef {
