@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <exception>
 #include <memory>
 
 #include "foundation/resources/ResourcePack.h"
@@ -51,7 +52,14 @@ bool parseUiJson(const std::string& text, Json::Value& root, std::string& error)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     error.clear();
     root = Json::Value();
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &error)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &error);
+    } catch (const std::exception& e) {
+        // The reader throws on nesting past its stack limit.
+        error = e.what();
+    }
+    if (!parsed) {
         root = Json::Value();
         if (error.empty()) {
             error = "does not parse";

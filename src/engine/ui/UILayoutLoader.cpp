@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <exception>
 #include <memory>
 
 #include "engine/ui/UIDefs.h"
@@ -395,10 +396,14 @@ bool UILayoutLoader::loadJson(const Json::Value& root, UINode* parent, bool tran
     }
     UiLayoutReader reader(translate);
     UINode holder;
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        if (uiStartsWith(it.name(), "childs") && !reader.readNodes(&holder, *it, 1)) {
-            return uiLayoutRefuse(reader.error(), error);  // holder deletes what was read
+    try {
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            if (uiStartsWith(it.name(), "childs") && !reader.readNodes(&holder, *it, 1)) {
+                return uiLayoutRefuse(reader.error(), error);  // holder deletes what was read
+            }
         }
+    } catch (const std::exception& e) {
+        return uiLayoutRefuse(std::string("cannot be read: ") + e.what(), error);
     }
     const std::vector<UINode*> read = holder.getChildren();
     for (UINode* node : read) {

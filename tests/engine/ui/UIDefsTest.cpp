@@ -160,6 +160,9 @@ TEST_F(UIDefinitions, MissingOrBrokenFilesAddNothing)
     writePack("{\"colors\": [{\"name\": \"A\"}");  // cut short
     EXPECT_FALSE(f::Ui::loadDefs("/ui/defs.txt", nullptr));
     EXPECT_FALSE(f::Ui::loadDefs("/ui/none.txt", nullptr));
+    f::Ui::freeDefs();
+    writePack(std::string(500, '['));  // deeper than the reader goes
+    EXPECT_FALSE(f::Ui::loadDefs("/ui/defs.txt", nullptr));
     EXPECT_EQ(f::Ui::colorCount(), 0);
     EXPECT_EQ(f::Ui::atlasCount(), 0);
 

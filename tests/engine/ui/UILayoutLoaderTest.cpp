@@ -110,6 +110,7 @@ TEST_F(UILayoutReading, BrokenLayoutsAddNothingAndSayWhy)
         {R"({"childs": [{"Sprite": {"frame": -3}}]})", "frame"},
         {R"({"childs": [{"Node": {}, "Sprite": {}}]})", "two type"},
         {deep, "64"},
+        {std::string(300, '['), "stackLimit"},
         {many, "20000"},
     };
     for (const Case& c : cases) {

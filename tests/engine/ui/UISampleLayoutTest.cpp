@@ -117,6 +117,55 @@ TEST_F(UISampleLayouts, GalleryBuildsEveryTypeWhereItsTableSays)
     EXPECT_FLOAT_EQ(root->findChild("FILL", false)->a, 128.0f / 255.0f);
 }
 
+// Reads pixel (x, y) of an RGBA image resource as 0xRRGGBBAA.
+uint32_t uiSamplePixel(const uint8_t* resource, int x, int y)
+{
+    const int width = resource[0] | resource[1] << 8;
+    const uint8_t* p = resource + 6 + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+TEST_F(UISampleLayouts, TheAtlasToolDrewTheAtlasesTheFramesName)
+{
+    ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
+    const f::Ui::AtlasDef* atlas = f::Ui::findAtlas("UI");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->frames.getCount(), 14u);
+    const f::Ui::AtlasFrames::Frame* panel = atlas->frames.findFrameRecord("panel.png");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width, 48.0f);
+    EXPECT_FLOAT_EQ(panel->rect[2], 48.0f / 256.0f);
+    EXPECT_EQ(atlas->frames.findFrame("icon_dot.png"), 13);
+    EXPECT_NE(f::Ui::findGrid9("Dialog"), nullptr);
+    EXPECT_EQ(f::Ui::findGrid3("ScrollThumb")->orientation, 1);
+
+    struct Image {
+        const char* path;
+        int width, height;
+        int x, y;  // a piece's inside and its colour
+        uint32_t inside;
+        int ex, ey;  // a pixel no piece covers
+    };
+    const Image images[] = {
+        {"/ui/ui.png", 256, 128, 24, 24, 0xEEF0F4FFu, 250, 120},
+        {"/system/ui.png", 128, 64, 32, 32, 0xF4F4F4FFu, 100, 60},
+    };
+    for (const Image& image : images) {
+        uint32_t length = 0;
+        std::string error;
+        uint8_t* bytes = f::ResourcePack::readWhole(image.path, 1, 0, length, error);
+        ASSERT_NE(bytes, nullptr) << image.path << " " << error;
+        EXPECT_EQ(length, 6u + static_cast<uint32_t>(image.width * image.height * 4)) << image.path;
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, image.width);
+        EXPECT_EQ(bytes[2] | bytes[3] << 8, image.height);
+        EXPECT_EQ(bytes[4], 0);  // RGBA
+        EXPECT_EQ(uiSamplePixel(bytes, image.x, image.y), image.inside) << image.path;
+        EXPECT_EQ(uiSamplePixel(bytes, image.ex, image.ey) & 0xFF, 0u) << image.path;
+        delete[] bytes;
+    }
+    f::ResourcePack::close(1);
+}
+
 TEST_F(UISampleLayouts, AMissingLayoutAddsNothing)
 {
     UINode parent;
