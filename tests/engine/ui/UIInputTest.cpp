@@ -158,6 +158,8 @@ TEST_F(UITouchInput, StatesHandTheirRootsToTheHooks)
     EXPECT_EQ(kv::findNodeInGameState("INNER", 45), inner);
     EXPECT_EQ(kv::findNodeInGameState("INNER", 1), nullptr);
     EXPECT_EQ(kv::findNodeInGameState("NOPE", 45), nullptr);
+    kv::showIngameHintText(-1);  // no such text: an empty bubble, shown for 4 s
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"speech  4.000000"}));
     EXPECT_TRUE(button->containsScreenPoint(100, 100));
     EXPECT_FALSE(button->containsScreenPoint(141, 100));
 }

@@ -136,9 +136,8 @@ TEST_F(UILayoutReading, BrokenLayoutsAddNothingAndSayWhy)
 
 TEST_F(UILayoutReading, WidgetsTakeTheirDefinitionsByName)
 {
+    uitest::registerSystemEntries();
     const float white[4] = {1, 1, 1, 1};
-    f::Ui::addColor("System:White", white);
-    f::Ui::addColor("System:Black", white);
     f::Ui::addTextDef("Body", nullptr, 0.5f, white, 1);
     f::Ui::AtlasFrames::Frame frame{{0, 0, 1, 1}, 8, 8, 0};
     f::Ui::addGrid9("Panel", nullptr, &frame, 0, 0.5f, 0.5f, 0.5f, 0.5f, 1);
@@ -159,7 +158,7 @@ TEST_F(UILayoutReading, WidgetsTakeTheirDefinitionsByName)
     EXPECT_EQ(static_cast<f::UINodeItemProgressBar*>(kids[2])->gridBar, f::Ui::findGrid3("Bar"));
     const auto* label = static_cast<f::UINodeItemText*>(kids[3]);
     EXPECT_EQ(label->textDef, f::Ui::findTextDef("Body"));
-    EXPECT_EQ(label->outlineColour, f::Ui::colorAt(1));
+    EXPECT_EQ(label->outlineColour, f::Ui::findColor("System:Black"));
     EXPECT_EQ(label->text, "Hello");
     EXPECT_EQ(static_cast<f::UINodeItemTextArea*>(kids[4])->text, std::string("A\x01\x01" "B"));
     // An unknown atlas leaves the slider as constructed.

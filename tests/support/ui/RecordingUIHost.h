@@ -94,6 +94,33 @@ protected:
     RecordingUIHost host;
 };
 
+// The built-in entries the engine's UI start-up registers before the
+// definitions file (the system skin is not loaded here: its grids share one
+// whole-texture frame and the atlas has no frames).
+inline void registerSystemEntries()
+{
+    f::Ui::addAtlas("System:UI", nullptr, nullptr);
+    static const f::Ui::AtlasFrames::Frame whole{{0, 0, 1, 1}, 64, 64, 0};
+    for (const char* grid : {"System:Popup", "System:Button"}) {
+        f::Ui::addGrid9(grid, nullptr, &whole, 0, 0.25f, 0.25f, 0.25f, 0.25f, 1);
+        f::Ui::addGrid3(grid, nullptr, &whole, 0, 0.25f, 0.25f, 1);
+    }
+    const float white[4] = {1, 1, 1, 1};
+    const float black[4] = {0, 0, 0, 1};
+    const struct {
+        const char* name;
+        float scale;
+        int32_t align;
+    } texts[] = {{"System:S:Left", 0.2f, 1},   {"System:S:Center", 0.2f, 0}, {"System:S:Right", 0.2f, 2},
+                 {"System:M:Left", 0.3f, 1},   {"System:M:Center", 0.3f, 0}, {"System:L:Left", 0.4f, 1},
+                 {"System:L:Center", 0.4f, 0}};
+    for (const auto& t : texts) {
+        f::Ui::addTextDef(t.name, nullptr, t.scale, white, t.align);
+    }
+    f::Ui::addColor("System:White", white);
+    f::Ui::addColor("System:Black", black);
+}
+
 // A node of the given name and geometry under parent (when given).
 inline f::UINode* makeNode(f::UINode* parent, const char* name, float x, float y, float w, float h, uint32_t flags = 0)
 {
