@@ -7,7 +7,9 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/util/MurmurHash2.h"
+#include "support/PackFixture.h"
 #include "support/ui/RecordingUIHost.h"
+#include "tools/lib/ResourcePackWriter.h"
 
 namespace {
 
@@ -132,6 +134,31 @@ TEST_F(UILayoutReading, BrokenLayoutsAddNothingAndSayWhy)
     ok += "]}";
     UINode parent;
     EXPECT_TRUE(UILayoutLoader::loadText(ok, &parent, false));
+}
+
+TEST_F(UILayoutReading, FilesComeFromPackSlotZeroElseTheBundle)
+{
+    packtest::PackDir dir;
+    const std::string packed = R"({"childs": [{"Node": {"name": "PACKED"}}]})";
+    const std::string loose = R"({"childs": [{"Node": {"name": "LOOSE"}}]})";
+    f::ResourcePackWriter pack;
+    pack.add("/ui/a.txt", packed.data(), static_cast<uint32_t>(packed.size()), -1);
+    dir.write("data.bin", pack.build());
+    dir.write("ui/a.txt", packtest::Bytes(loose.begin(), loose.end()));
+    dir.write("ui/b.txt", packtest::Bytes(loose.begin(), loose.end()));
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+
+    UINode parent;
+    EXPECT_TRUE(UILayoutLoader::loadFile("/ui/a.txt", &parent, false));
+    EXPECT_TRUE(UILayoutLoader::loadFile("/ui/b.txt", &parent, false));
+    ASSERT_EQ(parent.getChildren().size(), 2u);
+    EXPECT_STREQ(parent.getChildren()[0]->name, "PACKED");
+    EXPECT_STREQ(parent.getChildren()[1]->name, "LOOSE");
+    std::string error;
+    EXPECT_FALSE(UILayoutLoader::loadFile("/ui/c.txt", &parent, false, &error));
+    EXPECT_NE(error.find("/ui/c.txt"), std::string::npos);
+    EXPECT_FALSE(UILayoutLoader::loadFile("/../etc/passwd", &parent, false));
+    EXPECT_EQ(parent.getChildren().size(), 2u);
 }
 
 TEST_F(UILayoutReading, WidgetsTakeTheirDefinitionsByName)
