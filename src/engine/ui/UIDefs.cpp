@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/gfx/GfxCache.h"
 #include "engine/ui/UIFiles.h"
 #include "engine/ui/UIText.h"
 #include "foundation/system/AppError.h"
@@ -30,6 +31,12 @@ UiDefTables& uiDefTables()
 }
 
 DefsTextureLoader g_uiDefsTextureLoader = nullptr;
+DefsTextureRelease g_uiDefsTextureRelease = nullptr;
+
+Texture* uiDefsCacheAcquire(const char* path, int32_t packSlot)
+{
+    return path != nullptr && path[0] != 0 ? GfxCache::acquireTexture(path, packSlot, false, true) : nullptr;
+}
 float g_uiDefsDisplayScale = 1.0f;
 
 void uiDefCopyName(char (&field)[DEF_NAME_CAPACITY], const char* name)
@@ -93,6 +100,9 @@ void uiDefReadAtlas(const Json::Value& a, int32_t* skipped)
     const int32_t pack = uiDefInt(a, "pack", 1);
     Texture* texture = g_uiDefsTextureLoader != nullptr ? g_uiDefsTextureLoader(tex.c_str(), pack) : nullptr;
     const int32_t index = addAtlas(name.c_str(), texture, def.c_str());
+    if (texture != nullptr) {
+        uiDefTables().atlases[static_cast<size_t>(index)]->releaseTexture = g_uiDefsTextureRelease;
+    }
     const AtlasFrames& frames = uiDefTables().atlases[static_cast<size_t>(index)]->frames;
     const float scale = g_uiDefsDisplayScale;
     const Json::Value& grids3 = a["3grids"];
@@ -131,7 +141,13 @@ void uiDefReadAtlas(const Json::Value& a, int32_t* skipped)
 
 }  // namespace
 
-void setDefsTextureLoader(DefsTextureLoader loader) { g_uiDefsTextureLoader = loader; }
+void setDefsTextureLoader(DefsTextureLoader loader, DefsTextureRelease release)
+{
+    g_uiDefsTextureLoader = loader;
+    g_uiDefsTextureRelease = release;
+}
+
+void useTextureCacheForDefs() { setDefsTextureLoader(&uiDefsCacheAcquire, &GfxCache::releaseTexture); }
 
 float displayScaleForTextureSet(int32_t textureSet) { return textureSet == 2 ? 0.5f : 1.0f; }
 void setDefsTextureSet(int32_t textureSet) { g_uiDefsDisplayScale = displayScaleForTextureSet(textureSet); }
@@ -151,6 +167,11 @@ void initDefs()
 void freeDefs()
 {
     UiDefTables& t = uiDefTables();
+    for (auto& atlas : t.atlases) {
+        if (atlas->releaseTexture != nullptr && atlas->texture != nullptr) {
+            atlas->releaseTexture(atlas->texture);
+        }
+    }
     std::vector<std::unique_ptr<AtlasDef>>().swap(t.atlases);
     std::vector<std::unique_ptr<Grid9Def>>().swap(t.grids9);
     std::vector<std::unique_ptr<Grid3Def>>().swap(t.grids3);

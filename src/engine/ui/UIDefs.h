@@ -23,6 +23,8 @@ struct AtlasDef {
     char name[DEF_NAME_CAPACITY] = {};
     Texture* texture = nullptr;
     AtlasFrames frames;
+    // Gives the texture back when the tables are freed (null: not ours).
+    void (*releaseTexture)(Texture*) = nullptr;
 };
 
 // The grids: the drawing's grid body under a name and the atlas texture.
@@ -49,10 +51,14 @@ struct ColorDef {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-// Where atlases get their textures (the texture cache once graphics run;
-// none before, which leaves atlases without a texture).
+// Where atlases of the definitions file get their textures, and how they
+// are given back by freeDefs. None by default (atlases without a texture).
 using DefsTextureLoader = Texture* (*)(const char* path, int32_t packSlot);
-void setDefsTextureLoader(DefsTextureLoader loader);
+using DefsTextureRelease = void (*)(Texture* texture);
+void setDefsTextureLoader(DefsTextureLoader loader, DefsTextureRelease release = nullptr);
+// The texture cache: acquired without clamping, with linear filtering;
+// released by freeDefs.
+void useTextureCacheForDefs();
 
 // 1 for the standard texture sets, 0.5 for the high-resolution set (2).
 float displayScaleForTextureSet(int32_t textureSet);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/lib/ResourcePackWriter.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/ui/UIDefs.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/util/MurmurHash2.h"
@@ -54,6 +55,7 @@ protected:
     void TearDown() override
     {
         f::Ui::setDefsTextureSet(0);
+        f::Ui::setDefsTextureLoader(nullptr);
         uitest::UITest::TearDown();
     }
 
@@ -153,6 +155,22 @@ TEST_F(UIDefinitions, GridBordersAreFramePartsScaledForTheTextureSet)
         EXPECT_EQ(skipped, 2);
         EXPECT_EQ(f::Ui::atlasCount(), 2);
     }
+}
+
+TEST_F(UIDefinitions, AtlasTexturesComeFromTheCacheAndGoBackWithTheTables)
+{
+    writePack(kUiDefsSample);
+    f::Ui::useTextureCacheForDefs();
+    ASSERT_TRUE(f::Ui::loadDefs("/ui/defs.txt", nullptr));
+    f::Ui::setDefsTextureLoader(nullptr);
+    const f::Ui::AtlasDef* atlas = f::Ui::findAtlas("Main");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_NE(atlas->texture, nullptr);
+    EXPECT_EQ(f::Ui::findGrid9("Panel")->texture, atlas->texture);
+    EXPECT_EQ(f::Ui::findAtlas("Empty")->texture, nullptr);  // no "tex"
+    EXPECT_EQ(f::GfxCache::textures().size(), 1u);
+    f::Ui::freeDefs();
+    EXPECT_EQ(f::GfxCache::textures().size(), 0u);
 }
 
 TEST_F(UIDefinitions, MissingOrBrokenFilesAddNothing)
