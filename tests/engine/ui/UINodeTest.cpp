@@ -217,6 +217,26 @@ TEST_F(UINodeTree, TouchSlotsNotifyTheListenerAndPressScale)
     EXPECT_EQ(listener->senders[0], &node);
 }
 
+struct UiNodeScreenOwner {
+    void onButton(UINode* sender, int32_t event, void*) { seen.push_back({sender, event}); }
+    std::vector<std::pair<UINode*, int32_t>> seen;
+};
+
+TEST_F(UINodeTree, MemberFunctionListenersReachTheirOwner)
+{
+    UiNodeScreenOwner owner;
+    UINode button;
+    button.setListener(new f::UIFunctor<UiNodeScreenOwner>(&owner, &UiNodeScreenOwner::onButton));
+    button.touchDown(0, 0, 0, 1);
+    button.touchUp(0, 0, 0);
+    ASSERT_EQ(owner.seen.size(), 2u);
+    EXPECT_EQ(owner.seen[1].first, &button);
+    EXPECT_EQ(owner.seen[1].second, f::UIFunctorBase::Up);
+    button.setListener(nullptr);  // deleted here; LeakSanitizer would see a leak otherwise
+    button.touchUp(0, 0, 0);
+    EXPECT_EQ(owner.seen.size(), 2u);
+}
+
 TEST_F(UINodeTree, PressOnAnimatedScaleEasesFastUpAndSlowlyBack)
 {
     UINode node;
