@@ -1,4 +1,5 @@
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GridDefs.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/ShaderTable.h"
@@ -36,10 +37,17 @@ Matrix4 gridPieceMatrix(const Matrix4& parent, float cx, float cy, float w, floa
     return parent * local;
 }
 
-float gridTexWidth(const Texture* texture) { return texture ? texture->width : 0; }
-float gridTexHeight(const Texture* texture) { return texture ? texture->height : 0; }
+// Borders scale with the texture's pixel size: load it first.
+float gridTexWidth(Texture* texture) {
+    GfxCache::ensureLoaded(texture);
+    return texture ? texture->width : 0;
+}
+float gridTexHeight(Texture* texture) {
+    GfxCache::ensureLoaded(texture);
+    return texture ? texture->height : 0;
+}
 
-void nineGridSpans(const Texture* texture, Size2 size, const Ui::Grid9Body& grid, GridSpan columns[3],
+void nineGridSpans(Texture* texture, Size2 size, const Ui::Grid9Body& grid, GridSpan columns[3],
                    GridSpan rows[3]) {
     const float left = grid.borderSize[0] * gridTexWidth(texture);
     const float top = grid.borderSize[1] * gridTexHeight(texture);

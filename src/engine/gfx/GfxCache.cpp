@@ -229,13 +229,17 @@ Texture* GfxCache::acquireTexture(const char* path, int32_t packSlot, bool clamp
     return static_cast<Texture*>(item->getResource());
 }
 
-void GfxCache::bindTexture(Texture* texture, uint32_t unit) {
-    GfxPlatform* platform = GfxPlatform::current();
-    if (!texture || !platform) return;
-    if (!texture->isLoaded() && texture->owner) {
+void GfxCache::ensureLoaded(Texture* texture) {
+    if (texture && !texture->isLoaded() && texture->owner) {
         texture->owner->flags &= uint8_t(~GfxCacheItemTexture::kUnloaded);
         textures().loadItem(texture->owner);
     }
+}
+
+void GfxCache::bindTexture(Texture* texture, uint32_t unit) {
+    GfxPlatform* platform = GfxPlatform::current();
+    if (!texture || !platform) return;
+    ensureLoaded(texture);
     platform->bindTexture(texture->storage.hardware, unit);
 }
 

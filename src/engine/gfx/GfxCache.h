@@ -115,6 +115,9 @@ public:
     // (loads when the hardware texture is missing), release.
     static Texture* acquireTexture(const char* path, int32_t packSlot, bool clamp, bool linear);
     static void bindTexture(Texture* texture, uint32_t unit);
+    // Loads a cached texture whose hardware data is missing, without binding
+    // (drawing code that needs its pixel size first).
+    static void ensureLoaded(Texture* texture);
     static void releaseTexture(Texture* texture);
     static void releaseTextureByName(const char* path);
     static void unloadTextureByName(const char* path);

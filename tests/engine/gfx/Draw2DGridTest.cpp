@@ -93,8 +93,6 @@ protected:
         frame = f::GfxCache::acquireTexture("/ui/frame.png", 1, true, false);
         hstrip = f::GfxCache::acquireTexture("/ui/hstrip.png", 1, true, false);
         vstrip = f::GfxCache::acquireTexture("/ui/vstrip.png", 1, true, false);
-        // Bound once so their pixel sizes are known before the first draw.
-        for (f::Texture* t : {frame, hstrip, vstrip}) f::GfxCache::bindTexture(t, 0);
     }
     f::Texture* frame = nullptr;
     f::Texture* hstrip = nullptr;
