@@ -8,6 +8,10 @@
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/TexturePackFixture.h"
 #include "foundation/system/AppError.h"
+#include "engine/gfx/ModelMeshUpload.h"
+#include "foundation/models/ModelMesh.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/system/File.h"
 
 namespace {
 
@@ -218,6 +222,64 @@ TEST(MeshRibbon, BandJoinsTwoLists) {
     f::buildBandMesh(mesh, a, b, 1, 3);
     EXPECT_EQ(mesh->buffer.vertexCount, 0);
     f::deleteMeshPtr(mesh);
+}
+
+}  // namespace
+
+namespace {
+
+class ModelMeshDrawTest : public kvtest::GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        if (HasFatalFailure()) return;
+        dir_ = std::make_unique<packtest::PackDir>();
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0) << KV_BUILD_DATA_DIR;
+        startGraphics(0, true);
+    }
+    void TearDown() override {
+        dir_.reset();
+        GfxTest::TearDown();
+    }
+    std::unique_ptr<packtest::PackDir> dir_;
+};
+
+TEST_F(ModelMeshDrawTest, ResModelMeshLoadsAndDraws) {
+    kv::ResourceObject model;
+    ASSERT_EQ(model.loadModel("/world/3d/level/switch.res"), kv::ResourceObject::LoadOk);
+    ASSERT_NE(model.m_mesh, nullptr);
+    f::Mesh* mesh = f::meshFromModelMesh(*model.m_mesh);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->buffer.vertexCount, model.m_mesh->m_vertexCount);
+    EXPECT_TRUE(mesh->buffer.hardware->isValid());
+
+    // Looking down on the box, it fills the middle of the view.
+    f::gl().ClearColor(0, 0, 0, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::setPerspectiveProjection(60, 320.0f / 180.0f, 0.1f, 20);
+    f::setViewLookAt({0, 3, 0.01f}, {0, 0, 0}, {0, 1, 0});
+    f::ShaderI* shader = f::ShaderTable::use(0);
+    const f::Matrix4 mvp = f::g_camera.projection * f::g_camera.view;
+    shader->setMatrix4(f::kUniformMvp, mvp.m);
+    shader->setVec4(f::kUniformColor, 1, 0.5f, 0, 1);
+    f::drawMesh(mesh, mesh->buffer.indexCount);
+    f::ShaderTable::release();
+    const f::ImageBuffer screen = readScreen();
+    EXPECT_EQ(kvtest::pixelAt(screen, 160, 90), 0xFF8000FFu);
+    EXPECT_EQ(kvtest::pixelAt(screen, 5, 5), 0x000000FFu);
+    delete mesh;
+
+    // An index past the vertices is refused.
+    kv::ModelMesh broken(kv::ModelMesh::FORMAT_TEXTURED);
+    const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+    broken.setHead(3, 3, lo, hi);
+    broken.m_indices = {0, 1, 3};
+    EXPECT_EQ(f::meshFromModelMesh(broken), nullptr);
+    broken.m_indices = {0, 1, 2};
+    f::Mesh* fine = f::meshFromModelMesh(broken);
+    EXPECT_NE(fine, nullptr);
+    delete fine;
 }
 
 }  // namespace
