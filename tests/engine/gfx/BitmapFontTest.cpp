@@ -183,6 +183,11 @@ TEST_F(BitmapFontTest, MetricsFilesLoadOrAreRefused) {
     ASSERT_TRUE(other.load("/font/test.png", "/gen/font/low.fm", 1, 1, 0));
     EXPECT_GE(other.glyphs.size(), 33u);
     EXPECT_EQ(other.glyphs[32].advance, 12);
+    // No "?" either: codes beyond the table are left out, never read past it.
+    EXPECT_FLOAT_EQ(other.measureText("AB \xc3\xa9", 1, 1), 12);
+    f::Draw2D::begin(13, 1);
+    EXPECT_FLOAT_EQ(other.drawText("AB \xc3\xa9", {0, 0, 0}, 1, 1, {}, 0), 10);
+    f::Draw2D::end();
     // A glyph record cut short is dropped, the ones before stay.
     ASSERT_TRUE(other.load("/font/test.png", "/gen/font/cut.fm", 1, 1, 0));
     EXPECT_EQ(other.glyphs[65].advance, 22);
