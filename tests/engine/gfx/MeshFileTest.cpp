@@ -283,3 +283,36 @@ TEST_F(ModelMeshDrawTest, ResModelMeshLoadsAndDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+class RibbonDrawTest : public kvtest::GfxTest {};
+
+TEST_F(RibbonDrawTest, RibbonAndBandDrawThroughTheVertexColourShader) {
+    startGraphics(0, true);
+    f::gl().ClearColor(0.15f, 0.15f, 0.2f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::g_gfxState->setBlendMode(1);
+    // The camera looks at the x-y plane in pixel units, y down.
+    f::g_camera.projection = f::orthographicMatrix(0, 320, 180, 0, -10, 10);
+    f::g_camera.view = f::Matrix4::identity();
+    std::vector<float> arc;
+    for (int i = 0; i < 30; ++i) {
+        const float t = float(i) / 29.0f;
+        arc.insert(arc.end(), {20 + 200 * t, 150 - 160 * t + 130 * t * t});
+    }
+    f::Mesh* ribbon = nullptr;
+    f::createRibbonMesh(ribbon);
+    f::buildRibbonMesh(ribbon, arc.data(), 30, 2, true, 16);
+    const float orange[4] = {1, 0.6f, 0.2f, 1};
+    f::drawVertexColorMesh(ribbon, orange);
+    const float a[8] = {240, 40, 260, 60, 280, 90, 300, 140};
+    const float b[8] = {240, 40, 250, 80, 262, 120, 270, 160};
+    f::buildBandMesh(ribbon, a, b, 4, 4);
+    const float blue[4] = {0.4f, 0.7f, 1, 1};
+    f::drawVertexColorMesh(ribbon, blue);
+    f::deleteMeshPtr(ribbon);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "engine/gfx/golden/ribbon.png", {2, 0.003}));
+}
+
+}  // namespace
