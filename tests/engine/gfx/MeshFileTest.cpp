@@ -102,6 +102,9 @@ TEST_F(MeshFileTest, UnknownTagOrTruncationEndsTheFileAndDamageIsRefused) {
         {"counts beyond 16 bits", joined({headerChunk(70000, 6)}), false, 0},
         {"no header at all", Bytes{1, 2, 3}, false, 0},
     };
+    // A mesh whose format has no vertex size reads nothing.
+    f::Mesh sizeless(0x80);
+    EXPECT_FALSE(f::readMeshFile(cases[0].file.data(), cases[0].file.size(), sizeless));
     for (const Case& c : cases) {
         f::Mesh mesh(f::kVertexPTNC);
         EXPECT_EQ(f::readMeshFile(c.file.data(), c.file.size(), mesh), c.loads) << c.what;
