@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/gfx/Mesh.h"
+#include "engine/gfx/Texture.h"
 #include "engine/gfx/TexturePackFixture.h"
 #include "foundation/system/AppError.h"
 #include "engine/gfx/ModelMeshUpload.h"
@@ -316,6 +317,28 @@ TEST_F(RibbonDrawTest, RibbonAndBandDrawThroughTheVertexColourShader) {
     f::drawVertexColorMesh(ribbon, blue);
     f::deleteMeshPtr(ribbon);
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "engine/gfx/golden/ribbon.png", {2, 0.003}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelMeshDrawTest, SampleJpegAndMeshFileOfThePacksLoad) {
+    f::Mesh* mesh = f::loadMeshFile("/mesh/sample_quad.msh", nullptr, 0, f::kVertexPTNC);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->buffer.vertexCount, 4);
+    EXPECT_EQ(mesh->buffer.indexCount, 6);
+    delete mesh;
+    uint32_t length = 0;
+    std::string error;
+    uint8_t* bytes = f::ResourcePack::readWhole("/img/sample_gradient.jpg", 0, 0, length, error);
+    ASSERT_NE(bytes, nullptr) << error;
+    f::Texture texture;
+    EXPECT_TRUE(texture.loadJpeg(bytes, length));
+    delete[] bytes;
+    EXPECT_EQ(texture.width, 32.0f);
+    EXPECT_EQ(texture.height, 16.0f);
+    EXPECT_TRUE(texture.isLoaded());
 }
 
 }  // namespace
