@@ -234,3 +234,33 @@ TEST_F(TextureImageTest, WrittenImageResourcesLoadInEveryFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextureImageTest, SystemFontTextBecomesATintableTexture) {
+    f::Texture text;
+    const int32_t drawn = text.createFromSystemText("Korvane", 24, 0);
+    ASSERT_GT(drawn, 0);
+    EXPECT_TRUE(text.isLoaded());
+    EXPECT_EQ(text.format, 0);
+    EXPECT_GE(text.width, float(drawn));
+    // Drawn in red on black: the letters are red, the rest stays black.
+    f::ShaderTable::createEngineShaders();
+    f::Draw2D::init();
+    f::gl().ClearColor(0, 0, 0, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::Draw2D::begin(13, 1);
+    f::Draw2D::drawSprite(&text, {160, 90, 0}, {text.width, text.height}, {}, {1, 0, 0, 1}, 0);
+    f::Draw2D::end();
+    const f::ImageBuffer screen = readScreen();
+    int red = 0, other = 0;
+    for (size_t i = 0; i < screen.pixels.size(); i += 4) {
+        if (screen.pixels[i] > 200) ++red;
+        if (screen.pixels[i + 1] > 10 || screen.pixels[i + 2] > 10) ++other;
+    }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(f::Texture().createFromSystemText("x", 0, 0), 0);
+}
+
+}  // namespace
