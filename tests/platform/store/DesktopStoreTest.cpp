@@ -240,3 +240,37 @@ TEST(DesktopStoreFiles, QueueRoundTripsAndOutcomesParse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopStoreSample, CatalogueOffersEveryBillingPackage) {
+    const std::string root = std::filesystem::path(KV_TEST_DATA_DIR).parent_path().parent_path().string();
+    for (const char* name : {"catalogue.json", "control.json"}) {
+        std::ifstream in(root + "/data/store/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+    }
+    std::ifstream in(root + "/data/store/catalogue.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::string, f::StoreProductInfo> products;
+    std::string reason;
+    ASSERT_TRUE(f::parseStoreCatalogueText(text.data(), text.size(), products, reason)) << reason;
+    // Every row of the package table (live pack) is a product.
+    std::ifstream table(root + "/data/live.bin/logic/csv/billing_packages.csv");
+    std::string line;
+    int rows = 0;
+    for (int n = 0; std::getline(table, line); ++n) {
+        if (n < 2)
+            continue;
+        const std::string id = line.substr(0, line.find(','));
+        EXPECT_TRUE(products.count(id)) << id;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 8);
+
+    std::ifstream controlIn(root + "/data/store/control.json", std::ios::binary);
+    const std::string control((std::istreambuf_iterator<char>(controlIn)), std::istreambuf_iterator<char>());
+    f::StoreControl parsed;
+    EXPECT_TRUE(f::parseStoreControlText(control.data(), control.size(), parsed, reason)) << reason;
+}
+
+}  // namespace
