@@ -9,6 +9,8 @@
 
 #include <json/json.h>
 
+#include <exception>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +77,14 @@ bool parseDeviceIdsText(const char* bytes, size_t length, std::string& vendor, s
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     const char* begin = bytes ? bytes : "";
-    if (!reader->parse(begin, begin + (bytes ? length : 0), &root, nullptr) || !root.isObject()) {
+    bool parsed = false;
+    // jsoncpp throws past its nesting limit instead of failing the parse.
+    try {
+        parsed = reader->parse(begin, begin + (bytes ? length : 0), &root, nullptr);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed || !root.isObject()) {
         reason = "not a JSON object";
         return false;
     }

@@ -5,6 +5,8 @@
 
 #include <json/json.h>
 
+#include <exception>
+
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -60,7 +62,14 @@ bool parseKeyStoreText(const char* bytes, size_t length, std::map<std::string, s
     Json::Value root;
     std::string errors;
     const char* begin = bytes ? bytes : "";
-    if (!reader->parse(begin, begin + (bytes ? length : 0), &root, &errors)) {
+    bool parsed = false;
+    // jsoncpp throws past its nesting limit instead of failing the parse.
+    try {
+        parsed = reader->parse(begin, begin + (bytes ? length : 0), &root, &errors);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed) {
         reason = "not JSON";
         return false;
     }

@@ -7,6 +7,8 @@
 
 #include <json/json.h>
 
+#include <exception>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -36,7 +38,14 @@ bool storeParseJson(const char* bytes, size_t length, Json::Value& root, std::st
     builder["stackLimit"] = 32;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     const char* begin = bytes ? bytes : "";
-    if (!reader->parse(begin, begin + (bytes ? length : 0), &root, nullptr) || !root.isObject()) {
+    bool parsed = false;
+    // jsoncpp throws past its nesting limit instead of failing the parse.
+    try {
+        parsed = reader->parse(begin, begin + (bytes ? length : 0), &root, nullptr);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed || !root.isObject()) {
         reason = "not a JSON object";
         return false;
     }

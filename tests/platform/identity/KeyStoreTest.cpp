@@ -85,6 +85,8 @@ TEST_F(KeyStoreFileTest, DamagedFileIsMovedAsideNeverOverwritten) {
         {"items not an object", "{\"format\":1,\"items\":[\"PassProd\"]}"},
         {"a value not text", "{\"format\":1,\"items\":{\"PassProd\":12}}"},
         {"another format", "{\"format\":2,\"items\":{}}"},
+        {"nested past the reader's limit",
+         "{\"format\":1,\"items\":{\"PassProd\":" + std::string(200, '[') + std::string(200, ']') + "}}"},
         {"over 1 MiB", "{\"format\":1,\"items\":{\"PassProd\":\"" + std::string(1 << 20, 'x') + "\"}}"},
     };
     for (const auto& c : cases) {
