@@ -1,6 +1,7 @@
 #include "../BridgeTestSupport.h"
 
 #include "platform/store/Billing.h"
+#include "platform/null/NullShell.h"
 #include "platform/store/DesktopStore.h"
 
 namespace {
@@ -103,6 +104,20 @@ TEST_F(DesktopStoreTest, AnswersArriveFromThePumpNeverInsideTheCall) {
     ASSERT_GE(records.size(), 3u);
     EXPECT_EQ(records[0]["event"].asString(), "products-request");
     EXPECT_EQ(records[1]["event"].asString(), "payment");
+}
+
+TEST_F(DesktopStoreTest, TheShellsFrameStepDeliversTheAnswers) {
+    f::NullShell shell;
+    shell.launch();
+    start();
+    lookup();
+    listener.calls.clear();
+    billing->buy("gems_1");
+    // Purchasing, then the outcome: one frame each.
+    ASSERT_TRUE(shell.step());
+    EXPECT_TRUE(listener.calls.empty());
+    ASSERT_TRUE(shell.step());
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"completed kv-1 gems_1"}));
 }
 
 TEST_F(DesktopStoreTest, UnfinishedPurchaseSurvivesARestartUntilFinished) {
