@@ -327,18 +327,31 @@ void DesktopStore::loadQueue() {
     if (read == 0 && parseStoreQueueText(bytes.data(), bytes.size(), m_queue, m_nextNumber, reason))
         return;
     // It may hold an unfinished purchase: keep it aside, never overwrite it.
-    const std::string aside = path + ".damaged-" + std::to_string(std::time(nullptr));
-    if (::link(path.c_str(), aside.c_str()) == 0) {
+    const std::string base = path + ".damaged-" + std::to_string(std::time(nullptr));
+    std::string aside = base;
+    for (int attempt = 2; ::link(path.c_str(), aside.c_str()) != 0; ++attempt) {
+        if (errno != EEXIST || attempt > 99) {
+            aside.clear();
+            break;
+        }
+        aside = base + "-" + std::to_string(attempt);
+    }
+    if (!aside.empty()) {
         ::unlink(path.c_str());
         m_keptQueue = aside;
+    } else {
+        // Could not keep it aside: never write over it either.
+        m_queueWritable = false;
     }
     PlatformLog::warning("Store queue " + path + " refused: " + reason +
-                         (m_keptQueue.empty() ? std::string("; left in place") : "; kept as " + aside));
+                         (aside.empty() ? std::string("; left in place, payments are not kept") : "; kept as " + aside));
     m_queue.clear();
     m_nextNumber = 1;
 }
 
 void DesktopStore::saveQueue() {
+    if (!m_queueWritable)
+        return;
     const std::string text = formatStoreQueueText(m_queue, m_nextNumber);
     if (const int error =
             File::writeWholeFile(m_settings.queueFile.c_str(), File::LocationDocuments, text.data(), text.size()))

@@ -95,6 +95,7 @@ private:
     std::vector<StoreObserver*> m_observers;
     std::shared_ptr<bool> m_alive;
     std::string m_keptQueue;
+    bool m_queueWritable = true;
 };
 
 }  // namespace f

@@ -207,6 +207,26 @@ TEST_F(DesktopStoreTest, DamagedFilesAreReportedByName) {
     EXPECT_EQ(countLines(warnings, "No receipt found"), 1);
 }
 
+TEST_F(DesktopStoreTest, DamagedQueueThatCannotBeKeptAsideIsNeverOverwritten) {
+    const std::string queue = dataHome() + "/store_queue.json";
+    const std::string damaged = "{\"format\":1,\"next\":9,\"transactions\":[{\"id\":\"kv-8\"}]}";
+    writeFile(queue, damaged);
+    // Every name the store could keep it under during the test is taken
+    // (mode bits cannot stop root, so the names are occupied instead).
+    const std::string base = queue + ".damaged-";
+    const auto now = std::time(nullptr);
+    for (auto t = now; t < now + 10; ++t)
+        for (int n = 1; n <= 100; ++n)
+            std::filesystem::create_directories(base + std::to_string(t) + (n == 1 ? "" : "-" + std::to_string(n)));
+    start();
+    EXPECT_TRUE(store->keptQueueFile().empty());
+    EXPECT_EQ(countLines(warnings, "left in place"), 1);
+    lookup();
+    billing->buy("gems_1");
+    pump();
+    EXPECT_EQ(readFile(queue), damaged);
+}
+
 TEST(DesktopStoreFiles, QueueRoundTripsAndOutcomesParse) {
     f::StoreTransaction t;
     t.id = "kv-7";
