@@ -411,7 +411,7 @@ bool showSeries(const BattleArgs& args)
                 series.battles, args.options.seed, series.wins[0], series.wins[1], series.draws,
                 static_cast<long long>(series.ticks), static_cast<long long>(series.plays), series.failed,
                 series.digest);
-    std::printf("battles: %.0f ticks per second of processor time (%.0fx real time), %.1f%% in physics steps\n",
+    std::printf("battle speed: %.0f ticks per second of processor time (%.0fx real time), %.1f%% in physics steps\n",
                 static_cast<double>(series.ticks) / spent, static_cast<double>(series.ticks) / 60.0 / spent,
                 100.0 * static_cast<double>(b2StepClock::Nanoseconds()) * 1e-9 / spent);
     return series.failed == 0;
