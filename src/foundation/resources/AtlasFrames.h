@@ -10,11 +10,17 @@ namespace Ui {
 // {texture rectangle: 4 floats, width, height (floats), name hash (u32)}.
 class AtlasFrames {
 public:
+    // A frame's texture area as origin and extent.
+    struct FrameUv {
+        float u, v, du, dv;
+    };
     struct Frame {
-        float rect[4]; // handed to the sprite drawing unchanged
+        float rect[4]; // corners: left u, top v, right u, bottom v
         float width;
         float height;
         uint32_t nameHash;
+        // (u, v, du, dv) of the corners: what grid and sprite drawing take.
+        FrameUv uv() const { return {rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]}; }
     };
     static constexpr uint32_t RECORD_SIZE = 28;
 

@@ -107,3 +107,17 @@ TEST(PacksAtlasFramesAllocate, ZeroedRecords)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AtlasFrameUv, CornersBecomeOriginAndExtent)
+{
+    AtlasFrames::Frame frame{{0.25f, 0.5f, 0.75f, 0.625f}, 64.0f, 16.0f, 0u};
+    const AtlasFrames::FrameUv uv = frame.uv();
+    EXPECT_EQ(uv.u, 0.25f);
+    EXPECT_EQ(uv.v, 0.5f);
+    EXPECT_EQ(uv.du, 0.5f);
+    EXPECT_EQ(uv.dv, 0.125f);
+}
+
+} // namespace

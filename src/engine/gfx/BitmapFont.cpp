@@ -1,0 +1,258 @@
+#include "engine/gfx/BitmapFont.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/Texture.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/StaticData.h"
+
+namespace f {
+
+namespace {
+
+constexpr int32_t kFontQuestionMark = 63;
+
+// Reads one UTF-8 code point; -1 for an invalid sequence (the text ends).
+// Never reads past a zero byte: a zero is no continuation byte.
+int32_t fontNextCodePoint(const char*& text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t lead = s[0];
+    int32_t code = 0;
+    int more = 0;
+    if (lead < 0x80) {
+        code = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        code = lead & 0x1F, more = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+        code = lead & 0x0F, more = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+        code = lead & 0x07, more = 3;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i <= more; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return -1;
+        code = (code << 6) | (s[i] & 0x3F);
+    }
+    static const int32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+    if (code < kMinimum[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+    text += 1 + more;
+    return code;
+}
+
+uint16_t fontU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+BitmapFont::~BitmapFont() { unload(); }
+
+void BitmapFont::setColor(int32_t index, const Color& color) {
+    if (index >= 2 && index <= kColorCount) colors[index] = color;
+}
+
+bool BitmapFont::readMetrics(const uint8_t* bytes, size_t length, FontMetricsHeader& out,
+                             std::vector<FontGlyph>& table) const {
+    if (!bytes || length < sizeof(FontMetricsHeader)) return false;
+    FontMetricsHeader h;
+    uint16_t* fields = &h.version;
+    for (size_t i = 0; i < sizeof(FontMetricsHeader) / 2; ++i) fields[i] = fontU16(bytes + 2 * i);
+    if (h.version != 1) return false;
+    out = h;
+    // At least 33 entries: the space's advance is always written.
+    table.assign(std::max<size_t>(size_t(h.highestCode) + 1, 33), FontGlyph{});
+    size_t at = sizeof(FontMetricsHeader);
+    if (length < at + 2) return true;
+    const uint16_t count = fontU16(bytes + at);
+    at += 2;
+    for (uint32_t i = 0; i < count && length - at >= 26; ++i, at += 26) {
+        const uint16_t code = fontU16(bytes + at);
+        if (code > h.highestCode) continue;  // read and dropped
+        FontGlyph g;
+        std::memcpy(&g.u, bytes + at + 2, 4);
+        std::memcpy(&g.v, bytes + at + 6, 4);
+        std::memcpy(&g.width, bytes + at + 10, 4);
+        std::memcpy(&g.height, bytes + at + 14, 4);
+        g.xOffset = int16_t(fontU16(bytes + at + 18));
+        g.yOffset = int16_t(fontU16(bytes + at + 20));
+        g.advance = int16_t(fontU16(bytes + at + 22));
+        g.unused = fontU16(bytes + at + 24);
+        // Non-finite rectangles would poison every matrix they touch.
+        if (!std::isfinite(g.u) || !std::isfinite(g.v) || !std::isfinite(g.width) || !std::isfinite(g.height))
+            g.u = g.v = g.width = g.height = 0;
+        table[code] = g;
+    }
+    return true;
+}
+
+bool BitmapFont::loadLayer(const char* texturePath, const char* metricsPath, int32_t packSlot, bool outline) {
+    uint32_t length = 0;
+    std::string error;
+    uint8_t* bytes = ResourcePack::readWhole(metricsPath, 0, 0, length, error);
+    if (!bytes) return false;
+    std::vector<FontGlyph> table;
+    FontMetricsHeader h;
+    const bool ok = readMetrics(bytes, length, h, table);
+    delete[] bytes;
+    if (!ok) return false;
+    header = h;
+    table[32].advance = int16_t(std::trunc(float(h.spaceWidth) - spacing));
+    Texture*& layerTexture = outline ? outlineTexture : texture;
+    if (layerTexture) GfxCache::releaseTexture(layerTexture);
+    layerTexture = GfxCache::acquireTexture(texturePath, packSlot, false, true);
+    (outline ? outlineGlyphs : glyphs) = std::move(table);
+    return true;
+}
+
+bool BitmapFont::load(const char* texturePath, const char* metricsPath, int32_t packSlot, float scale,
+                      float offset) {
+    verticalOffset = offset;
+    if (!loadLayer(texturePath, metricsPath, packSlot, false)) return false;
+    textureScale = scale;
+    return true;
+}
+
+bool BitmapFont::loadOutline(const char* texturePath, const char* metricsPath, int32_t packSlot) {
+    return loadLayer(texturePath, metricsPath, packSlot, true);
+}
+
+void BitmapFont::unload() {
+    if (texture) GfxCache::releaseTexture(texture);
+    if (outlineTexture) GfxCache::releaseTexture(outlineTexture);
+    texture = outlineTexture = nullptr;
+    glyphs.clear();
+    outlineGlyphs.clear();
+}
+
+float BitmapFont::measureText(const char* text, float sx, float sy) const {
+    if (!text || glyphs.empty()) return 0;
+    float width = 0;
+    for (;;) {
+        int32_t code = fontNextCodePoint(text);
+        if (code <= 0) break;
+        if (code == 1) {
+            if (fontNextCodePoint(text) <= 0) break;  // a control at the end ends the text
+            continue;
+        }
+        if (code == 2) {
+            const int32_t icon = fontNextCodePoint(text);
+            if (icon == 0) break;
+            width += iconRenderer ? iconRenderer->measureIcon(icon, sy * float(header.lineHeight)) : kNoIconAdvance;
+            if (icon < 0) break;
+            continue;
+        }
+        if (code <= 30) continue;
+        if (code > int32_t(glyphs.size()) - 1 || code > header.highestCode) code = kFontQuestionMark;
+        width += (spacing + float(glyphs[size_t(code)].advance)) * sx;
+    }
+    return width - sx * spacing;
+}
+
+float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx, float sy, const Color& color,
+                             Texture* layerTexture, const std::vector<FontGlyph>& table, float maxWidth) {
+    if (!text || table.empty()) return 0;
+    const bool outlinePass = &table == &outlineGlyphs;
+    Vector3 pen = position;
+    pen.y += sy * verticalOffset;
+    float width = 0;
+    Color current = color;
+    GfxCache::ensureLoaded(layerTexture);  // its pixel size sizes the glyphs
+    const float texWidth = layerTexture ? layerTexture->width : 0;
+    const float texHeight = layerTexture ? layerTexture->height : 0;
+    for (;;) {
+        int32_t code = fontNextCodePoint(text);
+        if (code <= 0) break;
+        float advance = 0;
+        if (code == 1) {
+            const int32_t index = fontNextCodePoint(text);
+            if (index <= 0) break;
+            if (!outlinePass && index <= kColorCount) current = index == 1 ? color : colors[index];
+            continue;
+        }
+        if (code == 2) {
+            const int32_t icon = fontNextCodePoint(text);
+            if (icon == 0) break;
+            const float size = sy * float(header.lineHeight);
+            if (!iconRenderer)
+                advance = kNoIconAdvance;
+            else
+                advance = outlinePass ? iconRenderer->measureIcon(icon, size) : iconRenderer->drawIcon(icon, pen, size);
+            pen.x += advance;
+            width += advance;
+            if (icon < 0) break;
+            continue;
+        }
+        if (code <= 30) continue;
+        if (code > int32_t(table.size()) - 1 || code > header.highestCode) code = kFontQuestionMark;
+        const FontGlyph& g = table[size_t(code)];
+        advance = (spacing + float(g.advance)) * sx;
+        if (maxWidth != 0 && width + advance > maxWidth) return -width;
+        const float w = texWidth * textureScale * g.width * sx;
+        const float h = texHeight * textureScale * g.height * sy;
+        if (w != 0 && h != 0) {
+            Matrix4 model;
+            model.m[0] = w;
+            model.m[5] = h;
+            model.m[10] = 1;
+            model.m[12] = pen.x - sx * float(g.xOffset) + w / 2;
+            model.m[13] = pen.y + sy * (float(header.lineHeight) - float(g.yOffset) - float(header.top)) + h / 2;
+            model.m[14] = position.z;
+            model.m[15] = 1;
+            Draw2D::drawTexturedMesh(layerTexture, model, {g.u, g.v, g.width, g.height}, current);
+        }
+        pen.x += advance;
+        width += advance;
+    }
+    return width;
+}
+
+float BitmapFont::drawText(const char* text, const Vector3& position, float sx, float sy, const Color& color,
+                           float maxWidth) {
+    return drawGlyphs(text, position, sx, sy, color, texture, glyphs, maxWidth);
+}
+
+void BitmapFont::drawTextCentered(const char* text, const Vector3& position, float sx, float sy, const Color& color) {
+    Vector3 at = position;
+    at.x -= measureText(text, sx, sy) / 2;
+    drawGlyphs(text, at, sx, sy, color, texture, glyphs, 0);
+}
+
+void BitmapFont::drawTextRight(const char* text, const Vector3& position, float sx, float sy, const Color& color) {
+    Vector3 at = position;
+    at.x -= measureText(text, sx, sy);
+    drawGlyphs(text, at, sx, sy, color, texture, glyphs, 0);
+}
+
+float BitmapFont::drawTextOutlined(const char* text, const Vector3& position, float sx, float sy, const Color& color,
+                                   const Color& outlineColor, float maxWidth) {
+    if (hasOutline()) drawGlyphs(text, position, sx, sy, outlineColor, outlineTexture, outlineGlyphs, maxWidth);
+    return drawGlyphs(text, position, sx, sy, color, texture, glyphs, maxWidth);
+}
+
+void BitmapFont::drawTextOutlinedCentered(const char* text, const Vector3& position, float sx, float sy,
+                                          const Color& color, const Color& outlineColor) {
+    Vector3 at = position;
+    at.x -= measureText(text, sx, sy) / 2;
+    drawTextOutlined(text, at, sx, sy, color, outlineColor, 0);
+}
+
+BitmapFont& mainFont() {
+    static BitmapFont font;
+    return font;
+}
+
+namespace {
+void fontLoadMain(const kv::StaticData::FontSet& fonts) {
+    BitmapFont& font = mainFont();
+    font.unload();
+    font.load(fonts.texture, fonts.metrics, fonts.texturePack, fonts.scale, fonts.spacing);
+    if (fonts.outlineTexture && fonts.outlineMetrics)
+        font.loadOutline(fonts.outlineTexture, fonts.outlineMetrics, fonts.texturePack);
+}
+}  // namespace
+
+void installMainFontLoader() { kv::StaticData::setFontLoader(fontLoadMain); }
+
+}  // namespace f
