@@ -301,6 +301,11 @@ void File::remove(const char* name, int location)
 
 int File::writeWholeFile(const char* name, int location, const void* bytes, size_t length)
 {
+    return writeWholeFile(name, location, bytes, length, 0644u);
+}
+
+int File::writeWholeFile(const char* name, int location, const void* bytes, size_t length, unsigned newFileMode)
+{
     std::string path;
     std::string directory;
     if (!resolve(name, location, false, path, &directory) || (length > 0 && !bytes))
@@ -333,7 +338,7 @@ int File::writeWholeFile(const char* name, int location, const void* bytes, size
     // mkstemp makes the file owner-only; keep the old file's mode instead.
     if (error == 0) {
         struct stat old {};
-        fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+        fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (newFileMode & 07777));
     }
     if (::close(fd) != 0 && error == 0)
         error = errno;

@@ -65,6 +65,11 @@ public:
     // as it was, the temporary is removed and the errno value is returned;
     // 0 on success.
     static int writeWholeFile(const char* name, int location, const void* bytes, size_t length);
+    // The same; a file that did not exist yet gets newFileMode (the
+    // temporary is owner-only from its first byte, so 0600 never exposes
+    // the bytes). An existing file keeps its mode.
+    static int writeWholeFile(const char* name, int location, const void* bytes, size_t length,
+                              unsigned newFileMode);
 
     // The path open() would use for name in location, without creating
     // directories. False when the name is refused.
