@@ -21,8 +21,9 @@ public:
     // spell in the background.
     virtual void catchUpSeconds(int32_t /*seconds*/) {}
 
-    // While a system alert waits for its button, the game stands still.
-    virtual bool isSystemAlertShown() { return false; }
+    // While a system alert waits for its button, the game stands still
+    // (default: the system alerts' own flag).
+    virtual bool isSystemAlertShown();
 
     virtual void updateConnectionMonitor() {}
     virtual void scheduleLocalNotifications() {}

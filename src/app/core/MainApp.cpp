@@ -3,6 +3,7 @@
 #include "app/core/AppServices.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
+#include "app/server/ServerEvents.h"
 #include "app/states/StateRegistry.h"
 #include "audio/Audio.h"
 #include "engine/gfx/Draw2D.h"
@@ -80,6 +81,8 @@ void MainApp::init()
 
 void MainApp::update()
 {
+    // An alert the platform could not show yet is shown as soon as it can.
+    SystemAlerts::update();
     if (!f::GfxPlatform::graphicsAlive() || appServices().isSystemAlertShown()) {
         return;
     }

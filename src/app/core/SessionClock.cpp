@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/core/AppServices.h"
+#include "app/server/ServerEvents.h"
 
 namespace kv {
 
@@ -27,6 +28,8 @@ int64_t AppServices::wallSeconds()
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
+
+bool AppServices::isSystemAlertShown() { return SystemAlerts::isShown(); }
 
 AppServices& appServices() { return *g_appServices; }
 
