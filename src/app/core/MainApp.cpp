@@ -1,6 +1,8 @@
 #include "app/core/MainApp.h"
 
 #include "app/core/AppServices.h"
+#include "app/core/AppShellHooks.h"
+#include "app/data/ClientScreen.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
 #include "app/server/ServerEvents.h"
@@ -28,6 +30,7 @@ MainApp* g_mainApp = nullptr;
 f::StateMachineUIHost g_stateUIHost;
 NullSaveProvider g_nullSocialProvider;
 NullSaveProvider g_nullCentreProvider;
+AppShellHooks g_appShellHooks;
 
 }  // namespace
 
@@ -56,8 +59,11 @@ void MainApp::init()
         f::GfxPlatform::create(m_graphicsKind);
         m_ownsPlatform = true;
     }
+    // A drawable without area (not laid out yet) keeps the metrics it has.
+    updateScreenMetrics(f::g_screenMetrics.pixelWidth, f::g_screenMetrics.pixelHeight);
     VisualRandom::fillFromClock();
     g_mainApp = this;
+    f::setShellHooks(&g_appShellHooks);
     f::Platform::onAppStarted();
     CloudSave::create();
     // The login providers are not wired in yet: stand-ins that are written
@@ -123,6 +129,7 @@ void MainApp::deinit()
     destroyGraphics();
     f::GfxCache::clearAll();
     f::Platform::onAppStopping();
+    f::setShellHooks(nullptr);
     if (m_ownsPlatform) {
         f::GfxPlatform::destroyCurrent();
         m_ownsPlatform = false;

@@ -12,6 +12,8 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/system/File.h"
+#include "platform/shell/ShellHooks.h"
+#include <sys/stat.h>
 #include "support/app/RecordingAppServices.h"
 
 namespace {
@@ -132,10 +134,11 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmakingWithAFade
     g_mainAppFadeRects.clear();
     app.render();
     ASSERT_EQ(g_mainAppFadeRects.size(), 1u);
-    EXPECT_FLOAT_EQ(g_mainAppFadeRects[0].cx, 667.0f);
-    EXPECT_FLOAT_EQ(g_mainAppFadeRects[0].cy, 375.0f);
-    EXPECT_FLOAT_EQ(g_mainAppFadeRects[0].w, 1334.0f);
-    EXPECT_FLOAT_EQ(g_mainAppFadeRects[0].h, 750.0f);
+    // The screen in UI units: 1334 x 750 pixels at the interface scale 767 / 750.
+    EXPECT_NEAR(g_mainAppFadeRects[0].w, 1334.0f * 767.0f / 750.0f, 1e-2f);
+    EXPECT_NEAR(g_mainAppFadeRects[0].h, 767.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(g_mainAppFadeRects[0].cx, g_mainAppFadeRects[0].w * 0.5f);
+    EXPECT_FLOAT_EQ(g_mainAppFadeRects[0].cy, g_mainAppFadeRects[0].h * 0.5f);
     EXPECT_NEAR(g_mainAppFadeRects[0].a, 0.5f, 1e-5f);
     frames(6);
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
@@ -214,6 +217,28 @@ TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)
         EXPECT_EQ(f::StateMachine::stackCount(), 0);
         EXPECT_EQ(kv::mainApp(), nullptr);
     }
+}
+
+TEST_F(MainAppFixture, TheShellReachesTheClientThroughItsHooks)
+{
+    app.init();
+    top()->clearCalls();
+    f::shellHooks().topStatePause();
+    f::shellHooks().topStateResume();
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onPause", "onResume"}));
+    EXPECT_TRUE(f::shellHooks().hasStateMachine());
+    // Entering the background saves the file, owner-only.
+    f::shellHooks().saveLocalData();
+    struct stat info {};
+    ASSERT_EQ(stat((m_home + "/kvsave.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // A new layout recomputes the metrics; an empty one changes nothing.
+    f::shellHooks().updateScreenMetrics(f::ViewMetrics{2048, 1536, 1024, 768});
+    EXPECT_NEAR(f::g_screenMetrics.uiScale, 769.0f / 1536.0f * 1.3f, 1e-5f);
+    f::shellHooks().updateScreenMetrics(f::ViewMetrics{});
+    EXPECT_EQ(f::g_screenMetrics.pixelWidth, 2048);
+    app.deinit();
+    EXPECT_FALSE(f::shellHooks().hasStateMachine()) << "the hooks leave with the application";
 }
 
 }  // namespace
