@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/text/String.h"
+#include "protocol/session/Session.h"
+
 namespace kv {
 
 namespace {
@@ -98,5 +102,39 @@ std::string formatVersionString(const std::string& appVersion, const std::string
     return appVersion + " (" + appBuild + ") - " + std::to_string(versions.major) + "." +
            std::to_string(versions.build) + "." + std::to_string(serverDataVersion);
 }
+
+namespace {
+
+ClientVersionInfo g_lastVersionInfo;
+
+std::string readPackText(const char* name, int slot, bool& found)
+{
+    uint32_t length = 0;
+    std::string error;
+    uint8_t* bytes = f::ResourcePack::readWhole(name, slot, 0, length, error);
+    found = bytes != nullptr;
+    std::string text = found ? std::string(reinterpret_cast<const char*>(bytes), length) : std::string();
+    delete[] bytes;
+    return text;
+}
+
+}  // namespace
+
+ClientVersionInfo readVersionInfo(int32_t connectionMode)
+{
+    ClientVersionInfo info;
+    bool found = false;
+    const std::string version = readPackText("/version.number", 0, found);
+    info.versions = parseVersionFile(reinterpret_cast<const uint8_t*>(version.data()), version.size());
+    const std::string fingerprint = readPackText("/fingerprint.json", 4, found);
+    info.contentHash = parseContentHash(reinterpret_cast<const uint8_t*>(fingerprint.data()), fingerprint.size());
+    const bool local = connectionMode == 0;
+    Zenthar::setClientVersion(local ? 0 : info.versions.build, local ? 0 : info.versions.major,
+                              local ? 0 : info.versions.content, String(info.contentHash.c_str()));
+    g_lastVersionInfo = info;
+    return info;
+}
+
+const ClientVersionInfo& lastVersionInfo() { return g_lastVersionInfo; }
 
 }  // namespace kv

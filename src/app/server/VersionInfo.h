@@ -29,4 +29,15 @@ std::string parseContentHash(const uint8_t* bytes, size_t size);
 std::string formatVersionString(const std::string& appVersion, const std::string& appBuild,
                                 const ClientVersions& versions, int32_t serverDataVersion);
 
+// Reads "/version.number" from the core pack (slot 0) and "/fingerprint.json"
+// from the content pack (slot 4) and hands the versions to the session; in
+// connection mode 0 (the local server) the three numbers go out as 0.
+// Returns what was read.
+struct ClientVersionInfo {
+    ClientVersions versions;
+    std::string contentHash;
+};
+ClientVersionInfo readVersionInfo(int32_t connectionMode);
+const ClientVersionInfo& lastVersionInfo();
+
 }  // namespace kv

@@ -1,0 +1,85 @@
+#include "protocol/session/SessionTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/server/ServerHooks.h"
+#include "app/server/VersionInfo.h"
+#include "protocol/transport/RawMessage.h"
+
+namespace {
+
+class PeerHookTarget : public kv::ServerHookTarget {
+public:
+    int32_t clientState() override { return state; }
+    void setClientState(int32_t s) override { state = s; }
+    void onRawMessage(std::unique_ptr<RawMessage> message) override
+    {
+        rawTypes.push_back(message->getType());
+        rawBytes.assign(message->getPayload(), message->getPayload() + message->getLength());
+    }
+    int32_t state = 0;
+    std::vector<int32_t> rawTypes;
+    std::vector<uint8_t> rawBytes;
+};
+
+class ServerSetupPeerTest : public session_test::SessionFixture {
+protected:
+    void TearDown() override
+    {
+        kv::ServerHooks::uninstall();
+        SessionFixture::TearDown();
+    }
+    PeerHookTarget target;
+};
+
+TEST_F(ServerSetupPeerTest, LoginSendsOurVersionsAndTheHomeReachesTheGame)
+{
+    PeerLoginReply reply;
+    reply.valueA = 4;
+    reply.valueB = 57;
+    reply.then.push_back(PeerOutgoing{24101, 0, {1, 2, 3, 4}});
+    script.push(reply);
+
+    kv::ServerHooks::install(&target, 2);
+    const kv::ClientVersionInfo sent = kv::readVersionInfo(2);
+    initAndLogIn(initData());
+    ASSERT_TRUE(pumpUntil([&] { return !target.rawTypes.empty(); }));
+
+    ASSERT_TRUE(script.waitForLogins(1));
+    const PeerLogin login = script.logins().at(0);
+    EXPECT_EQ(login.majorVersion, sent.versions.major);
+    EXPECT_EQ(login.contentVersion, sent.versions.content);
+    EXPECT_EQ(login.buildVersion, sent.versions.build);
+    EXPECT_EQ(login.contentHash, sent.contentHash);
+
+    EXPECT_EQ(target.rawTypes, (std::vector<int32_t>{24101}));
+    EXPECT_EQ(target.rawBytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(kv::ServerHooks::serverDataVersionFirst(), 4);
+    EXPECT_EQ(kv::ServerHooks::serverDataVersion(), 57);
+}
+
+TEST_F(ServerSetupPeerTest, RefusedLoginsSetTheClientState)
+{
+    struct Case {
+        int32_t error;
+        int32_t state;
+    };
+    // Refusal codes the session maps to connection codes, and the game's states for them.
+    const Case cases[] = {{8, 6}, {10, 8}};
+    for (const Case& c : cases) {
+        PeerLoginReply reply;
+        reply.kind = PeerLoginReply::Kind::Failed;
+        reply.errorCode = c.error;
+        script.push(reply);
+        target.state = 1;
+        kv::ServerHooks::install(&target, 2);
+        Zenthar::init(initData());
+        EXPECT_TRUE(pumpUntil([&] { return target.state != 1; })) << c.error;
+        EXPECT_EQ(target.state, c.state) << c.error;
+        Zenthar::stop(Zenthar::STOP_FULL);
+    }
+}
+
+}  // namespace
