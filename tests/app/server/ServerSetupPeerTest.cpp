@@ -83,3 +83,54 @@ TEST_F(ServerSetupPeerTest, RefusedLoginsSetTheClientState)
 }
 
 }  // namespace
+
+#include "app/core/MainApp.h"
+#include "app/server/SessionAppServices.h"
+#include "engine/gfx/GfxState.h"
+#include "foundation/system/File.h"
+#include "platform/shell/AppInterface.h"
+#include "protocol/session/MessageManager.h"
+
+#include <filesystem>
+
+namespace {
+
+// The application object's frame drives the session: the server update runs
+// from MainApp::update, the monitor watches it, and deinit tears it down.
+TEST_F(ServerSetupPeerTest, TheApplicationFrameDrivesTheSession)
+{
+    char pattern[] = "/tmp/kv_spine_peer_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    f::File::setUserDirectories(pattern, pattern);
+    f::setScreenSize(1334, 750, 1.0f);
+    f::frameDeltaTime = 1.0f / 60.0f;
+    kv::SessionAppServices services(&target);
+    kv::setAppServices(&services);
+    kv::MainApp app(2);
+    app.init();
+
+    PeerLoginReply reply;
+    reply.then.push_back(PeerOutgoing{24101, 0, {9}});
+    script.push(reply);
+    kv::SessionAppServices::setupServerConnection(&target, 2);
+    Zenthar::init(initData());
+    EXPECT_TRUE(services.hasServerConnection());
+    // Only the application's frames move the session from here on.
+    const bool home = transport_test::eventually([&] {
+        app.update();
+        app.render();
+        return !target.rawTypes.empty();
+    });
+    EXPECT_TRUE(home);
+    EXPECT_EQ(services.serverConnectionState(), Zenthar::ServerConnection::STATE_LOGGED_IN);
+    EXPECT_GT(services.monitor().frames(), 0);
+
+    app.deinit();
+    EXPECT_FALSE(services.hasServerConnection()) << "deinit tears the session down";
+    EXPECT_FALSE(Zenthar::getCallbacks().logicTick);
+    kv::setAppServices(nullptr);
+    f::File::setUserDirectories(nullptr, nullptr);
+    std::filesystem::remove_all(pattern);
+}
+
+}  // namespace
