@@ -134,3 +134,46 @@ TEST_F(ServerSetupPeerTest, TheApplicationFrameDrivesTheSession)
 }
 
 }  // namespace
+
+#include "app/server/ClientLogicHookTarget.h"
+#include "logic/client/ClientLogic.h"
+#include "protocol/client/ClientMessageDecoder.h"
+#include "protocol/wire/factory/LogicGameMessageFactory.h"
+#include "protocol/wire/factory/MessageTypeTable.h"
+#include "support/RecordingServerMessageDispatcher.h"
+#include "support/StaticDataFixture.h"
+
+namespace {
+
+// Over the client logic: received game messages reach its dispatcher, the
+// client state is the logic's, and with neither home nor battle the ticks do
+// nothing and the checksum is 0.
+TEST_F(ServerSetupPeerTest, ClientLogicTargetDispatchesTheServersMessages)
+{
+    ASSERT_TRUE(statictest::loadSample());
+    LogicGameMessageFactory factory;
+    RecordingServerMessageDispatcher dispatcher;
+    kv::ClientMessageDecoder decoder{&factory, &dispatcher};
+    kv::ClientLogic logic{kv::ClientServices{.messaging = &decoder}};
+    kv::ClientLogicHookTarget logicTarget(logic);
+    kv::ServerHooks::install(&logicTarget, 2);
+    initAndLogIn(initData());
+
+    std::unique_ptr<QuillonMessage> result(MessageTypeTable::findCreatable(20225)->create());
+    peerSends(*result);
+    result->destruct();
+    ASSERT_TRUE(pumpUntil([&] { return !dispatcher.messages.empty(); }));
+    EXPECT_EQ(dispatcher.types(), (std::vector<int32_t>{20225}));
+    EXPECT_EQ(logicTarget.messagesDispatched(), 1);
+
+    logic.setClientState(1);
+    EXPECT_EQ(logicTarget.clientState(), 1);
+    const Zenthar::SessionCallbacks& cb = Zenthar::getCallbacks();
+    cb.logicTick();
+    EXPECT_EQ(cb.checksum(), 0);
+    // A refused login code reaches the logic's state through the hooks.
+    cb.sessionEvent(2, 8, 0);
+    EXPECT_EQ(logic.getClientState(), 8);
+}
+
+}  // namespace
