@@ -1,6 +1,14 @@
+#include "support/logic/BattleStateFixture.h"
+#include "support/logic/ClientLogicFixture.h"
+#include "battle/match/Match.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/client/ClientBattleHome.h"
+#include "logic/home/LogicGameHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/system/Time.h"
@@ -95,6 +103,66 @@ TEST(ClientHelpersModes, SettersAndTheLanguageReloadFlag)
     EXPECT_TRUE(ch::isLanguageReloadMarked());
     EXPECT_TRUE(ch::takeLanguageReload());
     EXPECT_FALSE(ch::isLanguageReloadMarked());
+}
+
+}  // namespace
+
+// The battle's view of the player's home: the match created by the client
+// logic asks the logic's current home at every call, and a home replaced or
+// a logic gone is never read again.
+namespace {
+
+using clienttest::ClientLogicTest;
+
+class ClientBattleHomeTest : public ClientLogicTest {
+protected:
+    battletest::RecordingNativeScope m_native;
+};
+
+TEST_F(ClientBattleHomeTest, TheMatchAsksTheCurrentHome)
+{
+    kv::Match match;
+    kv::ClientLogic::BattleSettings settings;
+    settings.mode = 2;
+    settings.seed = 5;
+    settings.match = &match;
+    logic.createBattle(settings);
+    const kv::BattleHome& seen = match.home();
+    EXPECT_EQ(&seen, &kv::ClientBattleHome::instance());
+
+    // Owned cards are the home's, in its order.
+    const LogicGameHome* home = logic.getHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(seen.getOwnedCardCount(), home->getSpellCount());
+    ASSERT_GT(seen.getOwnedCardCount(), 0);
+    for (int32_t i = 0; i < seen.getOwnedCardCount(); ++i) {
+        EXPECT_EQ(seen.getOwnedCard(i).unitType, home->getSpellByIndex(i)->getDataId()) << i;
+        EXPECT_EQ(seen.getOwnedCard(i).level, home->getSpellByIndex(i)->getLevel()) << i;
+    }
+    EXPECT_EQ(seen.getOwnedCard(-1).unitType, -1);
+    EXPECT_EQ(seen.getOwnedCard(seen.getOwnedCardCount()).unitType, -1);
+    // No challenge in progress: no tier.
+    EXPECT_EQ(seen.getChallengeDifficulty(12345), -1);
+    EXPECT_EQ(seen.getBotName(1, 1), "Angry Max");
+
+    // Without a home it answers as the empty base.
+    logic.releaseHomeAndBattle(false);
+    EXPECT_EQ(seen.getOwnedCardCount(), 0);
+    EXPECT_EQ(seen.getOwnedCard(0).unitType, -1);
+}
+
+TEST_F(ClientBattleHomeTest, ALogicThatIsGoneIsNotAsked)
+{
+    kv::Match match;
+    {
+        kv::ClientLogic other;
+        kv::ClientLogic::BattleSettings settings;
+        settings.match = &match;
+        other.createBattle(settings);
+        EXPECT_EQ(kv::ClientBattleHome::instance().logic(), &other);
+    }
+    EXPECT_EQ(kv::ClientBattleHome::instance().logic(), nullptr);
+    EXPECT_EQ(match.home().getOwnedCardCount(), 0);
 }
 
 }  // namespace
