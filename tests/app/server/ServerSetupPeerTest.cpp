@@ -177,3 +177,54 @@ TEST_F(ServerSetupPeerTest, ClientLogicTargetDispatchesTheServersMessages)
 }
 
 }  // namespace
+
+#include "app/server/AppClientFlow.h"
+#include "app/server/AppServerDispatcher.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/home/LogicGameHome.h"
+#include "protocol/session/ClientSessionAdapter.h"
+#include "protocol/wire/session/OwnHomeDataMessage.h"
+#include "support/ScriptedHome.h"
+#include "support/app/RecordingAppServices.h"
+
+namespace {
+
+// Login, then the server's own home: the client logic runs it (client state
+// 1), the session runs, every hub screen is asked to refresh; a second home
+// replaces the first.
+TEST_F(ServerSetupPeerTest, OwnHomeFromTheServerBecomesTheClientsHome)
+{
+    ASSERT_TRUE(statictest::loadSample());
+    apptest::RecordingAppServices services;
+    LogicGameMessageFactory factory;
+    Zenthar::ClientSessionAdapter session;
+    kv::AppClientFlow flow;
+    kv::AppServerDispatcher dispatcher;
+    kv::ClientMessageDecoder decoder{&factory, &dispatcher};
+    kv::ClientLogic logic{kv::ClientServices{.session = &session, .appFlow = &flow, .messaging = &decoder}};
+    dispatcher.setLogic(&logic);
+    kv::ClientLogicHookTarget hookTarget(logic);
+    kv::ServerHooks::install(&hookTarget, 2);
+    initAndLogIn(initData());
+
+    for (int round = 1; round <= 2; ++round) {
+        auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
+        OwnHomeDataMessage::OwnedHome home(new LogicGameHome());
+        home->setAvatar(avatar.get());
+        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
+        OwnHomeDataMessage message;
+        message.setHome(std::move(home));
+        message.setAvatar(std::move(avatar));
+        peerSends(message);
+        ASSERT_TRUE(pumpUntil([&] { return dispatcher.homesInstalled() == round; })) << round;
+        EXPECT_EQ(logic.getClientState(), 1);
+        ASSERT_NE(logic.getHome(), nullptr);
+        EXPECT_EQ(logic.getHome()->getAvatar(), dispatcher.avatar());
+        EXPECT_EQ(services.refreshBits, 0xF800CEu);
+        EXPECT_EQ(session.getState(), 2);
+        services.refreshBits = 0;
+    }
+    EXPECT_EQ(dispatcher.messagesDropped(), 0);
+}
+
+}  // namespace
