@@ -89,7 +89,8 @@ std::string parseContentHash(const uint8_t* bytes, size_t size)
     if (!reader->parse(begin, begin + size, &root, &errors) || !root.isObject()) {
         return missing;
     }
-    const Json::Value* sha = root.find("sha", "sha" + 3);
+    static const char kShaKey[] = "sha";
+    const Json::Value* sha = root.find(kShaKey, kShaKey + sizeof kShaKey - 1);
     if (sha == nullptr || !sha->isString()) {
         return missing;
     }
