@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "foundation/resources/ResourcePack.h"
@@ -86,7 +87,12 @@ std::string parseContentHash(const uint8_t* bytes, size_t size)
     Json::Value root;
     std::string errors;
     const char* begin = reinterpret_cast<const char*>(bytes);
-    if (!reader->parse(begin, begin + size, &root, &errors) || !root.isObject()) {
+    // The reader throws on input nested past its stack limit.
+    try {
+        if (!reader->parse(begin, begin + size, &root, &errors) || !root.isObject()) {
+            return missing;
+        }
+    } catch (const std::exception&) {
         return missing;
     }
     static const char kShaKey[] = "sha";

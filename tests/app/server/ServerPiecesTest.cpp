@@ -45,7 +45,8 @@ TEST(ServerVersionFile, ContentHashAndVersionText)
 {
     const std::string good = R"({"sha":"abc123","other":1})";
     EXPECT_EQ(kv::parseContentHash(reinterpret_cast<const uint8_t*>(good.data()), good.size()), "abc123");
-    for (const std::string& bad : {std::string(), std::string("{\"sha\":5}"), std::string("[1,2"), std::string("{}")}) {
+    for (const std::string& bad : {std::string(), std::string("{\"sha\":5}"), std::string("[1,2"), std::string("{}"),
+                                   std::string(5000, '[')}) {
         EXPECT_EQ(kv::parseContentHash(reinterpret_cast<const uint8_t*>(bad.data()), bad.size()), "FileNotFound");
     }
     EXPECT_EQ(kv::formatVersionString("1.2", "77", kv::ClientVersions{3, 9, 456}, 12), "1.2 (77) - 3.456.12");
