@@ -1,4 +1,5 @@
 #include "logic/client/ClientLogic.h"
+#include "logic/client/ClientBattleHome.h"
 
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/localisation/Localization.h"
@@ -120,7 +121,14 @@ ClientLogic::ClientLogic(const ClientServices& services)
 {
 }
 
-ClientLogic::~ClientLogic() { releaseHomeAndBattle(true); }
+ClientLogic::~ClientLogic()
+{
+    releaseHomeAndBattle(true);
+    // A match may outlive this logic: its home then answers as the empty base.
+    if (ClientBattleHome::instance().logic() == this) {
+        ClientBattleHome::instance().setLogic(nullptr);
+    }
+}
 
 int32_t ClientLogic::submitCommand(LogicCommand& command)
 {

@@ -2,6 +2,8 @@
 // play command and the battle events players exchange during a battle.
 #include "logic/client/ClientLogic.h"
 
+#include "battle/match/Match.h"
+
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/system/Debugger.h"
 #include "foundation/text/String.h"
@@ -11,6 +13,7 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/battle/NativeLogic.h"
 #include "logic/client/ClientAppFlow.h"
+#include "logic/client/ClientBattleHome.h"
 #include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientSession.h"
 #include "logic/commands/battle/LogicDoSpellCommand.h"
@@ -56,8 +59,13 @@ LogicGameBattle* ClientLogic::createBattle(const BattleSettings& settings)
         m_clientState = STATE_OFFLINE_BATTLE;
     }
     m_session->setState(kSessionRunning);
-    // The battle's native logic drives the match of this set-up.
+    // The battle's native logic drives the match of this set-up; the match
+    // asks this logic's home for cards, challenge tiers and bot names.
     KorvaneNativeLogic::setCurrentMatch(settings.match);
+    ClientBattleHome::instance().setLogic(this);
+    if (settings.match != nullptr) {
+        settings.match->setHome(&ClientBattleHome::instance());
+    }
     auto* battle = new LogicGameBattle(settings.playerCount, true);
     battle->setSeed(seed);
     setBattle(battle);

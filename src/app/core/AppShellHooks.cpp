@@ -1,0 +1,43 @@
+#include "app/core/AppShellHooks.h"
+
+#include "app/core/AppServices.h"
+#include "app/data/ClientScreen.h"
+#include "app/save/LocalSave.h"
+#include "app/server/ServerEvents.h"
+#include "audio/Audio.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/state/StateI.h"
+#include "engine/ui/state/StateMachine.h"
+
+namespace kv {
+
+void AppShellHooks::audioPause() { Audio::pause(); }
+void AppShellHooks::audioResume() { Audio::resume(); }
+bool AppShellHooks::hasStateMachine() { return f::StateMachine::isActive(); }
+
+void AppShellHooks::topStatePause()
+{
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->onPause();
+    }
+}
+
+void AppShellHooks::topStateResume()
+{
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->onResume();
+    }
+}
+
+void AppShellHooks::saveLocalData() { kv::saveLocalData(); }
+void AppShellHooks::scheduleLocalNotifications() { appServices().scheduleLocalNotifications(); }
+float AppShellHooks::uiScale() { return f::g_screenMetrics.uiScale; }
+
+void AppShellHooks::updateScreenMetrics(const f::ViewMetrics& metrics)
+{
+    kv::updateScreenMetrics(metrics.pixelWidth, metrics.pixelHeight);
+}
+
+void AppShellHooks::onSystemAlertButton(int value) { SystemAlerts::onButton(value); }
+
+}  // namespace kv

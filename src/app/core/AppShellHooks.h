@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/shell/ShellHooks.h"
+
+namespace kv {
+
+// The client's answers to the shell: audio pause and resume, the top
+// state's pause and resume, the save file, notifications, screen metrics
+// after a layout and the system alerts' buttons. The life-cycle reports
+// keep the shell's defaults. Installed by the application object's init.
+class AppShellHooks : public f::ShellHooks {
+public:
+    void audioPause() override;
+    void audioResume() override;
+    bool hasStateMachine() override;
+    void topStatePause() override;
+    void topStateResume() override;
+    void saveLocalData() override;
+    void scheduleLocalNotifications() override;
+    float uiScale() override;
+    void updateScreenMetrics(const f::ViewMetrics& metrics) override;
+    void onSystemAlertButton(int value) override;
+};
+
+}  // namespace kv

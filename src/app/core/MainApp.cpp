@@ -1,0 +1,227 @@
+#include "app/core/MainApp.h"
+
+#include "app/core/AppServices.h"
+#include "app/core/AppShellHooks.h"
+#include "app/data/ClientScreen.h"
+#include "app/core/SessionClock.h"
+#include "app/save/LocalSave.h"
+#include "app/server/ServerEvents.h"
+#include "app/states/StateRegistry.h"
+#include "audio/Audio.h"
+#include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxPlatform.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/gfx/ShaderTable.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/state/StateI.h"
+#include "engine/ui/state/StateMachine.h"
+#include "engine/ui/state/StateMachineUIHost.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/util/VisualRandom.h"
+#include "platform/cloud/CloudSave.h"
+#include "platform/services/Platform.h"
+
+namespace kv {
+
+namespace {
+
+MainApp* g_mainApp = nullptr;
+f::StateMachineUIHost g_stateUIHost;
+NullSaveProvider g_nullSocialProvider;
+NullSaveProvider g_nullCentreProvider;
+AppShellHooks g_appShellHooks;
+
+}  // namespace
+
+const char* const MainApp::PackFiles[MainApp::PackSlots] = {"data.bin", "tex_SD/RAW.bin", "tex_SD/PVRTC.bin",
+                                                            "audio.bin", "live.bin"};
+
+MainApp* mainApp() { return g_mainApp; }
+
+MainApp::MainApp(int32_t graphicsKind) : m_graphicsKind(graphicsKind) {}
+
+MainApp::~MainApp()
+{
+    if (g_mainApp == this) {
+        g_mainApp = nullptr;
+    }
+}
+
+void MainApp::init()
+{
+    if (m_initialised) {
+        return;
+    }
+    // The platform is normally created by the process entry; a test frame
+    // loop on its own gets one here.
+    if (f::GfxPlatform::current() == nullptr) {
+        f::GfxPlatform::create(m_graphicsKind);
+        m_ownsPlatform = true;
+    }
+    // A drawable without area (not laid out yet) keeps the metrics it has.
+    updateScreenMetrics(f::g_screenMetrics.pixelWidth, f::g_screenMetrics.pixelHeight);
+    VisualRandom::fillFromClock();
+    g_mainApp = this;
+    f::setShellHooks(&g_appShellHooks);
+    f::Platform::onAppStarted();
+    CloudSave::create();
+    // The login providers are not wired in yet: stand-ins that are written
+    // as "none", so the save file still holds every other value.
+    setSaveProviders(&g_nullSocialProvider, &g_nullCentreProvider);
+    loadLocalData();
+    for (int32_t slot = 0; slot < PackSlots; ++slot) {
+        f::ResourcePack::open(PackFiles[slot], slot);
+    }
+    Audio::init();
+    createGraphics();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (f::g_gfxState != nullptr) {
+        f::g_gfxState->setClearColor(black);
+    }
+    f::setUIHost(&g_stateUIHost);
+    createStates();
+    resetSessionClock();
+    m_initialised = true;
+}
+
+void MainApp::update()
+{
+    // An alert the platform could not show yet is shown as soon as it can.
+    SystemAlerts::update();
+    if (!f::GfxPlatform::graphicsAlive() || appServices().isSystemAlertShown()) {
+        return;
+    }
+    f::StateMachine::update(f::frameDeltaTime);
+    f::UINode::processDeferred();
+    if (appServices().hasServerConnection()) {
+        appServices().updateServer(takeSessionElapsed());
+    }
+    Audio::update();
+    appServices().updateConnectionMonitor();
+}
+
+void MainApp::render()
+{
+    if (!f::GfxPlatform::graphicsAlive()) {
+        return;
+    }
+    if (f::g_gfxState != nullptr) {
+        f::g_gfxState->clear();
+    }
+    f::StateMachine::render();
+}
+
+void MainApp::deinit()
+{
+    if (!m_initialised) {
+        return;
+    }
+    CloudSave::destroy();
+    Audio::shutdown();
+    destroyStates();
+    f::setUIHost(nullptr);
+    setSaveProviders(nullptr, nullptr);
+    for (int32_t slot : {4, 0, 2, 1, 3}) {
+        f::ResourcePack::close(slot);
+    }
+    appServices().teardownServerConnection(1);
+    destroyGraphics();
+    f::GfxCache::clearAll();
+    f::Platform::onAppStopping();
+    f::setShellHooks(nullptr);
+    if (m_ownsPlatform) {
+        f::GfxPlatform::destroyCurrent();
+        m_ownsPlatform = false;
+    }
+    g_mainApp = nullptr;
+    m_initialised = false;
+}
+
+void MainApp::createGraphics()
+{
+    if (m_graphicsCreated) {
+        return;
+    }
+    f::createGfxState(2);
+    f::ShaderTable::createEngineShaders();
+    f::Draw2D::init();
+    m_graphicsCreated = true;
+}
+
+void MainApp::destroyGraphics()
+{
+    if (!m_graphicsCreated) {
+        return;
+    }
+    f::ShaderTable::deleteAll();
+    f::Draw2D::shutdown();
+    f::destroyGfxState();
+    m_graphicsCreated = false;
+}
+
+void MainApp::touchBegan(int id, int x, int y, float pressure)
+{
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->touchDown(id, x, y, pressure);
+    }
+}
+
+void MainApp::touchEnded(int id, int x, int y)
+{
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->touchUp(id, x, y);
+    }
+}
+
+void MainApp::touchMoved(int id, int x, int y, int dx, int dy, float pressure)
+{
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->touchMove(id, x, y, dx, dy, pressure);
+    }
+}
+
+void MainApp::onButton(int32_t button, int32_t state)
+{
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->buttonInput(button, state);
+    }
+}
+
+void MainApp::onKey(int32_t key)
+{
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->keyInput(key);
+    }
+}
+
+void MainApp::onAppStateChanged(int state)
+{
+    AppServices& services = appServices();
+    if (state == 0) {
+        if (f::StateMachine::isActive()) {
+            if (f::StateI* top = f::StateMachine::topState()) {
+                top->onPause();
+            }
+        }
+        services.scheduleLocalNotifications();
+        // Only a logged-in session is measured: returning later drops it.
+        if (services.hasServerConnection() && services.serverConnectionState() == LoggedInConnectionState) {
+            m_backgroundStamp = services.wallSeconds();
+        }
+    } else if (state == 1) {
+        resetSessionClock();
+        if (m_backgroundStamp != 0) {
+            const int64_t away = services.wallSeconds() - m_backgroundStamp;
+            if (away > MaxCatchUpSeconds) {
+                services.dropServerConnection();
+            } else if (away > 0) {
+                services.catchUpSeconds(static_cast<int32_t>(away));
+            }
+            m_backgroundStamp = 0;
+        }
+        services.raiseHubRefresh(ForegroundRefreshBits);
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,50 @@
+#include "app/core/SessionClock.h"
+
+#include <chrono>
+
+#include "app/core/AppServices.h"
+#include "app/server/ServerEvents.h"
+
+namespace kv {
+
+namespace {
+
+double monotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double (*g_sessionNow)() = monotonicSeconds;
+double g_sessionClock = 0.0;
+
+AppServices g_defaultAppServices;
+AppServices* g_appServices = &g_defaultAppServices;
+
+}  // namespace
+
+int64_t AppServices::wallSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool AppServices::isSystemAlertShown() { return SystemAlerts::isShown(); }
+
+AppServices& appServices() { return *g_appServices; }
+
+void setAppServices(AppServices* services) { g_appServices = services != nullptr ? services : &g_defaultAppServices; }
+
+void resetSessionClock() { g_sessionClock = g_sessionNow() - 1.0 / 60.0; }
+
+float takeSessionElapsed()
+{
+    const double now = g_sessionNow();
+    const float elapsed = static_cast<float>(now - g_sessionClock);
+    g_sessionClock = now;
+    return elapsed;
+}
+
+void setSessionClockSource(double (*now)()) { g_sessionNow = now != nullptr ? now : monotonicSeconds; }
+
+}  // namespace kv

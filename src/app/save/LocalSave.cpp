@@ -1,0 +1,297 @@
+#include "app/save/LocalSave.h"
+
+#include <cstring>
+
+#include "foundation/system/File.h"
+#include "platform/cloud/CloudSave.h"
+
+namespace kv {
+
+bool SaveReader::readBytes(void* out, size_t count)
+{
+    if (count > remaining()) {
+        return false;
+    }
+    if (count > 0) {
+        std::memcpy(out, m_bytes + m_at, count);
+    }
+    m_at += count;
+    return true;
+}
+
+bool SaveReader::readU32(uint32_t& out)
+{
+    uint8_t b[4];
+    if (!readBytes(b, 4)) {
+        return false;
+    }
+    out = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+          (static_cast<uint32_t>(b[3]) << 24);
+    return true;
+}
+
+bool SaveReader::readI32(int32_t& out)
+{
+    uint32_t v = 0;
+    if (!readU32(v)) {
+        return false;
+    }
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool SaveReader::readI64(int64_t& out)
+{
+    if (remaining() < 8) {
+        return false;
+    }
+    uint32_t low = 0;
+    uint32_t high = 0;
+    readU32(low);
+    readU32(high);
+    out = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+    return true;
+}
+
+bool SaveReader::readF32(float& out)
+{
+    uint32_t v = 0;
+    if (!readU32(v)) {
+        return false;
+    }
+    std::memcpy(&out, &v, 4);
+    return true;
+}
+
+void SaveWriter::writeBytes(const void* bytes, size_t count)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    m_bytes.insert(m_bytes.end(), p, p + count);
+}
+
+void SaveWriter::writeU32(uint32_t v)
+{
+    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 24)};
+    writeBytes(b, 4);
+}
+
+void SaveWriter::writeI32(int32_t v) { writeU32(static_cast<uint32_t>(v)); }
+
+void SaveWriter::writeI64(int64_t v)
+{
+    const uint64_t u = static_cast<uint64_t>(v);
+    writeU32(static_cast<uint32_t>(u));
+    writeU32(static_cast<uint32_t>(u >> 32));
+}
+
+void SaveWriter::writeF32(float v)
+{
+    uint32_t u = 0;
+    std::memcpy(&u, &v, 4);
+    writeU32(u);
+}
+
+namespace {
+
+LocalData g_localData;
+SaveProvider* g_saveProviders[2] = {nullptr, nullptr};
+
+// Reads the login-provider block. The end word stops it; a file cut before
+// the end word ends it at the end of the bytes.
+void readSaveProviderBlock(SaveReader& in, uint32_t version, SaveProvider* const providers[2])
+{
+    uint32_t begin = 0;
+    if (!in.readU32(begin)) {
+        return;
+    }
+    uint32_t word = 0;
+    while (in.readU32(word)) {
+        if (word == SaveProvidersEnd) {
+            return;
+        }
+        if (word == 0 || word == 1) {
+            SaveProvider* provider = providers[word];
+            // Credentials of unknown length cannot be stepped over: without
+            // their reader the block ends here.
+            if (provider == nullptr || !provider->readCredentials(in, version)) {
+                while (in.readU32(word) && word != SaveProvidersEnd) {
+                }
+                return;
+            }
+        }
+    }
+}
+
+bool readSaveFields(SaveReader& in, uint32_t version, LocalData& d)
+{
+    if (!(in.readU8(d.visualOption) && in.readF32(d.soundLevel) && in.readF32(d.musicLevel) &&
+          in.readF32(d.ambienceLevel) && in.readI32(d.socialNewestTime) && in.readI32(d.socialUnseen) &&
+          in.readI32(d.replaysNewestTime) && in.readI32(d.replaysUnseen) && in.readU8(d.shopVisited) &&
+          in.readU8(d.socialVisited) && in.readU8(d.replaysVisited) && in.readI32(d.newsCountSeen) &&
+          in.readI32(d.newsCount) && in.readI32(d.supportUnread))) {
+        return false;
+    }
+    if (version < 32) {
+        return true;
+    }
+    if (!in.readBytes(d.friendlyText, sizeof d.friendlyText)) {
+        return false;
+    }
+    int32_t length = 0;
+    if (!in.readI32(length)) {
+        return false;
+    }
+    d.friendlyTextLength = length >= 0 && length <= LocalData::FriendlyTextSize ? length : 0;
+    if (version < 33) {
+        return true;
+    }
+    if (!(in.readI32(d.reminderState[0]) && in.readI32(d.reminderState[1]))) {
+        return false;
+    }
+    if (version < 34) {
+        return true;
+    }
+    if (!in.readI64(d.lastShopDay)) {
+        return false;
+    }
+    if (version < 35) {
+        return true;
+    }
+    if (!in.readI32(d.newestInboxSeen)) {
+        return false;
+    }
+    if (version < 36) {
+        return true;
+    }
+    if (!in.readI32(d.onlineValue)) {
+        return false;
+    }
+    if (version < 37) {
+        return true;
+    }
+    if (!in.readU8(d.vibration)) {
+        return false;
+    }
+    if (version < 38) {
+        return true;
+    }
+    if (!in.readI32(d.language)) {
+        return false;
+    }
+    if (version < 39) {
+        return true;
+    }
+    if (!(in.readI32(d.replayFeedVersionSeen) && in.readI32(d.replayFeedVersion))) {
+        return false;
+    }
+    if (version < 40) {
+        return true;
+    }
+    if (!in.readU8(d.noticeAccepted)) {
+        return false;
+    }
+    if (version < 41) {
+        return true;
+    }
+    return in.readI32(d.pendingTutorialStep);
+}
+
+}  // namespace
+
+LocalDecodeResult decodeLocalData(const uint8_t* bytes, size_t size, LocalData& data, SaveProvider* const providers[2])
+{
+    LocalDecodeResult result;
+    SaveReader in(bytes, size);
+    if (size > 3 && in.readU32(result.version) && result.version > 30) {
+        readSaveProviderBlock(in, result.version, providers);
+        result.complete = readSaveFields(in, result.version, data);
+    }
+    // Counters restart with every run, whatever the file held.
+    data.socialUnseen = 0;
+    data.replaysUnseen = 0;
+    data.visualOption = 0;
+    return result;
+}
+
+std::vector<uint8_t> encodeLocalData(const LocalData& d, const SaveProvider* const providers[2])
+{
+    SaveWriter out;
+    out.writeU32(LocalData::CurrentVersion);
+    out.writeU32(SaveProvidersBegin);
+    for (int32_t i = 0; i < 2; ++i) {
+        const SaveProvider* provider = providers[i];
+        const int32_t state = provider != nullptr ? provider->saveState() : -1;
+        if (state == 0 || state == 5) {
+            out.writeI32(i);
+            provider->writeCredentials(out);
+        } else {
+            out.writeI32(-1);
+        }
+    }
+    out.writeU32(SaveProvidersEnd);
+    out.writeU8(0);  // the visual option byte is always stored cleared
+    out.writeF32(d.soundLevel);
+    out.writeF32(d.musicLevel);
+    out.writeF32(d.ambienceLevel);
+    out.writeI32(d.socialNewestTime);
+    out.writeI32(d.socialUnseen);
+    out.writeI32(d.replaysNewestTime);
+    out.writeI32(d.replaysUnseen);
+    out.writeU8(d.shopVisited);
+    out.writeU8(d.socialVisited);
+    out.writeU8(d.replaysVisited);
+    out.writeI32(d.newsCountSeen);
+    out.writeI32(d.newsCount);
+    out.writeI32(d.supportUnread);
+    out.writeBytes(d.friendlyText, sizeof d.friendlyText);
+    out.writeI32(d.friendlyTextLength);
+    out.writeI32(d.reminderState[0]);
+    out.writeI32(d.reminderState[1]);
+    out.writeI64(d.lastShopDay);
+    out.writeI32(d.newestInboxSeen);
+    out.writeI32(d.onlineValue);
+    out.writeU8(d.vibration);
+    out.writeI32(d.language);
+    out.writeI32(d.replayFeedVersionSeen);
+    out.writeI32(d.replayFeedVersion);
+    out.writeU8(d.noticeAccepted);
+    out.writeI32(d.pendingTutorialStep);
+    return out.bytes();
+}
+
+LocalData& localData() { return g_localData; }
+
+void setSaveProviders(SaveProvider* socialNetwork, SaveProvider* gameCentre)
+{
+    g_saveProviders[0] = socialNetwork;
+    g_saveProviders[1] = gameCentre;
+}
+
+void loadLocalData()
+{
+    f::File file;
+    std::vector<uint8_t> bytes;
+    if (file.open(LocalSaveFileName, f::File::ModeRead, f::File::LocationDocuments) && file.getSize() > 0) {
+        bytes.resize(static_cast<size_t>(file.getSize()));
+        bytes.resize(static_cast<size_t>(file.read(bytes.data(), file.getSize())));
+    }
+    file.close();
+    decodeLocalData(bytes.data(), bytes.size(), g_localData, g_saveProviders);
+}
+
+int saveLocalData()
+{
+    if (g_saveProviders[0] == nullptr || g_saveProviders[1] == nullptr) {
+        return -1;
+    }
+    const std::vector<uint8_t> bytes = encodeLocalData(g_localData, g_saveProviders);
+    // Written beside the old file and renamed over it: a failed write keeps
+    // the old file whole instead of leaving it truncated.
+    const int error = f::File::writeWholeFile(LocalSaveFileName, f::File::LocationDocuments, bytes.data(),
+                                              bytes.size(), 0600u);
+    CloudSave::save();
+    return error;
+}
+
+}  // namespace kv

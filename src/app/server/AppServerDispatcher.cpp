@@ -1,0 +1,75 @@
+#include "app/server/AppServerDispatcher.h"
+
+#include "app/core/AppServices.h"
+#include "app/save/LocalSave.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/client/ClientSession.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/home/records/LogicTutorialProgress.h"
+#include "protocol/wire/session/OwnHomeDataMessage.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t kSessionRunning = 2;
+
+bool isResubmittableTutorialStep(int32_t step) { return step == 0 || step == 100 || step == 105 || step == 110; }
+
+}  // namespace
+
+AppServerDispatcher::~AppServerDispatcher() = default;
+
+void AppServerDispatcher::dispatchServerMessage(QuillonMessage& message)
+{
+    if (m_logic == nullptr) {
+        ++m_dropped;
+        return;
+    }
+    switch (message.getMessageType()) {
+        case OwnHomeDataType:
+            installOwnHome(message);
+            break;
+        case BattleResultType:
+            ++m_resultCount;
+            if (m_results != nullptr) {
+                m_results->onBattleResult(message);
+            }
+            break;
+        default:
+            ++m_dropped;
+            break;
+    }
+}
+
+void AppServerDispatcher::installOwnHome(QuillonMessage& message)
+{
+    auto* data = dynamic_cast<OwnHomeDataMessage*>(&message);
+    if (data == nullptr || data->getHome() == nullptr || data->getAvatar() == nullptr) {
+        ++m_dropped;
+        return;
+    }
+    OwnHomeDataMessage::OwnedHome home = data->takeHome();
+    std::unique_ptr<LogicClientAvatar> avatar = data->takeAvatar();
+    home->setAvatar(avatar.get());
+    // Releases the previous home (a running battle stays), then the avatar
+    // it referred to may go.
+    m_logic->enterHome(home.release());
+    m_avatar = std::move(avatar);
+    m_logic->getSession().setState(kSessionRunning);
+    appServices().raiseHubRefresh(HomeRefreshBits);
+    ++m_homes;
+
+    // A tutorial step completed here that the server never confirmed goes
+    // out again.
+    LocalData& saved = localData();
+    const int32_t homeStep = m_logic->getHome()->getTutorialProgress()->getCurrentStep();
+    if (saved.pendingTutorialStep != 0 && saved.pendingTutorialStep != homeStep &&
+        isResubmittableTutorialStep(homeStep)) {
+        m_logic->completeTutorialStep(saved.pendingTutorialStep);
+    }
+    saved.pendingTutorialStep = 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "protocol/client/ServerMessageDispatcher.h"
+
+class LogicClientAvatar;
+
+namespace kv {
+
+class ClientLogic;
+
+// The game's handling of the server messages that reach it: an own home
+// becomes the client logic's current home (a running battle stays), the
+// session runs and every hub screen refreshes; a battle result goes to the
+// results seam; a visited home is dropped until the profile menu exists.
+class AppServerDispatcher : public ServerMessageDispatcher {
+public:
+    static constexpr int32_t OwnHomeDataType = 24101;
+    static constexpr int32_t BattleResultType = 20225;
+    static constexpr int32_t VisitedHomeDataType = 24113;
+    static constexpr uint32_t HomeRefreshBits = 0xF800CEu;
+
+    // Where a battle result goes (the results state, later).
+    class ResultsSeam {
+    public:
+        virtual ~ResultsSeam() = default;
+        virtual void onBattleResult(QuillonMessage& /*message*/) {}
+    };
+
+    // The logic is set after construction when it is built with this
+    // dispatcher's decoder; without one every message is dropped.
+    explicit AppServerDispatcher(ClientLogic* logic = nullptr) : m_logic(logic) {}
+    void setLogic(ClientLogic* logic) { m_logic = logic; }
+    ~AppServerDispatcher() override;
+
+    void dispatchServerMessage(QuillonMessage& message) override;
+
+    void setResultsSeam(ResultsSeam* seam) { m_results = seam; }
+    int32_t homesInstalled() const { return m_homes; }
+    int32_t resultsReceived() const { return m_resultCount; }
+    int32_t messagesDropped() const { return m_dropped; }
+    const LogicClientAvatar* avatar() const { return m_avatar.get(); }
+
+private:
+    void installOwnHome(QuillonMessage& message);
+
+    ClientLogic* m_logic;
+    // The current home refers to it, so the dispatcher must outlive the
+    // logic's home (build it before the logic, as its decoder needs it).
+    std::unique_ptr<LogicClientAvatar> m_avatar;
+    ResultsSeam* m_results = nullptr;
+    int32_t m_homes = 0;
+    int32_t m_resultCount = 0;
+    int32_t m_dropped = 0;
+};
+
+}  // namespace kv

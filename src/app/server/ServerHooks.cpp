@@ -1,0 +1,124 @@
+#include "app/server/ServerHooks.h"
+
+#include "app/server/ServerEvents.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
+#include "protocol/transport/RawMessage.h"
+#include "protocol/session/SessionCallbacks.h"
+
+namespace kv {
+
+namespace {
+
+ServerHookTarget g_nullHookTarget;
+ServerHookTarget* g_hookTarget = &g_nullHookTarget;
+int32_t g_hookConnectionMode = 2;
+int32_t g_serverDataVersion[2] = {-1, -1};
+int32_t g_outOfSyncCount = 0;
+
+constexpr int32_t kShutdownNoticeText = 593;
+
+}  // namespace
+
+void ServerHookTarget::showAlert(int32_t kind) { SystemAlerts::show(kind); }
+
+void ServerHooks::install(ServerHookTarget* target, int32_t connectionMode)
+{
+    g_hookTarget = target != nullptr ? target : &g_nullHookTarget;
+    g_hookConnectionMode = connectionMode;
+    g_serverDataVersion[0] = -1;
+    g_serverDataVersion[1] = -1;
+    Zenthar::setLogicTickCallback([] { onLogicTick(); });
+    Zenthar::setChecksumCallback([] { return getLogicChecksum(); });
+    Zenthar::setSessionEventCallback([](int32_t kind, int32_t a, int32_t b) { onServerEvent(kind, a, b); });
+    Zenthar::setRawMessageCallback(
+        [](std::unique_ptr<RawMessage> message) { g_hookTarget->onRawMessage(std::move(message)); });
+}
+
+void ServerHooks::uninstall()
+{
+    Zenthar::setLogicTickCallback(nullptr);
+    Zenthar::setChecksumCallback(nullptr);
+    Zenthar::setSessionEventCallback(nullptr);
+    Zenthar::setRawMessageCallback(nullptr);
+    g_hookTarget = &g_nullHookTarget;
+}
+
+int32_t ServerHooks::serverDataVersion() { return g_serverDataVersion[1]; }
+int32_t ServerHooks::serverDataVersionFirst() { return g_serverDataVersion[0]; }
+int32_t ServerHooks::outOfSyncCount() { return g_outOfSyncCount; }
+
+void ServerHooks::onLogicTick()
+{
+    switch (g_hookTarget->clientState()) {
+        case 2:
+            g_hookTarget->tickBattle();
+            break;
+        case 1:
+            g_hookTarget->tickHome();
+            break;
+        default:
+            break;
+    }
+}
+
+int32_t ServerHooks::getLogicChecksum()
+{
+    switch (g_hookTarget->clientState()) {
+        case 2:
+            return g_hookTarget->battleChecksum();
+        case 1:
+            return g_hookTarget->homeChecksum();
+        default:
+            return 0;
+    }
+}
+
+void ServerHooks::onServerEvent(int32_t kind, int32_t a, int32_t b)
+{
+    ServerHookTarget& target = *g_hookTarget;
+    switch (kind) {
+        case 1:
+            g_outOfSyncCount = (g_outOfSyncCount + 1) % 241;
+            if (target.clientState() == 1) {
+                target.reportEvent("Menu Out of Sync");
+                target.dropConnection();
+            }
+            break;
+        case 2: {
+            const ConnectionStatusAction action = connectionStatusAction(a, g_hookConnectionMode, target.clientState());
+            switch (action.kind) {
+                case ConnectionStatusAction::OfflineMode:
+                    target.showToast("Entering Debug OFFLINE Mode", 0);
+                    target.setClientState(3);
+                    break;
+                case ConnectionStatusAction::SetClientState:
+                    target.setClientState(action.value);
+                    break;
+                case ConnectionStatusAction::ShowAlert:
+                    target.showAlert(action.value);
+                    break;
+                case ConnectionStatusAction::ConnectionLost:
+                    target.connectionLost();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case 3:
+            g_serverDataVersion[0] = a;
+            g_serverDataVersion[1] = b;
+            break;
+        case 4:
+            target.showToast(Localization::getTextByIndex(kShutdownNoticeText).c_str(), 1);
+            break;
+        case 5:
+            target.showAlert(4);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace kv

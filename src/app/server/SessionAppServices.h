@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/core/AppServices.h"
+#include "app/server/ConnectionMonitor.h"
+
+namespace kv {
+
+class ServerHookTarget;
+
+// The application's services over the real server session: the frame's
+// server update, the connection's state, dropping and tearing down, the
+// catch-up after the background, and the connection monitor fed from the
+// message manager's keep-alive age and round trip. Lag icons and analytics
+// events go to the target's event report until their owners land.
+class SessionAppServices : public AppServices, private ConnectionMonitor::Sink {
+public:
+    explicit SessionAppServices(ServerHookTarget* target = nullptr) : m_target(target) {}
+
+    bool hasServerConnection() override;
+    void updateServer(float elapsed) override;
+    int32_t serverConnectionState() override;
+    void dropServerConnection() override;
+    void teardownServerConnection(int32_t mode) override;
+    void catchUpSeconds(int32_t seconds) override;
+    void updateConnectionMonitor() override;
+
+    const ConnectionMonitor& monitor() const { return m_monitor; }
+    int32_t lagIconsShown() const { return m_lagIcons; }
+
+    // Set-up: registers the hooks, reads and sends the versions, starts the
+    // session toward the given server.
+    static void setupServerConnection(ServerHookTarget* target, int32_t connectionMode);
+
+private:
+    void reportEvent(const char* name, int32_t durationMs) override;
+    void reportKeepAlive(int32_t rttMs, int32_t ageMs) override;
+    void showLagIcon(bool inBattle, bool ageOver, bool rttOver) override;
+    void dropConnection() override;
+
+    ServerHookTarget* m_target;
+    ConnectionMonitor m_monitor;
+    int32_t m_lagIcons = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,70 @@
+#include "app/states/StandInStates.h"
+
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/state/StateMachine.h"
+
+namespace kv {
+
+StandInState::StandInState(int32_t id, const char* className) : m_id(id), m_className(className) {}
+
+void StandInState::note(std::string call) { m_calls.push_back(std::move(call)); }
+
+void StandInState::clearCalls()
+{
+    m_calls.clear();
+    m_updates = 0;
+    m_renders = 0;
+}
+
+void StandInState::enter(bool resumed) { note(resumed ? "enter 1" : "enter 0"); }
+void StandInState::exit(bool removed) { note(removed ? "exit 1" : "exit 0"); }
+void StandInState::willEnter(int32_t flag) { note("willEnter " + std::to_string(flag)); }
+void StandInState::load() { note("load"); }
+void StandInState::unload() { note("unload"); }
+void StandInState::update(float) { ++m_updates; }
+void StandInState::render() { ++m_renders; }
+void StandInState::onPause() { note("onPause"); }
+void StandInState::onResume() { note("onResume"); }
+void StandInState::onBack() { note("onBack"); }
+
+void StandInState::touchDown(int32_t id, int32_t x, int32_t y, float)
+{
+    note("touchDown " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void StandInState::touchUp(int32_t id, int32_t x, int32_t y)
+{
+    note("touchUp " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void StandInState::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float)
+{
+    note("touchMove " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+         std::to_string(dx) + " " + std::to_string(dy));
+}
+
+void StandInState::buttonInput(int32_t button, int32_t state)
+{
+    note("buttonInput " + std::to_string(button) + " " + std::to_string(state));
+}
+
+void StandInState::keyInput(int32_t key) { note("keyInput " + std::to_string(key)); }
+
+void StandInHubState::touchUp(int32_t id, int32_t x, int32_t y)
+{
+    StandInState::touchUp(id, x, y);
+    const int32_t height = f::g_screenMetrics.pixelHeight;
+    if (height > 0 && y >= height / 2) {
+        pressBattle();
+    }
+}
+
+void StandInHubState::pressBattle()
+{
+    // Taps during a transition are ignored, as on every screen.
+    if (!f::StateMachine::isTransitioning()) {
+        f::StateMachine::requestPush(MatchmakingId, 0);
+    }
+}
+
+}  // namespace kv

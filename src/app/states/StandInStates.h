@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ui/state/StateI.h"
+
+namespace kv {
+
+// Serves every state id whose real state is not built yet: it records each
+// slot call ("enter 0", "touchDown 1 10 20", ...) so that tests and the
+// debug log can follow the flow. Later work swaps one registry entry each.
+class StandInState : public f::StateI {
+public:
+    StandInState(int32_t id, const char* className);
+
+    void enter(bool resumed) override;
+    void exit(bool removed) override;
+    void willEnter(int32_t flag) override;
+    void load() override;
+    void unload() override;
+    void update(float dt) override;
+    void render() override;
+    void onPause() override;
+    void onResume() override;
+    void onBack() override;
+    void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
+    void touchUp(int32_t id, int32_t x, int32_t y) override;
+    void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;
+    void buttonInput(int32_t button, int32_t state) override;
+    void keyInput(int32_t key) override;
+
+    int32_t id() const { return m_id; }
+    const char* className() const { return m_className; }
+    // Every call but update and render (one per frame each, counted instead).
+    const std::vector<std::string>& calls() const { return m_calls; }
+    int32_t updates() const { return m_updates; }
+    int32_t renders() const { return m_renders; }
+    void clearCalls();
+
+protected:
+    void note(std::string call);
+
+private:
+    int32_t m_id;
+    const char* m_className;
+    std::vector<std::string> m_calls;
+    int32_t m_updates = 0;
+    int32_t m_renders = 0;
+};
+
+// The hub (0): its battle button, the lower half of the screen, opens
+// matchmaking (30) with a fade.
+class StandInHubState : public StandInState {
+public:
+    static constexpr int32_t MatchmakingId = 30;
+    StandInHubState() : StandInState(0, "kv::StateMain") {}
+    void touchUp(int32_t id, int32_t x, int32_t y) override;
+    // What a tap of the battle button does.
+    void pressBattle();
+};
+
+// The wait screen (35) keeps the mode it was switched to; mode 1 is the
+// error shown when the compressed-texture pack is missing.
+class StandInWaitState : public StandInState {
+public:
+    StandInWaitState() : StandInState(35, "kv::StateWait") {}
+    void setMode(int32_t mode) { m_mode = mode; }
+    int32_t mode() const { return m_mode; }
+
+private:
+    int32_t m_mode = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/core/MainApp.h"
+#include "app/core/SessionClock.h"
+#include "app/states/StandInStates.h"
+#include "app/states/StateRegistry.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/system/File.h"
+#include "platform/shell/ShellHooks.h"
+#include <sys/stat.h>
+#include "support/app/RecordingAppServices.h"
+
+namespace {
+
+struct FadeRectCall {
+    float cx, cy, w, h, a;
+};
+std::vector<FadeRectCall> g_mainAppFadeRects;
+
+void recordMainAppFadeRect(float cx, float cy, float w, float h, float, float, float, float a)
+{
+    g_mainAppFadeRects.push_back({cx, cy, w, h, a});
+}
+
+class MainAppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv_mainapp_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+        f::setScreenSize(1334, 750, 1.0f);
+        f::frameDeltaTime = 1.0f / 60.0f;
+        kv::MyTransitionRenderer::setRectDrawer(recordMainAppFadeRect);
+        g_mainAppFadeRects.clear();
+    }
+    void TearDown() override
+    {
+        if (app.initialised()) {
+            app.deinit();
+        }
+        kv::MyTransitionRenderer::setRectDrawer(nullptr);
+        f::File::setBundleDirectory(nullptr);
+        f::File::setUserDirectories(nullptr, nullptr);
+        std::filesystem::remove_all(m_home);
+    }
+    kv::StandInState* top() { return dynamic_cast<kv::StandInState*>(f::StateMachine::topState()); }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            app.update();
+            app.render();
+        }
+    }
+
+    apptest::RecordingAppServices services;
+    kv::MainApp app{2};
+    std::string m_home;
+};
+
+TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
+{
+    app.init();
+    ASSERT_TRUE(app.initialised());
+    EXPECT_TRUE(app.graphicsCreated());
+    EXPECT_EQ(f::StateMachine::tableSize(), kv::StateCount);
+    int32_t count = 0;
+    const kv::StateRegistration* order = kv::stateRegistrations(count);
+    EXPECT_EQ(count, 57);
+    EXPECT_EQ(order[0].id, 0);
+    EXPECT_EQ(order[1].id, 34);
+    EXPECT_EQ(order[count - 1].id, 48);
+    int32_t registered = 0;
+    for (int32_t id = 0; id < kv::StateCount; ++id) {
+        auto* state = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(id));
+        const bool empty = (id >= 37 && id <= 44) || id == 46 || id == 47;
+        EXPECT_EQ(state == nullptr, empty) << id;
+        if (state != nullptr) {
+            ++registered;
+            EXPECT_EQ(state->id(), id);
+            ASSERT_FALSE(state->calls().empty());
+            EXPECT_EQ(state->calls().front(), "load") << id;
+        }
+    }
+    EXPECT_EQ(registered, 57);
+    ASSERT_EQ(f::StateMachine::stackCount(), 1);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
+    EXPECT_EQ(top()->calls().back(), "enter 0");
+    EXPECT_FALSE(f::StateMachine::isTransitioning()) << "the first state shows without a fade";
+}
+
+TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
+{
+    // A bundle holding only the core pack.
+    const std::string bundle = m_home + "/bundle";
+    std::filesystem::create_directories(bundle);
+    std::filesystem::copy_file(f::File::getBundleDirectory() + "/data.bin", bundle + "/data.bin");
+    f::File::setBundleDirectory(bundle.c_str());
+    app.init();
+    ASSERT_EQ(f::StateMachine::stackCount(), 1);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdWait);
+    auto* wait = dynamic_cast<kv::StandInWaitState*>(f::StateMachine::topState());
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->mode(), 1);
+    frames(3);
+    EXPECT_EQ(wait->mode(), 1) << "the wait state keeps its mode";
+}
+
+TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmakingWithAFade)
+{
+    app.init();
+    f::StateMachine::replace(kv::StateIdMain);
+    top()->clearCalls();
+    app.touchBegan(1, 100, 600, 1.0f);
+    app.touchMoved(1, 110, 610, 10, 10, 1.0f);
+    app.onButton(4, 1);
+    app.onKey(27);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"touchDown 1 100 600", "touchMove 1 110 610 10 10",
+                                                        "buttonInput 4 1", "keyInput 27"}));
+    app.touchEnded(1, 110, 610);  // the battle button
+    EXPECT_TRUE(f::StateMachine::isTransitioning());
+    EXPECT_EQ(f::StateMachine::pendingId(), kv::StateIdMatchMake);
+
+    // Half way through the fade-out: one screen-sized black rectangle at alpha 0.5.
+    f::frameDeltaTime = 0.125f;
+    app.update();
+    g_mainAppFadeRects.clear();
+    app.render();
+    ASSERT_EQ(g_mainAppFadeRects.size(), 1u);
+    // The screen in UI units: 1334 x 750 pixels at the interface scale 767 / 750.
+    EXPECT_NEAR(g_mainAppFadeRects[0].w, 1334.0f * 767.0f / 750.0f, 1e-2f);
+    EXPECT_NEAR(g_mainAppFadeRects[0].h, 767.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(g_mainAppFadeRects[0].cx, g_mainAppFadeRects[0].w * 0.5f);
+    EXPECT_FLOAT_EQ(g_mainAppFadeRects[0].cy, g_mainAppFadeRects[0].h * 0.5f);
+    EXPECT_NEAR(g_mainAppFadeRects[0].a, 0.5f, 1e-5f);
+    frames(6);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
+    EXPECT_FALSE(f::StateMachine::isTransitioning());
+
+    // An overlay's pop fades nothing.
+    f::StateMachine::push(31, 1);
+    f::StateMachine::requestPop();
+    g_mainAppFadeRects.clear();
+    frames(6);
+    EXPECT_TRUE(g_mainAppFadeRects.empty());
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
+}
+
+TEST_F(MainAppFixture, AnAlertFreezesUpdatesAndTheServerStepsOnlyWithAConnection)
+{
+    app.init();
+    auto* login = top();
+    login->clearCalls();
+    frames(2);
+    EXPECT_EQ(login->updates(), 2);
+    EXPECT_TRUE(services.serverSteps.empty());
+    services.connection = true;
+    frames(1);
+    ASSERT_EQ(services.serverSteps.size(), 1u);
+    EXPECT_GE(services.serverSteps[0], 0.0f);
+    services.alertShown = true;
+    services.calls.clear();
+    frames(3);
+    EXPECT_EQ(login->updates(), 3);
+    EXPECT_EQ(login->renders(), 6) << "render still draws";
+    EXPECT_TRUE(services.calls.empty()) << "nothing behind the alert runs";
+    EXPECT_EQ(services.serverSteps.size(), 1u);
+}
+
+TEST_F(MainAppFixture, BackgroundTimeDecidesBetweenReconnectAndCatchUp)
+{
+    app.init();
+    struct Case {
+        bool loggedIn;
+        int64_t away;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {true, 56, {"notifications", "drop"}},
+        {true, 55, {"notifications", "catchUp 55"}},
+        {false, 300, {"notifications"}},
+    };
+    for (const Case& c : cases) {
+        services.connection = true;
+        services.connectionState = c.loggedIn ? 6 : 3;
+        services.calls.clear();
+        services.refreshBits = 0;
+        top()->clearCalls();
+        app.onAppStateChanged(0);
+        EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onPause"}));
+        services.now += c.away;
+        app.onAppStateChanged(1);
+        EXPECT_EQ(services.calls, c.calls) << c.away;
+        EXPECT_EQ(services.refreshBits, 0xF80080u);
+        EXPECT_EQ(app.backgroundStamp(), 0);
+    }
+}
+
+TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)
+{
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        app.init();
+        EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
+        frames(3);
+        services.calls.clear();
+        app.deinit();
+        EXPECT_EQ(services.calls, (std::vector<std::string>{"teardown 1"}));
+        EXPECT_FALSE(app.graphicsCreated());
+        EXPECT_EQ(f::StateMachine::tableSize(), 0);
+        EXPECT_EQ(f::StateMachine::stackCount(), 0);
+        EXPECT_EQ(kv::mainApp(), nullptr);
+    }
+}
+
+TEST_F(MainAppFixture, TheShellReachesTheClientThroughItsHooks)
+{
+    app.init();
+    top()->clearCalls();
+    f::shellHooks().topStatePause();
+    f::shellHooks().topStateResume();
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onPause", "onResume"}));
+    EXPECT_TRUE(f::shellHooks().hasStateMachine());
+    // Entering the background saves the file, owner-only.
+    f::shellHooks().saveLocalData();
+    struct stat info {};
+    ASSERT_EQ(stat((m_home + "/kvsave.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // A new layout recomputes the metrics; an empty one changes nothing.
+    f::shellHooks().updateScreenMetrics(f::ViewMetrics{2048, 1536, 1024, 768});
+    EXPECT_NEAR(f::g_screenMetrics.uiScale, 769.0f / 1536.0f * 1.3f, 1e-5f);
+    f::shellHooks().updateScreenMetrics(f::ViewMetrics{});
+    EXPECT_EQ(f::g_screenMetrics.pixelWidth, 2048);
+    app.deinit();
+    EXPECT_FALSE(f::shellHooks().hasStateMachine()) << "the hooks leave with the application";
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/save/LocalSave.h"
+#include "foundation/system/File.h"
+#include "support/app/SaveFileGenerator.h"
+
+namespace {
+
+using savetest::makeSaveFile;
+using savetest::RecordingSaveProvider;
+
+struct LocalSaveDecodeFixture : ::testing::Test {
+    RecordingSaveProvider social;
+    RecordingSaveProvider centre;
+    kv::SaveProvider* providers[2] = {&social, &centre};
+    kv::LocalData data;
+
+    kv::LocalDecodeResult decode(const std::vector<uint8_t>& bytes)
+    {
+        return kv::decodeLocalData(bytes.data(), bytes.size(), data, providers);
+    }
+};
+
+TEST_F(LocalSaveDecodeFixture, VersionGatesWhichFieldsAreRead)
+{
+    struct Case {
+        uint32_t version;
+        int32_t textLength, reminder, vibration, language, notice, tutorial;
+    };
+    // Values the file holds from its version on, the initial values before.
+    const Case cases[] = {
+        {31, 0, 0, 1, -1, 0, 0},
+        {32, 5, 0, 1, -1, 0, 0},
+        {37, 5, 1018, 0, -1, 0, 0},
+        {40, 5, 1018, 0, 1024, 27, 0},
+        {41, 5, 1018, 0, 1024, 27, 1028},
+    };
+    for (const Case& c : cases) {
+        data = kv::LocalData{};
+        social.token.clear();
+        const kv::LocalDecodeResult r = decode(makeSaveFile(c.version));
+        EXPECT_EQ(r.version, c.version);
+        EXPECT_TRUE(r.complete);
+        EXPECT_EQ(social.token, "tok") << c.version;
+        EXPECT_FLOAT_EQ(data.soundLevel, 0.03f);
+        EXPECT_EQ(data.supportUnread, 1015);
+        EXPECT_EQ(data.replaysVisited, 12);
+        EXPECT_EQ(data.friendlyTextLength, c.textLength) << c.version;
+        EXPECT_EQ(data.reminderState[0], c.reminder) << c.version;
+        EXPECT_EQ(data.vibration, c.vibration) << c.version;
+        EXPECT_EQ(data.language, c.language) << c.version;
+        EXPECT_EQ(data.noticeAccepted, c.notice) << c.version;
+        EXPECT_EQ(data.pendingTutorialStep, c.tutorial) << c.version;
+        // Counters and the visual option restart with every run.
+        EXPECT_EQ(data.socialUnseen, 0);
+        EXPECT_EQ(data.replaysUnseen, 0);
+        EXPECT_EQ(data.visualOption, 0);
+    }
+    // Version 30 and below: nothing is read at all.
+    data = kv::LocalData{};
+    social.token.clear();
+    decode(makeSaveFile(30));
+    EXPECT_TRUE(social.token.empty());
+    EXPECT_FLOAT_EQ(data.soundLevel, 1.0f);
+    EXPECT_EQ(data.newsCount, -1);
+}
+
+TEST_F(LocalSaveDecodeFixture, EncodeWritesVersion41AndRoundTrips)
+{
+    decode(makeSaveFile(41));
+    social.state = 5;
+    centre.state = 3;  // neither idle nor connected: written as -1
+    const std::vector<uint8_t> bytes = kv::encodeLocalData(data, providers);
+    RecordingSaveProvider social2;
+    RecordingSaveProvider centre2;
+    centre2.token = "unchanged";
+    kv::SaveProvider* again[2] = {&social2, &centre2};
+    kv::LocalData copy;
+    const kv::LocalDecodeResult r = kv::decodeLocalData(bytes.data(), bytes.size(), copy, again);
+    EXPECT_EQ(r.version, 41u);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(social2.token, "tok");
+    EXPECT_EQ(centre2.token, "unchanged");
+    EXPECT_TRUE(centre2.readVersions.empty());
+    EXPECT_EQ(std::vector<uint8_t>(bytes), kv::encodeLocalData(copy, providers));
+    EXPECT_EQ(copy.lastShopDay, int64_t{1} << 40 | 20);
+    EXPECT_EQ(copy.pendingTutorialStep, 1028);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy.friendlyText), 5), "hello");
+}
+
+TEST_F(LocalSaveDecodeFixture, DamagedFilesKeepWhatCouldNotBeRead)
+{
+    const std::vector<uint8_t> full = makeSaveFile(41);
+    // Cut anywhere: no read past the end, the unread fields keep their values.
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        data = kv::LocalData{};
+        data.pendingTutorialStep = 77;
+        std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+        const kv::LocalDecodeResult r = decode(part);
+        EXPECT_FALSE(r.complete) << cut;
+        EXPECT_EQ(data.pendingTutorialStep, 77) << cut;
+    }
+    // A text length outside 0..128 counts as 0.
+    for (int32_t bad : {-1, 129, 0x7FFFFFFF}) {
+        std::vector<uint8_t> bytes = makeSaveFile(32);
+        const size_t at = bytes.size() - 4;
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(bad) >> (8 * i));
+        }
+        decode(bytes);
+        EXPECT_EQ(data.friendlyTextLength, 0) << bad;
+    }
+    // Garbage provider words are skipped; a provider that refuses its bytes
+    // ends the block at the end word.
+    kv::SaveWriter w;
+    w.writeU32(41);
+    w.writeU32(kv::SaveProvidersBegin);
+    w.writeU32(7);
+    w.writeU32(0xFFFFFFFFu);
+    w.writeU32(0);
+    w.writeU32(100000);  // token length the provider refuses
+    w.writeU32(kv::SaveProvidersEnd);
+    std::vector<uint8_t> tail = makeSaveFile(41, false);
+    const size_t fieldsAt = 4 + 4 + 4 + 4 + 4;  // version, begin, two -1 words, end
+    w.writeBytes(tail.data() + fieldsAt, tail.size() - fieldsAt);
+    data = kv::LocalData{};
+    const kv::LocalDecodeResult r = decode(w.bytes());
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(data.pendingTutorialStep, 1028);
+    // No end word at all: the block runs to the end of the file.
+    kv::SaveWriter noEnd;
+    noEnd.writeU32(41);
+    noEnd.writeU32(kv::SaveProvidersBegin);
+    noEnd.writeU32(9);
+    data = kv::LocalData{};
+    EXPECT_FALSE(decode(noEnd.bytes()).complete);
+    EXPECT_EQ(data.newsCount, -1);
+}
+
+class LocalSaveFileFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv_localsave_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        f::File::setUserDirectories(m_dir.c_str(), m_dir.c_str());
+        kv::localData() = kv::LocalData{};
+    }
+    void TearDown() override
+    {
+        kv::setSaveProviders(nullptr, nullptr);
+        kv::localData() = kv::LocalData{};
+        f::File::setUserDirectories(nullptr, nullptr);
+        std::string cmd = "rm -rf '" + m_dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string path() const { return m_dir + "/kvsave.bin"; }
+    std::string m_dir;
+};
+
+TEST_F(LocalSaveFileFixture, WritesOwnerOnlyAndReadsBack)
+{
+    RecordingSaveProvider social;
+    social.token = "secret-token";
+    kv::NullSaveProvider centre;
+    // Without both providers nothing is written.
+    kv::setSaveProviders(&social, nullptr);
+    EXPECT_EQ(kv::saveLocalData(), -1);
+    struct stat info {};
+    EXPECT_NE(stat(path().c_str(), &info), 0);
+
+    kv::setSaveProviders(&social, &centre);
+    kv::localData().language = 3;
+    kv::localData().socialUnseen = 9;
+    ASSERT_EQ(kv::saveLocalData(), 0);
+    ASSERT_EQ(stat(path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    kv::localData() = kv::LocalData{};
+    social.token.clear();
+    kv::loadLocalData();
+    EXPECT_EQ(kv::localData().language, 3);
+    EXPECT_EQ(kv::localData().socialUnseen, 0);
+    EXPECT_EQ(social.token, "secret-token");
+
+    // A failing write keeps the old file whole: the folder is read-only.
+    std::ifstream before(path(), std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(chmod(m_dir.c_str(), 0500), 0);
+    kv::localData().language = 5;
+    const int error = kv::saveLocalData();
+    chmod(m_dir.c_str(), 0700);
+    if (geteuid() != 0) {
+        EXPECT_NE(error, 0);
+        std::ifstream after(path(), std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(now, old);
+    }
+}
+
+TEST_F(LocalSaveFileFixture, MissingOrEmptyFileKeepsInitialValues)
+{
+    kv::localData().newsCount = 4;
+    kv::loadLocalData();  // missing
+    EXPECT_EQ(kv::localData().newsCount, 4);
+    std::ofstream(path(), std::ios::binary).close();
+    kv::loadLocalData();  // empty
+    EXPECT_EQ(kv::localData().newsCount, 4);
+}
+
+}  // namespace
