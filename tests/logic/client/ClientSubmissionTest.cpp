@@ -19,14 +19,14 @@ namespace {
 
 using clienttest::ClientLogicTest;
 
-struct CommandDeleter {
+struct SubmittedCommandDeleter {
     void operator()(LogicCommand* command) const
     {
         command->destruct();
         delete command;
     }
 };
-using OwnedCommand = std::unique_ptr<LogicCommand, CommandDeleter>;
+using OwnedCommand = std::unique_ptr<LogicCommand, SubmittedCommandDeleter>;
 
 // The command a sent record carries, decoded by the game's table.
 OwnedCommand decodeSent(const LogicEncodedCommand& record)
