@@ -145,12 +145,17 @@ void Match::start(bool withVisuals, bool headless)
     units->create();
     resetCounters();
     if (mode == 2 && !headless) {
-        const int opponent = 1 - localPlayer;
-        const uint32_t aiSeed = settings.seedOverride != 0 ? static_cast<uint32_t>(settings.seedOverride) : m_clock();
-        delete aiPlayers[opponent];
-        aiPlayers[opponent] =
-            createAiPlayer(*this, opponent, settings.aiKind, settings.aiParamA, settings.aiParamB, aiSeed, aiProfile);
+        startOpponentAi();
     }
+}
+
+void Match::startOpponentAi()
+{
+    const int opponent = 1 - localPlayer;
+    const uint32_t aiSeed = settings.seedOverride != 0 ? static_cast<uint32_t>(settings.seedOverride) : m_clock();
+    delete aiPlayers[opponent];
+    aiPlayers[opponent] =
+        createAiPlayer(*this, opponent, settings.aiKind, settings.aiParamA, settings.aiParamB, aiSeed, aiProfile);
 }
 
 void Match::stop()

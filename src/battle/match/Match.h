@@ -106,6 +106,9 @@ public:
 
     void start(bool withVisuals, bool headless);
     void stop();
+    // The built-in opponent of a battle against the computer, made afresh
+    // (seeded from the settings' seed, else the clock).
+    void startOpponentAi();
 
     void setOptions(int playerCount, uint32_t battleSeed, int battleMode, int challengeParam, int battleLevel,
                     int meterItemOverride);
@@ -120,12 +123,15 @@ public:
     void attachAllComponents();
     void detachAllComponents();
 
-    // The running battle as a snapshot container (layout 2, our extended
-    // one, or 1, the basic one a peer may send); 0 or a SnapshotResult code
-    // of battle/snapshot/BattleSnapshot.h. The match is left unchanged.
-    int writeSnapshot(std::vector<uint8_t>& out, int layout = 2) const;
-    // Restores the whole battle from a container, both layouts accepted,
-    // and binds the level objects again. A container that fails its checks
+    // The running battle as a snapshot container (layout 3, our extended
+    // one with the pending events, 2 the extended one without them, or 1,
+    // the basic one a peer may send); 0 or a SnapshotResult code of
+    // battle/snapshot/BattleSnapshot.h. The match is left unchanged.
+    int writeSnapshot(std::vector<uint8_t>& out, int layout = 3) const;
+    // Restores the whole battle from a container, every layout accepted,
+    // and binds the level objects again. A basic snapshot of a battle
+    // against the computer gets a fresh opponent (the layout has no room
+    // for its state). A container that fails its checks
     // leaves the match untouched; a payload refused part way leaves it
     // stopped and empty.
     int readSnapshot(const uint8_t* bytes, size_t length);
