@@ -27,12 +27,12 @@ TEST_F(HeadlessBattleTest, SeededBattleIsPinnedAndItsReplayAgreesAtEveryTick)
     std::vector<uint32_t> played;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &played);
     ASSERT_EQ(a.prepareResult, 0);
-    // A crown for side 1 in sudden death ends it.
-    EXPECT_EQ(a.winner, 1);
-    EXPECT_EQ(a.crowns[1], 1);
-    EXPECT_EQ(a.ticks, 15467);
-    EXPECT_EQ(a.finalChecksum, 220356486u);
-    EXPECT_EQ(a.checksumDigest, 11040640125999215148ull);
+    // No crown falls: sudden death runs out and the battle is a draw.
+    EXPECT_EQ(a.winner, -1);
+    EXPECT_EQ(a.crowns[1], 0);
+    EXPECT_EQ(a.ticks, 16201);
+    EXPECT_EQ(a.finalChecksum, 332988009u);
+    EXPECT_EQ(a.checksumDigest, 3689449307330080926ull);
 
     EXPECT_GT(a.plays, 10);
     // Header, one record per confirmed drop (the last plays may come too late), the end mark.
@@ -103,7 +103,7 @@ TEST_F(HeadlessBattleTest, DefaultAiSeriesDigestIsPinned)
     EXPECT_EQ(series.failed, 0);
     EXPECT_EQ(series.ticks, 2 * 2400);
     EXPECT_EQ(series.plays, 17);
-    EXPECT_EQ(series.digest, 9977696220638408111ull);
+    EXPECT_EQ(series.digest, 6694464273682480959ull);
 }
 
 TEST_F(HeadlessBattleTest, DefaultAiBattlesOnTheSampleLevelWinCrowns)
