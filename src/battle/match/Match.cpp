@@ -355,7 +355,14 @@ void Match::update(float dt)
         advanceWorldIdle();
         countdownEndTick = WrapInt::mul(BattleConfig::getCountDownSeconds(), 60);
         if (mode == 2) {
-            const int battleLevel = settings.levelOverride >= 0 ? settings.levelOverride : 0;
+            // The settings' level, else the debug menu's, else the player's arena.
+            int battleLevel = settings.levelOverride;
+            if (battleLevel < 0) {
+                battleLevel = m_home->getCheatLevel();
+            }
+            if (battleLevel < 0) {
+                battleLevel = m_home->getCurrentArena();
+            }
             setOptions(settings.playerCount, m_clock(), 2, 0, battleLevel, -1);
             prepareLevel(countdownEndTick);
         }
