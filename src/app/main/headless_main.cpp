@@ -27,6 +27,7 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/data/tables/LogicUnitData.h"
 #include "foundation/util/MD5.h"
+#include "logic/commands/debug/LogicDebugCommand.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/text/String.h"
 #include "physics/dynamics/b2Body.h"
@@ -516,6 +517,8 @@ int main(int argc, char** argv)
         return 2;
     }
     f::AppError::instance().setObserver(&collectReport, nullptr);
+    // A release build runs against production: the debug command refuses there.
+    LogicDebugCommand::setProductionQuery(&LogicDebugCommand::isProductionBuild);
     std::printf("korvane headless run\n");
     Digest digest(kDigestStart);
     // Every loader runs even after a failure, so one run names every fault.

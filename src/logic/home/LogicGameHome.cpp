@@ -671,9 +671,11 @@ void LogicGameHome::simulateProgress(int32_t days, bool reset, bool logging, int
 {
     LogicProgressSimulator simulator(*this);
     configureProgressSimulator(simulator, logging, winRate, battlesPerDay, donationsPerDay, sleepHours, inClan);
-    // A day count from a debug command's value could overflow the seconds.
+    // A day count from a debug command's value could overflow the seconds
+    // either way; none is no run.
     const int64_t seconds = static_cast<int64_t>(days) * LogicProgressSimulator::SECONDS_PER_DAY;
-    runProgressSimulator(simulator, reset, seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds));
+    runProgressSimulator(simulator, reset,
+                         seconds < 0 ? 0 : (seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds)));
 }
 
 void LogicGameHome::simulateProgressYears(int32_t stopScore, bool logging, int32_t winRate, int32_t battlesPerDay,
