@@ -699,6 +699,11 @@ void LogicGameHome::simulateProgressYearsAlt(int32_t stopLevel, bool logging, in
     runProgressSimulator(simulator, true, LogicProgressSimulator::THREE_YEARS_SECONDS);
 }
 
+int32_t LogicGameHome::getChallengeDifficulty(int32_t challengeId) const
+{
+    return LogicStaticData::getChallengeDifficulty(challengeId, m_pChallengeProgress->getProgress(0));
+}
+
 void LogicGameHome::onChestOpened()
 {
     m_pAchievementProgress->onChestOpened(this);

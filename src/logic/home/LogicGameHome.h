@@ -91,6 +91,10 @@ public:
     bool setProgressChestCollected(int32_t bit);
     bool isProgressChestCollected(int32_t bit) const;
     int32_t getSpellCountByRarity(int32_t rarity) const;
+    // The player's tier of a challenge from the challenge progress (word 0,
+    // wins in its low 24 bits): -1 normal, 0 challenging, 1 and above
+    // expert; -1 for a challenge the tables do not know.
+    int32_t getChallengeDifficulty(int32_t challengeId) const;
     int32_t getTotalSpellScore() const;
     void syncScoreWithCards();
     static constexpr int32_t getAccountStarterSpell() { return 10; }
