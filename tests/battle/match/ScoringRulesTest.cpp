@@ -1,6 +1,8 @@
 #include "battle/match/Match.h"
 #include "battle/match/MatchPlayer.h"
+#include "battle/objects/GameObject.h"
 #include "battle/units/UnitLayer.h"
+#include "battle/units/UnitUpdate.h"
 #include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorldListener.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -161,6 +163,45 @@ TEST_F(ScoringRulesTest, ItemsApplyToTheirSideOnly)
         EXPECT_EQ(m.stats.itemCounters[1][1] != 0, c.counter1);
         EXPECT_EQ(m.stats.itemCounters[0][1], 0);
         EXPECT_EQ(m.stats.itemCounters[1][0], 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A unit whose lifetime runs out loses health every tick; flag bit 24 makes
+// it fast: fifteen times for unit type 6, ten times for every other type.
+TEST_F(ScoringRulesTest, FastHealthLossIsTenfoldAndFifteenfoldForTypeSix)
+{
+    ScoringBattle battle;
+    ASSERT_EQ(battle.prepared, kv::Match::PREPARE_OK);
+    kv::Match& m = battle.match;
+    int other = -1;
+    for (int type = 0; type < 100 && other < 0; ++type) {
+        if (type != 6 && kv::BattleConfig::getUnitLevelStats(type, 1).m_healthLossPerTick > 0) {
+            other = type;
+        }
+    }
+    ASSERT_GE(other, 0) << "the sample rules have a unit with a lifetime";
+    struct Case {
+        int type;
+        bool fast;
+        int32_t factor;
+    };
+    const Case cases[] = {{other, false, 1}, {other, true, 10}, {6, false, 1}, {6, true, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << (c.fast ? " fast" : ""));
+        const int32_t loss = kv::BattleConfig::getUnitLevelStats(c.type, 1).m_healthLossPerTick;
+        if (loss <= 0) {
+            continue; // type 6 of the sample rules may have no lifetime
+        }
+        kv::GameObject* unit = m.spawnUnit(0, c.type, 1, 0, 5 * 65536, 0, 0);
+        ASSERT_NE(unit, nullptr);
+        unit->root->health = 100000000;
+        unit->flags = c.fast ? (unit->flags | (1u << 24)) : (unit->flags & ~(1u << 24));
+        EXPECT_FALSE(kv::UnitUpdate::checkHealth(m, unit));
+        EXPECT_EQ(unit->root->health, 100000000 - loss * c.factor);
     }
 }
 
