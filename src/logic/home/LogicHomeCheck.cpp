@@ -12,6 +12,7 @@
 #include "logic/home/LogicHome.h"
 
 #include <bitset>
+#include <iterator>
 
 namespace {
 
@@ -33,8 +34,27 @@ constexpr HomeCheckField kHomeCheckFields[] = {
     {"mailTimer", LogicJSONNode::JSON_NODE_TYPE_OBJECT},  {"epic_req", LogicJSONNode::JSON_NODE_TYPE_NUMBER},
 };
 
-// Number fields of a saved card: present ones must be numbers.
-constexpr const char* kHomeCheckCardFields[] = {"d", "t", "c", "s", "l", "newf", "newc", "newu", "rcnt"};
+// Number fields of a saved card (present ones must be numbers), and the
+// ones the checks read.
+constexpr const char* kHomeCheckCardFields[] = {"d", "l", "c", "s", "newc", "t", "newf", "newu", "rcnt"};
+constexpr int kHomeCheckReadFields = 5;
+
+// Card keys are one to four bytes: packed into a word, a key compares in one
+// step (a loaded home checks every key of every card).
+constexpr uint32_t homeCheckPackKey(const char* key, int32_t length)
+{
+    uint32_t packed = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        packed = (packed << 8) | static_cast<uint8_t>(key[i]);
+    }
+    return packed;
+}
+
+constexpr uint32_t kHomeCheckCardKeys[] = {
+    homeCheckPackKey("d", 1),    homeCheckPackKey("l", 1),    homeCheckPackKey("c", 1),
+    homeCheckPackKey("s", 1),    homeCheckPackKey("newc", 4), homeCheckPackKey("t", 1),
+    homeCheckPackKey("newf", 4), homeCheckPackKey("newu", 4), homeCheckPackKey("rcnt", 4),
+};
 
 bool homeCheckRefuse(LogicHomeRefusal& refusal, const std::string& field, const char* reason)
 {
@@ -43,67 +63,90 @@ bool homeCheckRefuse(LogicHomeRefusal& refusal, const std::string& field, const 
     return false;
 }
 
+// "list[index]" (and ".key"): built only for a refusal, so that a home that
+// loads pays nothing for the names.
+std::string homeCheckItemField(const char* list, int32_t index, const char* key = nullptr)
+{
+    std::string field = std::string(list) + "[" + std::to_string(index) + "]";
+    return key != nullptr ? field + "." + key : field;
+}
+
 bool homeCheckIdKnown(int32_t id)
 {
     return id >= 0 && id <= LogicSpell::MAX_DATA_ID && LogicStaticTables::getUnit(id) != nullptr;
 }
 
-bool homeCheckCardValues(int32_t id, int32_t level, int32_t count, int32_t score, int32_t newCount,
-                         const std::string& field, LogicHomeRefusal& refusal)
+// Null when the card's values hold, else the reason.
+const char* homeCheckCardValues(int32_t id, int32_t level, int32_t count, int32_t score, int32_t newCount)
 {
     if (!homeCheckIdKnown(id)) {
-        return homeCheckRefuse(refusal, field, "card id outside the unit table");
+        return "card id outside the unit table";
     }
     if (level < 0 || level > LogicStaticData::getUnitMaxLevel(id)) {
-        return homeCheckRefuse(refusal, field, "level outside the card's levels");
+        return "level outside the card's levels";
     }
     if (count < 0) {
-        return homeCheckRefuse(refusal, field, "negative count");
+        return "negative count";
     }
     if (score < 0) {
-        return homeCheckRefuse(refusal, field, "negative score");
+        return "negative score";
     }
     if (newCount < 0) {
-        return homeCheckRefuse(refusal, field, "negative new count");
+        return "negative new count";
     }
-    return true;
+    return nullptr;
 }
 
-int32_t homeCheckInt(const LogicJSONObject* card, const char* key)
-{
-    const LogicJSONNumber* number = card->getJSONNumber(key);
-    return number != nullptr ? number->getIntValue() : 0;
-}
-
-// One saved card; an empty object is an empty deck slot where allowed.
-bool homeCheckCardJSON(const LogicJSONNode* node, bool emptyAllowed, const std::string& field,
+// One saved card; an empty object is an empty deck slot where allowed. The
+// card's entries are read in one pass (no lookups by name).
+bool homeCheckCardJSON(const LogicJSONNode* node, bool emptyAllowed, const char* list, int32_t index,
                        std::bitset<kHomeCheckIdSlots>& seen, LogicHomeRefusal& refusal)
 {
     if (node == nullptr || node->getJSONNodeType() != LogicJSONNode::JSON_NODE_TYPE_OBJECT) {
-        return homeCheckRefuse(refusal, field, "not an object");
+        return homeCheckRefuse(refusal, homeCheckItemField(list, index), "not an object");
     }
     const auto* card = static_cast<const LogicJSONObject*>(node);
     if (card->getObjectCount() == 0) {
-        return emptyAllowed ? true : homeCheckRefuse(refusal, field, "empty card");
+        return emptyAllowed ? true : homeCheckRefuse(refusal, homeCheckItemField(list, index), "empty card");
     }
-    for (const char* key : kHomeCheckCardFields) {
-        const LogicJSONNode* value = card->get(key);
-        if (value != nullptr && value->getJSONNodeType() != LogicJSONNode::JSON_NODE_TYPE_NUMBER) {
-            return homeCheckRefuse(refusal, field + "." + key, "not a number");
+    int32_t values[kHomeCheckReadFields] = {0, 0, 0, 0, 0};
+    bool hasId = false;
+    for (int32_t i = 0; i < card->getObjectCount(); ++i) {
+        const String* key = card->getKey(i);
+        const LogicJSONNode* value = card->get(i);
+        if (key == nullptr || value == nullptr) {
+            continue;
+        }
+        const int32_t length = key->getByteLength();
+        if (length < 1 || length > 4) {
+            continue;
+        }
+        const uint32_t packed = homeCheckPackKey(key->c_str(), length);
+        for (int k = 0; k < static_cast<int>(std::size(kHomeCheckCardFields)); ++k) {
+            if (packed != kHomeCheckCardKeys[k]) {
+                continue;
+            }
+            if (value->getJSONNodeType() != LogicJSONNode::JSON_NODE_TYPE_NUMBER) {
+                return homeCheckRefuse(refusal, homeCheckItemField(list, index, kHomeCheckCardFields[k]),
+                                       "not a number");
+            }
+            if (k < kHomeCheckReadFields) {
+                values[k] = static_cast<const LogicJSONNumber*>(value)->getIntValue();
+                hasId = hasId || k == 0;
+            }
+            break;
         }
     }
-    if (card->get("d") == nullptr) {
-        return homeCheckRefuse(refusal, field + ".d", "missing");
+    if (!hasId) {
+        return homeCheckRefuse(refusal, homeCheckItemField(list, index, "d"), "missing");
     }
-    const int32_t id = homeCheckInt(card, "d");
-    if (!homeCheckCardValues(id, homeCheckInt(card, "l"), homeCheckInt(card, "c"), homeCheckInt(card, "s"),
-                             homeCheckInt(card, "newc"), field, refusal)) {
-        return false;
+    if (const char* reason = homeCheckCardValues(values[0], values[1], values[2], values[3], values[4])) {
+        return homeCheckRefuse(refusal, homeCheckItemField(list, index), reason);
     }
-    if (seen.test(static_cast<size_t>(id))) {
-        return homeCheckRefuse(refusal, field, "the same card twice");
+    if (seen.test(static_cast<size_t>(values[0]))) {
+        return homeCheckRefuse(refusal, homeCheckItemField(list, index), "the same card twice");
     }
-    seen.set(static_cast<size_t>(id));
+    seen.set(static_cast<size_t>(values[0]));
     return true;
 }
 
@@ -118,16 +161,16 @@ bool homeCheckNumbers(const LogicJSONArray* array, const std::string& field, Log
     return true;
 }
 
-bool homeCheckCard(const LogicSpell* spell, const std::string& field, std::bitset<kHomeCheckIdSlots>& seen,
+bool homeCheckCard(const LogicSpell* spell, const char* list, int32_t index, std::bitset<kHomeCheckIdSlots>& seen,
                    LogicHomeRefusal& refusal)
 {
     const int32_t id = spell->getDataId();
-    if (!homeCheckCardValues(id, spell->getLevel(), spell->getCount(), spell->getScore(), spell->getNewCount(), field,
-                             refusal)) {
-        return false;
+    if (const char* reason =
+            homeCheckCardValues(id, spell->getLevel(), spell->getCount(), spell->getScore(), spell->getNewCount())) {
+        return homeCheckRefuse(refusal, homeCheckItemField(list, index), reason);
     }
     if (seen.test(static_cast<size_t>(id))) {
-        return homeCheckRefuse(refusal, field, "the same card twice");
+        return homeCheckRefuse(refusal, homeCheckItemField(list, index), "the same card twice");
     }
     seen.set(static_cast<size_t>(id));
     return true;
@@ -159,7 +202,7 @@ bool checkJSON(const LogicJSONObject* object, LogicHomeRefusal& refusal)
             return homeCheckRefuse(refusal, "deck0", "more than eight cards");
         }
         for (int32_t slot = 0; slot < deck->size(); ++slot) {
-            if (!homeCheckCardJSON(deck->get(slot), true, "deck0[" + std::to_string(slot) + "]", seen, refusal)) {
+            if (!homeCheckCardJSON(deck->get(slot), true, "deck0", slot, seen, refusal)) {
                 return false;
             }
         }
@@ -171,8 +214,7 @@ bool checkJSON(const LogicJSONObject* object, LogicHomeRefusal& refusal)
         }
         const auto* list = static_cast<const LogicJSONArray*>(spells);
         for (int32_t i = 0; list != nullptr && i < list->size(); ++i) {
-            if (!homeCheckCardJSON(list->get(i), false, "collection.spells[" + std::to_string(i) + "]", seen,
-                                   refusal)) {
+            if (!homeCheckCardJSON(list->get(i), false, "collection.spells", i, seen, refusal)) {
                 return false;
             }
         }
@@ -180,22 +222,25 @@ bool checkJSON(const LogicJSONObject* object, LogicHomeRefusal& refusal)
     if (const LogicJSONArray* decks = object->getJSONArray("saved_decks")) {
         for (int32_t deck = 0; deck < decks->size(); ++deck) {
             const LogicJSONNode* ids = decks->get(deck);
-            const std::string field = "saved_decks[" + std::to_string(deck) + "]";
             if (ids == nullptr || ids->getJSONNodeType() != LogicJSONNode::JSON_NODE_TYPE_ARRAY) {
-                return homeCheckRefuse(refusal, field, "not an array");
+                return homeCheckRefuse(refusal, homeCheckItemField("saved_decks", deck), "not an array");
             }
             const auto* list = static_cast<const LogicJSONArray*>(ids);
-            if (!homeCheckNumbers(list, field, refusal)) {
-                return false;
-            }
             if (list->size() > LogicSpellDeck::SIZE) {
-                return homeCheckRefuse(refusal, field, "more than eight cards");
+                return homeCheckRefuse(refusal, homeCheckItemField("saved_decks", deck), "more than eight cards");
             }
             for (int32_t slot = 0; slot < list->size(); ++slot) {
-                const int32_t id = list->getJSONNumber(slot)->getIntValue();
-                if (id != -1 && !homeCheckIdKnown(id)) {
-                    return homeCheckRefuse(refusal, field + "[" + std::to_string(slot) + "]",
-                                           "card id outside the unit table");
+                const LogicJSONNode* id = list->get(slot);
+                const char* reason = nullptr;
+                if (id == nullptr || id->getJSONNodeType() != LogicJSONNode::JSON_NODE_TYPE_NUMBER) {
+                    reason = "not a number";
+                } else if (const int32_t value = static_cast<const LogicJSONNumber*>(id)->getIntValue();
+                           value != -1 && !homeCheckIdKnown(value)) {
+                    reason = "card id outside the unit table";
+                }
+                if (reason != nullptr) {
+                    return homeCheckRefuse(refusal, homeCheckItemField("saved_decks", deck) + "[" +
+                                                        std::to_string(slot) + "]", reason);
                 }
             }
         }
@@ -209,13 +254,13 @@ bool checkCards(const LogicHome& home, LogicHomeRefusal& refusal)
     const LogicSpellDeck* deck = home.getSpellDeck();
     for (int32_t slot = 0; deck != nullptr && slot < LogicSpellDeck::SIZE; ++slot) {
         const LogicSpell* spell = deck->getSpell(slot);
-        if (spell != nullptr && !homeCheckCard(spell, "deck0[" + std::to_string(slot) + "]", seen, refusal)) {
+        if (spell != nullptr && !homeCheckCard(spell, "deck0", slot, seen, refusal)) {
             return false;
         }
     }
     const LogicSpellCollection* collection = home.getSpellCollection();
     for (int32_t i = 0; collection != nullptr && i < collection->getSpellCount(); ++i) {
-        if (!homeCheckCard(collection->getSpellAt(i), "collection.spells[" + std::to_string(i) + "]", seen, refusal)) {
+        if (!homeCheckCard(collection->getSpellAt(i), "collection.spells", i, seen, refusal)) {
             return false;
         }
     }
