@@ -3,6 +3,7 @@
 
 #include "battle/components/CompPhysical.h"
 #include "battle/components/ComponentFactory.h"
+#include "battle/components/types/CompLeader.h"
 #include "battle/match/Challenge.h"
 #include "battle/objects/GameObject.h"
 #include "foundation/util/Fnv1a.h"
@@ -149,6 +150,12 @@ TEST_F(MatchTest, TowerPoolFallsByThirdsOneTowerAtATime)
     EXPECT_EQ(team.towerSlots[0].countdown, 30);
     EXPECT_EQ(team.towerSlots[1].countdown, 30);
     const int32_t hitTick = match.tick;
+    auto* leader = team.leaders.leader != nullptr
+                       ? static_cast<kv::CompLeader*>(team.leaders.leader->getComponent(kv::CompLeader::TYPE))
+                       : nullptr;
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(leader->face, nullptr);
+    leader->setExpression(0, 0, 0);
     run(1);
     // The end waits while a tower is dying.
     match.teams[0].score = 3;
@@ -165,6 +172,9 @@ TEST_F(MatchTest, TowerPoolFallsByThirdsOneTowerAtATime)
     EXPECT_EQ(match.teams[0].score, 2);
     EXPECT_EQ(team.towerSlots[0].object, nullptr);
     EXPECT_EQ(team.boundTowerCount(), 1);
+    // A front tower falling with towers left makes the leaders show the hit face.
+    EXPECT_EQ(leader->expression(), 2);
+    EXPECT_EQ(leader->expressionTicks(), 120);
     match.damageTowers(1, 5000);
     EXPECT_EQ(team.health, 0);
     run(30);
