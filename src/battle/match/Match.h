@@ -25,6 +25,7 @@ namespace kv {
 class AiPlayer;
 class BattleAnalytics;
 class BattleHome;
+class DebugLineBatch;
 class Challenge;
 class GameObject;
 class GameWorld;
@@ -190,6 +191,9 @@ public:
     int getFrontTowerLane(int side) const;
     int findClosestLane(int32_t y, int lastLane, int32_t* distance) const;
     Position getFrontTowerPosition(int side) const;
+    // The debug overlay: the four lane heights (green) and the goal lines
+    // with the goal tops (red), in one batch.
+    void drawDebugLines(DebugLineBatch& batch) const;
 
     // Body rules the behaviour components share (16.16 throughout).
     // The hover height for a body at x: the side's lane height near its key
