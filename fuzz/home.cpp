@@ -1,31 +1,43 @@
-// Decodes a client home from the input. Whatever decodes must encode, decode
-// again and encode to the same bytes with the same checksum; a refused input
-// must leave an empty home that ticks.
+// Decodes a client home from the input into a home that already holds one.
+// A refused input leaves that home exactly as it was; an accepted one holds
+// only cards the rules allow, encodes, decodes again and encodes to the same
+// bytes with the same checksum.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "logic_forms.h"
+#include "shop_home.h"
 #include "logic/avatar/LogicClientAvatar.h"
+#include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/home/LogicHomeCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16) {
         return 0;
     }
+    shopfuzz::loadSampleRules();
     LogicGameHome home;
+    home.setHomeVersion(7);
+    home.addSeenReplay(42);
+    const int32_t ids[LogicSpellDeck::SIZE] = {0, 1, 2, -1, -1, -1, -1, -1};
+    home.setSpellDeck(LogicSpellDeck::createFromIds(ids));
+    const std::string before = fuzzforms::savedJsonOf(home);
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (!fuzzforms::decodeWire(home, input)) {
-        static const std::string emptyForm = fuzzforms::savedJsonOf(LogicGameHome());
-        fuzzforms::check(fuzzforms::savedJsonOf(home) == emptyForm);
+        fuzzforms::check(fuzzforms::savedJsonOf(home) == before);
+        fuzzforms::check(!home.getLoadRefusal().reason.empty());
         LogicClientAvatar avatar;
         home.setAvatar(&avatar);
         home.tick();
         home.destruct();
         return 0;
     }
+    LogicHomeRefusal refusal;
+    fuzzforms::check(LogicHomeCheck::checkCards(home, refusal));
     ByteStream first(256);
     fuzzforms::check(home.encode(first));
     const std::string bytes(reinterpret_cast<const char*>(first.getByteArray()),
@@ -37,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzforms::check(first.getOffset() == second.getOffset() && first.getCheckSum() == second.getCheckSum());
     fuzzforms::check(bytes == std::string(reinterpret_cast<const char*>(second.getByteArray()),
                                           static_cast<size_t>(second.getOffset())));
+    fuzzforms::check(fuzzforms::savedJsonOf(again) == fuzzforms::savedJsonOf(home));
     home.destruct();
     again.destruct();
     return 0;

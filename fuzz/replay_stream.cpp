@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     match.mode = 3;
     match.replayReader.setStream(data, size);
     const int error = match.replayReader.load(match, match.events);
-    if (error < 0 || error > kv::ReplayReader::TRUNCATED) {
+    if (error < 0 || error > kv::ReplayReader::BAD_UNIT) {
         std::abort();
     }
     // Each record takes at least 17 bytes after the 16-byte header.

@@ -14,8 +14,12 @@
 //   --stop-level L            end the run at experience level L
 //   --log                     print the simulator's log lines
 //   --json FILE               save the final home as JSON
+//   --home FILE               start from this saved home (JSON) instead of a
+//                             new player; a home that does not load is
+//                             refused with its field and reason (exit 1)
 //   --data DIR                read the packs from DIR (default: the build's)
 #include "foundation/data/json/LogicJSONObject.h"
+#include "foundation/data/json/LogicJSONParser.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
@@ -31,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -48,6 +53,7 @@ struct ProgressSimOptions {
     int32_t stopLevel = -1;
     bool logging = false;
     std::string jsonPath;
+    std::string homePath;
     std::string dataDir;
 };
 
@@ -55,7 +61,8 @@ void printProgressSimUsage()
 {
     std::fprintf(stderr, "usage: kv_progresssim [--days N | --years N] [--win-rate P] [--battles-per-day N]\n"
                          "       [--donations-per-day N] [--sleep-hours N] [--no-clan] [--seed S]\n"
-                         "       [--stop-score S] [--stop-level L] [--log] [--json FILE] [--data DIR]\n");
+                         "       [--stop-score S] [--stop-level L] [--log] [--json FILE] [--home FILE]\n"
+                         "       [--data DIR]\n");
 }
 
 bool parseProgressSimInt(const char* text, int64_t low, int64_t high, int64_t& out)
@@ -89,6 +96,10 @@ bool parseProgressSimOptions(int argc, char** argv, ProgressSimOptions& options)
         const char* text = argv[++i];
         if (std::strcmp(name, "--json") == 0) {
             options.jsonPath = text;
+            continue;
+        }
+        if (std::strcmp(name, "--home") == 0) {
+            options.homePath = text;
             continue;
         }
         if (std::strcmp(name, "--data") == 0) {
@@ -163,6 +174,27 @@ bool saveProgressSimJson(const LogicGameHome& home, const std::string& path)
     return true;
 }
 
+// The saved home, checked as the client checks it; false with the reason.
+bool loadProgressSimHome(LogicGameHome& home, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        std::fprintf(stderr, "kv_progresssim: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::unique_ptr<LogicJSONObject> object(LogicJSONParser::parseObject(String(text.c_str())));
+    if (object == nullptr) {
+        std::fprintf(stderr, "kv_progresssim: %s: not a JSON object\n", path.c_str());
+        return false;
+    }
+    const bool loaded = home.loadFromJSON(object.get());
+    if (!loaded) {
+        std::fprintf(stderr, "kv_progresssim: %s refused: %s\n", path.c_str(), home.getLoadRefusal().text().c_str());
+    }
+    return loaded;
+}
+
 void printProgressSimLine(const char* line, void*)
 {
     std::printf("%s\n", line);
@@ -183,6 +215,11 @@ int main(int argc, char** argv)
     std::unique_ptr<LogicClientAvatar> avatar(LogicClientAvatar::createNewAvatar());
     auto home = std::make_unique<LogicGameHome>();
     home->setAvatar(avatar.get());
+    if (!options.homePath.empty() && !loadProgressSimHome(*home, options.homePath)) {
+        home->destruct();
+        LogicStaticData::unload();
+        return 1;
+    }
     int32_t failed = 0;
     {
         LogicProgressSimulator simulator(*home);
@@ -196,7 +233,9 @@ int main(int argc, char** argv)
         simulator.setInClan(options.inClan);
         simulator.setStopScore(options.stopScore);
         simulator.setStopExpLevel(options.stopLevel);
-        simulator.resetToNewPlayer();
+        if (options.homePath.empty()) {
+            simulator.resetToNewPlayer();
+        }
         if (options.seconds > 0) {
             simulator.run(static_cast<int32_t>(options.seconds));
         }

@@ -30,6 +30,11 @@ public:
         return "Bot " + std::to_string(mood) + "/" + std::to_string(index);
     }
 
+    int32_t getCheatLevel() const override { return cheatLevel; }
+    int32_t getCurrentArena() const override { return arena; }
+
+    int32_t cheatLevel = -1;
+    int32_t arena = 0;
     std::vector<OwnedCard> cards;
     std::map<int32_t, int32_t> difficulties;
     mutable std::vector<std::pair<int32_t, int32_t>> nameRequests;

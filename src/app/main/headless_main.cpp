@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +20,7 @@
 #include <time.h>
 
 #include "app/analytics/AnalyticsRun.h"
+#include "battle/match/ReplayReader.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "foundation/system/AppError.h"
 #include "foundation/system/File.h"
@@ -29,6 +31,7 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/data/tables/LogicUnitData.h"
 #include "foundation/util/MD5.h"
+#include "logic/commands/debug/LogicDebugCommand.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/text/String.h"
 #include "physics/dynamics/b2Body.h"
@@ -417,6 +420,32 @@ bool showSeries(const BattleArgs& args)
     return series.failed == 0;
 }
 
+// A recording from a file: a regular file read whole, or false with why.
+bool readReplayFile(const std::string& path, std::vector<uint8_t>& out, std::string& why)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = error ? error.message() : "not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot open";
+        return false;
+    }
+    try {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        why = e.what();
+        return false;
+    }
+    if (in.bad()) {
+        why = "read error";
+        return false;
+    }
+    return true;
+}
+
 // The default AI against itself on the seed; then the seeded online battle
 // of random players and its recording replayed, which must agree.
 bool showBattle(Digest& digest, const BattleArgs& args)
@@ -452,10 +481,9 @@ bool showBattle(Digest& digest, const BattleArgs& args)
     kv::HeadlessBattleOptions online = args.options;
     online.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
     if (!args.replayFile.empty()) {
-        std::ifstream in(args.replayFile, std::ios::binary);
-        recording.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            std::printf("replay: cannot read %s\n", args.replayFile.c_str());
+        std::string why;
+        if (!readReplayFile(args.replayFile, recording, why)) {
+            std::printf("replay: cannot read %s (%s)\n", args.replayFile.c_str(), why.c_str());
             kv::HeadlessBattle::releaseData();
             return false;
         }
@@ -473,8 +501,12 @@ bool showBattle(Digest& digest, const BattleArgs& args)
     kv::HeadlessBattleOptions replayOptions = online;
     replayOptions.replay = &recording;
     const kv::HeadlessBattleResult replayed = kv::HeadlessBattle::run(replayOptions);
-    if (replayed.prepareResult != 0 || replayed.replayError != 0) {
-        std::printf("replay: FAILED (code %d, stream error %d)\n", replayed.prepareResult, replayed.replayError);
+    if (replayed.replayError != 0) {
+        std::printf("replay: REFUSED (stream error %d: %s)\n", replayed.replayError,
+                    kv::ReplayReader::describe(replayed.replayError));
+        ok = false;
+    } else if (replayed.prepareResult != 0) {
+        std::printf("replay: FAILED (level refused, code %d)\n", replayed.prepareResult);
         ok = false;
     } else {
         printBattle("replay", replayed);
@@ -512,6 +544,8 @@ int main(int argc, char** argv)
         return 2;
     }
     f::AppError::instance().setObserver(&collectReport, nullptr);
+    // A release build runs against production: the debug command refuses there.
+    LogicDebugCommand::setProductionQuery(&LogicDebugCommand::isProductionBuild);
     std::printf("korvane headless run\n");
     // The analytics records of the run, one JSON-lines file per service.
     const kv::AnalyticsRun analytics(analyticsFolder);

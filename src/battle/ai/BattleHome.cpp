@@ -24,4 +24,14 @@ std::string BattleHome::getBotName(int32_t, int32_t) const
     return std::string();
 }
 
+int32_t BattleHome::getCheatLevel() const
+{
+    return -1;
+}
+
+int32_t BattleHome::getCurrentArena() const
+{
+    return 0;
+}
+
 } // namespace kv

@@ -7,8 +7,10 @@ namespace kv {
 
 // What the battle asks of the player's home and the game's rules above it:
 // the cards owned outside the deck (opponent and training decks), the
-// player's difficulty tier of a challenge and the opponents' bot names.
-// This base knows no home: no cards, no tier, no names.
+// player's difficulty tier of a challenge, the opponents' bot names and the
+// arena a battle the client starts itself is fought in. This base knows no
+// home: no cards, no tier, no names, no arena chosen in the debug menu and
+// arena 0.
 class BattleHome {
 public:
     struct OwnedCard {
@@ -24,6 +26,10 @@ public:
     virtual int32_t getChallengeDifficulty(int32_t challengeId) const;
     // Mood 0..2 and a name index; empty when none.
     virtual std::string getBotName(int32_t mood, int32_t index) const;
+    // The arena chosen in the debug menu; -1 when none was.
+    virtual int32_t getCheatLevel() const;
+    // The local player's current arena.
+    virtual int32_t getCurrentArena() const;
 };
 
 } // namespace kv

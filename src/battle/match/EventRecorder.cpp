@@ -7,6 +7,7 @@ namespace kv {
 void EventRecorder::start(uint32_t seed, int32_t level0, int32_t level1, int32_t battleLevel)
 {
     m_bytes.clear();
+    m_finished = false;
     GameEvent::appendWord(m_bytes, static_cast<int32_t>(seed));
     GameEvent::appendWord(m_bytes, level0);
     GameEvent::appendWord(m_bytes, level1);
@@ -22,7 +23,10 @@ void EventRecorder::add(const GameEvent& event, int32_t tick)
 
 void EventRecorder::finish()
 {
-    m_bytes.push_back(END_MARK);
+    if (!m_finished && !m_bytes.empty()) {
+        m_bytes.push_back(END_MARK);
+        m_finished = true;
+    }
 }
 
 } // namespace kv

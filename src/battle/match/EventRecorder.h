@@ -18,8 +18,15 @@ public:
 
     void start(uint32_t seed, int32_t level0, int32_t level1, int32_t battleLevel);
     void add(const GameEvent& event, int32_t tick);
+    // Appends the end mark once; a started recording handed out unfinished
+    // gets it here too.
     void finish();
-    void clear() { m_bytes.clear(); }
+    bool finished() const { return m_finished; }
+    void clear()
+    {
+        m_bytes.clear();
+        m_finished = false;
+    }
 
     size_t size() const { return m_bytes.size(); }
     const uint8_t* bytes() const { return m_bytes.data(); }
@@ -27,6 +34,7 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
+    bool m_finished = false;
 };
 
 } // namespace kv

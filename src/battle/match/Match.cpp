@@ -145,12 +145,17 @@ void Match::start(bool withVisuals, bool headless)
     units->create();
     resetCounters();
     if (mode == 2 && !headless) {
-        const int opponent = 1 - localPlayer;
-        const uint32_t aiSeed = settings.seedOverride != 0 ? static_cast<uint32_t>(settings.seedOverride) : m_clock();
-        delete aiPlayers[opponent];
-        aiPlayers[opponent] =
-            createAiPlayer(*this, opponent, settings.aiKind, settings.aiParamA, settings.aiParamB, aiSeed, aiProfile);
+        startOpponentAi();
     }
+}
+
+void Match::startOpponentAi()
+{
+    const int opponent = 1 - localPlayer;
+    const uint32_t aiSeed = settings.seedOverride != 0 ? static_cast<uint32_t>(settings.seedOverride) : m_clock();
+    delete aiPlayers[opponent];
+    aiPlayers[opponent] =
+        createAiPlayer(*this, opponent, settings.aiKind, settings.aiParamA, settings.aiParamB, aiSeed, aiProfile);
 }
 
 void Match::stop()
@@ -350,7 +355,14 @@ void Match::update(float dt)
         advanceWorldIdle();
         countdownEndTick = WrapInt::mul(BattleConfig::getCountDownSeconds(), 60);
         if (mode == 2) {
-            const int battleLevel = settings.levelOverride >= 0 ? settings.levelOverride : 0;
+            // The settings' level, else the debug menu's, else the player's arena.
+            int battleLevel = settings.levelOverride;
+            if (battleLevel < 0) {
+                battleLevel = m_home->getCheatLevel();
+            }
+            if (battleLevel < 0) {
+                battleLevel = m_home->getCurrentArena();
+            }
             setOptions(settings.playerCount, m_clock(), 2, 0, battleLevel, -1);
             prepareLevel(countdownEndTick);
         }

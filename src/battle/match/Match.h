@@ -25,6 +25,7 @@ namespace kv {
 class AiPlayer;
 class BattleAnalytics;
 class BattleHome;
+class DebugLineBatch;
 class Challenge;
 class GameObject;
 class GameWorld;
@@ -106,6 +107,9 @@ public:
 
     void start(bool withVisuals, bool headless);
     void stop();
+    // The built-in opponent of a battle against the computer, made afresh
+    // (seeded from the settings' seed, else the clock).
+    void startOpponentAi();
 
     void setOptions(int playerCount, uint32_t battleSeed, int battleMode, int challengeParam, int battleLevel,
                     int meterItemOverride);
@@ -120,12 +124,15 @@ public:
     void attachAllComponents();
     void detachAllComponents();
 
-    // The running battle as a snapshot container (layout 2, our extended
-    // one, or 1, the basic one a peer may send); 0 or a SnapshotResult code
-    // of battle/snapshot/BattleSnapshot.h. The match is left unchanged.
-    int writeSnapshot(std::vector<uint8_t>& out, int layout = 2) const;
-    // Restores the whole battle from a container, both layouts accepted,
-    // and binds the level objects again. A container that fails its checks
+    // The running battle as a snapshot container (layout 3, our extended
+    // one with the pending events, 2 the extended one without them, or 1,
+    // the basic one a peer may send); 0 or a SnapshotResult code of
+    // battle/snapshot/BattleSnapshot.h. The match is left unchanged.
+    int writeSnapshot(std::vector<uint8_t>& out, int layout = 3) const;
+    // Restores the whole battle from a container, every layout accepted,
+    // and binds the level objects again. A basic snapshot of a battle
+    // against the computer gets a fresh opponent (the layout has no room
+    // for its state). A container that fails its checks
     // leaves the match untouched; a payload refused part way leaves it
     // stopped and empty.
     int readSnapshot(const uint8_t* bytes, size_t length);
@@ -184,6 +191,9 @@ public:
     int getFrontTowerLane(int side) const;
     int findClosestLane(int32_t y, int lastLane, int32_t* distance) const;
     Position getFrontTowerPosition(int side) const;
+    // The debug overlay: the four lane heights (green) and the goal lines
+    // with the goal tops (red), in one batch.
+    void drawDebugLines(DebugLineBatch& batch) const;
 
     // Body rules the behaviour components share (16.16 throughout).
     // The hover height for a body at x: the side's lane height near its key

@@ -1,6 +1,7 @@
 // Card play, confirmed drops, spawning, battle events, the tower lanes and
 // the sling of each side.
 #include "battle/match/Match.h"
+#include "battle/world/DebugLineBatch.h"
 
 #include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
@@ -380,6 +381,36 @@ bool Match::updateAimWindow(int side, int unit, AimWindow& window, int flags, in
 {
     return sling::updateAimWindow(side & 1, unit, SlingLimits::forUnit(unit), slingContext(side, unit), window, flags,
                                   shift);
+}
+
+void Match::drawDebugLines(DebugLineBatch& batch) const
+{
+    constexpr float kToFloat = 1.0f / 65536.0f;
+    const float green[4] = {0.0f, 1.0f, 0.0f, 0.5f};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    batch.begin(1.0f);
+    for (const TowerLane& lane : lanes) {
+        const float y = static_cast<float>(lane.height) * kToFloat;
+        const float from[3] = {-16.0f, y, 0.0f};
+        const float to[3] = {16.0f, y, 0.0f};
+        batch.drawLine(from, to, green);
+    }
+    const float left = world != nullptr ? static_cast<float>(static_cast<int32_t>(world->settings().words[14])) * kToFloat
+                                        : -15.5f;
+    const float right = world != nullptr ? static_cast<float>(static_cast<int32_t>(world->settings().words[15])) * kToFloat
+                                         : 15.5f;
+    const float top0 = static_cast<float>(getGoalTop(0).y) * kToFloat;
+    const float top1 = static_cast<float>(getGoalTop(1).y) * kToFloat;
+    const float lines[4][2][3] = {
+        {{left - 8.0f, top0, 0.0f}, {left, top0, 0.0f}},
+        {{right, top1, 0.0f}, {right + 8.0f, top1, 0.0f}},
+        {{right, -10.0f, 0.0f}, {right, 10.0f, 0.0f}},
+        {{left, -10.0f, 0.0f}, {left, 10.0f, 0.0f}},
+    };
+    for (const auto& line : lines) {
+        batch.drawLine(line[0], line[1], red);
+    }
+    batch.end();
 }
 
 } // namespace kv

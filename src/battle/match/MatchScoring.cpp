@@ -3,12 +3,15 @@
 #include "battle/match/Match.h"
 
 #include "battle/components/CompPhysical.h"
+#include "battle/components/types/CompSnatcher.h"
+#include "battle/components/types/CompSticky.h"
 #include "battle/match/BattleAnalytics.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/MatchUnitSystem.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
+#include "battle/world/ExplosionListener.h"
 #include "battle/world/GameWorldListener.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/ItemConfig.h"
@@ -18,6 +21,7 @@
 #include "foundation/text/String.h"
 #include "foundation/util/WrapInt.h"
 #include "physics/dynamics/b2Body.h"
+#include "physics/dynamics/b2Explosion.h"
 
 namespace kv {
 
@@ -29,6 +33,33 @@ b2Body* scoringBodyOf(const GameObject* object)
         return nullptr;
     }
     return static_cast<const CompPhysical*>(object->physical)->getBody();
+}
+
+// Rest as the physics reports it: the body fell asleep. (Units are spawned
+// with sleep disallowed, so a launched unit waiting behind its own line
+// keeps its drop mark; only a body the physics put to rest loses it.)
+bool scoringBodyAtRest(const b2Body* body)
+{
+    return !body->IsAwake();
+}
+
+// A snatching unit scores only with its snatcher present and empty-handed:
+// what its sticky holds would otherwise be carried into the goal with it.
+bool scoringSnatcherEmpty(const GameObject* unit)
+{
+    if (unit->getComponent(CompSnatcher::TYPE) == nullptr) {
+        return false;
+    }
+    const auto* sticky = static_cast<const CompSticky*>(unit->getComponent(CompSticky::TYPE));
+    if (sticky == nullptr) {
+        return true;
+    }
+    for (const CompSticky::Latch& latch : sticky->latches()) {
+        if (latch.target != nullptr) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int scoringDeckIndex(const Match& match, int side, int unitType)
@@ -292,6 +323,18 @@ void Match::checkGoalCrossing(GameObject* unit, Position goalTop0, Position goal
             unit->reserved += 1;
             const int32_t damage = static_cast<int32_t>(((int64_t{d} * d) >> 16) / 5);
             if (unit->applyDamage(this, damage, 0, false)) {
+                // Pushed out of the field to death: it goes off where the
+                // arena ends, as strong as it is heavy.
+                const Position centre = clampToArena({x, y});
+                ExplosionListener blast;
+                blast.match = world->match();
+                blast.world = world;
+                blast.maxImpulse = body->GetMass();
+                blast.body = body;
+                blast.exploder = unit;
+                b2Explosion explosion;
+                explosion.Explode(world->physics().world(), b2Fixed::fromRaw(centre.x), b2Fixed::fromRaw(centre.y),
+                                  b2Fixed::fromInt(2), body->GetMass(), &blast);
                 if (challenge != nullptr) {
                     challenge->onUnitScored(*this, unit, lineSide, side);
                 }
@@ -300,6 +343,9 @@ void Match::checkGoalCrossing(GameObject* unit, Position goalTop0, Position goal
                 return;
             }
             unit->flags |= BEYOND;
+        }
+        if (scoringBodyAtRest(body)) {
+            unit->flags &= ~UNIT;
         }
         return;
     }
@@ -310,6 +356,12 @@ void Match::checkGoalCrossing(GameObject* unit, Position goalTop0, Position goal
     if ((unit->flags & ABOVE) != 0) {
         units->removeUnit(world, root);
         return;
+    }
+    if ((unit->levelFlags & 0x4000u) != 0) {
+        unit->flags |= 0x40000u;
+        if (!scoringSnatcherEmpty(unit)) {
+            return;
+        }
     }
     const int s = x > right ? 1 : 0;
     groupSpawns.onUnitGoal(*this, root);

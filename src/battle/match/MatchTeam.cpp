@@ -252,6 +252,13 @@ int MatchTeam::destroyFrontTower(Match& match)
             p.y = b2Fixed::fromRaw(n == 1 ? -7 * 65536 : -5 * 65536);
             body->SetTransform(p, body->GetAngle());
         }
+        // The leaders show the hit face for two seconds.
+        for (GameObject* leader : {leaders.leader, leaders.leader2}) {
+            if (auto* rules = leader != nullptr ? static_cast<CompLeader*>(leader->getComponent(CompLeader::TYPE))
+                                                : nullptr) {
+                rules->setExpression(2, 1, 120);
+            }
+        }
     }
     lastTowerDestroyedTick = match.tick;
     return destroyedId;

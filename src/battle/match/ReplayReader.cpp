@@ -16,6 +16,43 @@ void ReplayReader::setStream(const uint8_t* bytes, size_t length)
     m_error = OK;
 }
 
+const char* ReplayReader::describe(int error)
+{
+    switch (error) {
+    case OK:
+        return "no error";
+    case BAD_HEADER:
+        return "the header is short or names a player level of 26 or more";
+    case BAD_RECORD:
+        return "a record of an unknown type or of a unit type outside 0..99";
+    case TRUNCATED:
+        return "a record is cut short";
+    case NO_END_MARK:
+        return "the recording ends without its end mark";
+    case TRAILING:
+        return "bytes follow the end mark";
+    case BAD_TICK:
+        return "a record's tick is negative or before the record ahead of it";
+    case BAD_PLAYER:
+        return "a drop of a player the battle does not have";
+    case BAD_UNIT:
+        return "a drop of a unit outside its player's deck";
+    default:
+        return "unknown error";
+    }
+}
+
+namespace {
+
+// A deck the battle was given (a replay set up before its decks cannot be
+// checked against them).
+bool replayDeckIsSet(const MatchDeck& deck)
+{
+    return deck.count > 0;
+}
+
+} // namespace
+
 int ReplayReader::load(Match& match, TickEventQueue& queue)
 {
     m_error = OK;
@@ -34,9 +71,17 @@ int ReplayReader::load(Match& match, TickEventQueue& queue)
         m_error = BAD_HEADER;
         return m_error;
     }
-    while (cursor.remaining() > 0) {
+    int32_t lastTick = 0;
+    for (;;) {
+        if (cursor.remaining() == 0) {
+            m_error = NO_END_MARK;
+            break;
+        }
         const uint8_t type = cursor.bytes[cursor.position++];
         if (type == 255) {
+            if (cursor.remaining() > 0) {
+                m_error = TRAILING;
+            }
             break;
         }
         std::unique_ptr<GameEvent> event;
@@ -55,10 +100,27 @@ int ReplayReader::load(Match& match, TickEventQueue& queue)
         }
         event->setTick(cursor.readWord());
         event->decode(cursor);
+        // Records come in the order they were applied: a tick before the
+        // one ahead would put the match out of sync.
+        if (event->tick() < 0 || event->tick() < lastTick) {
+            m_error = BAD_TICK;
+            break;
+        }
+        lastTick = event->tick();
         if (type == GameEvent::ADD_UNIT) {
+            const int32_t player = static_cast<GameEventAddUnit*>(event.get())->drop[0];
             const int32_t unit = static_cast<GameEventAddUnit*>(event.get())->drop[1];
             if (unit < 0 || unit > 99) {
                 m_error = BAD_RECORD;
+                break;
+            }
+            if (player < 0 || player >= match.settings.playerCount || player >= Match::MAX_PLAYERS) {
+                m_error = BAD_PLAYER;
+                break;
+            }
+            const MatchDeck& deck = match.players[player].deck;
+            if (replayDeckIsSet(deck) && deck.findCardIndex(unit) < 0) {
+                m_error = BAD_UNIT;
                 break;
             }
         }

@@ -112,7 +112,8 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     match.setDecks(&options.decks[0][0], 2);
     result.prepareResult = match.prepareLevel(BattleConfig::getCountDownSeconds() * 60);
     result.replayError = match.replayReader.error();
-    if (result.prepareResult != Match::PREPARE_OK) {
+    // A refused recording is not played at all.
+    if (result.prepareResult != Match::PREPARE_OK || result.replayError != ReplayReader::OK) {
         return result;
     }
     if (computer) {
@@ -181,6 +182,10 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     result.ticks = record[3];
     result.finalChecksum = match.getChecksum();
     result.checksumDigest = digest.value();
+    // A battle cut off at the tick limit still hands out a closed recording.
+    if (!replaying) {
+        match.recorder.finish();
+    }
     result.recording = match.recorder.data();
     if (computer) {
         result.plays = launches.launched;

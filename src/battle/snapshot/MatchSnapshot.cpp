@@ -12,6 +12,9 @@
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/Challenge.h"
+#include "battle/match/GameEventAddEvent.h"
+#include "battle/match/GameEventAddUnit.h"
+#include "battle/match/GameEventDbgDropBox.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/MatchUnitSystem.h"
@@ -340,8 +343,53 @@ void writeSnapshotExtension(const Match& match, const SnapshotTables& t, b2State
     }
 }
 
-bool writeSnapshotPayload(const Match& match, bool extended, b2StateStream& s)
+// The words of one queued event after its type and tick, in the order both
+// directions use; the empty list for a type the queue cannot hold.
+std::vector<int32_t> snapshotEventWords(const GameEvent& event)
 {
+    switch (event.getType()) {
+    case GameEvent::ADD_UNIT: {
+        const auto& e = static_cast<const GameEventAddUnit&>(event);
+        return std::vector<int32_t>(e.drop, e.drop + GameEventAddUnit::WORDS);
+    }
+    case GameEvent::ADD_EVENT: {
+        const auto& e = static_cast<const GameEventAddEvent&>(event);
+        return std::vector<int32_t>(e.record, e.record + GameEventAddEvent::WORDS);
+    }
+    case GameEvent::DBG_DROP_BOX: {
+        const auto& e = static_cast<const GameEventDbgDropBox&>(event);
+        return {e.player,          e.unitType,        e.level,          e.window.anchorX,
+                e.window.anchorY, e.window.dragX, e.window.dragY};
+    }
+    default:
+        return {};
+    }
+}
+
+constexpr int kSnapshotEventWords = 7;
+
+// The queue of events waiting for their tick, in its delivery order: a
+// drop already paid for lands after a restore as it would have without.
+bool writeSnapshotEvents(const Match& match, b2StateStream& s)
+{
+    s.WriteInt32(static_cast<int32_t>(match.events.size()));
+    for (const GameEvent* event : match.events.pending()) {
+        const std::vector<int32_t> words = snapshotEventWords(*event);
+        if (words.empty()) {
+            return false;
+        }
+        s.WriteInt32(event->getType());
+        s.WriteInt32(event->tick());
+        for (int32_t w : words) {
+            s.WriteInt32(w);
+        }
+    }
+    return true;
+}
+
+bool writeSnapshotPayload(const Match& match, int layout, b2StateStream& s)
+{
+    const bool extended = layout >= SnapshotContainer::VERSION_EXTENDED;
     GameWorld& world = *match.world;
     SnapshotTables t;
     s.WriteInt32(0);
@@ -439,6 +487,9 @@ bool writeSnapshotPayload(const Match& match, bool extended, b2StateStream& s)
     if (extended) {
         writeSnapshotExtension(match, t, s);
     }
+    if (layout == SnapshotContainer::VERSION_EVENTS && !writeSnapshotEvents(match, s)) {
+        return false;
+    }
     if (s.HasFailed()) {
         return false;
     }
@@ -452,8 +503,9 @@ bool writeSnapshotPayload(const Match& match, bool extended, b2StateStream& s)
 // Reading: everything the payload holds, into a match just started again.
 class SnapshotReader {
 public:
-    SnapshotReader(Match& match, b2StateStream& stream, bool extended)
-        : m_match(match), m_s(stream), m_extended(extended)
+    SnapshotReader(Match& match, b2StateStream& stream, int layout)
+        : m_match(match), m_s(stream), m_extended(layout >= SnapshotContainer::VERSION_EXTENDED),
+          m_events(layout == SnapshotContainer::VERSION_EVENTS)
     {
     }
 
@@ -474,11 +526,13 @@ private:
     int readOwners();
     int readMatchSection();
     int readExtension();
+    int readEvents();
     bool anchorIsFree(int32_t anchor) const;
 
     Match& m_match;
     b2StateStream& m_s;
     bool m_extended;
+    bool m_events;
     SnapshotTables m_t;
     std::vector<int32_t> m_towerSlots;
 };
@@ -863,6 +917,9 @@ int SnapshotReader::readExtension()
     for (int i = 0; i < Match::MAX_PLAYERS; ++i) {
         const bool present = m_s.ReadBool();
         if (!present) {
+            // A player the restart made that the written battle did not have.
+            delete m.aiPlayers[i];
+            m.aiPlayers[i] = nullptr;
             continue;
         }
         const int32_t length = m_s.ReadInt32();
@@ -919,6 +976,45 @@ int SnapshotReader::readExtension()
         lane.aboveGround = m_s.ReadInt32();
     }
     return m_s.HasFailed() ? SNAPSHOT_TRUNCATED : SNAPSHOT_OK;
+}
+
+int SnapshotReader::readEvents()
+{
+    const int32_t count = m_s.ReadInt32();
+    if (m_s.HasFailed()) {
+        return SNAPSHOT_TRUNCATED;
+    }
+    if (count < 0 || count > m_s.GetRemaining() / ((GameEventAddEvent::WORDS + 2) * 4)) {
+        return fail(SNAPSHOT_TRUNCATED);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t type = m_s.ReadInt32();
+        const int32_t tick = m_s.ReadInt32();
+        int32_t w[kSnapshotEventWords] = {};
+        const int words = type == GameEvent::ADD_EVENT ? GameEventAddEvent::WORDS : kSnapshotEventWords;
+        for (int k = 0; k < words; ++k) {
+            w[k] = m_s.ReadInt32();
+        }
+        if (m_s.HasFailed()) {
+            return SNAPSHOT_TRUNCATED;
+        }
+        // Only what the match itself queues: known types and, for drops, a
+        // player of this battle. A late tick is kept: delivery reports it.
+        const bool dropType = type == GameEvent::ADD_UNIT || type == GameEvent::DBG_DROP_BOX;
+        if ((!dropType && type != GameEvent::ADD_EVENT) ||
+            (dropType && (w[0] < 0 || w[0] >= m_match.settings.playerCount || w[0] >= Match::MAX_PLAYERS)) ||
+            (type == GameEvent::ADD_UNIT && (w[1] < 0 || w[1] > 99))) {
+            return fail(SNAPSHOT_CORRUPT);
+        }
+        if (type == GameEvent::ADD_UNIT) {
+            m_match.events.add(new GameEventAddUnit(tick, w));
+        } else if (type == GameEvent::ADD_EVENT) {
+            m_match.events.add(new GameEventAddEvent(tick, w));
+        } else {
+            m_match.events.add(new GameEventDbgDropBox(w[0], w[1], w[2], w[3], w[4], w[5], w[6], tick));
+        }
+    }
+    return SNAPSHOT_OK;
 }
 
 void SnapshotReader::releaseLinks()
@@ -982,6 +1078,9 @@ int SnapshotReader::run()
     if (r == SNAPSHOT_OK && m_extended) {
         r = readExtension();
     }
+    if (r == SNAPSHOT_OK && m_events) {
+        r = readEvents();
+    }
     if (r != SNAPSHOT_OK) {
         return r;
     }
@@ -1008,20 +1107,20 @@ int SnapshotReader::run()
 int Match::writeSnapshot(std::vector<uint8_t>& out, int layout) const
 {
     out.clear();
-    if (layout != SnapshotContainer::VERSION_BASIC && layout != SnapshotContainer::VERSION_EXTENDED) {
+    if (layout != SnapshotContainer::VERSION_BASIC && layout != SnapshotContainer::VERSION_EXTENDED &&
+        layout != SnapshotContainer::VERSION_EVENTS) {
         return SNAPSHOT_BAD_LAYOUT;
     }
     if (world == nullptr || units == nullptr || world->physics().world() == nullptr) {
         return SNAPSHOT_NO_BATTLE;
     }
-    const bool extended = layout == SnapshotContainer::VERSION_EXTENDED;
     // A crowded battle outgrows any fixed buffer: grow until it fits.
     std::vector<uint8_t> buffer;
     for (int64_t capacity = kSnapshotFirstCapacity; capacity <= int64_t{SnapshotContainer::MAX_LENGTH};
          capacity *= 2) {
         buffer.assign(static_cast<size_t>(capacity), 0);
         b2StateStream stream(buffer.data(), capacity);
-        if (writeSnapshotPayload(*this, extended, stream)) {
+        if (writeSnapshotPayload(*this, layout, stream)) {
             const SnapshotContainer::Result r =
                 SnapshotContainer::pack(buffer.data(), static_cast<size_t>(stream.GetPosition()), 0,
                                         static_cast<uint8_t>(layout), out);
@@ -1043,11 +1142,16 @@ int Match::readSnapshot(const uint8_t* bytes, size_t length)
     }
     towerDying = 0;
     stop();
-    start(false, true);
+    start(false, false);
 
     b2StateStream stream(unpacked.bytes.data(), static_cast<int64_t>(unpacked.bytes.size()));
-    SnapshotReader reader(*this, stream, unpacked.version == SnapshotContainer::VERSION_EXTENDED);
-    const int result = reader.run();
+    SnapshotReader reader(*this, stream, unpacked.version);
+    int result = reader.run();
+    if (result == SNAPSHOT_OK && mode == 2 && unpacked.version == SnapshotContainer::VERSION_BASIC) {
+        // The basic layout has no room for the opponent's state: a battle
+        // against the computer goes on against a fresh one.
+        startOpponentAi();
+    }
     if (result != SNAPSHOT_OK) {
         // Nothing half restored is left to run.
         reader.releaseLinks();

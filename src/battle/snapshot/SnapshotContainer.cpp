@@ -66,7 +66,7 @@ SnapshotContainer::Result SnapshotContainer::unpack(const uint8_t* bytes, size_t
         return TRUNCATED;
     }
     const uint8_t version = bytes[0];
-    if (version != VERSION_BASIC && version != VERSION_EXTENDED) {
+    if (version != VERSION_BASIC && version != VERSION_EXTENDED && version != VERSION_EVENTS) {
         return BAD_VERSION;
     }
     const uint8_t flag = bytes[9];

@@ -18,6 +18,9 @@ public:
     // The payload layout of the versions a reader accepts.
     static constexpr uint8_t VERSION_BASIC = 1;
     static constexpr uint8_t VERSION_EXTENDED = 2;
+    // The extended layout followed by the match's queue of pending events
+    // (drops paid for and not yet dropped, battle events, built-in drops).
+    static constexpr uint8_t VERSION_EVENTS = 3;
     // Largest uncompressed payload accepted from outside.
     static constexpr uint32_t MAX_LENGTH = 64u * 1024u * 1024u;
 

@@ -329,7 +329,10 @@ int32_t LogicClientAvatar::getCrownCount() const
 
 void LogicClientAvatar::setCrownCount(int32_t count)
 {
-    if (m_arena == 0) {
+    // Arena 0 earns no crowns, but taking them away must still work: the
+    // home tick takes the crowns and clears them, and a clear that did
+    // nothing gave the same crowns again every tick.
+    if (m_arena == 0 && count != 0) {
         return;
     }
     setCommodityCount(TYPE_RESOURCES, CROWN_COUNT, count);

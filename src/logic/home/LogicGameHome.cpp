@@ -31,6 +31,7 @@
 #include "protocol/codec/ByteStream.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -51,10 +52,22 @@ void putGameHomeIntList(LogicJSONObject* object, const char* key, const LogicArr
     object->put(key, array);
 }
 
-void readGameHomeIntList(const LogicJSONObject* object, const char* key, LogicArrayList<int32_t>& list)
+// At most keep numbers of the list, the first ones or the newest, as the
+// byte-stream decoder keeps them; one pass, however long the list.
+void readGameHomeIntList(const LogicJSONObject* object, const char* key, LogicArrayList<int32_t>& list, int32_t keep,
+                         bool keepNewest)
 {
     list.clear();
-    LogicJSONHelper::readIntArray(object, key, &list);
+    const LogicJSONArray* array = object->getJSONArray(key);
+    if (array == nullptr) {
+        return;
+    }
+    const int32_t count = array->size();
+    const int32_t first = keepNewest && count > keep ? count - keep : 0;
+    for (int32_t i = first; i < count && list.size() < keep; ++i) {
+        const LogicJSONNumber* number = array->getJSONNumber(i);
+        list.add(number != nullptr ? number->getIntValue() : 0);
+    }
 }
 
 int32_t validCardIdOrEmpty(int32_t id)
@@ -304,10 +317,28 @@ bool LogicGameHome::decodeIntList(ByteStream& stream, LogicArrayList<int32_t>& l
 
 bool LogicGameHome::decode(ByteStream& stream)
 {
-    bool ok = LogicHome::decode(stream);
-    if (m_pHomeId != nullptr) {
-        Debugger::error("LogicClientHome.decode trying to decode to an object that already has data");
+    m_loadRefusal = LogicHomeRefusal();
+    LogicGameHome fresh;
+    if (!fresh.decodeFields(stream)) {
+        stream.setReadError();
+        m_loadRefusal.field = "home";
+        m_loadRefusal.reason = "the byte stream could not be read";
+        fresh.destruct();
+        return false;
     }
+    if (!LogicHomeCheck::checkCards(fresh, m_loadRefusal)) {
+        stream.setReadError();
+        fresh.destruct();
+        return false;
+    }
+    swapContents(fresh);
+    fresh.destruct();
+    return true;
+}
+
+bool LogicGameHome::decodeFields(ByteStream& stream)
+{
+    bool ok = LogicHome::decode(stream);
     setHomeId(stream.readLogicLong());
     m_homeVersion = stream.readVInt();
     m_tick = stream.readVInt();
@@ -341,11 +372,37 @@ bool LogicGameHome::decode(ByteStream& stream)
         setEpicRequestCount(stream.readVInt());
         ok = !stream.hasReadError();
     }
-    if (!ok) {
-        stream.setReadError();
-        resetToEmpty();
-    }
     return ok;
+}
+
+void LogicGameHome::swapContents(LogicGameHome& other)
+{
+    std::swap(m_pShop, other.m_pShop);
+    std::swap(m_pSpellDeck, other.m_pSpellDeck);
+    std::swap(m_pSpellCollection, other.m_pSpellCollection);
+    std::swap(m_selectedDeck, other.m_selectedDeck);
+    std::swap(m_savedDecks, other.m_savedDecks);
+    std::swap(m_pHomeId, other.m_pHomeId);
+    std::swap(m_pClientHome, other.m_pClientHome);
+    std::swap(m_pDonationTimers, other.m_pDonationTimers);
+    std::swap(m_homeVersion, other.m_homeVersion);
+    std::swap(m_mailTimer, other.m_mailTimer);
+    std::swap(m_pTutorialProgress, other.m_pTutorialProgress);
+    std::swap(m_pAchievementProgress, other.m_pAchievementProgress);
+    std::swap(m_pChallengeProgress, other.m_pChallengeProgress);
+    std::swap(m_pSurvivalProgress, other.m_pSurvivalProgress);
+    std::swap(m_pStoryScrolls, other.m_pStoryScrolls);
+    std::swap(m_pProgressChests, other.m_pProgressChests);
+    std::swap(m_serverTimeOffset, other.m_serverTimeOffset);
+    std::swap(m_tick, other.m_tick);
+    std::swap(m_gemFreeState, other.m_gemFreeState);
+    std::swap(m_gemStarState, other.m_gemStarState);
+    std::swap(m_tvMajor, other.m_tvMajor);
+    std::swap(m_tvBuild, other.m_tvBuild);
+    std::swap(m_tvContent, other.m_tvContent);
+    std::swap(m_seenReplays, other.m_seenReplays);
+    std::swap(m_requestHistory, other.m_requestHistory);
+    std::swap(m_epicRequestCount, other.m_epicRequestCount);
 }
 
 void LogicGameHome::saveSavedDecks(LogicJSONObject* object) const
@@ -425,11 +482,25 @@ void LogicGameHome::saveToJSON(LogicJSONObject* object) const
     LogicJSONHelper::putInt(object, "epic_req", m_epicRequestCount);
 }
 
-void LogicGameHome::loadFromJSON(const LogicJSONObject* object)
+bool LogicGameHome::loadFromJSON(const LogicJSONObject* object)
 {
-    if (object == nullptr) {
-        return;
+    m_loadRefusal = LogicHomeRefusal();
+    if (!LogicHomeCheck::checkJSON(object, m_loadRefusal)) {
+        return false;
     }
+    LogicGameHome fresh;
+    fresh.loadFields(object);
+    if (!LogicHomeCheck::checkCards(fresh, m_loadRefusal)) {
+        fresh.destruct();
+        return false;
+    }
+    swapContents(fresh);
+    fresh.destruct();
+    return true;
+}
+
+void LogicGameHome::loadFields(const LogicJSONObject* object)
+{
     LogicHome::loadFromJSON(object);
     m_homeVersion = LogicJSONHelper::getInt(object, "home_v", 0);
     m_tick = LogicJSONHelper::getInt(object, "tick", 0);
@@ -438,11 +509,8 @@ void LogicGameHome::loadFromJSON(const LogicJSONObject* object)
     m_tvMajor = LogicJSONHelper::getInt(object, "tvMajor", 0);
     m_tvBuild = LogicJSONHelper::getInt(object, "tvBuild", 0);
     m_tvContent = LogicJSONHelper::getInt(object, "tvContent", 0);
-    readGameHomeIntList(object, "seenReplay", m_seenReplays);
-    readGameHomeIntList(object, "reqDonHis", m_requestHistory);
-    while (m_requestHistory.size() > MAX_REQUEST_HISTORY) {
-        m_requestHistory.remove(0);
-    }
+    readGameHomeIntList(object, "seenReplay", m_seenReplays, MAX_SEEN_REPLAYS, false);
+    readGameHomeIntList(object, "reqDonHis", m_requestHistory, MAX_REQUEST_HISTORY, true);
     if (const LogicJSONArray* deck = object->getJSONArray("deck0")) {
         m_pSpellDeck->loadFromJSON(deck);
     } else {
@@ -603,9 +671,11 @@ void LogicGameHome::simulateProgress(int32_t days, bool reset, bool logging, int
 {
     LogicProgressSimulator simulator(*this);
     configureProgressSimulator(simulator, logging, winRate, battlesPerDay, donationsPerDay, sleepHours, inClan);
-    // A day count from a debug command's value could overflow the seconds.
+    // A day count from a debug command's value could overflow the seconds
+    // either way; none is no run.
     const int64_t seconds = static_cast<int64_t>(days) * LogicProgressSimulator::SECONDS_PER_DAY;
-    runProgressSimulator(simulator, reset, seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds));
+    runProgressSimulator(simulator, reset,
+                         seconds < 0 ? 0 : (seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds)));
 }
 
 void LogicGameHome::simulateProgressYears(int32_t stopScore, bool logging, int32_t winRate, int32_t battlesPerDay,
@@ -627,6 +697,11 @@ void LogicGameHome::simulateProgressYearsAlt(int32_t stopLevel, bool logging, in
     simulator.setStopExpLevel(stopLevel);
     simulator.setRandomSeed(seed);
     runProgressSimulator(simulator, true, LogicProgressSimulator::THREE_YEARS_SECONDS);
+}
+
+int32_t LogicGameHome::getChallengeDifficulty(int32_t challengeId) const
+{
+    return LogicStaticData::getChallengeDifficulty(challengeId, m_pChallengeProgress->getProgress(0));
 }
 
 void LogicGameHome::onChestOpened()

@@ -2,6 +2,7 @@
 
 #include "logic/LogicArrayList.h"
 #include "logic/home/LogicHome.h"
+#include "logic/home/LogicHomeCheck.h"
 
 #include <cstdint>
 
@@ -40,10 +41,14 @@ public:
     void fastForward(int32_t seconds, int32_t timestamp) override;
     LogicShop* createShop() override;
     bool encode(ChecksumEncoder& encoder) const override;
-    // A failed decode leaves an empty, usable home (the avatar link and the
-    // listener stay) and answers false.
+    // Both read into a new home and take its contents only when everything
+    // was read and holds (LogicHomeCheck): a load replaces what the home
+    // held, a refused one leaves it exactly as it was and answers false,
+    // with the reason in getLoadRefusal(). The avatar link and the listener
+    // stay either way.
     bool decode(ByteStream& stream) override;
-    void loadFromJSON(const LogicJSONObject* object) override;
+    bool loadFromJSON(const LogicJSONObject* object) override;
+    const LogicHomeRefusal& getLoadRefusal() const { return m_loadRefusal; }
     void saveToJSON(LogicJSONObject* object) const override;
     void unlockAllSpells() override;
     void skipTutorial() override;
@@ -86,6 +91,10 @@ public:
     bool setProgressChestCollected(int32_t bit);
     bool isProgressChestCollected(int32_t bit) const;
     int32_t getSpellCountByRarity(int32_t rarity) const;
+    // The player's tier of a challenge from the challenge progress (word 0,
+    // wins in its low 24 bits): -1 normal, 0 challenging, 1 and above
+    // expert; -1 for a challenge the tables do not know.
+    int32_t getChallengeDifficulty(int32_t challengeId) const;
     int32_t getTotalSpellScore() const;
     void syncScoreWithCards();
     static constexpr int32_t getAccountStarterSpell() { return 10; }
@@ -110,6 +119,11 @@ private:
     void deleteGameParts();
     // Back to a new home, keeping the avatar link and the listener.
     void resetToEmpty();
+    bool decodeFields(ByteStream& stream);
+    void loadFields(const LogicJSONObject* object);
+    // Exchanges everything read from a save with other; the avatar link,
+    // its modifier and the listener stay where they are.
+    void swapContents(LogicGameHome& other);
     bool decodeSavedDecks(ByteStream& stream);
     bool decodeIntList(ByteStream& stream, LogicArrayList<int32_t>& list, int32_t keep, bool keepNewest);
     void loadSavedDecks(const LogicJSONObject* object);
@@ -134,4 +148,5 @@ private:
     LogicArrayList<int32_t> m_seenReplays;
     LogicArrayList<int32_t> m_requestHistory;
     int32_t m_epicRequestCount;
+    LogicHomeRefusal m_loadRefusal;
 };

@@ -133,9 +133,10 @@ bool LogicHome::decode(ByteStream& stream)
     return m_mailTimer.decode(stream);
 }
 
-void LogicHome::loadFromJSON(const LogicJSONObject* object)
+bool LogicHome::loadFromJSON(const LogicJSONObject* object)
 {
     m_mailTimer.loadFromJSON(object != nullptr ? object->getJSONObject("mailTimer") : nullptr);
+    return true;
 }
 
 void LogicHome::saveToJSON(LogicJSONObject* object) const

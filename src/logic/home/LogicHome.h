@@ -54,7 +54,8 @@ public:
     virtual bool encode(ChecksumEncoder& encoder) const;
     // False on a read error.
     virtual bool decode(ByteStream& stream);
-    virtual void loadFromJSON(const LogicJSONObject* object);
+    // False when the saved home was refused (the home is then unchanged).
+    virtual bool loadFromJSON(const LogicJSONObject* object);
     virtual void saveToJSON(LogicJSONObject* object) const;
     virtual void unlockAllSpells();
     virtual void skipTutorial();

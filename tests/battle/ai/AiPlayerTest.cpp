@@ -3,12 +3,14 @@
 #include "battle/ai/AiPlayerDefense.h"
 #include "battle/ai/AiPlayerFactory.h"
 #include "battle/ai/RunningMatchFixture.h"
+#include "foundation/battleconfig/BattleConfig.h"
 #include "physics/common/b2StateStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -353,6 +355,38 @@ TEST_F(AiPlayerTest, FactoryMakesEachKind)
         EXPECT_EQ(made->kind, c.expectKind);
         EXPECT_EQ(made->getProfile(), c.expectProfile);
         EXPECT_EQ(made->side, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The live aim pulls back from the field on either side: the sling launches
+// the unit away from the drag, towards the enemy. (For side 1 this is the
+// base plus the offset; side 0 mirrors it, else its units fly backwards.)
+TEST_F(AiPlayerTest, LiveAimPullsAwayFromTheFieldOnBothSides)
+{
+    struct Case {
+        int side;
+        float aimX;
+        float aimY;
+    };
+    const Case cases[] = {{1, 10.0f, 4.0f}, {0, 10.0f, 4.0f}, {1, 2.75f, -1.5f}, {0, 2.75f, -1.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("side " + std::to_string(c.side) + " aim " + std::to_string(c.aimX));
+        kv::AiDecision d;
+        d.live = true;
+        match.players[c.side].mana = kv::BattleConfig::getManaTotal();
+        ai->planCard(match, c.side, match.players[c.side].deck.hand[0], 7, d, true, c.aimX, c.aimY);
+        ASSERT_EQ(d.kind, kv::AiDecision::CARD);
+        const int32_t offset = static_cast<int32_t>(c.aimX * 65536.0f);
+        EXPECT_EQ(d.aimX, d.baseX + (c.side == 1 ? offset : -offset));
+        EXPECT_EQ(d.aimY, d.baseY - static_cast<int32_t>(c.aimY * 65536.0f));
+        // The sling accepts it as a pull (away from the field).
+        kv::AimWindow w{d.baseX, d.baseY, d.aimX, d.aimY};
+        ASSERT_TRUE(match.updateAimWindow(c.side, d.value, w, 0));
+        EXPECT_GT(c.side == 0 ? w.anchorX - w.dragX : w.dragX - w.anchorX, 0);
     }
 }
 

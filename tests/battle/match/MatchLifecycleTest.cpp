@@ -1,7 +1,9 @@
 #include "MatchFixture.h"
+#include "support/RecordingBattleHome.h"
 
 #include "battle/components/CompPhysical.h"
 #include "battle/components/ComponentFactory.h"
+#include "battle/components/types/CompLeader.h"
 #include "battle/match/Challenge.h"
 #include "battle/objects/GameObject.h"
 #include "foundation/util/Fnv1a.h"
@@ -148,6 +150,12 @@ TEST_F(MatchTest, TowerPoolFallsByThirdsOneTowerAtATime)
     EXPECT_EQ(team.towerSlots[0].countdown, 30);
     EXPECT_EQ(team.towerSlots[1].countdown, 30);
     const int32_t hitTick = match.tick;
+    auto* leader = team.leaders.leader != nullptr
+                       ? static_cast<kv::CompLeader*>(team.leaders.leader->getComponent(kv::CompLeader::TYPE))
+                       : nullptr;
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(leader->face, nullptr);
+    leader->setExpression(0, 0, 0);
     run(1);
     // The end waits while a tower is dying.
     match.teams[0].score = 3;
@@ -164,6 +172,9 @@ TEST_F(MatchTest, TowerPoolFallsByThirdsOneTowerAtATime)
     EXPECT_EQ(match.teams[0].score, 2);
     EXPECT_EQ(team.towerSlots[0].object, nullptr);
     EXPECT_EQ(team.boundTowerCount(), 1);
+    // A front tower falling with towers left makes the leaders show the hit face.
+    EXPECT_EQ(leader->expression(), 2);
+    EXPECT_EQ(leader->expressionTicks(), 120);
     match.damageTowers(1, 5000);
     EXPECT_EQ(team.health, 0);
     run(30);
@@ -400,6 +411,46 @@ TEST(ChallengeRules, ManaRatesMeterAndFixedHands)
     EXPECT_EQ(tie.textIndex, 612);
     EXPECT_FLOAT_EQ(tie.colour[1], 0.79607844f);
     EXPECT_EQ(base.getResultBanner(0, 1).textIndex, 615);
+}
+
+} // namespace
+
+namespace {
+
+// A battle against the computer that nobody prepared takes its arena from
+// the settings, else from the debug menu, else the player's own.
+TEST_F(MatchTest, SelfStartedBattleTakesItsArenaFromTheHome)
+{
+    struct Case {
+        const char* name;
+        int32_t levelOverride;
+        int32_t cheatLevel;
+        int32_t arena;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"the player's arena", -1, -1, 3, 3},
+        {"the debug menu's over the player's", -1, 1, 3, 1},
+        {"the debug menu's arena 0 counts", -1, 0, 3, 0},
+        {"the settings' over both", 2, 1, 3, 2},
+        {"no home: arena 0", -1, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        battletest::RecordingBattleHome home;
+        home.cheatLevel = c.cheatLevel;
+        home.arena = c.arena;
+        kv::Match self;
+        self.setResources(&resources);
+        self.setHome(&home);
+        self.settings.levelOverride = c.levelOverride;
+        self.mode = 2;
+        self.start(false, true);
+        self.update(1.0f / 60.0f);
+        EXPECT_EQ(self.level, c.expected);
+        self.stop();
+        self.setHome(nullptr);
+    }
 }
 
 } // namespace

@@ -54,8 +54,8 @@ std::vector<uint8_t> modeRecords(const kv::Match& match)
 }
 
 // A restore mid-battle continues tick for tick in every mode: a fresh match
-// of the same mode (another seed) reads the snapshot, takes the queued
-// drops (the host's, not the snapshot's) and the scripted human's turn, and
+// of the same mode (another seed) reads the snapshot (with its queued
+// drops), takes the scripted human's turn from the host, and
 // both then give equal checksums, opponent and mode records at every tick.
 TEST_F(ModeSnapshot, RestoredModeBattleContinuesTickForTick)
 {
@@ -76,17 +76,8 @@ TEST_F(ModeSnapshot, RestoredModeBattleContinuesTickForTick)
         ASSERT_EQ(copy.prepare(2, 997), kv::Match::PREPARE_OK);
         ASSERT_EQ(copy.match.readSnapshot(snapshot.data(), snapshot.size()), kv::SNAPSHOT_OK);
         ASSERT_EQ(copy.match.challenge->getMode(), original.match.challenge->getMode());
-        for (const kv::GameEvent* event : original.match.events.pending()) {
-            if (event->getType() == kv::GameEvent::DBG_DROP_BOX) {
-                const auto* box = static_cast<const kv::GameEventDbgDropBox*>(event);
-                copy.match.events.add(new kv::GameEventDbgDropBox(box->player, box->unitType, box->level,
-                                                                  box->window.anchorX, box->window.anchorY,
-                                                                  box->window.dragX, box->window.dragY, box->tick()));
-            } else {
-                const auto* add = static_cast<const kv::GameEventAddUnit*>(event);
-                copy.match.events.add(new kv::GameEventAddUnit(add->tick(), add->drop));
-            }
-        }
+        // The queued drops come with the snapshot.
+        ASSERT_EQ(copy.match.events.size(), original.match.events.size());
         // The host's side: its scripted player's turn and the bubble it has open.
         copy.humanTurns = original.humanTurns;
         copy.screen.bubbleOpen = original.screen.bubbleOpen;

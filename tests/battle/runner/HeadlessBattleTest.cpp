@@ -1,6 +1,7 @@
 #include "support/HeadlessDataFixture.h"
 
 #include "battle/match/GameEvent.h"
+#include "battle/match/ReplayReader.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
@@ -27,12 +28,12 @@ TEST_F(HeadlessBattleTest, SeededBattleIsPinnedAndItsReplayAgreesAtEveryTick)
     std::vector<uint32_t> played;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &played);
     ASSERT_EQ(a.prepareResult, 0);
-    // A crown for side 1 in sudden death ends it.
-    EXPECT_EQ(a.winner, 1);
-    EXPECT_EQ(a.crowns[1], 1);
-    EXPECT_EQ(a.ticks, 15467);
-    EXPECT_EQ(a.finalChecksum, 220356486u);
-    EXPECT_EQ(a.checksumDigest, 11040640125999215148ull);
+    // No crown falls: sudden death runs out and the battle is a draw.
+    EXPECT_EQ(a.winner, -1);
+    EXPECT_EQ(a.crowns[1], 0);
+    EXPECT_EQ(a.ticks, 16201);
+    EXPECT_EQ(a.finalChecksum, 332988009u);
+    EXPECT_EQ(a.checksumDigest, 3689449307330080926ull);
 
     EXPECT_GT(a.plays, 10);
     // Header, one record per confirmed drop (the last plays may come too late), the end mark.
@@ -73,9 +74,46 @@ TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
     std::vector<uint8_t> cut(played.recording.begin(), played.recording.begin() + 16 + 20);
     std::vector<uint8_t> badUnit(played.recording.begin(), played.recording.begin() + 16 + 33);
     badUnit[16 + 5 + 4] = 100;
+    // The first drop record whole, then the end mark, with one word changed.
+    const auto firstDrop = [&](int byte, int32_t word) {
+        std::vector<uint8_t> bytes(played.recording.begin(), played.recording.begin() + 16 + 33);
+        for (int k = 0; k < 4; ++k) {
+            bytes[static_cast<size_t>(16 + byte + k)] = static_cast<uint8_t>(static_cast<uint32_t>(word) >> (8 * k));
+        }
+        bytes.push_back(255);
+        return bytes;
+    };
+    std::vector<uint8_t> closedHeader = header;
+    closedHeader.push_back(255);
+    std::vector<uint8_t> atBoundary(played.recording.begin(), played.recording.begin() + 16 + 33);
+    std::vector<uint8_t> trailing = closedHeader;
+    trailing.push_back(0);
+    // Two copies of the first drop, the second 40 ticks earlier.
+    std::vector<uint8_t> backwards(played.recording.begin(), played.recording.begin() + 16 + 33);
+    backwards.insert(backwards.end(), played.recording.begin() + 16, played.recording.begin() + 16 + 33);
+    const int32_t firstTick = static_cast<int32_t>(played.recording[17] | (played.recording[18] << 8) |
+                                                   (played.recording[19] << 16) | (played.recording[20] << 24));
+    for (int k = 0; k < 4; ++k) {
+        backwards[static_cast<size_t>(16 + 33 + 1 + k)] = static_cast<uint8_t>(static_cast<uint32_t>(firstTick - 40) >> (8 * k));
+    }
+    backwards.push_back(255);
+    // A unit no deck of the battle holds (the decks are 0..7 and 8..15).
     const Case cases[] = {
-        {"only a header", header, 0},           {"short header", {1, 2, 3}, 1}, {"player level 26", badLevel, 1},
-        {"record type 3", type3, 2},            {"cut record", cut, 3},         {"unit type 100", badUnit, 2},
+        {"header and end mark", closedHeader, 0},
+        {"only a header", header, kv::ReplayReader::NO_END_MARK},
+        {"short header", {1, 2, 3}, 1},
+        {"player level 26", badLevel, 1},
+        {"record type 3", type3, 2},
+        {"cut record", cut, 3},
+        {"unit type 100", badUnit, 2},
+        {"cut at a record boundary", atBoundary, kv::ReplayReader::NO_END_MARK},
+        {"bytes after the end mark", trailing, kv::ReplayReader::TRAILING},
+        {"negative tick", firstDrop(1, -5), kv::ReplayReader::BAD_TICK},
+        {"tick before the record ahead", backwards, kv::ReplayReader::BAD_TICK},
+        {"player 2 of 2", firstDrop(5, 2), kv::ReplayReader::BAD_PLAYER},
+        {"player -1", firstDrop(5, -1), kv::ReplayReader::BAD_PLAYER},
+        {"unit outside its player's deck", firstDrop(9, 40), kv::ReplayReader::BAD_UNIT},
+        {"the first drop whole", firstDrop(1, firstTick), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,8 +121,12 @@ TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
         replay.replay = &c.bytes;
         replay.maxTicks = 400;
         const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(replay);
-        EXPECT_EQ(r.replayError, c.error);
+        EXPECT_EQ(r.replayError, c.error) << kv::ReplayReader::describe(r.replayError);
+        // A refused recording is not played.
+        EXPECT_EQ(r.ticks == 0, c.error != 0);
     }
+    // A battle cut off at its tick limit still hands out a closed recording.
+    EXPECT_EQ(played.recording.back(), 255);
 }
 
 } // namespace
@@ -103,7 +145,7 @@ TEST_F(HeadlessBattleTest, DefaultAiSeriesDigestIsPinned)
     EXPECT_EQ(series.failed, 0);
     EXPECT_EQ(series.ticks, 2 * 2400);
     EXPECT_EQ(series.plays, 17);
-    EXPECT_EQ(series.digest, 9977696220638408111ull);
+    EXPECT_EQ(series.digest, 6694464273682480959ull);
 }
 
 TEST_F(HeadlessBattleTest, DefaultAiBattlesOnTheSampleLevelWinCrowns)
@@ -163,8 +205,9 @@ TEST_F(HeadlessBattleTest, DefaultAiBattleIsItsSeedsAlone)
     options.seed = 4;
     const kv::HeadlessBattleResult c = kv::HeadlessBattle::run(options);
     EXPECT_NE(c.checksumDigest, a.checksumDigest);
-    // Not an online battle: nothing is recorded beyond the header.
-    EXPECT_EQ(a.recording.size(), 16u);
+    // Not an online battle: nothing is recorded between the header and the end mark.
+    EXPECT_EQ(a.recording.size(), 17u);
+    EXPECT_EQ(a.recording.back(), 255);
 }
 
 } // namespace

@@ -222,10 +222,8 @@ TEST_F(BattleSnapshotTest, RestoredBattleContinuesTickForTick)
             SnapshotBattle copy;
             prepare(copy.match, 999);
             ASSERT_EQ(copy.match.readSnapshot(snapshot.data(), snapshot.size()), kv::SNAPSHOT_OK);
-            for (const kv::GameEvent* event : original.match.events.pending()) {
-                const auto* add = static_cast<const kv::GameEventAddUnit*>(event);
-                copy.match.events.add(new kv::GameEventAddUnit(add->tick(), add->drop));
-            }
+            // The drops waiting for their tick come back with the battle.
+            ASSERT_EQ(copy.match.events.size(), original.match.events.size());
             // Lists come back in their order.
             ASSERT_EQ(copy.match.world->objects().size(), original.match.world->objects().size());
             for (size_t i = 0; i < original.match.world->objects().size(); ++i) {
@@ -342,7 +340,7 @@ TEST_F(BattleSnapshotTest, ContainerRefusesWhatItCannotTrust)
         {"header cut", [](std::vector<uint8_t>& b) { b.resize(13); }, kv::SnapshotContainer::TRUNCATED},
         {"payload cut", [](std::vector<uint8_t>& b) { b.resize(b.size() - 7); }, kv::SnapshotContainer::INFLATE_FAILED},
         {"bytes after the stream", [](std::vector<uint8_t>& b) { b.push_back(0); }, kv::SnapshotContainer::INFLATE_FAILED},
-        {"version 3", [](std::vector<uint8_t>& b) { b[0] = 3; }, kv::SnapshotContainer::BAD_VERSION},
+        {"version 4", [](std::vector<uint8_t>& b) { b[0] = 4; }, kv::SnapshotContainer::BAD_VERSION},
         {"flag 2", [](std::vector<uint8_t>& b) { b[9] = 2; }, kv::SnapshotContainer::BAD_FLAG},
         {"raw flag on zlib data", [](std::vector<uint8_t>& b) { b[9] = 0; }, kv::SnapshotContainer::TRUNCATED},
         {"hash", [](std::vector<uint8_t>& b) { b[5] ^= 1; }, kv::SnapshotContainer::HASH_MISMATCH},

@@ -143,6 +143,17 @@ TEST_F(LogicAvatarRules, DiamondsAndExperience)
     avatar.addExpPoints(5, -3, 0);
     EXPECT_EQ(listener->calls, (std::vector<std::string>{"expPointsAdded 5 7", "expPointsAdded 5 0"}));
 
+    // Exactly the points a level needs reach it, one fewer does not.
+    {
+        LogicClientAvatar exact;
+        exact.addExpPoints(5, 119, 0);
+        EXPECT_EQ(exact.getExpLevel(), 1);
+        EXPECT_EQ(exact.getExpPoints(), 119);
+        exact.addExpPoints(5, 1, 0);
+        EXPECT_EQ(exact.getExpLevel(), 2);
+        EXPECT_EQ(exact.getExpPoints(), 0);
+    }
+
     // Points beyond the last level are dropped.
     avatar.setExpLevel(24);
     avatar.addExpPoints(5, INT32_MAX, 0);

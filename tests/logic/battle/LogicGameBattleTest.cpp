@@ -334,3 +334,24 @@ TEST_F(LogicGameBattleTest, AppliedScoreExchangeWritesAvatarsAndLog)
 }
 
 } // namespace
+
+namespace {
+
+// The loser's protection ends at exactly 300 trophies: 299 loses nothing,
+// 300 loses (B's change is bits 16..23, offset by 100).
+TEST_F(LogicGameBattleTest, ScoreProtectionEndsAtExactlyThreeHundred)
+{
+    const int32_t cases[][2] = {{299, 0}, {300, -1}, {301, -1}};
+    for (const auto& c : cases) {
+        const int32_t result = LogicGameBattle::computeScoreExchange(500, c[0], 500, c[0], 0);
+        ASSERT_NE(result, -1) << c[0];
+        const int32_t changeB = ((result >> 16) & 0xFF) - 100;
+        if (c[1] == 0) {
+            EXPECT_EQ(changeB, 0) << c[0];
+        } else {
+            EXPECT_LT(changeB, 0) << c[0];
+        }
+    }
+}
+
+} // namespace

@@ -174,3 +174,23 @@ TEST_F(LogicClientHomeRules, JsonRestoresTheRunningIdAndDropsBadSlots)
     std::unique_ptr<LogicChest> next(loadedChests->createChest(1, 4, 0));
     EXPECT_EQ(next->getId(), 7);
 }
+
+namespace {
+
+// A crown earned before the player fell back to arena 0 is taken once: the
+// home's clear works in arena 0 too, where no new crown is kept.
+TEST_F(LogicClientHomeRules, CrownsTakenInArenaZeroAreTakenOnce)
+{
+    avatar->setArena(1);
+    avatar->setCrownCount(1);
+    avatar->setArena(0);
+    avatar->setCrownCount(2); // arena 0 keeps no new crowns
+    EXPECT_EQ(avatar->getCrownCount(), 1);
+    for (int32_t i = 0; i < 5; ++i) {
+        home->tick();
+    }
+    EXPECT_EQ(avatar->getCrownCount(), 0);
+    EXPECT_EQ(chests().getStarCount(), 1);
+}
+
+} // namespace

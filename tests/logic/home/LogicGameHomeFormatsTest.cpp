@@ -90,7 +90,7 @@ TEST_F(LogicGameHomeFormats, JsonDefaultsAndClamps)
     const Case cases[] = {
         {R"({"selected_deck": 9, "saved_decks": [], "chests": {"free_chests_boosted": 3}})", 4, 2},
         {R"({"selected_deck": -2, "saved_decks": [], "chests": {"free_chests_boosted": 1}})", 0, 1},
-        {R"({"selected_deck": "x", "saved_decks": [], "chests": {"free_chests_boosted": true}})", 0, 0},
+        {R"({"selected_deck": 2, "saved_decks": [], "chests": {"free_chests_boosted": true}})", 2, 0},
         {R"({"selected_deck": 3})", 0, 0}, // without saved decks the selection is 0
     };
     for (const Case& c : cases) {
@@ -99,15 +99,13 @@ TEST_F(LogicGameHomeFormats, JsonDefaultsAndClamps)
         EXPECT_EQ(loaded->getClientHome()->getFreeChestsBoosted(), c.boosted) << c.json;
     }
 
-    // An empty saved deck stays empty and saves as an empty array; wrong
-    // types read as defaults.
-    hometest::OwnedHome decks = loadHome(
-        R"({"deck0": [{"d": 4, "c": 1}], "saved_decks": [[], [1, "x", 300], 7], "tick": "many", "seenReplay": 5})");
+    // An empty saved deck stays empty and saves as an empty array.
+    hometest::OwnedHome decks = loadHome(R"({"deck0": [{"d": 4, "c": 1}], "saved_decks": [[], [1, 0, -1]]})");
     EXPECT_TRUE(decks->isSavedDeckEmpty(0) == false); // the selected deck 0 takes the current deck
     EXPECT_EQ(decks->getSavedDeckSpell(0, 0), 4);
     EXPECT_EQ(decks->getSavedDeckSpell(1, 0), 1);
     EXPECT_EQ(decks->getSavedDeckSpell(1, 1), 0);
-    EXPECT_EQ(decks->getSavedDeckSpell(1, 2), -1); // not a card id
+    EXPECT_EQ(decks->getSavedDeckSpell(1, 2), -1);
     EXPECT_TRUE(decks->isSavedDeckEmpty(2));
     EXPECT_EQ(decks->getTick(), 0);
     EXPECT_EQ(decks->getSeenReplayCount(), 0);

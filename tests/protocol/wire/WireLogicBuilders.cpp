@@ -126,9 +126,14 @@ void fillRandomHomeData(OwnHomeDataMessage& m, WireRandom& r)
     for (int32_t i = r.below(4); i > 0; --i) {
         home->addSeenReplay(r.vint());
     }
+    // A home holds each card once: a repeated draw leaves the slot empty.
     int32_t ids[LogicSpellDeck::SIZE];
-    for (int32_t& id : ids) {
-        id = r.below(3) == 0 ? -1 : r.below(20);
+    for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
+        int32_t id = r.below(3) == 0 ? -1 : r.below(20);
+        for (int32_t earlier = 0; earlier < slot; ++earlier) {
+            id = ids[earlier] == id ? -1 : id;
+        }
+        ids[slot] = id;
     }
     home->setSpellDeck(LogicSpellDeck::createFromIds(ids));
     m.setHome(std::move(home));

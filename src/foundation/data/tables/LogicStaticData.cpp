@@ -1,5 +1,7 @@
 #include "foundation/data/tables/LogicStaticData.h"
 
+#include "foundation/localisation/Localization.h"
+
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/RarityConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
@@ -297,6 +299,17 @@ int32_t LogicStaticData::getClanChestBonusWithClanMate()
 }
 
 // Arenas.
+
+const String& LogicStaticData::getArenaName(int32_t arena)
+{
+    static constexpr int32_t kArenaTextIndices[26] = {120,  121,  122,  123,  124,  125,  126,  127,  128,
+                                                      129,  130,  131,  1672, 1764, 1765, 1766, 1767, 1768,
+                                                      1769, 1770, 1771, 1772, 132,  133,  134,  135};
+    if (arena < 0 || arena >= 26) {
+        return kv::Localization::getTextByIndex(-1);
+    }
+    return kv::Localization::getTextByIndex(kArenaTextIndices[arena]);
+}
 
 int32_t LogicStaticData::getArenaNeededPoints(int32_t arena)
 {

@@ -95,6 +95,9 @@ public:
 
     // Arenas: 0 outside 0..21.
     static int32_t getArenaNeededPoints(int32_t arena);
+    // The arena's localised name (its fixed text index); the empty text for
+    // an arena outside 0..25.
+    static const String& getArenaName(int32_t arena);
     static int32_t getArenaDonateRequestSize(int32_t arena);
     static int32_t getArenaShopFreeGold(int32_t arena);
     static int32_t getArenaShopFreeGems(int32_t arena);

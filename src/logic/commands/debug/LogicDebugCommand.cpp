@@ -144,6 +144,11 @@ void LogicDebugCommand::setProductionQuery(ProductionQuery query)
     g_debugProductionQuery = query;
 }
 
+bool LogicDebugCommand::isProductionBuild()
+{
+    return KV_DEBUG_COMMANDS == 0;
+}
+
 bool LogicDebugCommand::isProductionEnvironment()
 {
     return g_debugProductionQuery != nullptr && g_debugProductionQuery();
@@ -182,6 +187,11 @@ int32_t LogicDebugCommand::execute(LogicRealtimeListener* level, int32_t mode)
     }
     if (isProductionEnvironment()) {
         return 2;
+    }
+    // A day count outside what the simulator is meant for (a negative one
+    // wrapped into decades of play) is refused like an unknown action.
+    if (m_action == 26 && (m_value1 < 0 || m_value1 > MAX_PROGRESS_DAYS)) {
+        return 1;
     }
     if (!isApplying(mode) || level == nullptr) {
         return 0;

@@ -43,6 +43,11 @@ public:
     using ProductionQuery = bool (*)();
     static void setProductionQuery(ProductionQuery query);
     static bool isProductionEnvironment();
+    // The answer an application installs: a build without debug commands
+    // (a release build) runs against production.
+    static bool isProductionBuild();
+    // Days of simulated play action 26 accepts: none up to three years.
+    static constexpr int32_t MAX_PROGRESS_DAYS = 1095;
 
     LogicDebugCommand();
     explicit LogicDebugCommand(int32_t action);

@@ -177,3 +177,43 @@ TEST_F(DebugCommand, SessionDecodesItOnlyWithTheDebugPermission)
         delete decoded;
     }
 }
+
+namespace {
+
+// Action 26 simulates as many days as its first value says: a count outside
+// none to three years (a negative one used to wrap into decades of play) is
+// refused and changes nothing.
+TEST_F(DebugCommand, ProgressDayCountsOutsideTheRangeAreRefused)
+{
+    const hometest::HomeBytes before = hometest::encodeHome(*home);
+    struct Case {
+        int32_t days;
+        int32_t result;
+    };
+    const Case cases[] = {{-507279553, 1}, {-1, 1}, {LogicDebugCommand::MAX_PROGRESS_DAYS + 1, 1}, {INT32_MAX, 1},
+                          {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        for (int32_t mode : {LogicCommand::MODE_CHECK, LogicCommand::MODE_EXECUTE}) {
+            EXPECT_EQ(run(26, c.days, mode), c.result);
+        }
+        EXPECT_EQ(hometest::encodeHome(*home), before);
+    }
+    // Called directly with a negative count, the simulator does not run.
+    home->simulateProgress(-507279553, false, false, 50, 12, 3, 6, true);
+    EXPECT_EQ(hometest::encodeHome(*home), before);
+}
+
+// The answer applications install: a build without debug commands is a
+// production build, and there every action is refused.
+TEST_F(DebugCommand, ApplicationsAnswerProductionByTheBuild)
+{
+    LogicDebugCommand::setProductionQuery(&LogicDebugCommand::isProductionBuild);
+    EXPECT_EQ(LogicDebugCommand::isProductionBuild(), KV_DEBUG_COMMANDS == 0);
+    EXPECT_EQ(LogicDebugCommand::isProductionEnvironment(), KV_DEBUG_COMMANDS == 0);
+    const int32_t gold = avatar->getGold();
+    EXPECT_EQ(run(LogicDebugCommand::ACTION_ADD_GOLD, 100), KV_DEBUG_COMMANDS == 0 ? 2 : 0);
+    EXPECT_EQ(avatar->getGold(), KV_DEBUG_COMMANDS == 0 ? gold : gold + 100);
+}
+
+} // namespace
