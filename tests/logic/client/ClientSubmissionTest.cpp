@@ -26,12 +26,12 @@ struct SubmittedCommandDeleter {
         delete command;
     }
 };
-using OwnedCommand = std::unique_ptr<LogicCommand, SubmittedCommandDeleter>;
+using SubmittedOwnedCommand = std::unique_ptr<LogicCommand, SubmittedCommandDeleter>;
 
 // The command a sent record carries, decoded by the game's table.
-OwnedCommand decodeSent(const LogicEncodedCommand& record)
+SubmittedOwnedCommand decodeSent(const LogicEncodedCommand& record)
 {
-    return OwnedCommand(
+    return SubmittedOwnedCommand(
         kv::ClientLogic::decodeCommand(record.getType(), record.getPayload(), record.getPayloadLength()));
 }
 
@@ -74,7 +74,7 @@ TEST_F(ClientLogicTest, SubmittedCommandCarriesTheAccountAndRunsAtItsTick)
     EXPECT_EQ(record.getType(), 520);
     EXPECT_EQ(record.getExecuteTick(), 10);
     EXPECT_EQ(command.getExecutorAccountId().toInt64(), session.accountId);
-    OwnedCommand decoded = decodeSent(record);
+    SubmittedOwnedCommand decoded = decodeSent(record);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->getExecutorAccountId().toInt64(), session.accountId);
     EXPECT_EQ(session.pending, nullptr);
@@ -120,7 +120,7 @@ TEST_F(ClientLogicTest, UpgradeShortOfGoldBuysTheGoldInTheSameCommand)
     ASSERT_EQ(logic.upgradeSpell(0, false), 0);
     ASSERT_EQ(session.sent.size(), 1u);
     EXPECT_EQ(session.sent[0]->getType(), LogicBuyResourcesCommand::TYPE);
-    OwnedCommand decoded = decodeSent(*session.sent[0]);
+    SubmittedOwnedCommand decoded = decodeSent(*session.sent[0]);
     ASSERT_NE(decoded, nullptr);
     const LogicCommand* inner = static_cast<const LogicBuyResourcesCommand&>(*decoded).getCommand();
     ASSERT_NE(inner, nullptr);
