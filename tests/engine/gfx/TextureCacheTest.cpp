@@ -8,6 +8,7 @@
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TexturePackFixture.h"
+#include "tools/lib/ImageResourceWriter.h"
 
 namespace {
 
@@ -202,6 +203,34 @@ TEST_F(TextureImageTest, PngSidesNotPowersOfTwoClamp) {
     EXPECT_TRUE(broken.isLoaded());
     EXPECT_FALSE(broken.loadJpeg("garbage", 7));
     EXPECT_EQ(broken.width, 16.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextureImageTest, WrittenImageResourcesLoadInEveryFormat) {
+    const std::vector<uint8_t> pixels = solidPixels(6, 3, 0x80C040FFu);
+    for (int32_t format : {0, 1, 3, 4, 5}) {
+        for (bool mips : {false, true}) {
+            std::string error;
+            const std::vector<uint8_t> resource = kv::writeImageResource(pixels.data(), 6, 3, format, mips, error);
+            ASSERT_FALSE(resource.empty()) << error;
+            EXPECT_EQ(resource.size(), 6 + f::imageResourceDataSize(format, 6, 3, mips)) << format;
+            f::Texture texture;
+            EXPECT_TRUE(texture.loadImageResource(resource.data(), resource.size(), true, false)) << format;
+            EXPECT_EQ(texture.format, format);
+            EXPECT_EQ(texture.resourceFlags, mips ? 1 : 0);
+            EXPECT_EQ(texture.width, 6.0f);
+            // One byte short of its levels: refused, placeholder.
+            f::Texture shortTexture;
+            EXPECT_FALSE(shortTexture.loadImageResource(resource.data(), resource.size() - 1, true, false));
+            EXPECT_EQ(shortTexture.width, 16.0f);
+        }
+    }
+    std::string error;
+    EXPECT_TRUE(kv::writeImageResource(pixels.data(), 6, 3, 2, false, error).empty());
+    EXPECT_TRUE(kv::writeImageResource(pixels.data(), 0, 3, 0, false, error).empty());
 }
 
 }  // namespace
