@@ -124,7 +124,12 @@ int32_t wrapLines(const BitmapFont& font, const char* text, UINodeItemText::Line
             continue;
         }
         if (width + advance > maxWidth && pos > lineStart) {
-            if (haveBreak) {
+            if (code == ' ') {
+                // The blank that overflows is the break itself: the words
+                // before it fit.
+                emit(lineStart, pos, width);
+                lineStart = pos = next;
+            } else if (haveBreak) {
                 emit(lineStart, breakPos, breakWidth);
                 lineStart = pos = breakPos + 1;
             } else {
