@@ -117,9 +117,14 @@ void UINodeItemList::draw(Matrix4& matrix, const float colour[4])
     const float viewH = size.y * v;
     const float cx = matrix.m[12];
     const float cy = matrix.m[13];
+    if (g_gfxState == nullptr) {
+        // No render state (a logic-only run): rows still move and lay out.
+        stepScroll(uiHost().firstTouchHeld());
+        layoutRows(cx, cy, v, colour, false);
+        return;
+    }
     if (clip != 0) {
-        if (g_gfxState == nullptr ||
-            !g_gfxState->setScissor(static_cast<int32_t>(cx - viewW * 0.5f), static_cast<int32_t>(cy - viewH * 0.5f),
+        if (!g_gfxState->setScissor(static_cast<int32_t>(cx - viewW * 0.5f), static_cast<int32_t>(cy - viewH * 0.5f),
                                     static_cast<int32_t>(viewW), static_cast<int32_t>(viewH))) {
             return;
         }
