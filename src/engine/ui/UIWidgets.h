@@ -29,6 +29,7 @@ int32_t atlasFrameIndex(const AtlasDef* atlas, uint32_t frameId);
 
 class UINodeItemText : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     struct Line {
         uint16_t start = 0;
         uint16_t length = 0;
@@ -63,6 +64,7 @@ public:
 
 class UINodeItem3Grid : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     const char* getTypeName() const override { return "3Grid"; }
     int32_t getType() const override { return 2; }
     void copyFrom(const UINode& other) override;
@@ -77,6 +79,7 @@ public:
 
 class UINodeItem9Grid : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     const char* getTypeName() const override { return "9Grid"; }
     int32_t getType() const override { return 3; }
     void copyFrom(const UINode& other) override;
@@ -92,6 +95,7 @@ public:
 
 class UINodeItemSlider : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     const char* getTypeName() const override { return "Slider"; }
     int32_t getType() const override { return 4; }
     void copyFrom(const UINode& other) override;
@@ -189,6 +193,7 @@ private:
 
 class UINodeItemSprite : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     const char* getTypeName() const override { return "Sprite"; }
     int32_t getType() const override { return 6; }
     void copyFrom(const UINode& other) override;
@@ -216,6 +221,7 @@ public:
 
 class UINodeItemCheckBox : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     const char* getTypeName() const override { return "CheckBox"; }
     int32_t getType() const override { return 7; }
     void copyFrom(const UINode& other) override;
@@ -238,6 +244,7 @@ public:
 
 class UINodeItemScrollBar : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     const char* getTypeName() const override { return "ScrollBar"; }
     int32_t getType() const override { return 8; }
     void copyFrom(const UINode& other) override;
@@ -260,6 +267,7 @@ public:
 
 class UINodeItemFiller : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     const char* getTypeName() const override { return "Filler"; }
     int32_t getType() const override { return 9; }
     bool touchDown(int32_t touchId, float x, float y, float pressure) override;
@@ -269,6 +277,8 @@ public:
 
 class UINodeItemScrolling : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
+    void drawEnd() override;
     const char* getTypeName() const override { return "Scrolling"; }
     int32_t getType() const override { return 10; }
     void copyFrom(const UINode& other) override;
@@ -308,6 +318,7 @@ public:
 
 class UINodeItemTextArea : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     struct Line {
         std::string text;
         float width = 0;
@@ -333,6 +344,7 @@ public:
 
 class UINodeItemProgressBar : public UINode {
 public:
+    void draw(Matrix4& matrix, const float colour[4]) override;
     const char* getTypeName() const override { return "Progress"; }
     int32_t getType() const override { return 13; }
     void copyFrom(const UINode& other) override;
