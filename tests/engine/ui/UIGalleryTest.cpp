@@ -50,6 +50,8 @@ protected:
         f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.5f);
         f::g_gfxState->disableScissor();  // the full-screen clip of the new UI size
         f::installMainFontLoader();
+        // Another test may have left its (gone) icon renderer on the main font.
+        f::mainFont().iconRenderer = nullptr;
         ASSERT_TRUE(f::mainFont().load("/font/default_efigs.png", "/gen/font/default_efigs.fm", 1, 2, 6));
         ASSERT_TRUE(f::mainFont().loadOutline("/font/default_o_efigs.png", "/gen/font/default_o_efigs.fm", 1));
         f::mainFont().setColor(5, {0.95f, 0.75f, 0.1f, 1});
