@@ -219,6 +219,8 @@ void UINodeItemTextDynamic::setText(const std::string& value, BitmapFont*, int32
     alignment = textAlignment;
     pointSize = size;
     dirty = true;
+    shadowColour[0] = shadowColour[1] = shadowColour[2] = 0;
+    shadowColour[3] = 1;
 }
 
 void UINodeItemTextArea::copyFrom(const UINode& other)

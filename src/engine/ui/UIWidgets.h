@@ -302,6 +302,7 @@ public:
     void copyFrom(const UINode& other) override;
     // Text, alignment and point size; marks the text for drawing anew.
     void setText(const std::string& value, BitmapFont* font, int32_t textAlignment, float size);
+    void draw(Matrix4& matrix, const float colour[4]) override;
     bool touchDown(int32_t touchId, float x, float y, float pressure) override;
     bool touchUp(int32_t touchId, float x, float y) override;
     bool touchMove(int32_t touchId, float x, float y, float dx, float dy, float pressure) override;

@@ -16,7 +16,9 @@
 #include "foundation/util/MurmurHash2.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "support/gfx/GoldenImage.h"
+#include "support/ui/BoxTextRasteriser.h"
 #include "support/ui/RecordingUIHost.h"
+#include "engine/ui/UIDynamicText.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ protected:
     }
     void TearDown() override
     {
+        f::DynamicTextCache::instance().clear();
+        f::DynamicTextCache::instance().setRasteriser(nullptr);
         f::Ui::freeDefs();
         f::mainFont().unload();
         f::Draw2D::shutdown();
@@ -131,6 +135,14 @@ TEST_F(UIWidgetGallery, EveryWidgetMatchesItsGolden)
     list->setProvider(&rows, 6, 2, true);
     list->selectedItem = 1;
     list->scroll = 10;
+
+    f::DynamicTextCache::instance().setRasteriser(&uitest::uiBoxRasteriser);
+    auto* player = find<f::UINodeItemTextDynamic>(root, "PLAYER");
+    player->shadow = 1;
+    player->r = 1;
+    player->g = 0.9f;
+    player->b = 0.4f;
+    player->shadowColour[3] = 1;
 
     f::gl().ClearColor(0.35f, 0.4f, 0.5f, 1);
     f::gl().Clear(GL_COLOR_BUFFER_BIT);
