@@ -108,7 +108,8 @@ UILayerKeyboard* UILayerKeyboard::create(UINode* parent, UIAnimList* animationLi
         return nullptr;
     }
     UINode* root = parent;
-    while (root->getParent() != nullptr) {
+    // Up to the screen root (or the top of the tree).
+    while (root->nameHash != ROOT_HASH && root->getParent() != nullptr) {
         root = root->getParent();
     }
     auto* layer = new UILayerKeyboard();

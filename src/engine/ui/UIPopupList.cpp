@@ -46,7 +46,8 @@ UILayerPopupList* UILayerPopupList::create(UINode* anchorNode, Ui::Grid9Def* pan
     }
     layer->z = anchorWorld.z;
     UINode* root = anchorNode;
-    while (root->getParent() != nullptr) {
+    // Up to the screen root (or the top of the tree).
+    while (root->nameHash != ROOT_HASH && root->getParent() != nullptr) {
         root = root->getParent();
     }
     root->addChild(layer);

@@ -8,7 +8,9 @@
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIKeyboard.h"
 #include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UIPopupList.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/resources/ResourcePack.h"
@@ -152,6 +154,57 @@ TEST_F(UIWidgetGallery, EveryWidgetMatchesItsGolden)
     const f::ImageBuffer screen = readScreen();
     EXPECT_TRUE(kvtest::matchesGolden(screen, "engine/ui/golden/gallery.png", {3, 0.003}));
     EXPECT_EQ(find<f::UINodeItemSprite>(root, "PLAIN")->drawn, 1);
+}
+
+class UiGalleryKeyboardListener : public f::UIKeyboardListener {
+public:
+    void onTextEntered(const std::string&, int32_t) override {}
+};
+
+TEST_F(UIWidgetGallery, OpenLayersMatchTheirGoldens)
+{
+    UINode parent;
+    std::string error;
+    ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/dev/widgets.txt", &parent, false, &error)) << error;
+    UINode* root = parent.getChildren().at(0);
+    auto drawFrame = [&]() {
+        f::gl().ClearColor(0.35f, 0.4f, 0.5f, 1);
+        f::gl().Clear(GL_COLOR_BUFFER_BIT);
+        f::Draw2D::begin(13, 1.5f);
+        UINode::render(root, f::Matrix4::identity(), 1, 1, 1, 1);
+        f::Draw2D::end();
+    };
+
+    f::DynamicTextCache::instance().setRasteriser(&uitest::uiBoxRasteriser);
+    UiGalleryKeyboardListener typing;
+    host.ms = 200;  // the cursor shows
+    f::UILayerKeyboard* keys = f::UILayerKeyboard::create(root, nullptr, "Ab1", 12, &typing, 1, 0);
+    ASSERT_NE(keys, nullptr);
+    keys->keyDown(20);
+    drawFrame();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "engine/ui/golden/gallery_keyboard.png", {3, 0.003}));
+    delete keys;
+
+    f::UILayerPopupList::Style style;
+    style.anchorX = 0;
+    style.anchorY = 0;
+    style.rowHeight = 30;
+    style.textColour[0] = 0.1f;
+    style.textColour[1] = 0.1f;
+    style.textColour[2] = 0.2f;
+    auto* popup = f::UILayerPopupList::create(root->findChild("PRESSED", true), f::Ui::findGrid9("Dialog"),
+                                              f::Ui::findTextDef("Small"), 4, style);
+    const char* entries[] = {"Sword", "Shield", "A very long entry squeezed into its row", "Bow"};
+    for (int i = 0; i < 4; ++i) {
+        popup->setItem(i, entries[i], i, -1);
+    }
+    popup->list.selectedItem = 2;
+    for (int i = 0; i < 9; ++i) {
+        drawFrame();
+    }
+    EXPECT_EQ(popup->progress, 1.0f);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "engine/ui/golden/gallery_popup.png", {3, 0.003}));
+    delete popup;
 }
 
 }  // namespace
