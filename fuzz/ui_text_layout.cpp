@@ -12,15 +12,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static f::BitmapFont font = [] {
-        f::BitmapFont f;
-        f.glyphs.assign(200, f::FontGlyph{});
-        for (size_t i = 0; i < f.glyphs.size(); ++i) {
-            f.glyphs[i].advance = static_cast<int16_t>(i % 13 + 1);
+    static f::BitmapFont font;
+    if (font.glyphs.empty()) {
+        font.glyphs.assign(200, f::FontGlyph{});
+        for (size_t i = 0; i < font.glyphs.size(); ++i) {
+            font.glyphs[i].advance = static_cast<int16_t>(i % 13 + 1);
         }
-        f.header.lineHeight = 20;
-        return f;
-    }();
+        font.header.lineHeight = 20;
+    }
     if (size == 0) {
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/UIInput.h"
@@ -433,6 +434,78 @@ TEST_F(UIListRows, DragsScrollAndResistPastTheEnds)
     EXPECT_NEAR(list->scroll, -1.0f - 30 * 0.333f, 1e-4f);
     list->touchCancel(0, 0, 0);
     EXPECT_EQ(listener->events.back(), -1);
+}
+
+// A player's session through the pixel entry points: drag a slider, tick a
+// box, fling a list, pull a container past its end.
+TEST_F(UIWidgetBehaviour, ScriptedTouchesThroughTheInput)
+{
+    auto at = [](UINode* n, float dx = 0, float dy = 0) {
+        const f::Vector3 c = n->getWorldPosition();
+        return std::pair<int32_t, int32_t>{static_cast<int32_t>(c.x + dx), static_cast<int32_t>(c.y + dy)};
+    };
+    float volume = -1;
+    auto* slider = place(new f::UINodeItemSlider(), 120, 20);
+    slider->y = -100;
+    slider->snap = 0;
+    slider->boundValue = &volume;
+    auto [sx, sy] = at(slider);
+    ASSERT_TRUE(kv::UIInput::touchDown(root, 0, sx, sy, false, 1));
+    EXPECT_EQ(UINode::capturedNode, slider);
+    for (int step = 1; step <= 5; ++step) {
+        kv::UIInput::touchMove(0, sx + 6 * step, sy, 6, 0, 1);
+    }
+    kv::UIInput::touchUp(0, sx + 30, sy);
+    EXPECT_NEAR(slider->value, 0.8f, 1e-4f);
+    EXPECT_NEAR(volume, 0.8f, 1e-4f);
+
+    auto* box = place(new f::UINodeItemCheckBox(), 24, 24);
+    box->x = -150;
+    auto [bx, by] = at(box);
+    kv::UIInput::touchDown(root, 0, bx, by, false, 1);
+    kv::UIInput::touchUp(0, bx, by);
+    EXPECT_EQ(box->checked, 1);
+
+    auto* list = place(new f::UINodeItemList(), 100, 100);
+    list->x = 120;
+    uitest::FixedRowProvider rows(40);
+    list->setProvider(&rows, 30, 1, false);
+    const float white[4] = {1, 1, 1, 1};
+    const f::Vector3 lc = list->getWorldPosition();
+    list->layoutRows(lc.x, lc.y, 1, white, false);
+    auto [lx, ly] = at(list);
+    kv::UIInput::touchDown(root, 0, lx, ly, false, 1);
+    for (int i = 0; i < 3; ++i) {
+        host.ms += 16;
+        kv::UIInput::touchMove(0, lx, ly - 20 * (i + 1), 0, -20, 1);
+    }
+    host.ms += 16;
+    kv::UIInput::touchUp(0, lx, ly - 60);
+    EXPECT_LT(list->velocity, -5.0f);  // still flying (content moving up): no click
+    const float released = list->scroll;
+    for (int frame = 0; frame < 10; ++frame) {
+        list->stepScroll(false);
+        list->layoutRows(lc.x, lc.y, 1, white, false);
+    }
+    EXPECT_GT(list->scroll, released + 40.0f);
+
+    auto* box2 = place(new f::UINodeItemScrolling(), 100, 100);
+    box2->y = 100;
+    box2->contentLength = 300;
+    box2->position = 200;  // at its end
+    auto [cx, cy] = at(box2);
+    kv::UIInput::touchDown(root, 0, cx, cy, false, 1);
+    kv::UIInput::touchMove(0, cx, cy + 60, 0, 60, 1);
+    for (int i = 0; i < 60; ++i) {
+        box2->update(1.0f / 60.0f);
+    }
+    EXPECT_LT(box2->offset, 200.0f + 60.0f);  // elastic beyond the end
+    EXPECT_GT(box2->offset, 200.0f);
+    kv::UIInput::touchUp(0, cx, cy + 60);
+    for (int i = 0; i < 120; ++i) {
+        box2->update(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(box2->offset, 200.0f, 1.0f);  // sprung back to the end
 }
 
 }  // namespace
