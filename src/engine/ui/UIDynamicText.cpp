@@ -174,6 +174,30 @@ size_t DynamicTextCache::size() const
 
 // ---- The dynamic text node ------------------------------------------------------
 
+Size2 UINodeItemTextDynamic::updateTexture(bool fitWidth)
+{
+    DynamicTextCache& cache = DynamicTextCache::instance();
+    Texture* texture = cache.getWrappedTexture(text, false, pointSize, getSize().x);
+    if (texture == nullptr) {
+        return Size2{0, 0};
+    }
+    const float k = g_screenMetrics.uiScale > 0.0f ? g_screenMetrics.uiScale : 1.0f;
+    const float d = texture->width * k;
+    const float hh = texture->height * k;
+    cache.remove(texture);
+    if (fitWidth) {
+        const float shift = (d - w) * 0.5f;
+        w = std::min(w, d);
+        if (anchorX == 0.0f) {
+            x += shift;
+        } else if (anchorX == 1.0f) {
+            x -= shift;
+        }
+    }
+    h = hh;
+    return Size2{d, hh};
+}
+
 void UINodeItemTextDynamic::draw(Matrix4& matrix, const float colour[4])
 {
     if (g_gfxState == nullptr || Draw2D::currentShader() < 0 || text.empty()) {

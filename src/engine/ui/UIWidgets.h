@@ -302,6 +302,11 @@ public:
     void copyFrom(const UINode& other) override;
     // Text, alignment and point size; marks the text for drawing anew.
     void setText(const std::string& value, BitmapFont* font, int32_t textAlignment, float size);
+    // Renders the text wrapped to the node width once to learn its size (the
+    // texture is dropped again); with fitWidth the node narrows to it,
+    // keeping its anchored edge. Returns (width, height), zero when nothing
+    // could be rendered.
+    Size2 updateTexture(bool fitWidth);
     void draw(Matrix4& matrix, const float colour[4]) override;
     bool touchDown(int32_t touchId, float x, float y, float pressure) override;
     bool touchUp(int32_t touchId, float x, float y) override;

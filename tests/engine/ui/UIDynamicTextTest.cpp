@@ -94,6 +94,21 @@ TEST_F(UIDynamicTextCache, OddSizesAndEmptyTextsAreSafe)
     EXPECT_EQ(cache().size(), 0u);
 }
 
+TEST_F(UIDynamicTextCache, UpdateTextureSizesTheNodeAndLeavesNothingCached)
+{
+    f::UINodeItemTextDynamic name;
+    name.w = 100;
+    name.anchorX = 0;
+    name.setText("Ann", nullptr, 1, 18);
+    const f::Size2 size = name.updateTexture(true);
+    EXPECT_FLOAT_EQ(size.w, 32.0f);  // three boxes, rounded up to 8 pixels
+    EXPECT_FLOAT_EQ(size.h, 16.0f);
+    EXPECT_FLOAT_EQ(name.w, 32.0f);
+    EXPECT_FLOAT_EQ(name.h, 16.0f);
+    EXPECT_FLOAT_EQ(name.x, -34.0f);
+    EXPECT_EQ(cache().size(), 0u);
+}
+
 TEST_F(UIDynamicTextCache, SetTextIntWritesTheDecimalForm)
 {
     f::UINodeItemText label;
