@@ -1,5 +1,6 @@
 #include "engine/ui/UIHost.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace f {
@@ -10,6 +11,12 @@ UIHost* g_uiHost = &g_uiNullHost;
 }  // namespace
 
 int64_t UIHost::wallClockSeconds() const { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t UIHost::milliseconds() const
+{
+    using namespace std::chrono;
+    return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 UIHost& uiHost() { return *g_uiHost; }
 

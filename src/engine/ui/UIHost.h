@@ -24,6 +24,12 @@ public:
 
     // Squared UI-unit distance between where a touch began and where it is now.
     virtual float touchTravelSquared(int32_t /*touchId*/) const { return 0.0f; }
+    // The first touch (id 0) is held down now.
+    virtual bool firstTouchHeld() const { return false; }
+    // The first touch has moved far enough to count as a drag.
+    virtual bool firstTouchMoved() const { return false; }
+    // A millisecond clock (list taps are timed by it, cursors blink by it).
+    virtual int64_t milliseconds() const;
     // Seconds of the frame being drawn.
     virtual float frameDeltaTime() const { return 1.0f / 60.0f; }
     // Wall clock in whole seconds (text caches age by it).

@@ -122,14 +122,6 @@ void UINodeItemSlider::setValue(float v)
     }
 }
 
-void UINodeItemList::copyFrom(const UINode& other)
-{
-    UINode::copyFrom(other);
-    if (const auto* o = uiSameWidget<UINodeItemList>(other)) {
-        provider = o->provider;
-    }
-}
-
 void UINodeItemSprite::copyFrom(const UINode& other)
 {
     UINode::copyFrom(other);
@@ -151,14 +143,6 @@ bool UINodeItemSprite::hitTest(UIPoint point, UIPoint centre) const
         return false;
     }
     return (flags & Circular) != 0 ? hitTestCircle(point, centre) : hitTestRect(point, centre);
-}
-
-bool UINodeItemSprite::touchDown(int32_t touchId, float px, float py, float pressure)
-{
-    if (drawn == 0) {
-        return false;
-    }
-    return UINode::touchDown(touchId, px, py, pressure);
 }
 
 void UINodeItemSprite::setAtlas(Ui::AtlasDef* atlasDef, uint32_t frameId)
@@ -235,6 +219,8 @@ void UINodeItemTextDynamic::setText(const std::string& value, BitmapFont*, int32
     alignment = textAlignment;
     pointSize = size;
     dirty = true;
+    shadowColour[0] = shadowColour[1] = shadowColour[2] = 0;
+    shadowColour[3] = 1;
 }
 
 void UINodeItemTextArea::copyFrom(const UINode& other)
@@ -243,7 +229,7 @@ void UINodeItemTextArea::copyFrom(const UINode& other)
     if (const auto* o = uiSameWidget<UINodeItemTextArea>(other)) {
         textDef = o->textDef;
         outlineColour = o->outlineColour;
-        text = o->text;
+        setText(o->text);
     }
 }
 
@@ -251,8 +237,7 @@ void UINodeItemTextArea::setup(Ui::TextDef* def, Ui::ColorDef* outline, const st
 {
     textDef = def;
     outlineColour = outline != nullptr ? outline : Ui::colorAt(1);
-    text = Ui::parseRichText(value);
-    lines.clear();
+    setText(value);
 }
 
 void UINodeItemProgressBar::copyFrom(const UINode& other)

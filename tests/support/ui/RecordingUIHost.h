@@ -52,6 +52,9 @@ public:
         auto it = travel.find(touchId);
         return it != travel.end() ? it->second * it->second : 0.0f;
     }
+    bool firstTouchHeld() const override { return fingerHeld; }
+    bool firstTouchMoved() const override { return fingerMoved; }
+    int64_t milliseconds() const override { return ms; }
     float frameDeltaTime() const override { return frameTime; }
     int64_t wallClockSeconds() const override { return now; }
     void showSpeechText(const char* text, float seconds) override
@@ -64,6 +67,9 @@ public:
     std::map<int32_t, f::UINode*> roots;
     std::map<int32_t, float> travel;  // UI units from the start of each touch
     float frameTime = 1.0f / 60.0f;
+    bool fingerHeld = false;
+    bool fingerMoved = false;  // the first touch counts as a drag
+    int64_t ms = 100000;
     int64_t now = 1000;
     std::vector<std::string> calls;
 };
