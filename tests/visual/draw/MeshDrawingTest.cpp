@@ -195,3 +195,57 @@ TEST_F(VisualMeshDrawingDummyTest, EveryRoutineRunsWithoutGl) {
 }
 
 }  // namespace
+
+#include "engine/gfx/Texture.h"
+#include "visual/draw/SoftBodySphere.h"
+
+namespace {
+
+TEST(VisualSoftSphereMath, InverseOfTheUpperThreeByThree) {
+    f::Matrix4 m = f::Matrix4::identity();
+    m.m[0] = 2;
+    m.m[1] = 1;   // column 0 = (2, 1, 0)
+    m.m[5] = 3;   // column 1 = (0, 3, 0)
+    m.m[10] = 4;  // column 2 = (0, 0, 4)
+    m.m[12] = 9;  // translation ignored
+    const f::Matrix4 product = kv::inverseUpper3x3(m) * m;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(product.m[c * 4 + r], r == c ? 1.0f : 0.0f, 1e-6f) << r << c;
+    f::Matrix4 singular = f::Matrix4::identity();
+    singular.m[0] = 0;
+    EXPECT_EQ(kv::inverseUpper3x3(singular).m[0], 1.0f);
+}
+
+TEST_F(VisualMeshDrawingTest, SoftBodySphereDrawsTexturedAndSurvivesAContextLoss) {
+    f::Texture texture;
+    texture.createSolid(0xFF2080E0u);  // r e0, g 80, b 20 in memory order
+    kv::SoftBodySphere::create(&texture, &texture, 0.5f);
+    EXPECT_FLOAT_EQ(kv::SoftBodySphere::radius(), 0.6f);
+    ASSERT_EQ(f::disposableItems().size(), 1u);
+    const float position[3] = {0, 0, 0};
+    f::Matrix4 squash = f::Matrix4::identity();
+    squash.m[0] = float(HeadlessGl::kHeight) / float(HeadlessGl::kWidth);
+    auto draw = [&] {
+        cleared();
+        kv::SoftBodySphere::draw(position, squash);
+        return readScreen();
+    };
+    const f::ImageBuffer before = draw();
+    const auto centre = gfxtest::pixel(before, HeadlessGl::kWidth / 2, HeadlessGl::kHeight / 2);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 0);
+    EXPECT_EQ(gfxtest::pixel(before, 2, 2)[3], 0);  // outside the sphere
+    for (f::GfxCacheDisposableItem* item : f::disposableItems()) item->releaseGpu();
+    for (f::GfxCacheDisposableItem* item : f::disposableItems()) item->restoreGpu();
+    EXPECT_EQ(draw().pixels, before.pixels);
+    // A body away from the camera turns the sphere towards it: still drawn.
+    const float away[3] = {0.3f, -0.2f, -3};
+    cleared();
+    kv::SoftBodySphere::draw(away, squash);
+    const auto turned = gfxtest::pixel(readScreen(), HeadlessGl::kWidth / 2, HeadlessGl::kHeight / 2);
+    EXPECT_GT(turned[0] + turned[1] + turned[2], 0);
+    kv::SoftBodySphere::destroy();
+    EXPECT_TRUE(f::disposableItems().empty());
+    EXPECT_EQ(kv::SoftBodySphere::mesh(), nullptr);
+}
+
+}  // namespace
