@@ -4,6 +4,7 @@
 
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/gfx/MeshFactory.h"
 #include "engine/gfx/ShaderTable.h"
 #include "foundation/models/ResourceObject.h"
 #include "visual/resources/ModelGraphics.h"
@@ -11,6 +12,8 @@
 namespace kv {
 
 namespace {
+
+SharedVisualMeshes g_sharedVisualMeshes;
 
 f::ShaderI* meshDrawCurrentShader() { return f::ShaderTable::get(f::ShaderTable::currentId()); }
 
@@ -117,6 +120,21 @@ void drawResourceModel(const ResourceObject& object, f::Texture* texture, const 
     drawMeshTextured(engineMeshOf(object.m_fillMesh.get()), texture, mvp);
     f::ShaderTable::release();
 }
+
+void createSharedVisualMeshes() {
+    destroySharedVisualMeshes();
+    g_sharedVisualMeshes.indexTriangle = f::createIndexTriangleMesh();
+    g_sharedVisualMeshes.positionColour = new f::Mesh(f::kVertexPC);
+    g_sharedVisualMeshes.targetsFlipped = false;
+}
+
+void destroySharedVisualMeshes() {
+    delete g_sharedVisualMeshes.indexTriangle;
+    delete g_sharedVisualMeshes.positionColour;
+    g_sharedVisualMeshes = SharedVisualMeshes{};
+}
+
+const SharedVisualMeshes& sharedVisualMeshes() { return g_sharedVisualMeshes; }
 
 void worldSpriteMatrices(const float position[3], const float size[3], const float pivot[3], float angle,
                          uint32_t options, f::Matrix4& local, f::Matrix4& mvp) {

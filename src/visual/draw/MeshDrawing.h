@@ -79,6 +79,18 @@ void drawWorldSprite(const ResourceObject& object, f::Texture* texture, const fl
                      const float size[3], const float pivot[3], int32_t slot, int32_t blendMode,
                      const float colour[4], float angle, uint32_t options);
 
+// Meshes the game shares from graphics creation to teardown: the
+// three-corner index mesh, an empty position-colour mesh, and whether render
+// targets come out upside down (never on OpenGL ES).
+struct SharedVisualMeshes {
+    f::Mesh* indexTriangle = nullptr;
+    f::Mesh* positionColour = nullptr;
+    bool targetsFlipped = false;
+};
+void createSharedVisualMeshes();
+void destroySharedVisualMeshes();
+const SharedVisualMeshes& sharedVisualMeshes();
+
 // The world-sprite matrices, for callers and tests: local and
 // model-view-projection.
 void worldSpriteMatrices(const float position[3], const float size[3], const float pivot[3], float angle,

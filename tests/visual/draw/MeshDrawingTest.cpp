@@ -157,6 +157,20 @@ TEST_F(VisualMeshDrawingTest, DisposableMeshRedrawsTheSamePixelsAfterAContextLos
     delete sphere;
 }
 
+TEST_F(VisualMeshDrawingTest, SharedMeshesLiveFromCreationToTeardown) {
+    kv::createSharedVisualMeshes();
+    const kv::SharedVisualMeshes& shared = kv::sharedVisualMeshes();
+    ASSERT_NE(shared.indexTriangle, nullptr);
+    ASSERT_NE(shared.positionColour, nullptr);
+    EXPECT_EQ(shared.indexTriangle->buffer.indexCount, 3);
+    EXPECT_EQ(shared.positionColour->buffer.vertexSize(), 16u);
+    EXPECT_FALSE(shared.targetsFlipped);
+    kv::createSharedVisualMeshes();  // again: the first pair is not leaked
+    kv::destroySharedVisualMeshes();
+    EXPECT_EQ(kv::sharedVisualMeshes().indexTriangle, nullptr);
+    EXPECT_EQ(kv::sharedVisualMeshes().positionColour, nullptr);
+}
+
 TEST_F(VisualMeshDrawingTest, NullMeshesDrawNothing) {
     kvtest::RecordingGl recording;
     kv::drawMeshTextured(nullptr, nullptr, f::Matrix4::identity());
@@ -187,6 +201,9 @@ TEST_F(VisualMeshDrawingDummyTest, EveryRoutineRunsWithoutGl) {
         kv::DisposableMesh<kv::VertexPNTC> wrapper(kv::engineMeshOf(object.m_mesh.get()));
         wrapper.releaseGpu();
         wrapper.restoreGpu();
+        kv::createSharedVisualMeshes();
+        EXPECT_NE(kv::sharedVisualMeshes().indexTriangle, nullptr);
+        kv::destroySharedVisualMeshes();
         object.releaseModel();
     }
     EXPECT_TRUE(recording.empty());
