@@ -1,16 +1,21 @@
-// A whole 3-minute battle of the sample data in the headless runner (both
-// sides played at random, sudden death to the end): ticks per second, the
-// multiple of real time (goal: 1000x or more), the checksum's cost per tick
-// and the process's peak memory.
+// Whole battles of the sample data in the headless runner: distinct seeds
+// of the default AI and of random players, each kind's median multiple of
+// real time (goal: 1000x or more) with the share in world steps, the
+// checksum's cost per tick and the process's peak memory.
 #include "BattleBenchSupport.h"
 #include "battle/match/Match.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "physics/common/b2Timer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <sys/resource.h>
+#include <time.h>
 
 
 namespace {
@@ -20,6 +25,71 @@ bool battleBenchData()
     return battlebench::loadBattleData();
 }
 
+double battleThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double battleMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0);
+}
+
+// Battles of seeds 1..N of one kind, each timed alone in processor time of
+// this thread: the median, slowest and fastest multiple of real time, and
+// the share of the time spent in world steps (the rest is units, AI, the
+// checksum and the battle's own bookkeeping).
+void BM_Battles(benchmark::State& state, kv::HeadlessBattleOptions::Players players)
+{
+    if (!battleBenchData()) {
+        state.SkipWithError("sample packs did not load");
+        return;
+    }
+    const int seeds = static_cast<int>(state.range(0));
+    std::vector<double> realtime;
+    std::vector<double> physicsShare;
+    int64_t ticks = 0, plays = 0;
+    for (auto _ : state) {
+        for (int seed = 1; seed <= seeds; ++seed) {
+            kv::HeadlessBattleOptions options;
+            options.seed = static_cast<uint32_t>(seed);
+            options.players = players;
+            b2StepClock::SetRunning(true);
+            const double start = battleThreadSeconds();
+            const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(options);
+            const double spent = battleThreadSeconds() - start;
+            b2StepClock::SetRunning(false);
+            benchmark::DoNotOptimize(r.checksumDigest);
+            ticks += r.ticks;
+            plays += r.plays;
+            realtime.push_back(static_cast<double>(r.ticks) / 60.0 / spent);
+            physicsShare.push_back(static_cast<double>(b2StepClock::Nanoseconds()) * 1e-9 / spent);
+        }
+    }
+    state.counters["battles"] = static_cast<double>(realtime.size());
+    state.counters["ticks/battle"] = static_cast<double>(ticks) / static_cast<double>(realtime.size());
+    state.counters["plays/battle"] = static_cast<double>(plays) / static_cast<double>(realtime.size());
+    state.counters["x realtime median"] = battleMedian(realtime);
+    state.counters["x realtime min"] = *std::min_element(realtime.begin(), realtime.end());
+    state.counters["x realtime max"] = *std::max_element(realtime.begin(), realtime.end());
+    state.counters["ticks/s median"] = battleMedian(realtime) * 60.0;
+    state.counters["physics share"] = battleMedian(physicsShare);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK_CAPTURE(BM_Battles, default_ai, kv::HeadlessBattleOptions::DEFAULT_AI)
+    ->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Battles, random_players, kv::HeadlessBattleOptions::RANDOM_ONLINE)
+    ->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Three battles of the default AI, seeds 1 to 3 (the installed Google
+// Benchmark reads state.iterations() as 0 inside the loop, so the seed
+// counts on its own).
 void BM_FullBattle(benchmark::State& state)
 {
     if (!battleBenchData()) {
@@ -27,9 +97,10 @@ void BM_FullBattle(benchmark::State& state)
         return;
     }
     int64_t ticks = 0;
+    uint32_t seed = 0;
     for (auto _ : state) {
         kv::HeadlessBattleOptions options;
-        options.seed = static_cast<uint32_t>(state.iterations() + 1);
+        options.seed = ++seed;
         const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(options);
         benchmark::DoNotOptimize(r.checksumDigest);
         ticks += r.ticks;

@@ -75,6 +75,59 @@ struct Ops
         w->CreateJoint(&rd);
     }
 
+    static Body* kinematicBodyAt(World* w, double x, double y)
+    {
+        b2BodyDef bd;
+        bd.type = b2_kinematicBody;
+        bd.position.Set(static_cast<float>(x), static_cast<float>(y));
+        return w->CreateBody(&bd);
+    }
+
+    static Body* dynamicBodyAt(World* w, double x, double y)
+    {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position.Set(static_cast<float>(x), static_cast<float>(y));
+        return w->CreateBody(&bd);
+    }
+
+    static void polygonFixture(Body* b, const double* xy, int count, double density, double friction)
+    {
+        b2Vec2 points[b2_maxPolygonVertices];
+        for (int i = 0; i < count; ++i)
+            points[i].Set(static_cast<float>(xy[2 * i]), static_cast<float>(xy[2 * i + 1]));
+        b2PolygonShape p;
+        p.Set(points, count);
+        b2FixtureDef fd;
+        fd.shape = &p;
+        fd.density = static_cast<float>(density);
+        fd.friction = static_cast<float>(friction);
+        b->CreateFixture(&fd);
+    }
+
+    static void circleFixture(Body* b, double r, double density, double friction)
+    {
+        b2CircleShape c;
+        c.m_radius = static_cast<float>(r);
+        b2FixtureDef fd;
+        fd.shape = &c;
+        fd.density = static_cast<float>(density);
+        fd.friction = static_cast<float>(friction);
+        b->CreateFixture(&fd);
+    }
+
+    static void setVelocity(Body* b, double vx, double vy, double w)
+    {
+        b->SetLinearVelocity(b2Vec2(static_cast<float>(vx), static_cast<float>(vy)));
+        b->SetAngularVelocity(static_cast<float>(w));
+    }
+    static void setBullet(Body* b) { b->SetBullet(true); }
+    static void setAllowSleeping(World* w, bool flag) { w->SetAllowSleeping(flag); }
+    static void setGravity(World* w, double gx, double gy)
+    {
+        w->SetGravity(b2Vec2(static_cast<float>(gx), static_cast<float>(gy)));
+    }
+
     template <class F>
     static void forEachDynamic(World* w, F f)
     {

@@ -4,6 +4,7 @@
 // two runs (or two compilers) can be compared at a glance. With --server
 // HOST:PORT it then logs in to that game server (kv_testpeer is one) and
 // prints the outcome, which the digest leaves out.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "app/analytics/AnalyticsRun.h"
 #include "battle/runner/HeadlessBattle.h"
@@ -34,6 +37,7 @@
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/dynamics/b2Fixture.h"
 #include "physics/common/b2Math.h"
+#include "physics/common/b2Timer.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/dynamics/b2World.h"
 #include "protocol/codec/ByteStream.h"
@@ -390,12 +394,26 @@ void printBattle(const char* what, const kv::HeadlessBattleResult& r)
 // N seeded battles of the default AI against itself, one digest over all.
 bool showSeries(const BattleArgs& args)
 {
+    // Timed from here, after the packs and rules loaded: ticks per second of
+    // processor time and the share of it in world steps.
+    const auto cpuSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    };
+    b2StepClock::SetRunning(true);
+    const double start = cpuSeconds();
     const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(args.options, args.battles, args.jobs);
+    const double spent = std::max(cpuSeconds() - start, 1e-9);
+    b2StepClock::SetRunning(false);
     std::printf("battles: %d from seed %u, wins %d-%d, %d draws, %lld ticks, %lld plays, %d refused, "
                 "checksum digest %016" PRIx64 "\n",
                 series.battles, args.options.seed, series.wins[0], series.wins[1], series.draws,
                 static_cast<long long>(series.ticks), static_cast<long long>(series.plays), series.failed,
                 series.digest);
+    std::printf("battle speed: %.0f ticks per second of processor time (%.0fx real time), %.1f%% in physics steps\n",
+                static_cast<double>(series.ticks) / spent, static_cast<double>(series.ticks) / 60.0 / spent,
+                100.0 * static_cast<double>(b2StepClock::Nanoseconds()) * 1e-9 / spent);
     return series.failed == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/anim/UIAnim.h"
 
+#include "engine/gfx/Camera.h"
 #include "foundation/util/Easing.h"
 
 #include <cmath>
@@ -7,21 +8,6 @@
 
 namespace kv {
 namespace {
-
-void animMultiply(const float a[16], const float b[16], float out[16])
-{
-    float r[16];
-    for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a[k * 4 + row] * b[col * 4 + k];
-            }
-            r[col * 4 + row] = sum;
-        }
-    }
-    std::memcpy(out, r, sizeof(r));
-}
 
 void animIdentity(float m[16])
 {
@@ -200,7 +186,7 @@ void UIAnim::draw(Listener* l, const float parent[16])
 {
     float local[16];
     animLocal(*this, local);
-    animMultiply(parent, local, world);
+    f::multiplyMatrices(parent, local, world);
     if (l) {
         l->drawAnimNode(*this, world);
     }

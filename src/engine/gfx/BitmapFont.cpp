@@ -45,6 +45,14 @@ int32_t fontNextCodePoint(const char*& text) {
 
 uint16_t fontU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
+// The glyph of a code: codes beyond the table (highest code + 1 entries, at
+// least 33 so the space is there) draw as "?"; a table too short for "?"
+// has no glyph for them at all.
+const FontGlyph* fontGlyphFor(const std::vector<FontGlyph>& table, int32_t code) {
+    if (size_t(code) >= table.size()) code = kFontQuestionMark;
+    return size_t(code) < table.size() ? &table[size_t(code)] : nullptr;
+}
+
 }  // namespace
 
 BitmapFont::~BitmapFont() { unload(); }
@@ -144,8 +152,8 @@ float BitmapFont::measureText(const char* text, float sx, float sy) const {
             continue;
         }
         if (code <= 30) continue;
-        if (code > int32_t(glyphs.size()) - 1 || code > header.highestCode) code = kFontQuestionMark;
-        width += (spacing + float(glyphs[size_t(code)].advance)) * sx;
+        const FontGlyph* glyph = fontGlyphFor(glyphs, code);
+        if (glyph) width += (spacing + float(glyph->advance)) * sx;
     }
     return width - sx * spacing;
 }
@@ -185,8 +193,9 @@ float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx
             continue;
         }
         if (code <= 30) continue;
-        if (code > int32_t(table.size()) - 1 || code > header.highestCode) code = kFontQuestionMark;
-        const FontGlyph& g = table[size_t(code)];
+        const FontGlyph* glyph = fontGlyphFor(table, code);
+        if (!glyph) continue;
+        const FontGlyph& g = *glyph;
         advance = (spacing + float(g.advance)) * sx;
         if (maxWidth != 0 && width + advance > maxWidth) return -width;
         const float w = texWidth * textureScale * g.width * sx;

@@ -1,5 +1,6 @@
 #include "engine/gfx/BoneMatrices.h"
 
+#include "engine/gfx/Camera.h"
 #include "foundation/models/AnimationPlayer.h"
 #include "foundation/models/ModelSkin.h"
 
@@ -7,22 +8,6 @@
 
 namespace kv {
 namespace {
-
-// Column-major 4x4: element (row, col) at [col * 4 + row].
-void boneMatMultiply(const float a[16], const float b[16], float out[16])
-{
-    float r[16];
-    for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a[k * 4 + row] * b[col * 4 + k];
-            }
-            r[col * 4 + row] = sum;
-        }
-    }
-    std::memcpy(out, r, sizeof(r));
-}
 
 // The local transform T(c) x T(t) x R(q) x T(-c). The rotation rows are the
 // transpose of q's usual matrix: the clips store their keys that way.
@@ -54,7 +39,7 @@ void composeBoneNode(const ModelSkin::BoneNode& node, const float parent[16], Mo
     if (index < ModelSkin::BONE_COUNT && static_cast<size_t>(index) < poses.size()) {
         float local[16];
         boneLocalMatrix(node.position, poses[static_cast<size_t>(index)], local);
-        boneMatMultiply(parent, local, skin.m_bones[index]);
+        f::multiplyMatrices(parent, local, skin.m_bones[index]);
         childParent = skin.m_bones[index];
     }
     for (const auto& child : node.children) {

@@ -1,6 +1,7 @@
 #include "engine/gfx/Camera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/gfx/GfxState.h"
 
@@ -67,14 +68,20 @@ Matrix4 Matrix4::identity() {
     return out;
 }
 
+void multiplyMatrices(const float a[16], const float b[16], float out[16]) {
+    float r[16];
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[4 * k + row] * b[4 * c + k];
+            r[4 * c + row] = sum;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+
 Matrix4 Matrix4::operator*(const Matrix4& other) const {
     Matrix4 out;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m[4 * k + r] * other.m[4 * c + k];
-            out.m[4 * c + r] = sum;
-        }
+    multiplyMatrices(m, other.m, out.m);
     return out;
 }
 

@@ -19,6 +19,8 @@ struct Matrix4 {
     static Matrix4 identity();
     Matrix4 operator*(const Matrix4& other) const;
 };
+// out = a x b on raw column-major arrays; out may be a or b.
+void multiplyMatrices(const float a[16], const float b[16], float out[16]);
 
 // The process-wide camera: what 3D drawing multiplies by (MVP = projection x
 // view x model).

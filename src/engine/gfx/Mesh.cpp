@@ -99,8 +99,9 @@ bool meshFileRefuse(Mesh& mesh) {
 
 bool readMeshFile(const void* bytes, size_t length, Mesh& mesh) {
     MeshBuffer& buffer = mesh.buffer;
-    if (!buffer.hardware || !bytes) return meshFileRefuse(mesh);
     const uint32_t vertexSize = buffer.vertexSize();
+    // A format without a vertex size has nothing to read vertices into.
+    if (!buffer.hardware || !bytes || vertexSize == 0) return meshFileRefuse(mesh);
     MeshFileReader reader{static_cast<const uint8_t*>(bytes), length};
     bool header = false;
     for (;;) {

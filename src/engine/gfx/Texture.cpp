@@ -8,6 +8,7 @@
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/TextureFormat.h"
 #include "foundation/resources/ResourcePack.h"
+#include "platform/font/SystemText.h"
 #include "foundation/resources/ResourceStream.h"
 
 namespace f {
@@ -157,6 +158,24 @@ void Texture::loadPngFromPack(const char* path, bool linear) {
     }
     loadPng(bytes, length, linear, 0);
     delete[] bytes;
+}
+
+int32_t Texture::createFromSystemText(const char* utf8, float pointSize, float maxWidth) {
+    ImageBuffer coverage;
+    const int drawn = Platform::drawSystemText(utf8 ? utf8 : "", coverage, pointSize, maxWidth);
+    if (drawn <= 0 || coverage.empty() || coverage.format != 4) return 0;
+    ImageBuffer rgba;
+    rgba.width = coverage.width;
+    rgba.height = coverage.height;
+    rgba.format = 0;
+    if (!rgba.allocate()) return 0;
+    for (size_t i = 0; i < coverage.pixels.size(); ++i) {
+        uint8_t* p = rgba.pixels.data() + i * 4;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = coverage.pixels[i];
+    }
+    uploadImage(rgba, kTextureClamp | kTextureLinear);
+    return drawn;
 }
 
 void Texture::releaseHardware() {

@@ -63,6 +63,11 @@ public:
     void uploadImage(const ImageBuffer& image, int32_t flags);
     // Pixels the caller keeps.
     void upload(const void* pixels, size_t byteCount, int32_t width, int32_t height, int32_t format, bool linear);
+    // A text in the system font as white pixels with its coverage as alpha
+    // (format 0, clamped, linear), so draw colours tint it. Returns the
+    // drawn width in pixels; 0 (nothing uploaded) when the font or the size
+    // is unusable.
+    int32_t createFromSystemText(const char* utf8, float pointSize, float maxWidth);
     // A 16 x 16 format-0 texture of one colour (bytes r, g, b, a in memory).
     void createSolid(uint32_t color);
     void releaseHardware();

@@ -1,6 +1,9 @@
 #include "physics/common/b2Timer.h"
 
+#include <atomic>
 #include <chrono>
+
+#include <time.h>
 
 b2Timer::b2Timer(bool running) : m_start(running ? nowNanoseconds() : 0), m_running(running) {}
 
@@ -23,4 +26,44 @@ int64_t b2Timer::nowNanoseconds()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+namespace
+{
+
+std::atomic<bool> b2StepClockRunning{false};
+std::atomic<int64_t> b2StepClockTotal{0};
+
+int64_t b2StepClockThreadNanoseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+void b2StepClock::SetRunning(bool running)
+{
+    if (running)
+        b2StepClockTotal.store(0, std::memory_order_relaxed);
+    b2StepClockRunning.store(running, std::memory_order_relaxed);
+}
+
+bool b2StepClock::Running()
+{
+    return b2StepClockRunning.load(std::memory_order_relaxed);
+}
+
+int64_t b2StepClock::Nanoseconds()
+{
+    return b2StepClockTotal.load(std::memory_order_relaxed);
+}
+
+b2StepClock::Scope::Scope() : m_start(Running() ? b2StepClockThreadNanoseconds() : -1) {}
+
+b2StepClock::Scope::~Scope()
+{
+    if (m_start >= 0)
+        b2StepClockTotal.fetch_add(b2StepClockThreadNanoseconds() - m_start, std::memory_order_relaxed);
 }

@@ -19,3 +19,27 @@ private:
     int64_t m_start;
     bool m_running;
 };
+
+// A process-wide clock of world steps for reports of where a program's time
+// goes (off by default; never feeds the simulation). While it runs, every
+// b2World::Step adds the processor time of its thread spent inside it.
+namespace b2StepClock
+{
+void SetRunning(bool running);
+bool Running();
+// Step time added up since the clock was last started.
+int64_t Nanoseconds();
+
+// Times one step when the clock runs.
+class Scope
+{
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    int64_t m_start;
+};
+}  // namespace b2StepClock

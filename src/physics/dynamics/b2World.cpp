@@ -396,6 +396,7 @@ void b2World::ClearForces()
 void b2World::Step(const b2Fixed& dt, int32_t velocityIterations, int32_t positionIterations,
                    int32_t particleIterations)
 {
+    b2StepClock::Scope clock;
     b2Timer stepTimer(m_profiling);
 
     // Fixtures added since the last step get their contacts now.

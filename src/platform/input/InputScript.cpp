@@ -171,6 +171,13 @@ bool parseScriptVerb(ScriptLineReader& in, ScriptEvent& event, std::string& reas
             reason = "key name missing";
             return false;
         }
+        // SDL's key names are printable; they are written back unescaped.
+        for (char c : event.text) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                reason = "control character in the key name";
+                return false;
+            }
+        }
         return true;
     } else if (verb == "text") {
         event.kind = Kind::Text;

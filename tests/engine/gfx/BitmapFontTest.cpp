@@ -8,6 +8,7 @@
 
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Texture.h"
+#include "foundation/system/File.h"
 #include "engine/gfx/TexturePackFixture.h"
 
 namespace {
@@ -182,12 +183,84 @@ TEST_F(BitmapFontTest, MetricsFilesLoadOrAreRefused) {
     ASSERT_TRUE(other.load("/font/test.png", "/gen/font/low.fm", 1, 1, 0));
     EXPECT_GE(other.glyphs.size(), 33u);
     EXPECT_EQ(other.glyphs[32].advance, 12);
+    // No "?" either: codes beyond the table are left out, never read past it.
+    EXPECT_FLOAT_EQ(other.measureText("AB \xc3\xa9", 1, 1), 12);
+    f::Draw2D::begin(13, 1);
+    EXPECT_FLOAT_EQ(other.drawText("AB \xc3\xa9", {0, 0, 0}, 1, 1, {}, 0), 10);
+    f::Draw2D::end();
     // A glyph record cut short is dropped, the ones before stay.
     ASSERT_TRUE(other.load("/font/test.png", "/gen/font/cut.fm", 1, 1, 0));
     EXPECT_EQ(other.glyphs[65].advance, 22);
     EXPECT_EQ(other.glyphs[63].advance, 0);
     other.unload();
     EXPECT_FALSE(other.isLoaded());
+}
+
+}  // namespace
+
+namespace {
+
+// The efigs font the build makes from DejaVu Sans (kv_fonttool), read from
+// the built packs.
+class EfigsFontTest : public kvtest::GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        if (HasFatalFailure()) return;
+        dir_ = std::make_unique<packtest::PackDir>();  // restores the bundle afterwards
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0) << KV_BUILD_DATA_DIR;
+        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0) << KV_BUILD_DATA_DIR;
+        startGraphics(0, true);
+        f::Draw2D::init();
+    }
+    void TearDown() override {
+        f::mainFont().unload();
+        f::Draw2D::shutdown();
+        f::GfxCache::clearAll();
+        dir_.reset();
+        GfxTest::TearDown();
+    }
+    std::unique_ptr<packtest::PackDir> dir_;
+};
+
+// Icons as small diamonds of the icon index's colour.
+class SquareIcons : public f::FreeTypeAtlas::EmbeddedIconRenderer {
+public:
+    float drawIcon(int32_t index, const f::Vector3& position, float size) override {
+        const f::Color color = index == 1 ? f::Color{0.9f, 0.2f, 0.2f, 1} : f::Color{0.2f, 0.5f, 0.9f, 1};
+        f::Draw2D::drawRect({position.x + size / 2, position.y + size / 2 + 6, 0}, {size * 0.8f, size * 0.8f}, color);
+        return size;
+    }
+    float measureIcon(int32_t, float size) override { return size; }
+};
+
+TEST_F(EfigsFontTest, OutlinedTextWithColourCodesAndAnIconMatchesItsGolden) {
+    f::installMainFontLoader();
+    f::BitmapFont& font = f::mainFont();
+    ASSERT_TRUE(font.load("/font/default_efigs.png", "/gen/font/default_efigs.fm", 1, 2, 6));
+    ASSERT_TRUE(font.loadOutline("/font/default_o_efigs.png", "/gen/font/default_o_efigs.fm", 1));
+    font.setColor(5, {0.95f, 0.75f, 0.1f, 1});
+    font.setColor(7, {0.3f, 0.9f, 0.4f, 1});
+    SquareIcons icons;
+    font.iconRenderer = &icons;
+    // Every code of the set has a glyph or a zero record; the letters measure.
+    EXPECT_GT(font.measureText("Korvane", 1, 1), 100);
+    EXPECT_GT(font.glyphs[0xE0].advance, 0);
+
+    f::gl().ClearColor(0.35f, 0.4f, 0.5f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    // UI units at twice the pixels: the atlas (drawn at scale 2) is crisp.
+    f::Draw2D::begin(13, 2);
+    const f::Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+    font.drawTextOutlined("Korvane 1234 \xc3\xa0\xc3\xa9\xc3\xae\xc3\xb5\xc3\xbc", {20, 10, 0}, 1, 1, white, black, 0);
+    font.drawText("Korvane \x01\x05" "1234 \x01\x07\xc3\xa0\xc3\xa9\x01\x01\xc3\xae\xc3\xb5\xc3\xbc", {20, 80, 0}, 1, 1,
+                  white, 0);
+    font.drawTextOutlined("Icon \x02\x01 and \x02\x02!", {20, 150, 0}, 1, 1, {1, 0.9f, 0.6f, 1}, black, 0);
+    font.drawTextOutlinedCentered("Korvane", {480, 230, 0}, 0.75f, 0.75f, white, {0.6f, 0.1f, 0.1f, 1});
+    font.drawTextRight("1234", {620, 290, 0}, 1, 1, black);
+    f::Draw2D::end();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "engine/gfx/golden/font_efigs.png", {3, 0.003}));
 }
 
 }  // namespace

@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "engine/gfx/Mesh.h"
+#include "engine/gfx/Texture.h"
 #include "engine/gfx/TexturePackFixture.h"
 #include "foundation/system/AppError.h"
+#include "engine/gfx/ModelMeshUpload.h"
+#include "foundation/models/ModelMesh.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/system/File.h"
 
 namespace {
 
@@ -98,6 +103,9 @@ TEST_F(MeshFileTest, UnknownTagOrTruncationEndsTheFileAndDamageIsRefused) {
         {"counts beyond 16 bits", joined({headerChunk(70000, 6)}), false, 0},
         {"no header at all", Bytes{1, 2, 3}, false, 0},
     };
+    // A mesh whose format has no vertex size reads nothing.
+    f::Mesh sizeless(0x80);
+    EXPECT_FALSE(f::readMeshFile(cases[0].file.data(), cases[0].file.size(), sizeless));
     for (const Case& c : cases) {
         f::Mesh mesh(f::kVertexPTNC);
         EXPECT_EQ(f::readMeshFile(c.file.data(), c.file.size(), mesh), c.loads) << c.what;
@@ -218,6 +226,119 @@ TEST(MeshRibbon, BandJoinsTwoLists) {
     f::buildBandMesh(mesh, a, b, 1, 3);
     EXPECT_EQ(mesh->buffer.vertexCount, 0);
     f::deleteMeshPtr(mesh);
+}
+
+}  // namespace
+
+namespace {
+
+class ModelMeshDrawTest : public kvtest::GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        if (HasFatalFailure()) return;
+        dir_ = std::make_unique<packtest::PackDir>();
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0) << KV_BUILD_DATA_DIR;
+        startGraphics(0, true);
+    }
+    void TearDown() override {
+        dir_.reset();
+        GfxTest::TearDown();
+    }
+    std::unique_ptr<packtest::PackDir> dir_;
+};
+
+TEST_F(ModelMeshDrawTest, ResModelMeshLoadsAndDraws) {
+    kv::ResourceObject model;
+    ASSERT_EQ(model.loadModel("/world/3d/level/switch.res"), kv::ResourceObject::LoadOk);
+    ASSERT_NE(model.m_mesh, nullptr);
+    f::Mesh* mesh = f::meshFromModelMesh(*model.m_mesh);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->buffer.vertexCount, model.m_mesh->m_vertexCount);
+    EXPECT_TRUE(mesh->buffer.hardware->isValid());
+
+    // Looking down on the box, it fills the middle of the view.
+    f::gl().ClearColor(0, 0, 0, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::setPerspectiveProjection(60, 320.0f / 180.0f, 0.1f, 20);
+    f::setViewLookAt({0, 3, 0.01f}, {0, 0, 0}, {0, 1, 0});
+    f::ShaderI* shader = f::ShaderTable::use(0);
+    const f::Matrix4 mvp = f::g_camera.projection * f::g_camera.view;
+    shader->setMatrix4(f::kUniformMvp, mvp.m);
+    shader->setVec4(f::kUniformColor, 1, 0.5f, 0, 1);
+    f::drawMesh(mesh, mesh->buffer.indexCount);
+    f::ShaderTable::release();
+    const f::ImageBuffer screen = readScreen();
+    EXPECT_EQ(kvtest::pixelAt(screen, 160, 90), 0xFF8000FFu);
+    EXPECT_EQ(kvtest::pixelAt(screen, 5, 5), 0x000000FFu);
+    delete mesh;
+
+    // An index past the vertices is refused.
+    kv::ModelMesh broken(kv::ModelMesh::FORMAT_TEXTURED);
+    const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+    broken.setHead(3, 3, lo, hi);
+    broken.m_indices = {0, 1, 3};
+    EXPECT_EQ(f::meshFromModelMesh(broken), nullptr);
+    broken.m_indices = {0, 1, 2};
+    f::Mesh* fine = f::meshFromModelMesh(broken);
+    EXPECT_NE(fine, nullptr);
+    delete fine;
+}
+
+}  // namespace
+
+namespace {
+
+class RibbonDrawTest : public kvtest::GfxTest {};
+
+TEST_F(RibbonDrawTest, RibbonAndBandDrawThroughTheVertexColourShader) {
+    startGraphics(0, true);
+    f::gl().ClearColor(0.15f, 0.15f, 0.2f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::g_gfxState->setBlendMode(1);
+    // The camera looks at the x-y plane in pixel units, y down.
+    f::g_camera.projection = f::orthographicMatrix(0, 320, 180, 0, -10, 10);
+    f::g_camera.view = f::Matrix4::identity();
+    std::vector<float> arc;
+    for (int i = 0; i < 30; ++i) {
+        const float t = float(i) / 29.0f;
+        arc.insert(arc.end(), {20 + 200 * t, 150 - 160 * t + 130 * t * t});
+    }
+    f::Mesh* ribbon = nullptr;
+    f::createRibbonMesh(ribbon);
+    f::buildRibbonMesh(ribbon, arc.data(), 30, 2, true, 16);
+    const float orange[4] = {1, 0.6f, 0.2f, 1};
+    f::drawVertexColorMesh(ribbon, orange);
+    const float a[8] = {240, 40, 260, 60, 280, 90, 300, 140};
+    const float b[8] = {240, 40, 250, 80, 262, 120, 270, 160};
+    f::buildBandMesh(ribbon, a, b, 4, 4);
+    const float blue[4] = {0.4f, 0.7f, 1, 1};
+    f::drawVertexColorMesh(ribbon, blue);
+    f::deleteMeshPtr(ribbon);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "engine/gfx/golden/ribbon.png", {2, 0.003}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelMeshDrawTest, SampleJpegAndMeshFileOfThePacksLoad) {
+    f::Mesh* mesh = f::loadMeshFile("/mesh/sample_quad.msh", nullptr, 0, f::kVertexPTNC);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->buffer.vertexCount, 4);
+    EXPECT_EQ(mesh->buffer.indexCount, 6);
+    delete mesh;
+    uint32_t length = 0;
+    std::string error;
+    uint8_t* bytes = f::ResourcePack::readWhole("/img/sample_gradient.jpg", 0, 0, length, error);
+    ASSERT_NE(bytes, nullptr) << error;
+    f::Texture texture;
+    EXPECT_TRUE(texture.loadJpeg(bytes, length));
+    delete[] bytes;
+    EXPECT_EQ(texture.width, 32.0f);
+    EXPECT_EQ(texture.height, 16.0f);
+    EXPECT_TRUE(texture.isLoaded());
 }
 
 }  // namespace

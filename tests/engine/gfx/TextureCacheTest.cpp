@@ -8,6 +8,7 @@
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TexturePackFixture.h"
+#include "tools/lib/ImageResourceWriter.h"
 
 namespace {
 
@@ -202,6 +203,64 @@ TEST_F(TextureImageTest, PngSidesNotPowersOfTwoClamp) {
     EXPECT_TRUE(broken.isLoaded());
     EXPECT_FALSE(broken.loadJpeg("garbage", 7));
     EXPECT_EQ(broken.width, 16.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextureImageTest, WrittenImageResourcesLoadInEveryFormat) {
+    const std::vector<uint8_t> pixels = solidPixels(6, 3, 0x80C040FFu);
+    for (int32_t format : {0, 1, 3, 4, 5}) {
+        for (bool mips : {false, true}) {
+            std::string error;
+            const std::vector<uint8_t> resource = kv::writeImageResource(pixels.data(), 6, 3, format, mips, error);
+            ASSERT_FALSE(resource.empty()) << error;
+            EXPECT_EQ(resource.size(), 6 + f::imageResourceDataSize(format, 6, 3, mips)) << format;
+            f::Texture texture;
+            EXPECT_TRUE(texture.loadImageResource(resource.data(), resource.size(), true, false)) << format;
+            EXPECT_EQ(texture.format, format);
+            EXPECT_EQ(texture.resourceFlags, mips ? 1 : 0);
+            EXPECT_EQ(texture.width, 6.0f);
+            // One byte short of its levels: refused, placeholder.
+            f::Texture shortTexture;
+            EXPECT_FALSE(shortTexture.loadImageResource(resource.data(), resource.size() - 1, true, false));
+            EXPECT_EQ(shortTexture.width, 16.0f);
+        }
+    }
+    std::string error;
+    EXPECT_TRUE(kv::writeImageResource(pixels.data(), 6, 3, 2, false, error).empty());
+    EXPECT_TRUE(kv::writeImageResource(pixels.data(), 0, 3, 0, false, error).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextureImageTest, SystemFontTextBecomesATintableTexture) {
+    f::Texture text;
+    const int32_t drawn = text.createFromSystemText("Korvane", 24, 0);
+    ASSERT_GT(drawn, 0);
+    EXPECT_TRUE(text.isLoaded());
+    EXPECT_EQ(text.format, 0);
+    EXPECT_GE(text.width, float(drawn));
+    // Drawn in red on black: the letters are red, the rest stays black.
+    f::ShaderTable::createEngineShaders();
+    f::Draw2D::init();
+    f::gl().ClearColor(0, 0, 0, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::Draw2D::begin(13, 1);
+    f::Draw2D::drawSprite(&text, {160, 90, 0}, {text.width, text.height}, {}, {1, 0, 0, 1}, 0);
+    f::Draw2D::end();
+    const f::ImageBuffer screen = readScreen();
+    int red = 0, other = 0;
+    for (size_t i = 0; i < screen.pixels.size(); i += 4) {
+        if (screen.pixels[i] > 200) ++red;
+        if (screen.pixels[i + 1] > 10 || screen.pixels[i + 2] > 10) ++other;
+    }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(f::Texture().createFromSystemText("x", 0, 0), 0);
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ TEST(InputScriptParse, RefusesBadLinesWithLineAndReason) {
         {"0 mouse down 1", 1, "bad position"},
         {"0 down 0 nan 1", 1, "bad position"},
         {"0 text a\x01z", 1, "control character"},
+        // Key names are written back unescaped, so a control byte in one
+        // would not read back as itself.
+        {std::string("0 key up Shift\0\r", 17), 1, "control character in the key name"},
+        {"0 key down a\x1dz", 1, "control character in the key name"},
     };
     for (const auto& c : cases) {
         std::vector<f::ScriptEvent> events;

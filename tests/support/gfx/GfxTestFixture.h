@@ -5,6 +5,9 @@
 #include <string>
 
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/LineBatch.h"
 #include "engine/gfx/GfxDisposable.h"
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxPlatformGLES.h"
@@ -53,9 +56,15 @@ protected:
         if (shaders) f::ShaderTable::createEngineShaders();
     }
 
-    // Empties the engine's process-wide graphics state: shader table, render
-    // state, platform, disposables, binding cache, blend mode, screen record.
+    // Empties the engine's process-wide graphics state: caches, 2D and line
+    // meshes, shader table, render state, platform, disposables, binding
+    // cache, blend mode, screen record.
     static void resetEngineGraphics() {
+        // Cached textures and meshes, the shared 2D quad and the line meshes
+        // go while the platform that made them still exists.
+        f::GfxCache::clearAll();
+        f::Draw2D::shutdown();
+        f::LineBatch::shutdown();
         f::ShaderTable::deleteAll();
         f::ShaderTable::setPipelineState(f::ShaderTable::kReleased);
         f::destroyGfxState();

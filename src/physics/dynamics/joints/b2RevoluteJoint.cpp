@@ -238,6 +238,10 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     if (m_motorMass > b2_fixedZero && (m_enableMotor || m_limitState != e_inactiveLimit))
         m_motorMass = m_motorMass.reciprocal();
 
+    m_pointOnly = !((m_enableMotor && m_limitState != e_equalLimits) ||
+                    (m_enableLimit && m_limitState != e_inactiveLimit)) ||
+                  fixedRotation;
+
     m_invDet22 = m_mass.InverseDet22();
     if (m_limitState != e_inactiveLimit)
     {
@@ -287,10 +291,7 @@ inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointVelocity(b
 
 void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    const bool fixedRotation = (m_invIA + m_invIB) == b2_fixedZero;
-    const bool motor = m_enableMotor && m_limitState != e_equalLimits;
-    const bool limit = m_enableLimit && m_limitState != e_inactiveLimit;
-    if ((motor || limit) && !fixedRotation)
+    if (!m_pointOnly)
     {
         SolveVelocityWithMotorOrLimit(data);
         return;

@@ -115,6 +115,9 @@ public:
 
     // Its previous value decides whether the limit impulse is kept.
     b2LimitState m_limitState = e_inactiveLimit;
+    // Set once per step: neither the motor nor the limit takes part in the
+    // velocity pass, so its iterations solve the point constraint alone.
+    bool m_pointOnly = true;
 
 private:
     // The velocity pass when the motor or the limit takes part.
