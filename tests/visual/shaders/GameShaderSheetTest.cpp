@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshFactory.h"
 #include "engine/gfx/ShaderDrawing.h"
 #include "engine/gfx/ShaderTable.h"
