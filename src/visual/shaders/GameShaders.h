@@ -64,7 +64,8 @@ int32_t createGameShaders();
 // Nothing to do: the shader table deletes the game shaders with its own.
 void destroyGameShaders();
 
-// Registers one description into its slot, recording a failure as above;
+// Registers one description (which must outlive the shader) into its slot,
+// recording a failure as above;
 // true when the slot holds a shader afterwards.
 bool registerGameShader(const GameShaderDesc& desc);
 
