@@ -14,6 +14,7 @@ packages=(
   iso-codes  # country names of the analytics reports
   libvorbis-dev  # the sound banks' OGG loops (encoded by kv_audiotool, decoded at run time)
   libcurl4-openssl-dev libcpp-httplib-dev  # web side over HTTP; its tests' loopback server
+  glslang-tools  # strict GLSL ES 1.00 check of the game shaders in their tests
 )
 
 missing=()

@@ -1,0 +1,134 @@
+// Game visuals: building the 29 game shaders on llvmpipe, one side recolour
+// of a 256 x 256 unit image (goal under 1 ms), uploading a body model, and
+// one resource model drawn toon-shaded into a 1280 x 720 target (reported).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxPlatform.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/gfx/GlApi.h"
+#include "engine/gfx/ShaderTable.h"
+#include "engine/gfx/TextureOffscreen.h"
+#include "foundation/models/ModelReader.h"
+#include "foundation/models/ResourceObject.h"
+#include "support/gfx/HeadlessGl.h"
+#include "tools/lib/ModelWriter.h"
+#include "visual/draw/MeshDrawing.h"
+#include "visual/resources/DynamicTextures.h"
+#include "visual/resources/ModelGraphics.h"
+#include "visual/shaders/GameShaders.h"
+
+namespace {
+
+void ensureVisualBenchGraphics() {
+    static const bool ready = [] {
+        kvtest::HeadlessGl& context = kvtest::HeadlessGl::instance();
+        std::string missing;
+        if (!context.ok() || !f::loadGlApi(&kvtest::HeadlessGl::proc, nullptr, &missing)) {
+            std::fprintf(stderr, "no headless GL context: %s %s\n", context.error().c_str(), missing.c_str());
+            std::exit(1);
+        }
+        f::GfxPlatform::create(0);
+        f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.0f);
+        f::createGfxState(2);
+        f::ShaderTable::createEngineShaders();
+        kv::initModelGraphics();
+        return true;
+    }();
+    (void)ready;
+}
+
+// A low-poly body: four boxes, 48 triangles.
+std::vector<uint8_t> visualBenchBody() {
+    kv::ModelWriter writer;
+    writer.version(1);
+    kv::ModelWriter::Mesh all;
+    for (int i = 0; i < 4; ++i) {
+        const float lo[3] = {-0.5f + 0.25f * float(i), -0.4f, -0.2f};
+        const float hi[3] = {-0.3f + 0.25f * float(i), 0.4f, 0.2f};
+        const kv::ModelWriter::Mesh box = kv::ModelWriter::boxMesh(lo, hi);
+        const uint16_t base = static_cast<uint16_t>(all.positions.size() / 3);
+        all.positions.insert(all.positions.end(), box.positions.begin(), box.positions.end());
+        for (uint16_t index : box.indices) all.indices.push_back(static_cast<uint16_t>(base + index));
+    }
+    writer.mesh(kv::ModelReader::TAG_MESH, all);
+    writer.mesh(kv::ModelReader::TAG_FILL, all);
+    return writer.bytes();
+}
+
+void BM_CreateGameShaders(benchmark::State& state) {
+    ensureVisualBenchGraphics();
+    for (auto _ : state) {
+        const int32_t failed = kv::createGameShaders();
+        f::gl().Finish();
+        if (failed) state.SkipWithError("a game shader did not build");
+    }
+}
+BENCHMARK(BM_CreateGameShaders)->Unit(benchmark::kMillisecond);
+
+void BM_RecolourUnitImage256(benchmark::State& state) {
+    f::ImageBuffer image;
+    image.width = image.height = 256;
+    image.allocate();
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = uint8_t(i * 7);
+    f::ImageBuffer mask = image;
+    for (size_t i = 2; i < mask.pixels.size(); i += 4) mask.pixels[i] = uint8_t(i % 3 ? 255 : 0);
+    f::ImageBuffer gradient;
+    gradient.width = 256;
+    gradient.height = 2;
+    gradient.allocate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f::ImageBuffer work = image;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(kv::recolourUnitImage(work, mask, &gradient, 1));
+    }
+}
+BENCHMARK(BM_RecolourUnitImage256)->Unit(benchmark::kMicrosecond);
+
+void BM_UploadBodyModelCold(benchmark::State& state) {
+    ensureVisualBenchGraphics();
+    const std::vector<uint8_t> bytes = visualBenchBody();
+    for (auto _ : state) {
+        kv::ResourceObject object;
+        object.loadModelFromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), "/bench/body.res");
+        object.uploadModel();
+        object.releaseModel();
+    }
+}
+BENCHMARK(BM_UploadBodyModelCold)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawResourceModel720p(benchmark::State& state) {
+    ensureVisualBenchGraphics();
+    if (kv::createGameShaders() != 0) {
+        state.SkipWithError("a game shader did not build");
+        return;
+    }
+    f::GfxPlatform* platform = f::GfxPlatform::current();
+    f::TextureOffscreen* target = platform->createTextureOffscreen();
+    target->init(1280, 720, 0);
+    const std::vector<uint8_t> bytes = visualBenchBody();
+    kv::ResourceObject object;
+    object.loadModelFromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), "/bench/draw.res");
+    object.uploadModel();
+    const f::Matrix4 identity = f::Matrix4::identity();
+    const float colour[4] = {1, 1, 1, 0};
+    const float clear[4] = {0, 0, 0, 1};
+    for (auto _ : state) {
+        target->beginRender({1280, 720}, clear);
+        kv::drawResourceModel(object, nullptr, identity, identity, 56, 0, colour);
+        target->endRender();
+        f::gl().Finish();
+    }
+    object.releaseModel();
+    target->destroy();
+    delete target;
+}
+BENCHMARK(BM_DrawResourceModel720p)->Unit(benchmark::kMillisecond);
+
+}  // namespace
