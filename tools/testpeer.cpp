@@ -4,7 +4,11 @@
 // and version of every other frame it receives, and why it closed each
 // connection (with the client's address). Keys come from the
 // same settings as the client's (KV_NETWORK_KEY, KV_NETWORK_NONCE).
+// --http-port N also serves the client's web side on 127.0.0.1:N (0 picks a
+// free port): the content pack, news, web API and sign-in stand-ins, and the
+// login replies name it as the content address.
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,18 +17,26 @@
 #include "testpeer/LoginScript.h"
 #include "testpeer/PeerConnection.h"
 #include "testpeer/TestPeer.h"
+#include "testpeer/WebStandInServer.h"
 
 int main(int argc, char** argv)
 {
     const char* host = "127.0.0.1";
     int32_t port = 0;
+    int httpPort = -1;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--host") == 0 && k + 1 < argc) {
             host = argv[++k];
         } else if (std::strcmp(argv[k], "--port") == 0 && k + 1 < argc) {
             port = std::atoi(argv[++k]);
+        } else if (std::strcmp(argv[k], "--http-port") == 0 && k + 1 < argc) {
+            httpPort = std::atoi(argv[++k]);
+            if (httpPort < 0 || httpPort > 65535) {
+                std::fprintf(stderr, "kv_testpeer: --http-port takes 0 to 65535\n");
+                return 2;
+            }
         } else {
-            std::fprintf(stderr, "usage: %s [--host HOST] [--port PORT]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--host HOST] [--port PORT] [--http-port PORT]\n", argv[0]);
             return 2;
         }
     }
@@ -59,8 +71,23 @@ int main(int argc, char** argv)
     peer.onOtherTypes(print);
     LoginScript logins(peer);
     logins.setKeepLogins(false);
+    std::unique_ptr<kvtest::WebStandInServer> web;
+    if (httpPort >= 0) {
+        web = std::make_unique<kvtest::WebStandInServer>(httpPort);
+        if (!web->ok()) {
+            std::fprintf(stderr, "kv_testpeer: cannot serve http on 127.0.0.1:%d\n", httpPort);
+            peer.stop();
+            return 1;
+        }
+        PeerLoginReply reply;
+        reply.contentUrl = web->contentBaseUrl();
+        logins.setDefault(reply);
+        std::printf("http on 127.0.0.1:%d\n", web->port());
+        std::fflush(stdout);
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    web.reset();
     peer.stop();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "online/social/LoginProviders.h"
 #include "online/social/Providers.h"
-#include "support/LoopbackHttpServer.h"
+#include "testpeer/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "tools/lib/ResourcePackWriter.h"
 #include "online/web/DataDownloader.h"
-#include "support/LoopbackHttpServer.h"
+#include "testpeer/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "online/web/ImageCache.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebProfile.h"
-#include "support/WebStandInServer.h"
+#include "testpeer/WebStandInServer.h"
 #include "support/WebTestSupport.h"
 #include "tools/lib/ResourcePackWriter.h"
 
@@ -87,3 +87,22 @@ TEST(WebStandIn, PurchaseContentAndSocialSignInThroughTheGlobalPump) {
 }
 
 } // namespace
+
+namespace {
+
+// The standalone peer serves the stand-ins on the port it is given; a port
+// already taken is reported, never silently replaced by another.
+TEST(WebStandIn, FixedPortIsTakenOrRefused) {
+    kvtest::WebStandInServer first;
+    ASSERT_TRUE(first.ok());
+    kvtest::WebStandInServer clash(first.port());
+    EXPECT_FALSE(clash.ok());
+    const int port = first.port();
+    first.server().stop();
+    kvtest::WebStandInServer again(port);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.port(), port);
+    EXPECT_EQ(again.contentBaseUrl(), "http://127.0.0.1:" + std::to_string(port));
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 // content pack, the news, the web API and the social-network stand-in. What
 // the test peer is to serve beside its game-server port.
 
-#include "support/LoopbackHttpServer.h"
+#include "testpeer/LoopbackHttpServer.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ public:
         std::string name;
     };
 
-    WebStandInServer() {
+    explicit WebStandInServer(int port = 0) : m_server(port) {
         setContentPack({});
         m_server.script("/news.json", 200, R"({"news":[]})");
         m_server.script("/api/shop/", 200,
@@ -29,6 +29,7 @@ public:
     }
 
     int port() const { return m_server.port(); }
+    bool ok() const { return m_server.port() > 0; }
     // "127.0.0.1:<port>": the web API host and the social service's host.
     std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
     // The content base URL to hand out in the login reply.

@@ -1,8 +1,9 @@
 #pragma once
 
-// A scripted HTTP server on 127.0.0.1 (an ephemeral port, its own thread) for
-// the web-side tests: each path answers as scripted, and every request is
-// recorded. It never listens on any other address.
+// A scripted HTTP server on 127.0.0.1 (an ephemeral port unless one is given,
+// its own thread) for the web-side tests and the standalone peer: each path
+// answers as scripted, and every request is recorded. It never listens on any
+// other address.
 
 #include <httplib.h>
 
@@ -51,7 +52,9 @@ public:
         }
     };
 
-    LoopbackHttpServer() {
+    // port 0 takes an ephemeral one; a port that cannot be had leaves
+    // ok() false.
+    explicit LoopbackHttpServer(int port = 0) {
         auto handler = [this](const httplib::Request& request, httplib::Response& response) {
             handle(request, response);
         };
@@ -65,7 +68,18 @@ public:
         // Header and body go in separate writes: without this, delayed
         // acknowledgements hold every reply back by tens of milliseconds.
         m_server.set_tcp_nodelay(true);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+        // The library's default also shares the port (SO_REUSEPORT), so a
+        // second server would bind a port already served: address reuse only.
+        m_server.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        if (port > 0)
+            m_port = m_server.bind_to_port("127.0.0.1", port) ? port : -1;
+        else
+            m_port = m_server.bind_to_any_port("127.0.0.1");
+        if (m_port <= 0)
+            return;
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         // Bounded wait until the loop runs.
         for (int i = 0; i < 500 && !m_server.is_running(); ++i) {
