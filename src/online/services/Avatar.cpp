@@ -1,0 +1,232 @@
+#include "online/services/Avatar.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "protocol/session/SessionCallbacks.h"
+#include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkEnterCodeMessage.h"
+#include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/AvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
+#include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeDoneMessage.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeAcceptedMessage.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
+#include "protocol/wire/matchmaking/NotFriendFriendlyChallengeMessage.h"
+#include "protocol/wire/matchmaking/VerifiedFriendlyChallengeMessage.h"
+
+namespace th::Avatar {
+namespace {
+
+struct AvatarSlots {
+    DataCallback data;
+    DirectCallback direct;
+};
+
+AvatarSlots& avatarSlots()
+{
+    static AvatarSlots slots;
+    return slots;
+}
+
+bool isValidAvatarId(const LogicLong& id) { return id.higherInt >= 0 && id.lowerInt >= 0; }
+
+template <class ChallengeMessage>
+void sendChallengeIds(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)
+{
+    if (!isRunning())
+        return;
+    auto message = std::make_unique<ChallengeMessage>();
+    message->setChallengerId(LogicLong(firstHigh, firstLow));
+    message->setChallengeEntryId(LogicLong(secondHigh, secondLow));
+    sendMessage(std::move(message));
+}
+
+} // namespace
+
+void setCallbacks(DataCallback data, DirectCallback direct)
+{
+    avatarSlots().data = data;
+    avatarSlots().direct = direct;
+    Zenthar::setAvatarDataCallback(std::move(data));
+    Zenthar::setAvatarDirectCallback(std::move(direct));
+}
+
+void clearCallbacks() { setCallbacks(nullptr, nullptr); }
+
+void askForAvatarStream()
+{
+    if (isRunning())
+        sendMessage(std::make_unique<AskForAvatarStreamMessage>());
+}
+
+void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)
+{
+    sendChallengeIds<VerifiedFriendlyChallengeMessage>(firstHigh, firstLow, secondHigh, secondLow);
+}
+
+void rejectNonFriendChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)
+{
+    sendChallengeIds<NotFriendFriendlyChallengeMessage>(firstHigh, firstLow, secondHigh, secondLow);
+}
+
+bool handleMessage(QuillonMessage& message)
+{
+    const AvatarSlots& slots = avatarSlots();
+    switch (message.getMessageType()) {
+    case FriendlyChallengeFailedMessage::MESSAGE_TYPE: {
+        auto& failed = static_cast<FriendlyChallengeFailedMessage&>(message);
+        if (!slots.data) {
+            log(">> NO CB FUNC FOR AVATAR FRIENDLY CHALLENGE FAILED MESSAGE DATA");
+            return true;
+        }
+        ChallengeFailedRecord record;
+        record.reason = failed.getReason();
+        if (record.reason < 0 || record.reason > 4) {
+            log("Avatar::handleFriendlyChallengeFailedMessage - Reason type not handled");
+            record.reason = -1;
+        }
+        record.firstHigh = failed.getFirstId().higherInt;
+        record.firstLow = failed.getFirstId().lowerInt;
+        if (failed.getSecondId()) {
+            record.secondHigh = failed.getSecondId()->higherInt;
+            record.secondLow = failed.getSecondId()->lowerInt;
+        }
+        slots.data(DATA_CHALLENGE_FAILED, &record, nullptr);
+        return true;
+    }
+    case FriendlyChallengeAcceptedMessage::MESSAGE_TYPE:
+        if (slots.data)
+            slots.data(6, nullptr, nullptr);
+        return true;
+    case CancelFriendlyChallengeDoneMessage::MESSAGE_TYPE:
+        if (!slots.direct)
+            log(">> NO CB FUNC FOR AVATAR DIRECT CANCEL FRIENDLY CHALLENGEDONE");
+        else
+            slots.direct(5, 0, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void handleStreamCount(int32_t entryType, int32_t count)
+{
+    const int32_t code = entryType == DonationReceivedStreamEntry::ENTRY_TYPE           ? 2
+                         : entryType == FriendlyChallengeAvatarStreamEntry::ENTRY_TYPE ? 3
+                                                                                       : -1;
+    if (code < 0)
+        return;
+    if (!avatarSlots().direct) {
+        log(">> NO CB FUNC FOR AVATAR DIRECT");
+        return;
+    }
+    avatarSlots().direct(code, count, 0);
+}
+
+void handleStreamEntry(const AvatarStreamEntry& entry)
+{
+    const AvatarSlots& slots = avatarSlots();
+    if (!slots.data) {
+        log(">> NO CB FUNC FOR AVATAR STREAM DATA");
+        return;
+    }
+    if (!isValidAvatarId(entry.getEntryId())) {
+        log(">> INVALID STREAM ID FOR AVATAR STREAM DATA");
+        return;
+    }
+    // A system message has no sender and never reaches the game.
+    if (!entry.getSenderAvatarId() || !isValidAvatarId(*entry.getSenderAvatarId())) {
+        log(">> INVALID SENDER ID FOR AVATAR STREAM DATA");
+        return;
+    }
+    StreamHeaderRecord header;
+    header.idHigh = entry.getEntryId().higherInt;
+    header.idLow = entry.getEntryId().lowerInt;
+    header.type = entry.getAvatarStreamEntryType();
+    header.senderName = entry.getSenderName() != nullptr ? entry.getSenderName()->c_str() : nullptr;
+    header.senderNameSize = entry.getSenderName() != nullptr ? entry.getSenderName()->getByteLength() + 1 : 0;
+    header.senderHigh = entry.getSenderAvatarId()->higherInt;
+    header.senderLow = entry.getSenderAvatarId()->lowerInt;
+    header.senderValue = entry.getSenderValue();
+    header.ageSeconds = entry.getAgeSeconds();
+    header.secondFlag = entry.getSecondFlag() ? 1 : 0;
+    header.newFlag = entry.getNewFlag() ? 1 : 0;
+    switch (header.type) {
+    case DonationReceivedStreamEntry::ENTRY_TYPE: {
+        const auto& donation = static_cast<const DonationReceivedStreamEntry&>(entry);
+        DonationRecord record{donation.getSpellDataId(), donation.getCardCount()};
+        slots.data(DATA_DONATION, &header, &record);
+        return;
+    }
+    case FriendlyChallengeAvatarStreamEntry::ENTRY_TYPE: {
+        const auto& challenge = static_cast<const FriendlyChallengeAvatarStreamEntry&>(entry);
+        ChallengeRecord record{challenge.getValueF(),
+                               challenge.getMessage() != nullptr ? challenge.getMessage()->c_str() : nullptr};
+        slots.data(DATA_CHALLENGE, &header, &record);
+        return;
+    }
+    default:
+        // Kick-outs, clan mail and admin messages feed the inbox, which is not built yet.
+        return;
+    }
+}
+
+void handleStreamComplete()
+{
+    if (!avatarSlots().direct) {
+        log(">> NO CB FUNC FOR AVATAR DIRECT");
+        return;
+    }
+    avatarSlots().direct(4, 0, 0);
+}
+
+} // namespace th::Avatar
+
+namespace th::DeviceLink {
+
+void enterCode(const char* code)
+{
+    if (!isRunning())
+        return;
+    if (code == nullptr || code[0] == '\0') {
+        log(">> Trying to send LogicDeviceLinkEnterCodeMessage with empty linkCode");
+        return;
+    }
+    auto message = std::make_unique<LogicDeviceLinkEnterCodeMessage>();
+    message->setLinkCode(String(code));
+    sendMessage(std::move(message));
+}
+
+void confirm(int32_t idHigh, int32_t idLow, const char* linkCode, const char* passToken)
+{
+    if (!isRunning())
+        return;
+    if (idHigh < 0) {
+        log(">> Trying to send DeviceLinkConfirmYesMessage with invalid accountIDHigh");
+        return;
+    }
+    if (idLow < 0) {
+        log(">> Trying to send DeviceLinkConfirmYesMessage with invalid accountIDLow");
+        return;
+    }
+    if (linkCode == nullptr || linkCode[0] == '\0' || passToken == nullptr || passToken[0] == '\0') {
+        log(">> Trying to send DeviceLinkConfirmYesMessage with empty linkCode");
+        return;
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) != 0)
+        host[0] = '\0';
+    auto message = std::make_unique<LogicDeviceLinkConfirmYesMessage>();
+    message->setAccountId(LogicLong(idHigh, idLow));
+    message->setLinkCode(String(linkCode));
+    message->setPassToken(String(passToken));
+    message->setDeviceName(String(host));
+    sendMessage(std::move(message));
+}
+
+} // namespace th::DeviceLink
