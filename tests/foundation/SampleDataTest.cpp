@@ -84,6 +84,25 @@ TEST_F(PacksSampleData, FrenchWithoutOverlay)
     EXPECT_TRUE(f::SafeFormat::check(Localization::getTextByIndex(1790).c_str(), {1, 1}));
 }
 
+TEST_F(PacksSampleData, HelpFormTitlesAreWrittenInBothLanguages)
+{
+    // Texts 1176-1192 title the support form; none may stay a placeholder.
+    const struct {
+        const char* pack;
+        const char* placeholder;
+    } languages[] = {{"/gen/lang/en.bin", "Text "}, {"/gen/lang/fr.bin", "Texte "}};
+    for (const auto& language : languages) {
+        Localization::clear();
+        ASSERT_TRUE(Localization::load(language.pack, nullptr, 4)) << language.pack;
+        for (int32_t index = 1176; index <= 1192; ++index) {
+            const String& text = Localization::getTextByIndex(index);
+            EXPECT_FALSE(text.isEmpty()) << language.pack << " " << index;
+            EXPECT_FALSE(text.startsWith(language.placeholder)) << language.pack << " " << index;
+        }
+    }
+    Localization::clear();
+}
+
 TEST_F(PacksSampleData, BillingPackages)
 {
     std::unique_ptr<kv::CsvTable> table(kv::CsvTable::load("/logic/csv/billing_packages.csv", 4));

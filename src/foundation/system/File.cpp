@@ -299,7 +299,8 @@ void File::remove(const char* name, int location)
         unlink(path.c_str());
 }
 
-int File::writeWholeFile(const char* name, int location, const void* bytes, size_t length)
+int File::writeWholeFile(const char* name, int location, const void* bytes, size_t length, unsigned newFileMode,
+                         bool keepMode)
 {
     std::string path;
     std::string directory;
@@ -330,10 +331,14 @@ int File::writeWholeFile(const char* name, int location, const void* bytes, size
     }
     if (error == 0 && fsync(fd) != 0)
         error = errno;
-    // mkstemp makes the file owner-only; keep the old file's mode instead.
+    // mkstemp makes the file owner-only; keep the old file's mode instead
+    // when asked to, else give the requested one.
     if (error == 0) {
         struct stat old {};
-        fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+        const bool exists = keepMode && stat(path.c_str(), &old) == 0;
+        const mode_t wanted = exists ? mode_t(old.st_mode & 07777) : mode_t(newFileMode & 07777);
+        if (wanted != 0600 && fchmod(fd, wanted) != 0)
+            error = errno;
     }
     if (::close(fd) != 0 && error == 0)
         error = errno;

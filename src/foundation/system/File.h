@@ -63,8 +63,12 @@ public:
     // bytes go to a temporary file in the same folder, which is flushed,
     // synced and renamed over the target. On any failure the old file stays
     // as it was, the temporary is removed and the errno value is returned;
-    // 0 on success.
-    static int writeWholeFile(const char* name, int location, const void* bytes, size_t length);
+    // 0 on success. A new file gets newFileMode; an existing one keeps its
+    // mode unless keepMode is false, when it gets newFileMode as well (files
+    // of secrets tighten an old, looser mode on their next write). The
+    // temporary is owner-only from its first byte either way.
+    static int writeWholeFile(const char* name, int location, const void* bytes, size_t length,
+                              unsigned newFileMode = 0644, bool keepMode = true);
 
     // The path open() would use for name in location, without creating
     // directories. False when the name is refused.

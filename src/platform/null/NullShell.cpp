@@ -1,5 +1,7 @@
 #include "platform/null/NullShell.h"
 
+#include "platform/store/DeferredCalls.h"
+
 namespace f {
 
 void NullRenderSurface::layout(int& pixelWidth, int& pixelHeight, float& points, float& pointsHigh) {
@@ -26,6 +28,7 @@ bool NullShell::step() {
     ++m_steps;
     // Multiplying instead of summing keeps the steps exact over long runs.
     m_clock = double(m_steps) / 60.0;
+    DeferredCalls::run();
     if (view.isAnimating())
         view.drawView(m_clock);
     return true;

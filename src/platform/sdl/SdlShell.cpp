@@ -6,6 +6,7 @@
 #include "platform/services/Platform.h"
 #include "platform/shell/AppInterface.h"
 #include "platform/sink/JsonLinesSink.h"
+#include "platform/store/DeferredCalls.h"
 
 #include <SDL.h>
 
@@ -475,6 +476,8 @@ void SdlShell::pollEvents() {
         handleEvent(e);
     if (!isTerminated())
         m_controller.pumpAds();
+    if (!isTerminated())
+        DeferredCalls::run();
 }
 
 void SdlShell::runFrame(double now, double later) {

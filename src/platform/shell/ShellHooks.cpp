@@ -1,6 +1,7 @@
 #include "platform/shell/ShellHooks.h"
 
 #include "platform/analytics/Analytics.h"
+#include "platform/support/PlatformSupport.h"
 #include "platform/text/TextInput.h"
 
 namespace f {
@@ -19,6 +20,11 @@ void ShellHooks::logApplicationWillEnterForeground() { kv::Analytics::logApplica
 void ShellHooks::logApplicationDidBecomeActive() { kv::Analytics::logApplicationDidBecomeActive(); }
 void ShellHooks::logApplicationWillTerminate() { kv::Analytics::logApplicationWillTerminate(); }
 void ShellHooks::logReceiveLocalNotification() { kv::Analytics::logReceiveLocalNotification(); }
+void ShellHooks::supportInstallDelegate() { PlatformSupport::supportInstallDelegate(); }
+void ShellHooks::supportRequestUnreadCount() { PlatformSupport::supportRequestUnreadCount(); }
+void ShellHooks::supportCheckConversation() { PlatformSupport::supportCheckConversation(); }
+void ShellHooks::supportClearMetadata() { PlatformSupport::supportClearMetadata(); }
+bool ShellHooks::isSupportOpen() { return PlatformSupport::isSupportSessionActive(); }
 bool ShellHooks::isKeyboardShown() { return TextInput::keyboardShown(); }
 
 ShellHooks& shellHooks() { return *g_shellHooks; }

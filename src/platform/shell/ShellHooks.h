@@ -41,11 +41,12 @@ public:
     virtual void saveLocalData() {}
     virtual void scheduleLocalNotifications() {}
 
-    virtual void supportInstallDelegate() {}
-    virtual void supportRequestUnreadCount() {}
-    virtual void supportCheckConversation() {}
-    virtual void supportClearMetadata() {}
-    virtual bool isSupportOpen() { return false; }
+    // The support calls go to the platform's support bridge unless overridden.
+    virtual void supportInstallDelegate();
+    virtual void supportRequestUnreadCount();
+    virtual void supportCheckConversation();
+    virtual void supportClearMetadata();
+    virtual bool isSupportOpen();
     virtual void openSupport(int faqSection) { (void)faqSection; }
 
     // The native keyboard is shown: touches then take no entry. By default

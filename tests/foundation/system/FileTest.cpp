@@ -458,6 +458,23 @@ TEST_F(FileTest, WholeFileWriteReplacesTheTarget)
     EXPECT_NE(f::File::writeWholeFile("../escape.bin", f::File::LocationDocuments, "x", 1), 0);
 }
 
+TEST_F(FileTest, WholeFileWriteGivesRequestedModes)
+{
+    // A new file takes the requested mode; an existing one keeps its own
+    // unless the caller asks to tighten it.
+    const std::string target = docs + "/secret.json";
+    ASSERT_EQ(f::File::writeWholeFile("secret.json", f::File::LocationDocuments, "a", 1, 0600, false), 0);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    ASSERT_EQ(f::File::writeWholeFile("plain.json", f::File::LocationDocuments, "a", 1), 0);
+    EXPECT_EQ(fs::status(docs + "/plain.json").permissions(), fs::perms(0644));
+    fs::permissions(target, fs::perms(0644));
+    ASSERT_EQ(f::File::writeWholeFile("secret.json", f::File::LocationDocuments, "b", 1, 0600, true), 0);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+    ASSERT_EQ(f::File::writeWholeFile("secret.json", f::File::LocationDocuments, "c", 1, 0600, false), 0);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    EXPECT_EQ(get(target), "c");
+}
+
 TEST_F(FileTest, FailedWholeFileWriteKeepsTheOldFile)
 {
     // Each case breaks the write in another place; the old bytes must stay
