@@ -4,6 +4,7 @@
 #include "foundation/util/LogicLong.h"
 #include "online/services/Alliance.h"
 #include "online/services/Avatar.h"
+#include "online/services/BillingManager.h"
 #include "online/services/ClientServices.h"
 #include "online/services/LeaderBoard.h"
 #include "online/services/MatchMake.h"
@@ -15,12 +16,31 @@ void ClientServiceHandlers::onServiceMessage(QuillonMessage& message)
 {
     if (Alliance::handleMessage(message) || Avatar::handleMessage(message) || MatchMake::handleMessage(message))
         return;
+    if (BillingManager* billing = getBillingManager(); billing != nullptr && billing->handleMessage(message))
+        return;
     log(String::format("No service handles message type %d; dropped", message.getMessageType()).c_str());
 }
 
 void ClientServiceHandlers::onLoggedIn(const LogicLong& accountId)
 {
     setOwnAvatarId(joinWords(accountId.higherInt, accountId.lowerInt));
+    if (BillingManager* billing = getBillingManager())
+        billing->onLogin(accountId.higherInt, accountId.lowerInt);
+}
+
+void ClientServiceHandlers::onSessionStopped()
+{
+    if (BillingManager* billing = getBillingManager())
+        billing->stopStore();
+}
+
+void ClientServiceHandlers::onFrameUpdate(int32_t flags)
+{
+    constexpr int32_t kConnectionUpdate = 2;
+    if ((flags & kConnectionUpdate) == 0)
+        return;
+    if (BillingManager* billing = getBillingManager())
+        billing->sendPurchaseToServer();
 }
 
 void ClientServiceHandlers::onAllianceStreamCount(int32_t count) { Alliance::handleStreamCount(count); }

@@ -10,7 +10,8 @@ class ClientServiceHandlers : public Zenthar::ServiceHandlers {
 public:
     void onServiceMessage(QuillonMessage& message) override;
     void onLoggedIn(const LogicLong& accountId) override;
-    void onSessionStopped() override {}
+    void onSessionStopped() override;
+    void onFrameUpdate(int32_t flags) override;
     void onAllianceStreamCount(int32_t count) override;
     void onAllianceStreamEntry(const StreamEntry& entry) override;
     void onRankingListCount(int32_t messageType, int32_t count, int32_t extra) override;
