@@ -5,6 +5,7 @@
 #include "online/services/Alliance.h"
 #include "online/services/Avatar.h"
 #include "online/services/BillingManager.h"
+#include "online/services/Binding.h"
 #include "online/services/ClientServices.h"
 #include "online/services/LeaderBoard.h"
 #include "online/services/MatchMake.h"
@@ -14,7 +15,8 @@ namespace th {
 
 void ClientServiceHandlers::onServiceMessage(QuillonMessage& message)
 {
-    if (Alliance::handleMessage(message) || Avatar::handleMessage(message) || MatchMake::handleMessage(message))
+    if (Alliance::handleMessage(message) || Avatar::handleMessage(message) || MatchMake::handleMessage(message) ||
+        Binding::handleMessage(message))
         return;
     if (BillingManager* billing = getBillingManager(); billing != nullptr && billing->handleMessage(message))
         return;
