@@ -9,6 +9,13 @@
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/data/json/LogicJSONParser.h"
 #include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "foundation/util/ZlibBuffer.h"
+#include "logic/battle/LogicGameBattle.h"
+#include "online/services/ClientServices.h"
+#include "protocol/wire/replay/HomeBattleReplayDataMessage.h"
+#include "protocol/wire/replay/HomeBattleReplayFailedMessage.h"
+#include "protocol/wire/replay/HomeBattleReplayMessage.h"
 
 namespace th::ActivityLog {
 namespace {
@@ -24,6 +31,10 @@ struct ReplayList {
 struct ActivityLogGlobals {
     ReplayList lists[2];
     int32_t (*clock)() = nullptr;
+    ReplayDataCallback replayData;
+    ReplayDirectCallback replayDirect;
+    std::vector<uint8_t> fetched;
+    int32_t startMode = 0;
 };
 
 ActivityLogGlobals& activityGlobals()
@@ -175,6 +186,95 @@ void clearLists()
         target.received = 0;
         target.done = false;
     }
+}
+
+void requestBattleReplay(int32_t sourceKind, int32_t replayHigh, int32_t replayLow, int32_t replayKey,
+                         int32_t entryValue)
+{
+    if (!isRunning())
+        return;
+    static const int32_t kSourceCodes[] = {3, 1, 3, 2, 3};
+    if (sourceKind < 0 || sourceKind > 4)
+        return;
+    auto message = std::make_unique<HomeBattleReplayMessage>();
+    message->setReplayId(LogicLong(replayHigh, replayLow));
+    message->setReplayValue(replayKey);
+    message->setEntryValue(entryValue);
+    message->setValue(-1);
+    message->setSourceCode(kSourceCodes[sourceKind]);
+    message->setSourceFlag0(sourceKind == 0);
+    message->setSourceFlag1(sourceKind == 1);
+    message->setSourceFlag2(sourceKind == 2);
+    message->setSourceFlag3(sourceKind == 3);
+    message->setSourceFlag4(sourceKind == 4);
+    message->setTrailingValue(0);
+    sendMessage(std::move(message));
+}
+
+void setReplayCallbacks(ReplayDataCallback data, ReplayDirectCallback direct)
+{
+    activityGlobals().replayData = std::move(data);
+    activityGlobals().replayDirect = std::move(direct);
+}
+
+bool handleMessage(QuillonMessage& message)
+{
+    ActivityLogGlobals& globals = activityGlobals();
+    switch (message.getMessageType()) {
+    case HomeBattleReplayDataMessage::MESSAGE_TYPE: {
+        if (!globals.replayData || !globals.replayDirect) {
+            log("NO REPLAY CB FUNC");
+            return true;
+        }
+        auto& replay = static_cast<HomeBattleReplayDataMessage&>(message);
+        const auto& packed = replay.getReplayData();
+        uint8_t* inflated = nullptr;
+        int32_t length = -1;
+        if (packed.has_value() && packed->size() <= static_cast<size_t>(INT32_MAX))
+            length = decompressInMySQLFormat(packed->data(), static_cast<int32_t>(packed->size()), &inflated, 1);
+        std::unique_ptr<uint8_t[]> owned(inflated);
+        if (length < 0 || length > LogicGameBattle::MAX_RECORDING_BYTES) {
+            globals.replayDirect(0, 0, 0);
+            return true;
+        }
+        ReplayBytesRecord record{owned.get(), length, replay.getValue()};
+        globals.replayData(0, record);
+        return true;
+    }
+    case HomeBattleReplayFailedMessage::MESSAGE_TYPE:
+        if (!globals.replayDirect)
+            log("NO REPLAY CB FUNC");
+        else
+            globals.replayDirect(0, static_cast<HomeBattleReplayFailedMessage&>(message).getErrorCode(), 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void registerReplayPlayback()
+{
+    setReplayCallbacks(
+        [](int32_t code, const ReplayBytesRecord& record) {
+            if (code != 0)
+                return;
+            activityGlobals().fetched.assign(record.bytes, record.bytes + record.length);
+        },
+        [](int32_t code, int32_t, int32_t) {
+            if (code != 0)
+                return;
+            activityGlobals().fetched.clear();
+            activityGlobals().startMode = START_MODE_REPLAY_FAILED;
+        });
+}
+
+const std::vector<uint8_t>& fetchedReplay() { return activityGlobals().fetched; }
+int32_t replayStartMode() { return activityGlobals().startMode; }
+
+void resetReplayPlayback()
+{
+    activityGlobals().fetched.clear();
+    activityGlobals().startMode = 0;
 }
 
 } // namespace th::ActivityLog

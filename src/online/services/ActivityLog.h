@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class QuillonMessage;
 
 // The replays screen's two lists: the player's own recent battles (list 0)
 // and the replay TV (list 1), merged and ordered as the server's records
@@ -65,5 +68,30 @@ void onReplayListData(int32_t kind, const ReplayHeaderRecord* header, const Repl
 void onReplayListDirect(int32_t code, int32_t count, int32_t extra);
 // Empties both lists (unregistering the receivers).
 void clearLists();
+
+// Replay fetch. Source kinds: 0 own list, 1 clan stream, 3 TV (entry value J).
+void requestBattleReplay(int32_t sourceKind, int32_t replayHigh, int32_t replayLow, int32_t replayKey,
+                         int32_t entryValue);
+
+// The inflated recording (valid during the call).
+struct ReplayBytesRecord {
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    int32_t value = 0;
+};
+using ReplayDataCallback = std::function<void(int32_t code, const ReplayBytesRecord& record)>;
+using ReplayDirectCallback = std::function<void(int32_t code, int32_t a, int32_t b)>;
+void setReplayCallbacks(ReplayDataCallback data, ReplayDirectCallback direct);
+// Replay data and failure messages; true when handled. Damaged data and
+// recordings above the recording limit are failures (direct code 0).
+bool handleMessage(QuillonMessage& message);
+
+// The playback's side: the fetched recording, or the loading state's start
+// mode 4 when the fetch failed.
+constexpr int32_t START_MODE_REPLAY_FAILED = 4;
+void registerReplayPlayback();
+const std::vector<uint8_t>& fetchedReplay();
+int32_t replayStartMode();
+void resetReplayPlayback();
 
 } // namespace th::ActivityLog

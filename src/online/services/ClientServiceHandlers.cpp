@@ -2,6 +2,7 @@
 
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
+#include "online/services/ActivityLog.h"
 #include "online/services/Alliance.h"
 #include "online/services/Avatar.h"
 #include "online/services/BillingManager.h"
@@ -16,7 +17,7 @@ namespace th {
 void ClientServiceHandlers::onServiceMessage(QuillonMessage& message)
 {
     if (Alliance::handleMessage(message) || Avatar::handleMessage(message) || MatchMake::handleMessage(message) ||
-        Binding::handleMessage(message))
+        Binding::handleMessage(message) || ActivityLog::handleMessage(message))
         return;
     if (BillingManager* billing = getBillingManager(); billing != nullptr && billing->handleMessage(message))
         return;
