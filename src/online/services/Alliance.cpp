@@ -5,6 +5,11 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/alliance/AllianceMemberEntry.h"
+#include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicKickAllianceMemberCommand.h"
+#include "logic/commands/home/LogicRequestSpellsCommand.h"
+#include "logic/commands/home/LogicSendAllianceMailCommand.h"
+#include "logic/commands/home/LogicShareReplayCommand.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceFullEntry.h"
@@ -271,6 +276,58 @@ void donate(int32_t idHigh, int32_t idLow, int32_t spellId)
     message->setStreamEntryId(LogicLong(idHigh, idLow));
     message->setSpellDataId(spellId);
     sendMessage(std::move(message));
+}
+
+void requestSpells(int32_t spellId)
+{
+    if (!isRunning())
+        return;
+    LogicRequestSpellsCommand command;
+    command.addSpell(spellId);
+    sendCommand(command, "requestSpells");
+}
+
+void kickMember(int32_t idHigh, int32_t idLow, const char* text)
+{
+    if (!isRunning())
+        return;
+    LogicKickAllianceMemberCommand command;
+    command.setMemberId(new LogicLong(idHigh, idLow));
+    command.setMessage(new String(text));
+    sendCommand(command, "kickMember");
+}
+
+void shareReplay(int32_t idHigh, int32_t idLow, const char* text)
+{
+    if (!isRunning())
+        return;
+    LogicShareReplayCommand command;
+    command.setReplayId(new LogicLong(idHigh, idLow));
+    command.setMessage(new String(text));
+    sendCommand(command, "shareReplay");
+}
+
+void sendMail(const char* text)
+{
+    if (!isRunning())
+        return;
+    LogicSendAllianceMailCommand command;
+    command.setMailText(new String(text));
+    command.setSecondText(new String(""));
+    sendCommand(command, "sendMail");
+}
+
+void sendChallenge(int32_t flag, const char* text)
+{
+    if (!isRunning())
+        return;
+    LogicChallengeCommand command;
+    command.setMessage(String(text));
+    command.setFirstFlag(true);
+    command.setTagValue(0);
+    if (flag != 0)
+        command.setTwoVsTwo();
+    sendCommand(command, "sendChallenge");
 }
 
 bool handleMessage(QuillonMessage& message)

@@ -113,6 +113,13 @@ void respondToJoinRequest(int32_t idHigh, int32_t idLow, int32_t accept);
 void changeMemberRole(int32_t idHigh, int32_t idLow, int32_t role);
 void chat(const char* text);
 void donate(int32_t idHigh, int32_t idLow, int32_t spellId);
+// These travel as commands in the next end turn.
+void requestSpells(int32_t spellId);
+void kickMember(int32_t idHigh, int32_t idLow, const char* text);
+void shareReplay(int32_t idHigh, int32_t idLow, const char* text);
+void sendMail(const char* text);
+// A friendly battle challenge posted to the clan; flag: two against two.
+void sendChallenge(int32_t flag, const char* text);
 
 // Handlers, called by the session's dispatch through the service seam.
 // True when the message type belongs to the clan service.

@@ -6,6 +6,7 @@
 
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
+#include "logic/commands/home/LogicChallengeCommand.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkEnterCodeMessage.h"
@@ -62,6 +63,25 @@ void askForAvatarStream()
 {
     if (isRunning())
         sendMessage(std::make_unique<AskForAvatarStreamMessage>());
+}
+
+void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
+                                   const char* friendText, const char* messageText, int32_t secondFlag)
+{
+    if (!isRunning())
+        return;
+    if (friendText == nullptr || friendText[0] == '\0') {
+        log("reqSendFriendlyBattleToFriend failed since friendId is missing.");
+        return;
+    }
+    LogicChallengeCommand command;
+    command.setMessage(String(messageText));
+    command.setFirstFlag(true);
+    command.setTagValue(0);
+    command.setTarget(new LogicLong(friendHigh, friendLow), String(friendText), value, secondFlag != 0);
+    if (friendFlag != 0)
+        command.setTwoVsTwo();
+    sendCommand(command, "reqSendFriendlyBattleToFriend");
 }
 
 void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)

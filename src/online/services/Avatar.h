@@ -43,6 +43,9 @@ void setCallbacks(DataCallback data, DirectCallback direct);
 void clearCallbacks();
 
 void askForAvatarStream();
+// A friendly battle challenge to a friend (a command); nothing without the friend's text.
+void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
+                                   const char* friendText, const char* messageText, int32_t secondFlag);
 void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow);
 void rejectNonFriendChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow);
 

@@ -4,7 +4,11 @@
 
 #include "logic/commands/home/LogicStartMatchmakeCommand.h"
 #include "online/services/ClientServices.h"
+#include "protocol/session/CommandSubmission.h"
+#include "protocol/session/Session.h"
 #include "protocol/session/SessionCallbacks.h"
+#include "protocol/session/SessionServices.h"
+#include "protocol/session/TurnSync.h"
 #include "protocol/wire/matchmaking/CancelMatchmakeDoneMessage.h"
 #include "protocol/wire/matchmaking/CancelMatchmakeMessage.h"
 #include "protocol/wire/matchmaking/OpponentLeftMatchNotificationMessage.h"
@@ -55,6 +59,25 @@ void cancelMatchmaking()
     }
     sendMessage(std::make_unique<CancelMatchmakeMessage>());
 }
+
+void stopHomeLogic()
+{
+    if (!isRunning())
+        return;
+    Zenthar::setRealtimeMode(0);
+    Zenthar::sendHomeLogicStopped();
+}
+
+void abandonMatch()
+{
+    if (!isRunning())
+        return;
+    Zenthar::setRealtimeMode(0);
+    Zenthar::turnSync().closeUdp();
+    Zenthar::sendGoHome();
+}
+
+void returnHome() { abandonMatch(); }
 
 void registerCallbacks()
 {

@@ -22,6 +22,12 @@ Listener* getListener();
 void startMatchmaking(int32_t mode);
 // Not running: direct code 7 at once, so a waiting screen can close.
 void cancelMatchmaking();
+// The answer to code 2: no logic runs in realtime, the home's last commands go out.
+void stopHomeLogic();
+// After matchmaking ended with the home stopped, and after the battle result:
+// realtime off, the battle channel closed, home again.
+void abandonMatch();
+void returnHome();
 
 // Fills the session's matchmaking slots with receivers that forward to the
 // listener (logging when none is registered); unregister empties them.
