@@ -126,7 +126,7 @@ int KeyStoreFile::lockFile(int& fd) {
     return 0;
 }
 
-void KeyStoreFile::moveAside(const std::string& path, const std::string& reason) {
+bool KeyStoreFile::moveAside(const std::string& path, const std::string& reason) {
     // link + unlink never replaces an earlier damaged copy.
     const std::string base = path + ".damaged-" + keyStoreUtcStamp();
     std::string target = base;
@@ -135,13 +135,14 @@ void KeyStoreFile::moveAside(const std::string& path, const std::string& reason)
             PlatformLog::warning("Key store " + path + " is damaged (" + reason +
                                  ") and could not be moved aside; it is left as it is");
             m_movedAside.clear();
-            return;
+            return false;
         }
         target = base + "-" + std::to_string(attempt);
     }
     ::unlink(path.c_str());
     m_movedAside = target;
     PlatformLog::warning("Key store " + path + " is damaged (" + reason + "); moved aside to " + target);
+    return true;
 }
 
 int KeyStoreFile::loadLocked() {
@@ -185,11 +186,12 @@ int KeyStoreFile::loadLocked() {
     if (!damaged && !parseKeyStoreText(bytes.data(), bytes.size(), items, reason))
         damaged = true;
     if (damaged) {
-        moveAside(path, reason);
         m_items.clear();
         m_present = false;
         m_stampValid = false;
-        return 0;
+        // A damaged file that stays in place must not be written over: it
+        // may still hold the account tokens.
+        return moveAside(path, reason) ? 0 : EIO;
     }
     m_items = std::move(items);
     m_present = true;

@@ -50,7 +50,7 @@ private:
     int loadLocked();
     int lockFile(int& fd);
     int writeLocked(const std::map<std::string, std::string>& items);
-    void moveAside(const std::string& path, const std::string& reason);
+    bool moveAside(const std::string& path, const std::string& reason);
 
     std::string m_fileName;
     std::string m_lockName;

@@ -4,6 +4,7 @@
 #include "platform/identity/KeyStoreFile.h"
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -106,6 +107,29 @@ TEST_F(KeyStoreFileTest, DamagedFileIsMovedAsideNeverOverwritten) {
         EXPECT_STREQ(Application::getKeyValue("PassProd").c_str(), "fresh");
         EXPECT_EQ(readFile(aside[0]), c.bytes);
     }
+}
+
+TEST_F(KeyStoreFileTest, DamagedFileThatCannotBeMovedIsNeverWrittenOver) {
+    const std::string damaged = "{\"format\":1,\"items\":{\"PassProd\":\"tok";
+    writeFile(storePath(), damaged);
+    // Every name it could be moved to during the test is taken (mode bits
+    // cannot stop root, so the names are occupied instead).
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 4; ++t) {
+        std::tm parts{};
+        gmtime_r(&t, &parts);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
+        const std::string base = storePath() + ".damaged-" + stamp;
+        for (int n = 1; n <= 100; ++n)
+            fs::create_directories(base + (n == 1 ? "" : "-" + std::to_string(n)));
+    }
+    EXPECT_STREQ(Application::getKeyValue("PassProd").c_str(), "");
+    Application::storeKeyValue("PassProd", "fresh");
+    Application::removeKeyValue("PassProd");
+    EXPECT_EQ(readFile(storePath()), damaged);
+    EXPECT_GE(countLines(warnings, "could not be moved aside"), 1);
+    EXPECT_EQ(countLines(warnings, "Application::storeKeyValue"), 1);
 }
 
 TEST_F(KeyStoreFileTest, FailedStoreKeepsTheOldValueAndNeverLogsIt) {
