@@ -10,6 +10,9 @@
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkEnterCodeMessage.h"
+#include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceKickOutStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/AvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
@@ -33,6 +36,8 @@ AvatarSlots& avatarSlots()
     static AvatarSlots slots;
     return slots;
 }
+
+const char* avatarText(const String* text) { return text != nullptr ? text->c_str() : nullptr; }
 
 bool isValidAvatarId(const LogicLong& id) { return id.higherInt >= 0 && id.lowerInt >= 0; }
 
@@ -190,8 +195,27 @@ void handleStreamEntry(const AvatarStreamEntry& entry)
         slots.data(DATA_CHALLENGE, &header, &record);
         return;
     }
+    case AllianceKickOutStreamEntry::ENTRY_TYPE: {
+        const auto& kick = static_cast<const AllianceKickOutStreamEntry&>(entry);
+        KickOutRecord record{avatarText(kick.getMessage()), avatarText(kick.getAllianceName()),
+                             kick.getAllianceBadge()};
+        slots.data(DATA_KICK_OUT, &header, &record);
+        return;
+    }
+    case AllianceMailAvatarStreamEntry::ENTRY_TYPE: {
+        const auto& mail = static_cast<const AllianceMailAvatarStreamEntry&>(entry);
+        ClanMailRecord record{avatarText(mail.getMessage()), avatarText(mail.getSecondText()),
+                              avatarText(mail.getAllianceName()), mail.getAllianceBadge()};
+        slots.data(DATA_CLAN_MAIL, &header, &record);
+        return;
+    }
+    case AdminMessageAvatarStreamEntry::ENTRY_TYPE: {
+        const auto& admin = static_cast<const AdminMessageAvatarStreamEntry&>(entry);
+        AdminMessageRecord record{avatarText(admin.getTitle()), nullptr};
+        slots.data(DATA_ADMIN_MESSAGE, &header, &record);
+        return;
+    }
     default:
-        // Kick-outs, clan mail and admin messages feed the inbox, which is not built yet.
         return;
     }
 }

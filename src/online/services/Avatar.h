@@ -36,7 +36,27 @@ struct ChallengeFailedRecord {
     int32_t secondHigh = -1, secondLow = -1;
 };
 
-enum : int32_t { DATA_DONATION = 3, DATA_CHALLENGE = 4, DATA_CHALLENGE_FAILED = 5 };
+// Inbox entries: a clan kick-out (9), clan mail (10), an administrator message (11).
+struct KickOutRecord {
+    const char* message = nullptr;
+    const char* clanName = nullptr;
+    int32_t badge = -1;
+};
+struct ClanMailRecord {
+    const char* mailText = nullptr;
+    const char* secondText = nullptr;
+    const char* clanName = nullptr;
+    int32_t badge = -1;
+};
+struct AdminMessageRecord {
+    const char* title = nullptr;
+    const char* unused = nullptr;
+};
+
+enum : int32_t {
+    DATA_DONATION = 3, DATA_CHALLENGE = 4, DATA_CHALLENGE_FAILED = 5, DATA_KICK_OUT = 9, DATA_CLAN_MAIL = 10,
+    DATA_ADMIN_MESSAGE = 11
+};
 
 // Also fills the session's avatar slots (name change, clan joined and left, gold).
 void setCallbacks(DataCallback data, DirectCallback direct);

@@ -5,6 +5,9 @@
 #include "online/social/ClanStream.h"
 #include "online/social/SocialData.h"
 #include "online/web/AvatarStreamStores.h"
+#include "online/web/Inbox.h"
+
+#include <ctime>
 #include "online/web/WebProfile.h"
 
 namespace kv {
@@ -35,6 +38,8 @@ void onNewFriendlyChallenge(const th::Avatar::StreamHeaderRecord& entry)
     }
 }
 
+int32_t inboxNow() { return static_cast<int32_t>(std::time(nullptr)); }
+
 } // namespace
 
 int32_t findSocialRelation(int64_t playerId)
@@ -64,6 +69,18 @@ void onAvatarData(int32_t code, const void* record, const void* second)
             onNewFriendlyChallenge(*entry);
         return;
     }
+    case th::Avatar::DATA_KICK_OUT:
+        Inbox::addKickOut(static_cast<const th::Avatar::StreamHeaderRecord*>(record),
+                          static_cast<const th::Avatar::KickOutRecord*>(second), inboxNow());
+        return;
+    case th::Avatar::DATA_CLAN_MAIL:
+        Inbox::addClanMail(static_cast<const th::Avatar::StreamHeaderRecord*>(record),
+                           static_cast<const th::Avatar::ClanMailRecord*>(second), inboxNow());
+        return;
+    case th::Avatar::DATA_ADMIN_MESSAGE:
+        Inbox::addAdminMessage(static_cast<const th::Avatar::StreamHeaderRecord*>(record),
+                               static_cast<const th::Avatar::AdminMessageRecord*>(second), inboxNow());
+        return;
     default:
         return;
     }
