@@ -8,6 +8,8 @@ namespace Zenthar {
 
 ServiceHandlers::~ServiceHandlers() = default;
 
+void ServiceHandlers::onFrameUpdate(int32_t) {}
+
 void DroppingServiceHandlers::onServiceMessage(QuillonMessage& message)
 {
     logText(SessionLogLevel::Warning,

@@ -25,6 +25,9 @@ public:
     virtual void onLoggedIn(const LogicLong& accountId) = 0;
     // The session stopped without a full shutdown (the billing store is told).
     virtual void onSessionStopped() = 0;
+    // Once per session update with its flags, after the connection update
+    // of bit 1 (a completed purchase waiting to be sent goes out here).
+    virtual void onFrameUpdate(int32_t flags);
 
     virtual void onAllianceStreamCount(int32_t count) = 0;
     virtual void onAllianceStreamEntry(const StreamEntry& entry) = 0;

@@ -107,6 +107,7 @@ void update(int32_t flags, float dt)
         g.inConnectionUpdate = false;
         g.retiredConnections.clear();
         flushDebugMessages();
+        serviceHandlers().onFrameUpdate(flags);
     }
 }
 

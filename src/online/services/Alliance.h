@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+
+#include "online/services/ClientServices.h"
+
+class QuillonMessage;
+class StreamEntry;
+
+// The clan service: requests of the clan screens and the records the clan
+// callbacks receive.
+namespace th::Alliance {
+
+struct SearchRecord {
+    const char* nameFilter = ""; // empty: no filter
+    int32_t minimumMembers = 0;
+    int32_t maximumMembers = 50;
+    int32_t searchValueB = 0;
+    int32_t minimumScore = 0;
+    int32_t searchValueA = 0;
+    int32_t location = 0;
+    uint8_t joinableOnly = 0;
+};
+
+struct ClanHeaderRecord {
+    int32_t idHigh = -1;
+    int32_t idLow = -1;
+    const char* name = nullptr;
+    int32_t badge = -1;
+    int32_t clanType = 0;
+    int32_t memberCount = 0;
+    int32_t score = 0;
+    int32_t requiredScore = 0;
+    int32_t h1 = 0, h2 = 0, h3 = 0, h4 = 0;
+    int32_t donations = 0;
+    int32_t h6 = 0;
+    int32_t location = 0;
+    int32_t h7 = 0;
+};
+struct DescriptionRecord {
+    const char* description = nullptr;
+    int32_t memberCount = 0;
+};
+struct MemberRecord {
+    int32_t idHigh = -1, idLow = -1;
+    int32_t extraHigh = -1, extraLow = -1; // -1, -1 when absent
+    const char* name = nullptr;
+    const char* secondText = nullptr; // null when absent
+    int32_t flag1 = 0, flag2 = 0;
+    int32_t values[14] = {}; // value1 .. value14
+};
+struct ChestRecord {
+    uint8_t present = 0;
+    int32_t clanHigh = -1, clanLow = -1;
+    int32_t ownMemberValue = -1; // -1: the player is not a member
+};
+struct StreamHeaderRecord {
+    int32_t idHigh = -1, idLow = -1;
+    int32_t type = 0;
+    const char* senderName = nullptr;
+    int32_t senderNameSize = 0; // length + 1, 0 without name
+    int32_t senderHigh = -1, senderLow = -1;
+    int32_t senderValueB = 0;
+    int32_t senderValueA = 0;
+    int32_t ageSeconds = 0;
+    uint8_t idFlag = 0; // bit 30 of the entry id's high word
+    uint8_t flagA = 0;
+};
+struct ChatRecord {
+    const char* text = nullptr;
+    int32_t size = 0;
+};
+struct EventRecord {
+    int32_t eventKind = 0;
+    const char* targetName = nullptr;
+    int32_t targetHigh = -1, targetLow = -1;
+};
+struct JoinRequestRecord {
+    int32_t state = 0;
+    const char* secondText = nullptr;
+    const char* message = nullptr;
+};
+struct CardRequestRecord {
+    int32_t requestValue = 0;
+    int32_t donatedCapacity = 0;
+    int32_t ownDonations = 0;
+    int32_t card = -1;
+};
+struct RoleRecord {
+    int32_t idHigh = -1, idLow = -1;
+    int32_t role = 0;
+};
+struct RemovedMemberRecord {
+    int32_t idHigh = -1, idLow = -1;
+};
+
+// Data codes.
+enum : int32_t {
+    DATA_LIST_ENTRY = 0, DATA_CHAT = 1, DATA_EVENT = 2, DATA_JOIN_REQUEST = 3, DATA_CLAN = 4, DATA_CHEST = 5,
+    DATA_CROWN_CHEST = 6, DATA_MEMBER = 7, DATA_MEMBER_UPDATE = 8, DATA_ROLE = 12, DATA_MEMBER_REMOVED = 13,
+    DATA_CARD_REQUEST = 15
+};
+
+void setCallbacks(DataCallback data, DirectCallback direct);
+void clearCallbacks();
+
+void searchAlliances(const SearchRecord& record);
+void askForAllianceData(int32_t idHigh, int32_t idLow);
+void askForJoinableAlliances();
+void joinAlliance(int32_t idHigh, int32_t idLow, int32_t joinValue, const char* message);
+void leaveAlliance();
+void respondToJoinRequest(int32_t idHigh, int32_t idLow, int32_t accept);
+void changeMemberRole(int32_t idHigh, int32_t idLow, int32_t role);
+void chat(const char* text);
+void donate(int32_t idHigh, int32_t idLow, int32_t spellId);
+// These travel as commands in the next end turn.
+void requestSpells(int32_t spellId);
+void kickMember(int32_t idHigh, int32_t idLow, const char* text);
+void shareReplay(int32_t idHigh, int32_t idLow, const char* text);
+void sendMail(const char* text);
+// A friendly battle challenge posted to the clan; flag: two against two.
+void sendChallenge(int32_t flag, const char* text);
+
+// Handlers, called by the session's dispatch through the service seam.
+// True when the message type belongs to the clan service.
+bool handleMessage(QuillonMessage& message);
+void handleStreamCount(int32_t count);
+void handleStreamEntry(const StreamEntry& entry);
+
+} // namespace th::Alliance

@@ -1,0 +1,276 @@
+#include "online/services/Avatar.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "logic/commands/home/LogicChallengeCommand.h"
+#include "protocol/session/SessionCallbacks.h"
+#include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkEnterCodeMessage.h"
+#include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceKickOutStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/AvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
+#include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeDoneMessage.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeAcceptedMessage.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
+#include "protocol/wire/matchmaking/NotFriendFriendlyChallengeMessage.h"
+#include "protocol/wire/matchmaking/VerifiedFriendlyChallengeMessage.h"
+
+namespace th::Avatar {
+namespace {
+
+struct AvatarSlots {
+    DataCallback data;
+    DirectCallback direct;
+};
+
+AvatarSlots& avatarSlots()
+{
+    static AvatarSlots slots;
+    return slots;
+}
+
+const char* avatarText(const String* text) { return text != nullptr ? text->c_str() : nullptr; }
+
+bool isValidAvatarId(const LogicLong& id) { return id.higherInt >= 0 && id.lowerInt >= 0; }
+
+template <class ChallengeMessage>
+void sendChallengeIds(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)
+{
+    if (!isRunning())
+        return;
+    auto message = std::make_unique<ChallengeMessage>();
+    message->setChallengerId(LogicLong(firstHigh, firstLow));
+    message->setChallengeEntryId(LogicLong(secondHigh, secondLow));
+    sendMessage(std::move(message));
+}
+
+} // namespace
+
+void setCallbacks(DataCallback data, DirectCallback direct)
+{
+    avatarSlots().data = data;
+    avatarSlots().direct = direct;
+    Zenthar::setAvatarDataCallback(std::move(data));
+    Zenthar::setAvatarDirectCallback(std::move(direct));
+}
+
+void clearCallbacks() { setCallbacks(nullptr, nullptr); }
+
+void askForAvatarStream()
+{
+    if (isRunning())
+        sendMessage(std::make_unique<AskForAvatarStreamMessage>());
+}
+
+void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
+                                   const char* friendText, const char* messageText, int32_t secondFlag)
+{
+    if (!isRunning())
+        return;
+    if (friendText == nullptr || friendText[0] == '\0') {
+        log("reqSendFriendlyBattleToFriend failed since friendId is missing.");
+        return;
+    }
+    LogicChallengeCommand command;
+    command.setMessage(String(messageText));
+    command.setFirstFlag(true);
+    command.setTagValue(0);
+    command.setTarget(new LogicLong(friendHigh, friendLow), String(friendText), value, secondFlag != 0);
+    if (friendFlag != 0)
+        command.setTwoVsTwo();
+    sendCommand(command, "reqSendFriendlyBattleToFriend");
+}
+
+void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)
+{
+    sendChallengeIds<VerifiedFriendlyChallengeMessage>(firstHigh, firstLow, secondHigh, secondLow);
+}
+
+void rejectNonFriendChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)
+{
+    sendChallengeIds<NotFriendFriendlyChallengeMessage>(firstHigh, firstLow, secondHigh, secondLow);
+}
+
+bool handleMessage(QuillonMessage& message)
+{
+    const AvatarSlots& slots = avatarSlots();
+    switch (message.getMessageType()) {
+    case FriendlyChallengeFailedMessage::MESSAGE_TYPE: {
+        auto& failed = static_cast<FriendlyChallengeFailedMessage&>(message);
+        if (!slots.data) {
+            log(">> NO CB FUNC FOR AVATAR FRIENDLY CHALLENGE FAILED MESSAGE DATA");
+            return true;
+        }
+        ChallengeFailedRecord record;
+        record.reason = failed.getReason();
+        if (record.reason < 0 || record.reason > 4) {
+            log("Avatar::handleFriendlyChallengeFailedMessage - Reason type not handled");
+            record.reason = -1;
+        }
+        record.firstHigh = failed.getFirstId().higherInt;
+        record.firstLow = failed.getFirstId().lowerInt;
+        if (failed.getSecondId()) {
+            record.secondHigh = failed.getSecondId()->higherInt;
+            record.secondLow = failed.getSecondId()->lowerInt;
+        }
+        slots.data(DATA_CHALLENGE_FAILED, &record, nullptr);
+        return true;
+    }
+    case FriendlyChallengeAcceptedMessage::MESSAGE_TYPE:
+        if (slots.data)
+            slots.data(6, nullptr, nullptr);
+        return true;
+    case CancelFriendlyChallengeDoneMessage::MESSAGE_TYPE:
+        if (!slots.direct)
+            log(">> NO CB FUNC FOR AVATAR DIRECT CANCEL FRIENDLY CHALLENGEDONE");
+        else
+            slots.direct(5, 0, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void handleStreamCount(int32_t entryType, int32_t count)
+{
+    const int32_t code = entryType == DonationReceivedStreamEntry::ENTRY_TYPE           ? 2
+                         : entryType == FriendlyChallengeAvatarStreamEntry::ENTRY_TYPE ? 3
+                                                                                       : -1;
+    if (code < 0)
+        return;
+    if (!avatarSlots().direct) {
+        log(">> NO CB FUNC FOR AVATAR DIRECT");
+        return;
+    }
+    avatarSlots().direct(code, count, 0);
+}
+
+void handleStreamEntry(const AvatarStreamEntry& entry)
+{
+    const AvatarSlots& slots = avatarSlots();
+    if (!slots.data) {
+        log(">> NO CB FUNC FOR AVATAR STREAM DATA");
+        return;
+    }
+    if (!isValidAvatarId(entry.getEntryId())) {
+        log(">> INVALID STREAM ID FOR AVATAR STREAM DATA");
+        return;
+    }
+    // A system message has no sender and never reaches the game.
+    if (!entry.getSenderAvatarId() || !isValidAvatarId(*entry.getSenderAvatarId())) {
+        log(">> INVALID SENDER ID FOR AVATAR STREAM DATA");
+        return;
+    }
+    StreamHeaderRecord header;
+    header.idHigh = entry.getEntryId().higherInt;
+    header.idLow = entry.getEntryId().lowerInt;
+    header.type = entry.getAvatarStreamEntryType();
+    header.senderName = entry.getSenderName() != nullptr ? entry.getSenderName()->c_str() : nullptr;
+    header.senderNameSize = entry.getSenderName() != nullptr ? entry.getSenderName()->getByteLength() + 1 : 0;
+    header.senderHigh = entry.getSenderAvatarId()->higherInt;
+    header.senderLow = entry.getSenderAvatarId()->lowerInt;
+    header.senderValue = entry.getSenderValue();
+    header.ageSeconds = entry.getAgeSeconds();
+    header.secondFlag = entry.getSecondFlag() ? 1 : 0;
+    header.newFlag = entry.getNewFlag() ? 1 : 0;
+    switch (header.type) {
+    case DonationReceivedStreamEntry::ENTRY_TYPE: {
+        const auto& donation = static_cast<const DonationReceivedStreamEntry&>(entry);
+        DonationRecord record{donation.getSpellDataId(), donation.getCardCount()};
+        slots.data(DATA_DONATION, &header, &record);
+        return;
+    }
+    case FriendlyChallengeAvatarStreamEntry::ENTRY_TYPE: {
+        const auto& challenge = static_cast<const FriendlyChallengeAvatarStreamEntry&>(entry);
+        ChallengeRecord record{challenge.getValueF(),
+                               challenge.getMessage() != nullptr ? challenge.getMessage()->c_str() : nullptr};
+        slots.data(DATA_CHALLENGE, &header, &record);
+        return;
+    }
+    case AllianceKickOutStreamEntry::ENTRY_TYPE: {
+        const auto& kick = static_cast<const AllianceKickOutStreamEntry&>(entry);
+        KickOutRecord record{avatarText(kick.getMessage()), avatarText(kick.getAllianceName()),
+                             kick.getAllianceBadge()};
+        slots.data(DATA_KICK_OUT, &header, &record);
+        return;
+    }
+    case AllianceMailAvatarStreamEntry::ENTRY_TYPE: {
+        const auto& mail = static_cast<const AllianceMailAvatarStreamEntry&>(entry);
+        ClanMailRecord record{avatarText(mail.getMessage()), avatarText(mail.getSecondText()),
+                              avatarText(mail.getAllianceName()), mail.getAllianceBadge()};
+        slots.data(DATA_CLAN_MAIL, &header, &record);
+        return;
+    }
+    case AdminMessageAvatarStreamEntry::ENTRY_TYPE: {
+        const auto& admin = static_cast<const AdminMessageAvatarStreamEntry&>(entry);
+        AdminMessageRecord record{avatarText(admin.getTitle()), nullptr};
+        slots.data(DATA_ADMIN_MESSAGE, &header, &record);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void handleStreamComplete()
+{
+    if (!avatarSlots().direct) {
+        log(">> NO CB FUNC FOR AVATAR DIRECT");
+        return;
+    }
+    avatarSlots().direct(4, 0, 0);
+}
+
+} // namespace th::Avatar
+
+namespace th::DeviceLink {
+
+void enterCode(const char* code)
+{
+    if (!isRunning())
+        return;
+    if (code == nullptr || code[0] == '\0') {
+        log(">> Trying to send LogicDeviceLinkEnterCodeMessage with empty linkCode");
+        return;
+    }
+    auto message = std::make_unique<LogicDeviceLinkEnterCodeMessage>();
+    message->setLinkCode(String(code));
+    sendMessage(std::move(message));
+}
+
+void confirm(int32_t idHigh, int32_t idLow, const char* linkCode, const char* passToken)
+{
+    if (!isRunning())
+        return;
+    if (idHigh < 0) {
+        log(">> Trying to send DeviceLinkConfirmYesMessage with invalid accountIDHigh");
+        return;
+    }
+    if (idLow < 0) {
+        log(">> Trying to send DeviceLinkConfirmYesMessage with invalid accountIDLow");
+        return;
+    }
+    if (linkCode == nullptr || linkCode[0] == '\0' || passToken == nullptr || passToken[0] == '\0') {
+        log(">> Trying to send DeviceLinkConfirmYesMessage with empty linkCode");
+        return;
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) != 0)
+        host[0] = '\0';
+    auto message = std::make_unique<LogicDeviceLinkConfirmYesMessage>();
+    message->setAccountId(LogicLong(idHigh, idLow));
+    message->setLinkCode(String(linkCode));
+    message->setPassToken(String(passToken));
+    message->setDeviceName(String(host));
+    sendMessage(std::move(message));
+}
+
+} // namespace th::DeviceLink

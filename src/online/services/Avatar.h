@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+#include "online/services/ClientServices.h"
+
+class AvatarStreamEntry;
+class QuillonMessage;
+
+// The player's own account: the personal stream, friendly challenges between
+// friends, and moving the account to another device.
+namespace th::Avatar {
+
+struct StreamHeaderRecord {
+    int32_t idHigh = -1, idLow = -1;
+    int32_t type = 0;
+    const char* senderName = nullptr;
+    int32_t senderNameSize = 0;
+    int32_t senderHigh = -1, senderLow = -1;
+    int32_t senderValue = 0;
+    int32_t ageSeconds = 0;
+    uint8_t secondFlag = 0;
+    uint8_t newFlag = 0;
+};
+struct DonationRecord {
+    int32_t spellId = -1;
+    int32_t count = 0;
+};
+struct ChallengeRecord {
+    int32_t valueF = 0;
+    const char* message = nullptr;
+};
+struct ChallengeFailedRecord {
+    int32_t reason = -1; // 0..4, -1 for any other
+    int32_t firstHigh = -1, firstLow = -1;
+    int32_t secondHigh = -1, secondLow = -1;
+};
+
+// Inbox entries: a clan kick-out (9), clan mail (10), an administrator message (11).
+struct KickOutRecord {
+    const char* message = nullptr;
+    const char* clanName = nullptr;
+    int32_t badge = -1;
+};
+struct ClanMailRecord {
+    const char* mailText = nullptr;
+    const char* secondText = nullptr;
+    const char* clanName = nullptr;
+    int32_t badge = -1;
+};
+struct AdminMessageRecord {
+    const char* title = nullptr;
+    const char* unused = nullptr;
+};
+
+enum : int32_t {
+    DATA_DONATION = 3, DATA_CHALLENGE = 4, DATA_CHALLENGE_FAILED = 5, DATA_KICK_OUT = 9, DATA_CLAN_MAIL = 10,
+    DATA_ADMIN_MESSAGE = 11
+};
+
+// Also fills the session's avatar slots (name change, clan joined and left, gold).
+void setCallbacks(DataCallback data, DirectCallback direct);
+void clearCallbacks();
+
+void askForAvatarStream();
+// A friendly battle challenge to a friend (a command); nothing without the friend's text.
+void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
+                                   const char* friendText, const char* messageText, int32_t secondFlag);
+void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow);
+void rejectNonFriendChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow);
+
+bool handleMessage(QuillonMessage& message);
+// Counts of entry types 7 and 13 (direct codes 2 and 3).
+void handleStreamCount(int32_t entryType, int32_t count);
+void handleStreamEntry(const AvatarStreamEntry& entry);
+void handleStreamComplete();
+
+} // namespace th::Avatar
+
+namespace th::DeviceLink {
+
+void enterCode(const char* code);
+// Not sent with a negative id word or an empty code or token.
+void confirm(int32_t idHigh, int32_t idLow, const char* linkCode, const char* passToken);
+
+} // namespace th::DeviceLink

@@ -1,0 +1,142 @@
+#include "online/services/AvatarListener.h"
+
+#include <algorithm>
+
+#include "online/web/WebProfile.h"
+
+namespace th {
+namespace {
+
+constexpr int32_t kAvatarShownResources = 0x8;
+constexpr int32_t kAvatarShownExperience = 0x10;
+constexpr int32_t kAvatarArenaShown = 0x20;
+constexpr int32_t kAvatarOffersChanged = 0x400;
+constexpr int32_t kHubInboxCommodity = 0x10;
+constexpr int32_t kInboxCommoditySource = 36;
+
+void setProfileFlags(int32_t bits) { kv::webProfile().flags |= bits; }
+
+AvatarEffects& nullAvatarEffects()
+{
+    static AvatarEffects effects;
+    return effects;
+}
+
+} // namespace
+
+AvatarEffects::~AvatarEffects() = default;
+void AvatarEffects::flyIn(int32_t, int32_t) {}
+bool AvatarEffects::spawnResourceFlight(int32_t, int32_t, float) { return false; }
+void AvatarEffects::holdPopupQueue(bool) {}
+void AvatarEffects::enqueuePopup(int32_t, int32_t) {}
+void AvatarEffects::refreshShop() {}
+void AvatarEffects::addToCommodityCounter(int32_t) {}
+
+AvatarListener::AvatarListener(AvatarEffects* effects)
+    : m_effects(effects)
+{
+}
+
+AvatarEffects& AvatarListener::effects() { return m_effects != nullptr ? *m_effects : nullAvatarEffects(); }
+
+void AvatarListener::diamondsSpent(int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    setProfileFlags(kAvatarShownResources);
+}
+
+void AvatarListener::diamondsAdded(int32_t diamonds, int32_t source)
+{
+    AvatarEffects& fx = effects();
+    if (source == 1) {
+        fx.shownDiamonds += static_cast<float>(diamonds);
+        setProfileFlags(kAvatarShownResources);
+        return;
+    }
+    if (source == kInboxCommoditySource) {
+        fx.addToCommodityCounter(diamonds);
+        fx.hubFlags |= kHubInboxCommodity;
+    } else if (source >= 37 && source <= 45) {
+        setProfileFlags(kAvatarOffersChanged);
+    }
+    fx.flyIn(0, diamonds);
+}
+
+void AvatarListener::diamondsRemoved(int32_t diamonds, int32_t source)
+{
+    AvatarEffects& fx = effects();
+    if (source == kInboxCommoditySource) {
+        fx.addToCommodityCounter(diamonds);
+        fx.hubFlags |= kHubInboxCommodity;
+    }
+    fx.flyIn(0, diamonds);
+}
+
+void AvatarListener::goldSpent(int32_t, int32_t, int32_t, int32_t gold, int32_t, int32_t)
+{
+    effects().shownGold -= static_cast<float>(gold);
+    setProfileFlags(kAvatarShownResources);
+}
+
+void AvatarListener::goldReceived(int32_t gold, int32_t, int32_t source, int32_t, int32_t, int32_t)
+{
+    AvatarEffects& fx = effects();
+    if (source == 14) {
+        fx.enqueuePopup(1, gold);
+        return;
+    }
+    if (source == 29 || source == 35) {
+        fx.holdPopupQueue(true);
+        fx.enqueuePopup(1, gold);
+        fx.refreshShop();
+        return;
+    }
+    if (source >= 37 && source <= 45)
+        setProfileFlags(kAvatarOffersChanged);
+    const bool flies = source == 5 || source == 19 || source == 34 || (source >= 37 && source <= 45);
+    if (flies && fx.spawnResourceFlight(1, gold, 0.5f))
+        return;
+    // No flight: the bar shows the gold at once.
+    setProfileFlags(kAvatarShownResources);
+    fx.shownGold += static_cast<float>(gold);
+}
+
+void AvatarListener::goldAdded(int32_t, int32_t) { setProfileFlags(kAvatarShownResources); }
+
+void AvatarListener::commodityCountChanged(int32_t, int32_t, int32_t, int32_t)
+{
+    setProfileFlags(kAvatarShownResources);
+}
+
+void AvatarListener::expPointsAdded(int32_t, int32_t points) { effects().flyIn(2, points); }
+
+void AvatarListener::expLevelsGained(int32_t pointsChange, int32_t levelsGained, int32_t)
+{
+    AvatarEffects& fx = effects();
+    int32_t needed = 0;
+    if (!fx.neededExperience.empty()) {
+        // The level table ends at the top level: an index past it reads the last row.
+        const int32_t last = static_cast<int32_t>(fx.neededExperience.size()) - 1;
+        const int32_t index = std::clamp(fx.shownLevelIndex + levelsGained, 0, last);
+        needed = fx.neededExperience[static_cast<size_t>(index)];
+    }
+    const int64_t total = static_cast<int64_t>(pointsChange) + needed;
+    if (total < 1) {
+        fx.shownExperience += pointsChange;
+        fx.shownLevelIndex += levelsGained;
+        setProfileFlags(kAvatarShownResources | kAvatarShownExperience);
+    } else {
+        fx.flyIn(2, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+        fx.pendingExperience -= needed;
+        fx.pendingLevels += levelsGained;
+    }
+    fx.challengesTabDirty = true;
+}
+
+void AvatarListener::arenaChanged(int32_t oldArena, int32_t newArena)
+{
+    if (oldArena < newArena)
+        setProfileFlags(kAvatarArenaShown);
+    setProfileFlags(kAvatarOffersChanged);
+}
+
+} // namespace th

@@ -1,0 +1,152 @@
+#include "online/services/Binding.h"
+
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "online/social/SocialData.h"
+#include "protocol/wire/social/AvatarOnlineStatusUpdated.h"
+#include "protocol/wire/social/FriendListEntry.h"
+#include "protocol/wire/social/FriendListMessage.h"
+
+namespace th::Binding {
+namespace {
+
+struct BindingSlots {
+    DataCallback data;
+    DirectCallback direct;
+};
+
+BindingSlots& bindingSlots()
+{
+    static BindingSlots slots;
+    return slots;
+}
+
+const char* bindingText(const String* text) { return text != nullptr ? text->c_str() : nullptr; }
+
+FriendRecord makeFriendRecord(const FriendListEntry& entry)
+{
+    FriendRecord record;
+    record.avatarHigh = entry.getAvatarId().higherInt;
+    record.avatarLow = entry.getAvatarId().lowerInt;
+    record.secondHigh = entry.getSecondId().higherInt;
+    record.secondLow = entry.getSecondId().lowerInt;
+    record.name = bindingText(entry.getName());
+    record.pictureUrl = bindingText(entry.getPictureUrl());
+    record.valueC = entry.getValueC();
+    record.facebookId = bindingText(entry.getFacebookId());
+    record.gameCenterId = bindingText(entry.getGamecenterId());
+    record.googleId = bindingText(entry.getGoogleId());
+    record.clanHigh = entry.getClanId().higherInt;
+    record.clanLow = entry.getClanId().lowerInt;
+    record.clanName = bindingText(entry.getClanName());
+    record.clanValueB = entry.getClanValueB();
+    record.clanValueA = entry.getClanValueA();
+    return record;
+}
+
+} // namespace
+
+void setCallbacks(DataCallback data, DirectCallback direct)
+{
+    bindingSlots().data = std::move(data);
+    bindingSlots().direct = std::move(direct);
+}
+
+void clearCallbacks() { setCallbacks(nullptr, nullptr); }
+
+bool handleMessage(QuillonMessage& message)
+{
+    const BindingSlots& slots = bindingSlots();
+    switch (message.getMessageType()) {
+    case FriendListMessage::MESSAGE_TYPE: {
+        auto& list = static_cast<FriendListMessage&>(message);
+        if (!slots.data || !slots.direct)
+            return true;
+        slots.direct(2, list.getListKind(), list.getEntries().size());
+        for (int32_t i = 0; i < list.getEntries().size(); ++i) {
+            if (const FriendListEntry* entry = list.getEntries().get(i)) {
+                const FriendRecord record = makeFriendRecord(*entry);
+                slots.data(DATA_FRIEND, &record, nullptr);
+            }
+        }
+        return true;
+    }
+    case AvatarOnlineStatusUpdated::MESSAGE_TYPE: {
+        auto& update = static_cast<AvatarOnlineStatusUpdated&>(message);
+        FriendRecord record;
+        record.avatarHigh = record.secondHigh = update.getAvatarId().higherInt;
+        record.avatarLow = record.secondLow = update.getAvatarId().lowerInt;
+        record.status = update.getStatus();
+        if (slots.data)
+            slots.data(DATA_STATUS, &record, nullptr);
+        if (slots.direct)
+            slots.direct(5, 0, 0);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace th::Binding
+
+namespace kv {
+namespace {
+
+std::string socialCopy(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
+int32_t mapSocialStatus(int32_t wire) { return wire >= 1 && wire <= 3 ? wire - 1 : -1; }
+
+} // namespace
+
+void onSocialData(int32_t code, const void* record, const void*)
+{
+    if (record == nullptr)
+        return;
+    const auto& friendRecord = *static_cast<const th::Binding::FriendRecord*>(record);
+    switch (code) {
+    case th::Binding::DATA_FRIEND: {
+        SocialPlayer player;
+        player.playerId = th::joinWords(friendRecord.secondHigh, friendRecord.secondLow);
+        player.name = socialCopy(friendRecord.name);
+        player.score = friendRecord.valueC;
+        player.clanName = socialCopy(friendRecord.clanName);
+        player.clanValueA = friendRecord.clanValueB;
+        player.clanValueB = friendRecord.clanValueA;
+        player.facebookId = socialCopy(friendRecord.facebookId);
+        player.gameCenterId = socialCopy(friendRecord.gameCenterId);
+        player.googleId = socialCopy(friendRecord.googleId);
+        player.status = mapSocialStatus(friendRecord.status);
+        SocialData::addPlayer(player);
+        return;
+    }
+    case th::Binding::DATA_STATUS:
+        SocialData::updateStatus(th::joinWords(friendRecord.avatarHigh, friendRecord.avatarLow), friendRecord.status,
+                                 true, true);
+        return;
+    default:
+        th::log("SocialDataReceived, BUT NOT HANDLED!!!");
+        return;
+    }
+}
+
+void onSocialDirect(int32_t code, int32_t a, int32_t b)
+{
+    switch (code) {
+    case 2:
+        // A list kind from the wire picks a source only when it names one.
+        SocialData::beginSource(socialSourceOfFriendListKind(a), b);
+        return;
+    case 5:
+        SocialData::markForRebuild();
+        return;
+    default:
+        th::log("SocialDirectCallback, BUT NOT HANDLED!!!");
+        return;
+    }
+}
+
+void registerSocialCallbacks() { th::Binding::setCallbacks(onSocialData, onSocialDirect); }
+void unregisterSocialCallbacks() { th::Binding::clearCallbacks(); }
+
+} // namespace kv

@@ -1,0 +1,88 @@
+#include "online/web/Inbox.h"
+
+#include "online/services/Avatar.h"
+
+namespace kv {
+namespace {
+
+struct InboxGlobals {
+    std::vector<std::unique_ptr<InboxMessage>> messages;
+    InboxListener* listener = nullptr;
+};
+
+InboxGlobals& inboxGlobals()
+{
+    static InboxGlobals globals;
+    return globals;
+}
+
+std::string inboxText(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
+std::unique_ptr<InboxMessage> makeInboxMessage(const th::Avatar::StreamHeaderRecord& entry, int32_t kind, int32_t now)
+{
+    auto message = std::make_unique<InboxMessage>();
+    message->kind = kind;
+    message->time = now - entry.ageSeconds;
+    message->senderId = th::joinWords(entry.senderHigh, entry.senderLow);
+    message->messageId = th::joinWords(entry.idHigh, entry.idLow);
+    return message;
+}
+
+void addInboxMessage(std::unique_ptr<InboxMessage> message)
+{
+    InboxMessage* raw = message.get();
+    inboxGlobals().messages.push_back(std::move(message));
+    if (InboxListener* listener = inboxGlobals().listener)
+        listener->onInboxMessage(raw, raw->kind);
+}
+
+} // namespace
+
+InboxMessage::~InboxMessage() = default;
+InboxListener::~InboxListener() = default;
+
+namespace Inbox {
+
+void addKickOut(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::KickOutRecord* data, int32_t now)
+{
+    if (entry == nullptr || data == nullptr)
+        return;
+    auto message = makeInboxMessage(*entry, 0, now);
+    message->senderName = inboxText(entry->senderName);
+    message->text = inboxText(data->message);
+    message->detail = inboxText(data->clanName);
+    message->value = data->badge;
+    addInboxMessage(std::move(message));
+}
+
+void addClanMail(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::ClanMailRecord* data, int32_t now)
+{
+    if (entry == nullptr || data == nullptr)
+        return;
+    auto message = makeInboxMessage(*entry, 1, now);
+    message->senderName = inboxText(entry->senderName);
+    message->text = inboxText(data->mailText);
+    message->extra = inboxText(data->secondText);
+    message->detail = inboxText(data->clanName);
+    message->value = data->badge;
+    addInboxMessage(std::move(message));
+}
+
+void addAdminMessage(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::AdminMessageRecord* data,
+                     int32_t now)
+{
+    if (entry == nullptr || data == nullptr)
+        return;
+    auto message = makeInboxMessage(*entry, 2, now);
+    message->text = inboxText(data->title);
+    addInboxMessage(std::move(message));
+}
+
+const std::vector<std::unique_ptr<InboxMessage>>& messages() { return inboxGlobals().messages; }
+void clear() { inboxGlobals().messages.clear(); }
+
+} // namespace Inbox
+
+void setInboxListener(InboxListener* listener) { inboxGlobals().listener = listener; }
+
+} // namespace kv

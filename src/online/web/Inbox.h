@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace th::Avatar {
+struct StreamHeaderRecord;
+struct KickOutRecord;
+struct ClanMailRecord;
+struct AdminMessageRecord;
+}
+
+// The inbox: clan kick-outs (kind 0), clan mail (kind 1) and administrator
+// messages (kind 2) from the player's personal stream, in arrival order.
+namespace kv {
+
+class InboxMessage {
+public:
+    virtual ~InboxMessage();
+    int64_t senderId = 0;
+    int64_t messageId = 0;
+    std::string text;
+    std::string senderName;
+    std::string detail;
+    std::string extra;
+    int32_t value = -1;
+    int32_t time = 0;
+    int32_t localId = 0;
+    int32_t kind = 0;
+};
+
+class InboxListener {
+public:
+    virtual ~InboxListener();
+    virtual void onInboxMessage(InboxMessage* message, int32_t kind) = 0;
+};
+
+namespace Inbox {
+// Each ignores a null record; now is the current Unix time.
+void addKickOut(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::KickOutRecord* data, int32_t now);
+void addClanMail(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::ClanMailRecord* data, int32_t now);
+void addAdminMessage(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::AdminMessageRecord* data,
+                     int32_t now);
+const std::vector<std::unique_ptr<InboxMessage>>& messages();
+void clear();
+} // namespace Inbox
+
+// Borrowed; messages that arrived before it was set are not announced.
+void setInboxListener(InboxListener* listener);
+
+} // namespace kv

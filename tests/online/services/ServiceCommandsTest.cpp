@@ -1,0 +1,63 @@
+#include <functional>
+
+#include "foundation/util/LogicLong.h"
+#include "logic/commands/home/LogicChallengeCommand.h"
+#include "online/services/Alliance.h"
+#include "online/services/Avatar.h"
+#include "ServicesTestSupport.h"
+
+namespace {
+
+class ServiceCommandsTest : public services_test::ServicesFixture {};
+
+TEST_F(ServiceCommandsTest, ClanActionsTravelAsTheirCommands)
+{
+    struct CommandCase {
+        const char* name;
+        std::function<void()> request;
+        int32_t type;
+    };
+    const CommandCase cases[] = {
+        {"request cards", [] { th::Alliance::requestSpells(26000001); }, 512},
+        {"kick", [] { th::Alliance::kickMember(0, 5, "bye"); }, 514},
+        {"share replay", [] { th::Alliance::shareReplay(0, 6, "watch"); }, 515},
+        {"mail", [] { th::Alliance::sendMail("news"); }, 521},
+        {"challenge", [] { th::Alliance::sendChallenge(0, "fight"); }, 522},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        commandTypes.clear();
+        Zenthar::setState(Zenthar::RUN_STATE_INITIALISED);
+        c.request();
+        EXPECT_TRUE(commandTypes.empty());
+        Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+        c.request();
+        EXPECT_EQ(commandTypes, (std::vector<int32_t>{c.type}));
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(ServiceCommandsTest, FriendChallengeNeedsTheFriendAndTargetsIt)
+{
+    int32_t targetLow = -1;
+    bool twoVsTwo = false;
+    bool first = false;
+    th::setCommandSender([&](LogicCommand& command, const char*) {
+        auto& challenge = static_cast<LogicChallengeCommand&>(command);
+        EXPECT_EQ(challenge.getCommandType(), LogicChallengeCommand::TYPE);
+        targetLow = challenge.getTargetId() != nullptr ? challenge.getTargetId()->lowerInt : -2;
+        twoVsTwo = challenge.getTwoVsTwo();
+        first = challenge.getFirstFlag();
+        return 0;
+    });
+    th::Avatar::sendFriendlyChallengeToFriend(1, 0, 9, 1, "", "hi", 0);
+    th::Avatar::sendFriendlyChallengeToFriend(1, 0, 9, 1, nullptr, "hi", 0);
+    EXPECT_EQ(targetLow, -1);
+    EXPECT_TRUE(log.contains("reqSendFriendlyBattleToFriend failed since friendId is missing."));
+    th::Avatar::sendFriendlyChallengeToFriend(1, 0, 9, 1, "friend-9", "hi", 0);
+    EXPECT_EQ(targetLow, 9);
+    EXPECT_TRUE(twoVsTwo);
+    EXPECT_TRUE(first);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The client services against the loopback test peer: real session, real
+// dispatch, the peer's generated world.
+#include <vector>
+
+#include "online/services/Alliance.h"
+#include "online/services/BillingManager.h"
+#include "online/services/ClientServiceHandlers.h"
+#include "online/services/LeaderBoard.h"
+#include "online/social/ClanStream.h"
+#include "protocol/session/SessionTestSupport.h"
+#include "protocol/wire/ranking/RankingEntry.h"
+#include "testpeer/PeerServices.h"
+
+namespace {
+
+// A store that completes every purchase at once and records finishes.
+class InstantBillingBridge : public NullBillingBridge {
+public:
+    void setListener(IBillingListener* to) override { listener = to; }
+    void buy(const String& productId) override
+    {
+        const std::string receipt = std::string("{\"format\": 1, \"transactions\": [{\"id\": \"TX-") +
+                                    std::to_string(++count) + "\", \"product\": \"" + productId.c_str() + "\"}]}";
+        listener->onPurchaseCompleted(String(("TX-" + std::to_string(count)).c_str()), productId,
+                                      reinterpret_cast<const uint8_t*>(receipt.data()),
+                                      static_cast<int>(receipt.size()), false);
+    }
+    void finishTransaction(const String& id) override { finished->push_back(id.c_str()); }
+    bool canMakePayments() const override { return true; }
+
+    IBillingListener* listener = nullptr;
+    std::vector<std::string>* finished = nullptr;
+    int32_t count = 0;
+};
+
+class ServicesPeerTest : public session_test::SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        Zenthar::SessionServices services;
+        services.keyStore = &keyStore;
+        services.identity = &identity;
+        services.clock = &clock;
+        services.log = &log;
+        services.turnSync = &turnSync;
+        services.serviceHandlers = &clientHandlers;
+        Zenthar::setServices(services);
+        setBillingManager(&billing);
+        kv::clearClanData();
+        th::Alliance::setCallbacks(kv::onClanStreamData, [](int32_t code, int32_t a, int32_t b) {
+            kv::onClanStreamDirect(code, a, b);
+        });
+        initAndLogIn(initData());
+        Zenthar::setState(Zenthar::RUN_STATE_RUNNING); // the home data arrived
+    }
+    void TearDown() override
+    {
+        th::Alliance::clearCallbacks();
+        th::LeaderBoard::clearCallbacks();
+        kv::clearClanData();
+        setBillingManager(nullptr);
+        SessionFixture::TearDown();
+    }
+
+    PeerServices world{peer, 7};
+    th::ClientServiceHandlers clientHandlers;
+    std::vector<std::string> finished;
+    BillingManager billing{[this] {
+        auto bridge = std::make_unique<InstantBillingBridge>();
+        bridge->finished = &finished;
+        return std::make_unique<Billing>(std::move(bridge));
+    }};
+};
+
+TEST_F(ServicesPeerTest, SearchFillsTheClanListAndChatComesBackAsASocialMessage)
+{
+    th::Alliance::SearchRecord search;
+    search.nameFilter = "Kings";
+    th::Alliance::searchAlliances(search);
+    size_t expected = 0;
+    for (const PeerClan& clan : world.clans())
+        expected += clan.name.find("Kings") != std::string::npos ? 1 : 0;
+    ASSERT_GT(expected, 0u);
+    ASSERT_TRUE(pumpUntil([&] { return kv::clanList().size() == expected; }));
+    for (const kv::ClanListEntry& clan : kv::clanList())
+        EXPECT_NE(clan.name.find("Kings"), std::string::npos);
+
+    th::Alliance::chat("hello clan");
+    ASSERT_TRUE(pumpUntil([] { return !kv::socialMessages().empty(); }));
+    EXPECT_EQ(kv::socialMessages()[0]->text, "hello clan");
+    EXPECT_EQ(kv::socialMessages()[0]->senderName, "Peer player");
+}
+
+TEST_F(ServicesPeerTest, ClanDataArrivesWithMembersInOrder)
+{
+    const PeerClan& clan = world.clans()[3];
+    std::vector<std::string> members;
+    bool chest = false;
+    th::Alliance::setCallbacks(
+        [&](int32_t code, const void* record, const void*) {
+            if (code == th::Alliance::DATA_MEMBER)
+                members.push_back(static_cast<const th::Alliance::MemberRecord*>(record)->name);
+            if (code == th::Alliance::DATA_CHEST)
+                chest = static_cast<const th::Alliance::ChestRecord*>(record)->ownMemberValue == -1;
+        },
+        nullptr);
+    th::Alliance::askForAllianceData(0, clan.idLow);
+    ASSERT_TRUE(pumpUntil([&] { return chest; }));
+    EXPECT_EQ(members, clan.members);
+}
+
+TEST_F(ServicesPeerTest, GlobalRankingReachesTheLastCallback)
+{
+    std::vector<int32_t> ranks;
+    std::vector<std::pair<int32_t, int32_t>> codes;
+    th::LeaderBoard::setCallbacks([&](int32_t, const RankingEntry* entry, void*) { ranks.push_back(entry->getRank()); },
+                                  [&](int32_t code, int32_t a, int32_t) { codes.emplace_back(code, a); });
+    th::LeaderBoard::request(0, 0, 0, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return ranks.size() == static_cast<size_t>(PeerServices::RANKED_PLAYERS); }));
+    EXPECT_EQ(codes, (std::vector<std::pair<int32_t, int32_t>>{{6, PeerServices::RANKING_TIMER_SECONDS},
+                                                               {0, PeerServices::RANKED_PLAYERS}}));
+    EXPECT_EQ(ranks.front(), 1);
+    EXPECT_EQ(ranks.back(), PeerServices::RANKED_PLAYERS);
+}
+
+TEST_F(ServicesPeerTest, PurchaseIsFinishedOnlyAfterTheServerProcessedIt)
+{
+    world.addKnownProduct("gems_small");
+    ASSERT_TRUE(billing.hasStore()); // made at login
+    billing.buyProduct(String("gems_small"));
+    EXPECT_TRUE(finished.empty());
+    ASSERT_TRUE(pumpUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, (std::vector<std::string>{"TX-1"}));
+    EXPECT_EQ(world.processedTransactions(), (std::vector<std::string>{"TX-1"}));
+
+    billing.buyProduct(String("unknown_pack")); // refused with finish: finished, not processed
+    ASSERT_TRUE(pumpUntil([&] { return finished.size() == 2; }));
+    EXPECT_EQ(world.processedTransactions().size(), 1u);
+    EXPECT_FALSE(billing.isPurchaseInProgress());
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "testpeer/PeerServices.h"
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "logic/alliance/AllianceMemberEntry.h"
+#include "protocol/wire/billing/AppleBillingProcessedByServerMessage.h"
+#include "protocol/wire/billing/AppleBillingRequestMessage.h"
+#include "protocol/wire/billing/BillingRequestFailedMessage.h"
+#include "protocol/wire/clan/AllianceDataMessage.h"
+#include "protocol/wire/clan/AllianceListMessage.h"
+#include "protocol/wire/clan/AskForAllianceDataMessage.h"
+#include "protocol/wire/clan/SearchAlliancesMessage.h"
+#include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
+#include "protocol/wire/clanstream/ChatStreamEntry.h"
+#include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
+#include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
+#include "protocol/wire/ranking/AvatarRankingEntry.h"
+#include "protocol/wire/ranking/AvatarRankingListMessage.h"
+#include "testpeer/PeerConnection.h"
+#include "testpeer/PeerFrame.h"
+#include "testpeer/PeerMessages.h"
+#include "testpeer/TestPeer.h"
+
+namespace {
+
+// A small deterministic generator (the same world on every platform).
+struct PeerServiceRandom {
+    uint32_t state;
+    uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int32_t below(int32_t bound) { return static_cast<int32_t>(next() % static_cast<uint32_t>(bound)); }
+};
+
+const char* const kPeerClanWords[] = {"Kings", "Dragons", "Wolves", "Knights", "Giants", "Archers", "Goblins", "Wizards"};
+
+template <class Message>
+bool decodeClientFrame(const PeerFrame& frame, Message& message)
+{
+    const int32_t length = static_cast<int32_t>(frame.payload.size());
+    uint8_t* bytes = nullptr;
+    if (length > 0) {
+        bytes = new uint8_t[static_cast<size_t>(length)];
+        std::memcpy(bytes, frame.payload.data(), static_cast<size_t>(length));
+    }
+    return message.decodePayload(frame.version, bytes, length) == MessageDecodeResult::Ok;
+}
+
+bool containsText(const std::vector<uint8_t>& bytes, const std::string& text)
+{
+    if (text.empty() || bytes.size() < text.size())
+        return false;
+    const std::string haystack(bytes.begin(), bytes.end());
+    return haystack.find(text) != std::string::npos;
+}
+
+} // namespace
+
+PeerServices::PeerServices(TestPeer& peer, uint32_t seed)
+{
+    PeerServiceRandom random{seed == 0 ? 0x9e3779b9u : seed};
+    m_clans.reserve(CLAN_COUNT);
+    for (int32_t i = 0; i < CLAN_COUNT; ++i) {
+        PeerClan clan;
+        clan.idLow = 1000 + i;
+        clan.name = std::string(kPeerClanWords[random.below(8)]) + " " + std::to_string(i);
+        clan.badge = random.below(50);
+        const int32_t memberCount = 1 + random.below(50);
+        for (int32_t m = 0; m < memberCount; ++m) {
+            clan.members.push_back("Player " + std::to_string(i) + "-" + std::to_string(m));
+            clan.score += 100 + random.below(4000);
+        }
+        m_clans.push_back(std::move(clan));
+    }
+    install(peer);
+}
+
+void PeerServices::addKnownProduct(const std::string& productId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_products.insert(productId);
+}
+
+std::vector<std::string> PeerServices::processedTransactions()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::vector<std::string>(m_processed.begin(), m_processed.end());
+}
+
+void PeerServices::install(TestPeer& peer)
+{
+    peer.onType(SearchAlliancesMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        SearchAlliancesMessage search;
+        if (!decodeClientFrame(frame, search))
+            return;
+        const std::string filter = search.getNameFilter() != nullptr ? search.getNameFilter()->c_str() : "";
+        AllianceListMessage reply;
+        int32_t found = 0;
+        for (const PeerClan& clan : m_clans) {
+            if (found >= MAX_SEARCH_RESULTS)
+                break;
+            if (!filter.empty() && clan.name.find(filter) == std::string::npos)
+                continue;
+            auto header = std::make_unique<AllianceHeaderEntry>();
+            header->setAllianceId(LogicLong(0, clan.idLow));
+            header->setName(std::make_unique<String>(clan.name.c_str()));
+            header->setBadge(clan.badge);
+            header->setMemberCount(static_cast<int32_t>(clan.members.size()));
+            header->setScore(clan.score);
+            reply.getEntries().add(std::move(header));
+            ++found;
+        }
+        search.destruct();
+        PeerMessages::send(link, reply);
+    });
+    peer.onType(AskForAllianceDataMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        AskForAllianceDataMessage ask;
+        if (!decodeClientFrame(frame, ask))
+            return;
+        const int32_t wanted = ask.getAllianceId().lowerInt;
+        ask.destruct();
+        for (const PeerClan& clan : m_clans) {
+            if (clan.idLow != wanted)
+                continue;
+            AllianceDataMessage reply;
+            AllianceHeaderEntry& header = reply.getEntry().getHeader();
+            header.setAllianceId(LogicLong(0, clan.idLow));
+            header.setName(std::make_unique<String>(clan.name.c_str()));
+            header.setMemberCount(static_cast<int32_t>(clan.members.size()));
+            reply.getEntry().setDescription(std::make_unique<String>("A clan of the test peer"));
+            for (size_t m = 0; m < clan.members.size(); ++m) {
+                auto member = std::make_unique<AllianceMemberEntry>();
+                LogicLong id(0, clan.idLow * 100 + static_cast<int32_t>(m));
+                member->setAccountId(&id);
+                String name(clan.members[m].c_str());
+                member->setText1(&name);
+                reply.getEntry().getMembers().add(std::move(member));
+            }
+            PeerMessages::send(link, reply);
+            return;
+        }
+    });
+    peer.onType(ChatToAllianceStreamMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
+        ChatToAllianceStreamMessage chat;
+        if (!decodeClientFrame(frame, chat))
+            return;
+        auto entry = std::make_unique<ChatStreamEntry>();
+        entry->setEntryId(LogicLong(0, 5000 + frame.connection));
+        entry->setSenderAvatarId(LogicLong(0, 1));
+        entry->setSenderName(std::make_unique<String>("Peer player"));
+        entry->setMessage(chat.takeMessage());
+        chat.destruct();
+        AllianceStreamEntryMessage echo;
+        echo.setEntry(std::move(entry));
+        PeerMessages::send(link, echo);
+    });
+    peer.onType(AskForAvatarRankingListMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+        AvatarRankingListMessage reply;
+        reply.setTimerSeconds(RANKING_TIMER_SECONDS);
+        for (int32_t rank = 1; rank <= RANKED_PLAYERS; ++rank) {
+            auto entry = std::make_unique<AvatarRankingEntry>();
+            entry->setEntryId(LogicLong(0, 9000 + rank));
+            entry->setName(std::make_unique<String>(("Ranked " + std::to_string(rank)).c_str()));
+            entry->setRank(rank);
+            entry->setScore(8000 - rank * 10);
+            reply.getEntries().add(std::move(entry));
+        }
+        PeerMessages::send(link, reply);
+    });
+    peer.onType(AppleBillingRequestMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        AppleBillingRequestMessage request;
+        if (!decodeClientFrame(frame, request))
+            return;
+        const std::string transaction = request.getTransactionId().c_str();
+        const std::string product = request.getProductId().c_str();
+        const std::vector<uint8_t> receipt = request.getReceipt().value_or(std::vector<uint8_t>());
+        request.destruct();
+        bool valid = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // The store's receipt lists the queued transactions as JSON; the
+            // purchase must be in it, for a known product, and not seen before.
+            valid = m_products.count(product) != 0 && containsText(receipt, "\"" + transaction + "\"") &&
+                    containsText(receipt, "\"" + product + "\"") && m_processed.count(transaction) == 0;
+            if (valid)
+                m_processed.insert(transaction);
+        }
+        if (valid) {
+            AppleBillingProcessedByServerMessage processed;
+            processed.setTransactionId(String(transaction.c_str()));
+            PeerMessages::send(link, processed);
+            return;
+        }
+        BillingRequestFailedMessage refused;
+        refused.setTransactionId(String(transaction.c_str()));
+        refused.setErrorCode(2);
+        refused.setFinishFlag(1);
+        PeerMessages::send(link, refused);
+    });
+}
