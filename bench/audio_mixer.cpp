@@ -26,12 +26,12 @@ void BM_MixVoices(benchmark::State& state)
         kv::AudioEventSpec event;
         event.path = "event:/tone" + std::to_string(i);
         event.loop = true;
-        kv::SynthSpec spec;
-        spec.freq = 220.0f * static_cast<float>(i + 1);
-        spec.length = 0.5f;
-        spec.release = 0.0f;
+        kv::SynthSpec recipe;
+        recipe.freq = 220.0f * static_cast<float>(i + 1);
+        recipe.length = 0.5f;
+        recipe.release = 0.0f;
         kv::AudioLayerSpec layer;
-        layer.sample = writer.addSample(0, kv::encodeWavMono16(kv::synthesize(spec, 24000), 24000));
+        layer.sample = writer.addSample(0, kv::encodeWavMono16(kv::synthesize(recipe, 24000), 24000));
         layer.parameter = "impact";
         layer.gainCurve = {{0.0f, 0.2f}, {1.0f, 1.0f}};
         event.layers.push_back(layer);

@@ -35,7 +35,7 @@ namespace {
 constexpr unsigned kTableSize = 419;
 
 struct ToolClip {
-    kv::SynthSpec spec;
+    kv::SynthSpec recipe;
     bool ogg = false;
 };
 
@@ -67,7 +67,7 @@ bool readClip(const std::string& name, const Json::Value& v, ToolClip& clip)
     if (!v.isObject()) {
         return failAudioTool("sound " + name + " is not an object");
     }
-    kv::SynthSpec& s = clip.spec;
+    kv::SynthSpec& s = clip.recipe;
     s.wave = v.get("wave", "sine").asString();
     s.freq = v.get("freq", 440.0).asFloat();
     s.freqEnd = v.get("to", 0.0).asFloat();
@@ -182,12 +182,12 @@ private:
         const ToolClip& c = found->second;
         std::vector<uint8_t> bytes;
         if (c.ogg) {
-            bytes = kv::encodeOggMono(kv::synthesize(c.spec, m_musicRate), m_musicRate, 0.1f);
+            bytes = kv::encodeOggMono(kv::synthesize(c.recipe, m_musicRate), m_musicRate, 0.1f);
             if (bytes.empty()) {
                 return failAudioTool("cannot encode " + clip);
             }
         } else {
-            bytes = kv::encodeWavMono16(kv::synthesize(c.spec, m_effectRate), m_effectRate);
+            bytes = kv::encodeWavMono16(kv::synthesize(c.recipe, m_effectRate), m_effectRate);
         }
         index = m_writers[bank].addSample(c.ogg ? 1 : 0, std::move(bytes));
         m_samples[bank][clip] = index;

@@ -370,23 +370,23 @@ int decodeWavSample(const uint8_t* bytes, uint32_t length, uint64_t budget, Audi
     if (rw == nullptr) {
         return AudioErrDecode;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buffer = nullptr;
     Uint32 bufferLength = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &bufferLength) == nullptr) {
+    if (SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &bufferLength) == nullptr) {
         return AudioErrDecode;
     }
     int result = AudioOk;
-    const uint32_t channels = spec.channels;
-    if (spec.format != AUDIO_S16LSB || (channels != 1 && channels != 2) || spec.freq < kBankMinRate ||
-        spec.freq > kBankMaxRate) {
+    const uint32_t channels = wavFormat.channels;
+    if (wavFormat.format != AUDIO_S16LSB || (channels != 1 && channels != 2) || wavFormat.freq < kBankMinRate ||
+        wavFormat.freq > kBankMaxRate) {
         result = AudioErrDecode;
     } else {
         const uint64_t frames = bufferLength / (2u * channels);
         if (frames * sizeof(float) > budget) {
             result = AudioErrTooLarge;
         } else {
-            out.rate = spec.freq;
+            out.rate = wavFormat.freq;
             out.frames.resize(frames);
             for (uint64_t i = 0; i < frames; ++i) {
                 float sum = 0.0f;

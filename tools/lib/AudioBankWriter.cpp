@@ -220,75 +220,75 @@ std::vector<uint8_t> encodeOggMono(const std::vector<float>& frames, int32_t rat
     return out;
 }
 
-std::vector<float> synthesize(const SynthSpec& spec, int32_t rate)
+std::vector<float> synthesize(const SynthSpec& recipe, int32_t rate)
 {
-    const size_t count = static_cast<size_t>(std::max(0.0f, spec.length) * static_cast<float>(rate));
+    const size_t count = static_cast<size_t>(std::max(0.0f, recipe.length) * static_cast<float>(rate));
     std::vector<float> out(count);
-    uint32_t noiseState = spec.seed * 2654435761u + 0x9E3779B9u;
+    uint32_t noiseState = recipe.seed * 2654435761u + 0x9E3779B9u;
     auto noise = [&noiseState]() {
         noiseState ^= noiseState << 13;
         noiseState ^= noiseState >> 17;
         noiseState ^= noiseState << 5;
         return static_cast<float>(noiseState & 0xFFFFFF) / 8388608.0f - 1.0f;
     };
-    auto wave = [&spec, &noise](double phase) -> float {
+    auto wave = [&recipe, &noise](double phase) -> float {
         const double frac = phase - std::floor(phase);
-        if (spec.wave == "square") {
+        if (recipe.wave == "square") {
             return frac < 0.5 ? 1.0f : -1.0f;
         }
-        if (spec.wave == "saw") {
+        if (recipe.wave == "saw") {
             return static_cast<float>(2.0 * frac - 1.0);
         }
-        if (spec.wave == "triangle") {
+        if (recipe.wave == "triangle") {
             return static_cast<float>(frac < 0.5 ? 4.0 * frac - 1.0 : 3.0 - 4.0 * frac);
         }
-        if (spec.wave == "noise") {
+        if (recipe.wave == "noise") {
             return noise();
         }
         return static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * frac));
     };
     const double dt = 1.0 / static_cast<double>(rate);
-    std::vector<double> phases(1 + spec.chord.size(), 0.0);
+    std::vector<double> phases(1 + recipe.chord.size(), 0.0);
     float low = 0.0f;
     const float lowAlpha =
-        spec.lowpass > 0.0f
-            ? static_cast<float>(1.0 - std::exp(-2.0 * 3.14159265358979323846 * spec.lowpass / static_cast<double>(rate)))
+        recipe.lowpass > 0.0f
+            ? static_cast<float>(1.0 - std::exp(-2.0 * 3.14159265358979323846 * recipe.lowpass / static_cast<double>(rate)))
             : 1.0f;
     for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) * dt;
         const double u = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0.0;
-        double freq = spec.freq;
-        if (!spec.notes.empty()) {
-            const size_t note = std::min(spec.notes.size() - 1, static_cast<size_t>(u * static_cast<double>(spec.notes.size())));
-            freq = spec.notes[note];
-        } else if (spec.freqEnd > 0.0f) {
-            freq = spec.freq + (spec.freqEnd - spec.freq) * u;
+        double freq = recipe.freq;
+        if (!recipe.notes.empty()) {
+            const size_t note = std::min(recipe.notes.size() - 1, static_cast<size_t>(u * static_cast<double>(recipe.notes.size())));
+            freq = recipe.notes[note];
+        } else if (recipe.freqEnd > 0.0f) {
+            freq = recipe.freq + (recipe.freqEnd - recipe.freq) * u;
         }
         float value = wave(phases[0]);
         phases[0] += freq * dt;
-        for (size_t c = 0; c < spec.chord.size(); ++c) {
+        for (size_t c = 0; c < recipe.chord.size(); ++c) {
             value += wave(phases[c + 1]);
-            phases[c + 1] += freq * static_cast<double>(spec.chord[c]) * dt;
+            phases[c + 1] += freq * static_cast<double>(recipe.chord[c]) * dt;
         }
-        value /= static_cast<float>(1 + spec.chord.size());
-        if (spec.noise > 0.0f) {
-            value = value * (1.0f - spec.noise) + noise() * spec.noise;
+        value /= static_cast<float>(1 + recipe.chord.size());
+        if (recipe.noise > 0.0f) {
+            value = value * (1.0f - recipe.noise) + noise() * recipe.noise;
         }
         low += (value - low) * lowAlpha;
         value = low;
-        if (spec.tremoloDepth > 0.0f) {
-            value *= 1.0f - spec.tremoloDepth *
-                                (0.5f + 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * spec.tremoloRate * t)));
+        if (recipe.tremoloDepth > 0.0f) {
+            value *= 1.0f - recipe.tremoloDepth *
+                                (0.5f + 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * recipe.tremoloRate * t)));
         }
         float envelope = 1.0f;
-        if (spec.attack > 0.0f && t < spec.attack) {
-            envelope = static_cast<float>(t / spec.attack);
+        if (recipe.attack > 0.0f && t < recipe.attack) {
+            envelope = static_cast<float>(t / recipe.attack);
         }
         const double left = static_cast<double>(count - i) * dt;
-        if (spec.release > 0.0f && left < spec.release) {
-            envelope = std::min(envelope, static_cast<float>(left / spec.release));
+        if (recipe.release > 0.0f && left < recipe.release) {
+            envelope = std::min(envelope, static_cast<float>(left / recipe.release));
         }
-        out[i] = value * envelope * spec.gain;
+        out[i] = value * envelope * recipe.gain;
     }
     return out;
 }

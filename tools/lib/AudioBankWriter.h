@@ -73,6 +73,6 @@ struct SynthSpec {
     uint32_t seed = 1;
 };
 
-std::vector<float> synthesize(const SynthSpec& spec, int32_t rate);
+std::vector<float> synthesize(const SynthSpec& recipe, int32_t rate);
 
 } // namespace kv

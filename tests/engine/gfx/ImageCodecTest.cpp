@@ -33,7 +33,7 @@ void codecAppend(png_structp png, png_bytep data, png_size_t length) {
 void codecFlush(png_structp) {}
 
 // Writes a PNG of any colour type with libpng itself.
-std::string makePng(const PngSpec& spec) {
+std::string makePng(const PngSpec& recipe) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -42,16 +42,16 @@ std::string makePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, codecAppend, codecFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colorType,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    if (!recipe.palette.empty()) png_set_PLTE(png, info, recipe.palette.data(), int(recipe.palette.size()));
+    if (!recipe.transparency.empty())
+        png_set_tRNS(png, info, recipe.transparency.data(), int(recipe.transparency.size()), nullptr);
     png_write_info(png, info);
-    const size_t stride = spec.rows.size() / size_t(spec.height);
+    const size_t stride = recipe.rows.size() / size_t(recipe.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(spec.rows.data() + stride * size_t(y)));
+    for (int y = 0; y < recipe.height; ++y) rows.push_back(const_cast<png_bytep>(recipe.rows.data() + stride * size_t(y)));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -63,7 +63,7 @@ std::vector<uint8_t> pixelsOf(const f::ImageBuffer& image) { return image.pixels
 TEST(ImageCodec, PngColourTypesDecodeToRgba) {
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngSpec recipe;
         std::vector<uint8_t> rgba;
     };
     const Case cases[] = {
@@ -87,11 +87,11 @@ TEST(ImageCodec, PngColourTypesDecodeToRgba) {
           7, 7, 7, 255, 8, 8, 8, 255, 9, 9, 9, 255}},
     };
     for (const Case& c : cases) {
-        const std::string file = makePng(c.spec);
+        const std::string file = makePng(c.recipe);
         ASSERT_FALSE(file.empty()) << c.what;
         const f::ImageBuffer image = f::decodePng(file.data(), file.size());
-        EXPECT_EQ(image.width, c.spec.width) << c.what;
-        EXPECT_EQ(image.height, c.spec.height) << c.what;
+        EXPECT_EQ(image.width, c.recipe.width) << c.what;
+        EXPECT_EQ(image.height, c.recipe.height) << c.what;
         EXPECT_EQ(image.format, 0) << c.what;
         EXPECT_EQ(pixelsOf(image), c.rgba) << c.what;
     }
