@@ -1,4 +1,5 @@
 #include "engine/particles/ParticleEffectDef.h"
+#include "foundation/resources/JsonDocument.h"
 
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/util/MurmurHash2.h"
@@ -213,18 +214,7 @@ ParticleReadReport ParticleEffectDef::parse(ParticleEffectDef& effect, const uin
         notes.note("Group", "missing: the file is empty");
         return report;
     }
-    try {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["stackLimit"] = 64;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        const char* text = reinterpret_cast<const char*>(bytes);
-        if (!reader->parse(text, text + length, &root, &errors)) {
-            notes.note("Group", "unreadable: not valid JSON");
-            return report;
-        }
-    } catch (const std::exception&) {
+    if (!f::readJsonDocument(reinterpret_cast<const char*>(bytes), length, root)) {
         notes.note("Group", "unreadable: not valid JSON");
         return report;
     }

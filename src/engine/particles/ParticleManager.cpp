@@ -1,4 +1,5 @@
 #include "engine/particles/ParticleManager.h"
+#include "foundation/resources/JsonDocument.h"
 
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Draw2D.h"
@@ -152,19 +153,9 @@ ParticleReadReport ParticleManager::loadIndex(const uint8_t* bytes, size_t lengt
     ParticleReadReport report;
     releaseContent();
     Json::Value root;
-    try {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["stackLimit"] = 64;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        const char* text = reinterpret_cast<const char*>(bytes);
-        if (bytes == nullptr || !reader->parse(text, text + length, &root, &errors) || !root.isObject()) {
-            managerNote(report, "the index is not a JSON object");
-            return report;
-        }
-    } catch (const std::exception&) {
-        managerNote(report, "the index is not valid JSON");
+    if (bytes == nullptr || !f::readJsonDocument(reinterpret_cast<const char*>(bytes), length, root) ||
+        !root.isObject()) {
+        managerNote(report, "the index is not a JSON object");
         return report;
     }
     report.parsed = true;

@@ -1,4 +1,5 @@
 #include "engine/ui/UIFiles.h"
+#include "foundation/resources/JsonDocument.h"
 
 #include <json/json.h>
 
@@ -45,20 +46,10 @@ bool readUiFile(const char* path, std::string& text, std::string& error)
 
 bool parseUiJson(const std::string& text, Json::Value& root, std::string& error)
 {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 200;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    f::JsonReadOptions options;
+    options.stackLimit = 200;
     error.clear();
-    root = Json::Value();
-    bool parsed = false;
-    try {
-        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &error);
-    } catch (const std::exception& e) {
-        // The reader throws on nesting past its stack limit.
-        error = e.what();
-    }
+    const bool parsed = f::readJsonDocument(text.data(), text.size(), root, options, &error);
     if (!parsed) {
         root = Json::Value();
         if (error.empty()) {

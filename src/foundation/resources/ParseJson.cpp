@@ -1,5 +1,6 @@
 #include "foundation/resources/ParseJson.h"
 
+#include "foundation/resources/JsonDocument.h"
 #include "foundation/system/AppError.h"
 
 #include <json/json.h>
@@ -15,20 +16,12 @@ bool parseJson(Json::Value& value, const char* text, size_t length)
     if (text == nullptr || length == 0 || (text[0] != '[' && text[0] != '{')) {
         return true;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::string errors;
-    bool parsed = false;
-    try {
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        parsed = reader->parse(text, text + length, &value, &errors);
-    } catch (const std::exception&) {
-        parsed = false;
-    }
-    if (!parsed) {
-        value = Json::Value();
+    // jsoncpp's own nesting ceiling: definitions files nest deeper than the
+    // stored files the other readers take.
+    f::JsonReadOptions options;
+    options.stackLimit = 1000;
+    if (!f::readJsonDocument(text, length, value, options))
         return false;
-    }
     if (value.isObject()) {
         static constexpr char kKey[] = "ExceptionMessage";
         const Json::Value* message = value.find(kKey, kKey + sizeof(kKey) - 1);

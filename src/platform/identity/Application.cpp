@@ -1,4 +1,5 @@
 #include "platform/identity/Application.h"
+#include "foundation/resources/JsonDocument.h"
 
 #include "foundation/system/Debugger.h"
 #include "foundation/system/File.h"
@@ -71,20 +72,11 @@ bool parseDeviceIdsText(const char* bytes, size_t length, std::string& vendor, s
         reason = "larger than 4 KiB";
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["failIfExtra"] = true;
-    builder["stackLimit"] = 16;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    f::JsonReadOptions options;
+    options.stackLimit = 16;
+    options.failIfExtra = true;
     Json::Value root;
-    const char* begin = bytes ? bytes : "";
-    bool parsed = false;
-    // jsoncpp throws past its nesting limit instead of failing the parse.
-    try {
-        parsed = reader->parse(begin, begin + (bytes ? length : 0), &root, nullptr);
-    } catch (const std::exception&) {
-        parsed = false;
-    }
-    if (!parsed || !root.isObject()) {
+    if (!f::readJsonDocument(bytes, length, root, options) || !root.isObject()) {
         reason = "not a JSON object";
         return false;
     }

@@ -1,4 +1,5 @@
 #include "platform/identity/KeyStoreFile.h"
+#include "foundation/resources/JsonDocument.h"
 
 #include "foundation/system/File.h"
 #include "platform/sink/PlatformLog.h"
@@ -53,23 +54,12 @@ bool parseKeyStoreText(const char* bytes, size_t length, std::map<std::string, s
         reason = "larger than 1 MiB";
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["rejectDupKeys"] = true;
-    builder["failIfExtra"] = true;
-    builder["stackLimit"] = 32;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    f::JsonReadOptions options;
+    options.stackLimit = 32;
+    options.failIfExtra = true;
+    options.rejectDupKeys = true;
     Json::Value root;
-    std::string errors;
-    const char* begin = bytes ? bytes : "";
-    bool parsed = false;
-    // jsoncpp throws past its nesting limit instead of failing the parse.
-    try {
-        parsed = reader->parse(begin, begin + (bytes ? length : 0), &root, &errors);
-    } catch (const std::exception&) {
-        parsed = false;
-    }
-    if (!parsed) {
+    if (!f::readJsonDocument(bytes, length, root, options)) {
         reason = "not JSON";
         return false;
     }

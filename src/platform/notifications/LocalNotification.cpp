@@ -1,4 +1,5 @@
 #include "platform/notifications/LocalNotification.h"
+#include "foundation/resources/JsonDocument.h"
 
 #include "foundation/system/File.h"
 #include "foundation/system/Time.h"
@@ -72,19 +73,9 @@ void storeScheduledNotifications(const std::vector<LocalNotificationDesktop::Sch
 
 bool LocalNotificationDesktop::parseScheduled(std::string_view text, std::vector<Scheduled>& list) {
     list.clear();
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    try {
-        // jsoncpp throws past its nesting limit instead of failing.
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isArray())
-            return false;
-    } catch (const std::exception&) {
+    if (!f::readJsonDocument(text.data(), text.size(), root) || !root.isArray())
         return false;
-    }
     for (const Json::Value& item : root) {
         if (!item.isObject() || !item.isMember("body") || !item["body"].isString() || !item.isMember("fireTime") ||
             !item["fireTime"].isInt64() || (item.isMember("title") && !item["title"].isString())) {

@@ -1,4 +1,5 @@
 #include "platform/store/DesktopStore.h"
+#include "foundation/resources/JsonDocument.h"
 
 #include "foundation/system/File.h"
 #include "platform/sink/JsonLinesSink.h"
@@ -33,19 +34,10 @@ bool storeParseJson(const char* bytes, size_t length, Json::Value& root, std::st
         reason = "larger than 1 MiB";
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["failIfExtra"] = true;
-    builder["stackLimit"] = 32;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const char* begin = bytes ? bytes : "";
-    bool parsed = false;
-    // jsoncpp throws past its nesting limit instead of failing the parse.
-    try {
-        parsed = reader->parse(begin, begin + (bytes ? length : 0), &root, nullptr);
-    } catch (const std::exception&) {
-        parsed = false;
-    }
-    if (!parsed || !root.isObject()) {
+    f::JsonReadOptions options;
+    options.stackLimit = 32;
+    options.failIfExtra = true;
+    if (!f::readJsonDocument(bytes, length, root, options) || !root.isObject()) {
         reason = "not a JSON object";
         return false;
     }
