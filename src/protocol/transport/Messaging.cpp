@@ -362,10 +362,17 @@ void Messaging::onDisconnected(const std::shared_ptr<TcpSocket>& socket)
 void Messaging::closeSocket(const std::shared_ptr<TcpSocket>& socket, CloseReason reason)
 {
     std::lock_guard<std::mutex> lock(m_socketMutex);
-    if (socket && socket == m_currentSocket)
+    if (socket && socket == m_currentSocket) {
+        // The read thread starts before the connect is reported, so a server
+        // that accepts and closes at once can end the socket first. The
+        // attempt reached the server and ended: a loss, never "still
+        // connecting" (which would wait for ever).
+        if (!m_connected.load() && reason != CloseReason::Local && reason != CloseReason::None)
+            m_connected = true;
         closeCurrentLocked(reason);
-    else
+    } else {
         queueSocketForClose(socket);
+    }
 }
 
 void Messaging::closeCurrentLocked(CloseReason reason)
