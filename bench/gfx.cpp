@@ -15,6 +15,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/ShaderTable.h"
+#include "GfxBenchSupport.h"
 #include "support/gfx/HeadlessGl.h"
 
 namespace {
@@ -22,16 +23,7 @@ namespace {
 // Graphics as the application starts them, once per process.
 void ensureBenchGraphics() {
     static const bool ready = [] {
-        kvtest::HeadlessGl& context = kvtest::HeadlessGl::instance();
-        std::string missing;
-        if (!context.ok() || !f::loadGlApi(&kvtest::HeadlessGl::proc, nullptr, &missing)) {
-            std::fprintf(stderr, "no headless GL context: %s %s\n", context.error().c_str(), missing.c_str());
-            std::exit(1);
-        }
-        f::GfxPlatform::create(0);
-        f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.0f);
-        f::createGfxState(2);
-        f::ShaderTable::createEngineShaders();
+        kvbench::startBenchGraphics();
         return true;
     }();
     (void)ready;

@@ -23,6 +23,7 @@
 #include "engine/gfx/Texture.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "GfxBenchSupport.h"
 #include "support/gfx/HeadlessGl.h"
 
 namespace {
@@ -30,16 +31,7 @@ namespace {
 // Graphics and the built packs, once per process.
 void ensureBench2d() {
     static const bool ready = [] {
-        kvtest::HeadlessGl& context = kvtest::HeadlessGl::instance();
-        std::string missing;
-        if (!context.ok() || !f::loadGlApi(&kvtest::HeadlessGl::proc, nullptr, &missing)) {
-            std::fprintf(stderr, "no headless GL context: %s %s\n", context.error().c_str(), missing.c_str());
-            std::exit(1);
-        }
-        f::GfxPlatform::create(0);
-        f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.0f);
-        f::createGfxState(2);
-        f::ShaderTable::createEngineShaders();
+        kvbench::startBenchGraphics();
         f::Draw2D::init();
         f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
         if (f::ResourcePack::open("data.bin", 0) != 0 || f::ResourcePack::open("tex_SD/RAW.bin", 1) != 0) {

@@ -16,6 +16,7 @@
 #include "engine/gfx/TextureOffscreen.h"
 #include "foundation/models/ModelReader.h"
 #include "foundation/models/ResourceObject.h"
+#include "GfxBenchSupport.h"
 #include "support/gfx/HeadlessGl.h"
 #include "tools/lib/ModelWriter.h"
 #include "visual/draw/MeshDrawing.h"
@@ -27,16 +28,7 @@ namespace {
 
 void ensureVisualBenchGraphics() {
     static const bool ready = [] {
-        kvtest::HeadlessGl& context = kvtest::HeadlessGl::instance();
-        std::string missing;
-        if (!context.ok() || !f::loadGlApi(&kvtest::HeadlessGl::proc, nullptr, &missing)) {
-            std::fprintf(stderr, "no headless GL context: %s %s\n", context.error().c_str(), missing.c_str());
-            std::exit(1);
-        }
-        f::GfxPlatform::create(0);
-        f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.0f);
-        f::createGfxState(2);
-        f::ShaderTable::createEngineShaders();
+        kvbench::startBenchGraphics();
         kv::initModelGraphics();
         return true;
     }();
