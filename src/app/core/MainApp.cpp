@@ -19,6 +19,7 @@
 #include "engine/ui/state/StateMachineUIHost.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/util/VisualRandom.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
 #include "platform/services/Platform.h"
 
@@ -99,6 +100,8 @@ void MainApp::update()
     }
     Audio::update();
     appServices().updateConnectionMonitor();
+    // The reports of this frame reach their files now, not at exit only.
+    Analytics::flush();
 }
 
 void MainApp::render()
