@@ -15,8 +15,18 @@ namespace {
 
 constexpr int32_t kFontQuestionMark = 63;
 
-// Reads one UTF-8 code point; -1 for an invalid sequence (the text ends).
-// Never reads past a zero byte: a zero is no continuation byte.
+uint16_t fontU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+// The glyph of a code: codes beyond the table (highest code + 1 entries, at
+// least 33 so the space is there) draw as "?"; a table too short for "?"
+// has no glyph for them at all.
+const FontGlyph* fontGlyphFor(const std::vector<FontGlyph>& table, int32_t code) {
+    if (size_t(code) >= table.size()) code = kFontQuestionMark;
+    return size_t(code) < table.size() ? &table[size_t(code)] : nullptr;
+}
+
+}  // namespace
+
 int32_t fontNextCodePoint(const char*& text) {
     const auto* s = reinterpret_cast<const uint8_t*>(text);
     const uint8_t lead = s[0];
@@ -42,18 +52,6 @@ int32_t fontNextCodePoint(const char*& text) {
     text += 1 + more;
     return code;
 }
-
-uint16_t fontU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-// The glyph of a code: codes beyond the table (highest code + 1 entries, at
-// least 33 so the space is there) draw as "?"; a table too short for "?"
-// has no glyph for them at all.
-const FontGlyph* fontGlyphFor(const std::vector<FontGlyph>& table, int32_t code) {
-    if (size_t(code) >= table.size()) code = kFontQuestionMark;
-    return size_t(code) < table.size() ? &table[size_t(code)] : nullptr;
-}
-
-}  // namespace
 
 BitmapFont::~BitmapFont() { unload(); }
 

@@ -48,6 +48,11 @@ static_assert(sizeof(FontMetricsHeader) == 20, "the metrics header is 20 bytes")
 // index (1 the caller's colour, 2-20 the table), 2 the next as an icon
 // index, 3-30 are skipped. Codes beyond the table draw as "?"; invalid UTF-8
 // ends the text. Drawing runs between Draw2D::begin and end.
+// Reads one UTF-8 code point and moves text past it, as the bitmap font reads
+// its texts; -1 for an invalid sequence (which ends the text). Never reads
+// past a zero byte: a zero is no continuation byte.
+int32_t fontNextCodePoint(const char*& text);
+
 class BitmapFont {
 public:
     static constexpr int32_t kColorCount = 20;

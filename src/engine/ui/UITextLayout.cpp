@@ -8,36 +8,14 @@ namespace f {
 
 namespace {
 
-// One UTF-8 code point, read as the bitmap font reads it: -1 for an invalid
-// sequence (which ends the text); never reads past a zero byte.
+// One UTF-8 code point at pos, read as the bitmap font reads it.
 int32_t uiLayoutNextCode(const char* text, size_t& pos)
 {
-    const auto* s = reinterpret_cast<const uint8_t*>(text) + pos;
-    const uint8_t lead = s[0];
-    int32_t code = 0;
-    int more = 0;
-    if (lead < 0x80) {
-        code = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        code = lead & 0x1F, more = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-        code = lead & 0x0F, more = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-        code = lead & 0x07, more = 3;
-    } else {
-        return -1;
+    const char* at = text + pos;
+    const int32_t code = fontNextCodePoint(at);
+    if (code >= 0) {
+        pos = static_cast<size_t>(at - text);
     }
-    for (int i = 1; i <= more; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            return -1;
-        }
-        code = (code << 6) | (s[i] & 0x3F);
-    }
-    static const int32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    if (code < kMinimum[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return -1;
-    }
-    pos += static_cast<size_t>(1 + more);
     return code;
 }
 
