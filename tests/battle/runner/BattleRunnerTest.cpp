@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/battle/BattleRunner.h"
+#include "battle/runner/BattleRunner.h"
 #include "battle/match/Match.h"
 
 namespace {

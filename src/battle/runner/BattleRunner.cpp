@@ -1,4 +1,4 @@
-#include "app/battle/BattleRunner.h"
+#include "battle/runner/BattleRunner.h"
 
 #include "battle/match/Match.h"
 
