@@ -6,6 +6,7 @@
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
 #include "app/server/ServerEvents.h"
+#include "app/states/InstallStates.h"
 #include "app/states/StateRegistry.h"
 #include "audio/Audio.h"
 #include "engine/gfx/Draw2D.h"
@@ -81,6 +82,7 @@ void MainApp::init()
         f::g_gfxState->setClearColor(black);
     }
     f::setUIHost(&g_stateUIHost);
+    installAppStates();
     createStates();
     resetSessionClock();
     m_initialised = true;

@@ -1,0 +1,11 @@
+#include "app/states/InstallStates.h"
+
+namespace kv {
+
+void installAppStates()
+{
+    // One registration call per module of states, in any order: each swaps
+    // only its own ids.
+}
+
+}  // namespace kv
