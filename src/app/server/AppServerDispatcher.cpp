@@ -7,6 +7,7 @@
 #include "logic/client/ClientSession.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicTutorialProgress.h"
+#include "online/services/MatchMake.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 
 namespace kv {
@@ -36,6 +37,10 @@ void AppServerDispatcher::dispatchServerMessage(QuillonMessage& message)
             if (m_results != nullptr) {
                 m_results->onBattleResult(message);
             }
+            // The battle is over for the server too: the battle channel
+            // closes and the next home is asked for (a note only when the
+            // session does not run).
+            th::MatchMake::returnHome();
             break;
         default:
             ++m_dropped;

@@ -14,7 +14,8 @@ class ClientLogic;
 // The game's handling of the server messages that reach it: an own home
 // becomes the client logic's current home (a running battle stays), the
 // session runs and every hub screen refreshes; a battle result goes to the
-// results seam; a visited home is dropped until the profile menu exists.
+// results seam, then the session leaves the battle and asks for the next
+// home; a visited home is dropped until the profile menu exists.
 class AppServerDispatcher : public ServerMessageDispatcher {
 public:
     static constexpr int32_t OwnHomeDataType = 24101;

@@ -1,12 +1,51 @@
 #include "app/server/ClientLogicHookTarget.h"
 
+#include "battle/match/Match.h"
+#include "logic/battle/KorvaneNativeLogic.h"
 #include "logic/battle/LogicGameBattle.h"
+#include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientLogic.h"
+#include "logic/commands/battle/LogicDoEventCommand.h"
+#include "logic/commands/battle/LogicDoSpellCommand.h"
+#include "protocol/codec/ByteStream.h"
 #include "logic/home/LogicGameHome.h"
 #include "protocol/client/ServerMessageReceiver.h"
 #include "protocol/transport/RawMessage.h"
 
+#include <memory>
+
 namespace kv {
+
+namespace {
+
+constexpr int32_t kLastBattleCommandType = 199;
+constexpr int32_t kNotHandled = 1;
+
+// The match a battle logic drives, null without one.
+const Match* hookTargetMatchOf(LogicGameBattle& battle)
+{
+    auto* native = dynamic_cast<KorvaneNativeLogic*>(battle.getNativeLogic());
+    return native != nullptr ? native->getHolder().match : nullptr;
+}
+
+std::unique_ptr<LogicCommand> hookTargetBattleCommand(int32_t type)
+{
+    switch (type) {
+        case LogicDoSpellCommand::TYPE:
+            return std::make_unique<LogicDoSpellCommand>();
+        case LogicDoEventCommand::TYPE:
+            return std::make_unique<LogicDoEventCommand>();
+        default:
+            return nullptr;
+    }
+}
+
+struct HookCommandDestruct {
+    LogicCommand& command;
+    ~HookCommandDestruct() { command.destruct(); }
+};
+
+}  // namespace
 
 int32_t ClientLogicHookTarget::clientState() { return m_logic.getClientState(); }
 
@@ -45,6 +84,58 @@ void ClientLogicHookTarget::onRawMessage(std::unique_ptr<RawMessage> raw)
     } else {
         ++m_dropped;
     }
+}
+
+int32_t ClientLogicHookTarget::decodeState(const uint8_t* bytes, int32_t count, int32_t flags)
+{
+    if (bytes == nullptr || count <= 0) {
+        return -1;
+    }
+    if (m_logic.getClientState() != ClientLogic::STATE_BATTLE && (!m_resume || !m_resume())) {
+        return -1;
+    }
+    LogicGameBattle* battle = m_logic.getGameBattle();
+    if (battle == nullptr) {
+        return -1;
+    }
+    const Match* match = hookTargetMatchOf(*battle);
+    if (match != nullptr && match->state > Match::ENDED_LOCALLY) {
+        // The battle is over here: nothing to bring up to date.
+        return count;
+    }
+    ByteStream stream(bytes, count);
+    battle->readState(stream, (flags & 1) != 0);
+    return stream.hasReadError() ? -1 : stream.getOffset();
+}
+
+int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* payload, int32_t length,
+                                              int32_t executeTick, int32_t flags)
+{
+    if (type < 1 || type > kLastBattleCommandType || payload == nullptr || length <= 0) {
+        return kNotHandled;
+    }
+    std::unique_ptr<LogicCommand> command = hookTargetBattleCommand(type);
+    if (command == nullptr) {
+        return kNotHandled;
+    }
+    const HookCommandDestruct release{*command};
+    ByteStream stream(payload, length);
+    if (!command->decodeChecked(stream)) {
+        return kNotHandled;
+    }
+    LogicGameBattle* battle = m_logic.getGameBattle();
+    if (LogicCommand::isApplying(flags)) {
+        return command->execute(battle, flags);
+    }
+    if (battle != nullptr && type == LogicDoSpellCommand::TYPE) {
+        const int32_t player = battle->findPlayer(command->getExecutorAccountId());
+        if (player >= 0) {
+            const int32_t* values = static_cast<LogicDoSpellCommand&>(*command).getValues();
+            const int32_t aim[4] = {values[2], values[3], values[4], values[5]};
+            m_logic.getBattleView().updateLaunchPreview(player, values[0], 0, executeTick, aim, 0);
+        }
+    }
+    return 0;
 }
 
 }  // namespace kv

@@ -2,6 +2,8 @@
 
 #include "app/server/ServerHooks.h"
 
+#include <functional>
+
 namespace kv {
 
 class ClientLogic;
@@ -19,7 +21,20 @@ public:
     void tickBattle() override;
     int32_t homeChecksum() override;
     int32_t battleChecksum() override;
+    // In a battle (client state 2) the state goes into the battle logic,
+    // unless its match is over; otherwise the server resumes a battle that
+    // ran at login: the resume hook starts it, then the state goes in.
+    int32_t decodeState(const uint8_t* bytes, int32_t count, int32_t flags) override;
+    // Battle commands (types 1-199): run on the battle logic when applied;
+    // ahead of their tick a card play of a known player shows its landing
+    // preview. Other types are not handled (the session runs its own).
+    int32_t executeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t executeTick,
+                           int32_t flags) override;
     void onRawMessage(std::unique_ptr<RawMessage> message) override;
+
+    // Starts the battle screen and the battle logic for a resumed battle;
+    // false when it cannot (the state is then refused).
+    void setResumeHook(std::function<bool()> hook) { m_resume = std::move(hook); }
 
     int32_t messagesDispatched() const { return m_dispatched; }
     // Unknown, refused or only-noted messages.
@@ -27,6 +42,7 @@ public:
 
 private:
     ClientLogic& m_logic;
+    std::function<bool()> m_resume;
     int32_t m_dispatched = 0;
     int32_t m_dropped = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+#include "logic/client/ClientLogic.h"
 #include "platform/services/Platform.h"
 
 namespace kv {
@@ -9,23 +10,24 @@ namespace kv {
 ConnectionStatusAction connectionStatusAction(int32_t code, int32_t connectionMode, int32_t clientState)
 {
     using A = ConnectionStatusAction;
+    using L = ClientLogic;
     switch (code) {
         case 2:
             if (connectionMode == 0) {
-                return {A::OfflineMode, 3};
+                return {A::OfflineMode, L::STATE_OFFLINE};
             }
-            return {A::SetClientState, 5};
+            return {A::SetClientState, L::STATE_LOGIN_STOPPED};
         case 4:
-            return {A::SetClientState, 5};
+            return {A::SetClientState, L::STATE_LOGIN_STOPPED};
         case 3:
-            return clientState == 3 ? A{} : A{A::ConnectionLost, 0};
+            return clientState == L::STATE_OFFLINE ? A{} : A{A::ConnectionLost, 0};
         case 5:
         case 7:
-            return {A::SetClientState, 6};
+            return {A::SetClientState, L::STATE_LOGIN_REFUSED};
         case 6:
-            return {A::SetClientState, 7};
+            return {A::SetClientState, L::STATE_NEW_CONTENT};
         case 8:
-            return {A::SetClientState, 8};
+            return {A::SetClientState, L::STATE_MAINTENANCE};
         case 9:
             return {A::ShowAlert, 7};
         case 10:

@@ -3,6 +3,7 @@
 #include "app/server/ServerEvents.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+#include "logic/client/ClientLogic.h"
 #include "protocol/transport/RawMessage.h"
 #include "protocol/session/SessionCallbacks.h"
 
@@ -30,6 +31,12 @@ void ServerHooks::install(ServerHookTarget* target, int32_t connectionMode)
     g_serverDataVersion[1] = -1;
     Zenthar::setLogicTickCallback([] { onLogicTick(); });
     Zenthar::setChecksumCallback([] { return getLogicChecksum(); });
+    Zenthar::setRestoreStateCallback([](const uint8_t* bytes, int32_t count, int32_t flags) {
+        return g_hookTarget->decodeState(bytes, count, flags);
+    });
+    Zenthar::setServerCommandCallback([](const Zenthar::ServerCommandRecord& command, int32_t flags) {
+        return g_hookTarget->executeCommand(command.type, command.payload, command.length, command.executeTick, flags);
+    });
     Zenthar::setSessionEventCallback([](int32_t kind, int32_t a, int32_t b) { onServerEvent(kind, a, b); });
     Zenthar::setRawMessageCallback(
         [](std::unique_ptr<RawMessage> message) { g_hookTarget->onRawMessage(std::move(message)); });
@@ -39,6 +46,8 @@ void ServerHooks::uninstall()
 {
     Zenthar::setLogicTickCallback(nullptr);
     Zenthar::setChecksumCallback(nullptr);
+    Zenthar::setRestoreStateCallback(nullptr);
+    Zenthar::setServerCommandCallback(nullptr);
     Zenthar::setSessionEventCallback(nullptr);
     Zenthar::setRawMessageCallback(nullptr);
     g_hookTarget = &g_nullHookTarget;
@@ -51,10 +60,10 @@ int32_t ServerHooks::outOfSyncCount() { return g_outOfSyncCount; }
 void ServerHooks::onLogicTick()
 {
     switch (g_hookTarget->clientState()) {
-        case 2:
+        case ClientLogic::STATE_BATTLE:
             g_hookTarget->tickBattle();
             break;
-        case 1:
+        case ClientLogic::STATE_HOME:
             g_hookTarget->tickHome();
             break;
         default:
@@ -65,9 +74,9 @@ void ServerHooks::onLogicTick()
 int32_t ServerHooks::getLogicChecksum()
 {
     switch (g_hookTarget->clientState()) {
-        case 2:
+        case ClientLogic::STATE_BATTLE:
             return g_hookTarget->battleChecksum();
-        case 1:
+        case ClientLogic::STATE_HOME:
             return g_hookTarget->homeChecksum();
         default:
             return 0;
@@ -80,7 +89,7 @@ void ServerHooks::onServerEvent(int32_t kind, int32_t a, int32_t b)
     switch (kind) {
         case 1:
             g_outOfSyncCount = (g_outOfSyncCount + 1) % 241;
-            if (target.clientState() == 1) {
+            if (target.clientState() == ClientLogic::STATE_HOME) {
                 target.reportEvent("Menu Out of Sync");
                 target.dropConnection();
             }
@@ -90,7 +99,7 @@ void ServerHooks::onServerEvent(int32_t kind, int32_t a, int32_t b)
             switch (action.kind) {
                 case ConnectionStatusAction::OfflineMode:
                     target.showToast("Entering Debug OFFLINE Mode", 0);
-                    target.setClientState(3);
+                    target.setClientState(ClientLogic::STATE_OFFLINE);
                     break;
                 case ConnectionStatusAction::SetClientState:
                     target.setClientState(action.value);

@@ -24,6 +24,16 @@ public:
     virtual void tickBattle() {}
     virtual int32_t homeChecksum() { return 0; }
     virtual int32_t battleChecksum() { return 0; }
+    // A received logic state (flags bit 0: live): the bytes read, -1 when
+    // it is refused.
+    virtual int32_t decodeState(const uint8_t* /*bytes*/, int32_t /*count*/, int32_t /*flags*/) { return -1; }
+    // A command the session does not make itself (battle commands): its
+    // fail code, 1 when it is not handled.
+    virtual int32_t executeCommand(int32_t /*type*/, const uint8_t* /*payload*/, int32_t /*length*/,
+                                   int32_t /*executeTick*/, int32_t /*flags*/)
+    {
+        return 1;
+    }
 
     virtual void onRawMessage(std::unique_ptr<RawMessage> /*message*/) {}
     virtual void connectionLost() {}
@@ -36,7 +46,8 @@ public:
 
 class ServerHooks {
 public:
-    // Registers every hook with the session; connectionMode 0 is the local
+    // Registers every hook with the session (logic tick, checksum, state
+    // decode, commands, raw messages, events); connectionMode 0 is the local
     // server (offline debug mode on a refused connection).
     static void install(ServerHookTarget* target, int32_t connectionMode);
     // Empties every hook.

@@ -2,6 +2,7 @@
 
 #include "app/server/ServerHooks.h"
 #include "app/server/VersionInfo.h"
+#include "logic/client/ClientLogic.h"
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/ServerConnection.h"
 #include "protocol/session/Session.h"
@@ -50,7 +51,7 @@ void SessionAppServices::updateConnectionMonitor()
         return;
     }
     const int32_t rtt = static_cast<int32_t>(manager->getRoundTripTime() * 1000.0f);
-    const bool inBattle = m_target != nullptr && m_target->clientState() == 2;
+    const bool inBattle = m_target != nullptr && m_target->clientState() == ClientLogic::STATE_BATTLE;
     m_monitor.update(manager->getKeepAliveAge(), rtt, inBattle, *this);
 }
 

@@ -11,6 +11,10 @@ namespace kv {
 
 namespace ClientHelpers {
 
+static_assert(ClientModeStopped == ClientLogic::STATE_LOGIN_STOPPED && ClientModeAccount == ClientLogic::STATE_LOGIN_REFUSED &&
+                  ClientModeNewContent == ClientLogic::STATE_NEW_CONTENT && ClientModeUpdate == ClientLogic::STATE_MAINTENANCE,
+              "the client modes are the client logic's states");
+
 namespace {
 
 int32_t g_serverClockOffset = 0;

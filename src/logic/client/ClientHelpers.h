@@ -41,11 +41,12 @@ int64_t toInt64(int32_t low, int32_t high);
 bool isWellBelowAverage(int32_t value, int32_t average);
 bool isWellAboveAverage(int32_t value, int32_t average);
 
-// Client modes set by the server's connection events.
+// Client modes set by the server's connection events (the client logic's
+// states 5 to 8 under their older names).
 constexpr int32_t ClientModeStopped = 5;       // login stopped
 constexpr int32_t ClientModeAccount = 6;       // login refused
 constexpr int32_t ClientModeNewContent = 7;    // new content to download
-constexpr int32_t ClientModeUpdate = 8;        // client update required
+constexpr int32_t ClientModeUpdate = 8;        // maintenance
 void setClientModeFive(ClientLogic& logic);
 void setClientModeEight(ClientLogic& logic);
 void setClientModeForEvent(ClientLogic& logic, int32_t code);

@@ -196,6 +196,7 @@ void ClientLogic::setBattle(LogicRealtimeListener* battle)
     }
     m_battle = battle;
     m_publishedBattle.store(battle);
+    m_session->publishBattle(battle);
 }
 
 void ClientLogic::destroyBattle()
@@ -206,6 +207,7 @@ void ClientLogic::destroyBattle()
     }
     // Unpublished first: the session's threads must not see a dead battle.
     m_publishedBattle.store(nullptr);
+    m_session->publishBattle(nullptr);
     m_battle = nullptr;
     battle->destruct();
     delete battle;

@@ -42,12 +42,20 @@ struct ClientServices {
 // which the session's network threads read.
 class ClientLogic {
 public:
-    // Client states; 5 to 8 belong to the server-event handler.
+    // Client states: the one set the logic, the server set-up's hooks and
+    // the login screen read. 5 to 8 are set by the server-event handler.
     static constexpr int32_t STATE_NONE = 0;
-    static constexpr int32_t STATE_HOME = 1;
-    static constexpr int32_t STATE_OFFLINE_BATTLE = 2;
-    static constexpr int32_t STATE_LOADING = 3;
+    static constexpr int32_t STATE_HOME = 1;             // the home logic runs
+    static constexpr int32_t STATE_BATTLE = 2;           // a server battle's logic runs
+    static constexpr int32_t STATE_OFFLINE = 3;          // offline debug mode, a replay, loading
     static constexpr int32_t STATE_CONNECTION_LOST = 4;
+    static constexpr int32_t STATE_LOGIN_STOPPED = 5;
+    static constexpr int32_t STATE_LOGIN_REFUSED = 6;
+    static constexpr int32_t STATE_NEW_CONTENT = 7;      // new content to download
+    static constexpr int32_t STATE_MAINTENANCE = 8;
+    // Earlier names of the same states.
+    static constexpr int32_t STATE_OFFLINE_BATTLE = STATE_BATTLE;
+    static constexpr int32_t STATE_LOADING = STATE_OFFLINE;
     // Logic type words the session reads.
     static constexpr int32_t LOGIC_TYPE_HOME = 1;
     static constexpr int32_t LOGIC_TYPE_LOADING = 4;
@@ -85,9 +93,12 @@ public:
 
     // What the battle set-up tells createBattle.
     struct BattleSettings {
-        // Above 1 a server battle, else an offline one.
+        // 0 and 1: a battle the server runs (matchmade, resumed): the
+        // session steps it in client state 2 and its seed comes with the
+        // battle's state. 2 and 3: a local battle (training, preset) the
+        // runner steps with the match's own seed while the home runs on.
         int32_t mode = 0;
-        // The match's random seed (a server battle's).
+        // The match's random seed (used by local battles).
         int32_t seed = 0;
         int32_t playerCount = 2;
         // The match the battle's native logic drives (not owned; null: none).

@@ -56,7 +56,8 @@ LogicGameBattle* ClientLogic::createBattle(const BattleSettings& settings)
     if (settings.mode > 1) {
         seed = settings.seed;
     } else {
-        m_clientState = STATE_OFFLINE_BATTLE;
+        // The session's ticks now go to the battle.
+        m_clientState = STATE_BATTLE;
     }
     m_session->setState(kSessionRunning);
     // The battle's native logic drives the match of this set-up; the match

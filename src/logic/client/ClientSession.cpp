@@ -13,5 +13,6 @@ void ClientSession::setState(int32_t) {}
 bool ClientSession::isLoggedIn() const { return false; }
 void ClientSession::resetServerTimers() {}
 void ClientSession::catchUp(int32_t) {}
+void ClientSession::publishBattle(LogicRealtimeListener*) {}
 
 } // namespace kv

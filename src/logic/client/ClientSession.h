@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class LogicRealtimeListener;
+
 namespace kv {
 
 // What the client logic needs of the server session, which lives above the
@@ -42,6 +44,9 @@ public:
     virtual void resetServerTimers();
     // Runs the home logic ticks of seconds spent in the background.
     virtual void catchUp(int32_t seconds);
+    // The battle whose state the session writes and restores (null: none);
+    // told before a battle goes, so the session never holds a dead one.
+    virtual void publishBattle(LogicRealtimeListener* battle);
 };
 
 } // namespace kv

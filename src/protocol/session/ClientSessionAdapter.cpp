@@ -2,6 +2,7 @@
 
 #include "protocol/session/CommandSubmission.h"
 #include "protocol/session/MessageManager.h"
+#include "protocol/session/RealtimeCb.h"
 #include "protocol/session/ServerConnection.h"
 #include "protocol/session/Session.h"
 
@@ -62,6 +63,11 @@ void ClientSessionAdapter::catchUp(int32_t seconds)
 {
     if (seconds > 0)
         updateTurn(static_cast<float>(seconds));
+}
+
+void ClientSessionAdapter::publishBattle(LogicRealtimeListener* battle)
+{
+    setBattle(battle);
 }
 
 } // namespace Zenthar

@@ -23,6 +23,7 @@ public:
     bool isLoggedIn() const override;
     void resetServerTimers() override;
     void catchUp(int32_t seconds) override;
+    void publishBattle(LogicRealtimeListener* battle) override;
 
 private:
     CommandSendRequest m_request;

@@ -67,8 +67,8 @@ TEST_F(ClientBattleTest, CreateBattleForServerAndOfflineBattles)
     const Case cases[] = {
         {2, 2, 99, kv::ClientLogic::STATE_HOME},
         {3, 4, 99, kv::ClientLogic::STATE_HOME},
-        {0, 2, 0, kv::ClientLogic::STATE_OFFLINE_BATTLE},
-        {1, 2, 0, kv::ClientLogic::STATE_OFFLINE_BATTLE},
+        {0, 2, 0, kv::ClientLogic::STATE_BATTLE},
+        {1, 2, 0, kv::ClientLogic::STATE_BATTLE},
     };
     for (const Case& c : cases) {
         logic.setClientState(kv::ClientLogic::STATE_HOME);
