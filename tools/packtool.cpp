@@ -1,13 +1,17 @@
 // kv_packtool OUT MANIFEST
 // Writes a pack file (format 3) from a manifest of tab-separated lines
 // "kind<TAB>/resource/name<TAB>source path", kind one of auto, stored, zlib,
-// chunked. Blank lines and lines starting with '#' are skipped.
+// chunked, or fingerprint: that resource is then written by the tool, the
+// content fingerprint of every other resource of the pack (its path is
+// ignored). Blank lines and lines starting with '#' are skipped.
+#include "tools/lib/ContentFingerprint.h"
 #include "tools/lib/ResourcePackWriter.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +62,8 @@ int main(int argc, char** argv)
 
     f::ResourcePackWriter writer;
     std::set<std::string> names;
+    std::map<std::string, std::vector<uint8_t>> contents;
+    std::string fingerprintName;
     std::string line;
     int lineNumber = 0;
     while (std::getline(manifest, line)) {
@@ -71,7 +77,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s:%d: expected kind<TAB>name<TAB>path\n", argv[2], lineNumber);
             return 1;
         }
-        const int kind = kindFromWord(line.substr(0, tab1));
+        const bool isFingerprint = line.substr(0, tab1) == "fingerprint";
+        const int kind = isFingerprint ? f::ResourcePackWriter::KindStored : kindFromWord(line.substr(0, tab1));
         const std::string name = line.substr(tab1 + 1, tab2 - tab1 - 1);
         const std::string path = line.substr(tab2 + 1);
         if (kind == -2 || name.empty()) {
@@ -81,6 +88,14 @@ int main(int argc, char** argv)
         if (!names.insert(name).second) {
             std::fprintf(stderr, "%s:%d: %s listed twice\n", argv[2], lineNumber, name.c_str());
             return 1;
+        }
+        if (isFingerprint) {
+            if (!fingerprintName.empty()) {
+                std::fprintf(stderr, "%s:%d: a second fingerprint\n", argv[2], lineNumber);
+                return 1;
+            }
+            fingerprintName = name;
+            continue;
         }
         std::vector<uint8_t> bytes;
         if (!readFile(path, bytes)) {
@@ -92,6 +107,12 @@ int main(int argc, char** argv)
             return 1;
         }
         writer.add(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()), kind);
+        contents.emplace(name, std::move(bytes));
+    }
+    if (!fingerprintName.empty()) {
+        const std::string json = kv::contentFingerprintJson(kv::contentFingerprint(contents));
+        writer.add(fingerprintName.c_str(), reinterpret_cast<const uint8_t*>(json.data()),
+                   static_cast<uint32_t>(json.size()), f::ResourcePackWriter::KindStored);
     }
     if (writer.getEntryCount() > 65535) {
         std::fprintf(stderr, "kv_packtool: more than 65535 entries\n");

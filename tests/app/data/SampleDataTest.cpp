@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/server/VersionInfo.h"
+#include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UINode.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+#include "foundation/text/String.h"
+#include "tools/lib/ContentFingerprint.h"
+
+namespace {
+
+class SampleDataTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
+    }
+    void TearDown() override
+    {
+        f::ResourcePack::close(4);
+        f::ResourcePack::close(0);
+        f::File::setBundleDirectory(nullptr);
+    }
+};
+
+// The sample packs carry the versions and the content fingerprint the data
+// build wrote; to the local server the numbers go out as 0.
+TEST_F(SampleDataTest, VersionsAndFingerprintOfTheSamplePacks)
+{
+    const kv::ClientVersionInfo info = kv::readVersionInfo(2);
+    EXPECT_EQ(info.versions.major, 1);
+    EXPECT_EQ(info.versions.content, 4);
+    EXPECT_EQ(info.versions.build, 12);
+    ASSERT_EQ(info.contentHash.size(), 64u) << info.contentHash;
+    EXPECT_EQ(info.contentHash.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(kv::readVersionInfo(0).contentHash, info.contentHash);
+}
+
+TEST(ContentFingerprint, EveryChangeOfTheResourcesChangesIt)
+{
+    using Resources = std::map<std::string, std::vector<uint8_t>>;
+    const Resources base = {{"/a.json", {1, 2, 3}}, {"/b.csv", {4}}};
+    const Resources changes[] = {
+        {{"/a.json", {1, 2, 4}}, {"/b.csv", {4}}},          // a byte
+        {{"/a.json", {1, 2, 3}}, {"/c.csv", {4}}},          // a name
+        {{"/a.json", {1, 2, 3}}},                           // one removed
+        {{"/a.json", {1, 2, 3}}, {"/b.csv", {4}}, {"/d", {}}},  // an empty one added
+        {{"/a.json", {1, 2}}, {"/b.csv", {3, 4}}},          // a byte moved across the boundary
+    };
+    const std::string fingerprint = kv::contentFingerprint(base);
+    EXPECT_EQ(fingerprint.size(), 64u);
+    std::vector<std::string> seen{fingerprint};
+    for (const Resources& changed : changes) {
+        const std::string other = kv::contentFingerprint(changed);
+        for (const std::string& earlier : seen) {
+            EXPECT_NE(other, earlier);
+        }
+        seen.push_back(other);
+    }
+    EXPECT_EQ(kv::contentFingerprintJson("ab"), "{\"sha\":\"ab\"}\n");
+}
+
+// The layouts of the stand-ins and the registered states read whole, with
+// the nodes their screens bind.
+TEST_F(SampleDataTest, StandInLayoutsReadWithTheirNodes)
+{
+    struct Case {
+        const char* path;
+        std::vector<const char*> nodes;
+    };
+    const Case cases[] = {
+        {"/ui/game/cheat.txt", {"PANEL", "TITLE", "CLOSE"}},
+        {"/ui/misc/bsod.txt", {"TEXT", "HELP"}},
+        {"/ui/dev/hub_standin.txt", {"TITLE", "BATTLE"}},
+    };
+    for (const Case& c : cases) {
+        f::UINode parent;
+        std::string error;
+        ASSERT_TRUE(f::UILayoutLoader::loadFile(c.path, &parent, false, &error)) << c.path << ": " << error;
+        for (const char* node : c.nodes) {
+            EXPECT_NE(parent.findChild(node, false), nullptr) << c.path << " " << node;
+        }
+    }
+}
+
+// The system alerts' and the shutdown notice's texts are written in both
+// languages (no placeholder left).
+TEST_F(SampleDataTest, AlertTextsAreWrittenInBothLanguages)
+{
+    const struct {
+        const char* pack;
+        const char* placeholder;
+    } languages[] = {{"/gen/lang/en.bin", "Text "}, {"/gen/lang/fr.bin", "Texte "}};
+    const int32_t indexes[] = {593, 688, 782, 783, 1801, 1802, 1803, 1804, 1833, 1834, 1835, 1836, 1837, 1838, 1999};
+    for (const auto& language : languages) {
+        kv::Localization::clear();
+        ASSERT_TRUE(kv::Localization::load(language.pack, nullptr, 4)) << language.pack;
+        for (int32_t index : indexes) {
+            const String& text = kv::Localization::getTextByIndex(index);
+            EXPECT_FALSE(text.isEmpty()) << language.pack << " " << index;
+            EXPECT_FALSE(text.startsWith(language.placeholder)) << language.pack << " " << index;
+        }
+    }
+    kv::Localization::clear();
+}
+
+}  // namespace
