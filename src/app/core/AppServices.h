@@ -20,6 +20,9 @@ public:
     // The session's turn manager catches up whole seconds after a short
     // spell in the background.
     virtual void catchUpSeconds(int32_t /*seconds*/) {}
+    // The keep-alive and time-out timers start again (back from the
+    // background, where no answer could arrive).
+    virtual void resetServerTimers() {}
 
     // While a system alert waits for its button, the game stands still
     // (default: the system alerts' own flag).

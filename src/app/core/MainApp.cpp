@@ -2,6 +2,7 @@
 
 #include "app/core/AppServices.h"
 #include "app/core/AppShellHooks.h"
+#include "app/data/ClientData.h"
 #include "app/data/ClientScreen.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
@@ -72,9 +73,8 @@ void MainApp::init()
     // as "none", so the save file still holds every other value.
     setSaveProviders(&g_nullSocialProvider, &g_nullCentreProvider);
     loadLocalData();
-    for (int32_t slot = 0; slot < PackSlots; ++slot) {
-        f::ResourcePack::open(PackFiles[slot], slot);
-    }
+    // Packs (the audio engine opens its own), language, fonts, UI definitions.
+    ClientData::init();
     Audio::init();
     createGraphics();
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -127,9 +127,8 @@ void MainApp::deinit()
     destroyStates();
     f::setUIHost(nullptr);
     setSaveProviders(nullptr, nullptr);
-    for (int32_t slot : {4, 0, 2, 1, 3}) {
-        f::ResourcePack::close(slot);
-    }
+    ClientData::deinit();
+    f::ResourcePack::close(f::ResourcePack::SlotAudio);
     appServices().teardownServerConnection(1);
     destroyGraphics();
     f::GfxCache::clearAll();
@@ -216,6 +215,7 @@ void MainApp::onAppStateChanged(int state)
         }
     } else if (state == 1) {
         resetSessionClock();
+        services.resetServerTimers();
         if (m_backgroundStamp != 0) {
             const int64_t away = services.wallSeconds() - m_backgroundStamp;
             if (away > MaxCatchUpSeconds) {

@@ -36,6 +36,13 @@ void SessionAppServices::teardownServerConnection(int32_t mode)
     m_monitor.reset();
 }
 
+void SessionAppServices::resetServerTimers()
+{
+    if (Zenthar::MessageManager* manager = Zenthar::getMessageManager()) {
+        manager->resetKeepAlive();
+    }
+}
+
 void SessionAppServices::catchUpSeconds(int32_t seconds)
 {
     // The turn manager advances the time spent away in one step.

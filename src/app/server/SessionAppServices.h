@@ -24,6 +24,7 @@ public:
     void dropServerConnection() override;
     void teardownServerConnection(int32_t mode) override;
     void catchUpSeconds(int32_t seconds) override;
+    void resetServerTimers() override;
     void updateConnectionMonitor() override;
 
     const ConnectionMonitor& monitor() const { return m_monitor; }

@@ -183,9 +183,9 @@ TEST_F(MainAppFixture, BackgroundTimeDecidesBetweenReconnectAndCatchUp)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {true, 56, {"notifications", "drop"}},
-        {true, 55, {"notifications", "catchUp 55"}},
-        {false, 300, {"notifications"}},
+        {true, 56, {"notifications", "resetTimers", "drop"}},
+        {true, 55, {"notifications", "resetTimers", "catchUp 55"}},
+        {false, 300, {"notifications", "resetTimers"}},
     };
     for (const Case& c : cases) {
         services.connection = true;

@@ -30,6 +30,7 @@ public:
     void dropServerConnection() override { calls.push_back("drop"); }
     void teardownServerConnection(int32_t mode) override { calls.push_back("teardown " + std::to_string(mode)); }
     void catchUpSeconds(int32_t seconds) override { calls.push_back("catchUp " + std::to_string(seconds)); }
+    void resetServerTimers() override { calls.push_back("resetTimers"); }
     bool isSystemAlertShown() override { return alertShown; }
     void updateConnectionMonitor() override { calls.push_back("monitor"); }
     void scheduleLocalNotifications() override { calls.push_back("notifications"); }
