@@ -3,6 +3,7 @@
 #include "app/core/AppServices.h"
 #include "app/core/AppShellHooks.h"
 #include "app/data/ClientData.h"
+#include "app/platform/AppClientSeams.h"
 #include "app/data/ClientScreen.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
@@ -90,6 +91,7 @@ void MainApp::init()
 
 void MainApp::update()
 {
+    appClientPlatform().sampleClock();
     // An alert the platform could not show yet is shown as soon as it can.
     SystemAlerts::update();
     if (!f::GfxPlatform::graphicsAlive() || appServices().isSystemAlertShown()) {

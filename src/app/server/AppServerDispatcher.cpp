@@ -1,11 +1,14 @@
 #include "app/server/AppServerDispatcher.h"
 
 #include "app/core/AppServices.h"
+#include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/client/ClientSession.h"
+#include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/services/MatchMake.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
@@ -18,7 +21,23 @@ constexpr int32_t kSessionRunning = 2;
 
 bool isResubmittableTutorialStep(int32_t step) { return step == 0 || step == 100 || step == 105 || step == 110; }
 
+bool dispatcherDeckIsWhole(LogicGameHome& home)
+{
+    LogicSpellDeck* deck = home.getSpellDeck();
+    if (deck == nullptr) {
+        return false;
+    }
+    for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
+        if (deck->getSpell(slot) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+AppServerDispatcher::AppServerDispatcher(ClientLogic* logic) : m_logic(logic), m_hub(&appHubScreen()) {}
 
 AppServerDispatcher::~AppServerDispatcher() = default;
 
@@ -58,12 +77,20 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
     OwnHomeDataMessage::OwnedHome home = data->takeHome();
     std::unique_ptr<LogicClientAvatar> avatar = data->takeAvatar();
     home->setAvatar(avatar.get());
+    // Owned by the home from here.
+    home->setChangeListener(new LogicGameHomeChangeListener(home.get(), m_hub));
+    const uint32_t second = HomeSecondRefreshBits | (dispatcherDeckIsWhole(*home) ? WholeDeckRefreshBit : 0u);
     // Releases the previous home (a running battle stays), then the avatar
     // it referred to may go.
     m_logic->enterHome(home.release());
     m_avatar = std::move(avatar);
     m_logic->getSession().setState(kSessionRunning);
-    appServices().raiseHubRefresh(HomeRefreshBits);
+    if (m_hub != nullptr) {
+        m_hub->addRefresh(HomeRefreshBits, second);
+        m_hub->refreshResourceBar();
+    } else {
+        appServices().raiseHubRefresh(HomeRefreshBits);
+    }
     ++m_homes;
 
     // A tutorial step completed here that the server never confirmed goes

@@ -6,6 +6,7 @@
 #include "protocol/client/ServerMessageDispatcher.h"
 
 class LogicClientAvatar;
+class LogicHubScreen;
 
 namespace kv {
 
@@ -22,6 +23,9 @@ public:
     static constexpr int32_t BattleResultType = 20225;
     static constexpr int32_t VisitedHomeDataType = 24113;
     static constexpr uint32_t HomeRefreshBits = 0xF800CEu;
+    // The second refresh word: 3, and 4 more when the home's deck is whole.
+    static constexpr uint32_t HomeSecondRefreshBits = 3u;
+    static constexpr uint32_t WholeDeckRefreshBit = 4u;
 
     // Where a battle result goes (the results state, later).
     class ResultsSeam {
@@ -32,13 +36,16 @@ public:
 
     // The logic is set after construction when it is built with this
     // dispatcher's decoder; without one every message is dropped.
-    explicit AppServerDispatcher(ClientLogic* logic = nullptr) : m_logic(logic) {}
+    explicit AppServerDispatcher(ClientLogic* logic = nullptr);
     void setLogic(ClientLogic* logic) { m_logic = logic; }
     ~AppServerDispatcher() override;
 
     void dispatchServerMessage(QuillonMessage& message) override;
 
     void setResultsSeam(ResultsSeam* seam) { m_results = seam; }
+    // Where a home's changes and the refresh words go (default: the
+    // application's hub seam; null: nowhere).
+    void setHubScreen(LogicHubScreen* hub) { m_hub = hub; }
     int32_t homesInstalled() const { return m_homes; }
     int32_t resultsReceived() const { return m_resultCount; }
     int32_t messagesDropped() const { return m_dropped; }
@@ -52,6 +59,7 @@ private:
     // logic's home (build it before the logic, as its decoder needs it).
     std::unique_ptr<LogicClientAvatar> m_avatar;
     ResultsSeam* m_results = nullptr;
+    LogicHubScreen* m_hub;
     int32_t m_homes = 0;
     int32_t m_resultCount = 0;
     int32_t m_dropped = 0;

@@ -179,9 +179,11 @@ TEST_F(ServerSetupPeerTest, ClientLogicTargetDispatchesTheServersMessages)
 }  // namespace
 
 #include "app/server/AppClientFlow.h"
+#include "app/platform/AppClientSeams.h"
 #include "app/server/AppServerDispatcher.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "protocol/session/ClientSessionAdapter.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "support/ScriptedHome.h"
@@ -221,6 +223,11 @@ TEST_F(ServerSetupPeerTest, OwnHomeFromTheServerBecomesTheClientsHome)
         ASSERT_NE(logic.getHome(), nullptr);
         EXPECT_EQ(logic.getHome()->getAvatar(), dispatcher.avatar());
         EXPECT_EQ(services.refreshBits, 0xF800CEu);
+        // The home's changes reach the hub seam; the scripted deck has six
+        // of its eight cards.
+        EXPECT_NE(dynamic_cast<LogicGameHomeChangeListener*>(logic.getHome()->getChangeListener()), nullptr);
+        EXPECT_EQ(kv::appHubScreen().takeSecondRefresh(), 3u);
+        EXPECT_TRUE(kv::appHubScreen().takeResourceBarRefresh());
         EXPECT_EQ(session.getState(), 2);
         services.refreshBits = 0;
     }

@@ -1,0 +1,119 @@
+#include "app/platform/AppClientSeams.h"
+
+#include "app/core/AppServices.h"
+#include "foundation/system/Time.h"
+#include "foundation/text/String.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/notifications/LocalNotification.h"
+
+namespace kv {
+
+void AppClientPlatform::cancelAllNotifications() { f::LocalNotification::cancelAll(); }
+
+void AppClientPlatform::scheduleNotification(const String& text, int32_t delaySeconds)
+{
+    f::LocalNotification::schedule(text.c_str(), delaySeconds);
+}
+
+void AppClientPlatform::scheduleNotification(const String& title, const String& text, int32_t delaySeconds)
+{
+    f::LocalNotification::scheduleWithTitle(title.c_str(), text.c_str(), delaySeconds);
+}
+
+int64_t AppClientPlatform::getUnixSeconds() const { return appServices().wallSeconds(); }
+
+float AppClientPlatform::getSecondsSinceClockSample() const
+{
+    if (!m_sampled) {
+        return 0.0f;
+    }
+    // Differences of the 32-bit reading stay right across its wrap.
+    return static_cast<float>(f::Time::getMilliseconds() - m_sampleMilliseconds) / 1000.0f;
+}
+
+void AppClientPlatform::reportConnectionLost(bool atLogin) { Analytics::logLostConnection(atLogin ? 1 : 0); }
+
+void AppClientPlatform::showToast(int32_t style, int32_t textIndex, uint32_t colour, float fade)
+{
+    if (m_toasts.size() == KeptToasts) {
+        m_toasts.pop_front();
+    }
+    m_toasts.push_back(Toast{style, textIndex, colour, fade});
+}
+
+void AppClientPlatform::sampleClock()
+{
+    m_sampleMilliseconds = f::Time::getMilliseconds();
+    m_sampled = true;
+}
+
+void AppBattleView::showBattleEmoji(int32_t player, int32_t emoji)
+{
+    if (m_target != nullptr) {
+        m_target->showBattleEmoji(player, emoji);
+    }
+}
+
+void AppBattleView::updateLaunchPreview(int32_t player, int32_t unit, int32_t level, int32_t tick, const int32_t aim[4],
+                                        int32_t flag)
+{
+    if (m_target != nullptr) {
+        m_target->updateLaunchPreview(player, unit, level, tick, aim, flag);
+    }
+}
+
+void AppBattleView::removeLaunchPreview(int32_t player, int32_t unit)
+{
+    if (m_target != nullptr) {
+        m_target->removeLaunchPreview(player, unit);
+    }
+}
+
+void AppHubScreen::addRefresh(uint32_t firstMask, uint32_t secondMask)
+{
+    if (firstMask != 0) {
+        appServices().raiseHubRefresh(firstMask);
+    }
+    m_second |= secondMask;
+}
+
+uint32_t AppHubScreen::takeSecondRefresh()
+{
+    const uint32_t bits = m_second;
+    m_second = 0;
+    return bits;
+}
+
+bool AppHubScreen::takeResourceBarRefresh()
+{
+    const bool on = m_resourceBar;
+    m_resourceBar = false;
+    return on;
+}
+
+bool AppHubScreen::takeHomeChanged()
+{
+    const bool on = m_homeChanged;
+    m_homeChanged = false;
+    return on;
+}
+
+AppClientPlatform& appClientPlatform()
+{
+    static AppClientPlatform platform;
+    return platform;
+}
+
+AppBattleView& appBattleView()
+{
+    static AppBattleView view;
+    return view;
+}
+
+AppHubScreen& appHubScreen()
+{
+    static AppHubScreen hub;
+    return hub;
+}
+
+}  // namespace kv

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "logic/client/ClientBattleView.h"
+#include "logic/client/ClientPlatform.h"
+#include "logic/home/listeners/LogicHubScreen.h"
+
+namespace kv {
+
+// The client logic's platform in the application: local notifications of
+// the platform, the wall clock, the frame clock the application samples,
+// lost-connection reports to analytics, and toasts. The toast queue is not
+// built yet: toasts are kept (the last few) for it and for tests.
+class AppClientPlatform : public ClientPlatform {
+public:
+    static constexpr size_t KeptToasts = 16;
+    struct Toast {
+        int32_t style;
+        int32_t textIndex;
+        uint32_t colour;
+        float fade;
+    };
+
+    void cancelAllNotifications() override;
+    void scheduleNotification(const String& text, int32_t delaySeconds) override;
+    void scheduleNotification(const String& title, const String& text, int32_t delaySeconds) override;
+    int64_t getUnixSeconds() const override;
+    float getSecondsSinceClockSample() const override;
+    void reportConnectionLost(bool atLogin) override;
+    void showToast(int32_t style, int32_t textIndex, uint32_t colour, float fade) override;
+
+    // Once per frame, from the application's update.
+    void sampleClock();
+    const std::deque<Toast>& toasts() const { return m_toasts; }
+
+private:
+    uint32_t m_sampleMilliseconds = 0;
+    bool m_sampled = false;
+    std::deque<Toast> m_toasts;
+};
+
+// The battle events' view: forwarded to the battle screen while it is up
+// (it sets itself as the target), dropped otherwise.
+class AppBattleView : public ClientBattleView {
+public:
+    void setTarget(ClientBattleView* target) { m_target = target; }
+    ClientBattleView* target() const { return m_target; }
+
+    void showBattleEmoji(int32_t player, int32_t emoji) override;
+    void updateLaunchPreview(int32_t player, int32_t unit, int32_t level, int32_t tick, const int32_t aim[4],
+                             int32_t flag) override;
+    void removeLaunchPreview(int32_t player, int32_t unit) override;
+
+private:
+    ClientBattleView* m_target = nullptr;
+};
+
+// What the home's change listener asks of the hub screens: the two refresh
+// words (the first raised through the application services, where the hub
+// takes it), the resource bar and the home-changed marks. The hub state
+// takes them when it updates; reward and chest presentations wait for the
+// screens that show them and are counted.
+class AppHubScreen : public LogicHubScreen {
+public:
+    void addRefresh(uint32_t firstMask, uint32_t secondMask) override;
+    void refreshResourceBar() override { m_resourceBar = true; }
+    void markHomeChanged() override { m_homeChanged = true; }
+    void startChestPresentation(int32_t, int32_t, int32_t) override { ++m_presentations; }
+    void showReward(const LogicRewardBundle*) override { ++m_presentations; }
+    void showChallengeReward(int32_t, int32_t) override { ++m_presentations; }
+
+    // Read-and-clear, for the hub state.
+    uint32_t takeSecondRefresh();
+    bool takeResourceBarRefresh();
+    bool takeHomeChanged();
+    int32_t presentations() const { return m_presentations; }
+
+private:
+    uint32_t m_second = 0;
+    bool m_resourceBar = false;
+    bool m_homeChanged = false;
+    int32_t m_presentations = 0;
+};
+
+// The application's instances.
+AppClientPlatform& appClientPlatform();
+AppBattleView& appBattleView();
+AppHubScreen& appHubScreen();
+
+}  // namespace kv

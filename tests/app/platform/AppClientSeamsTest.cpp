@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/platform/AppClientSeams.h"
+#include "support/app/RecordingAppServices.h"
+
+namespace {
+
+class SeamsRecordingView : public kv::ClientBattleView {
+public:
+    void showBattleEmoji(int32_t player, int32_t emoji) override { seen.push_back(player * 100 + emoji); }
+    void updateLaunchPreview(int32_t player, int32_t unit, int32_t, int32_t tick, const int32_t aim[4],
+                             int32_t) override
+    {
+        seen.push_back(player * 100000 + unit * 1000 + tick + aim[3]);
+    }
+    void removeLaunchPreview(int32_t player, int32_t unit) override { seen.push_back(-(player * 100 + unit)); }
+    std::vector<int32_t> seen;
+};
+
+// The hub seam: the first word reaches the hub through the application
+// services, the second and the marks wait to be taken (once).
+TEST(AppClientSeams, HubRefreshWordsAndMarks)
+{
+    apptest::RecordingAppServices services;
+    kv::AppHubScreen hub;
+    hub.addRefresh(0x10, 1);
+    hub.addRefresh(0, 4);
+    hub.refreshResourceBar();
+    EXPECT_EQ(services.refreshBits, 0x10u);
+    EXPECT_EQ(hub.takeSecondRefresh(), 5u);
+    EXPECT_EQ(hub.takeSecondRefresh(), 0u);
+    EXPECT_TRUE(hub.takeResourceBarRefresh());
+    EXPECT_FALSE(hub.takeResourceBarRefresh());
+    EXPECT_FALSE(hub.takeHomeChanged());
+    hub.markHomeChanged();
+    EXPECT_TRUE(hub.takeHomeChanged());
+}
+
+// Battle events reach the battle screen while it is the target, and go
+// nowhere otherwise.
+TEST(AppClientSeams, BattleViewForwardsOnlyToItsTarget)
+{
+    kv::AppBattleView view;
+    const int32_t aim[4] = {1, 2, 3, 4};
+    view.showBattleEmoji(1, 5);
+    SeamsRecordingView screen;
+    view.setTarget(&screen);
+    view.showBattleEmoji(1, 5);
+    view.updateLaunchPreview(1, 7, 0, 90, aim, 0);
+    view.removeLaunchPreview(1, 7);
+    view.setTarget(nullptr);
+    view.removeLaunchPreview(1, 7);
+    EXPECT_EQ(screen.seen, (std::vector<int32_t>{105, 107094, -107}));
+}
+
+// Toasts wait for the toast queue, the newest kept; the frame clock counts
+// from its last sample and the wall clock is the application's.
+TEST(AppClientSeams, PlatformKeepsTheNewestToastsAndItsClocks)
+{
+    apptest::RecordingAppServices services;
+    kv::AppClientPlatform platform;
+    EXPECT_EQ(platform.getSecondsSinceClockSample(), 0.0f);
+    for (int32_t i = 0; i < 20; ++i) {
+        platform.showToast(1, i, 0xFFFFFFFFu, 0.3f);
+    }
+    ASSERT_EQ(platform.toasts().size(), kv::AppClientPlatform::KeptToasts);
+    EXPECT_EQ(platform.toasts().front().textIndex, 4);
+    EXPECT_EQ(platform.toasts().back().textIndex, 19);
+    platform.sampleClock();
+    EXPECT_GE(platform.getSecondsSinceClockSample(), 0.0f);
+    EXPECT_LT(platform.getSecondsSinceClockSample(), 5.0f);
+    EXPECT_EQ(platform.getUnixSeconds(), services.now);
+}
+
+}  // namespace
