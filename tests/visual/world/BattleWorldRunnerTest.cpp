@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "battle/ai/AiPlayer.h"
+#include "battle/ai/AiPlayerFactory.h"
+#include "battle/match/Match.h"
+#include "battle/runner/HeadlessBattle.h"
+#include "battle/world/GameWorld.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "support/HeadlessDataFixture.h"
+#include "visual/world/BattleViewState.h"
+#include "visual/world/BattleWorld.h"
+#include "visual/world/CameraController.h"
+#include "visual/world/VisualProxyTree.h"
+#include "visual/world/RecordingWorldSinks.h"
+
+namespace {
+
+// The built-in opponent against itself, set up as the headless reference
+// sets up its battles, on the world's match.
+void prepareSelfPlay(kv::Match& match, const kv::HeadlessBattleOptions& options)
+{
+    match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
+    const kv::Match::PlayerLevelRecord records[2] = {{options.playerLevels[0], nullptr},
+                                                     {options.playerLevels[1], nullptr}};
+    match.setPlayerLevels(records, 2);
+    for (int i = 0; i < 2; ++i) {
+        match.players[i].rating = options.ratings[i];
+        match.players[i].secondValue = options.ratings[i];
+    }
+    match.setDecks(&options.decks[0][0], 2);
+    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
+    match.aiPlaysAll = true;
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t aiSeed = options.seed * 31u + static_cast<uint32_t>(i) + 1u;
+        delete match.aiPlayers[i];
+        kv::AiPlayer* ai = kv::createAiPlayer(match, i, 0, 0, 0, aiSeed, -1);
+        ai->random.setSeed(aiSeed);
+        ai->mode = options.aiMode;
+        match.aiPlayers[i] = ai;
+    }
+}
+
+struct ChecksumTrail {
+    std::vector<uint32_t> sums;
+    bool finished = false;
+};
+
+void recordWorldChecksum(int32_t, void* context)
+{
+    auto* trail = static_cast<ChecksumTrail*>(context);
+    const kv::Match* match = kv::getBattleMatch();
+    // The reference stops at the update that finishes the battle.
+    if (match != nullptr && !trail->finished) {
+        trail->sums.push_back(match->getChecksum());
+        trail->finished = match->state == kv::Match::FINISHED;
+    }
+}
+
+class BattleWorldRunnerTest : public HeadlessDataTest {
+protected:
+    void SetUp() override
+    {
+        kv::setBattleWorldSinks(&sinks);
+        kv::setNextBattleMode(2);
+        kv::setLocalPlayerIndex(0);
+        kv::setBattleViewport(320.0f, 180.0f);
+    }
+    void TearDown() override
+    {
+        kv::stopBattle();
+        kv::setBattleStepHook(nullptr, nullptr);
+        kv::setBattleWorldSinks(nullptr);
+        kv::setNextBattleMode(0);
+        kv::setLocalPlayerIndex(0);
+        kv::setBattleViewport(568.0f, 320.0f);
+    }
+    worldtest::RecordingWorldSinks sinks;
+};
+
+TEST_F(BattleWorldRunnerTest, SelfPlayMatchesTheHeadlessReferenceTickForTick)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 7;
+    std::vector<uint32_t> reference;
+    const kv::HeadlessBattleResult headless = kv::HeadlessBattle::run(options, &reference);
+    ASSERT_EQ(headless.prepareResult, kv::Match::PREPARE_OK);
+    ASSERT_GT(reference.size(), 2400u);
+
+    // Two start/stop cycles: the second battle is the same as the first.
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        sinks = worldtest::RecordingWorldSinks();
+        ChecksumTrail trail;
+        kv::setBattleStepHook(&recordWorldChecksum, &trail);
+        kv::startBattleWorld(-1, 0, kv::MatchSettings());
+        ASSERT_NE(kv::getBattleWorld(), nullptr);
+        EXPECT_EQ(kv::battleViewState().world, kv::getBattleWorld());
+        prepareSelfPlay(*kv::getBattleMatch(), options);
+        int32_t frames = 0;
+        while (!trail.finished && frames < 200000) {
+            kv::updateBattle(1.0f / 60.0f);
+            if (frames < 2400) {
+                kv::renderBattleFrame();
+            }
+            ++frames;
+        }
+        ASSERT_TRUE(trail.finished);
+        for (size_t i = 0; i < std::min(reference.size(), trail.sums.size()); ++i) {
+            ASSERT_EQ(trail.sums[i], reference[i]) << "tick " << i << " of cycle " << cycle;
+        }
+        ASSERT_EQ(trail.sums.size(), reference.size());
+        const std::vector<kv::BattleWorldSinks::Stage> expected = {
+            kv::BattleWorldSinks::WORLD_CREATED, kv::BattleWorldSinks::LEVEL_LOADED,
+            kv::BattleWorldSinks::BATTLE_READY, kv::BattleWorldSinks::BATTLE_ENDED};
+        EXPECT_EQ(sinks.stages, expected);
+        EXPECT_EQ(sinks.resultsPushed, 1);
+        EXPECT_GT(sinks.effects.size(), 0u);
+        EXPECT_GT(sinks.musicCalls, 0);
+        kv::stopBattle();
+        EXPECT_EQ(kv::getBattleWorld(), nullptr);
+        EXPECT_EQ(kv::battleViewState().world, nullptr);
+        EXPECT_EQ(kv::battleProxyTree(), nullptr);
+    }
+}
+
+TEST_F(BattleWorldRunnerTest, FrameTimeBecomesFixedSteps)
+{
+    struct Case {
+        float dt;
+        int frames;
+        int steps;
+    };
+    const Case cases[] = {{0.05f, 1, 3}, {1.0f / 120.0f, 2, 1}, {1.0f / 120.0f, 4, 2}, {1.0f / 60.0f, 10, 10},
+                          {0.5f, 1, 30}};
+    for (const Case& c : cases) {
+        int32_t steps = 0;
+        kv::setBattleStepHook([](int32_t, void* context) { ++*static_cast<int32_t*>(context); }, &steps);
+        kv::startBattleWorld(-1, 0, kv::MatchSettings());
+        for (int i = 0; i < c.frames; ++i) {
+            kv::updateBattle(c.dt);
+        }
+        EXPECT_EQ(steps, c.steps) << "dt " << c.dt << " x " << c.frames;
+        kv::stopBattle();
+    }
+}
+
+TEST_F(BattleWorldRunnerTest, StartingWhileRunningStopsTheRunningWorldFirst)
+{
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    kv::Match* first = kv::getBattleMatch();
+    kv::startBattleWorld(-1, 1, kv::MatchSettings());
+    EXPECT_NE(kv::getBattleMatch(), nullptr);
+    EXPECT_NE(kv::getBattleMatch(), first);
+    kv::stopBattle();
+    kv::stopBattle();  // harmless when stopped
+    EXPECT_EQ(kv::getBattleWorld(), nullptr);
+    kv::updateBattle(1.0f);  // nothing runs, nothing happens
+}
+
+TEST_F(BattleWorldRunnerTest, MirrorAndCameraFollowTheLocalSide)
+{
+    for (int32_t index = 0; index < 4; ++index) {
+        kv::setLocalPlayerIndex(index);
+        kv::setBattleViewport(568.0f, 320.0f);
+        kv::startBattleWorld(-1, 0, kv::MatchSettings());
+        kv::onBattleReadyVisuals();
+        const bool side1 = (index & 1) == 1;
+        EXPECT_EQ(kv::battleViewState().mirrored, side1) << index;
+        EXPECT_EQ(kv::battleViewState().cullFront, side1 ? 2 : 1);
+        EXPECT_EQ(kv::battleViewState().cullBack, side1 ? 1 : 2);
+        EXPECT_EQ(kv::battleViewState().localPlayerIndex, index);
+        EXPECT_EQ(kv::getBattleWorld()->mirroredView(), side1);
+        EXPECT_EQ(kv::getTeammateIndex(), (index + 2) & 3);
+        kv::setupBattleCamera(true);
+        const kv::CameraController& c = kv::battleCamera();
+        EXPECT_NEAR(c.eye[1], 2.3f, 1e-4f);
+        EXPECT_NEAR(c.eye[2], 31.27f, 5e-3f);
+        EXPECT_NEAR(c.eye[0], side1 ? 1.1f : -1.1f, 1e-4f);
+        EXPECT_FLOAT_EQ(c.progress, 2.0f);
+        kv::stopBattle();
+    }
+}
+
+TEST_F(BattleWorldRunnerTest, ScheduledWorkRunsBeforeItsStepThroughTheSeam)
+{
+    kv::VisualBattleRunner& runner = kv::visualBattleRunner();
+    std::vector<int32_t> order;
+    runner.start(nullptr);
+    ASSERT_TRUE(runner.isRunning());
+    runner.setTickHook([&](int32_t step) { order.push_back(step); });
+    runner.schedule(1, [&] { order.push_back(-1); });
+    runner.update(2.0f / 60.0f + 0.001f);
+    runner.setTickHook(nullptr);
+    const std::vector<int32_t> expected = {1, -1, 2, 3};
+    EXPECT_EQ(order, expected);
+    runner.stop();
+    EXPECT_FALSE(runner.isRunning());
+}
+
+}  // namespace
