@@ -135,24 +135,42 @@ void runScheduledBefore(int32_t step)
 
 }  // namespace
 
+// Points the match's world at the runner's parts. A world rebuilt by a
+// snapshot read gets a fresh proxy tree filled from its objects.
+void wireBattleWorld(Match* match, bool refillTree)
+{
+    RunnerState& r = g_runner;
+    GameWorld* world = match->world;
+    match->setListener(&battleWorldListener());
+    if (world == nullptr) {
+        return;
+    }
+    world->setListener(&battleWorldListener());
+    world->setCamera(&r.camera);
+    world->setSounds(&r.sounds);
+    if (refillTree) {
+        r.tree = std::make_unique<VisualProxyTree>(VisualBoundsTree::INITIAL_NODES);
+    }
+    world->setVisualBoundsTree(r.tree.get());
+    world->setMirroredView(battleViewState().mirrored);
+    if (refillTree) {
+        for (GameObject* object : world->objects()) {
+            object->visualProxy = -1;
+            battleWorldListener().onObjectAdded(world, object);
+        }
+    }
+}
+
 void attachBattleWorld(Match* match, int32_t localScene)
 {
     RunnerState& r = g_runner;
     r.match = match;
     r.localScene = localScene;
-    if (match->world == nullptr) {
-        publishViewState();
-        return;
-    }
-    match->world->setListener(&battleWorldListener());
-    match->setListener(&battleWorldListener());
     r.camera = CameraController();
-    match->world->setCamera(&r.camera);
-    match->world->setSounds(&r.sounds);
     // Visual world start: proxy tree of 256 nodes, plain view.
     r.tree = std::make_unique<VisualProxyTree>(VisualBoundsTree::INITIAL_NODES);
-    match->world->setVisualBoundsTree(r.tree.get());
     setWorldMirror(0);
+    wireBattleWorld(match, false);
     battleWorldListener().clearRepeatHits();
     aimHooks().start();
     aimHooks().resetLaunchPreviews();
@@ -435,19 +453,22 @@ CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* co
         return CATCH_UP_DROPPED;
     }
     const int32_t oldTick = r.match->tick;
-    // Read into a scratch copy of the state first: a refused snapshot must
-    // leave the running match exactly as it was.
+    const uint32_t oldChecksum = r.match->getChecksum();
+    // A snapshot refused part way leaves the match stopped and empty: keep
+    // the running state to put back, so the battle goes on as it was.
     std::vector<uint8_t> before;
     if (r.match->writeSnapshot(before) != 0) {
         return CATCH_UP_REFUSED;
     }
     if (r.match->readSnapshot(bytes.data(), bytes.size()) != 0) {
-        r.match->readSnapshot(before.data(), before.size());
-        r.match->world->setListener(&battleWorldListener());
-        r.match->bindLevelObjects();
+        if (r.match->world == nullptr || r.match->tick != oldTick || r.match->getChecksum() != oldChecksum) {
+            r.match->readSnapshot(before.data(), before.size());
+        }
+        wireBattleWorld(r.match, true);
+        publishViewState();
         return CATCH_UP_REFUSED;
     }
-    r.match->world->setListener(&battleWorldListener());
+    wireBattleWorld(r.match, true);
     r.match->bindLevelObjects();
     onBattleLevelLoaded();
     r.lastTickDelta = r.match->tick - oldTick;

@@ -7,12 +7,15 @@
 #include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/Match.h"
 #include "battle/runner/HeadlessBattle.h"
+#include "battle/units/UnitLayer.h"
+#include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "support/HeadlessDataFixture.h"
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
+#include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
 #include "visual/world/RecordingWorldSinks.h"
 
@@ -197,6 +200,115 @@ TEST_F(BattleWorldRunnerTest, ScheduledWorkRunsBeforeItsStepThroughTheSeam)
     EXPECT_EQ(order, expected);
     runner.stop();
     EXPECT_FALSE(runner.isRunning());
+}
+
+}  // namespace
+
+namespace {
+
+bool stepCatchUpMatch(void*)
+{
+    kv::Match* match = kv::getBattleMatch();
+    match->events.deliver(*match, match->tick);
+    match->update(1.0f / 60.0f);
+    return true;
+}
+
+TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 11;
+    // What the peer holds: the same battle further on.
+    kv::CatalogueResources resources;
+    kv::UnitLayer units;
+    std::vector<uint8_t> ahead;
+    uint32_t aheadChecksum = 0;
+    int32_t aheadTick = 0;
+    {
+        kv::Match peer;
+        peer.setUnitSystem(&units);
+        peer.setResources(&resources);
+        peer.mode = 2;
+        peer.start(false, true);
+        prepareSelfPlay(peer, options);
+        while (peer.tick < 1000) {
+            peer.events.deliver(peer, peer.tick);
+            peer.update(1.0f / 60.0f);
+        }
+        ASSERT_EQ(peer.writeSnapshot(ahead), 0);
+        aheadChecksum = peer.getChecksum();
+        aheadTick = peer.tick;
+        peer.stop();
+    }
+
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareSelfPlay(*kv::getBattleMatch(), options);
+    for (int i = 0; i < 700; ++i) {
+        kv::updateBattle(1.0f / 60.0f);
+    }
+    kv::Match* match = kv::getBattleMatch();
+    const int32_t gapTick = match->tick;
+    const uint32_t gapChecksum = match->getChecksum();
+
+    // Refused bytes: reported, the match goes on as it was.
+    std::vector<uint8_t> flipped = ahead;
+    flipped[flipped.size() / 2] ^= 0x5Au;
+    const std::vector<uint8_t> refused[] = {{1, 2, 3, 4, 5}, {ahead.begin(), ahead.begin() + ahead.size() / 2}, flipped};
+    for (const std::vector<uint8_t>& bytes : refused) {
+        kv::setPendingBattleSnapshot(bytes);
+        EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_REFUSED);
+        EXPECT_FALSE(kv::hasPendingBattleSnapshot());
+        ASSERT_NE(kv::getBattleWorld(), nullptr);
+        EXPECT_EQ(kv::getBattleMatch()->tick, gapTick);
+        EXPECT_EQ(kv::getBattleMatch()->getChecksum(), gapChecksum);
+    }
+
+    kv::battleCamera().eye[0] = 40.0f;
+    kv::setPendingBattleSnapshot(ahead);
+    EXPECT_EQ(kv::catchUpBattle(aheadTick + 10, &stepCatchUpMatch, nullptr), kv::CATCH_UP_APPLIED);
+    EXPECT_EQ(kv::lastCatchUpTickDelta(), aheadTick - gapTick);
+    EXPECT_EQ(kv::getBattleMatch()->tick, aheadTick + 10);
+    const kv::CameraController& camera = kv::battleCamera();
+    EXPECT_FLOAT_EQ(camera.eye[0], camera.targetEye[0]);
+    EXPECT_FLOAT_EQ(camera.previousEye[2], camera.targetEye[2]);
+    EXPECT_EQ(kv::battleViewState().world, kv::getBattleWorld());
+    EXPECT_NE(kv::battleProxyTree(), nullptr);
+    EXPECT_NE(aheadChecksum, 0u);
+    for (int i = 0; i < 120; ++i) {
+        kv::updateBattle(1.0f / 60.0f);  // the restored world runs on
+    }
+
+    // A full state after the end is dropped.
+    kv::getBattleMatch()->state = kv::Match::FINISHED;
+    const int32_t endTick = kv::getBattleMatch()->tick;
+    kv::setPendingBattleSnapshot(ahead);
+    EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_DROPPED);
+    EXPECT_EQ(kv::getBattleMatch()->tick, endTick);
+    EXPECT_FALSE(kv::hasPendingBattleSnapshot());
+}
+
+TEST_F(BattleWorldRunnerTest, EmojisFromTheNetworkStayInsideTheTables)
+{
+    kv::HeadlessBattleOptions options;
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareSelfPlay(*kv::getBattleMatch(), options);
+    sinks.sounds.clear();
+    kv::GameWorldListenerVisual& listener = kv::battleWorldListener();
+    listener.onBattleEvent(0, 3, 0, 1);  // player 0: emoji 1
+    ASSERT_EQ(sinks.bubbles.size(), 1u);
+    EXPECT_EQ(sinks.sounds, std::vector<int32_t>{105});
+    listener.onBattleEvent(0, 3, 1, 12);  // a text emoji: its sound, then 73
+    EXPECT_EQ(sinks.sounds, (std::vector<int32_t>{105, 112, 73}));
+    const size_t shown = sinks.bubbles.size();
+    for (const auto& bad : {std::pair<int32_t, int32_t>{0, 19}, {0, -1}, {4, 1}, {-1, 1}, {0, 1000000}}) {
+        listener.onBattleEvent(0, 3, bad.first, bad.second);
+    }
+    listener.onBattleEvent(0, 2, 0, 1);  // not an emoji kind
+    EXPECT_EQ(sinks.bubbles.size(), shown);
+    EXPECT_EQ(sinks.sounds.size(), 3u);
+    sinks.panel = false;  // muted or no panel on top
+    kv::showBattleEmoji(0, 1);
+    EXPECT_EQ(sinks.bubbles.size(), shown);
 }
 
 }  // namespace
