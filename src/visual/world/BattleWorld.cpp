@@ -17,6 +17,8 @@
 #include "visual/world/BattleWorldSinks.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
+#include "visual/world/TeamDressing.h"
+#include "foundation/resources/Resources.h"
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
 
@@ -81,6 +83,7 @@ struct RunnerState {
     std::vector<uint8_t> pendingSnapshot;
     bool hasPendingSnapshot = false;
     int32_t lastTickDelta = 0;
+    float fieldClip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
 };
 
 RunnerState g_runner;
@@ -188,6 +191,7 @@ void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& se
     if (g_runner.match != nullptr) {
         stopBattle();
     }
+    loadGizmoResources();
     auto* match = new Match();
     match->setResources(&g_runnerResources);
     match->setUnitSystem(&g_runnerUnits);
@@ -231,12 +235,15 @@ void stopBattle()
     r.tree.reset();
     r.banners[0].reset();
     r.banners[1].reset();
+    releaseTeamDressing();
     r.jointLines.clear();
     r.scheduled.clear();
     r.pendingSnapshot.clear();
     r.hasPendingSnapshot = false;
     clearTravellingEffects();
     battleWorldListener().clearRepeatHits();
+    clearGizmoResources();
+    Resources::unloadOnDemand();
     publishViewState();
 }
 
@@ -405,8 +412,22 @@ void onBattleLevelLoaded()
 {
     setupBattleCamera(true);
     applyMirrorRule();
+    // The field's clip values follow the light; the passes read them.
+    const float clip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
+    std::copy(clip, clip + 4, g_runner.fieldClip);
+    loadBattleDressing();
+}
+
+void loadBattleDressing()
+{
+    if (g_runner.match == nullptr) {
+        return;
+    }
+    loadTeamDressing(*g_runner.match, getLocalSide());
     loadTeamBanners();
 }
+
+const float* battleFieldClip() { return g_runner.fieldClip; }
 
 void onBattleReadyVisuals()
 {

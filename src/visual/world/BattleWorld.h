@@ -91,6 +91,10 @@ CatchUpResult catchUpBattle(int32_t targetTick = -1, bool (*runTick)(void* conte
 void renderBattleFrame();
 // Banners of both teams at their leaders (created, or moved to the anchor).
 void loadTeamBanners();
+// Team dressing (textures, bows, tongues) and banners for the local side.
+void loadBattleDressing();
+// The field's four clip values (min x, -, max x, -) for the main passes.
+const float* battleFieldClip();
 Banner* teamBanner(int32_t team);
 
 // Joint debug lines queued by the listener for the next world render.

@@ -1,11 +1,14 @@
 #include "visual/world/BattleWorldSinks.h"
 
 #include "audio/Audio.h"
+#include "battle/match/Match.h"
 #include "audio/AudioDefs.h"
 #include "audio/AudioMusic.h"
 #include "engine/particles/ParticleManager.h"
 #include "platform/services/Platform.h"
 #include "visual/world/BattleWorld.h"
+
+#include <algorithm>
 
 namespace kv {
 
@@ -109,9 +112,11 @@ void LiveBattleWorldSinks::music(float me, float closeToMe, float enemy, float c
     AudioMusic::setBattleMusicParams(me, closeToMe, enemy, closeToEnemy);
 }
 
-void LiveBattleWorldSinks::onStage(Stage stage, Match*)
+void LiveBattleWorldSinks::onStage(Stage stage, Match* match)
 {
-    if (stage == BATTLE_READY) {
+    if (stage == LEVEL_LOADED && match != nullptr) {
+        AudioMusic::setWorld(std::min(std::max(match->level - 1, 0), 11));
+    } else if (stage == BATTLE_READY) {
         AudioMusic::startBattleMusic();
     } else if (stage == BATTLE_ENDED) {
         AudioMusic::stopBattleMusic();

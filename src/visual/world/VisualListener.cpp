@@ -12,6 +12,7 @@
 #include "visual/world/CameraController.h"
 #include "visual/world/AimHooks.h"
 #include "visual/world/Rewards.h"
+#include "visual/world/TeamDressing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +70,9 @@ void colourFromRgba(uint32_t rgba, float out[4])
 
 bool matchExists() { return getBattleMatch() != nullptr; }
 
+// The land's graphics: lands 1.. cycle through the four world sets.
+int32_t worldGraphicsIndexOf(const Match& match) { return std::max(match.level - 1, 0) % 4; }
+
 }  // namespace
 
 GameWorldListenerVisual& battleWorldListener() { return g_worldListener; }
@@ -122,7 +126,10 @@ void GameWorldListenerVisual::onLevelLoaded()
         setLocalPlayerIndex(sinks.ownPlayerIndex());
     }
     clearRepeatHits();
-    loadTeamBanners();
+    if (match != nullptr) {
+        loadWorldGraphics(worldGraphicsIndexOf(*match), 0);
+    }
+    loadBattleDressing();
     sinks.onStage(BattleWorldSinks::LEVEL_LOADED, match);
 }
 

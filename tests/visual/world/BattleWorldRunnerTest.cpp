@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "battle/ai/AiPlayer.h"
@@ -11,6 +13,12 @@
 #include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/models/ResourceGraphics.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/resources/Resources.h"
+#include "battle/objects/GameObject.h"
+#include "visual/world/Banner.h"
+#include "visual/world/TeamDressing.h"
 #include "support/HeadlessDataFixture.h"
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
@@ -309,6 +317,93 @@ TEST_F(BattleWorldRunnerTest, EmojisFromTheNetworkStayInsideTheTables)
     sinks.panel = false;  // muted or no panel on top
     kv::showBattleEmoji(0, 1);
     EXPECT_EQ(sinks.bubbles.size(), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// Hands out one distinct pointer per texture path, so dressing can be read back.
+class DressingTextures : public kv::ResourceGraphics {
+public:
+    DressingTextures() { kv::ResourceGraphics::set(this); }
+    ~DressingTextures() override { kv::ResourceGraphics::set(nullptr); }
+    bool uploadMesh(kv::ModelMesh&, uint32_t) override { return false; }
+    void releaseMesh(kv::ModelMesh&) override {}
+    void* acquireTexture(const char* path, int32_t, int32_t, int32_t) override { return &paths[path]; }
+    void releaseTextureByName(const char* path) override { released.push_back(path); }
+    void* texture(const char* path) { return &paths[path]; }
+    std::map<std::string, int> paths;
+    std::vector<std::string> released;
+};
+
+kv::ResourceObject* dressingResource(const char* name)
+{
+    bool found = false;
+    const int32_t index = kv::Resources::findByName(name, &found);
+    EXPECT_TRUE(found) << name;
+    return found ? kv::Resources::get(index) : nullptr;
+}
+
+TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
+{
+    for (const int32_t local : {0, 1}) {
+        DressingTextures textures;
+        kv::setLocalPlayerIndex(local);
+        kv::startBattleWorld(-1, 0, kv::MatchSettings());
+        for (int32_t i = 0; i < kv::GIZMO_COUNT; ++i) {
+            EXPECT_NE(kv::gizmoResources()[i], 0) << kv::gizmoResourceName(i);
+        }
+        kv::Match& match = *kv::getBattleMatch();
+        prepareSelfPlay(match, kv::HeadlessBattleOptions());
+        const int32_t other = 1 - local;
+        EXPECT_STREQ(kv::teamDressing(local).towerPath, "/gfx/tower/towers_00.png");
+        EXPECT_STREQ(kv::teamDressing(other).towerPath, "/gfx/tower/towers_01.png");
+        EXPECT_STREQ(kv::teamDressing(local).leaderPath, "/gfx/tower/leader.png");
+        EXPECT_STREQ(kv::teamDressing(other).leaderPath, "/gfx/tower/leader_01.png");
+        const char* ownLamp = local == 0 ? "Lamp_00" : "Lamp_10";
+        const char* otherLamp = local == 0 ? "Lamp_10" : "Lamp_00";
+        EXPECT_EQ(dressingResource(ownLamp)->m_texture, textures.texture("/gfx/tower/towers_00.png"));
+        EXPECT_EQ(dressingResource(otherLamp)->m_texture, textures.texture("/gfx/tower/towers_01.png"));
+        kv::GameObject* ownTongue = match.teams[local].leaders.tongue;
+        ASSERT_NE(ownTongue, nullptr);
+        EXPECT_EQ(ownTongue->resourceIndex, kv::Resources::findByName("Tongue_00"));
+        EXPECT_EQ(match.teams[other].leaders.tongue2->resourceIndex, kv::Resources::findByName("Tongue_11"));
+        // The local banner shows the left half of the texture.
+        for (const int32_t team : {0, 1}) {
+            ASSERT_NE(kv::teamBanner(team), nullptr);
+            for (const kv::Banner::Vertex& v : kv::teamBanner(team)->vertices()) {
+                EXPECT_GE(v.u, team == local ? 0.0f : 0.5f);
+                EXPECT_LE(v.u, team == local ? 0.5f : 1.0f);
+            }
+        }
+
+        // A restored team with two key objects gets the big bow; a level
+        // without tongues leaves the tongue resources alone.
+        kv::MatchTeam& team = match.teams[other];
+        kv::GameObject* tower = team.towerSlots[2].object;
+        kv::GameObject* tongue = team.leaders.tongue;
+        const int32_t tongue2Resource = team.leaders.tongue2->resourceIndex;
+        team.towerSlots[2].object = nullptr;
+        team.leaders.tongue = nullptr;
+        team.leaders.tongue2->resourceIndex = 0;
+        kv::loadBattleDressing();
+        EXPECT_EQ(team.leaders.bow->resourceIndex, kv::Resources::findByName(other == 0 ? "TowerBowBig_0" : "TowerBowBig_1"));
+        EXPECT_EQ(team.leaders.tongue2->resourceIndex, 0);
+        team.leaders.tongue2->resourceIndex = tongue2Resource;
+        team.leaders.tongue = tongue;
+        team.towerSlots[2].object = tower;
+
+        textures.released.clear();
+        kv::stopBattle();
+        for (const char* path : {"/gfx/tower/towers_00.png", "/gfx/tower/towers_01.png", "/gfx/tower/leader.png",
+                                 "/gfx/tower/leader_01.png"}) {
+            EXPECT_NE(std::find(textures.released.begin(), textures.released.end(), path), textures.released.end())
+                << path;
+        }
+        EXPECT_EQ(kv::gizmoResources()[0], 0);
+        EXPECT_EQ(kv::teamBanner(0), nullptr);
+    }
 }
 
 }  // namespace
