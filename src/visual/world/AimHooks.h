@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+struct AimWindow;
+
+// Where the world runner starts and stops the aim and sling state and
+// announces incoming card plays. The base does nothing until the aim state
+// installs its own.
+class BattleAimHooks {
+public:
+    virtual ~BattleAimHooks();
+    virtual void start();
+    virtual void stop();
+    virtual void onBattleReady(int32_t playerCount, int32_t localPlayerIndex);
+    virtual void resetLaunchPreviews();
+    // A card play that arrived before its tick: its landing marker shows until then.
+    virtual void updateLaunchPreview(int32_t player, int32_t unitType, int32_t cardSlot, int32_t tick,
+                                     const AimWindow& window);
+    virtual void removeLaunchPreview(int32_t player, int32_t unitType);
+};
+
+// Null: the silent base. Not owned.
+void setAimHooks(BattleAimHooks* hooks);
+BattleAimHooks& aimHooks();
+
+}  // namespace kv

@@ -1,0 +1,595 @@
+#include "visual/world/BattleWorld.h"
+
+#include "battle/match/GameEvent.h"
+#include "battle/match/Match.h"
+#include "battle/match/MatchUnitList.h"
+#include "battle/objects/GameObject.h"
+#include "battle/units/UnitLayer.h"
+#include "battle/world/BattleSounds.h"
+#include "battle/world/CatalogueResources.h"
+#include "battle/world/GameWorld.h"
+#include "engine/gfx/LineBatch.h"
+#include "engine/particles/ParticleManager.h"
+#include "visual/render/WorldRender.h"
+#include "visual/world/AimHooks.h"
+#include "visual/world/Banner.h"
+#include "visual/world/BattleViewState.h"
+#include "visual/world/BattleWorldSinks.h"
+#include "visual/world/CameraController.h"
+#include "visual/world/Rewards.h"
+#include "visual/world/TeamDressing.h"
+#include "foundation/resources/Resources.h"
+#include "visual/world/VisualListener.h"
+#include "visual/world/VisualProxyTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+// The battle's sounds, shakes, flashes and haptic taps, through the sinks.
+class RunnerBattleSounds : public BattleSounds {
+public:
+    int32_t playSfx(int sound, float impact, float volume, float pitch) override
+    {
+        battleWorldSinks().sound(sound, impact, volume, pitch);
+        return -1;
+    }
+    void playUnitSpawnSound(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_SPAWN, unitType, -1);
+    }
+    void shakeCamera(float strength) override { addCameraShake(strength); }
+    void flashScreen(float strength) override { startScreenFlash(strength); }
+    void hapticHeavy() override
+    {
+        if (battleHapticsEnabled()) {
+            battleWorldSinks().haptic(4);
+        }
+    }
+};
+
+struct RunnerScheduled {
+    int32_t step;
+    std::function<void()> fn;
+};
+
+struct RunnerState {
+    Match* match = nullptr;
+    bool ownsMatch = false;
+    int32_t scene = -1;
+    int32_t localScene = 0;
+    int32_t nextMode = 0;
+    int32_t localPlayerIndex = 0;
+    float simTime = 0.0f;
+    float realTime = 0.0f;
+    int32_t steps = 0;
+    float viewport[2] = {568.0f, 320.0f};
+    bool haptics = true;
+    CameraController camera;
+    std::unique_ptr<VisualProxyTree> tree;
+    std::unique_ptr<ParticleManager> particles;
+    std::unique_ptr<Banner> banners[2];
+    std::vector<float> jointLines;  // pairs of points (x, y, z)
+    BattleWorldSinks* sinks = nullptr;
+    RunnerBattleSounds sounds;
+    void (*stepHook)(int32_t, void*) = nullptr;
+    void* stepHookContext = nullptr;
+    std::function<void(int32_t)> seamHook;
+    std::vector<RunnerScheduled> scheduled;
+    std::vector<uint8_t> pendingSnapshot;
+    bool hasPendingSnapshot = false;
+    int32_t lastTickDelta = 0;
+    float fieldClip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
+};
+
+RunnerState g_runner;
+BattleWorldSinks g_silentSinks;
+CatalogueResources g_runnerResources;
+UnitLayer g_runnerUnits;
+VisualBattleRunner g_visualRunner;
+
+void publishViewState()
+{
+    BattleViewState& view = battleViewState();
+    view.world = g_runner.match != nullptr ? g_runner.match->world : nullptr;
+    view.localPlayerIndex = g_runner.localPlayerIndex;
+}
+
+void applyMirrorRule()
+{
+    setWorldMirror(g_runner.localPlayerIndex);
+    if (g_runner.match != nullptr && g_runner.match->world != nullptr) {
+        g_runner.match->world->setMirroredView(battleViewState().mirrored);
+    }
+    publishViewState();
+}
+
+void runnerBannerAnchor(const Match& match, int32_t team, float out[3])
+{
+    const GameObject* leader = match.teams[team].leaders.leader;
+    if (leader == nullptr) {
+        out[0] = out[1] = out[2] = 0.0f;
+        return;
+    }
+    out[0] = leader->transform.position[0] + (team == 0 ? 5.7f : -5.7f);
+    out[1] = leader->transform.position[1] + 2.1f;
+    out[2] = leader->transform.position[2] - 2.0f;
+}
+
+void runScheduledBefore(int32_t step)
+{
+    for (size_t i = 0; i < g_runner.scheduled.size();) {
+        if (g_runner.scheduled[i].step <= step) {
+            std::function<void()> fn = std::move(g_runner.scheduled[i].fn);
+            g_runner.scheduled.erase(g_runner.scheduled.begin() + static_cast<std::ptrdiff_t>(i));
+            fn();
+            if (g_runner.match == nullptr) {
+                return;
+            }
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+// Points the match's world at the runner's parts. A world rebuilt by a
+// snapshot read gets a fresh proxy tree filled from its objects.
+void wireBattleWorld(Match* match, bool refillTree)
+{
+    RunnerState& r = g_runner;
+    GameWorld* world = match->world;
+    match->setListener(&battleWorldListener());
+    if (world == nullptr) {
+        return;
+    }
+    world->setListener(&battleWorldListener());
+    world->setCamera(&r.camera);
+    world->setSounds(&r.sounds);
+    if (refillTree) {
+        r.tree = std::make_unique<VisualProxyTree>(VisualBoundsTree::INITIAL_NODES);
+    }
+    world->setVisualBoundsTree(r.tree.get());
+    world->setMirroredView(battleViewState().mirrored);
+    if (refillTree) {
+        for (GameObject* object : world->objects()) {
+            object->visualProxy = -1;
+            battleWorldListener().onObjectAdded(world, object);
+        }
+    }
+}
+
+void attachBattleWorld(Match* match, int32_t localScene)
+{
+    RunnerState& r = g_runner;
+    r.match = match;
+    r.localScene = localScene;
+    r.camera = CameraController();
+    // Visual world start: proxy tree of 256 nodes, plain view.
+    r.tree = std::make_unique<VisualProxyTree>(VisualBoundsTree::INITIAL_NODES);
+    setWorldMirror(0);
+    wireBattleWorld(match, false);
+    battleWorldListener().clearRepeatHits();
+    aimHooks().start();
+    aimHooks().resetLaunchPreviews();
+    r.simTime = 0.0f;
+    r.realTime = 0.0f;
+    r.steps = 0;
+    r.particles = std::make_unique<ParticleManager>();
+    r.particles->init();
+    publishViewState();
+}
+
+void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& settings)
+{
+    // Never two worlds: a running one stops first.
+    if (g_runner.match != nullptr) {
+        stopBattle();
+    }
+    loadGizmoResources();
+    auto* match = new Match();
+    match->setResources(&g_runnerResources);
+    match->setUnitSystem(&g_runnerUnits);
+    match->setListener(&battleWorldListener());
+    match->settings = settings;
+    match->mode = g_runner.nextMode;
+    // The built-in opponent plays 1 - local: a local battle has two players.
+    match->localPlayer = match->mode == 2 ? (g_runner.localPlayerIndex & 1) : g_runner.localPlayerIndex;
+    g_runner.scene = scene;
+    g_runner.ownsMatch = true;
+    // No extra ground body: the level brings its own, and an extra one would
+    // make the simulation differ from every other runner of the same battle.
+    match->start(false, false);
+    attachBattleWorld(match, localScene);
+}
+
+void stopBattle()
+{
+    RunnerState& r = g_runner;
+    if (r.match != nullptr) {
+        Match* match = r.match;
+        r.match = nullptr;
+        if (r.ownsMatch) {
+            match->stop();
+            delete match;
+        } else if (match->world != nullptr) {
+            // A borrowed match keeps running elsewhere: it forgets our parts.
+            match->world->setVisualBoundsTree(nullptr);
+            match->world->setCamera(nullptr);
+            match->world->setSounds(nullptr);
+            match->setListener(nullptr);
+        }
+    }
+    r.ownsMatch = false;
+    if (r.particles != nullptr) {
+        r.particles->shutdown();
+        r.particles.reset();
+    }
+    aimHooks().resetLaunchPreviews();
+    aimHooks().stop();
+    r.tree.reset();
+    r.banners[0].reset();
+    r.banners[1].reset();
+    releaseTeamDressing();
+    r.jointLines.clear();
+    r.scheduled.clear();
+    r.pendingSnapshot.clear();
+    r.hasPendingSnapshot = false;
+    clearTravellingEffects();
+    battleWorldListener().clearRepeatHits();
+    clearGizmoResources();
+    Resources::unloadOnDemand();
+    publishViewState();
+}
+
+void updateBattle(float dt)
+{
+    RunnerState& r = g_runner;
+    if (r.match == nullptr) {
+        return;
+    }
+    r.realTime += dt;
+    // Never clamped: a long frame runs every step its time asks for.
+    while (r.simTime < r.realTime && r.match != nullptr) {
+        r.simTime += 0.016666668f;
+        processBattleTick(r.match->tick);
+        if (r.match == nullptr) {
+            return;
+        }
+        r.match->update(1.0f / 60.0f);
+        ++r.steps;
+        if (r.stepHook != nullptr) {
+            r.stepHook(r.steps, r.stepHookContext);
+        }
+        if (r.seamHook) {
+            r.seamHook(r.steps);
+        }
+    }
+    updateBattleEffects(dt);
+}
+
+void processBattleTick(int32_t tick)
+{
+    RunnerState& r = g_runner;
+    runScheduledBefore(r.steps);
+    if (r.match == nullptr) {
+        return;
+    }
+    r.match->events.deliver(*r.match, tick);
+    if (r.match->state == Match::RUNNING || r.match->state == Match::SERVER_RESULT) {
+        battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CARD_SLOTS, -1, tick);
+    }
+}
+
+void updateBattleEffects(float dt)
+{
+    RunnerState& r = g_runner;
+    if (r.match == nullptr || r.match->world == nullptr) {
+        return;
+    }
+    if (r.particles != nullptr) {
+        r.particles->update(dt);
+    }
+    r.match->world->updateCamera(dt);
+    if (r.match->units != nullptr) {
+        const float* m = r.match->units->intensity;
+        battleWorldSinks().music(std::min(m[0] * 0.1f, 1.0f), m[2], std::min(m[1] * 0.1f, 1.0f), m[3]);
+    }
+    for (int32_t team = 0; team < 2; ++team) {
+        float anchor[3];
+        runnerBannerAnchor(*r.match, team, anchor);
+        if (anchor[0] == 0.0f) {
+            r.banners[team].reset();
+        }
+        if (r.banners[team] != nullptr) {
+            r.banners[team]->step(anchor, dt);
+        }
+    }
+}
+
+void scheduleBattleEvent(GameEvent* event)
+{
+    if (g_runner.match == nullptr) {
+        delete event;
+        return;
+    }
+    g_runner.match->events.add(event);
+}
+
+GameWorld* getBattleWorld() { return g_runner.match != nullptr ? g_runner.match->world : nullptr; }
+Match* getBattleMatch() { return g_runner.match; }
+bool isBattleWorldRunning() { return g_runner.match != nullptr; }
+int32_t getBattleScene() { return g_runner.scene; }
+
+int32_t setNextBattleMode(int32_t mode) { return g_runner.nextMode = mode; }
+
+int32_t setLocalPlayerIndex(int32_t index)
+{
+    g_runner.localPlayerIndex = index & 3;
+    publishViewState();
+    return g_runner.localPlayerIndex;
+}
+
+int32_t getLocalPlayerIndex() { return g_runner.localPlayerIndex; }
+int32_t getLocalSide() { return g_runner.localPlayerIndex & 1; }
+int32_t getTeammateIndex() { return (g_runner.localPlayerIndex + 2) & 3; }
+
+CameraController& battleCamera() { return g_runner.camera; }
+
+void setBattleViewport(float width, float height)
+{
+    if (width > 0.0f && height > 0.0f) {
+        g_runner.viewport[0] = width;
+        g_runner.viewport[1] = height;
+    }
+}
+
+void setupBattleCamera(bool snap)
+{
+    CameraController& c = g_runner.camera;
+    const GameWorld* world = getBattleWorld();
+    const bool fixedCamera = world != nullptr && (world->settings().words[LevelSettings::VIEW_FLAGS] & 0x1u) != 0;
+    if (fixedCamera) {
+        // The level's own framing: rotation and distance stay as stored.
+        c.targetEye[2] = c.distance;
+        if (snap) {
+            c.eye[2] = c.distance;
+            c.progress = 2.0f;
+        } else {
+            c.progress = 0.0f;
+            c.speed = 0.1f;
+        }
+        return;
+    }
+    const float r = g_runner.viewport[1] / g_runner.viewport[0];
+    const float dev = std::fabs(r - 0.5633803f);
+    const float y = 8.0f * dev + 2.3f;
+    float x = std::clamp(1.1f - 6.1021614f * std::max(1.0f - 1.775f * r, 0.0f), 0.0f, 1.1f);
+    if (getLocalSide() == 0) {
+        x = -x;
+    }
+    const float distance = (dev + 0.5633803f) * 55.5f;
+    c.targetLook[0] = x;
+    c.targetLook[1] = y;
+    c.targetLook[2] = 0.0f;
+    c.targetEye[0] = x;
+    c.targetEye[1] = y;
+    c.targetEye[2] = distance;
+    c.distance = distance;
+    if (snap) {
+        c.eye[0] = c.look[0] = x;
+        c.eye[1] = c.look[1] = y;
+        c.eye[2] = distance;
+        c.progress = 2.0f;
+    } else {
+        c.progress = 0.0f;
+        c.speed = 0.1f;
+    }
+}
+
+void initBattleCameraFromAspect()
+{
+    CameraController& c = g_runner.camera;
+    const float y = (g_runner.viewport[1] / g_runner.viewport[0]) * 1.42f;
+    c.eye[0] = 0.0f;
+    c.eye[1] = y;
+    c.look[0] = 0.0f;
+    c.look[1] = y;
+    c.targetEye[0] = 0.0f;
+    c.targetEye[1] = y;
+    c.targetEye[2] = c.distance;
+    c.targetLook[0] = 0.0f;
+    c.targetLook[1] = y;
+    c.targetLook[2] = 0.0f;
+}
+
+void onBattleLevelLoaded()
+{
+    setupBattleCamera(true);
+    applyMirrorRule();
+    // The field's clip values follow the light; the passes read them.
+    const float clip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
+    std::copy(clip, clip + 4, g_runner.fieldClip);
+    loadBattleDressing();
+}
+
+void loadBattleDressing()
+{
+    if (g_runner.match == nullptr) {
+        return;
+    }
+    loadTeamDressing(*g_runner.match, getLocalSide());
+    loadTeamBanners();
+}
+
+const float* battleFieldClip() { return g_runner.fieldClip; }
+
+void onBattleReadyVisuals()
+{
+    setupBattleCamera(false);
+    applyMirrorRule();
+    if (g_runner.match != nullptr) {
+        aimHooks().onBattleReady(g_runner.match->settings.playerCount, g_runner.localPlayerIndex);
+    }
+}
+
+void setBattleWorldSinks(BattleWorldSinks* sinks) { g_runner.sinks = sinks; }
+BattleWorldSinks& battleWorldSinks() { return g_runner.sinks != nullptr ? *g_runner.sinks : g_silentSinks; }
+void setBattleHapticsEnabled(bool enabled) { g_runner.haptics = enabled; }
+bool battleHapticsEnabled() { return g_runner.haptics; }
+
+void setBattleStepHook(void (*hook)(int32_t, void*), void* context)
+{
+    g_runner.stepHook = hook;
+    g_runner.stepHookContext = context;
+}
+
+ParticleManager* battleParticles() { return g_runner.particles.get(); }
+VisualProxyTree* battleProxyTree() { return g_runner.tree.get(); }
+
+void setPendingBattleSnapshot(std::vector<uint8_t> bytes)
+{
+    g_runner.pendingSnapshot = std::move(bytes);
+    g_runner.hasPendingSnapshot = true;
+}
+
+bool hasPendingBattleSnapshot() { return g_runner.hasPendingSnapshot; }
+int32_t lastCatchUpTickDelta() { return g_runner.lastTickDelta; }
+
+CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* context)
+{
+    RunnerState& r = g_runner;
+    if (r.match == nullptr || !r.hasPendingSnapshot) {
+        return CATCH_UP_NONE;
+    }
+    std::vector<uint8_t> bytes = std::move(r.pendingSnapshot);
+    r.pendingSnapshot.clear();
+    r.hasPendingSnapshot = false;
+    if (r.match->state >= Match::FINISHED) {
+        return CATCH_UP_DROPPED;
+    }
+    const int32_t oldTick = r.match->tick;
+    const uint32_t oldChecksum = r.match->getChecksum();
+    // A snapshot refused part way leaves the match stopped and empty: keep
+    // the running state to put back, so the battle goes on as it was.
+    std::vector<uint8_t> before;
+    if (r.match->writeSnapshot(before) != 0) {
+        return CATCH_UP_REFUSED;
+    }
+    if (r.match->readSnapshot(bytes.data(), bytes.size()) != 0) {
+        if (r.match->world == nullptr || r.match->tick != oldTick || r.match->getChecksum() != oldChecksum) {
+            r.match->readSnapshot(before.data(), before.size());
+        }
+        wireBattleWorld(r.match, true);
+        publishViewState();
+        return CATCH_UP_REFUSED;
+    }
+    wireBattleWorld(r.match, true);
+    r.match->bindLevelObjects();
+    onBattleLevelLoaded();
+    r.lastTickDelta = r.match->tick - oldTick;
+    CameraController& c = r.camera;
+    c.snapToTargets();
+    r.match->world->applyCameraView();
+    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_BATTLE_READY, 1, r.lastTickDelta);
+    if (runTick != nullptr) {
+        while (r.match != nullptr && targetTick > r.match->tick && runTick(context)) {
+        }
+    }
+    return CATCH_UP_APPLIED;
+}
+
+void renderBattleFrame()
+{
+    GameWorld* world = getBattleWorld();
+    if (world == nullptr) {
+        return;
+    }
+    world->applyCameraView();
+    renderBattleWorld(world);
+    clearJointLines();
+}
+
+void loadTeamBanners()
+{
+    Match* match = g_runner.match;
+    if (match == nullptr) {
+        return;
+    }
+    for (int32_t team = 0; team < 2; ++team) {
+        float anchor[3];
+        runnerBannerAnchor(*match, team, anchor);
+        if (anchor[0] == 0.0f) {
+            continue;
+        }
+        std::unique_ptr<Banner>& banner = g_runner.banners[team];
+        if (banner != nullptr) {
+            banner->moveTo(anchor);
+        } else {
+            banner = std::make_unique<Banner>();
+            banner->build(4, 9, anchor, team == getLocalSide(), 2.0f, 4.0f, team == 0 ? 0.64f : -0.64f);
+        }
+    }
+}
+
+Banner* teamBanner(int32_t team) { return team == 0 || team == 1 ? g_runner.banners[team].get() : nullptr; }
+
+void addJointLine(const float from[3], const float to[3])
+{
+    g_runner.jointLines.insert(g_runner.jointLines.end(), from, from + 3);
+    g_runner.jointLines.insert(g_runner.jointLines.end(), to, to + 3);
+}
+
+void drawJointLines()
+{
+    std::vector<float>& lines = g_runner.jointLines;
+    if (lines.empty()) {
+        return;
+    }
+    f::LineBatch::begin(2.0f);
+    const f::Color black{0.0f, 0.0f, 0.0f, 1.0f};
+    for (size_t i = 0; i + 6 <= lines.size(); i += 6) {
+        f::LineBatch::drawLine(f::Vector3{lines[i], lines[i + 1], lines[i + 2]},
+                               f::Vector3{lines[i + 3], lines[i + 4], lines[i + 5]}, black, nullptr);
+    }
+    f::LineBatch::end();
+    lines.clear();
+}
+
+void clearJointLines() { g_runner.jointLines.clear(); }
+size_t jointLineCount() { return g_runner.jointLines.size() / 6; }
+
+void VisualBattleRunner::start(Match* match)
+{
+    if (match == nullptr) {
+        startBattleWorld(-1, 0, MatchSettings());
+        return;
+    }
+    if (g_runner.match != nullptr) {
+        stopBattle();
+    }
+    g_runner.ownsMatch = false;
+    attachBattleWorld(match, 0);
+}
+
+void VisualBattleRunner::stop() { stopBattle(); }
+void VisualBattleRunner::update(float dt) { updateBattle(dt); }
+void VisualBattleRunner::setTickHook(std::function<void(int32_t)> hook) { g_runner.seamHook = std::move(hook); }
+
+void VisualBattleRunner::schedule(int32_t step, std::function<void()> fn)
+{
+    if (fn) {
+        g_runner.scheduled.push_back({step, std::move(fn)});
+    }
+}
+
+Match* VisualBattleRunner::currentMatch() const { return g_runner.match; }
+bool VisualBattleRunner::isRunning() const { return g_runner.match != nullptr; }
+VisualBattleRunner& visualBattleRunner() { return g_visualRunner; }
+
+}  // namespace kv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kv {
+
+// Battle sparks of a collected reward: one spark up to a fraction of 0.01,
+// then one more per hundredth, at most 50.
+int32_t rewardSparkCount(float fraction);
+float rewardSparkSize(float fraction);
+// Sends the sparks from start toward the reward counter; the count sent.
+int32_t spawnRewardSparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
+                          int32_t rewardKind, float size);
+
+// Reward kinds of the menus' flying tokens.
+enum RewardKind { REWARD_GEMS = 0, REWARD_GOLD = 1, REWARD_EXPERIENCE = 2, REWARD_TROPHIES = 3, REWARD_GEAR_A = 4,
+                  REWARD_GEAR_B = 5 };
+// The tokens an amount of a kind flies as (full tokens, then the rest);
+// empty for a kind outside 0..5 or an amount of 0 or less.
+std::vector<int32_t> splitRewardTokens(int32_t kind, int32_t amount);
+
+// Where tokens go: the particle side spawns them (false: pool full) and the
+// resource bar counts what arrives. The base spawns nothing.
+class RewardFlightSink {
+public:
+    virtual ~RewardFlightSink();
+    virtual bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age);
+    virtual void addToCounter(int32_t kind, int32_t amount);
+    virtual void addInFlight(int32_t kind, int32_t amount);
+    virtual void sparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
+                        int32_t rewardKind, float size);
+};
+void setRewardFlightSink(RewardFlightSink* sink);
+RewardFlightSink& rewardFlightSink();
+
+// Flies a reward to its counter: 1 when it ran, 0 (nothing started) for a
+// kind outside 0..5 or an amount of 0 or less. A token that cannot spawn
+// counts at once.
+int32_t spawnFlyingReward(const float start[3], const float target[3], int32_t kind, int32_t amount, float spread);
+// The counter of the kind grows (sound on request: the kind's pickup sound).
+void addRewardToCounter(int32_t kind, int32_t amount, bool withSound);
+
+// A quad travelling from one point to another over a number of ticks; it
+// bursts (effect 2 at its end point) once the tick is past its duration.
+struct TravellingEffect {
+    int32_t value = 0;
+    int32_t duration = 0;
+    int32_t startTick = 0;
+    float from[3] = {0.0f, 0.0f, 0.0f};
+    float to[3] = {0.0f, 0.0f, 0.0f};
+};
+void addTravellingEffect(int32_t tick, int32_t value, int32_t duration, const float from[3], const float to[3]);
+// Retires the finished entries (with their burst) and answers where the
+// others are drawn at the tick.
+struct TravellingEffectPosition {
+    int32_t value;
+    float position[3];
+};
+std::vector<TravellingEffectPosition> advanceTravellingEffects(int32_t tick);
+const std::vector<TravellingEffect>& travellingEffects();
+// At world stop: effects of one battle never burst in the next.
+void clearTravellingEffects();
+
+}  // namespace kv

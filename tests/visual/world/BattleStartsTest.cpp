@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "battle/match/Match.h"
+#include "foundation/battleconfig/BattleRandom.h"
+#include "support/HeadlessDataFixture.h"
+#include "visual/world/BattleStarts.h"
+#include "visual/world/BattleWorld.h"
+
+namespace {
+
+class RecordingStartHooks : public kv::BattleStartHooks {
+public:
+    int32_t topState() const override { return top; }
+    void pushState(int32_t id, int32_t flag) override { calls.push_back("push " + std::to_string(id) + " " + std::to_string(flag)); }
+    void popStates(int32_t count) override { calls.push_back("pop " + std::to_string(count)); }
+    void popUntil(int32_t id) override { calls.push_back("popUntil " + std::to_string(id)); }
+    void createBattleLogic() override { calls.push_back("create"); }
+    void destroyBattleLogic() override { calls.push_back("destroy"); }
+    void toast(const std::string& text) override { calls.push_back("toast " + text); }
+    int32_t top = -1;
+    std::vector<std::string> calls;
+};
+
+class BattleStartsTest : public HeadlessDataTest {
+protected:
+    void SetUp() override { kv::setBattleStartHooks(&hooks); }
+    void TearDown() override
+    {
+        kv::stopBattle();
+        kv::setBattleStartHooks(nullptr);
+        kv::setLocalPlayerIndex(0);
+        kv::setNextBattleMode(0);
+    }
+    RecordingStartHooks hooks;
+};
+
+kv::ReplayRecord replayOf(int count)
+{
+    kv::ReplayRecord r;
+    for (int i = 0; i < count; ++i) {
+        kv::ReplayPlayer p;
+        p.accountId = 100 + i;
+        p.name = "P" + std::to_string(i);
+        r.players.push_back(p);
+    }
+    return r;
+}
+
+TEST_F(BattleStartsTest, ReplayRecordsAreCheckedBeforeAnythingStarts)
+{
+    struct Case {
+        int players;
+        bool missing;
+    };
+    for (const Case& c : {Case{3, false}, Case{1, false}, Case{0, false}, Case{2, true}, Case{5, false}}) {
+        hooks.calls.clear();
+        kv::ReplayRecord r = replayOf(c.players);
+        if (c.missing) {
+            r.players[1].present = false;
+        }
+        EXPECT_FALSE(kv::startReplayBattle(r, 100));
+        EXPECT_EQ(hooks.calls, std::vector<std::string>{"toast Fraxle replay not available"});
+        EXPECT_FALSE(kv::isBattleWorldRunning());
+    }
+    // Battle data the level cannot be prepared from: back below the battle screen.
+    hooks.calls.clear();
+    kv::ReplayRecord broken = replayOf(2);
+    broken.battleData = {0xFF, 0x01, 0x02};
+    EXPECT_FALSE(kv::startReplayBattle(broken, 101));
+    const std::vector<std::string> expected = {"push 45 0", "push 31 1", "create", "destroy", "pop 2",
+                                               "toast Fraxle replay not available"};
+    EXPECT_EQ(hooks.calls, expected);
+    EXPECT_FALSE(kv::isBattleWorldRunning());
+
+    const kv::ReplayRecord four = replayOf(4);
+    struct Own {
+        int64_t id;
+        int32_t local;
+    };
+    for (const Own& o : {Own{100, 0}, Own{101, 1}, Own{102, 0}, Own{103, 1}, Own{7, 0}}) {
+        EXPECT_EQ(kv::replayLocalIndex(o.id, four), o.local) << o.id;
+    }
+}
+
+TEST_F(BattleStartsTest, TrainingDecksFollowTheMatchSeed)
+{
+    std::vector<kv::TrainingCard> pool;
+    for (int i = 0; i < 20; ++i) {
+        pool.push_back({i, i % 3});
+    }
+    const std::vector<kv::TrainingCard> deck(pool.begin(), pool.begin() + 8);
+    const auto draw = [&](uint32_t seed) {
+        kv::BattleRandom random;
+        random.setSeed(seed);
+        return kv::drawTrainingDeck(pool, deck, random);
+    };
+    const auto a = draw(5);
+    const auto b = draw(5);
+    ASSERT_EQ(a.size(), 8u);
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].id, b[i].id);
+        EXPECT_EQ(a[i].level, a[i].id % 3);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), a[i].id), 0);
+        ids.push_back(a[i].id);
+    }
+    // A pool of three distinct cards fills three slots and keeps the rest.
+    const std::vector<kv::TrainingCard> small = {{40, 1}, {41, 1}, {40, 1}};
+    kv::BattleRandom random;
+    const auto few = kv::drawTrainingDeck(small, deck, random);
+    EXPECT_EQ(few[3].id, deck[3].id);
+
+    kv::TrainingSetup setup;
+    setup.hasHome = true;
+    setup.collection = pool;
+    setup.deck = deck;
+    const auto decks = kv::startTrainingBattle(-1, 1, kv::defaultBattleSettings(), setup);
+    EXPECT_EQ(kv::aiPlayerIndex(), 0);
+    EXPECT_EQ(kv::getLocalPlayerIndex(), 1);
+    ASSERT_EQ(decks.size(), 2u);
+    EXPECT_EQ(decks[1][0].id, deck[0].id);
+    EXPECT_EQ(kv::getBattleMatch()->mode, 2);
+    EXPECT_EQ(kv::getBattleMatch()->localPlayer, 1);
+    kv::stopBattle();
+
+    const auto fixed = kv::startTrainingBattle(-1, 0, kv::defaultBattleSettings(), kv::TrainingSetup());
+    EXPECT_EQ(kv::aiPlayerIndex(), 1);
+    EXPECT_EQ(fixed[0][0].id, 30);
+    EXPECT_EQ(fixed[1][7].id, 56);
+}
+
+TEST_F(BattleStartsTest, ResumedAndPresetStartsBringUpTheBattleScreen)
+{
+    hooks.top = kv::STATE_LOGIN;
+    kv::startResumedBattle();
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"push 0 0", "create", "push 45 0"}));
+    EXPECT_TRUE(kv::isBattleWorldRunning());
+    hooks.calls.clear();
+    hooks.top = kv::STATE_HUB;
+    kv::startResumedBattle();  // a second start replaces the running world
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"popUntil 0", "create", "push 45 0"}));
+    const kv::MatchSettings settings = kv::defaultBattleSettings();
+    EXPECT_EQ(settings.playerCount, 2);
+    EXPECT_EQ(settings.resultTarget, -1);
+    EXPECT_EQ(settings.opaque[23], -1);
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/ai/AiPlayer.h"
+#include "battle/ai/AiPlayerFactory.h"
+#include "battle/match/Match.h"
+#include "battle/runner/HeadlessBattle.h"
+#include "battle/units/UnitLayer.h"
+#include "battle/world/CatalogueResources.h"
+#include "battle/world/GameWorld.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/models/ResourceGraphics.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/resources/Resources.h"
+#include "battle/objects/GameObject.h"
+#include "visual/world/Banner.h"
+#include "visual/world/TeamDressing.h"
+#include "support/HeadlessDataFixture.h"
+#include "visual/world/BattleViewState.h"
+#include "visual/world/BattleWorld.h"
+#include "visual/world/CameraController.h"
+#include "visual/world/VisualListener.h"
+#include "visual/world/VisualProxyTree.h"
+#include "visual/world/RecordingWorldSinks.h"
+
+namespace {
+
+// The built-in opponent against itself, set up as the headless reference
+// sets up its battles, on the world's match.
+void prepareSelfPlay(kv::Match& match, const kv::HeadlessBattleOptions& options)
+{
+    match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
+    const kv::Match::PlayerLevelRecord records[2] = {{options.playerLevels[0], nullptr},
+                                                     {options.playerLevels[1], nullptr}};
+    match.setPlayerLevels(records, 2);
+    for (int i = 0; i < 2; ++i) {
+        match.players[i].rating = options.ratings[i];
+        match.players[i].secondValue = options.ratings[i];
+    }
+    match.setDecks(&options.decks[0][0], 2);
+    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
+    match.aiPlaysAll = true;
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t aiSeed = options.seed * 31u + static_cast<uint32_t>(i) + 1u;
+        delete match.aiPlayers[i];
+        kv::AiPlayer* ai = kv::createAiPlayer(match, i, 0, 0, 0, aiSeed, -1);
+        ai->random.setSeed(aiSeed);
+        ai->mode = options.aiMode;
+        match.aiPlayers[i] = ai;
+    }
+}
+
+struct ChecksumTrail {
+    std::vector<uint32_t> sums;
+    bool finished = false;
+};
+
+void recordWorldChecksum(int32_t, void* context)
+{
+    auto* trail = static_cast<ChecksumTrail*>(context);
+    const kv::Match* match = kv::getBattleMatch();
+    // The reference stops at the update that finishes the battle.
+    if (match != nullptr && !trail->finished) {
+        trail->sums.push_back(match->getChecksum());
+        trail->finished = match->state == kv::Match::FINISHED;
+    }
+}
+
+class BattleWorldRunnerTest : public HeadlessDataTest {
+protected:
+    void SetUp() override
+    {
+        kv::setBattleWorldSinks(&sinks);
+        kv::setNextBattleMode(2);
+        kv::setLocalPlayerIndex(0);
+        kv::setBattleViewport(320.0f, 180.0f);
+    }
+    void TearDown() override
+    {
+        kv::stopBattle();
+        kv::setBattleStepHook(nullptr, nullptr);
+        kv::setBattleWorldSinks(nullptr);
+        kv::setNextBattleMode(0);
+        kv::setLocalPlayerIndex(0);
+        kv::setBattleViewport(568.0f, 320.0f);
+    }
+    worldtest::RecordingWorldSinks sinks;
+};
+
+TEST_F(BattleWorldRunnerTest, SelfPlayMatchesTheHeadlessReferenceTickForTick)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 7;
+    std::vector<uint32_t> reference;
+    const kv::HeadlessBattleResult headless = kv::HeadlessBattle::run(options, &reference);
+    ASSERT_EQ(headless.prepareResult, kv::Match::PREPARE_OK);
+    ASSERT_GT(reference.size(), 2400u);
+
+    // Two start/stop cycles: the second battle is the same as the first.
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        sinks = worldtest::RecordingWorldSinks();
+        ChecksumTrail trail;
+        kv::setBattleStepHook(&recordWorldChecksum, &trail);
+        kv::startBattleWorld(-1, 0, kv::MatchSettings());
+        ASSERT_NE(kv::getBattleWorld(), nullptr);
+        EXPECT_EQ(kv::battleViewState().world, kv::getBattleWorld());
+        prepareSelfPlay(*kv::getBattleMatch(), options);
+        int32_t frames = 0;
+        while (!trail.finished && frames < 200000) {
+            kv::updateBattle(1.0f / 60.0f);
+            if (frames < 2400) {
+                kv::renderBattleFrame();
+            }
+            ++frames;
+        }
+        ASSERT_TRUE(trail.finished);
+        for (size_t i = 0; i < std::min(reference.size(), trail.sums.size()); ++i) {
+            ASSERT_EQ(trail.sums[i], reference[i]) << "tick " << i << " of cycle " << cycle;
+        }
+        ASSERT_EQ(trail.sums.size(), reference.size());
+        const std::vector<kv::BattleWorldSinks::Stage> expected = {
+            kv::BattleWorldSinks::WORLD_CREATED, kv::BattleWorldSinks::LEVEL_LOADED,
+            kv::BattleWorldSinks::BATTLE_READY, kv::BattleWorldSinks::BATTLE_ENDED};
+        EXPECT_EQ(sinks.stages, expected);
+        EXPECT_EQ(sinks.resultsPushed, 1);
+        EXPECT_GT(sinks.effects.size(), 0u);
+        EXPECT_GT(sinks.musicCalls, 0);
+        kv::stopBattle();
+        EXPECT_EQ(kv::getBattleWorld(), nullptr);
+        EXPECT_EQ(kv::battleViewState().world, nullptr);
+        EXPECT_EQ(kv::battleProxyTree(), nullptr);
+    }
+}
+
+TEST_F(BattleWorldRunnerTest, FrameTimeBecomesFixedSteps)
+{
+    struct Case {
+        float dt;
+        int frames;
+        int steps;
+    };
+    const Case cases[] = {{0.05f, 1, 3}, {1.0f / 120.0f, 2, 1}, {1.0f / 120.0f, 4, 2}, {1.0f / 60.0f, 10, 10},
+                          {0.5f, 1, 30}};
+    for (const Case& c : cases) {
+        int32_t steps = 0;
+        kv::setBattleStepHook([](int32_t, void* context) { ++*static_cast<int32_t*>(context); }, &steps);
+        kv::startBattleWorld(-1, 0, kv::MatchSettings());
+        for (int i = 0; i < c.frames; ++i) {
+            kv::updateBattle(c.dt);
+        }
+        EXPECT_EQ(steps, c.steps) << "dt " << c.dt << " x " << c.frames;
+        kv::stopBattle();
+    }
+}
+
+TEST_F(BattleWorldRunnerTest, StartingWhileRunningStopsTheRunningWorldFirst)
+{
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    kv::Match* first = kv::getBattleMatch();
+    kv::startBattleWorld(-1, 1, kv::MatchSettings());
+    EXPECT_NE(kv::getBattleMatch(), nullptr);
+    EXPECT_NE(kv::getBattleMatch(), first);
+    kv::stopBattle();
+    kv::stopBattle();  // harmless when stopped
+    EXPECT_EQ(kv::getBattleWorld(), nullptr);
+    kv::updateBattle(1.0f);  // nothing runs, nothing happens
+}
+
+TEST_F(BattleWorldRunnerTest, MirrorAndCameraFollowTheLocalSide)
+{
+    for (int32_t index = 0; index < 4; ++index) {
+        kv::setLocalPlayerIndex(index);
+        kv::setBattleViewport(568.0f, 320.0f);
+        kv::startBattleWorld(-1, 0, kv::MatchSettings());
+        kv::onBattleReadyVisuals();
+        const bool side1 = (index & 1) == 1;
+        EXPECT_EQ(kv::battleViewState().mirrored, side1) << index;
+        EXPECT_EQ(kv::battleViewState().cullFront, side1 ? 2 : 1);
+        EXPECT_EQ(kv::battleViewState().cullBack, side1 ? 1 : 2);
+        EXPECT_EQ(kv::battleViewState().localPlayerIndex, index);
+        EXPECT_EQ(kv::getBattleWorld()->mirroredView(), side1);
+        EXPECT_EQ(kv::getTeammateIndex(), (index + 2) & 3);
+        kv::setupBattleCamera(true);
+        const kv::CameraController& c = kv::battleCamera();
+        EXPECT_NEAR(c.eye[1], 2.3f, 1e-4f);
+        EXPECT_NEAR(c.eye[2], 31.27f, 5e-3f);
+        EXPECT_NEAR(c.eye[0], side1 ? 1.1f : -1.1f, 1e-4f);
+        EXPECT_FLOAT_EQ(c.progress, 2.0f);
+        kv::stopBattle();
+    }
+}
+
+TEST_F(BattleWorldRunnerTest, ScheduledWorkRunsBeforeItsStepThroughTheSeam)
+{
+    kv::VisualBattleRunner& runner = kv::visualBattleRunner();
+    std::vector<int32_t> order;
+    runner.start(nullptr);
+    ASSERT_TRUE(runner.isRunning());
+    runner.setTickHook([&](int32_t step) { order.push_back(step); });
+    runner.schedule(1, [&] { order.push_back(-1); });
+    runner.update(2.0f / 60.0f + 0.001f);
+    runner.setTickHook(nullptr);
+    const std::vector<int32_t> expected = {1, -1, 2, 3};
+    EXPECT_EQ(order, expected);
+    runner.stop();
+    EXPECT_FALSE(runner.isRunning());
+}
+
+}  // namespace
+
+namespace {
+
+bool stepCatchUpMatch(void*)
+{
+    kv::Match* match = kv::getBattleMatch();
+    match->events.deliver(*match, match->tick);
+    match->update(1.0f / 60.0f);
+    return true;
+}
+
+TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 11;
+    // What the peer holds: the same battle further on.
+    kv::CatalogueResources resources;
+    kv::UnitLayer units;
+    std::vector<uint8_t> ahead;
+    uint32_t aheadChecksum = 0;
+    int32_t aheadTick = 0;
+    {
+        kv::Match peer;
+        peer.setUnitSystem(&units);
+        peer.setResources(&resources);
+        peer.mode = 2;
+        peer.start(false, true);
+        prepareSelfPlay(peer, options);
+        while (peer.tick < 1000) {
+            peer.events.deliver(peer, peer.tick);
+            peer.update(1.0f / 60.0f);
+        }
+        ASSERT_EQ(peer.writeSnapshot(ahead), 0);
+        aheadChecksum = peer.getChecksum();
+        aheadTick = peer.tick;
+        peer.stop();
+    }
+
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareSelfPlay(*kv::getBattleMatch(), options);
+    for (int i = 0; i < 700; ++i) {
+        kv::updateBattle(1.0f / 60.0f);
+    }
+    kv::Match* match = kv::getBattleMatch();
+    const int32_t gapTick = match->tick;
+    const uint32_t gapChecksum = match->getChecksum();
+
+    // Refused bytes: reported, the match goes on as it was.
+    std::vector<uint8_t> flipped = ahead;
+    flipped[flipped.size() / 2] ^= 0x5Au;
+    const std::vector<uint8_t> refused[] = {{1, 2, 3, 4, 5}, {ahead.begin(), ahead.begin() + ahead.size() / 2}, flipped};
+    for (const std::vector<uint8_t>& bytes : refused) {
+        kv::setPendingBattleSnapshot(bytes);
+        EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_REFUSED);
+        EXPECT_FALSE(kv::hasPendingBattleSnapshot());
+        ASSERT_NE(kv::getBattleWorld(), nullptr);
+        EXPECT_EQ(kv::getBattleMatch()->tick, gapTick);
+        EXPECT_EQ(kv::getBattleMatch()->getChecksum(), gapChecksum);
+    }
+
+    kv::battleCamera().eye[0] = 40.0f;
+    kv::setPendingBattleSnapshot(ahead);
+    EXPECT_EQ(kv::catchUpBattle(aheadTick + 10, &stepCatchUpMatch, nullptr), kv::CATCH_UP_APPLIED);
+    EXPECT_EQ(kv::lastCatchUpTickDelta(), aheadTick - gapTick);
+    EXPECT_EQ(kv::getBattleMatch()->tick, aheadTick + 10);
+    const kv::CameraController& camera = kv::battleCamera();
+    EXPECT_FLOAT_EQ(camera.eye[0], camera.targetEye[0]);
+    EXPECT_FLOAT_EQ(camera.previousEye[2], camera.targetEye[2]);
+    EXPECT_EQ(kv::battleViewState().world, kv::getBattleWorld());
+    EXPECT_NE(kv::battleProxyTree(), nullptr);
+    EXPECT_NE(aheadChecksum, 0u);
+    for (int i = 0; i < 120; ++i) {
+        kv::updateBattle(1.0f / 60.0f);  // the restored world runs on
+    }
+
+    // A full state after the end is dropped.
+    kv::getBattleMatch()->state = kv::Match::FINISHED;
+    const int32_t endTick = kv::getBattleMatch()->tick;
+    kv::setPendingBattleSnapshot(ahead);
+    EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_DROPPED);
+    EXPECT_EQ(kv::getBattleMatch()->tick, endTick);
+    EXPECT_FALSE(kv::hasPendingBattleSnapshot());
+}
+
+TEST_F(BattleWorldRunnerTest, EmojisFromTheNetworkStayInsideTheTables)
+{
+    kv::HeadlessBattleOptions options;
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareSelfPlay(*kv::getBattleMatch(), options);
+    sinks.sounds.clear();
+    kv::GameWorldListenerVisual& listener = kv::battleWorldListener();
+    listener.onBattleEvent(0, 3, 0, 1);  // player 0: emoji 1
+    ASSERT_EQ(sinks.bubbles.size(), 1u);
+    EXPECT_EQ(sinks.sounds, std::vector<int32_t>{105});
+    listener.onBattleEvent(0, 3, 1, 12);  // a text emoji: its sound, then 73
+    EXPECT_EQ(sinks.sounds, (std::vector<int32_t>{105, 112, 73}));
+    const size_t shown = sinks.bubbles.size();
+    for (const auto& bad : {std::pair<int32_t, int32_t>{0, 19}, {0, -1}, {4, 1}, {-1, 1}, {0, 1000000}}) {
+        listener.onBattleEvent(0, 3, bad.first, bad.second);
+    }
+    listener.onBattleEvent(0, 2, 0, 1);  // not an emoji kind
+    EXPECT_EQ(sinks.bubbles.size(), shown);
+    EXPECT_EQ(sinks.sounds.size(), 3u);
+    sinks.panel = false;  // muted or no panel on top
+    kv::showBattleEmoji(0, 1);
+    EXPECT_EQ(sinks.bubbles.size(), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// Hands out one distinct pointer per texture path, so dressing can be read back.
+class DressingTextures : public kv::ResourceGraphics {
+public:
+    DressingTextures() { kv::ResourceGraphics::set(this); }
+    ~DressingTextures() override { kv::ResourceGraphics::set(nullptr); }
+    bool uploadMesh(kv::ModelMesh&, uint32_t) override { return false; }
+    void releaseMesh(kv::ModelMesh&) override {}
+    void* acquireTexture(const char* path, int32_t, int32_t, int32_t) override { return &paths[path]; }
+    void releaseTextureByName(const char* path) override { released.push_back(path); }
+    void* texture(const char* path) { return &paths[path]; }
+    std::map<std::string, int> paths;
+    std::vector<std::string> released;
+};
+
+kv::ResourceObject* dressingResource(const char* name)
+{
+    bool found = false;
+    const int32_t index = kv::Resources::findByName(name, &found);
+    EXPECT_TRUE(found) << name;
+    return found ? kv::Resources::get(index) : nullptr;
+}
+
+TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
+{
+    for (const int32_t local : {0, 1}) {
+        DressingTextures textures;
+        kv::setLocalPlayerIndex(local);
+        kv::startBattleWorld(-1, 0, kv::MatchSettings());
+        for (int32_t i = 0; i < kv::GIZMO_COUNT; ++i) {
+            EXPECT_NE(kv::gizmoResources()[i], 0) << kv::gizmoResourceName(i);
+        }
+        kv::Match& match = *kv::getBattleMatch();
+        prepareSelfPlay(match, kv::HeadlessBattleOptions());
+        const int32_t other = 1 - local;
+        EXPECT_STREQ(kv::teamDressing(local).towerPath, "/gfx/tower/towers_00.png");
+        EXPECT_STREQ(kv::teamDressing(other).towerPath, "/gfx/tower/towers_01.png");
+        EXPECT_STREQ(kv::teamDressing(local).leaderPath, "/gfx/tower/leader.png");
+        EXPECT_STREQ(kv::teamDressing(other).leaderPath, "/gfx/tower/leader_01.png");
+        const char* ownLamp = local == 0 ? "Lamp_00" : "Lamp_10";
+        const char* otherLamp = local == 0 ? "Lamp_10" : "Lamp_00";
+        EXPECT_EQ(dressingResource(ownLamp)->m_texture, textures.texture("/gfx/tower/towers_00.png"));
+        EXPECT_EQ(dressingResource(otherLamp)->m_texture, textures.texture("/gfx/tower/towers_01.png"));
+        kv::GameObject* ownTongue = match.teams[local].leaders.tongue;
+        ASSERT_NE(ownTongue, nullptr);
+        EXPECT_EQ(ownTongue->resourceIndex, kv::Resources::findByName("Tongue_00"));
+        EXPECT_EQ(match.teams[other].leaders.tongue2->resourceIndex, kv::Resources::findByName("Tongue_11"));
+        // The local banner shows the left half of the texture.
+        for (const int32_t team : {0, 1}) {
+            ASSERT_NE(kv::teamBanner(team), nullptr);
+            for (const kv::Banner::Vertex& v : kv::teamBanner(team)->vertices()) {
+                EXPECT_GE(v.u, team == local ? 0.0f : 0.5f);
+                EXPECT_LE(v.u, team == local ? 0.5f : 1.0f);
+            }
+        }
+
+        // A restored team with two key objects gets the big bow; a level
+        // without tongues leaves the tongue resources alone.
+        kv::MatchTeam& team = match.teams[other];
+        kv::GameObject* tower = team.towerSlots[2].object;
+        kv::GameObject* tongue = team.leaders.tongue;
+        const int32_t tongue2Resource = team.leaders.tongue2->resourceIndex;
+        team.towerSlots[2].object = nullptr;
+        team.leaders.tongue = nullptr;
+        team.leaders.tongue2->resourceIndex = 0;
+        kv::loadBattleDressing();
+        EXPECT_EQ(team.leaders.bow->resourceIndex, kv::Resources::findByName(other == 0 ? "TowerBowBig_0" : "TowerBowBig_1"));
+        EXPECT_EQ(team.leaders.tongue2->resourceIndex, 0);
+        team.leaders.tongue2->resourceIndex = tongue2Resource;
+        team.leaders.tongue = tongue;
+        team.towerSlots[2].object = tower;
+
+        textures.released.clear();
+        kv::stopBattle();
+        for (const char* path : {"/gfx/tower/towers_00.png", "/gfx/tower/towers_01.png", "/gfx/tower/leader.png",
+                                 "/gfx/tower/leader_01.png"}) {
+            EXPECT_NE(std::find(textures.released.begin(), textures.released.end(), path), textures.released.end())
+                << path;
+        }
+        EXPECT_EQ(kv::gizmoResources()[0], 0);
+        EXPECT_EQ(kv::teamBanner(0), nullptr);
+    }
+}
+
+}  // namespace
