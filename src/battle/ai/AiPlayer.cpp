@@ -335,6 +335,8 @@ bool AiPlayer::playCard(Match& match, int32_t unitType, int32_t placement, bool 
     match.updateAimWindow(side, unitType, window, 0);
     match.events.add(new GameEventDbgDropBox(side, unitType, decision.level, window.anchorX, window.anchorY,
                                              window.dragX, window.dragY, WrapInt::add(match.tick, DROP_DELAY)));
+    const int32_t aim[4] = {window.anchorX, window.anchorY, window.dragX, window.dragY};
+    match.listener().onLaunchScheduled(match.tick, side, unitType, decision.level, aim);
     handSlot = -1;
     return true;
 }

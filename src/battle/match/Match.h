@@ -211,6 +211,10 @@ public:
     // The sling.
     SlingLaunch computeLaunch(int side, int unit, const AimWindow& window) const;
     bool updateAimWindow(int side, int unit, AimWindow& window, int flags, int32_t* shift = nullptr) const;
+    // The pieces of a splitting launch (see sling::splitLaunch); queries only.
+    static int getSplitCount() { return sling::SPLIT_COUNT; }
+    sling::SplitLaunch computeSplitLaunch(int variant, int32_t startX, int32_t startY, int32_t velX,
+                                          int32_t velY) const;
 
     GameWorld* world = nullptr;
     MatchUnitList* units = nullptr;

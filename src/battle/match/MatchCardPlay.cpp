@@ -383,6 +383,12 @@ bool Match::updateAimWindow(int side, int unit, AimWindow& window, int flags, in
                                   shift);
 }
 
+sling::SplitLaunch Match::computeSplitLaunch(int variant, int32_t startX, int32_t startY, int32_t velX,
+                                            int32_t velY) const
+{
+    return sling::splitLaunch(variant, startX, startY, velX, velY);
+}
+
 void Match::drawDebugLines(DebugLineBatch& batch) const
 {
     constexpr float kToFloat = 1.0f / 65536.0f;

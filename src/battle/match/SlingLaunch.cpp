@@ -297,6 +297,20 @@ bool updateAimWindow(int side, int32_t unit, const SlingLimits& limits, const Sl
     return true;
 }
 
+SplitLaunch splitLaunch(int variant, int32_t startX, int32_t startY, int32_t velX, int32_t velY)
+{
+    const int v = variant < 0 ? 0 : (variant >= SPLIT_COUNT ? SPLIT_COUNT - 1 : variant);
+    const int32_t turn = (v - (SPLIT_COUNT - 2) / 2) * 2048;
+    const int32_t s = sine(wrapAngle(turn));
+    const int32_t c = cosine(turn);
+    SplitLaunch out;
+    out.x = startX;
+    out.y = startY;
+    out.vx = slingLow(static_cast<int64_t>(slingMulShift(velX, c, 16)) - slingMulShift(velY, s, 16));
+    out.vy = slingLow(static_cast<int64_t>(slingMulShift(velX, s, 16)) + slingMulShift(velY, c, 16));
+    return out;
+}
+
 } // namespace sling
 
 } // namespace kv

@@ -69,6 +69,20 @@ SlingLaunch computeLaunch(int side, const SlingLimits& limits, const SlingContex
 bool updateAimWindow(int side, int32_t unit, const SlingLimits& limits, const SlingContext& context, AimWindow& w,
                      int flags, int32_t* shift);
 
+// A launch that splits into SPLIT_COUNT pieces fans out around the launch:
+// piece v leaves from the same start with the velocity turned by
+// (v - 7) / 32 rad (variants 0 and 14 are the fan's edges at -/+7/32, the
+// last one a step beyond). A variant outside the range takes the nearest
+// one. The start is returned unchanged; a pure query.
+constexpr int SPLIT_COUNT = 16;
+struct SplitLaunch {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t vx = 0;
+    int32_t vy = 0;
+};
+SplitLaunch splitLaunch(int variant, int32_t startX, int32_t startY, int32_t velX, int32_t velY);
+
 } // namespace sling
 
 } // namespace kv

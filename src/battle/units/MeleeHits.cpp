@@ -32,13 +32,17 @@ b2Body* meleeBodyOf(const GameObject* object)
                                                             : nullptr;
 }
 
-bool checkStomp(int32_t tick, const b2Vec2& contactPoint, const b2Vec2& bodyPosition, const int32_t velocity[2],
-                std::vector<CompPhysical::RecentHit>& hits, int16_t unitId)
+bool isStompHit(const b2Vec2& contactPoint, const b2Vec2& bodyPosition, const int32_t velocity[2])
 {
     const uint32_t speed2 = static_cast<uint32_t>(meleeSquare(velocity[1])) +
                             static_cast<uint32_t>(meleeSquare(velocity[0]));
-    const bool ok = contactPoint.y < bodyPosition.y && velocity[1] < 0x10000 &&
-                    static_cast<int32_t>(speed2) > 0x3FFFFF;
+    return contactPoint.y < bodyPosition.y && velocity[1] < 0x10000 && static_cast<int32_t>(speed2) > 0x3FFFFF;
+}
+
+bool checkStomp(int32_t tick, const b2Vec2& contactPoint, const b2Vec2& bodyPosition, const int32_t velocity[2],
+                std::vector<CompPhysical::RecentHit>& hits, int16_t unitId)
+{
+    const bool ok = isStompHit(contactPoint, bodyPosition, velocity);
     for (size_t i = 0; i < hits.size();) {
         const uint32_t age = static_cast<uint32_t>(tick) - static_cast<uint16_t>(hits[i].tick);
         if (age >= 61u) {

@@ -14,6 +14,10 @@ class GameObject;
 // contact below the attacker's body, not rising (vy below 1.0) at a speed above
 // 8.0, and no stomp on the same unit id within the last 60 ticks.
 // Entries older than 60 ticks are dropped on the way; a stomp is recorded.
+// The stomp rule alone, without the recent-hit list: the contact below the
+// body, not rising (vy below 1.0) and faster than 8.0. A pure query.
+bool isStompHit(const b2Vec2& contactPoint, const b2Vec2& bodyPosition, const int32_t velocity[2]);
+
 bool checkStomp(int32_t tick, const b2Vec2& contactPoint, const b2Vec2& bodyPosition, const int32_t velocity[2],
                 std::vector<CompPhysical::RecentHit>& hits, int16_t unitId);
 

@@ -15,6 +15,7 @@ void GameWorldListener::showMessage(int, const char*, int) {}
 void GameWorldListener::onTutorialEvent(int, int) {}
 void GameWorldListener::showMessageEx(int, const char*, int, uint32_t) {}
 void GameWorldListener::onUnitLaunched(int, int, int) {}
+void GameWorldListener::onLaunchScheduled(int, int, int, int, const int32_t*) {}
 void GameWorldListener::onUnitSpawned(int, int, GameObject*) {}
 void GameWorldListener::onJointLine(b2Joint*) {}
 void GameWorldListener::onBattleEvent(int, int32_t, int32_t, int32_t) {}

@@ -34,6 +34,10 @@ public:
     virtual void onTutorialEvent(int profile, int thinkCount);
     virtual void showMessageEx(int kind, const char* text, int player, uint32_t rgba);
     virtual void onUnitLaunched(int tick, int player, int unitType);
+    // A launch that is decided but drops later (the built-in opponent's, a
+    // local battle's): tick is the match tick of the decision, window the
+    // four 16.16 aim values. Visual only; nothing flows back.
+    virtual void onLaunchScheduled(int tick, int player, int unitType, int level, const int32_t window[4]);
     virtual void onUnitSpawned(int side, int unitType, GameObject* unit);
     // A joint whose line between its two anchors is drawn this frame.
     virtual void onJointLine(b2Joint* joint);

@@ -1,9 +1,12 @@
 #include "visual/aim/AimPass.h"
 
+#include "visual/aim/LaunchPreviews.h"
+#include "visual/aim/SlingController.h"
+
 namespace kv {
 
-// The sling and previews are not in yet: nothing is drawn.
-void drawAimPass(int32_t /*affordabilityMode*/) {}
-void drawLaunchPreviewsPass() {}
+void drawAimPass(int32_t affordabilityMode) { slingController().drawAim(affordabilityMode); }
+
+void drawLaunchPreviewsPass() { drawLaunchPreviews(); }
 
 }  // namespace kv

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(SlingLaunch, VelocityAnglesOfTheAxes)
@@ -147,3 +149,33 @@ TEST(SlingLaunch, FarAnchorSnapsAndShortensThePullByAtMostHalf)
 }
 
 } // namespace
+
+TEST(SlingLaunch, SplitPiecesFanAroundTheLaunch)
+{
+    using namespace kv::sling;
+    const int32_t vx = 10 * 65536;
+    const int32_t vy = 6 * 65536;
+    const float launchAngle = std::atan2(6.0f, 10.0f);
+    for (int v = 0; v < SPLIT_COUNT; ++v) {
+        const SplitLaunch s = splitLaunch(v, 3 * 65536, -65536, vx, vy);
+        EXPECT_EQ(s.x, 3 * 65536);
+        EXPECT_EQ(s.y, -65536);
+        const float angle = std::atan2(static_cast<float>(s.vy), static_cast<float>(s.vx));
+        EXPECT_NEAR(angle - launchAngle, (v - 7) / 32.0f, 0.01f) << v;
+        EXPECT_NEAR(std::hypot(s.vx / 65536.0f, s.vy / 65536.0f), std::hypot(10.0f, 6.0f), 0.05f) << v;
+    }
+    // Out of range takes the nearest variant; the arithmetic is pinned.
+    const SplitLaunch low = splitLaunch(-3, 0, 0, vx, vy);
+    const SplitLaunch first = splitLaunch(0, 0, 0, vx, vy);
+    EXPECT_EQ(low.vx, first.vx);
+    EXPECT_EQ(splitLaunch(99, 0, 0, vx, vy).vy, splitLaunch(SPLIT_COUNT - 1, 0, 0, vx, vy).vy);
+    Fnv1a64 digest;
+    for (int v = 0; v < SPLIT_COUNT; ++v) {
+        for (const int32_t x : {-INT32_MAX, -5 * 65536, 0, 7 * 65536 + 123, INT32_MAX}) {
+            const SplitLaunch s = splitLaunch(v, 0, 0, x, -x / 3);
+            digest.addInt32(s.vx);
+            digest.addInt32(s.vy);
+        }
+    }
+    EXPECT_EQ(digest.value(), 13456602816277231935ull);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+struct SlingPose;
+
+// Where the aim's pictures and messages go. Each base draws or shows
+// nothing; the GL drawing, the battle screen and the tests install theirs.
+class AimPainter {
+public:
+    virtual ~AimPainter() = default;
+    // One sling band: texture index 0 for the local side, 1 for the other.
+    virtual void drawBand(int32_t player, const SlingPose& pose, float depth, int32_t mode, int32_t textureIndex,
+                          float tint);
+    // The sling wheels of a side turned by +angle and -angle about z.
+    virtual void turnWheels(int32_t side, float angle);
+    // A unit's ghost (drawn like its body) at a point, flying along velocity.
+    virtual void drawUnit(int32_t side, int32_t unitType, const float position[3], const float velocity[2],
+                          float angle);
+    // The flight path rows (float x, y pairs), faded over the last sixth when
+    // the row has no landing point.
+    virtual void drawRibbon(const float* points, int32_t count, float width, bool fadeTail, const float colour[4]);
+    // A sprite of the battle screen's sheet standing in the world.
+    virtual void drawMarker(int32_t frame, const float position[3], float scale, float angle, const float colour[4]);
+    // A sprite lying flat on the ground at a point (scale x the frame size).
+    virtual void drawDecal(int32_t frame, const float position[3], float scale, const float colour[4]);
+};
+
+// Outgoing aim previews (tick, unit type, then the four 16.16 drag values).
+class AimPreviewSink {
+public:
+    virtual ~AimPreviewSink() = default;
+    virtual void sendAim(const int32_t values[6]);
+};
+
+// Short messages over the battle (not built yet: the base shows nothing).
+class AimToasts {
+public:
+    virtual ~AimToasts() = default;
+    virtual void showAtPoint(float x, float y, const char* text, int32_t style, int32_t argument);
+    virtual void showTimed(const char* text, int32_t style, const float colour[4], float seconds, float fade);
+};
+
+// The partner's card in two-against-two battles (the battle screen's).
+class PartnerAimListener {
+public:
+    virtual ~PartnerAimListener() = default;
+    virtual void setTeammateAimCard(int32_t unitType);
+};
+
+// Null restores the silent base; the objects are not owned.
+void setAimPainter(AimPainter* painter);
+AimPainter& aimPainter();
+void setAimPreviewSink(AimPreviewSink* sink);
+AimPreviewSink& aimPreviewSink();
+void setAimToasts(AimToasts* toasts);
+AimToasts& aimToasts();
+void setPartnerAimListener(PartnerAimListener* listener);
+PartnerAimListener& partnerAimListener();
+
+}  // namespace kv

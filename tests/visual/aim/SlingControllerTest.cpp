@@ -1,0 +1,476 @@
+// The sling over a real battle of the sample data against the built-in
+// opponent: the drag the screen hands over is what the match launches, the
+// ghost of the launch lands on the spawn tick, the ribbon shows where the
+// unit first touches, and nothing the aim does reaches the simulation.
+
+#include "battle/match/GameEventAddUnit.h"
+#include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "foundation/battleconfig/UnitConfig.h"
+#include "battle/world/GameWorldListener.h"
+#include "support/ModeBattle.h"
+#include "visual/aim/AimHooks.h"
+#include "visual/aim/LaunchPreviews.h"
+#include "visual/aim/SlingController.h"
+#include "visual/world/BattleViewState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener {
+    struct Ribbon {
+        std::vector<float> points;
+        float colour[4];
+    };
+    struct Unit {
+        int32_t side, unitType;
+        float position[3];
+    };
+    struct Band {
+        int32_t player;
+        kv::SlingPose pose;
+        float depth;
+        int32_t mode, texture;
+        float tint;
+    };
+    void drawBand(int32_t player, const kv::SlingPose& pose, float depth, int32_t mode, int32_t texture,
+                  float tint) override
+    {
+        bands.push_back({player, pose, depth, mode, texture, tint});
+    }
+    void drawUnit(int32_t side, int32_t unitType, const float position[3], const float*, float) override
+    {
+        units.push_back({side, unitType, {position[0], position[1], position[2]}});
+    }
+    void drawRibbon(const float* points, int32_t count, float, bool, const float colour[4]) override
+    {
+        ribbons.push_back({std::vector<float>(points, points + count * 2), {colour[0], colour[1], colour[2], colour[3]}});
+    }
+    void drawMarker(int32_t frame, const float position[3], float, float, const float*) override
+    {
+        markers.push_back({frame, position[0], position[1]});
+    }
+    void sendAim(const int32_t values[6]) override { sent.push_back(std::vector<int32_t>(values, values + 6)); }
+    void setTeammateAimCard(int32_t unitType) override { partnerCards.push_back(unitType); }
+    void clearFrame()
+    {
+        ribbons.clear();
+        units.clear();
+        markers.clear();
+        bands.clear();
+    }
+
+    std::vector<Ribbon> ribbons;
+    std::vector<Unit> units;
+    std::vector<Band> bands;
+    struct Marker {
+        int32_t frame;
+        float x, y;
+    };
+    std::vector<Marker> markers;
+    std::vector<std::vector<int32_t>> sent;
+    std::vector<int32_t> partnerCards;
+};
+
+// The battle screen's share of the world listener in these tests: first
+// contacts of the launched unit and the opponent's scheduled launches.
+struct AimBattleListener : kv::GameWorldListener {
+    void onContact(kv::GameObject* a, kv::GameObject* b, const float point[3], float) override
+    {
+        for (kv::GameObject* o : {a, b}) {
+            if (o != nullptr && o->root == watched && !touched) {
+                touched = true;
+                touch[0] = point[0];
+                touch[1] = point[1];
+            }
+        }
+    }
+    void onUnitSpawned(int side, int unitType, kv::GameObject* unit) override
+    {
+        if (side == 0 && unitType == watchedType && watched == nullptr) {
+            watched = unit;
+            // The tick the update that spawns it ends on: the unit's first drawn tick.
+            spawnTick = tick() + 1;
+        }
+    }
+    void onLaunchScheduled(int t, int player, int unitType, int level, const int32_t window[4]) override
+    {
+        kv::addScheduledLaunchPreview(t, player, unitType, level, window);
+        ++scheduled;
+    }
+    int32_t tick() const { return match != nullptr ? match->tick : 0; }
+
+    kv::Match* match = nullptr;
+    int32_t watchedType = -1;
+    kv::GameObject* watched = nullptr;
+    int32_t spawnTick = -1;
+    bool touched = false;
+    float touch[2] = {0.0f, 0.0f};
+    int scheduled = 0;
+};
+
+class SlingBattle : public battletest::ModeBattle {
+protected:
+    void SetUp() override
+    {
+        kv::setAimPainter(&recorder);
+        kv::setAimPreviewSink(&recorder);
+        kv::setPartnerAimListener(&recorder);
+    }
+    void TearDown() override
+    {
+        sling.onBattleStop();
+        kv::clearLaunchPreviews();
+        kv::battleViewState() = kv::BattleViewState();
+        kv::setAimPainter(nullptr);
+        kv::setAimPreviewSink(nullptr);
+        kv::setPartnerAimListener(nullptr);
+        ModeBattle::TearDown();
+    }
+
+    // A battle against the built-in opponent, past its countdown, seen by player 0.
+    void start(uint32_t seed = 5)
+    {
+        ASSERT_EQ(prepare(2, seed), kv::Match::PREPARE_OK);
+        listener.match = &match;
+        match.setListener(&listener);
+        kv::battleViewState().world = match.world;
+        kv::battleViewState().localPlayerIndex = 0;
+        sling.onBattleStart();
+        kv::resetLaunchPreviews();
+        playTo(match.countdownEndTick + 10);
+        ASSERT_EQ(match.state, kv::Match::RUNNING);
+    }
+
+    kv::GameObject* prototype(int32_t unitType) { return kv::prototypeCatalogue().unitPrototype(unitType); }
+
+    kv::SlingController sling;
+    AimRecorder recorder;
+    AimBattleListener listener;
+};
+
+TEST_F(SlingBattle, ScriptedAimLaunchesLandsAndIsPreviewedToTheSpawnTick)
+{
+    start();
+    kv::SlingController& real = kv::slingController();
+    real.onBattleStart();
+    const int32_t unit = 0;
+    match.players[0].mana = 1 << 30;
+    real.selectCard(prototype(unit), 1);
+    float launchPoint[3];
+    real.getLaunchPoint(0, launchPoint);
+    ASSERT_TRUE(real.beginAim(launchPoint[0], launchPoint[1]));
+    EXPECT_TRUE(real.isActive());
+    for (int i = 1; i <= 6; ++i) {
+        real.drag(launchPoint[0] - 0.4f * i, launchPoint[1] + 0.3f * i, unit);
+    }
+    // Pulled back and up: a launch forward and down that lands within its preview time.
+    real.endDrag(launchPoint[0] - 2.4f, launchPoint[1] + 1.8f, unit);
+    const kv::AimWindow drag = real.fixedDrag();
+    const kv::SlingLaunch expected = match.computeLaunch(0, unit, drag);
+    ASSERT_EQ(expected.valid, 1);
+    EXPECT_EQ(real.launch().velX, expected.velX);
+    EXPECT_EQ(real.launch().velY, expected.velY);
+    EXPECT_FLOAT_EQ(real.launchVelocity()[0], expected.velX / 65536.0f);
+
+    recorder.clearFrame();
+    real.drawAim(2);
+    ASSERT_EQ(recorder.ribbons.size(), 1u);
+    const kv::TrajectoryRow& row = real.path().rows[0];
+    ASSERT_GE(row.landingIndex, 0) << row.pointCount() << " " << row.points[row.points.size() - 2] << ","
+                                   << row.points.back() << " secs "
+                                   << kv::BattleConfig::getUnit(unit).m_slingTrajectorySecs << " flags "
+                                   << real.path().flags;
+    const float landing[2] = {row.point(row.landingIndex)[0], row.point(row.landingIndex)[1]};
+
+    // The screen's launch: the card paid, the drop 30 ticks on.
+    const int32_t tick = match.tick;
+    ASSERT_EQ(match.playCard(0, unit, 0), 0);
+    const int32_t dropWords[kv::GameEventAddUnit::WORDS] = {0, unit, -1, drag.anchorX, drag.anchorY, drag.dragX,
+                                                            drag.dragY};
+    match.events.add(new kv::GameEventAddUnit(tick + 30, dropWords));
+    real.release(true, tick);
+    EXPECT_FALSE(real.isActive());
+    EXPECT_EQ(real.selectedUnit(), nullptr);
+    const kv::LaunchPreview* preview = kv::findLaunchPreview(0, unit);
+    ASSERT_NE(preview, nullptr);
+    const int32_t target = tick + kv::BattleConfig::getUnit(unit).m_castingTimeTicks + 30;
+    EXPECT_EQ(preview->targetTick, target);
+
+    listener.watchedType = unit;
+    while (listener.watched == nullptr && match.tick < target + 5) {
+        playTo(match.tick + 1);
+    }
+    ASSERT_NE(listener.watched, nullptr);
+    EXPECT_EQ(listener.spawnTick, target);
+    // At the spawn tick the ghost stands at the launch point.
+    recorder.clearFrame();
+    kv::drawLaunchPreviews();
+    ASSERT_EQ(recorder.units.size(), 1u);
+    EXPECT_NEAR(recorder.units[0].position[0], drag.anchorX / 65536.0f, 1e-3f);
+    EXPECT_NEAR(recorder.units[0].position[1], drag.anchorY / 65536.0f, 1e-3f);
+    EXPECT_TRUE(kv::launchPreviewDrivesBand(0));
+
+    while (!listener.touched && match.tick < target + 240) {
+        playTo(match.tick + 1);
+    }
+    ASSERT_TRUE(listener.touched);
+    // A ray every 1/15 s: the landing lies within two steps of flight plus the unit's size.
+    const float speed = std::hypot(expected.velX / 65536.0f, expected.velY / 65536.0f);
+    EXPECT_LT(std::hypot(listener.touch[0] - landing[0], listener.touch[1] - landing[1]),
+              speed * (2.0f / 30.0f) + prototype(unit)->initialTransform.scale[0]);
+    real.onBattleStop();
+}
+
+TEST_F(SlingBattle, DrawingTheAimNeverChangesTheBattle)
+{
+    std::vector<uint32_t> plain;
+    {
+        battletest::ModeMatch other;
+        ASSERT_EQ(other.prepare(2, 11), kv::Match::PREPARE_OK);
+        other.play(other.match.countdownEndTick + 10, false);
+        for (int i = 0; i < 240; ++i) {
+            other.play(other.match.tick + 1, false);
+            plain.push_back(other.match.getChecksum());
+        }
+        other.match.stop();
+    }
+    std::vector<uint32_t> aimed;
+    int ribbons = 0;
+    start(11);
+    sling.selectCard(prototype(3), 1);
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    for (int i = 0; i < 240; ++i) {
+        sling.drag(p[0] - 2.0f - 0.01f * static_cast<float>(i), p[1] - 1.0f + 0.02f * static_cast<float>(i), 3);
+        sling.drawAim(2);
+        kv::drawLaunchPreviews();
+        ribbons += static_cast<int>(recorder.ribbons.size());
+        recorder.clearFrame();
+        playTo(match.tick + 1);
+        aimed.push_back(match.getChecksum());
+    }
+    EXPECT_EQ(ribbons, 240);
+    EXPECT_NE(plain.front(), plain.back());
+    EXPECT_EQ(plain, aimed);
+}
+
+TEST_F(SlingBattle, AimPreviewsLeaveOncePer15TicksWithTheLastDrag)
+{
+    start();
+    sling.selectCard(prototype(2), 1);
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    const int32_t first = match.tick;
+    for (int32_t t = 0; t < 40; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            sling.drag(p[0] - 0.1f * static_cast<float>(t) - 0.03f * k, p[1] - 0.05f * static_cast<float>(t), 2);
+        }
+        sling.sendPendingPreview(first + t);
+    }
+    ASSERT_GE(recorder.sent.size(), 2u);
+    for (size_t i = 1; i < recorder.sent.size(); ++i) {
+        EXPECT_GE(recorder.sent[i][0] - recorder.sent[i - 1][0], 0);
+    }
+    // Every send carries the drag as it was last left, in the match's arithmetic.
+    const kv::AimWindow last = sling.fixedDrag();
+    const std::vector<int32_t>& newest = recorder.sent.back();
+    EXPECT_EQ(newest[1], 2);
+    const size_t sentBefore = recorder.sent.size();
+    sling.sendPendingPreview(first + 40);
+    EXPECT_EQ(recorder.sent.size(), sentBefore);  // within 15 ticks of the last
+    sling.sendPendingPreview(first + 60);
+    ASSERT_EQ(recorder.sent.size(), sentBefore + 1);
+    EXPECT_EQ(recorder.sent.back()[2], last.anchorX);
+    EXPECT_EQ(recorder.sent.back()[4], last.dragX);
+    EXPECT_EQ(recorder.sent.back()[5], last.dragY);
+    sling.sendPendingPreview(first + 90);
+    EXPECT_EQ(recorder.sent.size(), sentBefore + 1);  // nothing pending
+}
+
+TEST_F(SlingBattle, OpponentLaunchesArePreviewedThroughTheListener)
+{
+    start(3);
+    const int32_t before = match.tick;
+    while (listener.scheduled == 0 && match.tick < before + 1800) {
+        playTo(match.tick + 1);
+    }
+    ASSERT_GT(listener.scheduled, 0);
+    bool found = false;
+    for (const kv::LaunchPreview& p : kv::launchPreviews()) {
+        found = found || (p.player == 1 && p.confirmed == 1 && p.targetTick > match.tick);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SlingBattle, ShortAndForwardPullsAndTheBandsOfBothSides)
+{
+    start();
+    sling.selectCard(prototype(1), 1);
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    // A short pull: the reference follows the finger up and down, no path.
+    sling.drag(p[0] - 0.2f, p[1] + 1.0f, 1);
+    sling.drag(p[0] - 0.3f, p[1] + 1.5f, 1);
+    EXPECT_TRUE(sling.isShortPull());
+    recorder.clearFrame();
+    sling.drawAim(2);
+    EXPECT_TRUE(recorder.ribbons.empty());
+    int lineMarkers = 0;
+    for (const AimRecorder::Marker& m : recorder.markers) {
+        if (m.frame == 404) {
+            ++lineMarkers;
+            EXPECT_FLOAT_EQ(m.x, sling.slingX(0) - 1.5f);
+        }
+    }
+    EXPECT_EQ(lineMarkers, 2);
+    // A forward drag beyond 0.5: the warning at sling x - 3.
+    sling.drag(p[0] + 2.0f, p[1], 1);
+    recorder.clearFrame();
+    sling.drawAim(2);
+    bool warned = false;
+    for (const AimRecorder::Marker& m : recorder.markers) {
+        warned = warned || (m.frame == 244 && std::fabs(m.x - (sling.slingX(0) - 3.0f)) < 1e-4f);
+    }
+    EXPECT_TRUE(warned);
+    sling.release(false, 0);
+    EXPECT_EQ(sling.m_touchId, -1);
+    EXPECT_EQ(sling.pendingPreviewUnit(), 1);  // back to the rest preview
+
+    // The opponent's band rests with the other texture and the mirrored angle.
+    recorder.clearFrame();
+    for (int i = 0; i < 60; ++i) {
+        sling.drawAim(3);
+    }
+    const AimRecorder::Band* other = nullptr;
+    for (const AimRecorder::Band& b : recorder.bands) {
+        if (b.player == 1) {
+            other = &b;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->texture, 1);
+    EXPECT_NEAR(other->pose.bandAngle, -3.14159265f / 2, 1e-4f);
+    // Side 1 swaps the pads, so with the turned angle pad A stays below.
+    EXPECT_NEAR(other->pose.padA[1] - other->pose.pouch[1], -1.0f, 1e-4f);
+    EXPECT_NEAR(other->pose.padB[1] - other->pose.pouch[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(sling.returnT(1), 1.0f, 1e-6f);
+}
+
+TEST(SlingBands, DepthsAndModeLookups)
+{
+    kv::SlingController sling;
+    struct Case {
+        int32_t mode, local;
+        float depths[4];
+    };
+    const Case cases[] = {{2, 0, {0, 0, 0, 0}},
+                          {4, 0, {0.75f, -0.75f, -0.75f, 0.75f}},
+                          {4, 1, {-0.75f, 0.75f, 0.75f, -0.75f}},
+                          {4, 2, {-0.75f, -0.75f, 0.75f, 0.75f}},
+                          {4, 3, {-0.75f, -0.75f, 0.75f, 0.75f}}};
+    for (const Case& c : cases) {
+        sling.setBandDepths(c.mode, c.local);
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(sling.bandDepth(p), c.depths[p]) << c.mode << " " << c.local << " " << p;
+        }
+    }
+    float colour[4];
+    kv::getBandModeColour(1, colour);
+    EXPECT_FLOAT_EQ(colour[1], 0.75f);
+    EXPECT_FLOAT_EQ(kv::getBandModeScale(2), 0.125f);
+    kv::getBandModeColour(7, colour);
+    EXPECT_FLOAT_EQ(colour[3], 0.0f);
+    EXPECT_FLOAT_EQ(kv::getBandModeScale(-1), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SlingBattle, LaunchPreviewTimingCorrectionsAndBadInput)
+{
+    start();
+    const int32_t now = match.tick;
+    const int32_t lead = kv::BattleConfig::getUnit(4).m_castingTimeTicks + 30;
+    const int32_t aim[4] = {-18 * 65536, 2 * 65536, -21 * 65536, 65536};
+    // Past its target by more than 30 ticks: gone at the next drawing.
+    ASSERT_TRUE(kv::addLocalLaunchPreview(1, now - lead - 31, 4, 1, 0, 0, 65536, 65536));
+    ASSERT_TRUE(kv::addLocalLaunchPreview(0, now - lead - 29, 4, 1, 0, 0, 65536, 65536));
+    kv::drawLaunchPreviews();
+    EXPECT_EQ(kv::findLaunchPreview(1, 4), nullptr);
+    ASSERT_NE(kv::findLaunchPreview(0, 4), nullptr);
+    EXPECT_TRUE(kv::launchPreviewDrivesBand(0));
+    EXPECT_FALSE(kv::launchPreviewDrivesBand(1));
+    kv::clearLaunchPreviews();
+
+    // The same target keeps the rate at 0; a later one slows the ghost;
+    // one at or past its target leaves the rate at 0.
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, now, aim, 1));
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, now, aim, 1));
+    EXPECT_EQ(kv::findLaunchPreview(1, 4)->rate, 0.0f);
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, now + 10, aim, 1));
+    EXPECT_LT(kv::findLaunchPreview(1, 4)->rate, 0.0f);
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 5, 0, now, aim, 1));
+    kv::drawLaunchPreviews();
+    kv::drawLaunchPreviews();
+    EXPECT_LT(kv::findLaunchPreview(1, 4)->progress, kv::findLaunchPreview(1, 5)->progress);
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 5, 0, now - lead - 5, aim, 1));
+    EXPECT_EQ(kv::findLaunchPreview(1, 5)->rate, 0.0f);
+    kv::clearLaunchPreviews();
+
+    // Changing the card drops the old aim; confirmed launches stay.
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 6, 0, now, aim, 1));
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, now, aim, 0));
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 5, 0, now, aim, 0));
+    EXPECT_EQ(kv::findLaunchPreview(1, 4), nullptr);
+    EXPECT_NE(kv::findLaunchPreview(1, 5), nullptr);
+    EXPECT_NE(kv::findLaunchPreview(1, 6), nullptr);
+    kv::removeLaunchPreview(1, 6);
+    EXPECT_EQ(kv::findLaunchPreview(1, 6), nullptr);
+
+    // Values from the network: out of range is ignored, any aim is wrapped.
+    int32_t missing = -1;
+    for (int32_t u = 0; u < kv::PrototypeCatalogue::UNIT_SLOTS && missing < 0; ++u) {
+        missing = prototype(u) == nullptr ? u : -1;
+    }
+    const size_t count = kv::launchPreviews().size();
+    for (const int32_t p : {-1, 4}) {
+        EXPECT_FALSE(kv::updateLaunchPreview(p, 4, 0, now, aim, 0));
+    }
+    for (const int32_t u : {-1, 100, 1000, missing}) {
+        EXPECT_FALSE(kv::updateLaunchPreview(1, u, 0, now, aim, 0));
+        EXPECT_FALSE(kv::addLocalLaunchPreview(0, now, u, 0, 0, 0, 0, 0));
+    }
+    EXPECT_EQ(kv::launchPreviews().size(), count);
+    const int32_t wild[4] = {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN};
+    EXPECT_TRUE(kv::updateLaunchPreview(1, 5, 0, INT32_MAX - 5, wild, 0));
+    kv::drawLaunchPreviews();
+
+    // Lag: ping / 16 online, nothing offline.
+    EXPECT_EQ(kv::launchPreviewLag(2, 160), 0);
+    EXPECT_EQ(kv::launchPreviewLag(3, 160), 0);
+    EXPECT_EQ(kv::launchPreviewLag(5, 175), 10);
+    EXPECT_EQ(kv::launchPreviewLag(5, -40), 0);
+}
+
+TEST_F(SlingBattle, PartnerAimReachesTheScreenOnlyWhenCreated)
+{
+    start();
+    match.settings.playerCount = 4;
+    const int32_t aim[4] = {-18 * 65536, 2 * 65536, -21 * 65536, 65536};
+    ASSERT_TRUE(kv::updateLaunchPreview(2, 4, 0, match.tick, aim, 0));
+    ASSERT_TRUE(kv::updateLaunchPreview(2, 4, 0, match.tick + 3, aim, 0));
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 5, 0, match.tick, aim, 0));
+    EXPECT_EQ(recorder.partnerCards, std::vector<int32_t>{4});
+    match.settings.playerCount = 2;
+}
+
+}  // namespace
