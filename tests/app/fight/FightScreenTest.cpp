@@ -18,6 +18,8 @@
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
 #include "battle/match/GameEventDbgDropBox.h"
+#include "battle/match/MatchUnitList.h"
+#include "battle/objects/GameObject.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
@@ -458,6 +460,171 @@ TEST_F(FightScreenFixture, LeavingPopsTheScreenAndStopsTheBattle)
     frames(30);
     EXPECT_NE(f::StateMachine::topState(), screen);
     EXPECT_FALSE(kv::battleRunner().isRunning());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FightHudDigits, LevelDigitFramesClampToTheTable)
+{
+    struct Case {
+        int32_t level;
+        int32_t frame;
+    };
+    const Case cases[] = {{127, 443}, {0, 454}, {9, 421}, {24, 413}, {25, 444}, {30, 444},
+                          {31, 444},  {-1, 444}, {-5, 444}, {126, 444}, {128, 444}, {1000, 444}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kv::hudLevelDigitFrame(c.level), c.frame) << c.level;
+    }
+}
+
+class FightHudFixture : public FightScreenFixture {
+protected:
+    void SetUp() override
+    {
+        FightScreenFixture::SetUp();
+        startLocalBattle();
+        frames(2);
+        for (kv::MatchTeam& t : battle.match.teams) {
+            t.maxHealth = (3 * 1000) << 12;
+            t.health = t.maxHealth;
+            t.score = 0;
+        }
+    }
+    kv::IngameHud& hud() { return screen->hud(); }
+    const kv::HudSide::Segment& segment(int32_t record, int32_t k) { return hud().side(record).segments[k]; }
+};
+
+TEST_F(FightHudFixture, HealthSegmentsFollowTheTeamsHealth)
+{
+    hud().start(battle.match, false, false, 0.0f);
+    const float full = hud().side(0).barSize[0];
+    ASSERT_GT(full, 0.0f);
+    struct Case {
+        int32_t health;  // whole points of 3000
+        bool shown[3];
+        float topFraction;
+        const char* counter;
+    };
+    const Case cases[] = {
+        {3000, {true, true, true}, 1.0f, "100"},
+        {2001, {true, true, true}, 0.001f, "1"},
+        // Exactly two thirds: two segments, the upper one full.
+        {2000, {true, true, false}, 1.0f, "100"},
+        {1500, {true, true, false}, 0.5f, "50"},
+        {1, {true, false, false}, 0.001f, "1"},
+    };
+    for (const Case& c : cases) {
+        battle.match.teams[0].health = c.health << 12;
+        hud().renderHealth(battle.match, 0);
+        int32_t top = -1;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(!kv::fightui::hidden(segment(0, k).node), c.shown[k]) << c.health << " segment " << k;
+            if (c.shown[k]) {
+                top = k;
+            }
+        }
+        ASSERT_GE(top, 0);
+        EXPECT_NEAR(segment(0, top).bar->w, full * c.topFraction, 1e-3f) << c.health;
+        EXPECT_EQ(textOf(segment(0, top).counter), c.counter) << c.health;
+        for (int k = 0; k < top; ++k) {
+            EXPECT_FLOAT_EQ(segment(0, k).bar->w, full) << "lower segments stay full";
+        }
+    }
+    EXPECT_GT(hud().damageFlash(0), 0.9f) << "a drop flashes";
+    battle.match.teams[0].health = 0;
+    hud().renderHealth(battle.match, 0);
+    EXPECT_TRUE(kv::fightui::hidden(hud().side(0).health));
+    // A zero maximum shows an empty bar instead of dividing by it.
+    battle.match.teams[1].maxHealth = 0;
+    hud().renderHealth(battle.match, 1);
+    EXPECT_FLOAT_EQ(segment(1, 0).bar->w, 0.0f);
+}
+
+TEST_F(FightHudFixture, CrownsEarnedTogetherFlyOneAfterAnother)
+{
+    hud().start(battle.match, false, false, 0.0f);
+    sounds.clear();
+    // The opponent takes all three crowns in one tick: they sit on the own record.
+    battle.match.teams[1].score = 3;
+    int32_t launched[3] = {-1, -1, -1};
+    const float dt = 1.0f / 60.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        hud().update(battle.match, dt);
+        for (int k = 0; k < 3; ++k) {
+            if (launched[k] < 0 && (hud().side(0).crowns[k].flags & kv::HudSide::Launched) != 0) {
+                launched[k] = frame;
+            }
+        }
+    }
+    EXPECT_EQ(launched[0], 0);
+    // 0.5 s of cooldown falling at 0.8 per second: 0.625 s.
+    EXPECT_NEAR((launched[1] - launched[0]) * dt, 0.625f, 1.5f * dt);
+    EXPECT_NEAR((launched[2] - launched[1]) * dt, 0.625f, 1.5f * dt);
+    for (const kv::HudSide::Crown& c : hud().side(0).crowns) {
+        EXPECT_NE(c.flags & kv::HudSide::Finished, 0);
+    }
+    EXPECT_EQ(kv::IngameHud::opponentCrowns, 3);
+    EXPECT_EQ(kv::IngameHud::ownCrowns, 0);
+    EXPECT_EQ(textOf(hud().side(0).crownText), "3");
+    EXPECT_EQ(soundCount(196), 6) << "a launch and an arrival each";
+}
+
+TEST_F(FightHudFixture, AReconnectShowsEarnedCrownsWithoutFlights)
+{
+    battle.match.teams[0].score = 2;
+    battle.match.teams[1].score = 1;
+    hud().start(battle.match, false, false, 0.0f);
+    sounds.clear();
+    for (int frame = 0; frame < 120; ++frame) {
+        hud().update(battle.match, 1.0f / 60.0f);
+    }
+    EXPECT_EQ(soundCount(196), 0);
+    EXPECT_EQ(textOf(hud().side(1).crownText), "2");
+    EXPECT_EQ(textOf(hud().side(0).crownText), "1");
+    EXPECT_EQ(kv::IngameHud::ownCrowns, 2);
+    EXPECT_TRUE(kv::fightui::hidden(hud().side(1).crowns[0].node));
+}
+
+TEST_F(FightHudFixture, PanelsHideLevelsWhenLevelsAreEqualised)
+{
+    battle.match.players[1].display.name.clear();
+    for (bool equalised : {false, true}) {
+        hud().updateLevelTexts(battle.match, equalised);
+        f::UINode* opponent = screen->node("OPPONENT_DATA");
+        f::UINode* name = kv::fightui::find(opponent, "NODE0");
+        EXPECT_EQ(textOf(kv::fightui::find(name, "TEXT")), "Opponent");
+        const f::UINode* level = kv::fightui::find(kv::fightui::find(screen->node("PLAYER_DATA"), "NODE0"), "LEVELTXT");
+        EXPECT_EQ(kv::fightui::hidden(level), equalised);
+    }
+}
+
+TEST_F(FightHudFixture, UnitOverlaysShowHealthAndLevelBySide)
+{
+    runUntilPlayable();
+    for (int i = 0; i < 900 && battle.match.units->units().size() < 2; ++i) {
+        frames(1);
+    }
+    ASSERT_FALSE(battle.match.units->units().empty()) << "the opponent dropped units";
+    kv::GameObject* unit = battle.match.units->units().front();
+    const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
+    unit->health = maximum / 2;
+    unit->side = static_cast<int8_t>(battle.match.localPlayer);
+    const std::vector<kv::UnitOverlay> overlays = hud().drawUnitOverlays(battle.match);
+    ASSERT_FALSE(overlays.empty());
+    const kv::UnitOverlay& o = overlays.front();
+    EXPECT_TRUE(o.bar);
+    EXPECT_NEAR(o.fill, 0.5f, 1e-3f);
+    EXPECT_EQ(o.fillFrame, 429);
+    EXPECT_EQ(o.frameFrame, 396);
+    EXPECT_EQ(o.badgeFrame, 435);
+    EXPECT_EQ(o.digitFrame, kv::hudLevelDigitFrame(unit->level));
+    unit->health = maximum;
+    unit->side = static_cast<int8_t>(1 - battle.match.localPlayer);
+    const kv::UnitOverlay& full = hud().drawUnitOverlays(battle.match).front();
+    EXPECT_FALSE(full.bar) << "full health shows the badge only";
+    EXPECT_EQ(full.badgeFrame, 433);
 }
 
 }  // namespace
