@@ -429,6 +429,10 @@ void StateProtoFootball::update(float dt)
         fightSling().sendPendingPreview(m->tick);
         if (m->state == Match::SERVER_RESULT) {
             m->update(0.0f);
+            if (m->state != Match::FINISHED && m->tick >= m->serverEndTick) {
+                // The server's last tick is reached: the battle ends here.
+                m->endMatch();
+            }
             if (m->state == Match::FINISHED) {
                 endSignal();
             }
