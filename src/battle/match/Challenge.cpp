@@ -130,6 +130,16 @@ float Challenge::getHudIntroTime() const
     return 0.0f;
 }
 
+bool Challenge::animatesCardDeal() const
+{
+    return true;
+}
+
+bool Challenge::hasObjectivePanel(int32_t) const
+{
+    return false;
+}
+
 void Challenge::onTouchDown(int, float, float, float) {}
 
 ResultBanner Challenge::getResultBanner(int32_t ownScore, int32_t otherScore) const

@@ -40,6 +40,10 @@ public:
     virtual bool keepsCardSelected() const;
     virtual bool hasTimeLimit() const;
     virtual float getHudIntroTime() const;
+    // Whether the hand's cards fly in from the next-card spot as they are dealt.
+    virtual bool animatesCardDeal() const;
+    // Whether the battle screen shows the objective panel for this opponent.
+    virtual bool hasObjectivePanel(int32_t aiProfile) const;
     virtual void onTouchDown(int touchId, float x, float y, float pressure);
     virtual ResultBanner getResultBanner(int32_t ownScore, int32_t otherScore) const;
     virtual void onCountdownStart(Match& match);

@@ -158,6 +158,10 @@ public:
     // Timers, scoring and the end of the battle.
     bool hasTimeLimit() const;
     int32_t getBonusManaPerTick() const;
+    // The extra mana per tick of the final period (0 before it); the screen's name for it.
+    int32_t getExtraManaRate() const { return getBonusManaPerTick(); }
+    // The ground's top at x (16.16): the field is flat at the ground object's top.
+    int32_t groundHeightAt(int32_t x) const;
     void checkEnd(int32_t t);
     void endMatch();
     void chargeItemMeter(GameObject* object, int32_t amount);

@@ -88,6 +88,11 @@ int32_t Match::getBonusManaPerTick() const
     return tick >= from ? extraManaPerTick : 0;
 }
 
+int32_t Match::groundHeightAt(int32_t) const
+{
+    return groundTop;
+}
+
 void Match::checkEnd(int32_t t)
 {
     const int32_t regular = WrapInt::mul(BattleConfig::getPlayTimeSeconds(), 60);

@@ -79,11 +79,13 @@ TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
     EXPECT_EQ(order[count - 1].id, 48);
     int32_t registered = 0;
     for (int32_t id = 0; id < kv::StateCount; ++id) {
-        auto* state = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(id));
+        f::StateI* any = f::StateMachine::getState(id);
         const bool empty = (id >= 37 && id <= 44) || id == 46 || id == 47;
-        EXPECT_EQ(state == nullptr, empty) << id;
+        EXPECT_EQ(any == nullptr, empty) << id;
+        registered += any != nullptr ? 1 : 0;
+        // Built states replace their stand-ins; each has tests of its own.
+        auto* state = dynamic_cast<kv::StandInState*>(any);
         if (state != nullptr) {
-            ++registered;
             EXPECT_EQ(state->id(), id);
             ASSERT_FALSE(state->calls().empty());
             EXPECT_EQ(state->calls().front(), "load") << id;

@@ -1,0 +1,95 @@
+#pragma once
+
+// Small node helpers the battle screen and its HUD share.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/ui/UINode.h"
+#include "engine/ui/UIWidgets.h"
+
+namespace kv::fightui {
+
+inline f::UINode* find(const f::UINode* parent, const char* name)
+{
+    return parent != nullptr ? parent->findChild(name, false) : nullptr;
+}
+
+inline void show(f::UINode* node, bool shown)
+{
+    if (node == nullptr) {
+        return;
+    }
+    if (shown) {
+        node->flags &= ~static_cast<uint32_t>(f::UINode::Hidden);
+    } else {
+        node->flags |= f::UINode::Hidden;
+    }
+}
+
+inline bool hidden(const f::UINode* node) { return node == nullptr || (node->flags & f::UINode::Hidden) != 0; }
+
+inline void setFlag(f::UINode* node, uint32_t flag, bool on)
+{
+    if (node != nullptr) {
+        node->flags = on ? (node->flags | flag) : (node->flags & ~flag);
+    }
+}
+
+// Text of a Text, TextArea or TextDynamic node; other nodes ignore it.
+inline void setText(f::UINode* node, const std::string& value)
+{
+    if (auto* text = dynamic_cast<f::UINodeItemText*>(node)) {
+        if (text->text != value) {
+            text->setText(value);
+        }
+    } else if (auto* area = dynamic_cast<f::UINodeItemTextArea*>(node)) {
+        if (area->text != value) {
+            area->setText(value);
+        }
+    } else if (auto* dynamic = dynamic_cast<f::UINodeItemTextDynamic*>(node)) {
+        if (dynamic->text != value) {
+            dynamic->text = value;
+            dynamic->dirty = true;
+        }
+    }
+}
+
+inline std::string textOf(const f::UINode* node)
+{
+    if (auto* text = dynamic_cast<const f::UINodeItemText*>(node)) {
+        return text->text;
+    }
+    if (auto* area = dynamic_cast<const f::UINodeItemTextArea*>(node)) {
+        return area->text;
+    }
+    if (auto* dynamic = dynamic_cast<const f::UINodeItemTextDynamic*>(node)) {
+        return dynamic->text;
+    }
+    return {};
+}
+
+inline void setFrame(f::UINode* node, int32_t frame)
+{
+    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
+        sprite->frame = frame;
+    }
+}
+
+inline int32_t frameOf(const f::UINode* node)
+{
+    const auto* sprite = dynamic_cast<const f::UINodeItemSprite*>(node);
+    return sprite != nullptr ? sprite->frame : -1;
+}
+
+inline void setColour(f::UINode* node, float r, float g, float b, float a)
+{
+    if (node != nullptr) {
+        node->r = r;
+        node->g = g;
+        node->b = b;
+        node->a = a;
+    }
+}
+
+}  // namespace kv::fightui

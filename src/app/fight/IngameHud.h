@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ui/UINode.h"
+
+namespace kv {
+
+class Match;
+class GameObject;
+
+// One side of the in-battle HUD: the three-segment health bar with its
+// counters and critical bar, the score base and the three crowns flying to it.
+struct HudSide {
+    struct Segment {
+        f::UINode* node = nullptr;
+        f::UINode* bar = nullptr;
+        f::UINode* counter = nullptr;
+        float barX = 0.0f;
+    };
+    struct Crown {
+        f::UINode* node = nullptr;
+        uint8_t flags = 0;
+        float progress = 0.0f;
+        float hold = 0.0f;
+        float spin = 0.0f;
+        float start[2] = {0.0f, 0.0f};
+    };
+    // Crown flags.
+    static constexpr uint8_t Earned = 0x01, Launched = 0x02, Finished = 0x04, Counted = 0x08, TextSet = 0x10;
+
+    f::UINode* health = nullptr;
+    Segment segments[3];
+    float baseColour[4] = {1, 1, 1, 1};
+    float halfColour[4] = {1, 1, 1, 0.5f};
+    float barSize[2] = {0.0f, 0.0f};
+    float critWidth = 0.0f;
+    float fullCritWidth = 0.0f;
+    f::UINode* bgCrit = nullptr;
+    f::UINode* barCrit = nullptr;
+    float lastValue = 0.0f;
+    f::UINode* scoreBase = nullptr;
+    f::UINode* crownIcon = nullptr;
+    f::UINode* crownText = nullptr;
+    Crown crowns[3];
+    float anchor[3] = {0.0f, 0.0f, 0.0f};
+    float crownCooldown = 0.0f;
+    uint8_t healthShown = 1;
+    uint8_t scoreBaseShown = 1;
+};
+
+// One overlay the HUD draws over a unit in the world: a health bar (when
+// hurt), the level badge with its digit, and a preview's name.
+struct UnitOverlay {
+    const GameObject* unit = nullptr;
+    float anchor[3] = {0.0f, 0.0f, 0.0f};
+    bool bar = false;
+    float fill = 0.0f;      // health / maximum, 0 for a zero maximum
+    int32_t fillFrame = 0;  // 429 own, 428 other, 430 neutral
+    int32_t frameFrame = 0; // 396 / 397 / 398
+    int32_t badgeFrame = 0; // 435 own, 433 other, 434 neutral
+    int32_t digitFrame = 0;
+    bool mirrored = false;
+    float flash = 0.0f;
+    std::string name;       // previews of the own side
+};
+
+// The digit frame for a unit level: 127 is entry 0, level L entry L + 1,
+// anything else past the table its last entry.
+int32_t hudLevelDigitFrame(int32_t level);
+
+// The in-battle HUD of the battle screen.
+class IngameHud {
+public:
+    // Where the world-space overlays go (null: computed, not drawn).
+    using OverlayDrawer = void (*)(const std::vector<UnitOverlay>& overlays);
+    static void setOverlayDrawer(OverlayDrawer drawer);
+
+    // Crowns earned this battle: own and opponent (read by the results).
+    static int32_t ownCrowns;
+    static int32_t opponentCrowns;
+
+    IngameHud();
+    IngameHud(const IngameHud&) = delete;
+    IngameHud& operator=(const IngameHud&) = delete;
+
+    void bind(f::UINode* root, float bottomInset);
+    void reset();
+    void start(const Match& match, bool mirrored, bool withAnimation, float delay);
+    void update(const Match& match, float dt);
+    void hide();
+    void leave();
+    void unload();
+    // The health bars; called by the tower renderer for each health node.
+    void renderHealth(const Match& match, int32_t record);
+    // Computes (and hands to the drawer) the unit overlays of the match.
+    const std::vector<UnitOverlay>& drawUnitOverlays(const Match& match);
+    void updateLevelTexts(const Match& match, bool levelEqualised);
+    void updateLevelTexts2v2(const Match& match, bool levelEqualised);
+    void hideScoreBases();
+    void hideHealthBar(int32_t side);
+
+    HudSide& side(int32_t i) { return m_sides[i & 1]; }
+    const HudSide& side(int32_t i) const { return m_sides[i & 1]; }
+    // The damage flash of a side's health bar.
+    float damageFlash(int32_t i) const { return m_flash[i & 1]; }
+    // The sound parameters of the crown flights so far (for tests: 196's).
+    int32_t crownSounds() const { return m_crownSounds; }
+
+    // The speech bubble the emoji panel places next to a player.
+    struct EmoteBubble {
+        f::UINode* bubble = nullptr;
+        f::UINode* image = nullptr;
+        f::UINode* text = nullptr;
+        float time = 0.0f;
+        float size[2] = {0.0f, 0.0f};
+        void captureSize();
+        void showEmoji(int32_t frame);
+        void showText(const std::string& value, float seconds);
+        void place(bool right, float x, float y);
+    };
+
+private:
+    class RendererHealthTower : public f::UINodeCustomRenderer {
+    public:
+        explicit RendererHealthTower(IngameHud* hud) : m_hud(hud) {}
+        void render(f::UINode* node, f::Matrix4& matrix, const float colour[4]) override;
+        const Match* match = nullptr;
+
+    private:
+        IngameHud* m_hud;
+    };
+
+    void showSegments(HudSide& s, int32_t team, const Match& match, bool initial);
+    void setSegment(HudSide& s, int32_t index, float fraction, float value);
+    void updateCrowns(const Match& match, float dt);
+    void fillPanel(f::UINode* panel, const std::string& name, const std::string& clan, int32_t score,
+                   int32_t level, int32_t badge, bool showLevel, float hiddenX);
+
+    HudSide m_sides[2];
+    f::UINode* m_playerData = nullptr;
+    f::UINode* m_opponentData = nullptr;
+    f::UINode* m_player2v2 = nullptr;
+    f::UINode* m_opponent2v2 = nullptr;
+    f::UINode* m_root = nullptr;
+    float m_bottomInset = 0.0f;
+    int32_t m_localSide = 0;
+    float m_flash[2] = {0.0f, 0.0f};
+    int32_t m_crownSounds = 0;
+    std::vector<UnitOverlay> m_overlays;
+    std::vector<float> m_unitFlash;
+    RendererHealthTower m_renderer;
+};
+
+}  // namespace kv

@@ -1,0 +1,630 @@
+// The battle screen over a local battle of the sample data against the
+// built-in opponent, driven through the application object's frames and
+// synthetic touches on the dummy platform.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/core/MainApp.h"
+#include "app/fight/FightNodes.h"
+#include "app/fight/FightSling.h"
+#include "app/fight/FightSound.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/states/StandInStates.h"
+#include "app/states/StateRegistry.h"
+#include "battle/match/GameEventDbgDropBox.h"
+#include "battle/match/MatchUnitList.h"
+#include "battle/objects/GameObject.h"
+#include "battle/runner/BattleRunner.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UIAnimList.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/system/File.h"
+#include "foundation/system/Time.h"
+#include "support/ModeBattle.h"
+#include "visual/world/BattleViewState.h"
+
+namespace {
+
+using kv::fightui::textOf;
+
+class FightScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv_fight_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+        f::setScreenSize(1334, 750, 1.0f);
+        f::frameDeltaTime = 1.0f / 60.0f;
+        app.init();
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+        kv::setFightSoundRecorder(&sounds);
+        kv::setFightSling(&sling);
+        screen = kv::battleScreen();
+        ASSERT_NE(screen, nullptr);
+    }
+    void TearDown() override
+    {
+        if (app.initialised()) {
+            app.deinit();
+        }
+        kv::battleRunner().stop();
+        kv::battleViewState().mirrored = false;
+        kv::setFightSoundRecorder(nullptr);
+        kv::setFightSling(nullptr);
+        kv::setFightSelectionSounds(nullptr, 0);
+        kv::Localization::clear();
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setUserDirectories(nullptr, nullptr);
+        std::filesystem::remove_all(m_home);
+    }
+
+    // A battle against the built-in opponent starts under the screen: the
+    // runner holds the match, the screen is entered, the level is ready.
+    void startLocalBattle(uint32_t seed = 5)
+    {
+        kv::battleRunner().start(&battle.match);
+        battle.match.setListener(&screen->battleListener());
+        // Over the hub, where leaving returns to.
+        f::StateMachine::replace(kv::StateIdMain);
+        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
+        ASSERT_EQ(f::StateMachine::topState(), screen);
+        // An opponent of the ladder: a timed battle.
+        battle.match.aiProfile = 40;
+        ASSERT_EQ(battle.prepare(2, seed), kv::Match::PREPARE_OK);
+        ASSERT_TRUE(battle.match.hasTimeLimit());
+        screen->onBattleStarted(false);
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            app.update();
+            app.render();
+        }
+    }
+    // Frames until the battle runs and cards may be played (240 ticks in).
+    void runUntilPlayable()
+    {
+        for (int i = 0; i < 2000 && !(battle.match.state == kv::Match::RUNNING && battle.match.tick >= 250); ++i) {
+            frames(1);
+        }
+        ASSERT_EQ(battle.match.state, kv::Match::RUNNING);
+    }
+    // The pixel at a node's centre.
+    static void pixelOf(const f::UINode* node, int32_t& x, int32_t& y)
+    {
+        const f::Vector3 p = node->getWorldPosition();
+        x = static_cast<int32_t>(std::lround(p.x / f::g_screenMetrics.uiScale));
+        y = static_cast<int32_t>(std::lround(p.y / f::g_screenMetrics.uiScale));
+    }
+    void tapCard(int32_t slot)
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        pixelOf(screen->slot(slot).tap, x, y);
+        app.touchBegan(9, x, y, 1.0f);
+        app.touchEnded(9, x, y);
+    }
+    // A drag across the field by one finger.
+    void slingDrag(int32_t id = 3, int32_t x = 400, int32_t y = 400)
+    {
+        app.touchBegan(id, x, y, 1.0f);
+        app.touchMoved(id, x - 60, y + 20, -60, 20, 1.0f);
+        app.touchEnded(id, x - 120, y + 40);
+    }
+    kv::MatchPlayer& me() { return battle.match.players[battle.match.localPlayer]; }
+    int32_t cost(int32_t slot) { return kv::MatchPlayer::unitManaCost(me().deck.hand[slot]); }
+    size_t drops() const
+    {
+        const auto& pending = battle.match.events.pending();
+        return static_cast<size_t>(std::count_if(pending.begin(), pending.end(), [](const kv::GameEvent* e) {
+            return e->getType() == kv::GameEvent::DBG_DROP_BOX;
+        }));
+    }
+    int32_t soundCount(int32_t index) const
+    {
+        return static_cast<int32_t>(std::count_if(sounds.begin(), sounds.end(),
+                                                  [index](const kv::FightSoundCall& c) { return c.index == index; }));
+    }
+
+    std::vector<kv::FightSoundCall> sounds;
+    kv::FightSling sling;
+    battletest::ModeMatch battle;
+    kv::MainApp app{2};
+    kv::StateProtoFootball* screen = nullptr;
+    std::string m_home;
+};
+
+TEST_F(FightScreenFixture, TheLocalBattleRunsUnderTheScreenWithTheDealTimerAndCountdown)
+{
+    startLocalBattle();
+    EXPECT_EQ(textOf(screen->node("TIMELEFT")), "Time left");
+    // The deal: a card leaves the next-card spot every 0.28 s (17 frames).
+    int32_t dealtAt[4] = {-1, -1, -1, -1};
+    for (int frame = 0; frame < 120; ++frame) {
+        for (int i = 0; i < 4; ++i) {
+            if (dealtAt[i] < 0 && screen->slot(i).phase >= 0.0f) {
+                dealtAt[i] = frame;
+            }
+        }
+        frames(1);
+    }
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_NEAR(dealtAt[i] - dealtAt[0], i * 17, 1) << i;
+    }
+    const kv::CardSlot& first = screen->slot(0);
+    EXPECT_FLOAT_EQ(first.background->x, first.rest[0]) << "dealt cards sit at their rest position";
+    EXPECT_NE(kv::fightui::frameOf(first.card), kv::StateProtoFootball::NoCardFrame);
+
+    runUntilPlayable();
+    kv::Match& m = battle.match;
+    const int32_t left = m.timeLimitTicks - m.tick;
+    EXPECT_EQ(textOf(screen->node("SCORE")), f::Time::formatMinutesSeconds(static_cast<uint32_t>(left) * 1000u / 60u));
+    EXPECT_TRUE(kv::fightui::hidden(screen->node("COUNTDOWN")));
+
+    // The final countdown: 10 at 659 ticks left, one sound per number.
+    m.timeLimitTicks = m.tick + 660;
+    sounds.clear();
+    frames(1);
+    EXPECT_FALSE(kv::fightui::hidden(screen->node("COUNTDOWN")));
+    EXPECT_EQ(textOf(screen->node("COUNTDOWN")), "10");
+    frames(130);
+    EXPECT_EQ(textOf(screen->node("COUNTDOWN")), "8");
+    ASSERT_EQ(soundCount(74), 3);
+    EXPECT_FLOAT_EQ(sounds.front().parameter, 0.0f);
+
+    // Overtime adds the edge mask and its text.
+    battle.match.listener().onOvertime();
+    EXPECT_TRUE(screen->showsMatchEndMask());
+    EXPECT_EQ(textOf(screen->node("TIMELEFT")), "Overtime!");
+}
+
+TEST_F(FightScreenFixture, TheInterfaceSlidesOutOnceThreeSecondsAfterTheEnd)
+{
+    startLocalBattle();
+    frames(10);
+    screen->onBattleEnded();
+    frames(179);
+    EXPECT_FALSE(screen->hudHidden());
+    frames(2);
+    EXPECT_TRUE(screen->hudHidden());
+    EXPECT_EQ(kv::uiAnimList()->getDirection(screen->node("DECK")), 1);
+    kv::uiAnimList()->play(screen->node("DECK"), true, 0.0f);
+    frames(200);
+    EXPECT_EQ(kv::uiAnimList()->getDirection(screen->node("DECK")), 0) << "hidden only once";
+}
+
+TEST_F(FightScreenFixture, ATapSelectsACardAndALiftPaysReservesOrRefuses)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    const int32_t selectionSound[8] = {0, 77, 0, 0, 0, 0, 0, 0};
+    kv::setFightSelectionSounds(selectionSound, 8);
+    const int32_t card1 = me().deck.hand[1];
+    std::vector<int32_t> sels(kv::BattleConfig::UNIT_COUNT, 77);
+    kv::setFightSelectionSounds(sels.data(), static_cast<int32_t>(sels.size()));
+    sounds.clear();
+    tapCard(1);
+    ASSERT_EQ(screen->selectedSlot(), 1);
+    EXPECT_EQ(screen->highlightedSlot(), 1);
+    EXPECT_EQ(soundCount(77), 1);
+    f::UINode* consume = screen->node("MANACONSUME");
+    EXPECT_FALSE(kv::fightui::hidden(consume)) << "the cost bar shows";
+    EXPECT_FALSE(kv::fightui::hidden(screen->slot(1).selection));
+    const float unitWidth = 0.1f * 146.0f;
+    EXPECT_NEAR(consume->w, 10.0f + unitWidth * static_cast<float>(kv::BattleConfig::getUnit(card1).m_manaCostSlots),
+                1e-3f);
+    // Tapping the highlighted card again keeps it without a second sound.
+    tapCard(1);
+    EXPECT_EQ(screen->selectedSlot(), 1);
+    EXPECT_EQ(soundCount(77), 1);
+
+    // Pay now: exactly the cost.
+    me().mana = cost(1);
+    const size_t before = drops();
+    const int32_t tick = battle.match.tick;
+    slingDrag();
+    EXPECT_EQ(me().mana, 0);
+    ASSERT_EQ(drops(), before + 1);
+    const auto* drop = dynamic_cast<const kv::GameEventDbgDropBox*>(battle.match.events.pending().back());
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->tick(), tick + 30);
+    EXPECT_EQ(drop->unitType, card1);
+    EXPECT_EQ(drop->window.anchorX, sling.m_dragFixed[0]);
+    EXPECT_EQ(drop->window.dragY, sling.m_dragFixed[3]);
+    EXPECT_NE(drop->window.anchorX, drop->window.dragX) << "the drag's two ground points";
+    EXPECT_EQ(screen->selectedSlot(), -1);
+    EXPECT_EQ(sling.calls().back(), "release 1 " + std::to_string(tick));
+
+    // Nothing selected any more: a lift releases without a launch.
+    sling.clearCalls();
+    slingDrag();
+    EXPECT_EQ(sling.calls().back(), "release 0 0");
+    EXPECT_EQ(drops(), before + 1);
+}
+
+TEST_F(FightScreenFixture, AlmostAffordableLaunchesWaitForTheManaAndLeaveInTheSameTick)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    const int32_t slot = kv::MatchPlayer::manaSlot();
+    // Two cards reserved back to back: the mana goes into debt.
+    tapCard(0);
+    const int32_t costA = cost(0);
+    me().mana = costA - 1;
+    ASSERT_EQ(screen->getSelectedCardAffordability(), 1);
+    slingDrag(3);
+    EXPECT_EQ(me().mana, -1) << "the cost is reserved at once";
+    EXPECT_LE(me().deck.hand[0], -2) << "the slot is marked played";
+    ASSERT_EQ(screen->pendingPlays().size(), 1u);
+    tapCard(2);
+    const int32_t costB = cost(2);
+    me().mana = costB - 1 - costA;
+    ASSERT_EQ(screen->getSelectedCardAffordability(), 0) << "far below";
+    slingDrag(4);
+    EXPECT_EQ(screen->pendingPlays().size(), 1u) << "refused";
+    me().mana = costB - 1;
+    slingDrag(4);
+    ASSERT_EQ(screen->pendingPlays().size(), 2u);
+    EXPECT_EQ(me().mana, -1);
+    const size_t before = drops();
+    // The mana refills; both go out in the tick it reaches 0.
+    int32_t outAt = -1;
+    for (int i = 0; i < 600 && !screen->pendingPlays().empty(); ++i) {
+        frames(1);
+        if (screen->pendingPlays().empty()) {
+            outAt = battle.match.tick;
+        }
+    }
+    ASSERT_GE(outAt, 0);
+    EXPECT_EQ(drops(), before + 2);
+    const auto& pending = battle.match.events.pending();
+    EXPECT_EQ(pending[pending.size() - 1]->tick(), pending[pending.size() - 2]->tick());
+    EXPECT_GE(slot, 1);
+}
+
+TEST_F(FightScreenFixture, TouchesThatMustNotAim)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    tapCard(0);
+    me().mana = cost(0);
+    const int32_t w = f::g_screenMetrics.pixelWidth;
+    struct Case {
+        const char* what;
+        int32_t x;
+        int32_t y;
+    };
+    // Outside the aiming area: over the hand, at the top and bottom edges.
+    const Case outside[] = {{"hand", w * 81 / 100, 300}, {"top", 400, 10}, {"bottom", 400, 745}};
+    for (const Case& c : outside) {
+        sling.clearCalls();
+        app.touchBegan(5, c.x, c.y, 1.0f);
+        app.touchEnded(5, c.x, c.y);
+        EXPECT_TRUE(sling.calls().empty()) << c.what;
+    }
+    // A second finger during an aim is ignored and its lift launches nothing.
+    app.touchBegan(1, 300, 300, 1.0f);
+    app.touchBegan(2, 350, 350, 1.0f);
+    app.touchMoved(2, 380, 380, 30, 30, 1.0f);
+    app.touchEnded(2, 380, 380);
+    EXPECT_EQ(sling.m_touchId, 1);
+    EXPECT_EQ(drops(), 0u);
+    app.touchEnded(1, 250, 330);
+    EXPECT_EQ(drops(), 1u);
+    // A lift outside the running state only releases the aim.
+    tapCard(1);
+    me().mana = cost(1);
+    app.touchBegan(1, 300, 300, 1.0f);
+    battle.match.state = kv::Match::ENDED_LOCALLY;
+    sling.clearCalls();
+    app.touchEnded(1, 250, 330);
+    battle.match.state = kv::Match::RUNNING;
+    EXPECT_EQ(sling.calls(), (std::vector<std::string>{"release 0 0"}));
+    EXPECT_EQ(drops(), 1u);
+    // A replay takes no touches on the field.
+    battle.match.mode = 3;
+    sling.clearCalls();
+    slingDrag(6);
+    battle.match.mode = 2;
+    EXPECT_TRUE(sling.calls().empty());
+}
+
+TEST_F(FightScreenFixture, TheMirroredViewMirrorsTheTouchX)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    app.touchBegan(1, 300, 300, 1.0f);
+    const int32_t plain = sling.m_dragFixed[0];
+    app.touchEnded(1, 300, 300);
+    kv::battleViewState().mirrored = true;
+    app.touchBegan(1, f::g_screenMetrics.pixelWidth - 300, 300, 1.0f);
+    EXPECT_EQ(sling.m_dragFixed[0], plain);
+    app.touchEnded(1, 300, 300);
+}
+
+TEST_F(FightScreenFixture, AffordabilityAroundTheCostAndTheExtraManaPeriod)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    EXPECT_EQ(screen->getSelectedCardAffordability(), 3) << "nothing selected";
+    tapCard(0);
+    const int32_t c = cost(0);
+    const int32_t half = kv::MatchPlayer::manaSlot() / 2;
+    const int32_t extraFrom =
+        (kv::BattleConfig::getPlayTimeSeconds() - kv::BattleConfig::getExtraManaTimeSeconds()) * 60;
+    battle.match.extraManaPerTick = kv::BattleConfig::getManaAddPerTick();
+    struct Case {
+        int32_t tick;
+        int32_t mana;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {extraFrom - 1, c, 2},
+        {extraFrom - 1, c - 1, 1},
+        {extraFrom - 1, c - half, 1},
+        {extraFrom - 1, c - half - 1, 0},
+        // Twice the rate: the wait window doubles.
+        {extraFrom, c - 2 * half, 1},
+        {extraFrom, c - 2 * half - 1, 0},
+    };
+    const int32_t tick = battle.match.tick;
+    for (const Case& k : cases) {
+        battle.match.tick = k.tick;
+        me().mana = k.mana;
+        EXPECT_EQ(screen->getSelectedCardAffordability(), k.answer) << k.tick << " " << k.mana;
+    }
+    battle.match.tick = tick;
+}
+
+TEST_F(FightScreenFixture, ManaSlotsSoundAndGlow)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    const int32_t slot = kv::MatchPlayer::manaSlot();
+    me().mana = 9 * slot;
+    frames(1);
+    sounds.clear();
+    me().mana = 10 * slot;
+    frames(3);
+    EXPECT_EQ(soundCount(122), 1);
+    EXPECT_FALSE(kv::fightui::hidden(screen->node("MANABAR_GLOW")));
+    EXPECT_EQ(textOf(screen->node("MANACOUNT")), "10");
+    me().mana = 9 * slot + 1;
+    frames(1);
+    EXPECT_EQ(soundCount(123), 1);
+    EXPECT_TRUE(kv::fightui::hidden(screen->node("MANABAR_GLOW")));
+    // A debt draws as an empty bar.
+    me().mana = -3 * slot;
+    frames(1);
+    EXPECT_EQ(textOf(screen->node("MANACOUNT")), "0");
+    EXPECT_FLOAT_EQ(screen->node("MANABAR_FULL")->w, 0.0f);
+}
+
+TEST_F(FightScreenFixture, ReplaySpeedCyclesAndTheReplayShowsNoHand)
+{
+    startLocalBattle();
+    battle.match.mode = 3;
+    screen->onBattleStarted(false);
+    EXPECT_TRUE(kv::fightui::hidden(screen->node("DECK")));
+    std::vector<int32_t> speeds;
+    for (int i = 0; i < 3; ++i) {
+        screen->onReplaySpeed();
+        speeds.push_back(battle.match.speed);
+    }
+    EXPECT_EQ(speeds, (std::vector<int32_t>{2, 4, 1}));
+    screen->onReplaySpeed();
+    const int32_t tick = battle.match.tick;
+    frames(5);
+    EXPECT_EQ(battle.match.tick - tick, 10) << "two steps a frame at speed 2";
+    battle.match.mode = 2;
+}
+
+TEST_F(FightScreenFixture, CardTapNamesOutsideTheHandAreIgnored)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    f::UINode* tap = screen->slot(0).tap;
+    const char* const names[] = {"CARD_TAP4", "CARD_TAP12", "CARD_TAPX", "CARD_TAP"};
+    for (const char* name : names) {
+        tap->setName(name);
+        tap->getListener()->invoke(tap, f::UIFunctorBase::Up, nullptr);
+        EXPECT_EQ(screen->selectedSlot(), -1) << name;
+    }
+    tap->setName("CARD_TAP0");
+    tap->getListener()->invoke(tap, f::UIFunctorBase::Up, nullptr);
+    EXPECT_EQ(screen->selectedSlot(), 0);
+}
+
+TEST_F(FightScreenFixture, LeavingPopsTheScreenAndStopsTheBattle)
+{
+    startLocalBattle();
+    f::StateMachine::push(31, 1);
+    f::StateMachine::pop();
+    frames(1);
+    screen->onLeaveClicked();
+    EXPECT_EQ(soundCount(166), 1);
+    frames(30);
+    EXPECT_NE(f::StateMachine::topState(), screen);
+    EXPECT_FALSE(kv::battleRunner().isRunning());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FightHudDigits, LevelDigitFramesClampToTheTable)
+{
+    struct Case {
+        int32_t level;
+        int32_t frame;
+    };
+    const Case cases[] = {{127, 443}, {0, 454}, {9, 421}, {24, 413}, {25, 444}, {30, 444},
+                          {31, 444},  {-1, 444}, {-5, 444}, {126, 444}, {128, 444}, {1000, 444}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kv::hudLevelDigitFrame(c.level), c.frame) << c.level;
+    }
+}
+
+class FightHudFixture : public FightScreenFixture {
+protected:
+    void SetUp() override
+    {
+        FightScreenFixture::SetUp();
+        startLocalBattle();
+        frames(2);
+        for (kv::MatchTeam& t : battle.match.teams) {
+            t.maxHealth = (3 * 1000) << 12;
+            t.health = t.maxHealth;
+            t.score = 0;
+        }
+    }
+    kv::IngameHud& hud() { return screen->hud(); }
+    const kv::HudSide::Segment& segment(int32_t record, int32_t k) { return hud().side(record).segments[k]; }
+};
+
+TEST_F(FightHudFixture, HealthSegmentsFollowTheTeamsHealth)
+{
+    hud().start(battle.match, false, false, 0.0f);
+    const float full = hud().side(0).barSize[0];
+    ASSERT_GT(full, 0.0f);
+    struct Case {
+        int32_t health;  // whole points of 3000
+        bool shown[3];
+        float topFraction;
+        const char* counter;
+    };
+    const Case cases[] = {
+        {3000, {true, true, true}, 1.0f, "100"},
+        {2001, {true, true, true}, 0.001f, "1"},
+        // Exactly two thirds: two segments, the upper one full.
+        {2000, {true, true, false}, 1.0f, "100"},
+        {1500, {true, true, false}, 0.5f, "50"},
+        {1, {true, false, false}, 0.001f, "1"},
+    };
+    for (const Case& c : cases) {
+        battle.match.teams[0].health = c.health << 12;
+        hud().renderHealth(battle.match, 0);
+        int32_t top = -1;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(!kv::fightui::hidden(segment(0, k).node), c.shown[k]) << c.health << " segment " << k;
+            if (c.shown[k]) {
+                top = k;
+            }
+        }
+        ASSERT_GE(top, 0);
+        EXPECT_NEAR(segment(0, top).bar->w, full * c.topFraction, 1e-3f) << c.health;
+        EXPECT_EQ(textOf(segment(0, top).counter), c.counter) << c.health;
+        for (int k = 0; k < top; ++k) {
+            EXPECT_FLOAT_EQ(segment(0, k).bar->w, full) << "lower segments stay full";
+        }
+    }
+    EXPECT_GT(hud().damageFlash(0), 0.9f) << "a drop flashes";
+    battle.match.teams[0].health = 0;
+    hud().renderHealth(battle.match, 0);
+    EXPECT_TRUE(kv::fightui::hidden(hud().side(0).health));
+    // A zero maximum shows an empty bar instead of dividing by it.
+    battle.match.teams[1].maxHealth = 0;
+    hud().renderHealth(battle.match, 1);
+    EXPECT_FLOAT_EQ(segment(1, 0).bar->w, 0.0f);
+}
+
+TEST_F(FightHudFixture, CrownsEarnedTogetherFlyOneAfterAnother)
+{
+    hud().start(battle.match, false, false, 0.0f);
+    sounds.clear();
+    // The opponent takes all three crowns in one tick: they sit on the own record.
+    battle.match.teams[1].score = 3;
+    int32_t launched[3] = {-1, -1, -1};
+    const float dt = 1.0f / 60.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        hud().update(battle.match, dt);
+        for (int k = 0; k < 3; ++k) {
+            if (launched[k] < 0 && (hud().side(0).crowns[k].flags & kv::HudSide::Launched) != 0) {
+                launched[k] = frame;
+            }
+        }
+    }
+    EXPECT_EQ(launched[0], 0);
+    // 0.5 s of cooldown falling at 0.8 per second: 0.625 s.
+    EXPECT_NEAR((launched[1] - launched[0]) * dt, 0.625f, 1.5f * dt);
+    EXPECT_NEAR((launched[2] - launched[1]) * dt, 0.625f, 1.5f * dt);
+    for (const kv::HudSide::Crown& c : hud().side(0).crowns) {
+        EXPECT_NE(c.flags & kv::HudSide::Finished, 0);
+    }
+    EXPECT_EQ(kv::IngameHud::opponentCrowns, 3);
+    EXPECT_EQ(kv::IngameHud::ownCrowns, 0);
+    EXPECT_EQ(textOf(hud().side(0).crownText), "3");
+    EXPECT_EQ(soundCount(196), 6) << "a launch and an arrival each";
+}
+
+TEST_F(FightHudFixture, AReconnectShowsEarnedCrownsWithoutFlights)
+{
+    battle.match.teams[0].score = 2;
+    battle.match.teams[1].score = 1;
+    hud().start(battle.match, false, false, 0.0f);
+    sounds.clear();
+    for (int frame = 0; frame < 120; ++frame) {
+        hud().update(battle.match, 1.0f / 60.0f);
+    }
+    EXPECT_EQ(soundCount(196), 0);
+    EXPECT_EQ(textOf(hud().side(1).crownText), "2");
+    EXPECT_EQ(textOf(hud().side(0).crownText), "1");
+    EXPECT_EQ(kv::IngameHud::ownCrowns, 2);
+    EXPECT_TRUE(kv::fightui::hidden(hud().side(1).crowns[0].node));
+}
+
+TEST_F(FightHudFixture, PanelsHideLevelsWhenLevelsAreEqualised)
+{
+    battle.match.players[1].display.name.clear();
+    for (bool equalised : {false, true}) {
+        hud().updateLevelTexts(battle.match, equalised);
+        f::UINode* opponent = screen->node("OPPONENT_DATA");
+        f::UINode* name = kv::fightui::find(opponent, "NODE0");
+        EXPECT_EQ(textOf(kv::fightui::find(name, "TEXT")), "Opponent");
+        const f::UINode* level = kv::fightui::find(kv::fightui::find(screen->node("PLAYER_DATA"), "NODE0"), "LEVELTXT");
+        EXPECT_EQ(kv::fightui::hidden(level), equalised);
+    }
+}
+
+TEST_F(FightHudFixture, UnitOverlaysShowHealthAndLevelBySide)
+{
+    runUntilPlayable();
+    for (int i = 0; i < 900 && battle.match.units->units().size() < 2; ++i) {
+        frames(1);
+    }
+    ASSERT_FALSE(battle.match.units->units().empty()) << "the opponent dropped units";
+    kv::GameObject* unit = battle.match.units->units().front();
+    const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
+    unit->health = maximum / 2;
+    unit->side = static_cast<int8_t>(battle.match.localPlayer);
+    const std::vector<kv::UnitOverlay> overlays = hud().drawUnitOverlays(battle.match);
+    ASSERT_FALSE(overlays.empty());
+    const kv::UnitOverlay& o = overlays.front();
+    EXPECT_TRUE(o.bar);
+    EXPECT_NEAR(o.fill, 0.5f, 1e-3f);
+    EXPECT_EQ(o.fillFrame, 429);
+    EXPECT_EQ(o.frameFrame, 396);
+    EXPECT_EQ(o.badgeFrame, 435);
+    EXPECT_EQ(o.digitFrame, kv::hudLevelDigitFrame(unit->level));
+    unit->health = maximum;
+    unit->side = static_cast<int8_t>(1 - battle.match.localPlayer);
+    const kv::UnitOverlay& full = hud().drawUnitOverlays(battle.match).front();
+    EXPECT_FALSE(full.bar) << "full health shows the badge only";
+    EXPECT_EQ(full.badgeFrame, 433);
+}
+
+}  // namespace
