@@ -1,6 +1,7 @@
 #include "app/states/InstallStates.h"
 
 #include "app/fight/StateProtoFootball.h"
+#include "app/flow/FlowStates.h"
 
 namespace kv {
 
@@ -9,6 +10,7 @@ void installAppStates()
     // One registration call per module of states, in any order: each swaps
     // only its own ids.
     registerFightStates();
+    registerFlowStates();
 }
 
 }  // namespace kv

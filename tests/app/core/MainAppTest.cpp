@@ -7,6 +7,7 @@
 
 #include "app/core/MainApp.h"
 #include "app/core/SessionClock.h"
+#include "app/flow/FlowStates.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
 #include "engine/gfx/GfxState.h"
@@ -40,6 +41,8 @@ protected:
         f::frameDeltaTime = 1.0f / 60.0f;
         kv::MyTransitionRenderer::setRectDrawer(recordMainAppFadeRect);
         g_mainAppFadeRects.clear();
+        // The frame's own behaviour is followed through recording stand-ins.
+        kv::setFlowStatesEnabled(false);
     }
     void TearDown() override
     {
@@ -47,6 +50,7 @@ protected:
             app.deinit();
         }
         kv::MyTransitionRenderer::setRectDrawer(nullptr);
+        kv::setFlowStatesEnabled(true);
         f::File::setBundleDirectory(nullptr);
         f::File::setUserDirectories(nullptr, nullptr);
         std::filesystem::remove_all(m_home);

@@ -85,6 +85,7 @@ TEST_F(ServerSetupPeerTest, RefusedLoginsSetTheClientState)
 }  // namespace
 
 #include "app/core/MainApp.h"
+#include "app/flow/FlowStates.h"
 #include "app/server/SessionAppServices.h"
 #include "engine/gfx/GfxState.h"
 #include "foundation/system/File.h"
@@ -106,6 +107,8 @@ TEST_F(ServerSetupPeerTest, TheApplicationFrameDrivesTheSession)
     f::frameDeltaTime = 1.0f / 60.0f;
     kv::SessionAppServices services(&target);
     kv::setAppServices(&services);
+    // Recording states: the login's own notice gate would hold the frame.
+    kv::setFlowStatesEnabled(false);
     kv::MainApp app(2);
     app.init();
 
@@ -126,6 +129,7 @@ TEST_F(ServerSetupPeerTest, TheApplicationFrameDrivesTheSession)
     EXPECT_GT(services.monitor().frames(), 0);
 
     app.deinit();
+    kv::setFlowStatesEnabled(true);
     EXPECT_FALSE(services.hasServerConnection()) << "deinit tears the session down";
     EXPECT_FALSE(Zenthar::getCallbacks().logicTick);
     kv::setAppServices(nullptr);
