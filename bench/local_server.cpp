@@ -11,9 +11,9 @@
 
 #include "BattleBenchSupport.h"
 #include "support/SoakDriver.h"
-#include "testpeer/LoginScript.h"
-#include "testpeer/PeerBattleHost.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/PeerBattleHost.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

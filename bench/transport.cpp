@@ -13,8 +13,8 @@
 #include "protocol/transport/RC4Encrypter.h"
 #include "protocol/transport/RawMessage.h"
 #include "protocol/transport/TransportSettings.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

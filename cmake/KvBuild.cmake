@@ -262,7 +262,8 @@ function(kv_tests_for_all)
   # subsystem's tests).
   set(transport ${PROJECT_SOURCE_DIR}/tests/protocol/transport)
   if(KV_TSAN AND IS_DIRECTORY ${transport})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${transport}/*.cpp ${PROJECT_SOURCE_DIR}/tests/protocol/session/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${transport}/*.cpp ${PROJECT_SOURCE_DIR}/tests/protocol/session/*.cpp
+      ${PROJECT_SOURCE_DIR}/tests/protocol/localserver/*.cpp)
     get_property(extra GLOBAL PROPERTY KV_TEST_LIBS_protocol)
     kv_tsan_test_program(test_transport "kv_protocol;${extra}" ${sources})
   endif()

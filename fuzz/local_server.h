@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "protocol/transport/TransportSettings.h"
-#include "testpeer/LoginScript.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace local_server_fuzz {
 

@@ -33,8 +33,8 @@
 #include "protocol/wire/ranking/CountryRankingListMessage.h"
 #include "protocol/wire/session/LoginFailedMessage.h"
 #include "protocol/wire/session/LoginOkMessage.h"
-#include "testpeer/LoginScript.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/TestPeer.h"
 
 #include <chrono>
 #include <string>

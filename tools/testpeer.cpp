@@ -14,10 +14,10 @@
 #include <cstring>
 #include <pthread.h>
 
-#include "testpeer/LoginScript.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/TestPeer.h"
-#include "testpeer/WebStandInServer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/TestPeer.h"
+#include "protocol/localserver/WebStandInServer.h"
 
 int main(int argc, char** argv)
 {

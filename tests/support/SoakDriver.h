@@ -22,8 +22,8 @@
 #include "protocol/wire/session/LoginMessage.h"
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
-#include "testpeer/PeerBattleHost.h"
-#include "testpeer/PeerMatch.h"
+#include "protocol/localserver/PeerBattleHost.h"
+#include "protocol/localserver/PeerMatch.h"
 
 // Clients for a soak of the local server: plain blocking sockets speaking
 // the framing and the RC4 streams, one thread driving many of them. Every
@@ -114,6 +114,24 @@ public:
         uint8_t header[Messaging::HEADER_SIZE];
         Messaging::writeHeader(type, 0, header, 0);
         return ::send(m_descriptor, header, sizeof(header), MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof(header));
+    }
+
+    // The next frame whatever its type, deciphered.
+    bool readAnyFrame(int32_t* type, std::vector<uint8_t>* payload, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = SoakClock::now() + timeout;
+        uint8_t header[Messaging::HEADER_SIZE];
+        if (!soakReadFully(m_descriptor, header, sizeof(header), deadline))
+            return false;
+        int32_t length = 0;
+        int32_t version = 0;
+        Messaging::readHeader(header, type, &length, &version);
+        payload->assign(static_cast<size_t>(length), 0);
+        if (length > 0 && !soakReadFully(m_descriptor, payload->data(), payload->size(), deadline))
+            return false;
+        if (length > 0)
+            m_receive.decrypt(payload->data(), payload->data(), length);
+        return true;
     }
 
     // The next frame of this type (others are skipped), deciphered.

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "protocol/transport/TransportSettings.h"
-#include "testpeer/LoginScript.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "online/social/ClanStream.h"
 #include "protocol/session/SessionTestSupport.h"
 #include "protocol/wire/ranking/RankingEntry.h"
-#include "testpeer/PeerServices.h"
+#include "protocol/localserver/PeerServices.h"
 
 namespace {
 

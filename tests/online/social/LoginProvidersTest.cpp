@@ -1,6 +1,6 @@
 #include "online/social/LoginProviders.h"
 #include "online/social/Providers.h"
-#include "testpeer/LoopbackHttpServer.h"
+#include "protocol/localserver/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "online/web/ImageCache.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebProfile.h"
-#include "testpeer/WebStandInServer.h"
+#include "protocol/localserver/WebStandInServer.h"
 #include "support/WebTestSupport.h"
 #include "tools/lib/ResourcePackWriter.h"
 

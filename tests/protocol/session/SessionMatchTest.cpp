@@ -18,9 +18,9 @@
 #include "protocol/session/GameMode.h"
 #include "protocol/session/RealtimeCb.h"
 #include "protocol/session/SessionTurnSync.h"
-#include "testpeer/BattleScript.h"
-#include "testpeer/PeerMatch.h"
-#include "testpeer/PeerUdp.h"
+#include "protocol/localserver/BattleScript.h"
+#include "protocol/localserver/PeerMatch.h"
+#include "protocol/localserver/PeerUdp.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "protocol/wire/ranking/RankingEntry.h"
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "support/TransportTestUtil.h"
-#include "testpeer/LoginScript.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/PeerMessages.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace session_test {
 

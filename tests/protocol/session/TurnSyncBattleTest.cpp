@@ -4,7 +4,7 @@
 #include "protocol/codec/ByteStream.h"
 #include "protocol/session/CommandSubmission.h"
 #include "protocol/wire/session/RequestSectorStateMessage.h"
-#include "testpeer/BattleScript.h"
+#include "protocol/localserver/BattleScript.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "protocol/wire/session/LoginMessage.h"
 #include "protocol/wire/session/LoginOkMessage.h"
 #include "support/TransportTestUtil.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/TestPeer.h"
 
 using transport_test::bytesOf;
 using transport_test::eventually;

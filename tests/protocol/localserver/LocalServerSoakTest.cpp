@@ -25,9 +25,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "support/SoakDriver.h"
 #include "support/StaticDataFixture.h"
 #include "support/TransportTestUtil.h"
-#include "testpeer/LoginScript.h"
-#include "testpeer/PeerBattleHost.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/PeerBattleHost.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

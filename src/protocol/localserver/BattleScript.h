@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "testpeer/PeerMatch.h"
+#include "protocol/localserver/PeerMatch.h"
 
 class LogicEncodedCommand;
 class LogicRealtimeListener;

@@ -1,4 +1,4 @@
-#include "testpeer/PeerServices.h"
+#include "protocol/localserver/PeerServices.h"
 
 #include <cstring>
 #include <memory>
@@ -19,10 +19,10 @@
 #include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 #include "protocol/wire/ranking/AvatarRankingListMessage.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/PeerFrame.h"
-#include "testpeer/PeerMessages.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/PeerFrame.h"
+#include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "testpeer/PeerFrame.h"
+#include "protocol/localserver/PeerFrame.h"
 
 class StreamEncrypter;
 class TestPeer;

@@ -1,4 +1,4 @@
-#include "testpeer/BattleScript.h"
+#include "protocol/localserver/BattleScript.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -19,11 +19,11 @@
 #include "protocol/wire/session/StopHomeLogicMessage.h"
 #include "protocol/wire/udp/UdpCheckConnectionMessage.h"
 #include "protocol/wire/udp/UdpConnectionInfoMessage.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/PeerFrame.h"
-#include "testpeer/PeerMessages.h"
-#include "testpeer/PeerUdp.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/PeerFrame.h"
+#include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/PeerUdp.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

@@ -25,6 +25,9 @@ public:
     // The battle state that starts a two-player battle with seed: accounts
     // LOCAL_ACCOUNT and OPPONENT_ACCOUNT, eight cards each.
     static std::vector<uint8_t> setUpRecord(int32_t seed);
+    // The same for two given accounts (low words; high words 0), side 0
+    // first.
+    static std::vector<uint8_t> setUpRecordFor(int32_t seed, int32_t accountA, int32_t accountB);
 
     // A new battle from a battle state: started, then, when the state carries
     // a snapshot of a running battle, restored to it. The bytes read, or -1
@@ -33,6 +36,16 @@ public:
     // The built-in AI plays both sides from now on, seeded from the battle's
     // own seed (nothing when there is no battle).
     void letComputerPlay();
+    // The built-in AI plays only this side, seeded from the battle's seed;
+    // the other side plays by commands.
+    void letComputerPlaySide(int32_t side);
+    // After restoring a running battle's state: the AI players its snapshot
+    // carried think again (a snapshot does not say who thinks).
+    void letRestoredComputersPlay();
+    // The battle has ended by its own rules (crowns or time).
+    bool isFinished() const;
+    // Crowns of team 0 or 1.
+    int32_t getCrowns(int32_t team) const;
     // The battle released (the game leaves it when the battle ends).
     void clear();
     bool hasBattle() const;

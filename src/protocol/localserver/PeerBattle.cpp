@@ -1,4 +1,4 @@
-#include "testpeer/PeerBattle.h"
+#include "protocol/localserver/PeerBattle.h"
 
 #include "protocol/codec/ByteStream.h"
 #include "protocol/codec/ChecksumEncoder.h"

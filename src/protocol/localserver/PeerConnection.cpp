@@ -1,4 +1,4 @@
-#include "testpeer/PeerConnection.h"
+#include "protocol/localserver/PeerConnection.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -14,7 +14,7 @@
 #include "protocol/transport/PepperEncrypter.h"
 #include "protocol/transport/RC4Encrypter.h"
 #include "protocol/wire/session/ServerHelloMessage.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testpeer/PeerMatch.h"
+#include "protocol/localserver/PeerMatch.h"
 
 #include <mutex>
 
@@ -51,7 +51,12 @@ PeerMatch::~PeerMatch() = default;
 
 std::vector<uint8_t> PeerMatch::setUpRecord(int32_t seed)
 {
-    constexpr int32_t kAccounts[2] = {LOCAL_ACCOUNT, OPPONENT_ACCOUNT};
+    return setUpRecordFor(seed, LOCAL_ACCOUNT, OPPONENT_ACCOUNT);
+}
+
+std::vector<uint8_t> PeerMatch::setUpRecordFor(int32_t seed, int32_t accountA, int32_t accountB)
+{
+    const int32_t kAccounts[2] = {accountA, accountB};
     ByteStream stream(256);
     stream.writeVInt(2);
     for (int32_t account : kAccounts) {
@@ -136,6 +141,39 @@ void PeerMatch::letComputerPlay()
         delete match.aiPlayers[side];
         match.aiPlayers[side] = ai;
     }
+}
+
+void PeerMatch::letComputerPlaySide(int32_t side)
+{
+    if (!m_side || side < 0 || side > 1)
+        return;
+    kv::Match& match = m_side->match;
+    match.aiPlaysAll = true;
+    const uint32_t seed = match.seed * 31u + static_cast<uint32_t>(side) + 1u;
+    kv::AiPlayer* ai = kv::createAiPlayer(match, side, 0, 0, 0, seed, -1);
+    ai->random.setSeed(seed);
+    ai->mode = 7;
+    delete match.aiPlayers[side];
+    match.aiPlayers[side] = ai;
+}
+
+void PeerMatch::letRestoredComputersPlay()
+{
+    if (!m_side)
+        return;
+    kv::Match& match = m_side->match;
+    for (const kv::AiPlayer* ai : match.aiPlayers)
+        match.aiPlaysAll = match.aiPlaysAll || ai != nullptr;
+}
+
+bool PeerMatch::isFinished() const
+{
+    return m_side && m_side->match.state == kv::Match::FINISHED;
+}
+
+int32_t PeerMatch::getCrowns(int32_t team) const
+{
+    return m_side && (team == 0 || team == 1) ? m_side->match.teams[team].score : 0;
 }
 
 void PeerMatch::clear()

@@ -1,4 +1,4 @@
-#include "testpeer/LoginScript.h"
+#include "protocol/localserver/LoginScript.h"
 
 #include <cstring>
 #include <memory>
@@ -7,10 +7,10 @@
 #include "protocol/wire/session/LoginFailedMessage.h"
 #include "protocol/wire/session/LoginMessage.h"
 #include "protocol/wire/session/LoginOkMessage.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/PeerFrame.h"
-#include "testpeer/PeerMessages.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/PeerFrame.h"
+#include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/TestPeer.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "protocol/transport/Crypto.h"
-#include "testpeer/PeerConnection.h"
+#include "protocol/localserver/PeerConnection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testpeer/PeerUdp.h"
+#include "protocol/localserver/PeerUdp.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

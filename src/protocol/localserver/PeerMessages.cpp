@@ -1,7 +1,7 @@
-#include "testpeer/PeerMessages.h"
+#include "protocol/localserver/PeerMessages.h"
 
 #include "protocol/wire/base/QuillonMessage.h"
-#include "testpeer/PeerConnection.h"
+#include "protocol/localserver/PeerConnection.h"
 
 namespace PeerMessages {
 

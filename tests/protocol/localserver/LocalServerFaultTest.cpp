@@ -12,8 +12,8 @@
 #include "protocol/transport/TransportSettings.h"
 #include "support/HostileClient.h"
 #include "support/TransportTestUtil.h"
-#include "testpeer/LoginScript.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

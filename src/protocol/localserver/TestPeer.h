@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "protocol/transport/TransportSettings.h"
-#include "testpeer/PeerFrame.h"
+#include "protocol/localserver/PeerFrame.h"
 
 #include <string>
 

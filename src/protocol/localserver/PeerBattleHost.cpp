@@ -1,14 +1,14 @@
-#include "testpeer/PeerBattleHost.h"
+#include "protocol/localserver/PeerBattleHost.h"
 
 #include "protocol/wire/session/EndClientTurnMessage.h"
 #include "protocol/wire/session/HomeLogicStoppedMessage.h"
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
-#include "testpeer/BattleScript.h"
-#include "testpeer/PeerConnection.h"
-#include "testpeer/PeerFrame.h"
-#include "testpeer/PeerMessages.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/BattleScript.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/PeerFrame.h"
+#include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/TestPeer.h"
 
 PeerBattleHost::PeerBattleHost(TestPeer& peer, const Options& options) : m_peer(peer), m_options(options)
 {

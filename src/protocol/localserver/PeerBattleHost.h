@@ -51,7 +51,7 @@ private:
     std::atomic<int64_t> m_ticks{0};
 };
 
-#include "testpeer/PeerMatch.h"
+#include "protocol/localserver/PeerMatch.h"
 
 template <class SendHeartbeat>
 bool PeerBattleHost::runBattle(int32_t seed, int32_t ticks, bool computerPlays, SendHeartbeat&& send)

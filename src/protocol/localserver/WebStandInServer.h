@@ -4,7 +4,7 @@
 // content pack, the news, the web API and the social-network stand-in. What
 // the test peer is to serve beside its game-server port.
 
-#include "testpeer/LoopbackHttpServer.h"
+#include "protocol/localserver/LoopbackHttpServer.h"
 
 #include <string>
 #include <vector>

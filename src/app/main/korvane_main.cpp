@@ -1,0 +1,392 @@
+// korvane: the game. An SDL2 window with an OpenGL ES 2.0 context over the
+// desktop shell, or SDL's offscreen driver with --headless or without a
+// display (the same code path). Without --server HOST:PORT it starts the
+// local server in this process on an ephemeral loopback port. Options of its
+// own (the shell's --width, --height, --headless, --script FILE, --frames N
+// and the rest pass through):
+//   --server HOST:PORT       play on another server
+//   --screenshot-at NAME:T   write NAME.png when T happens: state:CLASS (a
+//                            state entered), tick:N (a battle tick), frame:N
+//   --screenshot-dir DIR     where the pictures go (default ".")
+//   --autoplay               the built-in AI plays our side through the
+//                            card and sling input a person uses
+//   --accelerated            the local server's battles follow the client's
+//                            ticks as fast as both compute (no 60 Hz pacing)
+//   --fullscreen             the window covers the desktop
+//   --data DIR               the packs folder
+// Exit status: 0 after a normal close, 1 when no window or context could be
+// made or the server could not start, 2 on bad options or a refused script.
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/MainApp.h"
+#include "app/states/StateRegistry.h"
+#include "battle/match/Match.h"
+#include "battle/runner/BattleRunner.h"
+#include "battle/runner/HeadlessBattle.h"
+#include "engine/gfx/GlApi.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/device/SystemVersion.h"
+#include "platform/input/InputScript.h"
+#include "platform/sdl/SdlShell.h"
+#include "platform/shell/AppDelegate.h"
+#include "protocol/localserver/LocalServer.h"
+
+namespace {
+
+using KorvaneClock = std::chrono::steady_clock;
+// The key code the phones' back key reaches the states with.
+constexpr int32_t kKorvaneBackKey = 4;
+
+struct Screenshot {
+    std::string name;
+    enum class Kind { State, Tick, Frame } kind = Kind::Frame;
+    std::string state;
+    long value = 0;
+    bool taken = false;
+};
+
+struct KorvaneOptions {
+    std::string server;
+    std::vector<Screenshot> screenshots;
+    std::string screenshotDir = ".";
+    bool autoplay = false;
+    bool accelerated = false;
+    bool fullscreen = false;
+    std::string dataDir;
+};
+
+bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& error)
+{
+    const size_t colon = text.find(':');
+    const size_t second = colon == std::string::npos ? std::string::npos : text.find(':', colon + 1);
+    if (colon == 0 || second == std::string::npos || second + 1 >= text.size()) {
+        error = "--screenshot-at takes NAME:state:CLASS, NAME:tick:N or NAME:frame:N, not '" + text + "'";
+        return false;
+    }
+    shot.name = text.substr(0, colon);
+    if (shot.name.find('/') != std::string::npos || shot.name[0] == '.') {
+        error = "--screenshot-at: the name '" + shot.name + "' must be a plain file name";
+        return false;
+    }
+    const std::string kind = text.substr(colon + 1, second - colon - 1);
+    const std::string value = text.substr(second + 1);
+    if (kind == "state") {
+        shot.kind = Screenshot::Kind::State;
+        shot.state = value;
+        return true;
+    }
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if ((kind != "tick" && kind != "frame") || end == value.c_str() || *end != '\0' || number < 0) {
+        error = "--screenshot-at: '" + kind + ":" + value + "' is not state:CLASS, tick:N or frame:N";
+        return false;
+    }
+    shot.kind = kind == "tick" ? Screenshot::Kind::Tick : Screenshot::Kind::Frame;
+    shot.value = number;
+    return true;
+}
+
+// Takes our options out of argv; the rest goes to the shell.
+bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::vector<const char*>& rest,
+                           std::string& error)
+{
+    rest.push_back(argv[0]);
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        const bool hasValue = k + 1 < argc;
+        if (arg == "--server" && hasValue) {
+            options.server = argv[++k];
+            const size_t colon = options.server.rfind(':');
+            if (colon == std::string::npos || colon == 0 || std::atoi(options.server.c_str() + colon + 1) <= 0 ||
+                std::atoi(options.server.c_str() + colon + 1) > 65535) {
+                error = "--server takes HOST:PORT, not '" + options.server + "'";
+                return false;
+            }
+        } else if (arg == "--screenshot-at" && hasValue) {
+            Screenshot shot;
+            if (!parseScreenshot(argv[++k], shot, error))
+                return false;
+            options.screenshots.push_back(shot);
+        } else if (arg == "--screenshot-dir" && hasValue) {
+            options.screenshotDir = argv[++k];
+        } else if (arg == "--data" && hasValue) {
+            options.dataDir = argv[++k];
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--accelerated") {
+            options.accelerated = true;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else {
+            rest.push_back(argv[k]);
+        }
+    }
+    return true;
+}
+
+// A scripted point must fall inside the window: a script written for
+// another size would press nothing, silently.
+bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
+{
+    if (settings.scriptFile.empty())
+        return true;
+    std::vector<f::ScriptEvent> events;
+    f::ScriptError scriptError;
+    if (!f::InputScript::load(settings.scriptFile, events, scriptError)) {
+        error = settings.scriptFile + ": " + scriptError.describe();
+        return false;
+    }
+    using Kind = f::ScriptEvent::Kind;
+    for (const f::ScriptEvent& event : events) {
+        const bool pointed = event.kind == Kind::TouchDown || event.kind == Kind::TouchMove ||
+                             event.kind == Kind::TouchUp || event.kind == Kind::MouseDown ||
+                             event.kind == Kind::MouseMove || event.kind == Kind::MouseUp;
+        if (pointed && (event.x < 0 || event.y < 0 || event.x >= float(settings.width) ||
+                        event.y >= float(settings.height))) {
+            error = settings.scriptFile + ": line " + std::to_string(event.line) + ": point (" +
+                    std::to_string(int(event.x)) + ", " + std::to_string(int(event.y)) + ") is outside the " +
+                    std::to_string(settings.width) + "x" + std::to_string(settings.height) + " window";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* stateClassName(int32_t id)
+{
+    int32_t count = 0;
+    const kv::StateRegistration* registrations = kv::stateRegistrations(count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (registrations[i].id == id)
+            return registrations[i].className;
+    }
+    return "?";
+}
+
+void* sdlGlProc(const char* name, void*)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
+long currentBattleTick()
+{
+    kv::BattleRunner& runner = kv::battleRunner();
+    const kv::Match* match = runner.isRunning() ? runner.currentMatch() : nullptr;
+    return match != nullptr ? long(match->tick) : -1;
+}
+
+// The main application with the run's own bookkeeping around it: states
+// entered, start-up times and the screenshots.
+class KorvaneApp : public f::AppInterface {
+public:
+    KorvaneApp(KorvaneOptions& options, KorvaneClock::time_point started)
+        : m_options(options)
+        , m_started(started)
+    {
+    }
+
+    void init() override
+    {
+        // The engine calls GL through its own table, filled from the
+        // context the shell made.
+        std::string missing;
+        if (!f::loadGlApi(&sdlGlProc, nullptr, &missing)) {
+            const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            std::fprintf(stderr,
+                         "korvane: the OpenGL ES 2.0 functions asked for are missing (%s); the driver offers %s\n",
+                         missing.c_str(), version != nullptr ? version : "no GL version");
+            std::exit(1);
+        }
+        m_app.init();
+    }
+    void deinit() override { m_app.deinit(); }
+    void update() override
+    {
+        m_app.update();
+        const int32_t top = f::StateMachine::topStateId();
+        if (top != m_lastState && top >= 0) {
+            m_lastState = top;
+            m_stateEntered = stateClassName(top);
+            std::printf("state: %s (%d) at %lld ms\n", m_stateEntered.c_str(), top, elapsedMs());
+            if (top == kv::StateIdMain && !m_hubSeen) {
+                m_hubSeen = true;
+                std::printf("start-up to the hub: %lld ms\n", elapsedMs());
+            }
+            std::fflush(stdout);
+        }
+    }
+    void render() override
+    {
+        m_app.render();
+        ++m_frames;
+        if (m_frames == 1) {
+            std::printf("start-up to the first frame: %lld ms\n", elapsedMs());
+            std::fflush(stdout);
+        }
+        const long tick = currentBattleTick();
+        for (Screenshot& shot : m_options.screenshots) {
+            if (shot.taken)
+                continue;
+            const bool due = (shot.kind == Screenshot::Kind::Frame && m_frames >= shot.value) ||
+                             (shot.kind == Screenshot::Kind::Tick && tick >= shot.value) ||
+                             (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered);
+            if (due)
+                capture(shot);
+        }
+    }
+    void touchBegan(int id, int x, int y, float pressure) override { m_app.touchBegan(id, x, y, pressure); }
+    void touchEnded(int id, int x, int y) override { m_app.touchEnded(id, x, y); }
+    void touchMoved(int id, int x, int y, int dx, int dy, float pressure) override
+    {
+        m_app.touchMoved(id, x, y, dx, dy, pressure);
+    }
+    void onAppStateChanged(int state) override { m_app.onAppStateChanged(state); }
+    void keyEvent(const char* name, bool down) override
+    {
+        // Escape is the phone's back key.
+        if (down && std::strcmp(name, "Escape") == 0)
+            m_app.onKey(kKorvaneBackKey);
+        m_app.keyEvent(name, down);
+    }
+
+private:
+    long long elapsedMs() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(KorvaneClock::now() - m_started).count();
+    }
+
+    void capture(Screenshot& shot)
+    {
+        shot.taken = true;
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (viewport[2] <= 0 || viewport[3] <= 0)
+            return;
+        std::vector<uint8_t> pixels(size_t(viewport[2]) * size_t(viewport[3]) * 4);
+        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const std::string path = m_options.screenshotDir + "/" + shot.name + ".png";
+        if (f::writePng(path.c_str(), pixels.data(), viewport[2], viewport[3], true) == 0)
+            std::printf("screenshot: %s\n", path.c_str());
+        else
+            std::printf("screenshot: cannot write %s\n", path.c_str());
+        std::fflush(stdout);
+    }
+
+    KorvaneOptions& m_options;
+    KorvaneClock::time_point m_started;
+    kv::MainApp m_app{0};
+    long m_frames = 0;
+    int32_t m_lastState = -1;
+    std::string m_stateEntered;
+    bool m_hubSeen = false;
+};
+
+// The packs, rules and battle data the in-process server plays from.
+bool loadServerData(std::string& error)
+{
+    if (f::ResourcePack::open("data.bin", 0) != 0 || f::ResourcePack::open("live.bin", 4) != 0) {
+        error = "the packs data.bin and live.bin cannot be opened in " + f::File::getBundleDirectory();
+        return false;
+    }
+    if (!LogicStaticData::load()) {
+        error = std::string("the rules do not load: ") + LogicStaticData::getLoadError();
+        return false;
+    }
+    return kv::HeadlessBattle::loadData(error);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const KorvaneClock::time_point started = KorvaneClock::now();
+    KorvaneOptions options;
+    std::vector<const char*> rest;
+    std::string error;
+    f::ShellSettings settings;
+    if (!parseKorvaneArguments(argc, argv, options, rest, error) ||
+        !f::parseShellArguments(int(rest.size()), rest.data(), settings, error)) {
+        std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), f::shellUsage());
+        return 2;
+    }
+    if (!checkScriptPoints(settings, error)) {
+        std::fprintf(stderr, "korvane: %s\n", error.c_str());
+        return 2;
+    }
+    if (settings.headless == -1 && settings.isHeadless()) {
+        std::printf("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless on SDL's offscreen driver\n");
+        settings.headless = 1;
+    }
+    if (!options.dataDir.empty())
+        f::File::setBundleDirectory(options.dataDir.c_str());
+    // Seams the client's screens read: the server to log in to and autoplay.
+    if (options.autoplay)
+        setenv("KORVANE_AUTOPLAY", "1", 1);
+
+    std::unique_ptr<LocalServer> server;
+    if (options.server.empty()) {
+        if (!loadServerData(error)) {
+            std::fprintf(stderr, "korvane: the local server cannot start: %s\n", error.c_str());
+            return 1;
+        }
+        LocalServer::Options serverOptions;
+        serverOptions.accelerated = options.accelerated;
+        serverOptions.log = [](const std::string& line) {
+            std::printf("server: %s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        server = std::make_unique<LocalServer>(serverOptions);
+        if (options.accelerated)
+            server->setTickGate([] { return int32_t(currentBattleTick()); });
+        if (!server->start(error)) {
+            std::fprintf(stderr, "korvane: the local server cannot start: %s\n", error.c_str());
+            return 1;
+        }
+        options.server = server->getHost() + ":" + std::to_string(server->getPort());
+    }
+    setenv("KORVANE_SERVER", options.server.c_str(), 1);
+    std::printf("server: %s%s\n", options.server.c_str(), server ? " (local, in this process)" : "");
+    std::fflush(stdout);
+
+    f::setSystemVersion(settings.systemVersion);
+    f::DeviceProfile::detect(settings.model.empty() ? f::machineModelName() : settings.model);
+    // The delegate owns the application and deletes it when the run ends.
+    f::AppDelegate::setApp(new KorvaneApp(options, started));
+    int status = 0;
+    {
+        f::SdlShell shell;
+        status = shell.start(settings, error);
+        if (status == f::SdlShell::NoWindow) {
+            std::fprintf(stderr, "korvane: cannot open a %dx%d %s window with an OpenGL ES 2.0 context: %s\n",
+                         settings.width, settings.height, settings.isHeadless() ? "headless" : "desktop",
+                         error.c_str());
+        } else if (status != f::SdlShell::Started) {
+            std::fprintf(stderr, "korvane: %s\n", error.c_str());
+        } else {
+            if (options.fullscreen && shell.window() != nullptr)
+                SDL_SetWindowFullscreen(shell.window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            status = shell.run();
+        }
+    }
+    f::AppDelegate::setApp(nullptr);
+    if (server) {
+        server->stop();
+        std::printf("server: stopped, accounts saved\n");
+    }
+    std::printf("korvane: exit %d\n", status);
+    return status;
+}

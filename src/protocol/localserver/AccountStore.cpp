@@ -1,0 +1,272 @@
+#include "protocol/localserver/AccountStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSaveMagic[8] = {'K', 'V', 'S', 'A', 'V', 'E', '0', '1'};
+constexpr size_t kSaveHeaderBytes = sizeof(kSaveMagic) + 4 + 4;
+constexpr uint32_t kMaxTokenHashBytes = 64;
+
+void putSaveWord(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t saveWordAt(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+uint32_t saveCrcOf(const uint8_t* bytes, size_t count)
+{
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
+}
+
+// Writes every byte or fails (short writes and interruptions retried).
+bool writeAllSaveBytes(int descriptor, const uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = ::write(descriptor, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void syncSaveFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        (void)::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+} // namespace
+
+AccountStore::AccountStore(std::string folder, Log log)
+    : m_folder(std::move(folder))
+    , m_log(std::move(log))
+{
+    std::error_code ignored;
+    fs::create_directories(m_folder, ignored);
+}
+
+std::string AccountStore::defaultFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::string(dataHome) + "/korvane/server";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr && home[0] != '\0' ? home : "/tmp") + "/.local/share/korvane/server";
+}
+
+std::string AccountStore::accountFolder(int32_t idHigh, int32_t idLow) const
+{
+    return m_folder + "/" + std::to_string(idHigh) + "-" + std::to_string(idLow);
+}
+
+void AccountStore::say(const std::string& line) const
+{
+    if (m_log)
+        m_log(line);
+}
+
+std::vector<uint8_t> AccountStore::encode(const Record& record)
+{
+    std::vector<uint8_t> body;
+    putSaveWord(body, static_cast<uint32_t>(record.idHigh));
+    putSaveWord(body, static_cast<uint32_t>(record.idLow));
+    putSaveWord(body, static_cast<uint32_t>(record.tokenHash.size()));
+    body.insert(body.end(), record.tokenHash.begin(), record.tokenHash.end());
+    putSaveWord(body, static_cast<uint32_t>(record.home.size()));
+    body.insert(body.end(), record.home.begin(), record.home.end());
+    std::vector<uint8_t> out(kSaveMagic, kSaveMagic + sizeof(kSaveMagic));
+    putSaveWord(out, static_cast<uint32_t>(body.size()));
+    putSaveWord(out, saveCrcOf(body.data(), body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+bool AccountStore::decode(const std::vector<uint8_t>& bytes, Record& record, std::string& reason)
+{
+    if (bytes.size() < kSaveHeaderBytes || std::memcmp(bytes.data(), kSaveMagic, sizeof(kSaveMagic)) != 0) {
+        reason = bytes.empty() ? "empty file" : "not a save (header)";
+        return false;
+    }
+    const uint32_t length = saveWordAt(bytes.data() + 8);
+    if (length != bytes.size() - kSaveHeaderBytes) {
+        reason = "length " + std::to_string(length) + " but " + std::to_string(bytes.size() - kSaveHeaderBytes) +
+                 " bytes follow";
+        return false;
+    }
+    const uint8_t* body = bytes.data() + kSaveHeaderBytes;
+    if (saveCrcOf(body, length) != saveWordAt(bytes.data() + 12)) {
+        reason = "checksum mismatch";
+        return false;
+    }
+    size_t at = 0;
+    auto word = [&](uint32_t& value) {
+        if (length - at < 4)
+            return false;
+        value = saveWordAt(body + at);
+        at += 4;
+        return true;
+    };
+    uint32_t high = 0, low = 0, tokenLength = 0, homeLength = 0;
+    if (!word(high) || !word(low) || !word(tokenLength) || tokenLength > kMaxTokenHashBytes ||
+        tokenLength > length - at) {
+        reason = "truncated account header";
+        return false;
+    }
+    Record out;
+    out.idHigh = static_cast<int32_t>(high);
+    out.idLow = static_cast<int32_t>(low);
+    out.tokenHash.assign(body + at, body + at + tokenLength);
+    at += tokenLength;
+    if (!word(homeLength) || homeLength != length - at) {
+        reason = "home length does not match the file";
+        return false;
+    }
+    out.home.assign(body + at, body + at + homeLength);
+    record = std::move(out);
+    return true;
+}
+
+bool AccountStore::save(const Record& record)
+{
+    const std::string folder = accountFolder(record.idHigh, record.idLow);
+    std::error_code failure;
+    fs::create_directories(folder, failure);
+    const std::string target = folder + "/home.sav";
+    const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+    const std::vector<uint8_t> bytes = encode(record);
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        say("account " + std::to_string(record.idHigh) + "-" + std::to_string(record.idLow) + ": cannot write " +
+            temporary + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool written = writeAllSaveBytes(descriptor, bytes.data(), bytes.size()) && ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    if (!written) {
+        say("account " + std::to_string(record.idHigh) + "-" + std::to_string(record.idLow) + ": cannot write " +
+            temporary + ": " + std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The save before becomes the previous one by a link and a rename: at
+    // every moment home.sav is one whole save, old or new.
+    const std::string previous = target + ".prev";
+    const std::string previousTemporary = previous + ".tmp-" + std::to_string(::getpid());
+    ::unlink(previousTemporary.c_str());
+    if (::link(target.c_str(), previousTemporary.c_str()) == 0)
+        (void)::rename(previousTemporary.c_str(), previous.c_str());
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        say("account " + std::to_string(record.idHigh) + "-" + std::to_string(record.idLow) + ": cannot replace " +
+            target + ": " + std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncSaveFolder(folder);
+    return true;
+}
+
+void AccountStore::keepAside(const std::string& path, const std::string& reason)
+{
+    std::string aside;
+    for (int n = 1;; ++n) {
+        aside = path + ".damaged-" + std::to_string(n);
+        struct stat info;
+        if (::stat(aside.c_str(), &info) != 0)
+            break;
+    }
+    if (::rename(path.c_str(), aside.c_str()) == 0)
+        say("save " + path + " is damaged (" + reason + "): kept aside as " + aside);
+    else
+        say("save " + path + " is damaged (" + reason + ") and could not be moved aside: " + std::strerror(errno));
+}
+
+bool AccountStore::loadFile(const std::string& path, Record& record, bool& present)
+{
+    struct stat info;
+    present = ::stat(path.c_str(), &info) == 0;
+    if (!present)
+        return false;
+    if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > MAX_SAVE_BYTES + kSaveHeaderBytes) {
+        keepAside(path, "not a regular file of at most " + std::to_string(MAX_SAVE_BYTES) + " bytes");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    if (!in.good() && !in.eof()) {
+        keepAside(path, "unreadable");
+        return false;
+    }
+    if (!decode(bytes, record, reason)) {
+        keepAside(path, reason);
+        return false;
+    }
+    return true;
+}
+
+AccountStore::LoadResult AccountStore::load(int32_t idHigh, int32_t idLow, Record& record)
+{
+    const std::string folder = accountFolder(idHigh, idLow);
+    std::error_code failure;
+    if (!fs::is_directory(folder, failure))
+        return LoadResult::Missing;
+    // Writes a crash cut short: never the only copy of anything.
+    for (const auto& entry : fs::directory_iterator(folder, failure)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp-") != std::string::npos) {
+            say("account " + std::to_string(idHigh) + "-" + std::to_string(idLow) + ": removed the unfinished write " +
+                name);
+            fs::remove(entry.path(), failure);
+        }
+    }
+    bool present = false;
+    bool previousPresent = false;
+    if (loadFile(folder + "/home.sav", record, present) && record.idHigh == idHigh && record.idLow == idLow)
+        return LoadResult::Loaded;
+    if (loadFile(folder + "/home.sav.prev", record, previousPresent) && record.idHigh == idHigh &&
+        record.idLow == idLow) {
+        say("account " + std::to_string(idHigh) + "-" + std::to_string(idLow) + ": using the save before the last");
+        return LoadResult::LoadedPrevious;
+    }
+    return present || previousPresent ? LoadResult::Damaged : LoadResult::Missing;
+}
+
+int32_t AccountStore::highestAccountLow() const
+{
+    int32_t highest = 0;
+    std::error_code failure;
+    for (const auto& entry : fs::directory_iterator(m_folder, failure)) {
+        const std::string name = entry.path().filename().string();
+        int high = 0, low = 0;
+        char rest = 0;
+        if (std::sscanf(name.c_str(), "%d-%d%c", &high, &low, &rest) == 2 && high == 0 && low > highest)
+            highest = low;
+    }
+    return highest;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The local server's accounts on disk: one folder per account under the
+// server's data folder ("<high>-<low>"), holding "home.sav" and the save
+// before it, "home.sav.prev". A save is written to a temporary file, synced
+// and renamed over the old one, so a crash at any moment leaves the last
+// whole save. A save that does not read back (wrong header, length or CRC)
+// is kept aside as "<name>.damaged-<n>", never deleted, and the log says so.
+class AccountStore {
+public:
+    struct Record {
+        int32_t idHigh = 0;
+        int32_t idLow = 0;
+        // The pass token's hash (the token itself is never stored).
+        std::vector<uint8_t> tokenHash;
+        // The home and avatar as the home-data message encodes them.
+        std::vector<uint8_t> home;
+    };
+    enum class LoadResult { Loaded, LoadedPrevious, Missing, Damaged };
+    using Log = std::function<void(const std::string& line)>;
+
+    static constexpr uint32_t MAX_SAVE_BYTES = 8u << 20;
+
+    // folder: created when missing.
+    explicit AccountStore(std::string folder, Log log = {});
+
+    const std::string& folder() const { return m_folder; }
+    // $XDG_DATA_HOME/korvane/server, else ~/.local/share/korvane/server.
+    static std::string defaultFolder();
+
+    // Writes atomically; false (with a log line) when the disk refused.
+    bool save(const Record& record);
+    // The account's last whole save: Loaded (home.sav), LoadedPrevious (the
+    // newest was damaged, kept aside, and the one before used), Missing (no
+    // account), Damaged (every copy damaged and kept aside: start anew).
+    LoadResult load(int32_t idHigh, int32_t idLow, Record& record);
+    // The accounts that have a folder, for a new id above them all.
+    int32_t highestAccountLow() const;
+
+    // The file form (also for the fuzz target and tests).
+    static std::vector<uint8_t> encode(const Record& record);
+    // False with the reason when the bytes are not one whole save.
+    static bool decode(const std::vector<uint8_t>& bytes, Record& record, std::string& reason);
+
+    std::string accountFolder(int32_t idHigh, int32_t idLow) const;
+
+private:
+    // Reads and decodes one file; a damaged one is moved aside.
+    bool loadFile(const std::string& path, Record& record, bool& present);
+    void keepAside(const std::string& path, const std::string& reason);
+    void say(const std::string& line) const;
+
+    std::string m_folder;
+    Log m_log;
+};

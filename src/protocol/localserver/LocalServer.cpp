@@ -1,0 +1,816 @@
+#include "protocol/localserver/LocalServer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <sodium.h>
+
+#include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/battle/LogicGameBattle.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "logic/chests/LogicChest.h"
+#include "logic/commands/LogicCommand.h"
+#include "logic/commands/LogicCommandFactory.h"
+#include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "logic/sim/LogicProgressSimulator.h"
+#include "protocol/codec/ByteStream.h"
+#include "protocol/localserver/BattleScript.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/PeerFrame.h"
+#include "protocol/localserver/PeerMatch.h"
+#include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/TestPeer.h"
+#include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
+#include "protocol/wire/session/EndClientTurnMessage.h"
+#include "protocol/wire/session/HomeLogicStoppedMessage.h"
+#include "protocol/wire/session/LoginMessage.h"
+#include "protocol/wire/session/OwnHomeDataMessage.h"
+#include "protocol/wire/session/SectorCommandMessage.h"
+#include "protocol/wire/session/SectorHeartbeatMessage.h"
+#include "protocol/wire/session/SectorStateMessage.h"
+#include "protocol/wire/session/StopHomeLogicMessage.h"
+
+namespace {
+
+constexpr int32_t kServerLoginType = 10101;
+constexpr int32_t kServerGoHomeType = 14101;
+constexpr int32_t kServerStateRequestType = 12903;
+constexpr int32_t kServerMatchmakeCommand = 525;
+constexpr int32_t kServerSpellCommand = 1;
+// A battle that never ends by its rules stops here (ten minutes of play).
+constexpr int32_t kServerBattleTickCap = 36000;
+// Checksums of ticks kept to compare the clients' reports with.
+constexpr size_t kServerChecksumHistory = 4096;
+// Home ticks one turn may move the server's home (a hostile tick is clamped).
+constexpr int32_t kServerMaxTurnTicks = 60 * 60 * 60;
+constexpr int32_t kServerRewardGoldSource = 21;
+constexpr int32_t kServerBattleChestSource = 1;
+constexpr int32_t kServerChestSeedRange = 268435455;
+
+bool decodeServerFrame(QuillonMessage& message, const PeerFrame& frame)
+{
+    auto* bytes = new uint8_t[frame.payload.size() + 1];
+    if (!frame.payload.empty())
+        std::memcpy(bytes, frame.payload.data(), frame.payload.size());
+    return message.decodePayload(frame.version, bytes, static_cast<int32_t>(frame.payload.size())) ==
+           MessageDecodeResult::Ok;
+}
+
+std::vector<uint8_t> serverTokenHash(const std::string& token)
+{
+    std::vector<uint8_t> hash(crypto_generichash_BYTES);
+    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       nullptr, 0);
+    return hash;
+}
+
+std::string serverNewToken()
+{
+    unsigned char raw[16];
+    randombytes_buf(raw, sizeof(raw));
+    static const char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : raw) {
+        token.push_back(kHex[byte >> 4]);
+        token.push_back(kHex[byte & 15]);
+    }
+    return token;
+}
+
+using ServerOwnedHome = OwnHomeDataMessage::OwnedHome;
+
+// A home and its avatar, linked, from the home-data payload; false when the
+// bytes do not decode.
+bool openServerHome(const std::vector<uint8_t>& payload, ServerOwnedHome& home,
+                    std::unique_ptr<LogicClientAvatar>& avatar)
+{
+    OwnHomeDataMessage message;
+    PeerFrame frame;
+    frame.type = OwnHomeDataMessage::MESSAGE_TYPE;
+    frame.payload = payload;
+    const bool ok = decodeServerFrame(message, frame);
+    if (ok) {
+        home = message.takeHome();
+        avatar = message.takeAvatar();
+        home->setAvatar(avatar.get());
+    }
+    message.destruct();
+    return ok && home && avatar;
+}
+
+std::vector<uint8_t> closeServerHome(ServerOwnedHome home, std::unique_ptr<LogicClientAvatar> avatar)
+{
+    OwnHomeDataMessage message;
+    message.setHome(std::move(home));
+    message.setAvatar(std::move(avatar));
+    return PeerMessages::payloadOf(message);
+}
+
+std::vector<uint8_t> newServerHome(int32_t idHigh, int32_t idLow)
+{
+    std::unique_ptr<LogicClientAvatar> avatar(LogicClientAvatar::createNewAvatar());
+    avatar->setAccountId(LogicLong(idHigh, idLow));
+    ServerOwnedHome home(new LogicGameHome());
+    home->setAvatar(avatar.get());
+    {
+        LogicProgressSimulator rules(*home);
+        rules.resetToNewPlayer();
+    }
+    return closeServerHome(std::move(home), std::move(avatar));
+}
+
+// The battle's outcome on one player's home, as the shared rules reward it:
+// a won battle's chest (when a slot is free) and daily gold, the score
+// exchange against an opponent of the same score and deck, the counters.
+void applyServerBattleOutcome(LogicGameHome& home, LogicClientAvatar& avatar, int32_t ownCrowns,
+                              int32_t opponentCrowns, uint32_t seed)
+{
+    const bool won = ownCrowns > opponentCrowns;
+    const bool lost = ownCrowns < opponentCrowns;
+    avatar.setCrownCount(ownCrowns);
+    const int32_t oldScore = avatar.getScore();
+    const int32_t oldArena = avatar.getArena();
+    std::unique_ptr<LogicClientAvatar> opponent(LogicClientAvatar::createNewAvatar());
+    opponent->setScore(oldScore);
+    opponent->setArena(oldArena);
+    const LogicSpellDeck* deck = home.getSpellDeck();
+    LogicGameBattle battle(2, false);
+    if (won) {
+        LogicClientHome* chests = home.getClientHome();
+        const int32_t kind = avatar.getBattleChestDataKind();
+        if (chests != nullptr && chests->hasFreeSlot() && kind >= 0) {
+            const int32_t type = avatar.drawBattleChestType(static_cast<int32_t>(seed % kServerChestSeedRange));
+            LogicChest* chest = chests->createChest(kind, type, avatar.getChestArena());
+            chest->setSource(kServerBattleChestSource);
+            chest->setNew(true);
+            if (!chests->putChestInSlot(chest, -1, true))
+                delete chest;
+        }
+        if (avatar.getDailyWinRewardCount() < LogicStaticData::getDailyWinRewardLimit()) {
+            avatar.setDailyWinRewardCount(avatar.getDailyWinRewardCount() + 1);
+            const int32_t gold = LogicStaticData::getArenaBattleRewardGold(oldArena);
+            if (gold > 0)
+                avatar.receiveGold(gold, 0, 0, kServerRewardGoldSource, -1, -1, -1);
+        }
+        battle.applyScoreExchange(&avatar, opponent.get(), deck, deck);
+        avatar.setBattleWinCount(avatar.getBattleWinCount() + 1);
+    } else if (lost) {
+        battle.applyScoreExchange(opponent.get(), &avatar, deck, deck);
+        avatar.setBattleLoseCount(avatar.getBattleLoseCount() + 1);
+    }
+    // The score change goes to the deck's cards as a battle reward spreads it.
+    if (avatar.getScore() != oldScore && home.getSpellDeck() != nullptr) {
+        LogicAddBattleRewardsCommand spread;
+        spread.distributeSpellScore(*home.getSpellDeck(), avatar.getScore() - oldScore);
+        for (int32_t i = spread.getSpellScoreCount() - 1; i >= 0; --i) {
+            if (const LogicAddBattleRewardsCommand::SpellScore* entry = spread.getSpellScore(i))
+                home.addSpellScore(entry->dataId, entry->amount);
+        }
+    }
+    avatar.setBattleCount(avatar.getBattleCount() + 1);
+}
+
+} // namespace
+
+struct LocalServer::Account {
+    int32_t idHigh = 0;
+    int32_t idLow = 0;
+    std::vector<uint8_t> tokenHash;
+    std::vector<uint8_t> home;
+    int32_t homeTick = 0;
+};
+
+struct LocalServer::Player {
+    enum class Stage { Home, Waiting, Matched, Battle };
+    std::shared_ptr<PeerConnection> connection;
+    std::shared_ptr<Account> account;
+    Stage stage = Stage::Home;
+    std::chrono::steady_clock::time_point waitingSince;
+    std::shared_ptr<Room> room;
+    int32_t side = 0;
+};
+
+struct LocalServer::Room {
+    BattleReport report;
+    PeerMatch match;
+    std::shared_ptr<Player> sides[2];
+    bool joined[2] = {false, false};
+    int32_t tick = 0;
+    bool finished = false;
+    std::chrono::steady_clock::time_point nextTick;
+    std::vector<std::unique_ptr<LogicEncodedCommand>> toEcho;
+    std::vector<std::unique_ptr<LogicEncodedCommand>> scheduled;
+    std::deque<std::pair<int32_t, int32_t>> checksums; // tick, checksum
+    std::multimap<int32_t, int32_t> pendingReports;    // tick, client checksum
+};
+
+LocalServer::LocalServer(const Options& options, const TransportSettings& settings)
+    : m_options(options)
+    , m_peer(std::make_unique<TestPeer>(settings))
+{
+    m_peer->setRecordFrames(false);
+    m_peer->setKeptCloseRecords(64);
+}
+
+LocalServer::~LocalServer()
+{
+    stop();
+}
+
+void LocalServer::say(const std::string& line) const
+{
+    if (m_options.log)
+        m_options.log(line);
+}
+
+int32_t LocalServer::getPort() const
+{
+    return m_peer->getPort();
+}
+
+void LocalServer::setTickGate(std::function<int32_t()> gate)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_gate = std::move(gate);
+}
+
+bool LocalServer::start(std::string& error)
+{
+    if (sodium_init() < 0) {
+        error = "libsodium could not start";
+        return false;
+    }
+    const std::string folder = m_options.dataFolder.empty() ? AccountStore::defaultFolder() : m_options.dataFolder;
+    m_store = std::make_unique<AccountStore>(folder, m_options.log);
+    m_highestAccount = m_store->highestAccountLow();
+    install();
+    if (!m_peer->start(m_options.host.c_str(), m_options.port)) {
+        if (m_options.port == 0 || !m_peer->start(m_options.host.c_str(), 0)) {
+            error = "cannot listen on " + m_options.host + ":" + std::to_string(m_options.port);
+            return false;
+        }
+        m_portFellBack = true;
+        say("port " + std::to_string(m_options.port) + " is in use: listening on " + std::to_string(getPort()) +
+            " instead");
+    }
+    m_running = true;
+    m_worker = std::thread([this] { workerLoop(); });
+    say("local server on " + m_options.host + ":" + std::to_string(getPort()) + ", accounts in " + folder);
+    return true;
+}
+
+void LocalServer::stop()
+{
+    if (m_running.exchange(false)) {
+        m_changed.notify_all();
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    m_peer->stop();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& room : m_rooms) {
+        if (!room->finished)
+            finishRoomLocked(*room, -1);
+    }
+    m_rooms.clear();
+    m_players.clear();
+    m_outbox.clear();
+}
+
+void LocalServer::install()
+{
+    m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
+    m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, false); });
+    m_peer->onType(HomeLogicStoppedMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, true); });
+    m_peer->onType(SectorCommandMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onSectorCommand(c, f); });
+    m_peer->onType(kServerStateRequestType, [this](PeerConnection& c, const PeerFrame&) { onStateRequest(c); });
+    m_peer->onType(kServerGoHomeType, [this](PeerConnection& c, const PeerFrame&) { onGoHome(c); });
+    // Everything else is read and let be (the services this server has not).
+    m_peer->onOtherTypes([](PeerConnection&, const PeerFrame&) {});
+}
+
+std::shared_ptr<LocalServer::Player> LocalServer::playerOf(PeerConnection& connection)
+{
+    auto it = m_players.find(connection.getIndex());
+    return it != m_players.end() ? it->second : nullptr;
+}
+
+void LocalServer::queue(const std::shared_ptr<PeerConnection>& connection, int32_t type, int32_t version,
+                        std::vector<uint8_t> payload)
+{
+    if (connection)
+        m_outbox.push_back(Outgoing{connection, type, version, std::move(payload)});
+}
+
+void LocalServer::flush()
+{
+    // One sender at a time keeps each connection's frames in order.
+    std::lock_guard<std::mutex> sending(m_sendMutex);
+    std::vector<Outgoing> out;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        out.swap(m_outbox);
+    }
+    for (Outgoing& frame : out) {
+        if (frame.close)
+            frame.connection->close();
+        else if (!frame.connection->isClosed())
+            frame.connection->sendFrame(frame.type, frame.version, frame.payload);
+    }
+}
+
+void LocalServer::sendHomeLocked(Player& player)
+{
+    queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, player.account->home);
+}
+
+void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
+{
+    LoginMessage login;
+    const bool decoded = decodeServerFrame(login, frame);
+    const LogicLong id = decoded ? login.getAccountId() : LogicLong(0, 0);
+    const std::string token = decoded && login.getPassToken() != nullptr
+                                  ? std::string(login.getPassToken()->c_str(),
+                                                static_cast<size_t>(login.getPassToken()->getByteLength()))
+                                  : std::string();
+    login.destruct();
+    std::shared_ptr<PeerConnection> link = m_peer->connection(connection.getIndex());
+    if (!decoded || !link) {
+        PeerLoginReply refusal;
+        refusal.kind = PeerLoginReply::Kind::Failed;
+        refusal.errorCode = REFUSED_LOGIN_CODE;
+        const PeerOutgoing answer = LoginScript::loginFailed(refusal);
+        connection.sendFrame(answer.type, answer.version, answer.payload);
+        connection.closeWithReason("login could not be decoded");
+        return;
+    }
+    auto account = std::make_shared<Account>();
+    std::string newToken;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bool fresh = id.higherInt != 0 || id.lowerInt <= 0 || token.empty();
+        if (!fresh) {
+            AccountStore::Record record;
+            const AccountStore::LoadResult loaded = m_store->load(id.higherInt, id.lowerInt, record);
+            const std::string name = "account 0-" + std::to_string(id.lowerInt);
+            if (loaded == AccountStore::LoadResult::Loaded || loaded == AccountStore::LoadResult::LoadedPrevious) {
+                if (record.tokenHash != serverTokenHash(token)) {
+                    say(name + ": login refused (pass token does not match)");
+                    PeerLoginReply refusal;
+                    refusal.kind = PeerLoginReply::Kind::Failed;
+                    refusal.errorCode = REFUSED_LOGIN_CODE;
+                    const PeerOutgoing answer = LoginScript::loginFailed(refusal);
+                    queue(link, answer.type, answer.version, answer.payload);
+                    m_outbox.push_back(Outgoing{link, 0, 0, {}, true});
+                } else {
+                    account->idLow = id.lowerInt;
+                    account->tokenHash = std::move(record.tokenHash);
+                    ServerOwnedHome home;
+                    std::unique_ptr<LogicClientAvatar> avatar;
+                    if (openServerHome(record.home, home, avatar)) {
+                        account->home = std::move(record.home);
+                        say(name + ": loaded " +
+                            (loaded == AccountStore::LoadResult::Loaded ? "its save" : "the save before the last"));
+                    } else {
+                        account->home = newServerHome(0, id.lowerInt);
+                        say(name + ": the saved home does not decode: a new home");
+                    }
+                }
+            } else if (loaded == AccountStore::LoadResult::Damaged) {
+                // Every copy is kept aside; the player keeps the id with a new home.
+                account->idLow = id.lowerInt;
+                account->tokenHash = serverTokenHash(token);
+                account->home = newServerHome(0, id.lowerInt);
+                say(name + ": every save was damaged: a new home");
+            } else {
+                say(name + " is not known here: a new account");
+                fresh = true;
+            }
+        }
+        if (fresh) {
+            account->idLow = ++m_highestAccount;
+            newToken = serverNewToken();
+            account->tokenHash = serverTokenHash(newToken);
+            account->home = newServerHome(0, account->idLow);
+            ++m_accountsCreated;
+            say("account 0-" + std::to_string(account->idLow) + ": new");
+        }
+        if (!account->home.empty()) {
+            m_store->save(AccountStore::Record{0, account->idLow, account->tokenHash, account->home});
+            // A second login of the same account replaces the first.
+            for (auto& entry : m_players) {
+                if (entry.second->account && entry.second->account->idLow == account->idLow) {
+                    m_outbox.push_back(Outgoing{entry.second->connection, 0, 0, {}, true});
+                    if (entry.second->room && !entry.second->room->finished)
+                        finishRoomLocked(*entry.second->room, entry.second->side);
+                }
+            }
+            auto player = std::make_shared<Player>();
+            player->connection = link;
+            player->account = account;
+            m_players[connection.getIndex()] = player;
+            PeerLoginReply reply;
+            reply.idHigh = 0;
+            reply.idLow = account->idLow;
+            reply.passToken = newToken.empty() ? token : newToken;
+            reply.contentUrl = m_options.contentUrl;
+            const PeerOutgoing ok = LoginScript::loginOk(reply);
+            queue(link, ok.type, ok.version, ok.payload);
+            sendHomeLocked(*player);
+        }
+    }
+    flush();
+}
+
+void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped)
+{
+    WireCommandList commands;
+    int32_t tick = 0;
+    bool decoded = false;
+    if (homeLogicStopped) {
+        HomeLogicStoppedMessage message;
+        decoded = decodeServerFrame(message, frame);
+        if (decoded) {
+            tick = message.getTick();
+            commands = message.takeCommands();
+        }
+        message.destruct();
+    } else {
+        EndClientTurnMessage message;
+        decoded = decodeServerFrame(message, frame);
+        if (decoded) {
+            tick = message.getTick();
+            commands = message.takeCommands();
+        }
+        message.destruct();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player || !decoded) {
+            if (!decoded)
+                m_outbox.push_back(Outgoing{m_peer->connection(connection.getIndex()), 0, 0, {}, true});
+            return;
+        }
+        Account& account = *player->account;
+        bool matchmake = false;
+        if (commands.size() > 0 || tick > account.homeTick) {
+            ServerOwnedHome home;
+            std::unique_ptr<LogicClientAvatar> avatar;
+            if (openServerHome(account.home, home, avatar)) {
+                // The home's clock follows the client's turns, never backwards.
+                const int32_t target = std::min(tick, account.homeTick + kServerMaxTurnTicks);
+                for (; account.homeTick < target; ++account.homeTick)
+                    home->tick();
+                for (int32_t i = 0; i < commands.size(); ++i) {
+                    const LogicEncodedCommand* encoded = commands.get(i);
+                    if (encoded == nullptr)
+                        continue;
+                    const int32_t type = encoded->getType();
+                    if (type == kServerMatchmakeCommand)
+                        matchmake = true;
+                    // Only home commands come from a client.
+                    if (LogicCommand::isServerType(type) || LogicCommand::isDebugType(type) || type < 500)
+                        continue;
+                    std::unique_ptr<LogicCommand> command(LogicCommandFactory::createCommand(type));
+                    if (!command)
+                        continue;
+                    ByteStream stream(encoded->getPayload(), encoded->getPayloadLength());
+                    if (encoded->getPayloadLength() > 0 && !command->decodeChecked(stream)) {
+                        command->destruct();
+                        continue;
+                    }
+                    const int32_t failed = command->execute(home.get(), LogicCommand::MODE_EXECUTE);
+                    if (failed != 0)
+                        say("account 0-" + std::to_string(account.idLow) + ": command " + std::to_string(type) +
+                            " failed (" + std::to_string(failed) + ")");
+                    command->destruct();
+                }
+                account.home = closeServerHome(std::move(home), std::move(avatar));
+                if (commands.size() > 0)
+                    m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+            }
+        }
+        if (matchmake && player->stage == Player::Stage::Home) {
+            player->stage = Player::Stage::Waiting;
+            player->waitingSince = std::chrono::steady_clock::now();
+            MatchmakeInfoMessage info;
+            info.setEstimatedWait(std::max(1, m_options.opponentWaitMilliseconds / 1000));
+            info.setGameType(0);
+            queue(player->connection, MatchmakeInfoMessage::MESSAGE_TYPE, info.getMessageVersion(),
+                  PeerMessages::payloadOf(info));
+            matchmakeLocked(std::chrono::steady_clock::now());
+        }
+        if (homeLogicStopped && player->stage == Player::Stage::Matched && player->room) {
+            Room& room = *player->room;
+            room.joined[player->side] = true;
+            player->stage = Player::Stage::Battle;
+            sendStateLocked(room, *player);
+        }
+    }
+    m_changed.notify_all();
+    flush();
+}
+
+void LocalServer::matchmakeLocked(std::chrono::steady_clock::time_point now)
+{
+    std::vector<std::shared_ptr<Player>> waiting;
+    for (auto& entry : m_players) {
+        if (entry.second->stage == Player::Stage::Waiting && !entry.second->connection->isClosed())
+            waiting.push_back(entry.second);
+    }
+    std::sort(waiting.begin(), waiting.end(),
+              [](const auto& a, const auto& b) { return a->waitingSince < b->waitingSince; });
+    size_t next = 0;
+    for (; next + 1 < waiting.size(); next += 2)
+        startRoomLocked(waiting[next], waiting[next + 1]);
+    if (next < waiting.size() &&
+        now - waiting[next]->waitingSince >= std::chrono::milliseconds(m_options.opponentWaitMilliseconds))
+        startRoomLocked(waiting[next], nullptr);
+}
+
+void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b)
+{
+    auto room = std::make_shared<Room>();
+    room->report.id = m_nextBattle++;
+    room->report.seed = m_options.seed + room->report.id;
+    room->report.againstComputer = b == nullptr;
+    const int32_t opponent = b ? b->account->idLow : COMPUTER_ACCOUNT;
+    const std::vector<uint8_t> record = PeerMatch::setUpRecordFor(room->report.seed, a->account->idLow, opponent);
+    if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
+        say("battle " + std::to_string(room->report.id) + ": the battle state was refused");
+        return;
+    }
+    if (!b)
+        room->match.letComputerPlaySide(1);
+    room->sides[0] = a;
+    room->sides[1] = b;
+    room->joined[1] = b == nullptr;
+    for (int32_t side = 0; side < 2; ++side) {
+        Player* player = room->sides[side].get();
+        if (player == nullptr)
+            continue;
+        player->stage = Player::Stage::Matched;
+        player->room = room;
+        player->side = side;
+        StopHomeLogicMessage stop;
+        queue(player->connection, StopHomeLogicMessage::MESSAGE_TYPE, stop.getMessageVersion(),
+              PeerMessages::payloadOf(stop));
+    }
+    say("battle " + std::to_string(room->report.id) + ": 0-" + std::to_string(a->account->idLow) + " against " +
+        (b ? "0-" + std::to_string(b->account->idLow) : std::string("the built-in AI")) + ", seed " +
+        std::to_string(room->report.seed));
+    m_rooms.push_back(room);
+}
+
+void LocalServer::sendStateLocked(Room& room, Player& player)
+{
+    std::vector<uint8_t> payload =
+        BattleScript::sectorStatePayload(BattleScript::stateRecord(*room.match.getBattle(), room.tick, room.scheduled),
+                                         false);
+    queue(player.connection, SectorStateMessage::MESSAGE_TYPE, 0, std::move(payload));
+}
+
+void LocalServer::onSectorCommand(PeerConnection& connection, const PeerFrame& frame)
+{
+    SectorCommandMessage message;
+    const bool decoded = decodeServerFrame(message, frame);
+    std::unique_ptr<LogicEncodedCommand> command = decoded ? message.takeCommand() : nullptr;
+    const int32_t tick = message.getTick();
+    const int32_t checksum = message.getChecksum();
+    message.destruct();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::shared_ptr<Player> player = playerOf(connection);
+    if (!decoded || !player || !player->room || player->room->finished)
+        return;
+    Room& room = *player->room;
+    if (tick > 0)
+        room.pendingReports.emplace(tick, checksum);
+    if (!command)
+        return;
+    // A player plays only its own cards, and only spells.
+    if (command->getType() != kServerSpellCommand || command->getExecutor().higherInt != 0 || command->getExecutor().lowerInt != player->account->idLow) {
+        ++room.report.commandsRefused;
+        return;
+    }
+    room.toEcho.push_back(std::move(command));
+}
+
+void LocalServer::onStateRequest(PeerConnection& connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (player && player->room && !player->room->finished)
+            sendStateLocked(*player->room, *player);
+    }
+    flush();
+}
+
+void LocalServer::onGoHome(PeerConnection& connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player)
+            return;
+        if (player->room && !player->room->finished)
+            finishRoomLocked(*player->room, player->side);
+        player->room.reset();
+        player->stage = Player::Stage::Home;
+        player->account->homeTick = 0;
+        sendHomeLocked(*player);
+    }
+    flush();
+}
+
+bool LocalServer::stepRoomLocked(Room& room, std::chrono::steady_clock::time_point now)
+{
+    if (room.finished || !room.joined[0] || !room.joined[1])
+        return false;
+    if (!m_options.accelerated) {
+        if (room.nextTick.time_since_epoch().count() == 0)
+            room.nextTick = now;
+        if (now < room.nextTick)
+            return false;
+        room.nextTick += std::chrono::microseconds(16667);
+    } else if (m_gate) {
+        const int32_t gate = m_gate();
+        if (gate >= 0 && room.tick >= gate + GATE_LEAD)
+            return false;
+    }
+    for (auto it = room.scheduled.begin(); it != room.scheduled.end();) {
+        if ((*it)->getGivenTick() + COMMAND_DELAY <= room.tick) {
+            const int32_t failed =
+                room.match.executeCommand((*it)->getType(), (*it)->getPayload(), (*it)->getPayloadLength(), 2);
+            ++(failed == 0 ? room.report.commandsRun : room.report.commandsRefused);
+            it = room.scheduled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    room.match.tick();
+    ++room.tick;
+    room.checksums.emplace_back(room.tick, room.match.getChecksum());
+    if (room.checksums.size() > kServerChecksumHistory)
+        room.checksums.pop_front();
+    // The clients' reports of ticks we have run.
+    while (!room.pendingReports.empty() && room.pendingReports.begin()->first <= room.tick) {
+        const auto report = *room.pendingReports.begin();
+        room.pendingReports.erase(room.pendingReports.begin());
+        const auto at = std::find_if(room.checksums.begin(), room.checksums.end(),
+                                     [&](const auto& entry) { return entry.first == report.first; });
+        if (at == room.checksums.end())
+            continue;
+        ++room.report.checksumsCompared;
+        if (at->second != report.second) {
+            ++room.report.checksumMismatches;
+            say("battle " + std::to_string(room.report.id) + ": a client's checksum at tick " +
+                std::to_string(report.first) + " differs (" + std::to_string(report.second) + ", ours " +
+                std::to_string(at->second) + ")");
+        }
+    }
+    if (room.tick % HEARTBEAT_INTERVAL == 0) {
+        for (Player* player : {room.sides[0].get(), room.sides[1].get()}) {
+            if (player == nullptr || player->connection->isClosed())
+                continue;
+            WireCommandList echo;
+            for (auto& command : room.toEcho)
+                echo.add(std::unique_ptr<LogicEncodedCommand>(command->clone()));
+            SectorHeartbeatMessage heartbeat;
+            heartbeat.setTurn(room.tick / HEARTBEAT_INTERVAL);
+            heartbeat.setChecksum(room.match.getChecksum());
+            if (echo.size() > 0)
+                heartbeat.setCommands(std::move(echo));
+            queue(player->connection, SectorHeartbeatMessage::MESSAGE_TYPE, heartbeat.getMessageVersion(),
+                  PeerMessages::payloadOf(heartbeat));
+        }
+        for (auto& command : room.toEcho)
+            room.scheduled.push_back(std::move(command));
+        room.toEcho.clear();
+    }
+    const bool limit = (m_options.battleTicks > 0 && room.tick >= m_options.battleTicks) ||
+                       room.tick >= kServerBattleTickCap;
+    if (room.match.isFinished() || limit)
+        finishRoomLocked(room, -1);
+    return true;
+}
+
+void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
+{
+    if (room.finished)
+        return;
+    room.finished = true;
+    room.report.ticks = room.tick;
+    for (int32_t team = 0; team < 2; ++team)
+        room.report.crowns[team] = room.match.getCrowns(team);
+    // A player who left loses the battle whatever the crowns said.
+    if (forfeitSide == 0 || forfeitSide == 1) {
+        room.report.crowns[forfeitSide] = 0;
+        room.report.crowns[1 - forfeitSide] = std::max(1, room.report.crowns[1 - forfeitSide]);
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+        Player* player = room.sides[side].get();
+        if (player == nullptr)
+            continue;
+        const int32_t own = room.report.crowns[side];
+        const int32_t other = room.report.crowns[1 - side];
+        Account& account = *player->account;
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (openServerHome(account.home, home, avatar)) {
+            applyServerBattleOutcome(*home, *avatar, own, other,
+                                     static_cast<uint32_t>(room.report.seed) * 2654435761u + static_cast<uint32_t>(side));
+            account.home = closeServerHome(std::move(home), std::move(avatar));
+            m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+        }
+        if (side != forfeitSide) {
+            BattleResultMessage result;
+            result.setValue9(own);
+            result.setValue10(other);
+            queue(player->connection, BattleResultMessage::MESSAGE_TYPE, result.getMessageVersion(),
+                  PeerMessages::payloadOf(result));
+        }
+    }
+    say("battle " + std::to_string(room.report.id) + " ended at tick " + std::to_string(room.tick) + ": " +
+        std::to_string(room.report.crowns[0]) + "-" + std::to_string(room.report.crowns[1]) + ", " +
+        std::to_string(room.report.checksumsCompared) + " checksums compared, " +
+        std::to_string(room.report.checksumMismatches) + " differed");
+    m_reports.push_back(room.report);
+    room.match.clear();
+    // The players keep the finished room until they go home; it keeps no one.
+    room.sides[0].reset();
+    room.sides[1].reset();
+    m_changed.notify_all();
+}
+
+void LocalServer::dropClosedLocked()
+{
+    for (auto it = m_players.begin(); it != m_players.end();) {
+        Player& player = *it->second;
+        if (!player.connection->isClosed()) {
+            ++it;
+            continue;
+        }
+        if (player.room && !player.room->finished)
+            finishRoomLocked(*player.room, player.side);
+        it = m_players.erase(it);
+    }
+    m_rooms.erase(std::remove_if(m_rooms.begin(), m_rooms.end(), [](const auto& room) { return room->finished; }),
+                  m_rooms.end());
+}
+
+void LocalServer::workerLoop()
+{
+    while (m_running) {
+        bool busy = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto now = std::chrono::steady_clock::now();
+            dropClosedLocked();
+            matchmakeLocked(now);
+            // A slice of ticks per room and pass, so rooms share the worker.
+            for (const auto& room : m_rooms) {
+                for (int32_t i = 0; i < 8 && stepRoomLocked(*room, now); ++i)
+                    busy = true;
+            }
+        }
+        flush();
+        if (!busy) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(m_options.accelerated ? 1 : 4));
+        }
+    }
+}
+
+std::vector<LocalServer::BattleReport> LocalServer::battleReports()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reports;
+}
+
+int32_t LocalServer::battlesRunning()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int32_t running = 0;
+    for (const auto& room : m_rooms)
+        running += room->finished ? 0 : 1;
+    return running;
+}
+
+bool LocalServer::waitForBattleReports(size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_reports.size() >= count; });
+}

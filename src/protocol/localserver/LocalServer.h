@@ -1,0 +1,149 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "protocol/localserver/AccountStore.h"
+#include "protocol/transport/TransportSettings.h"
+
+class PeerConnection;
+struct PeerFrame;
+class TestPeer;
+
+// The game's local server: accounts kept between runs (AccountStore), the
+// home from the sample rules, home turns and commands run as the shared
+// rules run them, matchmaking (two waiting players against each other, else
+// the built-in AI), the battle simulated here with heartbeats every 15
+// ticks, the clients' checksums checked against ours, the result and
+// rewards applied to each player's home and the next home sent. The static
+// rules and the battle data must be loaded before start().
+class LocalServer {
+public:
+    static constexpr int32_t HEARTBEAT_INTERVAL = 15;
+    static constexpr int32_t COMMAND_DELAY = 30;
+    // Accelerated battles run at most this far past the tick gate.
+    static constexpr int32_t GATE_LEAD = 30;
+    // The account that plays the built-in AI's side.
+    static constexpr int32_t COMPUTER_ACCOUNT = 0x7fff0000;
+    static constexpr int32_t REFUSED_LOGIN_CODE = 3;
+
+    struct Options {
+        std::string host = "127.0.0.1";
+        // 0: an ephemeral port. A port in use falls back to an ephemeral one.
+        int32_t port = 0;
+        // Empty: AccountStore::defaultFolder().
+        std::string dataFolder;
+        // Battle k (counted from 0) plays seed + k.
+        int32_t seed = 1;
+        // 0: a battle ends by its own rules; else also at this tick.
+        int32_t battleTicks = 0;
+        // How long a player waits for another before the AI takes the seat.
+        int32_t opponentWaitMilliseconds = 2000;
+        // No 60 Hz pacing: ticks as fast as they compute (held by the gate).
+        bool accelerated = false;
+        std::string contentUrl = "http://content.invalid";
+        std::function<void(const std::string& line)> log;
+    };
+
+    // What the server saw of one battle, for tests and the log.
+    struct BattleReport {
+        int32_t id = 0;
+        int32_t seed = 0;
+        bool againstComputer = false;
+        int32_t ticks = 0;
+        int32_t crowns[2] = {0, 0};
+        int32_t checksumsCompared = 0;
+        int32_t checksumMismatches = 0;
+        int32_t commandsRun = 0;
+        int32_t commandsRefused = 0;
+    };
+
+    explicit LocalServer(const Options& options, const TransportSettings& settings = TransportSettings());
+    ~LocalServer();
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    // Listens (another ephemeral port when the asked one is taken) and
+    // starts the worker; false with the reason when nothing could be had.
+    bool start(std::string& error);
+    // Closes every connection, finishes the worker, saves every account.
+    void stop();
+    int32_t getPort() const;
+    const std::string& getHost() const { return m_options.host; }
+    // True when the asked port was taken and another one is used.
+    bool portFellBack() const { return m_portFellBack; }
+
+    // Accelerated battles advance while their tick is below gate() +
+    // GATE_LEAD (the client's own battle tick; an in-process client). A
+    // negative gate value holds nothing.
+    void setTickGate(std::function<int32_t()> gate);
+
+    std::vector<BattleReport> battleReports();
+    int32_t battlesRunning();
+    int32_t accountsCreated() const { return m_accountsCreated.load(); }
+    bool waitForBattleReports(size_t count, std::chrono::milliseconds timeout);
+
+    TestPeer& peer() { return *m_peer; }
+
+private:
+    struct Account;
+    struct Player;
+    struct Room;
+    struct Outgoing {
+        std::shared_ptr<PeerConnection> connection;
+        int32_t type;
+        int32_t version;
+        std::vector<uint8_t> payload;
+        bool close = false;
+    };
+
+    void install();
+    void onLogin(PeerConnection& connection, const PeerFrame& frame);
+    void onTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped);
+    void onSectorCommand(PeerConnection& connection, const PeerFrame& frame);
+    void onStateRequest(PeerConnection& connection);
+    void onGoHome(PeerConnection& connection);
+    void workerLoop();
+    // With m_mutex held.
+    void matchmakeLocked(std::chrono::steady_clock::time_point now);
+    void startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b);
+    bool stepRoomLocked(Room& room, std::chrono::steady_clock::time_point now);
+    void finishRoomLocked(Room& room, int32_t forfeitSide);
+    void dropClosedLocked();
+    void sendStateLocked(Room& room, Player& player);
+    void sendHomeLocked(Player& player);
+    void queue(const std::shared_ptr<PeerConnection>& connection, int32_t type, int32_t version,
+               std::vector<uint8_t> payload);
+    void flush();
+    std::shared_ptr<Player> playerOf(PeerConnection& connection);
+    void say(const std::string& line) const;
+
+    Options m_options;
+    std::unique_ptr<TestPeer> m_peer;
+    std::unique_ptr<AccountStore> m_store;
+    bool m_portFellBack = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<int32_t, std::shared_ptr<Player>> m_players; // by connection index
+    std::vector<std::shared_ptr<Room>> m_rooms;
+    std::vector<BattleReport> m_reports;
+    std::vector<Outgoing> m_outbox;
+    std::mutex m_sendMutex;
+    int32_t m_nextBattle = 0;
+    int32_t m_highestAccount = 0;
+    std::atomic<int32_t> m_accountsCreated{0};
+    std::function<int32_t()> m_gate;
+
+    std::atomic<bool> m_running{false};
+    std::thread m_worker;
+};

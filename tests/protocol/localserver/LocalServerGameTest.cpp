@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/commands/LogicEncodedCommand.h"
+#include "protocol/codec/ByteStream.h"
+#include "protocol/localserver/AccountStore.h"
+#include "protocol/localserver/LocalServer.h"
+#include "protocol/localserver/PeerMatch.h"
+#include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
+#include "protocol/wire/session/LoginFailedMessage.h"
+#include "protocol/wire/session/LoginOkMessage.h"
+#include "protocol/wire/session/OwnHomeDataMessage.h"
+#include "protocol/wire/session/SectorCommandMessage.h"
+#include "protocol/wire/session/StopHomeLogicMessage.h"
+#include "support/HeadlessDataFixture.h"
+#include "support/SoakDriver.h"
+#include "support/StaticDataFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using soak_test::SoakClient;
+
+constexpr std::chrono::seconds kGameWait(30);
+
+template <class Message>
+bool decodeGamePayload(Message& message, const std::vector<uint8_t>& payload)
+{
+    auto* bytes = new uint8_t[payload.size() + 1];
+    std::copy(payload.begin(), payload.end(), bytes);
+    return message.decodePayload(0, bytes, static_cast<int32_t>(payload.size())) == MessageDecodeResult::Ok;
+}
+
+// What a client holds of its account after a login.
+struct GameLogin {
+    bool ok = false;
+    int32_t idLow = 0;
+    std::string token;
+    int32_t score = -1;
+    int32_t battles = -1;
+};
+
+int32_t readHomeScore(const std::vector<uint8_t>& payload, int32_t* battles)
+{
+    OwnHomeDataMessage home;
+    int32_t score = -1;
+    if (decodeGamePayload(home, payload) && home.getAvatar() != nullptr) {
+        score = home.getAvatar()->getScore();
+        *battles = home.getAvatar()->getBattleCount();
+    }
+    home.destruct();
+    return score;
+}
+
+GameLogin logInAs(SoakClient& client, int32_t idLow, const std::string& token)
+{
+    LoginMessage login;
+    login.setAccountId(LogicLong(0, idLow));
+    if (!token.empty())
+        login.setPassToken(std::make_unique<String>(token.c_str()));
+    GameLogin out;
+    std::vector<uint8_t> payload;
+    int32_t type = 0;
+    if (!client.send(login) || !client.readAnyFrame(&type, &payload, kGameWait) || type != 20104)
+        return out;
+    LoginOkMessage ok;
+    if (decodeGamePayload(ok, payload)) {
+        out.idLow = ok.getAccountId().lowerInt;
+        out.token = ok.getPassToken() != nullptr ? ok.getPassToken()->c_str() : "";
+    }
+    ok.destruct();
+    if (!client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait))
+        return out;
+    out.score = readHomeScore(payload, &out.battles);
+    out.ok = out.score >= 0;
+    return out;
+}
+
+class LocalServerGame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { headlessdata::load(); }
+    static void TearDownTestSuite() { headlessdata::release(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(statictest::loadSample());
+        char pattern[] = "/tmp/kv_local_server_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::unique_ptr<LocalServer> startServer(LocalServer::Options options = {})
+    {
+        options.dataFolder = folder;
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            log.push_back(line);
+            if (std::getenv("KV_SERVER_LOG") != nullptr)
+                std::fprintf(stderr, "server: %s\n", line.c_str());
+        };
+        auto server = std::make_unique<LocalServer>(options, settings);
+        std::string error;
+        EXPECT_TRUE(server->start(error)) << error;
+        return server;
+    }
+    bool logged(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        for (const std::string& line : log) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    TransportSettings settings;
+    std::string folder;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+};
+
+// A new player gets an account whose home outlives the server; the next
+// server knows it by id and pass token, refuses a wrong token, and a
+// damaged save is kept aside with a line saying so before a new home.
+TEST_F(LocalServerGame, AccountsPersistAcrossRestartsAndDamageIsKeptAside)
+{
+    GameLogin first;
+    {
+        auto server = startServer();
+        SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server->getPort()));
+        first = logInAs(client, 0, "");
+        ASSERT_TRUE(first.ok);
+        EXPECT_GT(first.idLow, 0);
+        EXPECT_EQ(first.token.size(), 32u);
+        EXPECT_EQ(server->accountsCreated(), 1);
+    }
+    const std::string saved = folder + "/0-" + std::to_string(first.idLow) + "/home.sav";
+    ASSERT_TRUE(fs::exists(saved));
+    {
+        std::ifstream in(saved, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(first.token), std::string::npos) << "the token is stored only as a hash";
+    }
+    auto server = startServer();
+    {
+        SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server->getPort()));
+        const GameLogin again = logInAs(client, first.idLow, first.token);
+        ASSERT_TRUE(again.ok);
+        EXPECT_EQ(again.idLow, first.idLow);
+        EXPECT_EQ(again.score, first.score);
+        EXPECT_EQ(server->accountsCreated(), 0);
+    }
+    {
+        SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server->getPort()));
+        EXPECT_FALSE(logInAs(client, first.idLow, "not-the-token").ok);
+        EXPECT_TRUE(logged("pass token does not match"));
+    }
+    // Both copies damaged: each kept aside, the same id with a new home.
+    for (const std::string& path : {saved, saved + ".prev"}) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "KVSAVE01 damaged";
+    }
+    SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server->getPort()));
+    const GameLogin fresh = logInAs(client, first.idLow, first.token);
+    ASSERT_TRUE(fresh.ok);
+    EXPECT_EQ(fresh.idLow, first.idLow);
+    EXPECT_TRUE(fs::exists(saved + ".damaged-1"));
+    EXPECT_TRUE(fs::exists(saved + ".prev.damaged-1"));
+    EXPECT_TRUE(logged("kept aside as " + saved + ".damaged-1"));
+    EXPECT_TRUE(logged("a new home"));
+}
+
+// A writer killed at random moments over twenty runs never leaves a save
+// that does not load: the newest whole one or the one before it.
+TEST_F(LocalServerGame, SigkillDuringSavesNeverDamagesTheSave)
+{
+    std::mt19937 random(12345);
+    for (int run = 0; run < 20; ++run) {
+        const pid_t child = fork();
+        if (child == 0) {
+            AccountStore store(folder);
+            for (uint32_t round = 1;; ++round) {
+                AccountStore::Record record{0, 7, std::vector<uint8_t>(32, 1),
+                                            std::vector<uint8_t>(4096 + round % 4096, static_cast<uint8_t>(round))};
+                store.save(record);
+            }
+        }
+        ASSERT_GT(child, 0);
+        usleep(static_cast<useconds_t>(5000 + random() % 40000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        AccountStore store(folder);
+        AccountStore::Record record;
+        const AccountStore::LoadResult result = store.load(0, 7, record);
+        ASSERT_TRUE(result == AccountStore::LoadResult::Loaded || result == AccountStore::LoadResult::Missing) << run;
+        if (result == AccountStore::LoadResult::Loaded) {
+            EXPECT_EQ(record.tokenHash.size(), 32u);
+            ASSERT_FALSE(record.home.empty());
+            EXPECT_EQ(std::count(record.home.begin(), record.home.end(), record.home[0]),
+                      static_cast<std::ptrdiff_t>(record.home.size()));
+        }
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(folder + "/0-7", none))
+            EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
+    }
+}
+
+TEST_F(LocalServerGame, SaveDecoderRefusesEveryDamagedForm)
+{
+    const std::vector<uint8_t> whole = AccountStore::encode({0, 3, {1, 2, 3}, {9, 8, 7, 6}});
+    AccountStore::Record record;
+    std::string reason;
+    ASSERT_TRUE(AccountStore::decode(whole, record, reason)) << reason;
+    EXPECT_EQ(record.idLow, 3);
+    EXPECT_EQ(record.home, (std::vector<uint8_t>{9, 8, 7, 6}));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {{"empty", {}}, {"cut", {whole.begin(), whole.end() - 1}}, {"longer", whole}};
+    cases[2].bytes.push_back(0);
+    Case flipped{"flipped", whole};
+    flipped.bytes[20] ^= 1;
+    cases.push_back(flipped);
+    Case magic{"magic", whole};
+    magic.bytes[0] = 'X';
+    cases.push_back(magic);
+    for (const Case& c : cases)
+        EXPECT_FALSE(AccountStore::decode(c.bytes, record, reason)) << c.name;
+}
+
+// One player's battle against the built-in AI, followed heartbeat by
+// heartbeat by the client's own battle from the state the server sent (a
+// card played on the way): every checksum agrees, the server compared the
+// client's reports, and the result reaches the player's next home.
+TEST_F(LocalServerGame, MatchmakingAgainstTheAiAgreesOnEveryChecksum)
+{
+    LocalServer::Options options;
+    options.accelerated = true;
+    options.opponentWaitMilliseconds = 0;
+    options.battleTicks = 900;
+    options.seed = 1;
+    std::atomic<int32_t> clientTick{0};
+    auto server = startServer(options);
+    server->setTickGate([&] { return clientTick.load(); });
+    SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server->getPort()));
+    const GameLogin login = logInAs(client, 0, "");
+    ASSERT_TRUE(login.ok);
+
+    EndClientTurnMessage turn;
+    turn.setTick(10);
+    WireCommandList commands;
+    auto matchmake = std::make_unique<LogicEncodedCommand>();
+    matchmake->setType(525);
+    commands.add(std::move(matchmake));
+    turn.setCommands(std::move(commands));
+    ASSERT_TRUE(client.send(turn));
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+    HomeLogicStoppedMessage stopped;
+    ASSERT_TRUE(client.send(stopped));
+    ASSERT_TRUE(client.readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_FALSE(payload.empty());
+    // The state record: tick, checksum, a marker and the tick again before
+    // the battle's own state.
+    ByteStream head(payload.data() + 1, static_cast<int32_t>(payload.size() - 1));
+    for (int32_t i = 0; i < 4; ++i)
+        head.readVInt();
+    const int32_t skip = 1 + head.getOffset();
+    PeerMatch mine;
+    ASSERT_GE(mine.restore(payload.data() + skip, static_cast<int32_t>(payload.size()) - skip), 0);
+    mine.letRestoredComputersPlay();
+
+    std::vector<std::unique_ptr<LogicEncodedCommand>> due;
+    int32_t agreeing = 0;
+    int32_t tick = 0;
+    bool played = false;
+    int32_t ownCrowns = -1;
+    for (;;) {
+        int32_t type = 0;
+        ASSERT_TRUE(client.readAnyFrame(&type, &payload, kGameWait));
+        if (type == BattleResultMessage::MESSAGE_TYPE) {
+            BattleResultMessage result;
+            ASSERT_TRUE(decodeGamePayload(result, payload));
+            ownCrowns = result.getValue9();
+            result.destruct();
+            break;
+        }
+        if (type != SectorHeartbeatMessage::MESSAGE_TYPE)
+            continue;
+        SectorHeartbeatMessage heartbeat;
+        ASSERT_TRUE(decodeGamePayload(heartbeat, payload));
+        WireCommandList echoed = heartbeat.takeCommands();
+        for (int32_t i = 0; i < echoed.size(); ++i)
+            due.push_back(echoed.remove(i--));
+        const int32_t target = heartbeat.getTurn() * LocalServer::HEARTBEAT_INTERVAL;
+        const int32_t checksum = heartbeat.getChecksum();
+        heartbeat.destruct();
+        for (; tick < target; ++tick) {
+            for (auto it = due.begin(); it != due.end();) {
+                if ((*it)->getGivenTick() + LocalServer::COMMAND_DELAY <= tick) {
+                    mine.executeCommand((*it)->getType(), (*it)->getPayload(), (*it)->getPayloadLength(), 2);
+                    it = due.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            mine.tick();
+        }
+        EXPECT_EQ(mine.getChecksum(), checksum) << "tick " << target;
+        agreeing += mine.getChecksum() == checksum ? 1 : 0;
+        // A card of ours once the mana allows, and a checksum report.
+        SectorCommandMessage report;
+        report.setTick(tick);
+        report.setChecksum(mine.getChecksum());
+        if (!played && tick >= 300 && mine.getHandCard(0, 0) >= 0) {
+            const std::vector<uint8_t> spell = PeerMatch::spellPayload(login.idLow, mine.getHandCard(0, 0), 0, 0);
+            auto command = std::make_unique<LogicEncodedCommand>();
+            command->setType(PeerMatch::SPELL_COMMAND_TYPE);
+            command->setExecutor(LogicLong(0, login.idLow));
+            command->setGivenTick(tick);
+            command->setPayload(spell.data(), static_cast<int32_t>(spell.size()));
+            report.setCommand(std::move(command));
+            played = true;
+        }
+        ASSERT_TRUE(client.send(report));
+        clientTick = tick;
+    }
+    EXPECT_GE(agreeing, 900 / LocalServer::HEARTBEAT_INTERVAL - 1);
+    EXPECT_TRUE(played);
+    ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
+    const LocalServer::BattleReport report = server->battleReports().at(0);
+    EXPECT_TRUE(report.againstComputer);
+    EXPECT_EQ(report.checksumMismatches, 0);
+    EXPECT_GT(report.checksumsCompared, 50);
+    EXPECT_EQ(report.commandsRun + report.commandsRefused, 1);
+    EXPECT_EQ(report.crowns[0], ownCrowns);
+
+    ASSERT_TRUE(client.sendEmpty(14101)); // go home
+    ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
+    int32_t battles = 0;
+    readHomeScore(payload, &battles);
+    EXPECT_EQ(battles, login.battles + 1);
+}
+
+// Two players who ask at once are matched with each other, not the AI.
+TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
+{
+    LocalServer::Options options;
+    options.accelerated = true;
+    options.opponentWaitMilliseconds = 60000;
+    options.battleTicks = 60;
+    auto server = startServer(options);
+    SoakClient a(settings), b(settings);
+    ASSERT_TRUE(a.connect(server->getPort()));
+    ASSERT_TRUE(b.connect(server->getPort()));
+    ASSERT_TRUE(logInAs(a, 0, "").ok);
+    ASSERT_TRUE(logInAs(b, 0, "").ok);
+    std::vector<uint8_t> payload;
+    for (SoakClient* client : {&a, &b}) {
+        EndClientTurnMessage turn;
+        turn.setTick(5);
+        WireCommandList commands;
+        auto matchmake = std::make_unique<LogicEncodedCommand>();
+        matchmake->setType(525);
+        commands.add(std::move(matchmake));
+        turn.setCommands(std::move(commands));
+        ASSERT_TRUE(client->send(turn));
+    }
+    for (SoakClient* client : {&a, &b}) {
+        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+        HomeLogicStoppedMessage stopped;
+        ASSERT_TRUE(client->send(stopped));
+        ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+    }
+    for (SoakClient* client : {&a, &b})
+        ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
+    EXPECT_FALSE(server->battleReports().at(0).againstComputer);
+}
+
+// A port already taken: the server listens on another one and says so.
+TEST_F(LocalServerGame, APortInUseFallsBackToAnotherOne)
+{
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    socklen_t length = sizeof(address);
+    getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+    const int32_t port = ntohs(address.sin_port);
+    LocalServer::Options options;
+    options.port = port;
+    auto server = startServer(options);
+    EXPECT_TRUE(server->portFellBack());
+    EXPECT_NE(server->getPort(), port);
+    EXPECT_GT(server->getPort(), 0);
+    EXPECT_TRUE(logged("port " + std::to_string(port) + " is in use"));
+    SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server->getPort()));
+    EXPECT_TRUE(logInAs(client, 0, "").ok);
+    ::close(taken);
+}
+
+} // namespace
