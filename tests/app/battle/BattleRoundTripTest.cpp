@@ -34,8 +34,8 @@
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "app/server/ServerHooks.h"
-#include "testpeer/BattleScript.h"
-#include "testpeer/PeerFrame.h"
+#include "protocol/localserver/BattleScript.h"
+#include "protocol/localserver/PeerFrame.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "protocol/session/GameMode.h"
 #include "protocol/session/SessionTurnSync.h"
 #include "protocol/wire/session/SectorCommandMessage.h"
-#include "testpeer/BattleScript.h"
-#include "testpeer/PeerMatch.h"
+#include "protocol/localserver/BattleScript.h"
+#include "protocol/localserver/PeerMatch.h"
 
 namespace {
 
