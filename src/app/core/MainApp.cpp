@@ -11,6 +11,7 @@
 #include "app/states/InstallStates.h"
 #include "app/states/StateRegistry.h"
 #include "audio/Audio.h"
+#include "battle/files/ComponentDefs.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxPlatform.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "engine/ui/state/StateMachineUIHost.h"
 #include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/StaticData.h"
 #include "foundation/util/VisualRandom.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
@@ -35,6 +37,17 @@ f::StateMachineUIHost g_stateUIHost;
 NullSaveProvider g_nullSocialProvider;
 NullSaveProvider g_nullCentreProvider;
 AppShellHooks g_appShellHooks;
+
+// The component descriptions the editing screens read (battles never do).
+void loadMainAppComponentDefs()
+{
+    int32_t length = 0;
+    uint8_t* text = StaticData::readResourceFile("/world/ComponentDefs.json", length);
+    if (text != nullptr) {
+        loadComponentDefs(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        delete[] text;
+    }
+}
 
 }  // namespace
 
@@ -82,6 +95,7 @@ void MainApp::init()
     if (f::g_gfxState != nullptr) {
         f::g_gfxState->setClearColor(black);
     }
+    loadMainAppComponentDefs();
     f::setUIHost(&g_stateUIHost);
     installAppStates();
     createStates();
@@ -127,6 +141,7 @@ void MainApp::deinit()
     CloudSave::destroy();
     Audio::shutdown();
     destroyStates();
+    componentDefs() = ComponentDefs();
     f::setUIHost(nullptr);
     setSaveProviders(nullptr, nullptr);
     ClientData::deinit();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/MainApp.h"
+#include "battle/files/ComponentDefs.h"
 #include "app/core/SessionClock.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
@@ -208,6 +209,7 @@ TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)
     for (int cycle = 0; cycle < 2; ++cycle) {
         app.init();
         EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
+        EXPECT_FALSE(kv::componentDefs().components().empty());
         frames(3);
         services.calls.clear();
         app.deinit();
@@ -216,6 +218,7 @@ TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)
         EXPECT_EQ(f::StateMachine::tableSize(), 0);
         EXPECT_EQ(f::StateMachine::stackCount(), 0);
         EXPECT_EQ(kv::mainApp(), nullptr);
+        EXPECT_TRUE(kv::componentDefs().components().empty());
     }
 }
 
