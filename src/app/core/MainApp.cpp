@@ -7,6 +7,7 @@
 #include "app/data/ClientScreen.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
+#include "app/save/LoginSaveProvider.h"
 #include "app/server/ServerEvents.h"
 #include "app/states/InstallStates.h"
 #include "app/states/StateRegistry.h"
@@ -24,6 +25,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/StaticData.h"
 #include "foundation/util/VisualRandom.h"
+#include "online/social/LoginProviders.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
 #include "platform/services/Platform.h"
@@ -34,8 +36,6 @@ namespace {
 
 MainApp* g_mainApp = nullptr;
 f::StateMachineUIHost g_stateUIHost;
-NullSaveProvider g_nullSocialProvider;
-NullSaveProvider g_nullCentreProvider;
 AppShellHooks g_appShellHooks;
 
 // The component descriptions the editing screens read (battles never do).
@@ -82,10 +82,10 @@ void MainApp::init()
     g_mainApp = this;
     f::setShellHooks(&g_appShellHooks);
     f::Platform::onAppStarted();
+    // The login providers before the save file that holds their tokens.
+    LoginProviders::create();
     CloudSave::create();
-    // The login providers are not wired in yet: stand-ins that are written
-    // as "none", so the save file still holds every other value.
-    setSaveProviders(&g_nullSocialProvider, &g_nullCentreProvider);
+    setSaveProviders(&loginSaveProvider(0), &loginSaveProvider(1));
     loadLocalData();
     // Packs (the audio engine opens its own), language, fonts, UI definitions.
     ClientData::init();
@@ -111,6 +111,7 @@ void MainApp::update()
     if (!f::GfxPlatform::graphicsAlive() || appServices().isSystemAlertShown()) {
         return;
     }
+    LoginProviders::update(f::frameDeltaTime);
     f::StateMachine::update(f::frameDeltaTime);
     f::UINode::processDeferred();
     if (appServices().hasServerConnection()) {
@@ -144,6 +145,7 @@ void MainApp::deinit()
     componentDefs() = ComponentDefs();
     f::setUIHost(nullptr);
     setSaveProviders(nullptr, nullptr);
+    LoginProviders::destroy();
     ClientData::deinit();
     f::ResourcePack::close(f::ResourcePack::SlotAudio);
     appServices().teardownServerConnection(1);
