@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/MainApp.h"
+#include "engine/ui/UIWidgets.h"
 #include "battle/files/ComponentDefs.h"
 #include "app/core/SessionClock.h"
 #include "app/states/StandInStates.h"
@@ -110,6 +111,11 @@ TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
     auto* wait = dynamic_cast<kv::StandInWaitState*>(f::StateMachine::topState());
     ASSERT_NE(wait, nullptr);
     EXPECT_EQ(wait->mode(), 1);
+    // Its error layout is its tree, the message in place.
+    ASSERT_NE(wait->rootNode(), nullptr);
+    auto* text = dynamic_cast<f::UINodeItemTextArea*>(wait->rootNode()->findChild("TEXT", false));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(wait->rootNode()->findChild("HELP", false), nullptr);
     frames(3);
     EXPECT_EQ(wait->mode(), 1) << "the wait state keeps its mode";
 }
@@ -119,6 +125,9 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmakingWithAFade
     app.init();
     f::StateMachine::replace(kv::StateIdMain);
     top()->clearCalls();
+    // The hub stand-in's tree: its battle button over the lower half.
+    ASSERT_NE(top()->rootNode(), nullptr);
+    EXPECT_NE(top()->rootNode()->findChild("BATTLE", false), nullptr);
     app.touchBegan(1, 100, 600, 1.0f);
     app.touchMoved(1, 110, 610, 10, 10, 1.0f);
     app.onButton(4, 1);
