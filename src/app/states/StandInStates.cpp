@@ -107,6 +107,18 @@ void StandInHubState::unload()
     releaseLayout();
 }
 
+void StateGameCheat::load()
+{
+    StandInState::load();
+    loadLayout(Layout);
+}
+
+void StateGameCheat::unload()
+{
+    StandInState::unload();
+    releaseLayout();
+}
+
 void StandInWaitState::setMode(int32_t mode)
 {
     m_mode = mode;

@@ -70,6 +70,17 @@ public:
     void pressBattle();
 };
 
+// The cheat screen (32): registered and loaded with its layout like every
+// state; nothing pushes it.
+class StateGameCheat : public StandInState {
+public:
+    static constexpr int32_t Id = 32;
+    static constexpr const char* Layout = "/ui/game/cheat.txt";
+    StateGameCheat() : StandInState(Id, "kv::StateGameCheat") {}
+    void load() override;
+    void unload() override;
+};
+
 // The wait screen (35) keeps the mode it was switched to; mode 1 is the
 // error shown when the compressed-texture pack is missing.
 class StandInWaitState : public StandInState {

@@ -125,6 +125,11 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmakingWithAFade
     app.init();
     f::StateMachine::replace(kv::StateIdMain);
     top()->clearCalls();
+    // The cheat state, never pushed, holds its layout's tree.
+    const f::StateI* cheat = f::StateMachine::getState(kv::StateGameCheat::Id);
+    ASSERT_NE(cheat, nullptr);
+    ASSERT_NE(cheat->rootNode(), nullptr);
+    EXPECT_NE(cheat->rootNode()->findChild("CLOSE", false), nullptr);
     // The hub stand-in's tree: its battle button over the lower half.
     ASSERT_NE(top()->rootNode(), nullptr);
     EXPECT_NE(top()->rootNode()->findChild("BATTLE", false), nullptr);
