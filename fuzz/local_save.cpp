@@ -1,5 +1,7 @@
 // Decodes the local save record from the input. Nothing may be read past the
 // end; a complete record must encode and decode again to the same bytes.
+// The same input also goes through the login providers' own credential
+// readers.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "app/save/LocalSave.h"
+#include "app/save/LoginSaveProvider.h"
+#include "online/social/LoginProviders.h"
 
 namespace {
 
@@ -34,6 +38,12 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool providersCreated = (kv::LoginProviders::create(), true);
+    (void)providersCreated;
+    kv::SaveProvider* logins[2] = {&kv::loginSaveProvider(0), &kv::loginSaveProvider(1)};
+    kv::LocalData withLogins;
+    kv::decodeLocalData(data, size, withLogins, logins);
+
     FuzzTokenProvider a;
     FuzzTokenProvider b;
     kv::SaveProvider* providers[2] = {&a, &b};

@@ -7,10 +7,12 @@
 #include "app/data/ClientScreen.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
+#include "app/save/LoginSaveProvider.h"
 #include "app/server/ServerEvents.h"
 #include "app/states/InstallStates.h"
 #include "app/states/StateRegistry.h"
 #include "audio/Audio.h"
+#include "battle/files/ComponentDefs.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxPlatform.h"
@@ -21,7 +23,9 @@
 #include "engine/ui/state/StateMachine.h"
 #include "engine/ui/state/StateMachineUIHost.h"
 #include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/StaticData.h"
 #include "foundation/util/VisualRandom.h"
+#include "online/social/LoginProviders.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
 #include "platform/services/Platform.h"
@@ -32,9 +36,18 @@ namespace {
 
 MainApp* g_mainApp = nullptr;
 f::StateMachineUIHost g_stateUIHost;
-NullSaveProvider g_nullSocialProvider;
-NullSaveProvider g_nullCentreProvider;
 AppShellHooks g_appShellHooks;
+
+// The component descriptions the editing screens read (battles never do).
+void loadMainAppComponentDefs()
+{
+    int32_t length = 0;
+    uint8_t* text = StaticData::readResourceFile("/world/ComponentDefs.json", length);
+    if (text != nullptr) {
+        loadComponentDefs(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        delete[] text;
+    }
+}
 
 }  // namespace
 
@@ -69,10 +82,10 @@ void MainApp::init()
     g_mainApp = this;
     f::setShellHooks(&g_appShellHooks);
     f::Platform::onAppStarted();
+    // The login providers before the save file that holds their tokens.
+    LoginProviders::create();
     CloudSave::create();
-    // The login providers are not wired in yet: stand-ins that are written
-    // as "none", so the save file still holds every other value.
-    setSaveProviders(&g_nullSocialProvider, &g_nullCentreProvider);
+    setSaveProviders(&loginSaveProvider(0), &loginSaveProvider(1));
     loadLocalData();
     // Packs (the audio engine opens its own), language, fonts, UI definitions.
     ClientData::init();
@@ -82,6 +95,7 @@ void MainApp::init()
     if (f::g_gfxState != nullptr) {
         f::g_gfxState->setClearColor(black);
     }
+    loadMainAppComponentDefs();
     f::setUIHost(&g_stateUIHost);
     installAppStates();
     createStates();
@@ -97,6 +111,7 @@ void MainApp::update()
     if (!f::GfxPlatform::graphicsAlive() || appServices().isSystemAlertShown()) {
         return;
     }
+    LoginProviders::update(f::frameDeltaTime);
     f::StateMachine::update(f::frameDeltaTime);
     f::UINode::processDeferred();
     if (appServices().hasServerConnection()) {
@@ -127,8 +142,10 @@ void MainApp::deinit()
     CloudSave::destroy();
     Audio::shutdown();
     destroyStates();
+    componentDefs() = ComponentDefs();
     f::setUIHost(nullptr);
     setSaveProviders(nullptr, nullptr);
+    LoginProviders::destroy();
     ClientData::deinit();
     f::ResourcePack::close(f::ResourcePack::SlotAudio);
     appServices().teardownServerConnection(1);

@@ -7,6 +7,15 @@
 
 namespace kv {
 
+bool SaveReader::skip(size_t count)
+{
+    if (count > remaining()) {
+        return false;
+    }
+    m_at += count;
+    return true;
+}
+
 bool SaveReader::readBytes(void* out, size_t count)
 {
     if (count > remaining()) {

@@ -63,6 +63,9 @@ public:
     bool readI64(int64_t& out);
     bool readF32(float& out);
     size_t remaining() const { return m_size - m_at; }
+    // The unread bytes, and stepping over some of them (false: fewer left).
+    const uint8_t* unread() const { return m_bytes != nullptr ? m_bytes + m_at : nullptr; }
+    bool skip(size_t count);
     bool atEnd() const { return m_at >= m_size; }
 
 private:

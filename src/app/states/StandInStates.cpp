@@ -1,11 +1,39 @@
 #include "app/states/StandInStates.h"
 
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
 
 namespace kv {
 
 StandInState::StandInState(int32_t id, const char* className) : m_id(id), m_className(className) {}
+
+StandInState::~StandInState() { releaseLayout(); }
+
+bool StandInState::loadLayout(const char* path)
+{
+    releaseLayout();
+    auto* root = new f::UINode();
+    if (!f::UILayoutLoader::loadFile(path, root, false)) {
+        f::UINode::deleteTree(root);
+        return false;
+    }
+    m_layoutRoot = root;
+    setRootNode(root);
+    return true;
+}
+
+void StandInState::releaseLayout()
+{
+    if (m_layoutRoot == nullptr) {
+        return;
+    }
+    setRootNode(nullptr);
+    f::UINode::deleteTree(m_layoutRoot);
+    m_layoutRoot = nullptr;
+}
 
 void StandInState::note(std::string call) { m_calls.push_back(std::move(call)); }
 
@@ -65,6 +93,48 @@ void StandInHubState::pressBattle()
     if (!f::StateMachine::isTransitioning()) {
         f::StateMachine::requestPush(MatchmakingId, 0);
     }
+}
+
+void StandInHubState::load()
+{
+    StandInState::load();
+    loadLayout(Layout);
+}
+
+void StandInHubState::unload()
+{
+    StandInState::unload();
+    releaseLayout();
+}
+
+void StateGameCheat::load()
+{
+    StandInState::load();
+    loadLayout(Layout);
+}
+
+void StateGameCheat::unload()
+{
+    StandInState::unload();
+    releaseLayout();
+}
+
+void StandInWaitState::setMode(int32_t mode)
+{
+    m_mode = mode;
+    if (mode != 1 || !loadLayout(ErrorLayout)) {
+        return;
+    }
+    if (auto* text = dynamic_cast<f::UINodeItemTextArea*>(rootNode()->findChild("TEXT", false))) {
+        text->setText("This build needs its texture pack (tex_SD/PVRTC.bin, uncompressed RGBA textures). "
+                      "Install the game's data again.");
+    }
+}
+
+void StandInWaitState::unload()
+{
+    StandInState::unload();
+    releaseLayout();
 }
 
 }  // namespace kv

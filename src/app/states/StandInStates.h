@@ -14,6 +14,7 @@ namespace kv {
 class StandInState : public f::StateI {
 public:
     StandInState(int32_t id, const char* className);
+    ~StandInState() override;
 
     void enter(bool resumed) override;
     void exit(bool removed) override;
@@ -41,6 +42,10 @@ public:
 
 protected:
     void note(std::string call);
+    // The state's tree from a layout of the core pack, handed over as its
+    // root (a previous one goes first); false when it cannot be read.
+    bool loadLayout(const char* path);
+    void releaseLayout();
 
 private:
     int32_t m_id;
@@ -48,6 +53,7 @@ private:
     std::vector<std::string> m_calls;
     int32_t m_updates = 0;
     int32_t m_renders = 0;
+    f::UINode* m_layoutRoot = nullptr;
 };
 
 // The hub (0): its battle button, the lower half of the screen, opens
@@ -55,18 +61,35 @@ private:
 class StandInHubState : public StandInState {
 public:
     static constexpr int32_t MatchmakingId = 30;
+    static constexpr const char* Layout = "/ui/dev/hub_standin.txt";
     StandInHubState() : StandInState(0, "kv::StateMain") {}
+    void load() override;
+    void unload() override;
     void touchUp(int32_t id, int32_t x, int32_t y) override;
     // What a tap of the battle button does.
     void pressBattle();
+};
+
+// The cheat screen (32): registered and loaded with its layout like every
+// state; nothing pushes it.
+class StateGameCheat : public StandInState {
+public:
+    static constexpr int32_t Id = 32;
+    static constexpr const char* Layout = "/ui/game/cheat.txt";
+    StateGameCheat() : StandInState(Id, "kv::StateGameCheat") {}
+    void load() override;
+    void unload() override;
 };
 
 // The wait screen (35) keeps the mode it was switched to; mode 1 is the
 // error shown when the compressed-texture pack is missing.
 class StandInWaitState : public StandInState {
 public:
+    static constexpr const char* ErrorLayout = "/ui/misc/bsod.txt";
     StandInWaitState() : StandInState(35, "kv::StateWait") {}
-    void setMode(int32_t mode) { m_mode = mode; }
+    // Mode 1 shows the error layout with its message in "TEXT".
+    void setMode(int32_t mode);
+    void unload() override;
     int32_t mode() const { return m_mode; }
 
 private:

@@ -97,6 +97,8 @@ f::StateI* makeRegisteredState(int32_t id, const char* className)
             return new StandInHubState();
         case StateIdWait:
             return new StandInWaitState();
+        case StateGameCheat::Id:
+            return new StateGameCheat();
         default:
             return new StandInState(id, className);
     }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/core/MainApp.h"
+#include "engine/ui/UIWidgets.h"
+#include "battle/files/ComponentDefs.h"
 #include "app/core/SessionClock.h"
 #include "app/flow/FlowStates.h"
 #include "app/states/StandInStates.h"
@@ -115,6 +117,11 @@ TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
     auto* wait = dynamic_cast<kv::StandInWaitState*>(f::StateMachine::topState());
     ASSERT_NE(wait, nullptr);
     EXPECT_EQ(wait->mode(), 1);
+    // Its error layout is its tree, the message in place.
+    ASSERT_NE(wait->rootNode(), nullptr);
+    auto* text = dynamic_cast<f::UINodeItemTextArea*>(wait->rootNode()->findChild("TEXT", false));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(wait->rootNode()->findChild("HELP", false), nullptr);
     frames(3);
     EXPECT_EQ(wait->mode(), 1) << "the wait state keeps its mode";
 }
@@ -124,6 +131,14 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmakingWithAFade
     app.init();
     f::StateMachine::replace(kv::StateIdMain);
     top()->clearCalls();
+    // The cheat state, never pushed, holds its layout's tree.
+    const f::StateI* cheat = f::StateMachine::getState(kv::StateGameCheat::Id);
+    ASSERT_NE(cheat, nullptr);
+    ASSERT_NE(cheat->rootNode(), nullptr);
+    EXPECT_NE(cheat->rootNode()->findChild("CLOSE", false), nullptr);
+    // The hub stand-in's tree: its battle button over the lower half.
+    ASSERT_NE(top()->rootNode(), nullptr);
+    EXPECT_NE(top()->rootNode()->findChild("BATTLE", false), nullptr);
     app.touchBegan(1, 100, 600, 1.0f);
     app.touchMoved(1, 110, 610, 10, 10, 1.0f);
     app.onButton(4, 1);
@@ -214,6 +229,7 @@ TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)
     for (int cycle = 0; cycle < 2; ++cycle) {
         app.init();
         EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
+        EXPECT_FALSE(kv::componentDefs().components().empty());
         frames(3);
         services.calls.clear();
         app.deinit();
@@ -222,6 +238,7 @@ TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)
         EXPECT_EQ(f::StateMachine::tableSize(), 0);
         EXPECT_EQ(f::StateMachine::stackCount(), 0);
         EXPECT_EQ(kv::mainApp(), nullptr);
+        EXPECT_TRUE(kv::componentDefs().components().empty());
     }
 }
 

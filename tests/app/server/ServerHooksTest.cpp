@@ -51,7 +51,11 @@ TEST_F(ServerHooksFixture, InstallRegistersTheGameHooksWithTheSession)
     Zenthar::clearCallbacks();
     kv::ServerHooks::install(&target, 2);
     const Zenthar::SessionCallbacks& cb = Zenthar::getCallbacks();
-    ASSERT_TRUE(cb.logicTick && cb.checksum && cb.sessionEvent && cb.rawMessage);
+    ASSERT_TRUE(cb.logicTick && cb.checksum && cb.sessionEvent && cb.rawMessage && cb.restoreState && cb.serverCommand);
+    // The base target refuses states and leaves commands unhandled.
+    const uint8_t byte = 0;
+    EXPECT_EQ(cb.restoreState(&byte, 1, 1), -1);
+    EXPECT_EQ(cb.serverCommand(Zenthar::ServerCommandRecord{1, &byte, 1, 0, 0}, 2), 1);
 
     // Tick and checksum follow the client state.
     struct Case {
@@ -84,6 +88,8 @@ TEST_F(ServerHooksFixture, InstallRegistersTheGameHooksWithTheSession)
     kv::ServerHooks::uninstall();
     EXPECT_FALSE(Zenthar::getCallbacks().logicTick);
     EXPECT_FALSE(Zenthar::getCallbacks().sessionEvent);
+    EXPECT_FALSE(Zenthar::getCallbacks().restoreState);
+    EXPECT_FALSE(Zenthar::getCallbacks().serverCommand);
 }
 
 TEST_F(ServerHooksFixture, SessionEventsReachStatesAlertsAndToasts)

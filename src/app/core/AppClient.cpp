@@ -1,0 +1,70 @@
+#include "app/core/AppClient.h"
+
+#include "app/battle/AppBattleWorld.h"
+#include "app/platform/AppClientSeams.h"
+#include "app/server/AppClientFlow.h"
+#include "app/server/AppServerDispatcher.h"
+#include "app/server/ClientLogicHookTarget.h"
+#include "app/server/ServerHooks.h"
+#include "app/server/SessionAppServices.h"
+#include "logic/client/ClientLogic.h"
+#include "protocol/client/ClientMessageDecoder.h"
+#include "protocol/session/ClientSessionAdapter.h"
+#include "protocol/wire/factory/LogicGameMessageFactory.h"
+
+namespace kv {
+
+// Declaration order is construction order; the reverse is teardown.
+struct AppClient::Parts {
+    LogicGameMessageFactory factory;
+    Zenthar::ClientSessionAdapter session;
+    AppClientFlow flow;
+    AppServerDispatcher dispatcher;
+    ClientMessageDecoder decoder{&factory, &dispatcher};
+    AppBattleWorld world;
+    ClientLogic logic{ClientServices{.session = &session,
+                                     .appFlow = &flow,
+                                     .platform = &appClientPlatform(),
+                                     .messaging = &decoder,
+                                     .battleView = &appBattleView()}};
+    ClientLogicHookTarget hooks{logic};
+    bool hooksInstalled = false;
+};
+
+AppClient::AppClient() : m_parts(std::make_unique<Parts>())
+{
+    Parts& p = *m_parts;
+    p.dispatcher.setLogic(&p.logic);
+    // The screens of a resumed battle come with the flow's states; the
+    // battle itself starts here so that its state can go in.
+    p.hooks.setResumeHook([&p] { return p.world.start(p.logic) != nullptr; });
+}
+
+AppClient::~AppClient()
+{
+    Parts& p = *m_parts;
+    // The session must not call into what goes now.
+    if (p.hooksInstalled) {
+        ServerHooks::uninstall();
+    }
+    p.world.stop(p.logic);
+    p.dispatcher.setLogic(nullptr);
+}
+
+ClientLogic& AppClient::logic() { return m_parts->logic; }
+AppClientFlow& AppClient::flow() { return m_parts->flow; }
+AppServerDispatcher& AppClient::dispatcher() { return m_parts->dispatcher; }
+ClientLogicHookTarget& AppClient::hooks() { return m_parts->hooks; }
+AppBattleWorld& AppClient::battleWorld() { return m_parts->world; }
+
+void AppClient::setupServerConnection(int32_t connectionMode)
+{
+    SessionAppServices::setupServerConnection(&m_parts->hooks, connectionMode);
+    m_parts->hooksInstalled = true;
+}
+
+LogicGameBattle* AppClient::startMatchmadeBattle() { return m_parts->world.start(m_parts->logic); }
+
+void AppClient::stopBattle() { m_parts->world.stop(m_parts->logic); }
+
+}  // namespace kv

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class LogicGameBattle;
+
+namespace kv {
+
+class AppBattleWorld;
+class AppClientFlow;
+class AppServerDispatcher;
+class ClientLogic;
+class ClientLogicHookTarget;
+
+// The client logic with every neighbour the application gives it: the
+// session adapter, the application flow, the message dispatcher and its
+// decoder, the application's platform and battle view, the session hooks
+// over it and the battle world. Built in the order their references need
+// (the dispatcher before the logic, the battle world outliving the logic's
+// battle); one per process, made by the program that runs the client.
+class AppClient {
+public:
+    AppClient();
+    ~AppClient();
+    AppClient(const AppClient&) = delete;
+    AppClient& operator=(const AppClient&) = delete;
+
+    ClientLogic& logic();
+    AppClientFlow& flow();
+    AppServerDispatcher& dispatcher();
+    ClientLogicHookTarget& hooks();
+    AppBattleWorld& battleWorld();
+
+    // The session hooks over this client, then the versions (connection
+    // mode 0: the local server). Removed again when the client goes.
+    void setupServerConnection(int32_t connectionMode);
+    // A matchmade battle was found: its match and battle logic, before the
+    // server's state for it arrives.
+    LogicGameBattle* startMatchmadeBattle();
+    // The battle world and the logic's battle go.
+    void stopBattle();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+}  // namespace kv
