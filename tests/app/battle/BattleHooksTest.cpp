@@ -12,7 +12,7 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientLogic.h"
-#include "testpeer/PeerMatch.h"
+#include "protocol/localserver/PeerMatch.h"
 
 namespace {
 

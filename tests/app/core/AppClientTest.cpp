@@ -16,7 +16,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
-#include "testpeer/PeerMatch.h"
+#include "protocol/localserver/PeerMatch.h"
 
 namespace {
 
