@@ -9,6 +9,7 @@
 #include "foundation/battleconfig/UnitConfig.h"
 #include "battle/world/GameWorldListener.h"
 #include "support/ModeBattle.h"
+#include "visual/aim/AimBattleView.h"
 #include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
@@ -471,6 +472,37 @@ TEST_F(SlingBattle, PartnerAimReachesTheScreenOnlyWhenCreated)
     ASSERT_TRUE(kv::updateLaunchPreview(1, 5, 0, match.tick, aim, 0));
     EXPECT_EQ(recorder.partnerCards, std::vector<int32_t>{4});
     match.settings.playerCount = 2;
+}
+
+TEST_F(SlingBattle, OtherPlayersAimEventsDriveTheirBandAndGhost)
+{
+    start();
+    kv::AimBattleView view;
+    const int32_t aim[4] = {18 * 65536, 3 * 65536, 21 * 65536, 2 * 65536};
+    view.updateLaunchPreview(1, 4, 0, match.tick, aim, 0);
+    ASSERT_NE(kv::findLaunchPreview(1, 4), nullptr);
+    recorder.clearFrame();
+    kv::drawLaunchPreviews();
+    EXPECT_TRUE(kv::launchPreviewDrivesBand(1));
+    ASSERT_EQ(recorder.units.size(), 1u);
+    EXPECT_EQ(recorder.units[0].side, 1);
+    // The aiming ghost rests in the pouch the aim pulls back to.
+    int32_t pouch[2];
+    sling.computeLaunchPouch(1, 4, kv::AimWindow{aim[0], aim[1], aim[2], aim[3]}, pouch);
+    EXPECT_NEAR(recorder.units[0].position[0], pouch[0] / 65536.0f, 1e-3f);
+    bool band = false;
+    for (const AimRecorder::Band& b : recorder.bands) {
+        band = band || (b.player == 1 && b.texture == 1);
+    }
+    EXPECT_TRUE(band);
+    // The aim drawing leaves a band the preview drives alone.
+    recorder.clearFrame();
+    sling.drawAim(3);
+    for (const AimRecorder::Band& b : recorder.bands) {
+        EXPECT_NE(b.player, 1);
+    }
+    view.removeLaunchPreview(1, 4);
+    EXPECT_EQ(kv::findLaunchPreview(1, 4), nullptr);
 }
 
 }  // namespace
