@@ -9,6 +9,8 @@
 #include "foundation/battleconfig/UnitConfig.h"
 #include "battle/world/GameWorldListener.h"
 #include "support/ModeBattle.h"
+#include "support/StaticDataFixture.h"
+#include "support/logic/ClientLogicTestSupport.h"
 #include "visual/aim/AimBattleView.h"
 #include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
@@ -503,6 +505,45 @@ TEST_F(SlingBattle, OtherPlayersAimEventsDriveTheirBandAndGhost)
     }
     view.removeLaunchPreview(1, 4);
     EXPECT_EQ(kv::findLaunchPreview(1, 4), nullptr);
+}
+
+TEST_F(SlingBattle, AimPreviewsGoOutAndComeBackThroughTheClientLogic)
+{
+    start();
+    clienttest::RecordingClientSession session;
+    clienttest::RecordingClientAppFlow flow;
+    kv::AimBattleView view;
+    kv::ClientServices services;
+    services.session = &session;
+    services.appFlow = &flow;
+    services.battleView = &view;
+    kv::ClientLogic logic(services);
+    kv::ClientLogicAimSink sink(&logic);
+    kv::setAimPreviewSink(&sink);
+
+    sling.selectCard(prototype(4), 1);
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    sling.drag(p[0] - 2.0f, p[1] - 1.0f, 4);
+    sling.sendPendingPreview(match.tick + 20);
+    ASSERT_EQ(flow.battleEvents.size(), 1u);
+    const LogicBattleEvent& sent = flow.battleEvents[0].event;
+    EXPECT_EQ(sent.getType(), kv::ClientLogic::EVENT_TYPE_AIM);
+    EXPECT_EQ(sent.getParam(1), 4);
+    EXPECT_EQ(sent.getParam(2), sling.fixedDrag().anchorX);
+    EXPECT_EQ(sent.getParam(5), sling.fixedDrag().dragY);
+
+    // The same event from player 1 becomes that player's aiming ghost (the
+    // client logic checks the card against the rule tables).
+    ASSERT_TRUE(statictest::loadSample());
+    EXPECT_EQ(logic.applyBattleEvent(1, sent), kv::ClientLogic::EVENT_APPLIED);
+    LogicStaticTables::unload();
+    const kv::LaunchPreview* preview = kv::findLaunchPreview(1, 4);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->confirmed, 0);
+    EXPECT_EQ(preview->aim[0], sling.fixedDrag().anchorX);
+    kv::setAimPreviewSink(nullptr);
 }
 
 }  // namespace
