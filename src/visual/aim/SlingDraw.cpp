@@ -1,6 +1,7 @@
 #include "battle/common/BattleStats.h"
 #include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
+#include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
@@ -208,6 +209,10 @@ void SlingController::drawAim(int32_t mode)
     }
 
     if (m_unit == nullptr) {
+        // The mode's intro decides whether the pick-a-card hint shows.
+        if (m != nullptr && m->challenge != nullptr && m->challenge->isIntroDone(*m)) {
+            painter.drawHint(TEXT_PICK_A_CARD);
+        }
         if (m_returnT[s] >= 1.0f) {
             // The band springs back from the finger.
             poseFrom(s, start, kDrawPi / 2, m_pose[s]);

@@ -3,6 +3,7 @@
 // ghost of the launch lands on the spawn tick, the ribbon shows where the
 // unit first touches, and nothing the aim does reaches the simulation.
 
+#include "battle/match/Challenge.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
@@ -57,6 +58,7 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     {
         markers.push_back({frame, position[0], position[1]});
     }
+    void drawHint(int32_t textId) override { hints.push_back(textId); }
     void sendAim(const int32_t values[6]) override { sent.push_back(std::vector<int32_t>(values, values + 6)); }
     void setTeammateAimCard(int32_t unitType) override { partnerCards.push_back(unitType); }
     void clearFrame()
@@ -77,6 +79,7 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     std::vector<Marker> markers;
     std::vector<std::vector<int32_t>> sent;
     std::vector<int32_t> partnerCards;
+    std::vector<int32_t> hints;
 };
 
 // The battle screen's share of the world listener in these tests: first
@@ -346,6 +349,17 @@ TEST_F(SlingBattle, ShortAndForwardPullsAndTheBandsOfBothSides)
     sling.release(false, 0);
     EXPECT_EQ(sling.m_touchId, -1);
     EXPECT_EQ(sling.pendingPreviewUnit(), 1);  // back to the rest preview
+
+    // Aiming without a card: the band springs back from the finger, and
+    // the mode's intro decides the pick-a-card hint.
+    sling.selectCard(nullptr, 0);
+    ASSERT_TRUE(sling.beginAim(p[0] - 1.0f, p[1]));
+    recorder.hints.clear();
+    sling.drawAim(3);
+    const bool hinted = match.challenge != nullptr && match.challenge->isIntroDone(match);
+    EXPECT_EQ(recorder.hints, hinted ? std::vector<int32_t>{883} : std::vector<int32_t>{});
+    EXPECT_NEAR(sling.returnT(0), 0.02f, 1e-6f);
+    sling.release(false, 0);
 
     // The opponent's band rests with the other texture and the mirrored angle.
     recorder.clearFrame();
