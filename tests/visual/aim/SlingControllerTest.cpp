@@ -59,7 +59,11 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
         markers.push_back({frame, position[0], position[1]});
     }
     void drawHint(int32_t textId) override { hints.push_back(textId); }
-    void sendAim(const int32_t values[6]) override { sent.push_back(std::vector<int32_t>(values, values + 6)); }
+    void sendAim(const int32_t values[6]) override
+    {
+        sent.push_back(std::vector<int32_t>(values, values + 6));
+        sentAt.push_back(now);
+    }
     void setTeammateAimCard(int32_t unitType) override { partnerCards.push_back(unitType); }
     void clearFrame()
     {
@@ -78,6 +82,8 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     };
     std::vector<Marker> markers;
     std::vector<std::vector<int32_t>> sent;
+    std::vector<int32_t> sentAt;
+    int32_t now = 0;
     std::vector<int32_t> partnerCards;
     std::vector<int32_t> hints;
 };
@@ -274,20 +280,27 @@ TEST_F(SlingBattle, AimPreviewsLeaveOncePer15TicksWithTheLastDrag)
     sling.getLaunchPoint(0, p);
     ASSERT_TRUE(sling.beginAim(p[0], p[1]));
     const int32_t first = match.tick;
+    std::vector<std::vector<int32_t>> expected;
     for (int32_t t = 0; t < 40; ++t) {
         for (int k = 0; k < 3; ++k) {
             sling.drag(p[0] - 0.1f * static_cast<float>(t) - 0.03f * k, p[1] - 0.05f * static_cast<float>(t), 2);
         }
+        const kv::AimWindow& d = sling.fixedDrag();
+        const size_t before = recorder.sent.size();
+        recorder.now = first + t;
         sling.sendPendingPreview(first + t);
+        if (recorder.sent.size() > before) {
+            expected.push_back({match.tick, 2, d.anchorX, d.anchorY, d.dragX, d.dragY});
+        }
     }
-    ASSERT_GE(recorder.sent.size(), 2u);
-    for (size_t i = 1; i < recorder.sent.size(); ++i) {
-        EXPECT_GE(recorder.sent[i][0] - recorder.sent[i - 1][0], 0);
+    // Three moves a tick for 40 ticks: three sends, 15 ticks apart, each
+    // with the drag as it was last left.
+    ASSERT_EQ(recorder.sent.size(), 3u);
+    for (size_t i = 1; i < recorder.sentAt.size(); ++i) {
+        EXPECT_GE(recorder.sentAt[i] - recorder.sentAt[i - 1], 15);
     }
-    // Every send carries the drag as it was last left, in the match's arithmetic.
+    EXPECT_EQ(recorder.sent, expected);
     const kv::AimWindow last = sling.fixedDrag();
-    const std::vector<int32_t>& newest = recorder.sent.back();
-    EXPECT_EQ(newest[1], 2);
     const size_t sentBefore = recorder.sent.size();
     sling.sendPendingPreview(first + 40);
     EXPECT_EQ(recorder.sent.size(), sentBefore);  // within 15 ticks of the last
