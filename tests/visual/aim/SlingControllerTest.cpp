@@ -3,6 +3,8 @@
 // ghost of the launch lands on the spawn tick, the ribbon shows where the
 // unit first touches, and nothing the aim does reaches the simulation.
 
+#include "audio/Audio.h"
+#include "audio/AudioHost.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/objects/GameObject.h"
@@ -571,6 +573,41 @@ TEST_F(SlingBattle, AimPreviewsGoOutAndComeBackThroughTheClientLogic)
     EXPECT_EQ(preview->confirmed, 0);
     EXPECT_EQ(preview->aim[0], sling.fixedDrag().anchorX);
     kv::setAimPreviewSink(nullptr);
+}
+
+TEST_F(SlingBattle, StretchSoundNeverOutlivesTheAim)
+{
+    start();
+    kv::RecordingAudioHost host;
+    kv::Audio::setHost(&host);
+    kv::Audio::init();
+    ASSERT_NE(kv::Audio::engine(), nullptr);
+    sling.selectCard(prototype(2), 1);
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    // Each way the aim ends: release, battle stop, audio shutdown.
+    for (int way = 0; way < 3; ++way) {
+        for (int i = 0; i < 3; ++i) {
+            kv::Audio::update();  // moves the clock past the sound's rate limit
+        }
+        sling.onBattleStart();
+        sling.selectCard(prototype(2), 1);
+        ASSERT_TRUE(sling.beginAim(p[0], p[1])) << way;
+        ASSERT_TRUE(sling.stretchSound().isPlaying()) << way;
+        EXPECT_EQ(sling.stretchSound().index, kv::SlingController::SOUND_STRETCH);
+        sling.drag(p[0] - 2.0f, p[1] - 1.0f, 2);
+        if (way == 0) {
+            sling.release(false, 0);
+        } else if (way == 1) {
+            sling.onBattleStop();
+        } else {
+            kv::Audio::shutdown();
+        }
+        EXPECT_FALSE(sling.stretchSound().isPlaying()) << way;
+    }
+    sling.onBattleStop();
+    kv::Audio::shutdown();
+    kv::Audio::setHost(nullptr);
 }
 
 }  // namespace
