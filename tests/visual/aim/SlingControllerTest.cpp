@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -608,6 +609,38 @@ TEST_F(SlingBattle, StretchSoundNeverOutlivesTheAim)
     sling.onBattleStop();
     kv::Audio::shutdown();
     kv::Audio::setHost(nullptr);
+}
+
+TEST_F(SlingBattle, EveryUnitTypeAimsWithItsPathAndKnownMarkers)
+{
+    start();
+    const std::vector<int32_t> frames = {22, 59, 84, 126, 163, 185, 215, 219, 244, 260, 344, 348, 404};
+    int aimed = 0;
+    for (int32_t unit = 0; unit < kv::PrototypeCatalogue::UNIT_SLOTS; ++unit) {
+        if (prototype(unit) == nullptr) {
+            continue;
+        }
+        sling.selectCard(prototype(unit), 1);
+        float p[3];
+        sling.getLaunchPoint(0, p);
+        if (!sling.beginAim(p[0], p[1])) {
+            continue;
+        }
+        sling.drag(p[0] - 1.0f, p[1] + 0.5f, unit);
+        sling.endDrag(p[0] - 3.0f, p[1] + 1.0f, unit);
+        recorder.clearFrame();
+        sling.drawAim(unit % 4);
+        if (sling.launch().valid != 0) {
+            EXPECT_EQ(recorder.ribbons.size(), unit == 56 ? 2u : 1u) << unit;
+            ++aimed;
+        }
+        for (const AimRecorder::Marker& m : recorder.markers) {
+            EXPECT_NE(std::find(frames.begin(), frames.end(), m.frame), frames.end()) << unit << " " << m.frame;
+        }
+        EXPECT_EQ(recorder.units.size(), 1u) << unit;
+        sling.release(false, 0);
+    }
+    EXPECT_GT(aimed, 10);
 }
 
 }  // namespace
