@@ -643,4 +643,49 @@ TEST_F(SlingBattle, EveryUnitTypeAimsWithItsPathAndKnownMarkers)
     EXPECT_GT(aimed, 10);
 }
 
+TEST_F(SlingBattle, Side1AimsMirrored)
+{
+    start();
+    kv::battleViewState().localPlayerIndex = 1;
+    sling.selectCard(prototype(0), 1);
+    float p[3];
+    sling.getLaunchPoint(1, p);
+    EXPECT_GT(p[0], 0.0f);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    // Side 1 pulls towards +x to launch towards -x.
+    sling.drag(p[0] + 1.0f, p[1] + 0.5f, 0);
+    sling.endDrag(p[0] + 3.0f, p[1] + 1.0f, 0);
+    EXPECT_FALSE(sling.isShortPull());
+    const kv::SlingLaunch expected = match.computeLaunch(1, 0, sling.fixedDrag());
+    EXPECT_EQ(sling.launch().velX, expected.velX);
+    EXPECT_LT(sling.launchVelocity()[0], 0.0f);
+    // The stretch points back towards the side's own field: -1 + 3 * power * dirX.
+    const float power = expected.power / 65536.0f;
+    EXPECT_NEAR(sling.stretch()[0], -1.0f + 3.0f * power * expected.dirX / 65536.0f, 1e-5f);
+    recorder.clearFrame();
+    sling.drawAim(2);
+    ASSERT_EQ(recorder.units.size(), 1u);
+    EXPECT_EQ(recorder.units[0].side, 1);
+    ASSERT_EQ(recorder.ribbons.size(), 1u);
+    EXPECT_LT(recorder.ribbons[0].points[recorder.ribbons[0].points.size() - 2], p[0]);
+    // Its local band is drawn with the local texture, the opponent's (player 0) with the other.
+    bool local = false;
+    bool other = false;
+    for (const AimRecorder::Band& b : recorder.bands) {
+        local = local || (b.player == 1 && b.texture == 0);
+        other = other || (b.player == 0 && b.texture == 1);
+    }
+    EXPECT_TRUE(local);
+    EXPECT_TRUE(other);
+    // A forward drag (towards -x) beyond 0.5 warns.
+    sling.drag(p[0] - 2.0f, p[1], 0);
+    recorder.clearFrame();
+    sling.drawAim(2);
+    bool warned = false;
+    for (const AimRecorder::Marker& m : recorder.markers) {
+        warned = warned || m.frame == 244;
+    }
+    EXPECT_TRUE(warned);
+}
+
 }  // namespace
