@@ -112,6 +112,7 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
                               BattleConfig::getUnit(unitType).m_spawnCount;
         if (value > 0 && unitType != 20 && unitType != 35) {
             painter.drawMarker(FRAME_ZONE_DAMAGE, land, 0.02f, along, colourC);
+            painter.drawValue(value, land);
         }
         return;
     }

@@ -5,11 +5,14 @@
 
 #include "audio/Audio.h"
 #include "audio/AudioHost.h"
+#include "battle/common/BattleStats.h"
+#include "battle/common/FixedConvert.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/battleconfig/UnitLevelStats.h"
 #include "battle/world/GameWorldListener.h"
 #include "support/ModeBattle.h"
 #include "support/StaticDataFixture.h"
@@ -62,6 +65,7 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
         markers.push_back({frame, position[0], position[1]});
     }
     void drawHint(int32_t textId) override { hints.push_back(textId); }
+    void drawValue(int32_t value, const float*) override { values.push_back(value); }
     void sendAim(const int32_t values[6]) override
     {
         sent.push_back(std::vector<int32_t>(values, values + 6));
@@ -89,6 +93,7 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     int32_t now = 0;
     std::vector<int32_t> partnerCards;
     std::vector<int32_t> hints;
+    std::vector<int32_t> values;
 };
 
 // The battle screen's share of the world listener in these tests: first
@@ -686,6 +691,35 @@ TEST_F(SlingBattle, Side1AimsMirrored)
         warned = warned || m.frame == 244;
     }
     EXPECT_TRUE(warned);
+}
+
+TEST_F(SlingBattle, PathPastTheZoneLineShowsTheTowerDamage)
+{
+    start();
+    // The zone line pulled in just before the sling, so the flight crosses it first.
+    const uint32_t saved = match.world->settings().words[15];
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    match.world->settings().words[15] = static_cast<uint32_t>(kv::fixed(p[0] + 2.0f));
+    sling.selectCard(prototype(0), 1);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    sling.endDrag(p[0] - 3.0f, p[1] - 1.0f, 0);
+    recorder.clearFrame();
+    sling.drawAim(2);
+    match.world->settings().words[15] = saved;
+    EXPECT_EQ(sling.path().flags, 0x21u);
+    const kv::TrajectoryRow& row = sling.path().rows[0];
+    ASSERT_GE(row.landingIndex, 0);
+    EXPECT_NEAR(row.point(row.landingIndex)[0], p[0] + 2.0f, 1e-3f);
+    bool marked = false;
+    for (const AimRecorder::Marker& m : recorder.markers) {
+        marked = marked || m.frame == 126;
+    }
+    const int32_t level = match.players[0].getCardLevel(0);
+    const int32_t value = kv::toDisplayValue(kv::BattleConfig::getUnitLevelStats(0, level).m_damageTower) *
+                          kv::BattleConfig::getUnit(0).m_spawnCount;
+    EXPECT_EQ(marked, value > 0);
+    EXPECT_EQ(recorder.values, value > 0 ? std::vector<int32_t>{value} : std::vector<int32_t>{});
 }
 
 }  // namespace
