@@ -19,6 +19,8 @@ void AimPainter::drawUnit(int32_t, int32_t, const float*, const float*, float) {
 void AimPainter::drawRibbon(const float*, int32_t, float, bool, const float*) {}
 void AimPainter::drawMarker(int32_t, const float*, float, float, const float*) {}
 void AimPainter::drawDecal(int32_t, const float*, float, const float*) {}
+void AimPainter::drawHint(int32_t) {}
+void AimPainter::drawValue(int32_t, const float*) {}
 void AimPreviewSink::sendAim(const int32_t*) {}
 void AimToasts::showAtPoint(float, float, const char*, int32_t, int32_t) {}
 void AimToasts::showTimed(const char*, int32_t, const float*, float, float) {}

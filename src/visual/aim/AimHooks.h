@@ -24,6 +24,11 @@ public:
     virtual void drawRibbon(const float* points, int32_t count, float width, bool fadeTail, const float colour[4]);
     // A sprite of the battle screen's sheet standing in the world.
     virtual void drawMarker(int32_t frame, const float position[3], float scale, float angle, const float colour[4]);
+    // A number over a world point (the damage a launch past the zone line
+    // deals), light blue with a black outline.
+    virtual void drawValue(int32_t value, const float position[3]);
+    // A localised hint centred over the field (the battle font, white, outlined).
+    virtual void drawHint(int32_t textId);
     // A sprite lying flat on the ground at a point (scale x the frame size).
     virtual void drawDecal(int32_t frame, const float position[3], float scale, const float colour[4]);
 };

@@ -109,14 +109,21 @@ void RendererCardTimer::render(f::UINode* node, f::Matrix4& matrix, const float 
             n->flags = m_last.greyed ? (n->flags | FLAG_GREYED) : (n->flags & ~FLAG_GREYED);
         }
     }
-    if (m_last.indexCount == 0 || node == nullptr) {
+    if (node != nullptr) {
+        drawWipe(m_last, node->w, node->h, matrix);
+    }
+}
+
+void RendererCardTimer::drawWipe(const CardTimerWipe& wipe, float width, float height, const f::Matrix4& matrix)
+{
+    if (wipe.indexCount == 0) {
         return;
     }
     // The node's size as scale, its draw position as translation, under the 2D projection.
     f::Matrix4 place = f::Matrix4::identity();
     const float drawScale = std::sqrt(matrix.m[0] * matrix.m[0] + matrix.m[1] * matrix.m[1]);
-    place.m[0] = node->w * drawScale;
-    place.m[5] = node->h * drawScale;
+    place.m[0] = width * drawScale;
+    place.m[5] = height * drawScale;
     place.m[12] = matrix.m[12];
     place.m[13] = matrix.m[13];
     const f::Matrix4 mvp = f::Draw2D::matrix() * place;
@@ -124,8 +131,8 @@ void RendererCardTimer::render(f::UINode* node, f::Matrix4& matrix, const float 
     f::ShaderI* shader = f::ShaderTable::use(SHADER_SLOT);
     shader->setVec4(f::kUniformColor, 0.0f, 0.0f, 0.0f, 0.66f);
     shader->setMatrix4(f::kUniformMvp, mvp.m);
-    shader->setVec2Array(f::kUniformSpecific11, &m_last.points[0][0], 7);
-    drawCardTimerMesh(m_last.indexCount);
+    shader->setVec2Array(f::kUniformSpecific11, &wipe.points[0][0], 7);
+    drawCardTimerMesh(wipe.indexCount);
     f::ShaderTable::release();
     f::ShaderTable::use(13);
 }

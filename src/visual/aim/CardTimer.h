@@ -40,6 +40,9 @@ public:
 
     void init(f::UINode* cardNode, int32_t total, f::UINode* linkedNode = nullptr);
     void render(f::UINode* node, f::Matrix4& matrix, const float colour[4]) override;
+    // Draws a wipe over a node of that size at the matrix's position (and
+    // scale) under the 2D projection; nothing for an empty wipe.
+    static void drawWipe(const CardTimerWipe& wipe, float width, float height, const f::Matrix4& matrix);
     // The wipe of the last render.
     const CardTimerWipe& lastWipe() const { return m_last; }
 

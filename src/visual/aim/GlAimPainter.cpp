@@ -2,6 +2,7 @@
 
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/Mesh.h"
+#include "engine/gfx/ShaderTable.h"
 #include "visual/aim/SlingController.h"
 
 #include <algorithm>
@@ -25,7 +26,15 @@ void glAimBlend(int32_t mode)
 
 }  // namespace
 
-GlAimPainter::GlAimPainter() { f::createRibbonMesh(m_mesh); }
+GlAimPainter::GlAimPainter()
+{
+    f::createRibbonMesh(m_mesh);
+    // The models need the game's toon shader and every part in the catalogue.
+    m_withModels = f::ShaderTable::get(SlingModelSet::SHADER_TOON) != nullptr;
+    for (int32_t part = 0; part < SlingModelSet::PART_COUNT; ++part) {
+        m_withModels = m_withModels && m_models.resourceIndex(part) >= 0;
+    }
+}
 
 GlAimPainter::~GlAimPainter() { f::deleteMeshPtr(m_mesh); }
 
@@ -63,8 +72,12 @@ void GlAimPainter::drawSegment(float x0, float y0, float x1, float y1, float wid
     f::drawVertexColorMesh(m_mesh, colour);
 }
 
-void GlAimPainter::drawBand(int32_t, const SlingPose& pose, float, int32_t mode, int32_t, float tint)
+void GlAimPainter::drawBand(int32_t, const SlingPose& pose, float depth, int32_t mode, int32_t, float tint)
 {
+    if (m_withModels) {
+        m_models.drawBand(pose, depth, mode, tint, false);
+        return;
+    }
     float colour[4];
     getBandModeColour(mode, colour);
     const float k = std::max(mode != 0 ? tint : 1.0f, 0.0f);

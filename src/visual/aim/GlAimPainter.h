@@ -1,6 +1,7 @@
 #pragma once
 
 #include "visual/aim/AimHooks.h"
+#include "visual/aim/SlingModelSet.h"
 
 namespace f {
 class Mesh;
@@ -9,7 +10,8 @@ class Mesh;
 namespace kv {
 
 // The aim drawn with the engine's vertex-colour ribbons under the current
-// camera: the path ribbon, the band strands from the pads to the posts,
+// camera: the path ribbon, the sling models when the catalogue has them
+// (else flat band strands from the pads to the posts),
 // and flat coloured tiles for the ghost units and the sheet's markers
 // (the sheet's pictures are the battle screen's; each marker frame gets
 // its own tint here). Needs the engine shaders.
@@ -32,6 +34,8 @@ private:
     void drawSegment(float x0, float y0, float x1, float y1, float width, const float colour[4]);
 
     f::Mesh* m_mesh = nullptr;
+    SlingModelSet m_models;
+    bool m_withModels = false;
 };
 
 }  // namespace kv

@@ -1,6 +1,9 @@
 #include "battle/common/BattleStats.h"
 #include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
+#include "battle/components/types/CompExplosive.h"
+#include "battle/components/types/CompMagnet.h"
+#include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
@@ -23,6 +26,8 @@ constexpr float kDrawPi = 3.14159265f;
 constexpr int32_t kSplitType = 56;
 
 // Sprite frames of the battle screen's sheet.
+constexpr int32_t FRAME_BLAST = 22;
+constexpr int32_t FRAME_BLAST_IMPACT = 219;
 constexpr int32_t FRAME_ZONE_DAMAGE = 126;
 constexpr int32_t FRAME_SPLAT = 84;
 constexpr int32_t FRAME_GROUND_RING = 215;
@@ -42,6 +47,14 @@ const CompPhysicalData* drawPhysicsOf(const GameObject* unit)
     const Component* c = unit != nullptr ? unit->getComponent(CompPhysical::TYPE) : nullptr;
     return c != nullptr ? static_cast<const CompPhysicalData*>(c->getSavedData()) : nullptr;
 }
+
+// A saved word of a component's block: the raw bits, or read as a float.
+uint32_t drawSavedWord(const Component* c, int word)
+{
+    return static_cast<const uint32_t*>(c->getSavedData())[word];
+}
+
+float drawSavedFloat(const Component* c, int word) { return bitsFloat(drawSavedWord(c, word)); }
 
 float drawVelocityAngle(const int32_t v[2])
 {
@@ -99,10 +112,21 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
                               BattleConfig::getUnit(unitType).m_spawnCount;
         if (value > 0 && unitType != 20 && unitType != 35) {
             painter.drawMarker(FRAME_ZONE_DAMAGE, land, 0.02f, along, colourC);
+            painter.drawValue(value, land);
         }
         return;
     }
     const GameObject* unit = m_unit;
+    // A contact blast: its reach (the radius), then the impact.
+    const Component* explosive = unit != nullptr ? unit->getComponent(9) : nullptr;
+    if (explosive != nullptr && hit && drawSavedFloat(explosive, CompExplosive::ARM_DELAY) == 0.0f &&
+        (drawSavedWord(explosive, CompExplosive::FLAGS) & CompExplosive::FLAG_ARMED) != 0 && unitType != 7 &&
+        drawSavedFloat(explosive, CompExplosive::FORCE) > 0.0f) {
+        painter.drawMarker(FRAME_BLAST, land, 0.003f * drawSavedFloat(explosive, CompExplosive::RADIUS), 0.0f,
+                           colourC);
+        painter.drawMarker(unitType == 1 ? FRAME_BLAST_IMPACT : FRAME_IMPACT, land, 0.02f, along, kWhite);
+        return;
+    }
     if (hit && (unitType == 23 || unitType == 9)) {
         if ((flags & (TrajectoryPath::HIT_NEUTRAL | TrajectoryPath::HIT_BARE)) != 0) {
             decal(FRAME_GROUND_RING, 0.01f);
@@ -117,6 +141,14 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
             deflection();
         }
         return;
+    }
+    // The magnet's reach, drawn and then the other rows still looked at.
+    const Component* magnet = unit != nullptr ? unit->getComponent(24) : nullptr;
+    if (unitType == 29 && magnet != nullptr && row.pointCount() >= 2) {
+        const float* at = row.landingIndex >= 0 ? row.point(row.landingIndex) : row.point(row.pointCount() - 2);
+        const float where[3] = {at[0], at[1], 0.0f};
+        painter.drawMarker(FRAME_BLAST, where, 0.003f * drawSavedFloat(magnet, CompMagnet::MAGNET_RADIUS), 0.0f,
+                           colourC);
     }
     if ((flags & (TrajectoryPath::HIT_NEUTRAL | TrajectoryPath::HIT_BARE)) == 0) {
         return;
@@ -208,6 +240,10 @@ void SlingController::drawAim(int32_t mode)
     }
 
     if (m_unit == nullptr) {
+        // The mode's intro decides whether the pick-a-card hint shows.
+        if (m != nullptr && m->challenge != nullptr && m->challenge->isIntroDone(*m)) {
+            painter.drawHint(TEXT_PICK_A_CARD);
+        }
         if (m_returnT[s] >= 1.0f) {
             // The band springs back from the finger.
             poseFrom(s, start, kDrawPi / 2, m_pose[s]);

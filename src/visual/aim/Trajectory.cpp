@@ -23,11 +23,6 @@ int32_t trajMul(int32_t a, int32_t b)
     return b2Fixed::mul(b2Fixed::fromRaw(a), b2Fixed::fromRaw(b)).raw();
 }
 
-int32_t trajAbs(int32_t v)
-{
-    return v < 0 ? trajLow(-static_cast<int64_t>(v)) : v;
-}
-
 float trajFloat(b2Fixed v)
 {
     return static_cast<float>(v.raw()) * (1.0f / 65536.0f);
@@ -182,17 +177,16 @@ int32_t simulateTrajectory(TrajectoryPath& path, const TrajectoryScene& scene, c
                 const bool beyondRight = scene.localPlayer == 0 && p.x.raw() > scene.rightLimit;
                 const bool beyondLeft = scene.localPlayer == 1 && p.x.raw() < scene.leftLimit;
                 if (row.landingIndex == -1 && (beyondRight || beyondLeft)) {
-                    // Interpolated on |x| against the line actually crossed;
-                    // a step straddling the axis symmetrically lands on p.
-                    const b2Fixed limit = b2Fixed::fromRaw(trajAbs(beyondRight ? scene.rightLimit : scene.leftLimit));
-                    const b2Fixed ap = b2Fixed::fromRaw(trajAbs(p.x.raw()));
-                    const b2Fixed al = b2Fixed::fromRaw(trajAbs(last.x.raw()));
-                    const b2Fixed span = ap - al;
+                    // Interpolated on x against the line actually crossed
+                    // (the same point as on |x| while the step stays on one
+                    // side of the axis, and sound when it does not); a step
+                    // without x movement lands on p.
+                    const b2Fixed limit = b2Fixed::fromRaw(beyondRight ? scene.rightLimit : scene.leftLimit);
+                    const b2Fixed span = p.x - last.x;
                     b2Vec2 cross = p;
                     if (span.raw() != 0) {
-                        const b2Fixed rest = one - (ap - limit) / span;
-                        const b2Fixed ax = al + rest * span;
-                        cross.x = beyondRight ? ax : -ax;
+                        const b2Fixed rest = one - (p.x - limit) / span;
+                        cross.x = last.x + rest * span;
                         cross.y = last.y + rest * (p.y - last.y);
                     }
                     trajAppend(row, cross.x, cross.y);

@@ -56,3 +56,67 @@ TEST(CardTimer, WipeCoversTheShareNotYetPaid)
 }
 
 }  // namespace
+
+#include "support/gfx/GfxTestFixture.h"
+#include "visual/shaders/GameShaders.h"
+#include "visual/world/BattleViewState.h"
+
+namespace {
+
+class CardTimerPixels : public kvtest::GfxTest {};
+
+// Dark pixels inside the card square centred on the screen.
+int cardTimerDarkPixels(const f::ImageBuffer& image, int size)
+{
+    int dark = 0;
+    const int x0 = kvtest::HeadlessGl::kWidth / 2 - size / 2;
+    const int y0 = kvtest::HeadlessGl::kHeight / 2 - size / 2;
+    for (int y = y0; y < y0 + size; ++y) {
+        for (int x = x0; x < x0 + size; ++x) {
+            const uint8_t* p = image.pixels.data() + (static_cast<size_t>(y) * kvtest::HeadlessGl::kWidth + x) * 4;
+            dark += p[0] < 128 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+TEST_F(CardTimerPixels, HalfPaidCoversHalfTheCardAndAnEmptySlotNothing)
+{
+    startGraphics(0, true);
+    ASSERT_EQ(kv::createGameShaders(), 0);
+    f::Draw2D::init();
+    kv::createCardTimerMesh();
+    const int size = 100;
+    f::Matrix4 at = f::Matrix4::identity();
+    at.m[12] = kvtest::HeadlessGl::kWidth / 2.0f;
+    at.m[13] = kvtest::HeadlessGl::kHeight / 2.0f;
+    struct Case {
+        int32_t mana, total;
+        int expected;
+    };
+    const Case cases[] = {{0, 10, size * size}, {5, 10, size * size / 2}, {11, 10, 0}, {3, 0, 0}};
+    for (const Case& c : cases) {
+        f::gl().ClearColor(1, 1, 1, 1);
+        f::gl().Clear(GL_COLOR_BUFFER_BIT);
+        f::Draw2D::begin(13, 1.0f);
+        kv::RendererCardTimer::drawWipe(kv::computeCardTimerWipe(c.mana, c.total), size, size, at);
+        f::Draw2D::end();
+        const int dark = cardTimerDarkPixels(readScreen(), size);
+        EXPECT_NEAR(dark, c.expected, size * size / 50) << c.mana << "/" << c.total;
+    }
+    // The slot renderer greys the card and its linked node from the local mana (none: 0).
+    f::UINode card;
+    f::UINode linked;
+    kv::RendererCardTimer timer;
+    timer.init(&card, 10, &linked);
+    timer.render(&card, at, nullptr);
+    EXPECT_NE(card.flags & kv::RendererCardTimer::FLAG_GREYED, 0u);
+    EXPECT_NE(linked.flags & kv::RendererCardTimer::FLAG_GREYED, 0u);
+    timer.init(&card, 0, &linked);
+    timer.render(&card, at, nullptr);
+    EXPECT_EQ(card.flags & kv::RendererCardTimer::FLAG_GREYED, 0u);
+    EXPECT_EQ(linked.flags & kv::RendererCardTimer::FLAG_GREYED, 0u);
+    kv::releaseCardTimerMesh();
+}
+
+}  // namespace

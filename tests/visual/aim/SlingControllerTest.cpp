@@ -3,12 +3,21 @@
 // ghost of the launch lands on the spawn tick, the ribbon shows where the
 // unit first touches, and nothing the aim does reaches the simulation.
 
+#include "audio/Audio.h"
+#include "audio/AudioHost.h"
+#include "battle/common/BattleStats.h"
+#include "battle/common/FixedConvert.h"
+#include "battle/match/Challenge.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/battleconfig/UnitLevelStats.h"
 #include "battle/world/GameWorldListener.h"
 #include "support/ModeBattle.h"
+#include "support/StaticDataFixture.h"
+#include "support/logic/ClientLogicTestSupport.h"
+#include "visual/aim/AimBattleView.h"
 #include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
@@ -16,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -54,7 +64,13 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     {
         markers.push_back({frame, position[0], position[1]});
     }
-    void sendAim(const int32_t values[6]) override { sent.push_back(std::vector<int32_t>(values, values + 6)); }
+    void drawHint(int32_t textId) override { hints.push_back(textId); }
+    void drawValue(int32_t value, const float*) override { values.push_back(value); }
+    void sendAim(const int32_t values[6]) override
+    {
+        sent.push_back(std::vector<int32_t>(values, values + 6));
+        sentAt.push_back(now);
+    }
     void setTeammateAimCard(int32_t unitType) override { partnerCards.push_back(unitType); }
     void clearFrame()
     {
@@ -73,7 +89,11 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     };
     std::vector<Marker> markers;
     std::vector<std::vector<int32_t>> sent;
+    std::vector<int32_t> sentAt;
+    int32_t now = 0;
     std::vector<int32_t> partnerCards;
+    std::vector<int32_t> hints;
+    std::vector<int32_t> values;
 };
 
 // The battle screen's share of the world listener in these tests: first
@@ -268,20 +288,27 @@ TEST_F(SlingBattle, AimPreviewsLeaveOncePer15TicksWithTheLastDrag)
     sling.getLaunchPoint(0, p);
     ASSERT_TRUE(sling.beginAim(p[0], p[1]));
     const int32_t first = match.tick;
+    std::vector<std::vector<int32_t>> expected;
     for (int32_t t = 0; t < 40; ++t) {
         for (int k = 0; k < 3; ++k) {
             sling.drag(p[0] - 0.1f * static_cast<float>(t) - 0.03f * k, p[1] - 0.05f * static_cast<float>(t), 2);
         }
+        const kv::AimWindow& d = sling.fixedDrag();
+        const size_t before = recorder.sent.size();
+        recorder.now = first + t;
         sling.sendPendingPreview(first + t);
+        if (recorder.sent.size() > before) {
+            expected.push_back({match.tick, 2, d.anchorX, d.anchorY, d.dragX, d.dragY});
+        }
     }
-    ASSERT_GE(recorder.sent.size(), 2u);
-    for (size_t i = 1; i < recorder.sent.size(); ++i) {
-        EXPECT_GE(recorder.sent[i][0] - recorder.sent[i - 1][0], 0);
+    // Three moves a tick for 40 ticks: three sends, 15 ticks apart, each
+    // with the drag as it was last left.
+    ASSERT_EQ(recorder.sent.size(), 3u);
+    for (size_t i = 1; i < recorder.sentAt.size(); ++i) {
+        EXPECT_GE(recorder.sentAt[i] - recorder.sentAt[i - 1], 15);
     }
-    // Every send carries the drag as it was last left, in the match's arithmetic.
+    EXPECT_EQ(recorder.sent, expected);
     const kv::AimWindow last = sling.fixedDrag();
-    const std::vector<int32_t>& newest = recorder.sent.back();
-    EXPECT_EQ(newest[1], 2);
     const size_t sentBefore = recorder.sent.size();
     sling.sendPendingPreview(first + 40);
     EXPECT_EQ(recorder.sent.size(), sentBefore);  // within 15 ticks of the last
@@ -343,6 +370,17 @@ TEST_F(SlingBattle, ShortAndForwardPullsAndTheBandsOfBothSides)
     sling.release(false, 0);
     EXPECT_EQ(sling.m_touchId, -1);
     EXPECT_EQ(sling.pendingPreviewUnit(), 1);  // back to the rest preview
+
+    // Aiming without a card: the band springs back from the finger, and
+    // the mode's intro decides the pick-a-card hint.
+    sling.selectCard(nullptr, 0);
+    ASSERT_TRUE(sling.beginAim(p[0] - 1.0f, p[1]));
+    recorder.hints.clear();
+    sling.drawAim(3);
+    const bool hinted = match.challenge != nullptr && match.challenge->isIntroDone(match);
+    EXPECT_EQ(recorder.hints, hinted ? std::vector<int32_t>{883} : std::vector<int32_t>{});
+    EXPECT_NEAR(sling.returnT(0), 0.02f, 1e-6f);
+    sling.release(false, 0);
 
     // The opponent's band rests with the other texture and the mirrored angle.
     recorder.clearFrame();
@@ -471,6 +509,217 @@ TEST_F(SlingBattle, PartnerAimReachesTheScreenOnlyWhenCreated)
     ASSERT_TRUE(kv::updateLaunchPreview(1, 5, 0, match.tick, aim, 0));
     EXPECT_EQ(recorder.partnerCards, std::vector<int32_t>{4});
     match.settings.playerCount = 2;
+}
+
+TEST_F(SlingBattle, OtherPlayersAimEventsDriveTheirBandAndGhost)
+{
+    start();
+    kv::AimBattleView view;
+    const int32_t aim[4] = {18 * 65536, 3 * 65536, 21 * 65536, 2 * 65536};
+    view.updateLaunchPreview(1, 4, 0, match.tick, aim, 0);
+    ASSERT_NE(kv::findLaunchPreview(1, 4), nullptr);
+    recorder.clearFrame();
+    kv::drawLaunchPreviews();
+    EXPECT_TRUE(kv::launchPreviewDrivesBand(1));
+    ASSERT_EQ(recorder.units.size(), 1u);
+    EXPECT_EQ(recorder.units[0].side, 1);
+    // The aiming ghost rests in the pouch the aim pulls back to.
+    int32_t pouch[2];
+    sling.computeLaunchPouch(1, 4, kv::AimWindow{aim[0], aim[1], aim[2], aim[3]}, pouch);
+    EXPECT_NEAR(recorder.units[0].position[0], pouch[0] / 65536.0f, 1e-3f);
+    bool band = false;
+    for (const AimRecorder::Band& b : recorder.bands) {
+        band = band || (b.player == 1 && b.texture == 1);
+    }
+    EXPECT_TRUE(band);
+    // The aim drawing leaves a band the preview drives alone.
+    recorder.clearFrame();
+    sling.drawAim(3);
+    for (const AimRecorder::Band& b : recorder.bands) {
+        EXPECT_NE(b.player, 1);
+    }
+    view.removeLaunchPreview(1, 4);
+    EXPECT_EQ(kv::findLaunchPreview(1, 4), nullptr);
+}
+
+TEST_F(SlingBattle, AimPreviewsGoOutAndComeBackThroughTheClientLogic)
+{
+    start();
+    clienttest::RecordingClientSession session;
+    clienttest::RecordingClientAppFlow flow;
+    kv::AimBattleView view;
+    kv::ClientServices services;
+    services.session = &session;
+    services.appFlow = &flow;
+    services.battleView = &view;
+    kv::ClientLogic logic(services);
+    kv::ClientLogicAimSink sink(&logic);
+    kv::setAimPreviewSink(&sink);
+
+    sling.selectCard(prototype(4), 1);
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    sling.drag(p[0] - 2.0f, p[1] - 1.0f, 4);
+    sling.sendPendingPreview(match.tick + 20);
+    ASSERT_EQ(flow.battleEvents.size(), 1u);
+    const LogicBattleEvent& sent = flow.battleEvents[0].event;
+    EXPECT_EQ(sent.getType(), kv::ClientLogic::EVENT_TYPE_AIM);
+    EXPECT_EQ(sent.getParam(1), 4);
+    EXPECT_EQ(sent.getParam(2), sling.fixedDrag().anchorX);
+    EXPECT_EQ(sent.getParam(5), sling.fixedDrag().dragY);
+
+    // The same event from player 1 becomes that player's aiming ghost (the
+    // client logic checks the card against the rule tables).
+    ASSERT_TRUE(statictest::loadSample());
+    EXPECT_EQ(logic.applyBattleEvent(1, sent), kv::ClientLogic::EVENT_APPLIED);
+    LogicStaticTables::unload();
+    const kv::LaunchPreview* preview = kv::findLaunchPreview(1, 4);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->confirmed, 0);
+    EXPECT_EQ(preview->aim[0], sling.fixedDrag().anchorX);
+    kv::setAimPreviewSink(nullptr);
+}
+
+TEST_F(SlingBattle, StretchSoundNeverOutlivesTheAim)
+{
+    start();
+    kv::RecordingAudioHost host;
+    kv::Audio::setHost(&host);
+    kv::Audio::init();
+    ASSERT_NE(kv::Audio::engine(), nullptr);
+    sling.selectCard(prototype(2), 1);
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    // Each way the aim ends: release, battle stop, audio shutdown.
+    for (int way = 0; way < 3; ++way) {
+        for (int i = 0; i < 3; ++i) {
+            kv::Audio::update();  // moves the clock past the sound's rate limit
+        }
+        sling.onBattleStart();
+        sling.selectCard(prototype(2), 1);
+        ASSERT_TRUE(sling.beginAim(p[0], p[1])) << way;
+        ASSERT_TRUE(sling.stretchSound().isPlaying()) << way;
+        EXPECT_EQ(sling.stretchSound().index, kv::SlingController::SOUND_STRETCH);
+        sling.drag(p[0] - 2.0f, p[1] - 1.0f, 2);
+        if (way == 0) {
+            sling.release(false, 0);
+        } else if (way == 1) {
+            sling.onBattleStop();
+        } else {
+            kv::Audio::shutdown();
+        }
+        EXPECT_FALSE(sling.stretchSound().isPlaying()) << way;
+    }
+    sling.onBattleStop();
+    kv::Audio::shutdown();
+    kv::Audio::setHost(nullptr);
+}
+
+TEST_F(SlingBattle, EveryUnitTypeAimsWithItsPathAndKnownMarkers)
+{
+    start();
+    const std::vector<int32_t> frames = {22, 59, 84, 126, 163, 185, 215, 219, 244, 260, 344, 348, 404};
+    int aimed = 0;
+    for (int32_t unit = 0; unit < kv::PrototypeCatalogue::UNIT_SLOTS; ++unit) {
+        if (prototype(unit) == nullptr) {
+            continue;
+        }
+        sling.selectCard(prototype(unit), 1);
+        float p[3];
+        sling.getLaunchPoint(0, p);
+        if (!sling.beginAim(p[0], p[1])) {
+            continue;
+        }
+        sling.drag(p[0] - 1.0f, p[1] + 0.5f, unit);
+        sling.endDrag(p[0] - 3.0f, p[1] + 1.0f, unit);
+        recorder.clearFrame();
+        sling.drawAim(unit % 4);
+        if (sling.launch().valid != 0) {
+            EXPECT_EQ(recorder.ribbons.size(), unit == 56 ? 2u : 1u) << unit;
+            ++aimed;
+        }
+        for (const AimRecorder::Marker& m : recorder.markers) {
+            EXPECT_NE(std::find(frames.begin(), frames.end(), m.frame), frames.end()) << unit << " " << m.frame;
+        }
+        EXPECT_EQ(recorder.units.size(), 1u) << unit;
+        sling.release(false, 0);
+    }
+    EXPECT_GT(aimed, 10);
+}
+
+TEST_F(SlingBattle, Side1AimsMirrored)
+{
+    start();
+    kv::battleViewState().localPlayerIndex = 1;
+    sling.selectCard(prototype(0), 1);
+    float p[3];
+    sling.getLaunchPoint(1, p);
+    EXPECT_GT(p[0], 0.0f);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    // Side 1 pulls towards +x to launch towards -x.
+    sling.drag(p[0] + 1.0f, p[1] + 0.5f, 0);
+    sling.endDrag(p[0] + 3.0f, p[1] + 1.0f, 0);
+    EXPECT_FALSE(sling.isShortPull());
+    const kv::SlingLaunch expected = match.computeLaunch(1, 0, sling.fixedDrag());
+    EXPECT_EQ(sling.launch().velX, expected.velX);
+    EXPECT_LT(sling.launchVelocity()[0], 0.0f);
+    // The stretch points back towards the side's own field: -1 + 3 * power * dirX.
+    const float power = expected.power / 65536.0f;
+    EXPECT_NEAR(sling.stretch()[0], -1.0f + 3.0f * power * expected.dirX / 65536.0f, 1e-5f);
+    recorder.clearFrame();
+    sling.drawAim(2);
+    ASSERT_EQ(recorder.units.size(), 1u);
+    EXPECT_EQ(recorder.units[0].side, 1);
+    ASSERT_EQ(recorder.ribbons.size(), 1u);
+    EXPECT_LT(recorder.ribbons[0].points[recorder.ribbons[0].points.size() - 2], p[0]);
+    // Its local band is drawn with the local texture, the opponent's (player 0) with the other.
+    bool local = false;
+    bool other = false;
+    for (const AimRecorder::Band& b : recorder.bands) {
+        local = local || (b.player == 1 && b.texture == 0);
+        other = other || (b.player == 0 && b.texture == 1);
+    }
+    EXPECT_TRUE(local);
+    EXPECT_TRUE(other);
+    // A forward drag (towards -x) beyond 0.5 warns.
+    sling.drag(p[0] - 2.0f, p[1], 0);
+    recorder.clearFrame();
+    sling.drawAim(2);
+    bool warned = false;
+    for (const AimRecorder::Marker& m : recorder.markers) {
+        warned = warned || m.frame == 244;
+    }
+    EXPECT_TRUE(warned);
+}
+
+TEST_F(SlingBattle, PathPastTheZoneLineShowsTheTowerDamage)
+{
+    start();
+    // The zone line pulled in just before the sling, so the flight crosses it first.
+    const uint32_t saved = match.world->settings().words[15];
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    match.world->settings().words[15] = static_cast<uint32_t>(kv::fixed(p[0] + 2.0f));
+    sling.selectCard(prototype(0), 1);
+    ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+    sling.endDrag(p[0] - 3.0f, p[1] - 1.0f, 0);
+    recorder.clearFrame();
+    sling.drawAim(2);
+    match.world->settings().words[15] = saved;
+    EXPECT_EQ(sling.path().flags, 0x21u);
+    const kv::TrajectoryRow& row = sling.path().rows[0];
+    ASSERT_GE(row.landingIndex, 0);
+    EXPECT_NEAR(row.point(row.landingIndex)[0], p[0] + 2.0f, 1e-3f);
+    bool marked = false;
+    for (const AimRecorder::Marker& m : recorder.markers) {
+        marked = marked || m.frame == 126;
+    }
+    const int32_t level = match.players[0].getCardLevel(0);
+    const int32_t value = kv::toDisplayValue(kv::BattleConfig::getUnitLevelStats(0, level).m_damageTower) *
+                          kv::BattleConfig::getUnit(0).m_spawnCount;
+    EXPECT_EQ(marked, value > 0);
+    EXPECT_EQ(recorder.values, value > 0 ? std::vector<int32_t>{value} : std::vector<int32_t>{});
 }
 
 }  // namespace

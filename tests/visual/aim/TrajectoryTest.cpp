@@ -143,6 +143,19 @@ TEST_F(TrajectoryScene, FlagsEndsAndNormalsOfOneTable)
         const bool withObject = (c.flags & kv::TrajectoryPath::HIT_BARE) == 0 && (c.flags & 0x20) == 0;
         EXPECT_EQ(row.hitObject != nullptr, withObject);
     }
+    // A step that straddles the axis meets the line where it crosses it,
+    // in x and in y (the absolute-x form would stretch y past the step).
+    kv::TrajectoryScene scene;
+    scene.world = world.get();
+    scene.rightLimit = 6554;  // 0.1
+    const float start[2] = {-0.5f, 90.0f};
+    const float velocity[2] = {10.0f, 3.0f};
+    kv::simulateTrajectory(path, scene, start, start, velocity, false, 0, 0.0f, 0.0f, 3.0f);
+    EXPECT_EQ(path.flags, 0x21u);
+    const kv::TrajectoryRow& row = path.rows[0];
+    ASSERT_EQ(row.landingIndex, 0);
+    EXPECT_NEAR(row.point(0)[0], 0.1f, 1e-3f);
+    EXPECT_NEAR(row.point(0)[1], 90.0f + 0.6f * 0.3f, 1e-3f);
 }
 
 TEST_F(TrajectoryScene, AnchorLeadsTheRowAndTheCastsAreSparse)
