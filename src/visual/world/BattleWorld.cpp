@@ -21,6 +21,8 @@
 #include "foundation/resources/Resources.h"
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
+#include "visual/world/EngineViewSeams.h"
+#include "visual/world/VisualWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +153,7 @@ void wireBattleWorld(Match* match, bool refillTree)
     world->setListener(&battleWorldListener());
     world->setCamera(&r.camera);
     world->setSounds(&r.sounds);
+    world->setViewProjection(&battleViewProjection());
     if (refillTree) {
         r.tree = std::make_unique<VisualProxyTree>(VisualBoundsTree::INITIAL_NODES);
     }
@@ -182,6 +185,7 @@ void attachBattleWorld(Match* match, int32_t localScene)
     r.steps = 0;
     r.particles = std::make_unique<ParticleManager>();
     r.particles->init();
+    battleVisualWorld().start();
     publishViewState();
 }
 
@@ -222,6 +226,7 @@ void stopBattle()
             match->world->setVisualBoundsTree(nullptr);
             match->world->setCamera(nullptr);
             match->world->setSounds(nullptr);
+            match->world->setViewProjection(nullptr);
             match->setListener(nullptr);
         }
     }
@@ -232,6 +237,7 @@ void stopBattle()
     }
     aimHooks().resetLaunchPreviews();
     aimHooks().stop();
+    battleVisualWorld().stop();
     r.tree.reset();
     r.banners[0].reset();
     r.banners[1].reset();
