@@ -3,6 +3,7 @@
 #include "battle/match/GameEvent.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
+#include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/BattleSounds.h"
@@ -22,6 +23,7 @@
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
 #include "visual/world/EngineViewSeams.h"
+#include "visual/world/EffectInstances.h"
 #include "visual/world/VisualWorld.h"
 
 #include <algorithm>
@@ -185,6 +187,8 @@ void attachBattleWorld(Match* match, int32_t localScene)
     r.steps = 0;
     r.particles = std::make_unique<ParticleManager>();
     r.particles->init();
+    worldEffectInstances().setManager(r.particles.get());
+    ParticleEffects::install(&worldEffectInstances());
     battleVisualWorld().start();
     publishViewState();
 }
@@ -231,6 +235,8 @@ void stopBattle()
         }
     }
     r.ownsMatch = false;
+    ParticleEffects::install(nullptr);
+    worldEffectInstances().setManager(nullptr);
     if (r.particles != nullptr) {
         r.particles->shutdown();
         r.particles.reset();
@@ -544,6 +550,24 @@ void loadTeamBanners()
 }
 
 Banner* teamBanner(int32_t team) { return team == 0 || team == 1 ? g_runner.banners[team].get() : nullptr; }
+
+bool announceCardCommand(int32_t tick, int32_t commandType, int32_t player, int32_t unitType, int32_t cardSlot,
+                         int32_t anchorX, int32_t anchorY, int32_t dragX, int32_t dragY)
+{
+    Match* match = g_runner.match;
+    if (commandType != 1 || match == nullptr || !battleWorldSinks().hasBattleLogic() || player < 0 ||
+        player >= Match::MAX_PLAYERS) {
+        return false;
+    }
+    AimWindow window;
+    window.anchorX = anchorX;
+    window.anchorY = anchorY;
+    window.dragX = dragX;
+    window.dragY = dragY;
+    match->updateAimWindow(player & 1, unitType, window, 0);
+    aimHooks().updateLaunchPreview(player, unitType, cardSlot, tick, window);
+    return true;
+}
 
 void addJointLine(const float from[3], const float to[3])
 {

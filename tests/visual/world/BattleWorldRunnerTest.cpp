@@ -17,6 +17,7 @@
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "battle/objects/GameObject.h"
+#include "visual/world/AimHooks.h"
 #include "visual/world/Banner.h"
 #include "visual/world/TeamDressing.h"
 #include "support/HeadlessDataFixture.h"
@@ -404,6 +405,49 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
         EXPECT_EQ(kv::gizmoResources()[0], 0);
         EXPECT_EQ(kv::teamBanner(0), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingAimHooks : public kv::BattleAimHooks {
+public:
+    void start() override { calls.push_back("start"); }
+    void stop() override { calls.push_back("stop"); }
+    void onBattleReady(int32_t players, int32_t local) override
+    {
+        calls.push_back("ready " + std::to_string(players) + " " + std::to_string(local));
+    }
+    void updateLaunchPreview(int32_t player, int32_t unitType, int32_t slot, int32_t tick, const kv::AimWindow&) override
+    {
+        calls.push_back("preview " + std::to_string(player) + " " + std::to_string(unitType) + " " +
+                        std::to_string(slot) + " " + std::to_string(tick));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(BattleWorldRunnerTest, AimStateFollowsTheWorldAndCardPlaysAreAnnounced)
+{
+    RecordingAimHooks aim;
+    kv::setAimHooks(&aim);
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    struct Case {
+        int32_t type;
+        int32_t player;
+        bool logic;
+        bool shown;
+    };
+    for (const Case& c : {Case{1, 1, true, true}, Case{2, 1, true, false}, Case{1, -1, true, false},
+                          Case{1, 4, true, false}, Case{1, 0, false, false}}) {
+        sinks.logic = c.logic;
+        EXPECT_EQ(kv::announceCardCommand(90, c.type, c.player, 3, 2, 0, 0, 65536, 65536), c.shown) << c.type;
+    }
+    kv::stopBattle();
+    kv::setAimHooks(nullptr);
+    const std::vector<std::string> expected = {"start", "ready 2 0", "preview 1 3 2 90", "stop"};
+    EXPECT_EQ(aim.calls, expected);
 }
 
 }  // namespace
