@@ -14,6 +14,7 @@ void BattleAimHooks::onBattleReady(int32_t, int32_t) {}
 void BattleAimHooks::resetLaunchPreviews() {}
 void BattleAimHooks::updateLaunchPreview(int32_t, int32_t, int32_t, int32_t, const AimWindow&) {}
 void BattleAimHooks::removeLaunchPreview(int32_t, int32_t) {}
+void BattleAimHooks::applyPreviewTo(int32_t, int32_t, GameObject*) {}
 
 void setAimHooks(BattleAimHooks* hooks) { g_aimHooks = hooks != nullptr ? hooks : &g_silentAimHooks; }
 BattleAimHooks& aimHooks() { return *g_aimHooks; }

@@ -164,6 +164,33 @@ TEST_F(VisualListenerTest, MessagesNeedTheBattleLogicAndTheirPlayer)
     EXPECT_EQ(sinks.toasts.size(), 4u);
 }
 
+TEST_F(VisualListenerTest, PickupsToastForTheOwnSideOnly)
+{
+    sinks.own = 2;  // side 0
+    struct Case {
+        int side;
+        int item;
+        int32_t icon;  // 0: nothing shown
+    };
+    for (const Case& c : {Case{0, 7, 183}, Case{0, 10, 208}, Case{0, 11, 211}, Case{1, 7, 0}, Case{0, 8, 0},
+                          Case{0, -3, 0}}) {
+        sinks.toasts.clear();
+        sinks.haptics.clear();
+        listener().onUnitKilled(c.side, c.item, 0, 0);
+        ASSERT_EQ(sinks.toasts.size(), c.icon != 0 ? 1u : 0u) << c.item;
+        if (c.icon != 0) {
+            EXPECT_EQ(sinks.toasts[0].icon, c.icon);
+            EXPECT_EQ(sinks.toasts[0].style, 2);
+            EXPECT_FALSE(sinks.toasts[0].text.empty());
+            EXPECT_EQ(sinks.haptics, std::vector<int32_t>{1});
+        }
+    }
+    sinks.logic = false;
+    sinks.toasts.clear();
+    listener().onUnitKilled(0, 7, 0, 0);
+    EXPECT_TRUE(sinks.toasts.empty());
+}
+
 TEST(LocalBattleResult, TrophiesChestsAndTheOpponentsChange)
 {
     struct Case {
