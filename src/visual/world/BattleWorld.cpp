@@ -622,4 +622,13 @@ Match* VisualBattleRunner::currentMatch() const { return g_runner.match; }
 bool VisualBattleRunner::isRunning() const { return g_runner.match != nullptr; }
 VisualBattleRunner& visualBattleRunner() { return g_visualRunner; }
 
+void installVisualBattleRunner()
+{
+    static LiveBattleWorldSinks liveSinks;
+    setBattleRunner(&g_visualRunner);
+    if (g_runner.sinks == nullptr) {
+        g_runner.sinks = &liveSinks;
+    }
+}
+
 }  // namespace kv

@@ -124,6 +124,9 @@ public:
     bool isRunning() const override;
 };
 VisualBattleRunner& visualBattleRunner();
+// Makes the visual world the application's runner, with the sinks that
+// reach the audio engine and the particles (screens may replace them).
+void installVisualBattleRunner();
 
 // Attaches the world to a match created elsewhere (not owned): the same as
 // a start after the match is made.

@@ -23,9 +23,11 @@
 #include "support/HeadlessDataFixture.h"
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/BattleWorldSinks.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
+#include "visual/world/VisualWorld.h"
 #include "visual/world/RecordingWorldSinks.h"
 
 namespace {
@@ -209,6 +211,13 @@ TEST_F(BattleWorldRunnerTest, ScheduledWorkRunsBeforeItsStepThroughTheSeam)
     EXPECT_EQ(order, expected);
     runner.stop();
     EXPECT_FALSE(runner.isRunning());
+
+    kv::setBattleWorldSinks(nullptr);
+    kv::installVisualBattleRunner();
+    EXPECT_EQ(&kv::battleRunner(), &runner);
+    EXPECT_NE(dynamic_cast<kv::LiveBattleWorldSinks*>(&kv::battleWorldSinks()), nullptr);
+    kv::setBattleRunner(nullptr);
+    kv::setBattleWorldSinks(&sinks);
 }
 
 }  // namespace
@@ -448,6 +457,44 @@ TEST_F(BattleWorldRunnerTest, AimStateFollowsTheWorldAndCardPlaysAreAnnounced)
     kv::setAimHooks(nullptr);
     const std::vector<std::string> expected = {"start", "ready 2 0", "preview 1 3 2 90", "stop"};
     EXPECT_EQ(aim.calls, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleWorldRunnerTest, VisualBoxesAndValuesOfObjects)
+{
+    kv::GameObject object;
+    bool found = false;
+    object.resourceIndex = kv::Resources::findByName("towers/tower", &found);
+    ASSERT_TRUE(found);
+    const kv::ResourceObject* resource = kv::Resources::get(object.resourceIndex);
+    ASSERT_NE(resource, nullptr);
+    object.transform.scale[0] = 2.0f;
+    object.transform.position[0] = 10.0f;
+    object.transform.position[1] = -1.0f;
+    // A quarter turn about z: local x becomes y.
+    object.transform.rotation[2] = 0.70710677f;
+    object.transform.rotation[3] = 0.70710677f;
+    float lo[3];
+    float hi[3];
+    ASSERT_TRUE(kv::VisualWorld::computeBounds(object, lo, hi));
+    EXPECT_NEAR(lo[1], 2.0f * resource->m_boundsMin[0] - 1.0f, 1e-4f);
+    EXPECT_NEAR(hi[1], 2.0f * resource->m_boundsMax[0] - 1.0f, 1e-4f);
+    EXPECT_NEAR(lo[0], -resource->m_boundsMax[1] + 10.0f, 1e-4f);
+    EXPECT_NEAR(hi[0], -resource->m_boundsMin[1] + 10.0f, 1e-4f);
+    object.resourceIndex = 1 << 30;
+    EXPECT_FALSE(kv::VisualWorld::computeBounds(object, lo, hi));
+
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    kv::GameWorld& world = *kv::getBattleWorld();
+    kv::GameObject* first = world.objects().front();
+    kv::battleVisualWorld().setObjectVisualValue(world, 0.75f, first->id);
+    EXPECT_FLOAT_EQ(first->visualValue, 0.75f);
+    kv::battleVisualWorld().setObjectVisualValue(world, 0.5f, -12345);  // no such object: nothing
+    EXPECT_FLOAT_EQ(first->visualValue, 0.75f);
 }
 
 }  // namespace
