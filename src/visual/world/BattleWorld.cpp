@@ -46,6 +46,28 @@ public:
     {
         battleWorldSinks().unitSound(BattleWorldSinks::UNIT_SPAWN, unitType, -1);
     }
+    void playUnitAttachSound(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_ATTACH, unitType, -1);
+    }
+    void playUnitContactSound(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_CONTACT, unitType, -1);
+    }
+    void playUnitMotionSound(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_MOTION, unitType, -1);
+    }
+    void playUnitMotionSoundFull(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_MOTION_FULL, unitType, -1);
+    }
+    void updateLoopSound(GameObject* object, float intensity) override
+    {
+        if (object != nullptr) {
+            battleWorldSinks().loopSound(reinterpret_cast<uintptr_t>(object), object->unitType, intensity);
+        }
+    }
     void shakeCamera(float strength) override { addCameraShake(strength); }
     void flashScreen(float strength) override { startScreenFlash(strength); }
     void hapticHeavy() override
@@ -294,7 +316,7 @@ void processBattleTick(int32_t tick)
     }
     r.match->events.deliver(*r.match, tick);
     if (r.match->state == Match::RUNNING || r.match->state == Match::SERVER_RESULT) {
-        battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CARD_SLOTS, -1, tick);
+        battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_TICK, 0, tick);
     }
 }
 

@@ -524,8 +524,7 @@ void GameWorldListenerVisual::onEffectAtObject(int effect, GameObject* object)
 
 void GameWorldListenerVisual::onUnitSound(int, int unitType, int ownerUnitType)
 {
-    listenerSinks().unitSound(BattleWorldSinks::UNIT_SPAWN, ownerUnitType >= 0 ? ownerUnitType : unitType,
-                              ownerUnitType);
+    listenerSinks().unitSound(BattleWorldSinks::UNIT_SPAWN, unitType, ownerUnitType);
 }
 
 void showBattleEmoji(int32_t player, int32_t emoji)

@@ -34,7 +34,7 @@ namespace {
 
 // The built-in opponent against itself, set up as the headless reference
 // sets up its battles, on the world's match.
-void prepareSelfPlay(kv::Match& match, const kv::HeadlessBattleOptions& options)
+void prepareWorldSelfPlay(kv::Match& match, const kv::HeadlessBattleOptions& options)
 {
     match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
     const kv::Match::PlayerLevelRecord records[2] = {{options.playerLevels[0], nullptr},
@@ -111,7 +111,7 @@ TEST_F(BattleWorldRunnerTest, SelfPlayMatchesTheHeadlessReferenceTickForTick)
         kv::startBattleWorld(-1, 0, kv::MatchSettings());
         ASSERT_NE(kv::getBattleWorld(), nullptr);
         EXPECT_EQ(kv::battleViewState().world, kv::getBattleWorld());
-        prepareSelfPlay(*kv::getBattleMatch(), options);
+        prepareWorldSelfPlay(*kv::getBattleMatch(), options);
         int32_t frames = 0;
         while (!trail.finished && frames < 200000) {
             kv::updateBattle(1.0f / 60.0f);
@@ -248,7 +248,7 @@ TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
         peer.setResources(&resources);
         peer.mode = 2;
         peer.start(false, true);
-        prepareSelfPlay(peer, options);
+        prepareWorldSelfPlay(peer, options);
         while (peer.tick < 1000) {
             peer.events.deliver(peer, peer.tick);
             peer.update(1.0f / 60.0f);
@@ -260,7 +260,7 @@ TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
     }
 
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    prepareSelfPlay(*kv::getBattleMatch(), options);
+    prepareWorldSelfPlay(*kv::getBattleMatch(), options);
     for (int i = 0; i < 700; ++i) {
         kv::updateBattle(1.0f / 60.0f);
     }
@@ -309,7 +309,7 @@ TEST_F(BattleWorldRunnerTest, EmojisFromTheNetworkStayInsideTheTables)
 {
     kv::HeadlessBattleOptions options;
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    prepareSelfPlay(*kv::getBattleMatch(), options);
+    prepareWorldSelfPlay(*kv::getBattleMatch(), options);
     sinks.sounds.clear();
     kv::GameWorldListenerVisual& listener = kv::battleWorldListener();
     listener.onBattleEvent(0, 3, 0, 1);  // player 0: emoji 1
@@ -365,7 +365,7 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
             EXPECT_NE(kv::gizmoResources()[i], 0) << kv::gizmoResourceName(i);
         }
         kv::Match& match = *kv::getBattleMatch();
-        prepareSelfPlay(match, kv::HeadlessBattleOptions());
+        prepareWorldSelfPlay(match, kv::HeadlessBattleOptions());
         const int32_t other = 1 - local;
         EXPECT_STREQ(kv::teamDressing(local).towerPath, "/gfx/tower/towers_00.png");
         EXPECT_STREQ(kv::teamDressing(other).towerPath, "/gfx/tower/towers_01.png");
@@ -420,7 +420,7 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
 
 namespace {
 
-class RecordingAimHooks : public kv::BattleAimHooks {
+class WorldRunnerAimHooks : public kv::BattleAimHooks {
 public:
     void start() override { calls.push_back("start"); }
     void stop() override { calls.push_back("stop"); }
@@ -438,10 +438,10 @@ public:
 
 TEST_F(BattleWorldRunnerTest, AimStateFollowsTheWorldAndCardPlaysAreAnnounced)
 {
-    RecordingAimHooks aim;
+    WorldRunnerAimHooks aim;
     kv::setAimHooks(&aim);
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    prepareSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    prepareWorldSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
     struct Case {
         int32_t type;
         int32_t player;
@@ -488,7 +488,7 @@ TEST_F(BattleWorldRunnerTest, VisualBoxesAndValuesOfObjects)
     EXPECT_FALSE(kv::VisualWorld::computeBounds(object, lo, hi));
 
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    prepareSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    prepareWorldSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
     kv::GameWorld& world = *kv::getBattleWorld();
     kv::GameObject* first = world.objects().front();
     kv::battleVisualWorld().setObjectVisualValue(world, 0.75f, first->id);
