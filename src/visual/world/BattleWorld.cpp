@@ -208,8 +208,10 @@ void attachBattleWorld(Match* match, int32_t localScene)
     r.realTime = 0.0f;
     r.steps = 0;
     r.particles = std::make_unique<ParticleManager>();
+    r.particles->setRewardSink(&rewardCounterSink());
     r.particles->init();
     worldEffectInstances().setManager(r.particles.get());
+    particleRewardFlight().setManager(r.particles.get());
     ParticleEffects::install(&worldEffectInstances());
     battleVisualWorld().start();
     publishViewState();
@@ -259,6 +261,7 @@ void stopBattle()
     r.ownsMatch = false;
     ParticleEffects::install(nullptr);
     worldEffectInstances().setManager(nullptr);
+    particleRewardFlight().setManager(nullptr);
     if (r.particles != nullptr) {
         r.particles->shutdown();
         r.particles.reset();
@@ -651,6 +654,7 @@ void installVisualBattleRunner()
     if (g_runner.sinks == nullptr) {
         g_runner.sinks = &liveSinks;
     }
+    setRewardFlightSink(&particleRewardFlight());
 }
 
 }  // namespace kv

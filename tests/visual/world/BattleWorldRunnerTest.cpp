@@ -27,6 +27,7 @@
 #include "visual/world/CameraController.h"
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
+#include "visual/world/Rewards.h"
 #include "visual/world/VisualWorld.h"
 #include "visual/world/RecordingWorldSinks.h"
 
@@ -495,6 +496,33 @@ TEST_F(BattleWorldRunnerTest, VisualBoxesAndValuesOfObjects)
     EXPECT_FLOAT_EQ(first->visualValue, 0.75f);
     kv::battleVisualWorld().setObjectVisualValue(world, 0.5f, -12345);  // no such object: nothing
     EXPECT_FLOAT_EQ(first->visualValue, 0.75f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleWorldRunnerTest, RewardTokensFlyAndCountOnArrival)
+{
+    kv::setRewardFlightSink(&kv::particleRewardFlight());
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    const int32_t before = kv::particleRewardFlight().counter(kv::REWARD_GOLD);
+    const float start[3] = {0.0f, 0.0f, 0.0f};
+    const float target[3] = {5.0f, 8.0f, 0.0f};
+    ASSERT_EQ(kv::spawnFlyingReward(start, target, kv::REWARD_GOLD, 20, 1.0f), 1);
+    EXPECT_TRUE(kv::hasFlyingRewards());
+    EXPECT_EQ(kv::countRewardsInFlight(kv::REWARD_GOLD) + kv::particleRewardFlight().counter(kv::REWARD_GOLD) - before,
+              20);
+    for (int frame = 0; frame < 240; ++frame) {
+        kv::updateBattleEffects(1.0f / 60.0f);
+    }
+    EXPECT_FALSE(kv::hasFlyingRewards());
+    EXPECT_EQ(kv::countRewardsInFlight(kv::REWARD_GOLD), 0);
+    EXPECT_EQ(kv::particleRewardFlight().counter(kv::REWARD_GOLD) - before, 20);
+    EXPECT_EQ(kv::spawnRewardSparks(start, target, kv::rewardSparkCount(0.3f), 1, 0, kv::rewardSparkSize(0.3f)), 31);
+    EXPECT_TRUE(kv::hasFlyingRewards());
+    kv::stopBattle();
+    kv::setRewardFlightSink(nullptr);
 }
 
 }  // namespace
