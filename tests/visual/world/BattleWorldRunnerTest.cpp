@@ -164,10 +164,11 @@ TEST_F(BattleWorldRunnerTest, FrameTimeBecomesFixedSteps)
 TEST_F(BattleWorldRunnerTest, StartingWhileRunningStopsTheRunningWorldFirst)
 {
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    kv::Match* first = kv::getBattleMatch();
+    // A mark on the first match (the allocator may hand its address out again).
+    kv::getBattleMatch()->tick = 12345;
     kv::startBattleWorld(-1, 1, kv::MatchSettings());
-    EXPECT_NE(kv::getBattleMatch(), nullptr);
-    EXPECT_NE(kv::getBattleMatch(), first);
+    ASSERT_NE(kv::getBattleMatch(), nullptr);
+    EXPECT_EQ(kv::getBattleMatch()->tick, 0);
     kv::stopBattle();
     kv::stopBattle();  // harmless when stopped
     EXPECT_EQ(kv::getBattleWorld(), nullptr);
