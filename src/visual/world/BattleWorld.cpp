@@ -19,6 +19,8 @@
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
 #include "visual/world/TeamDressing.h"
+#include "visual/world/BattleStarts.h"
+#include "visual/resources/WorldMaterials.h"
 #include "foundation/resources/Resources.h"
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
@@ -223,6 +225,8 @@ void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& se
     if (g_runner.match != nullptr) {
         stopBattle();
     }
+    battleStartHooks().unloadHubBackground();
+    WorldMaterials::create(0);
     loadGizmoResources();
     auto* match = new Match();
     match->setResources(&g_runnerResources);
@@ -279,6 +283,7 @@ void stopBattle()
     r.hasPendingSnapshot = false;
     clearTravellingEffects();
     battleWorldListener().clearRepeatHits();
+    WorldMaterials::destroy();
     clearGizmoResources();
     Resources::unloadOnDemand();
     publishViewState();
