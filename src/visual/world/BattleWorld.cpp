@@ -282,6 +282,7 @@ void stopBattle()
     r.pendingSnapshot.clear();
     r.hasPendingSnapshot = false;
     clearTravellingEffects();
+    releaseRewardPoolTextures();
     battleWorldListener().clearRepeatHits();
     WorldMaterials::destroy();
     clearGizmoResources();

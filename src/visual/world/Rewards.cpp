@@ -2,6 +2,8 @@
 
 #include "visual/world/BattleWorldSinks.h"
 #include "visual/world/BattleWorld.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/particles/ParticleManager.h"
 #include "foundation/util/MurmurHash2.h"
 #include "visual/world/BattleWorldSinks.h"
@@ -320,6 +322,52 @@ bool hasFlyingRewards()
         }
     }
     return false;
+}
+
+namespace {
+
+// Held from the first draw until the world stops.
+std::vector<std::pair<std::string, f::Texture*>> g_rewardPoolTextures;
+
+f::Texture* rewardPoolTexture(const char* path)
+{
+    for (const auto& held : g_rewardPoolTextures) {
+        if (held.first == path) {
+            return held.second;
+        }
+    }
+    f::Texture* texture = f::GfxCache::acquireTexture(path, 2, false, true);
+    g_rewardPoolTextures.push_back({path, texture});
+    return texture;
+}
+
+}  // namespace
+
+void drawRewardPools(bool chestScene)
+{
+    ParticleManager* manager = battleParticles();
+    if (manager == nullptr || getBattleMatch() == nullptr || f::g_gfxState == nullptr) {
+        return;
+    }
+    f::g_gfxState->setBlendMode(0);
+    f::g_gfxState->setCullMode(1);
+    f::g_gfxState->setDepthTest(1, true);
+    for (int pool = 2; pool <= 4; ++pool) {
+        if (manager->pool(pool) == nullptr || manager->pool(pool)->liveCount() == 0) {
+            continue;
+        }
+        const char* path = pool == 2 ? (chestScene ? "/material/mat_gem.png" : "/gfx/black_8x8.png")
+                                     : "/material/mat_coin.png";
+        manager->drawModels(pool, rewardPoolTexture(path), 24, nullptr);
+    }
+}
+
+void releaseRewardPoolTextures()
+{
+    for (auto& held : g_rewardPoolTextures) {
+        f::GfxCache::releaseTexture(held.second);
+    }
+    g_rewardPoolTextures.clear();
 }
 
 int32_t countRewardsInFlight(int32_t kind)

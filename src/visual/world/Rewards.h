@@ -61,6 +61,11 @@ class ParticleRewardSink;
 ParticleRewardSink& rewardCounterSink();
 // True when any of the token pools 2, 3 and 4 holds a particle.
 bool hasFlyingRewards();
+// The token pools in 3D (pool 2 with the gem material in the chest scene,
+// else black; pools 3 and 4 with the coin material), only while a world runs.
+void drawRewardPools(bool chestScene);
+// At world stop, with the graphics still up.
+void releaseRewardPoolTextures();
 // The UI emitter's amount in flight for the kind; 0 without it.
 int32_t countRewardsInFlight(int32_t kind);
 

@@ -126,7 +126,7 @@ void VisualWorld::renderShadowPass(GameWorld&, const std::vector<GameObject*>& c
     lightMatrices(fieldOfView, aspect, light, view, projection);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     m_shadow.target->beginRender(f::TextureOffscreen::Size{ShadowTarget::WIDTH, ShadowTarget::HEIGHT}, white);
-    f::g_gfxState->setDepthTest(3, true);
+    f::g_gfxState->setDepthTest(1, true);  // less-or-equal
     f::g_gfxState->setCullMode(2);
     f::g_gfxState->setBlendMode(0);
     const f::Matrix4 viewProjection = projection * view;

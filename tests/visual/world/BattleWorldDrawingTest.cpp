@@ -16,6 +16,7 @@
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/RecordingWorldSinks.h"
+#include "visual/world/Rewards.h"
 #include "visual/world/VisualWorld.h"
 
 namespace {
@@ -76,6 +77,14 @@ TEST_F(BattleWorldDrawingTest, DrawnFramesThenStepsToTheEnd)
         visual.renderShadowPass(*world, world->objects(), light, 45.0f, 320.0f / 180.0f,
                                 kv::battleViewState().mirrored);
         drawnCasters = std::max(drawnCasters, visual.lastShadowCasters());
+        if (frame == 1000) {
+            const float from[3] = {0.0f, 0.0f, 0.0f};
+            const float to[3] = {0.0f, 10.0f, 0.0f};
+            kv::setRewardFlightSink(&kv::particleRewardFlight());
+            kv::spawnFlyingReward(from, to, kv::REWARD_GEMS, 5, 1.0f);
+            kv::setRewardFlightSink(nullptr);
+        }
+        kv::drawRewardPools(false);
         kv::drawScreenFlash();
     }
     EXPECT_GT(drawnCasters, 0);
