@@ -539,7 +539,7 @@ CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* co
     CameraController& c = r.camera;
     c.snapToTargets();
     r.match->world->applyCameraView();
-    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_BATTLE_READY, 1, r.lastTickDelta);
+    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CAUGHT_UP, r.lastTickDelta, 1);
     if (runTick != nullptr) {
         while (r.match != nullptr && targetTick > r.match->tick && runTick(context)) {
         }

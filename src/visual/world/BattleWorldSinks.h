@@ -37,6 +37,10 @@ public:
         SCREEN_TUTORIAL = 6,
         // Every step while the battle runs: the screen's pending plays.
         SCREEN_TICK = 7,
+        // A full state restored the battle: a = ticks it moved the match,
+        // b = 1 when the logic's catch-up flag is clear (the analytics'
+        // full-sync report); the screen refreshes its cards and reveals.
+        SCREEN_CAUGHT_UP = 8,
     };
     struct Toast {
         int32_t style = 1;

@@ -287,6 +287,8 @@ TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
     kv::setPendingBattleSnapshot(ahead);
     EXPECT_EQ(kv::catchUpBattle(aheadTick + 10, &stepCatchUpMatch, nullptr), kv::CATCH_UP_APPLIED);
     EXPECT_EQ(kv::lastCatchUpTickDelta(), aheadTick - gapTick);
+    const auto caughtUp = std::make_pair(kv::BattleWorldSinks::SCREEN_CAUGHT_UP, aheadTick - gapTick);
+    EXPECT_EQ(std::count(sinks.screens.begin(), sinks.screens.end(), caughtUp), 1);
     EXPECT_EQ(kv::getBattleMatch()->tick, aheadTick + 10);
     const kv::CameraController& camera = kv::battleCamera();
     EXPECT_FLOAT_EQ(camera.eye[0], camera.targetEye[0]);
