@@ -191,6 +191,27 @@ TEST_F(VisualListenerTest, PickupsToastForTheOwnSideOnly)
     EXPECT_TRUE(sinks.toasts.empty());
 }
 
+TEST_F(VisualListenerTest, ValuesOutsideTheTablesReadNothingPastThem)
+{
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    for (const int32_t bad : {-1000000, -1, 4, 99, 255, 1000000}) {
+        listener().onDamageScored(0, bad, bad, 0x7FFFFFFF, bad, bad, bad);
+        listener().onLeaderHit(0, bad);
+        listener().onTowerDestroyed(0, nullptr, bad, bad, bad);
+        listener().onImpact(0, bad, nullptr, at, nullptr);
+        listener().onBattleEvent(0, 3, bad, bad);
+        listener().onBattleEvent(0, bad, bad, bad);
+        listener().onUnitKilled(bad, bad, 0, 0);
+        listener().onUnitLaunched(0, bad, bad);
+        listener().onSpawnEffect(bad, nullptr, at, 0.0f, 0.0f);
+        listener().showMessageEx(bad, nullptr, -1, 0);
+        kv::showBattleEmoji(bad, bad);
+        kv::showBattleEmojiText(bad, nullptr, 1.0f);
+    }
+    EXPECT_TRUE(sinks.bubbles.empty());
+    EXPECT_TRUE(sinks.stages.empty());
+}
+
 TEST(LocalBattleResult, TrophiesChestsAndTheOpponentsChange)
 {
     struct Case {
