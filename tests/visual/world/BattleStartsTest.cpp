@@ -133,6 +133,17 @@ TEST_F(BattleStartsTest, TrainingDecksFollowTheMatchSeed)
     EXPECT_EQ(fixed[1][7].id, 56);
 }
 
+TEST(BattleStartDecks, FilledSlotsPackToTheFront)
+{
+    const kv::TrainingCard slots[8] = {{5, 2}, {-1, 0}, {7, 0}, {-1, 3}, {9, 1}, {-1, 0}, {-1, 0}, {11, 14}};
+    int32_t out[8];
+    kv::packMatchDeck(slots, out);
+    const int32_t expected[8] = {(2 << 16) | 5, 7, (1 << 16) | 9, (14 << 16) | 11, -1, -1, -1, -1};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(out[i], expected[i]) << i;
+    }
+}
+
 TEST_F(BattleStartsTest, ResumedAndPresetStartsBringUpTheBattleScreen)
 {
     hooks.top = kv::STATE_LOGIN;
