@@ -12,7 +12,7 @@ namespace kv {
 namespace {
 
 BattleStartHooks g_silentStartHooks;
-BattleStartHooks* g_startHooks = &g_silentStartHooks;
+BattleStartHooks* g_worldStartHooks = &g_silentStartHooks;
 int32_t g_aiPlayerIndex = 1;
 // The reader keeps a pointer to its stream: the bytes live here while the replay plays.
 std::vector<uint8_t> g_replayBytes;
@@ -32,8 +32,8 @@ void BattleStartHooks::createBattleLogic() {}
 void BattleStartHooks::destroyBattleLogic() {}
 void BattleStartHooks::toast(const std::string&) {}
 
-void setBattleStartHooks(BattleStartHooks* hooks) { g_startHooks = hooks != nullptr ? hooks : &g_silentStartHooks; }
-BattleStartHooks& battleStartHooks() { return *g_startHooks; }
+void setBattleStartHooks(BattleStartHooks* hooks) { g_worldStartHooks = hooks != nullptr ? hooks : &g_silentStartHooks; }
+BattleStartHooks& battleStartHooks() { return *g_worldStartHooks; }
 
 int32_t aiPlayerIndex() { return g_aiPlayerIndex; }
 

@@ -80,12 +80,12 @@ public:
     }
 };
 
-struct RunnerScheduled {
+struct WorldRunnerScheduled {
     int32_t step;
     std::function<void()> fn;
 };
 
-struct RunnerState {
+struct WorldRunnerState {
     Match* match = nullptr;
     bool ownsMatch = false;
     int32_t scene = -1;
@@ -107,15 +107,15 @@ struct RunnerState {
     void (*stepHook)(int32_t, void*) = nullptr;
     void* stepHookContext = nullptr;
     std::function<void(int32_t)> seamHook;
-    std::vector<RunnerScheduled> scheduled;
+    std::vector<WorldRunnerScheduled> scheduled;
     std::vector<uint8_t> pendingSnapshot;
     bool hasPendingSnapshot = false;
     int32_t lastTickDelta = 0;
     float fieldClip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
 };
 
-RunnerState g_runner;
-BattleWorldSinks g_silentSinks;
+WorldRunnerState g_worldRunner;
+BattleWorldSinks g_silentWorldSinks;
 CatalogueResources g_runnerResources;
 UnitLayer g_runnerUnits;
 VisualBattleRunner g_visualRunner;
@@ -123,15 +123,15 @@ VisualBattleRunner g_visualRunner;
 void publishViewState()
 {
     BattleViewState& view = battleViewState();
-    view.world = g_runner.match != nullptr ? g_runner.match->world : nullptr;
-    view.localPlayerIndex = g_runner.localPlayerIndex;
+    view.world = g_worldRunner.match != nullptr ? g_worldRunner.match->world : nullptr;
+    view.localPlayerIndex = g_worldRunner.localPlayerIndex;
 }
 
 void applyMirrorRule()
 {
-    setWorldMirror(g_runner.localPlayerIndex);
-    if (g_runner.match != nullptr && g_runner.match->world != nullptr) {
-        g_runner.match->world->setMirroredView(battleViewState().mirrored);
+    setWorldMirror(g_worldRunner.localPlayerIndex);
+    if (g_worldRunner.match != nullptr && g_worldRunner.match->world != nullptr) {
+        g_worldRunner.match->world->setMirroredView(battleViewState().mirrored);
     }
     publishViewState();
 }
@@ -150,12 +150,12 @@ void runnerBannerAnchor(const Match& match, int32_t team, float out[3])
 
 void runScheduledBefore(int32_t step)
 {
-    for (size_t i = 0; i < g_runner.scheduled.size();) {
-        if (g_runner.scheduled[i].step <= step) {
-            std::function<void()> fn = std::move(g_runner.scheduled[i].fn);
-            g_runner.scheduled.erase(g_runner.scheduled.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < g_worldRunner.scheduled.size();) {
+        if (g_worldRunner.scheduled[i].step <= step) {
+            std::function<void()> fn = std::move(g_worldRunner.scheduled[i].fn);
+            g_worldRunner.scheduled.erase(g_worldRunner.scheduled.begin() + static_cast<std::ptrdiff_t>(i));
             fn();
-            if (g_runner.match == nullptr) {
+            if (g_worldRunner.match == nullptr) {
                 return;
             }
         } else {
@@ -170,7 +170,7 @@ void runScheduledBefore(int32_t step)
 // snapshot read gets a fresh proxy tree filled from its objects.
 void wireBattleWorld(Match* match, bool refillTree)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     GameWorld* world = match->world;
     match->setListener(&battleWorldListener());
     if (world == nullptr) {
@@ -195,7 +195,7 @@ void wireBattleWorld(Match* match, bool refillTree)
 
 void attachBattleWorld(Match* match, int32_t localScene)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     r.match = match;
     r.localScene = localScene;
     r.camera = CameraController();
@@ -222,7 +222,7 @@ void attachBattleWorld(Match* match, int32_t localScene)
 void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& settings)
 {
     // Never two worlds: a running one stops first.
-    if (g_runner.match != nullptr) {
+    if (g_worldRunner.match != nullptr) {
         stopBattle();
     }
     battleStartHooks().unloadHubBackground();
@@ -233,11 +233,11 @@ void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& se
     match->setUnitSystem(&g_runnerUnits);
     match->setListener(&battleWorldListener());
     match->settings = settings;
-    match->mode = g_runner.nextMode;
+    match->mode = g_worldRunner.nextMode;
     // The built-in opponent plays 1 - local: a local battle has two players.
-    match->localPlayer = match->mode == 2 ? (g_runner.localPlayerIndex & 1) : g_runner.localPlayerIndex;
-    g_runner.scene = scene;
-    g_runner.ownsMatch = true;
+    match->localPlayer = match->mode == 2 ? (g_worldRunner.localPlayerIndex & 1) : g_worldRunner.localPlayerIndex;
+    g_worldRunner.scene = scene;
+    g_worldRunner.ownsMatch = true;
     // No extra ground body: the level brings its own, and an extra one would
     // make the simulation differ from every other runner of the same battle.
     match->start(false, false);
@@ -246,7 +246,7 @@ void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& se
 
 void stopBattle()
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     if (r.match != nullptr) {
         Match* match = r.match;
         r.match = nullptr;
@@ -292,7 +292,7 @@ void stopBattle()
 
 void updateBattle(float dt)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     if (r.match == nullptr) {
         return;
     }
@@ -318,7 +318,7 @@ void updateBattle(float dt)
 
 void processBattleTick(int32_t tick)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     runScheduledBefore(r.steps);
     if (r.match == nullptr) {
         return;
@@ -331,7 +331,7 @@ void processBattleTick(int32_t tick)
 
 void updateBattleEffects(float dt)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     if (r.match == nullptr || r.match->world == nullptr) {
         return;
     }
@@ -357,44 +357,44 @@ void updateBattleEffects(float dt)
 
 void scheduleBattleEvent(GameEvent* event)
 {
-    if (g_runner.match == nullptr) {
+    if (g_worldRunner.match == nullptr) {
         delete event;
         return;
     }
-    g_runner.match->events.add(event);
+    g_worldRunner.match->events.add(event);
 }
 
-GameWorld* getBattleWorld() { return g_runner.match != nullptr ? g_runner.match->world : nullptr; }
-Match* getBattleMatch() { return g_runner.match; }
-bool isBattleWorldRunning() { return g_runner.match != nullptr; }
-int32_t getBattleScene() { return g_runner.scene; }
+GameWorld* getBattleWorld() { return g_worldRunner.match != nullptr ? g_worldRunner.match->world : nullptr; }
+Match* getBattleMatch() { return g_worldRunner.match; }
+bool isBattleWorldRunning() { return g_worldRunner.match != nullptr; }
+int32_t getBattleScene() { return g_worldRunner.scene; }
 
-int32_t setNextBattleMode(int32_t mode) { return g_runner.nextMode = mode; }
+int32_t setNextBattleMode(int32_t mode) { return g_worldRunner.nextMode = mode; }
 
 int32_t setLocalPlayerIndex(int32_t index)
 {
-    g_runner.localPlayerIndex = index & 3;
+    g_worldRunner.localPlayerIndex = index & 3;
     publishViewState();
-    return g_runner.localPlayerIndex;
+    return g_worldRunner.localPlayerIndex;
 }
 
-int32_t getLocalPlayerIndex() { return g_runner.localPlayerIndex; }
-int32_t getLocalSide() { return g_runner.localPlayerIndex & 1; }
-int32_t getTeammateIndex() { return (g_runner.localPlayerIndex + 2) & 3; }
+int32_t getLocalPlayerIndex() { return g_worldRunner.localPlayerIndex; }
+int32_t getLocalSide() { return g_worldRunner.localPlayerIndex & 1; }
+int32_t getTeammateIndex() { return (g_worldRunner.localPlayerIndex + 2) & 3; }
 
-CameraController& battleCamera() { return g_runner.camera; }
+CameraController& battleCamera() { return g_worldRunner.camera; }
 
 void setBattleViewport(float width, float height)
 {
     if (width > 0.0f && height > 0.0f) {
-        g_runner.viewport[0] = width;
-        g_runner.viewport[1] = height;
+        g_worldRunner.viewport[0] = width;
+        g_worldRunner.viewport[1] = height;
     }
 }
 
 void setupBattleCamera(bool snap)
 {
-    CameraController& c = g_runner.camera;
+    CameraController& c = g_worldRunner.camera;
     const GameWorld* world = getBattleWorld();
     const bool fixedCamera = world != nullptr && (world->settings().words[LevelSettings::VIEW_FLAGS] & 0x1u) != 0;
     if (fixedCamera) {
@@ -409,7 +409,7 @@ void setupBattleCamera(bool snap)
         }
         return;
     }
-    const float r = g_runner.viewport[1] / g_runner.viewport[0];
+    const float r = g_worldRunner.viewport[1] / g_worldRunner.viewport[0];
     const float dev = std::fabs(r - 0.5633803f);
     const float y = 8.0f * dev + 2.3f;
     float x = std::clamp(1.1f - 6.1021614f * std::max(1.0f - 1.775f * r, 0.0f), 0.0f, 1.1f);
@@ -437,8 +437,8 @@ void setupBattleCamera(bool snap)
 
 void initBattleCameraFromAspect()
 {
-    CameraController& c = g_runner.camera;
-    const float y = (g_runner.viewport[1] / g_runner.viewport[0]) * 1.42f;
+    CameraController& c = g_worldRunner.camera;
+    const float y = (g_worldRunner.viewport[1] / g_worldRunner.viewport[0]) * 1.42f;
     c.eye[0] = 0.0f;
     c.eye[1] = y;
     c.look[0] = 0.0f;
@@ -457,56 +457,56 @@ void onBattleLevelLoaded()
     applyMirrorRule();
     // The field's clip values follow the light; the passes read them.
     const float clip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
-    std::copy(clip, clip + 4, g_runner.fieldClip);
+    std::copy(clip, clip + 4, g_worldRunner.fieldClip);
     loadBattleDressing();
 }
 
 void loadBattleDressing()
 {
-    if (g_runner.match == nullptr) {
+    if (g_worldRunner.match == nullptr) {
         return;
     }
-    loadTeamDressing(*g_runner.match, getLocalSide());
+    loadTeamDressing(*g_worldRunner.match, getLocalSide());
     loadTeamBanners();
 }
 
-const float* battleFieldClip() { return g_runner.fieldClip; }
+const float* battleFieldClip() { return g_worldRunner.fieldClip; }
 
 void onBattleReadyVisuals()
 {
     setupBattleCamera(false);
     applyMirrorRule();
-    if (g_runner.match != nullptr) {
-        aimHooks().onBattleReady(g_runner.match->settings.playerCount, g_runner.localPlayerIndex);
+    if (g_worldRunner.match != nullptr) {
+        aimHooks().onBattleReady(g_worldRunner.match->settings.playerCount, g_worldRunner.localPlayerIndex);
     }
 }
 
-void setBattleWorldSinks(BattleWorldSinks* sinks) { g_runner.sinks = sinks; }
-BattleWorldSinks& battleWorldSinks() { return g_runner.sinks != nullptr ? *g_runner.sinks : g_silentSinks; }
-void setBattleHapticsEnabled(bool enabled) { g_runner.haptics = enabled; }
-bool battleHapticsEnabled() { return g_runner.haptics; }
+void setBattleWorldSinks(BattleWorldSinks* sinks) { g_worldRunner.sinks = sinks; }
+BattleWorldSinks& battleWorldSinks() { return g_worldRunner.sinks != nullptr ? *g_worldRunner.sinks : g_silentWorldSinks; }
+void setBattleHapticsEnabled(bool enabled) { g_worldRunner.haptics = enabled; }
+bool battleHapticsEnabled() { return g_worldRunner.haptics; }
 
 void setBattleStepHook(void (*hook)(int32_t, void*), void* context)
 {
-    g_runner.stepHook = hook;
-    g_runner.stepHookContext = context;
+    g_worldRunner.stepHook = hook;
+    g_worldRunner.stepHookContext = context;
 }
 
-ParticleManager* battleParticles() { return g_runner.particles.get(); }
-VisualProxyTree* battleProxyTree() { return g_runner.tree.get(); }
+ParticleManager* battleParticles() { return g_worldRunner.particles.get(); }
+VisualProxyTree* battleProxyTree() { return g_worldRunner.tree.get(); }
 
 void setPendingBattleSnapshot(std::vector<uint8_t> bytes)
 {
-    g_runner.pendingSnapshot = std::move(bytes);
-    g_runner.hasPendingSnapshot = true;
+    g_worldRunner.pendingSnapshot = std::move(bytes);
+    g_worldRunner.hasPendingSnapshot = true;
 }
 
-bool hasPendingBattleSnapshot() { return g_runner.hasPendingSnapshot; }
-int32_t lastCatchUpTickDelta() { return g_runner.lastTickDelta; }
+bool hasPendingBattleSnapshot() { return g_worldRunner.hasPendingSnapshot; }
+int32_t lastCatchUpTickDelta() { return g_worldRunner.lastTickDelta; }
 
 CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* context)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     if (r.match == nullptr || !r.hasPendingSnapshot) {
         return CATCH_UP_NONE;
     }
@@ -560,7 +560,7 @@ void renderBattleFrame()
 
 void loadTeamBanners()
 {
-    Match* match = g_runner.match;
+    Match* match = g_worldRunner.match;
     if (match == nullptr) {
         return;
     }
@@ -570,7 +570,7 @@ void loadTeamBanners()
         if (anchor[0] == 0.0f) {
             continue;
         }
-        std::unique_ptr<Banner>& banner = g_runner.banners[team];
+        std::unique_ptr<Banner>& banner = g_worldRunner.banners[team];
         if (banner != nullptr) {
             banner->moveTo(anchor);
         } else {
@@ -580,12 +580,12 @@ void loadTeamBanners()
     }
 }
 
-Banner* teamBanner(int32_t team) { return team == 0 || team == 1 ? g_runner.banners[team].get() : nullptr; }
+Banner* teamBanner(int32_t team) { return team == 0 || team == 1 ? g_worldRunner.banners[team].get() : nullptr; }
 
 bool announceCardCommand(int32_t tick, int32_t commandType, int32_t player, int32_t unitType, int32_t cardSlot,
                          int32_t anchorX, int32_t anchorY, int32_t dragX, int32_t dragY)
 {
-    Match* match = g_runner.match;
+    Match* match = g_worldRunner.match;
     if (commandType != 1 || match == nullptr || !battleWorldSinks().hasBattleLogic() || player < 0 ||
         player >= Match::MAX_PLAYERS) {
         return false;
@@ -602,13 +602,13 @@ bool announceCardCommand(int32_t tick, int32_t commandType, int32_t player, int3
 
 void addJointLine(const float from[3], const float to[3])
 {
-    g_runner.jointLines.insert(g_runner.jointLines.end(), from, from + 3);
-    g_runner.jointLines.insert(g_runner.jointLines.end(), to, to + 3);
+    g_worldRunner.jointLines.insert(g_worldRunner.jointLines.end(), from, from + 3);
+    g_worldRunner.jointLines.insert(g_worldRunner.jointLines.end(), to, to + 3);
 }
 
 void drawJointLines()
 {
-    std::vector<float>& lines = g_runner.jointLines;
+    std::vector<float>& lines = g_worldRunner.jointLines;
     if (lines.empty()) {
         return;
     }
@@ -622,8 +622,8 @@ void drawJointLines()
     lines.clear();
 }
 
-void clearJointLines() { g_runner.jointLines.clear(); }
-size_t jointLineCount() { return g_runner.jointLines.size() / 6; }
+void clearJointLines() { g_worldRunner.jointLines.clear(); }
+size_t jointLineCount() { return g_worldRunner.jointLines.size() / 6; }
 
 void VisualBattleRunner::start(Match* match)
 {
@@ -631,34 +631,34 @@ void VisualBattleRunner::start(Match* match)
         startBattleWorld(-1, 0, MatchSettings());
         return;
     }
-    if (g_runner.match != nullptr) {
+    if (g_worldRunner.match != nullptr) {
         stopBattle();
     }
-    g_runner.ownsMatch = false;
+    g_worldRunner.ownsMatch = false;
     attachBattleWorld(match, 0);
 }
 
 void VisualBattleRunner::stop() { stopBattle(); }
 void VisualBattleRunner::update(float dt) { updateBattle(dt); }
-void VisualBattleRunner::setTickHook(std::function<void(int32_t)> hook) { g_runner.seamHook = std::move(hook); }
+void VisualBattleRunner::setTickHook(std::function<void(int32_t)> hook) { g_worldRunner.seamHook = std::move(hook); }
 
 void VisualBattleRunner::schedule(int32_t step, std::function<void()> fn)
 {
     if (fn) {
-        g_runner.scheduled.push_back({step, std::move(fn)});
+        g_worldRunner.scheduled.push_back({step, std::move(fn)});
     }
 }
 
-Match* VisualBattleRunner::currentMatch() const { return g_runner.match; }
-bool VisualBattleRunner::isRunning() const { return g_runner.match != nullptr; }
+Match* VisualBattleRunner::currentMatch() const { return g_worldRunner.match; }
+bool VisualBattleRunner::isRunning() const { return g_worldRunner.match != nullptr; }
 VisualBattleRunner& visualBattleRunner() { return g_visualRunner; }
 
 void installVisualBattleRunner()
 {
     static LiveBattleWorldSinks liveSinks;
     setBattleRunner(&g_visualRunner);
-    if (g_runner.sinks == nullptr) {
-        g_runner.sinks = &liveSinks;
+    if (g_worldRunner.sinks == nullptr) {
+        g_worldRunner.sinks = &liveSinks;
     }
     setRewardFlightSink(&particleRewardFlight());
 }

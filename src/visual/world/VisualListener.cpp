@@ -27,7 +27,7 @@ GameWorldListenerVisual g_worldListener;
 
 constexpr int32_t SHOWN_DEATH_EFFECT = 100;
 constexpr uint32_t HIDDEN_STATE_FLAGS = 0x440000u;
-const float kUpDirection[3] = {0.0f, 1.0f, 0.0f};
+const float kListenerUp[3] = {0.0f, 1.0f, 0.0f};
 
 BattleWorldSinks& listenerSinks() { return battleWorldSinks(); }
 
@@ -39,7 +39,7 @@ void listenerHaptic(int32_t kind)
 }
 
 void listenerEffect(int32_t index, const float position[3], float scale = 1.0f,
-                    const float* direction = kUpDirection)
+                    const float* direction = kListenerUp)
 {
     listenerSinks().effect(index, position, direction, scale);
 }
