@@ -127,11 +127,6 @@ void Banner::step(const float anchor[3], float dt)
     }
 }
 
-void Banner::draw(int32_t, int32_t)
-{
-    // The overlay pass binds the banner shader and draws these arrays.
-}
-
 void stepVerletCloth(std::vector<Banner::Point>& points, const std::vector<Banner::Constraint>& constraints,
                      const float gravity[3], float dt)
 {
