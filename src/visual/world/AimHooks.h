@@ -4,6 +4,7 @@
 
 namespace kv {
 
+class GameObject;
 struct AimWindow;
 
 // Where the world runner starts and stops the aim and sling state and
@@ -20,6 +21,8 @@ public:
     virtual void updateLaunchPreview(int32_t player, int32_t unitType, int32_t cardSlot, int32_t tick,
                                      const AimWindow& window);
     virtual void removeLaunchPreview(int32_t player, int32_t unitType);
+    // A unit spawned where its preview stood takes the preview's look.
+    virtual void applyPreviewTo(int32_t side, int32_t unitType, GameObject* unit);
 };
 
 // Null: the silent base. Not owned.

@@ -127,11 +127,6 @@ void Banner::step(const float anchor[3], float dt)
     }
 }
 
-void Banner::draw(int32_t, int32_t)
-{
-    // The overlay pass binds the banner shader and draws these arrays.
-}
-
 void stepVerletCloth(std::vector<Banner::Point>& points, const std::vector<Banner::Constraint>& constraints,
                      const float gravity[3], float dt)
 {
@@ -144,24 +139,27 @@ void stepVerletCloth(std::vector<Banner::Point>& points, const std::vector<Banne
             p.acceleration[k] = 0.0f;
         }
     }
+    // Each constraint once, without a square root: the first-order form
+    // r^2 / (d.d + r^2) - 1/2 of the exact projection, close while the
+    // cloth stays near its rest lengths, and the stepping stays cheap.
     for (const Banner::Constraint& c : constraints) {
         Banner::Point& a = points[static_cast<size_t>(c.a)];
         Banner::Point& b = points[static_cast<size_t>(c.b)];
         float d[3];
-        float length = 0.0f;
+        float lengthSquared = 0.0f;
         for (int k = 0; k < 3; ++k) {
             d[k] = b.position[k] - a.position[k];
-            length += d[k] * d[k];
+            lengthSquared += d[k] * d[k];
         }
-        length = std::sqrt(length);
         const float weights = a.inverseMass + b.inverseMass;
-        if (length <= 1e-6f || weights <= 0.0f) {
+        const float restSquared = c.restLength * c.restLength;
+        if (weights <= 0.0f || lengthSquared + restSquared <= 1e-12f) {
             continue;
         }
-        const float correction = (length - c.restLength) / (length * weights);
+        const float f = (restSquared / (lengthSquared + restSquared) - 0.5f) * 2.0f / weights;
         for (int k = 0; k < 3; ++k) {
-            a.position[k] += d[k] * correction * a.inverseMass;
-            b.position[k] -= d[k] * correction * b.inverseMass;
+            a.position[k] -= d[k] * f * a.inverseMass;
+            b.position[k] += d[k] * f * b.inverseMass;
         }
     }
 }

@@ -3,15 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace f {
-class Texture;
-}
-
 namespace kv {
 
 // A team leader's cloth banner: a grid of mass points joined by distance
 // constraints, blown by a changing wind and pinned at its two top corners
-// beside the leader. Drawn two-sided in the world's overlay pass.
+// beside the leader. The world's overlay pass draws its vertices and
+// indices two-sided with the texture below (front full, back at 60 %).
 class Banner {
 public:
     struct Point {
@@ -42,8 +39,6 @@ public:
                float angle);
     void moveTo(const float anchor[3]);
     void step(const float anchor[3], float dt);
-    // With the banner shader bound by the caller; front then back (60 %).
-    void draw(int32_t cullFront, int32_t cullBack);
 
     // The point at row r (0 bottom) and column c.
     int32_t pointIndex(int32_t row, int32_t column) const { return row * (m_columns + 1) + column; }
@@ -63,7 +58,6 @@ private:
     std::vector<Constraint> m_constraints;
     std::vector<Vertex> m_vertices;
     std::vector<uint16_t> m_indices;
-    f::Texture* m_texture = nullptr;
 };
 
 // One Verlet step of cloth points under gravity, then the constraints

@@ -12,7 +12,7 @@ namespace kv {
 namespace {
 
 BattleStartHooks g_silentStartHooks;
-BattleStartHooks* g_startHooks = &g_silentStartHooks;
+BattleStartHooks* g_worldStartHooks = &g_silentStartHooks;
 int32_t g_aiPlayerIndex = 1;
 // The reader keeps a pointer to its stream: the bytes live here while the replay plays.
 std::vector<uint8_t> g_replayBytes;
@@ -32,8 +32,8 @@ void BattleStartHooks::createBattleLogic() {}
 void BattleStartHooks::destroyBattleLogic() {}
 void BattleStartHooks::toast(const std::string&) {}
 
-void setBattleStartHooks(BattleStartHooks* hooks) { g_startHooks = hooks != nullptr ? hooks : &g_silentStartHooks; }
-BattleStartHooks& battleStartHooks() { return *g_startHooks; }
+void setBattleStartHooks(BattleStartHooks* hooks) { g_worldStartHooks = hooks != nullptr ? hooks : &g_silentStartHooks; }
+BattleStartHooks& battleStartHooks() { return *g_worldStartHooks; }
 
 int32_t aiPlayerIndex() { return g_aiPlayerIndex; }
 
@@ -154,6 +154,19 @@ std::vector<TrainingCard> drawTrainingDeck(const std::vector<TrainingCard>& pool
     return result;
 }
 
+void packMatchDeck(const TrainingCard slots[8], int32_t out[8])
+{
+    int32_t filled = 0;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (slots[i].id >= 0) {
+            out[filled++] = (slots[i].level << 16) | slots[i].id;
+        }
+    }
+    for (int32_t i = filled; i < 8; ++i) {
+        out[i] = -1;
+    }
+}
+
 std::vector<std::vector<TrainingCard>> startTrainingBattle(int32_t scene, int32_t localPlayerIndex,
                                                             const MatchSettings& settings, const TrainingSetup& setup)
 {
@@ -185,9 +198,13 @@ std::vector<std::vector<TrainingCard>> startTrainingBattle(int32_t scene, int32_
     }
     std::vector<int32_t> packed;
     for (const auto& d : decks) {
-        for (size_t i = 0; i < 8; ++i) {
-            packed.push_back(i < d.size() && d[i].id >= 0 ? (d[i].level << 16) | d[i].id : -1);
+        TrainingCard slots[8];
+        for (size_t i = 0; i < 8 && i < d.size(); ++i) {
+            slots[i] = d[i];
         }
+        int32_t deck[8];
+        packMatchDeck(slots, deck);
+        packed.insert(packed.end(), deck, deck + 8);
     }
     match->setDecks(packed.data(), players);
     return decks;

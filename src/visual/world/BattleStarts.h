@@ -80,6 +80,11 @@ struct TrainingSetup {
     std::vector<TrainingCard> deck;  // eight slots
     int32_t deckScore = 0;
 };
+// A player's eight deck slots as the match takes them: filled slots
+// ((level << 16) | card id) packed to the front in slot order, empty ones
+// (id below 0) as -1 at the back.
+void packMatchDeck(const TrainingCard slots[8], int32_t out[8]);
+
 // Starts a training battle against the built-in opponent; the decks it
 // gave the players (player index order).
 std::vector<std::vector<TrainingCard>> startTrainingBattle(int32_t scene, int32_t localPlayerIndex,

@@ -3,6 +3,7 @@
 #include "battle/match/GameEvent.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
+#include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/BattleSounds.h"
@@ -18,9 +19,14 @@
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
 #include "visual/world/TeamDressing.h"
+#include "visual/world/BattleStarts.h"
+#include "visual/resources/WorldMaterials.h"
 #include "foundation/resources/Resources.h"
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
+#include "visual/world/EngineViewSeams.h"
+#include "visual/world/EffectInstances.h"
+#include "visual/world/VisualWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +48,28 @@ public:
     {
         battleWorldSinks().unitSound(BattleWorldSinks::UNIT_SPAWN, unitType, -1);
     }
+    void playUnitAttachSound(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_ATTACH, unitType, -1);
+    }
+    void playUnitContactSound(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_CONTACT, unitType, -1);
+    }
+    void playUnitMotionSound(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_MOTION, unitType, -1);
+    }
+    void playUnitMotionSoundFull(int unitType) override
+    {
+        battleWorldSinks().unitSound(BattleWorldSinks::UNIT_MOTION_FULL, unitType, -1);
+    }
+    void updateLoopSound(GameObject* object, float intensity) override
+    {
+        if (object != nullptr) {
+            battleWorldSinks().loopSound(reinterpret_cast<uintptr_t>(object), object->unitType, intensity);
+        }
+    }
     void shakeCamera(float strength) override { addCameraShake(strength); }
     void flashScreen(float strength) override { startScreenFlash(strength); }
     void hapticHeavy() override
@@ -52,12 +80,12 @@ public:
     }
 };
 
-struct RunnerScheduled {
+struct WorldRunnerScheduled {
     int32_t step;
     std::function<void()> fn;
 };
 
-struct RunnerState {
+struct WorldRunnerState {
     Match* match = nullptr;
     bool ownsMatch = false;
     int32_t scene = -1;
@@ -79,15 +107,15 @@ struct RunnerState {
     void (*stepHook)(int32_t, void*) = nullptr;
     void* stepHookContext = nullptr;
     std::function<void(int32_t)> seamHook;
-    std::vector<RunnerScheduled> scheduled;
+    std::vector<WorldRunnerScheduled> scheduled;
     std::vector<uint8_t> pendingSnapshot;
     bool hasPendingSnapshot = false;
     int32_t lastTickDelta = 0;
     float fieldClip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
 };
 
-RunnerState g_runner;
-BattleWorldSinks g_silentSinks;
+WorldRunnerState g_worldRunner;
+BattleWorldSinks g_silentWorldSinks;
 CatalogueResources g_runnerResources;
 UnitLayer g_runnerUnits;
 VisualBattleRunner g_visualRunner;
@@ -95,15 +123,15 @@ VisualBattleRunner g_visualRunner;
 void publishViewState()
 {
     BattleViewState& view = battleViewState();
-    view.world = g_runner.match != nullptr ? g_runner.match->world : nullptr;
-    view.localPlayerIndex = g_runner.localPlayerIndex;
+    view.world = g_worldRunner.match != nullptr ? g_worldRunner.match->world : nullptr;
+    view.localPlayerIndex = g_worldRunner.localPlayerIndex;
 }
 
 void applyMirrorRule()
 {
-    setWorldMirror(g_runner.localPlayerIndex);
-    if (g_runner.match != nullptr && g_runner.match->world != nullptr) {
-        g_runner.match->world->setMirroredView(battleViewState().mirrored);
+    setWorldMirror(g_worldRunner.localPlayerIndex);
+    if (g_worldRunner.match != nullptr && g_worldRunner.match->world != nullptr) {
+        g_worldRunner.match->world->setMirroredView(battleViewState().mirrored);
     }
     publishViewState();
 }
@@ -122,12 +150,12 @@ void runnerBannerAnchor(const Match& match, int32_t team, float out[3])
 
 void runScheduledBefore(int32_t step)
 {
-    for (size_t i = 0; i < g_runner.scheduled.size();) {
-        if (g_runner.scheduled[i].step <= step) {
-            std::function<void()> fn = std::move(g_runner.scheduled[i].fn);
-            g_runner.scheduled.erase(g_runner.scheduled.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < g_worldRunner.scheduled.size();) {
+        if (g_worldRunner.scheduled[i].step <= step) {
+            std::function<void()> fn = std::move(g_worldRunner.scheduled[i].fn);
+            g_worldRunner.scheduled.erase(g_worldRunner.scheduled.begin() + static_cast<std::ptrdiff_t>(i));
             fn();
-            if (g_runner.match == nullptr) {
+            if (g_worldRunner.match == nullptr) {
                 return;
             }
         } else {
@@ -142,7 +170,7 @@ void runScheduledBefore(int32_t step)
 // snapshot read gets a fresh proxy tree filled from its objects.
 void wireBattleWorld(Match* match, bool refillTree)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     GameWorld* world = match->world;
     match->setListener(&battleWorldListener());
     if (world == nullptr) {
@@ -151,6 +179,7 @@ void wireBattleWorld(Match* match, bool refillTree)
     world->setListener(&battleWorldListener());
     world->setCamera(&r.camera);
     world->setSounds(&r.sounds);
+    world->setViewProjection(&battleViewProjection());
     if (refillTree) {
         r.tree = std::make_unique<VisualProxyTree>(VisualBoundsTree::INITIAL_NODES);
     }
@@ -166,7 +195,7 @@ void wireBattleWorld(Match* match, bool refillTree)
 
 void attachBattleWorld(Match* match, int32_t localScene)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     r.match = match;
     r.localScene = localScene;
     r.camera = CameraController();
@@ -181,27 +210,34 @@ void attachBattleWorld(Match* match, int32_t localScene)
     r.realTime = 0.0f;
     r.steps = 0;
     r.particles = std::make_unique<ParticleManager>();
+    r.particles->setRewardSink(&rewardCounterSink());
     r.particles->init();
+    worldEffectInstances().setManager(r.particles.get());
+    particleRewardFlight().setManager(r.particles.get());
+    ParticleEffects::install(&worldEffectInstances());
+    battleVisualWorld().start();
     publishViewState();
 }
 
 void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& settings)
 {
     // Never two worlds: a running one stops first.
-    if (g_runner.match != nullptr) {
+    if (g_worldRunner.match != nullptr) {
         stopBattle();
     }
+    battleStartHooks().unloadHubBackground();
+    WorldMaterials::create(0);
     loadGizmoResources();
     auto* match = new Match();
     match->setResources(&g_runnerResources);
     match->setUnitSystem(&g_runnerUnits);
     match->setListener(&battleWorldListener());
     match->settings = settings;
-    match->mode = g_runner.nextMode;
+    match->mode = g_worldRunner.nextMode;
     // The built-in opponent plays 1 - local: a local battle has two players.
-    match->localPlayer = match->mode == 2 ? (g_runner.localPlayerIndex & 1) : g_runner.localPlayerIndex;
-    g_runner.scene = scene;
-    g_runner.ownsMatch = true;
+    match->localPlayer = match->mode == 2 ? (g_worldRunner.localPlayerIndex & 1) : g_worldRunner.localPlayerIndex;
+    g_worldRunner.scene = scene;
+    g_worldRunner.ownsMatch = true;
     // No extra ground body: the level brings its own, and an extra one would
     // make the simulation differ from every other runner of the same battle.
     match->start(false, false);
@@ -210,7 +246,7 @@ void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& se
 
 void stopBattle()
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     if (r.match != nullptr) {
         Match* match = r.match;
         r.match = nullptr;
@@ -222,16 +258,21 @@ void stopBattle()
             match->world->setVisualBoundsTree(nullptr);
             match->world->setCamera(nullptr);
             match->world->setSounds(nullptr);
+            match->world->setViewProjection(nullptr);
             match->setListener(nullptr);
         }
     }
     r.ownsMatch = false;
+    ParticleEffects::install(nullptr);
+    worldEffectInstances().setManager(nullptr);
+    particleRewardFlight().setManager(nullptr);
     if (r.particles != nullptr) {
         r.particles->shutdown();
         r.particles.reset();
     }
     aimHooks().resetLaunchPreviews();
     aimHooks().stop();
+    battleVisualWorld().stop();
     r.tree.reset();
     r.banners[0].reset();
     r.banners[1].reset();
@@ -241,7 +282,9 @@ void stopBattle()
     r.pendingSnapshot.clear();
     r.hasPendingSnapshot = false;
     clearTravellingEffects();
+    releaseRewardPoolTextures();
     battleWorldListener().clearRepeatHits();
+    WorldMaterials::destroy();
     clearGizmoResources();
     Resources::unloadOnDemand();
     publishViewState();
@@ -249,7 +292,7 @@ void stopBattle()
 
 void updateBattle(float dt)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     if (r.match == nullptr) {
         return;
     }
@@ -275,20 +318,20 @@ void updateBattle(float dt)
 
 void processBattleTick(int32_t tick)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     runScheduledBefore(r.steps);
     if (r.match == nullptr) {
         return;
     }
     r.match->events.deliver(*r.match, tick);
     if (r.match->state == Match::RUNNING || r.match->state == Match::SERVER_RESULT) {
-        battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CARD_SLOTS, -1, tick);
+        battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_TICK, 0, tick);
     }
 }
 
 void updateBattleEffects(float dt)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     if (r.match == nullptr || r.match->world == nullptr) {
         return;
     }
@@ -314,44 +357,44 @@ void updateBattleEffects(float dt)
 
 void scheduleBattleEvent(GameEvent* event)
 {
-    if (g_runner.match == nullptr) {
+    if (g_worldRunner.match == nullptr) {
         delete event;
         return;
     }
-    g_runner.match->events.add(event);
+    g_worldRunner.match->events.add(event);
 }
 
-GameWorld* getBattleWorld() { return g_runner.match != nullptr ? g_runner.match->world : nullptr; }
-Match* getBattleMatch() { return g_runner.match; }
-bool isBattleWorldRunning() { return g_runner.match != nullptr; }
-int32_t getBattleScene() { return g_runner.scene; }
+GameWorld* getBattleWorld() { return g_worldRunner.match != nullptr ? g_worldRunner.match->world : nullptr; }
+Match* getBattleMatch() { return g_worldRunner.match; }
+bool isBattleWorldRunning() { return g_worldRunner.match != nullptr; }
+int32_t getBattleScene() { return g_worldRunner.scene; }
 
-int32_t setNextBattleMode(int32_t mode) { return g_runner.nextMode = mode; }
+int32_t setNextBattleMode(int32_t mode) { return g_worldRunner.nextMode = mode; }
 
 int32_t setLocalPlayerIndex(int32_t index)
 {
-    g_runner.localPlayerIndex = index & 3;
+    g_worldRunner.localPlayerIndex = index & 3;
     publishViewState();
-    return g_runner.localPlayerIndex;
+    return g_worldRunner.localPlayerIndex;
 }
 
-int32_t getLocalPlayerIndex() { return g_runner.localPlayerIndex; }
-int32_t getLocalSide() { return g_runner.localPlayerIndex & 1; }
-int32_t getTeammateIndex() { return (g_runner.localPlayerIndex + 2) & 3; }
+int32_t getLocalPlayerIndex() { return g_worldRunner.localPlayerIndex; }
+int32_t getLocalSide() { return g_worldRunner.localPlayerIndex & 1; }
+int32_t getTeammateIndex() { return (g_worldRunner.localPlayerIndex + 2) & 3; }
 
-CameraController& battleCamera() { return g_runner.camera; }
+CameraController& battleCamera() { return g_worldRunner.camera; }
 
 void setBattleViewport(float width, float height)
 {
     if (width > 0.0f && height > 0.0f) {
-        g_runner.viewport[0] = width;
-        g_runner.viewport[1] = height;
+        g_worldRunner.viewport[0] = width;
+        g_worldRunner.viewport[1] = height;
     }
 }
 
 void setupBattleCamera(bool snap)
 {
-    CameraController& c = g_runner.camera;
+    CameraController& c = g_worldRunner.camera;
     const GameWorld* world = getBattleWorld();
     const bool fixedCamera = world != nullptr && (world->settings().words[LevelSettings::VIEW_FLAGS] & 0x1u) != 0;
     if (fixedCamera) {
@@ -366,7 +409,7 @@ void setupBattleCamera(bool snap)
         }
         return;
     }
-    const float r = g_runner.viewport[1] / g_runner.viewport[0];
+    const float r = g_worldRunner.viewport[1] / g_worldRunner.viewport[0];
     const float dev = std::fabs(r - 0.5633803f);
     const float y = 8.0f * dev + 2.3f;
     float x = std::clamp(1.1f - 6.1021614f * std::max(1.0f - 1.775f * r, 0.0f), 0.0f, 1.1f);
@@ -394,8 +437,8 @@ void setupBattleCamera(bool snap)
 
 void initBattleCameraFromAspect()
 {
-    CameraController& c = g_runner.camera;
-    const float y = (g_runner.viewport[1] / g_runner.viewport[0]) * 1.42f;
+    CameraController& c = g_worldRunner.camera;
+    const float y = (g_worldRunner.viewport[1] / g_worldRunner.viewport[0]) * 1.42f;
     c.eye[0] = 0.0f;
     c.eye[1] = y;
     c.look[0] = 0.0f;
@@ -414,56 +457,56 @@ void onBattleLevelLoaded()
     applyMirrorRule();
     // The field's clip values follow the light; the passes read them.
     const float clip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
-    std::copy(clip, clip + 4, g_runner.fieldClip);
+    std::copy(clip, clip + 4, g_worldRunner.fieldClip);
     loadBattleDressing();
 }
 
 void loadBattleDressing()
 {
-    if (g_runner.match == nullptr) {
+    if (g_worldRunner.match == nullptr) {
         return;
     }
-    loadTeamDressing(*g_runner.match, getLocalSide());
+    loadTeamDressing(*g_worldRunner.match, getLocalSide());
     loadTeamBanners();
 }
 
-const float* battleFieldClip() { return g_runner.fieldClip; }
+const float* battleFieldClip() { return g_worldRunner.fieldClip; }
 
 void onBattleReadyVisuals()
 {
     setupBattleCamera(false);
     applyMirrorRule();
-    if (g_runner.match != nullptr) {
-        aimHooks().onBattleReady(g_runner.match->settings.playerCount, g_runner.localPlayerIndex);
+    if (g_worldRunner.match != nullptr) {
+        aimHooks().onBattleReady(g_worldRunner.match->settings.playerCount, g_worldRunner.localPlayerIndex);
     }
 }
 
-void setBattleWorldSinks(BattleWorldSinks* sinks) { g_runner.sinks = sinks; }
-BattleWorldSinks& battleWorldSinks() { return g_runner.sinks != nullptr ? *g_runner.sinks : g_silentSinks; }
-void setBattleHapticsEnabled(bool enabled) { g_runner.haptics = enabled; }
-bool battleHapticsEnabled() { return g_runner.haptics; }
+void setBattleWorldSinks(BattleWorldSinks* sinks) { g_worldRunner.sinks = sinks; }
+BattleWorldSinks& battleWorldSinks() { return g_worldRunner.sinks != nullptr ? *g_worldRunner.sinks : g_silentWorldSinks; }
+void setBattleHapticsEnabled(bool enabled) { g_worldRunner.haptics = enabled; }
+bool battleHapticsEnabled() { return g_worldRunner.haptics; }
 
 void setBattleStepHook(void (*hook)(int32_t, void*), void* context)
 {
-    g_runner.stepHook = hook;
-    g_runner.stepHookContext = context;
+    g_worldRunner.stepHook = hook;
+    g_worldRunner.stepHookContext = context;
 }
 
-ParticleManager* battleParticles() { return g_runner.particles.get(); }
-VisualProxyTree* battleProxyTree() { return g_runner.tree.get(); }
+ParticleManager* battleParticles() { return g_worldRunner.particles.get(); }
+VisualProxyTree* battleProxyTree() { return g_worldRunner.tree.get(); }
 
 void setPendingBattleSnapshot(std::vector<uint8_t> bytes)
 {
-    g_runner.pendingSnapshot = std::move(bytes);
-    g_runner.hasPendingSnapshot = true;
+    g_worldRunner.pendingSnapshot = std::move(bytes);
+    g_worldRunner.hasPendingSnapshot = true;
 }
 
-bool hasPendingBattleSnapshot() { return g_runner.hasPendingSnapshot; }
-int32_t lastCatchUpTickDelta() { return g_runner.lastTickDelta; }
+bool hasPendingBattleSnapshot() { return g_worldRunner.hasPendingSnapshot; }
+int32_t lastCatchUpTickDelta() { return g_worldRunner.lastTickDelta; }
 
 CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* context)
 {
-    RunnerState& r = g_runner;
+    WorldRunnerState& r = g_worldRunner;
     if (r.match == nullptr || !r.hasPendingSnapshot) {
         return CATCH_UP_NONE;
     }
@@ -496,7 +539,7 @@ CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* co
     CameraController& c = r.camera;
     c.snapToTargets();
     r.match->world->applyCameraView();
-    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_BATTLE_READY, 1, r.lastTickDelta);
+    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CAUGHT_UP, r.lastTickDelta, 1);
     if (runTick != nullptr) {
         while (r.match != nullptr && targetTick > r.match->tick && runTick(context)) {
         }
@@ -517,7 +560,7 @@ void renderBattleFrame()
 
 void loadTeamBanners()
 {
-    Match* match = g_runner.match;
+    Match* match = g_worldRunner.match;
     if (match == nullptr) {
         return;
     }
@@ -527,7 +570,7 @@ void loadTeamBanners()
         if (anchor[0] == 0.0f) {
             continue;
         }
-        std::unique_ptr<Banner>& banner = g_runner.banners[team];
+        std::unique_ptr<Banner>& banner = g_worldRunner.banners[team];
         if (banner != nullptr) {
             banner->moveTo(anchor);
         } else {
@@ -537,17 +580,35 @@ void loadTeamBanners()
     }
 }
 
-Banner* teamBanner(int32_t team) { return team == 0 || team == 1 ? g_runner.banners[team].get() : nullptr; }
+Banner* teamBanner(int32_t team) { return team == 0 || team == 1 ? g_worldRunner.banners[team].get() : nullptr; }
+
+bool announceCardCommand(int32_t tick, int32_t commandType, int32_t player, int32_t unitType, int32_t cardSlot,
+                         int32_t anchorX, int32_t anchorY, int32_t dragX, int32_t dragY)
+{
+    Match* match = g_worldRunner.match;
+    if (commandType != 1 || match == nullptr || !battleWorldSinks().hasBattleLogic() || player < 0 ||
+        player >= Match::MAX_PLAYERS) {
+        return false;
+    }
+    AimWindow window;
+    window.anchorX = anchorX;
+    window.anchorY = anchorY;
+    window.dragX = dragX;
+    window.dragY = dragY;
+    match->updateAimWindow(player & 1, unitType, window, 0);
+    aimHooks().updateLaunchPreview(player, unitType, cardSlot, tick, window);
+    return true;
+}
 
 void addJointLine(const float from[3], const float to[3])
 {
-    g_runner.jointLines.insert(g_runner.jointLines.end(), from, from + 3);
-    g_runner.jointLines.insert(g_runner.jointLines.end(), to, to + 3);
+    g_worldRunner.jointLines.insert(g_worldRunner.jointLines.end(), from, from + 3);
+    g_worldRunner.jointLines.insert(g_worldRunner.jointLines.end(), to, to + 3);
 }
 
 void drawJointLines()
 {
-    std::vector<float>& lines = g_runner.jointLines;
+    std::vector<float>& lines = g_worldRunner.jointLines;
     if (lines.empty()) {
         return;
     }
@@ -561,8 +622,8 @@ void drawJointLines()
     lines.clear();
 }
 
-void clearJointLines() { g_runner.jointLines.clear(); }
-size_t jointLineCount() { return g_runner.jointLines.size() / 6; }
+void clearJointLines() { g_worldRunner.jointLines.clear(); }
+size_t jointLineCount() { return g_worldRunner.jointLines.size() / 6; }
 
 void VisualBattleRunner::start(Match* match)
 {
@@ -570,26 +631,36 @@ void VisualBattleRunner::start(Match* match)
         startBattleWorld(-1, 0, MatchSettings());
         return;
     }
-    if (g_runner.match != nullptr) {
+    if (g_worldRunner.match != nullptr) {
         stopBattle();
     }
-    g_runner.ownsMatch = false;
+    g_worldRunner.ownsMatch = false;
     attachBattleWorld(match, 0);
 }
 
 void VisualBattleRunner::stop() { stopBattle(); }
 void VisualBattleRunner::update(float dt) { updateBattle(dt); }
-void VisualBattleRunner::setTickHook(std::function<void(int32_t)> hook) { g_runner.seamHook = std::move(hook); }
+void VisualBattleRunner::setTickHook(std::function<void(int32_t)> hook) { g_worldRunner.seamHook = std::move(hook); }
 
 void VisualBattleRunner::schedule(int32_t step, std::function<void()> fn)
 {
     if (fn) {
-        g_runner.scheduled.push_back({step, std::move(fn)});
+        g_worldRunner.scheduled.push_back({step, std::move(fn)});
     }
 }
 
-Match* VisualBattleRunner::currentMatch() const { return g_runner.match; }
-bool VisualBattleRunner::isRunning() const { return g_runner.match != nullptr; }
+Match* VisualBattleRunner::currentMatch() const { return g_worldRunner.match; }
+bool VisualBattleRunner::isRunning() const { return g_worldRunner.match != nullptr; }
 VisualBattleRunner& visualBattleRunner() { return g_visualRunner; }
+
+void installVisualBattleRunner()
+{
+    static LiveBattleWorldSinks liveSinks;
+    setBattleRunner(&g_visualRunner);
+    if (g_worldRunner.sinks == nullptr) {
+        g_worldRunner.sinks = &liveSinks;
+    }
+    setRewardFlightSink(&particleRewardFlight());
+}
 
 }  // namespace kv

@@ -97,6 +97,13 @@ void loadBattleDressing();
 const float* battleFieldClip();
 Banner* teamBanner(int32_t team);
 
+// A card play that arrived before its execution tick (command type 1 only;
+// the player already mapped from the executor, negative: nothing): its
+// aim window is computed and the launch preview shows until it executes.
+// True when a preview was announced.
+bool announceCardCommand(int32_t tick, int32_t commandType, int32_t player, int32_t unitType, int32_t cardSlot,
+                         int32_t anchorX, int32_t anchorY, int32_t dragX, int32_t dragY);
+
 // Joint debug lines queued by the listener for the next world render.
 void addJointLine(const float from[3], const float to[3]);
 void drawJointLines();
@@ -117,6 +124,9 @@ public:
     bool isRunning() const override;
 };
 VisualBattleRunner& visualBattleRunner();
+// Makes the visual world the application's runner, with the sinks that
+// reach the audio engine and the particles (screens may replace them).
+void installVisualBattleRunner();
 
 // Attaches the world to a match created elsewhere (not owned): the same as
 // a start after the match is made.

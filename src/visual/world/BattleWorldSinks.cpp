@@ -18,6 +18,7 @@ void BattleWorldSinks::effect(int32_t, const float*, const float*, float) {}
 void BattleWorldSinks::sound(int32_t, float, float, float) {}
 void BattleWorldSinks::unitSound(UnitSound, int32_t, int32_t) {}
 void BattleWorldSinks::collisionSound(int32_t, int32_t, float) {}
+void BattleWorldSinks::loopSound(uint64_t, int32_t, float) {}
 void BattleWorldSinks::haptic(int32_t) {}
 void BattleWorldSinks::toast(const Toast&) {}
 int32_t BattleWorldSinks::floatingNumber(const FloatingNumber&) { return -1; }
@@ -89,6 +90,7 @@ void LiveBattleWorldSinks::unitSound(UnitSound kind, int32_t unitType, int32_t s
     switch (kind) {
     case UNIT_DEATH: AudioDefs::playUnitDeathSound(unitType); break;
     case UNIT_SPAWN:
+        // The owner's own entry when it has one, else the type's spawn sound.
         if (selector >= 0) {
             AudioDefs::playUnitSound(unitType, selector);
         } else {
@@ -97,12 +99,21 @@ void LiveBattleWorldSinks::unitSound(UnitSound kind, int32_t unitType, int32_t s
         break;
     case UNIT_HEAVY_HIT: AudioDefs::playUnitHeavyHitSound(unitType); break;
     case LIGHT_HIT: AudioDefs::playLightHitSound(); break;
+    case UNIT_ATTACH: AudioDefs::playUnitAttachSound(unitType); break;
+    case UNIT_CONTACT: AudioDefs::playUnitContactSound(unitType); break;
+    case UNIT_MOTION: AudioDefs::playUnitMotionSound(unitType); break;
+    case UNIT_MOTION_FULL: AudioDefs::playUnitAreaSound(unitType); break;
     }
 }
 
 void LiveBattleWorldSinks::collisionSound(int32_t materialA, int32_t materialB, float strength)
 {
     AudioDefs::playCollision(materialA, materialB, strength);
+}
+
+void LiveBattleWorldSinks::loopSound(uint64_t objectKey, int32_t unitType, float intensity)
+{
+    AudioDefs::updateLoopSound(objectKey, unitType, intensity > 0.0f, intensity);
 }
 
 void LiveBattleWorldSinks::haptic(int32_t kind) { f::Platform::haptic(kind); }

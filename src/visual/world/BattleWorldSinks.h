@@ -14,7 +14,18 @@ class Match;
 class BattleWorldSinks {
 public:
     enum Stage { WORLD_CREATED = 0, LEVEL_LOADED = 1, BATTLE_READY = 2, BATTLE_ENDED = 3 };
-    enum UnitSound { UNIT_DEATH = 0, UNIT_SPAWN = 1, UNIT_HEAVY_HIT = 2, LIGHT_HIT = 3 };
+    // A unit type's sounds (selector: the owner's type for UNIT_SPAWN, whose
+    // own entry plays when it has one).
+    enum UnitSound {
+        UNIT_DEATH = 0,
+        UNIT_SPAWN = 1,
+        UNIT_HEAVY_HIT = 2,
+        LIGHT_HIT = 3,
+        UNIT_ATTACH = 4,
+        UNIT_CONTACT = 5,
+        UNIT_MOTION = 6,
+        UNIT_MOTION_FULL = 7,
+    };
     // What the battle screen hears (it draws them itself).
     enum ScreenEvent {
         SCREEN_BATTLE_READY = 0,
@@ -24,6 +35,12 @@ public:
         SCREEN_OVERTIME = 4,
         SCREEN_DAMAGE = 5,
         SCREEN_TUTORIAL = 6,
+        // Every step while the battle runs: the screen's pending plays.
+        SCREEN_TICK = 7,
+        // A full state restored the battle: a = ticks it moved the match,
+        // b = 1 when the logic's catch-up flag is clear (the analytics'
+        // full-sync report); the screen refreshes its cards and reveals.
+        SCREEN_CAUGHT_UP = 8,
     };
     struct Toast {
         int32_t style = 1;
@@ -51,6 +68,8 @@ public:
     virtual void sound(int32_t index, float impact, float volume, float pitch);
     virtual void unitSound(UnitSound kind, int32_t unitType, int32_t selector);
     virtual void collisionSound(int32_t materialA, int32_t materialB, float strength);
+    // An object's looping sound at the intensity (0: inactive, stops it).
+    virtual void loopSound(uint64_t objectKey, int32_t unitType, float intensity);
     virtual void haptic(int32_t kind);
     virtual void toast(const Toast& toast);
     // A handle to update the number with later; -1 when none is shown.
@@ -98,6 +117,7 @@ public:
     void sound(int32_t index, float impact, float volume, float pitch) override;
     void unitSound(UnitSound kind, int32_t unitType, int32_t selector) override;
     void collisionSound(int32_t materialA, int32_t materialB, float strength) override;
+    void loopSound(uint64_t objectKey, int32_t unitType, float intensity) override;
     void haptic(int32_t kind) override;
     void music(float me, float closeToMe, float enemy, float closeToEnemy) override;
     void onStage(Stage stage, Match* match) override;

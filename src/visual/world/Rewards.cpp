@@ -2,8 +2,14 @@
 
 #include "visual/world/BattleWorldSinks.h"
 #include "visual/world/BattleWorld.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/particles/ParticleManager.h"
+#include "foundation/util/MurmurHash2.h"
+#include "visual/world/BattleWorldSinks.h"
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 
 namespace kv {
@@ -152,5 +158,222 @@ std::vector<TravellingEffectPosition> advanceTravellingEffects(int32_t tick)
 
 const std::vector<TravellingEffect>& travellingEffects() { return g_travellingEffects; }
 void clearTravellingEffects() { g_travellingEffects.clear(); }
+
+namespace {
+
+struct RewardFlightSlot {
+    float target[3] = {0.0f, 0.0f, 0.0f};
+    ParticleEmitterDef definition;
+};
+
+RewardFlightSlot g_flightSlots[7];
+ParticleRewardFlight g_particleRewardFlight;
+
+constexpr uint32_t kRewardGraphicSeed = 179424691u;
+
+uint8_t rewardGraphic(const ParticleManager& manager, const char* name)
+{
+    return manager.findEmitterByHash(f::murmurHash2(name, static_cast<int32_t>(std::char_traits<char>::length(name)),
+                                                 kRewardGraphicSeed));
+}
+
+void rewardSetRandom(float value[], float random[], int n, const float* v, const float* r)
+{
+    for (int i = 0; i < n; ++i) {
+        value[i] = v[i];
+        random[i] = r[i];
+    }
+}
+
+}  // namespace
+
+ParticleRewardFlight& particleRewardFlight() { return g_particleRewardFlight; }
+
+namespace {
+class RewardCounterCredit : public ParticleRewardSink {
+public:
+    void addRewardToCounter(int kind, int amount, bool withSound) override
+    {
+        kv::addRewardToCounter(kind, amount, withSound);
+    }
+};
+RewardCounterCredit g_rewardCounterCredit;
+}  // namespace
+
+ParticleRewardSink& rewardCounterSink() { return g_rewardCounterCredit; }
+
+bool ParticleRewardFlight::spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount,
+                                      float age)
+{
+    if (m_manager == nullptr || kind < 0 || kind > 5 || m_manager->uiEmitter() == nullptr) {
+        return false;
+    }
+    static const char* const kTokens[6] = {"3D_Gem_00", "3D_Coin_00", "3D_Xp_00", "3D_Trophy_00", "3D_Gear_00",
+                                           "3D_Gear_00"};
+    static const uint8_t kPools[6] = {2, 3, 4, 3, 4, 4};
+    f::ParticlePool* pool = m_manager->pool(kPools[kind]);
+    if (pool == nullptr) {
+        return false;
+    }
+    RewardFlightSlot& slot = g_flightSlots[kind];
+    std::copy(target, target + 3, slot.target);
+    ParticleEmitterDef& d = slot.definition;
+    d.setDefaults();
+    d.angleVal = 0.0f;
+    d.angleRnd = 6.2831855f;
+    const float vel[2] = {0.0f, 0.0f};
+    const float velRnd[2] = {10.0f, 30.0f};
+    rewardSetRandom(d.velVal, d.velRnd, 2, vel, velRnd);
+    d.angularVal = 0.0f;
+    d.angularRnd = 12.0f;
+    d.lifeVal = age;
+    d.lifeRnd = kind >= REWARD_GEAR_A ? 0.0f : 0.2f;
+    d.gravity[0] = 0.0f;
+    d.gravity[1] = -30.0f;
+    d.gravity[2] = 0.0f;
+    d.homingRate = 1.2f;
+    const float one[3] = {1.0f, 1.0f, 1.0f};
+    rewardSetRandom(d.posVal, d.posRnd, 3, start, one);
+    const float size[2] = {0.45f, 0.45f};
+    const float sizeRnd[2] = {0.2f, 0.2f};
+    rewardSetRandom(d.sizeStartVal, d.sizeStartRnd, 2, size, sizeRnd);
+    rewardSetRandom(d.sizeEndVal, d.sizeEndRnd, 2, size, sizeRnd);
+    d.graphic = rewardGraphic(*m_manager, kTokens[kind]);
+    d.emitterClass = 1;
+    d.pool = kPools[kind];
+    f::ParticleEmitterState state;
+    state.target = slot.target;
+    static const float kUp[3] = {0.0f, 1.0f, 0.0f};
+    f::Particle* particle = m_manager->uiEmitter()->spawnParticle(*pool, state, d, start, kUp, 0.0f, 1.0f);
+    if (particle == nullptr) {
+        return false;
+    }
+    particle->tag = (kind << 16) | (amount & 0xFFFF);
+    return true;
+}
+
+void ParticleRewardFlight::addToCounter(int32_t kind, int32_t amount)
+{
+    if (kind >= 0 && kind < 6) {
+        m_counters[kind] += amount;
+    }
+}
+
+void ParticleRewardFlight::addInFlight(int32_t kind, int32_t amount)
+{
+    if (m_manager != nullptr && m_manager->uiEmitter() != nullptr) {
+        m_manager->uiEmitter()->addInFlight(kind, amount);
+    }
+}
+
+void ParticleRewardFlight::sparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
+                                  int32_t rewardKind, float size)
+{
+    if (m_manager == nullptr || m_manager->uiEmitter() == nullptr || m_manager->pool(2) == nullptr) {
+        return;
+    }
+    RewardFlightSlot& slot = g_flightSlots[6];
+    std::copy(target, target + 3, slot.target);
+    ParticleEmitterDef& d = slot.definition;
+    d.setDefaults();
+    const float spread[3] = {0.1f, 0.1f, 1.0f};
+    rewardSetRandom(d.posVal, d.posRnd, 3, start, spread);
+    d.angleVal = 0.0f;
+    d.angleRnd = sideDirection != 0 ? 1.5707964f : 6.2831855f;
+    const float vel[2] = {0.0f, 0.0f};
+    const float velRnd[2] = {4.0f, 0.5f};
+    rewardSetRandom(d.velVal, d.velRnd, 2, vel, velRnd);
+    d.angularVal = 1.5f;
+    d.angularRnd = 8.0f;
+    d.lifeVal = rewardKind != 0 ? 3.5f : 2.0f;
+    d.lifeRnd = 0.0f;
+    d.gravity[1] = -20.0f;
+    for (int i = 0; i < 3; ++i) {
+        d.colourVal[i] = 0.0f;
+    }
+    d.homingRate = rewardKind == 0 ? 100.0f : 1.2f;
+    const float sparkSize[2] = {1.5f * size, 1.5f * size};
+    const float sparkRnd[2] = {0.2f * size, 0.2f * size};
+    rewardSetRandom(d.sizeStartVal, d.sizeStartRnd, 2, sparkSize, sparkRnd);
+    rewardSetRandom(d.sizeEndVal, d.sizeEndRnd, 2, sparkSize, sparkRnd);
+    d.graphic = rewardGraphic(*m_manager, "3D_Spark_00");
+    d.emitterClass = 1;
+    d.pool = 2;
+    f::ParticleEmitterState state;
+    state.target = slot.target;
+    static const float kUp[3] = {0.0f, 1.0f, 0.0f};
+    for (int32_t i = 0; i < count; ++i) {
+        if (f::Particle* p = m_manager->uiEmitter()->spawnParticle(*m_manager->pool(2), state, d, start, kUp, 0.0f,
+                                                                    1.0f)) {
+            p->tag = 6 << 16;
+        }
+    }
+}
+
+bool hasFlyingRewards()
+{
+    const ParticleManager* manager = battleParticles();
+    if (manager == nullptr) {
+        return false;
+    }
+    for (int pool = 2; pool <= 4; ++pool) {
+        if (manager->pool(pool) != nullptr && manager->pool(pool)->liveCount() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Held from the first draw until the world stops.
+std::vector<std::pair<std::string, f::Texture*>> g_rewardPoolTextures;
+
+f::Texture* rewardPoolTexture(const char* path)
+{
+    for (const auto& held : g_rewardPoolTextures) {
+        if (held.first == path) {
+            return held.second;
+        }
+    }
+    f::Texture* texture = f::GfxCache::acquireTexture(path, 2, false, true);
+    g_rewardPoolTextures.push_back({path, texture});
+    return texture;
+}
+
+}  // namespace
+
+void drawRewardPools(bool chestScene)
+{
+    ParticleManager* manager = battleParticles();
+    if (manager == nullptr || getBattleMatch() == nullptr || f::g_gfxState == nullptr) {
+        return;
+    }
+    f::g_gfxState->setBlendMode(0);
+    f::g_gfxState->setCullMode(1);
+    f::g_gfxState->setDepthTest(1, true);
+    for (int pool = 2; pool <= 4; ++pool) {
+        if (manager->pool(pool) == nullptr || manager->pool(pool)->liveCount() == 0) {
+            continue;
+        }
+        const char* path = pool == 2 ? (chestScene ? "/material/mat_gem.png" : "/gfx/black_8x8.png")
+                                     : "/material/mat_coin.png";
+        manager->drawModels(pool, rewardPoolTexture(path), 24, nullptr);
+    }
+}
+
+void releaseRewardPoolTextures()
+{
+    for (auto& held : g_rewardPoolTextures) {
+        f::GfxCache::releaseTexture(held.second);
+    }
+    g_rewardPoolTextures.clear();
+}
+
+int32_t countRewardsInFlight(int32_t kind)
+{
+    const ParticleManager* manager = battleParticles();
+    return manager != nullptr && manager->uiEmitter() != nullptr ? manager->uiEmitter()->inFlight(kind) : 0;
+}
 
 }  // namespace kv

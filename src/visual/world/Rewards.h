@@ -34,6 +34,41 @@ public:
 void setRewardFlightSink(RewardFlightSink* sink);
 RewardFlightSink& rewardFlightSink();
 
+class ParticleManager;
+
+// Tokens and sparks through a particle manager's UI emitter (slots 0-5 for
+// the reward kinds, 6 for the battle sparks; each keeps its emitter
+// definition and target for the particles it sent). The displayed counters
+// are kept here until the resource bar takes them.
+class ParticleRewardFlight : public RewardFlightSink {
+public:
+    void setManager(ParticleManager* manager) { m_manager = manager; }
+    bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age) override;
+    void addToCounter(int32_t kind, int32_t amount) override;
+    void addInFlight(int32_t kind, int32_t amount) override;
+    void sparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
+                int32_t rewardKind, float size) override;
+    int32_t counter(int32_t kind) const { return kind >= 0 && kind < 6 ? m_counters[kind] : 0; }
+
+private:
+    ParticleManager* m_manager = nullptr;
+    int32_t m_counters[6] = {0, 0, 0, 0, 0, 0};
+};
+ParticleRewardFlight& particleRewardFlight();
+// What a particle manager's UI emitter credits arriving tokens to (the
+// reward counters above).
+class ParticleRewardSink;
+ParticleRewardSink& rewardCounterSink();
+// True when any of the token pools 2, 3 and 4 holds a particle.
+bool hasFlyingRewards();
+// The token pools in 3D (pool 2 with the gem material in the chest scene,
+// else black; pools 3 and 4 with the coin material), only while a world runs.
+void drawRewardPools(bool chestScene);
+// At world stop, with the graphics still up.
+void releaseRewardPoolTextures();
+// The UI emitter's amount in flight for the kind; 0 without it.
+int32_t countRewardsInFlight(int32_t kind);
+
 // Flies a reward to its counter: 1 when it ran, 0 (nothing started) for a
 // kind outside 0..5 or an amount of 0 or less. A token that cannot spawn
 // counts at once.

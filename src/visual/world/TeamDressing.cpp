@@ -23,8 +23,8 @@ constexpr int32_t kDressingTexturePack = 2;
 const char* const kGizmoNames[GIZMO_COUNT] = {"PointerStart",  "PointerEnd",    "GizmoWheel", "GizmoComponent",
                                               "GizmoParent0",  "GizmoParent1",  "FxParticle", "GizmoComp1"};
 
-TeamDressingRecord g_dressing[2];
-int32_t g_gizmos[GIZMO_COUNT] = {};
+TeamDressingRecord g_teamDressing[2];
+int32_t g_gizmoHandles[GIZMO_COUNT] = {};
 std::set<std::string> g_reportedGizmos;
 
 ResourceObject* dressingResourceNamed(const char* name)
@@ -91,7 +91,7 @@ void loadTeamDressing(Match& match, int32_t localSide)
 {
     for (int32_t t = 0; t < 2; ++t) {
         MatchTeam& team = match.teams[t];
-        TeamDressingRecord& record = g_dressing[t];
+        TeamDressingRecord& record = g_teamDressing[t];
         releaseDressingRecord(record);
         ResourceGraphics& graphics = ResourceGraphics::get();
         record.towerPath = teamTowerTexturePath(t, localSide);
@@ -131,18 +131,18 @@ void loadTeamDressing(Match& match, int32_t localSide)
 
 void releaseTeamDressing()
 {
-    releaseDressingRecord(g_dressing[0]);
-    releaseDressingRecord(g_dressing[1]);
+    releaseDressingRecord(g_teamDressing[0]);
+    releaseDressingRecord(g_teamDressing[1]);
 }
 
-const TeamDressingRecord& teamDressing(int32_t team) { return g_dressing[team & 1]; }
+const TeamDressingRecord& teamDressing(int32_t team) { return g_teamDressing[team & 1]; }
 
 void loadGizmoResources()
 {
     for (int32_t i = 0; i < GIZMO_COUNT; ++i) {
         bool found = false;
         const int32_t index = Resources::findByName(kGizmoNames[i], &found);
-        g_gizmos[i] = found ? index : 0;
+        g_gizmoHandles[i] = found ? index : 0;
         if (found) {
             Resources::get(index);
         } else if (g_reportedGizmos.insert(kGizmoNames[i]).second) {
@@ -153,12 +153,12 @@ void loadGizmoResources()
 
 void clearGizmoResources()
 {
-    for (int32_t& g : g_gizmos) {
+    for (int32_t& g : g_gizmoHandles) {
         g = 0;
     }
 }
 
-const int32_t* gizmoResources() { return g_gizmos; }
+const int32_t* gizmoResources() { return g_gizmoHandles; }
 const char* gizmoResourceName(int32_t i) { return i >= 0 && i < GIZMO_COUNT ? kGizmoNames[i] : ""; }
 
 const char* worldGraphicsSetName(int32_t world)

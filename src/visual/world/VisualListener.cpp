@@ -6,6 +6,8 @@
 #include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/ItemConfig.h"
 #include "physics/dynamics/joints/b2Joint.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/BattleWorldSinks.h"
@@ -25,7 +27,7 @@ GameWorldListenerVisual g_worldListener;
 
 constexpr int32_t SHOWN_DEATH_EFFECT = 100;
 constexpr uint32_t HIDDEN_STATE_FLAGS = 0x440000u;
-const float kUpDirection[3] = {0.0f, 1.0f, 0.0f};
+const float kListenerUp[3] = {0.0f, 1.0f, 0.0f};
 
 BattleWorldSinks& listenerSinks() { return battleWorldSinks(); }
 
@@ -37,7 +39,7 @@ void listenerHaptic(int32_t kind)
 }
 
 void listenerEffect(int32_t index, const float position[3], float scale = 1.0f,
-                    const float* direction = kUpDirection)
+                    const float* direction = kListenerUp)
 {
     listenerSinks().effect(index, position, direction, scale);
 }
@@ -252,6 +254,13 @@ void GameWorldListenerVisual::onUnitLaunched(int, int player, int unitType)
     listenerSound(184);
 }
 
+void GameWorldListenerVisual::onUnitSpawned(int side, int unitType, GameObject* unit)
+{
+    if (unit != nullptr && unit->visual != nullptr) {
+        aimHooks().applyPreviewTo(side, unitType, unit);
+    }
+}
+
 void GameWorldListenerVisual::onJointLine(b2Joint* joint)
 {
     if (joint == nullptr) {
@@ -344,6 +353,33 @@ void GameWorldListenerVisual::onUnitScored(Match* match, GameObject* unit)
         listenerEffect(16, position, 1.0f, direction);
         addCameraShake(100.0f);
     }
+}
+
+void GameWorldListenerVisual::onUnitKilled(int side, int item, int32_t, int32_t)
+{
+    BattleWorldSinks& sinks = listenerSinks();
+    if (!sinks.hasBattleLogic() || side != (sinks.ownPlayerIndex() & 1)) {
+        return;
+    }
+    const int32_t amount = BattleConfig::getItem(item).m_effectValue;
+    const Match* match = getBattleMatch();
+    const int32_t land = match != nullptr ? match->level : 0;
+    int32_t shown = 0;
+    int32_t icon = 0;
+    switch (item) {
+    case 7: shown = amount; icon = 183; break;
+    case 10: shown = amount * land / 10 + 1; icon = 208; break;
+    case 11: shown = amount * land / 10 + 1; icon = 211; break;
+    default: return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", shown);
+    BattleWorldSinks::Toast toast;
+    toast.style = 2;
+    toast.text = text;
+    toast.icon = icon;
+    sinks.toast(toast);
+    listenerHaptic(1);
 }
 
 void GameWorldListenerVisual::onDamageScored(int, int side, int unitType, int32_t damage, int32_t bonus, int32_t x,
@@ -488,8 +524,7 @@ void GameWorldListenerVisual::onEffectAtObject(int effect, GameObject* object)
 
 void GameWorldListenerVisual::onUnitSound(int, int unitType, int ownerUnitType)
 {
-    listenerSinks().unitSound(BattleWorldSinks::UNIT_SPAWN, ownerUnitType >= 0 ? ownerUnitType : unitType,
-                              ownerUnitType);
+    listenerSinks().unitSound(BattleWorldSinks::UNIT_SPAWN, unitType, ownerUnitType);
 }
 
 void showBattleEmoji(int32_t player, int32_t emoji)

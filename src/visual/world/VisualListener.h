@@ -25,12 +25,15 @@ public:
     void onTutorialEvent(int profile, int thinkCount) override;
     void showMessageEx(int kind, const char* text, int player, uint32_t rgba) override;
     void onUnitLaunched(int tick, int player, int unitType) override;
+    void onUnitSpawned(int side, int unitType, GameObject* unit) override;
     void onJointLine(b2Joint* joint) override;
     void onBattleEvent(int tick, int32_t kind, int32_t value0, int32_t value1) override;
     void onRewardCollected(Match* match, GameObject* object, int charged, float fraction) override;
     void onUnitDied(Match* match, GameObject* victim, GameObject* killer) override;
     void onUnitRemoved(Match* match, GameObject* unit) override;
     void onUnitScored(Match* match, GameObject* unit) override;
+    // The battle's pickup collected: kind 7 mana, 10 and 11 the land-scaled ones.
+    void onUnitKilled(int side, int item, int32_t x, int32_t y) override;
     void onDamageScored(int tick, int side, int unitType, int32_t damage, int32_t bonus, int32_t x,
                         int32_t y) override;
     void onLeaderHit(int tick, int side) override;

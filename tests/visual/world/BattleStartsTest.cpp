@@ -12,7 +12,7 @@
 
 namespace {
 
-class RecordingStartHooks : public kv::BattleStartHooks {
+class WorldStartRecordingHooks : public kv::BattleStartHooks {
 public:
     int32_t topState() const override { return top; }
     void pushState(int32_t id, int32_t flag) override { calls.push_back("push " + std::to_string(id) + " " + std::to_string(flag)); }
@@ -35,10 +35,10 @@ protected:
         kv::setLocalPlayerIndex(0);
         kv::setNextBattleMode(0);
     }
-    RecordingStartHooks hooks;
+    WorldStartRecordingHooks hooks;
 };
 
-kv::ReplayRecord replayOf(int count)
+kv::ReplayRecord worldReplayOf(int count)
 {
     kv::ReplayRecord r;
     for (int i = 0; i < count; ++i) {
@@ -58,7 +58,7 @@ TEST_F(BattleStartsTest, ReplayRecordsAreCheckedBeforeAnythingStarts)
     };
     for (const Case& c : {Case{3, false}, Case{1, false}, Case{0, false}, Case{2, true}, Case{5, false}}) {
         hooks.calls.clear();
-        kv::ReplayRecord r = replayOf(c.players);
+        kv::ReplayRecord r = worldReplayOf(c.players);
         if (c.missing) {
             r.players[1].present = false;
         }
@@ -68,7 +68,7 @@ TEST_F(BattleStartsTest, ReplayRecordsAreCheckedBeforeAnythingStarts)
     }
     // Battle data the level cannot be prepared from: back below the battle screen.
     hooks.calls.clear();
-    kv::ReplayRecord broken = replayOf(2);
+    kv::ReplayRecord broken = worldReplayOf(2);
     broken.battleData = {0xFF, 0x01, 0x02};
     EXPECT_FALSE(kv::startReplayBattle(broken, 101));
     const std::vector<std::string> expected = {"push 45 0", "push 31 1", "create", "destroy", "pop 2",
@@ -76,7 +76,7 @@ TEST_F(BattleStartsTest, ReplayRecordsAreCheckedBeforeAnythingStarts)
     EXPECT_EQ(hooks.calls, expected);
     EXPECT_FALSE(kv::isBattleWorldRunning());
 
-    const kv::ReplayRecord four = replayOf(4);
+    const kv::ReplayRecord four = worldReplayOf(4);
     struct Own {
         int64_t id;
         int32_t local;
@@ -131,6 +131,17 @@ TEST_F(BattleStartsTest, TrainingDecksFollowTheMatchSeed)
     EXPECT_EQ(kv::aiPlayerIndex(), 1);
     EXPECT_EQ(fixed[0][0].id, 30);
     EXPECT_EQ(fixed[1][7].id, 56);
+}
+
+TEST(BattleStartDecks, FilledSlotsPackToTheFront)
+{
+    const kv::TrainingCard slots[8] = {{5, 2}, {-1, 0}, {7, 0}, {-1, 3}, {9, 1}, {-1, 0}, {-1, 0}, {11, 14}};
+    int32_t out[8];
+    kv::packMatchDeck(slots, out);
+    const int32_t expected[8] = {(2 << 16) | 5, 7, (1 << 16) | 9, (14 << 16) | 11, -1, -1, -1, -1};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(out[i], expected[i]) << i;
+    }
 }
 
 TEST_F(BattleStartsTest, ResumedAndPresetStartsBringUpTheBattleScreen)

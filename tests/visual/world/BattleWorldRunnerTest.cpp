@@ -17,21 +17,25 @@
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "battle/objects/GameObject.h"
+#include "visual/world/AimHooks.h"
 #include "visual/world/Banner.h"
 #include "visual/world/TeamDressing.h"
 #include "support/HeadlessDataFixture.h"
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/BattleWorldSinks.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
+#include "visual/world/Rewards.h"
+#include "visual/world/VisualWorld.h"
 #include "visual/world/RecordingWorldSinks.h"
 
 namespace {
 
 // The built-in opponent against itself, set up as the headless reference
 // sets up its battles, on the world's match.
-void prepareSelfPlay(kv::Match& match, const kv::HeadlessBattleOptions& options)
+void prepareWorldSelfPlay(kv::Match& match, const kv::HeadlessBattleOptions& options)
 {
     match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
     const kv::Match::PlayerLevelRecord records[2] = {{options.playerLevels[0], nullptr},
@@ -108,7 +112,7 @@ TEST_F(BattleWorldRunnerTest, SelfPlayMatchesTheHeadlessReferenceTickForTick)
         kv::startBattleWorld(-1, 0, kv::MatchSettings());
         ASSERT_NE(kv::getBattleWorld(), nullptr);
         EXPECT_EQ(kv::battleViewState().world, kv::getBattleWorld());
-        prepareSelfPlay(*kv::getBattleMatch(), options);
+        prepareWorldSelfPlay(*kv::getBattleMatch(), options);
         int32_t frames = 0;
         while (!trail.finished && frames < 200000) {
             kv::updateBattle(1.0f / 60.0f);
@@ -160,10 +164,11 @@ TEST_F(BattleWorldRunnerTest, FrameTimeBecomesFixedSteps)
 TEST_F(BattleWorldRunnerTest, StartingWhileRunningStopsTheRunningWorldFirst)
 {
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    kv::Match* first = kv::getBattleMatch();
+    // A mark on the first match (the allocator may hand its address out again).
+    kv::getBattleMatch()->tick = 12345;
     kv::startBattleWorld(-1, 1, kv::MatchSettings());
-    EXPECT_NE(kv::getBattleMatch(), nullptr);
-    EXPECT_NE(kv::getBattleMatch(), first);
+    ASSERT_NE(kv::getBattleMatch(), nullptr);
+    EXPECT_EQ(kv::getBattleMatch()->tick, 0);
     kv::stopBattle();
     kv::stopBattle();  // harmless when stopped
     EXPECT_EQ(kv::getBattleWorld(), nullptr);
@@ -208,6 +213,13 @@ TEST_F(BattleWorldRunnerTest, ScheduledWorkRunsBeforeItsStepThroughTheSeam)
     EXPECT_EQ(order, expected);
     runner.stop();
     EXPECT_FALSE(runner.isRunning());
+
+    kv::setBattleWorldSinks(nullptr);
+    kv::installVisualBattleRunner();
+    EXPECT_EQ(&kv::battleRunner(), &runner);
+    EXPECT_NE(dynamic_cast<kv::LiveBattleWorldSinks*>(&kv::battleWorldSinks()), nullptr);
+    kv::setBattleRunner(nullptr);
+    kv::setBattleWorldSinks(&sinks);
 }
 
 }  // namespace
@@ -238,7 +250,7 @@ TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
         peer.setResources(&resources);
         peer.mode = 2;
         peer.start(false, true);
-        prepareSelfPlay(peer, options);
+        prepareWorldSelfPlay(peer, options);
         while (peer.tick < 1000) {
             peer.events.deliver(peer, peer.tick);
             peer.update(1.0f / 60.0f);
@@ -250,7 +262,7 @@ TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
     }
 
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    prepareSelfPlay(*kv::getBattleMatch(), options);
+    prepareWorldSelfPlay(*kv::getBattleMatch(), options);
     for (int i = 0; i < 700; ++i) {
         kv::updateBattle(1.0f / 60.0f);
     }
@@ -275,6 +287,8 @@ TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
     kv::setPendingBattleSnapshot(ahead);
     EXPECT_EQ(kv::catchUpBattle(aheadTick + 10, &stepCatchUpMatch, nullptr), kv::CATCH_UP_APPLIED);
     EXPECT_EQ(kv::lastCatchUpTickDelta(), aheadTick - gapTick);
+    const auto caughtUp = std::make_pair(kv::BattleWorldSinks::SCREEN_CAUGHT_UP, aheadTick - gapTick);
+    EXPECT_EQ(std::count(sinks.screens.begin(), sinks.screens.end(), caughtUp), 1);
     EXPECT_EQ(kv::getBattleMatch()->tick, aheadTick + 10);
     const kv::CameraController& camera = kv::battleCamera();
     EXPECT_FLOAT_EQ(camera.eye[0], camera.targetEye[0]);
@@ -299,7 +313,7 @@ TEST_F(BattleWorldRunnerTest, EmojisFromTheNetworkStayInsideTheTables)
 {
     kv::HeadlessBattleOptions options;
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    prepareSelfPlay(*kv::getBattleMatch(), options);
+    prepareWorldSelfPlay(*kv::getBattleMatch(), options);
     sinks.sounds.clear();
     kv::GameWorldListenerVisual& listener = kv::battleWorldListener();
     listener.onBattleEvent(0, 3, 0, 1);  // player 0: emoji 1
@@ -355,7 +369,7 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
             EXPECT_NE(kv::gizmoResources()[i], 0) << kv::gizmoResourceName(i);
         }
         kv::Match& match = *kv::getBattleMatch();
-        prepareSelfPlay(match, kv::HeadlessBattleOptions());
+        prepareWorldSelfPlay(match, kv::HeadlessBattleOptions());
         const int32_t other = 1 - local;
         EXPECT_STREQ(kv::teamDressing(local).towerPath, "/gfx/tower/towers_00.png");
         EXPECT_STREQ(kv::teamDressing(other).towerPath, "/gfx/tower/towers_01.png");
@@ -404,6 +418,114 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
         EXPECT_EQ(kv::gizmoResources()[0], 0);
         EXPECT_EQ(kv::teamBanner(0), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class WorldRunnerAimHooks : public kv::BattleAimHooks {
+public:
+    void start() override { calls.push_back("start"); }
+    void stop() override { calls.push_back("stop"); }
+    void onBattleReady(int32_t players, int32_t local) override
+    {
+        calls.push_back("ready " + std::to_string(players) + " " + std::to_string(local));
+    }
+    void updateLaunchPreview(int32_t player, int32_t unitType, int32_t slot, int32_t tick, const kv::AimWindow&) override
+    {
+        calls.push_back("preview " + std::to_string(player) + " " + std::to_string(unitType) + " " +
+                        std::to_string(slot) + " " + std::to_string(tick));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(BattleWorldRunnerTest, AimStateFollowsTheWorldAndCardPlaysAreAnnounced)
+{
+    WorldRunnerAimHooks aim;
+    kv::setAimHooks(&aim);
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareWorldSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    struct Case {
+        int32_t type;
+        int32_t player;
+        bool logic;
+        bool shown;
+    };
+    for (const Case& c : {Case{1, 1, true, true}, Case{2, 1, true, false}, Case{1, -1, true, false},
+                          Case{1, 4, true, false}, Case{1, 0, false, false}}) {
+        sinks.logic = c.logic;
+        EXPECT_EQ(kv::announceCardCommand(90, c.type, c.player, 3, 2, 0, 0, 65536, 65536), c.shown) << c.type;
+    }
+    kv::stopBattle();
+    kv::setAimHooks(nullptr);
+    const std::vector<std::string> expected = {"start", "ready 2 0", "preview 1 3 2 90", "stop"};
+    EXPECT_EQ(aim.calls, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleWorldRunnerTest, VisualBoxesAndValuesOfObjects)
+{
+    kv::GameObject object;
+    bool found = false;
+    object.resourceIndex = kv::Resources::findByName("towers/tower", &found);
+    ASSERT_TRUE(found);
+    const kv::ResourceObject* resource = kv::Resources::get(object.resourceIndex);
+    ASSERT_NE(resource, nullptr);
+    object.transform.scale[0] = 2.0f;
+    object.transform.position[0] = 10.0f;
+    object.transform.position[1] = -1.0f;
+    // A quarter turn about z: local x becomes y.
+    object.transform.rotation[2] = 0.70710677f;
+    object.transform.rotation[3] = 0.70710677f;
+    float lo[3];
+    float hi[3];
+    ASSERT_TRUE(kv::VisualWorld::computeBounds(object, lo, hi));
+    EXPECT_NEAR(lo[1], 2.0f * resource->m_boundsMin[0] - 1.0f, 1e-4f);
+    EXPECT_NEAR(hi[1], 2.0f * resource->m_boundsMax[0] - 1.0f, 1e-4f);
+    EXPECT_NEAR(lo[0], -resource->m_boundsMax[1] + 10.0f, 1e-4f);
+    EXPECT_NEAR(hi[0], -resource->m_boundsMin[1] + 10.0f, 1e-4f);
+    object.resourceIndex = 1 << 30;
+    EXPECT_FALSE(kv::VisualWorld::computeBounds(object, lo, hi));
+
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareWorldSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    kv::GameWorld& world = *kv::getBattleWorld();
+    kv::GameObject* first = world.objects().front();
+    kv::battleVisualWorld().setObjectVisualValue(world, 0.75f, first->id);
+    EXPECT_FLOAT_EQ(first->visualValue, 0.75f);
+    kv::battleVisualWorld().setObjectVisualValue(world, 0.5f, -12345);  // no such object: nothing
+    EXPECT_FLOAT_EQ(first->visualValue, 0.75f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleWorldRunnerTest, RewardTokensFlyAndCountOnArrival)
+{
+    kv::setRewardFlightSink(&kv::particleRewardFlight());
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    const int32_t before = kv::particleRewardFlight().counter(kv::REWARD_GOLD);
+    const float start[3] = {0.0f, 0.0f, 0.0f};
+    const float target[3] = {5.0f, 8.0f, 0.0f};
+    ASSERT_EQ(kv::spawnFlyingReward(start, target, kv::REWARD_GOLD, 20, 1.0f), 1);
+    EXPECT_TRUE(kv::hasFlyingRewards());
+    EXPECT_EQ(kv::countRewardsInFlight(kv::REWARD_GOLD) + kv::particleRewardFlight().counter(kv::REWARD_GOLD) - before,
+              20);
+    for (int frame = 0; frame < 240; ++frame) {
+        kv::updateBattleEffects(1.0f / 60.0f);
+    }
+    EXPECT_FALSE(kv::hasFlyingRewards());
+    EXPECT_EQ(kv::countRewardsInFlight(kv::REWARD_GOLD), 0);
+    EXPECT_EQ(kv::particleRewardFlight().counter(kv::REWARD_GOLD) - before, 20);
+    EXPECT_EQ(kv::spawnRewardSparks(start, target, kv::rewardSparkCount(0.3f), 1, 0, kv::rewardSparkSize(0.3f)), 31);
+    EXPECT_TRUE(kv::hasFlyingRewards());
+    kv::stopBattle();
+    kv::setRewardFlightSink(nullptr);
 }
 
 }  // namespace

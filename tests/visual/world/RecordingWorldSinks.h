@@ -28,6 +28,7 @@ public:
     bool resultSummary = false;
     BattleResult lastResult;
     int32_t musicCalls = 0;
+    std::vector<std::pair<ScreenEvent, int32_t>> screens;  // (event, first value), the per-step hook left out
     bool logic = true;
     bool panel = true;
     int32_t own = 0;
@@ -56,6 +57,12 @@ public:
         }
     }
     void music(float, float, float, float) override { ++musicCalls; }
+    void battleScreen(ScreenEvent event, int32_t a, int32_t) override
+    {
+        if (event != SCREEN_TICK) {
+            screens.push_back({event, a});
+        }
+    }
     void emojiBubble(int32_t player, int32_t emoji, const char*, float) override { bubbles.push_back({player, emoji}); }
     bool hasBattleLogic() const override { return logic; }
     int32_t ownPlayerIndex() const override { return own; }

@@ -164,6 +164,54 @@ TEST_F(VisualListenerTest, MessagesNeedTheBattleLogicAndTheirPlayer)
     EXPECT_EQ(sinks.toasts.size(), 4u);
 }
 
+TEST_F(VisualListenerTest, PickupsToastForTheOwnSideOnly)
+{
+    sinks.own = 2;  // side 0
+    struct Case {
+        int side;
+        int item;
+        int32_t icon;  // 0: nothing shown
+    };
+    for (const Case& c : {Case{0, 7, 183}, Case{0, 10, 208}, Case{0, 11, 211}, Case{1, 7, 0}, Case{0, 8, 0},
+                          Case{0, -3, 0}}) {
+        sinks.toasts.clear();
+        sinks.haptics.clear();
+        listener().onUnitKilled(c.side, c.item, 0, 0);
+        ASSERT_EQ(sinks.toasts.size(), c.icon != 0 ? 1u : 0u) << c.item;
+        if (c.icon != 0) {
+            EXPECT_EQ(sinks.toasts[0].icon, c.icon);
+            EXPECT_EQ(sinks.toasts[0].style, 2);
+            EXPECT_FALSE(sinks.toasts[0].text.empty());
+            EXPECT_EQ(sinks.haptics, std::vector<int32_t>{1});
+        }
+    }
+    sinks.logic = false;
+    sinks.toasts.clear();
+    listener().onUnitKilled(0, 7, 0, 0);
+    EXPECT_TRUE(sinks.toasts.empty());
+}
+
+TEST_F(VisualListenerTest, ValuesOutsideTheTablesReadNothingPastThem)
+{
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    for (const int32_t bad : {-1000000, -1, 4, 99, 255, 1000000}) {
+        listener().onDamageScored(0, bad, bad, 0x7FFFFFFF, bad, bad, bad);
+        listener().onLeaderHit(0, bad);
+        listener().onTowerDestroyed(0, nullptr, bad, bad, bad);
+        listener().onImpact(0, bad, nullptr, at, nullptr);
+        listener().onBattleEvent(0, 3, bad, bad);
+        listener().onBattleEvent(0, bad, bad, bad);
+        listener().onUnitKilled(bad, bad, 0, 0);
+        listener().onUnitLaunched(0, bad, bad);
+        listener().onSpawnEffect(bad, nullptr, at, 0.0f, 0.0f);
+        listener().showMessageEx(bad, nullptr, -1, 0);
+        kv::showBattleEmoji(bad, bad);
+        kv::showBattleEmojiText(bad, nullptr, 1.0f);
+    }
+    EXPECT_TRUE(sinks.bubbles.empty());
+    EXPECT_TRUE(sinks.stages.empty());
+}
+
 TEST(LocalBattleResult, TrophiesChestsAndTheOpponentsChange)
 {
     struct Case {

@@ -253,10 +253,16 @@ TEST(WorldBanner, PinnedCornersAndTextureHalves)
                 }
             }
         }
-        // The cloth moved under the wind but stayed whole.
-        const kv::Banner::Point& bottom = banner.points()[0];
-        EXPECT_TRUE(std::isfinite(bottom.position[0]));
-        EXPECT_LT(std::fabs(bottom.position[1] - anchor[1]), 8.0f);
+        // A long battle later the cloth still hangs whole by its corners.
+        for (int frame = 0; frame < 6000; ++frame) {
+            banner.step(anchor, 1.0f / 60.0f);
+        }
+        for (const kv::Banner::Point& p : banner.points()) {
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_TRUE(std::isfinite(p.position[k]));
+                ASSERT_LT(std::fabs(p.position[k] - anchor[k]), 8.0f) << k;
+            }
+        }
     }
 }
 
