@@ -13,6 +13,7 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
+#include "engine/ui/UIWidgets.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
@@ -83,10 +84,19 @@ TEST_F(FightGoldenFixture, InterfaceAndHudAtAFixedTickMatchTheirGolden)
     screen.onBattleStarted(false);
     for (int frame = 0; frame < 420; ++frame) {
         screen.update(1.0f / 60.0f);
+        // Drawing advances the cards' pop-in scale.
+        if (frame >= 360) {
+            screen.render();
+        }
     }
     ASSERT_EQ(battle.match.state, kv::Match::RUNNING);
+    const auto* background = dynamic_cast<const f::UINodeItemSprite*>(screen.slot(0).background);
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(f::Ui::findAtlas("UI:Menu"), nullptr);
+    EXPECT_EQ(background->atlas, f::Ui::findAtlas("UI:Menu"));
     screen.selectCardSlot(2);
     screen.update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(background->scale, 1.0f);
 
     f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
     f::gl().Clear(GL_COLOR_BUFFER_BIT);
