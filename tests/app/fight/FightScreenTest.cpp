@@ -569,6 +569,10 @@ TEST_F(FightHudFixture, CrownsEarnedTogetherFlyOneAfterAnother)
     EXPECT_EQ(kv::IngameHud::ownCrowns, 0);
     EXPECT_EQ(textOf(hud().side(0).crownText), "3");
     EXPECT_EQ(soundCount(196), 6) << "a launch and an arrival each";
+    int32_t result[2] = {-1, -1};
+    screen->fillAiBattleResult(result);
+    EXPECT_EQ(result[0], 0);
+    EXPECT_EQ(result[1], 3);
 }
 
 TEST_F(FightHudFixture, AReconnectShowsEarnedCrownsWithoutFlights)
