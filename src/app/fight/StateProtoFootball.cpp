@@ -17,6 +17,7 @@
 #include "battle/runner/BattleRunner.h"
 #include "battle/world/GameWorld.h"
 #include "logic/client/ClientLogic.h"
+#include "platform/shell/AppInterface.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"

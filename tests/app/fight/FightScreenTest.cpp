@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -629,6 +630,32 @@ TEST_F(FightHudFixture, UnitOverlaysShowHealthAndLevelBySide)
     const kv::UnitOverlay& full = hud().drawUnitOverlays(battle.match).front();
     EXPECT_FALSE(full.bar) << "full health shows the badge only";
     EXPECT_EQ(full.badgeFrame, 433);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FightScreenFixture, ThePartnerPanelShowsTheTeammatesHandAndAim)
+{
+    startLocalBattle();
+    frames(2);
+    kv::Match& m = battle.match;
+    m.settings.playerCount = 4;
+    kv::MatchPlayer& mate = m.players[(m.localPlayer + 2) & 3];
+    const int32_t hand[4] = {3, -1, 5, -1003};
+    std::copy(hand, hand + 4, mate.deck.hand);
+    screen->setTeammateAimCard(5);
+    for (int i = 0; i < 4; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "TM_CARD%d", i);
+        const f::UINode* card = kv::fightui::find(screen->node("TM_CARDS"), name);
+        std::snprintf(name, sizeof name, "SELECTION%d", i);
+        const f::UINode* selection = kv::fightui::find(screen->node("TM_CARDS"), name);
+        EXPECT_EQ(kv::fightui::frameOf(card), hand[i] >= 0 ? hand[i] : kv::StateProtoFootball::NoCardFrame) << i;
+        EXPECT_EQ(!kv::fightui::hidden(selection), i == 2) << "only the aimed card is framed";
+    }
+    m.settings.playerCount = 2;
 }
 
 }  // namespace
