@@ -35,7 +35,9 @@ constexpr int32_t kFightDropDelay = 30;
 
 // Frames of the card atlas and the rarity backgrounds until the card
 // widget supplies them.
-int32_t fightCardFrame(int32_t unit) { return unit + 1; }
+constexpr const char* kFightCardAtlas = "UI:Cards";
+constexpr const char* kFightMenuAtlas = "UI:Menu";
+int32_t fightCardFrame(int32_t unit) { return unit; }
 int32_t fightRarityFrame(int32_t unit)
 {
     const int32_t rarity = unit >= 0 && unit < BattleConfig::UNIT_COUNT ? BattleConfig::getUnit(unit).m_rarity : 0;
@@ -113,7 +115,7 @@ void StateProtoFootball::bindSlots()
             s.rest[0] = s.background->x;
             s.rest[1] = s.background->y;
         }
-        setFrame(s.card, NoCardFrame);
+        setAtlasFrame(s.card, kFightMenuAtlas, NoCardFrame);
         setFlag(s.background, f::UINode::AnimatedScale, true);
         show(s.limitBackground, false);
         s.timerMana = 0;
@@ -435,7 +437,7 @@ void StateProtoFootball::updateCardSlots(bool withTeammate)
         CardSlot& s = m_slots[i];
         const int32_t card = player->deck.hand[i];
         if (card >= 0) {
-            setFrame(s.card, fightCardFrame(card));
+            setAtlasFrame(s.card, kFightCardAtlas, fightCardFrame(card));
             f::UINode* bg = s.background;
             if (bg != nullptr && (hidden(bg) || bg->scale < 1.0f)) {
                 if (s.phase > 0.0f && (bg->flags & f::UINode::Circular) == 0) {
@@ -484,10 +486,10 @@ void StateProtoFootball::updateTeammateCards()
         const int32_t card = mate.deck.hand[i];
         show(m_teammateCards[i][2], false);
         if (card < 0) {
-            setFrame(m_teammateCards[i][1], NoCardFrame);
+            setAtlasFrame(m_teammateCards[i][1], kFightMenuAtlas, NoCardFrame);
             continue;
         }
-        setFrame(m_teammateCards[i][1], fightCardFrame(card));
+        setAtlasFrame(m_teammateCards[i][1], kFightCardAtlas, fightCardFrame(card));
         setFrame(m_teammateCards[i][0], fightRarityFrame(card));
         show(m_teammateCards[i][2], card == m_teammateAimCard);
     }

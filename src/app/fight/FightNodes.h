@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 
@@ -72,6 +73,18 @@ inline std::string textOf(const f::UINode* node)
 inline void setFrame(f::UINode* node, int32_t frame)
 {
     if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
+        sprite->frame = frame;
+    }
+}
+
+// A sprite frame of a named atlas (the sprite keeps its atlas when the
+// definitions do not hold that one).
+inline void setAtlasFrame(f::UINode* node, const char* atlasName, int32_t frame)
+{
+    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
+        if (f::Ui::AtlasDef* atlas = f::Ui::findAtlas(atlasName)) {
+            sprite->atlas = atlas;
+        }
         sprite->frame = frame;
     }
 }

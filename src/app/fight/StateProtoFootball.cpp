@@ -17,6 +17,7 @@
 #include "battle/runner/BattleRunner.h"
 #include "battle/world/GameWorld.h"
 #include "logic/client/ClientLogic.h"
+#include "platform/shell/AppInterface.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
@@ -390,9 +391,18 @@ void StateProtoFootball::onOvertime()
 
 void StateProtoFootball::fillAiBattleResult(int32_t out[2])
 {
-    // The crown counts decide a battle against the built-in opponent.
-    out[0] = IngameHud::ownCrowns;
-    out[1] = IngameHud::opponentCrowns;
+    // The challenge turns each side's crowns into its result (own side first).
+    const int32_t own = IngameHud::ownCrowns;
+    const int32_t other = IngameHud::opponentCrowns;
+    Match* m = match();
+    const int32_t local = m != nullptr && m->localPlayer >= 0 ? m->localPlayer : 0;
+    if (m == nullptr || m->challenge == nullptr) {
+        out[0] = own;
+        out[1] = other;
+        return;
+    }
+    out[0] = m->challenge->adjustResultScore(local, own, other);
+    out[1] = m->challenge->adjustResultScore(local ^ 1, other, own);
 }
 
 void StateProtoFootball::processBattleTick()

@@ -120,9 +120,9 @@ protected:
                 MessageDecodeResult::Ok) {
                 WireCommand record = message.takeCommand();
                 if (record && record->getType() == LogicDoSpellCommand::TYPE) {
-                    LogicCommand* command =
-                        kv::ClientLogic::decodeCommand(record->getType(), record->getPayload(), record->getPayloadLength());
-                    if (auto* spell = dynamic_cast<LogicDoSpellCommand*>(command)) {
+                    std::unique_ptr<LogicCommand> command(
+                        kv::ClientLogic::decodeCommand(record->getType(), record->getPayload(), record->getPayloadLength()));
+                    if (auto* spell = dynamic_cast<LogicDoSpellCommand*>(command.get())) {
                         spells.emplace_back(spell->getValues(), spell->getValues() + LogicDoSpellCommand::VALUE_COUNT);
                     }
                     if (command != nullptr)

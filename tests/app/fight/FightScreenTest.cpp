@@ -2,11 +2,14 @@
 // built-in opponent, driven through the application object's frames and
 // synthetic touches on the dummy platform.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "foundation/system/Time.h"
 #include "support/ModeBattle.h"
@@ -569,6 +573,10 @@ TEST_F(FightHudFixture, CrownsEarnedTogetherFlyOneAfterAnother)
     EXPECT_EQ(kv::IngameHud::ownCrowns, 0);
     EXPECT_EQ(textOf(hud().side(0).crownText), "3");
     EXPECT_EQ(soundCount(196), 6) << "a launch and an arrival each";
+    int32_t result[2] = {-1, -1};
+    screen->fillAiBattleResult(result);
+    EXPECT_EQ(result[0], 0);
+    EXPECT_EQ(result[1], 3);
 }
 
 TEST_F(FightHudFixture, AReconnectShowsEarnedCrownsWithoutFlights)
@@ -625,6 +633,94 @@ TEST_F(FightHudFixture, UnitOverlaysShowHealthAndLevelBySide)
     const kv::UnitOverlay& full = hud().drawUnitOverlays(battle.match).front();
     EXPECT_FALSE(full.bar) << "full health shows the badge only";
     EXPECT_EQ(full.badgeFrame, 433);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FightScreenFixture, ThePartnerPanelShowsTheTeammatesHandAndAim)
+{
+    startLocalBattle();
+    frames(2);
+    kv::Match& m = battle.match;
+    m.settings.playerCount = 4;
+    kv::MatchPlayer& mate = m.players[(m.localPlayer + 2) & 3];
+    const int32_t hand[4] = {3, -1, 5, -1003};
+    std::copy(hand, hand + 4, mate.deck.hand);
+    screen->setTeammateAimCard(5);
+    for (int i = 0; i < 4; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "TM_CARD%d", i);
+        const f::UINode* card = kv::fightui::find(screen->node("TM_CARDS"), name);
+        std::snprintf(name, sizeof name, "SELECTION%d", i);
+        const f::UINode* selection = kv::fightui::find(screen->node("TM_CARDS"), name);
+        EXPECT_EQ(kv::fightui::frameOf(card), hand[i] >= 0 ? hand[i] : kv::StateProtoFootball::NoCardFrame) << i;
+        EXPECT_EQ(!kv::fightui::hidden(selection), i == 2) << "only the aimed card is framed";
+    }
+    m.settings.playerCount = 2;
+}
+
+}  // namespace
+
+namespace {
+
+// The sample rules with the mana block changed.
+bool loadFightRulesWithMana(int32_t slots, int32_t addPerTick)
+{
+    uint32_t length = 0;
+    std::string error;
+    uint8_t* text = f::ResourcePack::readWhole("/logic/settings.json", 4, 0, length, error);
+    if (text == nullptr) {
+        return false;
+    }
+    Json::Value rules;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const char* chars = reinterpret_cast<const char*>(text);
+    const bool parsed = reader->parse(chars, chars + length, &rules, &error);
+    delete[] text;
+    if (!parsed) {
+        return false;
+    }
+    bool changed = false;
+    for (Json::Value& block : rules) {
+        if (block.isObject() && block.isMember("Mana")) {
+            block["Mana"]["Slots"] = slots;
+            block["Mana"]["AddPerTick"] = addPerTick;
+            changed = true;
+        }
+    }
+    const std::string written = Json::writeString(Json::StreamWriterBuilder(), rules);
+    return changed && kv::BattleConfig::load(written.data(), static_cast<int32_t>(written.size()));
+}
+
+TEST_F(FightScreenFixture, RulesWithoutManaSlotsOrRateNeverDivideByZero)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    tapCard(0);
+    const int32_t card = me().deck.hand[0];
+    struct Case {
+        int32_t slots;
+        int32_t addPerTick;
+    };
+    for (const Case c : {Case{10, 0}, Case{0, 5}, Case{0, 0}}) {
+        ASSERT_TRUE(loadFightRulesWithMana(c.slots, c.addPerTick)) << c.slots << " " << c.addPerTick;
+        const int32_t cost = kv::MatchPlayer::unitManaCost(card);
+        me().mana = cost - 1;
+        // Below the cost with no rate to wait on: not affordable, no wait.
+        EXPECT_EQ(screen->getSelectedCardAffordability(), 0) << c.slots << " " << c.addPerTick;
+        sling.clearCalls();
+        slingDrag(3);
+        EXPECT_TRUE(screen->pendingPlays().empty());
+        EXPECT_EQ(sling.calls().back(), "release 0 0");
+        frames(2);
+        if (c.slots == 0) {
+            EXPECT_EQ(textOf(screen->node("MANACOUNT")), "0") << "no slots: an empty bar";
+        }
+        tapCard(0);
+    }
 }
 
 }  // namespace
