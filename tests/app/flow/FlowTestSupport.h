@@ -158,6 +158,7 @@ protected:
         kv::SystemAlerts::setPresenter(nullptr);
         kv::setFlowServices(nullptr);
         kv::localData() = kv::LocalData();
+        f::File::setBundleDirectory(nullptr);
         f::File::setUserDirectories(nullptr, nullptr);
         std::filesystem::remove_all(m_home);
     }
