@@ -17,6 +17,7 @@
 #include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "foundation/system/AppError.h"
 
 namespace kv {

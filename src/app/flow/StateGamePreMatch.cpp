@@ -112,8 +112,8 @@ void RendererFlagPreMatch::placePack(f::UINode* pack) const
 
 StateGamePreMatch::StateGamePreMatch()
 {
-    m_renderers[0] = std::make_unique<RendererFlagPreMatch>(0);
-    m_renderers[1] = std::make_unique<RendererFlagPreMatch>(1);
+    m_renderers[0] = std::make_unique<RendererFlagPreMatch>();
+    m_renderers[1] = std::make_unique<RendererFlagPreMatch>();
 }
 
 StateGamePreMatch::~StateGamePreMatch()

@@ -32,7 +32,7 @@ public:
     // Node tags: banners 0 and 1, packs 2 and 3 (side = tag AND 1).
     static constexpr uint64_t TagPack0 = 2;
 
-    explicit RendererFlagPreMatch(int32_t side) : m_side(side) {}
+    RendererFlagPreMatch() = default;
     void render(f::UINode* node, f::Matrix4& matrix, const float colour[4]) override;
 
     // Moves a pack node (tag 2 or 3) along the current slide.
@@ -54,7 +54,6 @@ public:
     static float slide(float outX, float inX);
 
 private:
-    int32_t m_side;
     float m_flagX = 0.0f;
     float m_packRest[2] = {0.0f, 0.0f};
     bool m_packRestKnown[2] = {false, false};

@@ -16,6 +16,7 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "online/web/OnlineController.h"
 
 namespace kv {
