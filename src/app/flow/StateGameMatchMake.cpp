@@ -432,6 +432,9 @@ void StateGameMatchMake::showNextTip()
         area->w = std::max(m_bubbleRest[2] - 70.0f, 120.0f);
         textW = area->setText(text);
         textH = area->h;
+        // The lines keep their breaks; the node narrows to them so that it
+        // centres in the bubble.
+        area->w = std::max(textW, 1.0f);
     } else {
         flowui::setText(m_bubbleText, text);
         if (auto* item = dynamic_cast<f::UINodeItemText*>(m_bubbleText)) {

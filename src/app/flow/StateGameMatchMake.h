@@ -75,6 +75,9 @@ public:
     void leave(const std::string& text);
     void cancel();
     void showNextTip();
+    // The tips' generator is seeded from the time of day at load; a fixed
+    // seed repeats a sequence (screenshots, tests).
+    void seedTips(uint32_t seed) { m_random = seed | 1u; }
 
     int32_t status() const { return m_status; }
     int32_t startedFlag() const { return m_started; }
