@@ -20,6 +20,7 @@
 #include "app/flow/StateGamePreMatch.h"
 #include "app/flow/StateLogin.h"
 #include "app/save/LocalSave.h"
+#include "app/server/ServerEvents.h"
 #include "app/server/AppClientFlow.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/server/ClientLogicHookTarget.h"
@@ -59,12 +60,16 @@ struct FlowBenchHome {
             path = pattern;
         }
         f::File::setUserDirectories(path.c_str(), path.c_str());
+        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
         f::setScreenSize(1334, 750, 1.0f);
         f::frameDeltaTime = 1.0f / 60.0f;
+        kv::SystemAlerts::reset();
     }
     ~FlowBenchHome()
     {
+        kv::SystemAlerts::reset();
         kv::setFlowServices(nullptr);
+        f::File::setBundleDirectory(nullptr);
         f::File::setUserDirectories(nullptr, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
@@ -108,6 +113,8 @@ void BM_LoginFrameWaitingForTheServer(benchmark::State& state)
     for (int i = 0; i < 5; ++i) {
         app.update();
     }
+    // Millions of frames must not reach the 240 s answer time-out.
+    f::frameDeltaTime = 1e-6f;
     for (auto _ : state) {
         app.update();
         app.render();
