@@ -16,12 +16,12 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kSoundFlagsIn = 52;
-constexpr int32_t kSoundStart = 36;
-constexpr int32_t kSoundFlagsOut = 53;
-constexpr uint64_t kTagBanner0 = 0;
-constexpr uint64_t kTagPack0 = RendererFlagPreMatch::TagPack0;
-constexpr uint64_t kTagPack1 = 3;
+constexpr int32_t kPreMatchSoundFlagsIn = 52;
+constexpr int32_t kPreMatchSoundStart = 36;
+constexpr int32_t kPreMatchSoundFlagsOut = 53;
+constexpr uint64_t kPreMatchTagBanner0 = 0;
+constexpr uint64_t kPreMatchTagPack0 = RendererFlagPreMatch::TagPack0;
+constexpr uint64_t kPreMatchTagPack1 = 3;
 
 PreMatchClothFactory g_preMatchClothFactory = nullptr;
 std::unique_ptr<PreMatchCloth> g_preMatchCloths[2];
@@ -84,7 +84,7 @@ void RendererFlagPreMatch::render(f::UINode* node, f::Matrix4&, const float*)
 {
     // Banners only: the packs slide from the state's update, since a pack
     // parked off screen is culled and would never be drawn to move it.
-    if (node == nullptr || node->userValue >= kTagPack0) {
+    if (node == nullptr || node->userValue >= kPreMatchTagPack0) {
         return;
     }
     const int32_t side = static_cast<int32_t>(node->userValue & 1u);
@@ -101,9 +101,9 @@ void RendererFlagPreMatch::placePack(f::UINode* pack) const
     if (pack == nullptr) {
         return;
     }
-    if (pack->userValue == kTagPack0) {
+    if (pack->userValue == kPreMatchTagPack0) {
         pack->x = slide(-0.5f * preMatchPoleWidth(pack), m_packRest[0]);
-    } else if (pack->userValue == kTagPack1) {
+    } else if (pack->userValue == kPreMatchTagPack1) {
         pack->x = slide(RightPackOutX, m_packRest[1]);
     }
 }
@@ -139,11 +139,11 @@ void StateGamePreMatch::load()
         m_banner[side] = flowui::bind(m_root, bannerNames[side]);
         m_pack[side] = flowui::bind(m_root, packNames[side]);
         if (m_banner[side] != nullptr) {
-            m_banner[side]->userValue = kTagBanner0 + static_cast<uint64_t>(side);
+            m_banner[side]->userValue = kPreMatchTagBanner0 + static_cast<uint64_t>(side);
             m_banner[side]->setCustomRenderer(m_renderers[side].get());
         }
         if (m_pack[side] != nullptr) {
-            m_pack[side]->userValue = kTagPack0 + static_cast<uint64_t>(side);
+            m_pack[side]->userValue = kPreMatchTagPack0 + static_cast<uint64_t>(side);
             m_pack[side]->setCustomRenderer(m_renderers[side].get());
             f::UINode* pole = flowui::bind(m_pack[side], "POLENODE");
             for (const char* leader : {"LEADER", "LEADER2", "LEADER3"}) {
@@ -190,7 +190,7 @@ void StateGamePreMatch::enter(bool resumed)
     RendererFlagPreMatch::slidingIn() = true;
     RendererFlagPreMatch::flagTimer() = 0.0f;
     if (info.aiProfile <= 0) {
-        services.playSound(kSoundFlagsIn);
+        services.playSound(kPreMatchSoundFlagsIn);
     }
     m_startSoundPlayed = false;
     flowui::setVisible(m_emojiButton, !(info.aiProfile > 0 || info.mode == 2));
@@ -255,13 +255,13 @@ void StateGamePreMatch::update(float dt)
     const int32_t duration = info.aiProfile == 1 ? DurationAgainstAi : Duration;
     if (m_tick >= StartSoundTick && !m_startSoundPlayed) {
         m_startSoundPlayed = true;
-        services.playSound(kSoundStart);
+        services.playSound(kPreMatchSoundStart);
     }
     if (m_tick >= SlideOutTick && !m_closing && RendererFlagPreMatch::slidingIn()) {
         RendererFlagPreMatch::slidingIn() = false;
         RendererFlagPreMatch::flagTimer() = 0.0f;
         if (info.aiProfile <= 0) {
-            services.playSound(kSoundFlagsOut);
+            services.playSound(kPreMatchSoundFlagsOut);
         }
     }
     if (m_tick > duration && !m_closing) {

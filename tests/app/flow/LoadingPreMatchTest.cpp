@@ -121,14 +121,14 @@ TEST_F(LoadingFlow, GoingHomeWaitsForTheHomeOrHandsOverALostConnection)
 }
 
 // Keeps the pinned x of each cloth frame by frame.
-std::vector<float> g_clothX[2];
-int32_t g_clothBuilt = 0;
+std::vector<float> g_flowClothX[2];
+int32_t g_flowClothBuilt = 0;
 
-class RecordingCloth : public kv::PreMatchCloth {
+class FlowRecordingCloth : public kv::PreMatchCloth {
 public:
     void build(int32_t columns, int32_t rows, float width, float height, float x, float y, int32_t s) override
     {
-        ++g_clothBuilt;
+        ++g_flowClothBuilt;
         side = s;
         EXPECT_EQ(columns, 10);
         EXPECT_EQ(rows, 7);
@@ -137,11 +137,11 @@ public:
         EXPECT_FLOAT_EQ(x, s == 0 ? -29.6f : 19.2f);
         EXPECT_FLOAT_EQ(y, -3.4f);
     }
-    void stepAndDraw(float x) override { g_clothX[side].push_back(x); }
+    void stepAndDraw(float x) override { g_flowClothX[side].push_back(x); }
     int32_t side = 0;
 };
 
-kv::PreMatchCloth* makeRecordingCloth() { return new RecordingCloth(); }
+kv::PreMatchCloth* makeFlowRecordingCloth() { return new FlowRecordingCloth(); }
 
 class PreMatchFlow : public flowtest::FlowAppFixture {
 protected:
@@ -149,10 +149,10 @@ protected:
     {
         FlowAppFixture::SetUp();
         startAccepted();
-        kv::setPreMatchClothFactory(makeRecordingCloth);
-        g_clothX[0].clear();
-        g_clothX[1].clear();
-        g_clothBuilt = 0;
+        kv::setPreMatchClothFactory(makeFlowRecordingCloth);
+        g_flowClothX[0].clear();
+        g_flowClothX[1].clear();
+        g_flowClothBuilt = 0;
         f::StateMachine::push(kv::StateIdMain, 0);
         f::StateMachine::replace(45);
     }
@@ -213,12 +213,12 @@ TEST_F(PreMatchFlow, TheOverlayRunsItsTicksThenStartsTheBattle)
         services.battle.mode = 2;
         services.sounds.clear();
         services.calls.clear();
-        g_clothBuilt = 0;
+        g_flowClothBuilt = 0;
         f::StateMachine::push(StateGamePreMatch::Id, 1);
         EXPECT_EQ(services.sounds, c.aiProfile > 0 ? std::vector<int32_t>{} : std::vector<int32_t>{52});
         services.sounds.clear();
         preMatch()->setupFlags();
-        EXPECT_EQ(g_clothBuilt, c.cloths);
+        EXPECT_EQ(g_flowClothBuilt, c.cloths);
         const auto sounds = runOverlay();
         EXPECT_EQ(sounds, c.sounds);
         EXPECT_EQ(services.battle.tick, c.popTick);
@@ -242,18 +242,18 @@ TEST_F(PreMatchFlow, TheFlagsSlideInThenOutAndThePacksFollow)
     EXPECT_FLOAT_EQ(root->findChild("PACK_01", false)->x, kv::RendererFlagPreMatch::RightPackOutX);
 
     runOverlay();
-    ASSERT_GT(g_clothX[0].size(), 200u);
-    ASSERT_EQ(g_clothX[0].size(), g_clothX[1].size());
+    ASSERT_GT(g_flowClothX[0].size(), 200u);
+    ASSERT_EQ(g_flowClothX[0].size(), g_flowClothX[1].size());
     // In over half a second, linearly, and held at the rest position.
-    EXPECT_NEAR(g_clothX[0][0], -29.6f + 20.0f * (2.0f / 60.0f), 1e-3f);
-    EXPECT_FLOAT_EQ(g_clothX[0][40], -9.6f);
-    EXPECT_NEAR(g_clothX[1][40], -0.8f, 1e-5f);
+    EXPECT_NEAR(g_flowClothX[0][0], -29.6f + 20.0f * (2.0f / 60.0f), 1e-3f);
+    EXPECT_FLOAT_EQ(g_flowClothX[0][40], -9.6f);
+    EXPECT_NEAR(g_flowClothX[1][40], -0.8f, 1e-5f);
     // Out from tick 201 (quadratic): back at the start by the end.
-    EXPECT_FLOAT_EQ(g_clothX[0].back(), -29.6f);
-    EXPECT_FLOAT_EQ(g_clothX[1].back(), 19.2f);
-    for (size_t i = 1; i < g_clothX[0].size(); ++i) {
-        EXPECT_GE(g_clothX[0][i], -29.6f);
-        EXPECT_LE(g_clothX[0][i], -9.6f);
+    EXPECT_FLOAT_EQ(g_flowClothX[0].back(), -29.6f);
+    EXPECT_FLOAT_EQ(g_flowClothX[1].back(), 19.2f);
+    for (size_t i = 1; i < g_flowClothX[0].size(); ++i) {
+        EXPECT_GE(g_flowClothX[0][i], -29.6f);
+        EXPECT_LE(g_flowClothX[0][i], -9.6f);
     }
     EXPECT_FLOAT_EQ(packRest, -120.0f) << "the layout's place, remembered before the first slide";
     EXPECT_FLOAT_EQ(root->findChild("PACK_01", false)->x, kv::RendererFlagPreMatch::RightPackOutX)
@@ -267,7 +267,7 @@ TEST_F(PreMatchFlow, WithoutABattleToReadItCountsTheFrames)
     runOverlay();
     EXPECT_EQ(services.calls, (std::vector<std::string>{"battle started"}));
     EXPECT_EQ(preMatch()->tick(), 261);
-    EXPECT_TRUE(g_clothX[0].empty()) << "no flags were set up";
+    EXPECT_TRUE(g_flowClothX[0].empty()) << "no flags were set up";
 }
 
 }  // namespace

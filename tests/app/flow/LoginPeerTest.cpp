@@ -34,9 +34,9 @@
 namespace {
 
 // Set-up starts the session toward the peer with the client logic's hooks.
-class PeerLoginServices : public kv::FlowServices {
+class FlowPeerLoginServices : public kv::FlowServices {
 public:
-    PeerLoginServices(kv::ServerHookTarget& target, ZentharInitData data) : m_target(target), m_data(std::move(data)) {}
+    FlowPeerLoginServices(kv::ServerHookTarget& target, ZentharInitData data) : m_target(target), m_data(std::move(data)) {}
     // As the application's set-up: a fresh client state, then the session.
     void setupServerConnection() override
     {
@@ -55,7 +55,7 @@ private:
     ZentharInitData m_data;
 };
 
-class AcceptingAlerts : public kv::SystemAlerts::Presenter {
+class FlowAcceptingAlerts : public kv::SystemAlerts::Presenter {
 public:
     std::vector<int32_t> kinds;
     bool present(int32_t kind, const kv::SystemAlertTexts&) override
@@ -65,7 +65,7 @@ public:
     }
 };
 
-class LoginPeerTest : public session_test::SessionFixture {
+class FlowLoginPeer : public session_test::SessionFixture {
 protected:
     void SetUp() override
     {
@@ -121,12 +121,12 @@ protected:
     }
     kv::StateLogin* login() { return dynamic_cast<kv::StateLogin*>(f::StateMachine::getState(kv::StateLogin::Id)); }
 
-    AcceptingAlerts alerts;
+    FlowAcceptingAlerts alerts;
     kv::MainApp app{2};
     std::string m_home;
 };
 
-TEST_F(LoginPeerTest, MaintenanceThenTheHomeBringsUpTheHub)
+TEST_F(FlowLoginPeer, MaintenanceThenTheHomeBringsUpTheHub)
 {
     LogicGameMessageFactory factory;
     Zenthar::ClientSessionAdapter session;
@@ -138,7 +138,7 @@ TEST_F(LoginPeerTest, MaintenanceThenTheHomeBringsUpTheHub)
     kv::ClientLogicHookTarget hookTarget(logic);
     kv::SessionAppServices appServices(&hookTarget);
     kv::setAppServices(&appServices);
-    PeerLoginServices services(hookTarget, initData());
+    FlowPeerLoginServices services(hookTarget, initData());
     services.attachClientLogic(&logic);
     kv::setFlowServices(&services);
 

@@ -68,7 +68,7 @@ TEST(MatchFlowRules, GameTypeNamesAndCrownThresholds)
     EXPECT_EQ(seen, (std::set<std::pair<float, float>>{{0.4f, 0.7f}, {0.6f, 0.8f}, {0.3f, 0.8f}}));
 }
 
-uint32_t countingRandom(void* state)
+uint32_t flowCountingRandom(void* state)
 {
     // A generator that repeats itself often, the worst case for repeats.
     auto* n = static_cast<uint32_t*>(state);
@@ -89,7 +89,7 @@ TEST(MatchFlowRules, TipsNeverRepeatWithinAListAndEveryIdHasAText)
         bool previousWasCard = false;
         int32_t cardTips = 0;
         for (int i = 0; i < 600; ++i) {
-            const std::string id = picker.next(kind, countingRandom, &state, cards);
+            const std::string id = picker.next(kind, flowCountingRandom, &state, cards);
             const bool card = id.rfind("TID_SHOP_UNIT_", 0) == 0;
             const int32_t list = card ? 3 : (id.rfind("TID_SHOP", 0) == 0 ? 0 : (id.rfind("TID_2V2", 0) == 0 ? 1 : 2));
             EXPECT_NE(id, previous[list]) << "kind " << kind << " pick " << i;
@@ -108,7 +108,7 @@ TEST(MatchFlowRules, TipsNeverRepeatWithinAListAndEveryIdHasAText)
     mf::TipPicker picker;
     uint32_t state = 3;
     for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(picker.next(mf::TipPicker::OneOnOne, countingRandom, &state, {}).rfind("TID_SHOP_COMMON_", 0), 0u);
+        EXPECT_EQ(picker.next(mf::TipPicker::OneOnOne, flowCountingRandom, &state, {}).rfind("TID_SHOP_COMMON_", 0), 0u);
     }
     kv::Localization::clear();
     f::ResourcePack::close(0);
