@@ -321,3 +321,39 @@ TEST_F(MatchMakeFlow, ServerCodesAndOpponentNotices)
 }
 
 }  // namespace
+
+#include "app/states/StandInStates.h"
+
+namespace {
+
+// From the login to a battle the way a player goes: the home answers, the hub
+// comes up, its battle button opens the search, the match is found, and the
+// battle screen remains once the opening overlay has run.
+class MatchFlowJourney : public flowtest::FlowAppFixture {};
+
+TEST_F(MatchFlowJourney, FromTheLoginThroughTheHubsBattleButtonIntoABattle)
+{
+    startAccepted();
+    ASSERT_TRUE(framesUntil([&] { return services.called("setup"); }, 20));
+    services.state = 1;
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }, 200));
+    settle();
+    auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::topState());
+    ASSERT_NE(hub, nullptr);
+    hub->pressBattle();
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == StateGameMatchMake::Id; }, 100));
+    auto* search = dynamic_cast<StateGameMatchMake*>(f::StateMachine::topState());
+    ASSERT_NE(search, nullptr);
+    // The stand-in hub pushes the search without naming a mode: the last
+    // requested one is searched for.
+    ASSERT_TRUE(framesUntil([&] { return search->startedFlag() == 1; }, 400));
+    search->matchMakeDirectCallback(0, 5, 0);
+    search->matchMakeDirectCallback(5, 0, 0);
+    EXPECT_EQ(f::StateMachine::topStateId(), 31);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 45; }, 400));
+    EXPECT_TRUE(services.called("battle started"));
+    EXPECT_EQ(f::StateMachine::stackCount(), 3) << "login, hub, battle";
+    kv::battleRunner().stop();
+}
+
+}  // namespace
