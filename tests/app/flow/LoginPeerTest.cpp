@@ -9,7 +9,14 @@
 
 #include "app/core/MainApp.h"
 #include "app/flow/FlowServices.h"
+#include "app/flow/StateGameMatchMake.h"
 #include "app/flow/StateLogin.h"
+#include "battle/runner/BattleRunner.h"
+#include "online/services/MatchMake.h"
+#include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
+#include "protocol/wire/session/SectorStateMessage.h"
+#include "testpeer/BattleScript.h"
+#include "testpeer/PeerMatch.h"
 #include "app/save/LocalSave.h"
 #include "app/server/AppClientFlow.h"
 #include "app/server/AppServerDispatcher.h"
@@ -46,6 +53,7 @@ public:
             logic->setClientState(0);
         }
         kv::SessionAppServices::setupServerConnection(&m_target, 2);
+        th::MatchMake::registerCallbacks();
         Zenthar::init(m_data);
     }
     int32_t setups = 0;
@@ -176,6 +184,68 @@ TEST_F(FlowLoginPeer, MaintenanceThenTheHomeBringsUpTheHub)
     EXPECT_EQ(f::StateMachine::stackId(0), kv::StateLogin::Id) << "the login stays below the hub";
     EXPECT_EQ(script.logins().size(), 2u);
     app.deinit();
+    kv::setAppServices(nullptr);
+}
+
+// From the hub into a battle over the session: the peer's information shows
+// an estimate, its battle state is the found match.
+TEST_F(FlowLoginPeer, ThePeersMatchBecomesTheBattleScreen)
+{
+    LogicGameMessageFactory factory;
+    Zenthar::ClientSessionAdapter session;
+    kv::AppClientFlow flow;
+    kv::AppServerDispatcher dispatcher;
+    kv::ClientMessageDecoder decoder{&factory, &dispatcher};
+    kv::ClientLogic logic{kv::ClientServices{.session = &session, .appFlow = &flow, .messaging = &decoder}};
+    dispatcher.setLogic(&logic);
+    kv::ClientLogicHookTarget hookTarget(logic);
+    kv::SessionAppServices appServices(&hookTarget);
+    kv::setAppServices(&appServices);
+    FlowPeerLoginServices services(hookTarget, initData());
+    services.attachClientLogic(&logic);
+    kv::setFlowServices(&services);
+    PeerLoginReply welcome;
+    welcome.contentUrl.clear();
+    script.push(welcome);
+
+    f::frameDeltaTime = 1.0f / 60.0f;
+    app.init();
+    kv::localData().noticeAccepted = 1;
+    ASSERT_TRUE(framesUntil([&] {
+        return Zenthar::getServerConnection() != nullptr &&
+               connectionState() == Zenthar::ServerConnection::STATE_LOGGED_IN;
+    }));
+    sendHome();
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
+    ASSERT_TRUE(framesUntil([] { return !f::StateMachine::isTransitioning(); }));
+
+    kv::StateGameMatchMake::open(1, 0);
+    auto* search = dynamic_cast<kv::StateGameMatchMake*>(f::StateMachine::topState());
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return search->startedFlag() == 1; }));
+    MatchmakeInfoMessage info;
+    info.setEstimatedWait(3);
+    info.setGameType(0);
+    peerSends(info);
+    ASSERT_TRUE(framesUntil([&] { return search->estimateShown(); }));
+    EXPECT_EQ(search->status(), kv::StateGameMatchMake::InfoReceived);
+    // No trophies: a 4 s guess, which the server's 3 s do not beat before
+    // anything was shown.
+    EXPECT_FLOAT_EQ(search->shownEstimate(), 4.0f);
+
+    auto link = peer.connection(peer.connectionCount() - 1);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->sendFrame(SectorStateMessage::MESSAGE_TYPE, 0,
+                                BattleScript::sectorStatePayload(PeerMatch::setUpRecord(7), false)));
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::findInStack(45) >= 0; }));
+    EXPECT_EQ(f::StateMachine::topStateId(), 31);
+    EXPECT_EQ(search->status(), kv::StateGameMatchMake::Found);
+    EXPECT_NE(logic.getBattle(), nullptr) << "the client logic made the battle";
+    EXPECT_TRUE(kv::battleRunner().isRunning());
+    kv::battleRunner().stop();
+    app.deinit();
+    th::MatchMake::unregisterCallbacks();
+    th::MatchMake::setListener(nullptr);
     kv::setAppServices(nullptr);
 }
 
