@@ -108,4 +108,30 @@ TEST_F(FlowScreensGolden, TheSearchWithItsEstimateAndATip)
     search.unload();
 }
 
+// Every tip, French ones being the longest, wraps inside the bubble's rest
+// width: the bubble follows its text between its least size and that width.
+TEST_F(FlowScreensGolden, TipsStayInsideTheBubblesSizeRule)
+{
+    ASSERT_TRUE(kv::Localization::load("/gen/lang/fr.bin", "/gen/lang/fr.bin", f::ResourcePack::SlotLive));
+    kv::StateGameMatchMake search;
+    search.load();
+    search.seedTips(5);
+    search.enter(false);
+    const f::UINode* bubble = search.root()->findChild("BUBBLE", false);
+    const f::UINode* text = bubble->findChild("BUBBLE_TEXT", false);
+    ASSERT_NE(text, nullptr);
+    float widest = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        search.showNextTip();
+        EXPECT_GE(bubble->w, 190.0f) << search.currentTip();
+        EXPECT_LE(bubble->w, 380.0f) << search.currentTip();
+        EXPECT_GE(bubble->h, 100.0f);
+        EXPECT_LE(text->w + 70.0f, bubble->w + 1e-3f) << search.currentTip();
+        widest = std::max(widest, bubble->w);
+    }
+    EXPECT_GT(widest, 190.0f) << "the bubble follows the measured text";
+    search.exit(true);
+    search.unload();
+}
+
 }  // namespace
