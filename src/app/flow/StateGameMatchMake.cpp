@@ -12,6 +12,7 @@
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
+#include "engine/ui/UIDefs.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
@@ -174,6 +175,10 @@ void StateGameMatchMake::load()
     if (m_back != nullptr) {
         m_back->setListener(new f::UIFunctor<StateGameMatchMake>(this, &StateGameMatchMake::onBackTapped));
     }
+    if (m_squadTrophies != nullptr) {
+        m_squadTrophies->setListener(
+            new f::UIFunctor<StateGameMatchMake>(this, &StateGameMatchMake::onTrophiesTapped));
+    }
     if (m_bubble != nullptr) {
         m_bubbleRest[0] = m_bubble->x;
         m_bubbleRest[1] = m_bubble->y;
@@ -288,6 +293,16 @@ void StateGameMatchMake::enter(bool resumed)
         buildCards(m_cardNode[i], one, false);
     }
     flowui::setText(m_squadXp, flowui::groupDigits(services.deckScore()));
+    const FlowServices::SquadLook look = services.squadLook();
+    if (m_squadXp != nullptr) {
+        m_squadXp->r = look.scoreColour[0];
+        m_squadXp->g = look.scoreColour[1];
+        m_squadXp->b = look.scoreColour[2];
+        m_squadXp->a = look.scoreColour[3];
+    }
+    if (auto* icon = dynamic_cast<f::UINodeItemSprite*>(m_trophyIcon); icon != nullptr && look.trophyFrame != 0) {
+        icon->setAtlas(f::Ui::findAtlas("UI"), look.trophyFrame);
+    }
 
     if (kind == 1) {
         flowui::setVisible(m_twoVsTwo, true);
@@ -401,6 +416,13 @@ void StateGameMatchMake::onCardTapped(f::UINode*, int32_t event, void*)
 {
     if (event == f::UIFunctorBase::Up && m_status < HomeLogicStopped && !f::StateMachine::isTransitioning()) {
         f::StateMachine::requestPush(CardInfoId, 1);
+    }
+}
+
+void StateGameMatchMake::onTrophiesTapped(f::UINode*, int32_t event, void*)
+{
+    if (event == f::UIFunctorBase::Up) {
+        flowServices().showTooltip("SQUAD_TROPHIES");
     }
 }
 

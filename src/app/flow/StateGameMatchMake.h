@@ -100,6 +100,7 @@ private:
     void lightCrown(int32_t index);
     void onCardTapped(f::UINode* sender, int32_t event, void* extra);
     void onBackTapped(f::UINode* sender, int32_t event, void* extra);
+    void onTrophiesTapped(f::UINode* sender, int32_t event, void* extra);
     void startBattle();
     uint32_t nextRandom();
 

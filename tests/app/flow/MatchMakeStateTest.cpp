@@ -156,6 +156,10 @@ TEST_F(MatchMakeFlow, TheSearchStartsOnceThePanelHasShownAndShowsTheEstimate)
     EXPECT_FALSE(search()->currentTip().empty());
     EXPECT_TRUE(shown("SQUAD_TROPHIES"));
     EXPECT_FALSE(shown("TWO_VS_TWO"));
+    EXPECT_FLOAT_EQ(node("SQUAD_XP")->r, 0.2f) << "the score in the squad's colour";
+    f::UINode* trophies = search()->root()->findChild("SQUAD_TROPHIES", false);
+    trophies->getListener()->invoke(trophies, f::UIFunctorBase::Up, nullptr);
+    EXPECT_TRUE(services.called("tooltip SQUAD_TROPHIES"));
     EXPECT_EQ(estimateText("ONE_VS_ONE"), "");
 
     // The server's information: its 25 s do not beat the 10 s guessed.
