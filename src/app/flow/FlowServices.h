@@ -60,6 +60,16 @@ public:
     virtual int32_t battleCount() { return 0; }
     virtual int32_t tutorialBattleCount() { return -1; }
     virtual void reportPushNotificationsEnabled() {}
+    // How the squad's trophies and score look: the trophy icon's frame (name
+    // hash in the "UI" atlas, 0 keeps the layout's) and the score's colour.
+    // The deck screen and the resource bar show them the same way.
+    struct SquadLook {
+        uint32_t trophyFrame = 0;
+        float scoreColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    };
+    virtual SquadLook squadLook() { return {}; }
+    // The explanation bubble of a node (by its name).
+    virtual void showTooltip(const char* /*node*/) {}
 
     // Matchmaking requests.
     virtual void startMatchmaking(int32_t modeId);

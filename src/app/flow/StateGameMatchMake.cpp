@@ -12,6 +12,7 @@
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
+#include "engine/ui/UIDefs.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
@@ -24,15 +25,15 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kTextEstimateUnit = 1149;
-constexpr int32_t kTextTeamLeft = 1882;
-constexpr int32_t kTextClanNotice8 = 1883;
-constexpr int32_t kTextClanNotice9 = 1884;
-constexpr int32_t kTextMembersOnline = 1885;
-constexpr int32_t kTextOpponentLeft = 986;
-constexpr int32_t kTextOpponentRejoined = 987;
-constexpr int32_t kSoundBack = 166;
-constexpr int32_t kSoundCrown = 106;
+constexpr int32_t kMatchTextEstimateUnit = 1149;
+constexpr int32_t kMatchTextTeamLeft = 1882;
+constexpr int32_t kMatchTextClanNotice8 = 1883;
+constexpr int32_t kMatchTextClanNotice9 = 1884;
+constexpr int32_t kMatchTextMembersOnline = 1885;
+constexpr int32_t kMatchTextOpponentLeft = 986;
+constexpr int32_t kMatchTextOpponentRejoined = 987;
+constexpr int32_t kMatchSoundBack = 166;
+constexpr int32_t kMatchSoundCrown = 106;
 
 StateGameMatchMake* g_matchMakeState = nullptr;
 int32_t g_matchModeId = 0;
@@ -106,7 +107,7 @@ void StateGameMatchMake::setMembersOnline(int32_t count)
     if (g_matchMakeState == nullptr || !flowui::isVisible(g_matchMakeState->m_clanOnline)) {
         return;
     }
-    std::string text = matchText(kTextMembersOnline);
+    std::string text = matchText(kMatchTextMembersOnline);
     const std::string tag = "<count>";
     const size_t at = text.find(tag);
     if (at != std::string::npos) {
@@ -118,7 +119,7 @@ void StateGameMatchMake::setMembersOnline(int32_t count)
 void StateGameMatchMake::leaveForClanNotice(int32_t variant)
 {
     if (g_matchMakeState != nullptr && matchMakeOnTop()) {
-        g_matchMakeState->leave(matchText(variant == 9 ? kTextClanNotice9 : kTextClanNotice8));
+        g_matchMakeState->leave(matchText(variant == 9 ? kMatchTextClanNotice9 : kMatchTextClanNotice8));
     }
 }
 
@@ -173,6 +174,10 @@ void StateGameMatchMake::load()
     bindNodes();
     if (m_back != nullptr) {
         m_back->setListener(new f::UIFunctor<StateGameMatchMake>(this, &StateGameMatchMake::onBackTapped));
+    }
+    if (m_squadTrophies != nullptr) {
+        m_squadTrophies->setListener(
+            new f::UIFunctor<StateGameMatchMake>(this, &StateGameMatchMake::onTrophiesTapped));
     }
     if (m_bubble != nullptr) {
         m_bubbleRest[0] = m_bubble->x;
@@ -288,6 +293,16 @@ void StateGameMatchMake::enter(bool resumed)
         buildCards(m_cardNode[i], one, false);
     }
     flowui::setText(m_squadXp, flowui::groupDigits(services.deckScore()));
+    const FlowServices::SquadLook look = services.squadLook();
+    if (m_squadXp != nullptr) {
+        m_squadXp->r = look.scoreColour[0];
+        m_squadXp->g = look.scoreColour[1];
+        m_squadXp->b = look.scoreColour[2];
+        m_squadXp->a = look.scoreColour[3];
+    }
+    if (auto* icon = dynamic_cast<f::UINodeItemSprite*>(m_trophyIcon); icon != nullptr && look.trophyFrame != 0) {
+        icon->setAtlas(f::Ui::findAtlas("UI"), look.trophyFrame);
+    }
 
     if (kind == 1) {
         flowui::setVisible(m_twoVsTwo, true);
@@ -404,6 +419,13 @@ void StateGameMatchMake::onCardTapped(f::UINode*, int32_t event, void*)
     }
 }
 
+void StateGameMatchMake::onTrophiesTapped(f::UINode*, int32_t event, void*)
+{
+    if (event == f::UIFunctorBase::Up) {
+        flowServices().showTooltip("SQUAD_TROPHIES");
+    }
+}
+
 void StateGameMatchMake::onBackTapped(f::UINode*, int32_t event, void*)
 {
     if (event == f::UIFunctorBase::Up) {
@@ -432,6 +454,9 @@ void StateGameMatchMake::showNextTip()
         area->w = std::max(m_bubbleRest[2] - 70.0f, 120.0f);
         textW = area->setText(text);
         textH = area->h;
+        // The lines keep their breaks; the node narrows to them so that it
+        // centres in the bubble.
+        area->w = std::max(textW, 1.0f);
     } else {
         flowui::setText(m_bubbleText, text);
         if (auto* item = dynamic_cast<f::UINodeItemText*>(m_bubbleText)) {
@@ -462,7 +487,7 @@ void StateGameMatchMake::lightCrown(int32_t crown)
         if (m_crown[k] != nullptr) {
             m_crown[k]->r = m_crown[k]->g = m_crown[k]->b = 1.0f;
         }
-        flowServices().playSound(kSoundCrown);
+        flowServices().playSound(kMatchSoundCrown);
     }
     m_crownsLit = crown;
 }
@@ -500,7 +525,7 @@ void StateGameMatchMake::update(float dt)
     const int32_t active = flowServices().matchKind(g_matchModeId) == 1 ? 1 : 0;
     if (m_estimateShown) {
         const int32_t seconds = static_cast<int32_t>(m_estimate);
-        flowui::setText(m_estimateNode[active], std::to_string(seconds) + " " + matchText(kTextEstimateUnit));
+        flowui::setText(m_estimateNode[active], std::to_string(seconds) + " " + matchText(kMatchTextEstimateUnit));
         for (int32_t i = 0; i < 2; ++i) {
             flowui::setVisible(m_estimateNode[i], true);
             flowui::setVisible(m_timeNode[i], true);
@@ -567,7 +592,7 @@ void StateGameMatchMake::onBack()
     if (!flowui::isVisible(m_icoBack)) {
         return;
     }
-    flowServices().playSound(kSoundBack);
+    flowServices().playSound(kMatchSoundBack);
     flowui::setVisible(m_icoBack, false);
     flowui::setVisible(m_icoGear, true);
     if (m_status != Cancelled && m_status != Found) {
@@ -663,10 +688,10 @@ void StateGameMatchMake::matchMakeDirectCallback(int32_t code, int32_t value, in
             break;
         case 8:
             if (value == 1) {
-                services.showToast(matchText(kTextOpponentRejoined), 0);
+                services.showToast(matchText(kMatchTextOpponentRejoined), 0);
                 services.reportEvent("Opponent rejoined", "");
             } else if (value == 0) {
-                services.showToast(matchText(kTextOpponentLeft), 0);
+                services.showToast(matchText(kMatchTextOpponentLeft), 0);
                 services.reportEvent("Opponent left", "");
             }
             break;
@@ -700,7 +725,7 @@ void StateGameMatchMake::leave(const std::string& text)
         }
         services.clearSelectedSocialEntry();
         if (text.empty()) {
-            services.showToast(matchText(kTextTeamLeft), 1);
+            services.showToast(matchText(kMatchTextTeamLeft), 1);
         }
     }
     if (!text.empty()) {

@@ -75,6 +75,9 @@ public:
     void leave(const std::string& text);
     void cancel();
     void showNextTip();
+    // The tips' generator is seeded from the time of day at load; a fixed
+    // seed repeats a sequence (screenshots, tests).
+    void seedTips(uint32_t seed) { m_random = seed | 1u; }
 
     int32_t status() const { return m_status; }
     int32_t startedFlag() const { return m_started; }
@@ -97,6 +100,7 @@ private:
     void lightCrown(int32_t index);
     void onCardTapped(f::UINode* sender, int32_t event, void* extra);
     void onBackTapped(f::UINode* sender, int32_t event, void* extra);
+    void onTrophiesTapped(f::UINode* sender, int32_t event, void* extra);
     void startBattle();
     uint32_t nextRandom();
 

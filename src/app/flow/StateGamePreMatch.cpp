@@ -16,12 +16,12 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kSoundFlagsIn = 52;
-constexpr int32_t kSoundStart = 36;
-constexpr int32_t kSoundFlagsOut = 53;
-constexpr uint64_t kTagBanner0 = 0;
-constexpr uint64_t kTagPack0 = 2;
-constexpr uint64_t kTagPack1 = 3;
+constexpr int32_t kPreMatchSoundFlagsIn = 52;
+constexpr int32_t kPreMatchSoundStart = 36;
+constexpr int32_t kPreMatchSoundFlagsOut = 53;
+constexpr uint64_t kPreMatchTagBanner0 = 0;
+constexpr uint64_t kPreMatchTagPack0 = RendererFlagPreMatch::TagPack0;
+constexpr uint64_t kPreMatchTagPack1 = 3;
 
 PreMatchClothFactory g_preMatchClothFactory = nullptr;
 std::unique_ptr<PreMatchCloth> g_preMatchCloths[2];
@@ -82,25 +82,29 @@ void RendererFlagPreMatch::rememberPackRest(int32_t side, float x)
 
 void RendererFlagPreMatch::render(f::UINode* node, f::Matrix4&, const float*)
 {
-    if (node == nullptr) {
+    // Banners only: the packs slide from the state's update, since a pack
+    // parked off screen is culled and would never be drawn to move it.
+    if (node == nullptr || node->userValue >= kPreMatchTagPack0) {
         return;
     }
-    const uint64_t tag = node->userValue;
-    const int32_t side = static_cast<int32_t>(tag & 1u);
+    const int32_t side = static_cast<int32_t>(node->userValue & 1u);
     PreMatchCloth* flag = cloth(side);
     if (flag == nullptr) {
-        // Without a flag nothing is drawn; the packs still slide.
-        if (tag < kTagPack0) {
-            return;
-        }
+        return;
     }
-    if (tag < kTagPack0) {
-        m_flagX = slide(BannerOut[side], BannerIn[side]);
-        flag->stepAndDraw(m_flagX);
-    } else if (tag == kTagPack0) {
-        node->x = slide(-0.5f * preMatchPoleWidth(node), m_packRest[0]);
-    } else if (tag == kTagPack1) {
-        node->x = slide(RightPackOutX, m_packRest[1]);
+    m_flagX = slide(BannerOut[side], BannerIn[side]);
+    flag->stepAndDraw(m_flagX);
+}
+
+void RendererFlagPreMatch::placePack(f::UINode* pack) const
+{
+    if (pack == nullptr) {
+        return;
+    }
+    if (pack->userValue == kPreMatchTagPack0) {
+        pack->x = slide(-0.5f * preMatchPoleWidth(pack), m_packRest[0]);
+    } else if (pack->userValue == kPreMatchTagPack1) {
+        pack->x = slide(RightPackOutX, m_packRest[1]);
     }
 }
 
@@ -108,8 +112,8 @@ void RendererFlagPreMatch::render(f::UINode* node, f::Matrix4&, const float*)
 
 StateGamePreMatch::StateGamePreMatch()
 {
-    m_renderers[0] = std::make_unique<RendererFlagPreMatch>(0);
-    m_renderers[1] = std::make_unique<RendererFlagPreMatch>(1);
+    m_renderers[0] = std::make_unique<RendererFlagPreMatch>();
+    m_renderers[1] = std::make_unique<RendererFlagPreMatch>();
 }
 
 StateGamePreMatch::~StateGamePreMatch()
@@ -135,11 +139,11 @@ void StateGamePreMatch::load()
         m_banner[side] = flowui::bind(m_root, bannerNames[side]);
         m_pack[side] = flowui::bind(m_root, packNames[side]);
         if (m_banner[side] != nullptr) {
-            m_banner[side]->userValue = kTagBanner0 + static_cast<uint64_t>(side);
+            m_banner[side]->userValue = kPreMatchTagBanner0 + static_cast<uint64_t>(side);
             m_banner[side]->setCustomRenderer(m_renderers[side].get());
         }
         if (m_pack[side] != nullptr) {
-            m_pack[side]->userValue = kTagPack0 + static_cast<uint64_t>(side);
+            m_pack[side]->userValue = kPreMatchTagPack0 + static_cast<uint64_t>(side);
             m_pack[side]->setCustomRenderer(m_renderers[side].get());
             f::UINode* pole = flowui::bind(m_pack[side], "POLENODE");
             for (const char* leader : {"LEADER", "LEADER2", "LEADER3"}) {
@@ -174,10 +178,6 @@ void StateGamePreMatch::enter(bool resumed)
             m_renderers[side]->rememberPackRest(side, m_pack[side]->x);
         }
     }
-    // Both renderers read the rest positions of both packs.
-    for (int32_t side = 0; side < 2; ++side) {
-        m_renderers[side]->rememberPackRest(1 - side, m_renderers[1 - side]->packRest(1 - side));
-    }
     if (m_pack[0] != nullptr) {
         m_pack[0]->x = -0.5f * preMatchPoleWidth(m_pack[0]);
     }
@@ -190,7 +190,7 @@ void StateGamePreMatch::enter(bool resumed)
     RendererFlagPreMatch::slidingIn() = true;
     RendererFlagPreMatch::flagTimer() = 0.0f;
     if (info.aiProfile <= 0) {
-        services.playSound(kSoundFlagsIn);
+        services.playSound(kPreMatchSoundFlagsIn);
     }
     m_startSoundPlayed = false;
     flowui::setVisible(m_emojiButton, !(info.aiProfile > 0 || info.mode == 2));
@@ -249,16 +249,19 @@ void StateGamePreMatch::update(float dt)
         m_tick = static_cast<int32_t>(m_ownTime / BattleRunner::StepSeconds + 1e-3f);
     }
     RendererFlagPreMatch::flagTimer() += dt;
+    for (int32_t side = 0; side < 2; ++side) {
+        m_renderers[side]->placePack(m_pack[side]);
+    }
     const int32_t duration = info.aiProfile == 1 ? DurationAgainstAi : Duration;
     if (m_tick >= StartSoundTick && !m_startSoundPlayed) {
         m_startSoundPlayed = true;
-        services.playSound(kSoundStart);
+        services.playSound(kPreMatchSoundStart);
     }
     if (m_tick >= SlideOutTick && !m_closing && RendererFlagPreMatch::slidingIn()) {
         RendererFlagPreMatch::slidingIn() = false;
         RendererFlagPreMatch::flagTimer() = 0.0f;
         if (info.aiProfile <= 0) {
-            services.playSound(kSoundFlagsOut);
+            services.playSound(kPreMatchSoundFlagsOut);
         }
     }
     if (m_tick > duration && !m_closing) {

@@ -23,16 +23,20 @@ public:
 using PreMatchClothFactory = PreMatchCloth* (*)();
 void setPreMatchClothFactory(PreMatchClothFactory factory);
 
-// Draws a side's flag on the banner nodes and slides the leader packs.
+// Draws a side's flag on its banner node and places the side's leader pack.
 class RendererFlagPreMatch : public f::UINodeCustomRenderer {
 public:
     static constexpr float BannerOut[2] = {-29.6f, 19.2f};
     static constexpr float BannerIn[2] = {-9.6f, -0.8f};
     static constexpr float RightPackOutX = 2064.0f;
+    // Node tags: banners 0 and 1, packs 2 and 3 (side = tag AND 1).
+    static constexpr uint64_t TagPack0 = 2;
 
-    explicit RendererFlagPreMatch(int32_t side) : m_side(side) {}
+    RendererFlagPreMatch() = default;
     void render(f::UINode* node, f::Matrix4& matrix, const float colour[4]) override;
 
+    // Moves a pack node (tag 2 or 3) along the current slide.
+    void placePack(f::UINode* pack) const;
     // The pack positions before the first slide.
     void rememberPackRest(int32_t side, float x);
     float packRest(int32_t side) const { return m_packRest[side & 1]; }
@@ -50,7 +54,6 @@ public:
     static float slide(float outX, float inX);
 
 private:
-    int32_t m_side;
     float m_flagX = 0.0f;
     float m_packRest[2] = {0.0f, 0.0f};
     bool m_packRestKnown[2] = {false, false};

@@ -24,17 +24,17 @@ namespace kv {
 namespace {
 
 constexpr int32_t kLoginIntroSound = 174;
-constexpr int32_t kTextDownloading = 965;
-constexpr int32_t kTextLoginError = 966;
-constexpr int32_t kTextUpdateRequired = 967;
-constexpr int32_t kTextMaintenance = 968;
-constexpr int32_t kTextRetry = 969;
-constexpr int32_t kTextUpdateButton = 1695;
-constexpr int32_t kTextUpdateTitle = 1696;
-constexpr int32_t kTextUpdateMessage = 1697;
-constexpr int32_t kTextUpdateMessageMore = 1698;
-constexpr int32_t kProfileStateId = 4;
-constexpr const char* kSplashTexture = "/splash/splash.png";
+constexpr int32_t kLoginTextDownloading = 965;
+constexpr int32_t kLoginTextLoginError = 966;
+constexpr int32_t kLoginTextUpdateRequired = 967;
+constexpr int32_t kLoginTextMaintenance = 968;
+constexpr int32_t kLoginTextRetry = 969;
+constexpr int32_t kLoginTextUpdateButton = 1695;
+constexpr int32_t kLoginTextUpdateTitle = 1696;
+constexpr int32_t kLoginTextUpdateMessage = 1697;
+constexpr int32_t kLoginTextUpdateMessageMore = 1698;
+constexpr int32_t kLoginProfileStateId = 4;
+constexpr const char* kLoginSplashTexture = "/splash/splash.png";
 
 std::string loginText(int32_t index) { return Localization::getTextByIndex(index).c_str(); }
 
@@ -129,7 +129,7 @@ void StateLogin::exit(bool removed)
     }
     m_downloader.resetState();
     Online::controller().setListener(Online::Api::TypeUser, nullptr);
-    f::GfxCache::unloadTextureByName(kSplashTexture);
+    f::GfxCache::unloadTextureByName(kLoginSplashTexture);
 }
 
 void StateLogin::onApiResult(int32_t apiType, int32_t, int32_t code)
@@ -181,7 +181,7 @@ void StateLogin::update(float dt)
             break;
         case CheckName:
             if (services.hasHome() && services.avatarNameEmpty()) {
-                f::StateMachine::requestPush(kProfileStateId, 1);
+                f::StateMachine::requestPush(kLoginProfileStateId, 1);
             } else {
                 m_phase = LoggedIn;
             }
@@ -242,7 +242,7 @@ void StateLogin::updateContentCheck()
             m_phase = DownloadFailed;
             break;
         case DataDownloader::StateDownloading:
-            flowui::setText(m_info, loginText(kTextDownloading));
+            flowui::setText(m_info, loginText(kLoginTextDownloading));
             if (m_info != nullptr) {
                 m_info->y = -70.0f;
             }
@@ -325,7 +325,7 @@ void StateLogin::refreshErrorDisplay()
         case Maintenance:
         case NoAnswer: {
             const bool maintenance = m_phase == Maintenance;
-            flowui::setText(m_info, loginText(maintenance ? kTextMaintenance : kTextLoginError));
+            flowui::setText(m_info, loginText(maintenance ? kLoginTextMaintenance : kLoginTextLoginError));
             if (m_info != nullptr) {
                 m_info->y = -88.0f;
             }
@@ -340,20 +340,20 @@ void StateLogin::refreshErrorDisplay()
                 flowui::setVisible(m_retry, false);
             } else {
                 const int32_t left = static_cast<int32_t>(std::ceil(5.0f - m_errorTimer));
-                flowui::setText(m_retry, loginText(kTextRetry) + " " + std::to_string(std::max(left, 0)));
+                flowui::setText(m_retry, loginText(kLoginTextRetry) + " " + std::to_string(std::max(left, 0)));
                 flowui::setVisible(m_retry, true);
             }
             break;
         }
         case UpdateRequired:
-            flowui::setText(m_info, loginText(kTextUpdateRequired));
+            flowui::setText(m_info, loginText(kLoginTextUpdateRequired));
             if (m_errorTimer == 0.0f) {
                 services.reportEvent("Update to latest build", "");
                 m_errorTimer = 1.0f;
             }
-            services.offerUpdatePrompt(loginText(kTextUpdateTitle),
-                                       loginText(kTextUpdateMessage) + " " + loginText(kTextUpdateMessageMore),
-                                       loginText(kTextUpdateButton));
+            services.offerUpdatePrompt(loginText(kLoginTextUpdateTitle),
+                                       loginText(kLoginTextUpdateMessage) + " " + loginText(kLoginTextUpdateMessageMore),
+                                       loginText(kLoginTextUpdateButton));
             break;
         default:
             flowui::setText(m_info, "");

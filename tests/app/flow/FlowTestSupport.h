@@ -97,6 +97,13 @@ public:
     std::vector<int32_t> deckCards() override { return deck; }
     std::vector<int32_t> survivalCards(int32_t) override { return survival; }
     int32_t matchKind(int32_t) override { return kind; }
+    SquadLook squadLook() override
+    {
+        SquadLook look;
+        look.scoreColour[0] = 0.2f;
+        return look;
+    }
+    void showTooltip(const char* node) override { calls.push_back(std::string("tooltip ") + node); }
 
     void startMatchmaking(int32_t mode) override { calls.push_back("start " + std::to_string(mode)); }
     void cancelMatchmaking() override { calls.push_back("cancel"); }
@@ -158,6 +165,7 @@ protected:
         kv::SystemAlerts::setPresenter(nullptr);
         kv::setFlowServices(nullptr);
         kv::localData() = kv::LocalData();
+        f::File::setBundleDirectory(nullptr);
         f::File::setUserDirectories(nullptr, nullptr);
         std::filesystem::remove_all(m_home);
     }

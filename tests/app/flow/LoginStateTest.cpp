@@ -8,6 +8,7 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "online/web/DataDownloader.h"
 
 namespace {

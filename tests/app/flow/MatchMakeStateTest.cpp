@@ -10,6 +10,7 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(MatchFlowRules, GameTypeNamesAndCrownThresholds)
     EXPECT_EQ(seen, (std::set<std::pair<float, float>>{{0.4f, 0.7f}, {0.6f, 0.8f}, {0.3f, 0.8f}}));
 }
 
-uint32_t countingRandom(void* state)
+uint32_t flowCountingRandom(void* state)
 {
     // A generator that repeats itself often, the worst case for repeats.
     auto* n = static_cast<uint32_t*>(state);
@@ -88,7 +89,7 @@ TEST(MatchFlowRules, TipsNeverRepeatWithinAListAndEveryIdHasAText)
         bool previousWasCard = false;
         int32_t cardTips = 0;
         for (int i = 0; i < 600; ++i) {
-            const std::string id = picker.next(kind, countingRandom, &state, cards);
+            const std::string id = picker.next(kind, flowCountingRandom, &state, cards);
             const bool card = id.rfind("TID_SHOP_UNIT_", 0) == 0;
             const int32_t list = card ? 3 : (id.rfind("TID_SHOP", 0) == 0 ? 0 : (id.rfind("TID_2V2", 0) == 0 ? 1 : 2));
             EXPECT_NE(id, previous[list]) << "kind " << kind << " pick " << i;
@@ -107,7 +108,7 @@ TEST(MatchFlowRules, TipsNeverRepeatWithinAListAndEveryIdHasAText)
     mf::TipPicker picker;
     uint32_t state = 3;
     for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(picker.next(mf::TipPicker::OneOnOne, countingRandom, &state, {}).rfind("TID_SHOP_COMMON_", 0), 0u);
+        EXPECT_EQ(picker.next(mf::TipPicker::OneOnOne, flowCountingRandom, &state, {}).rfind("TID_SHOP_COMMON_", 0), 0u);
     }
     kv::Localization::clear();
     f::ResourcePack::close(0);
@@ -155,6 +156,10 @@ TEST_F(MatchMakeFlow, TheSearchStartsOnceThePanelHasShownAndShowsTheEstimate)
     EXPECT_FALSE(search()->currentTip().empty());
     EXPECT_TRUE(shown("SQUAD_TROPHIES"));
     EXPECT_FALSE(shown("TWO_VS_TWO"));
+    EXPECT_FLOAT_EQ(node("SQUAD_XP")->r, 0.2f) << "the score in the squad's colour";
+    f::UINode* trophies = search()->root()->findChild("SQUAD_TROPHIES", false);
+    trophies->getListener()->invoke(trophies, f::UIFunctorBase::Up, nullptr);
+    EXPECT_TRUE(services.called("tooltip SQUAD_TROPHIES"));
     EXPECT_EQ(estimateText("ONE_VS_ONE"), "");
 
     // The server's information: its 25 s do not beat the 10 s guessed.
@@ -317,6 +322,42 @@ TEST_F(MatchMakeFlow, ServerCodesAndOpponentNotices)
     search()->matchMakeDirectCallback(4, 0, 0);
     search()->matchMakeDirectCallback(6, 0, 0);
     EXPECT_EQ(search()->status(), StateGameMatchMake::Cancelled) << "a cancel is not a failure";
+}
+
+}  // namespace
+
+#include "app/states/StandInStates.h"
+
+namespace {
+
+// From the login to a battle the way a player goes: the home answers, the hub
+// comes up, its battle button opens the search, the match is found, and the
+// battle screen remains once the opening overlay has run.
+class MatchFlowJourney : public flowtest::FlowAppFixture {};
+
+TEST_F(MatchFlowJourney, FromTheLoginThroughTheHubsBattleButtonIntoABattle)
+{
+    startAccepted();
+    ASSERT_TRUE(framesUntil([&] { return services.called("setup"); }, 20));
+    services.state = 1;
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }, 200));
+    settle();
+    auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::topState());
+    ASSERT_NE(hub, nullptr);
+    hub->pressBattle();
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == StateGameMatchMake::Id; }, 100));
+    auto* search = dynamic_cast<StateGameMatchMake*>(f::StateMachine::topState());
+    ASSERT_NE(search, nullptr);
+    // The stand-in hub pushes the search without naming a mode: the last
+    // requested one is searched for.
+    ASSERT_TRUE(framesUntil([&] { return search->startedFlag() == 1; }, 400));
+    search->matchMakeDirectCallback(0, 5, 0);
+    search->matchMakeDirectCallback(5, 0, 0);
+    EXPECT_EQ(f::StateMachine::topStateId(), 31);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 45; }, 400));
+    EXPECT_TRUE(services.called("battle started"));
+    EXPECT_EQ(f::StateMachine::stackCount(), 3) << "login, hub, battle";
+    kv::battleRunner().stop();
 }
 
 }  // namespace
