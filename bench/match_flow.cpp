@@ -46,9 +46,9 @@
 #include "protocol/wire/factory/LogicGameMessageFactory.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "support/ScriptedHome.h"
-#include "testpeer/LoginScript.h"
-#include "testpeer/PeerMessages.h"
-#include "testpeer/TestPeer.h"
+#include "protocol/localserver/LoginScript.h"
+#include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/TestPeer.h"
 
 namespace {
 

@@ -59,7 +59,7 @@ TEST_F(PacksSampleData, EnglishWithLiveOverlay)
     for (int32_t index = 0; index < 2000; ++index) {
         ASSERT_FALSE(Localization::getTextByIndex(index).isEmpty()) << index;
     }
-    EXPECT_STREQ(Localization::getTextByIndex(611).c_str(), "Text 611");
+    EXPECT_STREQ(Localization::getTextByIndex(611).c_str(), "Overtime!");
     EXPECT_STREQ(Localization::getText("TID_RARITY_EPIC"), "Epic");
     EXPECT_STREQ(Localization::getText("TID_NORMAL"), "Normal (live)");
     EXPECT_STREQ(Localization::getText("TID_LIVE_EVENT"), "Weekend event");
