@@ -138,11 +138,29 @@ bool uiDrawCachedText(UINodeItemText& node, const Matrix4& matrix, BitmapFont& f
         node.cacheRefused = true;
         return false;
     }
-    const int32_t pw = static_cast<int32_t>(std::ceil(pixelW));
-    const int32_t ph = std::max(1, static_cast<int32_t>(std::ceil(G / ui)));
+    // Placed on the pixel grid (a node neither rotated nor scaled), the text
+    // keeps its sub-pixel phase inside the target, so its glyphs land on the
+    // same pixels as when drawn one by one; one spare pixel holds the phase.
+    const UIPoint size = node.getSize();
+    const int32_t alignment = node.textDef->alignment;
+    const float x = alignment == 2 ? (size.x - width) * 0.5f : alignment == 1 ? (width - size.x) * 0.5f : 0.0f;
+    const float pad = std::round(0.04f * height / ui) * ui;  // the text's margin, in whole pixels
+    float left = x - width * 0.5f - pad;  // the quad's top-left corner: the text keeps its place
+    float top = -height * 0.5f - pad;
+    float phaseX = 0;
+    float phaseY = 0;
+    if (matrix.m[1] == 0.0f && matrix.m[4] == 0.0f && matrix.m[0] == 1.0f && matrix.m[5] == 1.0f) {
+        const float screenX = matrix.m[12] + left;
+        const float screenY = matrix.m[13] + top;
+        phaseX = screenX - std::floor(screenX / ui) * ui;
+        phaseY = screenY - std::floor(screenY / ui) * ui;
+        left -= phaseX;
+        top -= phaseY;
+    }
+    const int32_t pw = static_cast<int32_t>(std::ceil(pixelW)) + 1;
+    const int32_t ph = static_cast<int32_t>(std::ceil(G / ui)) + 1;
     const float quadW = static_cast<float>(pw) * ui;
     const float quadH = static_cast<float>(ph) * ui;
-    const float pad = std::round(0.04f * height / ui) * ui;  // the text's margin, in whole pixels
     if (node.cacheTexture == nullptr) {
         node.cacheTexture = platform->createTextureOffscreen();
     }
@@ -178,7 +196,7 @@ bool uiDrawCachedText(UINodeItemText& node, const Matrix4& matrix, BitmapFont& f
         // blend would square the coverage and fade thin strokes).
         g_gfxState->setBlendMode(3);
         const float white[4] = {1, 1, 1, 1};
-        uiDrawLine(font, node.text.c_str(), pad, pad, sx, sy, Color{}, node.outlineColour,
+        uiDrawLine(font, node.text.c_str(), pad + phaseX, pad + phaseY, sx, sy, Color{}, node.outlineColour,
                    (node.flags & UINode::Circular) != 0, white, false);
         g_gfxState->setBlendMode(1);
         target->endRender();
@@ -187,18 +205,6 @@ bool uiDrawCachedText(UINodeItemText& node, const Matrix4& matrix, BitmapFont& f
             g_gfxState->setScissor(static_cast<int32_t>(scissor.x), static_cast<int32_t>(scissor.y),
                                    static_cast<int32_t>(scissor.w), static_cast<int32_t>(scissor.h));
         }
-    }
-    const UIPoint size = node.getSize();
-    const int32_t alignment = node.textDef->alignment;
-    const float x = alignment == 2 ? (size.x - width) * 0.5f : alignment == 1 ? (width - size.x) * 0.5f : 0.0f;
-    // Top-left corner of the quad: the text keeps its place (x - D/2, -E/2).
-    float left = x - width * 0.5f - pad;
-    float top = -height * 0.5f - pad;
-    if (matrix.m[1] == 0.0f && matrix.m[4] == 0.0f && matrix.m[0] == 1.0f && matrix.m[5] == 1.0f) {
-        const float screenX = matrix.m[12] + left;
-        const float screenY = matrix.m[13] + top;
-        left += std::round(screenX / ui) * ui - screenX;
-        top += std::round(screenY / ui) * ui - screenY;
     }
     Matrix4 model = Matrix4::identity();
     model.m[0] = quadW;
