@@ -37,6 +37,12 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// gcc pairs the replaced operator new with its own delete and warns about
+// the free below; both sides here are malloc and free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void operator delete(void* p) noexcept
 {
     std::free(p);

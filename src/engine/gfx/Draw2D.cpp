@@ -125,6 +125,7 @@ void Draw2D::useShader(int32_t shaderId) {
 
 int32_t Draw2D::currentShader() { return g_draw2d.shaderId; }
 const Matrix4& Draw2D::matrix() { return g_draw2d.matrix; }
+void Draw2D::setMatrix(const Matrix4& projection) { g_draw2d.matrix = projection; }
 
 void Draw2D::drawSprite(Texture* texture, const Vector3& position, Size2 size, const UvRect& rect, const Color& color,
                         float angle) {

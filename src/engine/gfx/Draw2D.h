@@ -43,6 +43,10 @@ public:
     static void useShader(int32_t shaderId);
     static int32_t currentShader();  // -1 after end
     static const Matrix4& matrix();
+    // Replaces the projection of the draws that follow, until the next
+    // setMatrix or begin: a node's frame multiplied in (rotated text), or
+    // an offscreen target's own space. Callers restore what they saved.
+    static void setMatrix(const Matrix4& projection);
 
     static void drawSprite(Texture* texture, const Vector3& position, Size2 size, const UvRect& rect,
                            const Color& color, float angle);

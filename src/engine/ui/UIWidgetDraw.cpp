@@ -6,11 +6,14 @@
 
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/ShaderTable.h"
 #include "engine/gfx/Texture.h"
+#include "engine/gfx/TextureOffscreen.h"
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIHost.h"
 #include "engine/ui/UITextLayout.h"
 #include "engine/ui/UIWidgets.h"
 
@@ -92,6 +95,126 @@ void uiDrawLine(BitmapFont& font, const char* text, float x, float y, float sx, 
     } else {
         font.drawText(text, Vector3{x, y, 0}, sx, sy, colour, 0);
     }
+}
+
+// Draws in a node's frame: the 2D projection times the node matrix until
+// the scope ends.
+class UiNodeFrame {
+public:
+    explicit UiNodeFrame(const Matrix4& node) : saved_(Draw2D::matrix()) { Draw2D::setMatrix(saved_ * node); }
+    ~UiNodeFrame() { Draw2D::setMatrix(saved_); }
+    UiNodeFrame(const UiNodeFrame&) = delete;
+    UiNodeFrame& operator=(const UiNodeFrame&) = delete;
+
+private:
+    Matrix4 saved_;
+};
+
+constexpr uint32_t kUiCachedText = 0x800;
+// Wider than any GL texture: refused before asking the driver.
+constexpr float kUiCachedTextMaxPixels = 65536.0f;
+
+// Renders the line once into the node's offscreen target (white, so the
+// draw colour tints it) and draws that as one quad, in the node's frame.
+// The target is sized in whole pixels and shown one texel per pixel (placed
+// on the pixel grid when the node is neither rotated nor scaled), so the
+// cached text is as sharp as the glyphs drawn one by one. False when the
+// text has to be drawn glyph by glyph instead.
+bool uiDrawCachedText(UINodeItemText& node, const Matrix4& matrix, BitmapFont& font, float sx, float sy,
+                      float width, float height, const Color& colour)
+{
+    GfxPlatform* platform = GfxPlatform::current();
+    if (node.cacheRefused || platform == nullptr) {
+        return false;
+    }
+    const float ui = uiDrawScale();
+    const float F = width + 0.08f * height;
+    const float G = 1.08f * height;
+    const float pixelW = F / ui;
+    if (!(pixelW >= 2.0f)) {
+        return true;  // under two pixels (or not a number): nothing to show
+    }
+    if (pixelW > kUiCachedTextMaxPixels || !(G / ui < kUiCachedTextMaxPixels)) {
+        node.cacheRefused = true;
+        return false;
+    }
+    // Placed on the pixel grid (a node neither rotated nor scaled), the text
+    // keeps its sub-pixel phase inside the target, so its glyphs land on the
+    // same pixels as when drawn one by one; one spare pixel holds the phase.
+    const UIPoint size = node.getSize();
+    const int32_t alignment = node.textDef->alignment;
+    const float x = alignment == 2 ? (size.x - width) * 0.5f : alignment == 1 ? (width - size.x) * 0.5f : 0.0f;
+    const float pad = std::round(0.04f * height / ui) * ui;  // the text's margin, in whole pixels
+    float left = x - width * 0.5f - pad;  // the quad's top-left corner: the text keeps its place
+    float top = -height * 0.5f - pad;
+    float phaseX = 0;
+    float phaseY = 0;
+    if (matrix.m[1] == 0.0f && matrix.m[4] == 0.0f && matrix.m[0] == 1.0f && matrix.m[5] == 1.0f) {
+        const float screenX = matrix.m[12] + left;
+        const float screenY = matrix.m[13] + top;
+        phaseX = screenX - std::floor(screenX / ui) * ui;
+        phaseY = screenY - std::floor(screenY / ui) * ui;
+        left -= phaseX;
+        top -= phaseY;
+    }
+    const int32_t pw = static_cast<int32_t>(std::ceil(pixelW)) + 1;
+    const int32_t ph = static_cast<int32_t>(std::ceil(G / ui)) + 1;
+    const float quadW = static_cast<float>(pw) * ui;
+    const float quadH = static_cast<float>(ph) * ui;
+    if (node.cacheTexture == nullptr) {
+        node.cacheTexture = platform->createTextureOffscreen();
+    }
+    TextureOffscreen* target = node.cacheTexture;
+    if (target == nullptr) {
+        node.cacheRefused = true;
+        return false;
+    }
+    if (node.cachePixels[0] != pw || node.cachePixels[1] != ph) {
+        // A new size (a press, a new scale) renders anew.
+        target->init(pw, ph, TextureOffscreen::kLinear);
+        node.cachePixels[0] = pw;
+        node.cachePixels[1] = ph;
+        if (target->width < 1.0f || target->height < 1.0f) {
+            node.invalidateCache();
+            node.cacheRefused = true;  // the driver's limit
+            return false;
+        }
+    }
+    if ((target->flags & TextureOffscreen::kRendered) == 0) {
+        UINode::trackOffscreenTexture(target);
+        const Matrix4 saved = Draw2D::matrix();
+        const auto scissor = g_gfxState->getScissorRect();
+        const bool clipped = scissor.x != 0 || scissor.y != 0 || scissor.w != g_screenMetrics.uiWidth ||
+                             scissor.h != g_screenMetrics.uiHeight;
+        g_gfxState->disableScissor();
+        const float clear[4] = {0, 0, 0, 0};
+        target->beginRender(TextureOffscreen::Size{pw, ph}, clear);
+        // y grows upwards in the target, so its first row is the text's top.
+        Draw2D::setMatrix(orthographicMatrix(0, quadW, 0, quadH, -100, 100));
+        // Source colour added unscaled: over the transparent clear the target
+        // keeps the glyphs' colour and their coverage as alpha (the usual
+        // blend would square the coverage and fade thin strokes).
+        g_gfxState->setBlendMode(3);
+        const float white[4] = {1, 1, 1, 1};
+        uiDrawLine(font, node.text.c_str(), pad + phaseX, pad + phaseY, sx, sy, Color{}, node.outlineColour,
+                   (node.flags & UINode::Circular) != 0, white, false);
+        g_gfxState->setBlendMode(1);
+        target->endRender();
+        Draw2D::setMatrix(saved);
+        if (clipped) {
+            g_gfxState->setScissor(static_cast<int32_t>(scissor.x), static_cast<int32_t>(scissor.y),
+                                   static_cast<int32_t>(scissor.w), static_cast<int32_t>(scissor.h));
+        }
+    }
+    Matrix4 model = Matrix4::identity();
+    model.m[0] = quadW;
+    model.m[5] = quadH;
+    model.m[12] = left + quadW * 0.5f;
+    model.m[13] = top + quadH * 0.5f;
+    target->bindAsTexture(0);
+    target->lastUse = static_cast<int32_t>(uiHost().wallClockSeconds());
+    Draw2D::drawTexturedMesh(nullptr, model, UvRect{}, colour);
+    return true;
 }
 
 }  // namespace
@@ -362,9 +485,6 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
         return;
     }
     BitmapFont& font = *textDef->font;
-    const float k = uiMatrixScale(matrix);
-    const float cx = matrix.m[12];
-    const float cy = matrix.m[13];
     const UIPoint size = getSize();
     float sx = textDef->scale[0];
     float sy = textDef->scale[1];
@@ -382,6 +502,9 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
     const bool outlined = (flags & Circular) != 0;
     const bool own = (flags & OwnColour) != 0;
     const float lineH = static_cast<float>(font.header.lineHeight);
+    // Glyphs are placed in the node's own frame, so its rotation and scale
+    // reach them.
+    const UiNodeFrame frame(matrix);
     if (multiLine != 0) {
         float originX = textDef->alignment == 2 ? size.x * 0.5f : textDef->alignment == 1 ? -size.x * 0.5f : 0.0f;
         originX += xShift;
@@ -403,13 +526,16 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
             } else if (textDef->alignment == 0) {
                 x -= font.measureText(line.c_str(), sx, sy) * 0.5f;
             }
-            uiDrawLine(font, line.c_str(), cx + x * k, cy + y * k, sx * k, sy * k, c, outlineColour,
-                       outlined && textDef->alignment != 2, colour, own);
+            uiDrawLine(font, line.c_str(), x, y, sx, sy, c, outlineColour, outlined && textDef->alignment != 2, colour,
+                       own);
         }
         return;
     }
     float width = font.measureText(text.c_str(), sx, sy);
     float height = sy * lineH;
+    if ((flags & kUiCachedText) != 0 && uiDrawCachedText(*this, matrix, font, sx, sy, width, height, c)) {
+        return;
+    }
     if ((flags & TextDynamicTexture) != 0 && width > w && width > 0.0f) {
         const float f = w / width;
         sx *= f;
@@ -424,8 +550,7 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
         x = size.x * 0.5f - width;
     }
     x += xShift;
-    uiDrawLine(font, text.c_str(), cx + x * k, cy - height * 0.5f * k, sx * k, sy * k, c, outlineColour, outlined,
-               colour, own);
+    uiDrawLine(font, text.c_str(), x, -height * 0.5f, sx, sy, c, outlineColour, outlined, colour, own);
 }
 
 void UINodeItemTextArea::draw(Matrix4& matrix, const float colour[4])
@@ -434,12 +559,12 @@ void UINodeItemTextArea::draw(Matrix4& matrix, const float colour[4])
         return;
     }
     BitmapFont& font = *textDef->font;
-    const float k = uiMatrixScale(matrix);
     const UIPoint size = getSize();
     const float sx = textDef->scale[0];
     const float sy = textDef->scale[1];
     const float h = sy * static_cast<float>(font.header.lineHeight);
     const Color c = uiTextColour(*this, *textDef, colour);
+    const UiNodeFrame frame(matrix);
     float y = -static_cast<float>(lines.size()) * h * 0.5f;
     for (const Line& line : lines) {
         float x = -size.x * 0.5f;
@@ -448,8 +573,8 @@ void UINodeItemTextArea::draw(Matrix4& matrix, const float colour[4])
         } else if (textDef->alignment == 2) {
             x = size.x * 0.5f - line.width;  // right-aligned areas end at the right edge
         }
-        uiDrawLine(font, line.text.c_str(), matrix.m[12] + x * k, matrix.m[13] + y * k, sx * k, sy * k, c,
-                   outlineColour, (flags & Circular) != 0, colour, (flags & OwnColour) != 0);
+        uiDrawLine(font, line.text.c_str(), x, y, sx, sy, c, outlineColour, (flags & Circular) != 0, colour,
+                   (flags & OwnColour) != 0);
         y += h;
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gfx/TextureOffscreen.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIText.h"
 
@@ -38,6 +39,21 @@ const T* uiSameWidget(const UINode& other)
 
 }  // namespace
 
+UINodeItemText::~UINodeItemText() { invalidateCache(); }
+
+void UINodeItemText::invalidateCache()
+{
+    linesDirty = true;
+    cacheRefused = false;
+    cachePixels[0] = cachePixels[1] = 0;
+    if (cacheTexture != nullptr) {
+        cacheTexture->destroy();
+        UINode::untrackOffscreenTexture(cacheTexture);
+        delete cacheTexture;
+        cacheTexture = nullptr;
+    }
+}
+
 void UINodeItemText::copyFrom(const UINode& other)
 {
     UINode::copyFrom(other);
@@ -46,7 +62,7 @@ void UINodeItemText::copyFrom(const UINode& other)
         outlineColour = o->outlineColour;
         text = o->text;
         multiLine = o->multiLine;
-        linesDirty = true;
+        invalidateCache();
     }
 }
 
@@ -61,7 +77,7 @@ void UINodeItemText::setText(const std::string& value)
 {
     text = value;
     lines.clear();
-    linesDirty = true;
+    invalidateCache();
 }
 
 void UINodeItem3Grid::copyFrom(const UINode& other)

@@ -29,6 +29,7 @@ int32_t atlasFrameIndex(const AtlasDef* atlas, uint32_t frameId);
 
 class UINodeItemText : public UINode {
 public:
+    ~UINodeItemText() override;
     void draw(Matrix4& matrix, const float colour[4]) override;
     struct Line {
         uint16_t start = 0;
@@ -44,8 +45,9 @@ public:
     // table's second entry) and text.
     void setup(Ui::TextDef* def, Ui::ColorDef* outline, const std::string& value);
     void setText(const std::string& value);
-    // Drops the cached rendering so the next draw renders the text again.
-    void invalidateCache() { linesDirty = true; }
+    // Drops the cached rendering (flag 0x800) so the next draw renders the
+    // text again; setText and copyFrom call it themselves.
+    void invalidateCache();
     // The width of the text in the definition's font and scale (0 without).
     float getTextWidth() const;
     bool touchDown(int32_t touchId, float x, float y, float pressure) override;
@@ -60,6 +62,12 @@ public:
     int32_t multiLine = 0;
     std::vector<Line> lines;
     bool linesDirty = true;
+    // Flag 0x800: the text rendered once into an offscreen target of this
+    // pixel size. Refused (over the GL size limit, no offscreen targets) it
+    // is drawn glyph by glyph until the next invalidation.
+    TextureOffscreen* cacheTexture = nullptr;
+    int32_t cachePixels[2] = {0, 0};
+    bool cacheRefused = false;
 };
 
 class UINodeItem3Grid : public UINode {

@@ -95,6 +95,18 @@ TEST_F(UIKeyboardLayer, StartsInLowerCaseAndShiftGivesCapitals)
     EXPECT_EQ(label(k, "37"), "_");
     EXPECT_EQ(label(k, "1"), "1");
     EXPECT_FLOAT_EQ(k->findChild("SHIFT", true)->a, 1.0f);
+    // Every key of the table is in the layout; the last ten are "-" either way.
+    for (int32_t shift : {1, 0}) {
+        k->keyDown(20);
+        EXPECT_EQ(k->shift(), 1 - shift);
+        for (int32_t index = 1; index <= 47; ++index) {
+            const std::string name = std::to_string(index);
+            EXPECT_NE(label(k, name.c_str()), "(missing)") << index;
+            if (index >= 38) {
+                EXPECT_EQ(label(k, name.c_str()), "-") << index;
+            }
+        }
+    }
 }
 
 TEST_F(UIKeyboardLayer, KeysTypeUpToTheMaximumAndDeleteRemovesOne)
@@ -133,10 +145,11 @@ TEST_F(UIKeyboardLayer, TouchesTypeAndDoneHandsTheTextOverOnce)
     press("SHIFT");
     press("30");  // z
     press("1");
+    press("47");  // the bottom row of keys
     press("DONE");
-    EXPECT_EQ(screen.entered, (std::vector<std::string>{"Az1"}));
+    EXPECT_EQ(screen.entered, (std::vector<std::string>{"Az1-"}));
     EXPECT_EQ(screen.ids, (std::vector<int32_t>{7}));
-    EXPECT_EQ(screen.edited.back(), "Az1");
+    EXPECT_EQ(screen.edited.back(), "Az1-");
     EXPECT_EQ(UINode::modalLayer, nullptr);
     press("DONE");  // a second DONE before the removal runs changes nothing
     EXPECT_EQ(screen.entered.size(), 1u);

@@ -59,6 +59,11 @@ TEST_F(HomeRefusalTest, SavedHomeWithWhatItCannotHoldIsRefusedAndChangesNothing)
         {R"({"deck0": [{"d": 4, "s": -50}]})", "deck0[0]"},
         {R"({"deck0": [{"d": 4, "l": "1"}]})", "deck0[0].l"},
         {R"({"deck0": [{"c": 1}]})", "deck0[0].d"},
+        {R"({"deck0": [{"d": 4, "t": {}}]})", "deck0[0].t"},
+        {R"({"deck0": [{"d": 4, "newc": "1"}]})", "deck0[0].newc"},
+        {R"({"deck0": [{"d": 4, "newf": []}]})", "deck0[0].newf"},
+        {R"({"collection": {"spells": [{"d": 1, "newu": true}]}})", "collection.spells[0].newu"},
+        {R"({"collection": {"spells": [{"d": 1, "rcnt": null}]}})", "collection.spells[0].rcnt"},
         {R"({"deck0": [{"d": 4}, {}, {}, {}, {}, {}, {}, {}, {}]})", "deck0"},
         {R"({"deck0": [{"d": 4}], "collection": {"spells": [{"d": 4}]}})", "collection.spells[0]"},
         {R"({"collection": {"spells": [{"d": 1}, {"d": 1}]}})", "collection.spells[1]"},
@@ -79,6 +84,8 @@ TEST_F(HomeRefusalTest, SavedHomeWithWhatItCannotHoldIsRefusedAndChangesNothing)
         EXPECT_FALSE(home->getLoadRefusal().reason.empty());
         EXPECT_EQ(saveHome(*home), before);
     }
+    // Keys the loader does not read are no card fields, however close.
+    EXPECT_TRUE(load(*home, R"({"deck0": [{"d": 4, "newcc": "x", "rcn": [], "ll": {}, "D": "x"}]})"));
 }
 
 // A load replaces: what the home held before is gone, whatever it was.

@@ -27,7 +27,3 @@ void LogicJSONNumber::writeToString(StringBuilder& builder) const {
 LogicJSONNumber* LogicJSONNumber::clone() const {
     return new LogicJSONNumber(m_value);
 }
-
-int32_t LogicJSONNumber::getIntValue() const {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(m_value)));
-}

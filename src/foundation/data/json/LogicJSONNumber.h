@@ -16,7 +16,7 @@ public:
     LogicJSONNumber* clone() const override;
 
     // Lower 32 bits as a signed int.
-    int32_t getIntValue() const;
+    int32_t getIntValue() const { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(m_value))); }
     int64_t getLongValue() const { return m_value; }
 
 private:

@@ -220,16 +220,6 @@ int32_t LogicJSONObject::find(const char* key, int32_t length) const {
     }
 }
 
-const String* LogicJSONObject::getKey(int32_t index) const {
-    if (index < 0 || index >= m_count) return nullptr;
-    return &m_keys[index];
-}
-
-LogicJSONNode* LogicJSONObject::get(int32_t index) const {
-    if (index < 0 || index >= m_count) return nullptr;
-    return m_nodes[index];
-}
-
 LogicJSONNode* LogicJSONObject::get(const String& key) const {
     const int32_t entry = find(key.c_str(), key.getByteLength());
     return entry >= 0 ? m_nodes[entry] : nullptr;

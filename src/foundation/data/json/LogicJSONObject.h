@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/data/json/LogicJSONNode.h"
+#include "foundation/text/String.h"
 
-class String;
 class LogicJSONArray;
 class LogicJSONBoolean;
 class LogicJSONNumber;
@@ -27,9 +27,10 @@ public:
     void put(const char* key, LogicJSONNode* node);
 
     int32_t getObjectCount() const { return m_count; }
-    // Entry by position; null outside 0..getObjectCount()-1.
-    const String* getKey(int32_t index) const;
-    LogicJSONNode* get(int32_t index) const;
+    // Entry by position; null outside 0..getObjectCount()-1. Inline: a
+    // loader walking every entry of every card calls them per entry.
+    const String* getKey(int32_t index) const { return index >= 0 && index < m_count ? &m_keys[index] : nullptr; }
+    LogicJSONNode* get(int32_t index) const { return index >= 0 && index < m_count ? m_nodes[index] : nullptr; }
     // Node of the first entry with key, whatever its type; null when absent.
     LogicJSONNode* get(const String& key) const;
     LogicJSONNode* get(const char* key) const;

@@ -1,0 +1,297 @@
+// Widgets drawn headless one at a time and measured on the screen: the ink's
+// bounding box shows the scale, the line count, the rotation and the cached
+// text's place, as a player would see them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/BitmapFont.h"
+#include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/gfx/TextureOffscreen.h"
+#include "engine/ui/UIDefs.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/UIWidgets.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+#include "foundation/util/MurmurHash2.h"
+#include "support/gfx/GfxTestFixture.h"
+#include "support/ui/RecordingUIHost.h"
+
+namespace {
+
+using f::UINode;
+using f::UINodeItemText;
+
+// Pixels of ink (anything but the black clear), in screen pixels.
+struct UiInkBox {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    int pixels = 0;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+    float centreX() const { return (x0 + x1) * 0.5f; }
+    float centreY() const { return (y0 + y1) * 0.5f; }
+};
+
+class UIWidgetDrawing : public kvtest::GfxTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::GfxTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0) << KV_BUILD_DATA_DIR;
+        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0) << KV_BUILD_DATA_DIR;
+        startGraphics(0, true);
+        f::Draw2D::init();
+        f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.5f);  // 480 x 270 units
+        f::g_gfxState->disableScissor();
+        f::installMainFontLoader();
+        f::mainFont().iconRenderer = nullptr;
+        ASSERT_TRUE(f::mainFont().load("/font/default_efigs.png", "/gen/font/default_efigs.fm", 1, 2, 6));
+        f::Ui::initDefs();
+        f::Ui::useTextureCacheForDefs();
+        ASSERT_TRUE(f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont()));
+        root.setName("4294967295");
+    }
+    void TearDown() override
+    {
+        for (UINode* child : std::vector<UINode*>(root.getChildren())) {
+            root.removeChild(child);
+            UINode::deleteTree(child);
+        }
+        f::Ui::freeDefs();
+        f::mainFont().unload();
+        f::Draw2D::shutdown();
+        f::GfxCache::clearAll();
+        f::ResourcePack::close(1);
+        f::ResourcePack::close(0);
+        f::File::setBundleDirectory(nullptr);
+        kvtest::GfxTest::TearDown();
+    }
+    // A text node of the "Title" definition centred on the screen.
+    UINodeItemText* text(const std::string& value, float w, float h, uint32_t flags = 0)
+    {
+        auto* node = place(new UINodeItemText(), w, h, flags);
+        node->setup(f::Ui::findTextDef("Title"), nullptr, value);
+        return node;
+    }
+    // Draws the tree on black and measures the ink (pixels `ink` accepts,
+    // by default any but black).
+    template <class Ink>
+    UiInkBox draw(Ink ink)
+    {
+        f::gl().ClearColor(0, 0, 0, 1);
+        f::gl().Clear(GL_COLOR_BUFFER_BIT);
+        f::Draw2D::begin(13, 1.5f);
+        UINode::render(&root, f::Matrix4::identity(), 1, 1, 1, 1);
+        f::Draw2D::end();
+        const f::ImageBuffer screen = readScreen();
+        UiInkBox box;
+        box.x0 = screen.width;
+        box.y0 = screen.height;
+        for (int y = 0; y < screen.height; ++y) {
+            for (int x = 0; x < screen.width; ++x) {
+                const uint8_t* p = &screen.pixels[(static_cast<size_t>(y) * screen.width + x) * 4];
+                if (ink(p)) {
+                    box.x0 = std::min(box.x0, x);
+                    box.y0 = std::min(box.y0, y);
+                    box.x1 = std::max(box.x1, x);
+                    box.y1 = std::max(box.y1, y);
+                    ++box.pixels;
+                }
+            }
+        }
+        return box;
+    }
+    static bool anyInk(const uint8_t* p) { return p[0] + p[1] + p[2] > 24; }
+    template <class Ink = bool (*)(const uint8_t*)>
+    UiInkBox drawAlone(UINode* node, Ink ink = anyInk)
+    {
+        for (UINode* child : root.getChildren()) {
+            child->flags = child == node ? child->flags & ~UINode::Hidden : child->flags | UINode::Hidden;
+        }
+        return draw(ink);
+    }
+    template <class T>
+    T* place(T* node, float w, float h, uint32_t flags = 0)
+    {
+        node->setName("W");
+        node->anchorX = node->anchorY = 0;
+        node->x = 240;
+        node->y = 135;
+        node->w = w;
+        node->h = h;
+        node->flags = flags;
+        root.addChild(node);
+        return node;
+    }
+    UINode root;
+    uitest::RecordingUIHost host;
+};
+
+TEST_F(UIWidgetDrawing, ShrinkWrapAndLineLimitsShowInTheInk)
+{
+    // One line twice as wide as its node, with 0x20: half the glyph scale.
+    UINodeItemText* full = text("Shrinking text here", 400, 40);
+    const float natural = full->getTextWidth();
+    UINodeItemText* half = text("Shrinking text here", natural / 2, 40, UINode::TextDynamicTexture);
+    const UiInkBox wide = drawAlone(full);
+    const UiInkBox shrunk = drawAlone(half);
+    EXPECT_NEAR(shrunk.width(), wide.width() / 2.0f, 2.0f);
+    EXPECT_NEAR(shrunk.height(), wide.height() / 2.0f, 2.0f);
+    EXPECT_NEAR(shrunk.centreX(), wide.centreX(), 1.5f);
+
+    // Three wrapped lines in a node two lines high: 0.75 once, still three lines.
+    const float word = text("WWW", 400, 40)->getTextWidth();
+    const float lineH = static_cast<float>(f::mainFont().header.lineHeight) *
+                        f::Ui::findTextDef("Title")->scale[1];
+    UINodeItemText* tall = text("WWW WWW WWW", word * 1.2f, lineH * 6);
+    UINodeItemText* squeezed = text("WWW WWW WWW", word * 1.2f, lineH * 2, UINode::TextDynamicTexture);
+    tall->multiLine = squeezed->multiLine = 1;
+    const UiInkBox three = drawAlone(tall);
+    const UiInkBox small = drawAlone(squeezed);
+    EXPECT_GT(three.height(), 2.5f * lineH / 1.5f);
+    EXPECT_NEAR(small.height(), three.height() * 0.75f, 2.0f);
+    EXPECT_NEAR(small.width(), three.width() * 0.75f, 2.0f);
+
+    // Twenty lines in a wrapped node: the first fifteen are drawn.
+    std::string fifteen, twenty;
+    for (int i = 0; i < 20; ++i) {
+        (i < 15 ? fifteen : twenty) += "W\n";
+    }
+    twenty = fifteen + twenty;
+    UINodeItemText* first = text(fifteen, 100, lineH * 30);
+    UINodeItemText* all = text(twenty, 100, lineH * 30);
+    first->multiLine = all->multiLine = 1;
+    EXPECT_EQ(drawAlone(all).height(), drawAlone(first).height());
+}
+
+TEST_F(UIWidgetDrawing, CachedTextDrawsWhereItsGlyphsWouldOnce)
+{
+    UINodeItemText* glyphs = text("Cached words", 200, 30);
+    UINodeItemText* cached = text("Cached words", 200, 30, 0x800);
+    const UiInkBox direct = drawAlone(glyphs);
+    const UiInkBox once = drawAlone(cached);
+    ASSERT_NE(cached->cacheTexture, nullptr);
+    EXPECT_NE(cached->cacheTexture->flags & f::TextureOffscreen::kRendered, 0);
+    const auto& tracked = UINode::offscreenTextures();
+    EXPECT_NE(std::find(tracked.begin(), tracked.end(), cached->cacheTexture), tracked.end());
+    EXPECT_NEAR(once.x0, direct.x0, 1);
+    EXPECT_NEAR(once.x1, direct.x1, 1);
+    EXPECT_NEAR(once.y0, direct.y0, 1);
+    EXPECT_NEAR(once.y1, direct.y1, 1);
+    EXPECT_NEAR(once.pixels, direct.pixels, direct.pixels / 5);
+
+    // Later frames reuse the rendering; a new text renders anew.
+    f::TextureOffscreen* target = cached->cacheTexture;
+    EXPECT_EQ(drawAlone(cached).pixels, once.pixels);
+    EXPECT_EQ(cached->cacheTexture, target);
+    cached->setText("Cached");
+    EXPECT_EQ(cached->cacheTexture, nullptr);
+    EXPECT_EQ(std::find(tracked.begin(), tracked.end(), target), tracked.end());
+    EXPECT_LT(drawAlone(cached).width(), once.width());
+
+    // Under two pixels wide: nothing, and nothing cached.
+    UINodeItemText* tiny = text(".", 200, 30, 0x800);
+    tiny->textDef = f::Ui::findTextDef("Small");
+    f::Ui::TextDef speck = *tiny->textDef;
+    speck.scale[0] = speck.scale[1] = 0.05f;
+    tiny->textDef = &speck;
+    EXPECT_EQ(drawAlone(tiny).pixels, 0);
+    EXPECT_EQ(tiny->cacheTexture, nullptr);
+
+    // Wider than any GL texture: drawn glyph by glyph instead.
+    UINodeItemText* huge = text(std::string(6000, 'W'), 200, 30, 0x800);
+    EXPECT_GT(drawAlone(huge).pixels, 0);
+    EXPECT_TRUE(huge->cacheRefused);
+    EXPECT_EQ(huge->cacheTexture, nullptr);
+}
+
+TEST_F(UIWidgetDrawing, TextTurnsWithItsNode)
+{
+    struct Case {
+        uint32_t flags;
+        bool multiLine;
+    };
+    for (const Case c : {Case{0, false}, Case{0x800, false}, Case{0, true}}) {
+        UINodeItemText* node = text("Tilted", 120, 30, c.flags);
+        node->multiLine = c.multiLine ? 1 : 0;
+        const UiInkBox level = drawAlone(node);
+        node->rotation = static_cast<float>(M_PI / 2);
+        const UiInkBox upright = drawAlone(node);
+        SCOPED_TRACE(c.flags);
+        EXPECT_GT(level.width(), 2 * level.height());
+        EXPECT_GT(upright.height(), 2 * upright.width());
+        EXPECT_NEAR(upright.height(), level.width(), 2);
+        // The ink turns about the node's centre (pixel 160, 90).
+        const float dx = level.centreX() - 160;
+        const float dy = level.centreY() - 90;
+        EXPECT_NEAR(upright.centreX(), 160 - dy, 2);
+        EXPECT_NEAR(upright.centreY(), 90 + dx, 2);
+    }
+}
+
+TEST_F(UIWidgetDrawing, BarsAndSpritesAsDrawn)
+{
+    // A progress bar past its maximum draws its bar past the back, in
+    // proportion: twice the maximum, twice as wide.
+    auto* bar = place(new f::UINodeItemProgressBar(), 90, 14);
+    bar->gridBack = f::Ui::findGrid3("DarkBar");
+    bar->gridBar = f::Ui::findGrid3("GoldBar");
+    ASSERT_TRUE(bar->canDraw());
+    const auto gold = [](const uint8_t* p) { return p[0] > 120 && p[0] > p[2] + 60; };
+    bar->value = bar->maximum = 1;
+    const UiInkBox full = drawAlone(bar, gold);
+    bar->value = 2;
+    const UiInkBox twice = drawAlone(bar, gold);
+    EXPECT_NEAR(twice.width(), 2 * full.width(), 2);
+    EXPECT_EQ(twice.x0, full.x0);
+    bar->maximum = 0;  // no bar, no division by zero
+    EXPECT_EQ(drawAlone(bar, gold).pixels, 0);
+
+    // A scroll bar whose content fits shows its full-length thumb faintly.
+    auto* thumb = place(new f::UINodeItemScrollBar(), 10, 120);
+    thumb->contentLength = 600;
+    const auto brightness = [&](float length) {
+        thumb->contentLength = length;
+        const UiInkBox box = drawAlone(thumb);
+        const f::ImageBuffer screen = readScreen();
+        const size_t x = static_cast<size_t>(box.centreX());
+        const size_t y = static_cast<size_t>(box.centreY());
+        const uint8_t* p = &screen.pixels[(y * static_cast<size_t>(screen.width) + x) * 4];
+        return std::make_pair(box.height(), static_cast<int>(p[0]));
+    };
+    thumb->h = 600;
+    const auto fits = brightness(600);
+    EXPECT_EQ(fits.first, 180);  // the whole node: 600 units over the 180-pixel screen
+    EXPECT_NEAR(fits.second, 0.2 * 0.8 * 255, 3);
+    thumb->h = 120;
+    const auto longer = brightness(1200);
+    EXPECT_LT(longer.first, 80 / 1.5 + 2);
+    EXPECT_NEAR(longer.second, 0.8 * 255, 3);
+
+    // Sprites: no atlas draws nothing; grey and additive together draw grey.
+    f::Ui::AtlasDef* ui = f::Ui::findAtlas("UI");
+    ASSERT_NE(ui, nullptr);
+    auto* none = place(new f::UINodeItemSprite(), 28, 28);
+    EXPECT_EQ(drawAlone(none).pixels, 0);
+    EXPECT_EQ(none->drawn, 0);
+    auto* greyAdd = place(new f::UINodeItemSprite(), 28, 28, 0x200 | 0x400);
+    greyAdd->setAtlas(ui, f::murmurHash2("icon_close.png"));
+    const auto coloured = [](const uint8_t* p) {
+        return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 12;
+    };
+    EXPECT_GT(drawAlone(greyAdd).pixels, 100);
+    EXPECT_EQ(drawAlone(greyAdd, coloured).pixels, 0);
+    greyAdd->flags = 0;
+    EXPECT_GT(drawAlone(greyAdd, coloured).pixels, 100);  // the icon itself is red
+}
+
+}  // namespace
