@@ -80,9 +80,10 @@ void passDrawMeshes(const ResourceObject* resource) {
 
 f::Matrix4 objectMatrix(const GameObject* object, bool mirrorRow) {
     f::Matrix4 m = rm::fromArray(object->renderMatrix);
-    // The content keeps its reading direction while its place is mirrored.
+    // Mirrored in x on both sides (S M S, S = scale(-1, 1, 1)): the place
+    // moves to the other side while the content keeps its reading direction.
     if (mirrorRow)
-        for (int c = 0; c < 4; ++c) m.m[4 * c] = -m.m[4 * c];
+        for (int i : {1, 2, 3, 4, 8, 12}) m.m[i] = -m.m[i];
     return m;
 }
 
