@@ -64,6 +64,8 @@ protected:
         EXPECT_EQ(battle.prepared, kv::Match::PREPARE_OK);
         rendertest::EngineViewProjection view(float(HeadlessGl::kWidth) / float(HeadlessGl::kHeight));
         battle.world()->setViewProjection(&view);
+        rendertest::FixedWorldCamera camera(3.0f, -6.0f, 11.0f);
+        battle.world()->setCamera(&camera);
         kv::battleViewState().world = battle.world();
         kv::setWorldMirror(localPlayer);
         kv::battleViewState().localPlayerIndex = localPlayer;
@@ -74,10 +76,15 @@ protected:
         }
         EXPECT_GT(battle.unitCount(), 2);
         if (getenv("KV_RENDER_DEBUG"))
+            for (int row = 0; row < 2; ++row)
+                for (kv::GameObject* o : battle.world()->activeWorld().animatedUnits(row))
+                    printf("unit row %d type %d body %u at %.1f %.1f\n", row, o->unitType, o->unitAnimation->savedWord(1),
+                           o->renderMatrix[12], o->renderMatrix[13]);
+        if (getenv("KV_RENDER_DEBUG"))
             for (int l = 0; l < 13; ++l)
                 for (kv::GameObject* o : battle.world()->activeWorld().layer(l)) {
                     kv::ResourceObject* r = kv::Resources::get(o->resourceIndex);
-                    printf("layer %d %s tex %p '%s' mesh %d fill %d pos %.1f %.1f %.1f\n", l, r ? r->m_name.c_str() : "-",
+                    if (l == 99) printf("layer %d %s tex %p '%s' mesh %d fill %d pos %.1f %.1f %.1f\n", l, r ? r->m_name.c_str() : "-",
                            r ? r->m_texture : nullptr, r ? r->m_texturePath.c_str() : "", r && r->m_mesh ? 1 : 0,
                            r && r->m_fillMesh ? 1 : 0, o->renderMatrix[12], o->renderMatrix[13], o->renderMatrix[14]);
                 }
@@ -88,6 +95,7 @@ protected:
         f::ImageBuffer image = readScreen();
         battle.world()->setFlags(battle.world()->flags() & ~sceneFlags);
         battle.world()->setViewProjection(nullptr);
+        battle.world()->setCamera(nullptr);
         return image;
     }
     static void clearScreen() {

@@ -4,6 +4,7 @@
 // battle screen's view does.
 
 #include "battle/world/ViewProjection.h"
+#include "battle/world/WorldCamera.h"
 #include "engine/gfx/Camera.h"
 
 namespace rendertest {
@@ -25,6 +26,21 @@ public:
 
 private:
     float aspect_;
+};
+
+// A camera held still at one place (snapped, no easing or shake).
+class FixedWorldCamera final : public kv::WorldCamera {
+public:
+    FixedWorldCamera(float x, float y, float distance) {
+        pose_.previous[0] = pose_.position[0] = x;
+        pose_.previous[1] = pose_.position[1] = y;
+        pose_.previous[2] = pose_.position[2] = distance;
+    }
+    Pose pose() const override { return pose_; }
+    void update(float, float) override {}
+
+private:
+    Pose pose_;
 };
 
 }  // namespace rendertest

@@ -166,11 +166,14 @@ TEST_F(WorldRenderTest, SilhouetteLookDrawsBlackUnitsAndDropsTheTransparentQueue
     EXPECT_EQ(silhouette.log.count("use 56"), 0u);
     // Each unit row: units with the plain shader, then the silhouette flush.
     EXPECT_EQ(silhouette.log.count("use 32"), 2u);
-    EXPECT_GT(silhouette.log.count("u4 0 0 0 0"), 0u);
-    // Normal look: layer 4's toon pass, the unit rows, then the flush.
+    EXPECT_GE(silhouette.log.count("u4 0 0 0 1"), 2u);  // black field layers and silhouette flushes
+    // Normal look: the lit field (layer 8) first, then toon layers 4 and 5,
+    // each unit row with the toon shader followed by its colour flush.
     const std::vector<std::string> uses = normal.log.only({"use "});
-    ASSERT_GE(uses.size(), 3u);
-    EXPECT_EQ(uses[0], "use 56");
+    ASSERT_GE(uses.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(uses.begin(), uses.begin() + 4),
+              (std::vector<std::string>{"use 4", "use 56", "use 57", "use 56"}));
+    EXPECT_EQ(uses[4], "use 24");
 }
 
 }  // namespace
