@@ -257,3 +257,37 @@ TEST_F(BodyTest, QuaternionMatrixIsTheTransposedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodyTest, RecipesQueueAndDrawTheirPartsByBodyType) {
+    // Unit type 13 has eleven bodies, so every recipe finds its parts.
+    ASSERT_GE(kv::bodyPartCount(0, 13), 8);
+    struct Case {
+        int bodyType;
+        std::vector<std::pair<int, size_t>> queues;  // queue -> items
+        int64_t draws;                                // immediate draws
+    };
+    const Case cases[] = {
+        {2, {{0, 1}}, 0},          {5, {{2, 1}}, 0},          {6, {{2, 1}, {0, 1}}, 0},
+        {7, {{1, 1}}, 1},          {8, {{1, 1}}, 1},          {9, {{1, 1}}, 0},
+        {10, {{6, 3}}, 3},         {12, {{2, 3}}, 1},         {14, {{2, 2}}, 1},
+        {15, {{2, 1}}, 0},         {16, {}, 4},               {17, {}, 1},
+        {22, {{2, 1}}, 0},         {25, {{2, 2}}, 5},         {27, {{0, 1}}, 0},
+        {31, {{0, 1}}, 0},         {33, {{0, 1}}, 0},         {36, {{2, 1}, {0, 1}}, 0},
+        {39, {{2, 2}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bodyType);
+        kv::GameObject* unit = makeUnit(13, c.bodyType);
+        kv::renderCounters() = kv::RenderCounters{};
+        kv::drawUnitBody(unit, recording->table.use(56), kBodyTestWhite);
+        std::vector<size_t> expected(13, 0);
+        for (const auto& [queue, items] : c.queues) expected[queue] = items;
+        EXPECT_EQ(queueSizes(), expected);
+        EXPECT_EQ(kv::renderCounters().drawCalls, c.draws);
+        UnitBodyQueues::clear();
+    }
+}
+
+}  // namespace
