@@ -70,6 +70,8 @@ void PostEffectTarget::drawQuad(f::TextureOffscreen* texture, int32_t slot, cons
     f::ShaderI* shader = renderShaders().use(slot);
     const f::Matrix4 identity = f::Matrix4::identity();
     shader->setMatrix4(f::kUniformMvp, identity.m);
+    // The whole target: render targets are stored upright on OpenGL ES.
+    if (shader->hasUniform(f::kUniformRect)) shader->setVec4(f::kUniformRect, 0.0f, 0.0f, 1.0f, 1.0f);
     if (colour && shader->hasUniform(f::kUniformColor))
         shader->setVec4(f::kUniformColor, colour[0], colour[1], colour[2], colour[3]);
     if (texture) texture->bindAsTexture(0);
@@ -94,7 +96,7 @@ void PostEffectTarget::updateBlur() {
         into->beginRender({blurSize_[0], blurSize_[1]}, clear);
         if (k > 0) renderShaders().release();
         f::ShaderI* shader = renderShaders().use(42);
-        if (shader->hasUniform(f::kUniformSpecific12)) shader->setVec2(f::kUniformSpecific12, 0.5f, 0.5f);
+        if (shader->hasUniform(f::kUniformSpecific12)) shader->setVec4(f::kUniformSpecific12, 0.5f, 0.5f, 0.0f, 0.0f);
         if (shader->hasUniform(f::kUniformSpecific11))
             shader->setVec4(f::kUniformSpecific11, 1.0f / static_cast<float>(blurSize_[0] > 0 ? blurSize_[0] : 1),
                             1.0f / static_cast<float>(blurSize_[1] > 0 ? blurSize_[1] : 1), steps[k], 0);
