@@ -177,3 +177,26 @@ TEST_F(WorldRenderTest, SilhouetteLookDrawsBlackUnitsAndDropsTheTransparentQueue
 }
 
 }  // namespace
+
+#include "visual/render/PostEffectTarget.h"
+
+namespace {
+
+TEST_F(WorldRenderTest, WorldPostTargetTakesTheFrameAndBlursItWhenCreated) {
+    rendertest::DrawnBattle battle(7, true);
+    advanceToUnits(battle, 60);
+    EXPECT_EQ(recordFrame(battle, 0, 0).log.count("use 42"), 0u);
+    kv::createWorldPostTarget();
+    ASSERT_TRUE(kv::worldPostTarget()->hasTarget());
+    kv::worldPostTarget()->setEffect(3);
+    const RecordedFrame frame = recordFrame(battle, 0, 0);
+    // The sharp frame reduced once, then five blur passes.
+    const std::vector<std::string> uses = frame.log.only({"use "});
+    ASSERT_GE(uses.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(uses.end() - 6, uses.end()),
+              (std::vector<std::string>{"use 14", "use 42", "use 42", "use 42", "use 42", "use 42"}));
+    kv::destroyWorldPostTarget();
+    EXPECT_FALSE(kv::worldPostTarget()->hasTarget());
+}
+
+}  // namespace
