@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int32_t kFrameBenchTick = 900;
+constexpr int32_t kFrameBenchTick = 1950;
 
 // The whole visual start-up, once: context, shaders, packs, battle data,
 // unit resources and materials.

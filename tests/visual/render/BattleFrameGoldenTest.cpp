@@ -26,7 +26,7 @@ namespace {
 
 using kvtest::HeadlessGl;
 
-constexpr int32_t kGoldenTick = 900;
+constexpr int32_t kGoldenTick = 1950;
 
 class BattleFrameGoldenTest : public kvtest::GfxTest {
 protected:
