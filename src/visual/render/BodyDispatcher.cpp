@@ -10,6 +10,14 @@
 #include "battle/components/types/CompSoftBody.h"
 #include "battle/components/types/CompSticky.h"
 #include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "foundation/models/ModelMesh.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/resources/Resources.h"
+#include "visual/resources/ModelGraphics.h"
+#include "visual/world/BattleViewState.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/gfx/Shader.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
@@ -402,6 +410,63 @@ void drawUnitBody(GameObject* object, f::ShaderI* shader, const float c[4]) {
             break;
         default: break;
     }
+}
+
+void drawUnitPreview(int32_t side, int32_t unitType, const float position[3], int32_t facing, float angle,
+                     bool silhouette) {
+    GameObject* prototype = prototypeCatalogue().unitPrototype(unitType);
+    if (!prototype) return;
+    const float colour[4] = {silhouette ? 0.0f : 1.0f, silhouette ? 0.0f : 1.0f, silhouette ? 0.0f : 1.0f, 0.0f};
+    const int32_t drawnSide = side < 0 ? 0 : side;
+    if (unitType == 56 && drawnSide == 1) angle += 3.14159265f;
+    BodyUnit u = makeBodyUnit(prototype);
+    u.side = drawnSide;
+    u.sideEntry = &WorldMaterials::get((bodyPassState().localPlayerIndex & 1) == drawnSide ? 8 : 9);
+    for (int k = 0; k < 3; ++k) u.position[k] = position[k];
+    u.matrix = rm::translate(position[0], position[1], position[2]) * rm::turnZ(angle) *
+               rm::scale(u.scale[0], u.scale[1], u.scale[2]);
+    (void)facing;  // the resting pose faces as the prototype does
+    f::GfxStateImpl& state = renderState();
+    if (!prototype->unitAnimation) {
+        // A plain model: lit vertex colours, alpha blending left on.
+        f::ShaderI* shader = renderShaders().use(8);
+        if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, 1, 1, 1, 1);
+        state.setBlendMode(1);
+        float light[3];
+        worldLightDirection(light);
+        if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, -light[0], -light[1], -light[2], 0);
+        if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, u.own->color[0], u.own->color[1], u.own->color[2], u.own->color[3]);
+        if (shader->hasUniform(f::kUniformColor2)) shader->setVec4(f::kUniformColor2, u.own->ambient[0], u.own->ambient[1], u.own->ambient[2], u.own->ambient[3]);
+        const ResourceObject* resource = Resources::get(prototype->resourceIndex);
+        const f::Matrix4 world = rm::translate(position[0], position[1], position[2]) *
+                                 rm::scale(u.scale[0], u.scale[1], u.scale[2]);
+        f::Matrix4 normal;
+        if (resource && rm::normalMatrix(world, u.scale, normal)) {
+            if (f::Texture* texture = static_cast<f::Texture*>(resource->m_texture))
+                if (shader->hasUniform(f::kUniformSampler0)) f::GfxCache::bindTexture(texture, 0);
+            if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, 1, 1, 1, 0);
+            shader->setMatrix4(f::kUniformMvp, (f::g_camera.projection * f::g_camera.view * world).m);
+            if (shader->hasUniform(f::kUniformModelViewInv)) shader->setMatrix4(f::kUniformModelViewInv, normal.m);
+            if (f::Mesh* mesh = engineMeshOf(resource->m_mesh.get())) renderDrawMesh(mesh, mesh->buffer.indexCount);
+        }
+        renderShaders().release();
+        return;
+    }
+    setBodyUnitOverride(&u);
+    f::ShaderI* shader = renderShaders().use(silhouette ? 0 : 56);
+    if (shader->hasUniform(f::kUniformColor)) {
+        if (silhouette) shader->setVec4(f::kUniformColor, 0, 0, 0, 1);
+        else shader->setVec4(f::kUniformColor, 1, 1, 1, 1);
+    }
+    float light[3];
+    unitLightDirection(position[0], light);
+    if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, light[0], light[1], light[2], 0);
+    if (unitType == 56) drawSplitUnitPreview(prototype, shader);
+    else drawUnitBody(prototype, shader, colour);
+    renderShaders().release();
+    if (silhouette) UnitBodyQueues::flushSilhouette();
+    else UnitBodyQueues::flushColour();
+    setBodyUnitOverride(nullptr);
 }
 
 void drawSplitUnitPreview(GameObject* object, f::ShaderI* shader) {

@@ -30,6 +30,7 @@ namespace {
 
 std::vector<BodyDrawItem> g_bodyQueues[UnitBodyQueues::kCount];
 BodyPassState g_bodyPassState;
+const BodyUnit* g_bodyUnitOverride = nullptr;
 
 const float kQueueWhite[4] = {1, 1, 1, 1};
 const float kQueueWhite0[4] = {1, 1, 1, 0};
@@ -137,7 +138,10 @@ float BodyUnit::savedParameter(int n) const {
                : 0.0f;
 }
 
+void setBodyUnitOverride(const BodyUnit* unit) { g_bodyUnitOverride = unit; }
+
 BodyUnit makeBodyUnit(GameObject* object) {
+    if (g_bodyUnitOverride && object && g_bodyUnitOverride->object == object) return *g_bodyUnitOverride;
     BodyUnit unit;
     unit.object = object;
     unit.own = &WorldMaterials::get(0);

@@ -61,6 +61,9 @@ struct BodyUnit {
     float savedParameter(int n) const;  // saved words
 };
 BodyUnit makeBodyUnit(GameObject* object);
+// While set, makeBodyUnit answers this view for its object: a preview draws
+// a prototype at another place and side without writing into it.
+void setBodyUnitOverride(const BodyUnit* unit);
 
 // The resource part of a slot, null past its bodies.
 ResourceObject* bodyPart(int32_t side, int32_t unitType, int32_t part);

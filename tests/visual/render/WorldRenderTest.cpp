@@ -200,3 +200,42 @@ TEST_F(WorldRenderTest, WorldPostTargetTakesTheFrameAndBlursItWhenCreated) {
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "visual/render/BodyDispatcher.h"
+
+namespace {
+
+TEST_F(WorldRenderTest, UnitPreviewDrawsThePrototypeAtItsPlaceWithoutWritingIt) {
+    f::g_camera.projection = f::Matrix4::identity();
+    f::g_camera.view = f::Matrix4::identity();
+    kv::GameObject* prototype = kv::prototypeCatalogue().unitPrototype(5);
+    ASSERT_NE(prototype, nullptr);
+    const int8_t side = prototype->side;
+    float before[16];
+    std::memcpy(before, prototype->renderMatrix, sizeof before);
+    const float position[3] = {2.0f, 3.0f, 0.5f};
+    for (bool silhouette : {false, true}) {
+        rendertest::RenderRecording recording;
+        kv::drawUnitPreview(1, 5, position, 0, 0.5f, silhouette);
+        ASSERT_FALSE(recording.log.matrices.empty());
+        const std::vector<float>& m = recording.log.matrices.back();
+        EXPECT_FLOAT_EQ(m[12], 2.0f);
+        EXPECT_FLOAT_EQ(m[13], 3.0f);
+        EXPECT_NEAR(m[1] / m[0], std::tan(0.5f), 1e-4f);  // turned by the angle about z
+        EXPECT_EQ(recording.log.count("use 32"), silhouette ? 1u : 0u);
+        EXPECT_EQ(recording.log.count("use 65"), silhouette ? 0u : 1u);
+    }
+    EXPECT_EQ(prototype->side, side);
+    EXPECT_EQ(std::memcmp(before, prototype->renderMatrix, sizeof before), 0);
+    EXPECT_EQ(kv::UnitBodyQueues::size(2), 0u);
+    // No prototype of that type: nothing at all.
+    rendertest::RenderRecording recording;
+    kv::drawUnitPreview(0, 99, position, 0, 0.0f, false);
+    EXPECT_TRUE(recording.log.lines.empty());
+}
+
+}  // namespace
