@@ -1,5 +1,7 @@
 #include "tools/lib/ModelWriter.h"
 
+#include <cmath>
+
 #include "foundation/models/ModelReader.h"
 
 #include <json/json.h>
@@ -116,15 +118,19 @@ void ModelWriter::mesh(uint32_t meshTag, const Mesh& mesh)
         if (meshTag == ModelReader::TAG_COLM) {
             continue;
         }
-        for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) { // texture coordinate, normal
-            f32(value);
+        const bool lit = mesh.normals.size() == mesh.positions.size();
+        const bool mapped = mesh.uvs.size() == static_cast<size_t>(vertexCount) * 2;
+        f32(mapped ? mesh.uvs[v * 2] : 0.0f);
+        f32(mapped ? mesh.uvs[v * 2 + 1] : 0.0f);
+        for (int k = 0; k < 3; ++k) {
+            f32(lit ? mesh.normals[v * 3 + k] : (k == 2 ? 1.0f : 0.0f));
         }
         if (meshTag == ModelReader::TAG_SKIN) {
             for (float value : {1.0f, 0.0f, 0.0f, 0.0f}) {
                 f32(value);
             }
         }
-        u32(0xFFFFFFFFu);
+        u32(mesh.colours.size() == vertexCount ? mesh.colours[v] : 0xFFFFFFFFu);
     }
     u32(0); // ends the block
 }
@@ -163,6 +169,135 @@ ModelWriter::Mesh ModelWriter::boxMesh(const float boxMin[3], const float boxMax
     mesh.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     return mesh;
+}
+
+namespace {
+
+bool modelRoom(const ModelWriter::Mesh& mesh, size_t vertices)
+{
+    return mesh.positions.size() / 3 + vertices <= 65535;
+}
+
+void modelVertex(ModelWriter::Mesh& mesh, const float p[3], const float n[3], const ModelWriter::Look& look)
+{
+    mesh.positions.insert(mesh.positions.end(), p, p + 3);
+    mesh.normals.insert(mesh.normals.end(), n, n + 3);
+    mesh.uvs.insert(mesh.uvs.end(), look.uv, look.uv + 2);
+    mesh.colours.push_back(look.colour);
+}
+
+} // namespace
+
+bool ModelWriter::appendBox(Mesh& mesh, const float boxMin[3], const float boxMax[3], const Look& look)
+{
+    if (!modelRoom(mesh, 24)) {
+        return false;
+    }
+    // Per face: its axis, its side, and the two axes it spans (counter-clockwise seen from outside).
+    static const int kFaces[6][4] = {{0, 1, 1, 2}, {0, 0, 2, 1}, {1, 1, 2, 0}, {1, 0, 0, 2}, {2, 1, 0, 1}, {2, 0, 1, 0}};
+    for (const auto& face : kFaces) {
+        const int axis = face[0];
+        const bool high = face[1] != 0;
+        const int a = face[2];
+        const int b = face[3];
+        float n[3] = {0.0f, 0.0f, 0.0f};
+        n[axis] = high ? 1.0f : -1.0f;
+        const uint16_t first = static_cast<uint16_t>(mesh.positions.size() / 3);
+        const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners) {
+            float p[3];
+            p[axis] = high ? boxMax[axis] : boxMin[axis];
+            p[a] = c[0] ? boxMax[a] : boxMin[a];
+            p[b] = c[1] ? boxMax[b] : boxMin[b];
+            modelVertex(mesh, p, n, look);
+        }
+        for (uint16_t k : {0, 1, 2, 2, 3, 0}) {
+            mesh.indices.push_back(static_cast<uint16_t>(first + k));
+        }
+    }
+    return true;
+}
+
+bool ModelWriter::appendCylinder(Mesh& mesh, const float base[3], float radius, float height, const Look& look)
+{
+    constexpr int kSides = 8;
+    if (!modelRoom(mesh, kSides * 4 + 2)) {
+        return false;
+    }
+    const float step = 6.2831853f / kSides;
+    const uint16_t first = static_cast<uint16_t>(mesh.positions.size() / 3);
+    for (int i = 0; i < kSides; ++i) {
+        for (int end = 0; end < 2; ++end) {
+            const float angle = step * static_cast<float>(i);
+            const float n[3] = {std::cos(angle), 0.0f, -std::sin(angle)};
+            const float p[3] = {base[0] + radius * n[0], base[1] + (end ? height : 0.0f), base[2] + radius * n[2]};
+            modelVertex(mesh, p, n, look);
+        }
+    }
+    for (int i = 0; i < kSides; ++i) {
+        const uint16_t a = static_cast<uint16_t>(first + 2 * i);
+        const uint16_t b = static_cast<uint16_t>(first + 2 * ((i + 1) % kSides));
+        for (uint16_t k : {a, b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 1), static_cast<uint16_t>(a + 1), a}) {
+            mesh.indices.push_back(k);
+        }
+    }
+    // Caps: a centre and a ring each, facing down and up.
+    for (int end = 0; end < 2; ++end) {
+        const float n[3] = {0.0f, end ? 1.0f : -1.0f, 0.0f};
+        const float y = base[1] + (end ? height : 0.0f);
+        const uint16_t centre = static_cast<uint16_t>(mesh.positions.size() / 3);
+        const float c[3] = {base[0], y, base[2]};
+        modelVertex(mesh, c, n, look);
+        for (int i = 0; i < kSides; ++i) {
+            const float angle = step * static_cast<float>(i);
+            const float p[3] = {base[0] + radius * std::cos(angle), y, base[2] - radius * std::sin(angle)};
+            modelVertex(mesh, p, n, look);
+        }
+        for (int i = 0; i < kSides; ++i) {
+            const uint16_t a = static_cast<uint16_t>(centre + 1 + i);
+            const uint16_t b = static_cast<uint16_t>(centre + 1 + (i + 1) % kSides);
+            mesh.indices.push_back(centre);
+            mesh.indices.push_back(end ? a : b);
+            mesh.indices.push_back(end ? b : a);
+        }
+    }
+    return true;
+}
+
+bool ModelWriter::appendSphere(Mesh& mesh, const float centre[3], float radius, const Look& look)
+{
+    constexpr int kBands = 4;
+    constexpr int kSegments = 8;
+    if (!modelRoom(mesh, (kBands + 1) * (kSegments + 1))) {
+        return false;
+    }
+    const uint16_t first = static_cast<uint16_t>(mesh.positions.size() / 3);
+    for (int band = 0; band <= kBands; ++band) {
+        const float polar = 3.14159265f * static_cast<float>(band) / kBands;
+        for (int seg = 0; seg <= kSegments; ++seg) {
+            const float azimuth = 6.2831853f * static_cast<float>(seg) / kSegments;
+            const float n[3] = {std::sin(polar) * std::cos(azimuth), std::cos(polar), -std::sin(polar) * std::sin(azimuth)};
+            const float p[3] = {centre[0] + radius * n[0], centre[1] + radius * n[1], centre[2] + radius * n[2]};
+            modelVertex(mesh, p, n, look);
+        }
+    }
+    for (int band = 0; band < kBands; ++band) {
+        for (int seg = 0; seg < kSegments; ++seg) {
+            const uint16_t a = static_cast<uint16_t>(first + band * (kSegments + 1) + seg);
+            const uint16_t b = static_cast<uint16_t>(a + kSegments + 1);
+            if (band > 0) {
+                for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1)}) {
+                    mesh.indices.push_back(k);
+                }
+            }
+            if (band < kBands - 1) {
+                for (uint16_t k : {static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(b + 1)}) {
+                    mesh.indices.push_back(k);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -235,8 +370,59 @@ bool readOutlineList(const Json::Value& list, std::vector<ModelWriter::Outline>&
     return true;
 }
 
+// "parts": [{"box": [6 floats] | "cylinder": [x, y, z, radius, height] |
+// "sphere": [x, y, z, radius], "uv": [u, v], "colour": [r, g, b, a]}, ...]
+bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& error)
+{
+    if (!parts.isArray()) {
+        error = "parts is a list";
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < parts.size(); ++i) {
+        const Json::Value& part = parts[i];
+        const std::string where = "part " + std::to_string(i) + ": ";
+        ModelWriter::Look look;
+        if (part.isMember("uv") && !readFloats(part["uv"], 2, look.uv)) {
+            error = where + "uv is [u, v]";
+            return false;
+        }
+        if (part.isMember("colour")) {
+            float c[4];
+            if (!readFloats(part["colour"], 4, c)) {
+                error = where + "colour is [r, g, b, a] (0-255)";
+                return false;
+            }
+            look.colour = 0;
+            for (int k = 0; k < 4; ++k) {
+                const float v = c[k] < 0.0f ? 0.0f : (c[k] > 255.0f ? 255.0f : c[k]);
+                look.colour |= static_cast<uint32_t>(v) << (8 * k);
+            }
+        }
+        float v[6];
+        bool fits = false;
+        if (part.isMember("box") && readFloats(part["box"], 6, v)) {
+            fits = ModelWriter::appendBox(mesh, v, v + 3, look);
+        } else if (part.isMember("cylinder") && readFloats(part["cylinder"], 5, v)) {
+            fits = ModelWriter::appendCylinder(mesh, v, v[3], v[4], look);
+        } else if (part.isMember("sphere") && readFloats(part["sphere"], 4, v)) {
+            fits = ModelWriter::appendSphere(mesh, v, v[3], look);
+        } else {
+            error = where + "a part is a box [6], a cylinder [x, y, z, radius, height] or a sphere [x, y, z, radius]";
+            return false;
+        }
+        if (!fits) {
+            error = where + "more than 65535 vertices";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool readMesh(const Json::Value& source, ModelWriter::Mesh& mesh, std::string& error)
 {
+    if (source.isMember("parts")) {
+        return readParts(source["parts"], mesh, error);
+    }
     if (source.isMember("box")) {
         float box[6];
         if (!readFloats(source["box"], 6, box)) {

@@ -25,6 +25,10 @@ public:
     struct Mesh {
         std::vector<float> positions; // x, y, z per vertex
         std::vector<uint16_t> indices;
+        // Optional per vertex (empty: normal +z, texture coordinate 0, white).
+        std::vector<float> normals;    // x, y, z
+        std::vector<float> uvs;        // u, v
+        std::vector<uint32_t> colours; // RGBA, red in the low byte
         // HEAD box; when not given the box of the positions (zero when none).
         bool hasBox = false;
         float boxMin[3] = {0.0f, 0.0f, 0.0f};
@@ -58,6 +62,19 @@ public:
 
     // An axis-aligned box mesh: 8 corners, 12 triangles.
     static Mesh boxMesh(const float boxMin[3], const float boxMax[3]);
+
+    // Low-poly lit primitives appended to a mesh, each with its own
+    // texture coordinate and colour: a box with face normals (24 corners,
+    // 12 triangles), a cylinder along y (8 sides and caps, 32 triangles)
+    // and a sphere (4 bands of 8, 48 triangles). False when the mesh would
+    // pass 65535 vertices.
+    struct Look {
+        float uv[2] = {0.0f, 0.0f};
+        uint32_t colour = 0xFFFFFFFFu;
+    };
+    static bool appendBox(Mesh& mesh, const float boxMin[3], const float boxMax[3], const Look& look);
+    static bool appendCylinder(Mesh& mesh, const float base[3], float radius, float height, const Look& look);
+    static bool appendSphere(Mesh& mesh, const float centre[3], float radius, const Look& look);
 
     // A model from its JSON source (see tools/modeltool.cpp); false with a
     // message naming the bad member.

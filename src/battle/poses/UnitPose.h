@@ -69,6 +69,20 @@ struct UnitPose {
     float bounceLimit = 0.13f;
     OwnedVerlet2D tail;
     OwnedVerlet2D secondTail;
+    // Written by the body drawing only (never by a pose routine): the
+    // smoothed heading, the snatcher's claw phase, the hit-point flicker,
+    // the skinned bone angle, and a body's grown scale and arm anchor.
+    struct Drawn {
+        float heading = 0.0f;
+        float clawPhase = 0.0f;
+        float flicker = 0.0f;
+        float boneAngle = 0.0f;
+        float scale[3] = {1.0f, 1.0f, 1.0f};
+        bool scaleSet = false;
+        float anchor[3] = {0.0f, 0.0f, 0.0f};
+        float reach = 0.0f;
+        bool anchorSet = false;
+    } drawn;
 
     float& chargeAngle() { return poseAngles[1]; }
 };

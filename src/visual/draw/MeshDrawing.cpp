@@ -70,6 +70,12 @@ void drawMeshTextured(f::Mesh* mesh, f::Texture* texture, const f::Matrix4& matr
     f::drawMesh(mesh, mesh->buffer.indexCount);
 }
 
+void drawMeshWithMatrix(f::Mesh* mesh, const f::Matrix4& matrix) {
+    if (!mesh) return;
+    if (f::ShaderI* shader = meshDrawCurrentShader()) shader->setMatrix4(f::kUniformMvp, matrix.m);
+    f::drawMesh(mesh, mesh->buffer.indexCount);
+}
+
 int32_t unbindShader(int32_t value) {
     f::ShaderTable::release();
     return value;

@@ -60,6 +60,8 @@ f::Matrix4 computeModelViewProjection(const f::Matrix4& model);
 // The current shader: the texture on unit 0 when it samples uniform 8,
 // uniform 0 = matrix, every index drawn. Nothing for a null mesh.
 void drawMeshTextured(f::Mesh* mesh, f::Texture* texture, const f::Matrix4& matrix);
+// The current shader's uniform 0 = matrix, then every index of the mesh.
+void drawMeshWithMatrix(f::Mesh* mesh, const f::Matrix4& matrix);
 // Marks the current shader as no longer in use (it stays bound).
 int32_t unbindShader(int32_t value);
 void drawMeshLit(f::Mesh* mesh, f::Texture* texture, const f::Matrix4& mvp, const f::Matrix4& normal,

@@ -1,11 +1,32 @@
 #pragma once
 
+#include <cstdint>
+
 namespace kv {
 
 class GameWorld;
 
-// Draws the running world once per frame (the battle, the chest scene and the
-// menu background world all go through it). Null world: draws nothing.
+// Draws the running world once per frame (the battle, the chest scene and
+// the menu background world all go through it): the shadow pass, the field
+// and castle layers, the unit lists through the body dispatcher and queues,
+// trails, aim drawing and the post-effect target. Null world: draws nothing.
+// Drawing never changes the battle: every state it keeps is drawn-only.
 void renderBattleWorld(GameWorld* world);
+
+// The world post-effect target (the menu background world creates,
+// presents and destroys it; the world render only renders into it).
+void createWorldPostTarget();
+void destroyWorldPostTarget();
+void presentWorldPostTarget();
+class PostEffectTarget;
+PostEffectTarget* worldPostTarget();
+
+// The battle screen's affordability answer for the selected card, handed to
+// the aim drawing.
+void setAimAffordability(int32_t mode);
+
+// The white texture the passes fall back to.
+void loadWhiteTexture();
+void releaseWhiteTexture();
 
 }  // namespace kv

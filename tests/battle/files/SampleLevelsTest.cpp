@@ -219,8 +219,8 @@ TEST_F(SampleLevels, LoadedContentDigestIsPinned)
         world.physics().step();
     }
     const uint64_t stepped = worldDigest(world);
-    EXPECT_EQ(loaded, 0x3271e620d13cbfbcull);
-    EXPECT_EQ(stepped, 0x5a5ca5edd8501631ull);
+    EXPECT_EQ(loaded, 0xa27120efc95f774full);
+    EXPECT_EQ(stepped, 0xf75f4a6a5058197eull);
 }
 
 } // namespace

@@ -178,6 +178,20 @@ TEST_F(VisualMeshDrawingTest, NullMeshesDrawNothing) {
     EXPECT_EQ(recording.count("glDrawElements"), 0u);
 }
 
+TEST_F(VisualMeshDrawingTest, MeshWithMatrixSetsTheMatrixAndDrawsEveryIndex) {
+    loadModel(meshDrawModelBytes(-1, 0, 0, 1));
+    f::ShaderTable::use(0);
+    f::Matrix4 matrix = f::Matrix4::identity();
+    matrix.m[12] = 0.25f;
+    kvtest::RecordingGl recording;
+    kv::drawMeshWithMatrix(kv::engineMeshOf(object.m_mesh.get()), matrix);
+    kv::drawMeshWithMatrix(nullptr, matrix);
+    const std::vector<kvtest::GlCall> draws = recording.named("glDrawElements");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[1], 36.0);
+    EXPECT_EQ(recording.count("glUniformMatrix4fv"), 1u);
+}
+
 class VisualMeshDrawingDummyTest : public kvtest::GfxTest {};
 
 TEST_F(VisualMeshDrawingDummyTest, EveryRoutineRunsWithoutGl) {

@@ -1,0 +1,97 @@
+// The model tool's lit primitives: a box with face normals, a cylinder and
+// a sphere, each with its texture coordinate and colour, read back through
+// the model reader; triangles stay low for the software renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "foundation/models/ModelMesh.h"
+#include "foundation/models/ResourceObject.h"
+#include "tools/lib/ModelWriter.h"
+
+namespace {
+
+bool modelPartsRead(const char* text, kv::ResourceObject& object, std::string& error) {
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(text, text + std::strlen(text), &root, &error)) return false;
+    std::vector<uint8_t> bytes;
+    if (!kv::ModelWriter::fromJson(root, bytes, error)) return false;
+    return object.loadModelFromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), "/parts.res") ==
+           kv::ResourceObject::LoadOk;
+}
+
+TEST(ModelPartsTest, PrimitivesCarryOutwardNormalsTextureCoordinatesAndColours) {
+    struct Case {
+        const char* part;
+        uint32_t vertices;
+        uint32_t triangles;
+    };
+    const Case cases[] = {
+        {R"({"box": [-1, -2, -3, 1, 2, 3], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 24, 12},
+        {R"({"cylinder": [0, 0, 0, 0.5, 2], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 34, 32},
+        {R"({"sphere": [0, 1, 0, 0.5], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 45, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        const std::string text = std::string(R"({"name": "p", "mesh": {"parts": [)") + c.part + "]}}";
+        kv::ResourceObject object;
+        std::string error;
+        ASSERT_TRUE(modelPartsRead(text.c_str(), object, error)) << error;
+        const kv::ModelMesh& mesh = *object.m_mesh;
+        ASSERT_EQ(mesh.m_format, kv::ModelMesh::FORMAT_TEXTURED);
+        EXPECT_EQ(mesh.m_vertexCount, c.vertices);
+        EXPECT_EQ(mesh.m_indexCount, c.triangles * 3);
+        float centre[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) centre[k] = 0.5f * (mesh.m_boxMin[k] + mesh.m_boxMax[k]);
+        for (uint32_t v = 0; v < mesh.m_vertexCount; ++v) {
+            float f[8];
+            std::memcpy(f, mesh.m_vertices.data() + v * mesh.m_vertexSize, sizeof f);
+            EXPECT_FLOAT_EQ(f[3], 0.25f);
+            EXPECT_FLOAT_EQ(f[4], 0.75f);
+            EXPECT_NEAR(f[5] * f[5] + f[6] * f[6] + f[7] * f[7], 1.0f, 1e-4f);
+            // Facing away from the centre (cap centres lie on their axis).
+            const float out = (f[0] - centre[0]) * f[5] + (f[1] - centre[1]) * f[6] + (f[2] - centre[2]) * f[7];
+            EXPECT_GE(out, -1e-5f) << v;
+            const uint8_t* colour = mesh.m_vertices.data() + v * mesh.m_vertexSize + 32;
+            EXPECT_EQ(colour[0], 255);
+            EXPECT_EQ(colour[1], 128);
+            EXPECT_EQ(colour[2], 0);
+        }
+        // Every triangle wound counter-clockwise seen from outside.
+        for (uint32_t t = 0; t < mesh.m_indexCount; t += 3) {
+            float p[3][8];
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(p[k], mesh.m_vertices.data() + mesh.m_indices[t + k] * mesh.m_vertexSize, sizeof p[k]);
+            const float e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+            const float e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+            const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const float normal[3] = {p[0][5] + p[1][5] + p[2][5], p[0][6] + p[1][6] + p[2][6], p[0][7] + p[1][7] + p[2][7]};
+            EXPECT_GT(n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2], 0.0f) << "triangle " << t / 3;
+        }
+    }
+}
+
+TEST(ModelPartsTest, MalformedPartsNameTheirFault) {
+    const char* const bad[] = {
+        R"({"mesh": {"parts": {"box": [0, 0, 0, 1, 1, 1]}}})",
+        R"({"mesh": {"parts": [{"box": [0, 0, 0, 1, 1]}]}})",
+        R"({"mesh": {"parts": [{"cone": [0, 0, 0, 1]}]}})",
+        R"({"mesh": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "uv": [0]}]}})",
+        R"({"mesh": {"parts": [{"sphere": [0, 0, 0, 1], "colour": [1, 2, 3]}]}})",
+    };
+    for (const char* text : bad) {
+        kv::ResourceObject object;
+        std::string error;
+        EXPECT_FALSE(modelPartsRead(text, object, error)) << text;
+        EXPECT_NE(error.find("mesh: "), std::string::npos) << error;
+    }
+}
+
+}  // namespace
