@@ -1,6 +1,7 @@
 // The world render over the sample battle on the dummy platform: the pass
 // order, the mirrored view and its scissor, the silhouette look, and that
 // drawing every frame never changes the battle.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <vector>
