@@ -138,8 +138,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
     return true;
 }
 
-// A scripted point must fall inside the window: a script written for
-// another size would press nothing, silently.
+// A scripted point must fall inside the window (a script written for
+// another size would press nothing, silently) and every key must exist.
 bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
 {
     if (settings.scriptFile.empty())
@@ -155,6 +155,12 @@ bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
         const bool pointed = event.kind == Kind::TouchDown || event.kind == Kind::TouchMove ||
                              event.kind == Kind::TouchUp || event.kind == Kind::MouseDown ||
                              event.kind == Kind::MouseMove || event.kind == Kind::MouseUp;
+        if ((event.kind == Kind::KeyDown || event.kind == Kind::KeyUp) &&
+            SDL_GetKeyFromName(event.text.c_str()) == SDLK_UNKNOWN) {
+            error = settings.scriptFile + ": line " + std::to_string(event.line) + ": unknown key name '" +
+                    event.text + "'";
+            return false;
+        }
         if (pointed && (event.x < 0 || event.y < 0 || event.x >= float(settings.width) ||
                         event.y >= float(settings.height))) {
             error = settings.scriptFile + ": line " + std::to_string(event.line) + ": point (" +
