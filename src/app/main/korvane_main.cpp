@@ -13,9 +13,13 @@
 //   --accelerated            the local server's battles follow the client's
 //                            ticks as fast as both compute (no 60 Hz pacing)
 //   --fullscreen             the window covers the desktop
+//   --expect-flow            the run ends once login, hub, matchmaking,
+//                            results and the hub again were entered, and
+//                            exits 3 when it ended before that
 //   --data DIR               the packs folder
 // Exit status: 0 after a normal close, 1 when no window or context could be
-// made or the server could not start, 2 on bad options or a refused script.
+// made or the server could not start, 2 on bad options or a refused script,
+// 3 when --expect-flow was asked and the flow did not complete.
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
@@ -50,6 +54,8 @@ namespace {
 using KorvaneClock = std::chrono::steady_clock;
 // The key code the phones' back key reaches the states with.
 constexpr int32_t kKorvaneBackKey = 4;
+// The results state's id.
+constexpr int32_t kKorvaneResultsState = 28;
 
 struct Screenshot {
     std::string name;
@@ -66,6 +72,7 @@ struct KorvaneOptions {
     bool autoplay = false;
     bool accelerated = false;
     bool fullscreen = false;
+    bool expectFlow = false;
     std::string dataDir;
 };
 
@@ -131,6 +138,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.accelerated = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--expect-flow") {
+            options.expectFlow = true;
         } else {
             rest.push_back(argv[k]);
         }
@@ -228,6 +237,15 @@ public:
             m_lastState = top;
             m_stateEntered = stateClassName(top);
             std::printf("state: %s (%d) at %lld ms\n", m_stateEntered.c_str(), top, elapsedMs());
+            if (m_flowStep < kFlowLength && top == kFlowStates[m_flowStep] && ++m_flowStep == kFlowLength) {
+                std::printf("flow: complete at %lld ms\n", elapsedMs());
+                if (m_options.expectFlow) {
+                    SDL_Event quit;
+                    SDL_zero(quit);
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+            }
             if (top == kv::StateIdMain && !m_hubSeen) {
                 m_hubSeen = true;
                 std::printf("start-up to the hub: %lld ms\n", elapsedMs());
@@ -292,6 +310,18 @@ private:
         std::fflush(stdout);
     }
 
+public:
+    // The whole game flow: login, hub, matchmaking, results, hub.
+    static constexpr int32_t kFlowStates[] = {kv::StateIdLogin, kv::StateIdMain, kv::StateIdMatchMake,
+                                              kKorvaneResultsState, kv::StateIdMain};
+    static constexpr int32_t kFlowLength = 5;
+    static int32_t& flowStepReached()
+    {
+        static int32_t step = 0;
+        return step;
+    }
+
+private:
     KorvaneOptions& m_options;
     KorvaneClock::time_point m_started;
     kv::MainApp m_app{0};
@@ -299,6 +329,7 @@ private:
     int32_t m_lastState = -1;
     std::string m_stateEntered;
     bool m_hubSeen = false;
+    int32_t& m_flowStep = flowStepReached();
 };
 
 // The packs, rules and battle data the in-process server plays from.
@@ -392,6 +423,11 @@ int main(int argc, char** argv)
     if (server) {
         server->stop();
         std::printf("server: stopped, accounts saved\n");
+    }
+    if (status == 0 && options.expectFlow && KorvaneApp::flowStepReached() < KorvaneApp::kFlowLength) {
+        const int32_t step = KorvaneApp::flowStepReached();
+        std::printf("flow: incomplete: %s never entered\n", stateClassName(KorvaneApp::kFlowStates[step]));
+        status = 3;
     }
     std::printf("korvane: exit %d\n", status);
     return status;

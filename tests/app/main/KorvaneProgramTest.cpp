@@ -137,4 +137,13 @@ TEST_F(KorvaneProgram, WithoutADisplayItRunsHeadlessWithItsOwnServer)
     EXPECT_TRUE(fs::is_directory(folder + "/korvane/server")) << "accounts live under the XDG data home";
 }
 
+// The scripted flow's check: a run that ends before login, hub,
+// matchmaking, results and the hub again were entered is a failure.
+TEST_F(KorvaneProgram, AnIncompleteFlowFailsTheRun)
+{
+    const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5", "--expect-flow"}, folder);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("flow: incomplete: "), std::string::npos) << run.output;
+}
+
 } // namespace
