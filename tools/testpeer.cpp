@@ -59,6 +59,7 @@ int runGameServer(const char* host, int32_t port, const std::string& dataDir, co
     options.port = port;
     options.dataFolder = accounts;
     options.accelerated = accelerated;
+    options.contentPackPath = dataDir + "/live.bin";
     options.log = [](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);

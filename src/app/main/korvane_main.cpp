@@ -382,6 +382,7 @@ int main(int argc, char** argv)
         }
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
+        serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
         serverOptions.log = [](const std::string& line) {
             std::printf("server: %s\n", line.c_str());
             std::fflush(stdout);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <sodium.h>
 
 #include "foundation/data/tables/LogicStaticData.h"
@@ -27,6 +29,7 @@
 #include "protocol/localserver/PeerMatch.h"
 #include "protocol/localserver/PeerMessages.h"
 #include "protocol/localserver/TestPeer.h"
+#include "protocol/localserver/WebStandInServer.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/EndClientTurnMessage.h"
@@ -251,6 +254,22 @@ bool LocalServer::start(std::string& error)
     const std::string folder = m_options.dataFolder.empty() ? AccountStore::defaultFolder() : m_options.dataFolder;
     m_store = std::make_unique<AccountStore>(folder, m_options.log);
     m_highestAccount = m_store->highestAccountLow();
+    if (!m_options.contentPackPath.empty()) {
+        std::ifstream in(m_options.contentPackPath, std::ios::binary);
+        const std::vector<uint8_t> pack((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            error = "cannot read the content pack " + m_options.contentPackPath;
+            return false;
+        }
+        m_web = std::make_unique<kvtest::WebStandInServer>(0);
+        if (!m_web->ok()) {
+            error = "cannot serve the content pack over HTTP on 127.0.0.1";
+            return false;
+        }
+        m_web->setContentPack(pack);
+        m_options.contentUrl = m_web->contentBaseUrl();
+        say("content pack " + m_options.contentPackPath + " served at " + m_options.contentUrl);
+    }
     install();
     if (!m_peer->start(m_options.host.c_str(), m_options.port)) {
         if (m_options.port == 0 || !m_peer->start(m_options.host.c_str(), 0)) {
@@ -275,6 +294,7 @@ void LocalServer::stop()
             m_worker.join();
     }
     m_peer->stop();
+    m_web.reset();
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& room : m_rooms) {
         if (!room->finished)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -421,6 +422,34 @@ TEST_F(LocalServerGame, APortInUseFallsBackToAnotherOne)
     ASSERT_TRUE(client.connect(server->getPort()));
     EXPECT_TRUE(logInAs(client, 0, "").ok);
     ::close(taken);
+}
+
+// The content pack goes out over HTTP beside the game port, and the login
+// reply names where.
+TEST_F(LocalServerGame, TheContentPackIsServedWhereTheLoginSays)
+{
+    const std::string pack = folder + "/live.bin";
+    std::ofstream(pack, std::ios::binary) << "pack bytes";
+    LocalServer::Options options;
+    options.contentPackPath = pack;
+    auto server = startServer(options);
+    SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server->getPort()));
+    LoginMessage login;
+    ASSERT_TRUE(client.send(login));
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.readFrameOfType(20104, &payload, kGameWait));
+    LoginOkMessage ok;
+    ASSERT_TRUE(decodeGamePayload(ok, payload));
+    const std::string url = ok.getContentUrl() != nullptr ? ok.getContentUrl()->c_str() : "";
+    ok.destruct();
+    EXPECT_EQ(url, server->getContentUrl());
+    ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    httplib::Client web(url.substr(0, url.find('/', 7)));
+    const auto reply = web.Get("/content/live.bin");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, "pack bytes");
 }
 
 } // namespace
