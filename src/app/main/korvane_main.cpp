@@ -23,6 +23,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +198,10 @@ void* sdlGlProc(const char* name, void*)
     return SDL_GL_GetProcAddress(name);
 }
 
+// The client's battle tick as the frame loop last saw it, for the
+// in-process server's worker thread (-1: no battle).
+std::atomic<int32_t> g_korvaneBattleTick{-1};
+
 long currentBattleTick()
 {
     kv::BattleRunner& runner = kv::battleRunner();
@@ -232,6 +237,7 @@ public:
     void update() override
     {
         m_app.update();
+        g_korvaneBattleTick.store(int32_t(currentBattleTick()));
         const int32_t top = f::StateMachine::topStateId();
         if (top != m_lastState && top >= 0) {
             m_lastState = top;
@@ -389,7 +395,7 @@ int main(int argc, char** argv)
         };
         server = std::make_unique<LocalServer>(serverOptions);
         if (options.accelerated)
-            server->setTickGate([] { return int32_t(currentBattleTick()); });
+            server->setTickGate([] { return g_korvaneBattleTick.load(); });
         if (!server->start(error)) {
             std::fprintf(stderr, "korvane: the local server cannot start: %s\n", error.c_str());
             return 1;

@@ -296,9 +296,10 @@ void LocalServer::stop()
     m_peer->stop();
     m_web.reset();
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A battle the stop cut short counts for no one: the homes stay as saved.
     for (auto& room : m_rooms) {
-        if (!room->finished)
-            finishRoomLocked(*room, -1);
+        room->sides[0].reset();
+        room->sides[1].reset();
     }
     m_rooms.clear();
     m_players.clear();
@@ -666,8 +667,9 @@ bool LocalServer::stepRoomLocked(Room& room, std::chrono::steady_clock::time_poi
             return false;
         room.nextTick += std::chrono::microseconds(16667);
     } else if (m_gate) {
-        const int32_t gate = m_gate();
-        if (gate >= 0 && room.tick >= gate + GATE_LEAD)
+        // A client whose battle has not begun yet holds the battle at the lead.
+        const int32_t gate = std::max(0, m_gate());
+        if (room.tick >= gate + GATE_LEAD)
             return false;
     }
     for (auto it = room.scheduled.begin(); it != room.scheduled.end();) {

@@ -90,8 +90,9 @@ public:
     bool portFellBack() const { return m_portFellBack; }
 
     // Accelerated battles advance while their tick is below gate() +
-    // GATE_LEAD (the client's own battle tick; an in-process client). A
-    // negative gate value holds nothing.
+    // GATE_LEAD (the client's own battle tick; an in-process client); a
+    // negative gate (no battle on the client yet) counts as 0. Called on the
+    // server's worker thread.
     void setTickGate(std::function<int32_t()> gate);
 
     std::vector<BattleReport> battleReports();
