@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,43 @@ TEST_F(KorvaneProgram, AnIncompleteFlowFailsTheRun)
     const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5", "--expect-flow"}, folder);
     EXPECT_EQ(run.exitCode, 3) << run.output;
     EXPECT_NE(run.output.find("flow: incomplete: "), std::string::npos) << run.output;
+}
+
+// The real window under Xvfb, driven by synthetic mouse events at the X
+// level (xdotool): the click reaches the shell's input path (recorded as
+// input), and a stop signal ends the run cleanly with the server stopped.
+TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
+{
+    if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const std::string log = folder + "/window.log";
+    const std::string recorded = folder + "/recorded.txt";
+    const std::string script =
+        "'" + korvanePath() + "' --data '" + KV_BUILD_DATA_DIR + "' --width 320 --height 180 --record-input '" +
+        recorded + "' > '" + log + "' 2>&1 & pid=$!; "
+        "for i in $(seq 1 600); do grep -q 'first frame' '" + log + "' && break; sleep 0.1; done; "
+        "w=$(xdotool search --sync --name Korvane | head -n 1); "
+        "xdotool mousemove --window \"$w\" 100 60 click 1; sleep 1; "
+        "kill -TERM $pid; wait $pid; echo \"exit=$?\" >> '" + log + "'";
+    const std::string scriptPath = folder + "/window.sh";
+    std::ofstream(scriptPath) << script << "\n";
+    // The X and Mesa driver libraries keep a few allocations of their own
+    // to the end (unloaded modules, so no stack to suppress by): the leak
+    // check of the program's own code is the headless runs'.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 DBUS_SESSION_BUS_ADDRESS=disabled: XDG_DATA_HOME='" + folder +
+                                "' xvfb-run -a -s '-screen 0 1024x768x24' sh '" + scriptPath + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string output = text.str();
+    EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
+    EXPECT_EQ(output.find("running headless"), std::string::npos) << output;
+    EXPECT_NE(output.find("server: stopped"), std::string::npos) << output;
+    std::ifstream input(recorded);
+    std::stringstream events;
+    events << input.rdbuf();
+    EXPECT_NE(events.str().find("mouse down 100 60"), std::string::npos) << events.str();
 }
 
 } // namespace
