@@ -126,6 +126,118 @@ protected:
         return false;
     }
 
+    void playOneBattleAgainstTheAi(int32_t seed)
+    {
+        LocalServer::Options options;
+        options.accelerated = true;
+        options.opponentWaitMilliseconds = 0;
+        options.battleTicks = 900;
+        options.seed = seed;
+        std::atomic<int32_t> clientTick{0};
+        auto server = startServer(options);
+        server->setTickGate([&] { return clientTick.load(); });
+        SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server->getPort()));
+        const GameLogin login = logInAs(client, 0, "");
+        ASSERT_TRUE(login.ok);
+
+        EndClientTurnMessage turn;
+        turn.setTick(10);
+        WireCommandList commands;
+        auto matchmake = std::make_unique<LogicEncodedCommand>();
+        matchmake->setType(525);
+        commands.add(std::move(matchmake));
+        turn.setCommands(std::move(commands));
+        ASSERT_TRUE(client.send(turn));
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(client.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
+        ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+        HomeLogicStoppedMessage stopped;
+        ASSERT_TRUE(client.send(stopped));
+        ASSERT_TRUE(client.readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+        ASSERT_FALSE(payload.empty());
+        // The state record: tick, checksum, a marker and the tick again before
+        // the battle's own state.
+        ByteStream head(payload.data() + 1, static_cast<int32_t>(payload.size() - 1));
+        for (int32_t i = 0; i < 4; ++i)
+            head.readVInt();
+        const int32_t skip = 1 + head.getOffset();
+        PeerMatch mine;
+        ASSERT_GE(mine.restore(payload.data() + skip, static_cast<int32_t>(payload.size()) - skip), 0);
+        mine.letRestoredComputersPlay();
+
+        std::vector<std::unique_ptr<LogicEncodedCommand>> due;
+        int32_t agreeing = 0;
+        int32_t tick = 0;
+        bool played = false;
+        int32_t ownCrowns = -1;
+        for (;;) {
+            int32_t type = 0;
+            ASSERT_TRUE(client.readAnyFrame(&type, &payload, kGameWait));
+            if (type == BattleResultMessage::MESSAGE_TYPE) {
+                BattleResultMessage result;
+                ASSERT_TRUE(decodeGamePayload(result, payload));
+                ownCrowns = result.getValue9();
+                result.destruct();
+                break;
+            }
+            if (type != SectorHeartbeatMessage::MESSAGE_TYPE)
+                continue;
+            SectorHeartbeatMessage heartbeat;
+            ASSERT_TRUE(decodeGamePayload(heartbeat, payload));
+            WireCommandList echoed = heartbeat.takeCommands();
+            for (int32_t i = 0; i < echoed.size(); ++i)
+                due.push_back(echoed.remove(i--));
+            const int32_t target = heartbeat.getTurn() * LocalServer::HEARTBEAT_INTERVAL;
+            const int32_t checksum = heartbeat.getChecksum();
+            heartbeat.destruct();
+            for (; tick < target; ++tick) {
+                for (auto it = due.begin(); it != due.end();) {
+                    if ((*it)->getGivenTick() + LocalServer::COMMAND_DELAY <= tick) {
+                        mine.executeCommand((*it)->getType(), (*it)->getPayload(), (*it)->getPayloadLength(), 2);
+                        it = due.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                mine.tick();
+            }
+            EXPECT_EQ(mine.getChecksum(), checksum) << "tick " << target;
+            agreeing += mine.getChecksum() == checksum ? 1 : 0;
+            // A card of ours once the mana allows, and a checksum report.
+            SectorCommandMessage report;
+            report.setTick(tick);
+            report.setChecksum(mine.getChecksum());
+            if (!played && tick >= 300 && mine.getHandCard(0, 0) >= 0) {
+                const std::vector<uint8_t> spell = PeerMatch::spellPayload(login.idLow, mine.getHandCard(0, 0), 0, 0);
+                auto command = std::make_unique<LogicEncodedCommand>();
+                command->setType(PeerMatch::SPELL_COMMAND_TYPE);
+                command->setExecutor(LogicLong(0, login.idLow));
+                command->setGivenTick(tick);
+                command->setPayload(spell.data(), static_cast<int32_t>(spell.size()));
+                report.setCommand(std::move(command));
+                played = true;
+            }
+            ASSERT_TRUE(client.send(report));
+            clientTick = tick;
+        }
+        EXPECT_GE(agreeing, 900 / LocalServer::HEARTBEAT_INTERVAL - 1);
+        EXPECT_TRUE(played);
+        ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
+        const LocalServer::BattleReport report = server->battleReports().at(0);
+        EXPECT_TRUE(report.againstComputer);
+        EXPECT_EQ(report.checksumMismatches, 0);
+        EXPECT_GT(report.checksumsCompared, 50);
+        EXPECT_EQ(report.commandsRun + report.commandsRefused, 1);
+        EXPECT_EQ(report.crowns[0], ownCrowns);
+
+        ASSERT_TRUE(client.sendEmpty(14101)); // go home
+        ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
+        int32_t battles = 0;
+        readHomeScore(payload, &battles);
+        EXPECT_EQ(battles, login.battles + 1);
+    }
+
     TransportSettings settings;
     std::string folder;
     std::mutex logMutex;
@@ -251,116 +363,17 @@ TEST_F(LocalServerGame, SaveDecoderRefusesEveryDamagedForm)
 // heartbeat by the client's own battle from the state the server sent (a
 // card played on the way): every checksum agrees, the server compared the
 // client's reports, and the result reaches the player's next home.
+// KV_SERVER_SEEDS=FIRST-LAST plays more seeds (a script's run: 1-20).
 TEST_F(LocalServerGame, MatchmakingAgainstTheAiAgreesOnEveryChecksum)
 {
-    LocalServer::Options options;
-    options.accelerated = true;
-    options.opponentWaitMilliseconds = 0;
-    options.battleTicks = 900;
-    options.seed = 1;
-    std::atomic<int32_t> clientTick{0};
-    auto server = startServer(options);
-    server->setTickGate([&] { return clientTick.load(); });
-    SoakClient client(settings);
-    ASSERT_TRUE(client.connect(server->getPort()));
-    const GameLogin login = logInAs(client, 0, "");
-    ASSERT_TRUE(login.ok);
-
-    EndClientTurnMessage turn;
-    turn.setTick(10);
-    WireCommandList commands;
-    auto matchmake = std::make_unique<LogicEncodedCommand>();
-    matchmake->setType(525);
-    commands.add(std::move(matchmake));
-    turn.setCommands(std::move(commands));
-    ASSERT_TRUE(client.send(turn));
-    std::vector<uint8_t> payload;
-    ASSERT_TRUE(client.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
-    ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
-    HomeLogicStoppedMessage stopped;
-    ASSERT_TRUE(client.send(stopped));
-    ASSERT_TRUE(client.readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
-    ASSERT_FALSE(payload.empty());
-    // The state record: tick, checksum, a marker and the tick again before
-    // the battle's own state.
-    ByteStream head(payload.data() + 1, static_cast<int32_t>(payload.size() - 1));
-    for (int32_t i = 0; i < 4; ++i)
-        head.readVInt();
-    const int32_t skip = 1 + head.getOffset();
-    PeerMatch mine;
-    ASSERT_GE(mine.restore(payload.data() + skip, static_cast<int32_t>(payload.size()) - skip), 0);
-    mine.letRestoredComputersPlay();
-
-    std::vector<std::unique_ptr<LogicEncodedCommand>> due;
-    int32_t agreeing = 0;
-    int32_t tick = 0;
-    bool played = false;
-    int32_t ownCrowns = -1;
-    for (;;) {
-        int32_t type = 0;
-        ASSERT_TRUE(client.readAnyFrame(&type, &payload, kGameWait));
-        if (type == BattleResultMessage::MESSAGE_TYPE) {
-            BattleResultMessage result;
-            ASSERT_TRUE(decodeGamePayload(result, payload));
-            ownCrowns = result.getValue9();
-            result.destruct();
-            break;
-        }
-        if (type != SectorHeartbeatMessage::MESSAGE_TYPE)
-            continue;
-        SectorHeartbeatMessage heartbeat;
-        ASSERT_TRUE(decodeGamePayload(heartbeat, payload));
-        WireCommandList echoed = heartbeat.takeCommands();
-        for (int32_t i = 0; i < echoed.size(); ++i)
-            due.push_back(echoed.remove(i--));
-        const int32_t target = heartbeat.getTurn() * LocalServer::HEARTBEAT_INTERVAL;
-        const int32_t checksum = heartbeat.getChecksum();
-        heartbeat.destruct();
-        for (; tick < target; ++tick) {
-            for (auto it = due.begin(); it != due.end();) {
-                if ((*it)->getGivenTick() + LocalServer::COMMAND_DELAY <= tick) {
-                    mine.executeCommand((*it)->getType(), (*it)->getPayload(), (*it)->getPayloadLength(), 2);
-                    it = due.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            mine.tick();
-        }
-        EXPECT_EQ(mine.getChecksum(), checksum) << "tick " << target;
-        agreeing += mine.getChecksum() == checksum ? 1 : 0;
-        // A card of ours once the mana allows, and a checksum report.
-        SectorCommandMessage report;
-        report.setTick(tick);
-        report.setChecksum(mine.getChecksum());
-        if (!played && tick >= 300 && mine.getHandCard(0, 0) >= 0) {
-            const std::vector<uint8_t> spell = PeerMatch::spellPayload(login.idLow, mine.getHandCard(0, 0), 0, 0);
-            auto command = std::make_unique<LogicEncodedCommand>();
-            command->setType(PeerMatch::SPELL_COMMAND_TYPE);
-            command->setExecutor(LogicLong(0, login.idLow));
-            command->setGivenTick(tick);
-            command->setPayload(spell.data(), static_cast<int32_t>(spell.size()));
-            report.setCommand(std::move(command));
-            played = true;
-        }
-        ASSERT_TRUE(client.send(report));
-        clientTick = tick;
+    int32_t first = 1, last = 2;
+    if (const char* seeds = std::getenv("KV_SERVER_SEEDS")) {
+        ASSERT_EQ(std::sscanf(seeds, "%d-%d", &first, &last), 2) << seeds;
     }
-    EXPECT_GE(agreeing, 900 / LocalServer::HEARTBEAT_INTERVAL - 1);
-    EXPECT_TRUE(played);
-    ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
-    const LocalServer::BattleReport report = server->battleReports().at(0);
-    EXPECT_TRUE(report.againstComputer);
-    EXPECT_EQ(report.checksumMismatches, 0);
-    EXPECT_GT(report.checksumsCompared, 50);
-    EXPECT_EQ(report.commandsRun + report.commandsRefused, 1);
-    EXPECT_EQ(report.crowns[0], ownCrowns);
-
-    ASSERT_TRUE(client.sendEmpty(14101)); // go home
-    ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
-    int32_t battles = 0;
-    readHomeScore(payload, &battles);
-    EXPECT_EQ(battles, login.battles + 1);
+    for (int32_t seed = first; seed <= last; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        playOneBattleAgainstTheAi(seed);
+    }
 }
 
 // Two players who ask at once are matched with each other, not the AI.
