@@ -55,6 +55,8 @@ constexpr size_t kServerChecksumHistory = 4096;
 // Home ticks one turn may move the server's home (a hostile tick is clamped).
 constexpr int32_t kServerMaxTurnTicks = 60 * 60 * 60;
 constexpr int32_t kServerRewardGoldSource = 21;
+constexpr int32_t kServerMaxReportLead = 600;
+constexpr size_t kServerMaxPending = 256;
 constexpr int32_t kServerBattleChestSource = 1;
 constexpr int32_t kServerChestSeedRange = 268435455;
 
@@ -616,10 +618,16 @@ void LocalServer::onSectorCommand(PeerConnection& connection, const PeerFrame& f
     if (!decoded || !player || !player->room || player->room->finished)
         return;
     Room& room = *player->room;
-    if (tick > 0)
+    // What a client may have waiting here is bounded: reports of ticks far
+    // ahead and commands beyond a heartbeat's worth are dropped.
+    if (tick > 0 && tick <= room.tick + kServerMaxReportLead && room.pendingReports.size() < kServerMaxPending)
         room.pendingReports.emplace(tick, checksum);
     if (!command)
         return;
+    if (room.toEcho.size() >= kServerMaxPending) {
+        ++room.report.commandsRefused;
+        return;
+    }
     // A player plays only its own cards, and only spells.
     if (command->getType() != kServerSpellCommand || command->getExecutor().higherInt != 0 || command->getExecutor().lowerInt != player->account->idLow) {
         ++room.report.commandsRefused;
