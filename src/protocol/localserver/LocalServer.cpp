@@ -12,6 +12,7 @@
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
+#include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/chests/LogicChest.h"
 #include "logic/commands/LogicCommand.h"
@@ -130,6 +131,22 @@ std::vector<uint8_t> newServerHome(int32_t idHigh, int32_t idLow)
         rules.resetToNewPlayer();
     }
     return closeServerHome(std::move(home), std::move(avatar));
+}
+
+// The eight card ids of the home's battle deck; false when a slot is empty.
+bool serverDeckOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellDeck::SIZE])
+{
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (!openServerHome(homeBytes, home, avatar) || home->getSpellDeck() == nullptr)
+        return false;
+    for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
+        const LogicSpell* spell = home->getSpellDeck()->getSpell(slot);
+        if (spell == nullptr)
+            return false;
+        ids[slot] = spell->getDataId();
+    }
+    return true;
 }
 
 // The battle's outcome on one player's home, as the shared rules reward it:
@@ -570,10 +587,23 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
     room->report.seed = m_options.seed + room->report.id;
     room->report.againstComputer = b == nullptr;
     const int32_t opponent = b ? b->account->idLow : COMPUTER_ACCOUNT;
-    const std::vector<uint8_t> record = PeerMatch::setUpRecordFor(room->report.seed, a->account->idLow, opponent);
+    // Each player's own deck; the built-in AI plays a mirror of its
+    // opponent's. A deck the battle refuses falls back to the sample decks.
+    int32_t decks[2][LogicSpellDeck::SIZE];
+    const bool haveA = serverDeckOf(a->account->home, decks[0]);
+    const bool haveB = b ? serverDeckOf(b->account->home, decks[1]) : haveA;
+    if (!b && haveA)
+        std::copy(decks[0], decks[0] + LogicSpellDeck::SIZE, decks[1]);
+    std::vector<uint8_t> record = PeerMatch::setUpRecordWithDecks(
+        room->report.seed, a->account->idLow, opponent, haveA && haveB ? decks[0] : nullptr,
+        haveA && haveB ? decks[1] : nullptr);
     if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
-        say("battle " + std::to_string(room->report.id) + ": the battle state was refused");
-        return;
+        record = PeerMatch::setUpRecordFor(room->report.seed, a->account->idLow, opponent);
+        if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
+            say("battle " + std::to_string(room->report.id) + ": the battle state was refused");
+            return;
+        }
+        say("battle " + std::to_string(room->report.id) + ": the players' decks were refused: the sample decks");
     }
     if (!b)
         room->match.letComputerPlaySide(1);
