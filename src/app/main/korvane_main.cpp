@@ -39,6 +39,7 @@
 #include "battle/runner/HeadlessBattle.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/resources/ResourcePack.h"
@@ -53,8 +54,6 @@
 namespace {
 
 using KorvaneClock = std::chrono::steady_clock;
-// The key code the phones' back key reaches the states with.
-constexpr int32_t kKorvaneBackKey = 4;
 // The results state's id.
 constexpr int32_t kKorvaneResultsState = 28;
 
@@ -287,9 +286,11 @@ public:
     void onAppStateChanged(int state) override { m_app.onAppStateChanged(state); }
     void keyEvent(const char* name, bool down) override
     {
-        // Escape is the phone's back key.
-        if (down && std::strcmp(name, "Escape") == 0)
-            m_app.onKey(kKorvaneBackKey);
+        // Escape is the phone's back key: the top state's back.
+        if (down && std::strcmp(name, "Escape") == 0) {
+            if (f::StateI* top = f::StateMachine::topState())
+                top->onBack();
+        }
         m_app.keyEvent(name, down);
     }
 
