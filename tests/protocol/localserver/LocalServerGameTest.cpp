@@ -359,6 +359,67 @@ TEST_F(LocalServerGame, SaveDecoderRefusesEveryDamagedForm)
         EXPECT_FALSE(AccountStore::decode(c.bytes, record, reason)) << c.name;
 }
 
+// The server process killed at random moments while a player's turns are
+// saved, twenty times: every next start logs the player in from a whole
+// save, and no save was ever damaged.
+TEST_F(LocalServerGame, KillingTheServerAtAnyMomentLeavesAWholeSave)
+{
+    std::mt19937 random(777);
+    GameLogin account;
+    for (int run = 0; run < 20; ++run) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            LocalServer::Options options;
+            options.dataFolder = folder;
+            LocalServer server(options, settings);
+            std::string error;
+            const int32_t port = server.start(error) ? server.getPort() : -1;
+            (void)!::write(ready[1], &port, sizeof(port));
+            for (;;)
+                pause();
+        }
+        ::close(ready[1]);
+        int32_t port = -1;
+        ASSERT_EQ(::read(ready[0], &port, sizeof(port)), static_cast<ssize_t>(sizeof(port)));
+        ::close(ready[0]);
+        ASSERT_GT(port, 0);
+        {
+            SoakClient client(settings);
+            ASSERT_TRUE(client.connect(port));
+            const GameLogin login = logInAs(client, account.idLow, account.token);
+            ASSERT_TRUE(login.ok) << "run " << run;
+            if (run == 0)
+                account = login;
+            EXPECT_EQ(login.idLow, account.idLow) << "run " << run;
+            // Turns with a command are saved as they come; the kill lands among them.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + random() % 40);
+            for (int32_t tick = 10; std::chrono::steady_clock::now() < until; tick += 10) {
+                EndClientTurnMessage turn;
+                turn.setTick(tick);
+                WireCommandList commands;
+                auto command = std::make_unique<LogicEncodedCommand>();
+                command->setType(511);
+                commands.add(std::move(command));
+                turn.setCommands(std::move(commands));
+                if (!client.send(turn))
+                    break;
+            }
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            ASSERT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+    }
+    auto server = startServer();
+    SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server->getPort()));
+    EXPECT_TRUE(logInAs(client, account.idLow, account.token).ok);
+    EXPECT_TRUE(logged("account 0-" + std::to_string(account.idLow) + ": loaded its save"));
+}
+
 // One player's battle against the built-in AI, followed heartbeat by
 // heartbeat by the client's own battle from the state the server sent (a
 // card played on the way): every checksum agrees, the server compared the
