@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,7 +28,8 @@ std::string korvanePath()
 
 // Runs korvane without a display (its accounts in a folder of the run's
 // own); stdout and stderr go to one file.
-KorvaneRun runKorvane(const std::vector<std::string>& arguments, const std::string& folder)
+KorvaneRun runKorvane(const std::vector<std::string>& arguments, const std::string& folder,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     const std::string logPath = folder + "/korvane.log";
     KorvaneRun run;
@@ -39,6 +41,8 @@ KorvaneRun runKorvane(const std::vector<std::string>& arguments, const std::stri
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> all = {"korvane", "--data", KV_BUILD_DATA_DIR};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -136,6 +140,19 @@ TEST_F(KorvaneProgram, WithoutADisplayItRunsHeadlessWithItsOwnServer)
     EXPECT_TRUE(fs::exists(folder + "/early.png"));
     EXPECT_NE(run.output.find("server: stopped"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_directory(folder + "/korvane/server")) << "accounts live under the XDG data home";
+}
+
+// No EGL device (the vendor libraries hidden): a clear error naming what
+// was asked for and what the driver said, exit 1, the server stopped.
+TEST_F(KorvaneProgram, AContextThatCannotBeMadeIsAClearError)
+{
+    const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5"}, folder,
+                                      {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot open a 320x180 headless window with an OpenGL ES 2.0 context: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("server: stopped"), std::string::npos) << run.output;
 }
 
 // The scripted flow's check: a run that ends before login, hub,
