@@ -200,6 +200,8 @@ void* sdlGlProc(const char* name, void*)
 // The client's battle tick as the frame loop last saw it, for the
 // in-process server's worker thread (-1: no battle).
 std::atomic<int32_t> g_korvaneBattleTick{-1};
+// The context lacked functions the engine needs.
+bool g_korvaneNoGl = false;
 
 long currentBattleTick()
 {
@@ -228,13 +230,27 @@ public:
             std::fprintf(stderr,
                          "korvane: the OpenGL ES 2.0 functions asked for are missing (%s); the driver offers %s\n",
                          missing.c_str(), version != nullptr ? version : "no GL version");
-            std::exit(1);
+            // The run ends through the shell, so the server still stops.
+            g_korvaneNoGl = true;
+            SDL_Event quit;
+            SDL_zero(quit);
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            return;
         }
         m_app.init();
+        m_ready = true;
     }
-    void deinit() override { m_app.deinit(); }
+    void deinit() override
+    {
+        if (m_ready)
+            m_app.deinit();
+        m_ready = false;
+    }
     void update() override
     {
+        if (!m_ready)
+            return;
         m_app.update();
         g_korvaneBattleTick.store(int32_t(currentBattleTick()));
         const int32_t top = f::StateMachine::topStateId();
@@ -260,6 +276,8 @@ public:
     }
     void render() override
     {
+        if (!m_ready)
+            return;
         m_app.render();
         ++m_frames;
         if (m_frames == 1) {
@@ -336,6 +354,7 @@ private:
     int32_t m_lastState = -1;
     std::string m_stateEntered;
     bool m_hubSeen = false;
+    bool m_ready = false;
     int32_t& m_flowStep = flowStepReached();
 };
 
@@ -432,6 +451,8 @@ int main(int argc, char** argv)
         server->stop();
         std::printf("server: stopped, accounts saved\n");
     }
+    if (status == 0 && g_korvaneNoGl)
+        status = 1;
     if (status == 0 && options.expectFlow && KorvaneApp::flowStepReached() < KorvaneApp::kFlowLength) {
         const int32_t step = KorvaneApp::flowStepReached();
         std::printf("flow: incomplete: %s never entered\n", stateClassName(KorvaneApp::kFlowStates[step]));
