@@ -29,6 +29,14 @@
 #include "support/SoakDriver.h"
 #include "support/StaticDataFixture.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define KV_GAME_TEST_THREAD_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KV_GAME_TEST_THREAD_CHECKER 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -364,6 +372,9 @@ TEST_F(LocalServerGame, SaveDecoderRefusesEveryDamagedForm)
 // save, and no save was ever damaged.
 TEST_F(LocalServerGame, KillingTheServerAtAnyMomentLeavesAWholeSave)
 {
+#ifdef KV_GAME_TEST_THREAD_CHECKER
+    GTEST_SKIP() << "the thread checker ends a forked child that starts threads";
+#endif
     std::mt19937 random(777);
     GameLogin account;
     for (int run = 0; run < 20; ++run) {
