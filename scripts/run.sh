@@ -15,7 +15,11 @@ if [ -z "${KV_RUN_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_D
 fi
 shots="build/release/screenshots"
 mkdir -p "$shots"
-exec build/release/korvane --headless --autoplay --accelerated --width 320 --height 180 \
+# A scripted run steps frames as fast as they compute (no 60 Hz pacing); this
+# script only bounds it at ten minutes of game time.
+script="build/release/headless-flow.txt"
+echo "600000 quit" > "$script"
+exec build/release/korvane --headless --autoplay --accelerated --width 320 --height 180 --script "$script" \
   --screenshot-dir "$shots" \
   --screenshot-at login:state:kv::StateLogin \
   --screenshot-at hub:state:kv::StateMain \
@@ -23,4 +27,4 @@ exec build/release/korvane --headless --autoplay --accelerated --width 320 --hei
   --screenshot-at battle-600:tick:600 \
   --screenshot-at battle-3000:tick:3000 \
   --screenshot-at results:state:kv::StateGameResults \
-  --expect-flow --frames "${KV_RUN_FRAMES:-20000}" "$@"
+  --expect-flow "$@"
