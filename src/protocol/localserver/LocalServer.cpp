@@ -439,7 +439,21 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             }
         }
         if (fresh) {
-            account->idLow = ++m_highestAccount;
+            const int32_t claimed = m_store->claimAccountAfter(m_highestAccount);
+            if (claimed < 0) {
+                PeerLoginReply refusal;
+                refusal.kind = PeerLoginReply::Kind::Failed;
+                refusal.errorCode = REFUSED_LOGIN_CODE;
+                const PeerOutgoing answer = LoginScript::loginFailed(refusal);
+                queue(link, answer.type, answer.version, answer.payload);
+                m_outbox.push_back(Outgoing{link, 0, 0, {}, true});
+                fresh = false;
+            } else {
+                m_highestAccount = claimed;
+            }
+        }
+        if (fresh) {
+            account->idLow = m_highestAccount;
             newToken = serverNewToken();
             account->tokenHash = serverTokenHash(newToken);
             account->home = newServerHome(0, account->idLow);

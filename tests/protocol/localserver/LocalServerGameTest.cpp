@@ -8,6 +8,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <random>
+#include <set>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -341,6 +342,21 @@ TEST_F(LocalServerGame, SigkillDuringSavesNeverDamagesTheSave)
         for (const auto& entry : fs::directory_iterator(folder + "/0-7", none))
             EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
     }
+}
+
+// Two servers on one accounts folder never hand out the same new id, even
+// when each believes the same id is next.
+TEST_F(LocalServerGame, NewAccountIdsAreClaimedOnDisk)
+{
+    AccountStore first(folder), second(folder);
+    std::set<int32_t> ids;
+    for (int i = 0; i < 5; ++i) {
+        ids.insert(first.claimAccountAfter(0));
+        ids.insert(second.claimAccountAfter(0));
+    }
+    EXPECT_EQ(ids.size(), 10u);
+    EXPECT_EQ(*ids.begin(), 1);
+    EXPECT_EQ(first.highestAccountLow(), 10);
 }
 
 TEST_F(LocalServerGame, SaveDecoderRefusesEveryDamagedForm)
