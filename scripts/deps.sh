@@ -10,6 +10,7 @@ packages=(
   # window, input, audio device and the headless GLES 2.0 context (Mesa)
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libfreetype-dev
   xvfb xauth  # the real-window smoke test
+  xdotool  # synthetic mouse events at the X level for the game window test
   libunistring-dev libfribidi-dev fonts-dejavu-core  # text entry and system-font text
   iso-codes  # country names of the analytics reports
   libvorbis-dev  # the sound banks' OGG loops (encoded by kv_audiotool, decoded at run time)

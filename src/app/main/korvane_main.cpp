@@ -13,12 +13,17 @@
 //   --accelerated            the local server's battles follow the client's
 //                            ticks as fast as both compute (no 60 Hz pacing)
 //   --fullscreen             the window covers the desktop
+//   --expect-flow            the run ends once login, hub, matchmaking,
+//                            results and the hub again were entered, and
+//                            exits 3 when it ended before that
 //   --data DIR               the packs folder
 // Exit status: 0 after a normal close, 1 when no window or context could be
-// made or the server could not start, 2 on bad options or a refused script.
+// made or the server could not start, 2 on bad options or a refused script,
+// 3 when --expect-flow was asked and the flow did not complete.
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,7 @@
 #include "battle/runner/HeadlessBattle.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/resources/ResourcePack.h"
@@ -48,8 +54,8 @@
 namespace {
 
 using KorvaneClock = std::chrono::steady_clock;
-// The key code the phones' back key reaches the states with.
-constexpr int32_t kKorvaneBackKey = 4;
+// The results state's id.
+constexpr int32_t kKorvaneResultsState = 28;
 
 struct Screenshot {
     std::string name;
@@ -66,6 +72,7 @@ struct KorvaneOptions {
     bool autoplay = false;
     bool accelerated = false;
     bool fullscreen = false;
+    bool expectFlow = false;
     std::string dataDir;
 };
 
@@ -131,6 +138,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.accelerated = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--expect-flow") {
+            options.expectFlow = true;
         } else {
             rest.push_back(argv[k]);
         }
@@ -138,8 +147,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
     return true;
 }
 
-// A scripted point must fall inside the window: a script written for
-// another size would press nothing, silently.
+// A scripted point must fall inside the window (a script written for
+// another size would press nothing, silently) and every key must exist.
 bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
 {
     if (settings.scriptFile.empty())
@@ -155,6 +164,12 @@ bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
         const bool pointed = event.kind == Kind::TouchDown || event.kind == Kind::TouchMove ||
                              event.kind == Kind::TouchUp || event.kind == Kind::MouseDown ||
                              event.kind == Kind::MouseMove || event.kind == Kind::MouseUp;
+        if ((event.kind == Kind::KeyDown || event.kind == Kind::KeyUp) &&
+            SDL_GetKeyFromName(event.text.c_str()) == SDLK_UNKNOWN) {
+            error = settings.scriptFile + ": line " + std::to_string(event.line) + ": unknown key name '" +
+                    event.text + "'";
+            return false;
+        }
         if (pointed && (event.x < 0 || event.y < 0 || event.x >= float(settings.width) ||
                         event.y >= float(settings.height))) {
             error = settings.scriptFile + ": line " + std::to_string(event.line) + ": point (" +
@@ -181,6 +196,12 @@ void* sdlGlProc(const char* name, void*)
 {
     return SDL_GL_GetProcAddress(name);
 }
+
+// The client's battle tick as the frame loop last saw it, for the
+// in-process server's worker thread (-1: no battle).
+std::atomic<int32_t> g_korvaneBattleTick{-1};
+// The context lacked functions the engine needs.
+bool g_korvaneNoGl = false;
 
 long currentBattleTick()
 {
@@ -209,19 +230,43 @@ public:
             std::fprintf(stderr,
                          "korvane: the OpenGL ES 2.0 functions asked for are missing (%s); the driver offers %s\n",
                          missing.c_str(), version != nullptr ? version : "no GL version");
-            std::exit(1);
+            // The run ends through the shell, so the server still stops.
+            g_korvaneNoGl = true;
+            SDL_Event quit;
+            SDL_zero(quit);
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            return;
         }
         m_app.init();
+        m_ready = true;
     }
-    void deinit() override { m_app.deinit(); }
+    void deinit() override
+    {
+        if (m_ready)
+            m_app.deinit();
+        m_ready = false;
+    }
     void update() override
     {
+        if (!m_ready)
+            return;
         m_app.update();
+        g_korvaneBattleTick.store(int32_t(currentBattleTick()));
         const int32_t top = f::StateMachine::topStateId();
         if (top != m_lastState && top >= 0) {
             m_lastState = top;
             m_stateEntered = stateClassName(top);
             std::printf("state: %s (%d) at %lld ms\n", m_stateEntered.c_str(), top, elapsedMs());
+            if (m_flowStep < kFlowLength && top == kFlowStates[m_flowStep] && ++m_flowStep == kFlowLength) {
+                std::printf("flow: complete at %lld ms\n", elapsedMs());
+                if (m_options.expectFlow) {
+                    SDL_Event quit;
+                    SDL_zero(quit);
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+            }
             if (top == kv::StateIdMain && !m_hubSeen) {
                 m_hubSeen = true;
                 std::printf("start-up to the hub: %lld ms\n", elapsedMs());
@@ -231,6 +276,8 @@ public:
     }
     void render() override
     {
+        if (!m_ready)
+            return;
         m_app.render();
         ++m_frames;
         if (m_frames == 1) {
@@ -257,9 +304,11 @@ public:
     void onAppStateChanged(int state) override { m_app.onAppStateChanged(state); }
     void keyEvent(const char* name, bool down) override
     {
-        // Escape is the phone's back key.
-        if (down && std::strcmp(name, "Escape") == 0)
-            m_app.onKey(kKorvaneBackKey);
+        // Escape is the phone's back key: the top state's back.
+        if (down && std::strcmp(name, "Escape") == 0) {
+            if (f::StateI* top = f::StateMachine::topState())
+                top->onBack();
+        }
         m_app.keyEvent(name, down);
     }
 
@@ -286,6 +335,18 @@ private:
         std::fflush(stdout);
     }
 
+public:
+    // The whole game flow: login, hub, matchmaking, results, hub.
+    static constexpr int32_t kFlowStates[] = {kv::StateIdLogin, kv::StateIdMain, kv::StateIdMatchMake,
+                                              kKorvaneResultsState, kv::StateIdMain};
+    static constexpr int32_t kFlowLength = 5;
+    static int32_t& flowStepReached()
+    {
+        static int32_t step = 0;
+        return step;
+    }
+
+private:
     KorvaneOptions& m_options;
     KorvaneClock::time_point m_started;
     kv::MainApp m_app{0};
@@ -293,6 +354,8 @@ private:
     int32_t m_lastState = -1;
     std::string m_stateEntered;
     bool m_hubSeen = false;
+    bool m_ready = false;
+    int32_t& m_flowStep = flowStepReached();
 };
 
 // The packs, rules and battle data the in-process server plays from.
@@ -345,13 +408,14 @@ int main(int argc, char** argv)
         }
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
+        serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
         serverOptions.log = [](const std::string& line) {
             std::printf("server: %s\n", line.c_str());
             std::fflush(stdout);
         };
         server = std::make_unique<LocalServer>(serverOptions);
         if (options.accelerated)
-            server->setTickGate([] { return int32_t(currentBattleTick()); });
+            server->setTickGate([] { return g_korvaneBattleTick.load(); });
         if (!server->start(error)) {
             std::fprintf(stderr, "korvane: the local server cannot start: %s\n", error.c_str());
             return 1;
@@ -386,6 +450,13 @@ int main(int argc, char** argv)
     if (server) {
         server->stop();
         std::printf("server: stopped, accounts saved\n");
+    }
+    if (status == 0 && g_korvaneNoGl)
+        status = 1;
+    if (status == 0 && options.expectFlow && KorvaneApp::flowStepReached() < KorvaneApp::kFlowLength) {
+        const int32_t step = KorvaneApp::flowStepReached();
+        std::printf("flow: incomplete: %s never entered\n", stateClassName(KorvaneApp::kFlowStates[step]));
+        status = 3;
     }
     std::printf("korvane: exit %d\n", status);
     return status;

@@ -1,5 +1,6 @@
 #include "protocol/localserver/AccountStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,20 @@ AccountStore::LoadResult AccountStore::load(int32_t idHigh, int32_t idLow, Recor
         return LoadResult::LoadedPrevious;
     }
     return present || previousPresent ? LoadResult::Damaged : LoadResult::Missing;
+}
+
+int32_t AccountStore::claimAccountAfter(int32_t after)
+{
+    for (int32_t low = std::max(after, highestAccountLow()) + 1; low > 0 && low < 0x7fff0000; ++low) {
+        const std::string folder = accountFolder(0, low);
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            return low;
+        if (errno != EEXIST) {
+            say("cannot make the account folder " + folder + ": " + std::strerror(errno));
+            return -1;
+        }
+    }
+    return -1;
 }
 
 int32_t AccountStore::highestAccountLow() const

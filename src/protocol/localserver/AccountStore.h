@@ -41,6 +41,9 @@ public:
     LoadResult load(int32_t idHigh, int32_t idLow, Record& record);
     // The accounts that have a folder, for a new id above them all.
     int32_t highestAccountLow() const;
+    // A new account's id above `after`: its folder is made here, so two
+    // servers sharing the folder never hand out the same id. -1 on failure.
+    int32_t claimAccountAfter(int32_t after);
 
     // The file form (also for the fuzz target and tests).
     static std::vector<uint8_t> encode(const Record& record);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <sodium.h>
 
 #include "foundation/data/tables/LogicStaticData.h"
@@ -10,6 +12,7 @@
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
+#include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/chests/LogicChest.h"
 #include "logic/commands/LogicCommand.h"
@@ -27,6 +30,7 @@
 #include "protocol/localserver/PeerMatch.h"
 #include "protocol/localserver/PeerMessages.h"
 #include "protocol/localserver/TestPeer.h"
+#include "protocol/localserver/WebStandInServer.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/EndClientTurnMessage.h"
@@ -52,6 +56,8 @@ constexpr size_t kServerChecksumHistory = 4096;
 // Home ticks one turn may move the server's home (a hostile tick is clamped).
 constexpr int32_t kServerMaxTurnTicks = 60 * 60 * 60;
 constexpr int32_t kServerRewardGoldSource = 21;
+constexpr int32_t kServerMaxReportLead = 600;
+constexpr size_t kServerMaxPending = 256;
 constexpr int32_t kServerBattleChestSource = 1;
 constexpr int32_t kServerChestSeedRange = 268435455;
 
@@ -125,6 +131,22 @@ std::vector<uint8_t> newServerHome(int32_t idHigh, int32_t idLow)
         rules.resetToNewPlayer();
     }
     return closeServerHome(std::move(home), std::move(avatar));
+}
+
+// The eight card ids of the home's battle deck; false when a slot is empty.
+bool serverDeckOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellDeck::SIZE])
+{
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (!openServerHome(homeBytes, home, avatar) || home->getSpellDeck() == nullptr)
+        return false;
+    for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
+        const LogicSpell* spell = home->getSpellDeck()->getSpell(slot);
+        if (spell == nullptr)
+            return false;
+        ids[slot] = spell->getDataId();
+    }
+    return true;
 }
 
 // The battle's outcome on one player's home, as the shared rules reward it:
@@ -251,6 +273,22 @@ bool LocalServer::start(std::string& error)
     const std::string folder = m_options.dataFolder.empty() ? AccountStore::defaultFolder() : m_options.dataFolder;
     m_store = std::make_unique<AccountStore>(folder, m_options.log);
     m_highestAccount = m_store->highestAccountLow();
+    if (!m_options.contentPackPath.empty()) {
+        std::ifstream in(m_options.contentPackPath, std::ios::binary);
+        const std::vector<uint8_t> pack((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            error = "cannot read the content pack " + m_options.contentPackPath;
+            return false;
+        }
+        m_web = std::make_unique<kvtest::WebStandInServer>(0);
+        if (!m_web->ok()) {
+            error = "cannot serve the content pack over HTTP on 127.0.0.1";
+            return false;
+        }
+        m_web->setContentPack(pack);
+        m_options.contentUrl = m_web->contentBaseUrl();
+        say("content pack " + m_options.contentPackPath + " served at " + m_options.contentUrl);
+    }
     install();
     if (!m_peer->start(m_options.host.c_str(), m_options.port)) {
         if (m_options.port == 0 || !m_peer->start(m_options.host.c_str(), 0)) {
@@ -275,10 +313,12 @@ void LocalServer::stop()
             m_worker.join();
     }
     m_peer->stop();
+    m_web.reset();
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A battle the stop cut short counts for no one: the homes stay as saved.
     for (auto& room : m_rooms) {
-        if (!room->finished)
-            finishRoomLocked(*room, -1);
+        room->sides[0].reset();
+        room->sides[1].reset();
     }
     m_rooms.clear();
     m_players.clear();
@@ -399,7 +439,21 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             }
         }
         if (fresh) {
-            account->idLow = ++m_highestAccount;
+            const int32_t claimed = m_store->claimAccountAfter(m_highestAccount);
+            if (claimed < 0) {
+                PeerLoginReply refusal;
+                refusal.kind = PeerLoginReply::Kind::Failed;
+                refusal.errorCode = REFUSED_LOGIN_CODE;
+                const PeerOutgoing answer = LoginScript::loginFailed(refusal);
+                queue(link, answer.type, answer.version, answer.payload);
+                m_outbox.push_back(Outgoing{link, 0, 0, {}, true});
+                fresh = false;
+            } else {
+                m_highestAccount = claimed;
+            }
+        }
+        if (fresh) {
+            account->idLow = m_highestAccount;
             newToken = serverNewToken();
             account->tokenHash = serverTokenHash(newToken);
             account->home = newServerHome(0, account->idLow);
@@ -547,10 +601,23 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
     room->report.seed = m_options.seed + room->report.id;
     room->report.againstComputer = b == nullptr;
     const int32_t opponent = b ? b->account->idLow : COMPUTER_ACCOUNT;
-    const std::vector<uint8_t> record = PeerMatch::setUpRecordFor(room->report.seed, a->account->idLow, opponent);
+    // Each player's own deck; the built-in AI plays a mirror of its
+    // opponent's. A deck the battle refuses falls back to the sample decks.
+    int32_t decks[2][LogicSpellDeck::SIZE];
+    const bool haveA = serverDeckOf(a->account->home, decks[0]);
+    const bool haveB = b ? serverDeckOf(b->account->home, decks[1]) : haveA;
+    if (!b && haveA)
+        std::copy(decks[0], decks[0] + LogicSpellDeck::SIZE, decks[1]);
+    std::vector<uint8_t> record = PeerMatch::setUpRecordWithDecks(
+        room->report.seed, a->account->idLow, opponent, haveA && haveB ? decks[0] : nullptr,
+        haveA && haveB ? decks[1] : nullptr);
     if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
-        say("battle " + std::to_string(room->report.id) + ": the battle state was refused");
-        return;
+        record = PeerMatch::setUpRecordFor(room->report.seed, a->account->idLow, opponent);
+        if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
+            say("battle " + std::to_string(room->report.id) + ": the battle state was refused");
+            return;
+        }
+        say("battle " + std::to_string(room->report.id) + ": the players' decks were refused: the sample decks");
     }
     if (!b)
         room->match.letComputerPlaySide(1);
@@ -595,10 +662,16 @@ void LocalServer::onSectorCommand(PeerConnection& connection, const PeerFrame& f
     if (!decoded || !player || !player->room || player->room->finished)
         return;
     Room& room = *player->room;
-    if (tick > 0)
+    // What a client may have waiting here is bounded: reports of ticks far
+    // ahead and commands beyond a heartbeat's worth are dropped.
+    if (tick > 0 && tick <= room.tick + kServerMaxReportLead && room.pendingReports.size() < kServerMaxPending)
         room.pendingReports.emplace(tick, checksum);
     if (!command)
         return;
+    if (room.toEcho.size() >= kServerMaxPending) {
+        ++room.report.commandsRefused;
+        return;
+    }
     // A player plays only its own cards, and only spells.
     if (command->getType() != kServerSpellCommand || command->getExecutor().higherInt != 0 || command->getExecutor().lowerInt != player->account->idLow) {
         ++room.report.commandsRefused;
@@ -646,8 +719,9 @@ bool LocalServer::stepRoomLocked(Room& room, std::chrono::steady_clock::time_poi
             return false;
         room.nextTick += std::chrono::microseconds(16667);
     } else if (m_gate) {
-        const int32_t gate = m_gate();
-        if (gate >= 0 && room.tick >= gate + GATE_LEAD)
+        // A client whose battle has not begun yet holds the battle at the lead.
+        const int32_t gate = std::max(0, m_gate());
+        if (room.tick >= gate + GATE_LEAD)
             return false;
     }
     for (auto it = room.scheduled.begin(); it != room.scheduled.end();) {

@@ -18,6 +18,9 @@
 class PeerConnection;
 struct PeerFrame;
 class TestPeer;
+namespace kvtest {
+class WebStandInServer;
+}
 
 // The game's local server: accounts kept between runs (AccountStore), the
 // home from the sample rules, home turns and commands run as the shared
@@ -51,6 +54,10 @@ public:
         // No 60 Hz pacing: ticks as fast as they compute (held by the gate).
         bool accelerated = false;
         std::string contentUrl = "http://content.invalid";
+        // A content pack file to serve over HTTP on a loopback port beside
+        // the game port (the login replies then name it as the content
+        // address, so the client's content check passes).
+        std::string contentPackPath;
         std::function<void(const std::string& line)> log;
     };
 
@@ -83,8 +90,9 @@ public:
     bool portFellBack() const { return m_portFellBack; }
 
     // Accelerated battles advance while their tick is below gate() +
-    // GATE_LEAD (the client's own battle tick; an in-process client). A
-    // negative gate value holds nothing.
+    // GATE_LEAD (the client's own battle tick; an in-process client); a
+    // negative gate (no battle on the client yet) counts as 0. Called on the
+    // server's worker thread.
     void setTickGate(std::function<int32_t()> gate);
 
     std::vector<BattleReport> battleReports();
@@ -93,6 +101,8 @@ public:
     bool waitForBattleReports(size_t count, std::chrono::milliseconds timeout);
 
     TestPeer& peer() { return *m_peer; }
+    // The content address the login replies name.
+    const std::string& getContentUrl() const { return m_options.contentUrl; }
 
 private:
     struct Account;
@@ -130,6 +140,7 @@ private:
     Options m_options;
     std::unique_ptr<TestPeer> m_peer;
     std::unique_ptr<AccountStore> m_store;
+    std::unique_ptr<kvtest::WebStandInServer> m_web;
     bool m_portFellBack = false;
 
     std::mutex m_mutex;

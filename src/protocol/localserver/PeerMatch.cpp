@@ -56,7 +56,14 @@ std::vector<uint8_t> PeerMatch::setUpRecord(int32_t seed)
 
 std::vector<uint8_t> PeerMatch::setUpRecordFor(int32_t seed, int32_t accountA, int32_t accountB)
 {
+    return setUpRecordWithDecks(seed, accountA, accountB, nullptr, nullptr);
+}
+
+std::vector<uint8_t> PeerMatch::setUpRecordWithDecks(int32_t seed, int32_t accountA, int32_t accountB,
+                                                     const int32_t* deckA, const int32_t* deckB)
+{
     const int32_t kAccounts[2] = {accountA, accountB};
+    const int32_t* decks[2] = {deckA, deckB};
     ByteStream stream(256);
     stream.writeVInt(2);
     for (int32_t account : kAccounts) {
@@ -70,7 +77,7 @@ std::vector<uint8_t> PeerMatch::setUpRecordFor(int32_t seed, int32_t accountA, i
     for (int32_t player = 0; player < 2; ++player) {
         int32_t ids[LogicSpellDeck::SIZE];
         for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot)
-            ids[slot] = player * LogicSpellDeck::SIZE + slot;
+            ids[slot] = decks[player] != nullptr ? decks[player][slot] : player * LogicSpellDeck::SIZE + slot;
         std::unique_ptr<LogicSpellDeck> deck(LogicSpellDeck::createFromIds(ids));
         for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
             if (LogicSpell* spell = deck->getSpell(slot))

@@ -28,6 +28,9 @@ public:
     // The same for two given accounts (low words; high words 0), side 0
     // first.
     static std::vector<uint8_t> setUpRecordFor(int32_t seed, int32_t accountA, int32_t accountB);
+    // And with each side's eight card ids (null: the sample deck of that side).
+    static std::vector<uint8_t> setUpRecordWithDecks(int32_t seed, int32_t accountA, int32_t accountB,
+                                                     const int32_t* deckA, const int32_t* deckB);
 
     // A new battle from a battle state: started, then, when the state carries
     // a snapshot of a running battle, restored to it. The bytes read, or -1

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <random>
+#include <set>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +29,14 @@
 #include "support/HeadlessDataFixture.h"
 #include "support/SoakDriver.h"
 #include "support/StaticDataFixture.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define KV_GAME_TEST_THREAD_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KV_GAME_TEST_THREAD_CHECKER 1
+#endif
+#endif
 
 namespace {
 
@@ -123,6 +133,118 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    void playOneBattleAgainstTheAi(int32_t seed)
+    {
+        LocalServer::Options options;
+        options.accelerated = true;
+        options.opponentWaitMilliseconds = 0;
+        options.battleTicks = 900;
+        options.seed = seed;
+        std::atomic<int32_t> clientTick{0};
+        auto server = startServer(options);
+        server->setTickGate([&] { return clientTick.load(); });
+        SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server->getPort()));
+        const GameLogin login = logInAs(client, 0, "");
+        ASSERT_TRUE(login.ok);
+
+        EndClientTurnMessage turn;
+        turn.setTick(10);
+        WireCommandList commands;
+        auto matchmake = std::make_unique<LogicEncodedCommand>();
+        matchmake->setType(525);
+        commands.add(std::move(matchmake));
+        turn.setCommands(std::move(commands));
+        ASSERT_TRUE(client.send(turn));
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(client.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
+        ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+        HomeLogicStoppedMessage stopped;
+        ASSERT_TRUE(client.send(stopped));
+        ASSERT_TRUE(client.readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+        ASSERT_FALSE(payload.empty());
+        // The state record: tick, checksum, a marker and the tick again before
+        // the battle's own state.
+        ByteStream head(payload.data() + 1, static_cast<int32_t>(payload.size() - 1));
+        for (int32_t i = 0; i < 4; ++i)
+            head.readVInt();
+        const int32_t skip = 1 + head.getOffset();
+        PeerMatch mine;
+        ASSERT_GE(mine.restore(payload.data() + skip, static_cast<int32_t>(payload.size()) - skip), 0);
+        mine.letRestoredComputersPlay();
+
+        std::vector<std::unique_ptr<LogicEncodedCommand>> due;
+        int32_t agreeing = 0;
+        int32_t tick = 0;
+        bool played = false;
+        int32_t ownCrowns = -1;
+        for (;;) {
+            int32_t type = 0;
+            ASSERT_TRUE(client.readAnyFrame(&type, &payload, kGameWait));
+            if (type == BattleResultMessage::MESSAGE_TYPE) {
+                BattleResultMessage result;
+                ASSERT_TRUE(decodeGamePayload(result, payload));
+                ownCrowns = result.getValue9();
+                result.destruct();
+                break;
+            }
+            if (type != SectorHeartbeatMessage::MESSAGE_TYPE)
+                continue;
+            SectorHeartbeatMessage heartbeat;
+            ASSERT_TRUE(decodeGamePayload(heartbeat, payload));
+            WireCommandList echoed = heartbeat.takeCommands();
+            for (int32_t i = 0; i < echoed.size(); ++i)
+                due.push_back(echoed.remove(i--));
+            const int32_t target = heartbeat.getTurn() * LocalServer::HEARTBEAT_INTERVAL;
+            const int32_t checksum = heartbeat.getChecksum();
+            heartbeat.destruct();
+            for (; tick < target; ++tick) {
+                for (auto it = due.begin(); it != due.end();) {
+                    if ((*it)->getGivenTick() + LocalServer::COMMAND_DELAY <= tick) {
+                        mine.executeCommand((*it)->getType(), (*it)->getPayload(), (*it)->getPayloadLength(), 2);
+                        it = due.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                mine.tick();
+            }
+            EXPECT_EQ(mine.getChecksum(), checksum) << "tick " << target;
+            agreeing += mine.getChecksum() == checksum ? 1 : 0;
+            // A card of ours once the mana allows, and a checksum report.
+            SectorCommandMessage report;
+            report.setTick(tick);
+            report.setChecksum(mine.getChecksum());
+            if (!played && tick >= 300 && mine.getHandCard(0, 0) >= 0) {
+                const std::vector<uint8_t> spell = PeerMatch::spellPayload(login.idLow, mine.getHandCard(0, 0), 0, 0);
+                auto command = std::make_unique<LogicEncodedCommand>();
+                command->setType(PeerMatch::SPELL_COMMAND_TYPE);
+                command->setExecutor(LogicLong(0, login.idLow));
+                command->setGivenTick(tick);
+                command->setPayload(spell.data(), static_cast<int32_t>(spell.size()));
+                report.setCommand(std::move(command));
+                played = true;
+            }
+            ASSERT_TRUE(client.send(report));
+            clientTick = tick;
+        }
+        EXPECT_GE(agreeing, 900 / LocalServer::HEARTBEAT_INTERVAL - 1);
+        EXPECT_TRUE(played);
+        ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
+        const LocalServer::BattleReport report = server->battleReports().at(0);
+        EXPECT_TRUE(report.againstComputer);
+        EXPECT_EQ(report.checksumMismatches, 0);
+        EXPECT_GT(report.checksumsCompared, 50);
+        EXPECT_EQ(report.commandsRun + report.commandsRefused, 1);
+        EXPECT_EQ(report.crowns[0], ownCrowns);
+
+        ASSERT_TRUE(client.sendEmpty(14101)); // go home
+        ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
+        int32_t battles = 0;
+        readHomeScore(payload, &battles);
+        EXPECT_EQ(battles, login.battles + 1);
     }
 
     TransportSettings settings;
@@ -222,6 +344,21 @@ TEST_F(LocalServerGame, SigkillDuringSavesNeverDamagesTheSave)
     }
 }
 
+// Two servers on one accounts folder never hand out the same new id, even
+// when each believes the same id is next.
+TEST_F(LocalServerGame, NewAccountIdsAreClaimedOnDisk)
+{
+    AccountStore first(folder), second(folder);
+    std::set<int32_t> ids;
+    for (int i = 0; i < 5; ++i) {
+        ids.insert(first.claimAccountAfter(0));
+        ids.insert(second.claimAccountAfter(0));
+    }
+    EXPECT_EQ(ids.size(), 10u);
+    EXPECT_EQ(*ids.begin(), 1);
+    EXPECT_EQ(first.highestAccountLow(), 10);
+}
+
 TEST_F(LocalServerGame, SaveDecoderRefusesEveryDamagedForm)
 {
     const std::vector<uint8_t> whole = AccountStore::encode({0, 3, {1, 2, 3}, {9, 8, 7, 6}});
@@ -246,120 +383,85 @@ TEST_F(LocalServerGame, SaveDecoderRefusesEveryDamagedForm)
         EXPECT_FALSE(AccountStore::decode(c.bytes, record, reason)) << c.name;
 }
 
+// The server process killed at random moments while a player's turns are
+// saved, twenty times: every next start logs the player in from a whole
+// save, and no save was ever damaged.
+TEST_F(LocalServerGame, KillingTheServerAtAnyMomentLeavesAWholeSave)
+{
+#ifdef KV_GAME_TEST_THREAD_CHECKER
+    GTEST_SKIP() << "the thread checker ends a forked child that starts threads";
+#endif
+    std::mt19937 random(777);
+    GameLogin account;
+    for (int run = 0; run < 20; ++run) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            LocalServer::Options options;
+            options.dataFolder = folder;
+            LocalServer server(options, settings);
+            std::string error;
+            const int32_t port = server.start(error) ? server.getPort() : -1;
+            (void)!::write(ready[1], &port, sizeof(port));
+            for (;;)
+                pause();
+        }
+        ::close(ready[1]);
+        int32_t port = -1;
+        ASSERT_EQ(::read(ready[0], &port, sizeof(port)), static_cast<ssize_t>(sizeof(port)));
+        ::close(ready[0]);
+        ASSERT_GT(port, 0);
+        {
+            SoakClient client(settings);
+            ASSERT_TRUE(client.connect(port));
+            const GameLogin login = logInAs(client, account.idLow, account.token);
+            ASSERT_TRUE(login.ok) << "run " << run;
+            if (run == 0)
+                account = login;
+            EXPECT_EQ(login.idLow, account.idLow) << "run " << run;
+            // Turns with a command are saved as they come; the kill lands among them.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + random() % 40);
+            for (int32_t tick = 10; std::chrono::steady_clock::now() < until; tick += 10) {
+                EndClientTurnMessage turn;
+                turn.setTick(tick);
+                WireCommandList commands;
+                auto command = std::make_unique<LogicEncodedCommand>();
+                command->setType(511);
+                commands.add(std::move(command));
+                turn.setCommands(std::move(commands));
+                if (!client.send(turn))
+                    break;
+            }
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            ASSERT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+    }
+    auto server = startServer();
+    SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server->getPort()));
+    EXPECT_TRUE(logInAs(client, account.idLow, account.token).ok);
+    EXPECT_TRUE(logged("account 0-" + std::to_string(account.idLow) + ": loaded its save"));
+}
+
 // One player's battle against the built-in AI, followed heartbeat by
 // heartbeat by the client's own battle from the state the server sent (a
 // card played on the way): every checksum agrees, the server compared the
 // client's reports, and the result reaches the player's next home.
+// KV_SERVER_SEEDS=FIRST-LAST plays more seeds (a script's run: 1-20).
 TEST_F(LocalServerGame, MatchmakingAgainstTheAiAgreesOnEveryChecksum)
 {
-    LocalServer::Options options;
-    options.accelerated = true;
-    options.opponentWaitMilliseconds = 0;
-    options.battleTicks = 900;
-    options.seed = 1;
-    std::atomic<int32_t> clientTick{0};
-    auto server = startServer(options);
-    server->setTickGate([&] { return clientTick.load(); });
-    SoakClient client(settings);
-    ASSERT_TRUE(client.connect(server->getPort()));
-    const GameLogin login = logInAs(client, 0, "");
-    ASSERT_TRUE(login.ok);
-
-    EndClientTurnMessage turn;
-    turn.setTick(10);
-    WireCommandList commands;
-    auto matchmake = std::make_unique<LogicEncodedCommand>();
-    matchmake->setType(525);
-    commands.add(std::move(matchmake));
-    turn.setCommands(std::move(commands));
-    ASSERT_TRUE(client.send(turn));
-    std::vector<uint8_t> payload;
-    ASSERT_TRUE(client.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
-    ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
-    HomeLogicStoppedMessage stopped;
-    ASSERT_TRUE(client.send(stopped));
-    ASSERT_TRUE(client.readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
-    ASSERT_FALSE(payload.empty());
-    // The state record: tick, checksum, a marker and the tick again before
-    // the battle's own state.
-    ByteStream head(payload.data() + 1, static_cast<int32_t>(payload.size() - 1));
-    for (int32_t i = 0; i < 4; ++i)
-        head.readVInt();
-    const int32_t skip = 1 + head.getOffset();
-    PeerMatch mine;
-    ASSERT_GE(mine.restore(payload.data() + skip, static_cast<int32_t>(payload.size()) - skip), 0);
-    mine.letRestoredComputersPlay();
-
-    std::vector<std::unique_ptr<LogicEncodedCommand>> due;
-    int32_t agreeing = 0;
-    int32_t tick = 0;
-    bool played = false;
-    int32_t ownCrowns = -1;
-    for (;;) {
-        int32_t type = 0;
-        ASSERT_TRUE(client.readAnyFrame(&type, &payload, kGameWait));
-        if (type == BattleResultMessage::MESSAGE_TYPE) {
-            BattleResultMessage result;
-            ASSERT_TRUE(decodeGamePayload(result, payload));
-            ownCrowns = result.getValue9();
-            result.destruct();
-            break;
-        }
-        if (type != SectorHeartbeatMessage::MESSAGE_TYPE)
-            continue;
-        SectorHeartbeatMessage heartbeat;
-        ASSERT_TRUE(decodeGamePayload(heartbeat, payload));
-        WireCommandList echoed = heartbeat.takeCommands();
-        for (int32_t i = 0; i < echoed.size(); ++i)
-            due.push_back(echoed.remove(i--));
-        const int32_t target = heartbeat.getTurn() * LocalServer::HEARTBEAT_INTERVAL;
-        const int32_t checksum = heartbeat.getChecksum();
-        heartbeat.destruct();
-        for (; tick < target; ++tick) {
-            for (auto it = due.begin(); it != due.end();) {
-                if ((*it)->getGivenTick() + LocalServer::COMMAND_DELAY <= tick) {
-                    mine.executeCommand((*it)->getType(), (*it)->getPayload(), (*it)->getPayloadLength(), 2);
-                    it = due.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            mine.tick();
-        }
-        EXPECT_EQ(mine.getChecksum(), checksum) << "tick " << target;
-        agreeing += mine.getChecksum() == checksum ? 1 : 0;
-        // A card of ours once the mana allows, and a checksum report.
-        SectorCommandMessage report;
-        report.setTick(tick);
-        report.setChecksum(mine.getChecksum());
-        if (!played && tick >= 300 && mine.getHandCard(0, 0) >= 0) {
-            const std::vector<uint8_t> spell = PeerMatch::spellPayload(login.idLow, mine.getHandCard(0, 0), 0, 0);
-            auto command = std::make_unique<LogicEncodedCommand>();
-            command->setType(PeerMatch::SPELL_COMMAND_TYPE);
-            command->setExecutor(LogicLong(0, login.idLow));
-            command->setGivenTick(tick);
-            command->setPayload(spell.data(), static_cast<int32_t>(spell.size()));
-            report.setCommand(std::move(command));
-            played = true;
-        }
-        ASSERT_TRUE(client.send(report));
-        clientTick = tick;
+    int32_t first = 1, last = 2;
+    if (const char* seeds = std::getenv("KV_SERVER_SEEDS")) {
+        ASSERT_EQ(std::sscanf(seeds, "%d-%d", &first, &last), 2) << seeds;
     }
-    EXPECT_GE(agreeing, 900 / LocalServer::HEARTBEAT_INTERVAL - 1);
-    EXPECT_TRUE(played);
-    ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
-    const LocalServer::BattleReport report = server->battleReports().at(0);
-    EXPECT_TRUE(report.againstComputer);
-    EXPECT_EQ(report.checksumMismatches, 0);
-    EXPECT_GT(report.checksumsCompared, 50);
-    EXPECT_EQ(report.commandsRun + report.commandsRefused, 1);
-    EXPECT_EQ(report.crowns[0], ownCrowns);
-
-    ASSERT_TRUE(client.sendEmpty(14101)); // go home
-    ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
-    int32_t battles = 0;
-    readHomeScore(payload, &battles);
-    EXPECT_EQ(battles, login.battles + 1);
+    for (int32_t seed = first; seed <= last; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        playOneBattleAgainstTheAi(seed);
+    }
 }
 
 // Two players who ask at once are matched with each other, not the AI.
@@ -421,6 +523,34 @@ TEST_F(LocalServerGame, APortInUseFallsBackToAnotherOne)
     ASSERT_TRUE(client.connect(server->getPort()));
     EXPECT_TRUE(logInAs(client, 0, "").ok);
     ::close(taken);
+}
+
+// The content pack goes out over HTTP beside the game port, and the login
+// reply names where.
+TEST_F(LocalServerGame, TheContentPackIsServedWhereTheLoginSays)
+{
+    const std::string pack = folder + "/live.bin";
+    std::ofstream(pack, std::ios::binary) << "pack bytes";
+    LocalServer::Options options;
+    options.contentPackPath = pack;
+    auto server = startServer(options);
+    SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server->getPort()));
+    LoginMessage login;
+    ASSERT_TRUE(client.send(login));
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.readFrameOfType(20104, &payload, kGameWait));
+    LoginOkMessage ok;
+    ASSERT_TRUE(decodeGamePayload(ok, payload));
+    const std::string url = ok.getContentUrl() != nullptr ? ok.getContentUrl()->c_str() : "";
+    ok.destruct();
+    EXPECT_EQ(url, server->getContentUrl());
+    ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    httplib::Client web(url.substr(0, url.find('/', 7)));
+    const auto reply = web.Get("/content/live.bin");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, "pack bytes");
 }
 
 } // namespace

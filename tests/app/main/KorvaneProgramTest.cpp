@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct KorvaneRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// The korvane program beside this build's kv_headless.
+std::string korvanePath()
+{
+    return (fs::path(KV_HEADLESS_PATH).parent_path() / "korvane").string();
+}
+
+// Runs korvane without a display (its accounts in a folder of the run's
+// own); stdout and stderr go to one file.
+KorvaneRun runKorvane(const std::vector<std::string>& arguments, const std::string& folder,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {})
+{
+    const std::string logPath = folder + "/korvane.log";
+    KorvaneRun run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::vector<std::string> all = {"korvane", "--data", KV_BUILD_DATA_DIR};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const std::string path = korvanePath();
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(logPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+class KorvaneProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(korvanePath()) || !fs::exists(fs::path(KV_BUILD_DATA_DIR) / "live.bin"))
+            GTEST_SKIP() << "korvane or the packs are not built";
+        char pattern[] = "/tmp/kv_korvane_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+    std::string writeScript(const std::string& text)
+    {
+        const std::string path = folder + "/input.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string folder;
+};
+
+// A script is refused whole, with the line at fault, before anything runs
+// (no server, no window).
+TEST_F(KorvaneProgram, ScriptFaultsNameTheirLineBeforeAnythingRuns)
+{
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0 mouse down 10 10\n100 jump 3\n", "line 2"},
+        {"0 mouse down 10 10\n50 mouse move 20 20\n90 mouse up 2000 20\n",
+         "line 3: point (2000, 20) is outside the 640x360 window"},
+        {"# a comment\n0 down 0 -5 5\n", "line 2: point (-5, 5) is outside"},
+        {"0 key down NoSuchKey\n", "line 1: unknown key name 'NoSuchKey'"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = writeScript(c.script);
+        const KorvaneRun run = runKorvane({"--width", "640", "--height", "360", "--script", path}, folder);
+        EXPECT_EQ(run.exitCode, 2) << c.script << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.script << run.output;
+        EXPECT_EQ(run.output.find("local server on"), std::string::npos) << c.script << run.output;
+    }
+}
+
+TEST_F(KorvaneProgram, BadOptionsAreRefused)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--server", "nohost"}, {"--server", "host:99999"},
+          {"--screenshot-at", "hub"}, {"--screenshot-at", "hub:tick:soon"}, {"--screenshot-at", "../x:frame:1"},
+          {"--no-such-option"}}) {
+        const KorvaneRun run = runKorvane(arguments, folder);
+        EXPECT_EQ(run.exitCode, 2) << arguments[0] << run.output;
+    }
+}
+
+// Without a display it says so and runs headless; the in-process server
+// starts on a loopback port, the first frame's time is printed, the
+// screenshot written, and closing ends the server cleanly.
+TEST_F(KorvaneProgram, WithoutADisplayItRunsHeadlessWithItsOwnServer)
+{
+    const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "30", "--screenshot-at",
+                                       "early:frame:10", "--screenshot-dir", folder},
+                                      folder);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("server: local server on 127.0.0.1:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("start-up to the first frame: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("screenshot: " + folder + "/early.png"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(folder + "/early.png"));
+    EXPECT_NE(run.output.find("server: stopped"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_directory(folder + "/korvane/server")) << "accounts live under the XDG data home";
+}
+
+// No EGL device (the vendor libraries hidden): a clear error naming what
+// was asked for and what the driver said, exit 1, the server stopped.
+TEST_F(KorvaneProgram, AContextThatCannotBeMadeIsAClearError)
+{
+    const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5"}, folder,
+                                      {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot open a 320x180 headless window with an OpenGL ES 2.0 context: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("server: stopped"), std::string::npos) << run.output;
+}
+
+// The scripted flow's check: a run that ends before login, hub,
+// matchmaking, results and the hub again were entered is a failure.
+TEST_F(KorvaneProgram, AnIncompleteFlowFailsTheRun)
+{
+    const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5", "--expect-flow"}, folder);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("flow: incomplete: "), std::string::npos) << run.output;
+}
+
+// The real window under Xvfb, driven by synthetic mouse events at the X
+// level (xdotool): the click reaches the shell's input path (recorded as
+// input), and a stop signal ends the run cleanly with the server stopped.
+TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
+{
+    if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const std::string log = folder + "/window.log";
+    const std::string recorded = folder + "/recorded.txt";
+    const std::string script =
+        "'" + korvanePath() + "' --data '" + KV_BUILD_DATA_DIR + "' --width 320 --height 180 --record-input '" +
+        recorded + "' > '" + log + "' 2>&1 & pid=$!; "
+        "for i in $(seq 1 600); do grep -q 'first frame' '" + log + "' && break; sleep 0.1; done; "
+        "w=$(xdotool search --sync --name Korvane | head -n 1); "
+        "xdotool mousemove --window \"$w\" 100 60 click 1; sleep 1; "
+        "kill -TERM $pid; wait $pid; echo \"exit=$?\" >> '" + log + "'";
+    const std::string scriptPath = folder + "/window.sh";
+    std::ofstream(scriptPath) << script << "\n";
+    // The X and Mesa driver libraries keep a few allocations of their own
+    // to the end (unloaded modules, so no stack to suppress by): the leak
+    // check of the program's own code is the headless runs'.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 DBUS_SESSION_BUS_ADDRESS=disabled: XDG_DATA_HOME='" + folder +
+                                "' xvfb-run -a -s '-screen 0 1024x768x24' sh '" + scriptPath + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string output = text.str();
+    EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
+    EXPECT_EQ(output.find("running headless"), std::string::npos) << output;
+    EXPECT_NE(output.find("server: stopped"), std::string::npos) << output;
+    std::ifstream input(recorded);
+    std::stringstream events;
+    events << input.rdbuf();
+    EXPECT_NE(events.str().find("mouse down 100 60"), std::string::npos) << events.str();
+}
+
+} // namespace
