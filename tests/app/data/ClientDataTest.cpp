@@ -52,12 +52,10 @@ TEST_F(ClientDataSetUp, SamplePacksGiveLanguageFontsSkinAndDefinitions)
     // The game's own definitions follow the skin's.
     EXPECT_NE(f::Ui::findGrid9("Dialog"), nullptr);
     EXPECT_NE(f::Ui::findTextDef("Title"), nullptr);
-    // Icons inside the table take the menu atlas's frames; bytes outside it
-    // draw nothing.
-    for (int32_t icon : {0, 1, 15}) {
-        EXPECT_GT(kv::ClientData::measureTextIcon(icon, 20.0f), 0.0f) << icon;
-    }
-    for (int32_t icon : {16, -1}) {
+    // An icon with a frame takes the menu atlas's frame; icons without one
+    // and bytes outside the table draw nothing.
+    EXPECT_GT(kv::ClientData::measureTextIcon(1, 20.0f), 0.0f);
+    for (int32_t icon : {0, 15, 16, -1}) {
         EXPECT_EQ(kv::ClientData::measureTextIcon(icon, 20.0f), 0.0f) << icon;
     }
 

@@ -147,7 +147,9 @@ TEST_F(KorvaneProgram, WithoutADisplayItRunsHeadlessWithItsOwnServer)
 TEST_F(KorvaneProgram, AContextThatCannotBeMadeIsAClearError)
 {
     const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5"}, folder,
-                                      {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}});
+                                      {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"},
+                                       // The headless fixture names Mesa's vendor file, which wins over the folder.
+                                       {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/none.json"}});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("cannot open a 320x180 headless window with an OpenGL ES 2.0 context: "),
               std::string::npos)
