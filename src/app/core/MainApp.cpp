@@ -11,6 +11,7 @@
 #include "app/server/ServerEvents.h"
 #include "app/states/InstallStates.h"
 #include "app/states/StateRegistry.h"
+#include "app/visual/AppVisuals.h"
 #include "audio/Audio.h"
 #include "battle/files/ComponentDefs.h"
 #include "engine/gfx/Draw2D.h"
@@ -96,6 +97,11 @@ void MainApp::init()
         f::g_gfxState->setClearColor(black);
     }
     loadMainAppComponentDefs();
+    // A real GL context draws the world; the dummy platform keeps the
+    // headless runner and the stand-in sling.
+    if (m_graphicsKind != 2) {
+        installAppVisuals();
+    }
     f::setUIHost(&g_stateUIHost);
     installAppStates();
     createStates();
@@ -130,7 +136,13 @@ void MainApp::render()
     }
     if (f::g_gfxState != nullptr) {
         f::g_gfxState->clear();
+        // Every frame starts unclipped over the whole UI screen: the UI
+        // culls against the scissor rectangle, which the last frame's world
+        // or a resize may have left smaller.
+        f::g_gfxState->disableScissor();
     }
+    // Every stacked state the machine draws (overlays keep the ones below
+    // drawn; the battle screen draws the world first), then the fade.
     f::StateMachine::render();
 }
 
@@ -142,6 +154,7 @@ void MainApp::deinit()
     CloudSave::destroy();
     Audio::shutdown();
     destroyStates();
+    removeAppVisuals();
     componentDefs() = ComponentDefs();
     f::setUIHost(nullptr);
     setSaveProviders(nullptr, nullptr);

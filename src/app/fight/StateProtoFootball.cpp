@@ -453,6 +453,8 @@ void StateProtoFootball::update(float dt)
         return;
     }
     updateHud(dt);
+    // The sling's colours follow whether the selected card can be paid.
+    setAimAffordability(getSelectedCardAffordability());
     if (m_waitingForCard) {
         applySelectionToSling();
     }
