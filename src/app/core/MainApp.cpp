@@ -19,6 +19,7 @@
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ShaderTable.h"
+#include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
@@ -88,6 +89,10 @@ void MainApp::init()
     CloudSave::create();
     setSaveProviders(&loginSaveProvider(0), &loginSaveProvider(1));
     loadLocalData();
+    // The UI atlases get real textures where a GL context draws them.
+    if (m_graphicsKind != 2) {
+        f::Ui::useTextureCacheForDefs();
+    }
     // Packs (the audio engine opens its own), language, fonts, UI definitions.
     ClientData::init();
     Audio::init();

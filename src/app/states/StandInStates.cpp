@@ -21,6 +21,9 @@ bool StandInState::loadLayout(const char* path)
         f::UINode::deleteTree(root);
         return false;
     }
+    // A screen root: sized to the UI screen wherever it is drawn or touched,
+    // so the layout's relative sizes and alignments have an area.
+    root->nameHash = f::UINode::ROOT_HASH;
     m_layoutRoot = root;
     setRootNode(root);
     return true;
