@@ -189,7 +189,7 @@ void installAppVisuals()
     setFightSling(&g_appVisualsSling);
     appBattleView().setTarget(&g_appVisualsAimView);
     createCardTimerMesh();
-    // Offline until the online layer reports its keep-alive ping.
+    // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
     g_appVisualsInstalled = true;
 }
