@@ -3,6 +3,10 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/platform/AppClientSeams.h"
 #include "battle/objects/PrototypeCatalogue.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/battle/LogicGameBattle.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/ui/state/StateMachine.h"
 #include "visual/aim/AimBattleView.h"
@@ -168,6 +172,30 @@ void AppWorldSinks::pushResults(const BattleResult* result)
     if (f::StateMachine::getState(ResultsStateId) != nullptr && f::StateMachine::findInStack(ResultsStateId) < 0) {
         f::StateMachine::push(ResultsStateId, 1);
     }
+}
+
+bool AppWorldSinks::hasBattleLogic() const
+{
+    const ClientLogic* logic = fightClientLogic();
+    return logic != nullptr && logic->getBattle() != nullptr;
+}
+
+int32_t AppWorldSinks::ownPlayerIndex() const
+{
+    const ClientLogic* logic = fightClientLogic();
+    const auto* battle = logic != nullptr ? dynamic_cast<const LogicGameBattle*>(logic->getBattle()) : nullptr;
+    return battle != nullptr ? battle->getLocalPlayer() : 0;
+}
+
+bool AppWorldSinks::hasHome() const
+{
+    const ClientLogic* logic = fightClientLogic();
+    return logic != nullptr && logic->getHome() != nullptr && logic->getHome()->getAvatar() != nullptr;
+}
+
+int32_t AppWorldSinks::homeTrophies() const
+{
+    return hasHome() ? fightClientLogic()->getHome()->getAvatar()->getScore() : 0;
 }
 
 void installAppVisuals()

@@ -30,7 +30,9 @@ private:
 // The world's sinks in the application: sounds, effects and haptics as the
 // live sinks do; the battle's ready, ended and overtime reach the battle
 // screen (the world's listener replaced the screen's own on the match), and
-// the battle's end pushes the results state over the battle screen. Toasts and floating numbers have nothing to show them yet and
+// the battle's end pushes the results state over the battle screen; the
+// battle logic, own index and home come from the battle screen's client
+// logic. Toasts and floating numbers have nothing to show them yet and
 // stay null.
 class AppWorldSinks : public LiveBattleWorldSinks {
 public:
@@ -38,6 +40,11 @@ public:
 
     void battleScreen(ScreenEvent event, int32_t a, int32_t b) override;
     void pushResults(const BattleResult* result) override;
+    // From the battle screen's client logic (none: a local battle).
+    bool hasBattleLogic() const override;
+    int32_t ownPlayerIndex() const override;
+    bool hasHome() const override;
+    int32_t homeTrophies() const override;
 
     // The last local battle's summary (valid once one was pushed with one).
     bool hasLocalResult() const { return m_hasLocalResult; }
