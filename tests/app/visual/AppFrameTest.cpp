@@ -206,20 +206,24 @@ TEST_F(AppFrameFixture, LaunchThroughTheRealSlingDropsTheControllersWindow)
 TEST_F(AppFrameFixture, BattleEndPushesResultsOnceOverTheBattleScreen)
 {
     startApp(0);
-    kv::StateProtoFootball* screen = startLocalBattle(5);
-    ASSERT_NE(screen, nullptr);
-    kv::BattleWorldSinks::BattleResult result;
-    result.won = true;
-    result.ownScore = 2;
+    startLocalBattle(5);
+    runToTick(300);
     const int32_t before = f::StateMachine::stackCount();
-    kv::appWorldSinks().pushResults(&result);
-    // A full state that brings the finished battle back reports it again.
-    kv::appWorldSinks().pushResults(nullptr);
+    // The end reaches the results through the world's listener and the
+    // application's sinks.
+    m_battle.match.endMatch();
+    frame();
     ASSERT_EQ(f::StateMachine::stackCount(), before + 1);
     EXPECT_EQ(f::StateMachine::topStateId(), kAppFrameResultsState);
     // An overlay: the battle screen below stays drawn.
     EXPECT_EQ(f::StateMachine::stackFlag(before), 1);
     EXPECT_EQ(f::StateMachine::stackId(before - 1), kv::StateProtoFootball::Id);
+    // A full state that brings the finished battle back reports it again:
+    // the results stay on the stack once, the summary is kept.
+    kv::BattleWorldSinks::BattleResult result;
+    result.ownScore = 2;
+    kv::appWorldSinks().pushResults(&result);
+    EXPECT_EQ(f::StateMachine::stackCount(), before + 1);
     EXPECT_TRUE(kv::appWorldSinks().hasLocalResult());
     EXPECT_EQ(kv::appWorldSinks().localResult().ownScore, 2);
 }
