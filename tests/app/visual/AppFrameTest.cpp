@@ -15,6 +15,7 @@
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
 #include "app/visual/AppVisuals.h"
+#include "battle/match/GameEventDbgDropBox.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
@@ -191,15 +192,23 @@ TEST_F(AppFrameFixture, LaunchThroughTheRealSlingDropsTheControllersWindow)
     frame(false);
     m_app->touchBegan(4, 100, 90, 1.0f);
     m_app->touchMoved(4, 80, 100, -20, 10, 1.0f);
-    const kv::AimWindow window = kv::slingController().fixedDrag();
     const int32_t eventsBefore = static_cast<int32_t>(m.events.size());
     m_app->touchEnded(4, 60, 110);
     EXPECT_FALSE(kv::slingController().isActive());
     EXPECT_FALSE(kv::fightSling().m_active);
-    // The drop carries the window the controller clamped, and its preview
-    // flies until the unit lands.
-    EXPECT_EQ(static_cast<int32_t>(m.events.size()), eventsBefore + 1);
-    EXPECT_NE(window.anchorX, 0);
+    // The drop carries the window the controller clamped at the lift, and
+    // its preview flies until the unit lands.
+    ASSERT_EQ(static_cast<int32_t>(m.events.size()), eventsBefore + 1);
+    const auto* drop = dynamic_cast<const kv::GameEventDbgDropBox*>(m.events.pending().back());
+    ASSERT_NE(drop, nullptr);
+    const kv::AimWindow& window = kv::slingController().fixedDrag();
+    EXPECT_EQ(drop->unitType, unit);
+    EXPECT_EQ(drop->player, local);
+    EXPECT_EQ(drop->window.anchorX, window.anchorX);
+    EXPECT_EQ(drop->window.anchorY, window.anchorY);
+    EXPECT_EQ(drop->window.dragX, window.dragX);
+    EXPECT_EQ(drop->window.dragY, window.dragY);
+    EXPECT_NE(window.anchorX, window.dragX) << "a pull, not a tap";
     EXPECT_NE(kv::findLaunchPreview(local, unit), nullptr);
 }
 
