@@ -11,6 +11,7 @@
 #include "app/server/ServerEvents.h"
 #include "app/states/InstallStates.h"
 #include "app/states/StateRegistry.h"
+#include "app/visual/AppVisuals.h"
 #include "audio/Audio.h"
 #include "battle/files/ComponentDefs.h"
 #include "engine/gfx/Draw2D.h"
@@ -18,6 +19,7 @@
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ShaderTable.h"
+#include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
@@ -87,6 +89,10 @@ void MainApp::init()
     CloudSave::create();
     setSaveProviders(&loginSaveProvider(0), &loginSaveProvider(1));
     loadLocalData();
+    // The UI atlases get real textures where a GL context draws them.
+    if (m_graphicsKind != 2) {
+        f::Ui::useTextureCacheForDefs();
+    }
     // Packs (the audio engine opens its own), language, fonts, UI definitions.
     ClientData::init();
     Audio::init();
@@ -96,6 +102,11 @@ void MainApp::init()
         f::g_gfxState->setClearColor(black);
     }
     loadMainAppComponentDefs();
+    // A real GL context draws the world; the dummy platform keeps the
+    // headless runner and the stand-in sling.
+    if (m_graphicsKind != 2) {
+        installAppVisuals();
+    }
     f::setUIHost(&g_stateUIHost);
     installAppStates();
     createStates();
@@ -130,7 +141,13 @@ void MainApp::render()
     }
     if (f::g_gfxState != nullptr) {
         f::g_gfxState->clear();
+        // Every frame starts unclipped over the whole UI screen: the UI
+        // culls against the scissor rectangle, which the last frame's world
+        // or a resize may have left smaller.
+        f::g_gfxState->disableScissor();
     }
+    // Every stacked state the machine draws (overlays keep the ones below
+    // drawn; the battle screen draws the world first), then the fade.
     f::StateMachine::render();
 }
 
@@ -142,6 +159,7 @@ void MainApp::deinit()
     CloudSave::destroy();
     Audio::shutdown();
     destroyStates();
+    removeAppVisuals();
     componentDefs() = ComponentDefs();
     f::setUIHost(nullptr);
     setSaveProviders(nullptr, nullptr);

@@ -392,9 +392,12 @@ void StateProtoFootball::launchQueued(const PendingPlay& play, int32_t tick)
         }
     } else if (m->mode == 2) {
         const int32_t index = m->localPlayer;
-        m->events.add(new GameEventDbgDropBox(index, play.unitType, m->players[index].getCardLevel(play.unitType),
-                                              play.dragFixed[0], play.dragFixed[1], play.dragFixed[2],
-                                              play.dragFixed[3], tick + kFightDropDelay));
+        const int32_t level = m->players[index].getCardLevel(play.unitType);
+        m->events.add(new GameEventDbgDropBox(index, play.unitType, level, play.dragFixed[0], play.dragFixed[1],
+                                              play.dragFixed[2], play.dragFixed[3], tick + kFightDropDelay));
+        // The world hears the own drop the way it hears the built-in
+        // opponent's: its launch preview flies until the unit lands.
+        m->listener().onLaunchScheduled(tick, index, play.unitType, level, play.dragFixed);
     }
 }
 

@@ -29,6 +29,9 @@
 #include "foundation/system/Time.h"
 #include "foundation/text/String.h"
 #include "visual/render/WorldRender.h"
+#include "visual/aim/LaunchPreviews.h"
+#include "protocol/session/MessageManager.h"
+#include "protocol/session/Session.h"
 #include "visual/world/BattleViewState.h"
 
 namespace kv {
@@ -453,6 +456,12 @@ void StateProtoFootball::update(float dt)
         return;
     }
     updateHud(dt);
+    // The sling's colours follow whether the selected card can be paid.
+    setAimAffordability(getSelectedCardAffordability());
+    // Own launches show late by the connection's lag (offline modes ignore it).
+    if (const Zenthar::MessageManager* manager = Zenthar::getMessageManager()) {
+        setLaunchPreviewPing(static_cast<int32_t>(manager->getRoundTripTime() * 1000.0f));
+    }
     if (m_waitingForCard) {
         applySelectionToSling();
     }

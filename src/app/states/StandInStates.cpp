@@ -1,5 +1,6 @@
 #include "app/states/StandInStates.h"
 
+#include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
@@ -20,6 +21,9 @@ bool StandInState::loadLayout(const char* path)
         f::UINode::deleteTree(root);
         return false;
     }
+    // A screen root: sized to the UI screen wherever it is drawn or touched,
+    // so the layout's relative sizes and alignments have an area.
+    root->nameHash = f::UINode::ROOT_HASH;
     m_layoutRoot = root;
     setRootNode(root);
     return true;
@@ -50,7 +54,16 @@ void StandInState::willEnter(int32_t flag) { note("willEnter " + std::to_string(
 void StandInState::load() { note("load"); }
 void StandInState::unload() { note("unload"); }
 void StandInState::update(float) { ++m_updates; }
-void StandInState::render() { ++m_renders; }
+void StandInState::render()
+{
+    ++m_renders;
+    // A stand-in with a layout (the hub, the wait screen) shows it.
+    if (m_layoutRoot != nullptr) {
+        f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+        f::UINode::render(m_layoutRoot, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+        f::Draw2D::end();
+    }
+}
 void StandInState::onPause() { note("onPause"); }
 void StandInState::onResume() { note("onResume"); }
 void StandInState::onBack() { note("onBack"); }

@@ -1,0 +1,254 @@
+#include "app/visual/AppVisuals.h"
+
+#include "app/fight/StateProtoFootball.h"
+#include "app/platform/AppClientSeams.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/battle/LogicGameBattle.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "battle/runner/BattleRunner.h"
+#include "engine/ui/state/StateMachine.h"
+#include "visual/aim/AimBattleView.h"
+#include "visual/aim/GlAimPainter.h"
+#include "visual/aim/CardTimer.h"
+#include "visual/aim/LaunchPreviews.h"
+#include "visual/aim/SlingController.h"
+#include "visual/draw/MeshDrawing.h"
+#include "visual/render/WorldRender.h"
+#include "visual/resources/ModelGraphics.h"
+#include "visual/resources/UnitResources.h"
+#include "visual/resources/WorldMaterials.h"
+#include "visual/shaders/GameShaders.h"
+#include "visual/world/AimHooks.h"
+#include "visual/world/BattleWorld.h"
+#include "visual/world/Rewards.h"
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+AppWorldSinks g_appVisualsSinks;
+ControllerFightSling g_appVisualsSling;
+AimBattleView g_appVisualsAimView;
+bool g_appVisualsInstalled = false;
+// Made at the first battle: its sling models need the catalogue loaded.
+std::unique_ptr<GlAimPainter> g_appVisualsPainter;
+
+// The world's aim moments carried to the sling and the launch previews.
+class AppVisualsAimHooks : public BattleAimHooks {
+public:
+    void start() override
+    {
+        if (g_appVisualsPainter == nullptr) {
+            g_appVisualsPainter = std::make_unique<GlAimPainter>();
+            setAimPainter(g_appVisualsPainter.get());
+        }
+        slingController().onBattleStart();
+        kv::resetLaunchPreviews();
+    }
+    void stop() override
+    {
+        slingController().onBattleStop();
+        clearLaunchPreviews();
+    }
+    void onBattleReady(int32_t playerCount, int32_t localPlayerIndex) override
+    {
+        slingController().setBandDepths(playerCount, localPlayerIndex);
+    }
+    void resetLaunchPreviews() override { kv::resetLaunchPreviews(); }
+    void updateLaunchPreview(int32_t player, int32_t unitType, int32_t, int32_t tick,
+                             const AimWindow& window) override
+    {
+        const int32_t aim[4] = {window.anchorX, window.anchorY, window.dragX, window.dragY};
+        kv::updateLaunchPreview(player, unitType, 0, tick, aim, 1);
+    }
+    void removeLaunchPreview(int32_t player, int32_t unitType) override { kv::removeLaunchPreview(player, unitType); }
+};
+AppVisualsAimHooks g_appVisualsAimHooks;
+
+GameObject* appVisualsUnit(int32_t unitType)
+{
+    return unitType >= 0 && unitType < PrototypeCatalogue::UNIT_SLOTS ? prototypeCatalogue().unitPrototype(unitType)
+                                                                        : nullptr;
+}
+
+}  // namespace
+
+void ControllerFightSling::copyWindow()
+{
+    const AimWindow& window = slingController().fixedDrag();
+    m_dragFixed[0] = window.anchorX;
+    m_dragFixed[1] = window.anchorY;
+    m_dragFixed[2] = window.dragX;
+    m_dragFixed[3] = window.dragY;
+    m_active = slingController().isActive();
+}
+
+void ControllerFightSling::selectCard(int32_t unitType, bool active)
+{
+    FightSling::selectCard(unitType, active);
+    slingController().selectCard(appVisualsUnit(unitType), active ? 1 : 0);
+    m_active = slingController().isActive();
+}
+
+void ControllerFightSling::beginAim(const float ground[3])
+{
+    FightSling::beginAim(ground);
+    m_aimUnit = m_selectedUnit;
+    slingController().beginAim(ground[0], ground[1]);
+    copyWindow();
+}
+
+void ControllerFightSling::drag(const float ground[3], int32_t unitType)
+{
+    FightSling::drag(ground, unitType);
+    if (unitType >= 0) {
+        m_aimUnit = unitType;
+    }
+    slingController().drag(ground[0], ground[1], unitType);
+    copyWindow();
+}
+
+void ControllerFightSling::endDrag(const float ground[3], int32_t unitType)
+{
+    FightSling::endDrag(ground, unitType);
+    slingController().endDrag(ground[0], ground[1], unitType);
+    copyWindow();
+}
+
+void ControllerFightSling::release(bool launched, int32_t tick)
+{
+    // Only an aim the controller accepted launches; its window is the one
+    // the screen sent.
+    FightSling::release(launched, tick);
+    SlingController& sling = slingController();
+    if (launched && sling.selectedUnit() == nullptr && m_aimUnit >= 0) {
+        sling.selectCard(appVisualsUnit(m_aimUnit), sling.isActive() ? 1 : 0);
+    }
+    sling.release(launched, tick);
+    m_aimUnit = -1;
+    m_active = false;
+}
+
+void ControllerFightSling::sendPendingPreview(int32_t tick)
+{
+    FightSling::sendPendingPreview(tick);
+    slingController().sendPendingPreview(tick);
+}
+
+void AppWorldSinks::battleScreen(ScreenEvent event, int32_t, int32_t)
+{
+    StateProtoFootball* screen = kv::battleScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    switch (event) {
+        case SCREEN_BATTLE_READY:
+            screen->onBattleReady();
+            break;
+        case SCREEN_BATTLE_ENDED:
+            screen->onBattleEnded();
+            break;
+        case SCREEN_OVERTIME:
+            screen->onOvertime();
+            break;
+        default:
+            break;
+    }
+}
+
+void AppWorldSinks::pushResults(const BattleResult* result)
+{
+    if (result != nullptr) {
+        m_localResult = *result;
+        m_hasLocalResult = true;
+    }
+    ++m_resultsPushed;
+    // Over the battle screen, once: the world may report the end again after
+    // a full state brought the finished battle back.
+    if (f::StateMachine::getState(ResultsStateId) != nullptr && f::StateMachine::findInStack(ResultsStateId) < 0) {
+        f::StateMachine::push(ResultsStateId, 1);
+    }
+}
+
+bool AppWorldSinks::hasBattleLogic() const
+{
+    const ClientLogic* logic = fightClientLogic();
+    return logic != nullptr && logic->getBattle() != nullptr;
+}
+
+int32_t AppWorldSinks::ownPlayerIndex() const
+{
+    const ClientLogic* logic = fightClientLogic();
+    const auto* battle = logic != nullptr ? dynamic_cast<const LogicGameBattle*>(logic->getBattle()) : nullptr;
+    return battle != nullptr ? battle->getLocalPlayer() : 0;
+}
+
+bool AppWorldSinks::hasHome() const
+{
+    const ClientLogic* logic = fightClientLogic();
+    return logic != nullptr && logic->getHome() != nullptr && logic->getHome()->getAvatar() != nullptr;
+}
+
+int32_t AppWorldSinks::homeTrophies() const
+{
+    return hasHome() ? fightClientLogic()->getHome()->getAvatar()->getScore() : 0;
+}
+
+void installAppVisuals()
+{
+    if (g_appVisualsInstalled) {
+        return;
+    }
+    // What the world render draws with: game shaders, model meshes, unit
+    // and world materials, the shared meshes and the fallback texture.
+    createGameShaders();
+    initModelGraphics();
+    UnitResources::init();
+    WorldMaterials::create(0);
+    createSharedVisualMeshes();
+    loadWhiteTexture();
+    installVisualBattleRunner();
+    setAimHooks(&g_appVisualsAimHooks);
+    setBattleWorldSinks(&g_appVisualsSinks);
+    setFightSling(&g_appVisualsSling);
+    appBattleView().setTarget(&g_appVisualsAimView);
+    createCardTimerMesh();
+    // Offline until the battle screen reads the session's round trip.
+    setLaunchPreviewPing(0);
+    g_appVisualsInstalled = true;
+}
+
+void removeAppVisuals()
+{
+    if (!g_appVisualsInstalled) {
+        return;
+    }
+    battleRunner().stop();
+    setBattleRunner(nullptr);
+    setBattleWorldSinks(nullptr);
+    setFightSling(nullptr);
+    setRewardFlightSink(nullptr);
+    if (appBattleView().target() == &g_appVisualsAimView) {
+        appBattleView().setTarget(nullptr);
+    }
+    releaseCardTimerMesh();
+    setAimHooks(nullptr);
+    setAimPainter(nullptr);
+    g_appVisualsPainter.reset();
+    releaseWhiteTexture();
+    destroySharedVisualMeshes();
+    WorldMaterials::destroy();
+    UnitResources::shutdown();
+    shutdownModelGraphics();
+    g_appVisualsInstalled = false;
+}
+
+bool appVisualsInstalled() { return g_appVisualsInstalled; }
+AppWorldSinks& appWorldSinks() { return g_appVisualsSinks; }
+ControllerFightSling& controllerFightSling() { return g_appVisualsSling; }
+
+}  // namespace kv

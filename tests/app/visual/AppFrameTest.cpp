@@ -1,0 +1,240 @@
+// The application as a player sees it: kv::MainApp on a real GL ES context
+// (EGL on llvmpipe, 320 x 180) draws the login screen, the hub stand-in and
+// a battle frame with the world, the HUD, the hand and the sling, against
+// golden pictures; and the visual side is wired only where graphics exist.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/core/MainApp.h"
+#include "app/fight/FightSling.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/states/StandInStates.h"
+#include "app/states/StateRegistry.h"
+#include "app/visual/AppVisuals.h"
+#include "battle/match/GameEventDbgDropBox.h"
+#include "battle/match/Match.h"
+#include "battle/runner/BattleRunner.h"
+#include "battle/runner/HeadlessBattle.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/system/File.h"
+#include "support/ModeBattle.h"
+#include "support/gfx/GfxTestFixture.h"
+#include "support/gfx/GoldenImage.h"
+#include "visual/aim/LaunchPreviews.h"
+#include "visual/aim/SlingController.h"
+#include "visual/world/BattleViewState.h"
+#include "visual/world/BattleWorld.h"
+
+namespace {
+
+constexpr int32_t kAppFrameResultsState = 28;
+
+class AppFrameFixture : public kvtest::GfxTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::GfxTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        char pattern[] = "/tmp/kv_appframe_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        f::frameDeltaTime = 1.0f / 60.0f;
+    }
+    void TearDown() override
+    {
+        if (m_app != nullptr && m_app->initialised()) {
+            m_app->deinit();
+        }
+        m_app.reset();
+        kv::battleRunner().stop();
+        kv::Localization::clear();
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setBundleDirectory(nullptr);
+        f::File::setUserDirectories(nullptr, nullptr);
+        f::UINode::modalLayer = f::UINode::capturedNode = f::UINode::lastTouchedNode = nullptr;
+        std::filesystem::remove_all(m_home);
+        kvtest::GfxTest::TearDown();
+    }
+
+    void startApp(int32_t graphicsKind)
+    {
+        m_app = std::make_unique<kv::MainApp>(graphicsKind);
+        m_app->init();
+        ASSERT_TRUE(m_app->initialised());
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+    }
+    void frame(bool draw = true)
+    {
+        m_app->update();
+        if (draw) {
+            m_app->render();
+        }
+    }
+
+    // A battle against the built-in opponent under the battle screen, the
+    // visual world attached before the level loads (as the app's battles).
+    kv::StateProtoFootball* startLocalBattle(uint32_t seed)
+    {
+        kv::Match& m = m_battle.match;
+        m.setUnitSystem(&m_battle.units);
+        m.setResources(&m_battle.resources);
+        m.mode = 2;
+        m.aiProfile = 40;
+        m.settings.seedOverride = static_cast<int32_t>(seed);
+        m.start(false, false);
+        kv::battleRunner().start(&m);
+        f::StateMachine::replace(kv::StateIdMain);
+        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
+        m.setOptions(2, seed, 2, -1, 0, -1);
+        const kv::Match::PlayerLevelRecord levels[2] = {{3, nullptr}, {3, nullptr}};
+        m.setPlayerLevels(levels, 2);
+        m.setDecks(&m_battle.decks[0][0], 2);
+        EXPECT_EQ(m.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
+        kv::StateProtoFootball* screen = kv::battleScreen();
+        EXPECT_EQ(f::StateMachine::topState(), screen);
+        screen->onBattleStarted(false);
+        return screen;
+    }
+    // Frames (drawn near the end only: the first frames are the slow ones
+    // under the sanitizers) until the battle runs at the tick.
+    void runToTick(int32_t tick)
+    {
+        for (int i = 0; i < 4000 && m_battle.match.tick < tick; ++i) {
+            frame(tick - m_battle.match.tick < 30);
+        }
+        ASSERT_EQ(m_battle.match.state, kv::Match::RUNNING) << "tick " << m_battle.match.tick << " top "
+                                                            << f::StateMachine::topStateId();
+    }
+
+    std::string m_home;
+    std::unique_ptr<kv::MainApp> m_app;
+    battletest::ModeMatch m_battle;
+};
+
+TEST_F(AppFrameFixture, VisualSideIsWiredOnlyWhereGraphicsExist)
+{
+    struct Case {
+        int32_t graphicsKind;
+        bool visual;
+    };
+    for (const Case& c : {Case{2, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.graphicsKind);
+        startApp(c.graphicsKind);
+        EXPECT_EQ(kv::appVisualsInstalled(), c.visual);
+        EXPECT_EQ(&kv::battleRunner() == &kv::visualBattleRunner(), c.visual);
+        EXPECT_EQ(&kv::fightSling() == &kv::controllerFightSling(), c.visual);
+        EXPECT_EQ(&kv::battleWorldSinks() == &kv::appWorldSinks(), c.visual);
+        m_app->deinit();
+        // Leaving puts the headless pieces back.
+        EXPECT_FALSE(kv::appVisualsInstalled());
+        EXPECT_NE(&kv::battleRunner(), &kv::visualBattleRunner());
+        EXPECT_NE(&kv::fightSling(), &kv::controllerFightSling());
+        kv::HeadlessBattle::releaseData();
+        kv::Localization::clear();
+    }
+}
+
+TEST_F(AppFrameFixture, LoginAndHubStandInAreDrawn)
+{
+    startApp(0);
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
+    // Drawn without an update: the login's first update would reach for a
+    // server this test does not run.
+    m_app->render();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/login.png", {3, 0.003}));
+    f::StateMachine::replace(kv::StateIdMain);
+    frame();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub.png", {3, 0.003}));
+}
+
+TEST_F(AppFrameFixture, BattleFrameDrawsWorldHudHandAndSling)
+{
+    startApp(0);
+    kv::StateProtoFootball* screen = startLocalBattle(11);
+    runToTick(600);
+    ASSERT_NE(kv::battleViewState().world, nullptr);
+    // A card picked and pulled back: the real sling holds the aim.
+    screen->selectCardSlot(1);
+    frame();
+    m_app->touchBegan(4, 100, 90, 1.0f);
+    m_app->touchMoved(4, 80, 100, -20, 10, 1.0f);
+    frame();
+    EXPECT_TRUE(kv::slingController().isActive());
+    EXPECT_TRUE(kv::fightSling().m_active);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/battle_frame.png", {8, 0.01}));
+}
+
+TEST_F(AppFrameFixture, LaunchThroughTheRealSlingDropsTheControllersWindow)
+{
+    startApp(0);
+    kv::StateProtoFootball* screen = startLocalBattle(5);
+    runToTick(400);
+    kv::Match& m = m_battle.match;
+    const int32_t local = m.localPlayer;
+    // Enough mana for any card: the launch leaves at once.
+    m.players[local].mana = 10 * kv::MatchPlayer::unitManaCost(m.players[local].deck.hand[0]);
+    screen->selectCardSlot(0);
+    const int32_t unit = m.players[local].deck.hand[0];
+    frame(false);
+    m_app->touchBegan(4, 100, 90, 1.0f);
+    m_app->touchMoved(4, 80, 100, -20, 10, 1.0f);
+    const int32_t eventsBefore = static_cast<int32_t>(m.events.size());
+    m_app->touchEnded(4, 60, 110);
+    EXPECT_FALSE(kv::slingController().isActive());
+    EXPECT_FALSE(kv::fightSling().m_active);
+    // The drop carries the window the controller clamped at the lift, and
+    // its preview flies until the unit lands.
+    ASSERT_EQ(static_cast<int32_t>(m.events.size()), eventsBefore + 1);
+    const auto* drop = dynamic_cast<const kv::GameEventDbgDropBox*>(m.events.pending().back());
+    ASSERT_NE(drop, nullptr);
+    const kv::AimWindow& window = kv::slingController().fixedDrag();
+    EXPECT_EQ(drop->unitType, unit);
+    EXPECT_EQ(drop->player, local);
+    EXPECT_EQ(drop->window.anchorX, window.anchorX);
+    EXPECT_EQ(drop->window.anchorY, window.anchorY);
+    EXPECT_EQ(drop->window.dragX, window.dragX);
+    EXPECT_EQ(drop->window.dragY, window.dragY);
+    EXPECT_NE(window.anchorX, window.dragX) << "a pull, not a tap";
+    EXPECT_NE(kv::findLaunchPreview(local, unit), nullptr);
+}
+
+TEST_F(AppFrameFixture, BattleEndPushesResultsOnceOverTheBattleScreen)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    const int32_t before = f::StateMachine::stackCount();
+    // The end reaches the results through the world's listener and the
+    // application's sinks.
+    m_battle.match.endMatch();
+    frame();
+    ASSERT_EQ(f::StateMachine::stackCount(), before + 1);
+    EXPECT_EQ(f::StateMachine::topStateId(), kAppFrameResultsState);
+    // An overlay: the battle screen below stays drawn.
+    EXPECT_EQ(f::StateMachine::stackFlag(before), 1);
+    EXPECT_EQ(f::StateMachine::stackId(before - 1), kv::StateProtoFootball::Id);
+    // A full state that brings the finished battle back reports it again:
+    // the results stay on the stack once, the summary is kept.
+    kv::BattleWorldSinks::BattleResult result;
+    result.ownScore = 2;
+    kv::appWorldSinks().pushResults(&result);
+    EXPECT_EQ(f::StateMachine::stackCount(), before + 1);
+    EXPECT_TRUE(kv::appWorldSinks().hasLocalResult());
+    EXPECT_EQ(kv::appWorldSinks().localResult().ownScore, 2);
+}
+
+}  // namespace
