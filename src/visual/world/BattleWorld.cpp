@@ -27,6 +27,7 @@
 #include "visual/world/EngineViewSeams.h"
 #include "visual/world/EffectInstances.h"
 #include "visual/world/VisualWorld.h"
+#include "visual/world/WorldPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,8 @@ void attachBattleWorld(Match* match, int32_t localScene)
     particleRewardFlight().setManager(r.particles.get());
     ParticleEffects::install(&worldEffectInstances());
     battleVisualWorld().start();
+    createSoftBodyMesh();
+    installBattleRenderHooks();
     publishViewState();
 }
 
@@ -273,6 +276,9 @@ void stopBattle()
     aimHooks().resetLaunchPreviews();
     aimHooks().stop();
     battleVisualWorld().stop();
+    removeBattleRenderHooks();
+    releaseSoftBodyMesh();
+    releaseBattleOverlayMeshes();
     r.tree.reset();
     r.banners[0].reset();
     r.banners[1].reset();
@@ -661,6 +667,7 @@ void installVisualBattleRunner()
         g_worldRunner.sinks = &liveSinks;
     }
     setRewardFlightSink(&particleRewardFlight());
+    setAimHooks(&slingAimHooks());
 }
 
 }  // namespace kv
