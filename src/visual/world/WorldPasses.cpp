@@ -28,7 +28,7 @@ namespace kv {
 namespace {
 
 constexpr int32_t kOverlayShaderSlot = 23;
-constexpr int32_t kBannerTexturePack = 2;
+constexpr int32_t kBannerTexturePack = 1;  // tex_SD/RAW.bin
 constexpr int32_t kParticleTexturePack = 1;
 constexpr float kTravellingQuadSize = 0.8f;
 
