@@ -240,14 +240,23 @@ TEST(ParticleSampleData, IndexEffectsAndGraphicsLoadFromTheDataPack)
         struct Expect {
             int effect;
             const char* name;
-            int graphic;
+            int graphic;  // of the first emitter
             int pool;
+            size_t emitters = 1;
         };
-        const Expect expected[] = {{0, "burst", 0, 0},       {1, "trail", 0, 0},  {2, "arc", 0, 0},
-                                   {3, "frames", 1, 0},      {4, "debris", 6, 1}, {5, "token", 5, 2},
-                                   {10, "hit", 0, 0},        {13, "explosion", 0, 0},
-                                   {15, "goal_own", 0, 0},   {16, "goal", 0, 0},  {19, "tower_down", 0, 0},
-                                   {38, "tower_pieces0", 6, 1}, {39, "tower_pieces1", 6, 1},
+        const Expect expected[] = {{0, "burst", 0, 0},
+                                   {1, "trail", 0, 0},
+                                   {2, "arc", 0, 0},
+                                   {3, "frames", 1, 0},
+                                   {4, "debris", 6, 1},
+                                   {5, "token", 5, 2},
+                                   {10, "hit", 0, 0},
+                                   {13, "explosion", 0, 0, 2},
+                                   {15, "goal_own", 0, 0},
+                                   {16, "goal", 0, 0},
+                                   {19, "tower_down", 0, 0, 2},
+                                   {38, "tower_pieces0", 6, 1},
+                                   {39, "tower_pieces1", 6, 1},
                                    {40, "tower_pieces2", 6, 1}};
         // The battle's effects are appended up to 40; the indices between
         // them hold quiet effects so that no index moves.
@@ -262,7 +271,7 @@ TEST(ParticleSampleData, IndexEffectsAndGraphicsLoadFromTheDataPack)
         for (const Expect& e : expected) {
             const kv::ParticleEffectDef* effect = manager.getEffect(e.effect);
             EXPECT_EQ(effect->name, e.name);
-            ASSERT_EQ(effect->emitters.size(), 1u) << e.name;
+            ASSERT_EQ(effect->emitters.size(), e.emitters) << e.name;
             EXPECT_EQ(effect->emitters[0]->graphic, e.graphic) << e.name;
             EXPECT_EQ(effect->emitters[0]->pool, e.pool) << e.name;
         }
