@@ -9,6 +9,7 @@
 #include "battle/world/BattleSounds.h"
 #include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/gfx/LineBatch.h"
 #include "engine/particles/ParticleManager.h"
 #include "visual/render/WorldRender.h"
@@ -349,13 +350,17 @@ void updateBattleEffects(float dt)
         const float* m = r.match->units->intensity;
         battleWorldSinks().music(std::min(m[0] * 0.1f, 1.0f), m[2], std::min(m[1] * 0.1f, 1.0f), m[3]);
     }
+    // The cloth is only ever seen: a world without a render platform
+    // (headless) leaves it hanging still, which saves a third of the
+    // runner's cost there and changes nothing the match computes.
+    const bool clothShown = f::g_gfxState != nullptr;
     for (int32_t team = 0; team < 2; ++team) {
         float anchor[3];
         runnerBannerAnchor(*r.match, team, anchor);
         if (anchor[0] == 0.0f) {
             r.banners[team].reset();
         }
-        if (r.banners[team] != nullptr) {
+        if (r.banners[team] != nullptr && clothShown) {
             r.banners[team]->step(anchor, dt);
         }
     }

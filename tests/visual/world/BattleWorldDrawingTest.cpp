@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "battle/ai/AiPlayer.h"
@@ -216,6 +217,13 @@ TEST_F(BattleWorldFrameTest, DrawnWorldKeepsTheReferenceChecksumsAndMatchesItsGo
     const kv::Banner* own = kv::teamBanner(0);
     ASSERT_NE(own, nullptr);
     const kv::Banner::Point& corner = own->points()[static_cast<size_t>(own->pointIndex(own->rows(), 0))];
+    // A drawn world moves the cloth: its bottom corner has left its rest place.
+    const kv::Banner::Point& bottom = own->points()[0];
+    float fromRest = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        fromRest += std::fabs(bottom.position[k] - (corner.position[k] - corner.rest[k] + bottom.rest[k]));
+    }
+    EXPECT_GT(fromRest, 0.01f);
     kv::CameraController& camera = kv::battleCamera();
     for (int k = 0; k < 3; ++k) {
         camera.look[k] = camera.targetLook[k] = corner.position[k] + (k == 1 ? -2.0f : 0.0f);
