@@ -9,6 +9,7 @@
 #include "battle/world/BattleSounds.h"
 #include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/gfx/LineBatch.h"
 #include "engine/particles/ParticleManager.h"
 #include "visual/render/WorldRender.h"
@@ -27,6 +28,7 @@
 #include "visual/world/EngineViewSeams.h"
 #include "visual/world/EffectInstances.h"
 #include "visual/world/VisualWorld.h"
+#include "visual/world/WorldPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +218,8 @@ void attachBattleWorld(Match* match, int32_t localScene)
     particleRewardFlight().setManager(r.particles.get());
     ParticleEffects::install(&worldEffectInstances());
     battleVisualWorld().start();
+    createSoftBodyMesh();
+    installBattleRenderHooks();
     publishViewState();
 }
 
@@ -273,6 +277,9 @@ void stopBattle()
     aimHooks().resetLaunchPreviews();
     aimHooks().stop();
     battleVisualWorld().stop();
+    removeBattleRenderHooks();
+    releaseSoftBodyMesh();
+    releaseBattleOverlayMeshes();
     r.tree.reset();
     r.banners[0].reset();
     r.banners[1].reset();
@@ -343,13 +350,17 @@ void updateBattleEffects(float dt)
         const float* m = r.match->units->intensity;
         battleWorldSinks().music(std::min(m[0] * 0.1f, 1.0f), m[2], std::min(m[1] * 0.1f, 1.0f), m[3]);
     }
+    // The cloth is only ever seen: a world without a render platform
+    // (headless) leaves it hanging still, which saves a third of the
+    // runner's cost there and changes nothing the match computes.
+    const bool clothShown = f::g_gfxState != nullptr;
     for (int32_t team = 0; team < 2; ++team) {
         float anchor[3];
         runnerBannerAnchor(*r.match, team, anchor);
         if (anchor[0] == 0.0f) {
             r.banners[team].reset();
         }
-        if (r.banners[team] != nullptr) {
+        if (r.banners[team] != nullptr && clothShown) {
             r.banners[team]->step(anchor, dt);
         }
     }
@@ -661,6 +672,7 @@ void installVisualBattleRunner()
         g_worldRunner.sinks = &liveSinks;
     }
     setRewardFlightSink(&particleRewardFlight());
+    setAimHooks(&slingAimHooks());
 }
 
 }  // namespace kv

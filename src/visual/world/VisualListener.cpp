@@ -261,6 +261,14 @@ void GameWorldListenerVisual::onUnitSpawned(int side, int unitType, GameObject* 
     }
 }
 
+void GameWorldListenerVisual::onLaunchScheduled(int tick, int player, int unitType, int level,
+                                                const int32_t window[4])
+{
+    if (window != nullptr) {
+        aimHooks().scheduleLaunchPreview(tick, player, unitType, level, window);
+    }
+}
+
 void GameWorldListenerVisual::onJointLine(b2Joint* joint)
 {
     if (joint == nullptr) {

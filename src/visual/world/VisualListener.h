@@ -26,6 +26,7 @@ public:
     void showMessageEx(int kind, const char* text, int player, uint32_t rgba) override;
     void onUnitLaunched(int tick, int player, int unitType) override;
     void onUnitSpawned(int side, int unitType, GameObject* unit) override;
+    void onLaunchScheduled(int tick, int player, int unitType, int level, const int32_t window[4]) override;
     void onJointLine(b2Joint* joint) override;
     void onBattleEvent(int tick, int32_t kind, int32_t value0, int32_t value1) override;
     void onRewardCollected(Match* match, GameObject* object, int charged, float fraction) override;

@@ -231,23 +231,47 @@ TEST(ParticleSampleData, IndexEffectsAndGraphicsLoadFromTheDataPack)
     {
         kv::ParticleManager manager;
         manager.init(2);
-        ASSERT_EQ(manager.graphicCount(), 7u);
+        // Six sprites, the debris tile, then the six reward tokens the
+        // menus fly to their counters (found by name hash).
+        ASSERT_EQ(manager.graphicCount(), 13u);
         for (size_t i = 0; i < manager.graphicCount(); ++i) {
             EXPECT_TRUE(manager.graphic(i)->hasMeshes()) << manager.graphic(i)->m_name;
         }
         struct Expect {
             int effect;
             const char* name;
-            int graphic;
+            int graphic;  // of the first emitter
             int pool;
+            size_t emitters = 1;
         };
-        const Expect expected[] = {{0, "burst", 0, 0}, {1, "trail", 0, 0}, {2, "arc", 0, 0},
-                                   {3, "frames", 1, 0}, {4, "debris", 6, 1}, {5, "token", 5, 2}};
-        ASSERT_EQ(manager.effectCount(), std::size(expected));
+        const Expect expected[] = {{0, "burst", 0, 0},
+                                   {1, "trail", 0, 0},
+                                   {2, "arc", 0, 0},
+                                   {3, "frames", 1, 0},
+                                   {4, "debris", 6, 1},
+                                   {5, "token", 5, 2},
+                                   {10, "hit", 0, 0},
+                                   {13, "explosion", 0, 0, 2},
+                                   {15, "goal_own", 0, 0},
+                                   {16, "goal", 0, 0},
+                                   {19, "tower_down", 0, 0, 2},
+                                   {38, "tower_pieces0", 6, 1},
+                                   {39, "tower_pieces1", 6, 1},
+                                   {40, "tower_pieces2", 6, 1}};
+        // The battle's effects are appended up to 40; the indices between
+        // them hold quiet effects so that no index moves.
+        ASSERT_EQ(manager.effectCount(), 41u);
+        EXPECT_TRUE(manager.getEffect(6)->emitters.empty());
+        for (const char* name : {"3D_Gem_00", "3D_Coin_00", "3D_Xp_00", "3D_Trophy_00", "3D_Gear_00", "3D_Spark_00"}) {
+            const uint8_t graphic = manager.findEmitterByHash(
+                f::murmurHash2(name, static_cast<int32_t>(std::strlen(name)), f::NAME_HASH_SEED));
+            EXPECT_GE(graphic, 7) << name;
+            EXPECT_EQ(manager.graphic(graphic)->m_name, name);
+        }
         for (const Expect& e : expected) {
             const kv::ParticleEffectDef* effect = manager.getEffect(e.effect);
             EXPECT_EQ(effect->name, e.name);
-            ASSERT_EQ(effect->emitters.size(), 1u) << e.name;
+            ASSERT_EQ(effect->emitters.size(), e.emitters) << e.name;
             EXPECT_EQ(effect->emitters[0]->graphic, e.graphic) << e.name;
             EXPECT_EQ(effect->emitters[0]->pool, e.pool) << e.name;
         }

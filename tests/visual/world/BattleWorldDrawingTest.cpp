@@ -1,10 +1,21 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/Match.h"
+#include "battle/runner/HeadlessBattle.h"
 #include "battle/world/GameWorld.h"
+#include "engine/gfx/GlApi.h"
+#include "foundation/resources/ResourcePack.h"
+#include "support/gfx/GoldenImage.h"
+#include "visual/render/BodyQueues.h"
+#include "visual/render/RenderHooks.h"
+#include "visual/render/WorldRender.h"
+#include "visual/resources/UnitResources.h"
+#include "visual/world/Banner.h"
+#include "visual/world/WorldPasses.h"
 #include "engine/gfx/TextureOffscreen.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "support/HeadlessDataFixture.h"
@@ -112,6 +123,147 @@ TEST_F(BattleWorldDrawingTest, DrawnFramesThenStepsToTheEnd)
     EXPECT_EQ(sinks.resultsPushed, 1);
     kv::stopBattle();
     EXPECT_EQ(visual.shadow().target, nullptr);
+}
+
+// The world as the battle screen draws it: the runner's own camera, its
+// shadow, banner and travelling-effect passes, the packs the game opens.
+class BattleWorldFrameTest : public BattleWorldDrawingTest {
+protected:
+    void SetUp() override
+    {
+        BattleWorldDrawingTest::SetUp();
+        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
+        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
+        kv::UnitResources::init();
+        kv::createSharedVisualMeshes();
+        kv::loadWhiteTexture();
+    }
+    void TearDown() override
+    {
+        kv::stopBattle();
+        kv::UnitBodyQueues::clear();
+        kv::releaseWhiteTexture();
+        kv::destroySharedVisualMeshes();
+        kv::UnitResources::shutdown();
+        f::ResourcePack::close(1);
+        f::ResourcePack::close(2);
+        BattleWorldDrawingTest::TearDown();
+    }
+};
+
+struct FrameChecksums {
+    std::vector<uint32_t> sums;
+};
+
+void recordFrameChecksum(int32_t, void* context)
+{
+    static_cast<FrameChecksums*>(context)->sums.push_back(kv::getBattleMatch()->getChecksum());
+}
+
+TEST_F(BattleWorldFrameTest, DrawnWorldKeepsTheReferenceChecksumsAndMatchesItsGolden)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 7;
+    std::vector<uint32_t> reference;
+    ASSERT_EQ(kv::HeadlessBattle::run(options, &reference).prepareResult, kv::Match::PREPARE_OK);
+
+    kv::setLocalPlayerIndex(0);
+    FrameChecksums trail;
+    kv::setBattleStepHook(&recordFrameChecksum, &trail);
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    kv::Match& match = *kv::getBattleMatch();
+    match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
+    const kv::Match::PlayerLevelRecord records[2] = {{options.playerLevels[0], nullptr},
+                                                     {options.playerLevels[1], nullptr}};
+    match.setPlayerLevels(records, 2);
+    for (int i = 0; i < 2; ++i) {
+        match.players[i].rating = options.ratings[i];
+        match.players[i].secondValue = options.ratings[i];
+    }
+    match.setDecks(&options.decks[0][0], 2);
+    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
+    match.aiPlaysAll = true;
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t aiSeed = options.seed * 31u + static_cast<uint32_t>(i) + 1u;
+        delete match.aiPlayers[i];
+        kv::AiPlayer* ai = kv::createAiPlayer(match, i, 0, 0, 0, aiSeed, -1);
+        ai->random.setSeed(aiSeed);
+        ai->mode = options.aiMode;
+        match.aiPlayers[i] = ai;
+    }
+    constexpr int kFrames = 1950;
+    const float from[3] = {-6.0f, 6.0f, 0.0f};
+    const float to[3] = {6.0f, 6.0f, 0.0f};
+    int32_t travelStart = -1;
+    int32_t bannerDraws = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        kv::updateBattle(1.0f / 60.0f);
+        if (frame == kFrames - 40) {
+            travelStart = kv::getBattleMatch()->tick;
+            kv::addTravellingEffect(travelStart, 1, 60, from, to);
+        }
+        f::gl().ClearColor(0.35f, 0.55f, 0.75f, 1);
+        f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        kv::renderCounters() = kv::RenderCounters{};
+        kv::renderBattleFrame();
+        bannerDraws = kv::teamBanner(0) != nullptr ? bannerDraws + 1 : bannerDraws;
+    }
+    f::gl().Finish();
+    const f::ImageBuffer image = readScreen();
+    EXPECT_GT(bannerDraws, 0);
+    // From behind the local leader (the banner hangs behind it as the game
+    // frames the field): the cloth shows the left (own, blue) half of its
+    // texture, its back at 60 %.
+    const kv::Banner* own = kv::teamBanner(0);
+    ASSERT_NE(own, nullptr);
+    const kv::Banner::Point& corner = own->points()[static_cast<size_t>(own->pointIndex(own->rows(), 0))];
+    // A drawn world moves the cloth: its bottom corner has left its rest place.
+    const kv::Banner::Point& bottom = own->points()[0];
+    float fromRest = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        fromRest += std::fabs(bottom.position[k] - (corner.position[k] - corner.rest[k] + bottom.rest[k]));
+    }
+    EXPECT_GT(fromRest, 0.01f);
+    kv::CameraController& camera = kv::battleCamera();
+    for (int k = 0; k < 3; ++k) {
+        camera.look[k] = camera.targetLook[k] = corner.position[k] + (k == 1 ? -2.0f : 0.0f);
+        camera.eye[k] = camera.targetEye[k] = corner.position[k] + (k == 2 ? -14.0f : k == 1 ? -2.0f : 0.0f);
+    }
+    camera.progress = 2.0f;
+    f::gl().ClearColor(0.35f, 0.55f, 0.75f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    kv::renderBattleFrame();
+    f::gl().Finish();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "visual/golden/battle_world_banner.png",
+                                      kvtest::GoldenTolerance{8, 0.01}));
+    kv::setupBattleCamera(true);
+    EXPECT_EQ(kv::lastTravellingQuads(), 1);
+    EXPECT_NE(kv::battleVisualWorld().shadow().target->flags & f::TextureOffscreen::kRendered, 0);
+    EXPECT_TRUE(kvtest::matchesGolden(image, "visual/golden/battle_world_frame.png", kvtest::GoldenTolerance{8, 0.01}));
+
+    // The travelling effect bursts one tick past its duration, once.
+    while (kv::getBattleMatch()->tick <= travelStart + 61) {
+        kv::updateBattle(1.0f / 60.0f);
+        kv::renderBattleFrame();
+    }
+    EXPECT_EQ(kv::lastTravellingQuads(), 0);
+    EXPECT_TRUE(kv::travellingEffects().empty());
+    EXPECT_EQ(std::count_if(sinks.effects.begin(), sinks.effects.end(),
+                            [&](const worldtest::RecordingWorldSinks::Effect& e) {
+                                return e.index == 2 && e.position[0] == to[0] && e.position[1] == to[1];
+                            }),
+              1);
+    // Stepped to the end without drawing: the checksums stay the reference's.
+    while (kv::getBattleMatch()->state != kv::Match::FINISHED && trail.sums.size() < reference.size() + 10) {
+        kv::updateBattle(1.0f / 60.0f);
+    }
+    kv::setBattleStepHook(nullptr, nullptr);
+    ASSERT_GE(trail.sums.size(), reference.size());
+    for (size_t i = 0; i < reference.size(); ++i) {
+        ASSERT_EQ(trail.sums[i], reference[i]) << "tick " << i;
+    }
+    kv::stopBattle();
+    EXPECT_EQ(kv::overlayPassHook(), nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@
 #include "visual/world/VisualProxyTree.h"
 #include "visual/world/Rewards.h"
 #include "visual/world/VisualWorld.h"
+#include "visual/aim/LaunchPreviews.h"
+#include "visual/render/RenderHooks.h"
+#include "visual/world/WorldPasses.h"
 #include "visual/world/RecordingWorldSinks.h"
 
 namespace {
@@ -461,6 +464,34 @@ TEST_F(BattleWorldRunnerTest, AimStateFollowsTheWorldAndCardPlaysAreAnnounced)
     kv::setAimHooks(nullptr);
     const std::vector<std::string> expected = {"start", "ready 2 0", "preview 1 3 2 90", "stop"};
     EXPECT_EQ(aim.calls, expected);
+}
+
+TEST_F(BattleWorldRunnerTest, SlingHooksKeepThePreviewsOfTheRunningWorld)
+{
+    kv::setAimHooks(&kv::slingAimHooks());
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareWorldSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    EXPECT_NE(kv::shadowPassHook(), nullptr);
+    EXPECT_NE(kv::overlayPassHook(), nullptr);
+    EXPECT_NE(kv::softBodyDrawHook(), nullptr);
+    sinks.logic = true;
+    // An incoming card play shows as a decided launch of its player.
+    ASSERT_TRUE(kv::announceCardCommand(90, 1, 1, 3, 2, 0, 0, 65536, 65536));
+    const kv::LaunchPreview* announced = kv::findLaunchPreview(1, 3);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(announced->confirmed, 1);
+    // The world's scheduled launch reaches the previews through the listener.
+    const int32_t window[4] = {0, 0, 65536, 65536};
+    kv::battleWorldListener().onLaunchScheduled(100, 0, 3, 1, window);
+    EXPECT_NE(kv::findLaunchPreview(0, 3), nullptr);
+    kv::battleWorldListener().onUnitLaunched(130, 0, 3);
+    EXPECT_EQ(kv::findLaunchPreview(0, 3), nullptr);
+    kv::stopBattle();
+    EXPECT_TRUE(kv::launchPreviews().empty());
+    EXPECT_EQ(kv::shadowPassHook(), nullptr);
+    EXPECT_EQ(kv::overlayPassHook(), nullptr);
+    EXPECT_EQ(kv::softBodyDrawHook(), nullptr);
+    kv::setAimHooks(nullptr);
 }
 
 }  // namespace
