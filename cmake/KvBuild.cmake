@@ -243,7 +243,10 @@ function(kv_tests_for_all)
   foreach(name ${names})
     kv_test_program(test_${name} ${name} ${${name}_sources})
     list(APPEND KV_TEST_TARGETS test_${name})
-    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    # LeakSanitizer reads the dynamic TLS of Mesa's dlopened driver through stale
+    # records once the GL tests have run and crashes at exit; static TLS and the
+    # heap are still scanned.
+    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     if(KV_TEST_SHARDS GREATER 0)
       # A few processes per program instead of one per case: under the
       # sanitizers starting a test program costs about half a second.
