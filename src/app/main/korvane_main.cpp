@@ -32,7 +32,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppSettings.h"
 #include "app/core/MainApp.h"
+#include "app/fight/AutoPlay.h"
+#include "app/server/GameConnection.h"
 #include "app/states/StateRegistry.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
@@ -48,7 +51,9 @@
 #include "platform/device/SystemVersion.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlShell.h"
+#include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
+#include "platform/shell/AppInterface.h"
 #include "protocol/localserver/LocalServer.h"
 
 namespace {
@@ -238,6 +243,10 @@ public:
             SDL_PushEvent(&quit);
             return;
         }
+        m_connection = std::make_unique<kv::GameConnection>(kv::appSettings().server);
+        m_connection->install();
+        if (kv::appSettings().autoplay)
+            kv::setAutoPlayEnabled(true);
         m_app.init();
         m_ready = true;
     }
@@ -246,12 +255,28 @@ public:
         if (m_ready)
             m_app.deinit();
         m_ready = false;
+        kv::setAutoPlayEnabled(false);
+        if (m_connection) {
+            m_connection->uninstall();
+            m_connection.reset();
+        }
     }
     void update() override
     {
         if (!m_ready)
             return;
+        if (kv::appSettings().autoplay)
+            answerAlertForThePlayer();
         m_app.update();
+        m_connection->update(f::frameDeltaTime);
+        kv::autoPlayFrame();
+        if (m_connection->resultsReceived() != m_resultsPrinted) {
+            m_resultsPrinted = m_connection->resultsReceived();
+            const int32_t own = m_connection->ownCrowns();
+            const int32_t other = m_connection->opponentCrowns();
+            std::printf("battle: %s, %d-%d crowns at %lld ms\n", own > other ? "won" : own < other ? "lost" : "draw",
+                        own, other, elapsedMs());
+        }
         g_korvaneBattleTick.store(int32_t(currentBattleTick()));
         const int32_t top = f::StateMachine::topStateId();
         if (top != m_lastState && top >= 0) {
@@ -313,6 +338,25 @@ public:
     }
 
 private:
+    // Autoplay answers what a player would: an alert's first answer (the
+    // notice accepted, a failed login tried again).
+    void answerAlertForThePlayer()
+    {
+        if (!f::Platform::isAlertShown())
+            return;
+        const std::vector<f::AlertButton>& buttons = f::Platform::alertButtons();
+        int index = 0;
+        for (size_t k = 0; k < buttons.size(); ++k) {
+            if (buttons[k].action == f::AlertButton::Action::SystemValue && buttons[k].value == 0) {
+                index = int(k);
+                break;
+            }
+        }
+        std::printf("autoplay: alert answered with '%s'\n",
+                    buttons.empty() ? "" : buttons[size_t(index)].title.c_str());
+        f::Platform::pressAlertButton(index);
+    }
+
     long long elapsedMs() const
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(KorvaneClock::now() - m_started).count();
@@ -349,6 +393,9 @@ public:
 private:
     KorvaneOptions& m_options;
     KorvaneClock::time_point m_started;
+    // Outlives the application's deinit, which tears its session down.
+    std::unique_ptr<kv::GameConnection> m_connection;
+    int32_t m_resultsPrinted = 0;
     kv::MainApp m_app{0};
     long m_frames = 0;
     int32_t m_lastState = -1;
@@ -396,9 +443,6 @@ int main(int argc, char** argv)
     }
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
-    // Seams the client's screens read: the server to log in to and autoplay.
-    if (options.autoplay)
-        setenv("KORVANE_AUTOPLAY", "1", 1);
 
     std::unique_ptr<LocalServer> server;
     if (options.server.empty()) {
@@ -422,7 +466,9 @@ int main(int argc, char** argv)
         }
         options.server = server->getHost() + ":" + std::to_string(server->getPort());
     }
-    setenv("KORVANE_SERVER", options.server.c_str(), 1);
+    // Read once here; the client's set-up and the battle screen follow it.
+    kv::appSettings().server = options.server;
+    kv::appSettings().autoplay = options.autoplay;
     std::printf("server: %s%s\n", options.server.c_str(), server ? " (local, in this process)" : "");
     std::fflush(stdout);
 
