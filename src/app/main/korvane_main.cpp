@@ -34,13 +34,16 @@
 
 #include "app/core/AppSettings.h"
 #include "app/core/MainApp.h"
+#include "app/flow/FlowServices.h"
 #include "app/fight/AutoPlay.h"
 #include "app/server/GameConnection.h"
+#include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "engine/gfx/GlApi.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
@@ -269,6 +272,8 @@ public:
             answerAlertForThePlayer();
         m_app.update();
         m_connection->update(f::frameDeltaTime);
+        if (kv::appSettings().autoplay)
+            tapBattleForThePlayer();
         kv::autoPlayFrame();
         if (m_connection->resultsReceived() != m_resultsPrinted) {
             m_resultsPrinted = m_connection->resultsReceived();
@@ -357,6 +362,27 @@ private:
         f::Platform::pressAlertButton(index);
     }
 
+    // Autoplay on the hub: once the home is in, a tap on the battle button
+    // (the lower half of the screen), through the same input as the mouse.
+    void tapBattleForThePlayer()
+    {
+        if (f::StateMachine::topStateId() != kv::StateIdMain || f::StateMachine::isTransitioning() ||
+            !kv::flowServices().hasHome()) {
+            m_hubFrames = 0;
+            return;
+        }
+        if (++m_hubFrames != kHubFramesBeforeBattle)
+            return;
+        const int x = f::g_screenMetrics.pixelWidth / 2;
+        const int y = f::g_screenMetrics.pixelHeight * 3 / 4;
+        m_app.touchBegan(1, x, y, 1.0f);
+        m_app.touchEnded(1, x, y);
+        // A screen without laid-out metrics takes no tap: the button itself.
+        if (f::StateMachine::topStateId() == kv::StateIdMain)
+            if (auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::topState()))
+                hub->pressBattle();
+    }
+
     long long elapsedMs() const
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(KorvaneClock::now() - m_started).count();
@@ -396,6 +422,9 @@ private:
     // Outlives the application's deinit, which tears its session down.
     std::unique_ptr<kv::GameConnection> m_connection;
     int32_t m_resultsPrinted = 0;
+    // A second of the hub before autoplay taps its battle button.
+    static constexpr int32_t kHubFramesBeforeBattle = 60;
+    int32_t m_hubFrames = 0;
     kv::MainApp m_app{0};
     long m_frames = 0;
     int32_t m_lastState = -1;
