@@ -17,6 +17,9 @@
 //                            results and the hub again were entered, and
 //                            exits 3 when it ended before that
 //   --data DIR               the packs folder
+//   --seed N                 the local server's first battle seed (1)
+//   --battle-ticks N         the local server ends its battles after N ticks
+//                            (0: by the match's own end)
 // Exit status: 0 after a normal close, 1 when no window or context could be
 // made or the server could not start, 2 on bad options or a refused script,
 // 3 when --expect-flow was asked and the flow did not complete.
@@ -82,6 +85,8 @@ struct KorvaneOptions {
     bool fullscreen = false;
     bool expectFlow = false;
     std::string dataDir;
+    int32_t seed = 1;
+    int32_t battleTicks = 0;
 };
 
 bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& error)
@@ -138,6 +143,15 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.screenshots.push_back(shot);
         } else if (arg == "--screenshot-dir" && hasValue) {
             options.screenshotDir = argv[++k];
+        } else if ((arg == "--seed" || arg == "--battle-ticks") && hasValue) {
+            const std::string value = argv[++k];
+            char* end = nullptr;
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || number < 0 || number > 1000000000) {
+                error = arg + " takes a number from 0 to 1000000000, not '" + value + "'";
+                return false;
+            }
+            (arg == "--seed" ? options.seed : options.battleTicks) = int32_t(number);
         } else if (arg == "--data" && hasValue) {
             options.dataDir = argv[++k];
         } else if (arg == "--autoplay") {
@@ -481,6 +495,8 @@ int main(int argc, char** argv)
         }
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
+        serverOptions.seed = options.seed;
+        serverOptions.battleTicks = options.battleTicks;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
         serverOptions.log = [](const std::string& line) {
             std::printf("server: %s\n", line.c_str());
@@ -522,6 +538,8 @@ int main(int argc, char** argv)
         }
     }
     f::AppDelegate::setApp(nullptr);
+    if (options.autoplay)
+        std::printf("autoplay: %d cards played\n", kv::autoPlay().plays());
     if (server) {
         server->stop();
         std::printf("server: stopped, accounts saved\n");

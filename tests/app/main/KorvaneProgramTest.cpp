@@ -166,6 +166,29 @@ TEST_F(KorvaneProgram, AnIncompleteFlowFailsTheRun)
     EXPECT_NE(run.output.find("flow: incomplete: "), std::string::npos) << run.output;
 }
 
+// Autoplay against the in-process server: the notice accepted, a new
+// account, the hub, the battle button into the search; a second run in the
+// same folders logs in to the same account (kept by the client) rather than
+// making another.
+TEST_F(KorvaneProgram, AutoplayLogsInReachesTheSearchAndKeepsItsAccount)
+{
+    const std::string script = folder + "/bound.txt";
+    // A minute of game time: far more than the login and the hub need.
+    std::ofstream(script) << "60000 quit\n";
+    const std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
+                                                "--script", script};
+    const KorvaneRun first = runKorvane(arguments, folder);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    for (const char* line : {"autoplay: alert answered with ", "server: account 0-1: new", "state: kv::StateMain (0)",
+                             "start-up to the hub: ", "state: kv::StateGameMatchMake (30)"})
+        EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
+
+    const KorvaneRun second = runKorvane(arguments, folder);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("state: kv::StateMain (0)"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find(": new"), std::string::npos) << second.output;
+}
+
 // The real window under Xvfb, driven by synthetic mouse events at the X
 // level (xdotool): the click reaches the shell's input path (recorded as
 // input), and a stop signal ends the run cleanly with the server stopped.
