@@ -87,6 +87,7 @@ struct KorvaneOptions {
     std::string dataDir;
     int32_t seed = 1;
     int32_t battleTicks = 0;
+    bool drawOnlyCaptures = false;
 };
 
 bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& error)
@@ -322,22 +323,29 @@ public:
     {
         if (!m_ready)
             return;
-        m_app.render();
         ++m_frames;
+        const long tick = currentBattleTick();
+        bool anyDue = false;
+        for (Screenshot& shot : m_options.screenshots)
+            anyDue = anyDue || (!shot.taken && isDue(shot, tick));
+        // An accelerated headless run draws only the frames it captures
+        // (and the first): nobody sees the others.
+        if (!m_options.drawOnlyCaptures || m_frames == 1 || anyDue)
+            m_app.render();
         if (m_frames == 1) {
             std::printf("start-up to the first frame: %lld ms\n", elapsedMs());
             std::fflush(stdout);
         }
-        const long tick = currentBattleTick();
         for (Screenshot& shot : m_options.screenshots) {
-            if (shot.taken)
-                continue;
-            const bool due = (shot.kind == Screenshot::Kind::Frame && m_frames >= shot.value) ||
-                             (shot.kind == Screenshot::Kind::Tick && tick >= shot.value) ||
-                             (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered);
-            if (due)
+            if (!shot.taken && isDue(shot, tick))
                 capture(shot);
         }
+    }
+    bool isDue(const Screenshot& shot, long tick) const
+    {
+        return (shot.kind == Screenshot::Kind::Frame && m_frames >= shot.value) ||
+               (shot.kind == Screenshot::Kind::Tick && tick >= shot.value) ||
+               (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered);
     }
     void touchBegan(int id, int x, int y, float pressure) override { m_app.touchBegan(id, x, y, pressure); }
     void touchEnded(int id, int x, int y) override { m_app.touchEnded(id, x, y); }
@@ -484,6 +492,7 @@ int main(int argc, char** argv)
         std::printf("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless on SDL's offscreen driver\n");
         settings.headless = 1;
     }
+    options.drawOnlyCaptures = options.accelerated && settings.isHeadless();
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
 
