@@ -131,9 +131,9 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
         const bool hasValue = k + 1 < argc;
         if (arg == "--server" && hasValue) {
             options.server = argv[++k];
-            const size_t colon = options.server.rfind(':');
-            if (colon == std::string::npos || colon == 0 || std::atoi(options.server.c_str() + colon + 1) <= 0 ||
-                std::atoi(options.server.c_str() + colon + 1) > 65535) {
+            std::string host;
+            std::string port;
+            if (!kv::splitServerAddress(options.server, host, port)) {
                 error = "--server takes HOST:PORT, not '" + options.server + "'";
                 return false;
             }
