@@ -1,5 +1,7 @@
 #include "app/server/GameConnection.h"
 
+#include <cstdio>
+
 #include "app/core/AppClient.h"
 #include "app/core/AppSettings.h"
 #include "app/flow/FlowServices.h"
@@ -52,6 +54,15 @@ public:
         data.overridePorts.push_back(String(m_port.c_str()));
         data.transport = TransportSettings::fromEnvironment();
         Zenthar::init(data);
+    }
+
+    // Login outcomes reach the run's output (analytics have no sink yet).
+    void reportEvent(const std::string& name, const std::string& detail) override
+    {
+        if (name.rfind("Login", 0) == 0) {
+            std::printf("login: %s (%s)\n", name.c_str(), detail.c_str());
+            std::fflush(stdout);
+        }
     }
 
     // A matchmade battle: its own match under the runner, the logic's
