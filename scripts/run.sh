@@ -15,10 +15,11 @@ if [ -z "${KV_RUN_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_D
 fi
 shots="build/release/screenshots"
 mkdir -p "$shots"
-# A scripted run steps frames as fast as they compute (no 60 Hz pacing); this
-# script only bounds it at ten minutes of game time.
+# A scripted run steps frames as fast as they compute (no 60 Hz pacing), far
+# faster than the server's real-time wait for an opponent: the script only
+# bounds the run in game time (--expect-flow ends it once the flow is done).
 script="build/release/headless-flow.txt"
-echo "600000 quit" > "$script"
+echo "2000000000 quit" > "$script"
 exec build/release/korvane --headless --autoplay --accelerated --width 320 --height 180 --script "$script" \
   --screenshot-dir "$shots" \
   --screenshot-at login:state:kv::StateLogin \

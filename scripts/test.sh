@@ -60,6 +60,17 @@ begin "ThreadSanitizer transport and battle series tests"
 scripts/tsan.sh
 end
 
+# The game end to end, as a player sees it: the release client headless at
+# 320x180 with autoplay against its in-process server on the accelerated
+# clock, login to hub to search to battle to results to hub, for seeds 1 and
+# 2; each must complete with every reported checksum agreeing
+# (scripts/play_check.sh; its logs and screenshots stay in build/release).
+begin "headless game flow (release, seeds 1 and 2)"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON >/dev/null
+ninja -C build/release -j "$jobs" korvane kv_packs
+scripts/play_check.sh build/release 1 2
+end
+
 # One clang configuration serves two checks: the pinned digests must not
 # depend on the compiler (the build above is gcc; scripts/fullcheck.sh adds
 # -O0 and -O3), so every folder's digests run again from clang -O1, built from

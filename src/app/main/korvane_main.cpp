@@ -17,6 +17,9 @@
 //                            results and the hub again were entered, and
 //                            exits 3 when it ended before that
 //   --data DIR               the packs folder
+//   --seed N                 the local server's first battle seed (1)
+//   --battle-ticks N         the local server ends its battles after N ticks
+//                            (0: by the match's own end)
 // Exit status: 0 after a normal close, 1 when no window or context could be
 // made or the server could not start, 2 on bad options or a refused script,
 // 3 when --expect-flow was asked and the flow did not complete.
@@ -32,12 +35,18 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppSettings.h"
 #include "app/core/MainApp.h"
+#include "app/flow/FlowServices.h"
+#include "app/fight/AutoPlay.h"
+#include "app/server/GameConnection.h"
+#include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "engine/gfx/GlApi.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
@@ -48,7 +57,9 @@
 #include "platform/device/SystemVersion.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlShell.h"
+#include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
+#include "platform/shell/AppInterface.h"
 #include "protocol/localserver/LocalServer.h"
 
 namespace {
@@ -74,6 +85,9 @@ struct KorvaneOptions {
     bool fullscreen = false;
     bool expectFlow = false;
     std::string dataDir;
+    int32_t seed = 1;
+    int32_t battleTicks = 0;
+    bool drawOnlyCaptures = false;
 };
 
 bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& error)
@@ -117,9 +131,9 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
         const bool hasValue = k + 1 < argc;
         if (arg == "--server" && hasValue) {
             options.server = argv[++k];
-            const size_t colon = options.server.rfind(':');
-            if (colon == std::string::npos || colon == 0 || std::atoi(options.server.c_str() + colon + 1) <= 0 ||
-                std::atoi(options.server.c_str() + colon + 1) > 65535) {
+            std::string host;
+            std::string port;
+            if (!kv::splitServerAddress(options.server, host, port)) {
                 error = "--server takes HOST:PORT, not '" + options.server + "'";
                 return false;
             }
@@ -130,6 +144,15 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.screenshots.push_back(shot);
         } else if (arg == "--screenshot-dir" && hasValue) {
             options.screenshotDir = argv[++k];
+        } else if ((arg == "--seed" || arg == "--battle-ticks") && hasValue) {
+            const std::string value = argv[++k];
+            char* end = nullptr;
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || number < 0 || number > 1000000000) {
+                error = arg + " takes a number from 0 to 1000000000, not '" + value + "'";
+                return false;
+            }
+            (arg == "--seed" ? options.seed : options.battleTicks) = int32_t(number);
         } else if (arg == "--data" && hasValue) {
             options.dataDir = argv[++k];
         } else if (arg == "--autoplay") {
@@ -238,6 +261,10 @@ public:
             SDL_PushEvent(&quit);
             return;
         }
+        m_connection = std::make_unique<kv::GameConnection>(kv::appSettings().server);
+        m_connection->install();
+        if (kv::appSettings().autoplay)
+            kv::setAutoPlayEnabled(true);
         m_app.init();
         m_ready = true;
     }
@@ -246,12 +273,30 @@ public:
         if (m_ready)
             m_app.deinit();
         m_ready = false;
+        kv::setAutoPlayEnabled(false);
+        if (m_connection) {
+            m_connection->uninstall();
+            m_connection.reset();
+        }
     }
     void update() override
     {
         if (!m_ready)
             return;
+        if (kv::appSettings().autoplay)
+            answerAlertForThePlayer();
         m_app.update();
+        m_connection->update(f::frameDeltaTime);
+        if (kv::appSettings().autoplay)
+            tapBattleForThePlayer();
+        kv::autoPlayFrame();
+        if (m_connection->resultsReceived() != m_resultsPrinted) {
+            m_resultsPrinted = m_connection->resultsReceived();
+            const int32_t own = m_connection->ownCrowns();
+            const int32_t other = m_connection->opponentCrowns();
+            std::printf("battle: %s, %d-%d crowns at %lld ms\n", own > other ? "won" : own < other ? "lost" : "draw",
+                        own, other, elapsedMs());
+        }
         g_korvaneBattleTick.store(int32_t(currentBattleTick()));
         const int32_t top = f::StateMachine::topStateId();
         if (top != m_lastState && top >= 0) {
@@ -278,22 +323,29 @@ public:
     {
         if (!m_ready)
             return;
-        m_app.render();
         ++m_frames;
+        const long tick = currentBattleTick();
+        bool anyDue = false;
+        for (Screenshot& shot : m_options.screenshots)
+            anyDue = anyDue || (!shot.taken && isDue(shot, tick));
+        // An accelerated headless run draws only the frames it captures
+        // (and the first): nobody sees the others.
+        if (!m_options.drawOnlyCaptures || m_frames == 1 || anyDue)
+            m_app.render();
         if (m_frames == 1) {
             std::printf("start-up to the first frame: %lld ms\n", elapsedMs());
             std::fflush(stdout);
         }
-        const long tick = currentBattleTick();
         for (Screenshot& shot : m_options.screenshots) {
-            if (shot.taken)
-                continue;
-            const bool due = (shot.kind == Screenshot::Kind::Frame && m_frames >= shot.value) ||
-                             (shot.kind == Screenshot::Kind::Tick && tick >= shot.value) ||
-                             (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered);
-            if (due)
+            if (!shot.taken && isDue(shot, tick))
                 capture(shot);
         }
+    }
+    bool isDue(const Screenshot& shot, long tick) const
+    {
+        return (shot.kind == Screenshot::Kind::Frame && m_frames >= shot.value) ||
+               (shot.kind == Screenshot::Kind::Tick && tick >= shot.value) ||
+               (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered);
     }
     void touchBegan(int id, int x, int y, float pressure) override { m_app.touchBegan(id, x, y, pressure); }
     void touchEnded(int id, int x, int y) override { m_app.touchEnded(id, x, y); }
@@ -313,6 +365,46 @@ public:
     }
 
 private:
+    // Autoplay answers what a player would: an alert's first answer (the
+    // notice accepted, a failed login tried again).
+    void answerAlertForThePlayer()
+    {
+        if (!f::Platform::isAlertShown())
+            return;
+        const std::vector<f::AlertButton>& buttons = f::Platform::alertButtons();
+        int index = 0;
+        for (size_t k = 0; k < buttons.size(); ++k) {
+            if (buttons[k].action == f::AlertButton::Action::SystemValue && buttons[k].value == 0) {
+                index = int(k);
+                break;
+            }
+        }
+        std::printf("autoplay: alert answered with '%s'\n",
+                    buttons.empty() ? "" : buttons[size_t(index)].title.c_str());
+        f::Platform::pressAlertButton(index);
+    }
+
+    // Autoplay on the hub: once the home is in, a tap on the battle button
+    // (the lower half of the screen), through the same input as the mouse.
+    void tapBattleForThePlayer()
+    {
+        if (f::StateMachine::topStateId() != kv::StateIdMain || f::StateMachine::isTransitioning() ||
+            !kv::flowServices().hasHome()) {
+            m_hubFrames = 0;
+            return;
+        }
+        if (++m_hubFrames != kHubFramesBeforeBattle)
+            return;
+        const int x = f::g_screenMetrics.pixelWidth / 2;
+        const int y = f::g_screenMetrics.pixelHeight * 3 / 4;
+        m_app.touchBegan(1, x, y, 1.0f);
+        m_app.touchEnded(1, x, y);
+        // A screen without laid-out metrics takes no tap: the button itself.
+        if (f::StateMachine::topStateId() == kv::StateIdMain)
+            if (auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::topState()))
+                hub->pressBattle();
+    }
+
     long long elapsedMs() const
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(KorvaneClock::now() - m_started).count();
@@ -349,6 +441,12 @@ public:
 private:
     KorvaneOptions& m_options;
     KorvaneClock::time_point m_started;
+    // Outlives the application's deinit, which tears its session down.
+    std::unique_ptr<kv::GameConnection> m_connection;
+    int32_t m_resultsPrinted = 0;
+    // A second of the hub before autoplay taps its battle button.
+    static constexpr int32_t kHubFramesBeforeBattle = 60;
+    int32_t m_hubFrames = 0;
     kv::MainApp m_app{0};
     long m_frames = 0;
     int32_t m_lastState = -1;
@@ -394,11 +492,9 @@ int main(int argc, char** argv)
         std::printf("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless on SDL's offscreen driver\n");
         settings.headless = 1;
     }
+    options.drawOnlyCaptures = options.accelerated && settings.isHeadless();
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
-    // Seams the client's screens read: the server to log in to and autoplay.
-    if (options.autoplay)
-        setenv("KORVANE_AUTOPLAY", "1", 1);
 
     std::unique_ptr<LocalServer> server;
     if (options.server.empty()) {
@@ -408,6 +504,8 @@ int main(int argc, char** argv)
         }
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
+        serverOptions.seed = options.seed;
+        serverOptions.battleTicks = options.battleTicks;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
         serverOptions.log = [](const std::string& line) {
             std::printf("server: %s\n", line.c_str());
@@ -422,7 +520,9 @@ int main(int argc, char** argv)
         }
         options.server = server->getHost() + ":" + std::to_string(server->getPort());
     }
-    setenv("KORVANE_SERVER", options.server.c_str(), 1);
+    // Read once here; the client's set-up and the battle screen follow it.
+    kv::appSettings().server = options.server;
+    kv::appSettings().autoplay = options.autoplay;
     std::printf("server: %s%s\n", options.server.c_str(), server ? " (local, in this process)" : "");
     std::fflush(stdout);
 
@@ -447,6 +547,8 @@ int main(int argc, char** argv)
         }
     }
     f::AppDelegate::setApp(nullptr);
+    if (options.autoplay)
+        std::printf("autoplay: %d cards played\n", kv::autoPlay().plays());
     if (server) {
         server->stop();
         std::printf("server: stopped, accounts saved\n");

@@ -1,6 +1,7 @@
 #include "app/states/StandInStates.h"
 
 #include "engine/gfx/Draw2D.h"
+#include "app/flow/StateGameMatchMake.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
@@ -104,7 +105,25 @@ void StandInHubState::pressBattle()
 {
     // Taps during a transition are ignored, as on every screen.
     if (!f::StateMachine::isTransitioning()) {
-        f::StateMachine::requestPush(MatchmakingId, 0);
+        StateGameMatchMake::open(BattleModeId, BattleGameType);
+    }
+}
+
+void StandInResultsState::enter(bool resumed)
+{
+    StandInState::enter(resumed);
+    m_shown = 0.0f;
+    m_leaving = false;
+}
+
+void StandInResultsState::update(float dt)
+{
+    StandInState::update(dt);
+    m_shown += dt;
+    if (!m_leaving && m_shown >= ShownSeconds && f::StateMachine::topStateId() == Id &&
+        !f::StateMachine::isTransitioning() && f::StateMachine::stackCount() > 1) {
+        m_leaving = true;
+        f::StateMachine::requestPop();
     }
 }
 

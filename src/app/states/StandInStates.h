@@ -57,10 +57,12 @@ private:
 };
 
 // The hub (0): its battle button, the lower half of the screen, opens
-// matchmaking (30) with a fade.
+// matchmaking (30) for a one-on-one battle in the hub's mode.
 class StandInHubState : public StandInState {
 public:
     static constexpr int32_t MatchmakingId = 30;
+    static constexpr int32_t BattleModeId = 1;
+    static constexpr int32_t BattleGameType = 0;
     static constexpr const char* Layout = "/ui/dev/hub_standin.txt";
     StandInHubState() : StandInState(0, "kv::StateMain") {}
     void load() override;
@@ -68,6 +70,21 @@ public:
     void touchUp(int32_t id, int32_t x, int32_t y) override;
     // What a tap of the battle button does.
     void pressBattle();
+};
+
+// The results (28) until the real screen lands: a moment, then back to the
+// hub (the battle's result already sent the session home).
+class StandInResultsState : public StandInState {
+public:
+    static constexpr int32_t Id = 28;
+    static constexpr float ShownSeconds = 1.0f;
+    StandInResultsState() : StandInState(Id, "kv::StateGameResults") {}
+    void enter(bool resumed) override;
+    void update(float dt) override;
+
+private:
+    float m_shown = 0.0f;
+    bool m_leaving = false;
 };
 
 // The cheat screen (32): registered and loaded with its layout like every

@@ -99,6 +99,8 @@ f::StateI* makeRegisteredState(int32_t id, const char* className)
             return new StandInWaitState();
         case StateGameCheat::Id:
             return new StateGameCheat();
+        case StandInResultsState::Id:
+            return new StandInResultsState();
         default:
             return new StandInState(id, className);
     }

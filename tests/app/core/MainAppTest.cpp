@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/MainApp.h"
+#include "app/flow/StateGameMatchMake.h"
 #include "engine/ui/UIWidgets.h"
 #include "battle/files/ComponentDefs.h"
 #include "app/core/SessionClock.h"
@@ -126,7 +127,7 @@ TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
     EXPECT_EQ(wait->mode(), 1) << "the wait state keeps its mode";
 }
 
-TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmakingWithAFade)
+TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
 {
     app.init();
     f::StateMachine::replace(kv::StateIdMain);
@@ -145,7 +146,13 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmakingWithAFade
     app.onKey(27);
     EXPECT_EQ(top()->calls(), (std::vector<std::string>{"touchDown 1 100 600", "touchMove 1 110 610 10 10",
                                                         "buttonInput 4 1", "keyInput 27"}));
-    app.touchEnded(1, 110, 610);  // the battle button
+    app.touchEnded(1, 110, 610);  // the battle button opens the search for a one-on-one battle
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
+    EXPECT_EQ(kv::StateGameMatchMake::requestedGameType(), kv::StandInHubState::BattleGameType);
+
+    // A requested push fades.
+    f::StateMachine::pop();
+    f::StateMachine::requestPush(kv::StateIdMatchMake, 0);
     EXPECT_TRUE(f::StateMachine::isTransitioning());
     EXPECT_EQ(f::StateMachine::pendingId(), kv::StateIdMatchMake);
 
@@ -262,6 +269,25 @@ TEST_F(MainAppFixture, TheShellReachesTheClientThroughItsHooks)
     EXPECT_EQ(f::g_screenMetrics.pixelWidth, 2048);
     app.deinit();
     EXPECT_FALSE(f::shellHooks().hasStateMachine()) << "the hooks leave with the application";
+}
+
+}  // namespace
+
+namespace {
+
+// Until the real results screen lands, its stand-in leads back to the hub
+// after a moment on screen, and only once.
+TEST_F(MainAppFixture, ResultsStandInLeadsBackToTheHub)
+{
+    app.init();
+    f::StateMachine::replace(kv::StateIdMain);
+    f::StateMachine::push(kv::StandInResultsState::Id, 0);
+    f::frameDeltaTime = 0.25f;
+    frames(2);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StandInResultsState::Id) << "still on screen";
+    frames(12);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    EXPECT_EQ(f::StateMachine::stackCount(), 1);
 }
 
 }  // namespace

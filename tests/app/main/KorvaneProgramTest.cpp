@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/gfx/GoldenImage.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -116,7 +118,7 @@ TEST_F(KorvaneProgram, BadOptionsAreRefused)
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--server", "nohost"}, {"--server", "host:99999"},
           {"--screenshot-at", "hub"}, {"--screenshot-at", "hub:tick:soon"}, {"--screenshot-at", "../x:frame:1"},
-          {"--no-such-option"}}) {
+          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--no-such-option"}}) {
         const KorvaneRun run = runKorvane(arguments, folder);
         EXPECT_EQ(run.exitCode, 2) << arguments[0] << run.output;
     }
@@ -164,6 +166,62 @@ TEST_F(KorvaneProgram, AnIncompleteFlowFailsTheRun)
     const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5", "--expect-flow"}, folder);
     EXPECT_EQ(run.exitCode, 3) << run.output;
     EXPECT_NE(run.output.find("flow: incomplete: "), std::string::npos) << run.output;
+}
+
+// Autoplay against the in-process server: the notice accepted, a new
+// account, the hub, the battle button into the search; a second run in the
+// same folders logs in to the same account (kept by the client) rather than
+// making another.
+TEST_F(KorvaneProgram, AutoplayLogsInReachesTheSearchAndKeepsItsAccount)
+{
+    const std::string script = folder + "/bound.txt";
+    // A minute of game time: far more than the login and the hub need.
+    std::ofstream(script) << "60000 quit\n";
+    const std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
+                                                "--script", script};
+    const KorvaneRun first = runKorvane(arguments, folder);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    for (const char* line : {"autoplay: alert answered with ", "server: account 0-1: new", "state: kv::StateMain (0)",
+                             "start-up to the hub: ", "state: kv::StateGameMatchMake (30)"})
+        EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
+
+    const KorvaneRun second = runKorvane(arguments, folder);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("state: kv::StateMain (0)"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find(": new"), std::string::npos) << second.output;
+}
+
+// The whole flow headless with autoplay on the accelerated clock: login,
+// hub, search, a battle against the built-in AI (ended at a fixed tick) whose
+// every reported checksum agrees with the server's, results, the hub again;
+// the pictures at the capture points match their goldens.
+TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
+{
+    const std::string script = folder + "/bound.txt";
+    std::ofstream(script) << "2000000000 quit\n";
+    const char* shots[][2] = {{"hub", "state:kv::StateMain"},
+                              {"matchmaking", "state:kv::StateGameMatchMake"},
+                              {"battle-600", "tick:600"},
+                              {"battle-3000", "tick:3000"},
+                              {"results", "state:kv::StateGameResults"}};
+    std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
+                                          "--seed", "2", "--battle-ticks", "3100", "--script", script,
+                                          "--expect-flow", "--screenshot-dir", folder};
+    for (const auto& shot : shots) {
+        arguments.push_back("--screenshot-at");
+        arguments.push_back(std::string(shot[0]) + ":" + shot[1]);
+    }
+    const KorvaneRun run = runKorvane(arguments, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"flow: complete at ", "battle: ", ", 0 differed", "start-up to the hub: "})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    for (const auto& shot : shots) {
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(folder + "/" + shot[0] + ".png", image)) << shot[0] << "\n" << run.output;
+        EXPECT_TRUE(kvtest::matchesGolden(image, std::string("app/main/golden/flow_") + shot[0] + ".png",
+                                          kvtest::GoldenTolerance{8, 0.01}))
+            << shot[0];
+    }
 }
 
 // The real window under Xvfb, driven by synthetic mouse events at the X
