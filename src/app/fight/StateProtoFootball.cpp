@@ -11,6 +11,7 @@
 #include "app/fight/FightSling.h"
 #include "app/states/StateRegistry.h"
 #include "app/fight/FightSound.h"
+#include "app/results/StateGameResults.h"
 #include "battle/common/BattleStats.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
@@ -84,7 +85,11 @@ class StateProtoFootball::Listener : public GameWorldListener {
 public:
     explicit Listener(StateProtoFootball& screen) : m_screen(screen) {}
     void onBattleReady() override { m_screen.onBattleReady(); }
-    void onBattleEnded(Match*) override { m_screen.onBattleEnded(); }
+    void onBattleEnded(Match* match) override
+    {
+        m_screen.onBattleEnded();
+        showResultsForBattle(match);
+    }
     void onOvertime() override { m_screen.onOvertime(); }
 
 private:
