@@ -14,6 +14,7 @@
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/StateGameLoading.h"
+#include "app/results/ResultsServerSeam.h"
 #include "app/results/StateGameResults.h"
 #include "app/states/StateRegistry.h"
 #include "battle/runner/BattleRunner.h"
@@ -306,6 +307,21 @@ TEST_F(ResultsStateFixture, AReplayReturnsThroughLoadingModeThree)
     battle.match.mode = 3;
     results->onContinue();
     EXPECT_EQ(kv::StateGameLoading::mode(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsStateFixture, TheServersResultReachesTheStateThroughItsSeam)
+{
+    endLocalBattle();
+    BattleResultMessage message;
+    message.setValue9(2);
+    message.setValue10(1);
+    kv::resultsServerSeam().onBattleResult(message);
+    EXPECT_EQ(results->ownCrowns(), 2);
+    EXPECT_EQ(results->opponentCrowns(), 1);
 }
 
 }  // namespace
