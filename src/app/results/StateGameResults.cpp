@@ -12,6 +12,7 @@
 #include "app/flow/StateGameLoading.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
+#include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
@@ -874,6 +875,10 @@ void showResultsForBattle(Match* match)
     }
 }
 
-void registerResultsStates() { setStateFactory(StateGameResults::Id, &createResultsState); }
+void registerResultsStates()
+{
+    setStateFactory(StateGameResults::Id, &createResultsState);
+    registerTutorialStates();
+}
 
 }  // namespace kv

@@ -165,7 +165,7 @@ void showResultsForBattle(Match* match);
 using ResultsTutorialHook = void (*)(int32_t step, bool won);
 void setResultsTutorialHook(ResultsTutorialHook hook);
 
-// Swaps the stand-in of state 28 for the results.
+// Swaps the stand-ins of state 28 (the results) and 33 (the tutorial bubble).
 void registerResultsStates();
 
 }  // namespace kv
