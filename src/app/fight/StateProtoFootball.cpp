@@ -12,6 +12,7 @@
 #include "app/states/StateRegistry.h"
 #include "app/fight/FightSound.h"
 #include "app/results/StateGameResults.h"
+#include "app/tutorial/BattleTutorialSteps.h"
 #include "battle/common/BattleStats.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
@@ -91,6 +92,7 @@ public:
         showResultsForBattle(match);
     }
     void onOvertime() override { m_screen.onOvertime(); }
+    void onTutorialEvent(int profile, int thinkCount) override { runBattleTutorialStep(profile, thinkCount); }
 
 private:
     StateProtoFootball& m_screen;

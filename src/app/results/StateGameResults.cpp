@@ -12,6 +12,7 @@
 #include "app/flow/StateGameLoading.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
+#include "app/tutorial/BattleTutorialSteps.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
@@ -40,7 +41,8 @@ using namespace fightui;
 namespace {
 
 StateGameResults* g_resultsState = nullptr;
-ResultsTutorialHook g_resultsTutorialHook = nullptr;
+void resultsDefaultTutorialHook(int32_t step, bool won) { onBattleTutorialResult(step, won); }
+ResultsTutorialHook g_resultsTutorialHook = &resultsDefaultTutorialHook;
 
 const char* const kResultsLayouts[] = {"/ui/game/squad2.txt", "/ui/game/results.txt", "/ui/game/emojis.txt",
                                        "/ui/game/okButton.txt"};
@@ -89,7 +91,10 @@ bool resultsChestCue(int32_t type, int32_t& text, int32_t& sound)
 }  // namespace
 
 StateGameResults* resultsState() { return g_resultsState; }
-void setResultsTutorialHook(ResultsTutorialHook hook) { g_resultsTutorialHook = hook; }
+void setResultsTutorialHook(ResultsTutorialHook hook)
+{
+    g_resultsTutorialHook = hook != nullptr ? hook : &resultsDefaultTutorialHook;
+}
 
 StateGameResults::StateGameResults() { g_resultsState = this; }
 

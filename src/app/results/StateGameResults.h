@@ -160,8 +160,8 @@ StateGameResults* resultsState();
 // and a local battle's own scores follow at once.
 void showResultsForBattle(Match* match);
 
-// The tutorial result hook of the tutorial battles (a recorder until the
-// battle tutorial lands): the step and whether it was won.
+// The tutorial battles' result hook (default: the battle tutorial's closing
+// hint; null restores it): the step and whether it was won.
 using ResultsTutorialHook = void (*)(int32_t step, bool won);
 void setResultsTutorialHook(ResultsTutorialHook hook);
 

@@ -12,6 +12,7 @@
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StateRegistry.h"
+#include "app/tutorial/BattleTutorialSteps.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIInput.h"
@@ -42,13 +43,7 @@ bool defaultBubbleCondition(const TutorialHint& hint)
         case 1006: return sling.m_selectedUnit == 2;
         case 1004:
         case 1007:
-        case 10031:
-            for (const std::string& call : sling.calls()) {
-                if (call.rfind("release 1", 0) == 0) {
-                    return true;
-                }
-            }
-            return false;
+        case 10031: return tutorialLaunchSeen();
         default: return false;
     }
 }
