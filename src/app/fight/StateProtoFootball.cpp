@@ -13,6 +13,7 @@
 #include "app/fight/FightSound.h"
 #include "app/results/StateGameResults.h"
 #include "app/tutorial/BattleTutorialSteps.h"
+#include "app/tutorial/ChallengeIntroPanel.h"
 #include "battle/common/BattleStats.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
@@ -76,6 +77,29 @@ public:
     int32_t selectedCard() const override { return m_screen.m_selectedSlot < 0 ? -1 : m_screen.selectedCard(); }
     void hideTurnMarkers() override { m_screen.m_hud.hideScoreBases(); }
     void hidePlayerMarker(int playerIndex) override { m_screen.m_hud.hideHealthBar(playerIndex); }
+    // The challenge intro panel (app/tutorial).
+    void showIntro(const std::string& title, const std::string& text, const std::string& subtext,
+                   const float colour[4], float seconds) override
+    {
+        if (Match* m = m_screen.match()) {
+            challengeIntroPanel().show(*m, 0, title, text, subtext, colour, seconds);
+        }
+    }
+    void hideIntroCards() override { challengeIntroPanel().hide(); }
+    void updateIntro(float dt) override
+    {
+        if (Match* m = m_screen.match()) {
+            challengeIntroPanel().update(*m, dt);
+        }
+    }
+    void finishIntro() override
+    {
+        if (Match* m = m_screen.match()) {
+            challengeIntroPanel().finish(*m);
+        }
+    }
+    void speedUpIntro(float factor) override { challengeIntroPanel().setSpeed(factor); }
+    bool isIntroDone() const override { return challengeIntroPanel().isDone(); }
 
 private:
     StateProtoFootball& m_screen;
