@@ -14,6 +14,7 @@
 #include "app/results/StateGameResults.h"
 #include "app/tutorial/BattleTutorialSteps.h"
 #include "app/tutorial/ChallengeIntroPanel.h"
+#include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/common/BattleStats.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
@@ -100,6 +101,15 @@ public:
     }
     void speedUpIntro(float factor) override { challengeIntroPanel().setSpeed(factor); }
     bool isIntroDone() const override { return challengeIntroPanel().isDone(); }
+    // Tutorial hints (state 33 over the screen).
+    void showBubble(int kind, int value) override
+    {
+        StateGameTutorialBubble::show(kind, value);
+        f::StateMachine::push(StateGameTutorialBubble::Id, 1);
+    }
+    void dismissBubble() override { StateGameTutorialBubble::dismissIfOpen(); }
+    bool isBubbleOpen() const override { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0; }
+    void showCardTapHints(bool shown) override { StateGameTutorialBubble::setCardTapHints(shown); }
 
 private:
     StateProtoFootball& m_screen;

@@ -248,3 +248,21 @@ TEST_F(TutorialBubbleFixture, OffTargetTapsOfHubHintsToastAtMostEveryTwoSeconds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TutorialBubbleFixture, TheModesOpenAndDismissHintsThroughTheScreensSeam)
+{
+    kv::ModeScreen& seam = screen->modeScreen();
+    seam.showBubble(100, 2);
+    EXPECT_TRUE(seam.isBubbleOpen());
+    EXPECT_EQ(StateGameTutorialBubble::getHint().firstText, 2);
+    seam.dismissBubble();
+    EXPECT_FALSE(seam.isBubbleOpen());
+    seam.showCardTapHints(false);
+    EXPECT_EQ(screen->node("CARD_TAP1")->flags & f::UINode::Touchable, 0u);
+    seam.showCardTapHints(true);
+    EXPECT_NE(screen->node("CARD_TAP1")->flags & f::UINode::Touchable, 0u);
+}
+
+}  // namespace
