@@ -1,6 +1,7 @@
 // The end of a battle on the dummy platform: one frame of the results state
-// with eight deck cards, and one of the tutorial bubble with a moving pointer
-// over the battle screen (goal: under 0.2 ms each).
+// with eight deck cards, one of the tutorial bubble with a moving pointer over
+// the battle screen, and one update of the challenge intro panel with four
+// cards (goal: under 0.2 ms each).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/results/StateGameResults.h"
 #include "app/states/StateRegistry.h"
+#include "app/tutorial/ChallengeIntroPanel.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
@@ -121,5 +123,32 @@ void BM_TutorialBubbleMovingPointer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TutorialBubbleMovingPointer);
+
+void BM_ChallengeIntroFourCards(benchmark::State& state)
+{
+    ResultsBenchScene scene;
+    if (!scene.ready) {
+        state.SkipWithError("the sample battle did not start");
+        return;
+    }
+    for (int i = 0; i < 2000 && scene.battle.match.tick < 320; ++i) {
+        scene.app.update();
+    }
+    scene.battle.match.speed = 0;
+    kv::ChallengeIntroPanel& panel = kv::challengeIntroPanel();
+    const float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (auto _ : state) {
+        if (panel.isDone() || !panel.active()) {
+            state.PauseTiming();
+            panel.finish(scene.battle.match);
+            panel.show(scene.battle.match, 0, "Subject", "Text", "Sub", colour, 5.0f);
+            state.ResumeTiming();
+        }
+        panel.update(scene.battle.match, 1.0f / 60.0f);
+        scene.app.render();
+    }
+    panel.finish(scene.battle.match);
+}
+BENCHMARK(BM_ChallengeIntroFourCards);
 
 }  // namespace

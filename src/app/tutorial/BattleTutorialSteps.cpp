@@ -14,6 +14,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "visual/world/VisualListener.h"
 
 namespace kv {

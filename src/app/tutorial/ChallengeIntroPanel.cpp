@@ -6,6 +6,7 @@
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
 #include "battle/match/Match.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "foundation/util/Easing.h"
 
@@ -101,6 +102,11 @@ void ChallengeIntroPanel::update(Match& match, float dt)
     if (!m_shown) {
         return;
     }
+    for (int32_t i = 0; i < Cards; ++i) {
+        if (!cardAlive(i)) {
+            m_cards[i] = nullptr;
+        }
+    }
     if (match.tick < RevealTick) {
         for (f::UINode* c : m_cards) {
             if (c != nullptr) {
@@ -151,15 +157,24 @@ void ChallengeIntroPanel::update(Match& match, float dt)
     m_time += 1.5f * dt;
 }
 
+bool ChallengeIntroPanel::cardAlive(int32_t i) const
+{
+    // The cards belong to the battle screen: once its layout is gone (or
+    // rebuilt) the remembered nodes are not touched again.
+    const StateProtoFootball* screen = battleScreen();
+    return m_cards[i] != nullptr && screen != nullptr && screen->slot(i).background == m_cards[i];
+}
+
 void ChallengeIntroPanel::finish(Match&)
 {
     for (int32_t i = 0; i < Cards; ++i) {
         f::UINode* c = m_cards[i];
-        if (c != nullptr && m_start[i][0] != 0.0f) {
+        if (cardAlive(i) && m_start[i][0] != 0.0f) {
             c->x = m_start[i][0];
             c->y = m_start[i][1];
             c->scale = 1.0f;
         }
+        m_cards[i] = nullptr;
     }
     closeTooltip();
     m_shown = false;
@@ -167,11 +182,12 @@ void ChallengeIntroPanel::finish(Match&)
 
 void ChallengeIntroPanel::hide()
 {
-    if (StateProtoFootball* screen = battleScreen()) {
+    StateProtoFootball* screen = battleScreen();
+    if (screen != nullptr) {
         screen->cancelCardSelection();
     }
-    for (f::UINode* c : m_cards) {
-        if (c != nullptr) {
+    for (int32_t i = 0; i < Cards && screen != nullptr; ++i) {
+        if (f::UINode* c = screen->slot(i).background) {
             c->scale = c->targetScale = 0.0f;
             fightui::show(c, false);
         }

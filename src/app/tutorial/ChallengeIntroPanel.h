@@ -44,6 +44,7 @@ public:
 
 private:
     void closeTooltip();
+    bool cardAlive(int32_t i) const;
 
     f::UINode* m_root = nullptr;
     f::UINode* m_tooltip = nullptr;

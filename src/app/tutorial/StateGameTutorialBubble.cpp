@@ -14,6 +14,7 @@
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/BattleTutorialSteps.h"
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"

@@ -23,6 +23,7 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
+#include "foundation/text/String.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "support/ModeBattle.h"
 #include "visual/world/BattleViewState.h"

@@ -181,3 +181,20 @@ TEST_F(ChallengeIntroFixture, GivenCardsStayAndEarlyTicksKeepCardsHidden)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChallengeIntroFixture, ARebuiltScreenLeavesTheOldCardsAlone)
+{
+    kv::ChallengeIntroPanel& panel = kv::challengeIntroPanel();
+    show(0);
+    kv::StateProtoFootball* screen = kv::battleScreen();
+    screen->unload();  // the remembered card nodes are deleted
+    screen->load();
+    panel.update(battle.match, 1.0f / 60.0f);
+    panel.finish(battle.match);
+    panel.hide();
+    EXPECT_FALSE(panel.active());
+}
+
+}  // namespace
