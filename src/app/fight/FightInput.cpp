@@ -12,6 +12,7 @@
 #include "app/fight/FightNodes.h"
 #include "app/fight/FightSling.h"
 #include "app/fight/FightSound.h"
+#include "app/tutorial/ChallengeIntroPanel.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/GameEventDbgDropBox.h"
 #include "battle/match/Match.h"
@@ -507,6 +508,9 @@ void StateProtoFootball::setTeammateAimCard(int32_t unitType)
 void StateProtoFootball::updateCardFlyIn(float dt)
 {
     Match* m = match();
+    if (challengeIntroPanel().active()) {
+        return;  // the intro panel moves the cards
+    }
     if (m->challenge != nullptr && !m->challenge->animatesCardDeal()) {
         for (int i = 0; i < 4; ++i) {
             m_slots[i].phase = 1.0f;

@@ -11,6 +11,10 @@
 #include "app/fight/FightSling.h"
 #include "app/states/StateRegistry.h"
 #include "app/fight/FightSound.h"
+#include "app/results/StateGameResults.h"
+#include "app/tutorial/BattleTutorialSteps.h"
+#include "app/tutorial/ChallengeIntroPanel.h"
+#include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/common/BattleStats.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
@@ -77,6 +81,38 @@ public:
     int32_t selectedCard() const override { return m_screen.m_selectedSlot < 0 ? -1 : m_screen.selectedCard(); }
     void hideTurnMarkers() override { m_screen.m_hud.hideScoreBases(); }
     void hidePlayerMarker(int playerIndex) override { m_screen.m_hud.hideHealthBar(playerIndex); }
+    // The challenge intro panel (app/tutorial).
+    void showIntro(const std::string& title, const std::string& text, const std::string& subtext,
+                   const float colour[4], float seconds) override
+    {
+        if (Match* m = m_screen.match()) {
+            challengeIntroPanel().show(*m, 0, title, text, subtext, colour, seconds);
+        }
+    }
+    void hideIntroCards() override { challengeIntroPanel().hide(); }
+    void updateIntro(float dt) override
+    {
+        if (Match* m = m_screen.match()) {
+            challengeIntroPanel().update(*m, dt);
+        }
+    }
+    void finishIntro() override
+    {
+        if (Match* m = m_screen.match()) {
+            challengeIntroPanel().finish(*m);
+        }
+    }
+    void speedUpIntro(float factor) override { challengeIntroPanel().setSpeed(factor); }
+    bool isIntroDone() const override { return challengeIntroPanel().isDone(); }
+    // Tutorial hints (state 33 over the screen).
+    void showBubble(int kind, int value) override
+    {
+        StateGameTutorialBubble::show(kind, value);
+        f::StateMachine::push(StateGameTutorialBubble::Id, 1);
+    }
+    void dismissBubble() override { StateGameTutorialBubble::dismissIfOpen(); }
+    bool isBubbleOpen() const override { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0; }
+    void showCardTapHints(bool shown) override { StateGameTutorialBubble::setCardTapHints(shown); }
 
 private:
     StateProtoFootball& m_screen;
@@ -87,8 +123,13 @@ class StateProtoFootball::Listener : public GameWorldListener {
 public:
     explicit Listener(StateProtoFootball& screen) : m_screen(screen) {}
     void onBattleReady() override { m_screen.onBattleReady(); }
-    void onBattleEnded(Match*) override { m_screen.onBattleEnded(); }
+    void onBattleEnded(Match* match) override
+    {
+        m_screen.onBattleEnded();
+        showResultsForBattle(match);
+    }
     void onOvertime() override { m_screen.onOvertime(); }
+    void onTutorialEvent(int profile, int thinkCount) override { runBattleTutorialStep(profile, thinkCount); }
 
 private:
     StateProtoFootball& m_screen;

@@ -2,6 +2,7 @@
 
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/FlowStates.h"
+#include "app/results/StateGameResults.h"
 
 namespace kv {
 
@@ -11,6 +12,7 @@ void installAppStates()
     // only its own ids.
     registerFightStates();
     registerFlowStates();
+    registerResultsStates();
 }
 
 }  // namespace kv

@@ -301,6 +301,33 @@ void LogicHome::addSpellScore(int32_t dataId, int32_t amount)
     }
 }
 
+void LogicHome::applyCardTrophyChanges()
+{
+    if (m_pAvatar == nullptr || m_pSpellDeck == nullptr || m_pSpellCollection == nullptr) {
+        return;
+    }
+    const LogicSpell* best = nullptr;
+    const int32_t count = getSpellCount();
+    for (int32_t i = 0; i < count; ++i) {
+        LogicSpell* spell = getSpellByIndex(i);
+        if (spell == nullptr || spell->getDataId() < 0) {
+            continue;
+        }
+        const int32_t pending = m_pAvatar->getPendingSpellCount(spell->getDataId());
+        if (pending != 0) {
+            spell->addScore(pending);
+            m_pAvatar->setPendingSpellCount(spell->getDataId(), 0);
+        }
+        if (best == nullptr || spell->getScore() > best->getScore()) {
+            best = spell;
+        }
+    }
+    if (best != nullptr) {
+        m_pAvatar->setCommodityCount(LogicAvatar::TYPE_STATISTICS, LogicAvatar::MAX_SPELL_COUNT,
+                                     LogicClientAvatar::SPELL_CLASS + best->getDataId());
+    }
+}
+
 int32_t* LogicHome::savedDeck(int32_t deck) const
 {
     return deck >= 0 && deck < m_savedDecks.size() ? m_savedDecks.get(deck) : nullptr;

@@ -99,6 +99,10 @@ public:
     // Collection cards first, then deck slots; null past them.
     LogicSpell* getSpellByIndex(int32_t index) const;
     void addSpellScore(int32_t dataId, int32_t amount);
+    // After a battle: each owned card (deck and collection) takes the
+    // avatar's pending trophy change for it (then 0), and the avatar notes
+    // the card with the highest value. Without an avatar nothing changes.
+    void applyCardTrophyChanges();
     void setSelectedDeck(int32_t index);
     int32_t getSelectedDeck() const { return m_selectedDeck; }
     // -1 for an empty slot or an index outside the saved decks.

@@ -185,3 +185,30 @@ TEST_F(LogicHomeDeck, RewardCardsJoinTheCollectionOrTurnIntoGold)
     EXPECT_TRUE(home->hasSpell(4) && home->hasSpell(5));
     EXPECT_EQ(home->getSpellCount(), 3);
 }
+
+TEST_F(LogicHomeDeck, PendingTrophyChangesLandOnEveryOwnedCardAndTheBestIsNoted)
+{
+    own({1, 2, 3}, {4, 5});
+    home->getSpellByData(2)->setScore(30);
+    home->getSpellByData(5)->setScore(10);
+    struct Case {
+        int32_t id;
+        int32_t pending;
+        int32_t expected;
+    };
+    // Deck and collection alike; a loss never takes a card below 0.
+    const Case cases[] = {{1, 12, 12}, {2, -40, 0}, {3, 0, 0}, {4, 7, 7}, {5, 25, 35}};
+    for (const Case& c : cases) {
+        avatar->setPendingSpellCount(c.id, c.pending);
+    }
+    home->applyCardTrophyChanges();
+    for (const Case& c : cases) {
+        EXPECT_EQ(home->getSpellByData(c.id)->getScore(), c.expected) << c.id;
+        EXPECT_EQ(avatar->getPendingSpellCount(c.id), 0) << c.id;
+    }
+    EXPECT_EQ(avatar->getCommodityCount(LogicAvatar::TYPE_STATISTICS, LogicAvatar::MAX_SPELL_COUNT),
+              LogicClientAvatar::SPELL_CLASS + 5);
+    // A second pass has nothing pending left: nothing moves.
+    home->applyCardTrophyChanges();
+    EXPECT_EQ(home->getSpellByData(5)->getScore(), 35);
+}

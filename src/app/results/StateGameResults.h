@@ -1,0 +1,172 @@
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <vector>
+
+#include "engine/ui/state/StateI.h"
+
+class BattleResultMessage;
+
+namespace f {
+class UINode;
+}
+
+namespace kv {
+
+class Match;
+
+// One deck card's trophy change of a battle.
+struct ResultsCardChange {
+    int32_t unitType = 0;
+    int32_t change = 0;
+};
+
+// What the battle's end hands over: gold, the two-against-two bonus and,
+// when the battle data carries them, the cards' trophy changes.
+struct ResultsRewards {
+    static constexpr size_t MaxCards = 8;
+    int32_t gold = 0;
+    int32_t bonus = 0;
+    bool hasCardChanges = false;
+    std::vector<ResultsCardChange> cards;  // only the first eight are read
+};
+
+// The server's (or the local battle's) scores.
+struct ResultsScores {
+    int32_t ownCrowns = 0;
+    int32_t opponentCrowns = 0;
+    int32_t accountHigh = 0;
+    int32_t accountLow = 0;
+    int32_t score = 0;
+    int32_t lastTick = 0;
+};
+
+// State 28: the end of a battle. For its first 4 s the battle screen keeps
+// running underneath; then the crowns and the winner, the gold, the chest,
+// the deck cards' trophy changes, the two-against-two bonus and the button
+// that leaves through the loading state.
+class StateGameResults : public f::StateI {
+public:
+    static constexpr int32_t Id = 28;
+    static constexpr int32_t LoadingId = 29;
+    static constexpr int32_t BattleScreenId = 45;
+    static constexpr int32_t CardInfoId = 1;
+    static constexpr int32_t TutorialBubbleId = 33;
+    static constexpr float UnderlayTime = 4.0f;
+    static constexpr int32_t DeckCards = 8;
+    static constexpr int32_t DonePhase = 10;
+
+    StateGameResults();
+    ~StateGameResults() override;
+
+    void load() override;
+    void unload() override;
+    void enter(bool resumed) override;
+    void exit(bool removed) override;
+    void update(float dt) override;
+    void render() override;
+    void onBack() override {}
+    void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
+    void touchUp(int32_t id, int32_t x, int32_t y) override;
+    void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;
+
+    // Negative chest type: no chest.
+    void setRewards(const ResultsRewards& rewards, int32_t chestType);
+    void setBattleResult(const ResultsScores& scores);
+    // The server's message: crowns outside 0..3 are clamped.
+    void setBattleResult(const BattleResultMessage& message);
+    // What the continue button does.
+    void onContinue();
+    // A tap the UI did not take.
+    void skip();
+
+    // Read by tests.
+    int32_t phase() const { return m_phase; }
+    float time() const { return m_time; }
+    bool hasRewards() const { return m_hasRewards; }
+    bool hasScores() const { return m_hasScores; }
+    bool ready() const { return m_ready; }
+    int32_t ownCrowns() const { return m_ownCrowns; }
+    int32_t opponentCrowns() const { return m_opponentCrowns; }
+    // Six marks: own 0..2, then the opponent's.
+    bool crownShown(int32_t i) const { return i >= 0 && i < 6 && m_crownProgress[i] > 0.0f; }
+    int32_t winnerShown() const { return m_winnerSide; }
+    const std::vector<int32_t>& phaseTrail() const { return m_trail; }
+    f::UINode* node(const char* name) const;
+    f::UINode* root() const { return m_root; }
+
+private:
+    void startPhase(int32_t phase);
+    int32_t nextPhase(int32_t phase);
+    bool tutorialEnd();
+    bool stepCrowns(float t, float r, bool all);
+    void showWinner(bool withSound);
+    bool stepGold(float r, bool all);
+    bool stepChest(float r, bool all);
+    void showChest(bool withSound);
+    bool stepDeck(float t);
+    bool stepDeckPop(float t, bool all);
+    bool stepBonus(float r);
+    void stepButton(float t);
+    void buildDeckRow();
+    void clearValues();
+    void trophyIcon(f::UINode* card, int32_t value, bool withColour);
+    Match* match() const;
+    bool tutorialStep() const;
+    void onOkClick(f::UINode* sender, int32_t event, void* extra);
+    void onCardClick(f::UINode* sender, int32_t event, void* extra);
+    void onTrophyInfoClick(f::UINode* sender, int32_t event, void* extra);
+
+    f::UINode* m_root = nullptr;
+    f::UINode* m_pack[2] = {nullptr, nullptr};
+    float m_packRest[2] = {0.0f, 0.0f};
+    f::UINode* m_cardNodes[DeckCards] = {};
+    int32_t m_cardUnits[DeckCards] = {};
+    float m_cardScaleSeen[DeckCards] = {};
+    int32_t m_deckCount = 0;
+    int32_t m_ownCrowns = 0;
+    int32_t m_opponentCrowns = 0;
+    bool m_crownsToShow[6] = {};
+    float m_crownProgress[6] = {};
+    float m_winnerProgress = 0.0f;
+    int32_t m_winnerSide = -1;
+    ResultsScores m_scores;
+    ResultsRewards m_rewards;
+    int32_t m_chestType = -1;
+    float m_goldProgress = 0.0f;
+    float m_chestProgress = 0.0f;
+    float m_bonusProgress = 0.0f;
+    bool m_goldShown = false;
+    bool m_chestShown = false;
+    bool m_deckShown = false;
+    bool m_tutorialHookRan = false;
+    bool m_tutorialLost = false;
+    float m_time = 0.0f;
+    int32_t m_phase = 0;
+    float m_phaseStart = 0.0f;
+    bool m_ready = false;
+    bool m_hasRewards = false;
+    bool m_hasScores = false;
+    bool m_opponentBannerIn = false;
+    bool m_ownBannerIn = false;
+    float m_bannerTimer = 0.0f;
+    std::vector<int32_t> m_trail;
+};
+
+// The state instance once the registry created it (else null).
+StateGameResults* resultsState();
+
+// The battle's end: the results go over the battle screen with the rewards,
+// and a local battle's own scores follow at once.
+void showResultsForBattle(Match* match);
+
+// The tutorial battles' result hook (default: the battle tutorial's closing
+// hint; null restores it): the step and whether it was won.
+using ResultsTutorialHook = void (*)(int32_t step, bool won);
+void setResultsTutorialHook(ResultsTutorialHook hook);
+
+// Swaps the stand-ins of state 28 (the results) and 33 (the tutorial bubble).
+void registerResultsStates();
+
+}  // namespace kv

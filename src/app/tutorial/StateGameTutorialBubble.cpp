@@ -1,0 +1,496 @@
+// The tutorial bubble: a hint's pages, its pointer and the routing of taps
+// between the hint and the screen it lies over.
+#include "app/tutorial/StateGameTutorialBubble.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/fight/FightNodes.h"
+#include "app/fight/FightSling.h"
+#include "app/fight/FightSound.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/states/StateRegistry.h"
+#include "app/tutorial/BattleTutorialSteps.h"
+#include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UIAnimList.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/localisation/Localization.h"
+
+namespace kv {
+
+using namespace fightui;
+
+namespace {
+
+StateGameTutorialBubble* g_bubbleState = nullptr;
+TutorialHint g_hint;
+StateGameTutorialBubble::Condition g_bubbleCondition = nullptr;
+
+f::StateI* createBubbleState(int32_t, const char*) { return new StateGameTutorialBubble(); }
+
+// Without a registered condition: the sling's state stands for the aim
+// control (the card it holds, a launch it let go).
+bool defaultBubbleCondition(const TutorialHint& hint)
+{
+    const FightSling& sling = fightSling();
+    const int32_t key = hint.category * 1000 + hint.step;
+    switch (key) {
+        case 1002: return sling.m_selectedUnit == 19;
+        case 1006: return sling.m_selectedUnit == 2;
+        case 1004:
+        case 1007:
+        case 10031: return tutorialLaunchSeen();
+        default: return false;
+    }
+}
+
+f::UINode* bubbleBattleNode(const char* name)
+{
+    StateProtoFootball* screen = battleScreen();
+    return screen != nullptr ? screen->node(name) : nullptr;
+}
+
+}  // namespace
+
+StateGameTutorialBubble* tutorialBubbleState() { return g_bubbleState; }
+
+StateGameTutorialBubble::StateGameTutorialBubble() { g_bubbleState = this; }
+
+StateGameTutorialBubble::~StateGameTutorialBubble()
+{
+    if (g_bubbleState == this) {
+        g_bubbleState = nullptr;
+    }
+    if (m_root != nullptr) {
+        f::UINode::deleteTree(m_root);
+        m_root = nullptr;
+    }
+}
+
+void StateGameTutorialBubble::show(int32_t category, int32_t step)
+{
+    if (f::StateMachine::findInStack(Id) >= 0) {
+        f::StateMachine::removeFromStack(Id, false);
+    }
+    int32_t cardTaps = -1;
+    configureTutorialHint(g_hint, category, step, &cardTaps);
+    if (cardTaps >= 0) {
+        setCardTapHints(cardTaps == 1);
+    }
+}
+
+void StateGameTutorialBubble::setMotion(int32_t kind) { g_hint.motion = kind; }
+TutorialHint& StateGameTutorialBubble::getHint() { return g_hint; }
+void StateGameTutorialBubble::setCondition(Condition condition) { g_bubbleCondition = condition; }
+
+void StateGameTutorialBubble::dismissIfOpen()
+{
+    if (g_hint.closing == 0 && f::StateMachine::topStateId() == Id) {
+        close();
+    }
+}
+
+void StateGameTutorialBubble::setCardTapHints(bool enabled)
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "CARD_TAP%d", i);
+        setFlag(bubbleBattleNode(name), f::UINode::Touchable, enabled);
+    }
+}
+
+bool StateGameTutorialBubble::close()
+{
+    return g_bubbleState != nullptr ? g_bubbleState->closeNow() : false;
+}
+
+bool StateGameTutorialBubble::closeNow()
+{
+    if (g_hint.closing != 0 || f::StateMachine::findInStack(Id) < 0) {
+        return false;
+    }
+    // Nothing of the hint is registered for a hide animation: it leaves at once.
+    f::StateMachine::removeFromStack(Id, false);
+    return true;
+}
+
+void StateGameTutorialBubble::enter(bool resumed)
+{
+    if (resumed) {
+        return;
+    }
+    g_hint.closing = 0;
+    m_pressed = false;
+    m_downTarget = nullptr;
+    m_bounces = 0;
+    loadHint();
+    playFightSound(121);
+}
+
+void StateGameTutorialBubble::loadHint()
+{
+    if (m_root == nullptr) {
+        m_root = f::UINode::create(0);
+        setRootNode(m_root);
+    }
+    m_root->removeAllChildren(true, true);
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    m_root->nameHash = f::UINode::ROOT_HASH;
+    m_root->x = screen.uiWidth * 0.5f;
+    m_root->y = screen.uiHeight * 0.5f;
+    m_root->w = screen.uiWidth;
+    m_root->h = screen.uiHeight;
+    m_baseBubble = m_bubble = m_basePopup = nullptr;
+    std::string error;
+    if (g_hint.pages > 0 && f::UILayoutLoader::loadFile("/ui/menu/tutorial/tut_bubble.txt", m_root, true, &error)) {
+        m_baseBubble = node("BASE_BUBBLE");
+        m_bubble = find(m_baseBubble, "BUBBLE");
+        if (m_bubble != nullptr) {
+            m_bubbleRest[0] = m_bubble->x;
+            m_bubbleRest[1] = m_bubble->y;
+            m_bubbleRest[2] = m_bubble->w;
+            m_bubbleRest[3] = m_bubble->h;
+            fightui::show(m_bubble, false);
+        }
+        if (f::UINode* text = find(m_bubble, "TEXT")) {
+            m_textRestX = text->x;
+        }
+    }
+    if (g_hint.popup > 0) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/ui/menu/tutorial/tut_popinfo_%d.txt", g_hint.popup);
+        // A missing pointer layout leaves the hint without a pointer.
+        if (f::UILayoutLoader::loadFile(path, m_root, true, &error)) {
+            m_basePopup = node("BASE_POPUP");
+        }
+    }
+    placeTarget();
+}
+
+void StateGameTutorialBubble::placeTarget()
+{
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    const int32_t key = g_hint.category * 1000 + g_hint.step;
+    const char* name = nullptr;
+    float dx = 0.0f;
+    float dy = 0.0f;
+    bool centre = false;
+    switch (key) {
+        case 1002:
+        case 1008: name = "CARD_TAP2"; dy = -70.0f; break;
+        case 1006: name = "CARD_TAP1"; dy = -70.0f; break;
+        case 10029: name = "CARD2"; dy = 25.0f; break;
+        case 30055: name = "EVENT"; dy = 30.0f; break;
+        case 4018: centre = true; break;
+        case 6026:
+        case 13040:
+        case 23053:
+        case 40063:
+            m_target[0] = screen.uiWidth * 0.5f;
+            m_target[1] = screen.uiHeight - 150.0f;
+            break;
+        case 10030: m_target[1] = 1000.0f; break;
+        default: break;
+    }
+    g_hint.target = name != nullptr ? bubbleBattleNode(name) : nullptr;
+    if (g_hint.target != nullptr) {
+        const f::Vector3 p = g_hint.target->getWorldPosition();
+        m_target[0] = p.x + dx;
+        m_target[1] = p.y + dy;
+    } else if (centre) {
+        m_target[0] = screen.uiWidth * 0.5f;
+        m_target[1] = screen.uiHeight * 0.5f;
+    } else if (name != nullptr || (key != 6026 && key != 13040 && key != 23053 && key != 40063 && key != 10030)) {
+        m_target[0] = m_target[1] = 100.0f;
+    }
+    if (m_basePopup != nullptr) {
+        m_basePopup->x = m_target[0] - screen.uiWidth * 0.5f;
+        m_basePopup->y = m_target[1] - screen.uiHeight * 0.5f;
+    }
+}
+
+f::UINode* StateGameTutorialBubble::node(const char* name) const { return find(m_root, name); }
+
+void StateGameTutorialBubble::exit(bool removed)
+{
+    if (!removed) {
+        return;
+    }
+    if (m_root != nullptr) {
+        m_root->removeAllChildren(true, true);
+    }
+    m_baseBubble = m_bubble = m_basePopup = nullptr;
+    g_hint = TutorialHint{};
+    g_hint.closing = 1;
+}
+
+void StateGameTutorialBubble::unload()
+{
+    if (m_root != nullptr) {
+        m_root->removeAllChildren(true, true);
+    }
+    m_baseBubble = m_bubble = m_basePopup = nullptr;
+}
+
+void StateGameTutorialBubble::setPageText()
+{
+    char id[48];
+    std::snprintf(id, sizeof id, "TID_TUTORIAL_%d_%d", g_hint.category, g_hint.firstText + g_hint.page);
+    f::UINode* text = find(m_bubble, "TEXT");
+    float width = 0.0f;
+    float height = 0.0f;
+    const std::string value = Localization::getText(id);
+    if (auto* area = dynamic_cast<f::UINodeItemTextArea*>(text)) {
+        width = area->setText(value);
+        height = area->h;
+    } else {
+        setText(text, value);
+    }
+    if (m_bubble != nullptr) {
+        // The right and bottom edges stay: the bubble grows left and upwards.
+        m_bubble->w = std::max(width + 70.0f, 190.0f);
+        m_bubble->h = std::max(height + 50.0f, 100.0f);
+        m_bubble->x = m_bubbleRest[0] + (m_bubbleRest[2] - m_bubble->w) * 0.5f;
+        m_bubble->y = m_bubbleRest[1] + (m_bubbleRest[3] - m_bubble->h) * 0.5f;
+        if (text != nullptr) {
+            text->x = (m_bubbleRest[2] - m_bubble->w) * 0.5f - 22.0f + m_textRestX;
+        }
+        fightui::show(m_bubble, true);
+    }
+    playFightSound(73);
+}
+
+void StateGameTutorialBubble::movePointer()
+{
+    if (m_basePopup == nullptr) {
+        return;
+    }
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    float x = m_basePopup->x + screen.uiWidth * 0.5f;
+    float y = m_basePopup->y + screen.uiHeight * 0.5f;
+    TutorialHint& h = g_hint;
+    switch (h.motion) {
+        case 0:
+            h.motionX += 0.25f;
+            x += h.motionX;
+            if (x > m_target[0]) {
+                x = m_target[0];
+                h.motionX = -3.0f;
+            }
+            break;
+        case 1:
+            h.motionY += 0.25f;
+            y += h.motionY;
+            if (y > m_target[1]) {
+                y = m_target[1];
+                h.motionY = -3.0f;
+                ++m_bounces;
+            }
+            break;
+        case 2:
+            h.motionY -= 0.25f;
+            y += h.motionY;
+            if (y < m_target[1]) {
+                y = m_target[1];
+                h.motionY = 3.0f;
+            }
+            break;
+        case 3:
+            // The aim swipe: leftwards and down, then back to the target.
+            h.motionX -= 0.12f;
+            h.motionY += 0.04f;
+            if (x >= m_target[0] - 120.0f) {
+                if (h.motionX < 0.0f) {
+                    x += h.motionX;
+                    y += h.motionY;
+                    m_basePopup->a = std::clamp(4.0f + (x - m_target[0]) / 30.0f, 0.0f, 1.0f);
+                } else {
+                    m_basePopup->a = std::clamp(3.0f - h.motionX, 0.0f, 1.0f);
+                }
+            } else {
+                x = m_target[0];
+                y = m_target[1];
+                h.motionX = 7.2f;
+                h.motionY = -2.4f;
+                m_basePopup->a = 0.0f;
+            }
+            fightui::show(m_basePopup, !fightSling().m_active);
+            break;
+        case 4:
+        case 5: {
+            const float dir = h.motion == 4 ? 1.0f : -1.0f;
+            h.motionX += 0.2f * dir;
+            if ((x - m_target[0]) * dir > 400.0f) {
+                x = m_target[0] - 200.0f * dir;
+                h.motionX = -10.0f * dir;
+            }
+            if (h.motionX * dir <= 0.0f) {
+                const float alpha = std::clamp(h.motionX * dir + 2.0f, 0.0f, 1.0f);
+                m_basePopup->a = alpha;
+                m_basePopup->scale = 2.0f - alpha;
+            } else {
+                x += h.motionX;
+                m_basePopup->a = std::clamp(4.0f + (m_target[0] - x) * dir * 0.01f, 0.0f, 1.0f);
+            }
+            m_basePopup->rotation = 1.8849558f;
+            break;
+        }
+        default:
+            h.motionY += 0.1f;
+            y += h.motionY;
+            if (y > m_target[1]) {
+                y = m_target[1];
+                h.motionY = -1.0f;
+            }
+            break;
+    }
+    m_basePopup->x = x - screen.uiWidth * 0.5f;
+    m_basePopup->y = y - screen.uiHeight * 0.5f;
+}
+
+void StateGameTutorialBubble::update(float dt)
+{
+    TutorialHint& h = g_hint;
+    h.time += dt;
+    if (f::StateI* below = passTarget()) {
+        below->update(dt);
+    }
+    if (h.below < 0) {
+        if (f::UIAnimList* list = uiAnimList()) {
+            list->update(dt);
+        }
+    }
+    if (h.pages > 0 && h.frames == TextFrame) {
+        setPageText();
+    }
+    if (h.popup > 0) {
+        movePointer();
+        if (h.dismiss > 0 && h.frames == h.dismiss) {
+            ++h.frames;
+            close();
+            return;
+        }
+    }
+    ++h.frames;
+    if (h.dismiss == -2) {
+        Condition condition = g_bubbleCondition != nullptr ? g_bubbleCondition : &defaultBubbleCondition;
+        if (condition(h)) {
+            h.dismiss = -1;
+            close();
+        }
+    }
+}
+
+void StateGameTutorialBubble::render()
+{
+    if (m_root == nullptr) {
+        return;
+    }
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    f::Draw2D::begin(13, screen.uiScale);
+    if (g_hint.dim != 0 && m_bubble != nullptr && !hidden(m_bubble)) {
+        f::Draw2D::drawRect(f::Vector3{screen.uiWidth * 0.5f, screen.uiHeight * 0.5f, 0.0f},
+                            f::Size2{screen.uiWidth, screen.uiHeight}, f::Color{0.0f, 0.0f, 0.0f, 0.4f});
+    }
+    f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+    f::Draw2D::end();
+}
+
+f::StateI* StateGameTutorialBubble::passTarget() const
+{
+    if (f::StateMachine::findInStack(BattleScreenId) >= 0) {
+        return f::StateMachine::getState(BattleScreenId);
+    }
+    const int32_t below = g_hint.below;
+    if (below >= 1 && f::StateMachine::findInStack(below) >= 0) {
+        return f::StateMachine::getState(below);
+    }
+    if (f::StateMachine::findInStack(HubId) >= 0) {
+        return f::StateMachine::getState(HubId);
+    }
+    return nullptr;
+}
+
+bool StateGameTutorialBubble::onTarget(float x, float y) const
+{
+    if (g_hint.target != nullptr) {
+        return g_hint.target->containsScreenPoint(x, y);
+    }
+    const float scale = f::g_screenMetrics.uiScale;
+    const float dx = x * scale - m_target[0];
+    const float dy = y * scale - m_target[1];
+    return dx * dx + dy * dy <= 50.0f * 50.0f;
+}
+
+void StateGameTutorialBubble::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
+{
+    const TutorialHint& h = g_hint;
+    m_downTarget = nullptr;
+    if (h.touchMode == 0) {
+        m_pressed = h.time >= 0.35f;
+        return;
+    }
+    if (h.touchMode == 2 && !onTarget(static_cast<float>(x), static_cast<float>(y))) {
+        return;
+    }
+    m_pressed = true;
+    m_downTarget = passTarget();
+    if (m_downTarget != nullptr) {
+        m_downTarget->touchDown(id, x, y, pressure);
+    }
+}
+
+void StateGameTutorialBubble::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure)
+{
+    if (m_pressed && m_downTarget != nullptr) {
+        m_downTarget->touchMove(id, x, y, dx, dy, pressure);
+    }
+}
+
+void StateGameTutorialBubble::touchUp(int32_t id, int32_t x, int32_t y)
+{
+    TutorialHint& h = g_hint;
+    if (!m_pressed) {
+        if (h.touchMode == 2 && (h.category == 2 || h.category == 3) && h.step != 14 &&
+            h.time - m_lastToast >= ToastInterval) {
+            // The off-target hint toast, at most every 2 s.
+            m_lastToast = h.time;
+            ++m_toasts;
+        }
+        return;
+    }
+    m_pressed = false;
+    f::StateI* passed = m_downTarget;
+    m_downTarget = nullptr;
+    if (h.touchMode == 2 && !onTarget(static_cast<float>(x), static_cast<float>(y))) {
+        return;
+    }
+    if (passed != nullptr) {
+        passed->touchUp(id, x, y);
+    }
+    if (h.page + 1 < h.pages) {
+        ++h.page;
+        h.frames = 2;
+        fightui::show(m_bubble, false);
+        return;
+    }
+    if (h.dismiss == -1) {
+        return;
+    }
+    if (h.dismiss == -2) {
+        Condition condition = g_bubbleCondition != nullptr ? g_bubbleCondition : &defaultBubbleCondition;
+        if (!condition(h)) {
+            return;
+        }
+    }
+    close();
+}
+
+void registerTutorialStates() { setStateFactory(StateGameTutorialBubble::Id, &createBubbleState); }
+
+}  // namespace kv

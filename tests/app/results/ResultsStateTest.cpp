@@ -1,0 +1,328 @@
+// The results state over a local battle of the sample data, driven through
+// the application object's frames on the dummy platform.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/core/MainApp.h"
+#include "app/fight/FightNodes.h"
+#include "app/fight/FightSling.h"
+#include "app/fight/FightSound.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/flow/StateGameLoading.h"
+#include "app/results/ResultsServerSeam.h"
+#include "app/results/StateGameResults.h"
+#include "app/states/StateRegistry.h"
+#include "battle/runner/BattleRunner.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/system/File.h"
+#include "foundation/text/String.h"
+#include "protocol/wire/home/BattleResultMessage.h"
+#include "support/ModeBattle.h"
+#include "visual/world/BattleViewState.h"
+
+namespace {
+
+using kv::fightui::hidden;
+using kv::fightui::textOf;
+
+std::vector<std::pair<int32_t, bool>> g_resultsHookCalls;
+void recordResultsHook(int32_t step, bool won) { g_resultsHookCalls.emplace_back(step, won); }
+
+class ResultsStateFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv_results_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+        f::setScreenSize(1334, 750, 1.0f);
+        f::frameDeltaTime = 1.0f / 60.0f;
+        app.init();
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+        kv::setFightSoundRecorder(&sounds);
+        kv::setFightSling(&sling);
+        g_resultsHookCalls.clear();
+        kv::setResultsTutorialHook(&recordResultsHook);
+        results = kv::resultsState();
+        ASSERT_NE(results, nullptr) << "state 28 is the results state";
+    }
+    void TearDown() override
+    {
+        if (app.initialised()) {
+            app.deinit();
+        }
+        kv::battleRunner().stop();
+        kv::battleViewState().mirrored = false;
+        kv::setFightSoundRecorder(nullptr);
+        kv::setFightSling(nullptr);
+        kv::setResultsTutorialHook(nullptr);
+        kv::Localization::clear();
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setUserDirectories(nullptr, nullptr);
+        std::filesystem::remove_all(m_home);
+    }
+    // A local battle under the screen over the hub, ended at once: the end
+    // pushes the results.
+    void endLocalBattle(int32_t aiProfile = 40)
+    {
+        kv::StateProtoFootball* screen = kv::battleScreen();
+        kv::battleRunner().start(&battle.match);
+        battle.match.setListener(&screen->battleListener());
+        f::StateMachine::replace(kv::StateIdMain);
+        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
+        battle.match.aiProfile = aiProfile;
+        ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
+        screen->onBattleStarted(false);
+        frames(5);
+        battle.match.endMatch();
+        ASSERT_EQ(battle.match.state, kv::Match::FINISHED);
+        frames(1);
+        ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGameResults::Id);
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            app.update();
+            app.render();
+        }
+    }
+    void untilUnderlayEnds()
+    {
+        for (int i = 0; i < 400 && results->time() < kv::StateGameResults::UnderlayTime - 0.02f; ++i) {
+            frames(1);
+        }
+    }
+    void untilDone()
+    {
+        for (int i = 0; i < 2000 && results->phase() != kv::StateGameResults::DonePhase; ++i) {
+            frames(1);
+        }
+    }
+    std::vector<int32_t> soundIndexes() const
+    {
+        std::vector<int32_t> out;
+        for (const kv::FightSoundCall& s : sounds) {
+            out.push_back(s.index);
+        }
+        return out;
+    }
+    int32_t soundCount(int32_t index) const
+    {
+        return static_cast<int32_t>(std::count_if(sounds.begin(), sounds.end(),
+                                                  [index](const kv::FightSoundCall& c) { return c.index == index; }));
+    }
+    kv::ResultsScores scores(int32_t own, int32_t other) const
+    {
+        kv::ResultsScores s;
+        s.ownCrowns = own;
+        s.opponentCrowns = other;
+        return s;
+    }
+    // A blank spot: no button there.
+    void tapBlank()
+    {
+        app.touchBegan(4, 667, 330, 1.0f);
+        app.touchEnded(4, 667, 330);
+    }
+
+    std::vector<kv::FightSoundCall> sounds;
+    kv::FightSling sling;
+    battletest::ModeMatch battle;
+    kv::MainApp app{2};
+    kv::StateGameResults* results = nullptr;
+    std::string m_home;
+};
+
+TEST_F(ResultsStateFixture, ALocalBattleEndsInTheResultsAndContinueLeadsBackToTheHub)
+{
+    endLocalBattle();
+    EXPECT_EQ(results->phase(), 1);
+    EXPECT_TRUE(results->hasRewards());
+    EXPECT_TRUE(results->hasScores()) << "a local battle's crowns are its result";
+    // The battle screen keeps running underneath for the first 4 s.
+    const float before = results->time();
+    frames(60);
+    EXPECT_GT(results->time(), before);
+    EXPECT_EQ(results->phase(), 1) << "nothing of the reveal in the first 4 s";
+    untilUnderlayEnds();
+    frames(2);
+    EXPECT_EQ(results->phase(), 2);
+    untilDone();
+    ASSERT_EQ(results->phase(), kv::StateGameResults::DonePhase);
+    frames(30);
+    f::UINode* base = results->node("OK_SQUAD");
+    ASSERT_NE(base, nullptr);
+    EXPECT_FALSE(hidden(base)) << "a ladder opponent's battle offers the squad beside the button";
+    EXPECT_TRUE(hidden(results->node("OK_BASE")));
+    EXPECT_NEAR(base->scale, 1.0f, 1e-3f);
+    // The button, tapped at its place on the screen.
+    f::UINode* ok = kv::fightui::find(base, "OK_BUTTON");
+    ASSERT_NE(ok, nullptr);
+    const f::Vector3 p = ok->getWorldPosition();
+    app.touchBegan(2, static_cast<int>(p.x), static_cast<int>(p.y), 1.0f);
+    app.touchEnded(2, static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_EQ(kv::StateGameLoading::mode(), 1);
+    for (int i = 0; i < 300 && f::StateMachine::topStateId() != kv::StateIdMain; ++i) {
+        frames(1);
+    }
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    EXPECT_LT(f::StateMachine::findInStack(kv::StateGameResults::Id), 0);
+}
+
+TEST_F(ResultsStateFixture, EachEndingRunsItsPhasesAndSounds)
+{
+    struct Ending {
+        const char* name;
+        int32_t mode;
+        int32_t aiProfile;
+        int32_t players;
+        int32_t own;
+        int32_t other;
+        int32_t gold;
+        int32_t chest;
+        std::vector<int32_t> phases;
+        std::vector<int32_t> sounds;
+        bool plainButton;
+    };
+    const Ending endings[] = {
+        {"win", 2, 40, 2, 3, 1, 20, 0, {1, 2, 3, 4, 5, 6, 10}, {52, 141, 141, 141, 141, 37, 53, 146, 10}, false},
+        {"loss", 2, 40, 2, 0, 2, 0, -1, {1, 2, 3, 6, 10}, {52, 141, 141, 35, 53}, false},
+        {"draw", 2, 40, 2, 1, 1, 0, -1, {1, 2, 3, 6, 10}, {52, 141, 141, 53}, false},
+        {"won without gold online", 0, 40, 2, 1, 0, 0, -1, {1, 2, 3, 4, 5, 6, 10}, {52, 141, 37, 53, 10}, false},
+        {"lost tutorial battle", 2, 10, 2, 0, 1, 0, -1, {1, 2, 10}, {52, 141, 35}, true},
+        {"replay", 3, 40, 2, 2, 1, 0, -1, {1, 2, 10}, {52, 141, 141, 141, 37}, true},
+        {"four players", 2, 40, 4, 2, 0, 10, -1, {1, 2, 9, 8, 10}, {52, 141, 141, 37, 146}, true},
+    };
+    endLocalBattle();
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        // Each ending gets the state anew over the same finished battle.
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGameResults::Id);
+        battle.match.aiProfile = e.aiProfile;
+        battle.match.mode = e.mode;
+        battle.match.settings.playerCount = e.players;
+        kv::ResultsRewards rewards;
+        rewards.gold = e.gold;
+        rewards.bonus = e.players == 4 ? 5 : 0;
+        results->setRewards(rewards, e.chest);
+        results->setBattleResult(scores(e.own, e.other));
+        untilUnderlayEnds();
+        sounds.clear();
+        untilDone();
+        frames(10);
+        EXPECT_EQ(results->phaseTrail(), e.phases);
+        EXPECT_EQ(soundIndexes(), e.sounds);
+        // The winner mark: none on a draw.
+        EXPECT_EQ(results->winnerShown(), e.own == e.other ? -1 : e.own > e.other ? 0 : 1);
+        EXPECT_EQ(hidden(results->node("OK_BASE")), !e.plainButton);
+        EXPECT_EQ(hidden(results->node("OK_SQUAD")), e.plainButton);
+    }
+    battle.match.settings.playerCount = 2;
+    ASSERT_FALSE(g_resultsHookCalls.empty());
+    EXPECT_EQ(g_resultsHookCalls.front(), std::make_pair(10, false)) << "the lost tutorial battle's hook";
+    EXPECT_EQ(g_resultsHookCalls.size(), 1u);
+}
+
+TEST_F(ResultsStateFixture, CrownPitchGoldLimitAndTheChestTexts)
+{
+    endLocalBattle();
+    battle.match.mode = 0;
+    results->setRewards(kv::ResultsRewards{}, -1);
+    results->setBattleResult(scores(3, 0));
+    untilUnderlayEnds();
+    sounds.clear();
+    untilDone();
+    std::vector<float> pitch;
+    for (const kv::FightSoundCall& s : sounds) {
+        if (s.index == 141) {
+            pitch.push_back(s.parameter);
+        }
+    }
+    EXPECT_EQ(pitch, (std::vector<float>{0.0f, 0.1f, 0.2f}));
+    f::UINode* gold = results->node("GOLDNODE");
+    EXPECT_FALSE(hidden(gold));
+    EXPECT_FALSE(hidden(kv::fightui::find(gold, "TEXT_GOLD_LIMIT")));
+    EXPECT_TRUE(hidden(kv::fightui::find(gold, "PILE")));
+    f::UINode* chest = results->node("CHESTNODE");
+    EXPECT_FALSE(hidden(kv::fightui::find(chest, "CHEST_FULL")));
+    EXPECT_EQ(textOf(kv::fightui::find(chest, "TEXT")), kv::Localization::getTextByIndex(562).c_str());
+}
+
+TEST_F(ResultsStateFixture, ATapShowsEveryCrownAtOnceWithOneWinnerSound)
+{
+    endLocalBattle();
+    results->setRewards(kv::ResultsRewards{}, -1);
+    results->setBattleResult(scores(2, 1));
+    untilUnderlayEnds();
+    frames(80);  // into the crowns: the first one grows
+    ASSERT_EQ(results->phase(), 2);
+    sounds.clear();
+    tapBlank();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(results->crownShown(i), i < 2 || i == 3) << i;
+    }
+    EXPECT_EQ(results->phase(), 3);
+    frames(200);
+    EXPECT_LE(soundCount(37), 1);
+    EXPECT_EQ(soundCount(35), 0);
+    EXPECT_EQ(results->winnerShown(), 0);
+}
+
+TEST_F(ResultsStateFixture, ServerCrownsAreClampedAndAnOpenBattleWaitsForTheServersTick)
+{
+    endLocalBattle();
+    BattleResultMessage message;
+    message.setValue9(9);
+    message.setValue10(-4);
+    results->setBattleResult(message);
+    EXPECT_EQ(results->ownCrowns(), 3);
+    EXPECT_EQ(results->opponentCrowns(), 0);
+    // An online battle still running: the result holds it until the tick.
+    battle.match.state = kv::Match::RUNNING;
+    battle.match.mode = 0;
+    message.setValue9(1);
+    message.setValue10(0);
+    message.setValue11(battle.match.tick + 30);
+    results->setBattleResult(message);
+    EXPECT_EQ(battle.match.state, kv::Match::SERVER_RESULT);
+    EXPECT_EQ(battle.match.serverEndTick, battle.match.tick + 30);
+}
+
+TEST_F(ResultsStateFixture, AReplayReturnsThroughLoadingModeThree)
+{
+    endLocalBattle();
+    battle.match.mode = 3;
+    results->onContinue();
+    EXPECT_EQ(kv::StateGameLoading::mode(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsStateFixture, TheServersResultReachesTheStateThroughItsSeam)
+{
+    endLocalBattle();
+    BattleResultMessage message;
+    message.setValue9(2);
+    message.setValue10(1);
+    kv::resultsServerSeam().onBattleResult(message);
+    EXPECT_EQ(results->ownCrowns(), 2);
+    EXPECT_EQ(results->opponentCrowns(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The first tutorial battle's script against the built-in opponent, and the
+// opponent's lines, driven tick by tick.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/MainApp.h"
+#include "app/fight/FightSling.h"
+#include "app/fight/FightSound.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/states/StateRegistry.h"
+#include "app/tutorial/BattleTutorialSteps.h"
+#include "app/tutorial/StateGameTutorialBubble.h"
+#include "battle/runner/BattleRunner.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/system/File.h"
+#include "support/ModeBattle.h"
+#include "visual/world/BattleViewState.h"
+
+namespace {
+
+using kv::StateGameTutorialBubble;
+
+class BattleTutorialFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv_tutsteps_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+        f::setScreenSize(1334, 750, 1.0f);
+        f::frameDeltaTime = 1.0f / 60.0f;
+        app.init();
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+        kv::setFightSoundRecorder(&sounds);
+        kv::setFightSling(&sling);
+        kv::setBattleSpeechRecorder(&speech);
+        screen = kv::battleScreen();
+        kv::battleRunner().start(&battle.match);
+        battle.match.setListener(&screen->battleListener());
+        f::StateMachine::replace(kv::StateIdMain);
+        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
+    }
+    void TearDown() override
+    {
+        if (app.initialised()) {
+            app.deinit();
+        }
+        kv::battleRunner().stop();
+        kv::battleViewState().mirrored = false;
+        kv::setFightSoundRecorder(nullptr);
+        kv::setFightSling(nullptr);
+        kv::setBattleSpeechRecorder(nullptr);
+        kv::Localization::clear();
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setUserDirectories(nullptr, nullptr);
+        std::filesystem::remove_all(m_home);
+    }
+    void prepare(int32_t profile)
+    {
+        battle.match.aiProfile = profile;
+        ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
+        screen->onBattleStarted(false);
+    }
+    // The hints in the order they opened, with the match tick of each.
+    void runFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            app.update();
+            app.render();
+            if (f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0) {
+                const kv::TutorialHint& h = StateGameTutorialBubble::getHint();
+                const std::pair<int32_t, int32_t> pair{h.category, h.step};
+                if (hints.empty() || hints.back() != pair) {
+                    hints.push_back(pair);
+                    hintTicks.push_back(battle.match.tick);
+                }
+            }
+        }
+    }
+    int32_t indexOf(int32_t category, int32_t step) const
+    {
+        for (size_t i = 0; i < hints.size(); ++i) {
+            if (hints[i] == std::make_pair(category, step)) {
+                return static_cast<int32_t>(i);
+            }
+        }
+        return -1;
+    }
+
+    std::vector<kv::FightSoundCall> sounds;
+    std::vector<kv::BattleSpeech> speech;
+    kv::FightSling sling;
+    battletest::ModeMatch battle;
+    kv::MainApp app{2};
+    kv::StateProtoFootball* screen = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> hints;
+    std::vector<int32_t> hintTicks;
+    std::string m_home;
+};
+
+TEST_F(BattleTutorialFixture, TheFirstBattleOpensItsHintsAgainstTheBuiltInOpponent)
+{
+    prepare(1);
+    runFrames(700);
+    const int32_t h0 = indexOf(1, 0);
+    const int32_t h1 = indexOf(1, 1);
+    const int32_t h2 = indexOf(1, 2);
+    const int32_t h4 = indexOf(1, 4);
+    ASSERT_GE(h0, 0);
+    ASSERT_GT(h1, h0);
+    ASSERT_GT(h2, h1);
+    ASSERT_GT(h4, h2);
+    EXPECT_NEAR(hintTicks[h1] - hintTicks[h0], 240, 2);
+    EXPECT_NEAR(hintTicks[h2] - hintTicks[h0], 260, 2);
+    EXPECT_NEAR(hintTicks[h4] - hintTicks[h0], 265, 2);
+}
+
+TEST_F(BattleTutorialFixture, HoldingTheRightUnitSkipsTheCardHintForGood)
+{
+    prepare(40);  // the script is driven by hand here
+    kv::runBattleTutorialStep(1, 0);
+    sling.m_selectedUnit = 19;
+    kv::runBattleTutorialStep(1, 260);
+    EXPECT_NE(StateGameTutorialBubble::getHint().step, 2);
+    sling.m_selectedUnit = -1;
+    for (int32_t t = 261; t < 265; ++t) {
+        kv::runBattleTutorialStep(1, t);
+    }
+    EXPECT_NE(StateGameTutorialBubble::getHint().step, 2) << "the script does not ask again";
+}
+
+TEST_F(BattleTutorialFixture, TheOpponentSpeaksOnHitsAndTowersAndShowsItsEmojiLater)
+{
+    prepare(40);
+    kv::Match& m = battle.match;
+    kv::runBattleTutorialStep(1, 0);
+    speech.clear();
+    m.teams[1].health = m.teams[1].maxHealth - 1;
+    kv::GameObject* saved[3];
+    for (int i = 0; i < 3; ++i) {
+        saved[i] = m.teams[1].towerSlots[i].object;
+    }
+    m.teams[1].towerSlots[0].object = nullptr;
+    kv::runBattleTutorialStep(1, 1000);
+    m.teams[1].towerSlots[1].object = nullptr;
+    kv::runBattleTutorialStep(1, 1001);
+    for (int32_t t = 1002; t <= 1241; ++t) {
+        kv::runBattleTutorialStep(1, t);
+    }
+    std::vector<int32_t> said;
+    for (const kv::BattleSpeech& s : speech) {
+        EXPECT_EQ(s.player, 1) << "the speaker is the local player's opponent";
+        said.push_back(s.text >= 0 ? s.text : -s.emoji);
+    }
+    EXPECT_EQ(said, (std::vector<int32_t>{214, 215, 216, -1}));
+    // Without a local player nothing is said.
+    speech.clear();
+    m.localPlayer = -1;
+    kv::runBattleTutorialStep(1, 0);
+    m.teams[1].health = 0;
+    kv::runBattleTutorialStep(1, 1);
+    EXPECT_TRUE(speech.empty());
+    m.localPlayer = 0;
+    for (int i = 0; i < 3; ++i) {
+        m.teams[1].towerSlots[i].object = saved[i];
+    }
+}
+
+TEST_F(BattleTutorialFixture, EachTutorialResultShowsItsClosingHintOnce)
+{
+    prepare(40);
+    kv::runBattleTutorialStep(1, 0);
+    EXPECT_TRUE(kv::onBattleTutorialResult(1, true));
+    EXPECT_EQ(StateGameTutorialBubble::getHint().category, 1);
+    EXPECT_EQ(StateGameTutorialBubble::getHint().step, 11);
+    EXPECT_FALSE(kv::onBattleTutorialResult(1, true)) << "a second result shows nothing";
+    struct Case {
+        int32_t type;
+        bool won;
+        int32_t category;
+        int32_t step;
+    };
+    const Case cases[] = {{10, true, 10, 32}, {105, false, 10, 33}, {20, true, 20, 43},
+                          {110, false, 20, 44}, {30, true, 30, 56}, {30, false, 30, 57}};
+    for (const Case& c : cases) {
+        kv::runBattleTutorialStep(c.type, 0);
+        ASSERT_TRUE(kv::onBattleTutorialResult(c.type, c.won)) << c.type;
+        EXPECT_EQ(StateGameTutorialBubble::getHint().category, c.category) << c.type;
+        EXPECT_EQ(StateGameTutorialBubble::getHint().step, c.step) << c.type;
+        EXPECT_FALSE(kv::onBattleTutorialResult(c.type, c.won)) << c.type;
+    }
+    EXPECT_FALSE(kv::onBattleTutorialResult(40, true));
+}
+
+}  // namespace

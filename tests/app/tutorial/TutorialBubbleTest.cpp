@@ -1,0 +1,268 @@
+// The tutorial bubble over the battle screen of a local battle, through the
+// application object's frames on the dummy platform.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/core/MainApp.h"
+#include "app/fight/FightNodes.h"
+#include "app/fight/FightSling.h"
+#include "app/fight/FightSound.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/states/StateRegistry.h"
+#include "app/tutorial/StateGameTutorialBubble.h"
+#include "battle/runner/BattleRunner.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/system/File.h"
+#include "support/ModeBattle.h"
+#include "visual/world/BattleViewState.h"
+
+namespace {
+
+using kv::StateGameTutorialBubble;
+using kv::fightui::hidden;
+using kv::fightui::textOf;
+
+TEST(TutorialHintTable, EachPairGetsItsSettingsAndOthersNone)
+{
+    struct Case {
+        int32_t category, step, pages, firstText, popup, motion, dismiss, touchMode, idleWorld, hubTab, dim, below,
+            cardTaps;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, 1, 0, 150, 0, 0, -1, 0, -1, -1},   {1, 2, 0, 0, 2, 1, -1, 2, 0, -1, 0, -1, 1},
+        {1, 4, 0, 0, 2, 3, -2, 1, 0, -1, 0, -1, 0},     {1, 10, 1, 7, 0, 0, 0, 0, 1, -1, 0, -1, -1},
+        {4, 20, 0, 0, 2, 1, -1, 2, 0, 1, 1, 1, -1},     {5, 24, 0, 1, 2, 1, -1, 2, 0, -1, 0, 1, -1},
+        {10, 30, 1, 4, 3, 6, 0, 1, 0, -1, 0, 45, -1},   {30, 55, 4, 0, 3, 2, 0, 0, 0, -1, 0, -1, -1},
+        {100, 9, 3, 5, 0, 0, 0, 0, 0, -1, 0, -1, -1},   {200, 68, 1, 0, 2, 4, -1, 1, 0, -1, 0, 3, -1},
+    };
+    for (const Case& c : cases) {
+        kv::TutorialHint hint;
+        int32_t taps = 7;
+        ASSERT_TRUE(kv::configureTutorialHint(hint, c.category, c.step, &taps)) << c.category << "/" << c.step;
+        const int32_t got[] = {hint.pages, hint.firstText, hint.popup, hint.motion, hint.dismiss, hint.touchMode,
+                               hint.idleWorld, hint.hubTab, hint.dim, hint.below, taps};
+        const int32_t want[] = {c.pages, c.firstText, c.popup, c.motion, c.dismiss, c.touchMode,
+                                c.idleWorld, c.hubTab, c.dim, c.below, c.cardTaps};
+        for (size_t i = 0; i < sizeof got / sizeof got[0]; ++i) {
+            EXPECT_EQ(got[i], want[i]) << c.category << "/" << c.step << " field " << i;
+        }
+    }
+    // Every row is a distinct pair; a pair outside the table resets to nothing.
+    int32_t count = 0;
+    const kv::TutorialHintRow* rows = kv::tutorialHintRows(count);
+    EXPECT_EQ(count, 69);
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t j = i + 1; j < count; ++j) {
+            EXPECT_FALSE(rows[i].category == rows[j].category && rows[i].step == rows[j].step) << i << " " << j;
+        }
+    }
+    kv::TutorialHint hint;
+    hint.pages = 5;
+    EXPECT_FALSE(kv::configureTutorialHint(hint, 1, 3));
+    EXPECT_EQ(hint.pages, 0);
+    EXPECT_EQ(hint.popup, 0);
+    EXPECT_EQ(hint.below, -1);
+    EXPECT_EQ(hint.touchMode, 0);
+}
+
+class TutorialBubbleFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv_bubble_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+        f::setScreenSize(1334, 750, 1.0f);
+        f::frameDeltaTime = 1.0f / 60.0f;
+        app.init();
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+        kv::setFightSoundRecorder(&sounds);
+        kv::setFightSling(&sling);
+        screen = kv::battleScreen();
+        kv::battleRunner().start(&battle.match);
+        battle.match.setListener(&screen->battleListener());
+        f::StateMachine::replace(kv::StateIdMain);
+        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
+        battle.match.aiProfile = 40;
+        ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
+        screen->onBattleStarted(false);
+        frames(5);
+    }
+    void TearDown() override
+    {
+        StateGameTutorialBubble::setCondition(nullptr);
+        if (app.initialised()) {
+            app.deinit();
+        }
+        kv::battleRunner().stop();
+        kv::battleViewState().mirrored = false;
+        kv::setFightSoundRecorder(nullptr);
+        kv::setFightSling(nullptr);
+        kv::Localization::clear();
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setUserDirectories(nullptr, nullptr);
+        std::filesystem::remove_all(m_home);
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            app.update();
+            app.render();
+        }
+    }
+    void open(int32_t category, int32_t step)
+    {
+        StateGameTutorialBubble::show(category, step);
+        f::StateMachine::push(StateGameTutorialBubble::Id, 1);
+        ASSERT_EQ(f::StateMachine::topStateId(), StateGameTutorialBubble::Id);
+        bubble = kv::tutorialBubbleState();
+        ASSERT_NE(bubble, nullptr);
+    }
+    void tap(int x, int y)
+    {
+        app.touchBegan(6, x, y, 1.0f);
+        app.touchEnded(6, x, y);
+    }
+    bool isOpen() const { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0; }
+
+    std::vector<kv::FightSoundCall> sounds;
+    kv::FightSling sling;
+    battletest::ModeMatch battle;
+    kv::MainApp app{2};
+    kv::StateProtoFootball* screen = nullptr;
+    StateGameTutorialBubble* bubble = nullptr;
+    std::string m_home;
+};
+
+TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBubbleGrowsLeftAndUp)
+{
+    open(20, 42);  // two pages
+    const int32_t tick = battle.match.tick;
+    f::UINode* bubbleNode = bubble->node("BUBBLE");
+    ASSERT_NE(bubbleNode, nullptr);
+    const float right = bubbleNode->x + bubbleNode->w * 0.5f;
+    const float bottom = bubbleNode->y + bubbleNode->h * 0.5f;
+    frames(20);
+    EXPECT_TRUE(hidden(bubbleNode)) << "no text before frame 20";
+    frames(1);
+    EXPECT_FALSE(hidden(bubbleNode));
+    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Hint 20.0");
+    EXPECT_NEAR(bubbleNode->x + bubbleNode->w * 0.5f, right, 1e-3f);
+    EXPECT_NEAR(bubbleNode->y + bubbleNode->h * 0.5f, bottom, 1e-3f);
+    EXPECT_GE(bubbleNode->w, 190.0f);
+    EXPECT_GT(battle.match.tick, tick) << "the battle below keeps running";
+    // Touch mode 0: taps before 0.35 s are not taken.
+    frames(2);
+    tap(600, 300);
+    EXPECT_EQ(StateGameTutorialBubble::getHint().page, 1);
+    EXPECT_TRUE(hidden(bubbleNode));
+    frames(19);
+    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Hint 20.1");
+    tap(600, 300);
+    EXPECT_FALSE(isOpen()) << "the last page closes on a tap";
+}
+
+TEST_F(TutorialBubbleFixture, AHintOutsideTheTableBlocksTapsAndClosesOnTheFirstAfterASecondThird)
+{
+    open(1, 3);
+    EXPECT_EQ(bubble->node("BASE_BUBBLE"), nullptr);
+    EXPECT_EQ(bubble->node("BASE_POPUP"), nullptr);
+    frames(5);
+    tap(600, 300);
+    EXPECT_TRUE(isOpen()) << "too early";
+    frames(20);
+    sling.clearCalls();
+    tap(600, 300);
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(sling.calls().empty()) << "the tap never reached the battle";
+}
+
+TEST_F(TutorialBubbleFixture, DismissCountsFramesAndConditionsCloseTheirHint)
+{
+    open(1, 1);
+    frames(150);
+    EXPECT_TRUE(isOpen());
+    frames(2);
+    EXPECT_FALSE(isOpen()) << "dismiss 150 closes after 150 frames";
+
+    static bool launched = false;
+    StateGameTutorialBubble::setCondition([](const kv::TutorialHint&) { return launched; });
+    open(1, 4);
+    frames(30);
+    EXPECT_TRUE(isOpen());
+    launched = true;
+    frames(1);
+    EXPECT_FALSE(isOpen()) << "hint 1/4 closes once a launch went out";
+}
+
+TEST_F(TutorialBubbleFixture, TouchModeTwoPassesOnlyTapsOnTheTargetCard)
+{
+    open(1, 2);
+    const kv::TutorialHint& hint = StateGameTutorialBubble::getHint();
+    ASSERT_NE(hint.target, nullptr) << "the pointer aims at the third card";
+    EXPECT_EQ(hint.target, screen->node("CARD_TAP2"));
+    EXPECT_NEAR(bubble->targetY(), hint.target->getWorldPosition().y - 70.0f, 1e-3f);
+    EXPECT_NE(hint.target->flags & f::UINode::Touchable, 0u) << "card taps on";
+    frames(30);
+    tap(300, 300);  // off target
+    EXPECT_EQ(screen->selectedSlot(), -1);
+    const f::Vector3 p = hint.target->getWorldPosition();
+    tap(static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_EQ(screen->selectedSlot(), 2) << "the tap on the card reached the battle screen";
+    EXPECT_TRUE(isOpen()) << "dismiss -1: never by itself";
+    // The pointer bounces on the target from above.
+    float lowest = -1e9f;
+    f::UINode* popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        lowest = std::max(lowest, popup->y + f::g_screenMetrics.uiHeight * 0.5f);
+    }
+    EXPECT_NEAR(lowest, bubble->targetY(), 1e-3f);
+}
+
+TEST_F(TutorialBubbleFixture, OffTargetTapsOfHubHintsToastAtMostEveryTwoSeconds)
+{
+    open(2, 13);
+    StateGameTutorialBubble::getHint().touchMode = 2;
+    frames(30);
+    for (int i = 0; i < 5; ++i) {
+        tap(1200, 700);
+        frames(10);
+    }
+    EXPECT_EQ(bubble->toastsShown(), 1);
+    frames(120);
+    tap(1200, 700);
+    EXPECT_EQ(bubble->toastsShown(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TutorialBubbleFixture, TheModesOpenAndDismissHintsThroughTheScreensSeam)
+{
+    kv::ModeScreen& seam = screen->modeScreen();
+    seam.showBubble(100, 2);
+    EXPECT_TRUE(seam.isBubbleOpen());
+    EXPECT_EQ(StateGameTutorialBubble::getHint().firstText, 2);
+    seam.dismissBubble();
+    EXPECT_FALSE(seam.isBubbleOpen());
+    seam.showCardTapHints(false);
+    EXPECT_EQ(screen->node("CARD_TAP1")->flags & f::UINode::Touchable, 0u);
+    seam.showCardTapHints(true);
+    EXPECT_NE(screen->node("CARD_TAP1")->flags & f::UINode::Touchable, 0u);
+}
+
+}  // namespace
