@@ -79,7 +79,7 @@ TEST_F(PacksSampleData, FrenchWithoutOverlay)
 {
     Localization::load("/gen/lang/fr.bin", "/gen/lang/fr.bin", 4);
     // The English indexes, the search tips included.
-    EXPECT_EQ(Localization::getTextCount(), 2196);
+    EXPECT_EQ(Localization::getTextCount(), 2255);
     EXPECT_STREQ(Localization::getText("TID_RARITY_EPIC"), "\xc3\x89pique");
     EXPECT_STREQ(Localization::getText("TID_LIVE_EVENT"), "TID_LIVE_EVENT");
     EXPECT_TRUE(f::SafeFormat::check(Localization::getTextByIndex(1790).c_str(), {1, 1}));

@@ -40,6 +40,7 @@
 #include "app/flow/FlowServices.h"
 #include "app/fight/AutoPlay.h"
 #include "app/server/GameConnection.h"
+#include "app/results/StateGameResults.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
 #include "battle/match/Match.h"
@@ -287,8 +288,10 @@ public:
             answerAlertForThePlayer();
         m_app.update();
         m_connection->update(f::frameDeltaTime);
-        if (kv::appSettings().autoplay)
+        if (kv::appSettings().autoplay) {
             tapBattleForThePlayer();
+            continueResultsForThePlayer();
+        }
         kv::autoPlayFrame();
         if (m_connection->resultsReceived() != m_resultsPrinted) {
             m_resultsPrinted = m_connection->resultsReceived();
@@ -384,6 +387,23 @@ private:
         f::Platform::pressAlertButton(index);
     }
 
+    // Autoplay on the results: the phases play, taps skip the later ones as
+    // a player's would, then the continue button leads home.
+    void continueResultsForThePlayer()
+    {
+        kv::StateGameResults* results = kv::resultsState();
+        if (f::StateMachine::topStateId() != kv::StateGameResults::Id || results == nullptr ||
+            f::StateMachine::isTransitioning()) {
+            m_resultsFrames = 0;
+            return;
+        }
+        ++m_resultsFrames;
+        if (m_resultsFrames > kResultsFramesBeforeTaps && m_resultsFrames % 30 == 0)
+            results->skip();
+        if (m_resultsFrames == kResultsFramesBeforeContinue)
+            results->onContinue();
+    }
+
     // Autoplay on the hub: once the home is in, a tap on the battle button
     // (the lower half of the screen), through the same input as the mouse.
     void tapBattleForThePlayer()
@@ -447,6 +467,9 @@ private:
     // A second of the hub before autoplay taps its battle button.
     static constexpr int32_t kHubFramesBeforeBattle = 60;
     int32_t m_hubFrames = 0;
+    static constexpr int32_t kResultsFramesBeforeTaps = 300;
+    static constexpr int32_t kResultsFramesBeforeContinue = 720;
+    int32_t m_resultsFrames = 0;
     kv::MainApp m_app{0};
     long m_frames = 0;
     int32_t m_lastState = -1;

@@ -1,5 +1,7 @@
 #include "app/server/GameConnection.h"
 
+#include "app/results/ResultsServerSeam.h"
+
 #include <cstdio>
 
 #include "app/core/AppClient.h"
@@ -88,6 +90,8 @@ public:
             own = result->getValue9();
             other = result->getValue10();
         }
+        // The results screen shows the server's rewards and crowns.
+        resultsServerSeam().onBattleResult(message);
     }
     int32_t received = 0;
     bool pending = false;

@@ -4,9 +4,23 @@ namespace kv {
 
 namespace {
 BattleViewState g_battleViewState;
+void (*g_battleViewRefresh)() = nullptr;
+bool g_battleViewRefreshing = false;
 }
 
-BattleViewState& battleViewState() { return g_battleViewState; }
+BattleViewState& battleViewState()
+{
+    if (g_battleViewRefresh != nullptr && !g_battleViewRefreshing) {
+        g_battleViewRefreshing = true;
+        g_battleViewRefresh();
+        g_battleViewRefreshing = false;
+    }
+    return g_battleViewState;
+}
+
+BattleViewState& rawBattleViewState() { return g_battleViewState; }
+
+void setBattleViewRefresh(void (*refresh)()) { g_battleViewRefresh = refresh; }
 
 void setWorldMirror(int32_t localPlayerIndex)
 {

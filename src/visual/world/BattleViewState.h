@@ -18,7 +18,11 @@ struct BattleViewState {
     int32_t cullBack = 2;
 };
 
+// The runner's view, brought up to date first by the runner's refresh hook.
 BattleViewState& battleViewState();
+// The stored view as it stands (for the runner itself).
+BattleViewState& rawBattleViewState();
+void setBattleViewRefresh(void (*refresh)());
 
 // The mirror rule: the field is drawn mirrored exactly when the local side is 1.
 void setWorldMirror(int32_t localPlayerIndex);

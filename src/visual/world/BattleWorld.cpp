@@ -89,6 +89,9 @@ struct WorldRunnerScheduled {
 
 struct WorldRunnerState {
     Match* match = nullptr;
+    // The world our parts were last wired into: a borrowed match that
+    // restarts (a battle state read from the server) makes a new one.
+    GameWorld* wiredWorld = nullptr;
     bool ownsMatch = false;
     int32_t scene = -1;
     int32_t localScene = 0;
@@ -124,7 +127,7 @@ VisualBattleRunner g_visualRunner;
 
 void publishViewState()
 {
-    BattleViewState& view = battleViewState();
+    BattleViewState& view = rawBattleViewState();
     view.world = g_worldRunner.match != nullptr ? g_worldRunner.match->world : nullptr;
     view.localPlayerIndex = g_worldRunner.localPlayerIndex;
 }
@@ -174,6 +177,7 @@ void wireBattleWorld(Match* match, bool refillTree)
 {
     WorldRunnerState& r = g_worldRunner;
     GameWorld* world = match->world;
+    r.wiredWorld = world;
     match->setListener(&battleWorldListener());
     if (world == nullptr) {
         return;
@@ -193,6 +197,18 @@ void wireBattleWorld(Match* match, bool refillTree)
             battleWorldListener().onObjectAdded(world, object);
         }
     }
+}
+
+// Before anyone reads the view: a match that made a new world since we wired
+// it gets our parts again, and the view never names a freed world.
+void refreshBattleView()
+{
+    WorldRunnerState& r = g_worldRunner;
+    if (r.match == nullptr || r.match->world == r.wiredWorld) {
+        return;
+    }
+    wireBattleWorld(r.match, true);
+    publishViewState();
 }
 
 void attachBattleWorld(Match* match, int32_t localScene)
@@ -267,6 +283,7 @@ void stopBattle()
         }
     }
     r.ownsMatch = false;
+    r.wiredWorld = nullptr;
     ParticleEffects::install(nullptr);
     worldEffectInstances().setManager(nullptr);
     particleRewardFlight().setManager(nullptr);
@@ -666,6 +683,7 @@ VisualBattleRunner& visualBattleRunner() { return g_visualRunner; }
 
 void installVisualBattleRunner()
 {
+    setBattleViewRefresh(&refreshBattleView);
     static LiveBattleWorldSinks liveSinks;
     setBattleRunner(&g_visualRunner);
     if (g_worldRunner.sinks == nullptr) {
