@@ -9,7 +9,17 @@
 #include "protocol/wire/billing/AppleBillingProcessedByServerMessage.h"
 #include "protocol/wire/billing/AppleBillingRequestMessage.h"
 #include "protocol/wire/billing/BillingRequestFailedMessage.h"
+#include "protocol/codec/ByteStream.h"
+#include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/server/LogicDiamondsAddedCommand.h"
+#include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
+#include "protocol/wire/clan/AllianceJoinFailedMessage.h"
+#include "protocol/wire/clan/AllianceJoinOkMessage.h"
+#include "protocol/wire/clan/JoinAllianceMessage.h"
+#include "protocol/wire/clanstream/AllianceEventStreamEntry.h"
+#include "protocol/wire/clanstream/AllianceStreamMessage.h"
+#include "protocol/wire/session/AvailableServerCommandMessage.h"
 #include "protocol/wire/clan/AllianceListMessage.h"
 #include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/SearchAlliancesMessage.h"
@@ -53,6 +63,30 @@ bool decodeClientFrame(const PeerFrame& frame, Message& message)
     return message.decodePayload(frame.version, bytes, length) == MessageDecodeResult::Ok;
 }
 
+// A server command as the home receives it: type and the command's own encoding.
+void sendPeerServerCommand(PeerConnection& link, LogicServerCommand& command, int32_t serverCommandId)
+{
+    command.setServerCommandId(serverCommandId);
+    ByteStream payload(64);
+    command.encode(payload);
+    auto record = std::make_unique<LogicEncodedCommand>();
+    record->setType(command.getCommandType());
+    record->setPayload(payload.getByteArray(), payload.getOffset());
+    AvailableServerCommandMessage message;
+    message.setCommand(std::move(record));
+    PeerMessages::send(link, message);
+}
+
+std::unique_ptr<LogicJoinAllianceCommand> peerJoinCommand(const PeerClan& clan)
+{
+    auto command = std::make_unique<LogicJoinAllianceCommand>();
+    command->setAllianceId(new LogicLong(0, clan.idLow));
+    command->setAllianceName(new String(clan.name.c_str()));
+    command->setAllianceBadge(clan.badge);
+    command->setCreated(false);
+    return command;
+}
+
 bool containsText(const std::vector<uint8_t>& bytes, const std::string& text)
 {
     if (text.empty() || bytes.size() < text.size())
@@ -82,10 +116,10 @@ PeerServices::PeerServices(TestPeer& peer, uint32_t seed)
     install(peer);
 }
 
-void PeerServices::addKnownProduct(const std::string& productId)
+void PeerServices::addKnownProduct(const std::string& productId, int32_t diamonds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_products.insert(productId);
+    m_products[productId] = diamonds;
 }
 
 std::vector<std::string> PeerServices::processedTransactions()
@@ -147,6 +181,52 @@ void PeerServices::install(TestPeer& peer)
             return;
         }
     });
+    peer.onType(JoinAllianceMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        JoinAllianceMessage join;
+        if (!decodeClientFrame(frame, join))
+            return;
+        const int32_t wanted = join.getAllianceId().lowerInt;
+        join.destruct();
+        const PeerClan* found = nullptr;
+        for (const PeerClan& clan : m_clans)
+            found = clan.idLow == wanted ? &clan : found;
+        if (found == nullptr) {
+            AllianceJoinFailedMessage failed;
+            failed.setReason(JOIN_FAILED_UNKNOWN_CLAN);
+            PeerMessages::send(link, failed);
+            return;
+        }
+        // The home learns of the clan by the server command; the stream follows.
+        std::unique_ptr<LogicJoinAllianceCommand> command = peerJoinCommand(*found);
+        sendPeerServerCommand(link, *command, ++m_serverCommandIds);
+        AllianceJoinOkMessage ok;
+        ok.setCommand(peerJoinCommand(*found));
+        PeerMessages::send(link, ok);
+        AllianceStreamMessage stream;
+        for (size_t i = 0; i < JOIN_STREAM_ENTRIES; ++i) {
+            const LogicLong entryId(0, found->idLow * 10 + static_cast<int32_t>(i));
+            const LogicLong sender(0, found->idLow * 100);
+            const String senderName(found->members.front().c_str());
+            if (i == 1) {
+                auto event = std::make_unique<AllianceEventStreamEntry>();
+                event->setEntryId(entryId);
+                event->setSenderAvatarId(sender);
+                event->setSenderName(std::make_unique<String>(senderName));
+                event->setEventKind(JOIN_EVENT_KIND);
+                event->setTargetAvatarId(LogicLong(0, frame.connection));
+                event->setTargetName(std::make_unique<String>("New member"));
+                stream.getEntries().add(std::move(event));
+                continue;
+            }
+            auto chat = std::make_unique<ChatStreamEntry>();
+            chat->setEntryId(entryId);
+            chat->setSenderAvatarId(sender);
+            chat->setSenderName(std::make_unique<String>(senderName));
+            chat->setMessage(std::make_unique<String>(i == 0 ? "Welcome to the clan" : "Good luck"));
+            stream.getEntries().add(std::move(chat));
+        }
+        PeerMessages::send(link, stream);
+    });
     peer.onType(ChatToAllianceStreamMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
         ChatToAllianceStreamMessage chat;
         if (!decodeClientFrame(frame, chat))
@@ -183,16 +263,25 @@ void PeerServices::install(TestPeer& peer)
         const std::vector<uint8_t> receipt = request.getReceipt().value_or(std::vector<uint8_t>());
         request.destruct();
         bool valid = false;
+        int32_t amount = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             // The store's receipt lists the queued transactions as JSON; the
             // purchase must be in it, for a known product, and not seen before.
-            valid = m_products.count(product) != 0 && containsText(receipt, "\"" + transaction + "\"") &&
+            const auto known = m_products.find(product);
+            amount = known != m_products.end() ? known->second : 0;
+            valid = known != m_products.end() && containsText(receipt, "\"" + transaction + "\"") &&
                     containsText(receipt, "\"" + product + "\"") && m_processed.count(transaction) == 0;
             if (valid)
                 m_processed.insert(transaction);
         }
         if (valid) {
+            // The gems arrive by the server command before the purchase is
+            // confirmed, so a confirmed purchase never lacks them.
+            LogicDiamondsAddedCommand diamonds;
+            diamonds.setFree(false);
+            diamonds.setAmount(amount);
+            sendPeerServerCommand(link, diamonds, ++m_serverCommandIds);
             AppleBillingProcessedByServerMessage processed;
             processed.setTransactionId(String(transaction.c_str()));
             PeerMessages::send(link, processed);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -32,8 +35,13 @@ public:
     PeerServices(TestPeer& peer, uint32_t seed);
 
     const std::vector<PeerClan>& clans() const { return m_clans; }
-    // Store products the validation accepts.
-    void addKnownProduct(const std::string& productId);
+    static constexpr int32_t JOIN_FAILED_UNKNOWN_CLAN = 1;
+    // A join answers with this many stream entries: chat, a membership event, chat.
+    static constexpr size_t JOIN_STREAM_ENTRIES = 3;
+    static constexpr int32_t JOIN_EVENT_KIND = 3;
+
+    // Store products the validation accepts, with the gems a purchase adds.
+    void addKnownProduct(const std::string& productId, int32_t diamonds = 0);
     // Transactions processed so far (a replay of one is refused).
     std::vector<std::string> processedTransactions();
 
@@ -42,6 +50,7 @@ private:
 
     std::vector<PeerClan> m_clans;
     std::mutex m_mutex;
-    std::set<std::string> m_products;
+    std::map<std::string, int32_t> m_products;
+    std::atomic<int32_t> m_serverCommandIds{0};
     std::set<std::string> m_processed;
 };
