@@ -28,6 +28,8 @@
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
 #include "protocol/localserver/PeerMatch.h"
+#include "protocol/localserver/PeerReplays.h"
+#include "protocol/localserver/PeerServices.h"
 #include "protocol/localserver/PeerMessages.h"
 #include "protocol/localserver/TestPeer.h"
 #include "protocol/localserver/WebStandInServer.h"
@@ -43,6 +45,9 @@
 #include "protocol/wire/session/StopHomeLogicMessage.h"
 
 namespace {
+
+// The local server's clan world and recorded battles.
+constexpr uint32_t kLocalServicesSeed = 20261215u;
 
 constexpr int32_t kServerLoginType = 10101;
 constexpr int32_t kServerGoHomeType = 14101;
@@ -327,6 +332,10 @@ void LocalServer::stop()
 
 void LocalServer::install()
 {
+    // Clans, rankings, purchases and replays, from a seeded world.
+    m_services = std::make_unique<PeerServices>(*m_peer, kLocalServicesSeed);
+    m_services->loadProducts();
+    m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, false); });

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/data/csv/CsvRow.h"
+#include "foundation/data/csv/CsvSheet.h"
+#include "foundation/data/csv/CsvTable.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/alliance/AllianceMemberEntry.h"
@@ -120,6 +123,35 @@ void PeerServices::addKnownProduct(const std::string& productId, int32_t diamond
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_products[productId] = diamonds;
+}
+
+int32_t PeerServices::loadProducts()
+{
+    constexpr int32_t kGemPackKind = 0;
+    std::unique_ptr<kv::CsvTable> table(kv::CsvTable::load("/logic/csv/billing_packages.csv", 4));
+    const kv::CsvSheet* sheet = table != nullptr ? table->getSheet() : nullptr;
+    if (sheet == nullptr)
+        return 0;
+    const int32_t name = sheet->findColumn("Name");
+    const int32_t diamonds = sheet->findColumn("Diamonds");
+    const int32_t kind = sheet->findColumn("Shop");
+    if (name < 0 || diamonds < 0 || kind < 0)
+        return 0;
+    int32_t added = 0;
+    for (int32_t i = 0; i < sheet->getRowCount(); ++i) {
+        const kv::CsvRow* row = sheet->getRow(i);
+        if (row == nullptr || row->getString(name).empty() || row->getInt(kind) != kGemPackKind)
+            continue;
+        addKnownProduct(row->getString(name), row->getInt(diamonds));
+        ++added;
+    }
+    return added;
+}
+
+std::map<std::string, int32_t> PeerServices::knownProducts()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_products;
 }
 
 std::vector<std::string> PeerServices::processedTransactions()

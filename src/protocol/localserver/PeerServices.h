@@ -42,6 +42,10 @@ public:
 
     // Store products the validation accepts, with the gems a purchase adds.
     void addKnownProduct(const std::string& productId, int32_t diamonds = 0);
+    // Gem packs of the content pack's package table (pack slot 4, open):
+    // each a known product with its gems. Returns how many were added.
+    int32_t loadProducts();
+    std::map<std::string, int32_t> knownProducts();
     // Transactions processed so far (a replay of one is refused).
     std::vector<std::string> processedTransactions();
 

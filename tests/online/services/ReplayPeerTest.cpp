@@ -1,5 +1,6 @@
 // Replay lists and fetch against the local server's recorded battles: the
 // fetched bytes are the recording, and they play to its final checksum.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "online/services/ActivityLog.h"
 #include "online/services/ClientServiceHandlers.h"
 #include "protocol/localserver/PeerReplays.h"
+#include "protocol/localserver/PeerServices.h"
 #include "protocol/session/SessionTestSupport.h"
 #include "support/HeadlessDataFixture.h"
 
@@ -104,6 +106,17 @@ TEST_F(ReplayPeerTest, AnUnknownReplayFailsTheFetch)
         })) << c.low << " " << c.key;
         EXPECT_TRUE(th::ActivityLog::fetchedReplay().empty());
     }
+}
+
+TEST_F(ReplayPeerTest, TheServerSellsTheContentPacksGemPacksWithTheirGems)
+{
+    PeerServices services(peer, 3);
+    EXPECT_EQ(services.loadProducts(), 6);
+    const std::map<std::string, int32_t> products = services.knownProducts();
+    EXPECT_EQ(products.size(), 6u);
+    EXPECT_EQ(products.at("gems_1"), 80);
+    EXPECT_EQ(products.at("gems_6"), 14000);
+    EXPECT_EQ(products.count("starter_pack"), 0u);
 }
 
 } // namespace
