@@ -18,6 +18,7 @@
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
@@ -53,6 +54,7 @@ constexpr int32_t kServerLoginType = 10101;
 constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
+constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
 constexpr int32_t kServerSpellCommand = 1;
 // A battle that never ends by its rules stops here (ten minutes of play).
 constexpr int32_t kServerBattleTickCap = 36000;
@@ -528,6 +530,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         }
         Account& account = *player->account;
         bool matchmake = false;
+        bool challenge = false;
         if (commands.size() > 0 || tick > account.homeTick) {
             ServerOwnedHome home;
             std::unique_ptr<LogicClientAvatar> avatar;
@@ -543,6 +546,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     const int32_t type = encoded->getType();
                     if (type == kServerMatchmakeCommand)
                         matchmake = true;
+                    challenge = challenge || type == LogicChallengeCommand::TYPE;
                     // Only home commands come from a client.
                     if (LogicCommand::isServerType(type) || LogicCommand::isDebugType(type) || type < 500)
                         continue;
@@ -574,6 +578,14 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             queue(player->connection, MatchmakeInfoMessage::MESSAGE_TYPE, info.getMessageVersion(),
                   PeerMessages::payloadOf(info));
             matchmakeLocked(std::chrono::steady_clock::now());
+        }
+        if (challenge && !matchmake && player->stage == Player::Stage::Home) {
+            // A friendly battle: posted to the clan, and taken at once by the
+            // built-in AI, going on as a found match does.
+            int32_t version = 0;
+            std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, "Friendly battle", &version);
+            queue(player->connection, kServerChallengePostedType, version, std::move(posted));
+            startRoomLocked(player, nullptr);
         }
         if (homeLogicStopped && player->stage == Player::Stage::Matched && player->room) {
             Room& room = *player->room;

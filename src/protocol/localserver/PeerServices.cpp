@@ -27,6 +27,7 @@
 #include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/SearchAlliancesMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
+#include "protocol/wire/clanstream/ChallengeStreamEntry.h"
 #include "protocol/wire/clanstream/ChatStreamEntry.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
@@ -117,6 +118,21 @@ PeerServices::PeerServices(TestPeer& peer, uint32_t seed)
         m_clans.push_back(std::move(clan));
     }
     install(peer);
+}
+
+std::vector<uint8_t> PeerServices::challengePostedPayload(int32_t accountLow, const std::string& text,
+                                                          int32_t* version)
+{
+    auto entry = std::make_unique<ChallengeStreamEntry>();
+    entry->setEntryId(LogicLong(0, 60000 + accountLow));
+    entry->setSenderAvatarId(LogicLong(0, accountLow));
+    entry->setSenderName(std::make_unique<String>("You"));
+    entry->setMessage(std::make_unique<String>(text.c_str()));
+    AllianceStreamEntryMessage message;
+    message.setEntry(std::move(entry));
+    if (version != nullptr)
+        *version = message.getMessageVersion();
+    return PeerMessages::payloadOf(message);
 }
 
 void PeerServices::addKnownProduct(const std::string& productId, int32_t diamonds)

@@ -32,6 +32,10 @@ public:
     static constexpr int32_t MAX_SEARCH_RESULTS = 64;
     static constexpr int32_t RANKING_TIMER_SECONDS = 3600;
 
+    // The clan stream entry of a friendly battle a player posted: the message
+    // type's payload (AllianceStreamEntryMessage).
+    static std::vector<uint8_t> challengePostedPayload(int32_t accountLow, const std::string& text, int32_t* version);
+
     PeerServices(TestPeer& peer, uint32_t seed);
 
     const std::vector<PeerClan>& clans() const { return m_clans; }
