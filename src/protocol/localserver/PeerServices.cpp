@@ -1,5 +1,6 @@
 #include "protocol/localserver/PeerServices.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/alliance/AllianceMemberEntry.h"
+#include "protocol/wire/account/BindFacebookAccountMessage.h"
+#include "protocol/wire/account/FacebookAccountBoundMessage.h"
 #include "protocol/wire/billing/AppleBillingProcessedByServerMessage.h"
 #include "protocol/wire/billing/AppleBillingRequestMessage.h"
 #include "protocol/wire/billing/BillingRequestFailedMessage.h"
@@ -33,6 +36,9 @@
 #include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 #include "protocol/wire/ranking/AvatarRankingListMessage.h"
+#include "protocol/wire/social/AskForPlayingFacebookFriendsMessage.h"
+#include "protocol/wire/social/FriendListEntry.h"
+#include "protocol/wire/social/FriendListMessage.h"
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
 #include "protocol/localserver/PeerMessages.h"
@@ -300,6 +306,37 @@ void PeerServices::install(TestPeer& peer)
             entry->setScore(8000 - rank * 10);
             reply.getEntries().add(std::move(entry));
         }
+        PeerMessages::send(link, reply);
+    });
+    peer.onType(BindFacebookAccountMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
+        BindFacebookAccountMessage bind;
+        if (!decodeClientFrame(frame, bind))
+            return;
+        bind.destruct();
+        FacebookAccountBoundMessage bound;
+        bound.setResult(FACEBOOK_BOUND);
+        PeerMessages::send(link, bound);
+    });
+    peer.onType(AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
+        AskForPlayingFacebookFriendsMessage ask;
+        if (!decodeClientFrame(frame, ask))
+            return;
+        FriendListMessage reply;
+        reply.setListKind(FACEBOOK_FRIEND_LIST_KIND);
+        reply.getEntries().makeEmpty();
+        for (int32_t i = 0; i < ask.getFriendIds().size(); ++i) {
+            const String* id = ask.getFriendIds().get(i);
+            int32_t rank = 0;
+            if (id == nullptr || std::sscanf(id->c_str(), "fb-%d", &rank) != 1 || rank < 1 || rank > RANKED_PLAYERS)
+                continue;
+            auto entry = std::make_unique<FriendListEntry>();
+            entry->setAvatarId(LogicLong(0, 9000 + rank));
+            entry->setSecondId(LogicLong(0, 9000 + rank));
+            entry->setName(std::make_unique<String>(("Ranked " + std::to_string(rank)).c_str()));
+            entry->setFacebookId(std::make_unique<String>(id->c_str()));
+            reply.getEntries().add(std::move(entry));
+        }
+        ask.destruct();
         PeerMessages::send(link, reply);
     });
     peer.onType(AppleBillingRequestMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {

@@ -40,6 +40,10 @@ public:
 
     const std::vector<PeerClan>& clans() const { return m_clans; }
     static constexpr int32_t JOIN_FAILED_UNKNOWN_CLAN = 1;
+    // Facebook ids "fb-<n>" (n from 1) name the ranked players that play;
+    // their list goes out with this friend-list kind.
+    static constexpr int32_t FACEBOOK_FRIEND_LIST_KIND = 1;
+    static constexpr int32_t FACEBOOK_BOUND = 1;
     // A join answers with this many stream entries: chat, a membership event, chat.
     static constexpr size_t JOIN_STREAM_ENTRIES = 3;
     static constexpr int32_t JOIN_EVENT_KIND = 3;

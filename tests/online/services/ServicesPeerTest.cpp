@@ -6,6 +6,8 @@
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "online/services/Alliance.h"
 #include "online/services/BillingManager.h"
+#include "online/services/Binding.h"
+#include "online/social/SocialData.h"
 #include "online/services/ClientServiceHandlers.h"
 #include "online/services/LeaderBoard.h"
 #include "online/social/ClanStream.h"
@@ -171,6 +173,22 @@ TEST_F(ServicesPeerTest, JoiningGivesTheHomeTheJoinCommandAndTheStreamAsSocialMe
     th::Alliance::joinAlliance(0, 99, 0, "");
     ASSERT_TRUE(pumpUntil([&] { return !directs.empty() && directs.back() == 3; }));
     EXPECT_EQ(commandKeeper.commands.size(), 1u);
+}
+
+TEST_F(ServicesPeerTest, FacebookFriendsWhoPlayFillTheirSocialSource)
+{
+    th::Binding::BindingLoginServices binding;
+    kv::setLoginServices(&binding);
+    kv::SocialData::clear();
+    kv::registerSocialCallbacks();
+    kv::loginServices().askFacebookFriends({"fb-2", "stranger", "fb-5", "fb-100000"});
+    const int32_t source = kv::socialSourceOfFriendListKind(PeerServices::FACEBOOK_FRIEND_LIST_KIND);
+    ASSERT_TRUE(pumpUntil([&] { return kv::SocialData::source(source).size() == 2; }));
+    EXPECT_EQ(kv::SocialData::source(source)[0].name, "Ranked 2");
+    EXPECT_EQ(kv::SocialData::source(source)[1].name, "Ranked 5");
+    kv::unregisterSocialCallbacks();
+    kv::SocialData::clear();
+    kv::setLoginServices(nullptr);
 }
 
 TEST_F(ServicesPeerTest, PurchaseIsFinishedOnlyAfterTheServerProcessedIt)
