@@ -36,6 +36,10 @@
 #include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 #include "protocol/wire/ranking/AvatarRankingListMessage.h"
+#include "protocol/wire/replay/InboxCountMessage.h"
+#include "protocol/wire/replay/InboxListEntry.h"
+#include "protocol/wire/replay/InboxListMessage.h"
+#include "protocol/wire/replay/InboxOpenedMessage.h"
 #include "protocol/wire/social/AskForPlayingFacebookFriendsMessage.h"
 #include "protocol/wire/social/FriendListEntry.h"
 #include "protocol/wire/social/FriendListMessage.h"
@@ -338,6 +342,20 @@ void PeerServices::install(TestPeer& peer)
         }
         ask.destruct();
         PeerMessages::send(link, reply);
+    });
+    peer.onType(InboxOpenedMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+        InboxListMessage list;
+        list.getEntries().makeEmpty();
+        for (const auto& item : INBOX_ITEMS) {
+            auto entry = std::make_unique<InboxListEntry>();
+            entry->setText3(std::make_unique<String>(item[0]));
+            entry->setText2(std::make_unique<String>(item[1]));
+            list.getEntries().add(std::move(entry));
+        }
+        PeerMessages::send(link, list);
+        InboxCountMessage count;
+        count.setCount(0);
+        PeerMessages::send(link, count);
     });
     peer.onType(AppleBillingRequestMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         AppleBillingRequestMessage request;

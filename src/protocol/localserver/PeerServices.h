@@ -44,6 +44,9 @@ public:
     // their list goes out with this friend-list kind.
     static constexpr int32_t FACEBOOK_FRIEND_LIST_KIND = 1;
     static constexpr int32_t FACEBOOK_BOUND = 1;
+    // Opening the inbox lists these items (title, body) and leaves none unread.
+    static constexpr const char* INBOX_ITEMS[2][2] = {{"Welcome to Korvane", "Your first chest is waiting."},
+                                                      {"Season news", "A new arena opens soon."}};
     // A join answers with this many stream entries: chat, a membership event, chat.
     static constexpr size_t JOIN_STREAM_ENTRIES = 3;
     static constexpr int32_t JOIN_EVENT_KIND = 3;

@@ -6,7 +6,10 @@
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "online/services/Alliance.h"
 #include "online/services/BillingManager.h"
+#include "online/services/Avatar.h"
 #include "online/services/Binding.h"
+#include "online/social/AvatarReceivers.h"
+#include "online/web/Inbox.h"
 #include "online/social/SocialData.h"
 #include "online/services/ClientServiceHandlers.h"
 #include "online/services/LeaderBoard.h"
@@ -189,6 +192,25 @@ TEST_F(ServicesPeerTest, FacebookFriendsWhoPlayFillTheirSocialSource)
     kv::unregisterSocialCallbacks();
     kv::SocialData::clear();
     kv::setLoginServices(nullptr);
+}
+
+TEST_F(ServicesPeerTest, OpeningTheInboxListsItsItemsNumberedFromZero)
+{
+    kv::Inbox::clear();
+    kv::registerAvatarCallbacks();
+    th::Avatar::inboxOpened();
+    ASSERT_TRUE(pumpUntil([] { return kv::Inbox::isUnreadCountKnown(); }));
+    const auto& messages = kv::Inbox::messages();
+    ASSERT_EQ(messages.size(), 2u);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(messages[i]->kind, 2);
+        EXPECT_EQ(messages[i]->localId, i);
+        EXPECT_EQ(messages[i]->text, PeerServices::INBOX_ITEMS[i][0]);
+        EXPECT_EQ(messages[i]->extra, PeerServices::INBOX_ITEMS[i][1]);
+    }
+    EXPECT_EQ(kv::Inbox::unreadCount(), 0);
+    kv::unregisterAvatarCallbacks();
+    kv::Inbox::clear();
 }
 
 TEST_F(ServicesPeerTest, PurchaseIsFinishedOnlyAfterTheServerProcessedIt)
