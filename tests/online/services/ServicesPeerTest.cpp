@@ -10,6 +10,8 @@
 #include "online/services/Binding.h"
 #include "online/social/AvatarReceivers.h"
 #include "online/web/Inbox.h"
+#include "online/web/WebProfile.h"
+#include "protocol/session/RealtimeCb.h"
 #include "online/social/SocialData.h"
 #include "online/services/ClientServiceHandlers.h"
 #include "online/services/LeaderBoard.h"
@@ -167,6 +169,14 @@ TEST_F(ServicesPeerTest, JoiningGivesTheHomeTheJoinCommandAndTheStreamAsSocialMe
     EXPECT_EQ(join->getAllianceId()->lowerInt, clan.idLow);
     EXPECT_STREQ(join->getAllianceName()->c_str(), clan.name.c_str());
     EXPECT_EQ(join->getAllianceBadge(), clan.badge);
+    // Run by the home, the command goes through the session's avatar
+    // modifier (avatar code 2) to the game's clan-joined receiver.
+    kv::registerAvatarCallbacks();
+    kv::webProfile().flags = 0;
+    Zenthar::RealtimeCb home;
+    EXPECT_EQ(commandKeeper.commands[0]->execute(&home, 3), 0);
+    EXPECT_NE(kv::webProfile().flags & kv::WebProfile::FlagClanChanged, 0);
+    kv::unregisterAvatarCallbacks();
     EXPECT_EQ(kv::socialMessages()[0]->text, "Welcome to the clan");
     EXPECT_EQ(kv::socialMessages()[0]->senderName, clan.members.front());
     EXPECT_EQ(kv::socialMessages()[2]->text, "Good luck");
