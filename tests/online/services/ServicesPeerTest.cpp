@@ -2,6 +2,7 @@
 // dispatch, the peer's generated world.
 #include <vector>
 
+#include "logic/avatar/LogicClientAvatar.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "online/services/Alliance.h"
@@ -234,6 +235,13 @@ TEST_F(ServicesPeerTest, PurchaseIsFinishedOnlyAfterTheServerProcessedIt)
     // The gems came by the server command, before the purchase was confirmed.
     ASSERT_EQ(commandKeeper.commands.size(), 1u);
     EXPECT_EQ(commandKeeper.commands[0]->getCommandType(), 202);
+    LogicClientAvatar avatar;
+    Zenthar::RealtimeCb home;
+    home.setAvatar(&avatar);
+    EXPECT_EQ(commandKeeper.commands[0]->execute(&home, 3), 0);
+    EXPECT_EQ(avatar.getDiamonds(), 80);
+    EXPECT_EQ(avatar.getDiamondsPurchased(), 80);
+    home.setAvatar(nullptr);
     EXPECT_EQ(world.processedTransactions(), (std::vector<std::string>{"TX-1"}));
 
     billing.buyProduct(String("unknown_pack")); // refused with finish: finished, not processed
