@@ -399,7 +399,7 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Fixed iA = m_invIA, iB = m_invIB;
 
     b2Fixed angularError = b2_fixedZero;
-    b2Fixed positionError = b2_fixedZero;
+    bool positionSettled = true;
 
     const bool fixedRotation = (iA + iB) == b2_fixedZero;
 
@@ -441,7 +441,7 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
         const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
 
         const b2Vec2 C = cB + rB - cA - rA;
-        positionError = C.Length();
+        positionSettled = C.LengthAtMost(b2_linearSlop);
 
         // Grouped differently from the velocity matrix on purpose.
         b2Mat22 K;
@@ -464,5 +464,5 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     data.positions[m_indexB].c = cB;
     data.positions[m_indexB].a = aB;
 
-    return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
+    return positionSettled && angularError <= b2_angularSlop;
 }
