@@ -1,4 +1,5 @@
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
+#include "physics/dynamics/joints/b2RevolutePointSolve.h"
 
 #include "physics/dynamics/b2Body.h"
 #include "physics/common/b2Settings.h"
@@ -274,21 +275,6 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     data.velocities[m_indexB].w = wB;
 }
 
-inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointVelocity(b2Vec2* vA, b2Fixed* wA, b2Vec2* vB, b2Fixed* wB)
-{
-    const b2Vec2 Cdot = *vB + b2Cross(*wB, m_rB) - *vA - b2Cross(*wA, m_rA);
-    const b2Vec2 impulse = m_mass.Solve22(-Cdot, m_invDet22);
-
-    m_impulse.x += impulse.x;
-    m_impulse.y += impulse.y;
-
-    *vA -= m_invMassA * impulse;
-    *wA -= m_invIA * b2Cross(m_rA, impulse);
-
-    *vB += m_invMassB * impulse;
-    *wB += m_invIB * b2Cross(m_rB, impulse);
-}
-
 void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
     if (!m_pointOnly)
@@ -296,20 +282,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
         SolveVelocityWithMotorOrLimit(data);
         return;
     }
-
-    b2Velocity& velocityA = data.velocities[m_indexA];
-    b2Velocity& velocityB = data.velocities[m_indexB];
-    b2Vec2 vA = velocityA.v;
-    b2Fixed wA = velocityA.w;
-    b2Vec2 vB = velocityB.v;
-    b2Fixed wB = velocityB.w;
-
-    SolvePointVelocity(&vA, &wA, &vB, &wB);
-
-    velocityA.v = vA;
-    velocityA.w = wA;
-    velocityB.v = vB;
-    velocityB.w = wB;
+    SolvePointOnly(data.velocities);
 }
 
 void b2RevoluteJoint::SolveVelocityWithMotorOrLimit(const b2SolverData& data)
