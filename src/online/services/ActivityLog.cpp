@@ -13,9 +13,15 @@
 #include "foundation/util/ZlibBuffer.h"
 #include "logic/battle/LogicGameBattle.h"
 #include "online/services/ClientServices.h"
+#include "protocol/wire/avatarstream/BattleReportStreamEntry.h"
+#include "protocol/wire/replay/AskForBattleReplayStreamMessage.h"
+#include "protocol/wire/replay/AskForTVContentMessage.h"
+#include "protocol/wire/replay/BattleReportStreamMessage.h"
 #include "protocol/wire/replay/HomeBattleReplayDataMessage.h"
 #include "protocol/wire/replay/HomeBattleReplayFailedMessage.h"
 #include "protocol/wire/replay/HomeBattleReplayMessage.h"
+#include "protocol/wire/replay/QuorlTVContentMessage.h"
+#include "protocol/wire/replay/QuorlTVEntry.h"
 
 namespace th::ActivityLog {
 namespace {
@@ -31,6 +37,8 @@ struct ReplayList {
 struct ActivityLogGlobals {
     ReplayList lists[2];
     int32_t (*clock)() = nullptr;
+    ReplayListDataCallback listData;
+    ReplayListDirectCallback listDirect;
     ReplayDataCallback replayData;
     ReplayDirectCallback replayDirect;
     std::vector<uint8_t> fetched;
@@ -100,9 +108,150 @@ bool sameReplayKey(int32_t kind, const BattleReplay& a, const BattleReplay& b)
     return a.replayHigh == b.replayHigh && a.replayLow == b.replayLow && a.replayKey == b.replayKey;
 }
 
+void handleTvContent(QuorlTVContentMessage& message)
+{
+    ActivityLogGlobals& globals = activityGlobals();
+    if (!globals.listData || !globals.listDirect)
+        return;
+    const WireList<QuorlTVEntry>& entries = message.getEntries();
+    globals.listDirect(2, entries.size(), message.getChannel());
+    for (int32_t i = 0; i < entries.size(); ++i) {
+        const QuorlTVEntry* entry = entries.get(i);
+        if (entry == nullptr) {
+            log("QuorlTVEntry was NULL, replay was discarded");
+            continue;
+        }
+        if (entry->getBattleLogJson() == nullptr) {
+            log("QuorlTVEntry's BattleLogJSON was NULL, replay was discarded");
+            continue;
+        }
+        if (!entry->hasReplay()) {
+            log("QuorlTVEntry's ReplayId was NULL, replay was discarded");
+            continue;
+        }
+        ReplayHeaderRecord header;
+        header.entryHigh = -1;
+        header.entryLow = 0;
+        header.value1 = entry->getValueC();
+        header.value2 = entry->getValueD();
+        header.value3 = entry->getValueE();
+        header.kind = entry->getValueH();
+        header.senderHigh = 0;
+        header.senderLow = 0;
+        header.ageSeconds = entry->getValueI();
+        ReplayDataRecord data;
+        data.replayHigh = entry->getReplayId().higherInt;
+        data.replayLow = entry->getReplayId().lowerInt;
+        data.replayKey = entry->getReplayValue();
+        data.channel = message.getChannel();
+        data.valueJ = entry->getValueJ();
+        data.valueF = entry->getValueF();
+        data.valueG = entry->getValueG();
+        const std::string json = entry->getBattleLogJson()->c_str();
+        data.battleLog = json.c_str();
+        data.battleLogSize = static_cast<int32_t>(json.size()) + 1;
+        globals.listData(1, &header, &data);
+    }
+}
+
+void handleBattleReportStream(BattleReportStreamMessage& message)
+{
+    ActivityLogGlobals& globals = activityGlobals();
+    if (!globals.listDirect)
+        return;
+    const WireList<BattleReportStreamEntry>& entries = message.getEntries();
+    globals.listDirect(1, entries.size(), 0);
+    for (int32_t i = 0; i < entries.size(); ++i) {
+        const BattleReportStreamEntry* entry = entries.get(i);
+        if (entry == nullptr) {
+            log("BattleReportStreamEntry was NULL in the BattleStream, replay was discarded");
+            continue;
+        }
+        convertBattleReport(*entry);
+    }
+}
+
 } // namespace
 
 Listener::~Listener() = default;
+
+void askForTvContent(int32_t channel)
+{
+    if (!isRunning())
+        return;
+    auto message = std::make_unique<AskForTVContentMessage>();
+    message->setChannel(channel);
+    sendMessage(std::move(message));
+}
+
+void askForBattleReplayStream(int32_t avatarHigh, int32_t avatarLow)
+{
+    if (!isRunning())
+        return;
+    auto message = std::make_unique<AskForBattleReplayStreamMessage>();
+    message->setAvatarId(LogicLong(avatarHigh, avatarLow));
+    sendMessage(std::move(message));
+}
+
+void setReplayListCallbacks(ReplayListDataCallback data, ReplayListDirectCallback direct)
+{
+    activityGlobals().listData = std::move(data);
+    activityGlobals().listDirect = std::move(direct);
+}
+
+void registerReplayListReceivers()
+{
+    setReplayListCallbacks(onReplayListData, onReplayListDirect);
+}
+
+void onBattleReportCount(int32_t count)
+{
+    if (activityGlobals().listDirect)
+        activityGlobals().listDirect(1, count, 0);
+}
+
+void convertBattleReport(const AvatarStreamEntry& entry)
+{
+    ActivityLogGlobals& globals = activityGlobals();
+    if (!globals.listData)
+        return;
+    const int32_t type = entry.getAvatarStreamEntryType();
+    if (type != 1 && type != 2)
+        return;
+    const auto& report = static_cast<const BattleReportStreamEntry&>(entry);
+    if (report.getBattleLog() == nullptr) {
+        log("BattleReportStreamEntry BattleLogJSON was NULL, replay was discarded");
+        return;
+    }
+    ReplayHeaderRecord header;
+    header.entryHigh = report.getEntryId().higherInt;
+    header.entryLow = report.getEntryId().lowerInt;
+    header.value1 = report.getValueK();
+    header.value2 = report.getValueL();
+    header.value3 = report.getValueM();
+    header.kind = type;
+    const std::string sender = report.getSenderName() != nullptr ? report.getSenderName()->c_str() : "";
+    header.senderName = report.getSenderName() != nullptr ? sender.c_str() : nullptr;
+    header.senderNameSize = report.getSenderName() != nullptr ? static_cast<int32_t>(sender.size()) + 1 : 0;
+    if (report.getSenderAvatarId().has_value()) {
+        header.senderHigh = report.getSenderAvatarId()->higherInt;
+        header.senderLow = report.getSenderAvatarId()->lowerInt;
+    }
+    header.senderValue = report.getSenderValue();
+    header.ageSeconds = report.getAgeSeconds();
+    header.newFlag = report.getNewFlag() ? 1 : 0;
+    header.secondFlag = report.getSecondFlag() ? 1 : 0;
+    ReplayDataRecord data;
+    if (report.hasReplay()) {
+        data.replayHigh = report.getReplayId().higherInt;
+        data.replayLow = report.getReplayId().lowerInt;
+    }
+    data.replayKey = report.getReplayValue();
+    const std::string json = report.getBattleLog()->c_str();
+    data.battleLog = json.c_str();
+    data.battleLogSize = static_cast<int32_t>(json.size()) + 1;
+    globals.listData(0, &header, &data);
+}
 
 void setListener(int32_t listKind, Listener* listener)
 {
@@ -221,6 +370,12 @@ bool handleMessage(QuillonMessage& message)
 {
     ActivityLogGlobals& globals = activityGlobals();
     switch (message.getMessageType()) {
+    case QuorlTVContentMessage::MESSAGE_TYPE:
+        handleTvContent(static_cast<QuorlTVContentMessage&>(message));
+        return true;
+    case BattleReportStreamMessage::MESSAGE_TYPE:
+        handleBattleReportStream(static_cast<BattleReportStreamMessage&>(message));
+        return true;
     case HomeBattleReplayDataMessage::MESSAGE_TYPE: {
         if (!globals.replayData || !globals.replayDirect) {
             log("NO REPLAY CB FUNC");

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+class AvatarStreamEntry;
 class QuillonMessage;
 
 // The replays screen's two lists: the player's own recent battles (list 0)
@@ -68,6 +69,23 @@ void onReplayListData(int32_t kind, const ReplayHeaderRecord* header, const Repl
 void onReplayListDirect(int32_t code, int32_t count, int32_t extra);
 // Empties both lists (unregistering the receivers).
 void clearLists();
+
+// List requests (run guard): the TV of a channel (the game asks for 0), and
+// the battle reports of an avatar.
+void askForTvContent(int32_t channel);
+void askForBattleReplayStream(int32_t avatarHigh, int32_t avatarLow);
+
+// Where received TV entries and battle reports go: data kind 0 own, 1 TV;
+// direct code 1 (count, 0) and 2 (count, channel). Without both nothing is
+// passed on. registerReplayListReceivers installs the lists' receivers.
+using ReplayListDataCallback = std::function<void(int32_t kind, const ReplayHeaderRecord*, const ReplayDataRecord*)>;
+using ReplayListDirectCallback = std::function<void(int32_t code, int32_t count, int32_t extra)>;
+void setReplayListCallbacks(ReplayListDataCallback data, ReplayListDirectCallback direct);
+void registerReplayListReceivers();
+// A battle report of the personal stream (or of a report stream): data kind 0.
+void convertBattleReport(const AvatarStreamEntry& entry);
+// The personal stream's battle report count starts a refresh of list 0.
+void onBattleReportCount(int32_t count);
 
 // Replay fetch. Source kinds: 0 own list, 1 clan stream, 3 TV (entry value J).
 void requestBattleReplay(int32_t sourceKind, int32_t replayHigh, int32_t replayLow, int32_t replayKey,

@@ -32,6 +32,7 @@
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryRemovedMessage.h"
 #include "protocol/wire/clanstream/ChatStreamEntry.h"
+#include "protocol/wire/clanstream/ChallengeStreamEntry.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
 #include "protocol/wire/clanstream/JoinRequestAllianceStreamEntry.h"
@@ -416,6 +417,21 @@ void handleStreamEntry(const StreamEntry& entry)
         const auto& cards = donate.getRequestedCards();
         record.card = cards.size() > 0 ? cards[0] : -1;
         slots.data(DATA_CARD_REQUEST, &header, &record);
+        return;
+    }
+    case ChallengeStreamEntry::ENTRY_TYPE: {
+        const auto& challenge = static_cast<const ChallengeStreamEntry&>(entry);
+        ChallengeRecord record;
+        record.message = allianceText(challenge.getMessage());
+        record.secondText = allianceText(challenge.getSecondText());
+        record.challengeValue = challenge.getChallengeValue();
+        record.flag = challenge.getFlagV() ? 1 : 0;
+        const bool taken = challenge.getOpponentId().has_value();
+        if (taken) {
+            record.opponentHigh = challenge.getOpponentId()->higherInt;
+            record.opponentLow = challenge.getOpponentId()->lowerInt;
+        }
+        slots.data(taken ? DATA_TAKEN_CHALLENGE : DATA_OPEN_CHALLENGE, &header, &record);
         return;
     }
     case ChatStreamEntry::ENTRY_TYPE: {

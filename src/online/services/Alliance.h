@@ -86,6 +86,14 @@ struct CardRequestRecord {
     int32_t ownDonations = 0;
     int32_t card = -1;
 };
+// A friendly battle posted to the clan; taken ones name the opponent.
+struct ChallengeRecord {
+    const char* message = nullptr;
+    const char* secondText = nullptr;
+    int32_t challengeValue = 0;
+    uint8_t flag = 0; // the entry's flag V
+    int32_t opponentHigh = -1, opponentLow = -1;
+};
 struct RoleRecord {
     int32_t idHigh = -1, idLow = -1;
     int32_t role = 0;
@@ -97,7 +105,8 @@ struct RemovedMemberRecord {
 // Data codes.
 enum : int32_t {
     DATA_LIST_ENTRY = 0, DATA_CHAT = 1, DATA_EVENT = 2, DATA_JOIN_REQUEST = 3, DATA_CLAN = 4, DATA_CHEST = 5,
-    DATA_CROWN_CHEST = 6, DATA_MEMBER = 7, DATA_MEMBER_UPDATE = 8, DATA_ROLE = 12, DATA_MEMBER_REMOVED = 13,
+    DATA_CROWN_CHEST = 6, DATA_MEMBER = 7, DATA_MEMBER_UPDATE = 8, DATA_OPEN_CHALLENGE = 9,
+    DATA_TAKEN_CHALLENGE = 10, DATA_ROLE = 12, DATA_MEMBER_REMOVED = 13,
     DATA_CARD_REQUEST = 15
 };
 

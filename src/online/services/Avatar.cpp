@@ -1,5 +1,7 @@
 #include "online/services/Avatar.h"
 
+#include <string>
+
 #include <unistd.h>
 
 #include <memory>
@@ -22,6 +24,10 @@
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "protocol/wire/matchmaking/NotFriendFriendlyChallengeMessage.h"
 #include "protocol/wire/matchmaking/VerifiedFriendlyChallengeMessage.h"
+#include "protocol/wire/replay/InboxCountMessage.h"
+#include "protocol/wire/replay/InboxListEntry.h"
+#include "protocol/wire/replay/InboxListMessage.h"
+#include "protocol/wire/replay/InboxOpenedMessage.h"
 
 namespace th::Avatar {
 namespace {
@@ -68,6 +74,12 @@ void askForAvatarStream()
 {
     if (isRunning())
         sendMessage(std::make_unique<AskForAvatarStreamMessage>());
+}
+
+void inboxOpened()
+{
+    if (isRunning())
+        sendMessage(std::make_unique<InboxOpenedMessage>());
 }
 
 void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
@@ -122,6 +134,25 @@ bool handleMessage(QuillonMessage& message)
             record.secondLow = failed.getSecondId()->lowerInt;
         }
         slots.data(DATA_CHALLENGE_FAILED, &record, nullptr);
+        return true;
+    }
+    case InboxCountMessage::MESSAGE_TYPE: {
+        InboxCountRecord record{static_cast<InboxCountMessage&>(message).getCount()};
+        if (avatarSlots().data)
+            avatarSlots().data(DATA_INBOX_COUNT, &record, nullptr);
+        return true;
+    }
+    case InboxListMessage::MESSAGE_TYPE: {
+        const auto& entries = static_cast<InboxListMessage&>(message).getEntries();
+        for (int32_t i = 0; i < entries.size() && avatarSlots().data; ++i) {
+            const InboxListEntry* entry = entries.get(i);
+            if (entry == nullptr)
+                continue;
+            const std::string text = entry->getText3() != nullptr ? entry->getText3()->c_str() : "";
+            const std::string extra = entry->getText2() != nullptr ? entry->getText2()->c_str() : "";
+            InboxItemRecord record{text.c_str(), extra.c_str()};
+            avatarSlots().data(DATA_INBOX_ITEM, &record, nullptr);
+        }
         return true;
     }
     case FriendlyChallengeAcceptedMessage::MESSAGE_TYPE:

@@ -53,9 +53,18 @@ struct AdminMessageRecord {
     const char* unused = nullptr;
 };
 
+// One item of the inbox list: the entry's third text, then its second.
+struct InboxItemRecord {
+    const char* text = nullptr;
+    const char* extra = nullptr;
+};
+struct InboxCountRecord {
+    int32_t count = 0;
+};
+
 enum : int32_t {
     DATA_DONATION = 3, DATA_CHALLENGE = 4, DATA_CHALLENGE_FAILED = 5, DATA_KICK_OUT = 9, DATA_CLAN_MAIL = 10,
-    DATA_ADMIN_MESSAGE = 11
+    DATA_ADMIN_MESSAGE = 11, DATA_INBOX_COUNT = 12, DATA_INBOX_ITEM = 13
 };
 
 // Also fills the session's avatar slots (name change, clan joined and left, gold).
@@ -63,6 +72,8 @@ void setCallbacks(DataCallback data, DirectCallback direct);
 void clearCallbacks();
 
 void askForAvatarStream();
+// The player opened the inbox.
+void inboxOpened();
 // A friendly battle challenge to a friend (a command); nothing without the friend's text.
 void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
                                    const char* friendText, const char* messageText, int32_t secondFlag);

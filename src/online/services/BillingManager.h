@@ -41,6 +41,7 @@ public:
     ~BillingManager() override;
 
     void setProvider(Provider* provider) { m_provider = provider; }
+    Provider* getProvider() const { return m_provider; }
 
     // The login succeeded: the first time creates the store, later ones
     // re-register; both give the store the payment user name.

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "online/services/ClientServices.h"
+#include "online/social/LoginProviders.h"
 
 class QuillonMessage;
 
@@ -32,6 +35,29 @@ void setCallbacks(DataCallback data, DirectCallback direct);
 void clearCallbacks();
 
 bool handleMessage(QuillonMessage& message);
+
+// Requests (run guard).
+void bindFacebook(bool force, const char* facebookId, const char* accessToken);
+void unbindFacebook();
+void bindGameCenter(bool force, const char* playerId, const char* bundleId, const uint8_t* salt, int32_t saltLength,
+                    const uint8_t* signature, int32_t signatureLength, const uint8_t* timestamp,
+                    int32_t timestampLength, const char* publicKeyUrl);
+// Count 0 sends an empty list, never a missing one.
+void askForPlayingFacebookFriends(int32_t count, const char* const* ids);
+void askForPlayingGamecenterFriends(int32_t count, const char* const* ids);
+void accountSwitched(int32_t idHigh, int32_t idLow, bool flag);
+
+// The login providers' requests, sent as these binding requests.
+class BindingLoginServices : public kv::LoginServices {
+public:
+    void bindGameCenter(bool force, const std::string& playerId, const std::string& bundleId,
+                        const std::vector<uint8_t>& salt, const std::vector<uint8_t>& signature,
+                        const uint8_t timestamp[8], const std::string& publicKeyUrl) override;
+    void bindFacebook(bool force, const std::string& id, const std::string& token) override;
+    void unbindFacebook() override;
+    void askGameCenterFriends(const std::vector<std::string>& ids) override;
+    void askFacebookFriends(const std::vector<std::string>& ids) override;
+};
 
 } // namespace th::Binding
 

@@ -61,10 +61,14 @@ void ClientServiceHandlers::onRankingEntry(int32_t messageType, const RankingEnt
 
 void ClientServiceHandlers::onAvatarStreamCount(int32_t entryType, int32_t count)
 {
+    constexpr int32_t kBattleReport = 2;
+    if (entryType == kBattleReport)
+        ActivityLog::onBattleReportCount(count);
     Avatar::handleStreamCount(entryType, count);
 }
 
 void ClientServiceHandlers::onAvatarStreamEntry(const AvatarStreamEntry& entry) { Avatar::handleStreamEntry(entry); }
+void ClientServiceHandlers::onBattleLogEntry(const AvatarStreamEntry& entry) { ActivityLog::convertBattleReport(entry); }
 void ClientServiceHandlers::onAvatarStreamComplete() { Avatar::handleStreamComplete(); }
 
 } // namespace th

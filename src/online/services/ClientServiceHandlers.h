@@ -18,7 +18,7 @@ public:
     void onRankingEntry(int32_t messageType, const RankingEntry& entry) override;
     void onAvatarStreamCount(int32_t entryType, int32_t count) override;
     // Own battle reports feed the replay lists, which are not built yet.
-    void onBattleLogEntry(const AvatarStreamEntry&) override {}
+    void onBattleLogEntry(const AvatarStreamEntry& entry) override;
     void onAvatarStreamEntry(const AvatarStreamEntry& entry) override;
     void onAvatarStreamComplete() override;
 };

@@ -81,6 +81,13 @@ void onAvatarData(int32_t code, const void* record, const void* second)
         Inbox::addAdminMessage(static_cast<const th::Avatar::StreamHeaderRecord*>(record),
                                static_cast<const th::Avatar::AdminMessageRecord*>(second), inboxNow());
         return;
+    case th::Avatar::DATA_INBOX_COUNT:
+        if (record != nullptr)
+            Inbox::setUnreadCount(static_cast<const th::Avatar::InboxCountRecord*>(record)->count);
+        return;
+    case th::Avatar::DATA_INBOX_ITEM:
+        Inbox::addListItem(static_cast<const th::Avatar::InboxItemRecord*>(record), inboxNow());
+        return;
     default:
         return;
     }

@@ -209,6 +209,40 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
             });
         return;
     }
+    case DATA_OPEN_CHALLENGE: {
+        if (second == nullptr)
+            return;
+        const auto& challenge = *static_cast<const ChallengeRecord*>(second);
+        auto message = std::make_unique<SocialMessageFriendlyBattle>();
+        fillFromStreamHeader(*message, *streamHeader);
+        message->kind = SocialMessage::KIND_FRIENDLY_BATTLE;
+        message->text = clanCopy(challenge.message);
+        message->challengeFlag = challenge.flag;
+        addClanMessage(std::move(message), 6);
+        return;
+    }
+    case DATA_TAKEN_CHALLENGE: {
+        if (second == nullptr)
+            return;
+        const auto& challenge = *static_cast<const ChallengeRecord*>(second);
+        const int64_t id = th::joinWords(streamHeader->idHigh, streamHeader->idLow);
+        if (auto* existing = findClanMessageOfKind<SocialMessageFriendlyBattle>(id, SocialMessage::KIND_FRIENDLY_BATTLE)) {
+            existing->opponentName = clanCopy(challenge.secondText);
+            existing->flag = 1;
+            existing->challengeFlag = challenge.flag;
+            if (ClanListener* listener = clanGlobals().listener)
+                listener->onSocialMessageUpdated(existing, 7);
+            return;
+        }
+        auto message = std::make_unique<SocialMessageFriendlyBattle>();
+        fillFromStreamHeader(*message, *streamHeader);
+        message->kind = SocialMessage::KIND_FRIENDLY_BATTLE;
+        message->text = clanCopy(challenge.message);
+        message->flag = 1;
+        message->challengeFlag = challenge.flag;
+        addClanMessage(std::move(message), 7);
+        return;
+    }
     case DATA_CARD_REQUEST: {
         if (second == nullptr)
             return;

@@ -36,6 +36,12 @@ public:
     std::string responseText;
 };
 
+class SocialMessageFriendlyBattle : public SocialMessage {
+public:
+    uint8_t challengeFlag = 0;
+    std::string opponentName;
+};
+
 class SocialMessageRequestSpell : public SocialMessage {
 public:
     int32_t donatedCapacity = 0;

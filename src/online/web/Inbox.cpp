@@ -8,6 +8,9 @@ namespace {
 struct InboxGlobals {
     std::vector<std::unique_ptr<InboxMessage>> messages;
     InboxListener* listener = nullptr;
+    int32_t unreadCount = 0;
+    bool unreadCountKnown = false;
+    int32_t nextLocalId = 0;
 };
 
 InboxGlobals& inboxGlobals()
@@ -79,7 +82,35 @@ void addAdminMessage(const th::Avatar::StreamHeaderRecord* entry, const th::Avat
 }
 
 const std::vector<std::unique_ptr<InboxMessage>>& messages() { return inboxGlobals().messages; }
-void clear() { inboxGlobals().messages.clear(); }
+void addListItem(const th::Avatar::InboxItemRecord* item, int32_t now)
+{
+    if (item == nullptr)
+        return;
+    auto message = std::make_unique<InboxMessage>();
+    message->kind = 2;
+    message->time = now;
+    message->localId = inboxGlobals().nextLocalId++;
+    message->text = inboxText(item->text);
+    message->extra = inboxText(item->extra);
+    addInboxMessage(std::move(message));
+}
+
+void setUnreadCount(int32_t count)
+{
+    inboxGlobals().unreadCount = count;
+    inboxGlobals().unreadCountKnown = true;
+}
+
+int32_t unreadCount() { return inboxGlobals().unreadCount; }
+bool isUnreadCountKnown() { return inboxGlobals().unreadCountKnown; }
+
+void clear()
+{
+    inboxGlobals().messages.clear();
+    inboxGlobals().nextLocalId = 0;
+    inboxGlobals().unreadCount = 0;
+    inboxGlobals().unreadCountKnown = false;
+}
 
 } // namespace Inbox
 

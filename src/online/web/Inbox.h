@@ -10,6 +10,7 @@ struct StreamHeaderRecord;
 struct KickOutRecord;
 struct ClanMailRecord;
 struct AdminMessageRecord;
+struct InboxItemRecord;
 }
 
 // The inbox: clan kick-outs (kind 0), clan mail (kind 1) and administrator
@@ -43,7 +44,13 @@ void addKickOut(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::K
 void addClanMail(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::ClanMailRecord* data, int32_t now);
 void addAdminMessage(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::AdminMessageRecord* data,
                      int32_t now);
+// An item of the server's inbox list: kind 2, numbered locally from 0.
+void addListItem(const th::Avatar::InboxItemRecord* item, int32_t now);
+void setUnreadCount(int32_t count);
+int32_t unreadCount();
+bool isUnreadCountKnown();
 const std::vector<std::unique_ptr<InboxMessage>>& messages();
+// Deletes every message and forgets the unread count; the local numbering starts again.
 void clear();
 } // namespace Inbox
 

@@ -18,6 +18,8 @@ struct WebProfile {
         FlagUnitReceived = 0x4,
         FlagStatisticsRead = 0x8,
         FlagClanChanged = 0x40,
+        // The store's products arrived: the shop rebuilds its offers.
+        FlagProductsLoaded = 0x400,
         FlagReset = 0x800,
         FlagDonationsChanged = 0x2000000,
         FlagDonationsChanged2 = 0x4000000,

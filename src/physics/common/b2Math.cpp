@@ -161,7 +161,9 @@ namespace
 // The last sines and cosines computed on this thread, by angle. Most bodies
 // turn little or not at all, so the same angles come back many times a step
 // (every transform, every solver pass of a contact); a hit returns exactly
-// what the computation gives.
+// what the computation gives. 8192 entries (128 KiB a thread): with a few
+// hundred turning bodies a smaller table loses most of its hits to
+// collisions, and a larger one gains little more.
 struct RotMemoEntry
 {
     int32_t angle;
@@ -170,7 +172,7 @@ struct RotMemoEntry
     int32_t filled;
 };
 
-constexpr int32_t kRotMemoBits = 9;
+constexpr int32_t kRotMemoBits = 13;
 thread_local RotMemoEntry t_rotMemo[1 << kRotMemoBits];
 
 }  // namespace

@@ -42,6 +42,16 @@ struct b2Vec2
     constexpr b2Fixed LengthSquared() const { return x * x + y * y; }
     // Root of the wrapped squared length (0 when the wrap turns it negative).
     b2Fixed Length() const { return b2Sqrt(LengthSquared()); }
+    // Length() <= limit without the root: the root is floor(sqrt(raw · 2^16)),
+    // which stays at or below L exactly when raw · 2^16 < (L + 1)².
+    constexpr bool LengthAtMost(b2Fixed limit) const
+    {
+        if (limit.raw() < 0)
+            return false;
+        const int64_t d = static_cast<int64_t>(LengthSquared().raw()) * 65536;
+        const int64_t bound = static_cast<int64_t>(limit.raw()) + 1;
+        return d < bound * bound;
+    }
     // Divides by the length unless it is below b2_epsilon (then unchanged,
     // returns 0); returns the former length.
     b2Fixed Normalize();

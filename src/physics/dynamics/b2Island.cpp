@@ -4,6 +4,7 @@
 #include "physics/dynamics/contacts/b2Contact.h"
 #include "physics/dynamics/contacts/b2ContactSolver.h"
 #include "physics/dynamics/joints/b2Joint.h"
+#include "physics/dynamics/joints/b2RevolutePointSolve.h"
 #include "physics/common/b2StackAllocator.h"
 #include "physics/common/b2Timer.h"
 #include "physics/dynamics/b2WorldCallbacks.h"
@@ -169,7 +170,15 @@ void b2Island::Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& g
     for (int32_t i = 0; i < step.velocityIterations; ++i)
     {
         for (int32_t j = 0; j < m_jointCount; ++j)
-            m_joints[j]->SolveVelocityConstraints(solverData);
+        {
+            // Same joints, same order: only the call is left out for the
+            // commonest joint (a revolute joint with neither motor nor limit).
+            b2Joint* joint = m_joints[j];
+            if (joint->GetType() == e_revoluteJoint && static_cast<b2RevoluteJoint*>(joint)->m_pointOnly)
+                static_cast<b2RevoluteJoint*>(joint)->SolvePointOnly(m_velocities);
+            else
+                joint->SolveVelocityConstraints(solverData);
+        }
 
         contactSolver.SolveVelocityConstraints();
     }

@@ -18,6 +18,7 @@
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
@@ -28,6 +29,8 @@
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
 #include "protocol/localserver/PeerMatch.h"
+#include "protocol/localserver/PeerReplays.h"
+#include "protocol/localserver/PeerServices.h"
 #include "protocol/localserver/PeerMessages.h"
 #include "protocol/localserver/TestPeer.h"
 #include "protocol/localserver/WebStandInServer.h"
@@ -44,10 +47,14 @@
 
 namespace {
 
+// The local server's clan world and recorded battles.
+constexpr uint32_t kLocalServicesSeed = 20261215u;
+
 constexpr int32_t kServerLoginType = 10101;
 constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
+constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
 constexpr int32_t kServerSpellCommand = 1;
 // A battle that never ends by its rules stops here (ten minutes of play).
 constexpr int32_t kServerBattleTickCap = 36000;
@@ -327,6 +334,10 @@ void LocalServer::stop()
 
 void LocalServer::install()
 {
+    // Clans, rankings, purchases and replays, from a seeded world.
+    m_services = std::make_unique<PeerServices>(*m_peer, kLocalServicesSeed);
+    m_services->loadProducts();
+    m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, false); });
@@ -519,6 +530,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         }
         Account& account = *player->account;
         bool matchmake = false;
+        bool challenge = false;
         if (commands.size() > 0 || tick > account.homeTick) {
             ServerOwnedHome home;
             std::unique_ptr<LogicClientAvatar> avatar;
@@ -534,6 +546,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     const int32_t type = encoded->getType();
                     if (type == kServerMatchmakeCommand)
                         matchmake = true;
+                    challenge = challenge || type == LogicChallengeCommand::TYPE;
                     // Only home commands come from a client.
                     if (LogicCommand::isServerType(type) || LogicCommand::isDebugType(type) || type < 500)
                         continue;
@@ -565,6 +578,14 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             queue(player->connection, MatchmakeInfoMessage::MESSAGE_TYPE, info.getMessageVersion(),
                   PeerMessages::payloadOf(info));
             matchmakeLocked(std::chrono::steady_clock::now());
+        }
+        if (challenge && !matchmake && player->stage == Player::Stage::Home) {
+            // A friendly battle: posted to the clan, and taken at once by the
+            // built-in AI, going on as a found match does.
+            int32_t version = 0;
+            std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, "Friendly battle", &version);
+            queue(player->connection, kServerChallengePostedType, version, std::move(posted));
+            startRoomLocked(player, nullptr);
         }
         if (homeLogicStopped && player->stage == Player::Stage::Matched && player->room) {
             Room& room = *player->room;

@@ -16,6 +16,8 @@
 #include "protocol/transport/TransportSettings.h"
 
 class PeerConnection;
+class PeerReplays;
+class PeerServices;
 struct PeerFrame;
 class TestPeer;
 namespace kvtest {
@@ -141,6 +143,8 @@ private:
     std::unique_ptr<TestPeer> m_peer;
     std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<kvtest::WebStandInServer> m_web;
+    std::unique_ptr<PeerServices> m_services;
+    std::unique_ptr<PeerReplays> m_replays;
     bool m_portFellBack = false;
 
     std::mutex m_mutex;

@@ -1,24 +1,48 @@
 #include "protocol/localserver/PeerServices.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "foundation/data/csv/CsvRow.h"
+#include "foundation/data/csv/CsvSheet.h"
+#include "foundation/data/csv/CsvTable.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/alliance/AllianceMemberEntry.h"
+#include "protocol/wire/account/BindFacebookAccountMessage.h"
+#include "protocol/wire/account/FacebookAccountBoundMessage.h"
 #include "protocol/wire/billing/AppleBillingProcessedByServerMessage.h"
 #include "protocol/wire/billing/AppleBillingRequestMessage.h"
 #include "protocol/wire/billing/BillingRequestFailedMessage.h"
+#include "protocol/codec/ByteStream.h"
+#include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/server/LogicDiamondsAddedCommand.h"
+#include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
+#include "protocol/wire/clan/AllianceJoinFailedMessage.h"
+#include "protocol/wire/clan/AllianceJoinOkMessage.h"
+#include "protocol/wire/clan/JoinAllianceMessage.h"
+#include "protocol/wire/clanstream/AllianceEventStreamEntry.h"
+#include "protocol/wire/clanstream/AllianceStreamMessage.h"
+#include "protocol/wire/session/AvailableServerCommandMessage.h"
 #include "protocol/wire/clan/AllianceListMessage.h"
 #include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/SearchAlliancesMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
+#include "protocol/wire/clanstream/ChallengeStreamEntry.h"
 #include "protocol/wire/clanstream/ChatStreamEntry.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 #include "protocol/wire/ranking/AvatarRankingListMessage.h"
+#include "protocol/wire/replay/InboxCountMessage.h"
+#include "protocol/wire/replay/InboxListEntry.h"
+#include "protocol/wire/replay/InboxListMessage.h"
+#include "protocol/wire/replay/InboxOpenedMessage.h"
+#include "protocol/wire/social/AskForPlayingFacebookFriendsMessage.h"
+#include "protocol/wire/social/FriendListEntry.h"
+#include "protocol/wire/social/FriendListMessage.h"
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
 #include "protocol/localserver/PeerMessages.h"
@@ -53,6 +77,30 @@ bool decodeClientFrame(const PeerFrame& frame, Message& message)
     return message.decodePayload(frame.version, bytes, length) == MessageDecodeResult::Ok;
 }
 
+// A server command as the home receives it: type and the command's own encoding.
+void sendPeerServerCommand(PeerConnection& link, LogicServerCommand& command, int32_t serverCommandId)
+{
+    command.setServerCommandId(serverCommandId);
+    ByteStream payload(64);
+    command.encode(payload);
+    auto record = std::make_unique<LogicEncodedCommand>();
+    record->setType(command.getCommandType());
+    record->setPayload(payload.getByteArray(), payload.getOffset());
+    AvailableServerCommandMessage message;
+    message.setCommand(std::move(record));
+    PeerMessages::send(link, message);
+}
+
+std::unique_ptr<LogicJoinAllianceCommand> peerJoinCommand(const PeerClan& clan)
+{
+    auto command = std::make_unique<LogicJoinAllianceCommand>();
+    command->setAllianceId(new LogicLong(0, clan.idLow));
+    command->setAllianceName(new String(clan.name.c_str()));
+    command->setAllianceBadge(clan.badge);
+    command->setCreated(false);
+    return command;
+}
+
 bool containsText(const std::vector<uint8_t>& bytes, const std::string& text)
 {
     if (text.empty() || bytes.size() < text.size())
@@ -82,10 +130,54 @@ PeerServices::PeerServices(TestPeer& peer, uint32_t seed)
     install(peer);
 }
 
-void PeerServices::addKnownProduct(const std::string& productId)
+std::vector<uint8_t> PeerServices::challengePostedPayload(int32_t accountLow, const std::string& text,
+                                                          int32_t* version)
+{
+    auto entry = std::make_unique<ChallengeStreamEntry>();
+    entry->setEntryId(LogicLong(0, 60000 + accountLow));
+    entry->setSenderAvatarId(LogicLong(0, accountLow));
+    entry->setSenderName(std::make_unique<String>("You"));
+    entry->setMessage(std::make_unique<String>(text.c_str()));
+    AllianceStreamEntryMessage message;
+    message.setEntry(std::move(entry));
+    if (version != nullptr)
+        *version = message.getMessageVersion();
+    return PeerMessages::payloadOf(message);
+}
+
+void PeerServices::addKnownProduct(const std::string& productId, int32_t diamonds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_products.insert(productId);
+    m_products[productId] = diamonds;
+}
+
+int32_t PeerServices::loadProducts()
+{
+    constexpr int32_t kGemPackKind = 0;
+    std::unique_ptr<kv::CsvTable> table(kv::CsvTable::load("/logic/csv/billing_packages.csv", 4));
+    const kv::CsvSheet* sheet = table != nullptr ? table->getSheet() : nullptr;
+    if (sheet == nullptr)
+        return 0;
+    const int32_t name = sheet->findColumn("Name");
+    const int32_t diamonds = sheet->findColumn("Diamonds");
+    const int32_t kind = sheet->findColumn("Shop");
+    if (name < 0 || diamonds < 0 || kind < 0)
+        return 0;
+    int32_t added = 0;
+    for (int32_t i = 0; i < sheet->getRowCount(); ++i) {
+        const kv::CsvRow* row = sheet->getRow(i);
+        if (row == nullptr || row->getString(name).empty() || row->getInt(kind) != kGemPackKind)
+            continue;
+        addKnownProduct(row->getString(name), row->getInt(diamonds));
+        ++added;
+    }
+    return added;
+}
+
+std::map<std::string, int32_t> PeerServices::knownProducts()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_products;
 }
 
 std::vector<std::string> PeerServices::processedTransactions()
@@ -147,6 +239,52 @@ void PeerServices::install(TestPeer& peer)
             return;
         }
     });
+    peer.onType(JoinAllianceMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        JoinAllianceMessage join;
+        if (!decodeClientFrame(frame, join))
+            return;
+        const int32_t wanted = join.getAllianceId().lowerInt;
+        join.destruct();
+        const PeerClan* found = nullptr;
+        for (const PeerClan& clan : m_clans)
+            found = clan.idLow == wanted ? &clan : found;
+        if (found == nullptr) {
+            AllianceJoinFailedMessage failed;
+            failed.setReason(JOIN_FAILED_UNKNOWN_CLAN);
+            PeerMessages::send(link, failed);
+            return;
+        }
+        // The home learns of the clan by the server command; the stream follows.
+        std::unique_ptr<LogicJoinAllianceCommand> command = peerJoinCommand(*found);
+        sendPeerServerCommand(link, *command, ++m_serverCommandIds);
+        AllianceJoinOkMessage ok;
+        ok.setCommand(peerJoinCommand(*found));
+        PeerMessages::send(link, ok);
+        AllianceStreamMessage stream;
+        for (size_t i = 0; i < JOIN_STREAM_ENTRIES; ++i) {
+            const LogicLong entryId(0, found->idLow * 10 + static_cast<int32_t>(i));
+            const LogicLong sender(0, found->idLow * 100);
+            const String senderName(found->members.front().c_str());
+            if (i == 1) {
+                auto event = std::make_unique<AllianceEventStreamEntry>();
+                event->setEntryId(entryId);
+                event->setSenderAvatarId(sender);
+                event->setSenderName(std::make_unique<String>(senderName));
+                event->setEventKind(JOIN_EVENT_KIND);
+                event->setTargetAvatarId(LogicLong(0, frame.connection));
+                event->setTargetName(std::make_unique<String>("New member"));
+                stream.getEntries().add(std::move(event));
+                continue;
+            }
+            auto chat = std::make_unique<ChatStreamEntry>();
+            chat->setEntryId(entryId);
+            chat->setSenderAvatarId(sender);
+            chat->setSenderName(std::make_unique<String>(senderName));
+            chat->setMessage(std::make_unique<String>(i == 0 ? "Welcome to the clan" : "Good luck"));
+            stream.getEntries().add(std::move(chat));
+        }
+        PeerMessages::send(link, stream);
+    });
     peer.onType(ChatToAllianceStreamMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
         ChatToAllianceStreamMessage chat;
         if (!decodeClientFrame(frame, chat))
@@ -174,6 +312,51 @@ void PeerServices::install(TestPeer& peer)
         }
         PeerMessages::send(link, reply);
     });
+    peer.onType(BindFacebookAccountMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
+        BindFacebookAccountMessage bind;
+        if (!decodeClientFrame(frame, bind))
+            return;
+        bind.destruct();
+        FacebookAccountBoundMessage bound;
+        bound.setResult(FACEBOOK_BOUND);
+        PeerMessages::send(link, bound);
+    });
+    peer.onType(AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
+        AskForPlayingFacebookFriendsMessage ask;
+        if (!decodeClientFrame(frame, ask))
+            return;
+        FriendListMessage reply;
+        reply.setListKind(FACEBOOK_FRIEND_LIST_KIND);
+        reply.getEntries().makeEmpty();
+        for (int32_t i = 0; i < ask.getFriendIds().size(); ++i) {
+            const String* id = ask.getFriendIds().get(i);
+            int32_t rank = 0;
+            if (id == nullptr || std::sscanf(id->c_str(), "fb-%d", &rank) != 1 || rank < 1 || rank > RANKED_PLAYERS)
+                continue;
+            auto entry = std::make_unique<FriendListEntry>();
+            entry->setAvatarId(LogicLong(0, 9000 + rank));
+            entry->setSecondId(LogicLong(0, 9000 + rank));
+            entry->setName(std::make_unique<String>(("Ranked " + std::to_string(rank)).c_str()));
+            entry->setFacebookId(std::make_unique<String>(id->c_str()));
+            reply.getEntries().add(std::move(entry));
+        }
+        ask.destruct();
+        PeerMessages::send(link, reply);
+    });
+    peer.onType(InboxOpenedMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+        InboxListMessage list;
+        list.getEntries().makeEmpty();
+        for (const auto& item : INBOX_ITEMS) {
+            auto entry = std::make_unique<InboxListEntry>();
+            entry->setText3(std::make_unique<String>(item[0]));
+            entry->setText2(std::make_unique<String>(item[1]));
+            list.getEntries().add(std::move(entry));
+        }
+        PeerMessages::send(link, list);
+        InboxCountMessage count;
+        count.setCount(0);
+        PeerMessages::send(link, count);
+    });
     peer.onType(AppleBillingRequestMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         AppleBillingRequestMessage request;
         if (!decodeClientFrame(frame, request))
@@ -183,16 +366,25 @@ void PeerServices::install(TestPeer& peer)
         const std::vector<uint8_t> receipt = request.getReceipt().value_or(std::vector<uint8_t>());
         request.destruct();
         bool valid = false;
+        int32_t amount = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             // The store's receipt lists the queued transactions as JSON; the
             // purchase must be in it, for a known product, and not seen before.
-            valid = m_products.count(product) != 0 && containsText(receipt, "\"" + transaction + "\"") &&
+            const auto known = m_products.find(product);
+            amount = known != m_products.end() ? known->second : 0;
+            valid = known != m_products.end() && containsText(receipt, "\"" + transaction + "\"") &&
                     containsText(receipt, "\"" + product + "\"") && m_processed.count(transaction) == 0;
             if (valid)
                 m_processed.insert(transaction);
         }
         if (valid) {
+            // The gems arrive by the server command before the purchase is
+            // confirmed, so a confirmed purchase never lacks them.
+            LogicDiamondsAddedCommand diamonds;
+            diamonds.setFree(false);
+            diamonds.setAmount(amount);
+            sendPeerServerCommand(link, diamonds, ++m_serverCommandIds);
             AppleBillingProcessedByServerMessage processed;
             processed.setTransactionId(String(transaction.c_str()));
             PeerMessages::send(link, processed);

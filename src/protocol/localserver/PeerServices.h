@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,11 +32,31 @@ public:
     static constexpr int32_t MAX_SEARCH_RESULTS = 64;
     static constexpr int32_t RANKING_TIMER_SECONDS = 3600;
 
+    // The clan stream entry of a friendly battle a player posted: the message
+    // type's payload (AllianceStreamEntryMessage).
+    static std::vector<uint8_t> challengePostedPayload(int32_t accountLow, const std::string& text, int32_t* version);
+
     PeerServices(TestPeer& peer, uint32_t seed);
 
     const std::vector<PeerClan>& clans() const { return m_clans; }
-    // Store products the validation accepts.
-    void addKnownProduct(const std::string& productId);
+    static constexpr int32_t JOIN_FAILED_UNKNOWN_CLAN = 1;
+    // Facebook ids "fb-<n>" (n from 1) name the ranked players that play;
+    // their list goes out with this friend-list kind.
+    static constexpr int32_t FACEBOOK_FRIEND_LIST_KIND = 1;
+    static constexpr int32_t FACEBOOK_BOUND = 1;
+    // Opening the inbox lists these items (title, body) and leaves none unread.
+    static constexpr const char* INBOX_ITEMS[2][2] = {{"Welcome to Korvane", "Your first chest is waiting."},
+                                                      {"Season news", "A new arena opens soon."}};
+    // A join answers with this many stream entries: chat, a membership event, chat.
+    static constexpr size_t JOIN_STREAM_ENTRIES = 3;
+    static constexpr int32_t JOIN_EVENT_KIND = 3;
+
+    // Store products the validation accepts, with the gems a purchase adds.
+    void addKnownProduct(const std::string& productId, int32_t diamonds = 0);
+    // Gem packs of the content pack's package table (pack slot 4, open):
+    // each a known product with its gems. Returns how many were added.
+    int32_t loadProducts();
+    std::map<std::string, int32_t> knownProducts();
     // Transactions processed so far (a replay of one is refused).
     std::vector<std::string> processedTransactions();
 
@@ -42,6 +65,7 @@ private:
 
     std::vector<PeerClan> m_clans;
     std::mutex m_mutex;
-    std::set<std::string> m_products;
+    std::map<std::string, int32_t> m_products;
+    std::atomic<int32_t> m_serverCommandIds{0};
     std::set<std::string> m_processed;
 };

@@ -3,8 +3,11 @@
 
 #include "online/services/Alliance.h"
 #include "online/services/Avatar.h"
+#include "online/services/Binding.h"
 #include "online/services/LeaderBoard.h"
 #include "online/services/MatchMake.h"
+#include "protocol/wire/account/BindFacebookAccountMessage.h"
+#include "protocol/wire/account/BindGamecenterAccountMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
 #include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/JoinAllianceMessage.h"
@@ -18,6 +21,8 @@
 #include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
 #include "protocol/wire/ranking/AskForCountryRankingListMessage.h"
 #include "protocol/wire/social/AskForLastAvatarTournamentResultsMessage.h"
+#include "protocol/wire/social/AskForPlayingFacebookFriendsMessage.h"
+#include "protocol/wire/social/AskForPlayingGamecenterFriendsMessage.h"
 #include "ServicesTestSupport.h"
 
 namespace {
@@ -40,6 +45,10 @@ TEST_F(ServiceRequestGuardTest, RequestsAreDroppedUntilTheHomeRunsThenSent)
         {"chat", [] { th::Alliance::chat("hello"); }, ChatToAllianceStreamMessage::MESSAGE_TYPE},
         {"ranking", [] { th::LeaderBoard::request(0, 0, 0, ""); }, AskForAvatarRankingListMessage::MESSAGE_TYPE},
         {"matchmaking", [] { th::MatchMake::startMatchmaking(3); }, 0},
+        {"bind facebook", [] { th::Binding::bindFacebook(false, "fb", "token"); },
+         BindFacebookAccountMessage::MESSAGE_TYPE},
+        {"facebook friends", [] { th::Binding::askForPlayingFacebookFriends(0, nullptr); },
+         AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE},
     };
     for (const GuardedRequestCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,6 +71,27 @@ TEST_F(ServiceRequestGuardTest, RequestsAreDroppedUntilTheHomeRunsThenSent)
             EXPECT_EQ(sent[0]->getMessageType(), c.messageType);
         }
     }
+}
+
+TEST_F(ServiceRequestGuardTest, FriendIdsGoOutInOrderAndNoIdsAsAnEmptyList)
+{
+    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    const char* const ids[] = {"g1", "g2"};
+    th::Binding::askForPlayingGamecenterFriends(2, ids);
+    th::Binding::askForPlayingFacebookFriends(0, nullptr);
+    const uint8_t stamp[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    th::Binding::bindGameCenter(true, "player", "bundle", nullptr, 0, stamp, 2, stamp, 8, "https://key");
+    ASSERT_EQ(sent.size(), 3u);
+    const auto& gamecenter = static_cast<const AskForPlayingGamecenterFriendsMessage&>(*sent[0]);
+    ASSERT_EQ(gamecenter.getFriendIds().size(), 2);
+    EXPECT_STREQ(gamecenter.getFriendIds().get(1)->c_str(), "g2");
+    const auto& facebook = static_cast<const AskForPlayingFacebookFriendsMessage&>(*sent[1]);
+    EXPECT_FALSE(facebook.getFriendIds().isNull());
+    EXPECT_EQ(facebook.getFriendIds().size(), 0);
+    const auto& bind = static_cast<const BindGamecenterAccountMessage&>(*sent[2]);
+    EXPECT_EQ(bind.getSalt(), WireBytes(std::vector<uint8_t>()));
+    EXPECT_EQ(bind.getSignature(), WireBytes(std::vector<uint8_t>({1, 2})));
+    EXPECT_EQ(bind.getTimestamp()->size(), 8u);
 }
 
 TEST_F(ServiceRequestGuardTest, CancelWhileNotRunningAnswersCodeSevenAndSendsNothing)

@@ -2,11 +2,22 @@
 // dispatch, the peer's generated world.
 #include <vector>
 
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/commands/LogicCommandFactory.h"
+#include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "online/services/Alliance.h"
 #include "online/services/BillingManager.h"
+#include "online/services/Avatar.h"
+#include "online/services/Binding.h"
+#include "online/social/AvatarReceivers.h"
+#include "online/web/Inbox.h"
+#include "online/web/WebProfile.h"
+#include "protocol/session/RealtimeCb.h"
+#include "online/social/SocialData.h"
 #include "online/services/ClientServiceHandlers.h"
 #include "online/services/LeaderBoard.h"
 #include "online/social/ClanStream.h"
+#include "protocol/codec/ByteStream.h"
 #include "protocol/session/SessionTestSupport.h"
 #include "protocol/wire/ranking/RankingEntry.h"
 #include "protocol/localserver/PeerServices.h"
@@ -33,6 +44,24 @@ public:
     int32_t count = 0;
 };
 
+// Keeps the home's server commands decoded, as the home would run them.
+class ServerCommandKeeper : public session_test::RecordingTurnSync {
+public:
+    int32_t addServerCommand(WireCommand command) override
+    {
+        if (command != nullptr) {
+            std::unique_ptr<LogicCommand> decoded(LogicCommandFactory::createCommand(command->getType()));
+            if (decoded != nullptr) {
+                ByteStream stream(command->getPayload(), command->getPayloadLength());
+                decoded->decode(stream);
+                commands.push_back(std::move(decoded));
+            }
+        }
+        return RecordingTurnSync::addServerCommand(std::move(command));
+    }
+    std::vector<std::unique_ptr<LogicCommand>> commands;
+};
+
 class ServicesPeerTest : public session_test::SessionFixture {
 protected:
     void SetUp() override
@@ -43,7 +72,7 @@ protected:
         services.identity = &identity;
         services.clock = &clock;
         services.log = &log;
-        services.turnSync = &turnSync;
+        services.turnSync = &commandKeeper;
         services.serviceHandlers = &clientHandlers;
         Zenthar::setServices(services);
         setBillingManager(&billing);
@@ -63,6 +92,7 @@ protected:
         SessionFixture::TearDown();
     }
 
+    ServerCommandKeeper commandKeeper;
     PeerServices world{peer, 7};
     th::ClientServiceHandlers clientHandlers;
     std::vector<std::string> finished;
@@ -124,19 +154,100 @@ TEST_F(ServicesPeerTest, GlobalRankingReachesTheLastCallback)
     EXPECT_EQ(ranks.back(), PeerServices::RANKED_PLAYERS);
 }
 
+TEST_F(ServicesPeerTest, JoiningGivesTheHomeTheJoinCommandAndTheStreamAsSocialMessages)
+{
+    const PeerClan& clan = world.clans()[5];
+    std::vector<int32_t> directs;
+    th::Alliance::setCallbacks(kv::onClanStreamData, [&](int32_t code, int32_t a, int32_t b) {
+        directs.push_back(code);
+        kv::onClanStreamDirect(code, a, b);
+    });
+    th::Alliance::joinAlliance(0, clan.idLow, 0, "");
+    ASSERT_TRUE(pumpUntil([] { return kv::socialMessages().size() == PeerServices::JOIN_STREAM_ENTRIES; }));
+    ASSERT_EQ(commandKeeper.commands.size(), 1u);
+    const auto* join = dynamic_cast<const LogicJoinAllianceCommand*>(commandKeeper.commands[0].get());
+    ASSERT_NE(join, nullptr);
+    EXPECT_EQ(join->getAllianceId()->lowerInt, clan.idLow);
+    EXPECT_STREQ(join->getAllianceName()->c_str(), clan.name.c_str());
+    EXPECT_EQ(join->getAllianceBadge(), clan.badge);
+    // Run by the home, the command goes through the session's avatar
+    // modifier (avatar code 2) to the game's clan-joined receiver.
+    kv::registerAvatarCallbacks();
+    kv::webProfile().flags = 0;
+    Zenthar::RealtimeCb home;
+    EXPECT_EQ(commandKeeper.commands[0]->execute(&home, 3), 0);
+    EXPECT_NE(kv::webProfile().flags & kv::WebProfile::FlagClanChanged, 0);
+    kv::unregisterAvatarCallbacks();
+    EXPECT_EQ(kv::socialMessages()[0]->text, "Welcome to the clan");
+    EXPECT_EQ(kv::socialMessages()[0]->senderName, clan.members.front());
+    EXPECT_EQ(kv::socialMessages()[2]->text, "Good luck");
+    EXPECT_TRUE(directs.empty() || directs.front() != 3);
+
+    // An unknown clan is refused: the join-failed code, no command.
+    th::Alliance::joinAlliance(0, 99, 0, "");
+    ASSERT_TRUE(pumpUntil([&] { return !directs.empty() && directs.back() == 3; }));
+    EXPECT_EQ(commandKeeper.commands.size(), 1u);
+}
+
+TEST_F(ServicesPeerTest, FacebookFriendsWhoPlayFillTheirSocialSource)
+{
+    th::Binding::BindingLoginServices binding;
+    kv::setLoginServices(&binding);
+    kv::SocialData::clear();
+    kv::registerSocialCallbacks();
+    kv::loginServices().askFacebookFriends({"fb-2", "stranger", "fb-5", "fb-100000"});
+    const int32_t source = kv::socialSourceOfFriendListKind(PeerServices::FACEBOOK_FRIEND_LIST_KIND);
+    ASSERT_TRUE(pumpUntil([&] { return kv::SocialData::source(source).size() == 2; }));
+    EXPECT_EQ(kv::SocialData::source(source)[0].name, "Ranked 2");
+    EXPECT_EQ(kv::SocialData::source(source)[1].name, "Ranked 5");
+    kv::unregisterSocialCallbacks();
+    kv::SocialData::clear();
+    kv::setLoginServices(nullptr);
+}
+
+TEST_F(ServicesPeerTest, OpeningTheInboxListsItsItemsNumberedFromZero)
+{
+    kv::Inbox::clear();
+    kv::registerAvatarCallbacks();
+    th::Avatar::inboxOpened();
+    ASSERT_TRUE(pumpUntil([] { return kv::Inbox::isUnreadCountKnown(); }));
+    const auto& messages = kv::Inbox::messages();
+    ASSERT_EQ(messages.size(), 2u);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(messages[i]->kind, 2);
+        EXPECT_EQ(messages[i]->localId, i);
+        EXPECT_EQ(messages[i]->text, PeerServices::INBOX_ITEMS[i][0]);
+        EXPECT_EQ(messages[i]->extra, PeerServices::INBOX_ITEMS[i][1]);
+    }
+    EXPECT_EQ(kv::Inbox::unreadCount(), 0);
+    kv::unregisterAvatarCallbacks();
+    kv::Inbox::clear();
+}
+
 TEST_F(ServicesPeerTest, PurchaseIsFinishedOnlyAfterTheServerProcessedIt)
 {
-    world.addKnownProduct("gems_small");
+    world.addKnownProduct("gems_small", 80);
     ASSERT_TRUE(billing.hasStore()); // made at login
     billing.buyProduct(String("gems_small"));
     EXPECT_TRUE(finished.empty());
     ASSERT_TRUE(pumpUntil([&] { return !finished.empty(); }));
     EXPECT_EQ(finished, (std::vector<std::string>{"TX-1"}));
+    // The gems came by the server command, before the purchase was confirmed.
+    ASSERT_EQ(commandKeeper.commands.size(), 1u);
+    EXPECT_EQ(commandKeeper.commands[0]->getCommandType(), 202);
+    LogicClientAvatar avatar;
+    Zenthar::RealtimeCb home;
+    home.setAvatar(&avatar);
+    EXPECT_EQ(commandKeeper.commands[0]->execute(&home, 3), 0);
+    EXPECT_EQ(avatar.getDiamonds(), 80);
+    EXPECT_EQ(avatar.getDiamondsPurchased(), 80);
+    home.setAvatar(nullptr);
     EXPECT_EQ(world.processedTransactions(), (std::vector<std::string>{"TX-1"}));
 
     billing.buyProduct(String("unknown_pack")); // refused with finish: finished, not processed
     ASSERT_TRUE(pumpUntil([&] { return finished.size() == 2; }));
     EXPECT_EQ(world.processedTransactions().size(), 1u);
+    EXPECT_EQ(commandKeeper.commands.size(), 1u);
     EXPECT_FALSE(billing.isPurchaseInProgress());
 }
 

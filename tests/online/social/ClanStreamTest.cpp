@@ -105,6 +105,37 @@ TEST_F(ClanStreamTest, UpdateByIdTouchesOnlyAMessageOfTheSameKind)
     EXPECT_EQ(kv::socialMessages()[1]->text, "let me in");
 }
 
+TEST_F(ClanStreamTest, TakenChallengeUpdatesTheOpenOneOnlyWhenItIsAFriendlyBattle)
+{
+    const StreamHeaderRecord posted = header(13);
+    th::Alliance::ChallengeRecord open;
+    open.message = "fight me";
+    open.flag = 1;
+    kv::onClanStreamData(th::Alliance::DATA_OPEN_CHALLENGE, &posted, &open);
+    th::Alliance::ChallengeRecord taken = open;
+    taken.secondText = "Bob";
+    taken.opponentLow = 9;
+    kv::onClanStreamData(th::Alliance::DATA_TAKEN_CHALLENGE, &posted, &taken);
+    // A chat line with the next id: a taken challenge for it is a new message.
+    const StreamHeaderRecord chatEntry = header(14);
+    th::Alliance::ChatRecord chat{"hi", 3};
+    kv::onClanStreamData(th::Alliance::DATA_CHAT, &chatEntry, &chat);
+    kv::onClanStreamData(th::Alliance::DATA_TAKEN_CHALLENGE, &chatEntry, &taken);
+
+    ASSERT_EQ(kv::socialMessages().size(), 3u);
+    auto* battle = static_cast<kv::SocialMessageFriendlyBattle*>(kv::socialMessages()[0].get());
+    EXPECT_EQ(battle->kind, kv::SocialMessage::KIND_FRIENDLY_BATTLE);
+    EXPECT_EQ(battle->opponentName, "Bob");
+    EXPECT_EQ(battle->flag, 1);
+    EXPECT_EQ(battle->challengeFlag, 1);
+    EXPECT_EQ(kv::socialMessages()[1]->text, "hi");
+    auto* second = static_cast<kv::SocialMessageFriendlyBattle*>(kv::socialMessages()[2].get());
+    EXPECT_EQ(second->kind, kv::SocialMessage::KIND_FRIENDLY_BATTLE);
+    EXPECT_TRUE(second->opponentName.empty());
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"added 6 fight me", "updated 7 fight me", "added 0 hi",
+                                                        "added 7 fight me"}));
+}
+
 TEST_F(ClanStreamTest, EventLinesUseCheckedFormats)
 {
     host.texts[1751] = "%s promoted %s";

@@ -66,6 +66,35 @@ TEST(b2MathTest, LengthWrapsTheSquaredSum)
     }
 }
 
+// The settled test of the joints' position passes skips the root: it must
+// agree with Length() <= limit everywhere, at the root's steps and where the
+// squared length wraps.
+TEST(b2MathTest, LengthAtMostAgreesWithTheRoot)
+{
+    const int32_t limits[] = {0, 1, 327, 328, 329, 5000, 65536, kMax, -1, kMin};
+    const b2Vec2 fixedCases[] = {V(0, 0),         V(0, 1),   V(1, 1),     V(0, 327),  V(0, 328),
+                                 V(0, 329),       V(232, 232), V(231, 232), V(181 << 16, 181 << 16),
+                                 V(200 << 16, 0), V(kMax, kMax), V(kMin, 0)};
+    auto check = [](const b2Vec2& v, int32_t limit) {
+        ASSERT_EQ(v.LengthAtMost(F(limit)), v.Length() <= F(limit))
+            << v.x.raw() << "," << v.y.raw() << " limit " << limit;
+    };
+    for (const b2Vec2& v : fixedCases)
+        for (int32_t limit : limits)
+            check(v, limit);
+    // Each limit against lengths on both sides of it, and a sweep.
+    for (int32_t limit : limits)
+    {
+        if (limit < 0 || limit > (1 << 20))
+            continue;
+        for (int32_t x = (limit > 3 ? limit - 3 : 0); x <= limit + 3; ++x)
+            for (int32_t y = 0; y < 4; ++y)
+                check(V(x, y), limit);
+    }
+    for (int64_t x = -(int64_t(1) << 24); x < (int64_t(1) << 24); x += 9973)
+        check(V(static_cast<int32_t>(x), static_cast<int32_t>(x / 3)), 327);
+}
+
 TEST(b2MathTest, Normalize)
 {
     b2Vec2 v = V(3 << 16, 4 << 16);

@@ -1,4 +1,5 @@
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
+#include "physics/dynamics/joints/b2RevolutePointSolve.h"
 
 #include "physics/dynamics/b2Body.h"
 #include "physics/common/b2Settings.h"
@@ -274,21 +275,6 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     data.velocities[m_indexB].w = wB;
 }
 
-inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointVelocity(b2Vec2* vA, b2Fixed* wA, b2Vec2* vB, b2Fixed* wB)
-{
-    const b2Vec2 Cdot = *vB + b2Cross(*wB, m_rB) - *vA - b2Cross(*wA, m_rA);
-    const b2Vec2 impulse = m_mass.Solve22(-Cdot, m_invDet22);
-
-    m_impulse.x += impulse.x;
-    m_impulse.y += impulse.y;
-
-    *vA -= m_invMassA * impulse;
-    *wA -= m_invIA * b2Cross(m_rA, impulse);
-
-    *vB += m_invMassB * impulse;
-    *wB += m_invIB * b2Cross(m_rB, impulse);
-}
-
 void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
     if (!m_pointOnly)
@@ -296,20 +282,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
         SolveVelocityWithMotorOrLimit(data);
         return;
     }
-
-    b2Velocity& velocityA = data.velocities[m_indexA];
-    b2Velocity& velocityB = data.velocities[m_indexB];
-    b2Vec2 vA = velocityA.v;
-    b2Fixed wA = velocityA.w;
-    b2Vec2 vB = velocityB.v;
-    b2Fixed wB = velocityB.w;
-
-    SolvePointVelocity(&vA, &wA, &vB, &wB);
-
-    velocityA.v = vA;
-    velocityA.w = wA;
-    velocityB.v = vB;
-    velocityB.w = wB;
+    SolvePointOnly(data.velocities);
 }
 
 void b2RevoluteJoint::SolveVelocityWithMotorOrLimit(const b2SolverData& data)
@@ -399,7 +372,7 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Fixed iA = m_invIA, iB = m_invIB;
 
     b2Fixed angularError = b2_fixedZero;
-    b2Fixed positionError = b2_fixedZero;
+    bool positionSettled = true;
 
     const bool fixedRotation = (iA + iB) == b2_fixedZero;
 
@@ -441,7 +414,7 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
         const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
 
         const b2Vec2 C = cB + rB - cA - rA;
-        positionError = C.Length();
+        positionSettled = C.LengthAtMost(b2_linearSlop);
 
         // Grouped differently from the velocity matrix on purpose.
         b2Mat22 K;
@@ -464,5 +437,5 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     data.positions[m_indexB].c = cB;
     data.positions[m_indexB].a = aB;
 
-    return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
+    return positionSettled && angularError <= b2_angularSlop;
 }

@@ -2,6 +2,8 @@
 
 #include "physics/dynamics/joints/b2Joint.h"
 
+struct b2Velocity;
+
 // Pins a point of body B to a point of body A; only the relative rotation is
 // free, optionally within an angle range and driven by a motor.
 struct b2RevoluteJointDef : public b2JointDef
@@ -79,6 +81,10 @@ public:
     void InitVelocityConstraints(const b2SolverData& data) override;
     void SolveVelocityConstraints(const b2SolverData& data) override;
     bool SolvePositionConstraints(const b2SolverData& data) override;
+    // The velocity pass while m_pointOnly holds, on the island's velocities;
+    // defined inline in b2RevolutePointSolve.h so that the island's loop can
+    // take it without a call.
+    void SolvePointOnly(b2Velocity* velocities);
 
     b2Vec2 m_localAnchorA;
     b2Vec2 m_localAnchorB;

@@ -253,7 +253,8 @@ bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
 
-    b2Fixed positionError, angularError;
+    bool positionSettled;
+    b2Fixed angularError;
 
     const b2Mat33 K = weldMatrix(mA, mB, iA, iB, rA, rB);
 
@@ -262,7 +263,7 @@ bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
         // The spring owns the angle; only the point is corrected here.
         const b2Vec2 C1 = cB + rB - cA - rA;
 
-        positionError = C1.Length();
+        positionSettled = C1.LengthAtMost(b2_linearSlop);
         angularError = b2_fixedZero;
 
         const b2Vec2 P = -K.Solve22(C1);
@@ -278,7 +279,7 @@ bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
         const b2Vec2 C1 = cB + rB - cA - rA;
         const b2Fixed C2 = aB - aA - m_referenceAngle;
 
-        positionError = C1.Length();
+        positionSettled = C1.LengthAtMost(b2_linearSlop);
         angularError = b2Abs(C2);
 
         const b2Vec3 C(C1.x, C1.y, C2);
@@ -298,5 +299,5 @@ bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
     data.positions[m_indexB].c = cB;
     data.positions[m_indexB].a = aB;
 
-    return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
+    return positionSettled && angularError <= b2_angularSlop;
 }

@@ -1,0 +1,164 @@
+#include "protocol/localserver/PeerReplays.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+
+#include "battle/runner/HeadlessBattle.h"
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "protocol/localserver/PeerConnection.h"
+#include "protocol/localserver/PeerFrame.h"
+#include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/TestPeer.h"
+#include "protocol/wire/avatarstream/BattleReportStreamEntry.h"
+#include "protocol/wire/replay/AskForBattleReplayStreamMessage.h"
+#include "protocol/wire/replay/AskForTVContentMessage.h"
+#include "protocol/wire/replay/BattleReportStreamMessage.h"
+#include "protocol/wire/replay/HomeBattleReplayDataMessage.h"
+#include "protocol/wire/replay/HomeBattleReplayFailedMessage.h"
+#include "protocol/wire/replay/HomeBattleReplayMessage.h"
+#include "protocol/wire/replay/QuorlTVContentMessage.h"
+#include "protocol/wire/replay/QuorlTVEntry.h"
+
+namespace {
+
+template <class Message>
+bool decodeReplayRequest(const PeerFrame& frame, Message& message)
+{
+    const int32_t length = static_cast<int32_t>(frame.payload.size());
+    uint8_t* bytes = nullptr;
+    if (length > 0) {
+        bytes = new uint8_t[static_cast<size_t>(length)];
+        std::memcpy(bytes, frame.payload.data(), static_cast<size_t>(length));
+    }
+    return message.decodePayload(frame.version, bytes, length) == MessageDecodeResult::Ok;
+}
+
+// A 4-byte little-endian length, then the zlib stream: what the client inflates.
+std::vector<uint8_t> packReplayRecording(const std::vector<uint8_t>& raw)
+{
+    uLongf bound = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(4 + bound);
+    const uint32_t length = static_cast<uint32_t>(raw.size());
+    for (int i = 0; i < 4; ++i)
+        packed[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+    if (compress(packed.data() + 4, &bound, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
+        return {};
+    packed.resize(4 + bound);
+    return packed;
+}
+
+std::string replayBattleLog(const kv::HeadlessBattleResult& result, int32_t index)
+{
+    return "{\"pcount\":2,\"tournament\":false,\"content\":" + std::to_string(index) +
+           ",\"content_alt\":0,\"winner\":" + std::to_string(result.winner) + ",\"crowns\":[" +
+           std::to_string(result.crowns[0]) + "," + std::to_string(result.crowns[1]) + "]}";
+}
+
+} // namespace
+
+PeerReplays::PeerReplays(TestPeer& peer, uint32_t seed, int32_t count, int32_t maxTicks)
+    : m_seed(seed)
+    , m_count(count)
+    , m_maxTicks(maxTicks)
+{
+    install(peer);
+}
+
+const std::vector<PeerReplay>& PeerReplays::replays()
+{
+    std::call_once(m_played, [this] {
+        for (int32_t i = 0; i < m_count; ++i) {
+            kv::HeadlessBattleOptions options;
+            options.seed = m_seed + static_cast<uint32_t>(i);
+            options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
+            if (m_maxTicks > 0)
+                options.maxTicks = m_maxTicks;
+            kv::HeadlessBattleResult result = kv::HeadlessBattle::run(options);
+            if (result.prepareResult != 0 || result.recording.empty())
+                continue;
+            PeerReplay replay;
+            replay.replayLow = FIRST_REPLAY_ID + i;
+            replay.replayKey = 100 + i;
+            replay.ageSeconds = 60 * (i + 1);
+            replay.seed = options.seed;
+            replay.ticks = result.ticks;
+            replay.finalChecksum = result.finalChecksum;
+            replay.packed = packReplayRecording(result.recording);
+            replay.recording = std::move(result.recording);
+            replay.battleLog = replayBattleLog(result, i);
+            if (!replay.packed.empty())
+                m_replays.push_back(std::move(replay));
+        }
+    });
+    return m_replays;
+}
+
+void PeerReplays::install(TestPeer& peer)
+{
+    peer.onType(AskForTVContentMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        AskForTVContentMessage ask;
+        if (!decodeReplayRequest(frame, ask))
+            return;
+        QuorlTVContentMessage reply;
+        reply.setChannel(ask.getChannel());
+        ask.destruct();
+        int32_t index = 0;
+        for (const PeerReplay& replay : replays()) {
+            auto entry = std::make_unique<QuorlTVEntry>();
+            entry->setBattleLogJson(std::make_unique<String>(replay.battleLog.c_str()));
+            entry->setValueC(index);
+            entry->setValueI(replay.ageSeconds);
+            entry->setValueJ(index);
+            entry->setHasReplay(true);
+            entry->setReplayId(LogicLong(0, replay.replayLow));
+            entry->setReplayValue(replay.replayKey);
+            reply.getEntries().add(std::move(entry));
+            ++index;
+        }
+        PeerMessages::send(link, reply);
+    });
+    peer.onType(AskForBattleReplayStreamMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        AskForBattleReplayStreamMessage ask;
+        if (!decodeReplayRequest(frame, ask))
+            return;
+        BattleReportStreamMessage reply;
+        reply.setAvatarId(ask.getAvatarId());
+        ask.destruct();
+        int32_t index = 0;
+        for (const PeerReplay& replay : replays()) {
+            auto entry = std::make_unique<BattleReportStreamEntry>();
+            entry->setEntryId(LogicLong(0, replay.replayLow + 1000));
+            entry->setAgeSeconds(replay.ageSeconds);
+            entry->setBattleLog(std::make_unique<String>(replay.battleLog.c_str()));
+            entry->setValueK(index++);
+            entry->setHasReplay(true);
+            entry->setReplayId(LogicLong(0, replay.replayLow));
+            entry->setReplayValue(replay.replayKey);
+            reply.getEntries().add(std::move(entry));
+        }
+        PeerMessages::send(link, reply);
+    });
+    peer.onType(HomeBattleReplayMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        HomeBattleReplayMessage ask;
+        if (!decodeReplayRequest(frame, ask))
+            return;
+        const LogicLong id = ask.getReplayId();
+        const int32_t key = ask.getReplayValue();
+        ask.destruct();
+        for (const PeerReplay& replay : replays()) {
+            if (id.higherInt != 0 || id.lowerInt != replay.replayLow || key != replay.replayKey)
+                continue;
+            HomeBattleReplayDataMessage data;
+            data.setReplayData(replay.packed);
+            data.setValue(0);
+            PeerMessages::send(link, data);
+            return;
+        }
+        HomeBattleReplayFailedMessage failed;
+        failed.setErrorCode(FETCH_FAILED_UNKNOWN);
+        PeerMessages::send(link, failed);
+    });
+}

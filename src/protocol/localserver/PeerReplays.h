@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TestPeer;
+
+// One battle the peer recorded for its replay lists.
+struct PeerReplay {
+    int32_t replayLow = 0;
+    int32_t replayKey = 0;
+    int32_t ageSeconds = 0;
+    uint32_t seed = 0; // the battle's seed
+    int32_t ticks = 0;
+    std::vector<uint8_t> recording; // as the battle recorded it
+    std::vector<uint8_t> packed;    // length-prefixed zlib form, as sent
+    uint32_t finalChecksum = 0;
+    std::string battleLog; // JSON
+};
+
+// The peer's replays: on first need it plays seeded battles of random
+// players, keeps each recording packed, and answers the TV, the battle
+// report stream and replay fetches from them (an unknown replay fails).
+// Needs the battle data loaded (the packs open); without it the lists are
+// empty and every fetch fails.
+class PeerReplays {
+public:
+    static constexpr int32_t REPLAY_COUNT = 3;
+    static constexpr int32_t FIRST_REPLAY_ID = 7000;
+    static constexpr int32_t FETCH_FAILED_UNKNOWN = 1;
+
+    // maxTicks cuts each battle short (0: played to its end); a replay of a
+    // cut recording runs to the same tick.
+    PeerReplays(TestPeer& peer, uint32_t seed, int32_t count = REPLAY_COUNT, int32_t maxTicks = 0);
+
+    // Plays the battles the first time (thread-safe).
+    const std::vector<PeerReplay>& replays();
+
+private:
+    void install(TestPeer& peer);
+
+    uint32_t m_seed;
+    int32_t m_count;
+    int32_t m_maxTicks;
+    std::once_flag m_played;
+    std::vector<PeerReplay> m_replays;
+};
