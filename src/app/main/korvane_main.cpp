@@ -336,6 +336,12 @@ public:
         if (!m_options.drawOnlyCaptures || m_frames == 1 || anyDue)
             m_app.render();
         if (m_frames == 1) {
+            // The window's size in pixels as the first frame drew it (the
+            // battle's world leaves other viewports and metrics behind).
+            GLint viewport[4] = {0, 0, 0, 0};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            m_windowPixels[0] = viewport[2];
+            m_windowPixels[1] = viewport[3];
             std::printf("start-up to the first frame: %lld ms\n", elapsedMs());
             std::fflush(stdout);
         }
@@ -433,10 +439,15 @@ private:
     void capture(Screenshot& shot)
     {
         shot.taken = true;
-        GLint viewport[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        if (viewport[2] <= 0 || viewport[3] <= 0)
+        // The window's own framebuffer at its full size: a frame may end with
+        // another target's viewport set.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint viewport[4] = {0, 0, m_windowPixels[0], m_windowPixels[1]};
+        if (viewport[2] <= 0 || viewport[3] <= 0) {
+            std::printf("screenshot: no picture for %s (no viewport)\n", shot.name.c_str());
+            std::fflush(stdout);
             return;
+        }
         std::vector<uint8_t> pixels(size_t(viewport[2]) * size_t(viewport[3]) * 4);
         glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         const std::string path = m_options.screenshotDir + "/" + shot.name + ".png";
@@ -470,6 +481,7 @@ private:
     static constexpr int32_t kResultsFramesBeforeTaps = 300;
     static constexpr int32_t kResultsFramesBeforeContinue = 720;
     int32_t m_resultsFrames = 0;
+    GLint m_windowPixels[2] = {0, 0};
     kv::MainApp m_app{0};
     long m_frames = 0;
     int32_t m_lastState = -1;
