@@ -173,14 +173,32 @@ struct RotMemoEntry
 };
 
 constexpr int32_t kRotMemoBits = 13;
-thread_local RotMemoEntry t_rotMemo[1 << kRotMemoBits];
+// On the heap, made on a thread's first use: as static thread storage the
+// table would sit in every thread's stack, and threads with small stacks
+// (64 KiB) could not start.
+thread_local RotMemoEntry* t_rotMemo = nullptr;
+
+struct RotMemoOwner
+{
+    RotMemoEntry* entries = nullptr;
+    ~RotMemoOwner() { delete[] entries; }
+};
+
+RotMemoEntry* makeRotMemo()
+{
+    thread_local RotMemoOwner owner;
+    owner.entries = new RotMemoEntry[size_t(1) << kRotMemoBits]();
+    t_rotMemo = owner.entries;
+    return t_rotMemo;
+}
 
 }  // namespace
 
 void b2Rot::Set(b2Fixed angle)
 {
     const uint32_t key = static_cast<uint32_t>(angle.raw());
-    RotMemoEntry& e = t_rotMemo[(key * 0x9E3779B1u) >> (32 - kRotMemoBits)];
+    RotMemoEntry* table = t_rotMemo != nullptr ? t_rotMemo : makeRotMemo();
+    RotMemoEntry& e = table[(key * 0x9E3779B1u) >> (32 - kRotMemoBits)];
     if (e.filled != 0 && e.angle == angle.raw())
     {
         s = b2Fixed::fromRaw(e.s);

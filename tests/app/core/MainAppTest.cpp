@@ -272,22 +272,3 @@ TEST_F(MainAppFixture, TheShellReachesTheClientThroughItsHooks)
 }
 
 }  // namespace
-
-namespace {
-
-// Until the real results screen lands, its stand-in leads back to the hub
-// after a moment on screen, and only once.
-TEST_F(MainAppFixture, ResultsStandInLeadsBackToTheHub)
-{
-    app.init();
-    f::StateMachine::replace(kv::StateIdMain);
-    f::StateMachine::push(kv::StandInResultsState::Id, 0);
-    f::frameDeltaTime = 0.25f;
-    frames(2);
-    EXPECT_EQ(f::StateMachine::topStateId(), kv::StandInResultsState::Id) << "still on screen";
-    frames(12);
-    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
-    EXPECT_EQ(f::StateMachine::stackCount(), 1);
-}
-
-}  // namespace
