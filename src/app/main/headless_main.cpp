@@ -19,6 +19,7 @@
 
 #include <time.h>
 
+#include "app/core/AppSettings.h"
 #include "app/analytics/AnalyticsRun.h"
 #include "battle/match/ReplayReader.h"
 #include "battle/runner/HeadlessBattle.h"
@@ -255,13 +256,12 @@ void showWorld(Digest& digest)
 // at most ten seconds; true when the server accepted the login.
 bool runSession(const std::string& server)
 {
-    const size_t colon = server.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == server.size()) {
+    std::string host;
+    std::string port;
+    if (!kv::splitServerAddress(server, host, port)) {
         std::printf("session: --server wants HOST:PORT, not \"%s\"\n", server.c_str());
         return false;
     }
-    const std::string host = server.substr(0, colon);
-    const std::string port = server.substr(colon + 1);
     Zenthar::MemoryKeyStore keyStore;
     Zenthar::FixedDeviceIdentity identity;
     Zenthar::SessionServices services;

@@ -43,6 +43,7 @@
 #include "app/results/StateGameResults.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
+#include "platform/shell/ShellHooks.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
@@ -267,6 +268,13 @@ public:
         if (kv::appSettings().autoplay)
             kv::setAutoPlayEnabled(true);
         m_app.init();
+        // The window was laid out before the application installed its
+        // hooks: hand it the drawable's size, or the UI measures a 0 x 0 screen.
+        if (f::g_screenMetrics.pixelWidth <= 0 || f::g_screenMetrics.pixelHeight <= 0) {
+            GLint viewport[4] = {0, 0, 0, 0};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            f::shellHooks().updateScreenMetrics(f::ViewMetrics{viewport[2], viewport[3], float(viewport[2]), float(viewport[3])});
+        }
         m_ready = true;
     }
     void deinit() override
