@@ -196,9 +196,12 @@ namespace kvtest {
 const char* testDataDirectory() { return \"${PROJECT_SOURCE_DIR}/tests/data\"; }
 const char* buildDataDirectory() { return \"${PROJECT_BINARY_DIR}/packs\"; }
 const char* headlessPath() { return \"$<TARGET_FILE:kv_headless>\"; }
+const char* rssProbePath() { return \"$<TARGET_FILE:kv_rss_probe>\"; }
 }
 ")
   add_library(kv_test_paths STATIC ${KV_GENERATED}/TestPaths.cpp)
+  # Measures a child program's own peak memory (see tests/support/rss_probe.cpp).
+  add_executable(kv_rss_probe ${PROJECT_SOURCE_DIR}/tests/support/rss_probe.cpp)
 endfunction()
 
 # The folders under tests/ that hold tests, with their sources in

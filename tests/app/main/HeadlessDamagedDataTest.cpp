@@ -25,6 +25,7 @@
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,6 +195,7 @@ public:
     RunResult run(bool asNobody = false) const
     {
         const std::string log = (m_root / "run.log").string();
+        const std::string rss = (m_root / "peak.kib").string();
         const std::string bundlePath = bundle().string();
         const std::string home = (m_root / "home").string();
         const pid_t pid = fork();
@@ -201,6 +203,10 @@ public:
             const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(out, 2);
+            // The probe writes here, with or without root rights.
+            const int peakFile = ::open(rss.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            fchmod(peakFile, 0666);
+            ::close(peakFile);
             setenv("HOME", home.c_str(), 1);
             setenv("XDG_DATA_HOME", home.c_str(), 1);
             setenv("XDG_CACHE_HOME", home.c_str(), 1);
@@ -213,17 +219,19 @@ public:
             }
             // The battles are not what these runs check: a short one keeps the
             // sanitizer build quick.
-            execl(KV_HEADLESS_PATH, "kv_headless", "--data", bundlePath.c_str(), "--max-ticks", "600",
-                  static_cast<char*>(nullptr));
+            // Through the probe: this child's own peak would count the whole
+            // test process it was forked from.
+            execl(KV_RSS_PROBE_PATH, "kv_rss_probe", rss.c_str(), KV_HEADLESS_PATH, "--data", bundlePath.c_str(),
+                  "--max-ticks", "600", static_cast<char*>(nullptr));
             _exit(127);
         }
         RunResult result;
         int status = 0;
-        rusage usage {};
-        if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        if (pid > 0 && waitpid(pid, &status, 0) == pid) {
             result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            result.maxRssKiB = usage.ru_maxrss;
         }
+        const Bytes peak = readFile(rss);
+        result.maxRssKiB = std::atol(std::string(peak.begin(), peak.end()).c_str());
         const Bytes text = readFile(log);
         result.output.assign(text.begin(), text.end());
         return result;
@@ -339,6 +347,7 @@ TEST_F(HeadlessDamagedData, EachFaultIsNamedAndFailsTheRun)
         }
         EXPECT_TRUE(contains(run.output, "reported:")) << run.output;
         EXPECT_FALSE(contains(run.output, "done")) << run.output;
+        EXPECT_GT(run.maxRssKiB, 0) << "the probe measured the run";
         EXPECT_LT(run.maxRssKiB, kRssLimitKiB);
     }
 }
