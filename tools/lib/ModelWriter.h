@@ -29,6 +29,9 @@ public:
         std::vector<float> normals;    // x, y, z
         std::vector<float> uvs;        // u, v
         std::vector<uint32_t> colours; // RGBA, red in the low byte
+        // Skinned meshes: weight, bone, weight, bone per vertex (empty: all
+        // on bone 0).
+        std::vector<float> weights;
         // HEAD box; when not given the box of the positions (zero when none).
         bool hasBox = false;
         float boxMin[3] = {0.0f, 0.0f, 0.0f};
@@ -75,6 +78,11 @@ public:
     static bool appendBox(Mesh& mesh, const float boxMin[3], const float boxMax[3], const Look& look);
     static bool appendCylinder(Mesh& mesh, const float base[3], float radius, float height, const Look& look);
     static bool appendSphere(Mesh& mesh, const float centre[3], float radius, const Look& look);
+
+    // Two-bone weights for the vertices from `first` on: at or below
+    // `bend[0]` (y) on `lower` alone, at or above `bend[1]` on `upper`
+    // alone, a linear blend between.
+    static void bendWeights(Mesh& mesh, size_t first, uint8_t lower, uint8_t upper, const float bend[2]);
 
     // A model from its JSON source (see tools/modeltool.cpp); false with a
     // message naming the bad member.

@@ -9,6 +9,7 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/Texture.h"
 #include "foundation/models/ModelMesh.h"
+#include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
@@ -56,11 +57,16 @@ TEST_F(VisualSampleUnitDataTest, EveryUnitTypeLoadsItsBodiesAndPalette) {
     for (int side : {0, 1})
         for (int type = 0; type < 72; ++type) UnitResources::load(side, type);
     int bodies = 0;
+    int skinned = 0;
     for (int slot = 0; slot < UnitResources::kSlotCount; ++slot) {
         const UnitResources::Slot* s = UnitResources::peek(slot);
         for (int i = 0; i < s->bodyCount; ++i) {
-            ASSERT_TRUE(s->bodies[i].m_mesh) << "slot " << slot << " body " << i;
-            EXPECT_NE(s->bodies[i].m_mesh->m_device, nullptr);
+            // A drawn mesh each: plain, or skinned for the bodies the skinned queues draw.
+            const kv::ResourceObject& body = s->bodies[i];
+            const kv::ModelMesh* drawn = body.m_mesh ? body.m_mesh.get() : (body.m_skin ? body.m_skin->m_mesh.get() : nullptr);
+            ASSERT_TRUE(drawn) << "slot " << slot << " body " << i;
+            EXPECT_NE(drawn->m_device, nullptr);
+            skinned += body.m_skin ? 1 : 0;
             ++bodies;
         }
         if (s->bodyCount) {
@@ -68,6 +74,7 @@ TEST_F(VisualSampleUnitDataTest, EveryUnitTypeLoadsItsBodiesAndPalette) {
         }
     }
     EXPECT_GT(bodies, 300);
+    EXPECT_GT(skinned, 0);
     EXPECT_TRUE(reports.empty()) << reports.size() << " reports, first: " << (reports.empty() ? "" : reports[0]);
     const UnitResources::Slot* thirteen = UnitResources::get(1, 13);
     EXPECT_EQ(thirteen->bodyCount, 11);
