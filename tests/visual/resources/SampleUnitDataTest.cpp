@@ -14,6 +14,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "support/gfx/GfxTestFixture.h"
+#include "visual/render/WorldRender.h"
 #include "visual/resources/ModelGraphics.h"
 #include "visual/resources/UnitResources.h"
 #include "visual/resources/WorldMaterials.h"
@@ -96,6 +97,19 @@ TEST_F(VisualSampleUnitDataTest, TablesTexturesAndMaterialsComeFromThePacks) {
     EXPECT_EQ(UnitResources::toonRamp(0)->storedWidth, 64);
     kv::WorldMaterials::create(0);
     EXPECT_FLOAT_EQ(kv::WorldMaterials::get(0).color[0], 0.72f);
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports[0]);
+}
+
+TEST_F(VisualSampleUnitDataTest, TheWhiteTextureLoadsFromTheImagePack) {
+    kv::loadWhiteTexture();
+    // The cache hands back the texture the start-up acquired (the slot given here is ignored).
+    f::Texture* white = f::GfxCache::acquireTexture("/gfx/white_8x8.png", 1, true, false);
+    f::GfxCache::ensureLoaded(white);
+    EXPECT_TRUE(white->isLoaded());
+    EXPECT_EQ(white->storedWidth, 8);
+    EXPECT_EQ(white->storedHeight, 8);
+    f::GfxCache::releaseTexture(white);
+    kv::releaseWhiteTexture();
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports[0]);
 }
 
