@@ -92,9 +92,12 @@ TEST_F(VisualSampleUnitDataTest, TablesTexturesAndMaterialsComeFromThePacks) {
     }
     f::GfxCache::ensureLoaded(UnitResources::toonRamp(0));
     EXPECT_EQ(UnitResources::toonRamp(0)->storedWidth, 64);
-    UnitResources::setWorldToonRamp(0, 0);
-    f::GfxCache::ensureLoaded(UnitResources::toonRamp(0));
-    EXPECT_EQ(UnitResources::toonRamp(0)->storedWidth, 64);
+    // A ramp for every world the sample levels dress (worlds 0-3).
+    for (int world = 0; world < 4; ++world) {
+        UnitResources::setWorldToonRamp(world, 0);
+        f::GfxCache::ensureLoaded(UnitResources::toonRamp(0));
+        EXPECT_EQ(UnitResources::toonRamp(0)->storedWidth, 64) << "world " << world;
+    }
     kv::WorldMaterials::create(0);
     EXPECT_FLOAT_EQ(kv::WorldMaterials::get(0).color[0], 0.72f);
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports[0]);
