@@ -67,6 +67,7 @@ TEST_F(VisualSampleUnitDataTest, EveryUnitTypeLoadsItsBodiesAndPalette) {
             const kv::ModelMesh* drawn = body.m_mesh ? body.m_mesh.get() : (body.m_skin ? body.m_skin->m_mesh.get() : nullptr);
             ASSERT_TRUE(drawn) << "slot " << slot << " body " << i;
             EXPECT_NE(drawn->m_device, nullptr);
+            EXPECT_LE(drawn->m_indexCount, 150u * 3u) << "slot " << slot << " body " << i;  // the frame budget
             skinned += body.m_skin ? 1 : 0;
             ++bodies;
         }
