@@ -8,8 +8,9 @@
 //    "outlinesX": [...],                     list 1 (COLX), same form
 //    "mesh": {"box": [x0, y0, z0, x1, y1, z1]},   drawn mesh (MESH): a box, or
 //      {"parts": [{"box": [6] | "cylinder": [x, y, z, radius, height] |
-//                  "sphere": [x, y, z, radius], "uv": [u, v], "colour": [r, g, b, a]}]}:
-//      lit low-poly primitives (face normals, 12 / 32 / 48 triangles), or
+//                  "capsule": [x, y, z, radius, height] | "sphere": [x, y, z, radius],
+//                  "uv": [u, v], "colour": [r, g, b, a]}]}:
+//      lit low-poly primitives (12 / 32 / 64 / 48 triangles), or
 //    "fill": {"positions": [[x, y, z], ...], "indices": [...]},   FILL
 //    "collision": {...},                     COLM, same forms
 //    "skin": {"parts": [... "bones": [lower, upper]],   skinned mesh (SKIN) and

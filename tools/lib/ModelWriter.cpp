@@ -315,6 +315,50 @@ bool ModelWriter::appendSphere(Mesh& mesh, const float centre[3], float radius, 
     return true;
 }
 
+bool ModelWriter::appendCapsule(Mesh& mesh, const float base[3], float radius, float height, const Look& look)
+{
+    constexpr int kRings = 6;
+    constexpr int kSegments = 8;
+    if (!modelRoom(mesh, kRings * (kSegments + 1))) {
+        return false;
+    }
+    // Two hemispheres of two bands each around the straight part (flat when
+    // the height does not pass the diameter).
+    const float straight = height > 2.0f * radius ? height - 2.0f * radius : 0.0f;
+    const float bottom = base[1] + radius;
+    const float top = bottom + straight;
+    const float quarter = 1.5707963f;
+    const float polar[kRings] = {0.0f, 0.5f * quarter, quarter, quarter, 1.5f * quarter, 2.0f * quarter};
+    const float centreY[kRings] = {top, top, top, bottom, bottom, bottom};
+    const uint16_t first = static_cast<uint16_t>(mesh.positions.size() / 3);
+    for (int ring = 0; ring < kRings; ++ring) {
+        for (int seg = 0; seg <= kSegments; ++seg) {
+            const float azimuth = 6.2831853f * static_cast<float>(seg) / kSegments;
+            const float n[3] = {std::sin(polar[ring]) * std::cos(azimuth), std::cos(polar[ring]),
+                                -std::sin(polar[ring]) * std::sin(azimuth)};
+            const float p[3] = {base[0] + radius * n[0], centreY[ring] + radius * n[1], base[2] + radius * n[2]};
+            modelVertex(mesh, p, n, look);
+        }
+    }
+    for (int band = 0; band < kRings - 1; ++band) {
+        for (int seg = 0; seg < kSegments; ++seg) {
+            const uint16_t a = static_cast<uint16_t>(first + band * (kSegments + 1) + seg);
+            const uint16_t b = static_cast<uint16_t>(a + kSegments + 1);
+            if (band > 0) {
+                for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1)}) {
+                    mesh.indices.push_back(k);
+                }
+            }
+            if (band < kRings - 2) {
+                for (uint16_t k : {static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(b + 1)}) {
+                    mesh.indices.push_back(k);
+                }
+            }
+        }
+    }
+    return true;
+}
+
 namespace {
 
 bool readFloats(const Json::Value& array, size_t count, float* out)
@@ -407,7 +451,7 @@ bool readBonePair(const Json::Value& pair, uint8_t out[2])
 }
 
 // "parts": [{"box": [6 floats] | "cylinder": [x, y, z, radius, height] |
-// "sphere": [x, y, z, radius], "uv": [u, v], "colour": [r, g, b, a]}, ...];
+// "capsule": [x, y, z, radius, height] | "sphere": [x, y, z, radius], "uv": [u, v], "colour": [r, g, b, a]}, ...];
 // in a skinned mesh each part may name its bones: "bones": [lower, upper].
 bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& error, ModelBend* bend = nullptr)
 {
@@ -449,8 +493,15 @@ bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& e
             fits = ModelWriter::appendCylinder(mesh, v, v[3], v[4], look);
         } else if (part.isMember("sphere") && readFloats(part["sphere"], 4, v)) {
             fits = ModelWriter::appendSphere(mesh, v, v[3], look);
+        } else if (part.isMember("capsule") && readFloats(part["capsule"], 5, v)) {
+            if (!(v[3] > 0.0f && v[4] >= 2.0f * v[3])) {
+                error = where + "a capsule's height is at least its diameter";
+                return false;
+            }
+            fits = ModelWriter::appendCapsule(mesh, v, v[3], v[4], look);
         } else {
-            error = where + "a part is a box [6], a cylinder [x, y, z, radius, height] or a sphere [x, y, z, radius]";
+            error = where +
+                    "a part is a box [6], a cylinder or capsule [x, y, z, radius, height] or a sphere [x, y, z, radius]";
             return false;
         }
         if (!fits) {

@@ -38,6 +38,7 @@ TEST(ModelPartsTest, PrimitivesCarryOutwardNormalsTextureCoordinatesAndColours) 
         {R"({"box": [-1, -2, -3, 1, 2, 3], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 24, 12},
         {R"({"cylinder": [0, 0, 0, 0.5, 2], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 34, 32},
         {R"({"sphere": [0, 1, 0, 0.5], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 45, 48},
+        {R"({"capsule": [0, 1, 0, 0.5, 3], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 54, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
@@ -86,6 +87,7 @@ TEST(ModelPartsTest, MalformedPartsNameTheirFault) {
         R"({"mesh": {"parts": [{"cone": [0, 0, 0, 1]}]}})",
         R"({"mesh": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "uv": [0]}]}})",
         R"({"mesh": {"parts": [{"sphere": [0, 0, 0, 1], "colour": [1, 2, 3]}]}})",
+        R"({"mesh": {"parts": [{"capsule": [0, 0, 0, 0.5, 0.9]}]}})",
     };
     for (const char* text : bad) {
         kv::ResourceObject object;
