@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "support/gfx/GfxTestFixture.h"
+#include "support/gfx/GoldenImage.h"
 #include "visual/resources/ModelGraphics.h"
 #include "visual/shaders/GameShaders.h"
 
@@ -136,6 +138,74 @@ TEST_F(VisualSkinnedBodyTest, TheUpperBoneMovesTheTopWhileTheBottomStays) {
     EXPECT_EQ(coveredAt(still, 0.3f, 0.17f), 0);
     EXPECT_EQ(coveredAt(bent, 0.3f, 0.17f), 255);
     body.releaseModel();
+}
+
+// As a player sees them: the sphere body and the box-and-capsule body, each
+// straight and with the upper bone turned 0.6 rad in the screen plane about
+// the joint, toon-shaded with an environment on a grey background.
+TEST_F(VisualSkinnedBodyTest, BentBodiesAsAPlayerSeesThem) {
+    f::TextureDataHW* ramp = gfxtest::makeTexture(8, 2, f::kTextureClamp, [](int x, int) {
+        const uint8_t band = static_cast<uint8_t>(x < 3 ? 70 : x < 6 ? 160 : 245);
+        return std::array<uint8_t, 4>{band, uint8_t(band * 3 / 4), uint8_t(band / 3), 255};
+    });
+    f::TextureDataHW* checker = gfxtest::makeTexture(8, 8, 0, [](int x, int y) {
+        const uint8_t v = ((x + y) & 1) ? 255 : 190;
+        return std::array<uint8_t, 4>{v, v, v, 255};
+    });
+    f::TextureDataHW* env = gfxtest::makeTexture(8, 8, f::kTextureClamp, [](int x, int y) {
+        return std::array<uint8_t, 4>{uint8_t(x * 8), uint8_t(y * 8), 60, 0};
+    });
+    textures.insert(textures.end(), {ramp, checker, env});
+    kv::ResourceObject bodies[2];
+    const char* const paths[2] = {"/world/3d/unit/kv_unit06_body0.res", "/world/3d/unit/kv_unit09_body0.res"};
+    for (int b = 0; b < 2; ++b) {
+        ASSERT_EQ(bodies[b].loadModel(paths[b]), kv::ResourceObject::LoadOk);
+        bodies[b].uploadModel();
+        ASSERT_TRUE(bodies[b].m_skin);
+    }
+    f::g_gfxState->setDepthTest(1, true);
+    f::g_gfxState->setCullMode(1);
+    f::gl().ClearColor(0.1f, 0.1f, 0.1f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const f::Matrix4 identity = f::Matrix4::identity();
+    for (int cell = 0; cell < 4; ++cell) {
+        kv::ModelSkin& skin = *bodies[cell / 2].m_skin;
+        f::GfxPlatform* platform = f::GfxPlatform::current();
+        platform->bindTexture(checker, 0);
+        platform->bindTexture(env, 1);
+        platform->bindTexture(ramp, 2);
+        f::ShaderI* shader = f::ShaderTable::use(60);
+        // Four cells across the 320 x 180 screen; half a unit is 70 pixels.
+        f::Matrix4 mvp = identity;
+        mvp.m[0] = 280.0f / HeadlessGl::kWidth;
+        mvp.m[5] = 280.0f / HeadlessGl::kHeight;
+        mvp.m[10] = 0.5f;
+        mvp.m[12] = -0.75f + 0.5f * float(cell);
+        shader->setMatrix4(f::kUniformMvp, mvp.m);
+        for (int32_t id = 1; id <= 3; ++id) shader->setMatrix4(id, identity.m);
+        shader->setVec4(f::kUniformLight, 0.4f, 0.6f, 0.69f, 0);
+        // Bone 1 turned about the joint (0, -0.1, 0) in the screen plane.
+        const float angle = (cell % 2) ? 0.6f : 0.0f;
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        f::Matrix4 bent = identity;
+        bent.m[0] = c;
+        bent.m[1] = s;
+        bent.m[4] = -s;
+        bent.m[5] = c;
+        bent.m[12] = -0.1f * s;  // joint - R * joint, joint (0, -0.1, 0)
+        bent.m[13] = 0.1f * c - 0.1f;
+        skin.resetPalette();
+        skin.setBoneMatrix(1, bent.m);
+        shader->setMatrix4Array(f::kUniformSpecific11, &skin.m_bones[0][0], skin.getPaletteCount());
+        f::Mesh* mesh = kv::engineMeshOf(skin.m_mesh.get());
+        ASSERT_NE(mesh, nullptr);
+        f::drawMesh(mesh, mesh->buffer.indexCount);
+        f::ShaderTable::unbind();
+    }
+    const f::ImageBuffer image = readScreen();
+    EXPECT_TRUE(kvtest::matchesGolden(image, "visual/resources/golden/skinned_bodies.png", {3, 0.002}));
+    for (kv::ResourceObject& body : bodies) body.releaseModel();
 }
 
 }  // namespace
