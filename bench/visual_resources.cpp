@@ -1,6 +1,7 @@
 // Game visuals: building the 29 game shaders on llvmpipe, one side recolour
-// of a 256 x 256 unit image (goal under 1 ms), uploading a body model, and
-// one resource model drawn toon-shaded into a 1280 x 720 target (reported).
+// of a 256 x 256 unit image (goal under 1 ms), uploading a body model, every
+// unit slot of the sample packs loaded and uploaded cold, and one resource
+// model drawn toon-shaded into a 1280 x 720 target (reported).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,12 +17,15 @@
 #include "engine/gfx/TextureOffscreen.h"
 #include "foundation/models/ModelReader.h"
 #include "foundation/models/ResourceObject.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
 #include "GfxBenchSupport.h"
 #include "support/gfx/HeadlessGl.h"
 #include "tools/lib/ModelWriter.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/resources/DynamicTextures.h"
 #include "visual/resources/ModelGraphics.h"
+#include "visual/resources/UnitResources.h"
 #include "visual/shaders/GameShaders.h"
 
 namespace {
@@ -94,6 +98,36 @@ void BM_UploadBodyModelCold(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UploadBodyModelCold)->Unit(benchmark::kMicrosecond);
+
+// Both sides of every unit type: bodies read from the pack and uploaded,
+// palettes decoded, recoloured and uploaded; all released between rounds.
+void BM_LoadEveryUnitSlotCold(benchmark::State& state) {
+    ensureVisualBenchGraphics();
+    f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
+    const bool packs = f::ResourcePack::open("data.bin", 0) == 0 && f::ResourcePack::open("tex_SD/RAW.bin", 1) == 0 &&
+                       f::ResourcePack::open("tex_SD/PVRTC.bin", 2) == 0;
+    if (!packs) {
+        state.SkipWithError("the sample packs did not open (build the data first)");
+    } else {
+        kv::UnitResources::init();
+        int64_t bodies = 0;
+        for (auto _ : state) {
+            for (int32_t side : {0, 1})
+                for (int32_t type = 0; type < kv::UnitResources::kUnitTypes; ++type) kv::UnitResources::load(side, type);
+            f::gl().Finish();
+            state.PauseTiming();
+            for (int32_t slot = 0; slot < kv::UnitResources::kSlotCount; ++slot)
+                bodies += kv::UnitResources::peek(slot)->bodyCount;
+            kv::UnitResources::releaseAll();
+            state.ResumeTiming();
+        }
+        state.counters["bodies"] = benchmark::Counter(double(bodies), benchmark::Counter::kAvgIterations);
+        kv::UnitResources::shutdown();
+    }
+    for (int32_t slot : {0, 1, 2}) f::ResourcePack::close(slot);
+    f::File::setBundleDirectory(nullptr);
+}
+BENCHMARK(BM_LoadEveryUnitSlotCold)->Unit(benchmark::kMillisecond);
 
 void BM_DrawResourceModel720p(benchmark::State& state) {
     ensureVisualBenchGraphics();

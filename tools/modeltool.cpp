@@ -8,10 +8,16 @@
 //    "outlinesX": [...],                     list 1 (COLX), same form
 //    "mesh": {"box": [x0, y0, z0, x1, y1, z1]},   drawn mesh (MESH): a box, or
 //      {"parts": [{"box": [6] | "cylinder": [x, y, z, radius, height] |
-//                  "sphere": [x, y, z, radius], "uv": [u, v], "colour": [r, g, b, a]}]}:
-//      lit low-poly primitives (face normals, 12 / 32 / 48 triangles), or
+//                  "capsule": [x, y, z, radius, height] | "sphere": [x, y, z, radius],
+//                  "uv": [u, v], "colour": [r, g, b, a]}]}:
+//      lit low-poly primitives (12 / 32 / 64 / 48 triangles), or
 //    "fill": {"positions": [[x, y, z], ...], "indices": [...]},   FILL
-//    "collision": {...}}                     COLM, same forms
+//    "collision": {...},                     COLM, same forms
+//    "skin": {"parts": [... "bones": [lower, upper]],   skinned mesh (SKIN) and
+//             "bend": [y0, y1], "joint": [x, y, z]}}     bone tree (BONE): each
+//      vertex on its part's two bones (default 0 and 1, each 0..15), the
+//      lower alone at or below y0, the upper alone at or above y1, blended
+//      between; bones 0.. up to the highest named, chained, bone 1 at joint
 #include "tools/lib/ModelWriter.h"
 #include "tools/lib/ToolFiles.h"
 

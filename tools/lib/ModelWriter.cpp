@@ -126,8 +126,9 @@ void ModelWriter::mesh(uint32_t meshTag, const Mesh& mesh)
             f32(lit ? mesh.normals[v * 3 + k] : (k == 2 ? 1.0f : 0.0f));
         }
         if (meshTag == ModelReader::TAG_SKIN) {
-            for (float value : {1.0f, 0.0f, 0.0f, 0.0f}) {
-                f32(value);
+            const bool weighted = mesh.weights.size() == static_cast<size_t>(vertexCount) * 4;
+            for (int k = 0; k < 4; ++k) {
+                f32(weighted ? mesh.weights[v * 4 + k] : (k == 0 ? 1.0f : 0.0f));
             }
         }
         u32(mesh.colours.size() == vertexCount ? mesh.colours[v] : 0xFFFFFFFFu);
@@ -169,6 +170,20 @@ ModelWriter::Mesh ModelWriter::boxMesh(const float boxMin[3], const float boxMax
     mesh.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     return mesh;
+}
+
+void ModelWriter::bendWeights(Mesh& mesh, size_t first, uint8_t lower, uint8_t upper, const float bend[2])
+{
+    const size_t count = mesh.positions.size() / 3;
+    mesh.weights.resize(count * 4, 0.0f);
+    for (size_t v = first; v < count; ++v) {
+        const float y = mesh.positions[v * 3 + 1];
+        float t = y <= bend[0] ? 0.0f : (y >= bend[1] ? 1.0f : (y - bend[0]) / (bend[1] - bend[0]));
+        mesh.weights[v * 4] = 1.0f - t;
+        mesh.weights[v * 4 + 1] = static_cast<float>(lower);
+        mesh.weights[v * 4 + 2] = t;
+        mesh.weights[v * 4 + 3] = static_cast<float>(upper);
+    }
 }
 
 namespace {
@@ -300,6 +315,50 @@ bool ModelWriter::appendSphere(Mesh& mesh, const float centre[3], float radius, 
     return true;
 }
 
+bool ModelWriter::appendCapsule(Mesh& mesh, const float base[3], float radius, float height, const Look& look)
+{
+    constexpr int kRings = 6;
+    constexpr int kSegments = 8;
+    if (!modelRoom(mesh, kRings * (kSegments + 1))) {
+        return false;
+    }
+    // Two hemispheres of two bands each around the straight part (flat when
+    // the height does not pass the diameter).
+    const float straight = height > 2.0f * radius ? height - 2.0f * radius : 0.0f;
+    const float bottom = base[1] + radius;
+    const float top = bottom + straight;
+    const float quarter = 1.5707963f;
+    const float polar[kRings] = {0.0f, 0.5f * quarter, quarter, quarter, 1.5f * quarter, 2.0f * quarter};
+    const float centreY[kRings] = {top, top, top, bottom, bottom, bottom};
+    const uint16_t first = static_cast<uint16_t>(mesh.positions.size() / 3);
+    for (int ring = 0; ring < kRings; ++ring) {
+        for (int seg = 0; seg <= kSegments; ++seg) {
+            const float azimuth = 6.2831853f * static_cast<float>(seg) / kSegments;
+            const float n[3] = {std::sin(polar[ring]) * std::cos(azimuth), std::cos(polar[ring]),
+                                -std::sin(polar[ring]) * std::sin(azimuth)};
+            const float p[3] = {base[0] + radius * n[0], centreY[ring] + radius * n[1], base[2] + radius * n[2]};
+            modelVertex(mesh, p, n, look);
+        }
+    }
+    for (int band = 0; band < kRings - 1; ++band) {
+        for (int seg = 0; seg < kSegments; ++seg) {
+            const uint16_t a = static_cast<uint16_t>(first + band * (kSegments + 1) + seg);
+            const uint16_t b = static_cast<uint16_t>(a + kSegments + 1);
+            if (band > 0) {
+                for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1)}) {
+                    mesh.indices.push_back(k);
+                }
+            }
+            if (band < kRings - 2) {
+                for (uint16_t k : {static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(b + 1)}) {
+                    mesh.indices.push_back(k);
+                }
+            }
+        }
+    }
+    return true;
+}
+
 namespace {
 
 bool readFloats(const Json::Value& array, size_t count, float* out)
@@ -370,9 +429,31 @@ bool readOutlineList(const Json::Value& list, std::vector<ModelWriter::Outline>&
     return true;
 }
 
+// How a skinned mesh spreads its vertices over two bones (see bendWeights).
+struct ModelBend {
+    float range[2] = {0.0f, 0.0f};
+    uint8_t highestBone = 1;
+};
+
+// [lower, upper] bone indices, each 0..15.
+bool readBonePair(const Json::Value& pair, uint8_t out[2])
+{
+    if (!pair.isArray() || pair.size() != 2) {
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < 2; ++i) {
+        if (!pair[i].isUInt() || pair[i].asUInt() >= 16) {
+            return false;
+        }
+        out[i] = static_cast<uint8_t>(pair[i].asUInt());
+    }
+    return true;
+}
+
 // "parts": [{"box": [6 floats] | "cylinder": [x, y, z, radius, height] |
-// "sphere": [x, y, z, radius], "uv": [u, v], "colour": [r, g, b, a]}, ...]
-bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& error)
+// "capsule": [x, y, z, radius, height] | "sphere": [x, y, z, radius], "uv": [u, v], "colour": [r, g, b, a]}, ...];
+// in a skinned mesh each part may name its bones: "bones": [lower, upper].
+bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& error, ModelBend* bend = nullptr)
 {
     if (!parts.isArray()) {
         error = "parts is a list";
@@ -398,6 +479,12 @@ bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& e
                 look.colour |= static_cast<uint32_t>(v) << (8 * k);
             }
         }
+        uint8_t bones[2] = {0, 1};
+        if (part.isMember("bones") && (!bend || !readBonePair(part["bones"], bones))) {
+            error = where + (bend ? "bones is [lower, upper], each 0..15" : "only skinned parts name bones");
+            return false;
+        }
+        const size_t first = mesh.positions.size() / 3;
         float v[6];
         bool fits = false;
         if (part.isMember("box") && readFloats(part["box"], 6, v)) {
@@ -406,14 +493,64 @@ bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& e
             fits = ModelWriter::appendCylinder(mesh, v, v[3], v[4], look);
         } else if (part.isMember("sphere") && readFloats(part["sphere"], 4, v)) {
             fits = ModelWriter::appendSphere(mesh, v, v[3], look);
+        } else if (part.isMember("capsule") && readFloats(part["capsule"], 5, v)) {
+            if (!(v[3] > 0.0f && v[4] >= 2.0f * v[3])) {
+                error = where + "a capsule's height is at least its diameter";
+                return false;
+            }
+            fits = ModelWriter::appendCapsule(mesh, v, v[3], v[4], look);
         } else {
-            error = where + "a part is a box [6], a cylinder [x, y, z, radius, height] or a sphere [x, y, z, radius]";
+            error = where +
+                    "a part is a box [6], a cylinder or capsule [x, y, z, radius, height] or a sphere [x, y, z, radius]";
             return false;
         }
         if (!fits) {
             error = where + "more than 65535 vertices";
             return false;
         }
+        if (bend) {
+            ModelWriter::bendWeights(mesh, first, bones[0], bones[1], bend->range);
+            for (uint8_t bone : bones) {
+                bend->highestBone = bone > bend->highestBone ? bone : bend->highestBone;
+            }
+        }
+    }
+    return true;
+}
+
+// "skin": {"parts": [...], "bend": [y0, y1], "joint": [x, y, z]}: the
+// parts' vertices on two bones each; the bone tree is bone 0 at the origin
+// with bones 1.. up to the highest one named chained below it, the first at
+// the joint.
+bool readSkin(const Json::Value& source, ModelWriter::Mesh& mesh, ModelWriter::Bone& root, std::string& error)
+{
+    ModelBend bend;
+    if (!source.isObject() || !source.isMember("parts")) {
+        error = "a skin is {\"parts\": [...], \"bend\": [y0, y1], \"joint\": [x, y, z]}";
+        return false;
+    }
+    if (source.isMember("bend") && (!readFloats(source["bend"], 2, bend.range) || !(bend.range[0] <= bend.range[1]))) {
+        error = "bend is [y0, y1] with y0 <= y1";
+        return false;
+    }
+    float joint[3] = {0.0f, 0.0f, 0.0f};
+    if (source.isMember("joint") && !readFloats(source["joint"], 3, joint)) {
+        error = "joint is [x, y, z]";
+        return false;
+    }
+    if (!readParts(source["parts"], mesh, error, &bend)) {
+        return false;
+    }
+    root = ModelWriter::Bone{};
+    ModelWriter::Bone* parent = &root;
+    for (uint8_t index = 1; index <= bend.highestBone; ++index) {
+        ModelWriter::Bone child;
+        child.index = index;
+        if (index == 1) {
+            std::memcpy(child.position, joint, sizeof joint);
+        }
+        parent->children.push_back(child);
+        parent = &parent->children.back();
     }
     return true;
 }
@@ -501,6 +638,16 @@ bool ModelWriter::fromJson(const Json::Value& root, std::vector<uint8_t>& out, s
                 return false;
             }
             writer.mesh(entry.tag, mesh);
+        }
+        if (root.isMember("skin")) {
+            Mesh mesh;
+            Bone bones;
+            if (!readSkin(root["skin"], mesh, bones, error)) {
+                error = "skin: " + error;
+                return false;
+            }
+            writer.mesh(ModelReader::TAG_SKIN, mesh);
+            writer.bones(bones);
         }
         out = writer.bytes();
         return true;

@@ -29,6 +29,9 @@ public:
         std::vector<float> normals;    // x, y, z
         std::vector<float> uvs;        // u, v
         std::vector<uint32_t> colours; // RGBA, red in the low byte
+        // Skinned meshes: weight, bone, weight, bone per vertex (empty: all
+        // on bone 0).
+        std::vector<float> weights;
         // HEAD box; when not given the box of the positions (zero when none).
         bool hasBox = false;
         float boxMin[3] = {0.0f, 0.0f, 0.0f};
@@ -66,8 +69,9 @@ public:
     // Low-poly lit primitives appended to a mesh, each with its own
     // texture coordinate and colour: a box with face normals (24 corners,
     // 12 triangles), a cylinder along y (8 sides and caps, 32 triangles)
-    // and a sphere (4 bands of 8, 48 triangles). False when the mesh would
-    // pass 65535 vertices.
+    // a sphere (4 bands of 8, 48 triangles) and a capsule along y (a
+    // cylinder between two hemispheres, 64 triangles; `height` is its whole
+    // length from `base`). False when the mesh would pass 65535 vertices.
     struct Look {
         float uv[2] = {0.0f, 0.0f};
         uint32_t colour = 0xFFFFFFFFu;
@@ -75,6 +79,12 @@ public:
     static bool appendBox(Mesh& mesh, const float boxMin[3], const float boxMax[3], const Look& look);
     static bool appendCylinder(Mesh& mesh, const float base[3], float radius, float height, const Look& look);
     static bool appendSphere(Mesh& mesh, const float centre[3], float radius, const Look& look);
+    static bool appendCapsule(Mesh& mesh, const float base[3], float radius, float height, const Look& look);
+
+    // Two-bone weights for the vertices from `first` on: at or below
+    // `bend[0]` (y) on `lower` alone, at or above `bend[1]` on `upper`
+    // alone, a linear blend between.
+    static void bendWeights(Mesh& mesh, size_t first, uint8_t lower, uint8_t upper, const float bend[2]);
 
     // A model from its JSON source (see tools/modeltool.cpp); false with a
     // message naming the bad member.

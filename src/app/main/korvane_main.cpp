@@ -22,7 +22,8 @@
 //                            (0: by the match's own end)
 // Exit status: 0 after a normal close, 1 when no window or context could be
 // made or the server could not start, 2 on bad options or a refused script,
-// 3 when --expect-flow was asked and the flow did not complete.
+// 3 when --expect-flow was asked and the flow did not complete, 4 when a
+// game shader was not built (the error record names it).
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
@@ -63,6 +64,7 @@
 #include "platform/shell/AppDelegate.h"
 #include "platform/shell/AppInterface.h"
 #include "protocol/localserver/LocalServer.h"
+#include "visual/shaders/GameShaders.h"
 
 namespace {
 
@@ -602,6 +604,11 @@ int main(int argc, char** argv)
         const int32_t step = KorvaneApp::flowStepReached();
         std::printf("flow: incomplete: %s never entered\n", stateClassName(KorvaneApp::kFlowStates[step]));
         status = 3;
+    }
+    // A missing game shader leaves parts of the world undrawn: the run fails.
+    if (status == 0 && kv::failedGameShaderCount() > 0) {
+        std::fprintf(stderr, "korvane: %d game shaders were not built\n", int(kv::failedGameShaderCount()));
+        status = 4;
     }
     std::printf("korvane: exit %d\n", status);
     return status;

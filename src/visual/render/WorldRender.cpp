@@ -443,7 +443,8 @@ PostEffectTarget* worldPostTarget() { return &g_worldPostTarget; }
 void setAimAffordability(int32_t mode) { g_aimAffordability = mode; }
 
 void loadWhiteTexture() {
-    if (!g_whiteTexture) g_whiteTexture = f::GfxCache::acquireTexture("/gfx/white_8x8.png", 2, true, false);
+    // An image resource: it lives in the image pack (slot 1), not the compressed one.
+    if (!g_whiteTexture) g_whiteTexture = f::GfxCache::acquireTexture("/gfx/white_8x8.png", 1, true, false);
 }
 
 void releaseWhiteTexture() {

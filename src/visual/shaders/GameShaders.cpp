@@ -777,6 +777,12 @@ const int32_t* gameShaderCreationOrder() { return kGameShaderOrder; }
 
 const char* gameShaderPrologue() { return kGameShaderPrologue; }
 
+namespace {
+// Shaders not built since the set was last created (the process's exit
+// status reads it).
+int32_t g_gameShadersFailed = 0;
+}  // namespace
+
 bool registerGameShader(const GameShaderDesc& desc) {
     // The table's own descriptions become their named classes.
     f::ShaderI* shader = gameShaderDesc(desc.slot) == &desc ? makeGameShaderObject(desc.slot) : new GameShader(desc);
@@ -784,16 +790,18 @@ bool registerGameShader(const GameShaderDesc& desc) {
     if (f::ShaderTable::get(desc.slot)) return true;
     const std::string message = "game shader " + std::to_string(desc.slot) + " (" + desc.className + ") was not built";
     f::reportErrorDetail(message.c_str(), gameShaderBuildLog(desc).c_str());
+    ++g_gameShadersFailed;
     return false;
 }
 
 int32_t createGameShaders() {
+    g_gameShadersFailed = 0;
     if (!f::GfxPlatform::current()) return 0;
-    int32_t failed = 0;
-    for (int32_t slot : kGameShaderOrder)
-        if (!registerGameShader(*gameShaderDesc(slot))) ++failed;
-    return failed;
+    for (int32_t slot : kGameShaderOrder) registerGameShader(*gameShaderDesc(slot));
+    return g_gameShadersFailed;
 }
+
+int32_t failedGameShaderCount() { return g_gameShadersFailed; }
 
 void destroyGameShaders() {}
 

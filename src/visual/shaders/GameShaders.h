@@ -61,6 +61,9 @@ private:
 // driver's log. Returns how many failed (0 without a graphics platform, which
 // builds nothing).
 int32_t createGameShaders();
+// How many game shaders were not built since the set was last created (a
+// failed registerGameShader counts too): the game exits non-zero when any.
+int32_t failedGameShaderCount();
 // Nothing to do: the shader table deletes the game shaders with its own.
 void destroyGameShaders();
 

@@ -11,6 +11,7 @@
 #include <json/json.h>
 
 #include "foundation/models/ModelMesh.h"
+#include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
 #include "tools/lib/ModelWriter.h"
 
@@ -37,6 +38,7 @@ TEST(ModelPartsTest, PrimitivesCarryOutwardNormalsTextureCoordinatesAndColours) 
         {R"({"box": [-1, -2, -3, 1, 2, 3], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 24, 12},
         {R"({"cylinder": [0, 0, 0, 0.5, 2], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 34, 32},
         {R"({"sphere": [0, 1, 0, 0.5], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 45, 48},
+        {R"({"capsule": [0, 1, 0, 0.5, 3], "uv": [0.25, 0.75], "colour": [255, 128, 0, 255]})", 54, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
@@ -85,6 +87,7 @@ TEST(ModelPartsTest, MalformedPartsNameTheirFault) {
         R"({"mesh": {"parts": [{"cone": [0, 0, 0, 1]}]}})",
         R"({"mesh": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "uv": [0]}]}})",
         R"({"mesh": {"parts": [{"sphere": [0, 0, 0, 1], "colour": [1, 2, 3]}]}})",
+        R"({"mesh": {"parts": [{"capsule": [0, 0, 0, 0.5, 0.9]}]}})",
     };
     for (const char* text : bad) {
         kv::ResourceObject object;
@@ -92,6 +95,82 @@ TEST(ModelPartsTest, MalformedPartsNameTheirFault) {
         EXPECT_FALSE(modelPartsRead(text, object, error)) << text;
         EXPECT_NE(error.find("mesh: "), std::string::npos) << error;
     }
+}
+
+// A skinned recipe puts each vertex on its part's two bones by height and
+// builds the bone chain the palette needs.
+TEST(ModelPartsTest, SkinnedPartsBlendTwoBonesByHeight) {
+    struct Case {
+        const char* what;
+        const char* skin;
+        uint32_t nodes;         // bone tree size
+        float y;                // a vertex height to look at
+        float expected[4];      // weight, bone, weight, bone
+    };
+    const Case cases[] = {
+        {"below the bend: lower bone alone", R"({"parts": [{"box": [-1, -1, -1, 1, 1, 1]}], "bend": [-0.5, 0.5]})", 2,
+         -1, {1, 0, 0, 1}},
+        {"above the bend: upper bone alone", R"({"parts": [{"box": [-1, -1, -1, 1, 1, 1]}], "bend": [-0.5, 0.5]})", 2,
+         1, {0, 0, 1, 1}},
+        {"inside the bend: blended", R"({"parts": [{"box": [-1, 0, -1, 1, 1, 1]}], "bend": [0, 4]})", 2, 1,
+         {0.75f, 0, 0.25f, 1}},
+        {"bones named by the part", R"({"parts": [{"box": [-1, -1, -1, 1, 1, 1], "bones": [3, 15]}], "bend": [0, 0]})",
+         16, 1, {0, 3, 1, 15}},
+        {"one bone for a whole part", R"({"parts": [{"box": [-1, -1, -1, 1, 1, 1], "bones": [2, 2]}]})", 3, -1,
+         {1, 2, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string(R"({"name": "s", "skin": )") + c.skin + "}";
+        kv::ResourceObject object;
+        std::string error;
+        ASSERT_TRUE(modelPartsRead(text.c_str(), object, error)) << error;
+        ASSERT_TRUE(object.m_skin && object.m_skin->m_mesh && object.m_skin->m_root);
+        EXPECT_FALSE(object.m_mesh);
+        EXPECT_EQ(object.m_skin->m_nodeCount, static_cast<int32_t>(c.nodes));
+        const kv::ModelMesh& mesh = *object.m_skin->m_mesh;
+        ASSERT_EQ(mesh.m_format, kv::ModelMesh::FORMAT_SKINNED);
+        int seen = 0;
+        for (uint32_t v = 0; v < mesh.m_vertexCount; ++v) {
+            float f[12];
+            std::memcpy(f, mesh.m_vertices.data() + v * mesh.m_vertexSize, sizeof f);
+            if (f[1] != c.y) continue;
+            ++seen;
+            for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(f[8 + k], c.expected[k]) << "vertex " << v << " word " << k;
+        }
+        EXPECT_GT(seen, 0);
+    }
+    // The first chained bone sits at the joint.
+    kv::ResourceObject jointed;
+    std::string error;
+    ASSERT_TRUE(modelPartsRead(R"({"skin": {"parts": [{"sphere": [0, 0, 0, 1]}], "joint": [0, -0.1, 0]}})", jointed,
+                               error))
+        << error;
+    ASSERT_EQ(jointed.m_skin->m_root->children.size(), 1u);
+    EXPECT_EQ(jointed.m_skin->m_root->children[0]->boneIndex, 1);
+    EXPECT_FLOAT_EQ(jointed.m_skin->m_root->children[0]->position[1], -0.1f);
+}
+
+TEST(ModelPartsTest, MalformedSkinsNameTheirFault) {
+    const char* const bad[] = {
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "bones": [0, 16]}]}})",
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "bones": [-1, 1]}]}})",
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "bones": [1]}]}})",
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1]}], "bend": [1, 0]}})",
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1]}], "joint": [1, 0]}})",
+        R"({"skin": {"box": [0, 0, 0, 1, 1, 1]}})",
+    };
+    for (const char* text : bad) {
+        kv::ResourceObject object;
+        std::string error;
+        EXPECT_FALSE(modelPartsRead(text, object, error)) << text;
+        EXPECT_NE(error.find("skin: "), std::string::npos) << error;
+    }
+    // Bones belong to skinned parts only.
+    kv::ResourceObject object;
+    std::string error;
+    EXPECT_FALSE(modelPartsRead(R"({"mesh": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "bones": [0, 1]}]}})", object, error));
+    EXPECT_NE(error.find("mesh: "), std::string::npos) << error;
 }
 
 }  // namespace

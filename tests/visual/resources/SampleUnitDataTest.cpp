@@ -9,10 +9,12 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/Texture.h"
 #include "foundation/models/ModelMesh.h"
+#include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "support/gfx/GfxTestFixture.h"
+#include "visual/render/WorldRender.h"
 #include "visual/resources/ModelGraphics.h"
 #include "visual/resources/UnitResources.h"
 #include "visual/resources/WorldMaterials.h"
@@ -56,11 +58,17 @@ TEST_F(VisualSampleUnitDataTest, EveryUnitTypeLoadsItsBodiesAndPalette) {
     for (int side : {0, 1})
         for (int type = 0; type < 72; ++type) UnitResources::load(side, type);
     int bodies = 0;
+    int skinned = 0;
     for (int slot = 0; slot < UnitResources::kSlotCount; ++slot) {
         const UnitResources::Slot* s = UnitResources::peek(slot);
         for (int i = 0; i < s->bodyCount; ++i) {
-            ASSERT_TRUE(s->bodies[i].m_mesh) << "slot " << slot << " body " << i;
-            EXPECT_NE(s->bodies[i].m_mesh->m_device, nullptr);
+            // A drawn mesh each: plain, or skinned for the bodies the skinned queues draw.
+            const kv::ResourceObject& body = s->bodies[i];
+            const kv::ModelMesh* drawn = body.m_mesh ? body.m_mesh.get() : (body.m_skin ? body.m_skin->m_mesh.get() : nullptr);
+            ASSERT_TRUE(drawn) << "slot " << slot << " body " << i;
+            EXPECT_NE(drawn->m_device, nullptr);
+            EXPECT_LE(drawn->m_indexCount, 150u * 3u) << "slot " << slot << " body " << i;  // the frame budget
+            skinned += body.m_skin ? 1 : 0;
             ++bodies;
         }
         if (s->bodyCount) {
@@ -68,6 +76,7 @@ TEST_F(VisualSampleUnitDataTest, EveryUnitTypeLoadsItsBodiesAndPalette) {
         }
     }
     EXPECT_GT(bodies, 300);
+    EXPECT_GT(skinned, 0);
     EXPECT_TRUE(reports.empty()) << reports.size() << " reports, first: " << (reports.empty() ? "" : reports[0]);
     const UnitResources::Slot* thirteen = UnitResources::get(1, 13);
     EXPECT_EQ(thirteen->bodyCount, 11);
@@ -84,11 +93,27 @@ TEST_F(VisualSampleUnitDataTest, TablesTexturesAndMaterialsComeFromThePacks) {
     }
     f::GfxCache::ensureLoaded(UnitResources::toonRamp(0));
     EXPECT_EQ(UnitResources::toonRamp(0)->storedWidth, 64);
-    UnitResources::setWorldToonRamp(0, 0);
-    f::GfxCache::ensureLoaded(UnitResources::toonRamp(0));
-    EXPECT_EQ(UnitResources::toonRamp(0)->storedWidth, 64);
+    // A ramp for every world the sample levels dress (worlds 0-3).
+    for (int world = 0; world < 4; ++world) {
+        UnitResources::setWorldToonRamp(world, 0);
+        f::GfxCache::ensureLoaded(UnitResources::toonRamp(0));
+        EXPECT_EQ(UnitResources::toonRamp(0)->storedWidth, 64) << "world " << world;
+    }
     kv::WorldMaterials::create(0);
     EXPECT_FLOAT_EQ(kv::WorldMaterials::get(0).color[0], 0.72f);
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports[0]);
+}
+
+TEST_F(VisualSampleUnitDataTest, TheWhiteTextureLoadsFromTheImagePack) {
+    kv::loadWhiteTexture();
+    // The cache hands back the texture the start-up acquired (the slot given here is ignored).
+    f::Texture* white = f::GfxCache::acquireTexture("/gfx/white_8x8.png", 1, true, false);
+    f::GfxCache::ensureLoaded(white);
+    EXPECT_TRUE(white->isLoaded());
+    EXPECT_EQ(white->storedWidth, 8);
+    EXPECT_EQ(white->storedHeight, 8);
+    f::GfxCache::releaseTexture(white);
+    kv::releaseWhiteTexture();
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports[0]);
 }
 

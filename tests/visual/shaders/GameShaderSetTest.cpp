@@ -278,6 +278,7 @@ TEST_F(VisualGameShaderSetTest, AFailedBuildIsCountedAndRecordedWithItsClassAndL
     EXPECT_FALSE(kv::registerGameShader(kBroken));
     f::AppError::instance().setObserver(nullptr, nullptr);
     EXPECT_EQ(f::ShaderTable::get(66), nullptr);
+    EXPECT_EQ(kv::failedGameShaderCount(), 1);  // what the game's exit status reads
     bool named = false;
     for (const std::string& text : reports)
         if (text.find("kv::ShaderBrokenProbe") != std::string::npos && text.find("fragment:") != std::string::npos &&
@@ -286,6 +287,7 @@ TEST_F(VisualGameShaderSetTest, AFailedBuildIsCountedAndRecordedWithItsClassAndL
     EXPECT_TRUE(named) << "reports: " << reports.size();
     // The set itself still builds in full a second time (slots replaced).
     EXPECT_EQ(kv::createGameShaders(), 0);
+    EXPECT_EQ(kv::failedGameShaderCount(), 0);
     EXPECT_NE(f::ShaderTable::get(56), nullptr);
 }
 
