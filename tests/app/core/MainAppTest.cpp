@@ -16,6 +16,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/system/File.h"
+#include "platform/device/DeviceProfile.h"
 #include "platform/shell/ShellHooks.h"
 #include <sys/stat.h>
 #include "support/app/RecordingAppServices.h"
@@ -112,7 +113,10 @@ TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
     std::filesystem::create_directories(bundle);
     std::filesystem::copy_file(f::File::getBundleDirectory() + "/data.bin", bundle + "/data.bin");
     f::File::setBundleDirectory(bundle.c_str());
+    const int savedFormats = f::DeviceProfile::textureFormats;
+    f::DeviceProfile::textureFormats = 0;
     app.init();
+    f::DeviceProfile::textureFormats = savedFormats;
     ASSERT_EQ(f::StateMachine::stackCount(), 1);
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdWait);
     auto* wait = dynamic_cast<kv::StandInWaitState*>(f::StateMachine::topState());
@@ -122,9 +126,26 @@ TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
     ASSERT_NE(wait->rootNode(), nullptr);
     auto* text = dynamic_cast<f::UINodeItemTextArea*>(wait->rootNode()->findChild("TEXT", false));
     ASSERT_NE(text, nullptr);
+    // The language pack's message, naming the uncompressed build this device needs.
+    EXPECT_EQ(text->text, "Download the RGBA NoCompr (-300XXXXXX.apk) textures");
     EXPECT_NE(wait->rootNode()->findChild("HELP", false), nullptr);
     frames(3);
     EXPECT_EQ(wait->mode(), 1) << "the wait state keeps its mode";
+}
+
+TEST(MainAppWaitText, TheFirstFormatTheDeviceDecodesNamesTheBuild)
+{
+    const struct {
+        int32_t formats;
+        const char* build;
+    } cases[] = {
+        {0, "RGBA NoCompr (-300XXXXXX.apk)"},       {0x40, "ATC (400XXXXXX.apk)"},
+        {0x8000 | 0x40, "PVRTC (500XXXXXX.apk)"},   {0x800 | 0x8000, "DXT (-600XXXXXX.apk)"},
+        {0x40000 | 0x800, "ETC2 (-700XXXXXX.apk)"}, {0x1 | 0x2, "RGBA NoCompr (-300XXXXXX.apk)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(kv::textureBuildName(c.formats), c.build) << c.formats;
+    }
 }
 
 TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
