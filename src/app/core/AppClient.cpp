@@ -1,6 +1,7 @@
 #include "app/core/AppClient.h"
 
 #include "app/battle/AppBattleWorld.h"
+#include "app/core/AppOnline.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/server/AppClientFlow.h"
 #include "app/server/AppServerDispatcher.h"
@@ -16,6 +17,9 @@ namespace kv {
 
 // Declaration order is construction order; the reverse is teardown.
 struct AppClient::Parts {
+    // Outlives the session's use of its handlers (the session is stopped
+    // before the client goes).
+    AppOnline online;
     LogicGameMessageFactory factory;
     Zenthar::ClientSessionAdapter session;
     AppClientFlow flow;
@@ -56,12 +60,18 @@ AppClientFlow& AppClient::flow() { return m_parts->flow; }
 AppServerDispatcher& AppClient::dispatcher() { return m_parts->dispatcher; }
 ClientLogicHookTarget& AppClient::hooks() { return m_parts->hooks; }
 AppBattleWorld& AppClient::battleWorld() { return m_parts->world; }
+AppOnline& AppClient::online() { return m_parts->online; }
 
 void AppClient::setupServerConnection(int32_t connectionMode)
 {
+    // A new login starts from empty lists and a fresh product table.
+    m_parts->online.unregister();
+    m_parts->online.registerReceivers();
     SessionAppServices::setupServerConnection(&m_parts->hooks, connectionMode);
     m_parts->hooksInstalled = true;
 }
+
+void AppClient::sessionStarted() { m_parts->online.sessionStarted(); }
 
 LogicGameBattle* AppClient::startMatchmadeBattle() { return m_parts->world.start(m_parts->logic); }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/core/AppClient.h"
+#include "app/core/AppOnline.h"
 #include "app/core/AppSettings.h"
 #include "app/flow/FlowServices.h"
 #include "app/fight/StateProtoFootball.h"
@@ -56,6 +57,7 @@ public:
         data.overridePorts.push_back(String(m_port.c_str()));
         data.transport = TransportSettings::fromEnvironment();
         Zenthar::init(data);
+        m_client.sessionStarted();
     }
 
     // Login outcomes reach the run's output (analytics have no sink yet).
@@ -142,6 +144,7 @@ void GameConnection::install()
     Zenthar::SessionServices services;
     services.keyStore = &p.keyStore;
     services.identity = &p.identity;
+    services.serviceHandlers = &p.client.online().serviceHandlers();
     Zenthar::setServices(services);
     setAppServices(&p.appServices);
     p.flowServices.attachClientLogic(&p.client.logic());
