@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppStartup.h"
 #include "app/core/MainApp.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/ShaderTable.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/Resources.h"
+#include "visual/aim/CardTimer.h"
+#include "visual/draw/MeshDrawing.h"
+#include "visual/resources/UnitResources.h"
 #include "app/flow/StateGameMatchMake.h"
 #include "engine/ui/UIWidgets.h"
 #include "battle/files/ComponentDefs.h"
@@ -104,6 +112,67 @@ TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
     EXPECT_EQ(top()->calls().back(), "enter 0");
     EXPECT_FALSE(f::StateMachine::isTransitioning()) << "the first state shows without a fade";
+}
+
+TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
+{
+    const auto cached = [](const char* path) {
+        return f::GfxCache::textures().items().count(f::GfxCache::keyOf(path)) == 1;
+    };
+    app.init();
+    const std::vector<std::string> initOrder(app.initSteps().begin(), app.initSteps().end());
+    EXPECT_EQ(initOrder, (std::vector<std::string>{
+                             "metrics",       "visualRandom",   "touches",     "application", "loginProviders",
+                             "cloudSave",     "localSave",      "clientData",  "audio",       "graphics",
+                             "sharedMeshes",  "gameShaders",    "clearColour", "componentDefs", "states",
+                             "cardGlows",     "whiteTexture",   "worldResources", "unitResources", "cardTimer",
+                             "leaderFaces",   "materials",      "sessionClock"}));
+    // What the steps leave for the screens and the world.
+    EXPECT_NE(kv::sharedVisualMeshes().indexTriangle, nullptr);
+    EXPECT_NE(f::ShaderTable::get(50), nullptr) << "the card timer's game shader";
+    EXPECT_NE(kv::cardTimerMesh(), nullptr);
+    EXPECT_TRUE(cached("/gfx/white_8x8.png"));
+    EXPECT_TRUE(cached("/gfx/button_glow.png"));
+    EXPECT_NE(kv::MaterialTextures::get(1), nullptr);
+    EXPECT_TRUE(kv::UnitResources::initialised());
+    EXPECT_TRUE(kv::WorldResourceDefs::ownedByApp());
+    for (int32_t face = 0; face < kv::LeaderFaces::Count; ++face) {
+        EXPECT_GE(kv::LeaderFaces::index(face), 0) << face;
+    }
+    bool found = false;
+    EXPECT_EQ(kv::Resources::findByName("Leader_Face03", &found), kv::LeaderFaces::index(3));
+    EXPECT_TRUE(found);
+
+    app.deinit();
+    const std::vector<std::string> deinitOrder(app.deinitSteps().begin(), app.deinitSteps().end());
+    EXPECT_EQ(deinitOrder, (std::vector<std::string>{
+                               "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
+                               "componentDefs", "cardGlows", "materials",     "audio",         "states",
+                               "loginProviders", "clientData", "server",      "graphics",      "textureCache",
+                               "application"}));
+    EXPECT_EQ(kv::sharedVisualMeshes().indexTriangle, nullptr);
+    EXPECT_EQ(kv::cardTimerMesh(), nullptr);
+    EXPECT_EQ(f::GfxCache::textures().size(), 0u);
+    EXPECT_EQ(kv::MaterialTextures::get(1), nullptr);
+    EXPECT_FALSE(kv::UnitResources::initialised());
+    EXPECT_EQ(kv::Resources::getCount(), 0);
+    EXPECT_EQ(kv::LeaderFaces::index(0), -1);
+}
+
+TEST_F(MainAppFixture, AWorldCatalogueAlreadyLoadedIsSharedNotReloaded)
+{
+    // The in-process server's battle data holds the same catalogue: reloading
+    // it would swap its objects under the server's battles.
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    ASSERT_TRUE(kv::Resources::init(kv::Resources::DEFAULT_FILE));
+    const kv::ResourceObject* first = kv::Resources::get(0);
+    app.init();
+    EXPECT_FALSE(kv::WorldResourceDefs::ownedByApp());
+    EXPECT_EQ(kv::Resources::get(0), first);
+    EXPECT_GE(kv::LeaderFaces::index(0), 0);
+    app.deinit();
+    EXPECT_GT(kv::Resources::getCount(), 0) << "its owner releases it";
+    kv::Resources::shutdown();
 }
 
 TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
