@@ -31,6 +31,7 @@
 #include "foundation/resources/StaticData.h"
 #include "foundation/util/VisualRandom.h"
 #include "online/social/LoginProviders.h"
+#include "online/web/OnlineController.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
 #include "platform/services/Platform.h"
@@ -99,6 +100,9 @@ void MainApp::init()
     g_mainApp = this;
     f::setShellHooks(&g_appShellHooks);
     f::Platform::onAppStarted();
+    // Web requests: network engine, web API clients, picture cache.
+    initStep("webLayer");
+    Online::bringUp();
     // The login providers before the save file that holds their tokens.
     initStep("loginProviders");
     LoginProviders::create();
@@ -191,6 +195,8 @@ void MainApp::update()
     LoginProviders::update(f::frameDeltaTime);
     f::StateMachine::update(f::frameDeltaTime);
     f::UINode::processDeferred();
+    // Queued web requests start; finished ones reach their listeners.
+    Online::pump();
     if (appServices().hasServerConnection()) {
         appServices().updateServer(takeSessionElapsed());
     }
@@ -225,6 +231,9 @@ void MainApp::deinit()
     m_deinitSteps.clear();
     // A battle still running stops before what it draws with goes.
     battleRunner().stop();
+    // Pending web requests are written, the clients and the engine go.
+    deinitStep("webLayer");
+    Online::shutDown();
     deinitStep("cloudSave");
     CloudSave::destroy();
     if (m_graphicsCreated) {

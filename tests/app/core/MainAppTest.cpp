@@ -10,6 +10,7 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/ShaderTable.h"
 #include "foundation/resources/ResourcePack.h"
+#include "online/web/OnlineController.h"
 #include "foundation/resources/Resources.h"
 #include "visual/aim/CardTimer.h"
 #include "visual/draw/MeshDrawing.h"
@@ -122,12 +123,13 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
     app.init();
     const std::vector<std::string> initOrder(app.initSteps().begin(), app.initSteps().end());
     EXPECT_EQ(initOrder, (std::vector<std::string>{
-                             "metrics",       "visualRandom",   "touches",     "application", "loginProviders",
+                             "metrics",       "visualRandom",   "touches",     "application", "webLayer", "loginProviders",
                              "cloudSave",     "localSave",      "clientData",  "audio",       "graphics",
                              "sharedMeshes",  "gameShaders",    "clearColour", "componentDefs", "states",
                              "cardGlows",     "whiteTexture",   "worldResources", "unitResources", "cardTimer",
                              "leaderFaces",   "materials",      "sessionClock"}));
     // What the steps leave for the screens and the world.
+    EXPECT_NE(kv::Online::networkEngine(), nullptr);
     EXPECT_NE(kv::sharedVisualMeshes().indexTriangle, nullptr);
     EXPECT_NE(f::ShaderTable::get(50), nullptr) << "the card timer's game shader";
     EXPECT_NE(kv::cardTimerMesh(), nullptr);
@@ -146,10 +148,11 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
     app.deinit();
     const std::vector<std::string> deinitOrder(app.deinitSteps().begin(), app.deinitSteps().end());
     EXPECT_EQ(deinitOrder, (std::vector<std::string>{
-                               "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
+                               "webLayer", "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
                                "componentDefs", "cardGlows", "materials",     "audio",         "states",
                                "loginProviders", "clientData", "server",      "graphics",      "textureCache",
                                "application"}));
+    EXPECT_EQ(kv::Online::networkEngine(), nullptr);
     EXPECT_EQ(kv::sharedVisualMeshes().indexTriangle, nullptr);
     EXPECT_EQ(kv::cardTimerMesh(), nullptr);
     EXPECT_EQ(f::GfxCache::textures().size(), 0u);
