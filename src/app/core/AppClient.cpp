@@ -3,6 +3,7 @@
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppOnline.h"
 #include "app/platform/AppClientSeams.h"
+#include "app/save/LocalSave.h"
 #include "app/server/AppClientFlow.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/server/ClientLogicHookTarget.h"
@@ -72,6 +73,22 @@ void AppClient::setupServerConnection(int32_t connectionMode)
 }
 
 void AppClient::sessionStarted() { m_parts->online.sessionStarted(); }
+
+namespace {
+bool g_appClientFreshAccount = false;
+}  // namespace
+
+void AppClient::requestFreshAccount() { g_appClientFreshAccount = true; }
+
+bool AppClient::takeFreshAccount()
+{
+    if (!g_appClientFreshAccount) {
+        return false;
+    }
+    g_appClientFreshAccount = false;
+    localData().pendingTutorialStep = 0;
+    return true;
+}
 
 LogicGameBattle* AppClient::startMatchmadeBattle() { return m_parts->world.start(m_parts->logic); }
 

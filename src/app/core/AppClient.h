@@ -49,6 +49,13 @@ public:
     // The battle world and the logic's battle go.
     void stopBattle();
 
+    // After the player wiped the local progress: the next set-up logs in as
+    // a new player. takeFreshAccount is true once per request (the session's
+    // init record then forgets the stored accounts) and clears the saved
+    // pending tutorial step with it.
+    static void requestFreshAccount();
+    static bool takeFreshAccount();
+
 private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;

@@ -56,6 +56,7 @@ public:
         data.overrideHost = m_host.c_str();
         data.overridePorts.push_back(String(m_port.c_str()));
         data.transport = TransportSettings::fromEnvironment();
+        data.forgetStoredAccounts = AppClient::takeFreshAccount();
         Zenthar::init(data);
         m_client.sessionStarted();
     }

@@ -10,6 +10,7 @@
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppClient.h"
 #include "app/core/AppOnline.h"
+#include "app/save/LocalSave.h"
 #include "online/services/ActivityLog.h"
 #include "online/services/BillingManager.h"
 #include "online/services/BillingProvider.h"
@@ -138,6 +139,20 @@ TEST_F(AppClientTest, OnlineServicesReachTheGameThroughTheSession)
     // The login providers' requests are no binding messages without a client.
     EXPECT_EQ(dynamic_cast<th::Binding::BindingLoginServices*>(&kv::loginServices()), nullptr);
     kv::SocialData::clear();
+}
+
+// A wipe of the local progress is taken by the next set-up only: the stored
+// accounts are forgotten once and the saved tutorial step goes with them.
+TEST(AppClientFreshAccount, TakenOnceWithThePendingTutorialStep)
+{
+    EXPECT_FALSE(kv::AppClient::takeFreshAccount());
+    kv::localData().pendingTutorialStep = 105;
+    EXPECT_FALSE(kv::AppClient::takeFreshAccount());
+    EXPECT_EQ(kv::localData().pendingTutorialStep, 105) << "no request, nothing cleared";
+    kv::AppClient::requestFreshAccount();
+    EXPECT_TRUE(kv::AppClient::takeFreshAccount());
+    EXPECT_EQ(kv::localData().pendingTutorialStep, 0);
+    EXPECT_FALSE(kv::AppClient::takeFreshAccount());
 }
 
 }  // namespace
