@@ -274,6 +274,25 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
 }
 
+TEST_F(MainAppFixture, ALanguageReloadKeepsTheStackAndEntersItsTopAgain)
+{
+    app.init();
+    f::StateMachine::replace(kv::StateIdMain);
+    f::StateMachine::push(31, 1);
+    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(kv::StateIdMain));
+    ASSERT_NE(hub, nullptr);
+    hub->clearCalls();
+    top()->clearCalls();
+    kv::resetStates();
+    ASSERT_EQ(f::StateMachine::stackCount(), 2);
+    EXPECT_EQ(f::StateMachine::topStateId(), 31);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"unload", "load", "enter 0"}));
+    EXPECT_EQ(hub->calls(), (std::vector<std::string>{"unload", "load"})) << "only the top is entered";
+    // The hub's layout is back as its tree.
+    ASSERT_NE(hub->rootNode(), nullptr);
+    EXPECT_NE(hub->rootNode()->findChild("BATTLE", false), nullptr);
+}
+
 TEST_F(MainAppFixture, AnAlertFreezesUpdatesAndTheServerStepsOnlyWithAConnection)
 {
     app.init();
