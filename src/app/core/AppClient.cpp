@@ -9,9 +9,12 @@
 #include "app/server/ClientLogicHookTarget.h"
 #include "app/server/ServerHooks.h"
 #include "app/server/SessionAppServices.h"
+#include "foundation/localisation/Localization.h"
 #include "logic/client/ClientLogic.h"
 #include "protocol/client/ClientMessageDecoder.h"
 #include "protocol/session/ClientSessionAdapter.h"
+#include "protocol/session/ServerConnection.h"
+#include "protocol/session/Session.h"
 #include "protocol/wire/factory/LogicGameMessageFactory.h"
 
 namespace kv {
@@ -72,7 +75,16 @@ void AppClient::setupServerConnection(int32_t connectionMode)
     m_parts->hooksInstalled = true;
 }
 
-void AppClient::sessionStarted() { m_parts->online.sessionStarted(); }
+void AppClient::sessionStarted()
+{
+    m_parts->online.sessionStarted();
+    // The login tells the server the player's language (English when none
+    // is chosen yet).
+    if (Zenthar::ServerConnection* connection = Zenthar::getServerConnection()) {
+        const int32_t language = Localization::getCurrentLanguage();
+        connection->setLanguage(language >= 0 && language < Localization::NO_LANGUAGE ? language : 0);
+    }
+}
 
 namespace {
 bool g_appClientFreshAccount = false;

@@ -11,6 +11,7 @@
 #include "app/core/AppClient.h"
 #include "app/core/AppOnline.h"
 #include "app/save/LocalSave.h"
+#include "foundation/localisation/Localization.h"
 #include "online/services/ActivityLog.h"
 #include "online/services/BillingManager.h"
 #include "online/services/BillingProvider.h"
@@ -108,8 +109,11 @@ TEST_F(AppClientTest, OnlineServicesReachTheGameThroughTheSession)
 
     client->setupServerConnection(2);
     initAndLogIn(initData());
+    kv::Localization::setCurrentLanguage(2);
     client->sessionStarted();
+    kv::Localization::setCurrentLanguage(kv::Localization::NO_LANGUAGE);
     Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    EXPECT_EQ(connection().getLanguage(), 2) << "the player's language goes to the server";
 
     // Billing: the client's manager, the package table's products, the store
     // made at the login the session's handlers reported.
