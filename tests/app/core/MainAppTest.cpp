@@ -8,6 +8,7 @@
 #include "app/core/AppStartup.h"
 #include "app/core/MainApp.h"
 #include "engine/gfx/GfxCache.h"
+#include "engine/gfx/Texture.h"
 #include "engine/gfx/ShaderTable.h"
 #include "foundation/resources/ResourcePack.h"
 #include "online/web/OnlineController.h"
@@ -135,6 +136,21 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
     EXPECT_NE(kv::cardTimerMesh(), nullptr);
     EXPECT_TRUE(cached("/gfx/white_8x8.png"));
     EXPECT_TRUE(cached("/gfx/button_glow.png"));
+    // The sample packs hold every one of them (a missing one would load as
+    // the cache's one-colour stand-in).
+    const struct {
+        f::Texture* texture;
+        float side;
+    } loaded[] = {{kv::GlowTextures::button(), 64.0f},
+                  {kv::GlowTextures::legendary(), 64.0f},
+                  {kv::MaterialTextures::get(0), 32.0f},
+                  {kv::MaterialTextures::get(2), 8.0f}};
+    for (const auto& each : loaded) {
+        ASSERT_NE(each.texture, nullptr);
+        f::GfxCache::ensureLoaded(each.texture);
+        EXPECT_EQ(each.texture->width, each.side);
+        EXPECT_EQ(each.texture->height, each.side);
+    }
     EXPECT_NE(kv::MaterialTextures::get(1), nullptr);
     EXPECT_TRUE(kv::UnitResources::initialised());
     EXPECT_TRUE(kv::WorldResourceDefs::ownedByApp());
