@@ -16,7 +16,7 @@ constexpr int32_t kStartupTexturePack = 2;
 struct StartupResourceState {
     f::Texture* buttonGlow = nullptr;
     f::Texture* legendaryGlow = nullptr;
-    f::Ui::TextDef* menuStyle = nullptr;
+    f::Ui::AtlasDef* menuAtlas = nullptr;
     f::Texture* materials[MaterialTextures::Count] = {};
     bool resourcesOwned = false;
     int32_t leaderFaces[LeaderFaces::Count] = {-1, -1, -1, -1, -1};
@@ -48,7 +48,7 @@ void GlowTextures::load()
         state.legendaryGlow =
             f::GfxCache::acquireTexture("/gfx/legendary_glow.png", kStartupTexturePack, false, true);
     }
-    state.menuStyle = f::Ui::findTextDef("UI:Menu");
+    state.menuAtlas = f::Ui::findAtlas("UI:Menu");
 }
 
 void GlowTextures::release()
@@ -56,12 +56,12 @@ void GlowTextures::release()
     StartupResourceState& state = startupResources();
     releaseStartupTexture(state.buttonGlow);
     releaseStartupTexture(state.legendaryGlow);
-    state.menuStyle = nullptr;
+    state.menuAtlas = nullptr;
 }
 
 f::Texture* GlowTextures::button() { return startupResources().buttonGlow; }
 f::Texture* GlowTextures::legendary() { return startupResources().legendaryGlow; }
-f::Ui::TextDef* GlowTextures::menuStyle() { return startupResources().menuStyle; }
+f::Ui::AtlasDef* GlowTextures::menuAtlas() { return startupResources().menuAtlas; }
 
 const char* const MaterialTextures::Paths[MaterialTextures::Count] = {"/material/mat_gem.png",
                                                                       "/material/mat_coin.png", "/gfx/black_8x8.png"};

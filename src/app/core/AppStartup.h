@@ -5,7 +5,7 @@
 namespace f {
 class Texture;
 namespace Ui {
-struct TextDef;
+struct AtlasDef;
 }
 }  // namespace f
 
@@ -15,14 +15,14 @@ namespace kv {
 // its init once graphics exist, released by its deinit.
 
 // The card glows ("/gfx/button_glow.png", "/gfx/legendary_glow.png" of the
-// compressed-texture pack) and the "UI:Menu" text style the cards write with.
+// compressed-texture pack) and the "UI:Menu" atlas the card bars draw from.
 class GlowTextures {
 public:
     static void load();
     static void release();
     static f::Texture* button();
     static f::Texture* legendary();
-    static f::Ui::TextDef* menuStyle();
+    static f::Ui::AtlasDef* menuAtlas();
 };
 
 // The reward tokens' materials: gem, coin and the black square.

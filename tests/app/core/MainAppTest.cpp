@@ -9,6 +9,7 @@
 #include "app/core/MainApp.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/Texture.h"
+#include "engine/ui/UIDefs.h"
 #include "engine/gfx/ShaderTable.h"
 #include "foundation/resources/ResourcePack.h"
 #include "online/web/OnlineController.h"
@@ -136,6 +137,8 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
     EXPECT_NE(kv::cardTimerMesh(), nullptr);
     EXPECT_TRUE(cached("/gfx/white_8x8.png"));
     EXPECT_TRUE(cached("/gfx/button_glow.png"));
+    EXPECT_EQ(kv::GlowTextures::menuAtlas(), f::Ui::findAtlas("UI:Menu"));
+    EXPECT_NE(kv::GlowTextures::menuAtlas(), nullptr);
     // The sample packs hold every one of them (a missing one would load as
     // the cache's one-colour stand-in).
     const struct {
