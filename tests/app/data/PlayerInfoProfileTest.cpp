@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/data/PlayerInfoProfile.h"
 #include "app/server/AppServerDispatcher.h"
@@ -22,7 +23,7 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(statictest::loadSample()); }
 
     // A visited home with cards in the given slots (data id = 3 x slot).
-    static std::unique_ptr<VisitedHomeDataMessage> visitedHome(std::initializer_list<int32_t> slots)
+    static std::unique_ptr<VisitedHomeDataMessage> visitedHome(const std::vector<int32_t>& slots)
     {
         auto message = std::make_unique<VisitedHomeDataMessage>();
         auto deck = std::make_unique<LogicSpellDeck>();
@@ -53,7 +54,7 @@ protected:
 TEST_F(PlayerInfoProfileTest, ADecodedVisitedHomeFillsTheProfileThroughTheDispatcher)
 {
     const struct {
-        std::initializer_list<int32_t> slots;
+        std::vector<int32_t> slots;
         int32_t cards;
     } cases[] = {{{0, 1, 2, 3, 4, 5, 6, 7}, 8}, {{1, 6}, 2}, {{}, 0}};
     for (const auto& c : cases) {
