@@ -8,6 +8,7 @@
 #include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "platform/device/DeviceProfile.h"
 
 namespace kv {
