@@ -78,11 +78,42 @@ TEST_F(PacksSampleData, EnglishWithLiveOverlay)
 TEST_F(PacksSampleData, FrenchWithoutOverlay)
 {
     Localization::load("/gen/lang/fr.bin", "/gen/lang/fr.bin", 4);
-    // The English indexes, the search tips included.
-    EXPECT_EQ(Localization::getTextCount(), 2255);
+    // The English indexes, the search tips and the challenge tiers included.
+    EXPECT_EQ(Localization::getTextCount(), 2261);
     EXPECT_STREQ(Localization::getText("TID_RARITY_EPIC"), "\xc3\x89pique");
     EXPECT_STREQ(Localization::getText("TID_LIVE_EVENT"), "TID_LIVE_EVENT");
     EXPECT_TRUE(f::SafeFormat::check(Localization::getTextByIndex(1790).c_str(), {1, 1}));
+}
+
+TEST_F(PacksSampleData, AlertTextsAndChallengeTiersInBothLanguages)
+{
+    // The system alerts and toasts read these by number: a real text each.
+    const int32_t alertTexts[] = {593,  688,  782,  783,  1801, 1802, 1803, 1804, 1833, 1834, 1835,
+                                  1836, 1837, 1838, 1999, 2000, 2001, 2003, 2004, 2005};
+    // The challenge intro finds its tier by name wherever the table puts it.
+    const char* const tiers[] = {"TID_NORMAL", "TID_CHALLENGING", "TID_EXPERT"};
+    const struct {
+        const char* pack;
+        const char* placeholder;
+        const char* challenging;
+    } languages[] = {{"/gen/lang/en.bin", "Text ", "Challenging"}, {"/gen/lang/fr.bin", "Texte ", "Difficile"}};
+    for (const auto& language : languages) {
+        Localization::clear();
+        ASSERT_TRUE(Localization::load(language.pack, nullptr, 4)) << language.pack;
+        for (int32_t index : alertTexts) {
+            const String& text = Localization::getTextByIndex(index);
+            EXPECT_FALSE(text.isEmpty()) << language.pack << " " << index;
+            EXPECT_FALSE(text.startsWith(language.placeholder)) << language.pack << " " << index;
+            EXPECT_FALSE(text.startsWith("TID_")) << language.pack << " " << index;
+        }
+        for (const char* tier : tiers) {
+            EXPECT_STRNE(Localization::getText(tier), tier) << language.pack;
+        }
+        EXPECT_STREQ(Localization::getText("TID_CHALLENGING"), language.challenging);
+        EXPECT_STRNE(Localization::getTextByIndex(2001).c_str(), language.challenging)
+            << "the login alert's button is not a difficulty";
+    }
+    Localization::clear();
 }
 
 TEST_F(PacksSampleData, HelpFormTitlesAreWrittenInBothLanguages)

@@ -4,9 +4,11 @@
 
 namespace kv {
 
-// What the application object needs from parts of the client that are not
-// wired in yet, with do-nothing defaults: the server connection, the system
-// alerts and the connection monitor. Tests install a recording set.
+// What the application object needs of the rest of the client. The defaults
+// reach what exists without a session (system alerts, the hub seam, the
+// running client logic's notifications, the wall clock) and do nothing for
+// the server connection, which the session's set installs. Tests install a
+// recording set.
 class AppServices {
 public:
     virtual ~AppServices() = default;
@@ -29,9 +31,10 @@ public:
     virtual bool isSystemAlertShown();
 
     virtual void updateConnectionMonitor() {}
-    virtual void scheduleLocalNotifications() {}
-    // Hub refresh request bits.
-    virtual void raiseHubRefresh(uint32_t /*bits*/) {}
+    // Default: the running client logic plans them again.
+    virtual void scheduleLocalNotifications();
+    // Hub refresh request bits (default: the hub seam's first word).
+    virtual void raiseHubRefresh(uint32_t bits);
 
     // Wall clock in whole seconds (background time stamps).
     virtual int64_t wallSeconds();

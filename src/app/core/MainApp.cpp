@@ -2,6 +2,7 @@
 
 #include "app/core/AppServices.h"
 #include "app/core/AppShellHooks.h"
+#include "app/core/AppStartup.h"
 #include "app/data/ClientData.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/data/ClientScreen.h"
@@ -14,10 +15,12 @@
 #include "app/visual/AppVisuals.h"
 #include "audio/Audio.h"
 #include "battle/files/ComponentDefs.h"
+#include "battle/runner/BattleRunner.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/gfx/LineBatch.h"
 #include "engine/gfx/ShaderTable.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
@@ -28,9 +31,16 @@
 #include "foundation/resources/StaticData.h"
 #include "foundation/util/VisualRandom.h"
 #include "online/social/LoginProviders.h"
+#include "online/web/OnlineController.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
 #include "platform/services/Platform.h"
+#include "platform/shell/TouchTable.h"
+#include "visual/aim/CardTimer.h"
+#include "visual/draw/MeshDrawing.h"
+#include "visual/render/WorldRender.h"
+#include "visual/resources/UnitResources.h"
+#include "visual/shaders/GameShaders.h"
 
 namespace kv {
 
@@ -72,6 +82,7 @@ void MainApp::init()
     if (m_initialised) {
         return;
     }
+    m_initSteps.clear();
     // The platform is normally created by the process entry; a test frame
     // loop on its own gets one here.
     if (f::GfxPlatform::current() == nullptr) {
@@ -79,14 +90,25 @@ void MainApp::init()
         m_ownsPlatform = true;
     }
     // A drawable without area (not laid out yet) keeps the metrics it has.
+    initStep("metrics");
     updateScreenMetrics(f::g_screenMetrics.pixelWidth, f::g_screenMetrics.pixelHeight);
+    initStep("visualRandom");
     VisualRandom::fillFromClock();
+    initStep("touches");
+    f::TouchTable::instance().reset();
+    initStep("application");
     g_mainApp = this;
     f::setShellHooks(&g_appShellHooks);
     f::Platform::onAppStarted();
+    // Web requests: network engine, web API clients, picture cache.
+    initStep("webLayer");
+    Online::bringUp();
     // The login providers before the save file that holds their tokens.
+    initStep("loginProviders");
     LoginProviders::create();
+    initStep("cloudSave");
     CloudSave::create();
+    initStep("localSave");
     setSaveProviders(&loginSaveProvider(0), &loginSaveProvider(1));
     loadLocalData();
     // The UI atlases get real textures where a GL context draws them.
@@ -94,25 +116,73 @@ void MainApp::init()
         f::Ui::useTextureCacheForDefs();
     }
     // Packs (the audio engine opens its own), language, fonts, UI definitions.
+    initStep("clientData");
     ClientData::init();
+    initStep("audio");
     Audio::init();
     createGraphics();
+    initStep("clearColour");
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     if (f::g_gfxState != nullptr) {
         f::g_gfxState->setClearColor(black);
     }
+    initStep("componentDefs");
     loadMainAppComponentDefs();
-    // A real GL context draws the world; the dummy platform keeps the
-    // headless runner and the stand-in sling.
+    // A real GL context draws the world (its model back end comes before the
+    // models below load); the dummy platform keeps the headless runner and
+    // the stand-in sling.
     if (m_graphicsKind != 2) {
+        initStep("visuals");
         installAppVisuals();
     }
+    initStep("states");
     f::setUIHost(&g_stateUIHost);
     installAppStates();
     createStates();
+    if (m_graphicsCreated) {
+        createStartupResources();
+    }
+    initStep("sessionClock");
     resetSessionClock();
     m_initialised = true;
 }
+
+void MainApp::createStartupResources()
+{
+    // What the screens, the world and the reward tokens draw with.
+    initStep("cardGlows");
+    GlowTextures::load();
+    initStep("whiteTexture");
+    loadWhiteTexture();
+    initStep("worldResources");
+    WorldResourceDefs::acquire();
+    initStep("unitResources");
+    if (!UnitResources::initialised()) {
+        UnitResources::init();
+    }
+    initStep("cardTimer");
+    createCardTimerMesh();
+    initStep("leaderFaces");
+    LeaderFaces::find();
+    initStep("materials");
+    MaterialTextures::load();
+}
+
+void MainApp::releaseStartupResources()
+{
+    deinitStep("cardTimer");
+    releaseCardTimerMesh();
+    deinitStep("worldResources");
+    LeaderFaces::clear();
+    WorldResourceDefs::release();
+    deinitStep("unitResources");
+    UnitResources::shutdown();
+    deinitStep("whiteTexture");
+    releaseWhiteTexture();
+}
+
+void MainApp::initStep(const char* name) { m_initSteps.push_back(name); }
+void MainApp::deinitStep(const char* name) { m_deinitSteps.push_back(name); }
 
 void MainApp::update()
 {
@@ -125,6 +195,8 @@ void MainApp::update()
     LoginProviders::update(f::frameDeltaTime);
     f::StateMachine::update(f::frameDeltaTime);
     f::UINode::processDeferred();
+    // Queued web requests start; finished ones reach their listeners.
+    Online::pump();
     if (appServices().hasServerConnection()) {
         appServices().updateServer(takeSessionElapsed());
     }
@@ -156,19 +228,46 @@ void MainApp::deinit()
     if (!m_initialised) {
         return;
     }
+    m_deinitSteps.clear();
+    // A battle still running stops before what it draws with goes.
+    battleRunner().stop();
+    // Pending web requests are written, the clients and the engine go.
+    deinitStep("webLayer");
+    Online::shutDown();
+    deinitStep("cloudSave");
     CloudSave::destroy();
-    Audio::shutdown();
-    destroyStates();
-    removeAppVisuals();
+    if (m_graphicsCreated) {
+        releaseStartupResources();
+    }
+    deinitStep("componentDefs");
     componentDefs() = ComponentDefs();
+    if (m_graphicsCreated) {
+        deinitStep("cardGlows");
+        GlowTextures::release();
+        deinitStep("materials");
+        MaterialTextures::release();
+    }
+    deinitStep("audio");
+    Audio::shutdown();
+    deinitStep("states");
+    destroyStates();
     f::setUIHost(nullptr);
+    if (appVisualsInstalled()) {
+        deinitStep("visuals");
+        removeAppVisuals();
+    }
+    deinitStep("loginProviders");
     setSaveProviders(nullptr, nullptr);
     LoginProviders::destroy();
+    deinitStep("clientData");
     ClientData::deinit();
     f::ResourcePack::close(f::ResourcePack::SlotAudio);
+    deinitStep("server");
     appServices().teardownServerConnection(1);
     destroyGraphics();
+    deinitStep("textureCache");
     f::GfxCache::clearAll();
+    deinitStep("application");
     f::Platform::onAppStopping();
     f::setShellHooks(nullptr);
     if (m_ownsPlatform) {
@@ -184,9 +283,15 @@ void MainApp::createGraphics()
     if (m_graphicsCreated) {
         return;
     }
+    initStep("graphics");
     f::createGfxState(2);
     f::ShaderTable::createEngineShaders();
     f::Draw2D::init();
+    f::LineBatch::init();
+    initStep("sharedMeshes");
+    createSharedVisualMeshes();
+    initStep("gameShaders");
+    createGameShaders();
     m_graphicsCreated = true;
 }
 
@@ -195,8 +300,11 @@ void MainApp::destroyGraphics()
     if (!m_graphicsCreated) {
         return;
     }
+    deinitStep("graphics");
     f::ShaderTable::deleteAll();
     f::Draw2D::shutdown();
+    f::LineBatch::shutdown();
+    destroySharedVisualMeshes();
     f::destroyGfxState();
     m_graphicsCreated = false;
 }

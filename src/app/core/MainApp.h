@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/shell/AppInterface.h"
 
@@ -34,6 +35,9 @@ public:
 
     bool graphicsCreated() const { return m_graphicsCreated; }
     bool initialised() const { return m_initialised; }
+    // The steps of the last init and deinit, in the order they ran.
+    const std::vector<const char*>& initSteps() const { return m_initSteps; }
+    const std::vector<const char*>& deinitSteps() const { return m_deinitSteps; }
     // The background time stamp (whole seconds), 0 when none is stored.
     int64_t backgroundStamp() const { return m_backgroundStamp; }
 
@@ -46,12 +50,18 @@ public:
 private:
     void createGraphics();
     void destroyGraphics();
+    void createStartupResources();
+    void releaseStartupResources();
+    void initStep(const char* name);
+    void deinitStep(const char* name);
 
     int32_t m_graphicsKind;
     bool m_graphicsCreated = false;
     bool m_initialised = false;
     bool m_ownsPlatform = false;
     int64_t m_backgroundStamp = 0;
+    std::vector<const char*> m_initSteps;
+    std::vector<const char*> m_deinitSteps;
 };
 
 // The application object while it is initialised, else null.

@@ -3,6 +3,9 @@
 #include <chrono>
 
 #include "app/core/AppServices.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/platform/AppClientSeams.h"
+#include "logic/client/ClientLogic.h"
 #include "app/server/ServerEvents.h"
 
 namespace kv {
@@ -30,6 +33,15 @@ int64_t AppServices::wallSeconds()
 }
 
 bool AppServices::isSystemAlertShown() { return SystemAlerts::isShown(); }
+
+void AppServices::scheduleLocalNotifications()
+{
+    if (ClientLogic* logic = fightClientLogic()) {
+        logic->scheduleLocalNotifications();
+    }
+}
+
+void AppServices::raiseHubRefresh(uint32_t bits) { appHubScreen().raiseFirst(bits); }
 
 AppServices& appServices() { return *g_appServices; }
 

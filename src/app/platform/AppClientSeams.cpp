@@ -77,6 +77,13 @@ void AppHubScreen::addRefresh(uint32_t firstMask, uint32_t secondMask)
     m_second |= secondMask;
 }
 
+uint32_t AppHubScreen::takeFirstRefresh()
+{
+    const uint32_t bits = m_first;
+    m_first = 0;
+    return bits;
+}
+
 uint32_t AppHubScreen::takeSecondRefresh()
 {
     const uint32_t bits = m_second;

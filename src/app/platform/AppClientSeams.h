@@ -72,13 +72,17 @@ public:
     void showReward(const LogicRewardBundle*) override { ++m_presentations; }
     void showChallengeReward(int32_t, int32_t) override { ++m_presentations; }
 
+    // The first word as the application services raise it by default.
+    void raiseFirst(uint32_t bits) { m_first |= bits; }
     // Read-and-clear, for the hub state.
+    uint32_t takeFirstRefresh();
     uint32_t takeSecondRefresh();
     bool takeResourceBarRefresh();
     bool takeHomeChanged();
     int32_t presentations() const { return m_presentations; }
 
 private:
+    uint32_t m_first = 0;
     uint32_t m_second = 0;
     bool m_resourceBar = false;
     bool m_homeChanged = false;

@@ -1,6 +1,7 @@
 #include "app/server/AppServerDispatcher.h"
 
 #include "app/core/AppServices.h"
+#include "app/data/PlayerInfoProfile.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -11,6 +12,7 @@
 #include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/services/MatchMake.h"
+#include "protocol/wire/home/VisitedHomeDataMessage.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 
 namespace kv {
@@ -60,6 +62,10 @@ void AppServerDispatcher::dispatchServerMessage(QuillonMessage& message)
             // closes and the next home is asked for (a note only when the
             // session does not run).
             th::MatchMake::returnHome();
+            break;
+        case VisitedHomeDataType:
+            // For the player-info menu; the message keeps (and frees) its records.
+            readPlayerInfoProfile(static_cast<VisitedHomeDataMessage&>(message), playerInfoProfile());
             break;
         default:
             ++m_dropped;

@@ -16,7 +16,7 @@ class ClientLogic;
 // becomes the client logic's current home (a running battle stays), the
 // session runs and every hub screen refreshes; a battle result goes to the
 // results seam, then the session leaves the battle and asks for the next
-// home; a visited home is dropped until the profile menu exists.
+// home; a visited home fills the player-info profile (kv::playerInfoProfile).
 class AppServerDispatcher : public ServerMessageDispatcher {
 public:
     static constexpr int32_t OwnHomeDataType = 24101;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/core/AppClient.h"
+#include "app/core/AppOnline.h"
 #include "app/core/AppSettings.h"
 #include "app/flow/FlowServices.h"
 #include "app/fight/StateProtoFootball.h"
@@ -55,7 +56,9 @@ public:
         data.overrideHost = m_host.c_str();
         data.overridePorts.push_back(String(m_port.c_str()));
         data.transport = TransportSettings::fromEnvironment();
+        data.forgetStoredAccounts = AppClient::takeFreshAccount();
         Zenthar::init(data);
+        m_client.sessionStarted();
     }
 
     // Login outcomes reach the run's output (analytics have no sink yet).
@@ -142,6 +145,7 @@ void GameConnection::install()
     Zenthar::SessionServices services;
     services.keyStore = &p.keyStore;
     services.identity = &p.identity;
+    services.serviceHandlers = &p.client.online().serviceHandlers();
     Zenthar::setServices(services);
     setAppServices(&p.appServices);
     p.flowServices.attachClientLogic(&p.client.logic());

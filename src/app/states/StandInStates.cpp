@@ -7,8 +7,40 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
+#include "platform/device/DeviceProfile.h"
 
 namespace kv {
+
+const char* textureBuildName(int32_t textureFormats)
+{
+    // The first format the device decodes names the build it needs.
+    static const struct {
+        int32_t bit;
+        const char* name;
+    } builds[] = {{0x40000, "ETC2 (-700XXXXXX.apk)"},
+                  {0x800, "DXT (-600XXXXXX.apk)"},
+                  {0x8000, "PVRTC (500XXXXXX.apk)"},
+                  {0x40, "ATC (400XXXXXX.apk)"}};
+    for (const auto& build : builds) {
+        if ((textureFormats & build.bit) != 0) {
+            return build.name;
+        }
+    }
+    return "RGBA NoCompr (-300XXXXXX.apk)";
+}
+
+std::string missingTexturePackText(int32_t textureFormats)
+{
+    // A plain replacement, not a format: the text comes from a language pack.
+    std::string text = Localization::getTextByIndex(StandInWaitState::ErrorTextIndex).c_str();
+    const std::string name = textureBuildName(textureFormats);
+    for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + name.size())) {
+        text.replace(at, 2, name);
+    }
+    return text;
+}
 
 StandInState::StandInState(int32_t id, const char* className) : m_id(id), m_className(className) {}
 
@@ -158,8 +190,7 @@ void StandInWaitState::setMode(int32_t mode)
         return;
     }
     if (auto* text = dynamic_cast<f::UINodeItemTextArea*>(rootNode()->findChild("TEXT", false))) {
-        text->setText("This build needs its texture pack (tex_SD/PVRTC.bin, uncompressed RGBA textures). "
-                      "Install the game's data again.");
+        text->setText(missingTexturePackText(f::DeviceProfile::textureFormats));
     }
 }
 

@@ -103,6 +103,8 @@ public:
 class StandInWaitState : public StandInState {
 public:
     static constexpr const char* ErrorLayout = "/ui/misc/bsod.txt";
+    // Its message: every "%s" names the texture build the device needs.
+    static constexpr int32_t ErrorTextIndex = 1874;
     StandInWaitState() : StandInState(35, "kv::StateWait") {}
     // Mode 1 shows the error layout with its message in "TEXT".
     void setMode(int32_t mode);
@@ -112,5 +114,11 @@ public:
 private:
     int32_t m_mode = 0;
 };
+
+// The texture build the device's format bits ask for (first match wins; none
+// of them: the uncompressed build).
+const char* textureBuildName(int32_t textureFormats);
+// The wait screen's message with the build's name in place of each "%s".
+std::string missingTexturePackText(int32_t textureFormats);
 
 }  // namespace kv

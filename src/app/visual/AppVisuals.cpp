@@ -203,20 +203,16 @@ void installAppVisuals()
     if (g_appVisualsInstalled) {
         return;
     }
-    // What the world render draws with: game shaders, model meshes, unit
-    // and world materials, the shared meshes and the fallback texture.
-    createGameShaders();
+    // The model back end and the world materials; the application's start-up
+    // makes the game shaders, shared meshes, white texture, unit resources
+    // and card timer mesh in its own order.
     initModelGraphics();
-    UnitResources::init();
     WorldMaterials::create(0);
-    createSharedVisualMeshes();
-    loadWhiteTexture();
     installVisualBattleRunner();
     setAimHooks(&g_appVisualsAimHooks);
     setBattleWorldSinks(&g_appVisualsSinks);
     setFightSling(&g_appVisualsSling);
     appBattleView().setTarget(&g_appVisualsAimView);
-    createCardTimerMesh();
     // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
     g_appVisualsInstalled = true;
@@ -235,14 +231,10 @@ void removeAppVisuals()
     if (appBattleView().target() == &g_appVisualsAimView) {
         appBattleView().setTarget(nullptr);
     }
-    releaseCardTimerMesh();
     setAimHooks(nullptr);
     setAimPainter(nullptr);
     g_appVisualsPainter.reset();
-    releaseWhiteTexture();
-    destroySharedVisualMeshes();
     WorldMaterials::destroy();
-    UnitResources::shutdown();
     shutdownModelGraphics();
     g_appVisualsInstalled = false;
 }

@@ -9,6 +9,17 @@
 
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppClient.h"
+#include "app/core/AppOnline.h"
+#include "app/save/LocalSave.h"
+#include "foundation/localisation/Localization.h"
+#include "online/services/ActivityLog.h"
+#include "online/services/BillingManager.h"
+#include "online/services/BillingProvider.h"
+#include "online/services/Binding.h"
+#include "online/social/LoginProviders.h"
+#include "online/social/SocialData.h"
+#include "protocol/localserver/PeerReplays.h"
+#include "protocol/localserver/PeerServices.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/server/ClientLogicHookTarget.h"
 #include "battle/runner/BattleRunner.h"
@@ -74,6 +85,78 @@ TEST_F(AppClientTest, AssembledClientTakesItsHomeAndBattle)
     EXPECT_FALSE(Zenthar::getCallbacks().restoreState);
     EXPECT_FALSE(Zenthar::getCallbacks().logicTick);
     EXPECT_FALSE(kv::battleRunner().isRunning());
+}
+
+// The online services the client assembles, against the in-process peer's
+// services: the session's feature messages reach the game's stores, the
+// login providers' requests go out as binding messages, the content pack's
+// products feed the store at login, and nothing stays installed once the
+// client goes.
+TEST_F(AppClientTest, OnlineServicesReachTheGameThroughTheSession)
+{
+    PeerServices world{peer, 7};
+    PeerReplays replays{peer, 11, 1, 600};
+    auto client = std::make_unique<kv::AppClient>();
+    Zenthar::SessionServices sessionServices;
+    sessionServices.keyStore = &keyStore;
+    sessionServices.identity = &identity;
+    sessionServices.clock = &clock;
+    sessionServices.log = &log;
+    sessionServices.turnSync = &turnSync;
+    sessionServices.serviceHandlers = &client->online().serviceHandlers();
+    Zenthar::setServices(sessionServices);
+    kv::SocialData::clear();
+
+    client->setupServerConnection(2);
+    initAndLogIn(initData());
+    kv::Localization::setCurrentLanguage(2);
+    client->sessionStarted();
+    kv::Localization::setCurrentLanguage(kv::Localization::NO_LANGUAGE);
+    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    EXPECT_EQ(connection().getLanguage(), 2) << "the player's language goes to the server";
+
+    // Billing: the client's manager, the package table's products, the store
+    // made at the login the session's handlers reported.
+    ASSERT_EQ(getBillingManager(), &client->online().billing());
+    EXPECT_EQ(client->online().billing().getProvider(), &th::billingProvider());
+    EXPECT_GT(th::billingProvider().getProductCount(), 0);
+    EXPECT_TRUE(client->online().billing().hasStore());
+
+    // Binding: the login providers' friend request, answered into a social source.
+    kv::loginServices().askFacebookFriends({"fb-2", "stranger", "fb-5"});
+    const int32_t source = kv::socialSourceOfFriendListKind(PeerServices::FACEBOOK_FRIEND_LIST_KIND);
+    ASSERT_TRUE(pumpUntil([&] { return kv::SocialData::source(source).size() == 2; }));
+    EXPECT_EQ(kv::SocialData::source(source)[0].name, "Ranked 2");
+
+    // Replay lists: the TV fills list 1.
+    th::ActivityLog::askForTvContent(0);
+    ASSERT_TRUE(pumpUntil([] { return th::ActivityLog::isDone(1); }));
+    ASSERT_EQ(th::ActivityLog::list(1).size(), 1u);
+    EXPECT_EQ(th::ActivityLog::list(1)[0].replayLow, replays.replays()[0].replayLow);
+
+    Zenthar::stop(Zenthar::STOP_FULL);
+    Zenthar::setServices(Zenthar::SessionServices());
+    client.reset();
+    EXPECT_EQ(getBillingManager(), nullptr);
+    EXPECT_EQ(th::billingProvider().getProductCount(), 0);
+    EXPECT_TRUE(th::ActivityLog::list(1).empty());
+    // The login providers' requests are no binding messages without a client.
+    EXPECT_EQ(dynamic_cast<th::Binding::BindingLoginServices*>(&kv::loginServices()), nullptr);
+    kv::SocialData::clear();
+}
+
+// A wipe of the local progress is taken by the next set-up only: the stored
+// accounts are forgotten once and the saved tutorial step goes with them.
+TEST(AppClientFreshAccount, TakenOnceWithThePendingTutorialStep)
+{
+    EXPECT_FALSE(kv::AppClient::takeFreshAccount());
+    kv::localData().pendingTutorialStep = 105;
+    EXPECT_FALSE(kv::AppClient::takeFreshAccount());
+    EXPECT_EQ(kv::localData().pendingTutorialStep, 105) << "no request, nothing cleared";
+    kv::AppClient::requestFreshAccount();
+    EXPECT_TRUE(kv::AppClient::takeFreshAccount());
+    EXPECT_EQ(kv::localData().pendingTutorialStep, 0);
+    EXPECT_FALSE(kv::AppClient::takeFreshAccount());
 }
 
 }  // namespace

@@ -5,7 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppStartup.h"
 #include "app/core/MainApp.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/Texture.h"
+#include "engine/ui/UIDefs.h"
+#include "engine/gfx/ShaderTable.h"
+#include "foundation/resources/ResourcePack.h"
+#include "online/web/OnlineController.h"
+#include "foundation/resources/Resources.h"
+#include "visual/aim/CardTimer.h"
+#include "visual/draw/MeshDrawing.h"
+#include "visual/resources/UnitResources.h"
 #include "app/flow/StateGameMatchMake.h"
 #include "engine/ui/UIWidgets.h"
 #include "battle/files/ComponentDefs.h"
@@ -16,6 +27,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/system/File.h"
+#include "platform/device/DeviceProfile.h"
 #include "platform/shell/ShellHooks.h"
 #include <sys/stat.h>
 #include "support/app/RecordingAppServices.h"
@@ -105,6 +117,86 @@ TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
     EXPECT_FALSE(f::StateMachine::isTransitioning()) << "the first state shows without a fade";
 }
 
+TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
+{
+    const auto cached = [](const char* path) {
+        return f::GfxCache::textures().items().count(f::GfxCache::keyOf(path)) == 1;
+    };
+    app.init();
+    const std::vector<std::string> initOrder(app.initSteps().begin(), app.initSteps().end());
+    EXPECT_EQ(initOrder, (std::vector<std::string>{
+                             "metrics",       "visualRandom",   "touches",     "application", "webLayer", "loginProviders",
+                             "cloudSave",     "localSave",      "clientData",  "audio",       "graphics",
+                             "sharedMeshes",  "gameShaders",    "clearColour", "componentDefs", "states",
+                             "cardGlows",     "whiteTexture",   "worldResources", "unitResources", "cardTimer",
+                             "leaderFaces",   "materials",      "sessionClock"}));
+    // What the steps leave for the screens and the world.
+    EXPECT_NE(kv::Online::networkEngine(), nullptr);
+    EXPECT_NE(kv::sharedVisualMeshes().indexTriangle, nullptr);
+    EXPECT_NE(f::ShaderTable::get(50), nullptr) << "the card timer's game shader";
+    EXPECT_NE(kv::cardTimerMesh(), nullptr);
+    EXPECT_TRUE(cached("/gfx/white_8x8.png"));
+    EXPECT_TRUE(cached("/gfx/button_glow.png"));
+    EXPECT_EQ(kv::GlowTextures::menuAtlas(), f::Ui::findAtlas("UI:Menu"));
+    EXPECT_NE(kv::GlowTextures::menuAtlas(), nullptr);
+    // The sample packs hold every one of them (a missing one would load as
+    // the cache's one-colour stand-in).
+    const struct {
+        f::Texture* texture;
+        float side;
+    } loaded[] = {{kv::GlowTextures::button(), 64.0f},
+                  {kv::GlowTextures::legendary(), 64.0f},
+                  {kv::MaterialTextures::get(0), 32.0f},
+                  {kv::MaterialTextures::get(2), 8.0f}};
+    for (const auto& each : loaded) {
+        ASSERT_NE(each.texture, nullptr);
+        f::GfxCache::ensureLoaded(each.texture);
+        EXPECT_EQ(each.texture->width, each.side);
+        EXPECT_EQ(each.texture->height, each.side);
+    }
+    EXPECT_NE(kv::MaterialTextures::get(1), nullptr);
+    EXPECT_TRUE(kv::UnitResources::initialised());
+    EXPECT_TRUE(kv::WorldResourceDefs::ownedByApp());
+    for (int32_t face = 0; face < kv::LeaderFaces::Count; ++face) {
+        EXPECT_GE(kv::LeaderFaces::index(face), 0) << face;
+    }
+    bool found = false;
+    EXPECT_EQ(kv::Resources::findByName("Leader_Face03", &found), kv::LeaderFaces::index(3));
+    EXPECT_TRUE(found);
+
+    app.deinit();
+    const std::vector<std::string> deinitOrder(app.deinitSteps().begin(), app.deinitSteps().end());
+    EXPECT_EQ(deinitOrder, (std::vector<std::string>{
+                               "webLayer", "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
+                               "componentDefs", "cardGlows", "materials",     "audio",         "states",
+                               "loginProviders", "clientData", "server",      "graphics",      "textureCache",
+                               "application"}));
+    EXPECT_EQ(kv::Online::networkEngine(), nullptr);
+    EXPECT_EQ(kv::sharedVisualMeshes().indexTriangle, nullptr);
+    EXPECT_EQ(kv::cardTimerMesh(), nullptr);
+    EXPECT_EQ(f::GfxCache::textures().size(), 0u);
+    EXPECT_EQ(kv::MaterialTextures::get(1), nullptr);
+    EXPECT_FALSE(kv::UnitResources::initialised());
+    EXPECT_EQ(kv::Resources::getCount(), 0);
+    EXPECT_EQ(kv::LeaderFaces::index(0), -1);
+}
+
+TEST_F(MainAppFixture, AWorldCatalogueAlreadyLoadedIsSharedNotReloaded)
+{
+    // The in-process server's battle data holds the same catalogue: reloading
+    // it would swap its objects under the server's battles.
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    ASSERT_TRUE(kv::Resources::init(kv::Resources::DEFAULT_FILE));
+    const kv::ResourceObject* first = kv::Resources::get(0);
+    app.init();
+    EXPECT_FALSE(kv::WorldResourceDefs::ownedByApp());
+    EXPECT_EQ(kv::Resources::get(0), first);
+    EXPECT_GE(kv::LeaderFaces::index(0), 0);
+    app.deinit();
+    EXPECT_GT(kv::Resources::getCount(), 0) << "its owner releases it";
+    kv::Resources::shutdown();
+}
+
 TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
 {
     // A bundle holding only the core pack.
@@ -112,7 +204,10 @@ TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
     std::filesystem::create_directories(bundle);
     std::filesystem::copy_file(f::File::getBundleDirectory() + "/data.bin", bundle + "/data.bin");
     f::File::setBundleDirectory(bundle.c_str());
+    const int savedFormats = f::DeviceProfile::textureFormats;
+    f::DeviceProfile::textureFormats = 0;
     app.init();
+    f::DeviceProfile::textureFormats = savedFormats;
     ASSERT_EQ(f::StateMachine::stackCount(), 1);
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdWait);
     auto* wait = dynamic_cast<kv::StandInWaitState*>(f::StateMachine::topState());
@@ -122,9 +217,26 @@ TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
     ASSERT_NE(wait->rootNode(), nullptr);
     auto* text = dynamic_cast<f::UINodeItemTextArea*>(wait->rootNode()->findChild("TEXT", false));
     ASSERT_NE(text, nullptr);
+    // The language pack's message, naming the uncompressed build this device needs.
+    EXPECT_EQ(text->text, "Download the RGBA NoCompr (-300XXXXXX.apk) textures");
     EXPECT_NE(wait->rootNode()->findChild("HELP", false), nullptr);
     frames(3);
     EXPECT_EQ(wait->mode(), 1) << "the wait state keeps its mode";
+}
+
+TEST(MainAppWaitText, TheFirstFormatTheDeviceDecodesNamesTheBuild)
+{
+    const struct {
+        int32_t formats;
+        const char* build;
+    } cases[] = {
+        {0, "RGBA NoCompr (-300XXXXXX.apk)"},       {0x40, "ATC (400XXXXXX.apk)"},
+        {0x8000 | 0x40, "PVRTC (500XXXXXX.apk)"},   {0x800 | 0x8000, "DXT (-600XXXXXX.apk)"},
+        {0x40000 | 0x800, "ETC2 (-700XXXXXX.apk)"}, {0x1 | 0x2, "RGBA NoCompr (-300XXXXXX.apk)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(kv::textureBuildName(c.formats), c.build) << c.formats;
+    }
 }
 
 TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
@@ -179,6 +291,25 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
     frames(6);
     EXPECT_TRUE(g_mainAppFadeRects.empty());
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
+}
+
+TEST_F(MainAppFixture, ALanguageReloadKeepsTheStackAndEntersItsTopAgain)
+{
+    app.init();
+    f::StateMachine::replace(kv::StateIdMain);
+    f::StateMachine::push(31, 1);
+    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(kv::StateIdMain));
+    ASSERT_NE(hub, nullptr);
+    hub->clearCalls();
+    top()->clearCalls();
+    kv::resetStates();
+    ASSERT_EQ(f::StateMachine::stackCount(), 2);
+    EXPECT_EQ(f::StateMachine::topStateId(), 31);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"unload", "load", "enter 0"}));
+    EXPECT_EQ(hub->calls(), (std::vector<std::string>{"unload", "load"})) << "only the top is entered";
+    // The hub's layout is back as its tree.
+    ASSERT_NE(hub->rootNode(), nullptr);
+    EXPECT_NE(hub->rootNode()->findChild("BATTLE", false), nullptr);
 }
 
 TEST_F(MainAppFixture, AnAlertFreezesUpdatesAndTheServerStepsOnlyWithAConnection)

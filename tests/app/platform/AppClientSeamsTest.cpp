@@ -38,6 +38,18 @@ TEST(AppClientSeams, HubRefreshWordsAndMarks)
     EXPECT_TRUE(hub.takeHomeChanged());
 }
 
+// Without an installed set the application services raise the first word on
+// the hub seam itself, where the hub state takes it (once).
+TEST(AppClientSeams, DefaultServicesRaiseTheHubsFirstWord)
+{
+    kv::appHubScreen().takeFirstRefresh();
+    kv::appHubScreen().addRefresh(0xF800CE, 3);
+    kv::appServices().raiseHubRefresh(0x100);
+    EXPECT_EQ(kv::appHubScreen().takeFirstRefresh(), 0xF801CEu);
+    EXPECT_EQ(kv::appHubScreen().takeFirstRefresh(), 0u);
+    EXPECT_EQ(kv::appHubScreen().takeSecondRefresh(), 3u);
+}
+
 // Battle events reach the battle screen while it is the target, and go
 // nowhere otherwise.
 TEST(AppClientSeams, BattleViewForwardsOnlyToItsTarget)

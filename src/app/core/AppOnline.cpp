@@ -1,0 +1,75 @@
+#include "app/core/AppOnline.h"
+
+#include "online/services/ActivityLog.h"
+#include "online/services/Alliance.h"
+#include "online/services/BillingManager.h"
+#include "online/services/BillingProvider.h"
+#include "online/services/Binding.h"
+#include "online/services/ClientServiceHandlers.h"
+#include "online/social/AvatarReceivers.h"
+#include "online/social/ClanStream.h"
+#include "online/social/LoginProviders.h"
+
+namespace kv {
+
+struct AppOnline::Parts {
+    th::ClientServiceHandlers handlers;
+    // The store is made at the first login, over the installed store service.
+    BillingManager billing;
+    th::Binding::BindingLoginServices binding;
+};
+
+AppOnline::AppOnline() : m_parts(std::make_unique<Parts>()) {}
+
+AppOnline::~AppOnline() { unregister(); }
+
+Zenthar::ServiceHandlers& AppOnline::serviceHandlers() { return m_parts->handlers; }
+BillingManager& AppOnline::billing() { return m_parts->billing; }
+
+void AppOnline::registerReceivers()
+{
+    // Clan, replay lists, avatar, social; matchmaking has its own listener.
+    th::Alliance::setCallbacks(onClanStreamData, onClanStreamDirect);
+    th::ActivityLog::registerReplayListReceivers();
+    registerAvatarCallbacks();
+    registerSocialCallbacks();
+    setBillingManager(&m_parts->billing);
+    m_registered = true;
+}
+
+void AppOnline::sessionStarted()
+{
+    if (!m_registered) {
+        registerReceivers();
+    }
+    // The product table of the content pack; the manager asks the store for
+    // them at the login.
+    installBillingProvider();
+    setLoginServices(&m_parts->binding);
+    m_started = true;
+}
+
+void AppOnline::unregister()
+{
+    if (m_started) {
+        releaseBillingProvider();
+        if (&loginServices() == &m_parts->binding) {
+            setLoginServices(nullptr);
+        }
+        m_started = false;
+    }
+    if (m_registered) {
+        th::Alliance::clearCallbacks();
+        th::ActivityLog::setReplayListCallbacks(nullptr, nullptr);
+        th::ActivityLog::clearLists();
+        unregisterAvatarCallbacks();
+        unregisterSocialCallbacks();
+        if (getBillingManager() == &m_parts->billing) {
+            m_parts->billing.stopStore();
+            setBillingManager(nullptr);
+        }
+        m_registered = false;
+    }
+}
+
+}  // namespace kv
