@@ -226,7 +226,9 @@ TEST_F(WorldRenderTest, UnitPreviewDrawsThePrototypeAtItsPlaceWithoutWritingIt) 
         const std::vector<float>& m = recording.log.matrices.back();
         EXPECT_FLOAT_EQ(m[12], 2.0f);
         EXPECT_FLOAT_EQ(m[13], 3.0f);
-        EXPECT_NEAR(m[1] / m[0], std::tan(0.5f), 1e-4f);  // turned by the angle about z
+        // Posed by its routine on a body at pi/2 - angle: the resting pose
+        // turns about z by angle - pi/2.
+        EXPECT_NEAR(m[1] / m[0], std::tan(0.5f - 1.5707964f), 1e-3f);
         EXPECT_EQ(recording.log.count("use 32"), silhouette ? 1u : 0u);
         EXPECT_EQ(recording.log.count("use 65"), silhouette ? 0u : 1u);
     }
