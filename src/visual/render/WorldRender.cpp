@@ -14,6 +14,7 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/TextureOffscreen.h"
 #include "engine/particles/ParticleManager.h"
 #include "foundation/models/ModelMesh.h"
 #include "foundation/models/ModelSkin.h"
@@ -33,6 +34,7 @@
 #include "visual/resources/WorldMaterials.h"
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/VisualWorld.h"
 #include "visual/world/TeamDressing.h"
 
 namespace kv {
@@ -137,6 +139,11 @@ void drawShadowReceivers(const ActiveWorld::ObjectList& list, int32_t entry, con
     const float white[4] = {1, 1, 1, 1};
     f::ShaderI* shader = passBind(entry, white);
     if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, -pass.light[0], -pass.light[1], -pass.light[2], 0);
+    // The runner's shadow map of this frame and the light it was drawn from.
+    const ShadowTarget& shadow = battleVisualWorld().shadow();
+    if (shadow.target) shadow.target->bindAsTexture(1);
+    if (shader->hasUniform(f::kUniformSpecific11))
+        shader->setMatrix4(f::kUniformSpecific11, (shadow.lightProjection * shadow.lightView).m);
     for (const GameObject* object : list) {
         const ResourceObject* resource = resourceOf(object);
         if (!resource) continue;

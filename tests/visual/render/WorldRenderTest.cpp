@@ -242,3 +242,38 @@ TEST_F(WorldRenderTest, UnitPreviewDrawsThePrototypeAtItsPlaceWithoutWritingIt) 
 }
 
 }  // namespace
+
+#include "visual/render/RenderMath.h"
+#include "visual/world/VisualWorld.h"
+
+namespace {
+
+TEST_F(WorldRenderTest, ShadowReceiversSampleTheFramesShadowMapFromItsLight) {
+    rendertest::DrawnBattle battle(7, true);
+    advanceToUnits(battle, 60);
+    // The sample field's first lit object moved into the receiver layer.
+    ASSERT_FALSE(battle.world()->activeWorld().layer(8).empty());
+    battle.world()->activeWorld().layer(8).front()->visual->setSavedWord(1, 6);
+    battle.step();
+    ASSERT_EQ(battle.world()->activeWorld().layer(6).size(), 1u);
+    kv::VisualWorld& visual = kv::battleVisualWorld();
+    visual.start();
+    ASSERT_NE(visual.shadow().target, nullptr);
+    visual.shadow().lightView = kv::rm::translate(0.0f, -2.0f, -20.0f) * kv::rm::turnX(0.4f);
+    visual.shadow().lightProjection = kv::rm::scale(0.1f, 0.2f, -0.05f);
+    const std::vector<float> expected = [&] {
+        const f::Matrix4 m = visual.shadow().lightProjection * visual.shadow().lightView;
+        return std::vector<float>(m.m, m.m + 16);
+    }();
+    const RecordedFrame frame = recordFrame(battle, 0, 0);
+    visual.stop();
+    // Every receiver pass (entries 41 and 48) samples with the light's matrix.
+    const std::vector<std::string> uses = frame.log.only({"use 41", "use 48"});
+    ASSERT_FALSE(uses.empty());
+    const auto light = frame.log.matricesOf(f::kUniformSpecific11);
+    ASSERT_GE(light.size(), uses.size());
+    for (size_t i = 0; i < uses.size(); ++i)
+        for (int e = 0; e < 16; ++e) EXPECT_NEAR(light[i][e], expected[e], 1e-6f) << uses[i] << " " << e;
+}
+
+}  // namespace
