@@ -7,11 +7,14 @@
 #include "battle/components/types/CompCriticalDamage.h"
 #include "battle/components/types/CompJointRevolute.h"
 #include "battle/components/types/CompLaser.h"
+#include "battle/components/types/CompParticle.h"
 #include "battle/components/types/CompSoftBody.h"
 #include "battle/components/types/CompSticky.h"
 #include "battle/components/types/CompUnitAnimation.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
+#include "battle/world/GameWorld.h"
+#include "battle/world/WorldMatch.h"
 #include "foundation/models/ModelMesh.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
@@ -482,6 +485,15 @@ void drawUnitPreview(int32_t side, int32_t unitType, const float position[3], co
     u.side = drawnSide;
     u.sideEntry = &WorldMaterials::get((bodyPassState().localPlayerIndex & 1) == drawnSide ? 8 : 9);
     for (int k = 0; k < 3; ++k) u.position[k] = position[k];
+    if (Component* particle = prototype->getComponent(CompParticle::TYPE)) {
+        // The preview's emitter keeps emitting, from the preview's place; the
+        // prototype is put back as it was.
+        const ObjectTransform kept = prototype->transform;
+        for (int k = 0; k < 3; ++k) prototype->transform.position[k] = position[k];
+        GameWorld* world = battleViewState().world;
+        particle->tick(world && world->match() ? world->match()->getMatch() : nullptr);
+        prototype->transform = kept;
+    }
     const auto* prototypeAnimation = static_cast<const CompUnitAnimation*>(prototype->unitAnimation);
     if (!prototypeAnimation) {
         drawPlainPreview(prototype, u, position);

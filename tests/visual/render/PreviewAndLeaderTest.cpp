@@ -8,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "battle/common/FixedConvert.h"
 #include "battle/components/types/CompLeader.h"
+#include "battle/components/types/CompParticle.h"
+#include "battle/components/types/ParticleEffects.h"
 #include "battle/components/types/CompUnitAnimation.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
@@ -191,6 +194,50 @@ TEST_F(PreviewPoseTest, SplitPreviewForTheSecondSideIsTurnedByHalfATurn) {
     // Any other unit type keeps its angle on either side.
     ASSERT_NE(prototypeAs(5, 22), nullptr);
     expectSameMatrix(previewMatrix(1, 5, 0.3f, resting), previewMatrix(0, 5, 0.3f, resting));
+}
+
+// Where the preview's emitter advanced, and how often.
+class PreviewTestEffects final : public kv::ParticleEffects {
+public:
+    void update(kv::CompParticle&, int32_t, const float position[3], float, float) override {
+        ++updates;
+        for (int k = 0; k < 3; ++k) at[k] = position[k];
+    }
+    int updates = 0;
+    float at[3] = {0, 0, 0};
+};
+
+TEST_F(PreviewPoseTest, PreviewEmitterEmitsFromThePreviewsPlace) {
+    // A prototype given an enabled emitter at an offset for the test.
+    kv::GameObject* prototype = kv::prototypeCatalogue().unitPrototype(5);
+    ASSERT_NE(prototype, nullptr);
+    ASSERT_EQ(prototype->getComponent(kv::CompParticle::TYPE), nullptr);
+    auto* particle = new kv::CompParticle(prototype, true);
+    particle->setLiveWord(kv::CompParticle::FLAGS, kv::CompParticle::FLAG_ENABLED);
+    const float offset[3] = {0.5f, 1.0f, -0.25f};
+    for (int k = 0; k < 3; ++k) particle->setLiveWord(kv::CompParticle::OFFSET_X + k, kv::floatBits(offset[k]));
+    ASSERT_TRUE(prototype->addComponent(particle));
+    const kv::ObjectTransform before = prototype->transform;
+    PreviewTestEffects effects;
+    kv::ParticleEffects::install(&effects);
+    const float position[3] = {4.0f, -3.0f, 0.5f};
+    const float resting[2] = {0.0f, 0.0f};
+    for (int frame = 1; frame <= 2; ++frame) {
+        rendertest::RenderRecording recording;
+        kv::drawUnitPreview(0, 5, position, resting, 0, false, 0.0f, false);
+        EXPECT_EQ(effects.updates, frame);
+    }
+    kv::ParticleEffects::install(nullptr);
+    prototype->components.pop_back();
+    prototype->updateCategoryMask();
+    delete particle;
+    // At the preview's place plus the offset (the prototype rests unturned),
+    // and the prototype put back where it was.
+    ASSERT_EQ(before.rotation[3], 1.0f);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(effects.at[k], position[k] + offset[k]) << k;
+        EXPECT_EQ(prototype->transform.position[k], before.position[k]) << k;
+    }
 }
 
 // A leader's figure: the idle animation's skeleton ("Root", "Body", the
