@@ -22,6 +22,7 @@
 #include "visual/world/BattleViewState.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/gfx/Mesh.h"
 #include "engine/gfx/Shader.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"

@@ -12,6 +12,7 @@
 #include "battle/world/GameWorld.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/gfx/Mesh.h"
 #include "engine/gfx/Shader.h"
 #include "foundation/models/ModelMesh.h"
 #include "foundation/models/ModelSkin.h"
