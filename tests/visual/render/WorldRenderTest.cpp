@@ -277,3 +277,51 @@ TEST_F(WorldRenderTest, ShadowReceiversSampleTheFramesShadowMapFromItsLight) {
 }
 
 }  // namespace
+
+#include "battle/components/types/CompLeader.h"
+#include "foundation/models/ModelSkin.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/resources/Resources.h"
+
+namespace {
+
+TEST_F(WorldRenderTest, LeaderLayerPosesTheSkinnedFigureAndItsAttachment) {
+    rendertest::DrawnBattle battle(7, true);
+    advanceToUnits(battle, 60);
+    kv::GameObject* leader = nullptr;
+    for (kv::GameObject* object : battle.world()->objects())
+        if (object->getComponent(kv::CompLeader::TYPE) && object->visual) leader = object;
+    ASSERT_NE(leader, nullptr) << "the sample level has no leader";
+    auto* component = static_cast<kv::CompLeader*>(leader->getComponent(kv::CompLeader::TYPE));
+    ASSERT_NE(component->animationPlayer(), nullptr);
+    ASSERT_NE(component->animationPlayer()->animation(), nullptr);
+    // The leader drawn in the leader layer, its figure given a skeleton
+    // (root, body, head) for the test.
+    leader->visual->setSavedWord(1, 10);
+    kv::ResourceObject* figure = kv::Resources::get(leader->resourceIndex);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_EQ(figure->m_skin, nullptr);
+    figure->m_skin = std::make_unique<kv::ModelSkin>();
+    figure->m_skin->m_root = std::make_unique<kv::ModelSkin::BoneNode>();
+    auto body = std::make_unique<kv::ModelSkin::BoneNode>();
+    body->boneIndex = 1;
+    auto head = std::make_unique<kv::ModelSkin::BoneNode>();
+    head->boneIndex = 6;
+    body->children.push_back(std::move(head));
+    figure->m_skin->m_root->children.push_back(std::move(body));
+    figure->m_skin->m_nodeCount = 7;
+    for (int e = 0; e < 16; ++e) component->matrix()[e] = 0.0f;
+    battle.step();
+    ASSERT_EQ(battle.world()->activeWorld().layer(10).size(), 1u);
+    const RecordedFrame frame = recordFrame(battle, 0, 0);
+    const std::vector<std::string> lines = frame.log.only({"use 33", "a11"});
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "use 33");
+    EXPECT_EQ(lines[1], "a11 7");
+    // The attachment the face draws with is the body's posed bone (the head has no track).
+    for (int e = 0; e < 16; ++e) EXPECT_EQ(component->matrix()[e], figure->m_skin->m_bones[1][e]) << e;
+    EXPECT_NE(figure->m_skin->m_bones[1][15], 0.0f);
+    figure->m_skin.reset();
+}
+
+}  // namespace
