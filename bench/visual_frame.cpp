@@ -125,6 +125,59 @@ void BM_BattleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The whole seeded battle played headless and played while drawing every
+// frame at 320 x 180: the checksums agree at every tick and the snapshots
+// at every 1000th (a mismatch fails the run). Too long for the tests, which
+// compare the opening 2400 ticks.
+void BM_WholeBattleDrawnMatchesHeadless(benchmark::State& state) {
+    if (!frameBenchReady()) {
+        state.SkipWithError("visual start-up failed");
+        return;
+    }
+    f::setScreenSize(320, 180, 1.0f);
+    f::TextureOffscreen* target = f::GfxPlatform::current()->createTextureOffscreen();
+    target->init(320, 180, f::TextureOffscreen::kDepth);
+    const float clear[4] = {0, 0, 0, 1};
+    int64_t ticks = 0;
+    int64_t mismatches = 0;
+    for (auto _ : state) {
+        rendertest::DrawnBattle headless(11, false);
+        rendertest::DrawnBattle drawn(11, true);
+        rendertest::EngineViewProjection view(320.0f / 180.0f);
+        drawn.world()->setViewProjection(&view);
+        kv::battleViewState().world = drawn.world();
+        constexpr int32_t kLongestBattle = 60 * 60 * 8;
+        for (int32_t tick = 1; tick <= kLongestBattle && headless.match.state < kv::Match::ENDED_LOCALLY; ++tick) {
+            headless.step();
+            drawn.step();
+            target->beginRender({320, 180}, clear);
+            kv::renderBattleWorld(drawn.world());
+            target->endRender();
+            ++ticks;
+            if (headless.match.getChecksum() != drawn.match.getChecksum()) ++mismatches;
+            if (tick % 1000 == 0) {
+                std::vector<uint8_t> a, b;
+                headless.match.writeSnapshot(a);
+                // The draw switch lives in the world's flags word: compared as headless.
+                const uint32_t flags = drawn.world()->flags();
+                drawn.world()->setFlags(headless.world()->flags());
+                drawn.match.writeSnapshot(b);
+                drawn.world()->setFlags(flags);
+                if (a != b) ++mismatches;
+            }
+        }
+        f::gl().Finish();
+        kv::battleViewState() = kv::BattleViewState{};
+        drawn.world()->setViewProjection(nullptr);
+    }
+    target->destroy();
+    delete target;
+    state.counters["ticks"] = static_cast<double>(ticks);
+    state.counters["mismatches"] = static_cast<double>(mismatches);
+    if (mismatches != 0) state.SkipWithError("drawing changed the battle");
+}
+BENCHMARK(BM_WholeBattleDrawnMatchesHeadless)->Unit(benchmark::kSecond)->Iterations(1);
+
 // Hands out a shader that ignores everything and reports no current
 // shader, so immediate parts are skipped and only the dispatch is timed.
 class SilentBenchShaders final : public kv::RenderShaderTable {

@@ -7,10 +7,14 @@
 #include "battle/components/types/CompCriticalDamage.h"
 #include "battle/components/types/CompJointRevolute.h"
 #include "battle/components/types/CompLaser.h"
+#include "battle/components/types/CompParticle.h"
 #include "battle/components/types/CompSoftBody.h"
 #include "battle/components/types/CompSticky.h"
+#include "battle/components/types/CompUnitAnimation.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
+#include "battle/world/GameWorld.h"
+#include "battle/world/WorldMatch.h"
 #include "foundation/models/ModelMesh.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
@@ -18,6 +22,7 @@
 #include "visual/world/BattleViewState.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/gfx/Mesh.h"
 #include "engine/gfx/Shader.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
@@ -25,6 +30,7 @@
 #include "visual/render/PartAnimators.h"
 #include "visual/render/PoseValues.h"
 #include "visual/render/RenderHooks.h"
+#include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
 #include "visual/render/RenderMath.h"
 #include "visual/resources/WorldMaterials.h"
@@ -412,46 +418,107 @@ void drawUnitBody(GameObject* object, f::ShaderI* shader, const float c[4]) {
     }
 }
 
-void drawUnitPreview(int32_t side, int32_t unitType, const float position[3], int32_t facing, float angle,
-                     bool silhouette) {
+void initPreviewBodyDef(b2BodyDef& def, float angle, const float velocity[2]) {
+    def = b2BodyDef{};
+    def.type = b2_dynamicBody;
+    def.position = b2Vec2{};
+    // pi/2 - angle in 16.16.
+    def.angle = b2Fixed::fromRaw(static_cast<int32_t>(angle * -65536.0f) + 102943);
+    def.linearVelocity = b2Vec2{b2Fixed::fromFloat(velocity[0]), b2Fixed::fromFloat(velocity[1])};
+    // A resting preview stays asleep; a moving one is awake (its body starts with no sleep time).
+    def.awake = def.linearVelocity.LengthSquared().raw() >= 1;
+}
+
+namespace {
+
+// The preview's rotation (x, y, z, w) as the render matrices turn it: the
+// usual column form.
+f::Matrix4 previewRotation(const float q[4]) {
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    f::Matrix4 m = f::Matrix4::identity();
+    m.m[0] = 1.0f - 2.0f * (y * y + z * z);
+    m.m[1] = 2.0f * (x * y + z * w);
+    m.m[2] = 2.0f * (x * z - y * w);
+    m.m[4] = 2.0f * (x * y - z * w);
+    m.m[5] = 1.0f - 2.0f * (x * x + z * z);
+    m.m[6] = 2.0f * (y * z + x * w);
+    m.m[8] = 2.0f * (x * z + y * w);
+    m.m[9] = 2.0f * (y * z - x * w);
+    m.m[10] = 1.0f - 2.0f * (x * x + y * y);
+    return m;
+}
+
+void drawPlainPreview(GameObject* prototype, const BodyUnit& u, const float position[3]) {
+    // A plain model: lit vertex colours, alpha blending left on.
+    f::ShaderI* shader = renderShaders().use(8);
+    if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, 1, 1, 1, 1);
+    renderState().setBlendMode(1);
+    float light[3];
+    worldLightDirection(light);
+    if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, -light[0], -light[1], -light[2], 0);
+    if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, u.own->color[0], u.own->color[1], u.own->color[2], u.own->color[3]);
+    if (shader->hasUniform(f::kUniformColor2)) shader->setVec4(f::kUniformColor2, u.own->ambient[0], u.own->ambient[1], u.own->ambient[2], u.own->ambient[3]);
+    const ResourceObject* resource = Resources::get(prototype->resourceIndex);
+    const f::Matrix4 world = rm::translate(position[0], position[1], position[2]) *
+                             rm::scale(u.scale[0], u.scale[1], u.scale[2]);
+    f::Matrix4 normal;
+    if (resource && rm::normalMatrix(world, u.scale, normal)) {
+        if (f::Texture* texture = static_cast<f::Texture*>(resource->m_texture))
+            if (shader->hasUniform(f::kUniformSampler0)) f::GfxCache::bindTexture(texture, 0);
+        if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, 1, 1, 1, 0);
+        shader->setMatrix4(f::kUniformMvp, (f::g_camera.projection * f::g_camera.view * world).m);
+        if (shader->hasUniform(f::kUniformModelViewInv)) shader->setMatrix4(f::kUniformModelViewInv, normal.m);
+        if (f::Mesh* mesh = engineMeshOf(resource->m_mesh.get())) renderDrawMesh(mesh, mesh->buffer.indexCount);
+    }
+    renderShaders().release();
+}
+
+}  // namespace
+
+void drawUnitPreview(int32_t side, int32_t unitType, const float position[3], const float velocity[2], int32_t facing,
+                     bool previewFlag, float angle, bool silhouette) {
     GameObject* prototype = prototypeCatalogue().unitPrototype(unitType);
     if (!prototype) return;
     const float colour[4] = {silhouette ? 0.0f : 1.0f, silhouette ? 0.0f : 1.0f, silhouette ? 0.0f : 1.0f, 0.0f};
     const int32_t drawnSide = side < 0 ? 0 : side;
-    if (unitType == 56 && drawnSide == 1) angle += 3.14159265f;
+    if (unitType == 56 && side == 1) angle += 3.14159265f;
     BodyUnit u = makeBodyUnit(prototype);
     u.side = drawnSide;
     u.sideEntry = &WorldMaterials::get((bodyPassState().localPlayerIndex & 1) == drawnSide ? 8 : 9);
     for (int k = 0; k < 3; ++k) u.position[k] = position[k];
-    u.matrix = rm::translate(position[0], position[1], position[2]) * rm::turnZ(angle) *
-               rm::scale(u.scale[0], u.scale[1], u.scale[2]);
-    (void)facing;  // the resting pose faces as the prototype does
-    f::GfxStateImpl& state = renderState();
-    if (!prototype->unitAnimation) {
-        // A plain model: lit vertex colours, alpha blending left on.
-        f::ShaderI* shader = renderShaders().use(8);
-        if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, 1, 1, 1, 1);
-        state.setBlendMode(1);
-        float light[3];
-        worldLightDirection(light);
-        if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, -light[0], -light[1], -light[2], 0);
-        if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, u.own->color[0], u.own->color[1], u.own->color[2], u.own->color[3]);
-        if (shader->hasUniform(f::kUniformColor2)) shader->setVec4(f::kUniformColor2, u.own->ambient[0], u.own->ambient[1], u.own->ambient[2], u.own->ambient[3]);
-        const ResourceObject* resource = Resources::get(prototype->resourceIndex);
-        const f::Matrix4 world = rm::translate(position[0], position[1], position[2]) *
-                                 rm::scale(u.scale[0], u.scale[1], u.scale[2]);
-        f::Matrix4 normal;
-        if (resource && rm::normalMatrix(world, u.scale, normal)) {
-            if (f::Texture* texture = static_cast<f::Texture*>(resource->m_texture))
-                if (shader->hasUniform(f::kUniformSampler0)) f::GfxCache::bindTexture(texture, 0);
-            if (shader->hasUniform(f::kUniformColor)) shader->setVec4(f::kUniformColor, 1, 1, 1, 0);
-            shader->setMatrix4(f::kUniformMvp, (f::g_camera.projection * f::g_camera.view * world).m);
-            if (shader->hasUniform(f::kUniformModelViewInv)) shader->setMatrix4(f::kUniformModelViewInv, normal.m);
-            if (f::Mesh* mesh = engineMeshOf(resource->m_mesh.get())) renderDrawMesh(mesh, mesh->buffer.indexCount);
-        }
-        renderShaders().release();
+    if (Component* particle = prototype->getComponent(CompParticle::TYPE)) {
+        // The preview's emitter keeps emitting, from the preview's place; the
+        // prototype is put back as it was.
+        const ObjectTransform kept = prototype->transform;
+        for (int k = 0; k < 3; ++k) prototype->transform.position[k] = position[k];
+        GameWorld* world = battleViewState().world;
+        particle->tick(world && world->match() ? world->match()->getMatch() : nullptr);
+        prototype->transform = kept;
+    }
+    const auto* prototypeAnimation = static_cast<const CompUnitAnimation*>(prototype->unitAnimation);
+    if (!prototypeAnimation) {
+        drawPlainPreview(prototype, u, position);
         return;
     }
+    // The prototype stays as the catalogue made it: the preview poses its
+    // own copy of the unit animation, restarted from rest each time.
+    (void)previewFlag;  // the selector it would set is read by no pose routine
+    CompUnitAnimation animation(prototype, false);
+    animation.clone(*prototypeAnimation);
+    animation.resetData(battleViewState().world);
+    animation.pose().yaw = facing == 0 ? 1.5707964f + 0.5f : 4.712389f - 0.5f;
+    b2BodyDef def;
+    initPreviewBodyDef(def, angle, velocity);
+    b2Body body(&def, nullptr);
+    float posed[3] = {position[0], position[1], position[2]};
+    float rotation[4];
+    animation.computePose(&body, posed, facing != 0, nullptr, rotation);
+    u.animation = &animation;
+    u.pose = &animation.pose();
+    u.bodyType = static_cast<int32_t>(animation.savedWord(CompUnitAnimation::ANIMATION_KIND));
+    u.animFlags = animation.liveWord(0);
+    u.matrix = rm::translate(position[0], position[1], position[2]) * previewRotation(rotation) *
+               rm::scale(u.scale[0], u.scale[1], u.scale[2]);
     setBodyUnitOverride(&u);
     f::ShaderI* shader = renderShaders().use(silhouette ? 0 : 56);
     if (shader->hasUniform(f::kUniformColor)) {
@@ -467,6 +534,12 @@ void drawUnitPreview(int32_t side, int32_t unitType, const float position[3], in
     if (silhouette) UnitBodyQueues::flushSilhouette();
     else UnitBodyQueues::flushColour();
     setBodyUnitOverride(nullptr);
+}
+
+void drawUnitPreview(int32_t side, int32_t unitType, const float position[3], int32_t facing, float angle,
+                     bool silhouette) {
+    const float resting[2] = {0.0f, 0.0f};
+    drawUnitPreview(side, unitType, position, resting, facing, false, angle, silhouette);
 }
 
 void drawSplitUnitPreview(GameObject* object, f::ShaderI* shader) {

@@ -12,6 +12,7 @@
 #include "battle/world/GameWorld.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/gfx/Mesh.h"
 #include "engine/gfx/Shader.h"
 #include "foundation/models/ModelMesh.h"
 #include "foundation/models/ModelSkin.h"
@@ -97,9 +98,10 @@ void bindItemTextures(f::ShaderI* shader, const BodyDrawItem& item) {
         if (f::Texture* material = materialTexture(item.material)) f::GfxCache::bindTexture(material, 1);
 }
 
-float queueBoneAngle(const GameObject* object) {
-    if (!object || !object->unitAnimation) return 0.0f;
-    return static_cast<const CompUnitAnimation*>(object->unitAnimation)->pose().drawn.boneAngle;
+float queueBoneAngle(GameObject* object) {
+    // Through the unit's view: a preview keeps its pose apart from the prototype's.
+    const BodyUnit unit = makeBodyUnit(object);
+    return unit.pose ? unit.pose->drawn.boneAngle : 0.0f;
 }
 
 // The palette to identity and bone 1 turned; at most the palette's 16 bones.
@@ -127,15 +129,13 @@ void drawQueuePlain(int index) {
 BodyPassState& bodyPassState() { return g_bodyPassState; }
 
 float BodyUnit::parameter(int n) const {
-    return object && object->unitAnimation && n >= 0 && n < CompUnitAnimation::WORDS
-               ? bitsFloat(object->unitAnimation->liveWord(n))
-               : 0.0f;
+    // Body type 18 keeps its reach (parameter 11) with its anchor, drawn-only.
+    if (n == 11 && pose && pose->drawn.anchorSet) return pose->drawn.reach;
+    return animation && n >= 0 && n < CompUnitAnimation::WORDS ? bitsFloat(animation->liveWord(n)) : 0.0f;
 }
 
 float BodyUnit::savedParameter(int n) const {
-    return object && object->unitAnimation && n >= 0 && n < CompUnitAnimation::WORDS
-               ? bitsFloat(object->unitAnimation->savedWord(n))
-               : 0.0f;
+    return animation && n >= 0 && n < CompUnitAnimation::WORDS ? bitsFloat(animation->savedWord(n)) : 0.0f;
 }
 
 void setBodyUnitOverride(const BodyUnit* unit) { g_bodyUnitOverride = unit; }
@@ -157,6 +157,7 @@ BodyUnit makeBodyUnit(GameObject* object) {
     }
     if (object->unitAnimation) {
         auto* anim = static_cast<CompUnitAnimation*>(object->unitAnimation);
+        unit.animation = anim;
         unit.pose = &anim->pose();
         if (unit.pose->drawn.scaleSet)
             for (int i = 0; i < 3; ++i) unit.scale[i] = unit.pose->drawn.scale[i];

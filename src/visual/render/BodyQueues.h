@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,7 @@ class Texture;
 
 namespace kv {
 
+class Component;
 class GameObject;
 class ResourceObject;
 struct UnitPose;
@@ -52,6 +54,7 @@ struct BodyUnit {
     float scale[3] = {1, 1, 1};
     float position[3] = {0, 0, 0};
     UnitPose* pose = nullptr;  // null without a unit-animation component
+    const Component* animation = nullptr;  // whose words the parameters read (a preview's own copy)
     const WorldMaterial* own = nullptr;   // E
     const WorldMaterial* sideEntry = nullptr;  // S
     bool overlay = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/components/types/CompLeader.h"
 #include "battle/components/types/CompTrail.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/ActiveWorld.h"
@@ -13,6 +14,8 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/TextureOffscreen.h"
+#include "engine/particles/ParticleManager.h"
 #include "foundation/models/ModelMesh.h"
 #include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
@@ -21,6 +24,7 @@
 #include "visual/draw/MeshDrawing.h"
 #include "visual/render/BodyDispatcher.h"
 #include "visual/render/BodyQueues.h"
+#include "visual/render/LeaderPose.h"
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/RenderHooks.h"
 #include "visual/render/RenderMath.h"
@@ -29,6 +33,9 @@
 #include "visual/resources/UnitResources.h"
 #include "visual/resources/WorldMaterials.h"
 #include "visual/world/BattleViewState.h"
+#include "visual/world/BattleWorld.h"
+#include "visual/world/VisualWorld.h"
+#include "visual/world/TeamDressing.h"
 
 namespace kv {
 
@@ -132,6 +139,11 @@ void drawShadowReceivers(const ActiveWorld::ObjectList& list, int32_t entry, con
     const float white[4] = {1, 1, 1, 1};
     f::ShaderI* shader = passBind(entry, white);
     if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, -pass.light[0], -pass.light[1], -pass.light[2], 0);
+    // The runner's shadow map of this frame and the light it was drawn from.
+    const ShadowTarget& shadow = battleVisualWorld().shadow();
+    if (shadow.target) shadow.target->bindAsTexture(1);
+    if (shader->hasUniform(f::kUniformSpecific11))
+        shader->setMatrix4(f::kUniformSpecific11, (shadow.lightProjection * shadow.lightView).m);
     for (const GameObject* object : list) {
         const ResourceObject* resource = resourceOf(object);
         if (!resource) continue;
@@ -218,12 +230,14 @@ void drawVertexColourLayer(const ActiveWorld::ObjectList& list, int32_t entry) {
     renderShaders().release();
 }
 
-// Leaders are drawn in their resource's default pose (identity palette).
+// Leaders with a leader component are posed by their idle animation (the
+// attachment matrix their face follows is refreshed with it); any other
+// skinned object shows its resource's default pose.
 void drawLeaderLayer(const ActiveWorld::ObjectList& list, int32_t entry, const PassContext& pass) {
     if (list.empty()) return;
     const float white[4] = {1, 1, 1, 1};
     f::ShaderI* shader = passBind(entry, white);
-    for (const GameObject* object : list) {
+    for (GameObject* object : list) {
         ResourceObject* resource = resourceOf(object);
         if (!resource) continue;
         float light[3] = {-object->renderMatrix[12], 10.0f, -pass.light[2]};
@@ -234,9 +248,13 @@ void drawLeaderLayer(const ActiveWorld::ObjectList& list, int32_t entry, const P
         f::Matrix4 normal;
         if (shader->hasUniform(f::kUniformModelViewInv) && rm::normalMatrix(world, nullptr, normal))
             shader->setMatrix4(f::kUniformModelViewInv, normal.m);
-        bindObjectTexture(shader, resource);
+        f::Texture* dressed = nullptr;
+        if (const auto* leader = static_cast<const CompLeader*>(object->getComponent(CompLeader::TYPE)))
+            dressed = static_cast<f::Texture*>(teamDressing(leader->facing()).leader);
+        if (dressed && shader->hasUniform(f::kUniformSampler0)) f::GfxCache::bindTexture(dressed, 0);
+        else bindObjectTexture(shader, resource);
         if (resource->m_skin) {
-            resource->m_skin->resetPalette();
+            poseLeaderSkin(object, *resource->m_skin);
             shader->setMatrix4Array(f::kUniformSpecific11, &resource->m_skin->m_bones[0][0], resource->m_skin->getPaletteCount());
             if (f::Mesh* mesh = engineMeshOf(resource->m_skin->m_mesh.get())) renderDrawMesh(mesh, mesh->buffer.indexCount);
         } else {
@@ -421,16 +439,23 @@ void renderBattleWorld(GameWorld* world) {
     state.setDepthTest(1, true);
     state.setBlendMode(0);
     gatherTrails(world->activeWorld());
+    ParticleManager* particles = battleParticles();
     if (world->flags() & kSceneSilhouette) {
         silhouettePasses(pass);
+        drawJointLines();
         TrailRenderer::render();
         aimDrawing(world);
+        if (particles) particles->draw(0);
         drawLaunchPreviewsPass();
     } else {
         mainPasses(pass);
+        // The 3D pool is opaque: drawn before anything blended.
+        if (particles) particles->drawModelPool(1, pass.light, 6);
         drawLaunchPreviewsPass();
+        drawJointLines();
         TrailRenderer::render();
         aimDrawing(world);
+        if (particles) particles->draw(0);
     }
     TrailRenderer::reset();
     if (post) g_worldPostTarget.updateBlur();

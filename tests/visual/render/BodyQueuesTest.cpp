@@ -291,3 +291,57 @@ TEST_F(BodyTest, RecipesQueueAndDrawTheirPartsByBodyType) {
 }
 
 }  // namespace
+
+#include "foundation/models/ModelSkin.h"
+#include "foundation/models/ResourceObject.h"
+
+namespace {
+
+TEST_F(BodyTest, SoftBodyTypesWithoutASoftBodyTakeThePartMatrixForTheEnvironment) {
+    // The environment basis of unit types 61 and 14 normally follows their
+    // soft body; without one the part's own matrix stands in, as for any type.
+    const f::Matrix4 place = kv::rm::translate(2.0f, -1.0f, 0.5f) * kv::rm::turnZ(0.7f) * kv::rm::turnX(0.3f);
+    f::g_camera.view = kv::rm::translate(0.0f, 0.0f, -8.0f) * kv::rm::turnY(0.2f);
+    auto environmentOf = [&](int unitType) {
+        kv::GameObject* unit = makeUnit(unitType, 5);
+        kv::BodyDrawItem item = bodyTestQueueItem(unit, unitType, 0);
+        item.matrix = place;
+        recording->log.uniformMatrices.clear();
+        kv::drawBodyItemToon(recording->table.use(57), item);
+        const auto env = recording->log.matricesOf(f::kUniformView);
+        return env.empty() ? std::vector<float>{} : env.back();
+    };
+    const std::vector<float> reference = environmentOf(13);
+    ASSERT_EQ(reference.size(), 16u);
+    for (int unitType : {61, 14}) {
+        SCOPED_TRACE(unitType);
+        ASSERT_GT(kv::bodyPartCount(0, unitType), 0);
+        const std::vector<float> env = environmentOf(unitType);
+        ASSERT_EQ(env.size(), 16u);
+        for (int e = 0; e < 16; ++e) EXPECT_NEAR(env[e], reference[e], 1e-5f) << e;
+    }
+}
+
+TEST_F(BodyTest, SkinnedPartsHandAtMostSixteenBonesToTheShader) {
+    // A part whose skin claims more nodes than the palette holds.
+    kv::ResourceObject* part = kv::bodyPart(0, 13, 0);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->m_skin, nullptr);
+    part->m_skin = std::make_unique<kv::ModelSkin>();
+    part->m_skin->m_nodeCount = 40;
+    kv::GameObject* unit = makeUnit(13, 5);
+    anim(unit).pose().drawn.boneAngle = 0.5f;
+    const kv::BodyDrawItem item = bodyTestQueueItem(unit, 13, 0);
+    kv::drawBodyItemSkinned(recording->table.use(33), item, kBodyTestWhite);
+    kv::drawBodyItemSkinnedEnv(recording->table.use(60), item);
+    EXPECT_EQ(recording->log.count("a11 16"), 2u);
+    // Bone 1 turned, every other bone left at identity.
+    const auto palette = recording->log.matricesOf(f::kUniformSpecific11);
+    ASSERT_EQ(palette.size(), 32u);
+    EXPECT_NE(palette[1][5], 1.0f);
+    EXPECT_EQ(palette[2], palette[0]);
+    EXPECT_EQ(palette[15][0], 1.0f);
+    part->m_skin.reset();
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/GfxState.h"
@@ -20,6 +21,14 @@ namespace rendertest {
 struct RenderLog {
     std::vector<std::string> lines;
     std::vector<std::vector<float>> matrices;  // every uniform 0 written, in order
+    std::vector<std::pair<int32_t, std::vector<float>>> uniformMatrices;  // every matrix uniform, in order
+    // The matrices written to one uniform, in order.
+    std::vector<std::vector<float>> matricesOf(int32_t id) const {
+        std::vector<std::vector<float>> out;
+        for (const auto& [uniform, m] : uniformMatrices)
+            if (uniform == id) out.push_back(m);
+        return out;
+    }
     void add(const std::string& line) { lines.push_back(line); }
     size_t count(const std::string& prefix) const {
         size_t n = 0;
@@ -67,11 +76,13 @@ public:
     void setMatrix4(int32_t id, const float* m) override {
         log_.add("m" + std::to_string(id));
         if (id == 0) log_.matrices.emplace_back(m, m + 16);
+        log_.uniformMatrices.emplace_back(id, std::vector<float>(m, m + 16));
     }
     void setVec2Array(int32_t id, const float*, int32_t n) override { log_.add("a" + std::to_string(id) + " " + std::to_string(n)); }
     void setVec3Array(int32_t id, const float*, int32_t n) override { log_.add("a" + std::to_string(id) + " " + std::to_string(n)); }
-    void setMatrix4Array(int32_t id, const float*, int32_t n) override {
+    void setMatrix4Array(int32_t id, const float* m, int32_t n) override {
         log_.add("a" + std::to_string(id) + " " + std::to_string(n));
+        for (int32_t k = 0; k < n; ++k) log_.uniformMatrices.emplace_back(id, std::vector<float>(m + 16 * k, m + 16 * k + 16));
     }
     bool hasUniform(int32_t id) const override { return uniforms_.count(id) != 0; }
     int32_t slot() const { return slot_; }

@@ -97,3 +97,58 @@ TEST_F(TrailTest, PostTargetBlurSizeIsAQuarterOfTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrailTest, PostTargetPresentsByItsEffectAndTheOverlayOnlyWithAPreviousTarget) {
+    f::setScreenSize(320, 180, 1.0f);
+    kv::PostEffectTarget target;
+    target.create();
+    const float tinted[4] = {1, 0.5f, 1, 1};
+    const float params[4] = {0.2f, 0.3f, 0.4f, 1};
+    target.setEffectParams(params);
+    target.setBlurAmount(0.25f);
+    struct Case {
+        int32_t effect;
+        bool tint;
+        std::vector<std::string> expected;  // binds and effect uniforms, in order
+    };
+    const Case cases[] = {
+        {0, false, {"use 14"}},
+        {0, true, {"use 13"}},
+        {1, true, {"use 15", "u11 1 1", "use 15"}},
+        {2, false, {"use 49", "u11 0.2 0.3 0.4 1", "use 49"}},
+        {3, false, {"use 45", "u11 0.25", "use 45"}},
+        {7, false, {}},
+    };
+    const float white[4] = {1, 1, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        target.setEffect(c.effect);
+        target.setColour(c.tint ? tinted : white);
+        rendertest::RenderRecording recording;
+        target.present();
+        EXPECT_EQ(recording.log.only({"use", "u11"}), c.expected);
+    }
+    // The overlay draws the previous target over the new one, alpha blended;
+    // switched off it is gone, and switching it on again draws nothing more.
+    target.setEffect(0);
+    target.setColour(white);
+    const float half[4] = {1, 1, 1, 0.5f};
+    target.replaceTarget(true);
+    target.setOverlay(true, half);
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        rendertest::RenderRecording recording;
+        target.present();
+        const std::vector<std::string> expected =
+            again ? std::vector<std::string>{"blend 0", "use 14"}
+                  : std::vector<std::string>{"blend 0", "use 14", "blend 1", "use 13", "u4 1 1 1 0.5"};
+        EXPECT_EQ(recording.log.only({"use", "blend", "u4 1 1 1 0.5"}), expected);
+        target.setOverlay(false, half);
+        target.setOverlay(true, half);
+    }
+    target.destroy();
+}
+
+}  // namespace

@@ -226,7 +226,9 @@ TEST_F(WorldRenderTest, UnitPreviewDrawsThePrototypeAtItsPlaceWithoutWritingIt) 
         const std::vector<float>& m = recording.log.matrices.back();
         EXPECT_FLOAT_EQ(m[12], 2.0f);
         EXPECT_FLOAT_EQ(m[13], 3.0f);
-        EXPECT_NEAR(m[1] / m[0], std::tan(0.5f), 1e-4f);  // turned by the angle about z
+        // Posed by its routine on a body at pi/2 - angle: the resting pose
+        // turns about z by angle - pi/2.
+        EXPECT_NEAR(m[1] / m[0], std::tan(0.5f - 1.5707964f), 1e-3f);
         EXPECT_EQ(recording.log.count("use 32"), silhouette ? 1u : 0u);
         EXPECT_EQ(recording.log.count("use 65"), silhouette ? 0u : 1u);
     }
@@ -237,6 +239,89 @@ TEST_F(WorldRenderTest, UnitPreviewDrawsThePrototypeAtItsPlaceWithoutWritingIt) 
     rendertest::RenderRecording recording;
     kv::drawUnitPreview(0, 99, position, 0, 0.0f, false);
     EXPECT_TRUE(recording.log.lines.empty());
+}
+
+}  // namespace
+
+#include "visual/render/RenderMath.h"
+#include "visual/world/VisualWorld.h"
+
+namespace {
+
+TEST_F(WorldRenderTest, ShadowReceiversSampleTheFramesShadowMapFromItsLight) {
+    rendertest::DrawnBattle battle(7, true);
+    advanceToUnits(battle, 60);
+    // The sample field's first lit object moved into the receiver layer.
+    ASSERT_FALSE(battle.world()->activeWorld().layer(8).empty());
+    battle.world()->activeWorld().layer(8).front()->visual->setSavedWord(1, 6);
+    battle.step();
+    ASSERT_EQ(battle.world()->activeWorld().layer(6).size(), 1u);
+    kv::VisualWorld& visual = kv::battleVisualWorld();
+    visual.start();
+    ASSERT_NE(visual.shadow().target, nullptr);
+    visual.shadow().lightView = kv::rm::translate(0.0f, -2.0f, -20.0f) * kv::rm::turnX(0.4f);
+    visual.shadow().lightProjection = kv::rm::scale(0.1f, 0.2f, -0.05f);
+    const std::vector<float> expected = [&] {
+        const f::Matrix4 m = visual.shadow().lightProjection * visual.shadow().lightView;
+        return std::vector<float>(m.m, m.m + 16);
+    }();
+    const RecordedFrame frame = recordFrame(battle, 0, 0);
+    visual.stop();
+    // Every receiver pass (entries 41 and 48) samples with the light's matrix.
+    const std::vector<std::string> uses = frame.log.only({"use 41", "use 48"});
+    ASSERT_FALSE(uses.empty());
+    const auto light = frame.log.matricesOf(f::kUniformSpecific11);
+    ASSERT_GE(light.size(), uses.size());
+    for (size_t i = 0; i < uses.size(); ++i)
+        for (int e = 0; e < 16; ++e) EXPECT_NEAR(light[i][e], expected[e], 1e-6f) << uses[i] << " " << e;
+}
+
+}  // namespace
+
+#include "battle/components/types/CompLeader.h"
+#include "foundation/models/ModelSkin.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/resources/Resources.h"
+
+namespace {
+
+TEST_F(WorldRenderTest, LeaderLayerPosesTheSkinnedFigureAndItsAttachment) {
+    rendertest::DrawnBattle battle(7, true);
+    advanceToUnits(battle, 60);
+    kv::GameObject* leader = nullptr;
+    for (kv::GameObject* object : battle.world()->objects())
+        if (object->getComponent(kv::CompLeader::TYPE) && object->visual) leader = object;
+    ASSERT_NE(leader, nullptr) << "the sample level has no leader";
+    auto* component = static_cast<kv::CompLeader*>(leader->getComponent(kv::CompLeader::TYPE));
+    ASSERT_NE(component->animationPlayer(), nullptr);
+    ASSERT_NE(component->animationPlayer()->animation(), nullptr);
+    // The leader drawn in the leader layer, its figure given a skeleton
+    // (root, body, head) for the test.
+    leader->visual->setSavedWord(1, 10);
+    kv::ResourceObject* figure = kv::Resources::get(leader->resourceIndex);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_EQ(figure->m_skin, nullptr);
+    figure->m_skin = std::make_unique<kv::ModelSkin>();
+    figure->m_skin->m_root = std::make_unique<kv::ModelSkin::BoneNode>();
+    auto body = std::make_unique<kv::ModelSkin::BoneNode>();
+    body->boneIndex = 1;
+    auto head = std::make_unique<kv::ModelSkin::BoneNode>();
+    head->boneIndex = 6;
+    body->children.push_back(std::move(head));
+    figure->m_skin->m_root->children.push_back(std::move(body));
+    figure->m_skin->m_nodeCount = 7;
+    for (int e = 0; e < 16; ++e) component->matrix()[e] = 0.0f;
+    battle.step();
+    ASSERT_EQ(battle.world()->activeWorld().layer(10).size(), 1u);
+    const RecordedFrame frame = recordFrame(battle, 0, 0);
+    const std::vector<std::string> lines = frame.log.only({"use 33", "a11"});
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "use 33");
+    EXPECT_EQ(lines[1], "a11 7");
+    // The attachment the face draws with is the body's posed bone (the head has no track).
+    for (int e = 0; e < 16; ++e) EXPECT_EQ(component->matrix()[e], figure->m_skin->m_bones[1][e]) << e;
+    EXPECT_NE(figure->m_skin->m_bones[1][15], 0.0f);
+    figure->m_skin.reset();
 }
 
 }  // namespace
