@@ -60,9 +60,19 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     {
         ribbons.push_back({std::vector<float>(points, points + count * 2), {colour[0], colour[1], colour[2], colour[3]}});
     }
-    void drawMarker(int32_t frame, const float position[3], float, float, const float*) override
+    // Sheet frames twice as wide as high, so a swapped or missing size shows.
+    void frameSize(int32_t, float out[2]) override
     {
-        markers.push_back({frame, position[0], position[1]});
+        out[0] = 40.0f;
+        out[1] = 20.0f;
+    }
+    void drawMarker(int32_t frame, const float position[3], const float size[2], float angle, const float*) override
+    {
+        markers.push_back({frame, position[0], position[1], size[0], size[1], angle});
+    }
+    void drawDecal(int32_t frame, const float position[3], const float size[2], const float*) override
+    {
+        decals.push_back({frame, position[0], position[1], size[0], size[1], 0.0f});
     }
     void drawHint(int32_t textId) override { hints.push_back(textId); }
     void drawValue(int32_t value, const float*) override { values.push_back(value); }
@@ -77,6 +87,7 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
         ribbons.clear();
         units.clear();
         markers.clear();
+        decals.clear();
         bands.clear();
     }
 
@@ -85,9 +96,10 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     std::vector<Band> bands;
     struct Marker {
         int32_t frame;
-        float x, y;
+        float x, y, w, h, angle;
     };
     std::vector<Marker> markers;
+    std::vector<Marker> decals;
     std::vector<std::vector<int32_t>> sent;
     std::vector<int32_t> sentAt;
     int32_t now = 0;
@@ -720,6 +732,120 @@ TEST_F(SlingBattle, PathPastTheZoneLineShowsTheTowerDamage)
                           kv::BattleConfig::getUnit(0).m_spawnCount;
     EXPECT_EQ(marked, value > 0);
     EXPECT_EQ(recorder.values, value > 0 ? std::vector<int32_t>{value} : std::vector<int32_t>{});
+}
+
+TEST_F(SlingBattle, MarkersSitWhereTheirFramesSay)
+{
+    start();
+    // Where each marker stands against the landing point L, by frame, with the
+    // recorder's 40 x 20 frames: at L, its corner at L, or its far end at L.
+    std::vector<int32_t> seen;
+    int checked = 0;
+    for (int32_t unit = 0; unit < kv::PrototypeCatalogue::UNIT_SLOTS; ++unit) {
+        // (The splitting type's rows are its split paths once drawn.)
+        if (prototype(unit) == nullptr || unit == 56) {
+            continue;
+        }
+        for (const float pull : {3.0f, 1.2f}) {
+            sling.selectCard(prototype(unit), 1);
+            float p[3];
+            sling.getLaunchPoint(0, p);
+            if (!sling.beginAim(p[0], p[1])) {
+                continue;
+            }
+            sling.endDrag(p[0] - pull, p[1] + pull * 0.4f, unit);
+            recorder.clearFrame();
+            sling.drawAim(2);
+            const kv::TrajectoryRow& row = sling.path().rows[0];
+            const float size = prototype(unit)->initialTransform.scale[0];
+            for (const AimRecorder::Marker& m : recorder.markers) {
+                seen.push_back(m.frame);
+                if (m.frame == 404 || m.frame == 244 || row.landingIndex < 0) {
+                    continue;
+                }
+                const float lx = row.point(row.landingIndex)[0];
+                const float ly = row.point(row.landingIndex)[1];
+                SCOPED_TRACE(testing::Message() << "unit " << unit << " frame " << m.frame);
+                ++checked;
+                switch (m.frame) {
+                    case 84:   // its corner on L, sized by the unit
+                    case 348:
+                        EXPECT_NEAR(m.x - m.w * 0.5f, lx, 1e-4f);
+                        EXPECT_NEAR(m.y - m.h * 0.5f, ly, 1e-4f);
+                        EXPECT_NEAR(m.w, 40.0f * size * (m.frame == 84 ? 0.01f : 0.02f), 1e-4f);
+                        break;
+                    case 260: {  // its far end on L along the flight
+                        const float vx = static_cast<float>(row.landingVelocity[0]);
+                        const float vy = static_cast<float>(row.landingVelocity[1]);
+                        const float len = std::hypot(vx, vy);
+                        EXPECT_NEAR(m.x + vx / len * m.h * 0.5f, lx, 1e-4f);
+                        EXPECT_NEAR(m.y + vy / len * m.h * 0.5f, ly, 1e-4f);
+                        EXPECT_NEAR(m.h, 20.0f * 0.008f * std::max(size, 2.0f), 1e-4f);
+                        break;
+                    }
+                    case 163:  // leaning over L by an eighth of a half turn
+                        EXPECT_NEAR(m.angle, -3.14159265f / 8, 1e-5f);
+                        EXPECT_NEAR(std::hypot(m.x - lx, m.y - ly), m.h * 0.5f, 1e-4f);
+                        break;
+                    case 22:  // a reach: round, centred on L (or the point before)
+                        EXPECT_NEAR(m.w, m.h * 2.0f, 1e-4f);
+                        break;
+                    default:  // 126, 185, 219, 344: on L
+                        EXPECT_NEAR(m.x, lx, 1e-4f);
+                        EXPECT_NEAR(m.y, ly, 1e-4f);
+                        EXPECT_NEAR(m.w, m.h * 2.0f, 1e-4f);
+                }
+            }
+            for (const AimRecorder::Marker& d : recorder.decals) {
+                seen.push_back(d.frame);
+                ASSERT_GE(row.landingIndex, 0);
+                // Flat on the ground just above L, sized by the unit.
+                EXPECT_NEAR(d.x, row.point(row.landingIndex)[0], 1e-4f);
+                EXPECT_NEAR(d.y, row.point(row.landingIndex)[1] + 0.1f, 1e-4f);
+                EXPECT_NEAR(d.w, 40.0f * size * (d.frame == 59 ? 0.015f : 0.01f), 1e-4f);
+                ++checked;
+            }
+            sling.release(false, 0);
+        }
+    }
+    // An enemy standing where the flight lands: the hit marker, its far end on the new landing point.
+    {
+        sling.selectCard(prototype(0), 1);
+        float p[3];
+        sling.getLaunchPoint(0, p);
+        ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+        sling.endDrag(p[0] - 3.0f, p[1] + 1.2f, 0);
+        sling.drawAim(2);
+        const kv::TrajectoryRow& row = sling.path().rows[0];
+        ASSERT_GE(row.landingIndex, 0);
+        ASSERT_GE(row.landingIndex, 2);
+        // On the flight, one sample before it lands.
+        const float* on = row.point(row.landingIndex - 1);
+        ASSERT_NE(match.spawnUnit(1, 0, 1, kv::fixed(on[0]), kv::fixed(on[1]), 0, 0), nullptr);
+
+        recorder.clearFrame();
+        sling.drawAim(2);
+        EXPECT_EQ(sling.path().flags & 0x05u, 0x05u);
+        ASSERT_GE(row.landingIndex, 0);
+        const AimRecorder::Marker* hit = nullptr;
+        for (const AimRecorder::Marker& m : recorder.markers) {
+            seen.push_back(m.frame);
+            hit = m.frame == 260 ? &m : hit;
+        }
+        ASSERT_NE(hit, nullptr);
+        const float vx = static_cast<float>(row.landingVelocity[0]);
+        const float vy = static_cast<float>(row.landingVelocity[1]);
+        const float len = std::hypot(vx, vy);
+        EXPECT_NEAR(hit->x + vx / len * hit->h * 0.5f, row.point(row.landingIndex)[0], 1e-4f);
+        EXPECT_NEAR(hit->y + vy / len * hit->h * 0.5f, row.point(row.landingIndex)[1], 1e-4f);
+        EXPECT_NEAR(hit->h, 20.0f * 0.008f * std::max(prototype(0)->initialTransform.scale[0], 2.0f), 1e-4f);
+        sling.release(false, 0);
+    }
+    // The sample's unit types between them land with these markers.
+    for (const int32_t frame : {22, 163, 185, 215, 260, 344, 348}) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), frame), seen.end()) << frame;
+    }
+    EXPECT_GT(checked, 10);
 }
 
 }  // namespace
