@@ -21,6 +21,7 @@
 #include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
+#include "visual/world/AimHooks.h"
 #include "visual/world/BattleViewState.h"
 
 #include <gtest/gtest.h>
@@ -846,6 +847,41 @@ TEST_F(SlingBattle, MarkersSitWhereTheirFramesSay)
         EXPECT_NE(std::find(seen.begin(), seen.end(), frame), seen.end()) << frame;
     }
     EXPECT_GT(checked, 10);
+}
+
+TEST_F(SlingBattle, ASpawnedUnitTakesOverTheLaunchItWasPreviewedAs)
+{
+    start();
+    const int32_t aim[4] = {18 * 65536, 3 * 65536, 21 * 65536, 2 * 65536};
+    kv::GameObject* unit = match.spawnUnit(1, 4, 1, 18 * 65536, 3 * 65536, 0, 0);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->visual, nullptr);
+    kv::GameObject bare;  // drawn by nothing
+    struct Case {
+        int32_t side, unitType;
+        kv::GameObject* unit;
+        bool handed;
+    };
+    const Case cases[] = {{1, 4, unit, true},   {0, 4, unit, false},     {1, 5, unit, false},
+                          {1, 4, &bare, false}, {1, 4, nullptr, false},  {2, 4, unit, false},
+                          {-1, 4, unit, false}, {1, 1000, unit, false}, {1, -1, unit, false}};
+    for (const Case& c : cases) {
+        kv::clearLaunchPreviews();
+        // Player 1's decided launch and player 3's (same side) aim still in progress.
+        ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, match.tick, aim, 1));
+        ASSERT_TRUE(kv::updateLaunchPreview(3, 4, 0, match.tick, aim, 0));
+        EXPECT_EQ(kv::handOverLaunchPreview(c.side, c.unitType, c.unit), c.handed) << c.side << " " << c.unitType;
+        EXPECT_EQ(kv::findLaunchPreview(1, 4) == nullptr, c.handed) << c.side << " " << c.unitType;
+        EXPECT_NE(kv::findLaunchPreview(3, 4), nullptr);
+    }
+    // An aim in progress alone hands nothing over.
+    kv::clearLaunchPreviews();
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, match.tick, aim, 0));
+    EXPECT_FALSE(kv::handOverLaunchPreview(1, 4, unit));
+    // The world's spawn report reaches it through the sling's hooks.
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, match.tick, aim, 1));
+    kv::slingAimHooks().applyPreviewTo(1, 4, unit);
+    EXPECT_EQ(kv::findLaunchPreview(1, 4), nullptr);
 }
 
 }  // namespace
