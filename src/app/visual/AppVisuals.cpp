@@ -66,6 +66,16 @@ public:
         kv::updateLaunchPreview(player, unitType, 0, tick, aim, 1);
     }
     void removeLaunchPreview(int32_t player, int32_t unitType) override { kv::removeLaunchPreview(player, unitType); }
+    // The built-in opponent's launches and the units that take them over.
+    void scheduleLaunchPreview(int32_t tick, int32_t player, int32_t unitType, int32_t level,
+                               const int32_t window[4]) override
+    {
+        slingAimHooks().scheduleLaunchPreview(tick, player, unitType, level, window);
+    }
+    void applyPreviewTo(int32_t side, int32_t unitType, GameObject* unit) override
+    {
+        slingAimHooks().applyPreviewTo(side, unitType, unit);
+    }
 };
 AppVisualsAimHooks g_appVisualsAimHooks;
 
