@@ -5,6 +5,8 @@
 
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/client/ClientLogic.h"
@@ -245,7 +247,13 @@ TEST_F(OnlineAim, PreviewsLeaveOncePer15TicksAndDriveTheOtherPlayersBandAndGhost
     EXPECT_EQ(preview->aim[0], last.anchorX);
     OnlineAimRecorder recorder;
     kv::setAimPainter(&recorder);
-    kv::drawLaunchPreviews();
+    // The ghost glides from the pouch of the aim before to the last one.
+    const int32_t glide = kv::BattleConfig::getUnit(4).m_castingTimeTicks + kv::LAUNCH_DROP_TICKS;
+    for (int32_t i = 0; i <= glide; ++i) {
+        recorder.units.clear();
+        recorder.bands.clear();
+        kv::drawLaunchPreviews();
+    }
     EXPECT_TRUE(kv::launchPreviewDrivesBand(playerA));
     ASSERT_EQ(recorder.units.size(), 1u);
     EXPECT_EQ(recorder.units[0].who, playerA & 1);
