@@ -739,22 +739,26 @@ TEST_F(SlingBattle, MarkersSitWhereTheirFramesSay)
 {
     start();
     // Where each marker stands against the landing point L, by frame, with the
-    // recorder's 40 x 20 frames: at L, its corner at L, or its far end at L.
+    // recorder's 40 x 20 frames: at L, its corner at L, or its far end at L;
+    // side 1 mirrors the widths and the lean (f = -1).
     std::vector<int32_t> seen;
     int checked = 0;
+    for (const int32_t local : {0, 1})
     for (int32_t unit = 0; unit < kv::PrototypeCatalogue::UNIT_SLOTS; ++unit) {
         // (The splitting type's rows are its split paths once drawn.)
         if (prototype(unit) == nullptr || unit == 56) {
             continue;
         }
+        kv::battleViewState().localPlayerIndex = local;
+        const float f = local == 0 ? 1.0f : -1.0f;
         for (const float pull : {3.0f, 1.2f}) {
             sling.selectCard(prototype(unit), 1);
             float p[3];
-            sling.getLaunchPoint(0, p);
+            sling.getLaunchPoint(local, p);
             if (!sling.beginAim(p[0], p[1])) {
                 continue;
             }
-            sling.endDrag(p[0] - pull, p[1] + pull * 0.4f, unit);
+            sling.endDrag(p[0] - f * pull, p[1] + pull * 0.4f, unit);
             recorder.clearFrame();
             sling.drawAim(2);
             const kv::TrajectoryRow& row = sling.path().rows[0];
@@ -766,14 +770,14 @@ TEST_F(SlingBattle, MarkersSitWhereTheirFramesSay)
                 }
                 const float lx = row.point(row.landingIndex)[0];
                 const float ly = row.point(row.landingIndex)[1];
-                SCOPED_TRACE(testing::Message() << "unit " << unit << " frame " << m.frame);
+                SCOPED_TRACE(testing::Message() << "side " << local << " unit " << unit << " frame " << m.frame);
                 ++checked;
                 switch (m.frame) {
                     case 84:   // its corner on L, sized by the unit
                     case 348:
                         EXPECT_NEAR(m.x - m.w * 0.5f, lx, 1e-4f);
                         EXPECT_NEAR(m.y - m.h * 0.5f, ly, 1e-4f);
-                        EXPECT_NEAR(m.w, 40.0f * size * (m.frame == 84 ? 0.01f : 0.02f), 1e-4f);
+                        EXPECT_NEAR(m.w, f * 40.0f * size * (m.frame == 84 ? 0.01f : 0.02f), 1e-4f);
                         break;
                     case 260: {  // its far end on L along the flight
                         const float vx = static_cast<float>(row.landingVelocity[0]);
@@ -785,7 +789,8 @@ TEST_F(SlingBattle, MarkersSitWhereTheirFramesSay)
                         break;
                     }
                     case 163:  // leaning over L by an eighth of a half turn
-                        EXPECT_NEAR(m.angle, -3.14159265f / 8, 1e-5f);
+                        EXPECT_NEAR(m.angle, f * -3.14159265f / 8, 1e-5f);
+                        EXPECT_NEAR(m.w, f * 40.0f * 0.02f, 1e-4f);
                         EXPECT_NEAR(std::hypot(m.x - lx, m.y - ly), m.h * 0.5f, 1e-4f);
                         break;
                     case 22:  // a reach: round, centred on L (or the point before)
@@ -809,6 +814,7 @@ TEST_F(SlingBattle, MarkersSitWhereTheirFramesSay)
             sling.release(false, 0);
         }
     }
+    kv::battleViewState().localPlayerIndex = 0;
     // An enemy standing where the flight lands: the hit marker, its far end on the new landing point.
     {
         sling.selectCard(prototype(0), 1);
@@ -882,6 +888,49 @@ TEST_F(SlingBattle, ASpawnedUnitTakesOverTheLaunchItWasPreviewedAs)
     ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, match.tick, aim, 1));
     kv::slingAimHooks().applyPreviewTo(1, 4, unit);
     EXPECT_EQ(kv::findLaunchPreview(1, 4), nullptr);
+}
+
+TEST_F(SlingBattle, RibbonPulsesOnlyAtFullPower)
+{
+    start();
+    struct Case {
+        int32_t unit;
+        float pull;
+        float low, high;  // the alpha's range over 20 ticks
+    };
+    // A full pull pulses between 0.5 and 0.75 (0.65 for the splitting type)
+    // once every 20 ticks; a weaker one stays at 0.5.
+    const Case cases[] = {{0, 9.0f, 0.5f, 0.75f}, {56, 9.0f, 0.5f, 0.65f}, {0, 1.2f, 0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        if (prototype(c.unit) == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(c.unit);
+        sling.selectCard(prototype(c.unit), 1);
+        float p[3];
+        sling.getLaunchPoint(0, p);
+        ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+        sling.endDrag(p[0] - c.pull, p[1] + c.pull * 0.3f, c.unit);
+        EXPECT_EQ(sling.launch().power >= 65536, c.high > c.low);
+        std::vector<float> alphas;
+        for (int32_t t = 0; t < 40; ++t) {
+            recorder.clearFrame();
+            sling.drawAim(2);
+            ASSERT_FALSE(recorder.ribbons.empty());
+            alphas.push_back(recorder.ribbons[0].colour[3]);
+            const float k = (c.high - c.low) * 0.5f;
+            EXPECT_NEAR(alphas.back(), c.low + k * (1.0f + std::sin(static_cast<float>(match.tick) * 0.31415927f)),
+                        1e-5f);
+            playTo(match.tick + 1);
+        }
+        EXPECT_NEAR(*std::min_element(alphas.begin(), alphas.end()), c.low, 0.01f);
+        EXPECT_NEAR(*std::max_element(alphas.begin(), alphas.end()), c.high, 0.01f);
+        // Twenty ticks on, the same alpha.
+        for (size_t i = 20; i < alphas.size(); ++i) {
+            EXPECT_NEAR(alphas[i], alphas[i - 20], 1e-4f);
+        }
+        sling.release(false, 0);
+    }
 }
 
 }  // namespace
