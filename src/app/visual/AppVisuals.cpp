@@ -7,6 +7,7 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "online/services/MatchMake.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/ui/state/StateMachine.h"
 #include "visual/aim/AimBattleView.h"
@@ -78,6 +79,15 @@ public:
     }
 };
 AppVisualsAimHooks g_appVisualsAimHooks;
+
+// The other players' aims and emojis, to the running battle's client logic
+// (which checks them and shows them through the aim view).
+void appVisualsBattleEvent(const LogicBattleEvent& event)
+{
+    if (ClientLogic* logic = fightClientLogic()) {
+        logic->onBattleEventReceived(event);
+    }
+}
 
 GameObject* appVisualsUnit(int32_t unitType)
 {
@@ -226,6 +236,7 @@ void installAppVisuals()
     setBattleWorldSinks(&g_appVisualsSinks);
     setFightSling(&g_appVisualsSling);
     appBattleView().setTarget(&g_appVisualsAimView);
+    th::MatchMake::setBattleEventReceiver(&appVisualsBattleEvent);
     createCardTimerMesh();
     // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
@@ -245,6 +256,7 @@ void removeAppVisuals()
     if (appBattleView().target() == &g_appVisualsAimView) {
         appBattleView().setTarget(nullptr);
     }
+    th::MatchMake::setBattleEventReceiver(nullptr);
     releaseCardTimerMesh();
     setAimHooks(nullptr);
     setAimPainter(nullptr);
