@@ -45,6 +45,7 @@ public:
     {
         if (g_appVisualsPainter == nullptr) {
             g_appVisualsPainter = std::make_unique<GlAimPainter>();
+            g_appVisualsPainter->setUnitPreviews(true);
             setAimPainter(g_appVisualsPainter.get());
         }
         slingController().onBattleStart();

@@ -8,6 +8,7 @@
 #include "engine/ui/UIDefs.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+#include "visual/render/BodyDispatcher.h"
 #include "visual/aim/SlingController.h"
 
 #include <algorithm>
@@ -120,8 +121,15 @@ void GlAimPainter::drawBand(int32_t, const SlingPose& pose, float depth, int32_t
     drawSegment(pose.padA[0], pose.padA[1], pose.padB[0], pose.padB[1], 0.3f, pouch);
 }
 
-void GlAimPainter::drawUnit(int32_t side, int32_t, const float position[3], const float*, float)
+void GlAimPainter::drawUnit(int32_t side, int32_t unitType, const float position[3], const float velocity[2],
+                            float angle)
 {
+    if (m_unitPreviews) {
+        // Facing flag: the side (side 1 faces -x).
+        (void)velocity;
+        drawUnitPreview(side, unitType, position, side, angle, false);
+        return;
+    }
     const float colour[4] = {side == 0 ? 0.25f : 0.85f, 0.35f, side == 0 ? 0.9f : 0.3f, 1.0f};
     drawSegment(position[0] - 0.45f, position[1], position[0] + 0.45f, position[1], 0.9f, colour);
 }

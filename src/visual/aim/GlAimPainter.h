@@ -25,6 +25,11 @@ public:
 
     void drawBand(int32_t player, const SlingPose& pose, float depth, int32_t mode, int32_t textureIndex,
                   float tint) override;
+    // Ghosts and the unit in the pouch as the world draws units (its
+    // shaders, materials and unit resources must exist: the game's world
+    // render), instead of flat tiles.
+    void setUnitPreviews(bool on) { m_unitPreviews = on; }
+
     void drawUnit(int32_t side, int32_t unitType, const float position[3], const float velocity[2],
                   float angle) override;
     void drawRibbon(const float* points, int32_t count, float width, bool fadeTail, const float colour[4]) override;
@@ -41,6 +46,7 @@ private:
     f::Mesh* m_mesh = nullptr;
     SlingModelSet m_models;
     bool m_withModels = false;
+    bool m_unitPreviews = false;
 };
 
 }  // namespace kv
