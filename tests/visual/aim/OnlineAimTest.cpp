@@ -239,6 +239,16 @@ TEST_F(OnlineAim, PreviewsLeaveOncePer15TicksAndDriveTheOtherPlayersBandAndGhost
     // Nothing more reaches B, and A is not echoed its own aims.
     EXPECT_FALSE(b.readFrameOfType(BattleEventMessage::MESSAGE_TYPE, &payload, std::chrono::milliseconds(300)));
     EXPECT_FALSE(a.readFrameOfType(BattleEventMessage::MESSAGE_TYPE, &payload, std::chrono::milliseconds(100)));
+    // A flood of emojis in a moment: the server passes on only a few a tick.
+    for (int i = 0; i < 30; ++i) {
+        logicA.sendEmojiBattleEvent(1);
+    }
+    int32_t flooded = 0;
+    while (b.readFrameOfType(BattleEventMessage::MESSAGE_TYPE, &payload, std::chrono::milliseconds(2000))) {
+        ++flooded;
+    }
+    EXPECT_GE(flooded, 1);
+    EXPECT_LE(flooded, 10);
 
     // On B's screen A's band follows the aim and the ghost waits in A's pouch.
     const kv::LaunchPreview* preview = kv::findLaunchPreview(playerA, 4);
