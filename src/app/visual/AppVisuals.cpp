@@ -90,6 +90,19 @@ void appVisualsBattleEvent(const LogicBattleEvent& event)
     }
 }
 
+// The sling's throttled aim previews leave through the running battle's
+// client logic (the connection drops them when there is none).
+class AppVisualsAimSink : public AimPreviewSink {
+public:
+    void sendAim(const int32_t values[6]) override
+    {
+        if (ClientLogic* logic = fightClientLogic()) {
+            logic->sendAimBattleEvent(values);
+        }
+    }
+};
+AppVisualsAimSink g_appVisualsAimSink;
+
 GameObject* appVisualsUnit(int32_t unitType)
 {
     return unitType >= 0 && unitType < PrototypeCatalogue::UNIT_SLOTS ? prototypeCatalogue().unitPrototype(unitType)
@@ -238,6 +251,7 @@ void installAppVisuals()
     setFightSling(&g_appVisualsSling);
     appBattleView().setTarget(&g_appVisualsAimView);
     th::MatchMake::setBattleEventReceiver(&appVisualsBattleEvent);
+    setAimPreviewSink(&g_appVisualsAimSink);
     createCardTimerMesh();
     // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
@@ -258,6 +272,7 @@ void removeAppVisuals()
         appBattleView().setTarget(nullptr);
     }
     th::MatchMake::setBattleEventReceiver(nullptr);
+    setAimPreviewSink(nullptr);
     releaseCardTimerMesh();
     setAimHooks(nullptr);
     setAimPainter(nullptr);

@@ -27,6 +27,7 @@
 #include "support/ModeBattle.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "support/gfx/GoldenImage.h"
+#include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
@@ -141,6 +142,8 @@ TEST_F(AppFrameFixture, VisualSideIsWiredOnlyWhereGraphicsExist)
         EXPECT_EQ(&kv::battleRunner() == &kv::visualBattleRunner(), c.visual);
         EXPECT_EQ(&kv::fightSling() == &kv::controllerFightSling(), c.visual);
         EXPECT_EQ(&kv::battleWorldSinks() == &kv::appWorldSinks(), c.visual);
+        // The sling's aim previews leave through the game while it draws.
+        const kv::AimPreviewSink* sink = &kv::aimPreviewSink();
         if (c.visual) {
             // The built-in opponent's scheduled launch is previewed, and its unit takes the preview over.
             const int32_t window[4] = {18 * 65536, 3 * 65536, 21 * 65536, 2 * 65536};
@@ -153,6 +156,7 @@ TEST_F(AppFrameFixture, VisualSideIsWiredOnlyWhereGraphicsExist)
             kv::clearLaunchPreviews();
         }
         m_app->deinit();
+        EXPECT_EQ(&kv::aimPreviewSink() != sink, c.visual);
         // Leaving puts the headless pieces back.
         EXPECT_FALSE(kv::appVisualsInstalled());
         EXPECT_NE(&kv::battleRunner(), &kv::visualBattleRunner());
