@@ -5,6 +5,7 @@
 #include "battle/objects/PrototypeCatalogue.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
+#include "logic/client/ClientAppFlow.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "online/services/MatchMake.h"
@@ -102,6 +103,20 @@ public:
     }
 };
 AppVisualsAimSink g_appVisualsAimSink;
+
+// The partner's aimed card in two-against-two battles, shown by the battle
+// screen while it is the top state.
+class AppVisualsPartnerAim : public PartnerAimListener {
+public:
+    void setTeammateAimCard(int32_t unitType) override
+    {
+        StateProtoFootball* screen = kv::battleScreen();
+        if (screen != nullptr && f::StateMachine::topStateId() == ClientAppFlow::STATE_BATTLE) {
+            screen->setTeammateAimCard(unitType);
+        }
+    }
+};
+AppVisualsPartnerAim g_appVisualsPartnerAim;
 
 GameObject* appVisualsUnit(int32_t unitType)
 {
@@ -252,6 +267,7 @@ void installAppVisuals()
     appBattleView().setTarget(&g_appVisualsAimView);
     th::MatchMake::setBattleEventReceiver(&appVisualsBattleEvent);
     setAimPreviewSink(&g_appVisualsAimSink);
+    setPartnerAimListener(&g_appVisualsPartnerAim);
     createCardTimerMesh();
     // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
@@ -273,6 +289,7 @@ void removeAppVisuals()
     }
     th::MatchMake::setBattleEventReceiver(nullptr);
     setAimPreviewSink(nullptr);
+    setPartnerAimListener(nullptr);
     releaseCardTimerMesh();
     setAimHooks(nullptr);
     setAimPainter(nullptr);

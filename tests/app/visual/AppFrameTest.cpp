@@ -144,6 +144,7 @@ TEST_F(AppFrameFixture, VisualSideIsWiredOnlyWhereGraphicsExist)
         EXPECT_EQ(&kv::battleWorldSinks() == &kv::appWorldSinks(), c.visual);
         // The sling's aim previews leave through the game while it draws.
         const kv::AimPreviewSink* sink = &kv::aimPreviewSink();
+        const kv::PartnerAimListener* partner = &kv::partnerAimListener();
         if (c.visual) {
             // The built-in opponent's scheduled launch is previewed, and its unit takes the preview over.
             const int32_t window[4] = {18 * 65536, 3 * 65536, 21 * 65536, 2 * 65536};
@@ -157,6 +158,7 @@ TEST_F(AppFrameFixture, VisualSideIsWiredOnlyWhereGraphicsExist)
         }
         m_app->deinit();
         EXPECT_EQ(&kv::aimPreviewSink() != sink, c.visual);
+        EXPECT_EQ(&kv::partnerAimListener() != partner, c.visual);
         // Leaving puts the headless pieces back.
         EXPECT_FALSE(kv::appVisualsInstalled());
         EXPECT_NE(&kv::battleRunner(), &kv::visualBattleRunner());
