@@ -12,6 +12,7 @@
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/localisation/Localization.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
 #include "battle/world/GameWorldListener.h"
 #include "support/ModeBattle.h"
@@ -931,6 +932,69 @@ TEST_F(SlingBattle, RibbonPulsesOnlyAtFullPower)
         }
         sling.release(false, 0);
     }
+}
+
+struct SlingToastRecorder : kv::AimToasts {
+    void showAtPoint(float x, float y, const char* text, int32_t style, int32_t argument) override
+    {
+        lines.push_back(std::string("point ") + text + " " + std::to_string(style) + " " + std::to_string(argument));
+        at[0] = x;
+        at[1] = y;
+    }
+    void showTimed(const char* text, int32_t style, const float colour[4], float seconds, float fade) override
+    {
+        lines.push_back(std::string("timed ") + text + " " + std::to_string(style));
+        timing[0] = colour[1];
+        timing[1] = seconds;
+        timing[2] = fade;
+    }
+    std::vector<std::string> lines;
+    float at[2] = {0.0f, 0.0f};
+    float timing[3] = {0.0f, 0.0f, 0.0f};
+};
+
+TEST_F(SlingBattle, ReleaseToastsTheCostOrTheMissingMana)
+{
+    start();
+    ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+    SlingToastRecorder toasts;
+    kv::setAimToasts(&toasts);
+    const int32_t unit = 2;
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    auto aim = [&]() {
+        sling.selectCard(prototype(unit), 1);
+        ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+        sling.endDrag(p[0] - 2.0f, p[1] + 1.0f, unit);
+    };
+    // Launched: the cost over the pouch's drag start, and the unit let go.
+    aim();
+    float start[2];
+    sling.getDragStart(start);
+    sling.release(true, match.tick);
+    const std::string cost = std::to_string(kv::BattleConfig::getUnit(unit).m_manaCostSlots);
+    EXPECT_EQ(toasts.lines, std::vector<std::string>{"point -" + cost + " 4 183"});
+    EXPECT_FLOAT_EQ(toasts.at[0], start[0]);
+    EXPECT_FLOAT_EQ(toasts.at[1], start[1] + 2.0f);
+    EXPECT_EQ(sling.selectedUnit(), nullptr);
+    // Not launched, the card payable: no toast, back to the rest preview.
+    toasts.lines.clear();
+    match.players[0].mana = 1 << 30;
+    aim();
+    sling.release(false, 0);
+    EXPECT_TRUE(toasts.lines.empty());
+    EXPECT_EQ(sling.pendingPreviewUnit(), unit);
+    // Not launched for want of mana: the localised warning, orange, 1.5 s with a 0.1 s fade.
+    match.players[0].mana = 0;
+    match.players[0].manaCommitted = 0;
+    aim();
+    sling.release(false, 0);
+    EXPECT_EQ(toasts.lines, std::vector<std::string>{"timed Not enough mana! 6"});
+    EXPECT_FLOAT_EQ(toasts.timing[0], 0.49f);
+    EXPECT_FLOAT_EQ(toasts.timing[1], 1.5f);
+    EXPECT_FLOAT_EQ(toasts.timing[2], 0.1f);
+    kv::setAimToasts(nullptr);
+    kv::Localization::clear();
 }
 
 }  // namespace
