@@ -127,4 +127,20 @@ TEST_F(AimFrame, ActiveAimWithRibbonAndMarkers)
     battle.match.stop();
 }
 
+TEST_F(AimFrame, PickACardHintInTheMainFont)
+{
+    startGraphics(0, true);
+    loadSheetAndFont();
+    // The battle screen's UI units over the small frame, as the game scales them.
+    f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 767.0f / 180.0f);
+    f::gl().ClearColor(0.2f, 0.25f, 0.3f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    kv::GlAimPainter painter;
+    painter.drawHint(kv::SlingController::TEXT_PICK_A_CARD);
+    painter.drawHint(-1);  // no such text: nothing
+    painter.drawHint(1 << 20);
+    const f::ImageBuffer image = readScreen();
+    EXPECT_TRUE(kvtest::matchesGolden(image, "visual/aim/golden/aim_hint.png", {3, 0.002}));
+}
+
 }  // namespace
