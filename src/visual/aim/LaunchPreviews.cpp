@@ -193,6 +193,11 @@ const LaunchPreview* findLaunchPreview(int32_t player, int32_t unitType)
     return nullptr;
 }
 
+UnitResources::Slot* findLaunchPreviewVisual(int32_t player, int32_t unitType)
+{
+    return findLaunchPreview(player, unitType) != nullptr ? UnitResources::get(player & 1, unitType) : nullptr;
+}
+
 void drawLaunchPreviews()
 {
     resetLaunchPreviews();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "visual/resources/UnitResources.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +61,10 @@ void removeLaunchPreview(int32_t player, int32_t unitType);
 // doubles the unit it announced. True when a preview was handed over.
 bool handOverLaunchPreview(int32_t side, int32_t unitType, const GameObject* unit);
 const LaunchPreview* findLaunchPreview(int32_t player, int32_t unitType);
+// The unit type's visual resource for the preview's side when a preview of
+// that player and unit type exists; null otherwise (or before the unit
+// resources exist).
+UnitResources::Slot* findLaunchPreviewVisual(int32_t player, int32_t unitType);
 const std::vector<LaunchPreview>& launchPreviews();
 // True when a preview posed the player's band in the last drawing.
 bool launchPreviewDrivesBand(int32_t player);

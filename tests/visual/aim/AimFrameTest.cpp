@@ -16,6 +16,8 @@
 #include "visual/aim/GlAimPainter.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
+#include "visual/resources/ModelGraphics.h"
+#include "visual/resources/UnitResources.h"
 #include "visual/world/BattleViewState.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,27 @@ TEST_F(AimFrame, PickACardHintInTheMainFont)
     painter.drawHint(1 << 20);
     const f::ImageBuffer image = readScreen();
     EXPECT_TRUE(kvtest::matchesGolden(image, "visual/aim/golden/aim_hint.png", {3, 0.002}));
+}
+
+TEST_F(AimFrame, APreviewFindsItsUnitTypesVisual)
+{
+    startGraphics(0, true);
+    const int32_t aim[4] = {18 * 65536, 3 * 65536, 21 * 65536, 2 * 65536};
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, 0, aim, 1));
+    // Before the unit resources exist: none.
+    EXPECT_EQ(kv::findLaunchPreviewVisual(1, 4), nullptr);
+    kv::initModelGraphics();
+    kv::UnitResources::init();
+    kv::UnitResources::Slot* slot = kv::findLaunchPreviewVisual(1, 4);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot, kv::UnitResources::get(1, 4));
+    EXPECT_GT(slot->bodyCount, 0);
+    // No preview of that player or unit type: none.
+    EXPECT_EQ(kv::findLaunchPreviewVisual(0, 4), nullptr);
+    EXPECT_EQ(kv::findLaunchPreviewVisual(1, 5), nullptr);
+    kv::clearLaunchPreviews();
+    kv::UnitResources::shutdown();
+    kv::shutdownModelGraphics();
 }
 
 }  // namespace
