@@ -9,7 +9,10 @@
 // from fill to fill2, inside an edge of border pixels), "circle" (the same
 // as a disc). "mark" adds "check", "plus" or "cross" on top. Pieces are
 // placed where rect says (pixels, top-left origin); "frame": false draws a
-// piece without a frame. Edges are anti-aliased over one pixel.
+// piece without a frame. Edges are anti-aliased over one pixel. Marks also
+// "arrow" (to the top edge), "chevron" (to the bottom edge), "star", "exclaim"
+// and "dot". "size": [w, h] gives the frame a size other than its pixels
+// (a small drawing that stands for a larger picture).
 #include "tools/lib/AtlasFrameWriter.h"
 #include "tools/lib/ToolFiles.h"
 
@@ -76,6 +79,29 @@ float markDistance(const std::string& mark, float u, float v)
     }
     if (mark == "cross") {
         return std::min(segmentDistance(u, v, 0.28f, 0.28f, 0.72f, 0.72f), segmentDistance(u, v, 0.72f, 0.28f, 0.28f, 0.72f));
+    }
+    if (mark == "arrow") {  // pointing to the top edge
+        return std::min({segmentDistance(u, v, 0.5f, 0.86f, 0.5f, 0.16f), segmentDistance(u, v, 0.5f, 0.14f, 0.24f, 0.42f),
+                         segmentDistance(u, v, 0.5f, 0.14f, 0.76f, 0.42f)});
+    }
+    if (mark == "chevron") {  // pointing to the bottom edge
+        return std::min(segmentDistance(u, v, 0.2f, 0.32f, 0.5f, 0.7f), segmentDistance(u, v, 0.5f, 0.7f, 0.8f, 0.32f));
+    }
+    if (mark == "star") {  // eight rays from the centre
+        float d = 1e9f;
+        for (int i = 0; i < 4; ++i) {
+            const float a = static_cast<float>(i) * 0.78539816f;
+            const float dx = 0.36f * std::cos(a);
+            const float dy = 0.36f * std::sin(a);
+            d = std::min(d, segmentDistance(u, v, 0.5f - dx, 0.5f - dy, 0.5f + dx, 0.5f + dy));
+        }
+        return d;
+    }
+    if (mark == "exclaim") {
+        return std::min(segmentDistance(u, v, 0.5f, 0.2f, 0.5f, 0.56f), segmentDistance(u, v, 0.5f, 0.76f, 0.5f, 0.77f));
+    }
+    if (mark == "dot") {
+        return std::max(std::hypot(u - 0.5f, v - 0.5f) - 0.1f, 0.0f);
     }
     return 1e9f;
 }
@@ -194,7 +220,17 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: piece %u needs a name\n", argv[1], i);
                 return 1;
             }
-            frames.addPixels(piece["name"].asString(), x, y, w, h, width, height);
+            const Json::Value& size = piece["size"];
+            if (size.isArray() && size.size() == 2 && size[0].isNumeric() && size[1].isNumeric()) {
+                // A frame drawn at a lower resolution than the size it stands for.
+                const float corners[4] = {static_cast<float>(x) / static_cast<float>(width),
+                                          static_cast<float>(y) / static_cast<float>(height),
+                                          static_cast<float>(x + w) / static_cast<float>(width),
+                                          static_cast<float>(y + h) / static_cast<float>(height)};
+                frames.add(piece["name"].asString(), corners, size[0].asFloat(), size[1].asFloat());
+            } else {
+                frames.addPixels(piece["name"].asString(), x, y, w, h, width, height);
+            }
         }
     }
     if (!kv::writeToolOutput("kv_uiatlastool", argv[2], kv::imageResourceRgba(width, height, pixels))) {

@@ -5,8 +5,10 @@
 #include "battle/objects/PrototypeCatalogue.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
+#include "logic/client/ClientAppFlow.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "online/services/MatchMake.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/ui/state/StateMachine.h"
 #include "visual/aim/AimBattleView.h"
@@ -44,6 +46,7 @@ public:
     {
         if (g_appVisualsPainter == nullptr) {
             g_appVisualsPainter = std::make_unique<GlAimPainter>();
+            g_appVisualsPainter->setUnitPreviews(true);
             setAimPainter(g_appVisualsPainter.get());
         }
         slingController().onBattleStart();
@@ -66,8 +69,54 @@ public:
         kv::updateLaunchPreview(player, unitType, 0, tick, aim, 1);
     }
     void removeLaunchPreview(int32_t player, int32_t unitType) override { kv::removeLaunchPreview(player, unitType); }
+    // The built-in opponent's launches and the units that take them over.
+    void scheduleLaunchPreview(int32_t tick, int32_t player, int32_t unitType, int32_t level,
+                               const int32_t window[4]) override
+    {
+        slingAimHooks().scheduleLaunchPreview(tick, player, unitType, level, window);
+    }
+    void applyPreviewTo(int32_t side, int32_t unitType, GameObject* unit) override
+    {
+        slingAimHooks().applyPreviewTo(side, unitType, unit);
+    }
 };
 AppVisualsAimHooks g_appVisualsAimHooks;
+
+// The other players' aims and emojis, to the running battle's client logic
+// (which checks them and shows them through the aim view).
+void appVisualsBattleEvent(const LogicBattleEvent& event)
+{
+    if (ClientLogic* logic = fightClientLogic()) {
+        logic->onBattleEventReceived(event);
+    }
+}
+
+// The sling's throttled aim previews leave through the running battle's
+// client logic (the connection drops them when there is none).
+class AppVisualsAimSink : public AimPreviewSink {
+public:
+    void sendAim(const int32_t values[6]) override
+    {
+        if (ClientLogic* logic = fightClientLogic()) {
+            logic->sendAimBattleEvent(values);
+        }
+    }
+};
+AppVisualsAimSink g_appVisualsAimSink;
+
+// The partner's aimed card in two-against-two battles, shown by the battle
+// screen while it is the top state.
+class AppVisualsPartnerAim : public PartnerAimListener {
+public:
+    void setTeammateAimCard(int32_t unitType) override
+    {
+        StateProtoFootball* screen = kv::battleScreen();
+        if (screen != nullptr && f::StateMachine::topStateId() == ClientAppFlow::STATE_BATTLE) {
+            screen->setTeammateAimCard(unitType);
+        }
+    }
+};
+AppVisualsPartnerAim g_appVisualsPartnerAim;
 
 GameObject* appVisualsUnit(int32_t unitType)
 {
@@ -213,6 +262,9 @@ void installAppVisuals()
     setBattleWorldSinks(&g_appVisualsSinks);
     setFightSling(&g_appVisualsSling);
     appBattleView().setTarget(&g_appVisualsAimView);
+    th::MatchMake::setBattleEventReceiver(&appVisualsBattleEvent);
+    setAimPreviewSink(&g_appVisualsAimSink);
+    setPartnerAimListener(&g_appVisualsPartnerAim);
     // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
     g_appVisualsInstalled = true;
@@ -231,6 +283,9 @@ void removeAppVisuals()
     if (appBattleView().target() == &g_appVisualsAimView) {
         appBattleView().setTarget(nullptr);
     }
+    th::MatchMake::setBattleEventReceiver(nullptr);
+    setAimPreviewSink(nullptr);
+    setPartnerAimListener(nullptr);
     setAimHooks(nullptr);
     setAimPainter(nullptr);
     g_appVisualsPainter.reset();

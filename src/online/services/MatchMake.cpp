@@ -13,6 +13,7 @@
 #include "protocol/wire/matchmaking/CancelMatchmakeMessage.h"
 #include "protocol/wire/matchmaking/OpponentLeftMatchNotificationMessage.h"
 #include "protocol/wire/matchmaking/OpponentRejoinsMatchNotificationMessage.h"
+#include "protocol/wire/session/BattleEventMessage.h"
 
 namespace th::MatchMake {
 namespace {
@@ -21,6 +22,12 @@ Listener*& matchMakeListener()
 {
     static Listener* listener = nullptr;
     return listener;
+}
+
+BattleEventReceiver& matchMakeBattleEventReceiver()
+{
+    static BattleEventReceiver receiver = nullptr;
+    return receiver;
 }
 
 void raiseMatchMakeDirect(int32_t code, int32_t a)
@@ -38,6 +45,8 @@ void raiseMatchMakeDirect(int32_t code, int32_t a)
 Listener::~Listener() = default;
 
 void setListener(Listener* listener) { matchMakeListener() = listener; }
+
+void setBattleEventReceiver(BattleEventReceiver receiver) { matchMakeBattleEventReceiver() = receiver; }
 Listener* getListener() { return matchMakeListener(); }
 
 void startMatchmaking(int32_t mode)
@@ -89,9 +98,14 @@ void registerCallbacks()
     });
     Zenthar::setMatchmakingDataCallback([](int32_t code, QuillonMessage* message, void* extra) {
         // Battle events (code 0) belong to the running battle, which the
-        // match flow applies; without one they are dropped here.
-        if (code == 0)
+        // game's receiver applies; without one they are dropped here.
+        if (code == 0) {
+            const BattleEventReceiver receiver = matchMakeBattleEventReceiver();
+            if (receiver != nullptr && message != nullptr &&
+                message->getMessageType() == BattleEventMessage::MESSAGE_TYPE)
+                receiver(static_cast<BattleEventMessage*>(message)->getBattleEvent());
             return;
+        }
         if (Listener* listener = matchMakeListener())
             listener->matchMakeDataReceived(code, message, extra);
         else

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class LogicBattleEvent;
 class QuillonMessage;
 
 // The battle road's requests and the one registered receiver of its codes.
@@ -28,6 +29,11 @@ void stopHomeLogic();
 // realtime off, the battle channel closed, home again.
 void abandonMatch();
 void returnHome();
+
+// Where the other players' battle events (aims, emojis) go while a battle
+// runs: the game's client logic applies them. Null drops them.
+using BattleEventReceiver = void (*)(const LogicBattleEvent& event);
+void setBattleEventReceiver(BattleEventReceiver receiver);
 
 // Fills the session's matchmaking slots with receivers that forward to the
 // listener (logging when none is registered); unregister empties them.

@@ -36,10 +36,12 @@
 #include "protocol/localserver/WebStandInServer.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
+#include "protocol/wire/session/BattleEventMessage.h"
 #include "protocol/wire/session/EndClientTurnMessage.h"
 #include "protocol/wire/session/HomeLogicStoppedMessage.h"
 #include "protocol/wire/session/LoginMessage.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
+#include "protocol/wire/session/SendBattleEventMessage.h"
 #include "protocol/wire/session/SectorCommandMessage.h"
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
@@ -65,6 +67,8 @@ constexpr int32_t kServerMaxTurnTicks = 60 * 60 * 60;
 constexpr int32_t kServerRewardGoldSource = 21;
 constexpr int32_t kServerMaxReportLead = 600;
 constexpr size_t kServerMaxPending = 256;
+// Battle events (aims, emojis) a player may have relayed per battle tick.
+constexpr int32_t kServerEventsPerTick = 2;
 constexpr int32_t kServerBattleChestSource = 1;
 constexpr int32_t kServerChestSeedRange = 268435455;
 
@@ -225,6 +229,8 @@ struct LocalServer::Player {
     std::chrono::steady_clock::time_point waitingSince;
     std::shared_ptr<Room> room;
     int32_t side = 0;
+    int32_t eventTick = -1;
+    int32_t eventsThisTick = 0;
 };
 
 struct LocalServer::Room {
@@ -345,6 +351,8 @@ void LocalServer::install()
                    [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, true); });
     m_peer->onType(SectorCommandMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onSectorCommand(c, f); });
+    m_peer->onType(SendBattleEventMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onBattleEvent(c, f); });
     m_peer->onType(kServerStateRequestType, [this](PeerConnection& c, const PeerFrame&) { onStateRequest(c); });
     m_peer->onType(kServerGoHomeType, [this](PeerConnection& c, const PeerFrame&) { onGoHome(c); });
     // Everything else is read and let be (the services this server has not).
@@ -699,6 +707,34 @@ void LocalServer::onSectorCommand(PeerConnection& connection, const PeerFrame& f
         return;
     }
     room.toEcho.push_back(std::move(command));
+}
+
+void LocalServer::onBattleEvent(PeerConnection& connection, const PeerFrame& frame)
+{
+    SendBattleEventMessage message;
+    const bool decoded = decodeServerFrame(message, frame);
+    BattleEventMessage relayed;
+    relayed.getBattleEvent() = message.getBattleEvent();
+    message.destruct();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::shared_ptr<Player> player = playerOf(connection);
+    if (!decoded || !player || !player->room || player->room->finished)
+        return;
+    Room& room = *player->room;
+    // Only to a person on the other side (the built-in AI reads no aims),
+    // a bounded number per tick, and always under the sender's own account.
+    const std::shared_ptr<Player>& other = room.sides[player->side ^ 1];
+    if (!other || !other->connection || other->stage != Player::Stage::Battle)
+        return;
+    if (player->eventTick != room.tick) {
+        player->eventTick = room.tick;
+        player->eventsThisTick = 0;
+    }
+    if (++player->eventsThisTick > kServerEventsPerTick)
+        return;
+    relayed.getBattleEvent().setId(LogicLong(0, player->account->idLow));
+    queue(other->connection, BattleEventMessage::MESSAGE_TYPE, relayed.getMessageVersion(),
+          PeerMessages::payloadOf(relayed));
 }
 
 void LocalServer::onStateRequest(PeerConnection& connection)

@@ -124,6 +124,7 @@ private:
     void onSectorCommand(PeerConnection& connection, const PeerFrame& frame);
     void onStateRequest(PeerConnection& connection);
     void onGoHome(PeerConnection& connection);
+    void onBattleEvent(PeerConnection& connection, const PeerFrame& frame);
     void workerLoop();
     // With m_mutex held.
     void matchmakeLocked(std::chrono::steady_clock::time_point now);

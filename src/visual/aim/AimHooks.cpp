@@ -17,8 +17,13 @@ void AimPainter::drawBand(int32_t, const SlingPose&, float, int32_t, int32_t, fl
 void AimPainter::turnWheels(int32_t, float) {}
 void AimPainter::drawUnit(int32_t, int32_t, const float*, const float*, float) {}
 void AimPainter::drawRibbon(const float*, int32_t, float, bool, const float*) {}
-void AimPainter::drawMarker(int32_t, const float*, float, float, const float*) {}
-void AimPainter::drawDecal(int32_t, const float*, float, const float*) {}
+void AimPainter::frameSize(int32_t, float out[2])
+{
+    out[0] = 0.0f;
+    out[1] = 0.0f;
+}
+void AimPainter::drawMarker(int32_t, const float*, const float*, float, const float*) {}
+void AimPainter::drawDecal(int32_t, const float*, const float*, const float*) {}
 void AimPainter::drawHint(int32_t) {}
 void AimPainter::drawValue(int32_t, const float*) {}
 void AimPreviewSink::sendAim(const int32_t*) {}

@@ -22,15 +22,21 @@ public:
     // The flight path rows (float x, y pairs), faded over the last sixth when
     // the row has no landing point.
     virtual void drawRibbon(const float* points, int32_t count, float width, bool fadeTail, const float colour[4]);
-    // A sprite of the battle screen's sheet standing in the world.
-    virtual void drawMarker(int32_t frame, const float position[3], float scale, float angle, const float colour[4]);
+    // The width and height of a frame of the battle screen's sheet (the
+    // markers are sized and placed from them); 0 x 0 here.
+    virtual void frameSize(int32_t frame, float out[2]);
+    // A frame of the sheet standing in the world, centred on the position,
+    // size in world units (a negative width mirrors it), turned by angle.
+    virtual void drawMarker(int32_t frame, const float position[3], const float size[2], float angle,
+                            const float colour[4]);
     // A number over a world point (the damage a launch past the zone line
     // deals), light blue with a black outline.
     virtual void drawValue(int32_t value, const float position[3]);
     // A localised hint centred over the field (the battle font, white, outlined).
     virtual void drawHint(int32_t textId);
-    // A sprite lying flat on the ground at a point (scale x the frame size).
-    virtual void drawDecal(int32_t frame, const float position[3], float scale, const float colour[4]);
+    // A frame lying flat on the ground centred at a point (width along x,
+    // depth along z, in world units).
+    virtual void drawDecal(int32_t frame, const float position[3], const float size[2], const float colour[4]);
 };
 
 // Outgoing aim previews (tick, unit type, then the four 16.16 drag values).

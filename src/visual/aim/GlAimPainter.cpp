@@ -1,19 +1,46 @@
 #include "visual/aim/GlAimPainter.h"
 
+#include "engine/gfx/BitmapFont.h"
+#include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/ShaderTable.h"
+#include "engine/ui/UIDefs.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
+#include "visual/render/BodyDispatcher.h"
 #include "visual/aim/SlingController.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace kv {
 
 namespace {
 
-// A rough size of the sheet's frames in world units per unit of scale.
+// The size of a frame while no sheet is loaded.
 constexpr float kGlFramePixels = 64.0f;
+constexpr int32_t kGlSpriteShader = 13;
+constexpr const char* kGlMarkerSheet = "UI:Menu";
+
+// The frame of the battle screen's sheet with its texture; null when the
+// sheet, its texture or the frame is missing.
+const f::Ui::AtlasFrames::Frame* glAimFrame(int32_t frame, f::Texture** texture)
+{
+    const f::Ui::AtlasDef* sheet = f::Ui::findAtlas(kGlMarkerSheet);
+    if (sheet == nullptr || sheet->texture == nullptr || f::Draw2D::sharedQuad() == nullptr) {
+        return nullptr;
+    }
+    *texture = sheet->texture;
+    return sheet->frames.getFrame(frame);
+}
+
+f::UvRect glAimUv(const f::Ui::AtlasFrames::Frame& frame)
+{
+    const f::Ui::AtlasFrames::FrameUv uv = frame.uv();
+    return f::UvRect{uv.u, uv.v, uv.du, uv.dv};
+}
 
 void glAimBlend(int32_t mode)
 {
@@ -94,8 +121,15 @@ void GlAimPainter::drawBand(int32_t, const SlingPose& pose, float depth, int32_t
     drawSegment(pose.padA[0], pose.padA[1], pose.padB[0], pose.padB[1], 0.3f, pouch);
 }
 
-void GlAimPainter::drawUnit(int32_t side, int32_t, const float position[3], const float*, float)
+void GlAimPainter::drawUnit(int32_t side, int32_t unitType, const float position[3], const float velocity[2],
+                            float angle)
 {
+    if (m_unitPreviews) {
+        // Facing flag: the side (side 1 faces -x).
+        (void)velocity;
+        drawUnitPreview(side, unitType, position, side, angle, false);
+        return;
+    }
     const float colour[4] = {side == 0 ? 0.25f : 0.85f, 0.35f, side == 0 ? 0.9f : 0.3f, 1.0f};
     drawSegment(position[0] - 0.45f, position[1], position[0] + 0.45f, position[1], 0.9f, colour);
 }
@@ -110,25 +144,108 @@ void GlAimPainter::drawRibbon(const float* points, int32_t count, float width, b
     f::drawVertexColorMesh(m_mesh, colour);
 }
 
-void GlAimPainter::drawMarker(int32_t frame, const float position[3], float scale, float angle, const float colour[4])
+void GlAimPainter::frameSize(int32_t frame, float out[2])
 {
-    const float half = std::fabs(scale) * kGlFramePixels * 0.5f;
-    const float c = std::cos(angle) * half;
-    const float s = std::sin(angle) * half;
-    // Each frame gets its own shade so that markers tell apart in pictures.
-    const float shade = 0.55f + 0.45f * static_cast<float>(frame % 7) / 6.0f;
-    const float tinted[4] = {colour[0] * shade, colour[1] * shade, colour[2] * shade, colour[3]};
-    drawSegment(position[0] - c, position[1] - s, position[0] + c, position[1] + s, half * 2.0f, tinted);
+    f::Texture* texture = nullptr;
+    const f::Ui::AtlasFrames::Frame* record = glAimFrame(frame, &texture);
+    out[0] = record != nullptr ? record->width : kGlFramePixels;
+    out[1] = record != nullptr ? record->height : kGlFramePixels;
 }
 
-void GlAimPainter::drawDecal(int32_t frame, const float position[3], float scale, const float colour[4])
+void GlAimPainter::drawMarker(int32_t frame, const float position[3], const float size[2], float angle,
+                              const float colour[4])
 {
-    const float half = std::fabs(scale) * kGlFramePixels * 0.5f;
-    // Lighter than the ribbon it ends, so the landing shows.
-    const float shade = 0.5f + 0.1f * static_cast<float>(frame % 5);
-    const float tinted[4] = {colour[0] + (1.0f - colour[0]) * shade, colour[1] + (1.0f - colour[1]) * shade,
-                             colour[2] + (1.0f - colour[2]) * shade, std::max(colour[3], 0.8f)};
-    drawSegment(position[0] - half, position[1], position[0] + half, position[1], 0.4f, tinted);
+    f::Texture* texture = nullptr;
+    const f::Ui::AtlasFrames::Frame* record = glAimFrame(frame, &texture);
+    if (record == nullptr) {
+        // Without the sheet: a tile of the marker's width, its own shade per frame.
+        const float half = std::fabs(size[0]) * 0.5f;
+        const float c = std::cos(angle) * half;
+        const float s = std::sin(angle) * half;
+        const float shade = 0.55f + 0.45f * static_cast<float>(frame % 7) / 6.0f;
+        const float tinted[4] = {colour[0] * shade, colour[1] * shade, colour[2] * shade, colour[3]};
+        drawSegment(position[0] - c, position[1] - s, position[0] + c, position[1] + s, std::fabs(size[1]), tinted);
+        return;
+    }
+    // Over the path and the field: no depth test, alpha blended, both faces.
+    glAimBlend(1);
+    f::Draw2D::useShader(kGlSpriteShader);
+    f::Draw2D::drawSpriteWorld(texture, f::Vector3{position[0], position[1], position[2]}, f::Size2{size[0], size[1]},
+                               glAimUv(*record), f::Color{colour[0], colour[1], colour[2], colour[3]}, angle);
+    f::Draw2D::end();
+}
+
+void GlAimPainter::drawDecal(int32_t frame, const float position[3], const float size[2], const float colour[4])
+{
+    f::Texture* texture = nullptr;
+    const f::Ui::AtlasFrames::Frame* record = glAimFrame(frame, &texture);
+    if (record == nullptr) {
+        const float half = std::fabs(size[0]) * 0.5f;
+        const float shade = 0.5f + 0.1f * static_cast<float>(frame % 5);
+        const float tinted[4] = {colour[0] + (1.0f - colour[0]) * shade, colour[1] + (1.0f - colour[1]) * shade,
+                                 colour[2] + (1.0f - colour[2]) * shade, std::max(colour[3], 0.8f)};
+        drawSegment(position[0] - half, position[1], position[0] + half, position[1], 0.4f, tinted);
+        return;
+    }
+    // Flat on the ground (the quad's height along the depth), projected like
+    // a world object: the 2D projection is the camera's for this one draw.
+    f::Matrix4 model = f::Matrix4::identity();
+    model.m[0] = size[0];
+    model.m[5] = 0.0f;
+    model.m[6] = size[1];
+    model.m[9] = -1.0f;
+    model.m[10] = 0.0f;
+    model.m[12] = position[0];
+    model.m[13] = position[1];
+    model.m[14] = position[2];
+    if (f::g_gfxState != nullptr) {
+        f::g_gfxState->setBlendMode(1);
+        f::g_gfxState->setDepthTest(1, true);
+        f::g_gfxState->setCullMode(0);
+    }
+    const f::Matrix4 saved = f::Draw2D::matrix();
+    f::Draw2D::useShader(kGlSpriteShader);
+    f::Draw2D::setMatrix(f::g_camera.projection);
+    f::Draw2D::drawTexturedMesh(texture, f::g_camera.view * model, glAimUv(*record),
+                                f::Color{colour[0], colour[1], colour[2], colour[3]});
+    f::Draw2D::setMatrix(saved);
+    f::Draw2D::end();
+}
+
+void GlAimPainter::drawValue(int32_t value, const float position[3])
+{
+    f::BitmapFont& font = f::mainFont();
+    if (!font.isLoaded()) {
+        return;
+    }
+    const float ui = f::g_screenMetrics.uiScale;
+    const float width = f::g_screenMetrics.pixelWidthF * ui;
+    const float height = f::g_screenMetrics.pixelHeightF * ui;
+    float sx = 0.0f;
+    float sy = 0.0f;
+    f::projectToScreen(f::Vector3{position[0], position[1], position[2]}, width, height, sx, sy);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", static_cast<int>(value));
+    f::Draw2D::begin(kGlSpriteShader, ui);
+    font.drawTextOutlinedCentered(text, f::Vector3{sx + 5.0f * ui, sy - 12.0f * ui, 0.0f}, 0.2f, 0.2f,
+                                  f::Color{0.384f, 0.741f, 1.0f, 1.0f}, f::Color{0.0f, 0.0f, 0.0f, 1.0f});
+    f::Draw2D::end();
+}
+
+void GlAimPainter::drawHint(int32_t textId)
+{
+    f::BitmapFont& font = f::mainFont();
+    if (!font.isLoaded() || textId < 0 || textId >= Localization::getTextCount()) {
+        return;
+    }
+    const float ui = f::g_screenMetrics.uiScale;
+    const float x = f::g_screenMetrics.pixelWidthF * ui * 0.5f;
+    const float y = f::g_screenMetrics.pixelHeightF * ui * 0.5f - 100.0f -
+                    static_cast<float>(font.header.lineHeight) * 0.25f;
+    f::Draw2D::begin(kGlSpriteShader, ui);
+    font.drawTextOutlinedCentered(Localization::getTextByIndex(textId).c_str(), f::Vector3{x, y, 0.0f}, 0.5f, 0.5f,
+                                  f::Color{1.0f, 1.0f, 1.0f, 1.0f}, f::Color{0.0f, 0.0f, 0.0f, 1.0f});
+    f::Draw2D::end();
 }
 
 }  // namespace kv

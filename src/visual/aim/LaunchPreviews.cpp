@@ -167,6 +167,22 @@ void removeLaunchPreview(int32_t player, int32_t unitType)
     }
 }
 
+bool handOverLaunchPreview(int32_t side, int32_t unitType, const GameObject* unit)
+{
+    if (unit == nullptr || unit->visual == nullptr || (side != 0 && side != 1) || !previewAccepts(side, unitType) ||
+        prototypeCatalogue().unitPrototype(unitType)->visual == nullptr) {
+        return false;
+    }
+    // Only a decided launch spawns a unit: an aim still in progress stays.
+    for (auto it = g_previews.begin(); it != g_previews.end(); ++it) {
+        if ((it->player & 1) == side && it->unitType == unitType && it->confirmed != 0) {
+            g_previews.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 const LaunchPreview* findLaunchPreview(int32_t player, int32_t unitType)
 {
     for (const LaunchPreview& p : g_previews) {
@@ -175,6 +191,11 @@ const LaunchPreview* findLaunchPreview(int32_t player, int32_t unitType)
         }
     }
     return nullptr;
+}
+
+UnitResources::Slot* findLaunchPreviewVisual(int32_t player, int32_t unitType)
+{
+    return findLaunchPreview(player, unitType) != nullptr ? UnitResources::get(player & 1, unitType) : nullptr;
 }
 
 void drawLaunchPreviews()

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "visual/resources/UnitResources.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace kv {
+
+class GameObject;
 
 // A unit about to be launched, shown ahead of its spawn: a ghost flying
 // from the sling pouch along the aim, reaching its end at the target tick.
@@ -49,7 +53,18 @@ bool updateLaunchPreview(int32_t player, int32_t unitType, int32_t level, int32_
 bool addScheduledLaunchPreview(int32_t tick, int32_t player, int32_t unitType, int32_t level,
                                const int32_t window[4]);
 void removeLaunchPreview(int32_t player, int32_t unitType);
+// A unit of a side spawned: the decided launch previewed for it (a player of
+// that side, the unit type) hands over to the unit when both the previewed
+// unit type and the new unit are drawn (have visual components). The ghost
+// is the unit type drawn in its resting pose, the look a new unit starts
+// with, so nothing more is copied; the preview goes so the ghost never
+// doubles the unit it announced. True when a preview was handed over.
+bool handOverLaunchPreview(int32_t side, int32_t unitType, const GameObject* unit);
 const LaunchPreview* findLaunchPreview(int32_t player, int32_t unitType);
+// The unit type's visual resource for the preview's side when a preview of
+// that player and unit type exists; null otherwise (or before the unit
+// resources exist).
+UnitResources::Slot* findLaunchPreviewVisual(int32_t player, int32_t unitType);
 const std::vector<LaunchPreview>& launchPreviews();
 // True when a preview posed the player's band in the last drawing.
 bool launchPreviewDrivesBand(int32_t player);

@@ -11,6 +11,8 @@
 #include "battle/world/WorldMatch.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "foundation/util/Easing.h"
 #include "logic/client/ClientLogic.h"
 #include "physics/common/b2Fixed.h"
@@ -415,7 +417,10 @@ void SlingController::release(bool launched, int32_t value)
         // Mode 0, the card cannot be paid: the match says short of mana.
         if (m_unit != nullptr && m != nullptr && m->checkCardPlay(localPlayer(), m_unit->unitType) == 2) {
             const float orange[4] = {1.0f, 0.49f, 0.0f, 1.0f};
-            aimToasts().showTimed(nullptr, TEXT_CANNOT_PAY, orange, 1.5f, 0.1f);
+            const char* text = TEXT_CANNOT_PAY < Localization::getTextCount()
+                                   ? Localization::getTextByIndex(TEXT_CANNOT_PAY).c_str()
+                                   : "";
+            aimToasts().showTimed(text, 6, orange, 1.5f, 0.1f);
         }
     }
     stopStretchSound();

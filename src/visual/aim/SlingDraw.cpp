@@ -61,14 +61,29 @@ float drawVelocityAngle(const int32_t v[2])
     return static_cast<float>(fixedAtan2Approx(v[0], v[1])) * (1.0f / 65536.0f) + kDrawPi / 2;
 }
 
+// A frame's size times (kx, ky): the sheet decides how large a marker is.
+void drawFrameSize(int32_t frame, float kx, float ky, float size[2])
+{
+    aimPainter().frameSize(frame, size);
+    size[0] *= kx;
+    size[1] *= ky;
+}
+
+// A frame centred at (x, y), sized k times the frame.
+void drawFrameAt(int32_t frame, float x, float y, float kx, float ky, float angle, const float colour[4])
+{
+    float size[2];
+    drawFrameSize(frame, kx, ky, size);
+    const float at[3] = {x, y, 0.0f};
+    aimPainter().drawMarker(frame, at, size, angle, colour);
+}
+
 }  // namespace
 
 void SlingController::drawLineMarker(float x, float y)
 {
-    const float up[3] = {x, y + 0.5f, 0.0f};
-    const float down[3] = {x, y - 0.5f, 0.0f};
-    aimPainter().drawMarker(FRAME_LINE, up, 0.0125f, 0.0f, kWhite);
-    aimPainter().drawMarker(FRAME_LINE, down, 0.0125f, kDrawPi, kWhite);
+    drawFrameAt(FRAME_LINE, x, y + 0.5f, 0.0125f, 0.0125f, 0.0f, kWhite);
+    drawFrameAt(FRAME_LINE, x, y - 0.5f, 0.0125f, 0.0125f, kDrawPi, kWhite);
 }
 
 void SlingController::drawDeflection(const float colourA[4])
@@ -77,12 +92,17 @@ void SlingController::drawDeflection(const float colourA[4])
     if (row.landingIndex < 0 || row.landingIndex >= row.pointCount()) {
         return;
     }
-    const float at[3] = {row.point(row.landingIndex)[0], row.point(row.landingIndex)[1], 0.0f};
     const float turn =
         static_cast<float>(fixedAtan2Approx(row.landingNormal[0], row.landingNormal[1])) * (1.0f / 65536.0f) -
         kDrawPi / 2;
     const float f = side() == 0 ? 1.0f : -1.0f;
-    aimPainter().drawMarker(FRAME_DEFLECT, at, unitSize(selectedUnitType()) * 0.02f * f, turn, colourA);
+    const float k = unitSize(selectedUnitType()) * 0.02f;
+    float size[2];
+    drawFrameSize(FRAME_DEFLECT, k * f, k, size);
+    // The arrow's corner at the landing point.
+    const float at[3] = {row.point(row.landingIndex)[0] + size[0] * 0.5f, row.point(row.landingIndex)[1] + size[1] * 0.5f,
+                         0.0f};
+    aimPainter().drawMarker(FRAME_DEFLECT, at, size, turn, colourA);
 }
 
 void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], const float colourA[4], float /*radius*/)
@@ -103,7 +123,9 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
     auto deflection = [&]() { drawDeflection(colourA); };
     auto decal = [&](int32_t frame, float scale) {
         const float at[3] = {land[0], land[1] + 0.1f, 0.0f};
-        painter.drawDecal(frame, at, size * scale, colourA);
+        float extent[2];
+        drawFrameSize(frame, size * scale, size * scale, extent);
+        painter.drawDecal(frame, at, extent, colourA);
     };
     if ((flags & TrajectoryPath::CROSSED) != 0) {
         const Match* m = match();
@@ -111,7 +133,7 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
         const int32_t value = toDisplayValue(BattleConfig::getUnitLevelStats(unitType, level).m_damageTower) *
                               BattleConfig::getUnit(unitType).m_spawnCount;
         if (value > 0 && unitType != 20 && unitType != 35) {
-            painter.drawMarker(FRAME_ZONE_DAMAGE, land, 0.02f, along, colourC);
+            drawFrameAt(FRAME_ZONE_DAMAGE, land[0], land[1], 0.02f, 0.02f, along, colourC);
             painter.drawValue(value, land);
         }
         return;
@@ -122,21 +144,24 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
     if (explosive != nullptr && hit && drawSavedFloat(explosive, CompExplosive::ARM_DELAY) == 0.0f &&
         (drawSavedWord(explosive, CompExplosive::FLAGS) & CompExplosive::FLAG_ARMED) != 0 && unitType != 7 &&
         drawSavedFloat(explosive, CompExplosive::FORCE) > 0.0f) {
-        painter.drawMarker(FRAME_BLAST, land, 0.003f * drawSavedFloat(explosive, CompExplosive::RADIUS), 0.0f,
-                           colourC);
-        painter.drawMarker(unitType == 1 ? FRAME_BLAST_IMPACT : FRAME_IMPACT, land, 0.02f, along, kWhite);
+        const float reach = 0.003f * drawSavedFloat(explosive, CompExplosive::RADIUS);
+        drawFrameAt(FRAME_BLAST, land[0], land[1], reach, reach, 0.0f, colourC);
+        drawFrameAt(unitType == 1 ? FRAME_BLAST_IMPACT : FRAME_IMPACT, land[0], land[1], 0.02f, 0.02f, along, kWhite);
         return;
     }
     if (hit && (unitType == 23 || unitType == 9)) {
         if ((flags & (TrajectoryPath::HIT_NEUTRAL | TrajectoryPath::HIT_BARE)) != 0) {
             decal(FRAME_GROUND_RING, 0.01f);
         }
-        painter.drawMarker(FRAME_SPLAT, land, size * 0.01f * f, 0.0f, colourC);
+        float extent[2];
+        drawFrameSize(FRAME_SPLAT, size * 0.01f * f, size * 0.01f, extent);
+        const float at[3] = {land[0] + extent[0] * 0.5f, land[1] + extent[1] * 0.5f, 0.0f};
+        painter.drawMarker(FRAME_SPLAT, at, extent, 0.0f, colourC);
         return;
     }
     if (unit != nullptr && unit->getComponent(15) != nullptr && unitType != 0 && unitType != kSplitType && hit) {
         if ((flags & TrajectoryPath::HIT_NEUTRAL) == 0) {
-            painter.drawMarker(FRAME_STICK, land, 0.01f * size, along, colourC);
+            drawFrameAt(FRAME_STICK, land[0], land[1], 0.01f * size, 0.01f * size, along, colourC);
         } else {
             deflection();
         }
@@ -146,9 +171,8 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
     const Component* magnet = unit != nullptr ? unit->getComponent(24) : nullptr;
     if (unitType == 29 && magnet != nullptr && row.pointCount() >= 2) {
         const float* at = row.landingIndex >= 0 ? row.point(row.landingIndex) : row.point(row.pointCount() - 2);
-        const float where[3] = {at[0], at[1], 0.0f};
-        painter.drawMarker(FRAME_BLAST, where, 0.003f * drawSavedFloat(magnet, CompMagnet::MAGNET_RADIUS), 0.0f,
-                           colourC);
+        const float reach = 0.003f * drawSavedFloat(magnet, CompMagnet::MAGNET_RADIUS);
+        drawFrameAt(FRAME_BLAST, at[0], at[1], reach, reach, 0.0f, colourC);
     }
     if ((flags & (TrajectoryPath::HIT_NEUTRAL | TrajectoryPath::HIT_BARE)) == 0) {
         return;
@@ -157,7 +181,13 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
         if ((flags & TrajectoryPath::HIT_NEUTRAL) != 0) {
             deflection();
         } else {
-            painter.drawMarker(FRAME_TILT, land, 0.02f * f, f * (-kDrawPi / 8), colourC);
+            // Leaning over the landing point: its foot there, turned an eighth of a half turn.
+            const float turn = f * (-kDrawPi / 8);
+            float extent[2];
+            drawFrameSize(FRAME_TILT, 0.02f * f, 0.02f, extent);
+            const float at[3] = {land[0] - std::sin(turn) * extent[1] * 0.5f, land[1] + std::cos(turn) * extent[1] * 0.5f,
+                                 0.0f};
+            painter.drawMarker(FRAME_TILT, at, extent, turn, colourC);
         }
         return;
     }
@@ -169,7 +199,7 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
     if (unit != nullptr && unit->getComponent(22) != nullptr) {
         if ((flags & TrajectoryPath::HIT_NEUTRAL) == 0) {
             decal(FRAME_AREA_RING, 0.015f);
-            painter.drawMarker(FRAME_IMPACT, land, 0.02f, along, kWhite);
+            drawFrameAt(FRAME_IMPACT, land[0], land[1], 0.02f, 0.02f, along, kWhite);
         } else {
             deflection();
         }
@@ -316,8 +346,16 @@ void SlingController::drawAim(int32_t mode)
             if (marked && row0.landingIndex >= 0) {
                 const float* l = row0.point(row0.landingIndex);
                 const float along = drawVelocityAngle(row0.landingVelocity);
-                const float at[3] = {l[0], l[1], 0.0f};
-                painter.drawMarker(FRAME_HIT, at, 0.008f * std::max(size, 2.0f), along, kWhite);
+                const float k = 0.008f * std::max(size, 2.0f);
+                float extent[2];
+                drawFrameSize(FRAME_HIT, k, k, extent);
+                // Its far end touches the landing point: the centre half its height back along the flight.
+                const float v[2] = {static_cast<float>(row0.landingVelocity[0]),
+                                    static_cast<float>(row0.landingVelocity[1])};
+                const float speed = std::hypot(v[0], v[1]);
+                const float back = speed > 0.0f ? extent[1] * 0.5f / speed : 0.0f;
+                const float at[3] = {l[0] - v[0] * back, l[1] - v[1] * back, 0.0f};
+                painter.drawMarker(FRAME_HIT, at, extent, along, kWhite);
             } else if (unitType == 7) {
                 drawDeflection(colourA);
             }
@@ -336,8 +374,7 @@ void SlingController::drawAim(int32_t mode)
     const int32_t forward = s == 0 ? m_dragFixed.anchorX - m_dragFixed.dragX : m_dragFixed.dragX - m_dragFixed.anchorX;
     if (forward < -32768) {
         const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-        const float warn[3] = {slingX(s) - 3.0f, anchor[1], 0.0f};
-        painter.drawMarker(FRAME_FORWARD, warn, 0.0125f, 0.0f, red);
+        drawFrameAt(FRAME_FORWARD, slingX(s) - 3.0f, anchor[1], 0.0125f, 0.0125f, 0.0f, red);
     }
     if (shortPull) {
         drawLineMarker(slingX(s) - 1.5f, anchor[1]);

@@ -52,6 +52,11 @@ void SlingAimHooks::scheduleLaunchPreview(int32_t tick, int32_t player, int32_t 
     addScheduledLaunchPreview(tick, player, unitType, level, window);
 }
 
+void SlingAimHooks::applyPreviewTo(int32_t side, int32_t unitType, GameObject* unit)
+{
+    handOverLaunchPreview(side, unitType, unit);
+}
+
 SlingAimHooks& slingAimHooks()
 {
     static SlingAimHooks hooks;

@@ -41,6 +41,7 @@ public:
     void removeLaunchPreview(int32_t player, int32_t unitType) override;
     void scheduleLaunchPreview(int32_t tick, int32_t player, int32_t unitType, int32_t level,
                                const int32_t window[4]) override;
+    void applyPreviewTo(int32_t side, int32_t unitType, GameObject* unit) override;
 };
 SlingAimHooks& slingAimHooks();
 

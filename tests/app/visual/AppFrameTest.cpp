@@ -27,7 +27,11 @@
 #include "support/ModeBattle.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "support/gfx/GoldenImage.h"
+#include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
+#include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "visual/world/AimHooks.h"
 #include "visual/aim/SlingController.h"
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
@@ -138,7 +142,23 @@ TEST_F(AppFrameFixture, VisualSideIsWiredOnlyWhereGraphicsExist)
         EXPECT_EQ(&kv::battleRunner() == &kv::visualBattleRunner(), c.visual);
         EXPECT_EQ(&kv::fightSling() == &kv::controllerFightSling(), c.visual);
         EXPECT_EQ(&kv::battleWorldSinks() == &kv::appWorldSinks(), c.visual);
+        // The sling's aim previews leave through the game while it draws.
+        const kv::AimPreviewSink* sink = &kv::aimPreviewSink();
+        const kv::PartnerAimListener* partner = &kv::partnerAimListener();
+        if (c.visual) {
+            // The built-in opponent's scheduled launch is previewed, and its unit takes the preview over.
+            const int32_t window[4] = {18 * 65536, 3 * 65536, 21 * 65536, 2 * 65536};
+            kv::aimHooks().scheduleLaunchPreview(0, 1, 4, 1, window);
+            ASSERT_NE(kv::findLaunchPreview(1, 4), nullptr);
+            kv::GameObject* prototype = kv::prototypeCatalogue().unitPrototype(4);
+            ASSERT_NE(prototype, nullptr);
+            kv::aimHooks().applyPreviewTo(1, 4, prototype);
+            EXPECT_EQ(kv::findLaunchPreview(1, 4) == nullptr, prototype->visual != nullptr);
+            kv::clearLaunchPreviews();
+        }
         m_app->deinit();
+        EXPECT_EQ(&kv::aimPreviewSink() != sink, c.visual);
+        EXPECT_EQ(&kv::partnerAimListener() != partner, c.visual);
         // Leaving puts the headless pieces back.
         EXPECT_FALSE(kv::appVisualsInstalled());
         EXPECT_NE(&kv::battleRunner(), &kv::visualBattleRunner());

@@ -5,6 +5,8 @@
 #include "protocol/wire/matchmaking/CancelMatchmakeDoneMessage.h"
 #include "protocol/wire/matchmaking/OpponentLeftMatchNotificationMessage.h"
 #include "protocol/wire/matchmaking/OpponentRejoinsMatchNotificationMessage.h"
+#include "protocol/wire/session/BattleEventMessage.h"
+#include "protocol/wire/session/EndClientTurnMessage.h"
 #include "ServicesTestSupport.h"
 
 namespace {
@@ -60,6 +62,30 @@ TEST_F(MatchMakeServiceTest, WithoutListenerCodesAreLoggedAsUnhandled)
     log.lines.clear();
     handlers.onServiceMessage(cancelled);
     EXPECT_TRUE(log.contains("NO MATCHMAKE DIRECT CB FUNC"));
+}
+
+std::vector<int32_t> g_matchMakeReceivedAims;
+
+TEST_F(MatchMakeServiceTest, OtherPlayersBattleEventsReachTheGamesReceiverOnly)
+{
+    th::MatchMake::setListener(&listener);
+    th::MatchMake::setBattleEventReceiver(
+        [](const LogicBattleEvent& event) { g_matchMakeReceivedAims.push_back(event.getParam(1)); });
+    BattleEventMessage aim;
+    aim.getBattleEvent().setType(1);
+    aim.getBattleEvent().setParam(1, 4);
+    EndClientTurnMessage other;
+    // Only a battle event goes on, and only to the receiver; none without a message.
+    Zenthar::getCallbacks().matchmakingData(0, &aim, nullptr);
+    Zenthar::getCallbacks().matchmakingData(0, &other, nullptr);
+    Zenthar::getCallbacks().matchmakingData(0, nullptr, nullptr);
+    EXPECT_EQ(g_matchMakeReceivedAims, std::vector<int32_t>{4});
+    EXPECT_TRUE(listener.data.empty());
+    th::MatchMake::setBattleEventReceiver(nullptr);
+    Zenthar::getCallbacks().matchmakingData(0, &aim, nullptr);
+    EXPECT_EQ(g_matchMakeReceivedAims.size(), 1u);
+    aim.destruct();
+    g_matchMakeReceivedAims.clear();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/localisation/Localization.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
 #include "battle/world/GameWorldListener.h"
 #include "support/ModeBattle.h"
@@ -21,6 +22,7 @@
 #include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
+#include "visual/world/AimHooks.h"
 #include "visual/world/BattleViewState.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +62,19 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     {
         ribbons.push_back({std::vector<float>(points, points + count * 2), {colour[0], colour[1], colour[2], colour[3]}});
     }
-    void drawMarker(int32_t frame, const float position[3], float, float, const float*) override
+    // Sheet frames twice as wide as high, so a swapped or missing size shows.
+    void frameSize(int32_t, float out[2]) override
     {
-        markers.push_back({frame, position[0], position[1]});
+        out[0] = 40.0f;
+        out[1] = 20.0f;
+    }
+    void drawMarker(int32_t frame, const float position[3], const float size[2], float angle, const float*) override
+    {
+        markers.push_back({frame, position[0], position[1], size[0], size[1], angle});
+    }
+    void drawDecal(int32_t frame, const float position[3], const float size[2], const float*) override
+    {
+        decals.push_back({frame, position[0], position[1], size[0], size[1], 0.0f});
     }
     void drawHint(int32_t textId) override { hints.push_back(textId); }
     void drawValue(int32_t value, const float*) override { values.push_back(value); }
@@ -77,6 +89,7 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
         ribbons.clear();
         units.clear();
         markers.clear();
+        decals.clear();
         bands.clear();
     }
 
@@ -85,9 +98,10 @@ struct AimRecorder : kv::AimPainter, kv::AimPreviewSink, kv::PartnerAimListener 
     std::vector<Band> bands;
     struct Marker {
         int32_t frame;
-        float x, y;
+        float x, y, w, h, angle;
     };
     std::vector<Marker> markers;
+    std::vector<Marker> decals;
     std::vector<std::vector<int32_t>> sent;
     std::vector<int32_t> sentAt;
     int32_t now = 0;
@@ -720,6 +734,267 @@ TEST_F(SlingBattle, PathPastTheZoneLineShowsTheTowerDamage)
                           kv::BattleConfig::getUnit(0).m_spawnCount;
     EXPECT_EQ(marked, value > 0);
     EXPECT_EQ(recorder.values, value > 0 ? std::vector<int32_t>{value} : std::vector<int32_t>{});
+}
+
+TEST_F(SlingBattle, MarkersSitWhereTheirFramesSay)
+{
+    start();
+    // Where each marker stands against the landing point L, by frame, with the
+    // recorder's 40 x 20 frames: at L, its corner at L, or its far end at L;
+    // side 1 mirrors the widths and the lean (f = -1).
+    std::vector<int32_t> seen;
+    int checked = 0;
+    for (const int32_t local : {0, 1})
+    for (int32_t unit = 0; unit < kv::PrototypeCatalogue::UNIT_SLOTS; ++unit) {
+        // (The splitting type's rows are its split paths once drawn.)
+        if (prototype(unit) == nullptr || unit == 56) {
+            continue;
+        }
+        kv::battleViewState().localPlayerIndex = local;
+        const float f = local == 0 ? 1.0f : -1.0f;
+        for (const float pull : {3.0f, 1.2f}) {
+            sling.selectCard(prototype(unit), 1);
+            float p[3];
+            sling.getLaunchPoint(local, p);
+            if (!sling.beginAim(p[0], p[1])) {
+                continue;
+            }
+            sling.endDrag(p[0] - f * pull, p[1] + pull * 0.4f, unit);
+            recorder.clearFrame();
+            sling.drawAim(2);
+            const kv::TrajectoryRow& row = sling.path().rows[0];
+            const float size = prototype(unit)->initialTransform.scale[0];
+            for (const AimRecorder::Marker& m : recorder.markers) {
+                seen.push_back(m.frame);
+                if (m.frame == 404 || m.frame == 244 || row.landingIndex < 0) {
+                    continue;
+                }
+                const float lx = row.point(row.landingIndex)[0];
+                const float ly = row.point(row.landingIndex)[1];
+                SCOPED_TRACE(testing::Message() << "side " << local << " unit " << unit << " frame " << m.frame);
+                ++checked;
+                switch (m.frame) {
+                    case 84:   // its corner on L, sized by the unit
+                    case 348:
+                        EXPECT_NEAR(m.x - m.w * 0.5f, lx, 1e-4f);
+                        EXPECT_NEAR(m.y - m.h * 0.5f, ly, 1e-4f);
+                        EXPECT_NEAR(m.w, f * 40.0f * size * (m.frame == 84 ? 0.01f : 0.02f), 1e-4f);
+                        break;
+                    case 260: {  // its far end on L along the flight
+                        const float vx = static_cast<float>(row.landingVelocity[0]);
+                        const float vy = static_cast<float>(row.landingVelocity[1]);
+                        const float len = std::hypot(vx, vy);
+                        EXPECT_NEAR(m.x + vx / len * m.h * 0.5f, lx, 1e-4f);
+                        EXPECT_NEAR(m.y + vy / len * m.h * 0.5f, ly, 1e-4f);
+                        EXPECT_NEAR(m.h, 20.0f * 0.008f * std::max(size, 2.0f), 1e-4f);
+                        break;
+                    }
+                    case 163:  // leaning over L by an eighth of a half turn
+                        EXPECT_NEAR(m.angle, f * -3.14159265f / 8, 1e-5f);
+                        EXPECT_NEAR(m.w, f * 40.0f * 0.02f, 1e-4f);
+                        EXPECT_NEAR(std::hypot(m.x - lx, m.y - ly), m.h * 0.5f, 1e-4f);
+                        break;
+                    case 22:  // a reach: round, centred on L (or the point before)
+                        EXPECT_NEAR(m.w, m.h * 2.0f, 1e-4f);
+                        break;
+                    default:  // 126, 185, 219, 344: on L
+                        EXPECT_NEAR(m.x, lx, 1e-4f);
+                        EXPECT_NEAR(m.y, ly, 1e-4f);
+                        EXPECT_NEAR(m.w, m.h * 2.0f, 1e-4f);
+                }
+            }
+            for (const AimRecorder::Marker& d : recorder.decals) {
+                seen.push_back(d.frame);
+                ASSERT_GE(row.landingIndex, 0);
+                // Flat on the ground just above L, sized by the unit.
+                EXPECT_NEAR(d.x, row.point(row.landingIndex)[0], 1e-4f);
+                EXPECT_NEAR(d.y, row.point(row.landingIndex)[1] + 0.1f, 1e-4f);
+                EXPECT_NEAR(d.w, 40.0f * size * (d.frame == 59 ? 0.015f : 0.01f), 1e-4f);
+                ++checked;
+            }
+            sling.release(false, 0);
+        }
+    }
+    kv::battleViewState().localPlayerIndex = 0;
+    // An enemy standing where the flight lands: the hit marker, its far end on the new landing point.
+    {
+        sling.selectCard(prototype(0), 1);
+        float p[3];
+        sling.getLaunchPoint(0, p);
+        ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+        sling.endDrag(p[0] - 3.0f, p[1] + 1.2f, 0);
+        sling.drawAim(2);
+        const kv::TrajectoryRow& row = sling.path().rows[0];
+        ASSERT_GE(row.landingIndex, 0);
+        ASSERT_GE(row.landingIndex, 2);
+        // On the flight, one sample before it lands.
+        const float* on = row.point(row.landingIndex - 1);
+        ASSERT_NE(match.spawnUnit(1, 0, 1, kv::fixed(on[0]), kv::fixed(on[1]), 0, 0), nullptr);
+
+        recorder.clearFrame();
+        sling.drawAim(2);
+        EXPECT_EQ(sling.path().flags & 0x05u, 0x05u);
+        ASSERT_GE(row.landingIndex, 0);
+        const AimRecorder::Marker* hit = nullptr;
+        for (const AimRecorder::Marker& m : recorder.markers) {
+            seen.push_back(m.frame);
+            hit = m.frame == 260 ? &m : hit;
+        }
+        ASSERT_NE(hit, nullptr);
+        const float vx = static_cast<float>(row.landingVelocity[0]);
+        const float vy = static_cast<float>(row.landingVelocity[1]);
+        const float len = std::hypot(vx, vy);
+        EXPECT_NEAR(hit->x + vx / len * hit->h * 0.5f, row.point(row.landingIndex)[0], 1e-4f);
+        EXPECT_NEAR(hit->y + vy / len * hit->h * 0.5f, row.point(row.landingIndex)[1], 1e-4f);
+        EXPECT_NEAR(hit->h, 20.0f * 0.008f * std::max(prototype(0)->initialTransform.scale[0], 2.0f), 1e-4f);
+        sling.release(false, 0);
+    }
+    // The sample's unit types between them land with these markers.
+    for (const int32_t frame : {22, 163, 185, 215, 260, 344, 348}) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), frame), seen.end()) << frame;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+TEST_F(SlingBattle, ASpawnedUnitTakesOverTheLaunchItWasPreviewedAs)
+{
+    start();
+    const int32_t aim[4] = {18 * 65536, 3 * 65536, 21 * 65536, 2 * 65536};
+    kv::GameObject* unit = match.spawnUnit(1, 4, 1, 18 * 65536, 3 * 65536, 0, 0);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->visual, nullptr);
+    kv::GameObject bare;  // drawn by nothing
+    struct Case {
+        int32_t side, unitType;
+        kv::GameObject* unit;
+        bool handed;
+    };
+    const Case cases[] = {{1, 4, unit, true},   {0, 4, unit, false},     {1, 5, unit, false},
+                          {1, 4, &bare, false}, {1, 4, nullptr, false},  {2, 4, unit, false},
+                          {-1, 4, unit, false}, {1, 1000, unit, false}, {1, -1, unit, false}};
+    for (const Case& c : cases) {
+        kv::clearLaunchPreviews();
+        // Player 1's decided launch and player 3's (same side) aim still in progress.
+        ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, match.tick, aim, 1));
+        ASSERT_TRUE(kv::updateLaunchPreview(3, 4, 0, match.tick, aim, 0));
+        EXPECT_EQ(kv::handOverLaunchPreview(c.side, c.unitType, c.unit), c.handed) << c.side << " " << c.unitType;
+        EXPECT_EQ(kv::findLaunchPreview(1, 4) == nullptr, c.handed) << c.side << " " << c.unitType;
+        EXPECT_NE(kv::findLaunchPreview(3, 4), nullptr);
+    }
+    // An aim in progress alone hands nothing over.
+    kv::clearLaunchPreviews();
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, match.tick, aim, 0));
+    EXPECT_FALSE(kv::handOverLaunchPreview(1, 4, unit));
+    // The world's spawn report reaches it through the sling's hooks.
+    ASSERT_TRUE(kv::updateLaunchPreview(1, 4, 0, match.tick, aim, 1));
+    kv::slingAimHooks().applyPreviewTo(1, 4, unit);
+    EXPECT_EQ(kv::findLaunchPreview(1, 4), nullptr);
+}
+
+TEST_F(SlingBattle, RibbonPulsesOnlyAtFullPower)
+{
+    start();
+    struct Case {
+        int32_t unit;
+        float pull;
+        float low, high;  // the alpha's range over 20 ticks
+    };
+    // A full pull pulses between 0.5 and 0.75 (0.65 for the splitting type)
+    // once every 20 ticks; a weaker one stays at 0.5.
+    const Case cases[] = {{0, 9.0f, 0.5f, 0.75f}, {56, 9.0f, 0.5f, 0.65f}, {0, 1.2f, 0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        if (prototype(c.unit) == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(c.unit);
+        sling.selectCard(prototype(c.unit), 1);
+        float p[3];
+        sling.getLaunchPoint(0, p);
+        ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+        sling.endDrag(p[0] - c.pull, p[1] + c.pull * 0.3f, c.unit);
+        EXPECT_EQ(sling.launch().power >= 65536, c.high > c.low);
+        std::vector<float> alphas;
+        for (int32_t t = 0; t < 40; ++t) {
+            recorder.clearFrame();
+            sling.drawAim(2);
+            ASSERT_FALSE(recorder.ribbons.empty());
+            alphas.push_back(recorder.ribbons[0].colour[3]);
+            const float k = (c.high - c.low) * 0.5f;
+            EXPECT_NEAR(alphas.back(), c.low + k * (1.0f + std::sin(static_cast<float>(match.tick) * 0.31415927f)),
+                        1e-5f);
+            playTo(match.tick + 1);
+        }
+        EXPECT_NEAR(*std::min_element(alphas.begin(), alphas.end()), c.low, 0.01f);
+        EXPECT_NEAR(*std::max_element(alphas.begin(), alphas.end()), c.high, 0.01f);
+        // Twenty ticks on, the same alpha.
+        for (size_t i = 20; i < alphas.size(); ++i) {
+            EXPECT_NEAR(alphas[i], alphas[i - 20], 1e-4f);
+        }
+        sling.release(false, 0);
+    }
+}
+
+struct SlingToastRecorder : kv::AimToasts {
+    void showAtPoint(float x, float y, const char* text, int32_t style, int32_t argument) override
+    {
+        lines.push_back(std::string("point ") + text + " " + std::to_string(style) + " " + std::to_string(argument));
+        at[0] = x;
+        at[1] = y;
+    }
+    void showTimed(const char* text, int32_t style, const float colour[4], float seconds, float fade) override
+    {
+        lines.push_back(std::string("timed ") + text + " " + std::to_string(style));
+        timing[0] = colour[1];
+        timing[1] = seconds;
+        timing[2] = fade;
+    }
+    std::vector<std::string> lines;
+    float at[2] = {0.0f, 0.0f};
+    float timing[3] = {0.0f, 0.0f, 0.0f};
+};
+
+TEST_F(SlingBattle, ReleaseToastsTheCostOrTheMissingMana)
+{
+    start();
+    ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+    SlingToastRecorder toasts;
+    kv::setAimToasts(&toasts);
+    const int32_t unit = 2;
+    float p[3];
+    sling.getLaunchPoint(0, p);
+    auto aim = [&]() {
+        sling.selectCard(prototype(unit), 1);
+        ASSERT_TRUE(sling.beginAim(p[0], p[1]));
+        sling.endDrag(p[0] - 2.0f, p[1] + 1.0f, unit);
+    };
+    // Launched: the cost over the pouch's drag start, and the unit let go.
+    aim();
+    float start[2];
+    sling.getDragStart(start);
+    sling.release(true, match.tick);
+    const std::string cost = std::to_string(kv::BattleConfig::getUnit(unit).m_manaCostSlots);
+    EXPECT_EQ(toasts.lines, std::vector<std::string>{"point -" + cost + " 4 183"});
+    EXPECT_FLOAT_EQ(toasts.at[0], start[0]);
+    EXPECT_FLOAT_EQ(toasts.at[1], start[1] + 2.0f);
+    EXPECT_EQ(sling.selectedUnit(), nullptr);
+    // Not launched, the card payable: no toast, back to the rest preview.
+    toasts.lines.clear();
+    match.players[0].mana = 1 << 30;
+    aim();
+    sling.release(false, 0);
+    EXPECT_TRUE(toasts.lines.empty());
+    EXPECT_EQ(sling.pendingPreviewUnit(), unit);
+    // Not launched for want of mana: the localised warning, orange, 1.5 s with a 0.1 s fade.
+    match.players[0].mana = 0;
+    match.players[0].manaCommitted = 0;
+    aim();
+    sling.release(false, 0);
+    EXPECT_EQ(toasts.lines, std::vector<std::string>{"timed Not enough mana! 6"});
+    EXPECT_FLOAT_EQ(toasts.timing[0], 0.49f);
+    EXPECT_FLOAT_EQ(toasts.timing[1], 1.5f);
+    EXPECT_FLOAT_EQ(toasts.timing[2], 0.1f);
+    kv::setAimToasts(nullptr);
+    kv::Localization::clear();
 }
 
 }  // namespace
