@@ -85,7 +85,10 @@ RESULTS = {"childs": [node("Node", "BASE", 0, 0, 1334, 750, [
     ]),
     node("Node", "DECK", 0, -110, 900, 130, [card(i) for i in range(8)], align=(0.5, 1)),
     filler("trophyinfo", 420, 120, 60, 60, (1, 0.8, 0.2, 0.0)),
-    node("Node", "TOOLTIP", 0, 60, 300, 60, [text("TOOLTIP_TEXT", 0, 0, 300, 50)], mask=64),
+    # The template of the tips shown next to a card: a copy is shown, this
+    # one stays hidden. The text area narrows the panel to its text.
+    filler("TOOLTIP", 0, 60, 320, 64, (0.1, 0.13, 0.22, 0.94),
+           [node("TextArea", "TOOLTIP_TEXT", 0, 0, 296, 40, **{"def": "Small", "text": ""})], mask=64),
     node("Node", "TEMP", 0, 0, 10, 10),
     node("Node", "TEMP2", 0, 0, 10, 10),
 ])]}
@@ -125,15 +128,13 @@ def popinfo(number):
     ], align=(0.5, 0.5))]}
 
 
-CHALLENGE = {"childs": [node("Node", "BASE", 0, 0, 700, 300, [
-    node("9Grid", "PANEL", 0, 0, 700, 300, [
-        text("TITLE", 0, -110, 600, 40, "", "Title"),
-        text("SUBTITLE", 0, -70, 600, 30),
-    ] + [node("Node", "CARD%d" % i, -240 + 160 * i, 40, 110, 140, [
-        filler("CARDBG", 0, 0, 100, 130, (0.2, 0.3, 0.5, 1)),
-        sprite("ART", 0, -10, 80, 80, 0, "UI:Cards"),
-    ]) for i in range(4)], grid="Panel"),
-], align=(0.5, 0.5))]}
+# The panel is copied into a tooltip over the battle screen; the hand cards
+# it introduces are the battle screen's own.
+CHALLENGE = {"childs": [node("9Grid", "TUT_CHALLENGE", 0, 0, 560, 170, [
+    text("SUBJ", 0, -50, 520, 40, "", "Title"),
+    text("TEXT", 0, 0, 520, 30),
+    text("SUBTEXT", 0, 42, 520, 30),
+], grid="Panel", mask=64)]}
 
 TUTORIAL_FILES = [
     ("tut_bubble.txt", "A tutorial hint's text bubble; the bubble grows left and upwards.", BUBBLE),

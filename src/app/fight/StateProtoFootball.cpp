@@ -82,11 +82,11 @@ public:
     void hideTurnMarkers() override { m_screen.m_hud.hideScoreBases(); }
     void hidePlayerMarker(int playerIndex) override { m_screen.m_hud.hideHealthBar(playerIndex); }
     // The challenge intro panel (app/tutorial).
-    void showIntro(const std::string& title, const std::string& text, const std::string& subtext,
+    void showIntro(int keptCards, const std::string& title, const std::string& text, const std::string& subtext,
                    const float colour[4], float seconds) override
     {
         if (Match* m = m_screen.match()) {
-            challengeIntroPanel().show(*m, 0, title, text, subtext, colour, seconds);
+            challengeIntroPanel().show(*m, keptCards, title, text, subtext, colour, seconds);
         }
     }
     void hideIntroCards() override { challengeIntroPanel().hide(); }
@@ -650,6 +650,7 @@ void StateProtoFootball::render()
     }
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
     f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+    challengeIntroPanel().render();
     if (m_showMatchEndMask) {
         m_maskPhase += 10.0f * f::frameDeltaTime;
         drawMatchEndMask(0.3f + 0.7f * (0.5f + 0.5f * std::sin(m_maskPhase)));

@@ -173,6 +173,7 @@ void StateGameResults::load()
 
 void StateGameResults::unload()
 {
+    m_tooltip.close();
     if (m_root != nullptr) {
         m_root->removeAllChildren(true, true);
     }
@@ -259,6 +260,7 @@ void StateGameResults::exit(bool removed)
         }
     }
     clearValues();
+    m_tooltip.close();
     for (f::UINode* card : m_cardNodes) {
         if (card != nullptr) {
             card->anim.phase = 0;
@@ -391,6 +393,7 @@ void StateGameResults::update(float dt)
             m_cardNodes[i]->updateScaleAnimation(dt);
         }
     }
+    m_tooltip.update(dt);
     if (m_phase == 1) {
         m_ownBannerIn = m_opponentBannerIn = true;
         m_bannerTimer = 0.0f;
@@ -701,8 +704,8 @@ bool StateGameResults::stepDeckPop(float t, bool all)
     // with fewer cards there is no place for it.
     const Match* m = match();
     if (m != nullptr && m->aiProfile == 20 && m_deckCount >= 6 && m_cardNodes[5] != nullptr) {
-        setText(node("TOOLTIP_TEXT"), resultsText(581));
-        show(node("TOOLTIP"), true);
+        m_tooltip.openText(node("TOOLTIP"), "TOOLTIP_TEXT", resultsText(581), find(m_cardNodes[5], "TROPHIES"),
+                           -36.0f, -30.0f, PanelTooltip::StyleAboveLeft, 0.0f);
     }
     return true;
 }
@@ -835,6 +838,10 @@ void StateGameResults::touchUp(int32_t id, int32_t x, int32_t y)
         return;
     }
     if (m_time >= UnderlayTime) {
+        if (m_tooltip.isOpen()) {
+            m_tooltip.close();  // a tap dismisses the tip before anything else
+            return;
+        }
         skip();
     }
 }
@@ -853,6 +860,7 @@ void StateGameResults::render()
     }
     if (m_time >= UnderlayTime) {
         f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+        m_tooltip.render();
     }
     f::Draw2D::end();
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/results/PanelTooltip.h"
 #include "engine/ui/state/StateI.h"
 
 class BattleResultMessage;
@@ -95,6 +96,7 @@ public:
     const std::vector<int32_t>& phaseTrail() const { return m_trail; }
     f::UINode* node(const char* name) const;
     f::UINode* root() const { return m_root; }
+    const PanelTooltip& tooltip() const { return m_tooltip; }
 
 private:
     void startPhase(int32_t phase);
@@ -152,6 +154,7 @@ private:
     bool m_ownBannerIn = false;
     float m_bannerTimer = 0.0f;
     std::vector<int32_t> m_trail;
+    PanelTooltip m_tooltip;
 };
 
 // The state instance once the registry created it (else null).

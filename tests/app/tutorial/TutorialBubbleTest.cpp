@@ -157,7 +157,7 @@ TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBu
     EXPECT_TRUE(hidden(bubbleNode)) << "no text before frame 20";
     frames(1);
     EXPECT_FALSE(hidden(bubbleNode));
-    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Hint 20.0");
+    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Some units beat others.");
     EXPECT_NEAR(bubbleNode->x + bubbleNode->w * 0.5f, right, 1e-3f);
     EXPECT_NEAR(bubbleNode->y + bubbleNode->h * 0.5f, bottom, 1e-3f);
     EXPECT_GE(bubbleNode->w, 190.0f);
@@ -168,7 +168,7 @@ TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBu
     EXPECT_EQ(StateGameTutorialBubble::getHint().page, 1);
     EXPECT_TRUE(hidden(bubbleNode));
     frames(19);
-    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Hint 20.1");
+    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Mix your cards to break through!");
     tap(600, 300);
     EXPECT_FALSE(isOpen()) << "the last page closes on a tap";
 }
