@@ -20,6 +20,7 @@
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
 #include "support/gfx/GfxTestFixture.h"
+#include "support/app/ResultsHomeRig.h"
 #include "support/gfx/GoldenImage.h"
 
 namespace {
@@ -99,6 +100,41 @@ TEST_F(ResultsGoldenFixture, TheScreenAfterTheCrownsMatchesItsGolden)
     f::gl().Clear(GL_COLOR_BUFFER_BIT);
     results.render();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/results_crowns.png", {3, 0.003}));
+    results.exit(true);
+    results.unload();
+}
+
+// The third tutorial battle won: the deck row with each card's change and the
+// trophy tip pointing at the sixth card.
+TEST_F(ResultsGoldenFixture, TheDeckRowWithTheTrophyTipMatchesItsGolden)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    battletest::ModeMatch battle;
+    kv::battleRunner().start(&battle.match);
+    battle.match.aiProfile = 20;
+    ASSERT_EQ(battle.prepare(2, 11), kv::Match::PREPARE_OK);
+    battle.match.state = kv::Match::FINISHED;
+    kv::StateGameResults results;
+    results.load();
+    results.enter(false);
+    kv::ResultsRewards rewards;
+    rewards.hasCardChanges = true;
+    rewards.cards = {{0, 3}, {1, -2}, {2, 0}, {3, 1}, {4, 0}, {5, 2}};
+    results.setRewards(rewards, -1);
+    results.setBattleResult(kv::ResultsScores{2, 1, 0, 0, 0, 0});
+    for (int frame = 0; frame < 3000 && results.phase() != kv::StateGameResults::DonePhase; ++frame) {
+        results.update(1.0f / 60.0f);
+    }
+    ASSERT_EQ(results.phase(), kv::StateGameResults::DonePhase);
+    for (int frame = 0; frame < 60; ++frame) {
+        results.update(1.0f / 60.0f);  // the button settles
+    }
+    ASSERT_TRUE(results.tooltip().isOpen());
+    f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    results.render();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/results_trophy_tip.png", {3, 0.003}));
     results.exit(true);
     results.unload();
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,70 @@ TEST_F(ResultsStateFixture, TheServersResultReachesTheStateThroughItsSeam)
     kv::resultsServerSeam().onBattleResult(message);
     EXPECT_EQ(results->ownCrowns(), 2);
     EXPECT_EQ(results->opponentCrowns(), 1);
+}
+
+}  // namespace
+
+#include "support/app/ResultsHomeRig.h"
+
+namespace {
+
+// The deck row of a won third tutorial battle: each card with a record pops
+// and shows its change, only the first eight records count, and the trophy
+// tip sits at the sixth card only when there is one.
+TEST_F(ResultsStateFixture, TheDeckRowShowsEachCardsChangeAndTheTipSitsAtTheSixthCard)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    endLocalBattle(20);
+    struct Case {
+        const char* name;
+        int32_t deckCards;
+        bool tip;
+    };
+    for (const Case& c : {Case{"eight cards", 8, true}, Case{"five cards", 5, false}}) {
+        SCOPED_TRACE(c.name);
+        battle.match.players[battle.match.localPlayer].deck.count = c.deckCards;
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        kv::ResultsRewards rewards;
+        rewards.hasCardChanges = true;
+        // Eight records (two for units outside the deck), then a ninth that is never read.
+        const kv::ResultsCardChange records[] = {{0, 3}, {1, -2}, {2, 0}, {3, 1}, {4, 0}, {5, 0}, {50, 0}, {51, 0},
+                                                 {7, 4}};
+        rewards.cards.assign(std::begin(records), std::end(records));
+        results->setRewards(rewards, -1);
+        results->setBattleResult(scores(2, 1));
+        untilUnderlayEnds();
+        sounds.clear();
+        untilDone();
+        frames(5);
+        EXPECT_EQ(results->phaseTrail(), (std::vector<int32_t>{1, 2, 3, 6, 7, 10}));
+        const char* shown[] = {"+ 3", "- 2", "0", "+ 1", "0", "0", "70", "80"};
+        for (int32_t i = 0; i < c.deckCards; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "CARDNODE%d", i);
+            f::UINode* card = results->node(name);
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(textOf(kv::fightui::find(card, "TROPHIES")), shown[i]) << i;
+            EXPECT_NEAR(card->scale, 1.0f, 1e-3f) << i;
+        }
+        // Sound 165 follows the i-th record: cards 0 and 3 gain.
+        EXPECT_EQ(soundCount(165), 2);
+        const kv::PanelTooltip& tip = results->tooltip();
+        ASSERT_EQ(tip.isOpen(), c.tip);
+        if (c.tip) {
+            const f::Vector3 at = kv::fightui::find(results->node("CARDNODE5"), "TROPHIES")->getWorldPosition();
+            EXPECT_FLOAT_EQ(tip.pointX(), at.x - 36.0f);
+            EXPECT_FLOAT_EQ(tip.pointY(), at.y - 30.0f);
+            EXPECT_EQ(tip.style(), kv::PanelTooltip::StyleAboveLeft);
+            EXPECT_EQ(textOf(kv::fightui::find(tip.panel(), "TOOLTIP_TEXT")),
+                      kv::Localization::getTextByIndex(581).c_str());
+            EXPECT_LT(tip.centreY(), tip.pointY()) << "above the card's trophies";
+            tapBlank();
+            EXPECT_FALSE(results->tooltip().isOpen()) << "a tap dismisses the tip";
+        }
+    }
 }
 
 }  // namespace
