@@ -358,8 +358,10 @@ void StateGameResults::setBattleResult(const ResultsScores& scores)
         if (m->aiProfile >= 1 && m_ownCrowns > m_opponentCrowns) {
             logic->completeTutorialStep(m->aiProfile);
         }
-        if (m->challenge != nullptr && m->challengeType >= 0) {
-            logic->completeChallenge(m->challengeType, m_ownCrowns > m_opponentCrowns ? 1 : 3);
+        // Only a battle of a challenge (its id from the match's options)
+        // reports it: every battle has a rules object, most no challenge.
+        if (m->settings.challengeParam >= 0) {
+            logic->completeChallenge(m->settings.challengeParam, m_ownCrowns > m_opponentCrowns ? 1 : 3);
         }
     }
     playFightSound(34);

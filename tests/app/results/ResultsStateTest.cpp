@@ -392,3 +392,65 @@ TEST_F(ResultsStateFixture, TheDeckRowShowsEachCardsChangeAndTheTipSitsAtTheSixt
 }
 
 }  // namespace
+
+#include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
+#include "protocol/codec/ByteStream.h"
+
+namespace {
+
+// The bytes the client logic sends for a challenge's outcome.
+std::vector<uint8_t> resultsChallengePayload(int32_t challenge, int32_t outcome, int64_t account)
+{
+    LogicCompleteChallengeHomeCommand command;
+    command.setChallenge(challenge, outcome);
+    LogicLong executor;
+    executor.setInt64(account);
+    command.setExecutorAccountId(executor);
+    ByteStream stream(64);
+    command.encode(stream);
+    std::vector<uint8_t> out(stream.getByteArray(), stream.getByteArray() + stream.getOffset());
+    command.destruct();
+    return out;
+}
+
+// The scores of a finished battle report a challenge only when the battle
+// had one (its id in the match's options), won (1) or not (3).
+TEST_F(ResultsStateFixture, OnlyAChallengeBattleReportsItsOutcome)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    endLocalBattle();
+    struct Case {
+        const char* name;
+        int32_t challenge;
+        int32_t own, other;
+        int32_t outcome;  // 0: nothing sent
+    };
+    const Case cases[] = {
+        {"ladder battle", -1, 2, 1, 0},
+        {"challenge won", 4, 2, 1, 1},
+        {"challenge lost", 4, 0, 1, 3},
+        {"challenge drawn", 6, 1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.session.sent.clear();
+        battle.match.settings.challengeParam = c.challenge;
+        results->setBattleResult(scores(c.own, c.other));
+        std::vector<const LogicEncodedCommand*> reports;
+        for (const auto& record : rig.session.sent) {
+            if (record->getType() == 550) {
+                reports.push_back(record.get());
+            }
+        }
+        ASSERT_EQ(reports.size(), c.outcome == 0 ? 0u : 1u);
+        if (c.outcome != 0) {
+            const std::vector<uint8_t> sent(reports[0]->getPayload(),
+                                            reports[0]->getPayload() + reports[0]->getPayloadLength());
+            EXPECT_EQ(sent, resultsChallengePayload(c.challenge, c.outcome, rig.session.accountId));
+        }
+    }
+    battle.match.settings.challengeParam = -1;
+}
+
+}  // namespace

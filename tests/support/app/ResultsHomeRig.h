@@ -12,6 +12,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "support/StaticDataFixture.h"
+#include "support/logic/ClientLogicTestSupport.h"
 
 namespace resultstest {
 
@@ -43,7 +44,8 @@ struct ResultsHomeRig {
     }
     bool loaded = false;
     std::unique_ptr<LogicClientAvatar> avatar;
-    kv::ClientLogic logic;
+    clienttest::RecordingClientSession session;  // what the client logic sends
+    kv::ClientLogic logic{kv::ClientServices{.session = &session}};
 };
 
 }  // namespace resultstest
