@@ -454,3 +454,71 @@ TEST_F(ResultsStateFixture, OnlyAChallengeBattleReportsItsOutcome)
 }
 
 }  // namespace
+
+namespace {
+
+// A tap the UI does not take ends the running phase at once (silently), and
+// does nothing in a tutorial battle.
+TEST_F(ResultsStateFixture, ATapEndsEachPhaseAtOnceExceptInATutorialBattle)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    endLocalBattle();
+    struct Case {
+        const char* name;
+        int32_t aiProfile;
+        int32_t gold;
+        int32_t phase;  // tapped as it starts
+        int32_t after;  // the phase the tap leads to
+    };
+    const Case cases[] = {
+        {"opponent banner", 40, 20, 3, 4},
+        {"gold, then the chest with it", 40, 20, 4, 6},
+        {"chest", 40, 0, 5, 6},
+        {"card pops", 40, 0, 7, 10},
+        {"tutorial battle", 20, 0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        battle.match.aiProfile = c.aiProfile;
+        kv::ResultsRewards rewards;
+        rewards.gold = c.gold;
+        rewards.hasCardChanges = true;
+        rewards.cards = {{0, 2}, {1, 1}};
+        results->setRewards(rewards, 3);
+        results->setBattleResult(scores(2, 1));
+        for (int i = 0; i < 3000 && results->phase() != c.phase; ++i) {
+            frames(1);
+        }
+        ASSERT_EQ(results->phase(), c.phase);
+        sounds.clear();
+        tapBlank();
+        EXPECT_EQ(results->phase(), c.after);
+        if (c.after != 4) {
+            frames(1);  // what the tap showed does not sound later either
+        }
+        for (const int32_t quiet : {53, 146, 26, 165, 141}) {
+            EXPECT_EQ(soundCount(quiet), 0) << quiet;
+        }
+        if (c.phase == 4 || c.phase == 5) {
+            f::UINode* chest = results->node("CHESTNODE");
+            EXPECT_FALSE(hidden(chest));
+            EXPECT_EQ(textOf(kv::fightui::find(chest, "TEXT")), kv::Localization::getTextByIndex(94).c_str());
+        }
+        if (c.phase == 4) {
+            f::UINode* gold = results->node("GOLDNODE");
+            EXPECT_FALSE(hidden(gold));
+            EXPECT_EQ(textOf(kv::fightui::find(gold, "TEXT")), "+20");
+        }
+        if (c.phase == 7) {
+            for (const char* name : {"CARDNODE0", "CARDNODE1", "CARDNODE7"}) {
+                EXPECT_FLOAT_EQ(results->node(name)->scale, 1.0f) << name;
+            }
+        }
+    }
+    battle.match.aiProfile = 40;
+}
+
+}  // namespace
