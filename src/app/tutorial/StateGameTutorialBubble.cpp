@@ -20,6 +20,7 @@
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/system/AppError.h"
 
 namespace kv {
 
@@ -167,6 +168,12 @@ void StateGameTutorialBubble::loadHint()
         // A missing pointer layout leaves the hint without a pointer.
         if (f::UILayoutLoader::loadFile(path, m_root, true, &error)) {
             m_basePopup = node("BASE_POPUP");
+            if (m_basePopup == nullptr) {
+                error = "no \"BASE_POPUP\" node";
+            }
+        }
+        if (m_basePopup == nullptr) {
+            f::reportErrorDetail((std::string("tutorial hint without its pointer: ") + path).c_str(), error.c_str());
         }
     }
     placeTarget();
@@ -198,6 +205,9 @@ void StateGameTutorialBubble::placeTarget()
         default: break;
     }
     g_hint.target = name != nullptr ? bubbleBattleNode(name) : nullptr;
+    if (name != nullptr && g_hint.target == nullptr) {
+        f::reportErrorDetail("tutorial hint target missing", name);
+    }
     if (g_hint.target != nullptr) {
         const f::Vector3 p = g_hint.target->getWorldPosition();
         m_target[0] = p.x + dx;

@@ -266,3 +266,56 @@ TEST_F(TutorialBubbleFixture, TheModesOpenAndDismissHintsThroughTheScreensSeam)
 }
 
 }  // namespace
+
+#include "foundation/system/AppError.h"
+
+namespace {
+
+std::vector<std::string> g_bubbleReports;
+void collectBubbleReport(int, const char* text, void*) { g_bubbleReports.emplace_back(text != nullptr ? text : ""); }
+// The reports that hold every one of the parts.
+int bubbleReportsWith(const char* a, const char* b)
+{
+    int n = 0;
+    for (const std::string& r : g_bubbleReports) {
+        n += r.find(a) != std::string::npos && r.find(b) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// A pointer layout that cannot be read and a target node the screen lacks
+// are reported; the hint goes on without its pointer (or at the fallback
+// point) and takes taps as usual.
+TEST_F(TutorialBubbleFixture, AMissingPointerLayoutOrTargetIsReportedAndTheHintGoesOn)
+{
+    g_bubbleReports.clear();
+    f::AppError::instance().setObserver(&collectBubbleReport, nullptr);
+    // A pointer layout number with no file behind it.
+    StateGameTutorialBubble::show(1, 1);
+    StateGameTutorialBubble::getHint().popup = 9;
+    f::StateMachine::push(StateGameTutorialBubble::Id, 1);
+    bubble = kv::tutorialBubbleState();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->node("BASE_POPUP"), nullptr);
+    frames(160);  // dismiss 150 still closes it
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(bubbleReportsWith("tutorial hint without its pointer", "tut_popinfo_9.txt"), 1);
+    // The card target renamed away: the pointer goes to the fallback point.
+    g_bubbleReports.clear();
+    f::UINode* card = kv::fightui::find(screen->root(), "CARD_TAP2");
+    ASSERT_NE(card, nullptr);
+    card->setName("CARD_TAPX");
+    open(1, 2);
+    EXPECT_EQ(StateGameTutorialBubble::getHint().target, nullptr);
+    f::UINode* popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FLOAT_EQ(popup->x + f::g_screenMetrics.uiWidth * 0.5f, 100.0f);
+    frames(30);
+    tap(100, 100);  // on the fallback point: passes, without a node to ask
+    frames(5);
+    EXPECT_EQ(bubbleReportsWith("tutorial hint target missing", "CARD_TAP2"), 1);
+    card->setName("CARD_TAP2");
+    f::AppError::instance().setObserver(nullptr, nullptr);
+}
+
+}  // namespace
