@@ -10,6 +10,7 @@
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/StateGameLoading.h"
+#include "app/results/TrophyInfoText.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/BattleTutorialSteps.h"
@@ -288,6 +289,7 @@ void StateGameResults::clearValues()
     m_ready = m_hasRewards = m_hasScores = false;
     m_ownBannerIn = m_opponentBannerIn = false;
     m_bannerTimer = 0.0f;
+    m_bannerRecord = 0;
 }
 
 void StateGameResults::setRewards(const ResultsRewards& rewards, int32_t chestType)
@@ -816,9 +818,22 @@ void StateGameResults::onCardClick(f::UINode* sender, int32_t event, void*)
 
 void StateGameResults::onTrophyInfoClick(f::UINode*, int32_t event, void*)
 {
-    // The team bonus breakdown needs the banner records, which are not
-    // received yet: the tooltip waits for them.
-    (void)event;
+    if (event == f::UIFunctorBase::Up) {
+        showTrophyInfo();
+    }
+}
+
+void StateGameResults::showTrophyInfo()
+{
+    if (!m_ready) {
+        return;
+    }
+    const std::string text =
+        formatTrophyInfo(m_bannerRecord, m_scores.score, m_ownCrowns, m_opponentCrowns, nullptr);
+    if (!text.empty()) {
+        m_tooltip.openText(node("TOOLTIP"), "TOOLTIP_TEXT", text, node("trophyinfo"), 0.0f, 0.0f,
+                           PanelTooltip::StyleBelow, 0.0f);
+    }
 }
 
 void StateGameResults::touchDown(int32_t id, int32_t x, int32_t y, float pressure)

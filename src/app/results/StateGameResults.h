@@ -77,6 +77,10 @@ public:
     void setBattleResult(const ResultsScores& scores);
     // The server's message: crowns outside 0..3 are clamped.
     void setBattleResult(const BattleResultMessage& message);
+    // The local player's banner record (the trophy tip reads its team bonus).
+    void setBannerRecord(uint32_t record) { m_bannerRecord = record; }
+    // The trophy tip: what a click on "trophyinfo" opens once the crowns show.
+    void showTrophyInfo();
     // What the continue button does.
     void onContinue();
     // A tap the UI did not take.
@@ -155,6 +159,7 @@ private:
     float m_bannerTimer = 0.0f;
     std::vector<int32_t> m_trail;
     PanelTooltip m_tooltip;
+    uint32_t m_bannerRecord = 0;
 };
 
 // The state instance once the registry created it (else null).

@@ -522,3 +522,76 @@ TEST_F(ResultsStateFixture, ATapEndsEachPhaseAtOnceExceptInATutorialBattle)
 }
 
 }  // namespace
+
+#include "app/results/TrophyInfoText.h"
+
+namespace {
+
+std::string trophyInfoSampleTexts(int32_t index)
+{
+    switch (index) {
+        case 949: return "<baseScore> <partyTrophies><partyTrophiesText> <totalTrophies><totalTrophiesText>";
+        case 950: return "<baseScore> <partyTrophies><partyTrophiesText>";
+        case 951: return "%d behind";
+        case 952: return "%d total behind";
+        case 953: return "%d ahead";
+        case 954: return "%d total ahead";
+        case 955: return "%d even";
+        default: return "%n%s";  // 956: a hostile translation
+    }
+}
+
+uint32_t trophyRecord(bool bonus, int32_t base, int32_t party, int32_t total)
+{
+    return (bonus ? 0x80000000u : 0u) | static_cast<uint32_t>(base + 70) |
+           (static_cast<uint32_t>(party + 100) << 8) | (static_cast<uint32_t>(total + 100) << 16);
+}
+
+TEST(TrophyInfoText, TheTeamBonusBreakdownFromTheBannerRecord)
+{
+    struct Case {
+        const char* name;
+        uint32_t record;
+        int32_t score, own, other;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"no team bonus", trophyRecord(false, 30, 5, 3), 10, 2, 1, ""},
+        {"nothing to tell", trophyRecord(true, 30, 0, 0), 10, 2, 1, ""},
+        {"won ahead", trophyRecord(true, 150, 5, 3), 10, 2, 1, "150 [C9]+5:5 ahead [C9]+3:3 total ahead"},
+        {"lost behind: 60 less", trophyRecord(true, 100, -4, 0), -2, 0, 1, "40 [C5]-4:4 behind"},
+        {"even, hostile text untouched", trophyRecord(true, 12, 2, -7), 5, 1, 1, "12 [C9]+2:2 even [C5]-7:%n%s"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kv::formatTrophyInfo(c.record, c.score, c.own, c.other, &trophyInfoSampleTexts), c.want) << c.name;
+    }
+}
+
+// The tip opens below "trophyinfo" only once the crowns show, with the
+// record's breakdown.
+TEST_F(ResultsStateFixture, TheTrophyTipOpensOnceTheCrownsShow)
+{
+    endLocalBattle();
+    results->setRewards(kv::ResultsRewards{}, -1);
+    kv::ResultsScores s = scores(2, 1);
+    s.score = 40;
+    results->setBattleResult(s);
+    results->setBannerRecord(trophyRecord(true, 20, 5, 3));
+    results->showTrophyInfo();
+    EXPECT_FALSE(results->tooltip().isOpen()) << "not before the crowns";
+    untilUnderlayEnds();
+    for (int i = 0; i < 400 && !results->ready(); ++i) {
+        frames(1);
+    }
+    ASSERT_TRUE(results->ready());
+    results->showTrophyInfo();
+    const kv::PanelTooltip& tip = results->tooltip();
+    ASSERT_TRUE(tip.isOpen());
+    EXPECT_EQ(tip.style(), kv::PanelTooltip::StyleBelow);
+    const f::Vector3 at = results->node("trophyinfo")->getWorldPosition();
+    EXPECT_FLOAT_EQ(tip.pointX(), at.x);
+    EXPECT_GT(tip.centreY(), tip.pointY());
+    EXPECT_NE(textOf(kv::fightui::find(tip.panel(), "TOOLTIP_TEXT")).find("20"), std::string::npos);
+}
+
+}  // namespace
