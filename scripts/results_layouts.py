@@ -134,7 +134,7 @@ CHALLENGE = {"childs": [node("9Grid", "TUT_CHALLENGE", 0, 0, 560, 170, [
     text("SUBJ", 0, -50, 520, 40, "", "Title"),
     text("TEXT", 0, 0, 520, 30),
     text("SUBTEXT", 0, 42, 520, 30),
-], grid="Panel", mask=64)]}
+], grid="Panel", mask=64, col={"x": 0.16, "y": 0.2, "z": 0.34, "w": 0.96})]}
 
 TUTORIAL_FILES = [
     ("tut_bubble.txt", "A tutorial hint's text bubble; the bubble grows left and upwards.", BUBBLE),

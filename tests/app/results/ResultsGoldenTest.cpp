@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/results/StateGameResults.h"
+#include "app/tutorial/ChallengeIntroPanel.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
@@ -137,6 +138,28 @@ TEST_F(ResultsGoldenFixture, TheDeckRowWithTheTrophyTipMatchesItsGolden)
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/results_trophy_tip.png", {3, 0.003}));
     results.exit(true);
     results.unload();
+}
+
+// The challenge intro's panel over a cleared screen: subject, text and the
+// tinted sub-text, a little above the middle.
+TEST_F(ResultsGoldenFixture, TheChallengeIntroPanelMatchesItsGolden)
+{
+    battletest::ModeMatch battle;
+    kv::battleRunner().start(&battle.match);
+    battle.match.aiProfile = 40;
+    ASSERT_EQ(battle.prepare(2, 11), kv::Match::PREPARE_OK);
+    kv::ChallengeIntroPanel& panel = kv::challengeIntroPanel();
+    const float tint[4] = {0.3f, 0.75f, 1.0f, 1.0f};
+    panel.show(battle.match, 0, "Attack!", "Bring down every tower", "Challenging", tint, 5.0f);
+    ASSERT_TRUE(panel.tooltipShown());
+    f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+    panel.render();
+    f::Draw2D::end();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/intro_panel.png", {3, 0.003}));
+    panel.finish(battle.match);
+    EXPECT_FALSE(panel.tooltipShown());
 }
 
 }  // namespace
