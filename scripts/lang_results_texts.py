@@ -33,8 +33,10 @@ FIXED = {
     233: ("Watch your mana: every card costs some.", "Surveillez votre mana : chaque carte en coûte."),
     234: ("Not bad! Now aim for my towers.", "Pas mal ! Visez maintenant mes tours."),
     235: ("Enough practice. Here I come!", "Fini l'entraînement. J'arrive !"),
-    247: ("This field is trickier. Aim well!", "Ce terrain est plus rusé. Visez bien !"),
-    248: ("You're getting good at this!", "Vous devenez vraiment doué !"),
+    # 247 and 248 also show as in-game hints when a challenge's opponent
+    # sends a unit.
+    247: ("Watch out, here I come!", "Attention, j'arrive !"),
+    248: ("And here comes another one!", "Et en voici une autre !"),
     266: ("Impressive! You've earned your crowns.", "Impressionnant ! Vous avez mérité vos couronnes."),
     # Tips on the hub's chests when the tutorial ends, and the toast of a tap
     # beside a hint's target.
