@@ -378,6 +378,10 @@ void StateGameResults::update(float dt)
         }
         return;
     }
+    // The finished battle's world keeps moving behind the veil.
+    if (const Match* m = match(); m != nullptr && m->state == Match::FINISHED) {
+        battleRunner().update(dt);
+    }
     m_bannerTimer += dt;
     if (f::UIAnimList* list = uiAnimList()) {
         list->update(dt);

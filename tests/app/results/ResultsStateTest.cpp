@@ -161,6 +161,9 @@ TEST_F(ResultsStateFixture, ALocalBattleEndsInTheResultsAndContinueLeadsBackToTh
     untilUnderlayEnds();
     frames(2);
     EXPECT_EQ(results->phase(), 2);
+    const int32_t tick = battle.match.tick;
+    frames(10);
+    EXPECT_GT(battle.match.tick, tick) << "the finished battle's world keeps moving behind the veil";
     untilDone();
     ASSERT_EQ(results->phase(), kv::StateGameResults::DonePhase);
     frames(30);
