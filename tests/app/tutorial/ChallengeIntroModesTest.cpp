@@ -4,6 +4,7 @@
 // on the battle screen ends the pop-in and closes the panel's tooltip.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -146,6 +147,7 @@ TEST_P(IntroModesFixture, TheModeIntroducesEveryHandCardAndSendsThemHome)
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(panel.cardState(i), 2) << i;
         EXPECT_NE(panel.card(i)->x, rest[i][0]) << "the row was away from the hand: " << i;
+        EXPECT_EQ(panel.card(i)->flags & f::UINode::Hidden, 0u) << "shown in the hand: " << i;
     }
     EXPECT_TRUE(battle.match.challenge->isIntroDone(battle.match));
 }
@@ -168,6 +170,31 @@ TEST_P(IntroModesFixture, ATapOnTheBattleScreenEndsThePopInAndClosesTheTooltip)
     // The flight keeps its own pace.
     app.update();
     EXPECT_NEAR(panel.time(), 5.0f + 1.5f / 60.0f, 1e-4f);
+}
+
+TEST_P(IntroModesFixture, TheScreenSeamKeepsTheCardsItIsTold)
+{
+    kv::ChallengeIntroPanel& panel = kv::challengeIntroPanel();
+    runToTheIntro();
+    ASSERT_FALSE(HasFatalFailure());
+    panel.finish(battle.match);
+    float rest[4];
+    for (int i = 0; i < 4; ++i) {
+        rest[i] = kv::battleScreen()->slot(i).background->x;
+    }
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    kv::battleScreen()->modeScreen().showIntro(2, "Subject", "Text", "", white, 5.0f);
+    bool moved[4] = {false, false, false, false};
+    for (int frame = 0; frame < 400 && !panel.isDone(); ++frame) {
+        panel.update(battle.match, 1.0f / 60.0f);
+        for (int i = 0; i < 4; ++i) {
+            moved[i] = moved[i] || std::abs(panel.card(i)->x - rest[i]) > 1e-3f;
+        }
+    }
+    EXPECT_FALSE(moved[0]);
+    EXPECT_FALSE(moved[1]);
+    EXPECT_TRUE(moved[2]);
+    EXPECT_TRUE(moved[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChallengeModes, IntroModesFixture, ::testing::ValuesIn(kIntroModeCases),
