@@ -343,6 +343,7 @@ void StateGameResults::setBattleResult(const ResultsScores& scores)
         m_crownsToShow[3 + i] = i < m_opponentCrowns;
     }
     m_hasScores = true;
+    fillOpponentInfo();
     if (LogicHome* home = resultsHome()) {
         home->applyCardTrophyChanges();
     }
@@ -367,6 +368,28 @@ void StateGameResults::setBattleResult(const ResultsScores& scores)
         }
     }
     playFightSound(34);
+}
+
+void StateGameResults::fillOpponentInfo()
+{
+    const Match* m = match();
+    f::UINode* info = node("OPPONENT_INFO");
+    if (m == nullptr || info == nullptr) {
+        return;
+    }
+    const int32_t local = m->localPlayer >= 0 ? m->localPlayer : 0;
+    const MatchPlayer& other = m->players[(local ^ 1) & 3];
+    // As on the battle screen: the built-in opponent has no clan badge, and
+    // levels show only when they are not equalised and against no script.
+    const int32_t badge = m->mode == 2 ? -1 : other.display.values[0];
+    const bool level = m->settings.flatLevels == 0 && m->aiProfile <= 0;
+    setText(find(info, "INFO0"), other.display.name);
+    f::UINode* icon = find(info, "ICON");
+    show(icon, level);
+    setText(find(icon, "LEVEL"), std::to_string(other.level + 1));
+    f::UINode* clan = find(info, "INFO1");
+    show(clan, badge >= 0);
+    setText(clan, other.display.clanName);
 }
 
 void StateGameResults::update(float dt)

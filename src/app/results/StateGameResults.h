@@ -116,6 +116,7 @@ private:
     bool stepBonus(float r);
     void stepButton(float t);
     void buildDeckRow();
+    void fillOpponentInfo();
     void clearValues();
     void trophyIcon(f::UINode* card, int32_t value, bool withColour);
     Match* match() const;

@@ -598,3 +598,49 @@ TEST_F(ResultsStateFixture, TheTrophyTipOpensOnceTheCrownsShow)
 }
 
 }  // namespace
+
+namespace {
+
+// The opponent's banner line: its name, its level unless levels are
+// equalised or a scripted opponent plays, its clan when it has a badge.
+TEST_F(ResultsStateFixture, TheOpponentsNameLevelAndClanFollowTheBattle)
+{
+    endLocalBattle();
+    kv::MatchPlayer& other = battle.match.players[1];
+    other.display.name = "Rival";
+    other.display.clanName = "Fox Den";
+    other.level = 6;
+    struct Case {
+        const char* name;
+        int32_t mode, aiProfile, flatLevels, badge;
+        bool level, clan;
+    };
+    const Case cases[] = {
+        {"online", 0, -1, 0, 5, true, true},
+        {"online, equalised levels", 0, -1, 1, 5, false, true},
+        {"online, no clan badge", 0, -1, 0, -1, true, false},
+        {"built-in opponent", 2, 40, 0, 5, false, false},
+    };
+    f::UINode* info = results->node("OPPONENT_INFO");
+    ASSERT_NE(info, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle.match.mode = c.mode;
+        battle.match.aiProfile = c.aiProfile;
+        battle.match.settings.flatLevels = c.flatLevels;
+        other.display.values[0] = c.badge;
+        results->setBattleResult(scores(1, 2));
+        EXPECT_EQ(textOf(kv::fightui::find(info, "INFO0")), "Rival");
+        f::UINode* icon = kv::fightui::find(info, "ICON");
+        EXPECT_EQ(!hidden(icon), c.level);
+        EXPECT_EQ(textOf(kv::fightui::find(icon, "LEVEL")), "7");
+        f::UINode* clan = kv::fightui::find(info, "INFO1");
+        EXPECT_EQ(!hidden(clan), c.clan);
+        EXPECT_EQ(textOf(clan), "Fox Den");
+    }
+    battle.match.mode = 2;
+    battle.match.aiProfile = 40;
+    battle.match.settings.flatLevels = 0;
+}
+
+}  // namespace
