@@ -11,6 +11,7 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/StateGameLoading.h"
 #include "app/results/TrophyInfoText.h"
+#include "app/results/TvReplaySeen.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/BattleTutorialSteps.h"
@@ -216,6 +217,12 @@ void StateGameResults::enter(bool resumed)
         scores.ownCrowns = crowns[0];
         scores.opponentCrowns = crowns[1];
         setBattleResult(scores);
+        // A replay of the replay feed is marked as seen.
+        int32_t entry[2];
+        tvReplayEntry(entry[0], entry[1]);
+        if (entry[0] >= 0 && entry[1] >= 0) {
+            scheduleTvReplaySeen(entry[0], entry[1]);
+        }
     }
     if (f::UIAnimList* list = uiAnimList()) {
         if (f::UINode* deck = node("DECK")) {

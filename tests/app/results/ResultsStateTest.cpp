@@ -644,3 +644,43 @@ TEST_F(ResultsStateFixture, TheOpponentsNameLevelAndClanFollowTheBattle)
 }
 
 }  // namespace
+
+#include "app/results/TvReplaySeen.h"
+
+namespace {
+
+std::vector<std::vector<float>> g_tvReplaySeen;
+void recordTvReplaySeen(int32_t first, int32_t second, float delay)
+{
+    g_tvReplaySeen.push_back({static_cast<float>(first), static_cast<float>(second), delay});
+}
+
+// The results of a replay take its crowns from the record; a replay of the
+// replay feed is marked as seen a second later, any other replay is not.
+TEST_F(ResultsStateFixture, AReplayFromTheFeedIsMarkedSeen)
+{
+    endLocalBattle();
+    kv::setTvReplaySeenSink(&recordTvReplaySeen);
+    battle.match.mode = 3;
+    struct Case {
+        int32_t first, second;
+        bool marked;
+    };
+    for (const Case& c : {Case{7, 9, true}, Case{-1, 9, false}, Case{7, -1, false}}) {
+        g_tvReplaySeen.clear();
+        kv::setTvReplayEntry(c.first, c.second);
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        EXPECT_TRUE(results->hasScores()) << "the record's crowns";
+        if (c.marked) {
+            EXPECT_EQ(g_tvReplaySeen, (std::vector<std::vector<float>>{{7.0f, 9.0f, 1.0f}}));
+        } else {
+            EXPECT_TRUE(g_tvReplaySeen.empty()) << c.first << " " << c.second;
+        }
+    }
+    kv::setTvReplayEntry(-1, -1);
+    kv::setTvReplaySeenSink(nullptr);
+    battle.match.mode = 2;
+}
+
+}  // namespace
