@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/AppServices.h"
 #include "app/fight/FightNodes.h"
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
@@ -77,6 +78,9 @@ void resultsScaleIn(f::UINode* node, float progress)
     }
 }
 
+// Set by a big chest's reveal; the hub takes it for the rating prompt.
+bool g_resultsRatingEvent = false;
+
 // Chest texts and sounds by type (types 1, 2 and 5 have neither).
 bool resultsChestCue(int32_t type, int32_t& text, int32_t& sound)
 {
@@ -93,6 +97,13 @@ bool resultsChestCue(int32_t type, int32_t& text, int32_t& sound)
 }  // namespace
 
 StateGameResults* resultsState() { return g_resultsState; }
+
+bool takeResultsRatingEvent()
+{
+    const bool pending = g_resultsRatingEvent;
+    g_resultsRatingEvent = false;
+    return pending;
+}
 void setResultsTutorialHook(ResultsTutorialHook hook)
 {
     g_resultsTutorialHook = hook != nullptr ? hook : &resultsDefaultTutorialHook;
@@ -320,7 +331,9 @@ void StateGameResults::setRewards(const ResultsRewards& rewards, int32_t chestTy
             }
         }
     }
-    (void)bits;  // the hub's refresh word has no receiver on this screen yet
+    if (bits != 0) {
+        appServices().raiseHubRefresh(bits);
+    }
     m_hasRewards = true;
     m_phase = 1;
     m_phaseStart = m_time;
@@ -612,6 +625,11 @@ void StateGameResults::showChest(bool withSound)
         setText(find(chest, "TEXT"), resultsText(text));
         if (withSound) {
             playFightSound(sound);
+            // The bigger chests are worth asking for a rating (not when
+            // tapped past).
+            if (m_chestType == 4 || m_chestType == 6 || m_chestType == 7) {
+                g_resultsRatingEvent = true;
+            }
         }
     }
 }

@@ -166,6 +166,10 @@ private:
 // The state instance once the registry created it (else null).
 StateGameResults* resultsState();
 
+// Whether a big chest (types 4, 6, 7) was revealed since the last call: the
+// hub's next update asks the platform's rating prompt. Clears the flag.
+bool takeResultsRatingEvent();
+
 // The battle's end: the results go over the battle screen with the rewards,
 // and a local battle's own scores follow at once.
 void showResultsForBattle(Match* match);

@@ -684,3 +684,58 @@ TEST_F(ResultsStateFixture, AReplayFromTheFeedIsMarkedSeen)
 }
 
 }  // namespace
+
+#include "support/app/RecordingAppServices.h"
+
+namespace {
+
+// The rewards raise the hub's refresh bits (chest 0x02, gold 0x08, card
+// changes 0x104); a big chest's reveal (4, 6, 7) asks for a rating once,
+// not when tapped past.
+TEST_F(ResultsStateFixture, RewardsRefreshTheHubAndBigChestsAskForARating)
+{
+    apptest::RecordingAppServices services;
+    endLocalBattle();
+    struct Case {
+        const char* name;
+        int32_t gold, chest;
+        bool cards, skipChest;
+        uint32_t bits;
+        bool rating;
+    };
+    const Case cases[] = {
+        {"nothing", 0, -1, false, false, 0u, false},
+        {"gold and a small chest", 20, 3, false, false, 0x0Au, false},
+        {"card changes and a big chest", 0, 4, true, false, 0x106u, true},
+        {"a big chest tapped past", 0, 6, false, true, 0x02u, false},
+        {"the biggest chest", 0, 7, false, false, 0x02u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::takeResultsRatingEvent();
+        services.refreshBits = 0;
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        kv::ResultsRewards rewards;
+        rewards.gold = c.gold;
+        rewards.hasCardChanges = c.cards;
+        if (c.cards) {
+            rewards.cards = {{0, 1}};
+        }
+        results->setRewards(rewards, c.chest);
+        EXPECT_EQ(services.refreshBits, c.bits);
+        results->setBattleResult(scores(1, 0));
+        for (int i = 0; i < 3000 && results->phase() != (c.skipChest ? 5 : kv::StateGameResults::DonePhase); ++i) {
+            frames(1);
+        }
+        if (c.skipChest) {
+            ASSERT_EQ(results->phase(), 5);
+            tapBlank();
+            untilDone();
+        }
+        EXPECT_EQ(kv::takeResultsRatingEvent(), c.rating);
+        EXPECT_FALSE(kv::takeResultsRatingEvent()) << "taken once";
+    }
+}
+
+}  // namespace
