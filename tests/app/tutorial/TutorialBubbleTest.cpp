@@ -319,3 +319,30 @@ TEST_F(TutorialBubbleFixture, AMissingPointerLayoutOrTargetIsReportedAndTheHintG
 }
 
 }  // namespace
+
+namespace {
+
+// The aim hints point next to the local sling's launch point: 1/4 and 1/7
+// at the same place, 10/31 90 units higher; never the fallback corner.
+TEST_F(TutorialBubbleFixture, TheAimHintsPointAtTheSling)
+{
+    float at[3][2];
+    const std::pair<int32_t, int32_t> hints[] = {{1, 4}, {1, 7}, {10, 31}};
+    for (int i = 0; i < 3; ++i) {
+        open(hints[i].first, hints[i].second);
+        at[i][0] = bubble->targetX();
+        at[i][1] = bubble->targetY();
+        EXPECT_FALSE(at[i][0] == 100.0f && at[i][1] == 100.0f) << i;
+        EXPECT_GE(at[i][0], 0.0f) << i;
+        EXPECT_LE(at[i][0], f::g_screenMetrics.uiWidth + 40.0f) << i;
+        EXPECT_GE(at[i][1], -120.0f) << i;
+        EXPECT_LE(at[i][1], f::g_screenMetrics.uiHeight) << i;
+        f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+    }
+    EXPECT_FLOAT_EQ(at[0][0], at[1][0]);
+    EXPECT_FLOAT_EQ(at[0][1], at[1][1]);
+    EXPECT_FLOAT_EQ(at[2][0], at[0][0]);
+    EXPECT_FLOAT_EQ(at[2][1], at[0][1] - 90.0f);
+}
+
+}  // namespace
