@@ -145,6 +145,9 @@ StateProtoFootball::~StateProtoFootball()
     if (g_battleScreen == this) {
         g_battleScreen = nullptr;
     }
+    // The runner's tick hook calls this screen: it must not outlive it
+    // (a screen destroyed without leaving, as at shutdown, kept it).
+    battleRunner().setTickHook(nullptr);
     if (Match* m = match()) {
         if (&m->modeScreen() == m_modeSide) {
             m->setModeScreen(nullptr);

@@ -739,3 +739,20 @@ TEST_F(ResultsStateFixture, RewardsRefreshTheHubAndBigChestsAskForARating)
 }
 
 }  // namespace
+
+namespace {
+
+// The results step the finished battle's world through the runner: once the
+// application shut down (its states deleted without leaving), the runner
+// must not call into the deleted battle screen.
+TEST_F(ResultsStateFixture, TheRunnerOutlivesTheDeletedBattleScreenSafely)
+{
+    endLocalBattle();
+    app.deinit();
+    kv::battleRunner().start(&battle.match);
+    kv::battleRunner().update(3.0f / 60.0f);
+    kv::battleRunner().stop();
+    SUCCEED();
+}
+
+}  // namespace
