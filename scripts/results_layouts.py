@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the results screen's layouts (/ui/game/results.txt, squad2.txt,
 okButton.txt) and the tutorial hint's (/ui/menu/tutorial/tut_bubble.txt,
-tut_popinfo_1..3.txt, tut_challenge.txt) from the tables below. Edit here, then run from the repository
+tut_popinfo_1..3.txt, tut_challenge.txt, tut_pointer_hand/target/arrow.txt)
+from the tables below. Edit here, then run from the repository
 root: scripts/results_layouts.py
 """
 import json
@@ -136,12 +137,25 @@ CHALLENGE = {"childs": [node("9Grid", "TUT_CHALLENGE", 0, 0, 560, 170, [
     text("SUBTEXT", 0, 42, 520, 30),
 ], grid="Panel", mask=64, col={"x": 0.16, "y": 0.2, "z": 0.34, "w": 0.96})]}
 
+def pointer(name, colour, w, h):
+    # The template a tutorial tip copies; it stays hidden in its layout.
+    return {"childs": [filler(name, 0, 0, w, h, colour, [
+        filler("TIP", 0, h / 2 - 6, 12, 12, (0.9, 0.2, 0.2, 1)),
+    ], mask=64)]}
+
+
 TUTORIAL_FILES = [
     ("tut_bubble.txt", "A tutorial hint's text bubble; the bubble grows left and upwards.", BUBBLE),
     ("tut_popinfo_1.txt", "Tutorial pointer 1.", popinfo(1)),
     ("tut_popinfo_2.txt", "Tutorial pointer 2.", popinfo(2)),
     ("tut_popinfo_3.txt", "Tutorial pointer 3.", popinfo(3)),
     ("tut_challenge.txt", "A challenge's opening panel with the four lent cards.", CHALLENGE),
+    ("tut_pointer_hand.txt", "The pointing hand of the tutorial battles' tips.",
+     pointer("POINTER_HAND", (1, 0.95, 0.85, 1), 40, 60)),
+    ("tut_pointer_target.txt", "The target mark of the tutorial battles' tips.",
+     pointer("POINTER_TARGET", (1, 0.3, 0.25, 0.8), 56, 56)),
+    ("tut_pointer_arrow.txt", "The arrow of the tutorial battles' tips.",
+     pointer("POINTER_ARROW", (1, 0.8, 0.2, 1), 36, 70)),
 ]
 
 

@@ -13,6 +13,7 @@
 #include "app/fight/FightSound.h"
 #include "app/results/StateGameResults.h"
 #include "app/tutorial/BattleTutorialSteps.h"
+#include "app/tutorial/BattleTutorialTips.h"
 #include "app/tutorial/ChallengeIntroPanel.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/common/BattleStats.h"
@@ -113,6 +114,16 @@ public:
     void dismissBubble() override { StateGameTutorialBubble::dismissIfOpen(); }
     bool isBubbleOpen() const override { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0; }
     void showCardTapHints(bool shown) override { StateGameTutorialBubble::setCardTapHints(shown); }
+    // Tutorial tips (app/tutorial).
+    void loadTutorialLayouts(const char* const* files, int count) override
+    {
+        battleTutorialTips().loadLayouts(files, count);
+    }
+    void clearTutorialLayouts() override { battleTutorialTips().clear(); }
+    int32_t showTip(const Tip& tip) override { return battleTutorialTips().show(tip); }
+    void moveTip(int32_t handle, const float world[3]) override { battleTutorialTips().move(handle, world); }
+    void dismissTip(int32_t handle) override { battleTutorialTips().dismiss(handle); }
+    bool tipExists(int32_t handle) const override { return battleTutorialTips().exists(handle); }
 
 private:
     StateProtoFootball& m_screen;
@@ -500,6 +511,7 @@ void StateProtoFootball::update(float dt)
         return;
     }
     updateHud(dt);
+    battleTutorialTips().update(dt);
     // The sling's colours follow whether the selected card can be paid.
     setAimAffordability(getSelectedCardAffordability());
     // Own launches show late by the connection's lag (offline modes ignore it).
@@ -654,6 +666,7 @@ void StateProtoFootball::render()
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
     f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
     challengeIntroPanel().render();
+    battleTutorialTips().render();
     if (m_showMatchEndMask) {
         m_maskPhase += 10.0f * f::frameDeltaTime;
         drawMatchEndMask(0.3f + 0.7f * (0.5f + 0.5f * std::sin(m_maskPhase)));

@@ -103,6 +103,13 @@ bool PanelTooltip::openText(const f::UINode* templ, const char* textNode, const 
     return true;
 }
 
+void PanelTooltip::setOffset(float offsetX, float offsetY)
+{
+    m_offset[0] = offsetX;
+    m_offset[1] = offsetY;
+    place();
+}
+
 void PanelTooltip::close()
 {
     if (m_root != nullptr) {

@@ -36,6 +36,8 @@ public:
     // narrows the panel to the text and grows it to the text's height.
     bool openText(const f::UINode* templ, const char* textNode, const std::string& text, const f::UINode* anchor,
                   float offsetX, float offsetY, int32_t style, float seconds);
+    // Moves the point: a new offset from the anchor (or the screen centre).
+    void setOffset(float offsetX, float offsetY);
     void close();
     void update(float dt);
     void render();
