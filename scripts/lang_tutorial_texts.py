@@ -22,6 +22,48 @@ KNOWN = {
     (1, 6): ("Knock down a tower to earn a crown.", "Abattez une tour pour gagner une couronne."),
     (1, 7): ("Well done! Now take the last tower.", "Bravo ! Prenez maintenant la dernière tour."),
     (1, 8): ("You won your first battle!", "Vous avez gagné votre premier combat !"),
+    # The second battle: mana, costs and the sling.
+    (10, 0): ("Your mana fills slowly now: spend it wisely.", "Votre mana se remplit lentement : dépensez-le avec soin."),
+    (10, 2): ("Each card shows what it costs.", "Chaque carte indique son coût."),
+    (10, 4): ("Wait until your mana bar reaches the cost.", "Attendez que la barre de mana atteigne le coût."),
+    (10, 8): ("Pull back and let go to launch!", "Tirez puis relâchez pour lancer !"),
+    (10, 9): ("Well played! On to the next battle.", "Bien joué ! En route vers le prochain combat."),
+    (10, 10): ("So close! Try again.", "Presque ! Réessayez."),
+    # The third battle: matching units.
+    (20, 0): ("Some units beat others.", "Certaines unités en battent d'autres."),
+    (20, 1): ("Mix your cards to break through!", "Variez vos cartes pour percer !"),
+    (20, 4): ("Great mix! You won.", "Beau mélange ! Vous avez gagné."),
+    (20, 5): ("Not this time. Mix your cards and try again.", "Pas cette fois. Variez vos cartes et réessayez."),
+    # The fourth battle: the event bar.
+    (30, 0): ("This is the event bar.", "Voici la barre d'événement."),
+    (30, 1): ("Hits fill it up.", "Vos coups la remplissent."),
+    (30, 2): ("When it is full, you get a special item.", "Pleine, elle vous donne un objet spécial."),
+    (30, 3): ("Use it at the right moment!", "Utilisez-le au bon moment !"),
+    (30, 4): ("Victory! You know the basics now.", "Victoire ! Vous connaissez les bases."),
+    (30, 5): ("Defeat... The event bar can turn a battle.", "Défaite... La barre d'événement peut tout changer."),
+    # The first challenge battle: the sling, a stronger card, two cards.
+    (100, 0): ("Pull the sling back to aim.", "Tirez la fronde vers l'arrière pour viser."),
+    (100, 1): ("Let go to launch your unit!", "Relâchez pour lancer votre unité !"),
+    (100, 2): ("Good shots! Now knock out the units coming at you.",
+               "Beaux tirs ! Renversez maintenant les unités qui arrivent."),
+    (100, 3): ("A new card: this one hits harder.", "Une nouvelle carte : elle frappe plus fort."),
+    (100, 4): ("Stop the units coming at you.", "Arrêtez les unités qui foncent sur vous."),
+    (100, 5): ("Two cards now.", "Deux cartes maintenant."),
+    (100, 6): ("One blocks, the other attacks.", "L'une bloque, l'autre attaque."),
+    (100, 7): ("Score three times to win!", "Marquez trois fois pour gagner !"),
+    (100, 8): ("Hit that unit before it reaches you!", "Touchez cette unité avant qu'elle ne vous atteigne !"),
+    # The second challenge battle: the event bar and its items.
+    (105, 0): ("Every hit fills the event bar.", "Chaque coup remplit la barre d'événement."),
+    (105, 1): ("Fill it up to earn a special item!", "Remplissez-la pour gagner un objet spécial !"),
+    (105, 2): ("Halfway there!", "À mi-chemin !"),
+    (105, 3): ("When the bar is full...", "Quand la barre est pleine..."),
+    (105, 4): ("...an item is yours.", "...un objet est à vous."),
+    (105, 5): ("Keep hitting!", "Continuez à frapper !"),
+    (105, 6): ("Now the items keep coming.", "Maintenant les objets s'enchaînent."),
+    (105, 7): ("Use each one well!", "Utilisez chacun avec soin !"),
+    # The third challenge battle: a real match.
+    (110, 0): ("Time for a real battle.", "Place à un vrai combat."),
+    (110, 1): ("Take down the opponent's towers!", "Abattez les tours de l'adversaire !"),
 }
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the results screen's layouts (/ui/game/results.txt, squad2.txt,
 okButton.txt) and the tutorial hint's (/ui/menu/tutorial/tut_bubble.txt,
-tut_popinfo_1..3.txt, tut_challenge.txt) from the tables below. Edit here, then run from the repository
+tut_popinfo_1..3.txt, tut_challenge.txt, tut_pointer_hand/target/arrow.txt)
+from the tables below. Edit here, then run from the repository
 root: scripts/results_layouts.py
 """
 import json
@@ -85,7 +86,10 @@ RESULTS = {"childs": [node("Node", "BASE", 0, 0, 1334, 750, [
     ]),
     node("Node", "DECK", 0, -110, 900, 130, [card(i) for i in range(8)], align=(0.5, 1)),
     filler("trophyinfo", 420, 120, 60, 60, (1, 0.8, 0.2, 0.0)),
-    node("Node", "TOOLTIP", 0, 60, 300, 60, [text("TOOLTIP_TEXT", 0, 0, 300, 50)], mask=64),
+    # The template of the tips shown next to a card: a copy is shown, this
+    # one stays hidden. The text area narrows the panel to its text.
+    filler("TOOLTIP", 0, 60, 320, 64, (0.1, 0.13, 0.22, 0.94),
+           [node("TextArea", "TOOLTIP_TEXT", 0, 0, 296, 40, **{"def": "Small", "text": ""})], mask=64),
     node("Node", "TEMP", 0, 0, 10, 10),
     node("Node", "TEMP2", 0, 0, 10, 10),
 ])]}
@@ -125,15 +129,20 @@ def popinfo(number):
     ], align=(0.5, 0.5))]}
 
 
-CHALLENGE = {"childs": [node("Node", "BASE", 0, 0, 700, 300, [
-    node("9Grid", "PANEL", 0, 0, 700, 300, [
-        text("TITLE", 0, -110, 600, 40, "", "Title"),
-        text("SUBTITLE", 0, -70, 600, 30),
-    ] + [node("Node", "CARD%d" % i, -240 + 160 * i, 40, 110, 140, [
-        filler("CARDBG", 0, 0, 100, 130, (0.2, 0.3, 0.5, 1)),
-        sprite("ART", 0, -10, 80, 80, 0, "UI:Cards"),
-    ]) for i in range(4)], grid="Panel"),
-], align=(0.5, 0.5))]}
+# The panel is copied into a tooltip over the battle screen; the hand cards
+# it introduces are the battle screen's own.
+CHALLENGE = {"childs": [node("9Grid", "TUT_CHALLENGE", 0, 0, 560, 170, [
+    text("SUBJ", 0, -50, 520, 40, "", "Title"),
+    text("TEXT", 0, 0, 520, 30),
+    text("SUBTEXT", 0, 42, 520, 30),
+], grid="Panel", mask=64, col={"x": 0.16, "y": 0.2, "z": 0.34, "w": 0.96})]}
+
+def pointer(name, colour, w, h):
+    # The template a tutorial tip copies; it stays hidden in its layout.
+    return {"childs": [filler(name, 0, 0, w, h, colour, [
+        filler("TIP", 0, h / 2 - 6, 12, 12, (0.9, 0.2, 0.2, 1)),
+    ], mask=64)]}
+
 
 TUTORIAL_FILES = [
     ("tut_bubble.txt", "A tutorial hint's text bubble; the bubble grows left and upwards.", BUBBLE),
@@ -141,6 +150,12 @@ TUTORIAL_FILES = [
     ("tut_popinfo_2.txt", "Tutorial pointer 2.", popinfo(2)),
     ("tut_popinfo_3.txt", "Tutorial pointer 3.", popinfo(3)),
     ("tut_challenge.txt", "A challenge's opening panel with the four lent cards.", CHALLENGE),
+    ("tut_pointer_hand.txt", "The pointing hand of the tutorial battles' tips.",
+     pointer("POINTER_HAND", (1, 0.95, 0.85, 1), 40, 60)),
+    ("tut_pointer_target.txt", "The target mark of the tutorial battles' tips.",
+     pointer("POINTER_TARGET", (1, 0.3, 0.25, 0.8), 56, 56)),
+    ("tut_pointer_arrow.txt", "The arrow of the tutorial battles' tips.",
+     pointer("POINTER_ARROW", (1, 0.8, 0.2, 1), 36, 70)),
 ]
 
 

@@ -24,9 +24,10 @@ public:
 
     explicit RecordingModeScreen(const kv::Match* match = nullptr) : m_match(match) {}
 
-    void showIntro(const std::string& title, const std::string& text, const std::string& subtext, const float colour[4],
-                   float seconds) override
+    void showIntro(int keptCards, const std::string& title, const std::string& text, const std::string& subtext,
+                   const float colour[4], float seconds) override
     {
+        introKept = keptCards;
         add("intro", static_cast<int>(seconds), static_cast<int>(colour[0] * 255.0f), title + "|" + text + "|" + subtext);
         introShown = true;
     }
@@ -115,6 +116,7 @@ public:
     std::vector<Entry> entries;
     bool introDone = true;
     bool introShown = false;
+    int introKept = -1;  // the kept cards of the last intro
     bool bubbleOpen = false;
     bool aiming = false;
     int selected = -1;

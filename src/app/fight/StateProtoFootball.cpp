@@ -13,6 +13,7 @@
 #include "app/fight/FightSound.h"
 #include "app/results/StateGameResults.h"
 #include "app/tutorial/BattleTutorialSteps.h"
+#include "app/tutorial/BattleTutorialTips.h"
 #include "app/tutorial/ChallengeIntroPanel.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/common/BattleStats.h"
@@ -82,11 +83,11 @@ public:
     void hideTurnMarkers() override { m_screen.m_hud.hideScoreBases(); }
     void hidePlayerMarker(int playerIndex) override { m_screen.m_hud.hideHealthBar(playerIndex); }
     // The challenge intro panel (app/tutorial).
-    void showIntro(const std::string& title, const std::string& text, const std::string& subtext,
+    void showIntro(int keptCards, const std::string& title, const std::string& text, const std::string& subtext,
                    const float colour[4], float seconds) override
     {
         if (Match* m = m_screen.match()) {
-            challengeIntroPanel().show(*m, 0, title, text, subtext, colour, seconds);
+            challengeIntroPanel().show(*m, keptCards, title, text, subtext, colour, seconds);
         }
     }
     void hideIntroCards() override { challengeIntroPanel().hide(); }
@@ -113,6 +114,16 @@ public:
     void dismissBubble() override { StateGameTutorialBubble::dismissIfOpen(); }
     bool isBubbleOpen() const override { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0; }
     void showCardTapHints(bool shown) override { StateGameTutorialBubble::setCardTapHints(shown); }
+    // Tutorial tips (app/tutorial).
+    void loadTutorialLayouts(const char* const* files, int count) override
+    {
+        battleTutorialTips().loadLayouts(files, count);
+    }
+    void clearTutorialLayouts() override { battleTutorialTips().clear(); }
+    int32_t showTip(const Tip& tip) override { return battleTutorialTips().show(tip); }
+    void moveTip(int32_t handle, const float world[3]) override { battleTutorialTips().move(handle, world); }
+    void dismissTip(int32_t handle) override { battleTutorialTips().dismiss(handle); }
+    bool tipExists(int32_t handle) const override { return battleTutorialTips().exists(handle); }
 
 private:
     StateProtoFootball& m_screen;
@@ -145,6 +156,9 @@ StateProtoFootball::~StateProtoFootball()
     if (g_battleScreen == this) {
         g_battleScreen = nullptr;
     }
+    // The runner's tick hook calls this screen: it must not outlive it
+    // (a screen destroyed without leaving, as at shutdown, kept it).
+    battleRunner().setTickHook(nullptr);
     if (Match* m = match()) {
         if (&m->modeScreen() == m_modeSide) {
             m->setModeScreen(nullptr);
@@ -497,6 +511,7 @@ void StateProtoFootball::update(float dt)
         return;
     }
     updateHud(dt);
+    battleTutorialTips().update(dt);
     // The sling's colours follow whether the selected card can be paid.
     setAimAffordability(getSelectedCardAffordability());
     // Own launches show late by the connection's lag (offline modes ignore it).
@@ -650,6 +665,8 @@ void StateProtoFootball::render()
     }
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
     f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+    challengeIntroPanel().render();
+    battleTutorialTips().render();
     if (m_showMatchEndMask) {
         m_maskPhase += 10.0f * f::frameDeltaTime;
         drawMatchEndMask(0.3f + 0.7f * (0.5f + 0.5f * std::sin(m_maskPhase)));

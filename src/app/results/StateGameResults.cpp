@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/AppServices.h"
 #include "app/fight/FightNodes.h"
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/StateGameLoading.h"
+#include "app/results/TrophyInfoText.h"
+#include "app/results/TvReplaySeen.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/BattleTutorialSteps.h"
@@ -75,6 +78,9 @@ void resultsScaleIn(f::UINode* node, float progress)
     }
 }
 
+// Set by a big chest's reveal; the hub takes it for the rating prompt.
+bool g_resultsRatingEvent = false;
+
 // Chest texts and sounds by type (types 1, 2 and 5 have neither).
 bool resultsChestCue(int32_t type, int32_t& text, int32_t& sound)
 {
@@ -91,6 +97,13 @@ bool resultsChestCue(int32_t type, int32_t& text, int32_t& sound)
 }  // namespace
 
 StateGameResults* resultsState() { return g_resultsState; }
+
+bool takeResultsRatingEvent()
+{
+    const bool pending = g_resultsRatingEvent;
+    g_resultsRatingEvent = false;
+    return pending;
+}
 void setResultsTutorialHook(ResultsTutorialHook hook)
 {
     g_resultsTutorialHook = hook != nullptr ? hook : &resultsDefaultTutorialHook;
@@ -173,6 +186,7 @@ void StateGameResults::load()
 
 void StateGameResults::unload()
 {
+    m_tooltip.close();
     if (m_root != nullptr) {
         m_root->removeAllChildren(true, true);
     }
@@ -214,6 +228,12 @@ void StateGameResults::enter(bool resumed)
         scores.ownCrowns = crowns[0];
         scores.opponentCrowns = crowns[1];
         setBattleResult(scores);
+        // A replay of the replay feed is marked as seen.
+        int32_t entry[2];
+        tvReplayEntry(entry[0], entry[1]);
+        if (entry[0] >= 0 && entry[1] >= 0) {
+            scheduleTvReplaySeen(entry[0], entry[1]);
+        }
     }
     if (f::UIAnimList* list = uiAnimList()) {
         if (f::UINode* deck = node("DECK")) {
@@ -259,6 +279,7 @@ void StateGameResults::exit(bool removed)
         }
     }
     clearValues();
+    m_tooltip.close();
     for (f::UINode* card : m_cardNodes) {
         if (card != nullptr) {
             card->anim.phase = 0;
@@ -286,6 +307,7 @@ void StateGameResults::clearValues()
     m_ready = m_hasRewards = m_hasScores = false;
     m_ownBannerIn = m_opponentBannerIn = false;
     m_bannerTimer = 0.0f;
+    m_bannerRecord = 0;
 }
 
 void StateGameResults::setRewards(const ResultsRewards& rewards, int32_t chestType)
@@ -309,7 +331,9 @@ void StateGameResults::setRewards(const ResultsRewards& rewards, int32_t chestTy
             }
         }
     }
-    (void)bits;  // the hub's refresh word has no receiver on this screen yet
+    if (bits != 0) {
+        appServices().raiseHubRefresh(bits);
+    }
     m_hasRewards = true;
     m_phase = 1;
     m_phaseStart = m_time;
@@ -339,6 +363,7 @@ void StateGameResults::setBattleResult(const ResultsScores& scores)
         m_crownsToShow[3 + i] = i < m_opponentCrowns;
     }
     m_hasScores = true;
+    fillOpponentInfo();
     if (LogicHome* home = resultsHome()) {
         home->applyCardTrophyChanges();
     }
@@ -356,11 +381,35 @@ void StateGameResults::setBattleResult(const ResultsScores& scores)
         if (m->aiProfile >= 1 && m_ownCrowns > m_opponentCrowns) {
             logic->completeTutorialStep(m->aiProfile);
         }
-        if (m->challenge != nullptr && m->challengeType >= 0) {
-            logic->completeChallenge(m->challengeType, m_ownCrowns > m_opponentCrowns ? 1 : 3);
+        // Only a battle of a challenge (its id from the match's options)
+        // reports it: every battle has a rules object, most no challenge.
+        if (m->settings.challengeParam >= 0) {
+            logic->completeChallenge(m->settings.challengeParam, m_ownCrowns > m_opponentCrowns ? 1 : 3);
         }
     }
     playFightSound(34);
+}
+
+void StateGameResults::fillOpponentInfo()
+{
+    const Match* m = match();
+    f::UINode* info = node("OPPONENT_INFO");
+    if (m == nullptr || info == nullptr) {
+        return;
+    }
+    const int32_t local = m->localPlayer >= 0 ? m->localPlayer : 0;
+    const MatchPlayer& other = m->players[(local ^ 1) & 3];
+    // As on the battle screen: the built-in opponent has no clan badge, and
+    // levels show only when they are not equalised and against no script.
+    const int32_t badge = m->mode == 2 ? -1 : other.display.values[0];
+    const bool level = m->settings.flatLevels == 0 && m->aiProfile <= 0;
+    setText(find(info, "INFO0"), other.display.name);
+    f::UINode* icon = find(info, "ICON");
+    show(icon, level);
+    setText(find(icon, "LEVEL"), std::to_string(other.level + 1));
+    f::UINode* clan = find(info, "INFO1");
+    show(clan, badge >= 0);
+    setText(clan, other.display.clanName);
 }
 
 void StateGameResults::update(float dt)
@@ -371,6 +420,10 @@ void StateGameResults::update(float dt)
             battle->update(dt);
         }
         return;
+    }
+    // The finished battle's world keeps moving behind the veil.
+    if (const Match* m = match(); m != nullptr && m->state == Match::FINISHED) {
+        battleRunner().update(dt);
     }
     m_bannerTimer += dt;
     if (f::UIAnimList* list = uiAnimList()) {
@@ -391,6 +444,7 @@ void StateGameResults::update(float dt)
             m_cardNodes[i]->updateScaleAnimation(dt);
         }
     }
+    m_tooltip.update(dt);
     if (m_phase == 1) {
         m_ownBannerIn = m_opponentBannerIn = true;
         m_bannerTimer = 0.0f;
@@ -571,6 +625,11 @@ void StateGameResults::showChest(bool withSound)
         setText(find(chest, "TEXT"), resultsText(text));
         if (withSound) {
             playFightSound(sound);
+            // The bigger chests are worth asking for a rating (not when
+            // tapped past).
+            if (m_chestType == 4 || m_chestType == 6 || m_chestType == 7) {
+                g_resultsRatingEvent = true;
+            }
         }
     }
 }
@@ -701,8 +760,8 @@ bool StateGameResults::stepDeckPop(float t, bool all)
     // with fewer cards there is no place for it.
     const Match* m = match();
     if (m != nullptr && m->aiProfile == 20 && m_deckCount >= 6 && m_cardNodes[5] != nullptr) {
-        setText(node("TOOLTIP_TEXT"), resultsText(581));
-        show(node("TOOLTIP"), true);
+        m_tooltip.openText(node("TOOLTIP"), "TOOLTIP_TEXT", resultsText(581), find(m_cardNodes[5], "TROPHIES"),
+                           -36.0f, -30.0f, PanelTooltip::StyleAboveLeft, 0.0f);
     }
     return true;
 }
@@ -811,9 +870,22 @@ void StateGameResults::onCardClick(f::UINode* sender, int32_t event, void*)
 
 void StateGameResults::onTrophyInfoClick(f::UINode*, int32_t event, void*)
 {
-    // The team bonus breakdown needs the banner records, which are not
-    // received yet: the tooltip waits for them.
-    (void)event;
+    if (event == f::UIFunctorBase::Up) {
+        showTrophyInfo();
+    }
+}
+
+void StateGameResults::showTrophyInfo()
+{
+    if (!m_ready) {
+        return;
+    }
+    const std::string text =
+        formatTrophyInfo(m_bannerRecord, m_scores.score, m_ownCrowns, m_opponentCrowns, nullptr);
+    if (!text.empty()) {
+        m_tooltip.openText(node("TOOLTIP"), "TOOLTIP_TEXT", text, node("trophyinfo"), 0.0f, 0.0f,
+                           PanelTooltip::StyleBelow, 0.0f);
+    }
 }
 
 void StateGameResults::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
@@ -835,6 +907,10 @@ void StateGameResults::touchUp(int32_t id, int32_t x, int32_t y)
         return;
     }
     if (m_time >= UnderlayTime) {
+        if (m_tooltip.isOpen()) {
+            m_tooltip.close();  // a tap dismisses the tip before anything else
+            return;
+        }
         skip();
     }
 }
@@ -853,6 +929,7 @@ void StateGameResults::render()
     }
     if (m_time >= UnderlayTime) {
         f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+        m_tooltip.render();
     }
     f::Draw2D::end();
 }

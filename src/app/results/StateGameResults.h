@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/results/PanelTooltip.h"
 #include "engine/ui/state/StateI.h"
 
 class BattleResultMessage;
@@ -76,6 +77,10 @@ public:
     void setBattleResult(const ResultsScores& scores);
     // The server's message: crowns outside 0..3 are clamped.
     void setBattleResult(const BattleResultMessage& message);
+    // The local player's banner record (the trophy tip reads its team bonus).
+    void setBannerRecord(uint32_t record) { m_bannerRecord = record; }
+    // The trophy tip: what a click on "trophyinfo" opens once the crowns show.
+    void showTrophyInfo();
     // What the continue button does.
     void onContinue();
     // A tap the UI did not take.
@@ -95,6 +100,7 @@ public:
     const std::vector<int32_t>& phaseTrail() const { return m_trail; }
     f::UINode* node(const char* name) const;
     f::UINode* root() const { return m_root; }
+    const PanelTooltip& tooltip() const { return m_tooltip; }
 
 private:
     void startPhase(int32_t phase);
@@ -110,6 +116,7 @@ private:
     bool stepBonus(float r);
     void stepButton(float t);
     void buildDeckRow();
+    void fillOpponentInfo();
     void clearValues();
     void trophyIcon(f::UINode* card, int32_t value, bool withColour);
     Match* match() const;
@@ -152,10 +159,16 @@ private:
     bool m_ownBannerIn = false;
     float m_bannerTimer = 0.0f;
     std::vector<int32_t> m_trail;
+    PanelTooltip m_tooltip;
+    uint32_t m_bannerRecord = 0;
 };
 
 // The state instance once the registry created it (else null).
 StateGameResults* resultsState();
+
+// Whether a big chest (types 4, 6, 7) was revealed since the last call: the
+// hub's next update asks the platform's rating prompt. Clears the flag.
+bool takeResultsRatingEvent();
 
 // The battle's end: the results go over the battle screen with the rewards,
 // and a local battle's own scores follow at once.

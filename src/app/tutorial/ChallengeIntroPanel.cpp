@@ -74,34 +74,31 @@ void ChallengeIntroPanel::show(Match& match, int32_t given, const std::string& s
         std::string error;
         // A missing layout leaves the panel without its tooltip.
         f::UILayoutLoader::loadFile("/ui/menu/tutorial/tut_challenge.txt", m_root, true, &error);
-        m_tooltip = find(m_root, "BASE");
     }
-    if (m_tooltip != nullptr) {
-        f::UINode* panel = find(m_tooltip, "PANEL");
-        setText(find(panel, "TITLE"), subject);
-        setText(find(panel, "SUBTITLE"), text);
-        f::UINode* sub = find(panel, "SUBTEXT");
+    if (f::UINode* templ = find(m_root, "TUT_CHALLENGE")) {
+        setText(find(templ, "SUBJ"), subject);
+        setText(find(templ, "TEXT"), text);
+        f::UINode* sub = find(templ, "SUBTEXT");
         setText(sub, subText);
         setColour(sub, subTextColour[0], subTextColour[1], subTextColour[2], subTextColour[3]);
-        // Tooltips are not drawn yet: the panel stays in its own tree.
-        m_tooltip->y = -118.0f;
-        fightui::show(m_tooltip, true);
-        m_tooltipShown = true;
+        // Centred over the battle screen, a little above the middle; it
+        // closes by itself after a while.
+        m_tooltip.open(templ, screen != nullptr ? screen->root() : nullptr, 0.0f, TooltipOffsetY,
+                       PanelTooltip::StyleCentred, TooltipSeconds);
     }
     playFightSound(151);
 }
 
-void ChallengeIntroPanel::closeTooltip()
-{
-    fightui::show(m_tooltip, false);
-    m_tooltipShown = false;
-}
+void ChallengeIntroPanel::closeTooltip() { m_tooltip.close(); }
+
+void ChallengeIntroPanel::render() { m_tooltip.render(); }
 
 void ChallengeIntroPanel::update(Match& match, float dt)
 {
     if (!m_shown) {
         return;
     }
+    m_tooltip.update(dt);
     for (int32_t i = 0; i < Cards; ++i) {
         if (!cardAlive(i)) {
             m_cards[i] = nullptr;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/results/PanelTooltip.h"
+
 namespace f {
 class UINode;
 }
@@ -36,19 +38,24 @@ public:
 
     // Read by tests and the battle screen.
     bool active() const { return m_shown && !isDone(); }
-    bool tooltipShown() const { return m_tooltip != nullptr && m_tooltipShown; }
+    bool tooltipShown() const { return m_tooltip.isOpen(); }
     float time() const { return m_time; }
     int32_t cardState(int32_t i) const { return i >= 0 && i < Cards ? m_state[i] : -1; }
     f::UINode* card(int32_t i) const { return i >= 0 && i < Cards ? m_cards[i] : nullptr; }
-    f::UINode* panel() const { return m_tooltip; }
+    f::UINode* panel() const { return m_tooltip.panel(); }
+    const PanelTooltip& tooltip() const { return m_tooltip; }
+    // Draws the panel's tooltip (inside the battle screen's 2-D drawing).
+    void render();
+
+    static constexpr float TooltipOffsetY = -118.0f;
+    static constexpr float TooltipSeconds = 4.0f;
 
 private:
     void closeTooltip();
     bool cardAlive(int32_t i) const;
 
-    f::UINode* m_root = nullptr;
-    f::UINode* m_tooltip = nullptr;
-    bool m_tooltipShown = false;
+    f::UINode* m_root = nullptr;  // holds the panel's layout
+    PanelTooltip m_tooltip;
     bool m_shown = false;
     float m_time = 0.0f;
     float m_delay = 0.0f;

@@ -13,6 +13,8 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/BattleTutorialSteps.h"
+#include "battle/match/Match.h"
+#include "battle/runner/BattleRunner.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
@@ -20,6 +22,9 @@
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/system/AppError.h"
+#include "visual/aim/SlingController.h"
+#include "visual/world/BattleViewState.h"
 
 namespace kv {
 
@@ -53,6 +58,24 @@ f::UINode* bubbleBattleNode(const char* name)
 {
     StateProtoFootball* screen = battleScreen();
     return screen != nullptr ? screen->node(name) : nullptr;
+}
+
+// The local side's sling launch point on the screen (UI units). The field
+// is seen flat here, the inverse of the battle screen's touch mapping
+// without a view: 40 units across the width, 20 up the height.
+void bubbleLaunchPoint(float out[2])
+{
+    const Match* m = battleRunner().currentMatch();
+    const int32_t side = m != nullptr && m->localPlayer >= 0 ? (m->localPlayer & 1) : 0;
+    float world[3] = {0.0f, 0.0f, 0.0f};
+    slingController().getLaunchPoint(side, world);
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    float x = (world[0] / 40.0f + 0.5f) * screen.uiWidth;
+    if (battleViewState().mirrored) {
+        x = screen.uiWidth - x;
+    }
+    out[0] = std::clamp(x, 0.0f, screen.uiWidth);
+    out[1] = std::clamp((1.0f - world[1] / 20.0f) * screen.uiHeight, 0.0f, screen.uiHeight);
 }
 
 }  // namespace
@@ -167,6 +190,12 @@ void StateGameTutorialBubble::loadHint()
         // A missing pointer layout leaves the hint without a pointer.
         if (f::UILayoutLoader::loadFile(path, m_root, true, &error)) {
             m_basePopup = node("BASE_POPUP");
+            if (m_basePopup == nullptr) {
+                error = "no \"BASE_POPUP\" node";
+            }
+        }
+        if (m_basePopup == nullptr) {
+            f::reportErrorDetail((std::string("tutorial hint without its pointer: ") + path).c_str(), error.c_str());
         }
     }
     placeTarget();
@@ -195,9 +224,21 @@ void StateGameTutorialBubble::placeTarget()
             m_target[1] = screen.uiHeight - 150.0f;
             break;
         case 10030: m_target[1] = 1000.0f; break;
+        case 1004:
+        case 1007:
+        case 10031: {
+            float at[2];
+            bubbleLaunchPoint(at);
+            m_target[0] = at[0] + 40.0f;
+            m_target[1] = at[1] - (key == 10031 ? 120.0f : 30.0f);
+            break;
+        }
         default: break;
     }
     g_hint.target = name != nullptr ? bubbleBattleNode(name) : nullptr;
+    if (name != nullptr && g_hint.target == nullptr) {
+        f::reportErrorDetail("tutorial hint target missing", name);
+    }
     if (g_hint.target != nullptr) {
         const f::Vector3 p = g_hint.target->getWorldPosition();
         m_target[0] = p.x + dx;
@@ -205,7 +246,8 @@ void StateGameTutorialBubble::placeTarget()
     } else if (centre) {
         m_target[0] = screen.uiWidth * 0.5f;
         m_target[1] = screen.uiHeight * 0.5f;
-    } else if (name != nullptr || (key != 6026 && key != 13040 && key != 23053 && key != 40063 && key != 10030)) {
+    } else if (name != nullptr || (key != 6026 && key != 13040 && key != 23053 && key != 40063 && key != 10030 &&
+                                   key != 1004 && key != 1007 && key != 10031)) {
         m_target[0] = m_target[1] = 100.0f;
     }
     if (m_basePopup != nullptr) {

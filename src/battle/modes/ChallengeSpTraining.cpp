@@ -29,7 +29,7 @@ void ChallengeSpTraining::update(Match& match, float dt)
         const String name = Localization::getText(BattleConfig::getUnit(unit).m_name);
         const String title = f::SafeFormat::format(Localization::getTextByIndex(1794).c_str(), {name.c_str()});
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        screen().showIntro(title.c_str(), std::string(), std::string(), white, 5.0f);
+        screen().showIntro(IntroKeptCards, title.c_str(), std::string(), std::string(), white, 5.0f);
     }
     screen().updateIntro(dt);
 }

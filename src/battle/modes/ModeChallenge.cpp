@@ -75,7 +75,7 @@ void ModeChallenge::showChallengeIntro(Match& match)
 {
     float colour[4];
     getDifficultyColour(match, colour);
-    screen().showIntro(getIntroTitle(), Localization::getTextByIndex(961).c_str(), getDifficultyTextId(match), colour,
+    screen().showIntro(IntroKeptCards, getIntroTitle(), Localization::getTextByIndex(961).c_str(), getDifficultyTextId(match), colour,
                        5.0f);
 }
 

@@ -18,6 +18,9 @@ public:
     bool isIntroDone(const Match& match) const override;
     void onTouchDown(int touchId, float x, float y, float pressure) override;
 
+    // The modes lend the whole hand: every card of it is introduced.
+    static constexpr int IntroKeptCards = 0;
+
     // Text 1098, the title of the modes' intro panel.
     static std::string getIntroTitle();
     // "TID_NORMAL", "TID_CHALLENGING" or "TID_EXPERT" for the difficulty tier

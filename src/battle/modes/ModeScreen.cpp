@@ -4,7 +4,7 @@ namespace kv {
 
 ModeScreen::~ModeScreen() = default;
 
-void ModeScreen::showIntro(const std::string&, const std::string&, const std::string&, const float*, float) {}
+void ModeScreen::showIntro(int, const std::string&, const std::string&, const std::string&, const float*, float) {}
 void ModeScreen::hideIntroCards() {}
 void ModeScreen::updateIntro(float) {}
 void ModeScreen::finishIntro() {}

@@ -30,9 +30,10 @@ public:
 
     virtual ~ModeScreen();
 
-    // The intro panel of the mode; one per battle.
-    virtual void showIntro(const std::string& title, const std::string& text, const std::string& subtext,
-                           const float colour[4], float seconds);
+    // The intro panel of the mode; one per battle. keptCards: the hand cards
+    // (from the first) that stay in their slots; the others are introduced.
+    virtual void showIntro(int keptCards, const std::string& title, const std::string& text,
+                           const std::string& subtext, const float colour[4], float seconds);
     // Keeps the card slots hidden until the panel reveals them.
     virtual void hideIntroCards();
     virtual void updateIntro(float dt);

@@ -82,7 +82,7 @@ void TutorialChallenge::startStage(Match& match, const char* name)
 void TutorialChallenge::showStageIntro(int titleIndex)
 {
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    screen().showIntro(Localization::getTextByIndex(titleIndex).c_str(), Localization::getTextByIndex(1701).c_str(),
+    screen().showIntro(IntroKeptCards, Localization::getTextByIndex(titleIndex).c_str(), Localization::getTextByIndex(1701).c_str(),
                        std::string(), white, 12.0f);
 }
 

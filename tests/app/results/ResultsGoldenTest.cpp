@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/results/StateGameResults.h"
+#include "app/tutorial/ChallengeIntroPanel.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
@@ -20,6 +21,7 @@
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
 #include "support/gfx/GfxTestFixture.h"
+#include "support/app/ResultsHomeRig.h"
 #include "support/gfx/GoldenImage.h"
 
 namespace {
@@ -101,6 +103,63 @@ TEST_F(ResultsGoldenFixture, TheScreenAfterTheCrownsMatchesItsGolden)
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/results_crowns.png", {3, 0.003}));
     results.exit(true);
     results.unload();
+}
+
+// The third tutorial battle won: the deck row with each card's change and the
+// trophy tip pointing at the sixth card.
+TEST_F(ResultsGoldenFixture, TheDeckRowWithTheTrophyTipMatchesItsGolden)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    battletest::ModeMatch battle;
+    kv::battleRunner().start(&battle.match);
+    battle.match.aiProfile = 20;
+    ASSERT_EQ(battle.prepare(2, 11), kv::Match::PREPARE_OK);
+    battle.match.state = kv::Match::FINISHED;
+    kv::StateGameResults results;
+    results.load();
+    results.enter(false);
+    kv::ResultsRewards rewards;
+    rewards.hasCardChanges = true;
+    rewards.cards = {{0, 3}, {1, -2}, {2, 0}, {3, 1}, {4, 0}, {5, 2}};
+    results.setRewards(rewards, -1);
+    results.setBattleResult(kv::ResultsScores{2, 1, 0, 0, 0, 0});
+    for (int frame = 0; frame < 3000 && results.phase() != kv::StateGameResults::DonePhase; ++frame) {
+        results.update(1.0f / 60.0f);
+    }
+    ASSERT_EQ(results.phase(), kv::StateGameResults::DonePhase);
+    for (int frame = 0; frame < 60; ++frame) {
+        results.update(1.0f / 60.0f);  // the button settles
+    }
+    ASSERT_TRUE(results.tooltip().isOpen());
+    f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    results.render();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/results_trophy_tip.png", {3, 0.003}));
+    results.exit(true);
+    results.unload();
+}
+
+// The challenge intro's panel over a cleared screen: subject, text and the
+// tinted sub-text, a little above the middle.
+TEST_F(ResultsGoldenFixture, TheChallengeIntroPanelMatchesItsGolden)
+{
+    battletest::ModeMatch battle;
+    kv::battleRunner().start(&battle.match);
+    battle.match.aiProfile = 40;
+    ASSERT_EQ(battle.prepare(2, 11), kv::Match::PREPARE_OK);
+    kv::ChallengeIntroPanel& panel = kv::challengeIntroPanel();
+    const float tint[4] = {0.3f, 0.75f, 1.0f, 1.0f};
+    panel.show(battle.match, 0, "Attack!", "Bring down every tower", "Challenging", tint, 5.0f);
+    ASSERT_TRUE(panel.tooltipShown());
+    f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+    panel.render();
+    f::Draw2D::end();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/intro_panel.png", {3, 0.003}));
+    panel.finish(battle.match);
+    EXPECT_FALSE(panel.tooltipShown());
 }
 
 }  // namespace

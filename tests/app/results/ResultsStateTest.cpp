@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,9 @@ TEST_F(ResultsStateFixture, ALocalBattleEndsInTheResultsAndContinueLeadsBackToTh
     untilUnderlayEnds();
     frames(2);
     EXPECT_EQ(results->phase(), 2);
+    const int32_t tick = battle.match.tick;
+    frames(10);
+    EXPECT_GT(battle.match.tick, tick) << "the finished battle's world keeps moving behind the veil";
     untilDone();
     ASSERT_EQ(results->phase(), kv::StateGameResults::DonePhase);
     frames(30);
@@ -323,6 +328,431 @@ TEST_F(ResultsStateFixture, TheServersResultReachesTheStateThroughItsSeam)
     kv::resultsServerSeam().onBattleResult(message);
     EXPECT_EQ(results->ownCrowns(), 2);
     EXPECT_EQ(results->opponentCrowns(), 1);
+}
+
+}  // namespace
+
+#include "support/app/ResultsHomeRig.h"
+
+namespace {
+
+// The deck row of a won third tutorial battle: each card with a record pops
+// and shows its change, only the first eight records count, and the trophy
+// tip sits at the sixth card only when there is one.
+TEST_F(ResultsStateFixture, TheDeckRowShowsEachCardsChangeAndTheTipSitsAtTheSixthCard)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    endLocalBattle(20);
+    struct Case {
+        const char* name;
+        int32_t deckCards;
+        bool tip;
+    };
+    for (const Case& c : {Case{"eight cards", 8, true}, Case{"five cards", 5, false}}) {
+        SCOPED_TRACE(c.name);
+        battle.match.players[battle.match.localPlayer].deck.count = c.deckCards;
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        kv::ResultsRewards rewards;
+        rewards.hasCardChanges = true;
+        // Eight records (two for units outside the deck), then a ninth that is never read.
+        const kv::ResultsCardChange records[] = {{0, 3}, {1, -2}, {2, 0}, {3, 1}, {4, 0}, {5, 0}, {50, 0}, {51, 0},
+                                                 {7, 4}};
+        rewards.cards.assign(std::begin(records), std::end(records));
+        results->setRewards(rewards, -1);
+        results->setBattleResult(scores(2, 1));
+        untilUnderlayEnds();
+        sounds.clear();
+        untilDone();
+        frames(5);
+        EXPECT_EQ(results->phaseTrail(), (std::vector<int32_t>{1, 2, 3, 6, 7, 10}));
+        const char* shown[] = {"+ 3", "- 2", "0", "+ 1", "0", "0", "70", "80"};
+        for (int32_t i = 0; i < c.deckCards; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "CARDNODE%d", i);
+            f::UINode* card = results->node(name);
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(textOf(kv::fightui::find(card, "TROPHIES")), shown[i]) << i;
+            EXPECT_NEAR(card->scale, 1.0f, 1e-3f) << i;
+        }
+        // Sound 165 follows the i-th record: cards 0 and 3 gain.
+        EXPECT_EQ(soundCount(165), 2);
+        const kv::PanelTooltip& tip = results->tooltip();
+        ASSERT_EQ(tip.isOpen(), c.tip);
+        if (c.tip) {
+            const f::Vector3 at = kv::fightui::find(results->node("CARDNODE5"), "TROPHIES")->getWorldPosition();
+            EXPECT_FLOAT_EQ(tip.pointX(), at.x - 36.0f);
+            EXPECT_FLOAT_EQ(tip.pointY(), at.y - 30.0f);
+            EXPECT_EQ(tip.style(), kv::PanelTooltip::StyleAboveLeft);
+            EXPECT_EQ(textOf(kv::fightui::find(tip.panel(), "TOOLTIP_TEXT")),
+                      kv::Localization::getTextByIndex(581).c_str());
+            EXPECT_LT(tip.centreY(), tip.pointY()) << "above the card's trophies";
+            tapBlank();
+            EXPECT_FALSE(results->tooltip().isOpen()) << "a tap dismisses the tip";
+        }
+    }
+}
+
+}  // namespace
+
+#include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
+#include "protocol/codec/ByteStream.h"
+
+namespace {
+
+// The bytes the client logic sends for a challenge's outcome.
+std::vector<uint8_t> resultsChallengePayload(int32_t challenge, int32_t outcome, int64_t account)
+{
+    LogicCompleteChallengeHomeCommand command;
+    command.setChallenge(challenge, outcome);
+    LogicLong executor;
+    executor.setInt64(account);
+    command.setExecutorAccountId(executor);
+    ByteStream stream(64);
+    command.encode(stream);
+    std::vector<uint8_t> out(stream.getByteArray(), stream.getByteArray() + stream.getOffset());
+    command.destruct();
+    return out;
+}
+
+// The scores of a finished battle report a challenge only when the battle
+// had one (its id in the match's options), won (1) or not (3).
+TEST_F(ResultsStateFixture, OnlyAChallengeBattleReportsItsOutcome)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    endLocalBattle();
+    struct Case {
+        const char* name;
+        int32_t challenge;
+        int32_t own, other;
+        int32_t outcome;  // 0: nothing sent
+    };
+    const Case cases[] = {
+        {"ladder battle", -1, 2, 1, 0},
+        {"challenge won", 4, 2, 1, 1},
+        {"challenge lost", 4, 0, 1, 3},
+        {"challenge drawn", 6, 1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.session.sent.clear();
+        battle.match.settings.challengeParam = c.challenge;
+        results->setBattleResult(scores(c.own, c.other));
+        std::vector<const LogicEncodedCommand*> reports;
+        for (const auto& record : rig.session.sent) {
+            if (record->getType() == 550) {
+                reports.push_back(record.get());
+            }
+        }
+        ASSERT_EQ(reports.size(), c.outcome == 0 ? 0u : 1u);
+        if (c.outcome != 0) {
+            const std::vector<uint8_t> sent(reports[0]->getPayload(),
+                                            reports[0]->getPayload() + reports[0]->getPayloadLength());
+            EXPECT_EQ(sent, resultsChallengePayload(c.challenge, c.outcome, rig.session.accountId));
+        }
+    }
+    battle.match.settings.challengeParam = -1;
+}
+
+}  // namespace
+
+namespace {
+
+// A tap the UI does not take ends the running phase at once (silently), and
+// does nothing in a tutorial battle.
+TEST_F(ResultsStateFixture, ATapEndsEachPhaseAtOnceExceptInATutorialBattle)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    endLocalBattle();
+    struct Case {
+        const char* name;
+        int32_t aiProfile;
+        int32_t gold;
+        int32_t phase;  // tapped as it starts
+        int32_t after;  // the phase the tap leads to
+    };
+    const Case cases[] = {
+        {"opponent banner", 40, 20, 3, 4},
+        {"gold, then the chest with it", 40, 20, 4, 6},
+        {"chest", 40, 0, 5, 6},
+        {"card pops", 40, 0, 7, 10},
+        {"tutorial battle", 20, 0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        battle.match.aiProfile = c.aiProfile;
+        kv::ResultsRewards rewards;
+        rewards.gold = c.gold;
+        rewards.hasCardChanges = true;
+        rewards.cards = {{0, 2}, {1, 1}};
+        results->setRewards(rewards, 3);
+        results->setBattleResult(scores(2, 1));
+        for (int i = 0; i < 3000 && results->phase() != c.phase; ++i) {
+            frames(1);
+        }
+        ASSERT_EQ(results->phase(), c.phase);
+        sounds.clear();
+        tapBlank();
+        EXPECT_EQ(results->phase(), c.after);
+        if (c.after != 4) {
+            frames(1);  // what the tap showed does not sound later either
+        }
+        for (const int32_t quiet : {53, 146, 26, 165, 141}) {
+            EXPECT_EQ(soundCount(quiet), 0) << quiet;
+        }
+        if (c.phase == 4 || c.phase == 5) {
+            f::UINode* chest = results->node("CHESTNODE");
+            EXPECT_FALSE(hidden(chest));
+            EXPECT_EQ(textOf(kv::fightui::find(chest, "TEXT")), kv::Localization::getTextByIndex(94).c_str());
+        }
+        if (c.phase == 4) {
+            f::UINode* gold = results->node("GOLDNODE");
+            EXPECT_FALSE(hidden(gold));
+            EXPECT_EQ(textOf(kv::fightui::find(gold, "TEXT")), "+20");
+        }
+        if (c.phase == 7) {
+            for (const char* name : {"CARDNODE0", "CARDNODE1", "CARDNODE7"}) {
+                EXPECT_FLOAT_EQ(results->node(name)->scale, 1.0f) << name;
+            }
+        }
+    }
+    battle.match.aiProfile = 40;
+}
+
+}  // namespace
+
+#include "app/results/TrophyInfoText.h"
+
+namespace {
+
+std::string trophyInfoSampleTexts(int32_t index)
+{
+    switch (index) {
+        case 949: return "<baseScore> <partyTrophies><partyTrophiesText> <totalTrophies><totalTrophiesText>";
+        case 950: return "<baseScore> <partyTrophies><partyTrophiesText>";
+        case 951: return "%d behind";
+        case 952: return "%d total behind";
+        case 953: return "%d ahead";
+        case 954: return "%d total ahead";
+        case 955: return "%d even";
+        default: return "%n%s";  // 956: a hostile translation
+    }
+}
+
+uint32_t trophyRecord(bool bonus, int32_t base, int32_t party, int32_t total)
+{
+    return (bonus ? 0x80000000u : 0u) | static_cast<uint32_t>(base + 70) |
+           (static_cast<uint32_t>(party + 100) << 8) | (static_cast<uint32_t>(total + 100) << 16);
+}
+
+TEST(TrophyInfoText, TheTeamBonusBreakdownFromTheBannerRecord)
+{
+    struct Case {
+        const char* name;
+        uint32_t record;
+        int32_t score, own, other;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"no team bonus", trophyRecord(false, 30, 5, 3), 10, 2, 1, ""},
+        {"nothing to tell", trophyRecord(true, 30, 0, 0), 10, 2, 1, ""},
+        {"won ahead", trophyRecord(true, 150, 5, 3), 10, 2, 1, "150 [C9]+5:5 ahead [C9]+3:3 total ahead"},
+        {"lost behind: 60 less", trophyRecord(true, 100, -4, 0), -2, 0, 1, "40 [C5]-4:4 behind"},
+        {"even, hostile text untouched", trophyRecord(true, 12, 2, -7), 5, 1, 1, "12 [C9]+2:2 even [C5]-7:%n%s"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kv::formatTrophyInfo(c.record, c.score, c.own, c.other, &trophyInfoSampleTexts), c.want) << c.name;
+    }
+}
+
+// The tip opens below "trophyinfo" only once the crowns show, with the
+// record's breakdown.
+TEST_F(ResultsStateFixture, TheTrophyTipOpensOnceTheCrownsShow)
+{
+    endLocalBattle();
+    results->setRewards(kv::ResultsRewards{}, -1);
+    kv::ResultsScores s = scores(2, 1);
+    s.score = 40;
+    results->setBattleResult(s);
+    results->setBannerRecord(trophyRecord(true, 20, 5, 3));
+    results->showTrophyInfo();
+    EXPECT_FALSE(results->tooltip().isOpen()) << "not before the crowns";
+    untilUnderlayEnds();
+    for (int i = 0; i < 400 && !results->ready(); ++i) {
+        frames(1);
+    }
+    ASSERT_TRUE(results->ready());
+    results->showTrophyInfo();
+    const kv::PanelTooltip& tip = results->tooltip();
+    ASSERT_TRUE(tip.isOpen());
+    EXPECT_EQ(tip.style(), kv::PanelTooltip::StyleBelow);
+    const f::Vector3 at = results->node("trophyinfo")->getWorldPosition();
+    EXPECT_FLOAT_EQ(tip.pointX(), at.x);
+    EXPECT_GT(tip.centreY(), tip.pointY());
+    EXPECT_NE(textOf(kv::fightui::find(tip.panel(), "TOOLTIP_TEXT")).find("20"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The opponent's banner line: its name, its level unless levels are
+// equalised or a scripted opponent plays, its clan when it has a badge.
+TEST_F(ResultsStateFixture, TheOpponentsNameLevelAndClanFollowTheBattle)
+{
+    endLocalBattle();
+    kv::MatchPlayer& other = battle.match.players[1];
+    other.display.name = "Rival";
+    other.display.clanName = "Fox Den";
+    other.level = 6;
+    struct Case {
+        const char* name;
+        int32_t mode, aiProfile, flatLevels, badge;
+        bool level, clan;
+    };
+    const Case cases[] = {
+        {"online", 0, -1, 0, 5, true, true},
+        {"online, equalised levels", 0, -1, 1, 5, false, true},
+        {"online, no clan badge", 0, -1, 0, -1, true, false},
+        {"built-in opponent", 2, 40, 0, 5, false, false},
+    };
+    f::UINode* info = results->node("OPPONENT_INFO");
+    ASSERT_NE(info, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle.match.mode = c.mode;
+        battle.match.aiProfile = c.aiProfile;
+        battle.match.settings.flatLevels = c.flatLevels;
+        other.display.values[0] = c.badge;
+        results->setBattleResult(scores(1, 2));
+        EXPECT_EQ(textOf(kv::fightui::find(info, "INFO0")), "Rival");
+        f::UINode* icon = kv::fightui::find(info, "ICON");
+        EXPECT_EQ(!hidden(icon), c.level);
+        EXPECT_EQ(textOf(kv::fightui::find(icon, "LEVEL")), "7");
+        f::UINode* clan = kv::fightui::find(info, "INFO1");
+        EXPECT_EQ(!hidden(clan), c.clan);
+        EXPECT_EQ(textOf(clan), "Fox Den");
+    }
+    battle.match.mode = 2;
+    battle.match.aiProfile = 40;
+    battle.match.settings.flatLevels = 0;
+}
+
+}  // namespace
+
+#include "app/results/TvReplaySeen.h"
+
+namespace {
+
+std::vector<std::vector<float>> g_tvReplaySeen;
+void recordTvReplaySeen(int32_t first, int32_t second, float delay)
+{
+    g_tvReplaySeen.push_back({static_cast<float>(first), static_cast<float>(second), delay});
+}
+
+// The results of a replay take its crowns from the record; a replay of the
+// replay feed is marked as seen a second later, any other replay is not.
+TEST_F(ResultsStateFixture, AReplayFromTheFeedIsMarkedSeen)
+{
+    endLocalBattle();
+    kv::setTvReplaySeenSink(&recordTvReplaySeen);
+    battle.match.mode = 3;
+    struct Case {
+        int32_t first, second;
+        bool marked;
+    };
+    for (const Case& c : {Case{7, 9, true}, Case{-1, 9, false}, Case{7, -1, false}}) {
+        g_tvReplaySeen.clear();
+        kv::setTvReplayEntry(c.first, c.second);
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        EXPECT_TRUE(results->hasScores()) << "the record's crowns";
+        if (c.marked) {
+            EXPECT_EQ(g_tvReplaySeen, (std::vector<std::vector<float>>{{7.0f, 9.0f, 1.0f}}));
+        } else {
+            EXPECT_TRUE(g_tvReplaySeen.empty()) << c.first << " " << c.second;
+        }
+    }
+    kv::setTvReplayEntry(-1, -1);
+    kv::setTvReplaySeenSink(nullptr);
+    battle.match.mode = 2;
+}
+
+}  // namespace
+
+#include "support/app/RecordingAppServices.h"
+
+namespace {
+
+// The rewards raise the hub's refresh bits (chest 0x02, gold 0x08, card
+// changes 0x104); a big chest's reveal (4, 6, 7) asks for a rating once,
+// not when tapped past.
+TEST_F(ResultsStateFixture, RewardsRefreshTheHubAndBigChestsAskForARating)
+{
+    apptest::RecordingAppServices services;
+    endLocalBattle();
+    struct Case {
+        const char* name;
+        int32_t gold, chest;
+        bool cards, skipChest;
+        uint32_t bits;
+        bool rating;
+    };
+    const Case cases[] = {
+        {"nothing", 0, -1, false, false, 0u, false},
+        {"gold and a small chest", 20, 3, false, false, 0x0Au, false},
+        {"card changes and a big chest", 0, 4, true, false, 0x106u, true},
+        {"a big chest tapped past", 0, 6, false, true, 0x02u, false},
+        {"the biggest chest", 0, 7, false, false, 0x02u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::takeResultsRatingEvent();
+        services.refreshBits = 0;
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        kv::ResultsRewards rewards;
+        rewards.gold = c.gold;
+        rewards.hasCardChanges = c.cards;
+        if (c.cards) {
+            rewards.cards = {{0, 1}};
+        }
+        results->setRewards(rewards, c.chest);
+        EXPECT_EQ(services.refreshBits, c.bits);
+        results->setBattleResult(scores(1, 0));
+        for (int i = 0; i < 3000 && results->phase() != (c.skipChest ? 5 : kv::StateGameResults::DonePhase); ++i) {
+            frames(1);
+        }
+        if (c.skipChest) {
+            ASSERT_EQ(results->phase(), 5);
+            tapBlank();
+            untilDone();
+        }
+        EXPECT_EQ(kv::takeResultsRatingEvent(), c.rating);
+        EXPECT_FALSE(kv::takeResultsRatingEvent()) << "taken once";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The results step the finished battle's world through the runner: once the
+// application shut down (its states deleted without leaving), the runner
+// must not call into the deleted battle screen.
+TEST_F(ResultsStateFixture, TheRunnerOutlivesTheDeletedBattleScreenSafely)
+{
+    endLocalBattle();
+    app.deinit();
+    kv::battleRunner().start(&battle.match);
+    kv::battleRunner().update(3.0f / 60.0f);
+    kv::battleRunner().stop();
+    SUCCEED();
 }
 
 }  // namespace

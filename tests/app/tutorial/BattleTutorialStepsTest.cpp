@@ -205,3 +205,116 @@ TEST_F(BattleTutorialFixture, EachTutorialResultShowsItsClosingHintOnce)
 }
 
 }  // namespace
+
+#include "app/fight/FightNodes.h"
+#include "battle/ai/AiPlayer.h"
+#include "foundation/battleconfig/BattleConfig.h"
+
+namespace {
+
+// Ticks 305 and 310 of the first battle: the hint depends on what the sling
+// holds, the mana and whether a unit went out; otherwise 310 lets the card
+// taps through.
+TEST_F(BattleTutorialFixture, TheCardAndAimHintsDependOnTheSlingManaAndLaunches)
+{
+    prepare(40);  // the script is driven by hand here
+    struct Case {
+        const char* name;
+        int32_t t;
+        int32_t held;
+        bool mana;
+        bool launched;
+        int32_t step;  // -1: no hint
+        bool tapsOn;  // hints 1/6 and 1/7 let the card taps through themselves
+    };
+    const Case cases[] = {
+        {"nothing held, mana for unit 2", 305, -1, true, false, 6, true},
+        {"unit 2 already held", 305, 2, true, false, -1, false},
+        {"not enough mana", 305, -1, false, false, -1, false},
+        {"unit 2 held, nothing launched", 310, 2, true, false, 7, true},
+        {"unit 2 held after a launch", 310, 2, true, true, -1, true},
+        {"nothing held", 310, -1, true, false, -1, true},
+    };
+    kv::MatchPlayer& me = battle.match.players[0];
+    f::UINode* tap = kv::fightui::find(screen->root(), "CARD_TAP0");
+    ASSERT_NE(tap, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::runBattleTutorialStep(1, 0);  // resets the script (and opens hint 1/0)
+        StateGameTutorialBubble::show(0, 0);  // a pair outside the table marks "no new hint"
+        StateGameTutorialBubble::setCardTapHints(false);
+        sling.clearCalls();
+        if (c.launched) {
+            sling.release(true, battle.match.tick);
+        }
+        sling.m_selectedUnit = c.held;
+        me.mana = c.mana ? kv::BattleConfig::getManaTotal() : 0;
+        kv::runBattleTutorialStep(1, c.t);
+        const kv::TutorialHint& h = StateGameTutorialBubble::getHint();
+        if (c.step < 0) {
+            EXPECT_EQ(h.category, 0);
+        } else {
+            EXPECT_EQ(h.category, 1);
+            EXPECT_EQ(h.step, c.step);
+        }
+        EXPECT_EQ((tap->flags & f::UINode::Touchable) != 0, c.tapsOn);
+    }
+    sling.m_selectedUnit = -1;
+}
+
+// The idle nudges of the first battle: text 213 once the countdown after
+// tick 1100 runs out, and every 600 ticks with full mana and no hint open,
+// with hint 1/7 when the sling holds a unit, else 1/8.
+TEST_F(BattleTutorialFixture, AnIdlePlayerIsNudgedByTheOpponentAndAHint)
+{
+    prepare(40);
+    kv::runBattleTutorialStep(1, 0);
+    f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+    kv::MatchPlayer& me = battle.match.players[0];
+    me.mana = 0;
+    speech.clear();
+    for (int32_t t = 1101; t <= 1339; ++t) {
+        kv::runBattleTutorialStep(1, t);
+    }
+    EXPECT_TRUE(speech.empty()) << "the countdown of 240 runs after tick 1100";
+    kv::runBattleTutorialStep(1, 1340);
+    ASSERT_EQ(speech.size(), 1u);
+    EXPECT_EQ(speech[0].text, 213);
+    for (const int32_t held : {-1, 5}) {
+        speech.clear();
+        f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+        me.mana = kv::BattleConfig::getManaTotal();
+        sling.m_selectedUnit = held;
+        kv::runBattleTutorialStep(1, 1800);
+        EXPECT_EQ(StateGameTutorialBubble::getHint().step, held >= 0 ? 7 : 8) << held;
+        ASSERT_EQ(speech.size(), 1u) << held;
+        EXPECT_EQ(speech[0].text, 213);
+    }
+    // With a hint open nothing more is said.
+    speech.clear();
+    kv::runBattleTutorialStep(1, 2400);
+    EXPECT_TRUE(speech.empty());
+    sling.m_selectedUnit = -1;
+}
+
+// The second battle: while a hint is on top the opponent's wait counter
+// stays at 0, so it does not play behind the lesson.
+TEST_F(BattleTutorialFixture, AnOpenHintHoldsTheSecondBattlesOpponent)
+{
+    prepare(40);
+    kv::Match& m = battle.match;
+    kv::AiPlayer* opponent = m.aiPlayers[1];
+    ASSERT_NE(opponent, nullptr);
+    kv::runBattleTutorialStep(10, 0);
+    ASSERT_EQ(f::StateMachine::topStateId(), StateGameTutorialBubble::Id);
+    EXPECT_EQ(StateGameTutorialBubble::getHint().step, 28);
+    opponent->ticksSinceCard = 57;
+    kv::runBattleTutorialStep(10, 120);
+    EXPECT_EQ(opponent->ticksSinceCard, 0);
+    f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+    opponent->ticksSinceCard = 57;
+    kv::runBattleTutorialStep(10, 121);
+    EXPECT_EQ(opponent->ticksSinceCard, 57) << "no hint: the opponent runs on";
+}
+
+}  // namespace

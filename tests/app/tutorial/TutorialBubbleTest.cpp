@@ -157,7 +157,7 @@ TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBu
     EXPECT_TRUE(hidden(bubbleNode)) << "no text before frame 20";
     frames(1);
     EXPECT_FALSE(hidden(bubbleNode));
-    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Hint 20.0");
+    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Some units beat others.");
     EXPECT_NEAR(bubbleNode->x + bubbleNode->w * 0.5f, right, 1e-3f);
     EXPECT_NEAR(bubbleNode->y + bubbleNode->h * 0.5f, bottom, 1e-3f);
     EXPECT_GE(bubbleNode->w, 190.0f);
@@ -168,7 +168,7 @@ TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBu
     EXPECT_EQ(StateGameTutorialBubble::getHint().page, 1);
     EXPECT_TRUE(hidden(bubbleNode));
     frames(19);
-    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Hint 20.1");
+    EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Mix your cards to break through!");
     tap(600, 300);
     EXPECT_FALSE(isOpen()) << "the last page closes on a tap";
 }
@@ -263,6 +263,86 @@ TEST_F(TutorialBubbleFixture, TheModesOpenAndDismissHintsThroughTheScreensSeam)
     EXPECT_EQ(screen->node("CARD_TAP1")->flags & f::UINode::Touchable, 0u);
     seam.showCardTapHints(true);
     EXPECT_NE(screen->node("CARD_TAP1")->flags & f::UINode::Touchable, 0u);
+}
+
+}  // namespace
+
+#include "foundation/system/AppError.h"
+
+namespace {
+
+std::vector<std::string> g_bubbleReports;
+void collectBubbleReport(int, const char* text, void*) { g_bubbleReports.emplace_back(text != nullptr ? text : ""); }
+// The reports that hold every one of the parts.
+int bubbleReportsWith(const char* a, const char* b)
+{
+    int n = 0;
+    for (const std::string& r : g_bubbleReports) {
+        n += r.find(a) != std::string::npos && r.find(b) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// A pointer layout that cannot be read and a target node the screen lacks
+// are reported; the hint goes on without its pointer (or at the fallback
+// point) and takes taps as usual.
+TEST_F(TutorialBubbleFixture, AMissingPointerLayoutOrTargetIsReportedAndTheHintGoesOn)
+{
+    g_bubbleReports.clear();
+    f::AppError::instance().setObserver(&collectBubbleReport, nullptr);
+    // A pointer layout number with no file behind it.
+    StateGameTutorialBubble::show(1, 1);
+    StateGameTutorialBubble::getHint().popup = 9;
+    f::StateMachine::push(StateGameTutorialBubble::Id, 1);
+    bubble = kv::tutorialBubbleState();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->node("BASE_POPUP"), nullptr);
+    frames(160);  // dismiss 150 still closes it
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(bubbleReportsWith("tutorial hint without its pointer", "tut_popinfo_9.txt"), 1);
+    // The card target renamed away: the pointer goes to the fallback point.
+    g_bubbleReports.clear();
+    f::UINode* card = kv::fightui::find(screen->root(), "CARD_TAP2");
+    ASSERT_NE(card, nullptr);
+    card->setName("CARD_TAPX");
+    open(1, 2);
+    EXPECT_EQ(StateGameTutorialBubble::getHint().target, nullptr);
+    f::UINode* popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FLOAT_EQ(popup->x + f::g_screenMetrics.uiWidth * 0.5f, 100.0f);
+    frames(30);
+    tap(100, 100);  // on the fallback point: passes, without a node to ask
+    frames(5);
+    EXPECT_EQ(bubbleReportsWith("tutorial hint target missing", "CARD_TAP2"), 1);
+    card->setName("CARD_TAP2");
+    f::AppError::instance().setObserver(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The aim hints point next to the local sling's launch point: 1/4 and 1/7
+// at the same place, 10/31 90 units higher; never the fallback corner.
+TEST_F(TutorialBubbleFixture, TheAimHintsPointAtTheSling)
+{
+    float at[3][2];
+    const std::pair<int32_t, int32_t> hints[] = {{1, 4}, {1, 7}, {10, 31}};
+    for (int i = 0; i < 3; ++i) {
+        open(hints[i].first, hints[i].second);
+        at[i][0] = bubble->targetX();
+        at[i][1] = bubble->targetY();
+        EXPECT_FALSE(at[i][0] == 100.0f && at[i][1] == 100.0f) << i;
+        EXPECT_GE(at[i][0], 0.0f) << i;
+        EXPECT_LE(at[i][0], f::g_screenMetrics.uiWidth + 40.0f) << i;
+        EXPECT_GE(at[i][1], -120.0f) << i;
+        EXPECT_LE(at[i][1], f::g_screenMetrics.uiHeight) << i;
+        f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+    }
+    EXPECT_FLOAT_EQ(at[0][0], at[1][0]);
+    EXPECT_FLOAT_EQ(at[0][1], at[1][1]);
+    EXPECT_FLOAT_EQ(at[2][0], at[0][0]);
+    EXPECT_FLOAT_EQ(at[2][1], at[0][1] - 90.0f);
 }
 
 }  // namespace

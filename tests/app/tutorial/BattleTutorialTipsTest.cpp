@@ -1,0 +1,133 @@
+// The tutorial battles' tips on the battle screen: the modes' pointer
+// layouts load through the screen's seam, and the tips show at a card slot
+// and a field point, follow a move, and go when dismissed or cleared.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/core/MainApp.h"
+#include "app/fight/FightSling.h"
+#include "app/fight/FightSound.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/results/PanelTooltip.h"
+#include "app/states/StateRegistry.h"
+#include "app/tutorial/BattleTutorialTips.h"
+#include "battle/match/Challenge.h"
+#include "battle/runner/BattleRunner.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/system/File.h"
+#include "support/ModeBattle.h"
+#include "visual/world/BattleViewState.h"
+
+namespace {
+
+class TutorialTipsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv_tuttips_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+        f::setScreenSize(1334, 750, 1.0f);
+        f::frameDeltaTime = 1.0f / 60.0f;
+        app.init();
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+        kv::setFightSoundRecorder(&sounds);
+        kv::setFightSling(&sling);
+        screen = kv::battleScreen();
+        kv::battleRunner().start(&battle.match);
+        battle.match.setListener(&screen->battleListener());
+        f::StateMachine::replace(kv::StateIdMain);
+        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
+        battle.match.aiProfile = 40;
+        ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
+        screen->onBattleStarted(false);
+        for (int i = 0; i < 5; ++i) {
+            app.update();
+        }
+    }
+    void TearDown() override
+    {
+        kv::battleTutorialTips().clear();
+        if (app.initialised()) {
+            app.deinit();
+        }
+        kv::battleRunner().stop();
+        kv::battleViewState().mirrored = false;
+        kv::setFightSoundRecorder(nullptr);
+        kv::setFightSling(nullptr);
+        kv::Localization::clear();
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
+        f::File::setUserDirectories(nullptr, nullptr);
+        std::filesystem::remove_all(m_home);
+    }
+
+    std::vector<kv::FightSoundCall> sounds;
+    kv::FightSling sling;
+    battletest::ModeMatch battle;
+    kv::MainApp app{2};
+    kv::StateProtoFootball* screen = nullptr;
+    std::string m_home;
+};
+
+TEST_F(TutorialTipsFixture, TipsShowAtTheirAnchorsUnderHandlesAndGoWhenDismissed)
+{
+    kv::ModeScreen& seam = screen->modeScreen();
+    // The layouts the first tutorial challenge binds.
+    const char* const layouts[] = {"/ui/menu/tutorial/tut_popinfo_1.txt", "/ui/menu/tutorial/tut_pointer_hand.txt",
+                                   "/ui/menu/tutorial/tut_pointer_target.txt"};
+    seam.loadTutorialLayouts(layouts, 3);
+    kv::ModeScreen::Tip card;
+    card.clone = "POINTER_HAND";
+    card.anchor = kv::ModeScreen::TIP_CARD_SLOT;
+    card.slot = 1;
+    card.offsetY = -80.0f;
+    const int32_t onCard = seam.showTip(card);
+    ASSERT_GT(onCard, 0);
+    const f::Vector3 slot = screen->slot(1).background->getWorldPosition();
+    const kv::PanelTooltip* tip = kv::battleTutorialTips().tip(onCard);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FLOAT_EQ(tip->pointX(), slot.x);
+    EXPECT_FLOAT_EQ(tip->pointY(), slot.y - 80.0f);
+
+    kv::ModeScreen::Tip target;
+    target.clone = "POINTER_TARGET";
+    target.world[0] = 4.0f;
+    target.world[1] = 5.0f;
+    const int32_t onField = seam.showTip(target);
+    ASSERT_GT(onField, 0);
+    EXPECT_NE(onField, onCard);
+    float expect[2];
+    kv::BattleTutorialTips::fieldToScreen(target.world, expect);
+    EXPECT_FLOAT_EQ(kv::battleTutorialTips().tip(onField)->pointX(), expect[0]);
+    const float moved[3] = {-6.0f, 5.0f, 0.0f};
+    seam.moveTip(onField, moved);
+    kv::BattleTutorialTips::fieldToScreen(moved, expect);
+    EXPECT_FLOAT_EQ(kv::battleTutorialTips().tip(onField)->pointX(), expect[0]);
+
+    kv::ModeScreen::Tip missing;
+    missing.clone = "NO_SUCH_POINTER";
+    EXPECT_EQ(seam.showTip(missing), 0);
+
+    app.update();
+    app.render();  // drawn with the screen, nothing to crash on
+    EXPECT_TRUE(seam.tipExists(onCard));
+    seam.dismissTip(onCard);
+    EXPECT_FALSE(seam.tipExists(onCard));
+    EXPECT_TRUE(seam.tipExists(onField));
+    seam.clearTutorialLayouts();
+    EXPECT_FALSE(seam.tipExists(onField));
+    EXPECT_EQ(seam.showTip(card), 0) << "no layouts, no tips";
+}
+
+}  // namespace
