@@ -19,57 +19,12 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
-#include "support/gfx/GfxTestFixture.h"
+#include "support/app/UiGoldenFixture.h"
 #include "support/gfx/GoldenImage.h"
 
 namespace {
 
-class FightGoldenFixture : public kvtest::GfxTest {
-protected:
-    void SetUp() override
-    {
-        kvtest::GfxTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-        startGraphics(0, true);
-        f::Draw2D::init();
-        // 320 x 180 pixels showing the screen's 1364 x 767 UI units.
-        f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, kUiScale);
-        f::g_gfxState->disableScissor();
-        f::installMainFontLoader();
-        f::mainFont().iconRenderer = nullptr;
-        ASSERT_TRUE(f::mainFont().load("/font/default_efigs.png", "/gen/font/default_efigs.fm", 1, 2, 6));
-        f::Ui::initDefs();
-        f::Ui::useTextureCacheForDefs();
-        ASSERT_TRUE(f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont()));
-    }
-    void TearDown() override
-    {
-        kv::battleRunner().stop();
-        f::Ui::freeDefs();
-        f::mainFont().unload();
-        f::Draw2D::shutdown();
-        f::GfxCache::clearAll();
-        kv::Localization::clear();
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        for (int slot : {4, 1, 0}) {
-            f::ResourcePack::close(slot);
-        }
-        f::File::setBundleDirectory(nullptr);
-        f::UINode::modalLayer = f::UINode::capturedNode = f::UINode::lastTouchedNode = nullptr;
-        kvtest::GfxTest::TearDown();
-    }
-    static constexpr float kUiScale = 767.0f / 180.0f;
-};
+using FightGoldenFixture = apptest::UiGoldenTest;
 
 TEST_F(FightGoldenFixture, InterfaceAndHudAtAFixedTickMatchTheirGolden)
 {
@@ -98,8 +53,7 @@ TEST_F(FightGoldenFixture, InterfaceAndHudAtAFixedTickMatchTheirGolden)
     screen.update(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(background->scale, 1.0f);
 
-    f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
-    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    clearFrame();
     screen.render();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/fight/golden/battle_screen.png", {3, 0.003}));
     screen.exit(true);

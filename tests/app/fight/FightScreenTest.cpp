@@ -34,70 +34,22 @@
 #include "foundation/system/File.h"
 #include "foundation/system/Time.h"
 #include "support/ModeBattle.h"
+#include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
 
 using kv::fightui::textOf;
 
-class FightScreenFixture : public ::testing::Test {
+class FightScreenFixture : public apptest::BattleScreenFixture<> {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kv_fight_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        f::setScreenSize(1334, 750, 1.0f);
-        f::frameDeltaTime = 1.0f / 60.0f;
-        app.init();
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-        kv::setFightSoundRecorder(&sounds);
-        kv::setFightSling(&sling);
-        screen = kv::battleScreen();
-        ASSERT_NE(screen, nullptr);
-    }
-    void TearDown() override
-    {
-        if (app.initialised()) {
-            app.deinit();
-        }
-        kv::battleRunner().stop();
-        kv::battleViewState().mirrored = false;
-        kv::setFightSoundRecorder(nullptr);
-        kv::setFightSling(nullptr);
-        kv::setFightSelectionSounds(nullptr, 0);
-        kv::Localization::clear();
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setUserDirectories(nullptr, nullptr);
-        std::filesystem::remove_all(m_home);
-    }
-
     // A battle against the built-in opponent starts under the screen: the
     // runner holds the match, the screen is entered, the level is ready.
     void startLocalBattle(uint32_t seed = 5)
     {
-        kv::battleRunner().start(&battle.match);
-        battle.match.setListener(&screen->battleListener());
-        // Over the hub, where leaving returns to.
-        f::StateMachine::replace(kv::StateIdMain);
-        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
-        ASSERT_EQ(f::StateMachine::topState(), screen);
+        BattleScreenFixture::startLocalBattle(40, seed);
         // An opponent of the ladder: a timed battle.
-        battle.match.aiProfile = 40;
-        ASSERT_EQ(battle.prepare(2, seed), kv::Match::PREPARE_OK);
         ASSERT_TRUE(battle.match.hasTimeLimit());
-        screen->onBattleStarted(false);
-    }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            app.update();
-            app.render();
-        }
     }
     // Frames until the battle runs and cards may be played (240 ticks in).
     void runUntilPlayable()
@@ -138,18 +90,6 @@ protected:
             return e->getType() == kv::GameEvent::DBG_DROP_BOX;
         }));
     }
-    int32_t soundCount(int32_t index) const
-    {
-        return static_cast<int32_t>(std::count_if(sounds.begin(), sounds.end(),
-                                                  [index](const kv::FightSoundCall& c) { return c.index == index; }));
-    }
-
-    std::vector<kv::FightSoundCall> sounds;
-    kv::FightSling sling;
-    battletest::ModeMatch battle;
-    kv::MainApp app{2};
-    kv::StateProtoFootball* screen = nullptr;
-    std::string m_home;
 };
 
 TEST_F(FightScreenFixture, TheLocalBattleRunsUnderTheScreenWithTheDealTimerAndCountdown)

@@ -85,6 +85,9 @@ protected:
     }
     void TearDown() override
     {
+        // Going home has the peer start its next battle on its own thread,
+        // reading the packs the application closes.
+        peer.stop();
         if (app.initialised()) {
             app.deinit();
         }

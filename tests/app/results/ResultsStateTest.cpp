@@ -28,6 +28,7 @@
 #include "foundation/text/String.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "support/ModeBattle.h"
+#include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
@@ -38,22 +39,14 @@ using kv::fightui::textOf;
 std::vector<std::pair<int32_t, bool>> g_resultsHookCalls;
 void recordResultsHook(int32_t step, bool won) { g_resultsHookCalls.emplace_back(step, won); }
 
-class ResultsStateFixture : public ::testing::Test {
+class ResultsStateFixture : public apptest::BattleScreenFixture<> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kv_results_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        f::setScreenSize(1334, 750, 1.0f);
-        f::frameDeltaTime = 1.0f / 60.0f;
-        app.init();
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-        kv::setFightSoundRecorder(&sounds);
-        kv::setFightSling(&sling);
+        BattleScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         g_resultsHookCalls.clear();
         kv::setResultsTutorialHook(&recordResultsHook);
         results = kv::resultsState();
@@ -61,44 +54,19 @@ protected:
     }
     void TearDown() override
     {
-        if (app.initialised()) {
-            app.deinit();
-        }
-        kv::battleRunner().stop();
-        kv::battleViewState().mirrored = false;
-        kv::setFightSoundRecorder(nullptr);
-        kv::setFightSling(nullptr);
+        BattleScreenFixture::TearDown();
         kv::setResultsTutorialHook(nullptr);
-        kv::Localization::clear();
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setUserDirectories(nullptr, nullptr);
-        std::filesystem::remove_all(m_home);
     }
     // A local battle under the screen over the hub, ended at once: the end
     // pushes the results.
     void endLocalBattle(int32_t aiProfile = 40)
     {
-        kv::StateProtoFootball* screen = kv::battleScreen();
-        kv::battleRunner().start(&battle.match);
-        battle.match.setListener(&screen->battleListener());
-        f::StateMachine::replace(kv::StateIdMain);
-        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
-        battle.match.aiProfile = aiProfile;
-        ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
-        screen->onBattleStarted(false);
+        startLocalBattle(aiProfile);
         frames(5);
         battle.match.endMatch();
         ASSERT_EQ(battle.match.state, kv::Match::FINISHED);
         frames(1);
         ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGameResults::Id);
-    }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            app.update();
-            app.render();
-        }
     }
     void untilUnderlayEnds()
     {
@@ -120,11 +88,6 @@ protected:
         }
         return out;
     }
-    int32_t soundCount(int32_t index) const
-    {
-        return static_cast<int32_t>(std::count_if(sounds.begin(), sounds.end(),
-                                                  [index](const kv::FightSoundCall& c) { return c.index == index; }));
-    }
     kv::ResultsScores scores(int32_t own, int32_t other) const
     {
         kv::ResultsScores s;
@@ -133,18 +96,9 @@ protected:
         return s;
     }
     // A blank spot: no button there.
-    void tapBlank()
-    {
-        app.touchBegan(4, 667, 330, 1.0f);
-        app.touchEnded(4, 667, 330);
-    }
+    void tapBlank() { tap(4, 667, 330); }
 
-    std::vector<kv::FightSoundCall> sounds;
-    kv::FightSling sling;
-    battletest::ModeMatch battle;
-    kv::MainApp app{2};
     kv::StateGameResults* results = nullptr;
-    std::string m_home;
 };
 
 TEST_F(ResultsStateFixture, ALocalBattleEndsInTheResultsAndContinueLeadsBackToTheHub)

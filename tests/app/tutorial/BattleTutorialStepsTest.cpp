@@ -22,50 +22,28 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
+#include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
 
 using kv::StateGameTutorialBubble;
 
-class BattleTutorialFixture : public ::testing::Test {
+class BattleTutorialFixture : public apptest::BattleScreenFixture<> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kv_tutsteps_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        f::setScreenSize(1334, 750, 1.0f);
-        f::frameDeltaTime = 1.0f / 60.0f;
-        app.init();
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-        kv::setFightSoundRecorder(&sounds);
-        kv::setFightSling(&sling);
+        BattleScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         kv::setBattleSpeechRecorder(&speech);
-        screen = kv::battleScreen();
-        kv::battleRunner().start(&battle.match);
-        battle.match.setListener(&screen->battleListener());
-        f::StateMachine::replace(kv::StateIdMain);
-        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
+        enterBattleScreen();
     }
     void TearDown() override
     {
-        if (app.initialised()) {
-            app.deinit();
-        }
-        kv::battleRunner().stop();
-        kv::battleViewState().mirrored = false;
-        kv::setFightSoundRecorder(nullptr);
-        kv::setFightSling(nullptr);
+        BattleScreenFixture::TearDown();
         kv::setBattleSpeechRecorder(nullptr);
-        kv::Localization::clear();
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setUserDirectories(nullptr, nullptr);
-        std::filesystem::remove_all(m_home);
     }
     void prepare(int32_t profile)
     {
@@ -99,12 +77,7 @@ protected:
         return -1;
     }
 
-    std::vector<kv::FightSoundCall> sounds;
     std::vector<kv::BattleSpeech> speech;
-    kv::FightSling sling;
-    battletest::ModeMatch battle;
-    kv::MainApp app{2};
-    kv::StateProtoFootball* screen = nullptr;
     std::vector<std::pair<int32_t, int32_t>> hints;
     std::vector<int32_t> hintTicks;
     std::string m_home;

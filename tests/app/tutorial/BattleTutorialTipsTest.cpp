@@ -23,61 +23,27 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
+#include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
 
-class TutorialTipsFixture : public ::testing::Test {
+class TutorialTipsFixture : public apptest::BattleScreenFixture<> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kv_tuttips_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        f::setScreenSize(1334, 750, 1.0f);
-        f::frameDeltaTime = 1.0f / 60.0f;
-        app.init();
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-        kv::setFightSoundRecorder(&sounds);
-        kv::setFightSling(&sling);
-        screen = kv::battleScreen();
-        kv::battleRunner().start(&battle.match);
-        battle.match.setListener(&screen->battleListener());
-        f::StateMachine::replace(kv::StateIdMain);
-        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
-        battle.match.aiProfile = 40;
-        ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
-        screen->onBattleStarted(false);
-        for (int i = 0; i < 5; ++i) {
-            app.update();
+        BattleScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
+        startLocalBattle();
+        updates(5);
     }
     void TearDown() override
     {
         kv::battleTutorialTips().clear();
-        if (app.initialised()) {
-            app.deinit();
-        }
-        kv::battleRunner().stop();
-        kv::battleViewState().mirrored = false;
-        kv::setFightSoundRecorder(nullptr);
-        kv::setFightSling(nullptr);
-        kv::Localization::clear();
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setUserDirectories(nullptr, nullptr);
-        std::filesystem::remove_all(m_home);
+        BattleScreenFixture::TearDown();
     }
-
-    std::vector<kv::FightSoundCall> sounds;
-    kv::FightSling sling;
-    battletest::ModeMatch battle;
-    kv::MainApp app{2};
-    kv::StateProtoFootball* screen = nullptr;
-    std::string m_home;
 };
 
 TEST_F(TutorialTipsFixture, TipsShowAtTheirAnchorsUnderHandlesAndGoWhenDismissed)

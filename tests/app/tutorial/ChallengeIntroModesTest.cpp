@@ -24,6 +24,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
+#include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
@@ -40,27 +41,15 @@ const IntroModeCase kIntroModeCases[] = {
     {"Defense", 6, 2, 2},
 };
 
-class IntroModesFixture : public ::testing::TestWithParam<IntroModeCase> {
+class IntroModesFixture : public apptest::BattleScreenFixture<::testing::TestWithParam<IntroModeCase>> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kv_intromode_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        f::setScreenSize(1334, 750, 1.0f);
-        f::frameDeltaTime = 1.0f / 60.0f;
-        app.init();
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-        kv::setFightSoundRecorder(&sounds);
-        kv::setFightSling(&sling);
-        kv::StateProtoFootball* screen = kv::battleScreen();
-        kv::battleRunner().start(&battle.match);
-        battle.match.setListener(&screen->battleListener());
-        f::StateMachine::replace(kv::StateIdMain);
-        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
+        BattleScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        enterBattleScreen();
         battle.match.settings.challengeOverride = GetParam().override;
         battle.match.settings.aiKind = GetParam().aiKind;
         battle.match.settings.aiParamA = GetParam().aiParam;
@@ -73,18 +62,10 @@ protected:
     void TearDown() override
     {
         kv::challengeIntroPanel().finish(battle.match);
-        if (app.initialised()) {
-            app.deinit();
-        }
-        kv::battleRunner().stop();
-        kv::battleViewState().mirrored = false;
-        kv::setFightSoundRecorder(nullptr);
-        kv::setFightSling(nullptr);
-        kv::Localization::clear();
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setUserDirectories(nullptr, nullptr);
-        std::filesystem::remove_all(m_home);
+        // The test attached the screen's seam itself: the match outlives the
+        // screen, whose seam its stop would call.
+        battle.match.setModeScreen(nullptr);
+        BattleScreenFixture::TearDown();
     }
     // Frames until the mode showed its panel (tick 300).
     void runToTheIntro()
@@ -97,20 +78,6 @@ protected:
         ASSERT_TRUE(panel.active()) << "the mode shows its panel";
         EXPECT_EQ(battle.match.tick, kv::ChallengeIntroPanel::RevealTick + 1);
     }
-    int count(int32_t sound) const
-    {
-        int n = 0;
-        for (const kv::FightSoundCall& s : sounds) {
-            n += s.index == sound ? 1 : 0;
-        }
-        return n;
-    }
-
-    std::vector<kv::FightSoundCall> sounds;
-    kv::FightSling sling;
-    battletest::ModeMatch battle;
-    kv::MainApp app{2};
-    std::string m_home;
 };
 
 TEST_P(IntroModesFixture, TheModeIntroducesEveryHandCardAndSendsThemHome)
@@ -120,7 +87,7 @@ TEST_P(IntroModesFixture, TheModeIntroducesEveryHandCardAndSendsThemHome)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(panel.tooltipShown());
     ASSERT_NE(panel.panel(), nullptr);
-    EXPECT_EQ(count(151), 1);
+    EXPECT_EQ(soundCount(151), 1);
     float rest[4][2];
     float firstShown[4] = {-1, -1, -1, -1};
     for (int i = 0; i < 4; ++i) {
@@ -142,8 +109,8 @@ TEST_P(IntroModesFixture, TheModeIntroducesEveryHandCardAndSendsThemHome)
     for (int i = 1; i < 4; ++i) {
         EXPECT_NEAR(firstShown[i] - firstShown[i - 1], 0.25f, 0.06f) << i;
     }
-    EXPECT_EQ(count(127), 3) << "the fourth card plays no start sound";
-    EXPECT_EQ(count(149), 4);
+    EXPECT_EQ(soundCount(127), 3) << "the fourth card plays no start sound";
+    EXPECT_EQ(soundCount(149), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(panel.cardState(i), 2) << i;
         EXPECT_NE(panel.card(i)->x, rest[i][0]) << "the row was away from the hand: " << i;

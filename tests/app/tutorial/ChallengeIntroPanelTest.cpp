@@ -20,69 +20,36 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
+#include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
 
-class ChallengeIntroFixture : public ::testing::Test {
+class ChallengeIntroFixture : public apptest::BattleScreenFixture<> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kv_intro_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        f::setScreenSize(1334, 750, 1.0f);
-        f::frameDeltaTime = 1.0f / 60.0f;
-        app.init();
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-        kv::setFightSoundRecorder(&sounds);
-        kv::setFightSling(&sling);
-        kv::StateProtoFootball* screen = kv::battleScreen();
-        kv::battleRunner().start(&battle.match);
-        battle.match.setListener(&screen->battleListener());
-        f::StateMachine::replace(kv::StateIdMain);
-        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
-        battle.match.aiProfile = 40;
-        ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
-        screen->onBattleStarted(false);
+        BattleScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        startLocalBattle();
         for (int i = 0; i < 2000 && battle.match.tick < 320; ++i) {
             app.update();
         }
         battle.match.speed = 0;
-        for (int i = 0; i < 60; ++i) {
-            app.update();  // the deal settles
-        }
+        updates(60);  // the deal settles
     }
     void TearDown() override
     {
         kv::challengeIntroPanel().finish(battle.match);
-        if (app.initialised()) {
-            app.deinit();
-        }
-        kv::battleRunner().stop();
-        kv::battleViewState().mirrored = false;
-        kv::setFightSoundRecorder(nullptr);
-        kv::setFightSling(nullptr);
-        kv::Localization::clear();
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setUserDirectories(nullptr, nullptr);
-        std::filesystem::remove_all(m_home);
+        BattleScreenFixture::TearDown();
     }
     void show(int32_t given)
     {
         const float colour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
         kv::challengeIntroPanel().show(battle.match, given, "Subject", "Text", "Sub", colour, 5.0f);
     }
-
-    std::vector<kv::FightSoundCall> sounds;
-    kv::FightSling sling;
-    battletest::ModeMatch battle;
-    kv::MainApp app{2};
-    std::string m_home;
 };
 
 TEST_F(ChallengeIntroFixture, CardsPopApartThenFlyHomeWithTheirSounds)

@@ -21,6 +21,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
+#include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
@@ -72,54 +73,21 @@ TEST(TutorialHintTable, EachPairGetsItsSettingsAndOthersNone)
     EXPECT_EQ(hint.touchMode, 0);
 }
 
-class TutorialBubbleFixture : public ::testing::Test {
+class TutorialBubbleFixture : public apptest::BattleScreenFixture<> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kv_bubble_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        f::setScreenSize(1334, 750, 1.0f);
-        f::frameDeltaTime = 1.0f / 60.0f;
-        app.init();
-        std::string error;
-        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-        kv::setFightSoundRecorder(&sounds);
-        kv::setFightSling(&sling);
-        screen = kv::battleScreen();
-        kv::battleRunner().start(&battle.match);
-        battle.match.setListener(&screen->battleListener());
-        f::StateMachine::replace(kv::StateIdMain);
-        f::StateMachine::push(kv::StateProtoFootball::Id, 0);
-        battle.match.aiProfile = 40;
-        ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
-        screen->onBattleStarted(false);
+        BattleScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        startLocalBattle();
         frames(5);
     }
     void TearDown() override
     {
         StateGameTutorialBubble::setCondition(nullptr);
-        if (app.initialised()) {
-            app.deinit();
-        }
-        kv::battleRunner().stop();
-        kv::battleViewState().mirrored = false;
-        kv::setFightSoundRecorder(nullptr);
-        kv::setFightSling(nullptr);
-        kv::Localization::clear();
-        kv::HeadlessBattle::releaseData();
-        kv::BattleConfig::resetDefaults();
-        f::File::setUserDirectories(nullptr, nullptr);
-        std::filesystem::remove_all(m_home);
-    }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            app.update();
-            app.render();
-        }
+        BattleScreenFixture::TearDown();
     }
     void open(int32_t category, int32_t step)
     {
@@ -129,20 +97,10 @@ protected:
         bubble = kv::tutorialBubbleState();
         ASSERT_NE(bubble, nullptr);
     }
-    void tap(int x, int y)
-    {
-        app.touchBegan(6, x, y, 1.0f);
-        app.touchEnded(6, x, y);
-    }
+    void tap(int x, int y) { BattleScreenFixture::tap(6, x, y); }
     bool isOpen() const { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0; }
 
-    std::vector<kv::FightSoundCall> sounds;
-    kv::FightSling sling;
-    battletest::ModeMatch battle;
-    kv::MainApp app{2};
-    kv::StateProtoFootball* screen = nullptr;
     StateGameTutorialBubble* bubble = nullptr;
-    std::string m_home;
 };
 
 TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBubbleGrowsLeftAndUp)
