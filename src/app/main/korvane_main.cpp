@@ -501,8 +501,9 @@ private:
     int32_t& m_flowStep = flowStepReached();
 };
 
-// The packs, rules and battle data the in-process server plays from.
-bool loadServerData(std::string& error)
+// The packs, rules and battle data: the client's battles and home need them
+// as much as the in-process server does.
+bool loadGameData(std::string& error)
 {
     if (f::ResourcePack::open("data.bin", 0) != 0 || f::ResourcePack::open("live.bin", 4) != 0) {
         error = "the packs data.bin and live.bin cannot be opened in " + f::File::getBundleDirectory();
@@ -541,12 +542,12 @@ int main(int argc, char** argv)
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
 
+    if (!loadGameData(error)) {
+        std::fprintf(stderr, "korvane: the game data does not load: %s\n", error.c_str());
+        return 1;
+    }
     std::unique_ptr<LocalServer> server;
     if (options.server.empty()) {
-        if (!loadServerData(error)) {
-            std::fprintf(stderr, "korvane: the local server cannot start: %s\n", error.c_str());
-            return 1;
-        }
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
         serverOptions.seed = options.seed;
