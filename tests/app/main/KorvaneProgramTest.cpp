@@ -118,7 +118,7 @@ TEST_F(KorvaneProgram, BadOptionsAreRefused)
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--server", "nohost"}, {"--server", "host:99999"},
           {"--screenshot-at", "hub"}, {"--screenshot-at", "hub:tick:soon"}, {"--screenshot-at", "../x:frame:1"},
-          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--no-such-option"}}) {
+          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--opponent-wait", "-5"}, {"--no-such-option"}}) {
         const KorvaneRun run = runKorvane(arguments, folder);
         EXPECT_EQ(run.exitCode, 2) << arguments[0] << run.output;
     }
