@@ -42,16 +42,27 @@ public:
         for (std::string& argument : all)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // Everything is made before the fork: tests start processes from
+        // several threads, and the child may only call what is safe there.
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+                text.rfind("XDG_DATA_HOME=", 0) != 0)
+                environment.push_back(text);
+        }
+        environment.push_back("XDG_DATA_HOME=" + dataHome);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
         const std::string path = korvaneProgramPath();
         m_pid = fork();
         if (m_pid == 0) {
-            const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             dup2(out, 1);
             dup2(out, 2);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-            execv(path.c_str(), argv.data());
+            execve(path.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         return m_pid > 0;
