@@ -10,7 +10,9 @@
 #
 # Defaults: build/release, 10 battles of 600 ticks, 5 %. A battle against
 # the built-in AI takes its 420-tick pre-match and TICKS more at 60 Hz, so
-# ten take about three and a half minutes.
+# ten take about two minutes. With KV_MEMORY_IN_PROCESS=1 korvane runs alone
+# with its in-process server on the accelerated clock: one process, both
+# columns show it.
 set -euo pipefail
 
 build=${1:-build/release}
@@ -25,34 +27,45 @@ server_pid=
 client_pid=
 cleanup() {
   [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "$server_pid" ] && [ "$server_pid" != "$client_pid" ] && kill "$server_pid" 2>/dev/null &&
+    wait "$server_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
-"$build/tools/kv_testpeer" --game "$build/packs" --accounts "$work/accounts" --battle-ticks "$ticks" \
-  >"$work/server.log" 2>&1 &
-server_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-if [ -z "$port" ]; then
-  echo "memory_battles: the server did not start:" >&2
-  cat "$work/server.log" >&2
-  exit 1
-fi
-
-# The script only bounds the run in game time; frames step as fast as they
-# compute, the battles follow the server's heartbeats.
+in_process=${KV_MEMORY_IN_PROCESS:-0}
 echo "2000000000 quit" >"$work/bound.txt"
-XDG_DATA_HOME="$work/client" "$build/korvane" --headless --data "$build/packs" --width 320 --height 180 \
-  --autoplay --script "$work/bound.txt" --server "127.0.0.1:$port" >"$work/client.log" 2>&1 &
-client_pid=$!
+if [ "$in_process" = 1 ]; then
+  XDG_DATA_HOME="$work/client" "$build/korvane" --headless --data "$build/packs" --width 320 --height 180 \
+    --autoplay --accelerated --battle-ticks "$ticks" --opponent-wait 0 --script "$work/bound.txt" \
+    >"$work/client.log" 2>&1 &
+  client_pid=$!
+  server_pid=$client_pid
+  ln -s client.log "$work/server.log"
+else
+  "$build/tools/kv_testpeer" --game "$build/packs" --accounts "$work/accounts" --battle-ticks "$ticks" \
+    >"$work/server.log" 2>&1 &
+  server_pid=$!
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.log")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    echo "memory_battles: the server did not start:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+  fi
+
+  # The script only bounds the run in game time; frames step as fast as they
+  # compute, the battles follow the server's heartbeats.
+  XDG_DATA_HOME="$work/client" "$build/korvane" --headless --data "$build/packs" --width 320 --height 180 \
+    --autoplay --script "$work/bound.txt" --server "127.0.0.1:$port" >"$work/client.log" 2>&1 &
+  client_pid=$!
+fi
 
 echo "battle  client RSS (KiB)  server RSS (KiB)"
 seen=0
