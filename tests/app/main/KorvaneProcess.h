@@ -120,6 +120,15 @@ public:
         return m_exitCode;
     }
 
+    // SIGTERM, as a desktop's close asks: the run ends through its normal
+    // close. The exit status, or -1 (killed) when it did not end in time.
+    int stop(std::chrono::milliseconds timeout)
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGTERM);
+        return wait(timeout);
+    }
+
     // SIGKILL: no handler, no save on the way out.
     void kill()
     {
