@@ -130,10 +130,10 @@ TEST_F(KorvaneKilled, EveryStartAfterAKillReadsTheLastWholeSaveOrANewOne)
     const std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
                                                 "--battle-ticks", "480", "--opponent-wait", "0", "--script", script,
                                                 "--expect-flow"};
-    // Twenty kills in two chains of ten, each chain its own data home, run
+    // Twenty kills in four chains of five, each chain its own data home, run
     // side by side to keep the wall time down.
-    constexpr int kChains = 2;
-    constexpr int kKillsPerChain = 10;
+    constexpr int kChains = 4;
+    constexpr int kKillsPerChain = 5;
     std::mutex reportMutex;
     std::string report;
     std::vector<std::thread> chains;
