@@ -73,6 +73,11 @@ protected:
     void TearDown() override
     {
         kv::challengeIntroPanel().finish(battle.match);
+        // The match stops while the battle screen it speaks to still exists.
+        kv::battleRunner().stop();
+        battle.match.stop();
+        battle.match.setModeScreen(nullptr);
+        battle.match.setListener(nullptr);
         if (app.initialised()) {
             app.deinit();
         }
