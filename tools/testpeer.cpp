@@ -5,7 +5,8 @@
 // --game DATA_DIR runs the game's local server (accounts, homes,
 // matchmaking, battles) from the packs in DATA_DIR, its accounts under the
 // XDG data home or --accounts DIR; another client can then play on it with
-// korvane --server HOST:PORT. --accelerated drops the 60 Hz pacing.
+// korvane --server HOST:PORT. --accelerated drops the 60 Hz pacing;
+// --battle-ticks N ends its battles at tick N (0: by their own end).
 //
 // Without --game it is the bare test peer: it answers keep-alives, answers
 // every login with a login-ok for a new account, prints the type and version
@@ -41,7 +42,7 @@ int waitForStopSignal(sigset_t& stopSignals)
 }
 
 int runGameServer(const char* host, int32_t port, const std::string& dataDir, const std::string& accounts,
-                  bool accelerated, sigset_t& stopSignals)
+                  bool accelerated, int32_t battleTicks, sigset_t& stopSignals)
 {
     f::File::setBundleDirectory(dataDir.c_str());
     std::string error;
@@ -59,6 +60,7 @@ int runGameServer(const char* host, int32_t port, const std::string& dataDir, co
     options.port = port;
     options.dataFolder = accounts;
     options.accelerated = accelerated;
+    options.battleTicks = battleTicks;
     options.contentPackPath = dataDir + "/live.bin";
     options.log = [](const std::string& line) {
         std::printf("%s\n", line.c_str());
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     std::string gameData;
     std::string accounts;
     bool accelerated = false;
+    int32_t battleTicks = 0;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--host") == 0 && k + 1 < argc) {
             host = argv[++k];
@@ -97,6 +100,14 @@ int main(int argc, char** argv)
             accounts = argv[++k];
         } else if (std::strcmp(argv[k], "--accelerated") == 0) {
             accelerated = true;
+        } else if (std::strcmp(argv[k], "--battle-ticks") == 0 && k + 1 < argc) {
+            char* end = nullptr;
+            const long ticks = std::strtol(argv[++k], &end, 10);
+            if (end == argv[k] || *end != '\0' || ticks < 0 || ticks > 1000000000) {
+                std::fprintf(stderr, "kv_testpeer: --battle-ticks takes 0 to 1000000000\n");
+                return 2;
+            }
+            battleTicks = int32_t(ticks);
         } else if (std::strcmp(argv[k], "--http-port") == 0 && k + 1 < argc) {
             httpPort = std::atoi(argv[++k]);
             if (httpPort < 0 || httpPort > 65535) {
@@ -106,7 +117,8 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--host HOST] [--port PORT] [--http-port PORT]\n"
-                         "       %s --game DATA_DIR [--accounts DIR] [--accelerated] [--host HOST] [--port PORT]\n",
+                         "       %s --game DATA_DIR [--accounts DIR] [--accelerated] [--battle-ticks N] [--host HOST]\n"
+                         "          [--port PORT]\n",
                          argv[0], argv[0]);
             return 2;
         }
@@ -118,7 +130,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     if (!gameData.empty())
-        return runGameServer(host, port, gameData, accounts, accelerated, stopSignals);
+        return runGameServer(host, port, gameData, accounts, accelerated, battleTicks, stopSignals);
 
     TestPeer peer(TransportSettings::fromEnvironment());
     // A server that runs for long keeps no copy of every frame.

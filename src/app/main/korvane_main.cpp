@@ -20,8 +20,10 @@
 //   --seed N                 the local server's first battle seed (1)
 //   --battle-ticks N         the local server ends its battles after N ticks
 //                            (0: by the match's own end)
+//   --opponent-wait MS       how long the local server keeps a searching
+//                            player for a second client before the AI (2000)
 // Exit status: 0 after a normal close, 1 when no window or context could be
-// made or the server could not start, 2 on bad options or a refused script,
+// made, the game data did not load or the server could not start, 2 on bad options or a refused script,
 // 3 when --expect-flow was asked and the flow did not complete, 4 when a
 // game shader was not built (the error record names it).
 #include <GLES2/gl2.h>
@@ -91,6 +93,7 @@ struct KorvaneOptions {
     std::string dataDir;
     int32_t seed = 1;
     int32_t battleTicks = 0;
+    int32_t opponentWaitMs = 2000;
     bool drawOnlyCaptures = false;
 };
 
@@ -148,7 +151,7 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.screenshots.push_back(shot);
         } else if (arg == "--screenshot-dir" && hasValue) {
             options.screenshotDir = argv[++k];
-        } else if ((arg == "--seed" || arg == "--battle-ticks") && hasValue) {
+        } else if ((arg == "--seed" || arg == "--battle-ticks" || arg == "--opponent-wait") && hasValue) {
             const std::string value = argv[++k];
             char* end = nullptr;
             const long number = std::strtol(value.c_str(), &end, 10);
@@ -156,7 +159,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
                 error = arg + " takes a number from 0 to 1000000000, not '" + value + "'";
                 return false;
             }
-            (arg == "--seed" ? options.seed : options.battleTicks) = int32_t(number);
+            (arg == "--seed" ? options.seed : arg == "--battle-ticks" ? options.battleTicks : options.opponentWaitMs) =
+                int32_t(number);
         } else if (arg == "--data" && hasValue) {
             options.dataDir = argv[++k];
         } else if (arg == "--autoplay") {
@@ -501,8 +505,9 @@ private:
     int32_t& m_flowStep = flowStepReached();
 };
 
-// The packs, rules and battle data the in-process server plays from.
-bool loadServerData(std::string& error)
+// The packs, rules and battle data: the client's battles and home need them
+// as much as the in-process server does.
+bool loadGameData(std::string& error)
 {
     if (f::ResourcePack::open("data.bin", 0) != 0 || f::ResourcePack::open("live.bin", 4) != 0) {
         error = "the packs data.bin and live.bin cannot be opened in " + f::File::getBundleDirectory();
@@ -541,16 +546,17 @@ int main(int argc, char** argv)
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
 
+    if (!loadGameData(error)) {
+        std::fprintf(stderr, "korvane: the game data does not load: %s\n", error.c_str());
+        return 1;
+    }
     std::unique_ptr<LocalServer> server;
     if (options.server.empty()) {
-        if (!loadServerData(error)) {
-            std::fprintf(stderr, "korvane: the local server cannot start: %s\n", error.c_str());
-            return 1;
-        }
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
         serverOptions.seed = options.seed;
         serverOptions.battleTicks = options.battleTicks;
+        serverOptions.opponentWaitMilliseconds = options.opponentWaitMs;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
         serverOptions.log = [](const std::string& line) {
             std::printf("server: %s\n", line.c_str());

@@ -1,9 +1,15 @@
 #include "app/save/LocalSave.h"
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/system/File.h"
 #include "platform/cloud/CloudSave.h"
+#include "platform/sink/PlatformLog.h"
 
 namespace kv {
 
@@ -105,6 +111,8 @@ namespace {
 
 LocalData g_localData;
 SaveProvider* g_saveProviders[2] = {nullptr, nullptr};
+// A damaged file that could not be moved aside is never written over.
+bool g_damagedFileInPlace = false;
 
 // Reads the login-provider block. The end word stops it; a file cut before
 // the end word ends it at the end of the bytes.
@@ -277,22 +285,123 @@ void setSaveProviders(SaveProvider* socialNetwork, SaveProvider* gameCentre)
     g_saveProviders[1] = gameCentre;
 }
 
-void loadLocalData()
+namespace {
+
+// A write killed before its rename leaves "kvsave.bin.tmp.XXXXXX" beside
+// the file. Only old ones go: a young one may be another process's write
+// in progress.
+void removeStaleTemporaries(const std::string& path)
 {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp.";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string full = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime > 10) {
+            ::unlink(full.c_str());
+        }
+    }
+    ::closedir(dir);
+}
+
+// Moves a damaged file to the first free "<path>.damaged-<n>"; link and
+// unlink never replace an earlier damaged copy. Empty when it could not.
+std::string keepDamagedAside(const std::string& path, int& error)
+{
+    error = 0;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".damaged-" + std::to_string(n);
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    error = errno;
+    return {};
+}
+
+}  // namespace
+
+LocalLoadReport loadLocalData()
+{
+    LocalLoadReport report;
+    g_damagedFileInPlace = false;
+    std::string path;
+    if (!f::File::resolvePath(LocalSaveFileName, f::File::LocationDocuments, path)) {
+        report.line = std::string("save: no documents folder for ") + LocalSaveFileName + ": new settings";
+        f::PlatformLog::system(report.line);
+        return report;
+    }
+    removeStaleTemporaries(path);
     f::File file;
     std::vector<uint8_t> bytes;
-    if (file.open(LocalSaveFileName, f::File::ModeRead, f::File::LocationDocuments) && file.getSize() > 0) {
-        bytes.resize(static_cast<size_t>(file.getSize()));
-        bytes.resize(static_cast<size_t>(file.read(bytes.data(), file.getSize())));
+    bool present = false;
+    if (file.open(LocalSaveFileName, f::File::ModeRead, f::File::LocationDocuments)) {
+        present = true;
+        if (file.getSize() > 0) {
+            bytes.resize(static_cast<size_t>(file.getSize()));
+            bytes.resize(static_cast<size_t>(file.read(bytes.data(), file.getSize())));
+        }
     }
     file.close();
-    decodeLocalData(bytes.data(), bytes.size(), g_localData, g_saveProviders);
+    // Decoded into a copy: a file cut short must not leave half its fields.
+    LocalData read = g_localData;
+    const LocalDecodeResult decoded = decodeLocalData(bytes.data(), bytes.size(), read, g_saveProviders);
+    report.version = decoded.version;
+    if (!present) {
+        report.line = std::string("save: no ") + LocalSaveFileName + " yet: new settings";
+    } else if (decoded.complete) {
+        g_localData = read;
+        report.outcome = LocalLoadReport::Outcome::Loaded;
+        report.line = std::string("save: ") + LocalSaveFileName + " loaded (version " +
+                      std::to_string(decoded.version) + ")";
+    } else {
+        report.outcome = LocalLoadReport::Outcome::Damaged;
+        report.reason = bytes.empty()                ? std::string("empty")
+                        : decoded.version == 0       ? std::string("shorter than its version")
+                        : decoded.version <= 30      ? "version " + std::to_string(decoded.version) + " is not read"
+                                                     : "cut short or garbled at version " + std::to_string(decoded.version);
+        int error = 0;
+        report.keptAs = keepDamagedAside(path, error);
+        g_damagedFileInPlace = report.keptAs.empty();
+        report.line = std::string("save: ") + LocalSaveFileName + " is damaged (" + report.reason + "): " +
+                      (report.keptAs.empty() ? "it could not be kept aside (" + std::string(std::strerror(error)) +
+                                                   ") and stays as it is, unsaved over this run"
+                                             : "kept aside as " + report.keptAs) +
+                      "; new settings";
+    }
+    // Counters restart with every run, whatever the file held.
+    g_localData.socialUnseen = 0;
+    g_localData.replaysUnseen = 0;
+    g_localData.visualOption = 0;
+    if (report.outcome == LocalLoadReport::Outcome::Damaged) {
+        f::PlatformLog::warning(report.line);
+    } else {
+        f::PlatformLog::system(report.line);
+    }
+    return report;
 }
 
 int saveLocalData()
 {
     if (g_saveProviders[0] == nullptr || g_saveProviders[1] == nullptr) {
         return -1;
+    }
+    if (g_damagedFileInPlace) {
+        return EEXIST;
     }
     const std::vector<uint8_t> bytes = encodeLocalData(g_localData, g_saveProviders);
     // Written beside the old file and renamed over it: a failed write keeps

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -128,9 +129,23 @@ std::vector<uint8_t> encodeLocalData(const LocalData& data, const SaveProvider* 
 LocalData& localData();
 void setSaveProviders(SaveProvider* socialNetwork, SaveProvider* gameCentre);
 
-// Reads the file into localData(); a missing, short or old file leaves the
-// initial values.
-void loadLocalData();
+// What the start-up read of the file found, as the log line says it.
+struct LocalLoadReport {
+    enum class Outcome { Loaded, New, Damaged };
+    Outcome outcome = Outcome::New;
+    uint32_t version = 0;
+    // Damaged: why, and where the file was kept (empty when it could not be
+    // moved: it then stays in place and this run saves nothing over it).
+    std::string reason;
+    std::string keptAs;
+    std::string line;
+};
+
+// Reads the file into localData() and logs which save it is: the whole
+// file, or new settings (none yet, or a damaged file kept aside as
+// "kvsave.bin.damaged-<n>", never deleted). A damaged file leaves the
+// initial values whole. Temporaries a killed write left behind are removed.
+LocalLoadReport loadLocalData();
 // Writes the whole file atomically, owner-only from its first byte (it
 // holds the providers' tokens), then asks the cloud save to synchronise.
 // Nothing is written unless both providers are set. Returns the errno-style

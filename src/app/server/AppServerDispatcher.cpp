@@ -12,6 +12,8 @@
 #include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/services/MatchMake.h"
+#include "protocol/session/MessageManager.h"
+#include "protocol/session/Session.h"
 #include "protocol/wire/home/VisitedHomeDataMessage.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 
@@ -91,6 +93,9 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
     m_logic->enterHome(home.release());
     m_avatar = std::move(avatar);
     m_logic->getSession().setState(kSessionRunning);
+    // The battle's end set the session's realtime mode to 0; until it is the
+    // home's again the home's commands (the next matchmaking) never leave.
+    Zenthar::setRealtimeMode(Zenthar::MessageManager::REALTIME_HOME);
     if (m_hub != nullptr) {
         m_hub->addRefresh(HomeRefreshBits, second);
         m_hub->refreshResourceBar();

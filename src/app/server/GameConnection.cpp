@@ -186,6 +186,16 @@ void GameConnection::update(float dt)
         // result stays recorded, nothing to replace.
         if (f::StateMachine::findInStack(BattleScreenId) < 0) {
             results.pending = false;
+            return;
+        }
+        // The battle ended during its pre-match (the other player left, or
+        // it was cut short): the pre-match would wait for ever for ticks the
+        // server no longer sends. It goes, and the results follow.
+        if (f::StateMachine::topStateId() == PreMatchId && results.waited >= ResultsDelaySeconds &&
+            !f::StateMachine::isTransitioning()) {
+            f::StateMachine::pop();
+            results.pending = false;
+            f::StateMachine::requestReplace(ResultsId, 0);
         }
         return;
     }

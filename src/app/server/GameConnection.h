@@ -19,6 +19,8 @@ public:
     // The battle screen, the results screen.
     static constexpr int32_t BattleScreenId = 45;
     static constexpr int32_t ResultsId = 28;
+    // The pre-match shown over the battle screen.
+    static constexpr int32_t PreMatchId = 31;
     // The battle screen's own ending (crowns, the HUD sliding out) before
     // the results replace it.
     static constexpr float ResultsDelaySeconds = 2.0f;

@@ -144,7 +144,10 @@ void ServerConnection::loadStoredAccounts()
 {
     KeyStore& store = keyStore();
     for (int32_t slot = 0; slot < ACCOUNT_SLOT_COUNT; ++slot) {
-        if (store.has(accountKey("Pass", slot))) {
+        // A record cut short (the process killed between its items) is no
+        // account: the server makes a new one, stored whole over it.
+        if (store.has(accountKey("Pass", slot)) && store.has(accountKey("High", slot)) &&
+            store.has(accountKey("Low", slot))) {
             StoredAccount& account = m_accounts[slot];
             account.present = true;
             account.passToken = store.get(accountKey("Pass", slot));
@@ -165,10 +168,12 @@ void ServerConnection::storeAccount(int32_t slot, const String& passToken, int32
     account.passToken = passToken;
     account.idHigh = idHigh;
     account.idLow = idLow;
+    // The pass token goes last: it marks the record whole.
     KeyStore& store = keyStore();
-    store.store(accountKey("Pass", slot), passToken);
+    store.remove(accountKey("Pass", slot));
     store.store(accountKey("High", slot), String::valueOf(idHigh));
     store.store(accountKey("Low", slot), String::valueOf(idLow));
+    store.store(accountKey("Pass", slot), passToken);
 }
 
 void ServerConnection::clearAccount(int32_t slot)

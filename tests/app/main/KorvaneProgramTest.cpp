@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gfx/GoldenImage.h"
+#include "KorvaneProcess.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -118,7 +119,7 @@ TEST_F(KorvaneProgram, BadOptionsAreRefused)
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--server", "nohost"}, {"--server", "host:99999"},
           {"--screenshot-at", "hub"}, {"--screenshot-at", "hub:tick:soon"}, {"--screenshot-at", "../x:frame:1"},
-          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--no-such-option"}}) {
+          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--opponent-wait", "-5"}, {"--no-such-option"}}) {
         const KorvaneRun run = runKorvane(arguments, folder);
         EXPECT_EQ(run.exitCode, 2) << arguments[0] << run.output;
     }
@@ -174,18 +175,25 @@ TEST_F(KorvaneProgram, AnIncompleteFlowFailsTheRun)
 // making another.
 TEST_F(KorvaneProgram, AutoplayLogsInReachesTheSearchAndKeepsItsAccount)
 {
-    const std::string script = folder + "/bound.txt";
-    // A minute of game time: far more than the login and the hub need.
-    std::ofstream(script) << "60000 quit\n";
-    const std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
-                                                "--script", script};
-    const KorvaneRun first = runKorvane(arguments, folder);
+    // The accelerated clock runs game time far faster than the login's round
+    // trips: each run goes until the search starts, then is closed.
+    const auto runToTheSearch = [this](const std::string& log) {
+        kvtest::KorvaneProcess korvane;
+        KorvaneRun run;
+        if (!korvane.start({"--width", "320", "--height", "180", "--autoplay", "--accelerated"}, folder, log))
+            return run;
+        korvane.waitForText("state: kv::StateGameMatchMake (30)", std::chrono::seconds(60));
+        run.exitCode = korvane.stop(std::chrono::seconds(30));
+        run.output = korvane.output();
+        return run;
+    };
+    const KorvaneRun first = runToTheSearch(folder + "/first.log");
     EXPECT_EQ(first.exitCode, 0) << first.output;
     for (const char* line : {"autoplay: alert answered with ", "server: account 0-1: new", "state: kv::StateMain (0)",
-                             "start-up to the hub: ", "state: kv::StateGameMatchMake (30)"})
+                             "start-up to the hub: ", "state: kv::StateGameMatchMake (30)", "server: stopped"})
         EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
 
-    const KorvaneRun second = runKorvane(arguments, folder);
+    const KorvaneRun second = runToTheSearch(folder + "/second.log");
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_NE(second.output.find("state: kv::StateMain (0)"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find(": new"), std::string::npos) << second.output;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -214,6 +217,84 @@ TEST_F(LocalSaveFileFixture, MissingOrEmptyFileKeepsInitialValues)
     std::ofstream(path(), std::ios::binary).close();
     kv::loadLocalData();  // empty
     EXPECT_EQ(kv::localData().newsCount, 4);
+}
+
+// The start says which save it read. A damaged file (empty, too short for
+// its version, of a version not read, cut short) is kept aside under the
+// next free ".damaged-<n>" name with its bytes, never deleted; the run
+// starts from whole initial values (not half the file's fields), and the
+// next save writes a new file beside it.
+TEST_F(LocalSaveFileFixture, EachStartSaysWhichSaveItReadAndKeepsDamagedOnesAside)
+{
+    RecordingSaveProvider social;
+    kv::NullSaveProvider centre;
+    kv::setSaveProviders(&social, &centre);
+    const auto readBytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+
+    kv::LocalLoadReport report = kv::loadLocalData();
+    EXPECT_EQ(report.outcome, kv::LocalLoadReport::Outcome::New);
+    EXPECT_EQ(report.line, "save: no kvsave.bin yet: new settings");
+
+    const std::vector<uint8_t> whole = makeSaveFile(41);
+    const std::string cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() - 3));
+    const std::vector<uint8_t> old = makeSaveFile(30);
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"\x29\x00", "shorter than its version"},
+        {std::string(old.begin(), old.end()), "version 30 is not read"},
+        {cut, "cut short or garbled at version 41"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        std::ofstream(path(), std::ios::binary) << c.bytes;
+        kv::localData() = kv::LocalData{};
+        kv::localData().newsCount = -7;
+        report = kv::loadLocalData();
+        const std::string aside = path() + ".damaged-" + std::to_string(n);
+        EXPECT_EQ(report.outcome, kv::LocalLoadReport::Outcome::Damaged) << c.reason;
+        EXPECT_EQ(report.reason, c.reason);
+        EXPECT_EQ(report.keptAs, aside);
+        EXPECT_EQ(report.line, std::string("save: kvsave.bin is damaged (") + c.reason + "): kept aside as " + aside +
+                                   "; new settings");
+        EXPECT_EQ(readBytes(aside), c.bytes) << c.reason;
+        EXPECT_FALSE(std::filesystem::exists(path())) << c.reason;
+        EXPECT_EQ(kv::localData().newsCount, -7) << c.reason << ": a field read from the damaged file";
+        // The next save is a new whole file; the damaged copy stays.
+        ASSERT_EQ(kv::saveLocalData(), 0);
+        EXPECT_EQ(kv::loadLocalData().outcome, kv::LocalLoadReport::Outcome::Loaded);
+        EXPECT_EQ(readBytes(aside), c.bytes) << c.reason;
+    }
+    report = kv::loadLocalData();
+    EXPECT_EQ(report.line, "save: kvsave.bin loaded (version 41)");
+    EXPECT_EQ(kv::localData().newsCount, -7);
+}
+
+// A write killed before its rename leaves a temporary beside the file: an
+// old one is removed at the next start, a young one (another process's
+// write in progress) is left alone, and neither is read as the save.
+TEST_F(LocalSaveFileFixture, StartRemovesOnlyStaleTemporaries)
+{
+    const std::string stale = path() + ".tmp.AbC123";
+    const std::string young = path() + ".tmp.XyZ789";
+    const std::string other = path() + ".tmp.7chars!";
+    for (const std::string& file : {stale, young, other})
+        std::ofstream(file, std::ios::binary) << "partial";
+    struct utimbuf times {};
+    times.actime = times.modtime = std::time(nullptr) - 60;
+    ASSERT_EQ(utime(stale.c_str(), &times), 0);
+    ASSERT_EQ(utime(other.c_str(), &times), 0);
+    EXPECT_EQ(kv::loadLocalData().outcome, kv::LocalLoadReport::Outcome::New);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(young));
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 }  // namespace

@@ -89,6 +89,38 @@ TEST_F(SessionLoginTest, StoredAccountsAreLoadedPerSlotOrForgotten)
     EXPECT_FALSE(keyStore.has(String("Low_STAGE27")));
 }
 
+// A record the process was killed in the middle of writing: whichever
+// items made it, the slot is empty, the login asks for a new account, and
+// the reply is stored whole over the remains.
+TEST_F(SessionLoginTest, AnAccountRecordCutShortIsNoAccount)
+{
+    const std::vector<std::vector<const char*>> cuts = {
+        {"Pass_PROD"}, {"Pass_PROD", "High_PROD"}, {"Pass_PROD", "Low_PROD"}, {"High_PROD"}, {"High_PROD", "Low_PROD"}};
+    size_t login = 0;
+    for (const std::vector<const char*>& items : cuts) {
+        for (const char* key : {"Pass_PROD", "High_PROD", "Low_PROD"})
+            keyStore.remove(String(key));
+        for (const char* key : items)
+            keyStore.store(String(key), String(std::string(key) == "Pass_PROD" ? "old-pass" : "7"));
+        PeerLoginReply reply;
+        reply.idHigh = 0;
+        reply.idLow = 12;
+        reply.passToken = "new-pass";
+        script.push(reply);
+        Zenthar::init(initData());
+        EXPECT_FALSE(connection().getAccountSlot(0).present) << items.size();
+        ASSERT_TRUE(pumpUntil([&] { return connectionState() == ServerConnection::STATE_LOGGED_IN; }));
+        ASSERT_EQ(script.logins().size(), login + 1);
+        EXPECT_EQ(script.logins()[login].idLow, 0);
+        EXPECT_FALSE(script.logins()[login].hasPassToken);
+        ++login;
+        EXPECT_EQ(keyStore.get(String("Pass_PROD")), String("new-pass"));
+        EXPECT_EQ(keyStore.get(String("High_PROD")), String("0"));
+        EXPECT_EQ(keyStore.get(String("Low_PROD")), String("12"));
+        Zenthar::stop(Zenthar::STOP_FULL);
+    }
+}
+
 // Every refusal code against the peer: the connection state it leaves, what
 // the game is told, and for 1 and 2 the erased slot and the fresh login.
 TEST_F(SessionLoginTest, EveryLoginRefusalCode)
