@@ -138,6 +138,8 @@ private:
                std::vector<uint8_t> payload);
     void flush();
     std::shared_ptr<Player> playerOf(PeerConnection& connection);
+    // m_mutex for a frame's handler, ahead of the worker's next slice.
+    std::unique_lock<std::mutex> lockForFrame();
     void say(const std::string& line) const;
 
     Options m_options;
@@ -149,6 +151,7 @@ private:
     bool m_portFellBack = false;
 
     std::mutex m_mutex;
+    std::atomic<int32_t> m_framesWaiting{0};
     std::condition_variable m_changed;
     std::map<int32_t, std::shared_ptr<Player>> m_players; // by connection index
     std::vector<std::shared_ptr<Room>> m_rooms;
