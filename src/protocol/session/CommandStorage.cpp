@@ -57,11 +57,7 @@ int32_t executeEncodedCommand(const LogicEncodedCommand& command, LogicRealtimeL
                     String::format("Command %d refused: its payload does not decode", command.getType()));
             return 1;
         }
-        // A record from a state's list names no executor (records do not
-        // carry one): the payload's own then stands.
-        const LogicLong& executor = command.getExecutor();
-        if (executor.higherInt != 0 || executor.lowerInt != 0)
-            logic->setExecutorAccountId(executor);
+        logic->setExecutorAccountId(command.getExecutor());
         const int32_t result = logic->execute(level, flags);
         logic->destruct();
         return result;
