@@ -742,8 +742,10 @@ void LocalServer::onStateRequest(PeerConnection& connection)
     {
         std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(connection);
-        if (player && player->room && !player->room->finished)
+        if (player && player->room && !player->room->finished) {
+            ++player->room->report.statesResent;
             sendStateLocked(*player->room, *player);
+        }
     }
     flush();
 }
@@ -882,7 +884,8 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
     say("battle " + std::to_string(room.report.id) + " ended at tick " + std::to_string(room.tick) + ": " +
         std::to_string(room.report.crowns[0]) + "-" + std::to_string(room.report.crowns[1]) + ", " +
         std::to_string(room.report.checksumsCompared) + " checksums compared, " +
-        std::to_string(room.report.checksumMismatches) + " differed");
+        std::to_string(room.report.checksumMismatches) + " differed, " +
+        std::to_string(room.report.statesResent) + " states sent again");
     m_reports.push_back(room.report);
     room.match.clear();
     // The players keep the finished room until they go home; it keeps no one.

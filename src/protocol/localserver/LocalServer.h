@@ -74,6 +74,9 @@ public:
         int32_t checksumMismatches = 0;
         int32_t commandsRun = 0;
         int32_t commandsRefused = 0;
+        // States a client asked for again mid-battle: each a client that
+        // left the battle it shares with us.
+        int32_t statesResent = 0;
     };
 
     explicit LocalServer(const Options& options, const TransportSettings& settings = TransportSettings());

@@ -229,6 +229,11 @@ protected:
                 ++plays;
             }
             ASSERT_TRUE(client.send(report));
+            // Once, the state asked for again (a client that lost its way):
+            // the server counts it.
+            if (tick == 450) {
+                ASSERT_TRUE(client.sendEmpty(12903));
+            }
             clientTick = tick;
         }
         EXPECT_GE(agreeing, 900 / LocalServer::HEARTBEAT_INTERVAL - 1);
@@ -241,6 +246,7 @@ protected:
         // Both ran: the executor is the payload's (records carry none).
         EXPECT_EQ(report.commandsRun, 2);
         EXPECT_EQ(report.commandsRefused, 0);
+        EXPECT_EQ(report.statesResent, 1);
         EXPECT_EQ(report.crowns[0], ownCrowns);
 
         ASSERT_TRUE(client.sendEmpty(14101)); // go home
