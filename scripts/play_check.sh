@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The whole game flow headless with autoplay against the in-process server,
 # once per seed: login, hub, search, a battle the built-in AI plays for us,
-# results, hub. A seed passes when the flow completed (exit 0) and the
-# server compared the client's checksums without a difference.
+# results, hub. A seed passes when the flow completed (exit 0), the server
+# compared the client's checksums without a difference and the client never
+# asked for the battle's state again (it asks when its own battle left the
+# server's, which a report between two checksums would not show).
 #   scripts/play_check.sh [BUILD_DIR] [FIRST_SEED] [LAST_SEED]
 # Defaults: build/release, seeds 1..20. KV_PLAY_TICKS (default 3600) ends
 # each battle at that tick; KV_PLAY_SECONDS (default 280) bounds each run.
@@ -31,7 +33,7 @@ for seed in $(seq "$first" "$last"); do
     --expect-flow > "$dir/run.log" 2>&1
   status=$?
   ended=$(grep -m1 'server: battle [0-9]* ended' "$dir/run.log" || true)
-  if [ "$status" -eq 0 ] && [[ "$ended" == *", 0 differed"* ]]; then
+  if [ "$status" -eq 0 ] && [[ "$ended" == *", 0 differed, 0 states sent again"* ]]; then
     echo "seed $seed: ok (${ended#server: })"
   else
     echo "seed $seed: FAILED (exit $status; ${ended:-no battle end}); log in $dir/run.log"

@@ -22,7 +22,7 @@ constexpr int32_t kLastBattleCommandType = 199;
 constexpr int32_t kNotHandled = 1;
 
 // The match a battle logic drives, null without one.
-const Match* hookTargetMatchOf(LogicGameBattle& battle)
+Match* hookTargetMatchOf(LogicGameBattle& battle)
 {
     auto* native = dynamic_cast<KorvaneNativeLogic*>(battle.getNativeLogic());
     return native != nullptr ? native->getHolder().match : nullptr;
@@ -105,7 +105,17 @@ int32_t ClientLogicHookTarget::decodeState(const uint8_t* bytes, int32_t count, 
     }
     ByteStream stream(bytes, count);
     battle->readState(stream, (flags & 1) != 0);
-    return stream.hasReadError() ? -1 : stream.getOffset();
+    if (stream.hasReadError()) {
+        return -1;
+    }
+    // The server's built-in opponents came with the state: they think here
+    // as they do there, or our battle leaves theirs at their first card.
+    if (Match* restored = hookTargetMatchOf(*battle)) {
+        for (const AiPlayer* ai : restored->aiPlayers) {
+            restored->aiPlaysAll = restored->aiPlaysAll || ai != nullptr;
+        }
+    }
+    return stream.getOffset();
 }
 
 int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* payload, int32_t length,

@@ -4,6 +4,7 @@
 #include "battle/world/GameWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -13,8 +14,10 @@ namespace {
 
 static_assert(MatchStatistics::WORDS * 4 == KorvaneNativeLogic::STATISTICS_BYTES, "the statistics record is 196 bytes");
 
-Match* g_korvaneMatch = nullptr;
-int32_t g_korvaneInstances = 0;
+// Each thread's own: an in-process server makes its battles on its thread
+// while the client makes its own, and neither may bind the other's match.
+thread_local Match* g_korvaneMatch = nullptr;
+std::atomic<int32_t> g_korvaneInstances{0};
 
 // Copies count ints out of a channel's data; false (nothing done) when the
 // writer sent fewer bytes.

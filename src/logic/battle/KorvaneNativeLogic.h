@@ -47,7 +47,8 @@ public:
     KorvaneNativeLogic();
     ~KorvaneNativeLogic() override;
 
-    // The match new logics drive (not owned); null for none.
+    // The match new logics made on this thread drive (not owned); null for
+    // none.
     static void setCurrentMatch(Match* match);
     static Match* getCurrentMatch();
 

@@ -417,7 +417,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
     auto account = std::make_shared<Account>();
     std::string newToken;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock = lockForFrame();
         bool fresh = id.higherInt != 0 || id.lowerInt <= 0 || token.empty();
         if (!fresh) {
             AccountStore::Record record;
@@ -529,7 +529,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         message.destruct();
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(connection);
         if (!player || !decoded) {
             if (!decoded)
@@ -686,7 +686,7 @@ void LocalServer::onSectorCommand(PeerConnection& connection, const PeerFrame& f
     const int32_t tick = message.getTick();
     const int32_t checksum = message.getChecksum();
     message.destruct();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock = lockForFrame();
     std::shared_ptr<Player> player = playerOf(connection);
     if (!decoded || !player || !player->room || player->room->finished)
         return;
@@ -716,7 +716,7 @@ void LocalServer::onBattleEvent(PeerConnection& connection, const PeerFrame& fra
     BattleEventMessage relayed;
     relayed.getBattleEvent() = message.getBattleEvent();
     message.destruct();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock = lockForFrame();
     std::shared_ptr<Player> player = playerOf(connection);
     if (!decoded || !player || !player->room || player->room->finished)
         return;
@@ -740,10 +740,12 @@ void LocalServer::onBattleEvent(PeerConnection& connection, const PeerFrame& fra
 void LocalServer::onStateRequest(PeerConnection& connection)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(connection);
-        if (player && player->room && !player->room->finished)
+        if (player && player->room && !player->room->finished) {
+            ++player->room->report.statesResent;
             sendStateLocked(*player->room, *player);
+        }
     }
     flush();
 }
@@ -751,7 +753,7 @@ void LocalServer::onStateRequest(PeerConnection& connection)
 void LocalServer::onGoHome(PeerConnection& connection)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(connection);
         if (!player)
             return;
@@ -813,6 +815,11 @@ bool LocalServer::stepRoomLocked(Room& room, std::chrono::steady_clock::time_poi
         }
     }
     if (room.tick % HEARTBEAT_INTERVAL == 0) {
+        // A command whose tick has passed here runs at the next one, and
+        // the echo says so: every side then runs it at the same tick (a
+        // client already past it goes back to it).
+        for (auto& command : room.toEcho)
+            command->setGivenTick(std::max(command->getGivenTick(), room.tick - COMMAND_DELAY));
         for (Player* player : {room.sides[0].get(), room.sides[1].get()}) {
             if (player == nullptr || player->connection->isClosed())
                 continue;
@@ -877,7 +884,8 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
     say("battle " + std::to_string(room.report.id) + " ended at tick " + std::to_string(room.tick) + ": " +
         std::to_string(room.report.crowns[0]) + "-" + std::to_string(room.report.crowns[1]) + ", " +
         std::to_string(room.report.checksumsCompared) + " checksums compared, " +
-        std::to_string(room.report.checksumMismatches) + " differed");
+        std::to_string(room.report.checksumMismatches) + " differed, " +
+        std::to_string(room.report.statesResent) + " states sent again");
     m_reports.push_back(room.report);
     room.match.clear();
     // The players keep the finished room until they go home; it keeps no one.
@@ -902,9 +910,23 @@ void LocalServer::dropClosedLocked()
                   m_rooms.end());
 }
 
+std::unique_lock<std::mutex> LocalServer::lockForFrame()
+{
+    m_framesWaiting.fetch_add(1);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_framesWaiting.fetch_sub(1);
+    return lock;
+}
+
 void LocalServer::workerLoop()
 {
     while (m_running) {
+        // A busy worker would take the lock again before a woken reader
+        // runs, and a client's commands and reports would wait for hundreds
+        // of ticks: readers go first (for a moment at most).
+        const auto giveWay = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (m_framesWaiting.load() > 0 && std::chrono::steady_clock::now() < giveWay)
+            std::this_thread::yield();
         bool busy = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);

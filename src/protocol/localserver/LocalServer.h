@@ -74,6 +74,9 @@ public:
         int32_t checksumMismatches = 0;
         int32_t commandsRun = 0;
         int32_t commandsRefused = 0;
+        // States a client asked for again mid-battle: each a client that
+        // left the battle it shares with us.
+        int32_t statesResent = 0;
     };
 
     explicit LocalServer(const Options& options, const TransportSettings& settings = TransportSettings());
@@ -138,6 +141,8 @@ private:
                std::vector<uint8_t> payload);
     void flush();
     std::shared_ptr<Player> playerOf(PeerConnection& connection);
+    // m_mutex for a frame's handler, ahead of the worker's next slice.
+    std::unique_lock<std::mutex> lockForFrame();
     void say(const std::string& line) const;
 
     Options m_options;
@@ -149,6 +154,7 @@ private:
     bool m_portFellBack = false;
 
     std::mutex m_mutex;
+    std::atomic<int32_t> m_framesWaiting{0};
     std::condition_variable m_changed;
     std::map<int32_t, std::shared_ptr<Player>> m_players; // by connection index
     std::vector<std::shared_ptr<Room>> m_rooms;

@@ -1,7 +1,5 @@
 #include "protocol/localserver/PeerMatch.h"
 
-#include <mutex>
-
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/Match.h"
@@ -15,18 +13,6 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/commands/battle/LogicDoSpellCommand.h"
 #include "protocol/codec/ByteStream.h"
-
-namespace {
-
-// The native logic binds the process-wide current match when it is made;
-// the peer's thread and the test's make theirs one at a time.
-std::mutex& peerMatchBindLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-} // namespace
 
 struct PeerMatch::Side {
     struct BattleDeleter {
@@ -108,13 +94,11 @@ int32_t PeerMatch::restore(const uint8_t* bytes, int32_t count)
     side->match.setUnitSystem(&side->units);
     side->match.setResources(&side->resources);
     side->match.start(false, true);
-    {
-        std::lock_guard<std::mutex> lock(peerMatchBindLock());
-        kv::Match* before = kv::KorvaneNativeLogic::getCurrentMatch();
-        kv::KorvaneNativeLogic::setCurrentMatch(&side->match);
-        side->battle.reset(new LogicGameBattle(2, false));
-        kv::KorvaneNativeLogic::setCurrentMatch(before);
-    }
+    // The native logic binds this thread's current match when it is made.
+    kv::Match* before = kv::KorvaneNativeLogic::getCurrentMatch();
+    kv::KorvaneNativeLogic::setCurrentMatch(&side->match);
+    side->battle.reset(new LogicGameBattle(2, false));
+    kv::KorvaneNativeLogic::setCurrentMatch(before);
     ByteStream stream(bytes, count);
     side->battle->readState(stream, true);
     if (stream.hasReadError())

@@ -12,6 +12,7 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientLogic.h"
+#include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/PeerMatch.h"
 
 namespace {
@@ -146,6 +147,30 @@ TEST_F(BattleHooksTest, BattleCommandsRunOrShowTheirPreview)
     const int32_t without = manaAfter(false);
     EXPECT_EQ(manaAfter(false), without);
     EXPECT_LT(manaAfter(true), without);
+}
+
+// A server whose built-in AI plays a side sends it along in the battle's
+// state: it thinks here as it does there, so the two battles stay one past
+// its first card.
+TEST_F(BattleHooksTest, TheOpponentAStateBringsThinksHereAsOnTheServer)
+{
+    PeerMatch server;
+    ASSERT_GT(server.restore(record.data(), static_cast<int32_t>(record.size())), 0);
+    server.letComputerPlaySide(1);
+    ByteStream state(256);
+    server.getBattle()->writeState(state, nullptr);
+    const std::vector<uint8_t> bytes(state.getByteArray(), state.getByteArray() + state.getOffset());
+    world.start(logic);
+    ASSERT_EQ(decode(bytes), static_cast<int32_t>(bytes.size()));
+    int32_t paid = 0;
+    for (int32_t tick = 0; tick < 900; ++tick) {
+        const int32_t manaBefore = server.getMana(1);
+        server.tick();
+        hooks.tickBattle();
+        paid += server.getMana(1) < manaBefore ? 1 : 0;
+        ASSERT_EQ(hooks.battleChecksum(), server.getChecksum()) << "tick " << tick;
+    }
+    EXPECT_GT(paid, 0) << "the AI played no card";
 }
 
 }  // namespace

@@ -201,8 +201,9 @@ TEST_F(KorvaneProgram, AutoplayLogsInReachesTheSearchAndKeepsItsAccount)
 
 // The whole flow headless with autoplay on the accelerated clock: login,
 // hub, search, a battle against the built-in AI (ended at a fixed tick) whose
-// every reported checksum agrees with the server's, results, the hub again;
-// the pictures at the capture points match their goldens.
+// every reported checksum agrees with the server's and whose state the
+// client never had to ask for again, results, the hub again; the pictures at
+// the capture points match their goldens.
 TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
 {
     const std::string script = folder + "/bound.txt";
@@ -221,7 +222,7 @@ TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
     }
     const KorvaneRun run = runKorvane(arguments, folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* line : {"flow: complete at ", "battle: ", ", 0 differed", "start-up to the hub: "})
+    for (const char* line : {"flow: complete at ", "battle: ", ", 0 differed, 0 states sent again", "start-up to the hub: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     for (const auto& shot : shots) {
         f::ImageBuffer image;

@@ -178,7 +178,7 @@ protected:
         std::vector<std::unique_ptr<LogicEncodedCommand>> due;
         int32_t agreeing = 0;
         int32_t tick = 0;
-        bool played = false;
+        int32_t plays = 0;
         int32_t ownCrowns = -1;
         for (;;) {
             int32_t type = 0;
@@ -213,31 +213,40 @@ protected:
             }
             EXPECT_EQ(mine.getChecksum(), checksum) << "tick " << target;
             agreeing += mine.getChecksum() == checksum ? 1 : 0;
-            // A card of ours once the mana allows, and a checksum report.
+            // Cards of ours once the mana allows: one on time, one given so
+            // long ago that its tick has passed at the server before the
+            // echo (a slow link); and a checksum report.
             SectorCommandMessage report;
             report.setTick(tick);
             report.setChecksum(mine.getChecksum());
-            if (!played && tick >= 300 && mine.getHandCard(0, 0) >= 0) {
+            if (plays < 2 && tick >= 240 * (plays + 1) && mine.getHandCard(0, 0) >= 0) {
                 const std::vector<uint8_t> spell = PeerMatch::spellPayload(login.idLow, mine.getHandCard(0, 0), 0, 0);
                 auto command = std::make_unique<LogicEncodedCommand>();
                 command->setType(PeerMatch::SPELL_COMMAND_TYPE);
-                command->setExecutor(LogicLong(0, login.idLow));
-                command->setGivenTick(tick);
+                command->setGivenTick(plays == 0 ? tick : tick - LocalServer::COMMAND_DELAY + 5);
                 command->setPayload(spell.data(), static_cast<int32_t>(spell.size()));
                 report.setCommand(std::move(command));
-                played = true;
+                ++plays;
             }
             ASSERT_TRUE(client.send(report));
+            // Once, the state asked for again (a client that lost its way):
+            // the server counts it.
+            if (tick == 450) {
+                ASSERT_TRUE(client.sendEmpty(12903));
+            }
             clientTick = tick;
         }
         EXPECT_GE(agreeing, 900 / LocalServer::HEARTBEAT_INTERVAL - 1);
-        EXPECT_TRUE(played);
+        EXPECT_EQ(plays, 2);
         ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
         const LocalServer::BattleReport report = server->battleReports().at(0);
         EXPECT_TRUE(report.againstComputer);
         EXPECT_EQ(report.checksumMismatches, 0);
         EXPECT_GT(report.checksumsCompared, 50);
-        EXPECT_EQ(report.commandsRun + report.commandsRefused, 1);
+        // Both ran: the executor is the payload's (records carry none).
+        EXPECT_EQ(report.commandsRun, 2);
+        EXPECT_EQ(report.commandsRefused, 0);
+        EXPECT_EQ(report.statesResent, 1);
         EXPECT_EQ(report.crowns[0], ownCrowns);
 
         ASSERT_TRUE(client.sendEmpty(14101)); // go home

@@ -282,6 +282,49 @@ TEST(CarriedRecords, TruncatedPayloadsAndMissingRecords)
     EXPECT_FALSE(emptySlot.m.encode());
 }
 
+// A record carries no executor: a received one runs as the player its
+// payload's command head names (no one when the head is not whole), in a
+// sector command and in a heartbeat's echo alike.
+TEST(CarriedRecords, AReceivedCommandRunsAsItsPayloadNames)
+{
+    struct Case {
+        Bytes payload;
+        int32_t high, low;
+    };
+    const Case cases[] = {
+        {{0x00, 0x07, 0x05, 0x09}, 0, 7}, // the head, then the command's own fields
+        {{0x01, 0x02}, 1, 2},
+        {{}, 0, 0},
+        {{0x00}, 0, 0}, // cut inside the head
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload.size());
+        auto sentCommand = [&] {
+            auto record = command(1, 5, c.payload);
+            record->setExecutor(LogicLong(0, 99)); // the sender's own: never on the wire
+            return record;
+        };
+        Msg<SectorCommandMessage> sector;
+        sector.m.setCommand(sentCommand());
+        Msg<SectorCommandMessage> sectorBack;
+        ASSERT_EQ(decodeBytes(sectorBack.m, encodedBytes(sector.m)), MessageDecodeResult::Ok);
+        ASSERT_NE(sectorBack.m.getCommand(), nullptr);
+        EXPECT_EQ(sectorBack.m.getCommand()->getExecutor().higherInt, c.high);
+        EXPECT_EQ(sectorBack.m.getCommand()->getExecutor().lowerInt, c.low);
+
+        Msg<SectorHeartbeatMessage> heartbeat;
+        heartbeat.m.setTurn(2);
+        WireCommandList echo;
+        echo.add(sentCommand());
+        heartbeat.m.setCommands(std::move(echo));
+        Msg<SectorHeartbeatMessage> heartbeatBack;
+        ASSERT_EQ(decodeBytes(heartbeatBack.m, encodedBytes(heartbeat.m)), MessageDecodeResult::Ok);
+        ASSERT_EQ(heartbeatBack.m.getCommands().size(), 1);
+        EXPECT_EQ(heartbeatBack.m.getCommands().get(0)->getExecutor().higherInt, c.high);
+        EXPECT_EQ(heartbeatBack.m.getCommands().get(0)->getExecutor().lowerInt, c.low);
+    }
+}
+
 TEST(CarriedRecords, SectorCommandKeepsTheCommandSetAgain)
 {
     Msg<SectorCommandMessage> sector;

@@ -2,6 +2,7 @@
 
 #include "logic/commands/LogicCommand.h"
 #include "protocol/codec/ByteStream.h"
+#include "protocol/codec/LogicLongCodec.h"
 
 namespace {
 
@@ -15,6 +16,16 @@ MessageDecodeResult readWireCommand(ByteStream& stream, WireCommandTypes types, 
 {
     out.reset(LogicEncodedCommand::decode(stream, types.debug, types.server));
     if (out != nullptr) {
+        // The record carries no executor: the command's own head in the
+        // payload names it, and that is what the command runs as.
+        if (out->getPayloadLength() > 0) {
+            ByteStream head(out->getPayload(), out->getPayloadLength());
+            LogicLong executor;
+            LogicLongCodec::decode(&head, &executor);
+            if (!head.hasReadError()) {
+                out->setExecutor(executor);
+            }
+        }
         return MessageDecodeResult::Ok;
     }
     return stream.hasReadError() ? MessageDecodeResult::ReadError : MessageDecodeResult::BadValue;
