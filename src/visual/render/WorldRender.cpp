@@ -404,6 +404,8 @@ void silhouettePasses(const PassContext& pass) {
     state.setDepthTest(1, true);
 }
 
+PickingMatrices g_pickingMatrices;
+
 void aimDrawing(GameWorld* world) {
     if (world->flags() & kSceneChest) return;
     renderState().setBlendMode(0);
@@ -458,8 +460,13 @@ void renderBattleWorld(GameWorld* world) {
         if (particles) particles->draw(0);
     }
     TrailRenderer::reset();
+    g_pickingMatrices.view = f::g_camera.view;
+    g_pickingMatrices.projection = f::g_camera.projection;
+    g_pickingMatrices.valid = true;
     if (post) g_worldPostTarget.updateBlur();
 }
+
+const PickingMatrices& pickingMatrices() { return g_pickingMatrices; }
 
 void createWorldPostTarget() { g_worldPostTarget.create(); }
 void destroyWorldPostTarget() { g_worldPostTarget.destroy(); }

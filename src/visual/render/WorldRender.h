@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/gfx/Camera.h"
+
 namespace kv {
 
 class GameWorld;
@@ -12,6 +14,16 @@ class GameWorld;
 // trails, aim drawing and the post-effect target. Null world: draws nothing.
 // Drawing never changes the battle: every state it keeps is drawn-only.
 void renderBattleWorld(GameWorld* world);
+
+// The camera the last world frame drew with, saved once its passes are done:
+// what picking and the reward sparks project through after the UI camera is
+// back. Not valid before the first frame.
+struct PickingMatrices {
+    f::Matrix4 view;
+    f::Matrix4 projection;
+    bool valid = false;
+};
+const PickingMatrices& pickingMatrices();
 
 // The world post-effect target (the menu background world creates,
 // presents and destroys it; the world render only renders into it).

@@ -157,6 +157,27 @@ TEST_F(WorldRenderTest, MirroredViewMovesReadableLayersAndStopsTheScissorAtTheEd
     }
 }
 
+// Picking projects through the camera the world was drawn with, not the UI
+// camera that is current again once the frame is done.
+TEST_F(WorldRenderTest, TheFramesCameraStaysForPickingAfterTheUiCameraReturns) {
+    rendertest::DrawnBattle battle(7, true);
+    advanceToUnits(battle, 60);
+    recordFrame(battle, 0, 0);
+    const kv::PickingMatrices& picking = kv::pickingMatrices();
+    ASSERT_TRUE(picking.valid);
+    const f::Camera world = f::g_camera;
+    EXPECT_NE(world.view.m[14], 0.0f) << "the world camera stands back from the field";
+    f::g_camera = f::Camera{};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(picking.view.m[i], world.view.m[i]) << i;
+        EXPECT_EQ(picking.projection.m[i], world.projection.m[i]) << i;
+    }
+    // The next frame from the other side takes that frame's camera.
+    recordFrame(battle, 1, 0);
+    EXPECT_EQ(picking.view.m[0], f::g_camera.view.m[0]);
+    EXPECT_EQ(picking.projection.m[0], f::g_camera.projection.m[0]);
+}
+
 TEST_F(WorldRenderTest, SilhouetteLookDrawsBlackUnitsAndDropsTheTransparentQueues) {
     rendertest::DrawnBattle battle(7, true);
     advanceToUnits(battle, 900);
