@@ -412,6 +412,7 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
         body->SynchronizeTransform();
     }
 
+    contactSolver.SyncImpulses();
     Report(contactSolver.m_velocityConstraints);
 }
 
