@@ -1,4 +1,6 @@
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
+#include "physics/dynamics/joints/b2RevolutePointSolve.h"
+#include "physics/common/b2VectorUnits.h"
 
 #include "support/physics/JointTestUtil.h"
 #include "physics/dynamics/b2TimeStep.h"
@@ -649,3 +651,88 @@ TEST(PhysicsJointRevolute, RestoredJointAtItsLimitStartsItsLimitImpulseAgain)
     // Both still rest on the limit.
     EXPECT_NEAR(toDouble(restored->GetJointAngle()), toDouble(original.joint->GetJointAngle()), 0.01);
 }
+
+#if defined(__x86_64__)
+
+namespace
+{
+
+// Raw values that wrap in products and sums: extremes, any 32 bits, and
+// moderate values.
+int32_t laneTestValue(Rng& rng)
+{
+    static const int32_t extremes[] = {0, 1, -1, 65536, -65536, kMax, kMin, 0x7FFF0000};
+    switch (rng.next() % 4)
+    {
+    case 0:
+        return extremes[rng.next() % 8];
+    case 1:
+        return rng.nextInt();
+    default:
+        return rng.nextIn(1 << 20);
+    }
+}
+
+// One point-only pass on the vector units, on a copy of the joint and of
+// the velocities; the velocities and the point impulse afterwards.
+__attribute__((target("avx2"))) std::vector<int32_t> lanePointPass(b2RevoluteJoint* joint, std::vector<b2Velocity> v,
+                                                                   bool lanes)
+{
+    const b2Vec3 impulse = joint->m_impulse;
+    if (lanes)
+    {
+        joint->PackPointLanes();
+        joint->SolvePointOnlyLanes(v.data());
+    }
+    else
+    {
+        joint->SolvePointOnly(v.data());
+    }
+    std::vector<int32_t> out;
+    for (const b2Velocity& b : v)
+        out.insert(out.end(), {b.v.x.raw(), b.v.y.raw(), b.w.raw()});
+    out.insert(out.end(), {joint->m_impulse.x.raw(), joint->m_impulse.y.raw()});
+    joint->m_impulse = impulse;
+    return out;
+}
+
+}  // namespace
+
+// The lane pass must give the scalar pass's bits for any values, including
+// products and sums that wrap, sides without mass, and a joint whose two
+// sides are one body (B's write wins in both).
+TEST(PhysicsJointRevolute, PointPassOnVectorUnitsMatchesScalarPass)
+{
+    if (!b2VectorUnitsAvailable())
+        GTEST_SKIP() << "no vector units";
+    RevoluteRig rig(b2RevoluteJointDef{});
+    b2RevoluteJoint* j = rig.joint;
+    Rng rng(0x70157u);
+    for (int32_t round = 0; round < 2000; ++round)
+    {
+        const auto f = [&] { return b2Fixed::fromRaw(laneTestValue(rng)); };
+        j->m_indexA = static_cast<int32_t>(rng.next() % 3);
+        j->m_indexB = static_cast<int32_t>(rng.next() % 3);
+        j->m_rA = b2Vec2(f(), f());
+        j->m_rB = b2Vec2(f(), f());
+        j->m_invMassA = rng.next() % 4 == 0 ? b2_fixedZero : f();
+        j->m_invMassB = f();
+        j->m_invIA = rng.next() % 4 == 0 ? b2_fixedZero : f();
+        j->m_invIB = f();
+        j->m_mass.ex.x = f();
+        j->m_mass.ex.y = f();
+        j->m_mass.ey.x = j->m_mass.ex.y;
+        j->m_mass.ey.y = f();
+        j->m_invDet22 = f();
+        j->m_impulse = b2Vec3(f(), f(), f());
+        std::vector<b2Velocity> v(3);
+        for (b2Velocity& b : v)
+        {
+            b.v = b2Vec2(f(), f());
+            b.w = f();
+        }
+        ASSERT_EQ(lanePointPass(j, v, true), lanePointPass(j, v, false)) << "round " << round;
+    }
+}
+
+#endif
