@@ -88,9 +88,6 @@ public:
     // The same pass with one joint's products four at a time on the vector
     // units, the same bits; only while m_pointLanes holds.
     void SolvePointOnlyLanes(b2Velocity* velocities);
-    // Fills m_lanes from this step's arms, masses and matrix (vector units
-    // only; InitVelocityConstraints calls it).
-    void PackPointLanes();
 
     b2Vec2 m_localAnchorA;
     b2Vec2 m_localAnchorB;
@@ -140,4 +137,6 @@ private:
     void SolveVelocityWithMotorOrLimit(const b2SolverData& data);
     // The point constraint alone on the given velocities.
     void SolvePointVelocity(b2Vec2* vA, b2Fixed* wA, b2Vec2* vB, b2Fixed* wB);
+    // Fills m_lanes from this step's arms, masses and matrix.
+    void PackPointLanes();
 };
