@@ -6,7 +6,6 @@
 #include "physics/dynamics/joints/b2Joint.h"
 #include "physics/dynamics/joints/b2RevolutePointSolve.h"
 #include "physics/common/b2StackAllocator.h"
-#include "physics/common/b2VectorUnits.h"
 #include "physics/common/b2Timer.h"
 #include "physics/dynamics/b2WorldCallbacks.h"
 
@@ -40,34 +39,6 @@ inline __attribute__((always_inline)) void integratePosition(b2Fixed h, b2Vec2* 
     *c += b2Vec2(h * v->x, h * v->y);
     *a += h * *w;
 }
-
-#if defined(__x86_64__)
-// One velocity iteration of the joints in island order, the point-only
-// revolute joints on the vector units where they packed their lanes.
-__attribute__((target("avx2"), noinline)) void solveJointVelocitiesOnLanes(b2Joint** joints, int32_t count,
-                                                                           const b2SolverData& data)
-{
-    for (int32_t j = 0; j < count; ++j)
-    {
-        b2Joint* joint = joints[j];
-        if (joint->GetType() == e_revoluteJoint)
-        {
-            b2RevoluteJoint* revolute = static_cast<b2RevoluteJoint*>(joint);
-            if (revolute->m_pointLanes)
-            {
-                revolute->SolvePointOnlyLanes(data.velocities);
-                continue;
-            }
-            if (revolute->m_pointOnly)
-            {
-                revolute->SolvePointOnly(data.velocities);
-                continue;
-            }
-        }
-        joint->SolveVelocityConstraints(data);
-    }
-}
-#endif
 
 }  // namespace
 
@@ -267,21 +238,8 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
     profile->solveInit = timer->GetMilliseconds();
 
     timer->Reset();
-#if defined(__x86_64__)
-    const bool jointLanes = m_jointCount > 0 && b2VectorUnitsEnabled();
-#else
-    const bool jointLanes = false;
-#endif
     for (int32_t i = 0; i < step.velocityIterations; ++i)
     {
-#if defined(__x86_64__)
-        if (jointLanes)
-        {
-            solveJointVelocitiesOnLanes(m_joints, m_jointCount, solverData);
-            contactSolver.SolveVelocityConstraints();
-            continue;
-        }
-#endif
         for (int32_t j = 0; j < m_jointCount; ++j)
         {
             // Same joints, same order: only the call is left out for the

@@ -4,11 +4,6 @@
 #include "physics/dynamics/b2Body.h"
 #include "physics/common/b2Settings.h"
 #include "physics/common/b2StateStream.h"
-#include "physics/common/b2VectorUnits.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include "physics/dynamics/b2TimeStep.h"
 
 namespace
@@ -255,12 +250,6 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
         m_invDet33 = m_mass.InverseDet33(m_eyCrossEz);
     }
 
-#if defined(__x86_64__)
-    m_pointLanes = m_pointOnly && b2VectorUnitsEnabled();
-#endif
-    if (m_pointLanes)
-        PackPointLanes();
-
     if (data.step.warmStarting)
     {
         m_impulse *= data.step.dtRatio;
@@ -285,29 +274,6 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     data.velocities[m_indexB].v = vB;
     data.velocities[m_indexB].w = wB;
 }
-
-#if defined(__x86_64__)
-// Only called with the vector units on.
-__attribute__((target("avx2"))) void b2RevoluteJoint::PackPointLanes()
-{
-    // Lane order B.x, B.y, A.x, A.y where a pair of sides is involved; see
-    // SolvePointOnlyLanes for what meets what.
-    __m256i* l = reinterpret_cast<__m256i*>(m_lanes);
-    const __m128i arms = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m_rB)),
-                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m_rA)));
-    _mm256_storeu_si256(l + 0, _mm256_cvtepi32_epi64(_mm_shuffle_epi32(arms, 0xB1)));
-    _mm256_storeu_si256(l + 1, _mm256_cvtepi32_epi64(_mm_setr_epi32(m_mass.ey.y.raw(), m_mass.ey.x.raw(),
-                                                                     m_mass.ex.x.raw(), m_mass.ex.y.raw())));
-    _mm256_storeu_si256(l + 2, _mm256_set1_epi64x(m_invDet22.raw()));
-    _mm256_storeu_si256(l + 3, _mm256_cvtepi32_epi64(_mm_setr_epi32(m_invMassB.raw(), m_invMassB.raw(),
-                                                                     m_invMassA.raw(), m_invMassA.raw())));
-    _mm256_storeu_si256(l + 4, _mm256_cvtepi32_epi64(arms));
-    _mm256_storeu_si256(l + 5, _mm256_cvtepi32_epi64(
-                                   _mm_setr_epi32(m_invIB.raw(), m_invIB.raw(), m_invIA.raw(), m_invIA.raw())));
-}
-#else
-void b2RevoluteJoint::PackPointLanes() {}
-#endif
 
 void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
 {

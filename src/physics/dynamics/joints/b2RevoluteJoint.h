@@ -85,9 +85,6 @@ public:
     // defined inline in b2RevolutePointSolve.h so that the island's loop can
     // take it without a call.
     void SolvePointOnly(b2Velocity* velocities);
-    // The same pass with one joint's products four at a time on the vector
-    // units, the same bits; only while m_pointLanes holds.
-    void SolvePointOnlyLanes(b2Velocity* velocities);
 
     b2Vec2 m_localAnchorA;
     b2Vec2 m_localAnchorB;
@@ -127,16 +124,10 @@ public:
     // Set once per step: neither the motor nor the limit takes part in the
     // velocity pass, so its iterations solve the point constraint alone.
     bool m_pointOnly = true;
-    // Set with it when the vector units are on: m_lanes holds this step's
-    // constants as SolvePointOnlyLanes reads them, one per 64-bit lane.
-    bool m_pointLanes = false;
-    int64_t m_lanes[24] = {};
 
 private:
     // The velocity pass when the motor or the limit takes part.
     void SolveVelocityWithMotorOrLimit(const b2SolverData& data);
     // The point constraint alone on the given velocities.
     void SolvePointVelocity(b2Vec2* vA, b2Fixed* wA, b2Vec2* vB, b2Fixed* wB);
-    // Fills m_lanes from this step's arms, masses and matrix.
-    void PackPointLanes();
 };
