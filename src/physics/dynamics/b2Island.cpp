@@ -140,101 +140,38 @@ void b2Island::Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& g
         m_velocities[i].w = w;
     }
 
-    timer.Reset();
-
-    b2SolverData solverData;
-    solverData.step = step;
-    solverData.positions = m_positions;
-    solverData.velocities = m_velocities;
-
-    b2ContactSolverDef contactSolverDef;
-    contactSolverDef.step = step;
-    contactSolverDef.contacts = m_contacts;
-    contactSolverDef.count = m_contactCount;
-    contactSolverDef.positions = m_positions;
-    contactSolverDef.velocities = m_velocities;
-    contactSolverDef.allocator = m_allocator;
-
-    b2ContactSolver contactSolver(&contactSolverDef);
-    contactSolver.InitializeVelocityConstraints();
-
-    if (step.warmStarting)
-        contactSolver.WarmStart();
-
-    for (int32_t i = 0; i < m_jointCount; ++i)
-        m_joints[i]->InitVelocityConstraints(solverData);
-
-    profile->solveInit = timer.GetMilliseconds();
-
-    timer.Reset();
-    for (int32_t i = 0; i < step.velocityIterations; ++i)
-    {
-        for (int32_t j = 0; j < m_jointCount; ++j)
-        {
-            // Same joints, same order: only the call is left out for the
-            // commonest joint (a revolute joint with neither motor nor limit).
-            b2Joint* joint = m_joints[j];
-            if (joint->GetType() == e_revoluteJoint && static_cast<b2RevoluteJoint*>(joint)->m_pointOnly)
-                static_cast<b2RevoluteJoint*>(joint)->SolvePointOnly(m_velocities);
-            else
-                joint->SolveVelocityConstraints(solverData);
-        }
-
-        contactSolver.SolveVelocityConstraints();
-    }
-
-    // Kept for warm starting the next step.
-    contactSolver.StoreImpulses();
-    profile->solveVelocity = timer.GetMilliseconds();
-
-    for (int32_t i = 0; i < m_bodyCount; ++i)
-    {
-        b2Vec2 c = m_positions[i].c;
-        b2Fixed a = m_positions[i].a;
-        b2Vec2 v = m_velocities[i].v;
-        b2Fixed w = m_velocities[i].w;
-
-        integratePosition(h, &c, &a, &v, &w);
-
-        m_positions[i].c = c;
-        m_positions[i].a = a;
-        m_velocities[i].v = v;
-        m_velocities[i].w = w;
-    }
-
-    timer.Reset();
     bool positionSolved = false;
-    for (int32_t i = 0; i < step.positionIterations; ++i)
+    if (m_contactCount == 0 && m_jointCount == 0)
     {
-        const bool contactsOkay = contactSolver.SolvePositionConstraints();
-
-        bool jointsOkay = true;
-        for (int32_t j = 0; j < m_jointCount; ++j)
+        // Nothing between the bodies to solve (a lone body, most often): they
+        // move as integrated, and with no constraint every position pass
+        // would report them solved.
+        timer.Reset();
+        profile->solveInit = timer.GetMilliseconds();
+        profile->solveVelocity = timer.GetMilliseconds();
+        for (int32_t i = 0; i < m_bodyCount; ++i)
         {
-            const bool jointOkay = m_joints[j]->SolvePositionConstraints(solverData);
-            jointsOkay = jointsOkay && jointOkay;
-        }
+            b2Vec2 c = m_positions[i].c;
+            b2Fixed a = m_positions[i].a;
+            b2Vec2 v = m_velocities[i].v;
+            b2Fixed w = m_velocities[i].w;
 
-        if (contactsOkay && jointsOkay)
-        {
-            positionSolved = true;
-            break;
+            integratePosition(h, &c, &a, &v, &w);
+
+            b2Body* body = m_bodies[i];
+            body->m_sweep.c = c;
+            body->m_sweep.a = a;
+            body->m_linearVelocity = v;
+            body->m_angularVelocity = w;
+            body->SynchronizeTransform();
         }
+        positionSolved = step.positionIterations > 0;
+        profile->solvePosition = timer.GetMilliseconds();
     }
-
-    for (int32_t i = 0; i < m_bodyCount; ++i)
+    else
     {
-        b2Body* body = m_bodies[i];
-        body->m_sweep.c = m_positions[i].c;
-        body->m_sweep.a = m_positions[i].a;
-        body->m_linearVelocity = m_velocities[i].v;
-        body->m_angularVelocity = m_velocities[i].w;
-        body->SynchronizeTransform();
+        positionSolved = SolveConstraints(profile, step, &timer);
     }
-
-    profile->solvePosition = timer.GetMilliseconds();
-
-    Report(contactSolver.m_velocityConstraints);
 
     if (allowSleep)
     {
@@ -268,6 +205,108 @@ void b2Island::Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& g
                 m_bodies[i]->SetAwake(false);
         }
     }
+}
+
+bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Timer* timer)
+{
+    const b2Fixed h = step.dt;
+
+    timer->Reset();
+
+    b2SolverData solverData;
+    solverData.step = step;
+    solverData.positions = m_positions;
+    solverData.velocities = m_velocities;
+
+    b2ContactSolverDef contactSolverDef;
+    contactSolverDef.step = step;
+    contactSolverDef.contacts = m_contacts;
+    contactSolverDef.count = m_contactCount;
+    contactSolverDef.positions = m_positions;
+    contactSolverDef.velocities = m_velocities;
+    contactSolverDef.allocator = m_allocator;
+
+    b2ContactSolver contactSolver(&contactSolverDef);
+    contactSolver.InitializeVelocityConstraints();
+
+    if (step.warmStarting)
+        contactSolver.WarmStart();
+
+    for (int32_t i = 0; i < m_jointCount; ++i)
+        m_joints[i]->InitVelocityConstraints(solverData);
+
+    profile->solveInit = timer->GetMilliseconds();
+
+    timer->Reset();
+    for (int32_t i = 0; i < step.velocityIterations; ++i)
+    {
+        for (int32_t j = 0; j < m_jointCount; ++j)
+        {
+            // Same joints, same order: only the call is left out for the
+            // commonest joint (a revolute joint with neither motor nor limit).
+            b2Joint* joint = m_joints[j];
+            if (joint->GetType() == e_revoluteJoint && static_cast<b2RevoluteJoint*>(joint)->m_pointOnly)
+                static_cast<b2RevoluteJoint*>(joint)->SolvePointOnly(m_velocities);
+            else
+                joint->SolveVelocityConstraints(solverData);
+        }
+
+        contactSolver.SolveVelocityConstraints();
+    }
+
+    // Kept for warm starting the next step.
+    contactSolver.StoreImpulses();
+    profile->solveVelocity = timer->GetMilliseconds();
+
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+    {
+        b2Vec2 c = m_positions[i].c;
+        b2Fixed a = m_positions[i].a;
+        b2Vec2 v = m_velocities[i].v;
+        b2Fixed w = m_velocities[i].w;
+
+        integratePosition(h, &c, &a, &v, &w);
+
+        m_positions[i].c = c;
+        m_positions[i].a = a;
+        m_velocities[i].v = v;
+        m_velocities[i].w = w;
+    }
+
+    timer->Reset();
+    bool positionSolved = false;
+    for (int32_t i = 0; i < step.positionIterations; ++i)
+    {
+        const bool contactsOkay = contactSolver.SolvePositionConstraints();
+
+        bool jointsOkay = true;
+        for (int32_t j = 0; j < m_jointCount; ++j)
+        {
+            const bool jointOkay = m_joints[j]->SolvePositionConstraints(solverData);
+            jointsOkay = jointsOkay && jointOkay;
+        }
+
+        if (contactsOkay && jointsOkay)
+        {
+            positionSolved = true;
+            break;
+        }
+    }
+
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+    {
+        b2Body* body = m_bodies[i];
+        body->m_sweep.c = m_positions[i].c;
+        body->m_sweep.a = m_positions[i].a;
+        body->m_linearVelocity = m_velocities[i].v;
+        body->m_angularVelocity = m_velocities[i].w;
+        body->SynchronizeTransform();
+    }
+
+    profile->solvePosition = timer->GetMilliseconds();
+
+    Report(contactSolver.m_velocityConstraints);
+    return positionSolved;
 }
 
 void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t toiIndexB)
@@ -331,6 +370,7 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
         body->SynchronizeTransform();
     }
 
+    contactSolver.SyncImpulses();
     Report(contactSolver.m_velocityConstraints);
 }
 

@@ -10,6 +10,7 @@ class b2Contact;
 class b2ContactListener;
 class b2Joint;
 class b2StackAllocator;
+class b2Timer;
 struct b2ContactVelocityConstraint;
 
 // Bodies connected by touching contacts and joints, solved together. All
@@ -41,6 +42,10 @@ public:
 
     // Hands the solved impulses of every island contact to the listener.
     void Report(const b2ContactVelocityConstraint* constraints);
+    // The constraint part of Solve: velocity and position passes of the
+    // contacts and joints, bodies written back, impulses reported. Returns
+    // whether the position passes converged.
+    bool SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Timer* timer);
 
     b2StackAllocator* m_allocator;
     b2ContactListener* m_listener;

@@ -286,6 +286,8 @@ std::vector<int32_t> solveRandomSet(std::vector<b2ContactVelocityConstraint> con
                 b2SetVectorUnitsEnabled(i != 1);
             solver.SolveVelocityConstraints();
         }
+        // The vector solver writes its impulses back when they are read.
+        solver.SyncImpulses();
         solver.m_velocityConstraints = own;
         solver.m_count = 0;
     }

@@ -585,6 +585,20 @@ TEST(PhysicsWorld, SleepTolerancesAreExclusiveLimits)
     }
 }
 
+// An island without contacts or joints counts as solved only once a position
+// pass has run: with no position iterations a resting lone body stays awake.
+TEST(PhysicsWorld, LoneBodySleepsOnlyAfterAPositionPass)
+{
+    for (const int32_t positionIterations : {1, 0})
+    {
+        auto world = std::make_unique<b2World>(b2Vec2());
+        b2Body* box = addBox(world.get(), 0.0, 0.0, 0.5, 0.5);
+        for (int32_t i = 0; i < 40; ++i)
+            world->Step(kDt, 8, positionIterations, 1);
+        EXPECT_EQ(box->IsAwake(), positionIterations == 0) << positionIterations;
+    }
+}
+
 // A ball rattling between two walls a hair apart finds a time of impact on
 // each wall again and again: each contact is swept at most nine times a step.
 TEST(PhysicsWorld, ContactStopsSubSteppingAfterNineImpactsInAStep)

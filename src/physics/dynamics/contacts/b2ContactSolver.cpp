@@ -601,6 +601,7 @@ __attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSo
     if (!b2VectorUnitsEnabled())
     {
         // The scalar loop moves the impulses on without the schedule.
+        solver->SyncImpulses();
         solver->m_vectorImpulsesBehind = solver->m_vectorSolver != nullptr;
         return false;
     }
@@ -631,7 +632,7 @@ __attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSo
         else
             vector->SolveGroup(-1 - step, velocities);
     }
-    vector->StoreImpulses();
+    solver->m_vectorImpulsesAhead = true;
     return true;
 }
 
@@ -652,8 +653,17 @@ void b2ContactSolver::SolveVelocityConstraints()
         solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
 }
 
+void b2ContactSolver::SyncImpulses()
+{
+    if (!m_vectorImpulsesAhead)
+        return;
+    m_vectorSolver->StoreImpulses();
+    m_vectorImpulsesAhead = false;
+}
+
 void b2ContactSolver::StoreImpulses()
 {
+    SyncImpulses();
     for (int32_t i = 0; i < m_count; ++i)
     {
         const b2ContactVelocityConstraint* vc = m_velocityConstraints + i;

@@ -94,6 +94,10 @@ public:
     void WarmStart();
     void SolveVelocityConstraints();
     void StoreImpulses();
+    // Brings the constraints' impulses up to the vector solver's; call
+    // before reading them after SolveVelocityConstraints (StoreImpulses
+    // does it).
+    void SyncImpulses();
 
     // True when the deepest penetration left is within three linear slops.
     bool SolvePositionConstraints();
@@ -114,4 +118,7 @@ public:
     b2ContactVectorSolver* m_vectorSolver = nullptr;
     // Its impulses are behind the constraints' after a scalar solve.
     bool m_vectorImpulsesBehind = false;
+    // The constraints' impulses are behind its, after a vector solve: they
+    // are written back once, when read, not after every iteration.
+    bool m_vectorImpulsesAhead = false;
 };
