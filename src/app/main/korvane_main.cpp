@@ -315,6 +315,7 @@ public:
         if (top != m_lastState && top >= 0) {
             m_lastState = top;
             m_stateEntered = stateClassName(top);
+            m_stateFrame = m_frames;
             std::printf("state: %s (%d) at %lld ms\n", m_stateEntered.c_str(), top, elapsedMs());
             if (m_flowStep < kFlowLength && top == kFlowStates[m_flowStep] && ++m_flowStep == kFlowLength) {
                 std::printf("flow: complete at %lld ms\n", elapsedMs());
@@ -338,12 +339,13 @@ public:
             return;
         ++m_frames;
         const long tick = currentBattleTick();
-        bool anyDue = false;
+        bool anyNear = false;
         for (Screenshot& shot : m_options.screenshots)
-            anyDue = anyDue || (!shot.taken && isDue(shot, tick));
-        // An accelerated headless run draws only the frames it captures
-        // (and the first): nobody sees the others.
-        if (!m_options.drawOnlyCaptures || m_frames == 1 || anyDue)
+            anyNear = anyNear || (!shot.taken && isDue(shot, tick, leadFrames()));
+        // An accelerated headless run draws only the frames around its
+        // captures (and the first): nobody sees the others. The world's
+        // frame reads what the frame before it left (shadows, trails).
+        if (!m_options.drawOnlyCaptures || m_frames == 1 || anyNear)
             m_app.render();
         if (m_frames == 1) {
             // The window's size in pixels as the first frame drew it (the
@@ -356,15 +358,20 @@ public:
             std::fflush(stdout);
         }
         for (Screenshot& shot : m_options.screenshots) {
-            if (!shot.taken && isDue(shot, tick))
+            if (!shot.taken && isDue(shot, tick, 0))
                 capture(shot);
         }
     }
-    bool isDue(const Screenshot& shot, long tick) const
+    // Frames drawn before a capture where the others are skipped (a
+    // state's capture waits for them after its entry).
+    long leadFrames() const { return m_options.drawOnlyCaptures ? kCaptureLeadFrames : 0; }
+    // Due now (lead 0), or within lead frames of it.
+    bool isDue(const Screenshot& shot, long tick, long lead) const
     {
-        return (shot.kind == Screenshot::Kind::Frame && m_frames >= shot.value) ||
-               (shot.kind == Screenshot::Kind::Tick && tick >= shot.value) ||
-               (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered);
+        return (shot.kind == Screenshot::Kind::Frame && m_frames + lead >= shot.value) ||
+               (shot.kind == Screenshot::Kind::Tick && tick >= 0 && tick + lead * kTicksPerLeadFrame >= shot.value) ||
+               (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered &&
+                m_frames - m_stateFrame + lead >= leadFrames());
     }
     void touchBegan(int id, int x, int y, float pressure) override { m_app.touchBegan(id, x, y, pressure); }
     void touchEnded(int id, int x, int y) override { m_app.touchEnded(id, x, y); }
@@ -496,6 +503,11 @@ private:
     long m_frames = 0;
     int32_t m_lastState = -1;
     std::string m_stateEntered;
+    long m_stateFrame = 0;
+    static constexpr long kCaptureLeadFrames = 4;
+    // Battle captures start drawing half a second of ticks early: a state
+    // read from the server shortly before rebuilds the world's drawing lists.
+    static constexpr long kTicksPerLeadFrame = 8;
     bool m_hubSeen = false;
     bool m_ready = false;
     int32_t& m_flowStep = flowStepReached();

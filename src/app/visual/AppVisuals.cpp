@@ -204,6 +204,11 @@ void AppWorldSinks::battleScreen(ScreenEvent event, int32_t, int32_t)
         case SCREEN_OVERTIME:
             screen->onOvertime();
             break;
+        case SCREEN_CAUGHT_UP:
+            // A full state restored the battle: the hand shows what it holds now.
+            screen->onBattleStarted(false);
+            screen->updateCardSlots(true);
+            break;
         default:
             break;
     }
