@@ -380,8 +380,19 @@ public:
         // captures (and the first): nobody sees the others. The world's
         // frame reads what the frame before it left (shadows, trails).
         const bool drawn = !m_options.drawOnlyCaptures || m_frames == 1 || anyNear;
-        if (drawn)
+        if (drawn) {
             m_app.render();
+            // A state read from the server replaces the world; its drawing
+            // lists fill at the steps after the frame that wired it in.
+            const kv::Match* match = kv::battleRunner().currentMatch();
+            const void* world = match != nullptr ? static_cast<const void*>(match->world) : nullptr;
+            if (world != m_drawnWorld)
+                m_drawnWithWorld = 0;
+            else if (tick != m_drawnTick)
+                ++m_drawnWithWorld;
+            m_drawnWorld = world;
+            m_drawnTick = tick;
+        }
         if (m_frames == 1) {
             // The window's size in pixels as the first frame drew it (the
             // battle's world leaves other viewports and metrics behind).
@@ -393,7 +404,8 @@ public:
             std::fflush(stdout);
         }
         for (Screenshot& shot : m_options.screenshots) {
-            if (!shot.taken && isDue(shot, tick, 0))
+            if (!shot.taken && isDue(shot, tick, 0) &&
+                (shot.kind != Screenshot::Kind::Tick || m_drawnWithWorld >= kCaptureLeadFrames))
                 capture(shot);
         }
         // The battle's frames, update and drawing, while it runs.
@@ -571,6 +583,10 @@ private:
     int32_t m_lastState = -1;
     std::string m_stateEntered;
     long m_stateFrame = 0;
+    const void* m_drawnWorld = nullptr;
+    // Ticks stepped and drawn since the world was last replaced.
+    long m_drawnWithWorld = 0;
+    long m_drawnTick = -1;
     double m_frameStartCpu = 0.0;
     std::vector<double> m_battleFrameMs;
     static constexpr long kCaptureLeadFrames = 4;
