@@ -33,8 +33,11 @@ public:
         return this;
     }
     void releaseTextureByName(const char* path) override { m_calls.push_back("untexture " + std::string(path)); }
+    bool canUpload() const override { return m_canUpload; }
 
     bool m_takesMeshes;
+    // False: as on a thread without the context, or before there is one.
+    bool m_canUpload = true;
     std::vector<std::string> m_calls;
 };
 

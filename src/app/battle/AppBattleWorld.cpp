@@ -1,5 +1,6 @@
 #include "app/battle/AppBattleWorld.h"
 
+#include "app/visual/AppVisuals.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/units/UnitLayer.h"
@@ -27,7 +28,8 @@ LogicGameBattle* AppBattleWorld::start(ClientLogic& logic, int32_t mode, int32_t
     auto world = std::make_unique<World>();
     world->match.setUnitSystem(&world->units);
     world->match.setResources(&world->resources);
-    world->match.start(false, true);
+    // The world gathers what it draws only where the visual side is in place.
+    world->match.start(false, !appVisualsInstalled());
     BattleRunner& runner = battleRunner();
     if (runner.isRunning()) {
         runner.stop();

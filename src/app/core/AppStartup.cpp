@@ -93,6 +93,10 @@ bool WorldResourceDefs::acquire()
     StartupResourceState& state = startupResources();
     if (Resources::getCount() == 0) {
         state.resourcesOwned = Resources::init(Resources::DEFAULT_FILE);
+    } else {
+        // Loaded before the graphics existed (the in-process server's data):
+        // what the world draws goes to the device now.
+        Resources::uploadLoaded();
     }
     return Resources::getCount() > 0;
 }

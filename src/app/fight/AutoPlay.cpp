@@ -20,7 +20,7 @@ constexpr int32_t kAutoPlayTouch = 9;
 void AutoPlay::reset()
 {
     m_step = 0;
-    m_wait = 0;
+    m_waitUntilTick = 0;
     m_lastPlayTick = -1000000;
 }
 
@@ -35,8 +35,7 @@ void AutoPlay::frame(StateProtoFootball& screen)
         m_step = 0;
         return;
     }
-    if (m_wait > 0) {
-        --m_wait;
+    if (m->tick < m_waitUntilTick) {
         return;
     }
     const float w = f::g_screenMetrics.pixelWidthF;
@@ -60,7 +59,7 @@ void AutoPlay::frame(StateProtoFootball& screen)
                     screen.selectCardSlot(slot);
                     m_nextSlot = (slot + 1) % 4;
                     m_step = 1;
-                    m_wait = GestureFrames;
+                    m_waitUntilTick = m->tick + GestureTicks;
                     return;
                 }
             }
@@ -69,12 +68,12 @@ void AutoPlay::frame(StateProtoFootball& screen)
         case 1:
             screen.touchDown(kAutoPlayTouch, fromX, fromY, 1.0f);
             m_step = 2;
-            m_wait = GestureFrames;
+            m_waitUntilTick = m->tick + GestureTicks;
             return;
         case 2:
             screen.touchMove(kAutoPlayTouch, toX, toY, toX - fromX, toY - fromY, 1.0f);
             m_step = 3;
-            m_wait = GestureFrames;
+            m_waitUntilTick = m->tick + GestureTicks;
             return;
         default:
             screen.touchUp(kAutoPlayTouch, toX, toY);

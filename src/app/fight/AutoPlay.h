@@ -12,8 +12,10 @@ class StateProtoFootball;
 // slots in turn and aims a little way into the field from our half.
 class AutoPlay {
 public:
-    // Frames between two plays' touches, so each gesture lands whole.
-    static constexpr int32_t GestureFrames = 3;
+    // Battle ticks between a play's touches, so each gesture lands whole;
+    // counted in ticks, the plays fall on the same ticks however many
+    // frames a tick takes.
+    static constexpr int32_t GestureTicks = 2;
     // Ticks between two plays (a person does not play every frame).
     static constexpr int32_t TicksBetweenPlays = 45;
 
@@ -27,7 +29,7 @@ private:
     int32_t m_nextSlot = 0;
     int32_t m_lastPlayTick = -1000000;
     int32_t m_plays = 0;
-    int32_t m_wait = 0;
+    int32_t m_waitUntilTick = 0;
 };
 
 void setAutoPlayEnabled(bool enabled);

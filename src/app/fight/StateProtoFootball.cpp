@@ -38,6 +38,7 @@
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/Session.h"
 #include "visual/world/BattleViewState.h"
+#include "visual/world/BattleWorld.h"
 
 namespace kv {
 
@@ -290,7 +291,7 @@ void StateProtoFootball::enter(bool resumed)
     m_eventProgress = m_eventPulse = m_eventPulsePrev = m_eventPulsePrev2 = 0.0f;
     m_hud.reset();
     m_endTimer = 0.0f;
-    m_ended = m_hudHidden = false;
+    m_ended = m_hudHidden = m_revealed = false;
     m_shownManaSlots = 0;
     m_shownTeammateManaSlots = 0;
     m_lastCountdownNumber = -1;
@@ -372,6 +373,11 @@ void StateProtoFootball::onBattleReady()
             list->play(m_event, true, 0.0f);
         }
     }
+    // A full state read during play loads the level again: the hand and the
+    // HUD come back at once instead of waiting for a pre-match that is over.
+    if (m_revealed) {
+        onBattleStarted(false);
+    }
 }
 
 void StateProtoFootball::updateObjectiveIcon()
@@ -432,6 +438,7 @@ void StateProtoFootball::onBattleStarted(bool withAnimation)
     }
     show(m_eventName, false);
     show(m_landNode, false);
+    m_revealed = true;
 }
 
 void StateProtoFootball::onBattleEnded()
@@ -505,6 +512,9 @@ void StateProtoFootball::update(float dt)
                 endSignal();
             }
         }
+        // The session steps this battle; the camera, particles and banners
+        // still follow the frame.
+        kv::updateBattleEffects(dt);
     }
     m = match();
     if (m == nullptr) {

@@ -185,6 +185,8 @@ private:
     std::vector<PendingPlay> m_pendingPlays;
     float m_endTimer = 0.0f;
     bool m_ended = false;
+    // The battle started (the hand and HUD were revealed) since the screen entered.
+    bool m_revealed = false;
     bool m_hudHidden = false;
     int32_t m_teammateAimCard = -1;
     int32_t m_lastCountdownNumber = -1;

@@ -1,6 +1,7 @@
 #include "app/flow/FlowServices.h"
 
 #include "app/core/AppServices.h"
+#include "app/fight/StateProtoFootball.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "foundation/resources/ResourcePack.h"
@@ -11,6 +12,7 @@
 #include "online/social/LoginProviders.h"
 #include "online/web/DataDownloader.h"
 #include "protocol/session/CommandSubmission.h"
+#include "visual/world/BattleWorld.h"
 
 namespace kv {
 
@@ -110,6 +112,24 @@ FlowServices::BattleInfo FlowServices::battleInfo()
 }
 
 void FlowServices::updateBattle(float dt) { battleRunner().update(dt); }
+
+// Nothing happens while the headless runner runs the battle: the visual
+// world then has no match.
+void FlowServices::updateBattleEffects(float dt) { kv::updateBattleEffects(dt); }
+
+void FlowServices::onBattleStarted()
+{
+    if (StateProtoFootball* screen = battleScreen()) {
+        screen->onBattleStarted(true);
+    }
+}
+
+void FlowServices::showEventIntro(int32_t objective, int32_t kind, int32_t tick, int32_t duration)
+{
+    if (StateProtoFootball* screen = battleScreen()) {
+        screen->showEventIntro(objective, kind != 0, tick, duration);
+    }
+}
 
 void ReplayDataStore::take(std::vector<uint8_t> bytes) { g_replayBytes = std::move(bytes); }
 const std::vector<uint8_t>& ReplayDataStore::data() { return g_replayBytes; }

@@ -99,9 +99,11 @@ public:
     virtual BattleInfo battleInfo();
     virtual void updateBattle(float dt);
     virtual void processBattleTick() {}
-    virtual void updateBattleEffects(float /*dt*/) {}
-    virtual void onBattleStarted() {}
-    virtual void showEventIntro(int32_t /*objective*/, int32_t /*kind*/, int32_t /*tick*/, int32_t /*duration*/) {}
+    // The world's camera, particles and banners of a battle the server steps.
+    virtual void updateBattleEffects(float dt);
+    // The battle screen's reveal: the hand, timer and HUD slide in.
+    virtual void onBattleStarted();
+    virtual void showEventIntro(int32_t objective, int32_t kind, int32_t tick, int32_t duration);
     virtual void startReplayBattle(const std::vector<uint8_t>& /*data*/) {}
     virtual void startTrainingBattle() {}
 

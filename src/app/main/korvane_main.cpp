@@ -22,6 +22,8 @@
 //                            (0: by the match's own end)
 //   --opponent-wait MS       how long the local server keeps a searching
 //                            player for a second client before the AI (2000)
+// SIGUSR1 prints one "query:" line with the battle's own state (top state,
+// tick, units of each side, own mana) for scripts that drive the window.
 // Exit status: 0 after a normal close, 1 when no window or context could be
 // made, the game data did not load or the server could not start, 2 on bad options or a refused script,
 // 3 when --expect-flow was asked and the flow did not complete, 4 when a
@@ -29,25 +31,32 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/core/AppSettings.h"
 #include "app/core/MainApp.h"
+#include "app/visual/AppVisuals.h"
 #include "app/flow/FlowServices.h"
 #include "app/fight/AutoPlay.h"
 #include "app/server/GameConnection.h"
 #include "app/results/StateGameResults.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
+#include "app/fight/StateProtoFootball.h"
 #include "platform/shell/ShellHooks.h"
 #include "battle/match/Match.h"
+#include "battle/match/MatchUnitList.h"
+#include "battle/objects/GameObject.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "engine/gfx/GlApi.h"
@@ -65,6 +74,7 @@
 #include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
 #include "platform/shell/AppInterface.h"
+#include "platform/shell/TouchTable.h"
 #include "protocol/localserver/LocalServer.h"
 #include "visual/shaders/GameShaders.h"
 
@@ -223,6 +233,15 @@ const char* stateClassName(int32_t id)
     return "?";
 }
 
+// This thread's CPU time in milliseconds: a frame's cost, not the wait for
+// the display.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
 void* sdlGlProc(const char* name, void*)
 {
     return SDL_GL_GetProcAddress(name);
@@ -231,6 +250,11 @@ void* sdlGlProc(const char* name, void*)
 // The client's battle tick as the frame loop last saw it, for the
 // in-process server's worker thread (-1: no battle).
 std::atomic<int32_t> g_korvaneBattleTick{-1};
+// A script asked for the battle's state (SIGUSR1).
+volatile std::sig_atomic_t g_korvaneQuery = 0;
+
+void onQuerySignal(int) { g_korvaneQuery = 1; }
+
 // The context lacked functions the engine needs.
 bool g_korvaneNoGl = false;
 
@@ -281,10 +305,15 @@ public:
             glGetIntegerv(GL_VIEWPORT, viewport);
             f::shellHooks().updateScreenMetrics(f::ViewMetrics{viewport[2], viewport[3], float(viewport[2]), float(viewport[3])});
         }
+        // The shell's mouse and fingers reach the screens through us.
+        f::TouchTable::instance().setSink(this);
         m_ready = true;
     }
     void deinit() override
     {
+        printBattleFrameTimes();
+        if (f::TouchTable::instance().sink() == this)
+            f::TouchTable::instance().setSink(nullptr);
         if (m_ready)
             m_app.deinit();
         m_ready = false;
@@ -298,6 +327,7 @@ public:
     {
         if (!m_ready)
             return;
+        m_frameStartCpu = threadCpuMs();
         if (kv::appSettings().autoplay)
             answerAlertForThePlayer();
         m_app.update();
@@ -307,6 +337,10 @@ public:
             continueResultsForThePlayer();
         }
         kv::autoPlayFrame();
+        if (g_korvaneQuery != 0) {
+            g_korvaneQuery = 0;
+            printQuery();
+        }
         if (m_connection->resultsReceived() != m_resultsPrinted) {
             m_resultsPrinted = m_connection->resultsReceived();
             const int32_t own = m_connection->ownCrowns();
@@ -319,6 +353,7 @@ public:
         if (top != m_lastState && top >= 0) {
             m_lastState = top;
             m_stateEntered = stateClassName(top);
+            m_stateFrame = m_frames;
             std::printf("state: %s (%d) at %lld ms\n", m_stateEntered.c_str(), top, elapsedMs());
             if (m_flowStep < kFlowLength && top == kFlowStates[m_flowStep] && ++m_flowStep == kFlowLength) {
                 std::printf("flow: complete at %lld ms\n", elapsedMs());
@@ -342,13 +377,26 @@ public:
             return;
         ++m_frames;
         const long tick = currentBattleTick();
-        bool anyDue = false;
+        bool anyNear = false;
         for (Screenshot& shot : m_options.screenshots)
-            anyDue = anyDue || (!shot.taken && isDue(shot, tick));
-        // An accelerated headless run draws only the frames it captures
-        // (and the first): nobody sees the others.
-        if (!m_options.drawOnlyCaptures || m_frames == 1 || anyDue)
+            anyNear = anyNear || (!shot.taken && isDue(shot, tick, leadFrames()));
+        // An accelerated headless run draws only the frames around its
+        // captures (and the first): nobody sees the others. The world's
+        // frame reads what the frame before it left (shadows, trails).
+        const bool drawn = !m_options.drawOnlyCaptures || m_frames == 1 || anyNear;
+        if (drawn) {
             m_app.render();
+            // A state read from the server replaces the world; its drawing
+            // lists fill at the steps after the frame that wired it in.
+            const kv::Match* match = kv::battleRunner().currentMatch();
+            const void* world = match != nullptr ? static_cast<const void*>(match->world) : nullptr;
+            if (world != m_drawnWorld)
+                m_drawnWithWorld = 0;
+            else if (tick != m_drawnTick)
+                ++m_drawnWithWorld;
+            m_drawnWorld = world;
+            m_drawnTick = tick;
+        }
         if (m_frames == 1) {
             // The window's size in pixels as the first frame drew it (the
             // battle's world leaves other viewports and metrics behind).
@@ -360,15 +408,35 @@ public:
             std::fflush(stdout);
         }
         for (Screenshot& shot : m_options.screenshots) {
-            if (!shot.taken && isDue(shot, tick))
+            if (!shot.taken && isDue(shot, tick, 0) &&
+                (shot.kind != Screenshot::Kind::Tick || m_drawnWithWorld >= kCaptureLeadFrames))
                 capture(shot);
         }
+        // The battle's frames, update and drawing, while it runs.
+        if (drawn && tick >= 0 && f::StateMachine::topStateId() == kv::StateProtoFootball::Id)
+            m_battleFrameMs.push_back(threadCpuMs() - m_frameStartCpu);
     }
-    bool isDue(const Screenshot& shot, long tick) const
+    // Median and 99th percentile of the battle frames' CPU time.
+    void printBattleFrameTimes()
     {
-        return (shot.kind == Screenshot::Kind::Frame && m_frames >= shot.value) ||
-               (shot.kind == Screenshot::Kind::Tick && tick >= shot.value) ||
-               (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered);
+        if (m_battleFrameMs.empty())
+            return;
+        std::vector<double> sorted = m_battleFrameMs;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))]; };
+        std::printf("battle frames: %zu, CPU median %.2f ms, p99 %.2f ms\n", sorted.size(), at(0.5), at(0.99));
+        std::fflush(stdout);
+    }
+    // Frames drawn before a capture where the others are skipped (a
+    // state's capture waits for them after its entry).
+    long leadFrames() const { return m_options.drawOnlyCaptures ? kCaptureLeadFrames : 0; }
+    // Due now (lead 0), or within lead frames of it.
+    bool isDue(const Screenshot& shot, long tick, long lead) const
+    {
+        return (shot.kind == Screenshot::Kind::Frame && m_frames + lead >= shot.value) ||
+               (shot.kind == Screenshot::Kind::Tick && tick >= 0 && tick + lead * kTicksPerLeadFrame >= shot.value) ||
+               (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered &&
+                m_frames - m_stateFrame + lead >= leadFrames());
     }
     void touchBegan(int id, int x, int y, float pressure) override { m_app.touchBegan(id, x, y, pressure); }
     void touchEnded(int id, int x, int y) override { m_app.touchEnded(id, x, y); }
@@ -445,6 +513,24 @@ private:
                 hub->pressBattle();
     }
 
+    void printQuery() const
+    {
+        const kv::Match* match = kv::battleRunner().currentMatch();
+        int32_t units[2] = {0, 0};
+        const int32_t ownSide = match != nullptr ? (match->localPlayer & 1) : 0;
+        if (match != nullptr && match->units != nullptr) {
+            for (const kv::GameObject* unit : match->units->units())
+                if (unit != nullptr && (unit->side == 0 || unit->side == 1))
+                    ++units[unit->side == ownSide ? 0 : 1];
+        }
+        const int32_t mana = match != nullptr && match->localPlayer >= 0 ? match->players[match->localPlayer].mana : 0;
+        std::printf("query: state %s, battle tick %ld, own units %d, other units %d, own spawned %d, other spawned %d, "
+                    "own mana %d\n",
+                    stateClassName(f::StateMachine::topStateId()), currentBattleTick(), units[0], units[1],
+                    kv::appSpawnedUnits(ownSide), kv::appSpawnedUnits(ownSide ^ 1), mana);
+        std::fflush(stdout);
+    }
+
     long long elapsedMs() const
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(KorvaneClock::now() - m_started).count();
@@ -500,6 +586,17 @@ private:
     long m_frames = 0;
     int32_t m_lastState = -1;
     std::string m_stateEntered;
+    long m_stateFrame = 0;
+    const void* m_drawnWorld = nullptr;
+    // Ticks stepped and drawn since the world was last replaced.
+    long m_drawnWithWorld = 0;
+    long m_drawnTick = -1;
+    double m_frameStartCpu = 0.0;
+    std::vector<double> m_battleFrameMs;
+    static constexpr long kCaptureLeadFrames = 4;
+    // Battle captures start drawing half a second of ticks early: a state
+    // read from the server shortly before rebuilds the world's drawing lists.
+    static constexpr long kTicksPerLeadFrame = 8;
     bool m_hubSeen = false;
     bool m_ready = false;
     int32_t& m_flowStep = flowStepReached();
@@ -577,6 +674,7 @@ int main(int argc, char** argv)
     std::printf("server: %s%s\n", options.server.c_str(), server ? " (local, in this process)" : "");
     std::fflush(stdout);
 
+    std::signal(SIGUSR1, onQuerySignal);
     f::setSystemVersion(settings.systemVersion);
     f::DeviceProfile::detect(settings.model.empty() ? f::machineModelName() : settings.model);
     // The delegate owns the application and deletes it when the run ends.

@@ -36,6 +36,8 @@ AppWorldSinks g_appVisualsSinks;
 ControllerFightSling g_appVisualsSling;
 AimBattleView g_appVisualsAimView;
 bool g_appVisualsInstalled = false;
+// Units each side spawned since the battle started (scripts ask for them).
+int32_t g_appVisualsSpawned[2] = {0, 0};
 // Made at the first battle: its sling models need the catalogue loaded.
 std::unique_ptr<GlAimPainter> g_appVisualsPainter;
 
@@ -51,6 +53,7 @@ public:
         }
         slingController().onBattleStart();
         kv::resetLaunchPreviews();
+        g_appVisualsSpawned[0] = g_appVisualsSpawned[1] = 0;
     }
     void stop() override
     {
@@ -75,8 +78,12 @@ public:
     {
         slingAimHooks().scheduleLaunchPreview(tick, player, unitType, level, window);
     }
+    // Called for every unit the battle spawns.
     void applyPreviewTo(int32_t side, int32_t unitType, GameObject* unit) override
     {
+        if (side == 0 || side == 1) {
+            ++g_appVisualsSpawned[side];
+        }
         slingAimHooks().applyPreviewTo(side, unitType, unit);
     }
 };
@@ -204,6 +211,11 @@ void AppWorldSinks::battleScreen(ScreenEvent event, int32_t, int32_t)
         case SCREEN_OVERTIME:
             screen->onOvertime();
             break;
+        case SCREEN_CAUGHT_UP:
+            // A full state restored the battle: the hand shows what it holds now.
+            screen->onBattleStarted(false);
+            screen->updateCardSlots(true);
+            break;
         default:
             break;
     }
@@ -295,6 +307,7 @@ void removeAppVisuals()
 }
 
 bool appVisualsInstalled() { return g_appVisualsInstalled; }
+int32_t appSpawnedUnits(int32_t side) { return side == 0 || side == 1 ? g_appVisualsSpawned[side] : 0; }
 AppWorldSinks& appWorldSinks() { return g_appVisualsSinks; }
 ControllerFightSling& controllerFightSling() { return g_appVisualsSling; }
 

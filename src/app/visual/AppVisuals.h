@@ -64,6 +64,8 @@ private:
 void installAppVisuals();
 void removeAppVisuals();
 bool appVisualsInstalled();
+// Units the side spawned in the current battle (the drawn world's count).
+int32_t appSpawnedUnits(int32_t side);
 AppWorldSinks& appWorldSinks();
 ControllerFightSling& controllerFightSling();
 

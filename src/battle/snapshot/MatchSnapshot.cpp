@@ -792,7 +792,10 @@ int SnapshotReader::readMatchSection()
         return truncatedOr(SNAPSHOT_CORRUPT);
     }
 
-    world.setFlags(m_s.ReadUInt32());
+    // Whether this world draws is its own: a headless server's state must
+    // not switch a client's drawing off (nor the reverse).
+    const uint32_t drawing = world.flags() & GameWorld::FLAG_NO_GRAPHICS;
+    world.setFlags((m_s.ReadUInt32() & ~GameWorld::FLAG_NO_GRAPHICS) | drawing);
     const int32_t links = m_s.ReadInt32();
     if (m_s.HasFailed()) {
         return SNAPSHOT_TRUNCATED;
@@ -1141,8 +1144,10 @@ int Match::readSnapshot(const uint8_t* bytes, size_t length)
         team.clearTowerSlots();
     }
     towerDying = 0;
+    // The new world draws (or not) as the one it replaces did.
+    const bool headless = world != nullptr && (world->flags() & GameWorld::FLAG_NO_GRAPHICS) != 0;
     stop();
-    start(false, false);
+    start(false, headless);
 
     b2StateStream stream(unpacked.bytes.data(), static_cast<int64_t>(unpacked.bytes.size()));
     SnapshotReader reader(*this, stream, unpacked.version);
@@ -1156,7 +1161,7 @@ int Match::readSnapshot(const uint8_t* bytes, size_t length)
         // Nothing half restored is left to run.
         reader.releaseLinks();
         stop();
-        start(false, true);
+        start(false, headless);
     }
     return result;
 }

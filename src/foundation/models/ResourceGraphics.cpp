@@ -10,6 +10,7 @@ public:
     void releaseMesh(ModelMesh&) override {}
     void* acquireTexture(const char*, int32_t, int32_t, int32_t) override { return nullptr; }
     void releaseTextureByName(const char*) override {}
+    bool canUpload() const override { return false; }
 };
 
 NullResourceGraphics g_nullGraphics;

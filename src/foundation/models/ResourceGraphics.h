@@ -23,6 +23,10 @@ public:
     // compressed); null when there is none.
     virtual void* acquireTexture(const char* path, int32_t packSelector, int32_t option0, int32_t option1) = 0;
     virtual void releaseTextureByName(const char* path) = 0;
+    // Whether meshes and textures may go to the device from the calling
+    // thread now: a backend bound to one thread's context refuses the
+    // others, whose loads stay on the CPU until that thread uploads them.
+    virtual bool canUpload() const { return true; }
 
     // The installed backend (the null one by default); null restores it.
     static ResourceGraphics& get();

@@ -22,7 +22,8 @@ constexpr const char* NATIVE_PREFIX = "/tallhorn/native/data";
 
 void uploadMesh(ModelMesh* mesh, bool keepCpuArrays)
 {
-    if (mesh != nullptr && ResourceGraphics::get().uploadMesh(*mesh, ModelMesh::USAGE_STATIC) && !keepCpuArrays) {
+    // A mesh already on the device keeps its one reference.
+    if (mesh != nullptr && mesh->m_device == nullptr && ResourceGraphics::get().uploadMesh(*mesh, ModelMesh::USAGE_STATIC) && !keepCpuArrays) {
         mesh->freeCpuArrays();
     }
 }

@@ -36,8 +36,8 @@ public:
     int loadModel(const char* path);
     // The same reading from bytes in memory; path names the meshes.
     int loadModelFromBytes(const uint8_t* bytes, uint32_t size, const char* path);
-    // Meshes to the graphics backend; the ones it takes lose their CPU
-    // arrays, except the collision mesh, which keeps them.
+    // Meshes not yet on the device to the graphics backend; the ones it
+    // takes lose their CPU arrays, except the collision mesh, which keeps them.
     void uploadModel();
     // Meshes back to the backend and deleted, skin and outlines deleted.
     void releaseModel();
@@ -56,6 +56,9 @@ public:
     uint8_t m_category;
     uint8_t m_onDemand;
     uint8_t m_loaded;
+    // Texture and meshes went to the graphics backend (a load without one,
+    // or on another thread, leaves them for the graphics thread).
+    uint8_t m_uploaded = 0;
     void* m_texture;
 
     // Model.

@@ -162,13 +162,26 @@ void parseLayer(const Json::Value& source, const std::string& documentName)
     g_layers.push_back(std::move(layer));
 }
 
+void uploadObject(ResourceObject& object)
+{
+    ResourceGraphics& graphics = ResourceGraphics::get();
+    if (object.m_texture == nullptr) {
+        const char* texture = object.m_texturePath.c_str();
+        const int32_t selector = f::ResourcePack::contains(texture, f::ResourcePack::SlotCompressed) ? 2 : 1;
+        object.m_texture = graphics.acquireTexture(texture, selector, 0, 1);
+    }
+    object.uploadModel();
+    object.m_uploaded = 1;
+}
+
+// The model always (the physics reads its outlines); texture and meshes
+// only where the graphics take them now.
 void loadObject(ResourceObject& object)
 {
     object.loadModel(object.m_modelPath.c_str());
-    const char* texture = object.m_texturePath.c_str();
-    const int32_t selector = f::ResourcePack::contains(texture, f::ResourcePack::SlotCompressed) ? 2 : 1;
-    object.m_texture = ResourceGraphics::get().acquireTexture(texture, selector, 0, 1);
-    object.uploadModel();
+    if (ResourceGraphics::get().canUpload()) {
+        uploadObject(object);
+    }
     object.m_loaded = 1;
 }
 
@@ -298,6 +311,13 @@ ResourceObject* Resources::get(int32_t index)
             loadObject(object);
         }
     }
+    // Only the graphics thread writes the flag; other threads never read it.
+    if (ResourceGraphics::get().canUpload() && object.m_uploaded == 0) {
+        const std::lock_guard<std::mutex> held(g_onDemandLock);
+        if (object.m_uploaded == 0 && object.m_loaded != 0) {
+            uploadObject(object);
+        }
+    }
     return &object;
 }
 
@@ -361,10 +381,27 @@ void Resources::unloadOnDemand()
         if (object->m_onDemand == 0 || object->m_loaded == 0) {
             continue;
         }
-        graphics.releaseTextureByName(object->m_texturePath.c_str());
+        // Only a reference this object took goes back.
+        if (object->m_texture != nullptr) {
+            graphics.releaseTextureByName(object->m_texturePath.c_str());
+        }
         object->m_texture = nullptr;
         object->releaseModel();
         object->m_loaded = 0;
+        object->m_uploaded = 0;
+    }
+}
+
+void Resources::uploadLoaded()
+{
+    if (!ResourceGraphics::get().canUpload()) {
+        return;
+    }
+    const std::lock_guard<std::mutex> held(g_onDemandLock);
+    for (auto& object : g_table) {
+        if (object->m_loaded != 0 && object->m_uploaded == 0) {
+            uploadObject(*object);
+        }
     }
 }
 

@@ -35,7 +35,9 @@ public:
     static void shutdown();
 
     // The object at index, loaded first when it is on demand and not yet
-    // loaded; null for an index outside the table.
+    // loaded, and its texture and meshes uploaded when a load before the
+    // graphics (or on another thread) left them behind; null for an index
+    // outside the table.
     static ResourceObject* get(int32_t index);
     static ResourceObject* load(int32_t index);
     // Index of the first object with that exact name / name hash. 0 when
@@ -48,6 +50,9 @@ public:
     static const std::vector<ResourceGroup>* findLayerGroups(const char* layerName);
     // After a battle: textures and models of loaded on-demand objects go.
     static void unloadOnDemand();
+    // Once the graphics backend exists, on its thread: every loaded object's
+    // texture and meshes that a load without it kept on the CPU.
+    static void uploadLoaded();
 
     static int32_t getCount();
     static int32_t getValidCount();

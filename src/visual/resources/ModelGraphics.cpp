@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxPlatform.h"
@@ -28,6 +29,7 @@ f::GfxCacheItemMesh* findModelMeshItem(const std::string& name, int32_t source) 
 }
 
 ModelGraphicsGL g_modelGraphicsGL;
+std::thread::id g_modelGraphicsThread;
 
 }  // namespace
 
@@ -114,7 +116,14 @@ void ModelGraphicsGL::releaseTextureByName(const char* path) {
 
 f::Mesh* engineMeshOf(const ModelMesh* mesh) { return mesh ? static_cast<f::Mesh*>(mesh->m_device) : nullptr; }
 
-void initModelGraphics() { ResourceGraphics::set(&g_modelGraphicsGL); }
+bool ModelGraphicsGL::canUpload() const {
+    return f::GfxPlatform::current() != nullptr && std::this_thread::get_id() == g_modelGraphicsThread;
+}
+
+void initModelGraphics() {
+    g_modelGraphicsThread = std::this_thread::get_id();
+    ResourceGraphics::set(&g_modelGraphicsGL);
+}
 
 void shutdownModelGraphics() {
     if (&ResourceGraphics::get() == &g_modelGraphicsGL) ResourceGraphics::set(nullptr);

@@ -24,6 +24,9 @@ public:
     // option0 non-zero: clamp to edge; option1 non-zero: linear filtering.
     void* acquireTexture(const char* path, int32_t packSelector, int32_t option0, int32_t option1) override;
     void releaseTextureByName(const char* path) override;
+    // Only on the thread that installed it (the context's): an in-process
+    // server's battles load models on a worker thread.
+    bool canUpload() const override;
 };
 
 // Why a mesh may not go to the device: empty when it may.
@@ -34,7 +37,7 @@ const char* modelMeshFault(const ModelMesh& mesh);
 f::Mesh* engineMeshOf(const ModelMesh* mesh);
 
 // Start-up and shut-down: installs the backend (after the graphics platform
-// exists, before any model is loaded) and puts the null one back.
+// exists, on the thread of its context) and puts the null one back.
 void initModelGraphics();
 void shutdownModelGraphics();
 

@@ -214,6 +214,10 @@ void refreshBattleView()
 void attachBattleWorld(Match* match, int32_t localScene)
 {
     WorldRunnerState& r = g_worldRunner;
+    // A stop releases these: a borrowed match attached after one (the
+    // application's next battle) draws with them too.
+    WorldMaterials::create(0);
+    loadGizmoResources();
     r.match = match;
     r.localScene = localScene;
     r.camera = CameraController();
@@ -246,8 +250,6 @@ void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& se
         stopBattle();
     }
     battleStartHooks().unloadHubBackground();
-    WorldMaterials::create(0);
-    loadGizmoResources();
     auto* match = new Match();
     match->setResources(&g_runnerResources);
     match->setUnitSystem(&g_runnerUnits);
@@ -502,7 +504,9 @@ const float* battleFieldClip() { return g_worldRunner.fieldClip; }
 
 void onBattleReadyVisuals()
 {
-    setupBattleCamera(false);
+    // A state read during play makes the battle ready again: the camera is
+    // already framed and snaps instead of flying in again.
+    setupBattleCamera(g_worldRunner.match != nullptr && g_worldRunner.match->tick > 0);
     applyMirrorRule();
     if (g_worldRunner.match != nullptr) {
         aimHooks().onBattleReady(g_worldRunner.match->settings.playerCount, g_worldRunner.localPlayerIndex);

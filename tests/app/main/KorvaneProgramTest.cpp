@@ -3,6 +3,7 @@
 #include "support/gfx/GoldenImage.h"
 #include "KorvaneProcess.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -234,23 +235,51 @@ TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
 }
 
 // The real window under Xvfb, driven by synthetic mouse events at the X
-// level (xdotool): the click reaches the shell's input path (recorded as
-// input), and a stop signal ends the run cleanly with the server stopped.
+// level (xdotool) as a player's mouse: after F1 accepted the notice, a click
+// on the hub's battle button, then in the battle a card picked and dragged
+// onto the field until the battle took the play: its own state (the
+// program's debug query on SIGUSR1, not pixels) shows the card's mana
+// spent; a stop signal ends the run cleanly.
 TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
 {
     if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     const std::string log = folder + "/window.log";
     const std::string recorded = folder + "/recorded.txt";
+    const std::string notes = folder + "/notes.txt";
+    // waitfor TEXT SECONDS: until the log holds the text.
     const std::string script =
+        "waitfor() { for i in $(seq 1 $(($2 * 10))); do grep -q \"$1\" '" + log + "' && return 0; sleep 0.1; done; "
+        "return 1; }\n"
+        "mana() { kill -USR1 $pid; sleep 0.4; grep 'query:' '" + log + "' | tail -n 1 | "
+        "sed 's/.*own mana \\([0-9]*\\).*/\\1/'; }\n"
         "'" + korvanePath() + "' --data '" + KV_BUILD_DATA_DIR + "' --width 320 --height 180 --record-input '" +
-        recorded + "' > '" + log + "' 2>&1 & pid=$!; "
-        "for i in $(seq 1 600); do grep -q 'first frame' '" + log + "' && break; sleep 0.1; done; "
-        "w=$(xdotool search --sync --name Korvane | head -n 1); "
-        "xdotool mousemove --window \"$w\" 100 60 click 1; sleep 1; "
-        "kill -TERM $pid; wait $pid; echo \"exit=$?\" >> '" + log + "'";
+        recorded + "' > '" + log + "' 2>&1 & pid=$!\n"
+        "waitfor 'first frame' 60\n"
+        "w=$(xdotool search --sync --name Korvane | head -n 1)\n"
+        // A new player's notice: F1 is its first button, Accept.
+        "for i in $(seq 1 40); do grep -q 'start-up to the hub' '" + log + "' && break; "
+        "xdotool windowfocus \"$w\" key F1; sleep 0.5; done\n"
+        "sleep 1.5\n"
+        // The hub's battle button fills the lower half.
+        "xdotool mousemove --window \"$w\" 160 135 click 1\n"
+        "waitfor 'state: kv::StateProtoFootball' 60\n"
+        // The pre-match overlay closes after some seconds of battle.
+        "sleep 8\n"
+        "before=$(mana)\n"
+        "for slot in '276 62' '302 62' '276 95' '302 95' '276 62' '302 62'; do\n"
+        "  xdotool mousemove --window \"$w\" $slot click 1; sleep 0.3\n"
+        "  xdotool mousemove --window \"$w\" 70 111 mousedown 1 sleep 0.1 mousemove --window \"$w\" 90 100 "
+        "sleep 0.1 mousemove --window \"$w\" 108 86 sleep 0.1 mouseup 1\n"
+        "  now=$(mana)\n"
+        "  [ \"${now:-0}\" -lt \"$((${before:-0} - 900))\" ] && break\n"
+        "  before=$now\n"
+        "done\n"
+        // The program writes its log from its own offset: our notes go apart.
+        "echo \"mana before=$before after=$now\" > '" + notes + "'\n"
+        "kill -TERM $pid; wait $pid; echo \"exit=$?\" >> '" + notes + "'\n";
     const std::string scriptPath = folder + "/window.sh";
-    std::ofstream(scriptPath) << script << "\n";
+    std::ofstream(scriptPath) << script;
     // The X and Mesa driver libraries keep a few allocations of their own
     // to the end (unloaded modules, so no stack to suppress by): the leak
     // check of the program's own code is the headless runs'.
@@ -258,16 +287,26 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
                                 "' xvfb-run -a -s '-screen 0 1024x768x24' sh '" + scriptPath + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(log);
+    std::ifstream notesIn(notes);
     std::stringstream text;
-    text << in.rdbuf();
+    text << notesIn.rdbuf() << in.rdbuf();
     const std::string output = text.str();
     EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
     EXPECT_EQ(output.find("running headless"), std::string::npos) << output;
+    EXPECT_NE(output.find("state: kv::StateGameMatchMake"), std::string::npos) << output;
     EXPECT_NE(output.find("server: stopped"), std::string::npos) << output;
+    // Our drag was played: the card's cost (a mana slot at least) left the
+    // bar, which refills far less in the half second between the queries.
+    int before = -1;
+    int after = -1;
+    const size_t at = output.find("mana before=");
+    ASSERT_NE(at, std::string::npos) << output;
+    ASSERT_EQ(std::sscanf(output.c_str() + at, "mana before=%d after=%d", &before, &after), 2) << output;
+    EXPECT_LT(after, before - 900) << output;
     std::ifstream input(recorded);
     std::stringstream events;
     events << input.rdbuf();
-    EXPECT_NE(events.str().find("mouse down 100 60"), std::string::npos) << events.str();
+    EXPECT_NE(events.str().find("mouse down 160 135"), std::string::npos) << events.str();
 }
 
 } // namespace

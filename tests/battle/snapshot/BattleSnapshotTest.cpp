@@ -322,6 +322,34 @@ std::vector<uint8_t> midBattleSnapshot(kv::Match& match, int layout)
     return out;
 }
 
+// Whether a world draws is the reader's own: a client that reads a headless
+// server's state goes on gathering what it draws, and a headless reader of a
+// drawn battle's state stays headless.
+TEST_F(BattleSnapshotTest, AReadSnapshotKeepsTheReadersDrawing)
+{
+    struct Case {
+        bool writerHeadless;
+        bool readerHeadless;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::to_string(c.writerHeadless) + " into " + std::to_string(c.readerHeadless));
+        SnapshotBattle writer;
+        SnapshotBattle reader;
+        prepare(writer.match, 5, c.writerHeadless);
+        prepare(reader.match, 5, c.readerHeadless);
+        const std::vector<uint8_t> snapshot = midBattleSnapshot(writer.match, 2);
+        ASSERT_EQ(reader.match.readSnapshot(snapshot.data(), snapshot.size()), kv::SNAPSHOT_OK);
+        EXPECT_EQ((reader.match.world->flags() & kv::GameWorld::FLAG_NO_GRAPHICS) != 0, c.readerHeadless);
+        std::vector<BattleSnapshotPlay> plays;
+        BattleSnapshotTest::stepFor(reader.match, nullptr, plays);
+        size_t gathered = 0;
+        for (int layer = 0; layer < kv::ActiveWorld::LAYERS; ++layer) {
+            gathered += reader.match.world->activeWorld().layer(layer).size();
+        }
+        EXPECT_EQ(gathered > 0, !c.readerHeadless);
+    }
+}
+
 TEST_F(BattleSnapshotTest, ContainerRefusesWhatItCannotTrust)
 {
     SnapshotBattle battle;

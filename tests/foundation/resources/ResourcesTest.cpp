@@ -210,6 +210,41 @@ TEST_F(Catalogue, OnDemandObjectsLoadOnceAndUnloadAfterBattle)
     EXPECT_EQ(graphics.m_calls.size(), 4u);
 }
 
+// Loads where nothing may upload (before the graphics exist, or on a worker
+// thread) read the model the physics needs; the graphics thread uploads each
+// object once, on its next use or all at once.
+TEST_F(Catalogue, LoadsThatCannotUploadAreUploadedOnceLater)
+{
+    kv::RecordingResourceGraphics graphics;
+    graphics.m_canUpload = false;
+    writePack(kMain);
+    ASSERT_TRUE(Resources::init(Resources::DEFAULT_FILE));
+    ResourceObject* unit = Resources::get(5);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->m_loaded, 1);
+    EXPECT_EQ(unit->getOutlines(0).size(), 1u);
+    Resources::uploadLoaded();
+    EXPECT_TRUE(graphics.m_calls.empty());
+
+    graphics.m_canUpload = true;
+    Resources::get(5);
+    EXPECT_EQ(graphics.m_calls, (std::vector<std::string>{"texture /tex/level/units.png 1 0 1"}));
+    graphics.m_calls.clear();
+    Resources::uploadLoaded();
+    EXPECT_EQ(graphics.m_calls.size(), 4u) << "the start-up loads";
+    graphics.m_calls.clear();
+    Resources::uploadLoaded();
+    Resources::get(5);
+    EXPECT_TRUE(graphics.m_calls.empty());
+    // A texture never taken is never given back.
+    graphics.m_canUpload = false;
+    Resources::unloadOnDemand();
+    Resources::get(5);
+    graphics.m_calls.clear();
+    Resources::unloadOnDemand();
+    EXPECT_TRUE(graphics.m_calls.empty());
+}
+
 TEST_F(Catalogue, MissingOrBrokenDocumentsLeaveItEmpty)
 {
     writePack("[1, 2]");
