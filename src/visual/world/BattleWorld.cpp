@@ -204,7 +204,14 @@ void wireBattleWorld(Match* match, bool refillTree)
 void refreshBattleView()
 {
     WorldRunnerState& r = g_worldRunner;
-    if (r.match == nullptr || r.match->world == r.wiredWorld) {
+    if (r.match == nullptr) {
+        return;
+    }
+    // A new world may be made at the freed one's address: it is told apart
+    // by not holding our camera yet.
+    GameWorld* world = r.match->world;
+    const WorldCamera* ours = &r.camera;
+    if (world == r.wiredWorld && (world == nullptr || &world->camera() == ours)) {
         return;
     }
     wireBattleWorld(r.match, true);

@@ -239,7 +239,7 @@ TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
 // on the hub's battle button, then in the battle a card picked and dragged
 // onto the field until the battle took the play: its own state (the
 // program's debug query on SIGUSR1, not pixels) shows the card's mana
-// spent; a stop signal ends the run cleanly.
+// spent and the unit spawned; a stop signal ends the run cleanly.
 TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
 {
     if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
@@ -275,8 +275,11 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
         "  [ \"${now:-0}\" -lt \"$((${before:-0} - 900))\" ] && break\n"
         "  before=$now\n"
         "done\n"
+        // The unit flies from the sling and lands on the field.
+        "sleep 2; kill -USR1 $pid; sleep 0.4\n"
+        "spawned=$(grep 'query:' '" + log + "' | tail -n 1 | sed 's/.*own spawned \\([0-9]*\\).*/\\1/')\n"
         // The program writes its log from its own offset: our notes go apart.
-        "echo \"mana before=$before after=$now\" > '" + notes + "'\n"
+        "echo \"mana before=$before after=$now spawned=$spawned\" > '" + notes + "'\n"
         "kill -TERM $pid; wait $pid; echo \"exit=$?\" >> '" + notes + "'\n";
     const std::string scriptPath = folder + "/window.sh";
     std::ofstream(scriptPath) << script;
@@ -301,8 +304,11 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
     int after = -1;
     const size_t at = output.find("mana before=");
     ASSERT_NE(at, std::string::npos) << output;
-    ASSERT_EQ(std::sscanf(output.c_str() + at, "mana before=%d after=%d", &before, &after), 2) << output;
+    int spawned = -1;
+    ASSERT_EQ(std::sscanf(output.c_str() + at, "mana before=%d after=%d spawned=%d", &before, &after, &spawned), 3)
+        << output;
     EXPECT_LT(after, before - 900) << output;
+    EXPECT_GE(spawned, 1) << "the slung unit reached the field\n" << output;
     std::ifstream input(recorded);
     std::stringstream events;
     events << input.rdbuf();

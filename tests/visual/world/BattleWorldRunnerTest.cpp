@@ -25,6 +25,7 @@
 #include "visual/world/BattleWorld.h"
 #include "visual/world/BattleWorldSinks.h"
 #include "visual/world/CameraController.h"
+#include "visual/world/EngineViewSeams.h"
 #include "visual/world/VisualListener.h"
 #include "visual/world/VisualProxyTree.h"
 #include "visual/world/Rewards.h"
@@ -141,6 +142,26 @@ TEST_F(BattleWorldRunnerTest, SelfPlayMatchesTheHeadlessReferenceTickForTick)
         EXPECT_EQ(kv::battleViewState().world, nullptr);
         EXPECT_EQ(kv::battleProxyTree(), nullptr);
     }
+}
+
+// A state read frees the world and makes a new one, which the allocator may
+// place at the freed one's address: the view still wires it (camera, view
+// projection), or the whole battle draws through a zero view.
+TEST_F(BattleWorldRunnerTest, ANewWorldAtTheOldAddressIsWiredAgain)
+{
+    kv::installVisualBattleRunner();  // the view's refresh
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    kv::GameWorld* world = kv::getBattleWorld();
+    ASSERT_NE(world, nullptr);
+    const kv::WorldCamera* ours = &kv::battleCamera();
+    ASSERT_EQ(&world->camera(), ours);
+    // What a world made anew at the same address holds: none of our parts.
+    world->setCamera(nullptr);
+    world->setViewProjection(nullptr);
+    EXPECT_EQ(kv::battleViewState().world, world);
+    EXPECT_EQ(&world->camera(), ours);
+    EXPECT_EQ(&world->viewProjection(), &kv::battleViewProjection());
+    kv::stopBattle();
 }
 
 TEST_F(BattleWorldRunnerTest, FrameTimeBecomesFixedSteps)
