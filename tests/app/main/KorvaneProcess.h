@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,7 +33,9 @@ public:
 
     // dataHome: its XDG_DATA_HOME (the client's save and key store, and the
     // in-process server's accounts).
-    bool start(const std::vector<std::string>& arguments, const std::string& dataHome, const std::string& logPath)
+    // environment: further variables, over the test's own.
+    bool start(const std::vector<std::string>& arguments, const std::string& dataHome, const std::string& logPath,
+               const std::vector<std::pair<std::string, std::string>>& environment = {})
     {
         m_logPath = logPath;
         m_exitCode = -1;
@@ -44,16 +47,21 @@ public:
         argv.push_back(nullptr);
         // Everything is made before the fork: tests start processes from
         // several threads, and the child may only call what is safe there.
-        std::vector<std::string> environment;
+        std::vector<std::string> variables;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string text = *entry;
-            if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-                text.rfind("XDG_DATA_HOME=", 0) != 0)
-                environment.push_back(text);
+            bool replaced = text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+                            text.rfind("XDG_DATA_HOME=", 0) == 0;
+            for (const auto& variable : environment)
+                replaced = replaced || text.rfind(variable.first + "=", 0) == 0;
+            if (!replaced)
+                variables.push_back(text);
         }
-        environment.push_back("XDG_DATA_HOME=" + dataHome);
+        variables.push_back("XDG_DATA_HOME=" + dataHome);
+        for (const auto& [name, value] : environment)
+            variables.push_back(name + "=" + value);
         std::vector<char*> envp;
-        for (std::string& entry : environment)
+        for (std::string& entry : variables)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
         const std::string path = korvaneProgramPath();

@@ -24,46 +24,18 @@ struct KorvaneRun {
     std::string output;
 };
 
-// The korvane program beside this build's kv_headless.
-std::string korvanePath()
-{
-    return (fs::path(KV_HEADLESS_PATH).parent_path() / "korvane").string();
-}
+std::string korvanePath() { return kvtest::korvaneProgramPath(); }
 
-// Runs korvane without a display (its accounts in a folder of the run's
-// own); stdout and stderr go to one file.
+// Runs korvane without a display to its end (its accounts in a folder of the
+// run's own); stdout and stderr go to one file.
 KorvaneRun runKorvane(const std::vector<std::string>& arguments, const std::string& folder,
                       const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
-    const std::string logPath = folder + "/korvane.log";
+    kvtest::KorvaneProcess process;
     KorvaneRun run;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        for (const auto& [name, value] : environment)
-            setenv(name.c_str(), value.c_str(), 1);
-        std::vector<std::string> all = {"korvane", "--data", KV_BUILD_DATA_DIR};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const std::string path = korvanePath();
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid)
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(logPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
+    if (process.start(arguments, folder, folder + "/korvane.log", environment))
+        run.exitCode = process.wait(std::chrono::minutes(10));
+    run.output = process.output();
     return run;
 }
 
