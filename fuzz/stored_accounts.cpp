@@ -2,8 +2,9 @@
 // of the eight slots, "Pass", "High" and "Low" items with any text, each
 // present or not (the input is split at 0xFF bytes into those 24 texts; a
 // text starting with 0xFE is an absent item). A slot is present exactly when
-// its pass item is; its id words are the converted texts; storing an account
-// and reading the store again gives the same slot back.
+// all three items are (a record cut short is no account); its id words are
+// the converted texts; storing an account and reading the store again gives
+// the same slot back.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Zenthar::ServerConnection connection;
         for (int32_t slot = 0; slot < 8; ++slot) {
             const Zenthar::StoredAccount& account = connection.getAccountSlot(slot);
-            check(account.present == store.has(storedAccountKey(0, slot)));
+            check(account.present == (store.has(storedAccountKey(0, slot)) && store.has(storedAccountKey(1, slot)) &&
+                                      store.has(storedAccountKey(2, slot))));
             if (!account.present)
                 continue;
             check(account.passToken == store.get(storedAccountKey(0, slot)));
