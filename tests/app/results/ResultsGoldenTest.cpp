@@ -26,15 +26,24 @@
 
 namespace {
 
-using ResultsGoldenFixture = apptest::UiGoldenTest;
+class ResultsGoldenFixture : public apptest::UiGoldenTest {
+protected:
+    // Seed 11 against an opponent of the given profile, run by the runner and
+    // already over: what the results screen follows.
+    static void finishedBattle(battletest::ModeMatch& battle, int32_t aiProfile)
+    {
+        kv::battleRunner().start(&battle.match);
+        battle.match.aiProfile = aiProfile;
+        ASSERT_EQ(battle.prepare(2, 11), kv::Match::PREPARE_OK);
+        battle.match.state = kv::Match::FINISHED;
+    }
+};
 
 TEST_F(ResultsGoldenFixture, TheScreenAfterTheCrownsMatchesItsGolden)
 {
     battletest::ModeMatch battle;
-    kv::battleRunner().start(&battle.match);
-    battle.match.aiProfile = 40;
-    ASSERT_EQ(battle.prepare(2, 11), kv::Match::PREPARE_OK);
-    battle.match.state = kv::Match::FINISHED;
+    finishedBattle(battle, 40);
+    ASSERT_FALSE(HasFatalFailure());
     kv::StateGameResults results;
     results.load();
     results.enter(false);
@@ -66,10 +75,8 @@ TEST_F(ResultsGoldenFixture, TheDeckRowWithTheTrophyTipMatchesItsGolden)
     resultstest::ResultsHomeRig rig;
     ASSERT_TRUE(rig.loaded);
     battletest::ModeMatch battle;
-    kv::battleRunner().start(&battle.match);
-    battle.match.aiProfile = 20;
-    ASSERT_EQ(battle.prepare(2, 11), kv::Match::PREPARE_OK);
-    battle.match.state = kv::Match::FINISHED;
+    finishedBattle(battle, 20);
+    ASSERT_FALSE(HasFatalFailure());
     kv::StateGameResults results;
     results.load();
     results.enter(false);

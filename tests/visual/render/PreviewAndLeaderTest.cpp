@@ -34,6 +34,8 @@
 #include "visual/world/BattleViewState.h"
 #include "RenderRecording.h"
 
+#include "DummyWorldGraphics.h"
+
 namespace {
 
 constexpr float kPreviewPi = 3.14159265f;
@@ -70,26 +72,8 @@ TEST(PreviewBodyDefTest, TurnedToTheLaunchAngleAndAwakeOnlyWhenMoving) {
 
 class PreviewPoseTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        f::GfxPlatform::create(f::kGfxDummy);
-        f::createGfxState(2);
-        kv::initModelGraphics();
-        headlessdata::load();
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
-        kv::UnitResources::init();
-        kv::WorldMaterials::create(0);
-    }
-    static void TearDownTestSuite() {
-        kv::UnitResources::shutdown();
-        kv::WorldMaterials::destroy();
-        headlessdata::release();
-        for (int slot : {0, 1, 2, 4}) f::ResourcePack::close(slot);
-        kv::shutdownModelGraphics();
-        f::GfxCache::clearAll();
-        f::destroyGfxState();
-        f::GfxPlatform::destroyCurrent();
-    }
+    static void SetUpTestSuite() { rendertest::startDummyWorldGraphics(); }
+    static void TearDownTestSuite() { rendertest::stopDummyWorldGraphics(); }
     void SetUp() override {
         f::g_camera.projection = f::Matrix4::identity();
         f::g_camera.view = f::Matrix4::identity();

@@ -20,6 +20,7 @@
 #include "visual/resources/WorldMaterials.h"
 #include "visual/world/BattleViewState.h"
 #include "DrawnBattle.h"
+#include "DummyWorldGraphics.h"
 #include "EngineView.h"
 #include "RenderRecording.h"
 
@@ -27,26 +28,8 @@ namespace {
 
 class WorldRenderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        f::GfxPlatform::create(f::kGfxDummy);
-        f::createGfxState(2);
-        kv::initModelGraphics();
-        headlessdata::load();
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
-        kv::UnitResources::init();
-        kv::WorldMaterials::create(0);
-    }
-    static void TearDownTestSuite() {
-        kv::UnitResources::shutdown();
-        kv::WorldMaterials::destroy();
-        headlessdata::release();
-        for (int slot : {0, 1, 2, 4}) f::ResourcePack::close(slot);
-        kv::shutdownModelGraphics();
-        f::GfxCache::clearAll();
-        f::destroyGfxState();
-        f::GfxPlatform::destroyCurrent();
-    }
+    static void SetUpTestSuite() { rendertest::startDummyWorldGraphics(); }
+    static void TearDownTestSuite() { rendertest::stopDummyWorldGraphics(); }
     void SetUp() override { f::setScreenSize(320, 180, 1.0f); }
     void TearDown() override {
         kv::battleViewState() = kv::BattleViewState{};
