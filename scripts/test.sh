@@ -62,15 +62,14 @@ end
 
 # The game end to end, as a player sees it: the release client headless at
 # 320x180 with autoplay against its in-process server on the accelerated
-# clock, login to hub to search to battle to results to hub, for seed 2; it
-# must complete with every reported checksum agreeing and no state asked for
-# again (scripts/play_check.sh; its logs and screenshots stay in
-# build/release). Seed 1 is left out while its drawn client world asks for
-# the state once (docs/local-server.md).
-begin "headless game flow (release, seed 2)"
+# clock, login to hub to search to battle to results to hub, for seeds 1 and
+# 2; each must complete with every reported checksum agreeing and no state
+# asked for again (scripts/play_check.sh; its logs and screenshots stay in
+# build/release).
+begin "headless game flow (release, seeds 1 and 2)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON >/dev/null
 ninja -C build/release -j "$jobs" korvane kv_packs
-scripts/play_check.sh build/release 2 2
+scripts/play_check.sh build/release 1 2
 end
 
 # One clang configuration serves two checks: the pinned digests must not

@@ -443,7 +443,10 @@ bool writeSnapshotPayload(const Match& match, int layout, b2StateStream& s)
     writeBattleRandom(s, match.random2);
     writeSnapshotTeams(match, s);
 
-    s.WriteUInt32(world.flags());
+    // Whether a world draws is each side's own (the reader keeps its own):
+    // written as a headless world has it, so that a drawn client's state
+    // gives the same bytes and checksum as the server's.
+    s.WriteUInt32(world.flags() | GameWorld::FLAG_NO_GRAPHICS);
     s.WriteInt32(static_cast<int32_t>(world.objectLinks().size()));
     for (const ObjectLink& link : world.objectLinks()) {
         s.WriteInt32(t.objectIndex(link.target));

@@ -288,19 +288,13 @@ TEST_F(BattleSnapshotTest, HeadlessAndDrawnBattlesAgreeTickForTick)
         if (tick % 500 == 499) {
             std::vector<uint8_t> a;
             std::vector<uint8_t> b;
-            // The world's flags are written too: they differ by the graphics bit alone.
-            const uint32_t flags = drawn.match.world->flags();
-            drawn.match.world->setFlags(flags | kv::GameWorld::FLAG_NO_GRAPHICS);
+            // Byte for byte, the drawing bit included: a drawn client checks a
+            // headless server's state by writing its own again.
             ASSERT_EQ(drawn.match.writeSnapshot(a), kv::SNAPSHOT_OK);
-            drawn.match.world->setFlags(flags);
             ASSERT_EQ(headless.match.writeSnapshot(b), kv::SNAPSHOT_OK);
             ASSERT_EQ(a, b) << "at tick " << tick;
         }
     }
-
-
-
-
     EXPECT_EQ(drawn.match.tick, 1500);
     EXPECT_GE(mostUnits, 3u);
 }
