@@ -15,7 +15,7 @@ public:
 
     // Server connection (updated each frame only while it exists).
     virtual bool hasServerConnection() { return false; }
-    virtual void updateServer(float /*elapsed*/) {}
+    virtual void updateServer(float /*elapsed*/, float /*turnElapsed*/) {}
     virtual int32_t serverConnectionState() { return 0; }
     virtual void dropServerConnection() {}
     virtual void teardownServerConnection(int32_t /*mode*/) {}

@@ -198,7 +198,8 @@ void MainApp::update()
     // Queued web requests start; finished ones reach their listeners.
     Online::pump();
     if (appServices().hasServerConnection()) {
-        appServices().updateServer(takeSessionElapsed());
+        const SessionStep step = takeSessionStep();
+        appServices().updateServer(step.connection, step.turn);
     }
     Audio::update();
     appServices().updateConnectionMonitor();

@@ -19,7 +19,9 @@ double monotonicSeconds()
 }
 
 double (*g_sessionNow)() = monotonicSeconds;
+double (*g_turnNow)() = nullptr;
 double g_sessionClock = 0.0;
+double g_turnClock = 0.0;
 
 AppServices g_defaultAppServices;
 AppServices* g_appServices = &g_defaultAppServices;
@@ -47,16 +49,35 @@ AppServices& appServices() { return *g_appServices; }
 
 void setAppServices(AppServices* services) { g_appServices = services != nullptr ? services : &g_defaultAppServices; }
 
-void resetSessionClock() { g_sessionClock = g_sessionNow() - 1.0 / 60.0; }
-
-float takeSessionElapsed()
+void resetSessionClock()
 {
+    g_sessionClock = g_sessionNow() - 1.0 / 60.0;
+    if (g_turnNow != nullptr)
+        g_turnClock = g_turnNow() - 1.0 / 60.0;
+}
+
+SessionStep takeSessionStep()
+{
+    SessionStep step;
     const double now = g_sessionNow();
-    const float elapsed = static_cast<float>(now - g_sessionClock);
+    step.connection = static_cast<float>(now - g_sessionClock);
     g_sessionClock = now;
-    return elapsed;
+    step.turn = step.connection;
+    if (g_turnNow != nullptr) {
+        const double turnNow = g_turnNow();
+        step.turn = static_cast<float>(turnNow - g_turnClock);
+        g_turnClock = turnNow;
+    }
+    return step;
 }
 
 void setSessionClockSource(double (*now)()) { g_sessionNow = now != nullptr ? now : monotonicSeconds; }
+
+void setTurnClockSource(double (*now)())
+{
+    g_turnNow = now;
+    if (now != nullptr)
+        g_turnClock = now();
+}
 
 }  // namespace kv

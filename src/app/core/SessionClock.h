@@ -4,10 +4,18 @@
 
 namespace kv {
 
-// The time step of the server update: media seconds since the last one.
+// The time steps of the server update, seconds since the last one: the
+// connection's (its keep-alives and time-outs) and the battle turn's.
+struct SessionStep {
+    float connection = 0.0f;
+    float turn = 0.0f;
+};
 void resetSessionClock();
-float takeSessionElapsed();
+SessionStep takeSessionStep();
 // Tests drive the clock; null restores the monotonic clock.
 void setSessionClockSource(double (*now)());
+// Unpaced runs step their battles by game time while the connection stays
+// on the clock above (a server answers in real time); null: the same clock.
+void setTurnClockSource(double (*now)());
 
 }  // namespace kv

@@ -32,6 +32,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <csignal>
 #include <chrono>
@@ -45,6 +46,8 @@
 
 #include "app/core/AppSettings.h"
 #include "app/core/MainApp.h"
+#include "app/core/SessionClock.h"
+#include "protocol/session/Session.h"
 #include "app/visual/AppVisuals.h"
 #include "app/flow/FlowServices.h"
 #include "app/fight/AutoPlay.h"
@@ -250,6 +253,8 @@ void* sdlGlProc(const char* name, void*)
 // The client's battle tick as the frame loop last saw it, for the
 // in-process server's worker thread (-1: no battle).
 std::atomic<int32_t> g_korvaneBattleTick{-1};
+// Game time of the frames run so far (the session clock of unpaced runs).
+double g_korvaneGameSeconds = 0.0;
 // A script asked for the battle's state (SIGUSR1).
 volatile std::sig_atomic_t g_korvaneQuery = 0;
 
@@ -328,6 +333,16 @@ public:
         if (!m_ready)
             return;
         m_frameStartCpu = threadCpuMs();
+        // Unpaced, the battle would outrun the server and take its own
+        // commands back late: it runs at most one heartbeat past the last
+        // (the server at most as far past it, so an echo is never late). A
+        // turn catching up runs up to 2.5 times a frame's ticks, plus one
+        // carried over.
+        const int32_t heartbeat = Zenthar::getHeartbeatTick();
+        const int32_t frameTicks = std::max(1, int32_t(std::lround(f::frameDeltaTime * 60.0f)));
+        const int32_t mostTicks = (frameTicks * 5 + 1) / 2 + 1;
+        if (heartbeat < 0 || Zenthar::getCurrentTick() + mostTicks <= heartbeat + kAcceleratedLead)
+            g_korvaneGameSeconds += double(f::frameDeltaTime);
         if (kv::appSettings().autoplay)
             answerAlertForThePlayer();
         m_app.update();
@@ -594,6 +609,7 @@ private:
     double m_frameStartCpu = 0.0;
     std::vector<double> m_battleFrameMs;
     static constexpr long kCaptureLeadFrames = 4;
+    static constexpr int32_t kAcceleratedLead = 15;
     // Battle captures start drawing half a second of ticks early: a state
     // read from the server shortly before rebuilds the world's drawing lists.
     static constexpr long kTicksPerLeadFrame = 8;
@@ -662,6 +678,10 @@ int main(int argc, char** argv)
         server = std::make_unique<LocalServer>(serverOptions);
         if (options.accelerated)
             server->setTickGate([] { return g_korvaneBattleTick.load(); });
+        // Unpaced frames: the client's battle follows game time, not the
+        // wall clock, or it would wait at 60 ticks a second for nothing.
+        if (options.drawOnlyCaptures)
+            kv::setTurnClockSource([] { return g_korvaneGameSeconds; });
         if (!server->start(error)) {
             std::fprintf(stderr, "korvane: the local server cannot start: %s\n", error.c_str());
             return 1;

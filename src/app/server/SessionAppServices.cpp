@@ -11,9 +11,14 @@ namespace kv {
 
 bool SessionAppServices::hasServerConnection() { return Zenthar::getServerConnection() != nullptr; }
 
-void SessionAppServices::updateServer(float elapsed)
+void SessionAppServices::updateServer(float elapsed, float turnElapsed)
 {
-    Zenthar::update(Zenthar::UPDATE_TURN | Zenthar::UPDATE_CONNECTION, elapsed);
+    if (turnElapsed == elapsed) {
+        Zenthar::update(Zenthar::UPDATE_TURN | Zenthar::UPDATE_CONNECTION, elapsed);
+        return;
+    }
+    Zenthar::update(Zenthar::UPDATE_TURN, turnElapsed);
+    Zenthar::update(Zenthar::UPDATE_CONNECTION, elapsed);
 }
 
 int32_t SessionAppServices::serverConnectionState()

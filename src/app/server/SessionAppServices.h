@@ -19,7 +19,7 @@ public:
     explicit SessionAppServices(ServerHookTarget* target = nullptr) : m_target(target) {}
 
     bool hasServerConnection() override;
-    void updateServer(float elapsed) override;
+    void updateServer(float elapsed, float turnElapsed) override;
     int32_t serverConnectionState() override;
     void dropServerConnection() override;
     void teardownServerConnection(int32_t mode) override;

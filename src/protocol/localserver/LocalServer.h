@@ -36,7 +36,7 @@ public:
     static constexpr int32_t HEARTBEAT_INTERVAL = 15;
     static constexpr int32_t COMMAND_DELAY = 30;
     // Accelerated battles run at most this far past the tick gate.
-    static constexpr int32_t GATE_LEAD = 30;
+    static constexpr int32_t GATE_LEAD = 15;
     // The account that plays the built-in AI's side.
     static constexpr int32_t COMPUTER_ACCOUNT = 0x7fff0000;
     static constexpr int32_t REFUSED_LOGIN_CODE = 3;

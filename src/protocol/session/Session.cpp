@@ -120,6 +120,11 @@ void updateTurn(float dt)
 int32_t getState() { return sessionGlobals().runState; }
 void setState(int32_t state) { sessionGlobals().runState = state; }
 
+int32_t getHeartbeatTick()
+{
+    return sessionGlobals().runState == RUN_STATE_RUNNING ? turnSync().getHeartbeatTick() : -1;
+}
+
 int32_t getCurrentTick()
 {
     return sessionGlobals().runState == RUN_STATE_RUNNING ? turnSync().getCurrentTick() : -1;

@@ -46,6 +46,9 @@ int32_t getState();
 void setState(int32_t state);
 // The logic tick in run state 2, else -1.
 int32_t getCurrentTick();
+// In a running battle, the server's tick at its last heartbeat (0 before the
+// first); -1 otherwise.
+int32_t getHeartbeatTick();
 const ZentharInitData& getInitData();
 
 int32_t getEnvironment();

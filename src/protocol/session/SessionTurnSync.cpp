@@ -107,6 +107,13 @@ int32_t SessionTurnSync::getCurrentTick()
     return m_gameMode ? m_gameMode->getTick() : 0;
 }
 
+int32_t SessionTurnSync::getHeartbeatTick()
+{
+    if (!m_gameMode || m_gameMode->getLogicType() != LogicRealtimeListener::LOGIC_TYPE_BATTLE)
+        return -1;
+    return std::max(0, m_gameMode->getMaxTick() - GameMode::MAX_TICK_LEAD);
+}
+
 bool SessionTurnSync::isSectorStateRequested()
 {
     return m_gameMode && m_gameMode->isSectorStateRequested();

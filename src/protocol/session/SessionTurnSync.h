@@ -45,6 +45,7 @@ public:
     void onSessionStop() override;
     int32_t getCurrentTick() override;
     bool isSectorStateRequested() override;
+    int32_t getHeartbeatTick() override;
     void update(float dt) override;
     void onHeartbeat(SectorHeartbeatMessage& message) override;
     void onSectorState(const uint8_t* state, int32_t length) override;

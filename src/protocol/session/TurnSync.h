@@ -31,6 +31,9 @@ public:
     virtual int32_t getCurrentTick() = 0;
     // The full battle state has been asked for and not yet received.
     virtual bool isSectorStateRequested() = 0;
+    // In a battle, the server's tick at its last heartbeat or full state (0
+    // before the first); -1 outside a battle.
+    virtual int32_t getHeartbeatTick() { return -1; }
     // The turn update, once per frame in run state 2.
     virtual void update(float dt) = 0;
 

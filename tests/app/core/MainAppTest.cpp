@@ -333,6 +333,36 @@ TEST_F(MainAppFixture, AnAlertFreezesUpdatesAndTheServerStepsOnlyWithAConnection
     EXPECT_EQ(services.serverSteps.size(), 1u);
 }
 
+double g_wallNow = 100.0;
+double g_gameNow = 5.0;
+
+// An unpaced run steps its battle by game time; the connection's keep-alives
+// and time-outs stay on the wall clock, or a login would time out while the
+// server is still answering.
+TEST_F(MainAppFixture, TheTurnMayFollowGameTimeWhileTheConnectionKeepsTheWallClock)
+{
+    kv::setSessionClockSource([] { return g_wallNow; });
+    app.init();
+    services.connection = true;
+    frames(1);
+    g_wallNow += 0.5;
+    frames(1);
+    ASSERT_EQ(services.turnSteps.size(), 2u);
+    EXPECT_FLOAT_EQ(services.turnSteps[1], services.serverSteps[1]) << "one clock without a turn source";
+    kv::setTurnClockSource([] { return g_gameNow; });
+    g_wallNow += 0.001;
+    g_gameNow += 2.0;
+    frames(1);
+    g_wallNow += 0.001;
+    frames(1);
+    kv::setTurnClockSource(nullptr);
+    kv::setSessionClockSource(nullptr);
+    ASSERT_EQ(services.turnSteps.size(), 4u);
+    EXPECT_FLOAT_EQ(services.serverSteps[2], 0.001f);
+    EXPECT_FLOAT_EQ(services.turnSteps[2], 2.0f);
+    EXPECT_FLOAT_EQ(services.turnSteps[3], 0.0f) << "game time stood still";
+}
+
 TEST_F(MainAppFixture, BackgroundTimeDecidesBetweenReconnectAndCatchUp)
 {
     app.init();

@@ -22,10 +22,15 @@ public:
     int64_t now = 1000000;
     std::vector<std::string> calls;
     std::vector<float> serverSteps;
+    std::vector<float> turnSteps;
     uint32_t refreshBits = 0;
 
     bool hasServerConnection() override { return connection; }
-    void updateServer(float elapsed) override { serverSteps.push_back(elapsed); }
+    void updateServer(float elapsed, float turnElapsed) override
+    {
+        serverSteps.push_back(elapsed);
+        turnSteps.push_back(turnElapsed);
+    }
     int32_t serverConnectionState() override { return connectionState; }
     void dropServerConnection() override { calls.push_back("drop"); }
     void teardownServerConnection(int32_t mode) override { calls.push_back("teardown " + std::to_string(mode)); }
