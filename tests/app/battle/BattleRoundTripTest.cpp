@@ -1,8 +1,6 @@
-#include "protocol/session/SessionTestSupport.h"
+#include "support/app/SampleSessionFixture.h"
 
-#include "support/HeadlessDataFixture.h"
-#include "support/ScriptedHome.h"
-#include "support/StaticDataFixture.h"
+#include "support/ScriptedHomeMessage.h"
 #include "support/app/RecordingAppServices.h"
 
 #include <atomic>
@@ -72,18 +70,11 @@ public:
 // the server's home installed, matchmaking, the battle created by the
 // client logic over the application's match, stepped by the session's
 // ticks with the checksums of the server, the result, and the next home.
-class BattleRoundTripTest : public session_test::SessionFixture {
+class BattleRoundTripTest : public SampleSessionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        headlessdata::load();
-        ASSERT_TRUE(statictest::loadSample());
-    }
-    static void TearDownTestSuite() { headlessdata::release(); }
-
     void SetUp() override
     {
-        SessionFixture::SetUp();
+        SampleSessionFixture::SetUp();
         dispatcher.setLogic(&logic);
         dispatcher.setResultsSeam(&results);
         hooks.world = &world;
@@ -107,7 +98,7 @@ protected:
         world.stop(logic);
         kv::ServerHooks::uninstall();
         Zenthar::setRealtimeMode(1);
-        SessionFixture::TearDown();
+        SampleSessionFixture::TearDown();
     }
 
     Zenthar::TurnSync* installedTurnSync() override { return &sync; }
@@ -115,13 +106,8 @@ protected:
 
     void sendScriptedHome()
     {
-        auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
-        OwnHomeDataMessage::OwnedHome home(new LogicGameHome());
-        home->setAvatar(avatar.get());
-        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
         OwnHomeDataMessage message;
-        message.setHome(std::move(home));
-        message.setAvatar(std::move(avatar));
+        ASSERT_TRUE(hometest::scriptHomeMessage(message));
         peerSends(message);
     }
 

@@ -1,8 +1,6 @@
-#include "protocol/session/SessionTestSupport.h"
+#include "support/app/SampleSessionFixture.h"
 
-#include "support/HeadlessDataFixture.h"
-#include "support/ScriptedHome.h"
-#include "support/StaticDataFixture.h"
+#include "support/ScriptedHomeMessage.h"
 #include "support/app/RecordingAppServices.h"
 
 #include <memory>
@@ -31,14 +29,8 @@
 
 namespace {
 
-class AppClientTest : public session_test::SessionFixture {
+class AppClientTest : public SampleSessionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        headlessdata::load();
-        ASSERT_TRUE(statictest::loadSample());
-    }
-    static void TearDownTestSuite() { headlessdata::release(); }
     apptest::RecordingAppServices services;
 };
 
@@ -52,13 +44,8 @@ TEST_F(AppClientTest, AssembledClientTakesItsHomeAndBattle)
     client->setupServerConnection(2);
     initAndLogIn(initData());
 
-    auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
-    OwnHomeDataMessage::OwnedHome home(new LogicGameHome());
-    home->setAvatar(avatar.get());
-    ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
     OwnHomeDataMessage message;
-    message.setHome(std::move(home));
-    message.setAvatar(std::move(avatar));
+    ASSERT_TRUE(hometest::scriptHomeMessage(message));
     peerSends(message);
     ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 1; }));
     EXPECT_EQ(client->logic().getClientState(), kv::ClientLogic::STATE_HOME);

@@ -1,10 +1,8 @@
 // The battle screen in an online battle against the in-process peer: the
 // lift goes out as a spell command the peer reads back, and the peer's
 // result ends the battle on the screen.
-#include "protocol/session/SessionTestSupport.h"
+#include "support/app/SampleSessionFixture.h"
 
-#include "support/HeadlessDataFixture.h"
-#include "support/StaticDataFixture.h"
 
 #include <cstring>
 #include <memory>
@@ -46,18 +44,11 @@ std::unique_ptr<LogicEncodedCommand> fightMatchmakeRecord()
     return record;
 }
 
-class FightOnlineFixture : public session_test::SessionFixture {
+class FightOnlineFixture : public SampleSessionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        headlessdata::load();
-        ASSERT_TRUE(statictest::loadSample());
-    }
-    static void TearDownTestSuite() { headlessdata::release(); }
-
     void SetUp() override
     {
-        SessionFixture::SetUp();
+        SampleSessionFixture::SetUp();
         f::setScreenSize(1334, 750, 1.0f);
         Zenthar::setLogicTickCallback([this] { match.tick(); });
         Zenthar::setChecksumCallback([this] { return match.getChecksum(); });
@@ -91,7 +82,7 @@ protected:
         kv::battleRunner().stop();
         Zenthar::setBattle(nullptr);
         Zenthar::setRealtimeMode(1);
-        SessionFixture::TearDown();
+        SampleSessionFixture::TearDown();
     }
     Zenthar::TurnSync* installedTurnSync() override { return &sync; }
     Zenthar::GameMode& game() { return *sync.getGameMode(); }

@@ -35,7 +35,7 @@
 #include "protocol/session/ClientSessionAdapter.h"
 #include "protocol/wire/factory/LogicGameMessageFactory.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
-#include "support/ScriptedHome.h"
+#include "support/ScriptedHomeMessage.h"
 #include "support/StaticDataFixture.h"
 
 namespace {
@@ -118,13 +118,8 @@ protected:
     }
     void sendHome()
     {
-        auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
-        OwnHomeDataMessage::OwnedHome home(new LogicGameHome());
-        home->setAvatar(avatar.get());
-        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
         OwnHomeDataMessage message;
-        message.setHome(std::move(home));
-        message.setAvatar(std::move(avatar));
+        ASSERT_TRUE(hometest::scriptHomeMessage(message));
         peerSends(message);
     }
     kv::StateLogin* login() { return dynamic_cast<kv::StateLogin*>(f::StateMachine::getState(kv::StateLogin::Id)); }

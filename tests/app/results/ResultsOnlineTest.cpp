@@ -3,11 +3,9 @@
 // while the battle still runs, the battle screen ends the battle at the
 // server's tick, the results are pushed over it and reveal the server's
 // crowns, and continue leads through the loading state to the hub.
-#include "protocol/session/SessionTestSupport.h"
+#include "support/app/SampleSessionFixture.h"
 
-#include "support/HeadlessDataFixture.h"
-#include "support/ScriptedHome.h"
-#include "support/StaticDataFixture.h"
+#include "support/ScriptedHomeMessage.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -50,18 +48,11 @@
 
 namespace {
 
-class ResultsOnlineFixture : public session_test::SessionFixture {
+class ResultsOnlineFixture : public SampleSessionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        headlessdata::load();
-        ASSERT_TRUE(statictest::loadSample());
-    }
-    static void TearDownTestSuite() { headlessdata::release(); }
-
     void SetUp() override
     {
-        SessionFixture::SetUp();
+        SampleSessionFixture::SetUp();
         char pattern[] = "/tmp/kv_resonline_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
@@ -99,7 +90,7 @@ protected:
         kv::setFightSling(nullptr);
         kv::ServerHooks::uninstall();
         Zenthar::setRealtimeMode(1);
-        SessionFixture::TearDown();
+        SampleSessionFixture::TearDown();
         f::File::setUserDirectories(nullptr, nullptr);
         std::filesystem::remove_all(m_folder);
     }
@@ -109,13 +100,8 @@ protected:
 
     void sendScriptedHome()
     {
-        auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
-        OwnHomeDataMessage::OwnedHome home(new LogicGameHome());
-        home->setAvatar(avatar.get());
-        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
         OwnHomeDataMessage message;
-        message.setHome(std::move(home));
-        message.setAvatar(std::move(avatar));
+        ASSERT_TRUE(hometest::scriptHomeMessage(message));
         peerSends(message);
     }
     void frames(int count)

@@ -190,7 +190,7 @@ TEST_F(ServerSetupPeerTest, ClientLogicTargetDispatchesTheServersMessages)
 #include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "protocol/session/ClientSessionAdapter.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
-#include "support/ScriptedHome.h"
+#include "support/ScriptedHomeMessage.h"
 #include "support/app/RecordingAppServices.h"
 
 namespace {
@@ -214,13 +214,8 @@ TEST_F(ServerSetupPeerTest, OwnHomeFromTheServerBecomesTheClientsHome)
     initAndLogIn(initData());
 
     for (int round = 1; round <= 2; ++round) {
-        auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
-        OwnHomeDataMessage::OwnedHome home(new LogicGameHome());
-        home->setAvatar(avatar.get());
-        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
         OwnHomeDataMessage message;
-        message.setHome(std::move(home));
-        message.setAvatar(std::move(avatar));
+        ASSERT_TRUE(hometest::scriptHomeMessage(message));
         peerSends(message);
         ASSERT_TRUE(pumpUntil([&] { return dispatcher.homesInstalled() == round; })) << round;
         EXPECT_EQ(logic.getClientState(), 1);
