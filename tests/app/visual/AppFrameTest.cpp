@@ -23,6 +23,7 @@
 #include "battle/runner/HeadlessBattle.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GlApi.h"
+#include "engine/gfx/ShaderTable.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -31,6 +32,7 @@
 #include "support/ModeBattle.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "support/gfx/GoldenImage.h"
+#include "support/gfx/RecordingGl.h"
 #include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "battle/objects/GameObject.h"
@@ -40,6 +42,7 @@
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
+#include "visual/shaders/GameShaders.h"
 
 namespace {
 
@@ -184,6 +187,28 @@ TEST_F(AppFrameFixture, LoginAndHubStandInAreDrawn)
     f::StateMachine::replace(kv::StateIdMain);
     frame();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub.png", {3, 0.003}));
+}
+
+// Start-up compiles no shader: the first frame builds the few it draws
+// with, the frames after it the rest, a few each; by the end of the run
+// every shader was built exactly once (so a game shader that does not
+// build fails the run even when nothing drew with it).
+TEST_F(AppFrameFixture, ShadersAreBuiltWhenFirstDrawnOrInTheFramesAfterTheFirst)
+{
+    kvtest::RecordingGl recording;
+    startApp(0);
+    constexpr int32_t kAll = f::ShaderTable::kEngineShaderCount + kv::kGameShaderCount;
+    EXPECT_EQ(f::ShaderTable::pendingCount(), kAll);
+    EXPECT_EQ(recording.count("glLinkProgram"), 0u);
+    m_app->render();
+    const int32_t afterFirst = f::ShaderTable::pendingCount();
+    EXPECT_LT(afterFirst, kAll);
+    EXPECT_GT(afterFirst, kAll - 6) << "the login draws with a few shaders only";
+    m_app->render();
+    EXPECT_LE(f::ShaderTable::pendingCount(), afterFirst - kv::MainApp::PendingShadersPerFrame);
+    m_app->deinit();
+    EXPECT_EQ(recording.count("glLinkProgram"), static_cast<size_t>(kAll));
+    EXPECT_EQ(kv::failedGameShaderCount(), 0);
 }
 
 TEST_F(AppFrameFixture, BattleFrameDrawsWorldHudHandAndSling)
