@@ -83,6 +83,7 @@ void MainApp::init()
         return;
     }
     m_initSteps.clear();
+    m_framesDrawn = 0;
     // The platform is normally created by the process entry; a test frame
     // loop on its own gets one here.
     if (f::GfxPlatform::current() == nullptr) {
@@ -222,6 +223,9 @@ void MainApp::render()
     // Every stacked state the machine draws (overlays keep the ones below
     // drawn; the battle screen draws the world first), then the fade.
     f::StateMachine::render();
+    if (m_framesDrawn++ > 0 && m_graphicsCreated) {
+        f::ShaderTable::buildPending(PendingShadersPerFrame);
+    }
 }
 
 void MainApp::deinit()
@@ -286,13 +290,15 @@ void MainApp::createGraphics()
     }
     initStep("graphics");
     f::createGfxState(2);
-    f::ShaderTable::createEngineShaders();
+    // Shaders build when first drawn with or in the frames after the first:
+    // the first frame waits only for its own.
+    f::ShaderTable::deferEngineShaders();
     f::Draw2D::init();
     f::LineBatch::init();
     initStep("sharedMeshes");
     createSharedVisualMeshes();
     initStep("gameShaders");
-    createGameShaders();
+    deferGameShaders();
     m_graphicsCreated = true;
 }
 
@@ -302,6 +308,9 @@ void MainApp::destroyGraphics()
         return;
     }
     deinitStep("graphics");
+    // Every game shader has been built once by the end of a run, so one
+    // that does not build fails the run even when nothing drew with it.
+    f::ShaderTable::buildPending(f::ShaderTable::kSlotCount);
     f::ShaderTable::deleteAll();
     f::Draw2D::shutdown();
     f::LineBatch::shutdown();

@@ -46,6 +46,9 @@ public:
     static constexpr int64_t MaxCatchUpSeconds = 55;
     static constexpr int32_t LoggedInConnectionState = 6;
     static constexpr uint32_t ForegroundRefreshBits = 0xF80080u;
+    // Shaders not built at start-up (none of the first screen's) are built
+    // this many per drawn frame after the first, or when first used.
+    static constexpr int32_t PendingShadersPerFrame = 2;
 
 private:
     void createGraphics();
@@ -57,6 +60,8 @@ private:
 
     int32_t m_graphicsKind;
     bool m_graphicsCreated = false;
+    // Frames drawn since init: shaders left for later build after the first.
+    int64_t m_framesDrawn = 0;
     bool m_initialised = false;
     bool m_ownsPlatform = false;
     int64_t m_backgroundStamp = 0;

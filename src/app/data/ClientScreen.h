@@ -32,7 +32,9 @@ struct ClientViews {
 bool computeClientViews(float width, float height, int32_t pixelHeight, ClientViews& out);
 
 // Computes the views of the current drawable and makes the interface view
-// the engine's screen record; a 0 x 0 drawable keeps the previous metrics.
+// the engine's screen record and the drawable the battle camera's viewport
+// (a running battle is framed again when the size changed); a 0 x 0
+// drawable keeps the previous metrics.
 bool updateScreenMetrics(int32_t pixelWidth, int32_t pixelHeight);
 const ClientViews& clientViews();
 

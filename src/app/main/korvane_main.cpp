@@ -42,6 +42,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/AppSettings.h"
@@ -656,15 +657,28 @@ int main(int argc, char** argv)
         settings.headless = 1;
     }
     options.drawOnlyCaptures = options.accelerated && settings.isHeadless();
+    // Unpaced frames: the client's battle follows game time, not the wall
+    // clock, or it would wait at 60 ticks a second for nothing.
+    if (options.drawOnlyCaptures)
+        kv::setTurnClockSource([] { return g_korvaneGameSeconds; });
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
 
-    if (!loadGameData(error)) {
-        std::fprintf(stderr, "korvane: the game data does not load: %s\n", error.c_str());
-        return 1;
-    }
+    // The game data and the local server come up on a helper thread while
+    // the shell makes the window and its context, the slowest step of
+    // start-up; the frame loop waits for both. The helper touches only the
+    // packs, the rules, the battle data and the server.
     std::unique_ptr<LocalServer> server;
-    if (options.server.empty()) {
+    std::string preparedServer;
+    std::string prepareError;
+    std::thread preparing([&options, &server, &preparedServer, &prepareError] {
+        std::string failure;
+        if (!loadGameData(failure)) {
+            prepareError = "the game data does not load: " + failure;
+            return;
+        }
+        if (!options.server.empty())
+            return;
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
         serverOptions.seed = options.seed;
@@ -678,21 +692,13 @@ int main(int argc, char** argv)
         server = std::make_unique<LocalServer>(serverOptions);
         if (options.accelerated)
             server->setTickGate([] { return g_korvaneBattleTick.load(); });
-        // Unpaced frames: the client's battle follows game time, not the
-        // wall clock, or it would wait at 60 ticks a second for nothing.
-        if (options.drawOnlyCaptures)
-            kv::setTurnClockSource([] { return g_korvaneGameSeconds; });
-        if (!server->start(error)) {
-            std::fprintf(stderr, "korvane: the local server cannot start: %s\n", error.c_str());
-            return 1;
+        if (!server->start(failure)) {
+            prepareError = "the local server cannot start: " + failure;
+            server.reset();
+            return;
         }
-        options.server = server->getHost() + ":" + std::to_string(server->getPort());
-    }
-    // Read once here; the client's set-up and the battle screen follow it.
-    kv::appSettings().server = options.server;
-    kv::appSettings().autoplay = options.autoplay;
-    std::printf("server: %s%s\n", options.server.c_str(), server ? " (local, in this process)" : "");
-    std::fflush(stdout);
+        preparedServer = server->getHost() + ":" + std::to_string(server->getPort());
+    });
 
     std::signal(SIGUSR1, onQuerySignal);
     f::setSystemVersion(settings.systemVersion);
@@ -703,19 +709,32 @@ int main(int argc, char** argv)
     {
         f::SdlShell shell;
         status = shell.start(settings, error);
-        if (status == f::SdlShell::NoWindow) {
+        preparing.join();
+        if (!prepareError.empty()) {
+            std::fprintf(stderr, "korvane: %s\n", prepareError.c_str());
+            status = 1;
+        } else if (status == f::SdlShell::NoWindow) {
             std::fprintf(stderr, "korvane: cannot open a %dx%d %s window with an OpenGL ES 2.0 context: %s\n",
                          settings.width, settings.height, settings.isHeadless() ? "headless" : "desktop",
                          error.c_str());
         } else if (status != f::SdlShell::Started) {
             std::fprintf(stderr, "korvane: %s\n", error.c_str());
         } else {
+            if (server)
+                options.server = preparedServer;
+            // Read once here; the client's set-up and the battle screen follow it.
+            kv::appSettings().server = options.server;
+            kv::appSettings().autoplay = options.autoplay;
+            std::printf("server: %s%s\n", options.server.c_str(), server ? " (local, in this process)" : "");
+            std::fflush(stdout);
             if (options.fullscreen && shell.window() != nullptr)
                 SDL_SetWindowFullscreen(shell.window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
             status = shell.run();
         }
     }
     f::AppDelegate::setApp(nullptr);
+    if (!prepareError.empty())
+        return 1;
     if (options.autoplay)
         std::printf("autoplay: %d cards played\n", kv::autoPlay().plays());
     if (server) {

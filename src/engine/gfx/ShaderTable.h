@@ -15,11 +15,27 @@ public:
     // Pipeline states.
     enum Pipeline : int32_t { kReleased = 0, kInUse = 1, kDirty = 2 };
 
+    // Called once a deferred shader was built (or failed: built false).
+    using BuildObserver = void (*)(int32_t slot, bool built);
+
     // Builds the 37 engine shaders (slots of failed builds stay empty).
     static void createEngineShaders();
+    // The same set, each shader kept to be built when first asked for (get
+    // or use) or by buildPending: start-up does not wait for shaders its
+    // first screens never draw with.
+    static void deferEngineShaders();
     // Stores what the platform builds from `shader` (which it takes over):
     // the shader, or null when building failed.
     static void set(int32_t slot, ShaderI* shader, const char* fragmentPrefix, const char* vertexPrefix);
+    // Takes `shader` over and builds it as set() would when the slot is
+    // first asked for or by buildPending; the prefixes must outlive that.
+    // `observer` (may be null) hears how the build went.
+    static void defer(int32_t slot, ShaderI* shader, const char* fragmentPrefix, const char* vertexPrefix,
+                      BuildObserver observer);
+    // Builds up to `count` deferred shaders in the order they were deferred;
+    // returns how many still wait.
+    static int32_t buildPending(int32_t count);
+    static int32_t pendingCount();
     // Binds the shader of slot `id` unless it is current already, sets its
     // samplers on a switch, and returns it. An empty or unknown slot gives a
     // do-nothing stand-in (reported once), never a crash.
@@ -28,6 +44,7 @@ public:
     static void unbind();
     static void deleteAll();
 
+    // Builds a deferred shader first.
     static ShaderI* get(int32_t slot);
     static int32_t currentId();
     static int32_t pipelineState();

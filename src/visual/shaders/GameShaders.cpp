@@ -783,14 +783,31 @@ namespace {
 int32_t g_gameShadersFailed = 0;
 }  // namespace
 
-bool registerGameShader(const GameShaderDesc& desc) {
-    // The table's own descriptions become their named classes.
-    f::ShaderI* shader = gameShaderDesc(desc.slot) == &desc ? makeGameShaderObject(desc.slot) : new GameShader(desc);
-    f::ShaderTable::set(desc.slot, shader, desc.fragmentSnippet, desc.vertexSnippet);
-    if (f::ShaderTable::get(desc.slot)) return true;
+namespace {
+void recordGameShaderFailure(const GameShaderDesc& desc) {
     const std::string message = "game shader " + std::to_string(desc.slot) + " (" + desc.className + ") was not built";
     f::reportErrorDetail(message.c_str(), gameShaderBuildLog(desc).c_str());
     ++g_gameShadersFailed;
+}
+
+// What each deferred slot was given, for the failure's record.
+const GameShaderDesc* g_deferredDescs[f::ShaderTable::kSlotCount] = {};
+
+void onDeferredGameShaderBuilt(int32_t slot, bool built) {
+    const GameShaderDesc* desc = slot >= 0 && slot < f::ShaderTable::kSlotCount ? g_deferredDescs[slot] : nullptr;
+    if (!built && desc) recordGameShaderFailure(*desc);
+}
+
+f::ShaderI* makeGameShader(const GameShaderDesc& desc) {
+    // The table's own descriptions become their named classes.
+    return gameShaderDesc(desc.slot) == &desc ? makeGameShaderObject(desc.slot) : new GameShader(desc);
+}
+}  // namespace
+
+bool registerGameShader(const GameShaderDesc& desc) {
+    f::ShaderTable::set(desc.slot, makeGameShader(desc), desc.fragmentSnippet, desc.vertexSnippet);
+    if (f::ShaderTable::get(desc.slot)) return true;
+    recordGameShaderFailure(desc);
     return false;
 }
 
@@ -799,6 +816,19 @@ int32_t createGameShaders() {
     if (!f::GfxPlatform::current()) return 0;
     for (int32_t slot : kGameShaderOrder) registerGameShader(*gameShaderDesc(slot));
     return g_gameShadersFailed;
+}
+
+void deferGameShader(const GameShaderDesc& desc) {
+    if (desc.slot < 0 || desc.slot >= f::ShaderTable::kSlotCount) return;
+    g_deferredDescs[desc.slot] = &desc;
+    f::ShaderTable::defer(desc.slot, makeGameShader(desc), desc.fragmentSnippet, desc.vertexSnippet,
+                          &onDeferredGameShaderBuilt);
+}
+
+void deferGameShaders() {
+    g_gameShadersFailed = 0;
+    if (!f::GfxPlatform::current()) return;
+    for (int32_t slot : kGameShaderOrder) deferGameShader(*gameShaderDesc(slot));
 }
 
 int32_t failedGameShaderCount() { return g_gameShadersFailed; }

@@ -61,8 +61,12 @@ private:
 // driver's log. Returns how many failed (0 without a graphics platform, which
 // builds nothing).
 int32_t createGameShaders();
-// How many game shaders were not built since the set was last created (a
-// failed registerGameShader counts too): the game exits non-zero when any.
+// The same set, each built when first asked for or by the shader table's
+// buildPending; a failure is recorded as above when its build runs.
+void deferGameShaders();
+// How many game shaders were not built since the set was last created or
+// deferred (a failed registerGameShader counts too): the game exits
+// non-zero when any.
 int32_t failedGameShaderCount();
 // Nothing to do: the shader table deletes the game shaders with its own.
 void destroyGameShaders();
@@ -71,6 +75,9 @@ void destroyGameShaders();
 // recording a failure as above;
 // true when the slot holds a shader afterwards.
 bool registerGameShader(const GameShaderDesc& desc);
+// The same, built when first asked for or by the shader table's
+// buildPending; a failure is recorded and counted then.
+void deferGameShader(const GameShaderDesc& desc);
 
 }  // namespace kv
 

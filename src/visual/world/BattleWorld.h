@@ -57,7 +57,8 @@ void onBattleLevelLoaded();
 // The battle-ready hook: camera transition, mirror rule, aim state.
 void onBattleReadyVisuals();
 CameraController& battleCamera();
-// The viewport the camera frames (default 568 x 320).
+// The viewport the camera frames (568 x 320 until the app hands over its
+// drawable's size).
 void setBattleViewport(float width, float height);
 
 // The screens' sinks (null: the silent base). Not owned.

@@ -133,6 +133,27 @@ TEST_F(KorvaneProgram, AContextThatCannotBeMadeIsAClearError)
     EXPECT_NE(run.output.find("server: stopped"), std::string::npos) << run.output;
 }
 
+// The game data loads while the window is made: packs that are not there
+// are a clear error, exit 1, before any frame and without a server, with or
+// without a context.
+TEST_F(KorvaneProgram, MissingGameDataIsAClearErrorBeforeAnyFrame)
+{
+    const std::vector<std::pair<std::string, std::string>> noEgl = {
+        {"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}, {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/none.json"}};
+    for (const bool withContext : {true, false}) {
+        SCOPED_TRACE(withContext ? "with a context" : "without a context");
+        const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5", "--data", folder + "/none"},
+                                          folder, withContext ? std::vector<std::pair<std::string, std::string>>{} : noEgl);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("korvane: the game data does not load: the packs data.bin and live.bin cannot be "
+                                  "opened in " + folder + "/none"),
+                  std::string::npos)
+            << run.output;
+        for (const char* line : {"start-up to the first frame", "server: "})
+            EXPECT_EQ(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+}
+
 // The scripted flow's check: a run that ends before login, hub,
 // matchmaking, results and the hub again were entered is a failure.
 TEST_F(KorvaneProgram, AnIncompleteFlowFailsTheRun)

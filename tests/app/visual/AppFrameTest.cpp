@@ -6,10 +6,12 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "app/core/MainApp.h"
+#include "app/data/ClientScreen.h"
 #include "app/fight/FightSling.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StandInStates.h"
@@ -19,6 +21,9 @@
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GlApi.h"
+#include "engine/gfx/ShaderTable.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -27,6 +32,7 @@
 #include "support/ModeBattle.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "support/gfx/GoldenImage.h"
+#include "support/gfx/RecordingGl.h"
 #include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "battle/objects/GameObject.h"
@@ -35,6 +41,8 @@
 #include "visual/aim/SlingController.h"
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/CameraController.h"
+#include "visual/shaders/GameShaders.h"
 
 namespace {
 
@@ -181,6 +189,28 @@ TEST_F(AppFrameFixture, LoginAndHubStandInAreDrawn)
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub.png", {3, 0.003}));
 }
 
+// Start-up compiles no shader: the first frame builds the few it draws
+// with, the frames after it the rest, a few each; by the end of the run
+// every shader was built exactly once (so a game shader that does not
+// build fails the run even when nothing drew with it).
+TEST_F(AppFrameFixture, ShadersAreBuiltWhenFirstDrawnOrInTheFramesAfterTheFirst)
+{
+    kvtest::RecordingGl recording;
+    startApp(0);
+    constexpr int32_t kAll = f::ShaderTable::kEngineShaderCount + kv::kGameShaderCount;
+    EXPECT_EQ(f::ShaderTable::pendingCount(), kAll);
+    EXPECT_EQ(recording.count("glLinkProgram"), 0u);
+    m_app->render();
+    const int32_t afterFirst = f::ShaderTable::pendingCount();
+    EXPECT_LT(afterFirst, kAll);
+    EXPECT_GT(afterFirst, kAll - 6) << "the login draws with a few shaders only";
+    m_app->render();
+    EXPECT_LE(f::ShaderTable::pendingCount(), afterFirst - kv::MainApp::PendingShadersPerFrame);
+    m_app->deinit();
+    EXPECT_EQ(recording.count("glLinkProgram"), static_cast<size_t>(kAll));
+    EXPECT_EQ(kv::failedGameShaderCount(), 0);
+}
+
 TEST_F(AppFrameFixture, BattleFrameDrawsWorldHudHandAndSling)
 {
     startApp(0);
@@ -256,5 +286,60 @@ TEST_F(AppFrameFixture, BattleEndPushesResultsOnceOverTheBattleScreen)
     EXPECT_TRUE(kv::appWorldSinks().hasLocalResult());
     EXPECT_EQ(kv::appWorldSinks().localResult().ownScore, 2);
 }
+
+// Windows of other shapes than the phone's 16:9: the battle camera frames
+// the field for the drawable. A square window sees it from further back, a
+// wide one sees more of the sides; the playing field stays whole in the
+// picture, also when the window changes its shape during the battle. Drawn
+// in the lower left of the 320 x 180 context, as a window of that size
+// would be.
+struct WindowShape {
+    int32_t width;
+    int32_t height;
+    // The battle tick at which the window takes this shape (0: before).
+    int32_t atTick;
+    const char* golden;
+};
+
+class AppFrameShapeTest : public AppFrameFixture, public ::testing::WithParamInterface<WindowShape> {};
+
+TEST_P(AppFrameShapeTest, BattleFieldIsFramedForTheWindowsShape)
+{
+    const WindowShape& shape = GetParam();
+    startApp(0);
+    // What the shell hands over when it lays the window out.
+    const auto layOut = [&] {
+        ASSERT_TRUE(kv::updateScreenMetrics(shape.width, shape.height));
+        f::gl().Viewport(0, 0, shape.width, shape.height);
+    };
+    if (shape.atTick == 0) {
+        layOut();
+    }
+    startLocalBattle(11);
+    if (shape.atTick > 0) {
+        runToTick(shape.atTick);
+        layOut();
+    }
+    runToTick(600);
+    // Both ends of the playing field (x +-18 on the ground) lie inside the
+    // picture.
+    kv::getBattleWorld()->applyCameraView();
+    const f::Matrix4 clip = f::g_camera.projection * f::g_camera.view;
+    for (const float x : {-18.0f, 18.0f}) {
+        const f::Vector4 p = f::transformPoint(clip, f::Vector4{x, 0.0f, 0.0f, 1.0f});
+        ASSERT_GT(p.w, 0.0f);
+        EXPECT_LT(std::fabs(p.x / p.w), 0.98f) << "field end at x " << x;
+        EXPECT_LT(std::fabs(p.y / p.w), 0.98f) << "field end at x " << x;
+    }
+    frame();
+    f::gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_TRUE(kvtest::matchesGolden(context().readPixels(shape.width, shape.height),
+                                      std::string("app/visual/golden/") + shape.golden + ".png", {8, 0.01}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AppFrameShapeTest,
+                         ::testing::Values(WindowShape{180, 180, 0, "battle_square"},
+                                           WindowShape{320, 120, 300, "battle_wide"}),
+                         [](const ::testing::TestParamInfo<WindowShape>& info) { return std::string(info.param.golden); });
 
 }  // namespace

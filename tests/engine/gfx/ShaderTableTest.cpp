@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "engine/gfx/EngineShaders.h"
 #include "engine/gfx/ShaderTable.h"
@@ -223,6 +225,51 @@ TEST_F(GfxShaderTableTest, FailedBuildsLeaveTheSlotEmptyAndLeakNothing) {
         }
         f::ShaderTable::set(40, nullptr, nullptr, nullptr);
     }
+}
+
+// Deferred shaders: nothing is compiled until a slot is asked for (get or
+// use) or buildPending reaches it in the order they were deferred; each
+// build is heard once, a failed one leaves the slot empty; replacing or
+// clearing a waiting shader deletes it unbuilt.
+TEST_F(GfxShaderTableTest, DeferredShadersBuildWhenFirstAskedForInTheirOrder) {
+    const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+    const char* fragment = "precision mediump float; uniform vec4 u_color; void main() { gl_FragColor = u_color; }";
+    static std::vector<std::pair<int32_t, bool>> heard;
+    heard.clear();
+    const f::ShaderTable::BuildObserver observer = [](int32_t slot, bool built) { heard.emplace_back(slot, built); };
+    bool deleted[4] = {};
+    RecordingGl recording;
+    f::ShaderTable::defer(40, new GfxTestShader(vertex, fragment, &deleted[0]), nullptr, nullptr, observer);
+    f::ShaderTable::defer(41, new GfxTestShader(vertex, "not GLSL", &deleted[1]), nullptr, nullptr, observer);
+    f::ShaderTable::defer(42, new GfxTestShader(vertex, fragment, &deleted[2]), nullptr, nullptr, observer);
+    EXPECT_EQ(f::ShaderTable::pendingCount(), 3);
+    EXPECT_EQ(recording.count("glCreateShader"), 0u);
+
+    EXPECT_NE(f::ShaderTable::get(42), nullptr);
+    EXPECT_EQ(f::ShaderTable::buildPending(1), 1);  // 40, the first deferred
+    EXPECT_NE(f::ShaderTable::get(40), nullptr);
+    EXPECT_EQ(f::ShaderTable::use(41), f::ShaderTable::use(66));  // the stand-in
+    EXPECT_EQ(f::ShaderTable::buildPending(10), 0);
+    const std::vector<std::pair<int32_t, bool>> expected = {{42, true}, {40, true}, {41, false}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(recording.count("glCreateProgram"), 3u);
+    EXPECT_TRUE(deleted[1]);
+
+    f::ShaderTable::defer(43, new GfxTestShader(vertex, fragment, &deleted[3]), nullptr, nullptr, observer);
+    f::ShaderTable::set(43, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(deleted[3]);
+    EXPECT_EQ(f::ShaderTable::get(43), nullptr);
+    EXPECT_EQ(heard.size(), 3u);
+
+    // The engine set deferred whole; deleteAll drops what still waits.
+    f::ShaderTable::deferEngineShaders();
+    EXPECT_EQ(f::ShaderTable::pendingCount(), f::ShaderTable::kEngineShaderCount);
+    EXPECT_EQ(f::ShaderTable::get(40), nullptr);
+    EXPECT_NE(dynamic_cast<f::ShaderI_GLES*>(f::ShaderTable::use(13)), nullptr);
+    EXPECT_EQ(f::ShaderTable::pendingCount(), f::ShaderTable::kEngineShaderCount - 1);
+    f::ShaderTable::deleteAll();
+    EXPECT_EQ(f::ShaderTable::pendingCount(), 0);
+    EXPECT_EQ(f::ShaderTable::get(0), nullptr);
 }
 
 // Game shaders share functions through a prefix text placed between the

@@ -2,6 +2,7 @@
 
 // Drawing tests whose textures, meshes and fonts come from packs written
 // for the test: slot 0 (data.bin) and slot 1 (tex_SD/RAW.bin).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,9 +18,12 @@ namespace kvtest {
 // An image resource: the 6-byte header and the given pixel bytes.
 inline std::vector<uint8_t> imageResource(uint16_t width, uint16_t height, uint8_t format, uint8_t flags,
                                           const std::vector<uint8_t>& pixels) {
-    std::vector<uint8_t> bytes = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), format,
-                                  flags};
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    // Sized once and filled: growing the 6-byte header by insert trips a
+    // false array-bounds warning of GCC 12 in optimised builds.
+    std::vector<uint8_t> bytes(6 + pixels.size());
+    const uint8_t header[6] = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), format, flags};
+    std::memcpy(bytes.data(), header, sizeof header);
+    std::copy(pixels.begin(), pixels.end(), bytes.begin() + 6);
     return bytes;
 }
 

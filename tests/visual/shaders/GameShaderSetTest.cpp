@@ -289,6 +289,25 @@ TEST_F(VisualGameShaderSetTest, AFailedBuildIsCountedAndRecordedWithItsClassAndL
     EXPECT_EQ(kv::createGameShaders(), 0);
     EXPECT_EQ(kv::failedGameShaderCount(), 0);
     EXPECT_NE(f::ShaderTable::get(56), nullptr);
+
+    // Deferred, the set builds in full; the broken one is counted and
+    // recorded when its build runs, not before.
+    kv::deferGameShaders();
+    kv::deferGameShader(kBroken);
+    EXPECT_EQ(f::ShaderTable::pendingCount(), kv::kGameShaderCount + 1);
+    EXPECT_EQ(kv::failedGameShaderCount(), 0);
+    reports.clear();
+    f::AppError::instance().setObserver(
+        [](int, const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
+        &reports);
+    EXPECT_EQ(f::ShaderTable::buildPending(f::ShaderTable::kSlotCount), 0);
+    f::AppError::instance().setObserver(nullptr, nullptr);
+    EXPECT_EQ(kv::failedGameShaderCount(), 1);
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const std::string& text) {
+        return text.find("kv::ShaderBrokenProbe") != std::string::npos;
+    }));
+    for (int32_t slot = kv::kFirstGameShaderSlot; slot < kv::kFirstGameShaderSlot + kv::kGameShaderCount; ++slot)
+        EXPECT_NE(gles(slot), nullptr) << slot;
 }
 
 class VisualGameShaderDummyTest : public kvtest::GfxTest {};
