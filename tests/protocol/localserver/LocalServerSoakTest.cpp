@@ -73,6 +73,12 @@ TEST(LocalServerSoakTest, HonestClientsPlayOnWhileHostileOnesAreClosed)
 
     TransportSettings settings;
     TestPeer peer{settings};
+#ifndef KV_SOAK_SANITIZER_HEAP
+    // glibc makes a heap arena per burst of new threads, once, and counts
+    // each arena's own header as bytes in use: with one arena the figure
+    // below holds only what the program allocated.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     PeerLimits limits;
     limits.maxFrameBytes = 64 * 1024;
     limits.frameStallMilliseconds = 300;
