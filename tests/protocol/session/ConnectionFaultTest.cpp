@@ -129,7 +129,8 @@ TEST_F(ConnectionFaultTest, UndecodableOrImpossibleLoginRepliesEndTheLoginAtOnce
     negative.idHigh = -1;
     negative.idLow = -1;
     std::vector<uint8_t> garbled = loginReplyPrefix(full, 9);
-    garbled.insert(garbled.end(), {0x7F, 0xFF, 0xFF, 0xFF, 'x'});
+    for (uint8_t b : std::initializer_list<uint8_t>{0x7F, 0xFF, 0xFF, 0xFF, 'x'})
+        garbled.push_back(b);
     struct Row {
         const char* name;
         std::vector<uint8_t> payload;

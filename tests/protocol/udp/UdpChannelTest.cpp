@@ -299,8 +299,10 @@ TEST_F(UdpChannelTest, HostileDatagramsAreRefusedWithAReason)
         bool closes;
     };
     auto withId = [](std::vector<uint8_t> tail) {
-        std::vector<uint8_t> d(kSessionId, kSessionId + 10);
-        d.insert(d.end(), tail.begin(), tail.end());
+        // Sized once: growing by insert trips a false GCC 12 bounds warning.
+        std::vector<uint8_t> d(10 + tail.size());
+        std::copy(kSessionId, kSessionId + 10, d.begin());
+        std::copy(tail.begin(), tail.end(), d.begin() + 10);
         return d;
     };
     // One heartbeat announcing 63 payload bytes, followed by 4.

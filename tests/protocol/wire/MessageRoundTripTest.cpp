@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "support/StaticDataFixture.h"
@@ -23,14 +22,19 @@ TEST(MessageRoundTrip, EveryClassReencodesItsOwnBytes)
     const MessageTypeRow* rows = MessageTypeTable::getRows(&count);
     for (int32_t i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].className);
-        std::set<Bytes> distinct;
+        // Whether any seed encodes differently from the first.
+        Bytes firstBytes;
+        bool differs = false;
         bool filled = false;
         for (uint32_t seed = 1; seed <= 24; ++seed) {
             WireRandom random(seed * 7919u + static_cast<uint32_t>(rows[i].type));
             OwnedMessage first(rows[i].create());
             filled = fillRandomMessage(*first.message, random);
             const Bytes bytes = encodedBytes(*first.message);
-            distinct.insert(bytes);
+            if (seed == 1)
+                firstBytes = bytes;
+            else
+                differs = differs || bytes != firstBytes;
 
             OwnedMessage second(rows[i].create());
             ASSERT_EQ(decodeBytes(*second.message, bytes, first.message->getMessageVersion()),
@@ -40,7 +44,7 @@ TEST(MessageRoundTrip, EveryClassReencodesItsOwnBytes)
             EXPECT_EQ(encodedBytes(*second.message), bytes) << "seed " << seed;
         }
         // A class with fields of its own must actually have been varied.
-        EXPECT_EQ(distinct.size() > 1, filled);
+        EXPECT_EQ(differs, filled);
     }
 }
 
