@@ -159,7 +159,9 @@ void PeerMatch::letRestoredComputersPlay()
 
 bool PeerMatch::isFinished() const
 {
-    return m_side && m_side->match.state == kv::Match::FINISHED;
+    // A player's battle that ended by its rules waits in "ended locally" for
+    // the server's result: here, the server's own side, that is its end.
+    return m_side && (m_side->match.state == kv::Match::FINISHED || m_side->match.state == kv::Match::ENDED_LOCALLY);
 }
 
 int32_t PeerMatch::getCrowns(int32_t team) const

@@ -28,6 +28,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "protocol/localserver/LoginScript.h"
 #include "protocol/localserver/PeerBattleHost.h"
 #include "protocol/localserver/TestPeer.h"
+#include "foundation/battleconfig/BattleConfig.h"
 
 namespace {
 
@@ -216,6 +217,30 @@ TEST(LocalServerBattleTest, ComputerPlayedBattlesAgreeBetweenTwoSidesAndDifferFr
         differentFromIdle += server.getChecksum() != idle.getChecksum() ? 1 : 0;
     }
     EXPECT_GT(differentFromIdle, 0);
+}
+
+// A battle of players ends by its rules on their side only "locally" (they
+// wait for the server's result); the server's own side must count that as
+// the end, or every battle without three crowns ran to the ten-minute cap.
+TEST(LocalServerBattleTest, ABattleEndsAtItsTimeLimitAndSuddenDeath)
+{
+    headlessdata::load();
+    ASSERT_TRUE(statictest::loadSample());
+    const std::vector<uint8_t> record = PeerMatch::setUpRecord(11);
+    PeerMatch idle;
+    ASSERT_GT(idle.restore(record.data(), static_cast<int32_t>(record.size())), 0);
+    const int32_t end = (kv::BattleConfig::getPlayTimeSeconds() + kv::BattleConfig::getSuddenDeathTimeSeconds()) * 60;
+    ASSERT_GT(end, 0);
+    int32_t ticks = 0;
+    while (!idle.isFinished() && ticks < 36000) {
+        idle.tick();
+        ++ticks;
+    }
+    EXPECT_TRUE(idle.isFinished());
+    EXPECT_EQ(idle.getCrowns(0), 0);
+    EXPECT_EQ(idle.getCrowns(1), 0);
+    EXPECT_GE(ticks, end);
+    EXPECT_LE(ticks, end + 60);
 }
 
 } // namespace
