@@ -71,6 +71,7 @@ echo "battle  client RSS (KiB)  server RSS (KiB)"
 seen=0
 first_client=0
 first_server=0
+first_seen=1
 deadline=$((SECONDS + battles * 60 + 60))
 while [ "$seen" -lt "$battles" ]; do
   if ! kill -0 "$client_pid" 2>/dev/null || [ "$SECONDS" -gt "$deadline" ]; then
@@ -84,19 +85,22 @@ while [ "$seen" -lt "$battles" ]; do
     client=$(rss_kib "$client_pid")
     server=$(rss_kib "$server_pid")
     printf '%6d  %16d  %16d\n' "$seen" "$client" "$server"
-    if [ "$seen" -eq 1 ]; then
+    # The first sample is the baseline (an accelerated run may have played
+    # more than one battle by the first look).
+    if [ "$first_client" -eq 0 ]; then
       first_client=$client
       first_server=$server
+      first_seen=$seen
     fi
   fi
-  sleep 0.2
+  sleep 0.05
 done
 
 differed=$(grep -c 'differs' "$work/server.log" || true)
 awk -v c1="$first_client" -v c="$client" -v s1="$first_server" -v s="$server" -v limit="$limit" \
-  -v n="$battles" -v differed="$differed" 'BEGIN {
+  -v n="$battles" -v f="$first_seen" -v differed="$differed" 'BEGIN {
   cg = 100 * (c - c1) / c1; sg = 100 * (s - s1) / s1
-  printf "growth from battle 1 to %d: client %+.1f %%, server %+.1f %% (limit %s %%); checksum differences: %d\n",
-    n, cg, sg, limit, differed
+  printf "growth from battle %d to %d: client %+.1f %%, server %+.1f %% (limit %s %%); checksum differences: %d\n",
+    f, n, cg, sg, limit, differed
   exit (cg > limit || sg > limit) ? 1 : 0
 }'
