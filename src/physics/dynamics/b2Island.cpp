@@ -40,6 +40,33 @@ inline __attribute__((always_inline)) void integratePosition(b2Fixed h, b2Vec2* 
     *a += h * *w;
 }
 
+// The island's joints packed for the velocity pass (b2RevolutePointRow),
+// from the stack allocator; none when it has no room, and the joints are
+// then solved in place.
+class b2JointRows
+{
+public:
+    b2JointRows(b2StackAllocator* allocator, int32_t jointCount) : m_allocator(allocator)
+    {
+        if (jointCount > 0)
+            m_rows = stackArray<b2RevolutePointRow>(allocator, jointCount);
+    }
+    ~b2JointRows()
+    {
+        if (m_rows != nullptr)
+            m_allocator->Free(m_rows);
+    }
+
+    b2JointRows(const b2JointRows&) = delete;
+    b2JointRows& operator=(const b2JointRows&) = delete;
+
+    b2RevolutePointRow* rows() const { return m_rows; }
+
+private:
+    b2StackAllocator* m_allocator;
+    b2RevolutePointRow* m_rows = nullptr;
+};
+
 }  // namespace
 
 b2Island::b2Island(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
@@ -226,6 +253,10 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
     contactSolverDef.velocities = m_velocities;
     contactSolverDef.allocator = m_allocator;
 
+    // Taken before the contact solver's arrays, so freed after them.
+    const b2JointRows jointRows(m_allocator, m_jointCount);
+    b2RevolutePointRow* rows = jointRows.rows();
+
     b2ContactSolver contactSolver(&contactSolverDef);
     contactSolver.InitializeVelocityConstraints();
 
@@ -234,24 +265,47 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
 
     for (int32_t i = 0; i < m_jointCount; ++i)
         m_joints[i]->InitVelocityConstraints(solverData);
+    if (rows != nullptr)
+    {
+        for (int32_t i = 0; i < m_jointCount; ++i)
+            rows[i].Load(m_joints[i]);
+    }
 
     profile->solveInit = timer->GetMilliseconds();
 
     timer->Reset();
     for (int32_t i = 0; i < step.velocityIterations; ++i)
     {
-        for (int32_t j = 0; j < m_jointCount; ++j)
+        // Same joints, same order: only the call is left out for the
+        // commonest joint (a revolute joint with neither motor nor limit).
+        if (rows != nullptr)
         {
-            // Same joints, same order: only the call is left out for the
-            // commonest joint (a revolute joint with neither motor nor limit).
-            b2Joint* joint = m_joints[j];
-            if (joint->GetType() == e_revoluteJoint && static_cast<b2RevoluteJoint*>(joint)->m_pointOnly)
-                static_cast<b2RevoluteJoint*>(joint)->SolvePointOnly(m_velocities);
-            else
-                joint->SolveVelocityConstraints(solverData);
+            for (int32_t j = 0; j < m_jointCount; ++j)
+            {
+                if (rows[j].indexA >= 0)
+                    b2SolveRevolutePointRow(rows + j, m_velocities);
+                else
+                    rows[j].joint->SolveVelocityConstraints(solverData);
+            }
+        }
+        else
+        {
+            for (int32_t j = 0; j < m_jointCount; ++j)
+            {
+                b2Joint* joint = m_joints[j];
+                if (joint->GetType() == e_revoluteJoint && static_cast<b2RevoluteJoint*>(joint)->m_pointOnly)
+                    static_cast<b2RevoluteJoint*>(joint)->SolvePointOnly(m_velocities);
+                else
+                    joint->SolveVelocityConstraints(solverData);
+            }
         }
 
         contactSolver.SolveVelocityConstraints();
+    }
+    if (rows != nullptr)
+    {
+        for (int32_t j = 0; j < m_jointCount; ++j)
+            rows[j].Store();
     }
 
     // Kept for warm starting the next step.

@@ -75,3 +75,96 @@ inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointOnly(b2Vel
     b = reload(b);
     b->w += self->m_invIB * b2Cross(self->m_rB, impulse);
 }
+
+// One joint of an island's velocity pass, packed: the fields the point pass
+// reads, side by side in the island's order, so that the pass streams
+// through about one cache line a joint instead of gathering five lines of
+// each joint object (the joint objects lie wherever they were allocated,
+// in no order the island's search follows). A joint that is not point-only
+// (or not revolute) keeps only its pointer, and indexA is -1.
+struct b2RevolutePointRow
+{
+    int32_t indexA;
+    int32_t indexB;
+    b2Fixed invMassA;
+    b2Fixed invMassB;
+    b2Fixed invIA;
+    b2Fixed invIB;
+    b2Vec2 rA;
+    b2Vec2 rB;
+    b2Fixed k11, k12, k21, k22;  // the upper-left block of the joint's mass
+    b2Fixed invDet22;
+    b2Vec2 impulse;
+    b2Joint* joint;
+
+    void Load(b2Joint* j)
+    {
+        joint = j;
+        if (j->GetType() != e_revoluteJoint || !static_cast<b2RevoluteJoint*>(j)->m_pointOnly)
+        {
+            indexA = -1;
+            return;
+        }
+        const b2RevoluteJoint* r = static_cast<const b2RevoluteJoint*>(j);
+        indexA = r->m_indexA;
+        indexB = r->m_indexB;
+        invMassA = r->m_invMassA;
+        invMassB = r->m_invMassB;
+        invIA = r->m_invIA;
+        invIB = r->m_invIB;
+        rA = r->m_rA;
+        rB = r->m_rB;
+        k11 = r->m_mass.ex.x;
+        k12 = r->m_mass.ey.x;
+        k21 = r->m_mass.ex.y;
+        k22 = r->m_mass.ey.y;
+        invDet22 = r->m_invDet22;
+        impulse = b2Vec2(r->m_impulse.x, r->m_impulse.y);
+    }
+
+    // The joint keeps its impulse once the iterations are done.
+    void Store() const
+    {
+        if (indexA < 0)
+            return;
+        b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(joint);
+        r->m_impulse.x = impulse.x;
+        r->m_impulse.y = impulse.y;
+    }
+};
+
+// b2RevoluteJoint::SolvePointOnly on a packed row: the same products in the
+// same order (b2Mat33::Solve22 written out on the row's block).
+inline __attribute__((always_inline)) void b2SolveRevolutePointRow(b2RevolutePointRow* row, b2Velocity* velocities)
+{
+    using b2RevolutePointDetail::reload;
+    const b2Velocity* velocityA = velocities + row->indexA;
+    const b2Velocity* velocityB = velocities + row->indexB;
+
+    const b2Vec2 Cdot =
+        velocityB->v + b2Cross(velocityB->w, row->rB) - velocityA->v - b2Cross(velocityA->w, row->rA);
+    const b2Vec2 b = -Cdot;
+    const b2Vec2 impulse(row->invDet22 * (row->k22 * b.x - row->k12 * b.y),
+                         row->invDet22 * (row->k11 * b.y - row->k21 * b.x));
+
+    row = reload(row);
+    row->impulse.x += impulse.x;
+    row = reload(row);
+    row->impulse.y += impulse.y;
+
+    row = reload(row);
+    b2Velocity* a = reload(velocities) + row->indexA;
+    a->v.x -= row->invMassA * impulse.x;
+    a = reload(a);
+    a->v.y -= row->invMassA * impulse.y;
+    a = reload(a);
+    a->w -= row->invIA * b2Cross(row->rA, impulse);
+
+    row = reload(row);
+    b2Velocity* bodyB = reload(velocities) + row->indexB;
+    bodyB->v.x += row->invMassB * impulse.x;
+    bodyB = reload(bodyB);
+    bodyB->v.y += row->invMassB * impulse.y;
+    bodyB = reload(bodyB);
+    bodyB->w += row->invIB * b2Cross(row->rB, impulse);
+}
