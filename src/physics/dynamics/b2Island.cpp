@@ -40,15 +40,19 @@ inline __attribute__((always_inline)) void integratePosition(b2Fixed h, b2Vec2* 
     *a += h * *w;
 }
 
+// Joint objects of smaller islands stay in the nearest cache between the
+// iterations anyway, and packing them would only add work.
+constexpr int32_t kJointRowsMinJoints = 64;
+
 // The island's joints packed for the velocity pass (b2RevolutePointRow),
-// from the stack allocator; none when it has no room, and the joints are
-// then solved in place.
+// from the stack allocator; none for small islands or when it has no room,
+// and the joints are then solved in place.
 class b2JointRows
 {
 public:
     b2JointRows(b2StackAllocator* allocator, int32_t jointCount) : m_allocator(allocator)
     {
-        if (jointCount > 0)
+        if (jointCount >= kJointRowsMinJoints)
             m_rows = stackArray<b2RevolutePointRow>(allocator, jointCount);
     }
     ~b2JointRows()
