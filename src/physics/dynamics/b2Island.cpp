@@ -268,10 +268,10 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
         contactSolver.WarmStart();
 
     for (int32_t i = 0; i < m_jointCount; ++i)
-        m_joints[i]->InitVelocityConstraints(solverData);
-    if (rows != nullptr)
     {
-        for (int32_t i = 0; i < m_jointCount; ++i)
+        m_joints[i]->InitVelocityConstraints(solverData);
+        // Packed while the set-up's writes are still in the nearest cache.
+        if (rows != nullptr)
             rows[i].Load(m_joints[i]);
     }
 
