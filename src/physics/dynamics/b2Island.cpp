@@ -340,7 +340,9 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
         bool jointsOkay = true;
         for (int32_t j = 0; j < m_jointCount; ++j)
         {
-            const bool jointOkay = m_joints[j]->SolvePositionConstraints(solverData);
+            const bool jointOkay = rows != nullptr && rows[j].indexA >= 0
+                                       ? b2SolveRevolutePointRowPosition(rows + j, m_positions)
+                                       : m_joints[j]->SolvePositionConstraints(solverData);
             jointsOkay = jointsOkay && jointOkay;
         }
 

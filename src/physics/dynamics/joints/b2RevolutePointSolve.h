@@ -96,6 +96,10 @@ struct b2RevolutePointRow
     b2Fixed invDet22;
     b2Vec2 impulse;
     b2Joint* joint;
+    // The anchors from the centres of mass in the bodies' frames, for the
+    // position pass.
+    b2Vec2 anchorA;
+    b2Vec2 anchorB;
 
     void Load(b2Joint* j)
     {
@@ -120,6 +124,8 @@ struct b2RevolutePointRow
         k22 = r->m_mass.ey.y;
         invDet22 = r->m_invDet22;
         impulse = b2Vec2(r->m_impulse.x, r->m_impulse.y);
+        anchorA = r->m_localAnchorA - r->m_localCenterA;
+        anchorB = r->m_localAnchorB - r->m_localCenterB;
     }
 
     // The joint keeps its impulse once the iterations are done.
@@ -167,4 +173,48 @@ inline __attribute__((always_inline)) void b2SolveRevolutePointRow(b2RevolutePoi
     bodyB->v.y += row->invMassB * impulse.y;
     bodyB = reload(bodyB);
     bodyB->w += row->invIB * b2Cross(row->rB, impulse);
+}
+
+// b2RevoluteJoint::SolvePositionConstraints of a packed row's joint: a joint
+// that is point-only in the velocity pass has no angle limit at work, so
+// its position pass is the point correction alone (and its angular error
+// 0). The same products in the same order.
+inline bool b2SolveRevolutePointRowPosition(const b2RevolutePointRow* row, b2Position* positions)
+{
+    b2Position* positionA = positions + row->indexA;
+    b2Position* positionB = positions + row->indexB;
+    b2Vec2 cA = positionA->c;
+    b2Fixed aA = positionA->a;
+    b2Vec2 cB = positionB->c;
+    b2Fixed aB = positionB->a;
+
+    const b2Fixed mA = row->invMassA, mB = row->invMassB;
+    const b2Fixed iA = row->invIA, iB = row->invIB;
+
+    const b2Rot qA(aA);
+    const b2Rot qB(aB);
+    const b2Vec2 rA = b2Mul(qA, row->anchorA);
+    const b2Vec2 rB = b2Mul(qB, row->anchorB);
+
+    const b2Vec2 C = cB + rB - cA - rA;
+    const bool positionSettled = C.LengthAtMost(b2_linearSlop);
+
+    b2Mat22 K;
+    K.ex.x = mA + mB + (iA * rA.y) * rA.y + (iB * rB.y) * rB.y;
+    K.ex.y = ((-iA) * rA.x) * rA.y - (iB * rB.x) * rB.y;
+    K.ey.x = K.ex.y;
+    K.ey.y = mA + mB + (iA * rA.x) * rA.x + (iB * rB.x) * rB.x;
+
+    const b2Vec2 impulse = -K.Solve(C);
+
+    cA -= mA * impulse;
+    aA -= iA * b2Cross(rA, impulse);
+    cB += mB * impulse;
+    aB += iB * b2Cross(rB, impulse);
+
+    positionA->c = cA;
+    positionA->a = aA;
+    positionB->c = cB;
+    positionB->a = aB;
+    return positionSettled;
 }
