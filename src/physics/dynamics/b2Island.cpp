@@ -52,7 +52,9 @@ class b2JointRows
 public:
     b2JointRows(b2StackAllocator* allocator, int32_t jointCount) : m_allocator(allocator)
     {
-        if (jointCount >= kJointRowsMinJoints)
+        // The size must fit the allocator's 32-bit sizes.
+        if (jointCount >= kJointRowsMinJoints &&
+            static_cast<int64_t>(jointCount) * static_cast<int64_t>(sizeof(b2RevolutePointRow)) <= INT32_MAX)
             m_rows = stackArray<b2RevolutePointRow>(allocator, jointCount);
     }
     ~b2JointRows()
