@@ -155,60 +155,44 @@ b2Fixed b2Vec2::Normalize()
     return length;
 }
 
-namespace
-{
-
 // The last sines and cosines computed on this thread, by angle. Most bodies
 // turn little or not at all, so the same angles come back many times a step
 // (every transform, every solver pass of a contact); a hit returns exactly
 // what the computation gives. 8192 entries (128 KiB a thread): with a few
 // hundred turning bodies a smaller table loses most of its hits to
-// collisions, and a larger one gains little more.
-struct RotMemoEntry
-{
-    int32_t angle;
-    int32_t s;
-    int32_t c;
-    int32_t filled;
-};
+// collisions, and a larger one gains little more. On the heap, made on a
+// thread's first use: as static thread storage the table would sit in
+// every thread's stack, and threads with small stacks (64 KiB) could not
+// start.
+thread_local constinit b2RotMemoEntry* b2_rotMemo = nullptr;
 
-constexpr int32_t kRotMemoBits = 13;
-// On the heap, made on a thread's first use: as static thread storage the
-// table would sit in every thread's stack, and threads with small stacks
-// (64 KiB) could not start.
-thread_local RotMemoEntry* t_rotMemo = nullptr;
+namespace
+{
 
 struct RotMemoOwner
 {
-    RotMemoEntry* entries = nullptr;
+    b2RotMemoEntry* entries = nullptr;
     ~RotMemoOwner() { delete[] entries; }
 };
 
-RotMemoEntry* makeRotMemo()
+b2RotMemoEntry* makeRotMemo()
 {
     thread_local RotMemoOwner owner;
-    owner.entries = new RotMemoEntry[size_t(1) << kRotMemoBits]();
-    t_rotMemo = owner.entries;
-    return t_rotMemo;
+    owner.entries = new b2RotMemoEntry[size_t(1) << b2_rotMemoBits]();
+    b2_rotMemo = owner.entries;
+    return b2_rotMemo;
 }
 
 }  // namespace
 
-void b2Rot::Set(b2Fixed angle)
+void b2Rot::SetMissed(b2Fixed angle)
 {
-    const uint32_t key = static_cast<uint32_t>(angle.raw());
-    RotMemoEntry* table = t_rotMemo != nullptr ? t_rotMemo : makeRotMemo();
-    RotMemoEntry& e = table[(key * 0x9E3779B1u) >> (32 - kRotMemoBits)];
-    if (e.filled != 0 && e.angle == angle.raw())
-    {
-        s = b2Fixed::fromRaw(e.s);
-        c = b2Fixed::fromRaw(e.c);
-        return;
-    }
+    b2RotMemoEntry* table = b2_rotMemo != nullptr ? b2_rotMemo : makeRotMemo();
+    b2RotMemoEntry& e = table[b2RotMemoSlot(angle)];
     // b2Sin and b2Cos, written out so both share one call.
     s = sineOfWrapped(wrapAngle(angle.raw()));
     c = sineOfWrapped(wrapCosAngle(angle.raw()));
-    e = RotMemoEntry{angle.raw(), s.raw(), c.raw(), 1};
+    e = b2RotMemoEntry{angle.raw(), 1, s.raw(), c.raw()};
 }
 
 void b2Sweep::GetTransform(b2Transform* xf, b2Fixed beta) const

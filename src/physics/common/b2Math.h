@@ -80,6 +80,23 @@ struct b2Vec3
     friend constexpr bool operator==(const b2Vec3& a, const b2Vec3& b) = default;
 };
 
+// One remembered sine and cosine (b2Rot::Set); filled is 0 in an entry never
+// written.
+struct b2RotMemoEntry
+{
+    int32_t angle;
+    int32_t filled;
+    int32_t s;
+    int32_t c;
+};
+inline constexpr int32_t b2_rotMemoBits = 13;
+// This thread's table of 2^b2_rotMemoBits entries; null until its first miss.
+extern thread_local constinit b2RotMemoEntry* b2_rotMemo;
+constexpr uint32_t b2RotMemoSlot(b2Fixed angle)
+{
+    return (static_cast<uint32_t>(angle.raw()) * 0x9E3779B1u) >> (32 - b2_rotMemoBits);
+}
+
 // Rotation as sine and cosine. Default-constructed is all zero, not identity.
 struct b2Rot
 {
@@ -88,7 +105,24 @@ struct b2Rot
     constexpr b2Rot() = default;
     explicit b2Rot(b2Fixed angle) { Set(angle); }
 
-    void Set(b2Fixed angle);
+    // Sine and cosine of the angle; a remembered pair is read inline, the
+    // call is only for angles not met lately on this thread.
+    void Set(b2Fixed angle)
+    {
+        const b2RotMemoEntry* table = b2_rotMemo;
+        if (table != nullptr)
+        {
+            const b2RotMemoEntry& e = table[b2RotMemoSlot(angle)];
+            if (e.angle == angle.raw() && e.filled != 0)
+            {
+                s = b2Fixed::fromRaw(e.s);
+                c = b2Fixed::fromRaw(e.c);
+                return;
+            }
+        }
+        SetMissed(angle);
+    }
+    void SetMissed(b2Fixed angle);
     constexpr void SetIdentity() { s = b2Fixed(); c = b2Fixed::fromRaw(b2Fixed::kOne); }
     b2Fixed GetAngle() const { return b2Atan2(s, c); }
     constexpr b2Vec2 GetXAxis() const { return b2Vec2(c, s); }

@@ -22,7 +22,8 @@ private:
 
 // A process-wide clock of world steps for reports of where a program's time
 // goes (off by default; never feeds the simulation). While it runs, every
-// b2World::Step adds the processor time of its thread spent inside it.
+// b2World::Step adds the monotonic time spent inside it (the processor
+// time of its thread when the thread has its core to itself).
 namespace b2StepClock
 {
 void SetRunning(bool running);

@@ -27,6 +27,8 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
     m_xf.p = bd->position;
     m_xf.q.Set(bd->angle);
     m_xf0 = m_xf;
+    m_rotationAngle = bd->angle.raw();
+    m_rotation = m_xf.q;
 
     m_sweep.localCenter.SetZero();
     m_sweep.c0 = m_xf.p;
@@ -426,7 +428,10 @@ void b2Body::SynchronizeFixtures()
 
 void b2Body::SynchronizeTransform()
 {
+    // Remembered for the next step's joint set-up, which asks for this angle.
     m_xf.q.Set(m_sweep.a);
+    m_rotation = m_xf.q;
+    m_rotationAngle = m_sweep.a.raw();
     m_xf.p = m_sweep.c - b2Mul(m_xf.q, m_sweep.localCenter);
 }
 

@@ -243,6 +243,21 @@ public:
     void Write(b2StateStream* stream) const;
     void Read(b2StateStream* stream);
 
+    // b2Rot(angle), remembered for the last angle asked of this body: the
+    // transform at the end of a step asks for the angle the next step's
+    // joint set-up asks for again, and a hit here is a read from the body
+    // the caller is reading anyway, where the thread's table is a read from
+    // a table larger than the nearest cache. Not part of the body's state.
+    const b2Rot& RotationAt(b2Fixed angle)
+    {
+        if (angle.raw() != m_rotationAngle)
+        {
+            m_rotation.Set(angle);
+            m_rotationAngle = angle.raw();
+        }
+        return m_rotation;
+    }
+
     b2BodyType m_type;
     uint16_t m_flags;
     int32_t m_islandIndex;
@@ -250,6 +265,8 @@ public:
     b2Transform m_xf;   // origin transform
     b2Transform m_xf0;  // transform at the start of the last solved step, for drawing
     b2Sweep m_sweep;
+    int32_t m_rotationAngle;
+    b2Rot m_rotation;
 
     b2Vec2 m_linearVelocity;
     b2Fixed m_angularVelocity;

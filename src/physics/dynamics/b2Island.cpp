@@ -40,6 +40,39 @@ inline __attribute__((always_inline)) void integratePosition(b2Fixed h, b2Vec2* 
     *a += h * *w;
 }
 
+// Joint objects of smaller islands stay in the nearest cache between the
+// iterations anyway, and packing them would only add work.
+constexpr int32_t kJointRowsMinJoints = 64;
+
+// The island's joints packed for the velocity pass (b2RevolutePointRow),
+// from the stack allocator; none for small islands or when it has no room,
+// and the joints are then solved in place.
+class b2JointRows
+{
+public:
+    b2JointRows(b2StackAllocator* allocator, int32_t jointCount) : m_allocator(allocator)
+    {
+        // The size must fit the allocator's 32-bit sizes.
+        if (jointCount >= kJointRowsMinJoints &&
+            static_cast<int64_t>(jointCount) * static_cast<int64_t>(sizeof(b2RevolutePointRow)) <= INT32_MAX)
+            m_rows = stackArray<b2RevolutePointRow>(allocator, jointCount);
+    }
+    ~b2JointRows()
+    {
+        if (m_rows != nullptr)
+            m_allocator->Free(m_rows);
+    }
+
+    b2JointRows(const b2JointRows&) = delete;
+    b2JointRows& operator=(const b2JointRows&) = delete;
+
+    b2RevolutePointRow* rows() const { return m_rows; }
+
+private:
+    b2StackAllocator* m_allocator;
+    b2RevolutePointRow* m_rows = nullptr;
+};
+
 }  // namespace
 
 b2Island::b2Island(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity,
@@ -226,6 +259,10 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
     contactSolverDef.velocities = m_velocities;
     contactSolverDef.allocator = m_allocator;
 
+    // Taken before the contact solver's arrays, so freed after them.
+    const b2JointRows jointRows(m_allocator, m_jointCount);
+    b2RevolutePointRow* rows = jointRows.rows();
+
     b2ContactSolver contactSolver(&contactSolverDef);
     contactSolver.InitializeVelocityConstraints();
 
@@ -233,25 +270,48 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
         contactSolver.WarmStart();
 
     for (int32_t i = 0; i < m_jointCount; ++i)
+    {
         m_joints[i]->InitVelocityConstraints(solverData);
+        // Packed while the set-up's writes are still in the nearest cache.
+        if (rows != nullptr)
+            rows[i].Load(m_joints[i]);
+    }
 
     profile->solveInit = timer->GetMilliseconds();
 
     timer->Reset();
     for (int32_t i = 0; i < step.velocityIterations; ++i)
     {
-        for (int32_t j = 0; j < m_jointCount; ++j)
+        // Same joints, same order: only the call is left out for the
+        // commonest joint (a revolute joint with neither motor nor limit).
+        if (rows != nullptr)
         {
-            // Same joints, same order: only the call is left out for the
-            // commonest joint (a revolute joint with neither motor nor limit).
-            b2Joint* joint = m_joints[j];
-            if (joint->GetType() == e_revoluteJoint && static_cast<b2RevoluteJoint*>(joint)->m_pointOnly)
-                static_cast<b2RevoluteJoint*>(joint)->SolvePointOnly(m_velocities);
-            else
-                joint->SolveVelocityConstraints(solverData);
+            for (int32_t j = 0; j < m_jointCount; ++j)
+            {
+                if (rows[j].indexA >= 0)
+                    b2SolveRevolutePointRow(rows + j, m_velocities);
+                else
+                    rows[j].joint->SolveVelocityConstraints(solverData);
+            }
+        }
+        else
+        {
+            for (int32_t j = 0; j < m_jointCount; ++j)
+            {
+                b2Joint* joint = m_joints[j];
+                if (joint->GetType() == e_revoluteJoint && static_cast<b2RevoluteJoint*>(joint)->m_pointOnly)
+                    static_cast<b2RevoluteJoint*>(joint)->SolvePointOnly(m_velocities);
+                else
+                    joint->SolveVelocityConstraints(solverData);
+            }
         }
 
         contactSolver.SolveVelocityConstraints();
+    }
+    if (rows != nullptr)
+    {
+        for (int32_t j = 0; j < m_jointCount; ++j)
+            rows[j].Store();
     }
 
     // Kept for warm starting the next step.
@@ -282,7 +342,9 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
         bool jointsOkay = true;
         for (int32_t j = 0; j < m_jointCount; ++j)
         {
-            const bool jointOkay = m_joints[j]->SolvePositionConstraints(solverData);
+            const bool jointOkay = rows != nullptr && rows[j].indexA >= 0
+                                       ? b2SolveRevolutePointRowPosition(rows + j, m_positions)
+                                       : m_joints[j]->SolvePositionConstraints(solverData);
             jointsOkay = jointsOkay && jointOkay;
         }
 

@@ -188,6 +188,25 @@ TEST(PhysicsBody, SetTransformTeleportsWithoutInterpolatedMotion)
     EXPECT_GT(aabb.upperBound.x, fx(3.0));
 }
 
+// The rotation a body remembers is always the one of the angle asked: after
+// creation, after a teleport the cache was not told of, for a new angle and
+// for the angle its last step's transform was made at.
+TEST(PhysicsBody, RememberedRotationIsTheAnglesRotation)
+{
+    auto world = makeWorld();
+    b2Body* box = addBox(world.get(), 0.0, 5.0, 0.5, 0.5, 0.7);
+    const auto same = [](const b2Rot& a, const b2Rot& b) { return a.s == b.s && a.c == b.c; };
+    EXPECT_TRUE(same(box->RotationAt(fx(0.7)), b2Rot(fx(0.7))));
+    box->SetTransform(vec(0.0, 5.0), fx(-2.5));
+    EXPECT_TRUE(same(box->RotationAt(fx(-2.5)), b2Rot(fx(-2.5))));
+    EXPECT_TRUE(same(box->RotationAt(fx(1.25)), b2Rot(fx(1.25))));
+    EXPECT_TRUE(same(box->RotationAt(fx(1.25)), b2Rot(fx(1.25))));
+    box->SetAngularVelocity(fx(3.0));
+    step(world.get(), 3);
+    EXPECT_TRUE(same(box->RotationAt(box->GetAngle()), b2Rot(box->GetAngle())));
+    EXPECT_TRUE(same(box->RotationAt(box->GetAngle()), box->GetTransform().q));
+}
+
 TEST(PhysicsBody, WakingRulesOfTheSetters)
 {
     auto world = makeWorld();

@@ -76,8 +76,8 @@ b2ContactSolver::b2ContactSolver(b2ContactSolverDef* def)
         const b2Fixture* fixtureB = contact->m_fixtureB;
         const b2Fixed radiusA = fixtureA->m_shape->m_radius;
         const b2Fixed radiusB = fixtureB->m_shape->m_radius;
-        const b2Body* bodyA = fixtureA->m_body;
-        const b2Body* bodyB = fixtureB->m_body;
+        b2Body* bodyA = fixtureA->m_body;
+        b2Body* bodyB = fixtureB->m_body;
         const b2Manifold* manifold = contact->GetManifold();
 
         int32_t pointCount = manifold->pointCount;
@@ -117,6 +117,8 @@ b2ContactSolver::b2ContactSolver(b2ContactSolverDef* def)
         pc->radiusA = radiusA;
         pc->radiusB = radiusB;
         pc->type = manifold->type;
+        pc->bodyA = bodyA;
+        pc->bodyB = bodyB;
 
         for (int32_t j = 0; j < b2_maxManifoldPoints; ++j)
         {
@@ -184,8 +186,8 @@ void b2ContactSolver::InitializeVelocityConstraints()
         const b2Fixed aB = m_positions[indexB].a;
 
         b2Transform xfA, xfB;
-        xfA.q.Set(aA);
-        xfB.q.Set(aB);
+        xfA.q = pc->bodyA->RotationAt(aA);
+        xfB.q = pc->bodyB->RotationAt(aB);
         xfA.p = bodyOrigin(cA, xfA.q, localCenterA);
         xfB.p = bodyOrigin(cB, xfB.q, localCenterB);
 

@@ -10,6 +10,7 @@ class b2Contact;
 class b2ContactVectorSolver;
 class b2StackAllocator;
 struct b2ContactPositionConstraint;
+class b2Body;
 
 struct b2VelocityConstraintPoint
 {
@@ -52,6 +53,9 @@ struct b2ContactPositionConstraint
     b2Manifold::Type type;
     b2Fixed radiusA, radiusB;
     int32_t pointCount;
+    // For the rotations the bodies remember (b2Body::RotationAt).
+    b2Body* bodyA;
+    b2Body* bodyB;
 };
 
 struct b2ContactSolverDef

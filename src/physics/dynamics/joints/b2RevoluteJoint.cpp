@@ -176,8 +176,8 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     b2Vec2 vB = data.velocities[m_indexB].v;
     b2Fixed wB = data.velocities[m_indexB].w;
 
-    const b2Rot qA(aA);
-    const b2Rot qB(aB);
+    const b2Rot qA = m_bodyA->RotationAt(aA);
+    const b2Rot qB = m_bodyB->RotationAt(aB);
 
     m_rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(qB, m_localAnchorB - m_localCenterB);

@@ -75,6 +75,65 @@ uint64_t revoluteChainDigest()
     return digest.value();
 }
 
+// A net of 12 x 8 circles, each joined to its right and lower neighbour,
+// the top row hung from a static bar at three points: 175 joints in one
+// island, every ninth limited and every thirteenth motorised, so the
+// joints the velocity pass takes packed alternate with ones it calls.
+uint64_t revoluteNetDigest()
+{
+    b2World world(vec(0, -10));
+    b2Body* bar = makeStatic(world, vec(0, 30));
+    constexpr int kColumns = 12;
+    constexpr int kRows = 8;
+    b2Body* net[kRows][kColumns];
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            net[r][c] = makeGhostCircle(world, vec(c, 29 - r), fx(0.4), fx(c % 3 == 0 ? 2 : 1));
+    int made = 0;
+    const auto join = [&](b2Body* a, b2Body* b, const b2Vec2& anchor) {
+        b2RevoluteJointDef def;
+        if (made % 9 == 4)
+        {
+            def.enableLimit = true;
+            def.lowerAngle = fx(-0.3);
+            def.upperAngle = fx(0.25);
+        }
+        else if (made % 13 == 6)
+        {
+            def.enableMotor = true;
+            def.motorSpeed = fx(0.5);
+            def.maxMotorTorque = fx(4);
+        }
+        def.Initialize(a, b, anchor);
+        world.CreateJoint(&def);
+        ++made;
+    };
+    for (int c : {0, 6, 11})
+        join(bar, net[0][c], vec(c, 29.5));
+    for (int r = 0; r < kRows; ++r)
+    {
+        for (int c = 0; c < kColumns; ++c)
+        {
+            if (c + 1 < kColumns)
+                join(net[r][c], net[r][c + 1], vec(c + 0.5, 29 - r));
+            if (r + 1 < kRows)
+                join(net[r][c], net[r + 1][c], vec(c, 28.5 - r));
+        }
+    }
+    EXPECT_EQ(made, 175);
+
+    Digest digest;
+    for (int i = 0; i < 120; ++i)
+    {
+        step(world);
+        digest.addBodies(world);
+    }
+    // Physical sense: the net hangs together.
+    for (const b2Joint* j = world.GetJointList(); j != nullptr; j = j->GetNext())
+        EXPECT_LT(toDouble(b2Distance(j->GetAnchorA(), j->GetAnchorB())), 0.1);
+    return digest.value();
+}
+
 // A slider-crank (motorised wheel, rod, piston on a rail with limits), a box
 // pressed into its rail's end, and a slider hung from a motorised carrier.
 struct PrismaticScene
@@ -233,6 +292,11 @@ TEST(PhysicsJointPrismatic, WorldRecordContinuesBitForBit)
 TEST(PhysicsDigestJointsRP, RevoluteChain)
 {
     EXPECT_EQ(revoluteChainDigest(), 0x8decef7106bc9a16ull);
+}
+
+TEST(PhysicsDigestJointsRP, RevoluteNet)
+{
+    EXPECT_EQ(revoluteNetDigest(), 0x395b9f5cfd54c44aull);
 }
 
 TEST(PhysicsDigestJointsRP, PrismaticScene)
