@@ -4,7 +4,6 @@
 #include "app/fight/StateProtoFootball.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -259,46 +258,6 @@ bool StateProtoFootball::groundPoint(int32_t x, int32_t y, float out[3]) const
     out[0] = (static_cast<float>(px) / w - 0.5f) * 40.0f;
     out[1] = (1.0f - static_cast<float>(y) / h) * 20.0f;
     return false;
-}
-
-bool StateProtoFootball::screenPointAt(float x, float y, int32_t out[2]) const
-{
-    // Newton's method on the touch-to-field map (a plane seen through the
-    // camera: smooth, and nearly linear over a few pixels).
-    const f::ScreenMetrics& screen = f::g_screenMetrics;
-    float sx = 0.5f * screen.pixelWidthF;
-    float sy = 0.5f * screen.pixelHeightF;
-    const auto at = [this](float px, float py, float ground[3]) {
-        groundPoint(static_cast<int32_t>(std::lround(px)), static_cast<int32_t>(std::lround(py)), ground);
-    };
-    for (int step = 0; step < 12; ++step) {
-        const float d = 4.0f;
-        float g[3];
-        float gx[3];
-        float gy[3];
-        at(sx, sy, g);
-        at(sx + d, sy, gx);
-        at(sx, sy + d, gy);
-        const float a = (gx[0] - g[0]) / d;
-        const float b = (gy[0] - g[0]) / d;
-        const float c = (gx[1] - g[1]) / d;
-        const float e = (gy[1] - g[1]) / d;
-        const float det = a * e - b * c;
-        if (!(std::fabs(det) > 1e-9f))
-            return false;
-        const float rx = x - g[0];
-        const float ry = y - g[1];
-        sx += (e * rx - b * ry) / det;
-        sy += (a * ry - c * rx) / det;
-        if (!(std::fabs(sx) < 1e6f && std::fabs(sy) < 1e6f))
-            return false;
-    }
-    out[0] = static_cast<int32_t>(std::lround(sx));
-    out[1] = static_cast<int32_t>(std::lround(sy));
-    float g[3];
-    groundPoint(out[0], out[1], g);
-    const bool inside = out[0] >= 0 && out[1] >= 0 && out[0] < screen.pixelWidth && out[1] < screen.pixelHeight;
-    return inside && std::fabs(g[0] - x) < 0.5f && std::fabs(g[1] - y) < 0.5f;
 }
 
 void StateProtoFootball::touchDown(int32_t id, int32_t x, int32_t y, float pressure)

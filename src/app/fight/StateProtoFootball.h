@@ -88,11 +88,6 @@ public:
     // mana has come go out.
     void processPendingPlays();
     void selectCardSlot(int32_t slot);
-    // The field point a touch at window point (x, y) lands on.
-    bool groundPoint(int32_t x, int32_t y, float out[3]) const;
-    // The window point whose touch lands on the field at (x, y); false when
-    // no point within the window does.
-    bool screenPointAt(float x, float y, int32_t out[2]) const;
     void onLeaveClicked();
     void onReplaySpeed();
 
@@ -132,6 +127,7 @@ private:
     void updateObjectiveIcon();
     void endSignal();
     void hideSelectionFrames();
+    bool groundPoint(int32_t x, int32_t y, float out[3]) const;
     void launchQueued(const PendingPlay& play, int32_t tick);
     void bindSlots();
     void processBattleTick();

@@ -300,29 +300,6 @@ TEST_F(FightScreenFixture, TheMirroredViewMirrorsTheTouchX)
     app.touchEnded(1, 300, 300);
 }
 
-// A program playing through the screen's input (autoplay) finds the window
-// point of a field point: the touch there lands back on it, mirrored or not;
-// a field point no touch reaches is refused.
-TEST_F(FightScreenFixture, AFieldPointMapsBackToTheWindowPointThatTouchesIt)
-{
-    startLocalBattle();
-    for (const bool mirrored : {false, true}) {
-        kv::battleViewState().mirrored = mirrored;
-        const int32_t points[2][2] = {{300, 300}, {90, 420}};
-        for (const int32_t* point : points) {
-            float field[3];
-            screen->groundPoint(point[0], point[1], field);
-            int32_t found[2];
-            ASSERT_TRUE(screen->screenPointAt(field[0], field[1], found)) << mirrored;
-            EXPECT_NEAR(found[0], point[0], 1) << mirrored;
-            EXPECT_NEAR(found[1], point[1], 1) << mirrored;
-        }
-    }
-    kv::battleViewState().mirrored = false;
-    int32_t found[2];
-    EXPECT_FALSE(screen->screenPointAt(1.0e5f, 0.0f, found));
-}
-
 TEST_F(FightScreenFixture, AffordabilityAroundTheCostAndTheExtraManaPeriod)
 {
     startLocalBattle();
