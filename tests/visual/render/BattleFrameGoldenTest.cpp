@@ -20,6 +20,7 @@
 #include "visual/shaders/GameShaders.h"
 #include "visual/world/BattleViewState.h"
 #include "DrawnBattle.h"
+#include "DummyWorldGraphics.h"
 #include "EngineView.h"
 
 namespace {
@@ -35,12 +36,8 @@ protected:
         if (HasFatalFailure()) return;
         startGraphics(0, true);
         ASSERT_EQ(kv::createGameShaders(), 0);
-        kv::initModelGraphics();
-        headlessdata::load();
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
-        kv::UnitResources::init();
-        kv::WorldMaterials::create(0);
+        rendertest::loadWorldResources();
+        if (HasFatalFailure()) return;
         kv::createSharedVisualMeshes();
         kv::loadWhiteTexture();
     }
@@ -49,11 +46,7 @@ protected:
         kv::releaseWhiteTexture();
         kv::destroySharedVisualMeshes();
         kv::battleViewState() = kv::BattleViewState{};
-        kv::UnitResources::shutdown();
-        kv::WorldMaterials::destroy();
-        headlessdata::release();
-        for (int slot : {0, 1, 2, 4}) f::ResourcePack::close(slot);
-        kv::shutdownModelGraphics();
+        rendertest::releaseWorldResources();
         GfxTest::TearDown();
     }
 

@@ -16,9 +16,9 @@
 
 namespace rendertest {
 
-inline void startDummyWorldGraphics() {
-    f::GfxPlatform::create(f::kGfxDummy);
-    f::createGfxState(2);
+// The world's models, battle data, texture packs, unit resources and
+// materials, on whatever graphics platform is current.
+inline void loadWorldResources() {
     kv::initModelGraphics();
     headlessdata::load();
     ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
@@ -27,12 +27,22 @@ inline void startDummyWorldGraphics() {
     kv::WorldMaterials::create(0);
 }
 
-inline void stopDummyWorldGraphics() {
+inline void releaseWorldResources() {
     kv::UnitResources::shutdown();
     kv::WorldMaterials::destroy();
     headlessdata::release();
     for (int slot : {0, 1, 2, 4}) f::ResourcePack::close(slot);
     kv::shutdownModelGraphics();
+}
+
+inline void startDummyWorldGraphics() {
+    f::GfxPlatform::create(f::kGfxDummy);
+    f::createGfxState(2);
+    loadWorldResources();
+}
+
+inline void stopDummyWorldGraphics() {
+    releaseWorldResources();
     f::GfxCache::clearAll();
     f::destroyGfxState();
     f::GfxPlatform::destroyCurrent();
