@@ -2,6 +2,7 @@
 
 #include "battle/common/BattleRandomState.h"
 #include "battle/common/FixedConvert.h"
+#include "battle/components/types/ComponentMath.h"
 #include "battle/match/GameEventDbgDropBox.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
@@ -154,6 +155,17 @@ void AiPlayer::clearCensus()
     std::memset(m_census, 0, sizeof(m_census));
 }
 
+void AiPlayer::unitPlace(const GameObject& object, float& x, float& y)
+{
+    if (const b2Body* body = cm::bodyOf(&object)) {
+        x = body->GetPosition().x.toFloat();
+        y = body->GetPosition().y.toFloat();
+        return;
+    }
+    x = object.transform.position[0];
+    y = object.transform.position[1];
+}
+
 void AiPlayer::scanBoard(const Match& match)
 {
     clearCensus();
@@ -167,7 +179,10 @@ void AiPlayer::scanBoard(const Match& match)
             continue;
         }
         const int group = object->side == -1 ? NEUTRAL : (object->side == team() ? OWN : ENEMY);
-        const int zone = getZone(object->transform.position[0], object->transform.position[1]);
+        float x = 0.0f;
+        float y = 0.0f;
+        unitPlace(*object, x, y);
+        const int zone = getZone(x, y);
         for (const int record : {0, 1 + zone}) {
             uint8_t& counter = m_census[record][group][type];
             // A byte per type; a full one stays full rather than read as none.

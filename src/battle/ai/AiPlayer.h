@@ -10,6 +10,7 @@ class b2StateStream;
 
 namespace kv {
 
+class GameObject;
 class Match;
 
 // What one think decided, for its caller: a card (kind 1, base and aim set),
@@ -86,6 +87,10 @@ public:
     int32_t censusCount(int record, CensusGroup group, int32_t unitType) const;
     // Zone 0..9 of a world position as seen from this opponent's team.
     int getZone(float x, float y) const;
+    // Where a unit stands for the opponent's choices: its body's position
+    // (the drawn one adds a pose from the per-thread visual table, which
+    // must not steer a battle), else its transform.
+    static void unitPlace(const GameObject& object, float& x, float& y);
     // Runs the play now when its tick has come, else keeps it.
     void planPlay(Match& match, int32_t tick, int32_t unitType, int32_t placement, bool payMana, int32_t level,
                   float aimX, float aimY);

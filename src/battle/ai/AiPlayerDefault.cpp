@@ -335,11 +335,14 @@ float AiPlayerDefault::findNearestEnemy(const Match& match, int32_t& px, int32_t
         if (object->side == team()) {
             continue;
         }
-        const float d = std::fabs(object->transform.position[0] - reference);
+        float x = 0.0f;
+        float y = 0.0f;
+        unitPlace(*object, x, y);
+        const float d = std::fabs(x - reference);
         if (d < best) {
             best = d;
-            px = b2Fixed::fromFloat(object->transform.position[0]).raw();
-            py = b2Fixed::fromFloat(object->transform.position[1]).raw();
+            px = b2Fixed::fromFloat(x).raw();
+            py = b2Fixed::fromFloat(y).raw();
         }
     }
     return best;

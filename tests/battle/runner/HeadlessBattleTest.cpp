@@ -6,6 +6,7 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "foundation/util/VisualRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,27 @@ TEST_F(HeadlessBattleTest, SeededBattleIsPinnedAndItsReplayAgreesAtEveryTick)
     }
     EXPECT_EQ(a.ticks, b.ticks);
     EXPECT_EQ(b.checksumDigest, a.checksumDigest);
+}
+
+// The built-in opponents choose from where units stand, never from where
+// they are drawn: the drawn pose reads the per-thread visual table, so a
+// battle's result would hang on what that thread drew before it. Seed 539
+// chose another card late in the battle when it did.
+TEST_F(HeadlessBattleTest, TheDefaultAiIsDeafToTheVisualTable)
+{
+    kv::HeadlessBattleOptions options;
+    options.players = kv::HeadlessBattleOptions::DEFAULT_AI;
+    options.seed = 539;
+    kv::HeadlessBattleResult results[2];
+    for (int run = 0; run < 2; ++run) {
+        // The visual table as battle 539 of a series from seed 500 found it.
+        kv::VisualRandom::fill(1);
+        kv::VisualRandom::cursor() = static_cast<uint32_t>(run * 1589);
+        results[run] = kv::HeadlessBattle::run(options);
+        ASSERT_EQ(results[run].prepareResult, 0);
+    }
+    EXPECT_EQ(results[0].ticks, results[1].ticks);
+    EXPECT_EQ(results[0].checksumDigest, results[1].checksumDigest);
 }
 
 TEST_F(HeadlessBattleTest, BadRecordingsStopWithTheirError)
