@@ -110,10 +110,14 @@ static bool leavingWorld(const Match& match, const GameObject& attacker, const G
 bool AttackQueue::tryMeleeContact(Match& match, GameObject& attacker, GameObject& target)
 {
     GameObject& root = *attacker.root;
-    const UnitConfig& unit = BattleConfig::getUnit(root.unitType);
+    // Every test only reads: the object's own fields first, then the
+    // attacker's recovery (most contacts stop there), the target's kind last.
     if (target.side < -1 || attacker.unitType == -1 || (attacker.flags & FLAG_NO_ATTACK) != 0 ||
-        (attacker.levelFlags & LEVEL_NO_MELEE) != 0 || unitKind(target) == 2 || target.health <= 0 ||
-        root.ticksSinceHit < unit.m_hitInterval) {
+        (attacker.levelFlags & LEVEL_NO_MELEE) != 0 || target.health <= 0) {
+        return false;
+    }
+    const UnitConfig& unit = BattleConfig::getUnit(root.unitType);
+    if (root.ticksSinceHit < unit.m_hitInterval || unitKind(target) == 2) {
         return false;
     }
     if (leavingWorld(match, root, target)) {
@@ -235,9 +239,16 @@ bool AttackQueue::retarget(Match& match, PendingAttack& attack)
         ++m_skippedWithoutBody;
         return false;
     }
-    const ReachLimits limits = attackReach(attack.attacker->unitType);
+    const GameObject& attacker = *attack.attacker;
+    const ReachLimits limits = attackReach(attacker.unitType);
+    // The attacker's side of each test, taken once: attackBehind() and
+    // getObjectGap() per candidate, unrolled.
+    const b2Vec2 at = attackerBody->GetPosition();
+    const bool looksBothWays = attacker.unitType == 0;
+    const bool facesLeft = mirroredOf(attacker) != 0;
+    const b2Fixed half = b2Fixed::fromRaw(attacker.fixedScale.raw() / 2);
     for (GameObject* unit : match.units->units()) {
-        if (unit == nullptr || unit->side == attack.attacker->side || unit == attack.target) {
+        if (unit == nullptr || unit->side == attacker.side || unit == attack.target) {
             continue;
         }
         const b2Body* body = meleeBodyOf(unit);
@@ -245,11 +256,15 @@ bool AttackQueue::retarget(Match& match, PendingAttack& attack)
             continue;
         }
         attack.target = unit;
-        if (attackBehind(*attack.attacker, *attackerBody, *body)) {
+        const b2Vec2 p = body->GetPosition();
+        if (!looksBothWays && (facesLeft ? p.x > at.x : p.x < at.x)) {
             continue;
         }
-        const b2Vec2 gap = getObjectGap(attack.attacker, unit);
-        if (gap.x.raw() < limits.x && gap.y.raw() < limits.y) {
+        const b2Fixed halves = half + b2Fixed::fromRaw(unit->fixedScale.raw() / 2);
+        const b2Vec2 d = at - p;
+        const b2Fixed gapX = (d.x.raw() < 0 ? -d.x : d.x) - halves;
+        const b2Fixed gapY = (d.y.raw() < 0 ? -d.y : d.y) - halves;
+        if (gapX.raw() < limits.x && gapY.raw() < limits.y) {
             return true;
         }
     }
