@@ -150,7 +150,7 @@ bool AttackQueue::tryImpactHit(Match& match, GameObject& attacker, GameObject& t
         bool stomp = false;
         auto* physical = static_cast<CompPhysical*>(attacker.physical);
         if (physical != nullptr && event.fixtureA != nullptr) {
-            stomp = checkStomp(match.tick, event.worldManifold.points[0], event.fixtureA->GetBody()->GetPosition(),
+            stomp = checkStomp(match.tick, event.worldManifold().points[0], event.fixtureA->GetBody()->GetPosition(),
                                physical->lastVelocity(), physical->recentHits(), target.unitId);
         }
         const int32_t damage = WrapInt::add(special, stomp ? stats.m_damageStomp : 0);

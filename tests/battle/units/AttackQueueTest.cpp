@@ -63,7 +63,8 @@ protected:
         e.kind = kv::ContactEvent::BEGIN;
         e.pointCount = 1;
         e.fixtureA = bodyOf(attacker)->GetFixtureList();
-        e.worldManifold.points[0] = b2Vec2(bodyOf(attacker)->GetPosition().x, b2Fixed::fromRaw(static_cast<int32_t>(pointY * 65536)));
+        e.setWorldManifold().points[0] =
+            b2Vec2(bodyOf(attacker)->GetPosition().x, b2Fixed::fromRaw(static_cast<int32_t>(pointY * 65536)));
         return e;
     }
     // Knockback force x of a hit of 4.0 impulse at factor 1.0, scaled.
