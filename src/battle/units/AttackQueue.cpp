@@ -189,6 +189,7 @@ void AttackQueue::queueAttack(GameObject* attacker, GameObject* target, int32_t 
 
 void AttackQueue::tick(Match& match)
 {
+    m_candidatesFresh = false;
     for (size_t i = 0; i < m_attacks.size();) {
         PendingAttack& attack = m_attacks[i];
         if (attack.countdown < 1) {
@@ -196,6 +197,7 @@ void AttackQueue::tick(Match& match)
             const PendingAttack due = attack;
             m_attacks.erase(m_attacks.begin() + static_cast<std::ptrdiff_t>(i));
             land(match, due);
+            m_candidatesFresh = false;
             continue;
         }
         if (attack.countdown == attack.soundTick && match.world != nullptr) {
@@ -215,6 +217,7 @@ void AttackQueue::tick(Match& match)
         attack.attacker->ticksSinceHit = MISSED_TICKS_SINCE_HIT;
         m_attacks.erase(m_attacks.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    m_candidatesFresh = false;
 }
 
 bool AttackQueue::inReach(const PendingAttack& attack) const
@@ -239,6 +242,15 @@ bool AttackQueue::retarget(Match& match, PendingAttack& attack)
         ++m_skippedWithoutBody;
         return false;
     }
+    if (!m_candidatesFresh) {
+        m_candidates.clear();
+        for (GameObject* unit : match.units->units()) {
+            if (const b2Body* body = unit != nullptr ? meleeBodyOf(unit) : nullptr) {
+                m_candidates.push_back({unit, unit->side, unit->fixedScale.raw() / 2, body->GetPosition()});
+            }
+        }
+        m_candidatesFresh = true;
+    }
     const GameObject& attacker = *attack.attacker;
     const ReachLimits limits = attackReach(attacker.unitType);
     // The attacker's side of each test, taken once: attackBehind() and
@@ -247,20 +259,16 @@ bool AttackQueue::retarget(Match& match, PendingAttack& attack)
     const bool looksBothWays = attacker.unitType == 0;
     const bool facesLeft = mirroredOf(attacker) != 0;
     const b2Fixed half = b2Fixed::fromRaw(attacker.fixedScale.raw() / 2);
-    for (GameObject* unit : match.units->units()) {
-        if (unit == nullptr || unit->side == attacker.side || unit == attack.target) {
+    for (const Candidate& c : m_candidates) {
+        if (c.side == attacker.side || c.unit == attack.target) {
             continue;
         }
-        const b2Body* body = meleeBodyOf(unit);
-        if (body == nullptr) {
-            continue;
-        }
-        attack.target = unit;
-        const b2Vec2 p = body->GetPosition();
+        attack.target = c.unit;
+        const b2Vec2& p = c.position;
         if (!looksBothWays && (facesLeft ? p.x > at.x : p.x < at.x)) {
             continue;
         }
-        const b2Fixed halves = half + b2Fixed::fromRaw(unit->fixedScale.raw() / 2);
+        const b2Fixed halves = half + b2Fixed::fromRaw(c.halfSize);
         const b2Vec2 d = at - p;
         const b2Fixed gapX = (d.x.raw() < 0 ? -d.x : d.x) - halves;
         const b2Fixed gapY = (d.y.raw() < 0 ? -d.y : d.y) - halves;
@@ -339,6 +347,8 @@ void AttackQueue::cancel(GameObject* attacker)
 
 void AttackQueue::onObjectRemoved(Match& match, GameObject* object)
 {
+    // Called from anywhere, a landing hit among others: the units are looked at afresh.
+    m_candidatesFresh = false;
     for (size_t i = 0; i < m_attacks.size();) {
         PendingAttack& attack = m_attacks[i];
         if (attack.attacker != object && attack.target != object) {
@@ -363,6 +373,7 @@ void AttackQueue::onObjectRemoved(Match& match, GameObject* object)
 
 void AttackQueue::clear()
 {
+    m_candidatesFresh = false;
     m_attacks.clear();
     m_listeners.clear();
 }
