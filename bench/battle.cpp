@@ -42,7 +42,9 @@ double battleMedian(std::vector<double> values)
 // Battles of seeds 1..N of one kind, each timed alone in processor time of
 // this thread: the median, slowest and fastest multiple of real time, and
 // the share of the time spent in world steps (the rest is units, AI, the
-// checksum and the battle's own bookkeeping).
+// checksum and the battle's own bookkeeping). The "net" figures leave each
+// battle's set-up out and split its ticks into physics steps, units and
+// rules, the players' thinking and the checksum (medians of the battles).
 void BM_Battles(benchmark::State& state, kv::HeadlessBattleOptions::Players players)
 {
     if (!battleBenchData()) {
@@ -52,12 +54,14 @@ void BM_Battles(benchmark::State& state, kv::HeadlessBattleOptions::Players play
     const int seeds = static_cast<int>(state.range(0));
     std::vector<double> realtime;
     std::vector<double> physicsShare;
+    std::vector<double> netRealtime, netPhysics, netUnits, netAi, netChecksum;
     int64_t ticks = 0, plays = 0;
     for (auto _ : state) {
         for (int seed = 1; seed <= seeds; ++seed) {
             kv::HeadlessBattleOptions options;
             options.seed = static_cast<uint32_t>(seed);
             options.players = players;
+            options.timed = true;
             b2StepClock::SetRunning(true);
             const double start = battleThreadSeconds();
             const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(options);
@@ -68,6 +72,14 @@ void BM_Battles(benchmark::State& state, kv::HeadlessBattleOptions::Players play
             plays += r.plays;
             realtime.push_back(static_cast<double>(r.ticks) / 60.0 / spent);
             physicsShare.push_back(static_cast<double>(b2StepClock::Nanoseconds()) * 1e-9 / spent);
+            const kv::HeadlessBattleTiming& t = r.timing;
+            if (t.ticks > 0.0) {
+                netRealtime.push_back(static_cast<double>(r.ticks) / 60.0 / t.ticks);
+                netPhysics.push_back(t.physics / t.ticks);
+                netUnits.push_back(t.unitsAndRules() / t.ticks);
+                netAi.push_back(t.ai / t.ticks);
+                netChecksum.push_back(t.checksum / t.ticks);
+            }
         }
     }
     state.counters["battles"] = static_cast<double>(realtime.size());
@@ -78,6 +90,12 @@ void BM_Battles(benchmark::State& state, kv::HeadlessBattleOptions::Players play
     state.counters["x realtime max"] = *std::max_element(realtime.begin(), realtime.end());
     state.counters["ticks/s median"] = battleMedian(realtime) * 60.0;
     state.counters["physics share"] = battleMedian(physicsShare);
+    state.counters["net x realtime median"] = battleMedian(netRealtime);
+    state.counters["net ticks/s median"] = battleMedian(netRealtime) * 60.0;
+    state.counters["net physics"] = battleMedian(netPhysics);
+    state.counters["net units+rules"] = battleMedian(netUnits);
+    state.counters["net AI"] = battleMedian(netAi);
+    state.counters["net checksum"] = battleMedian(netChecksum);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

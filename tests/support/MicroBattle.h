@@ -290,9 +290,9 @@ public:
         b2Body* b = bodyOf(other);
         e.fixtureA = a != nullptr ? a->GetFixtureList() : nullptr;
         e.fixtureB = b != nullptr ? b->GetFixtureList() : nullptr;
-        e.worldManifold.normal = normal;
-        e.worldManifold.points[0] = point;
-        e.worldManifold.separations[0] = b2Fixed::fromRaw(separation);
+        e.setWorldManifold().normal = normal;
+        e.setWorldManifold().points[0] = point;
+        e.setWorldManifold().separations[0] = b2Fixed::fromRaw(separation);
         return e;
     }
 

@@ -406,7 +406,9 @@ bool showSeries(const BattleArgs& args)
     };
     b2StepClock::SetRunning(true);
     const double start = cpuSeconds();
-    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(args.options, args.battles, args.jobs);
+    kv::HeadlessBattleOptions options = args.options;
+    options.timed = true;
+    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(options, args.battles, args.jobs);
     const double spent = std::max(cpuSeconds() - start, 1e-9);
     b2StepClock::SetRunning(false);
     std::printf("battles: %d from seed %u, wins %d-%d, %d draws, %lld ticks, %lld plays, %d refused, "
@@ -417,6 +419,15 @@ bool showSeries(const BattleArgs& args)
     std::printf("battle speed: %.0f ticks per second of processor time (%.0fx real time), %.1f%% in physics steps\n",
                 static_cast<double>(series.ticks) / spent, static_cast<double>(series.ticks) / 60.0 / spent,
                 100.0 * static_cast<double>(b2StepClock::Nanoseconds()) * 1e-9 / spent);
+    // The ticks alone (each battle's set-up left out), summed over the threads.
+    const kv::HeadlessBattleTiming& t = series.timing;
+    if (t.ticks > 0.0) {
+        const double percent = 100.0 / t.ticks;
+        std::printf("battle ticks: %.0f ticks per second net of start-up (%.0fx real time): physics %.1f%%, "
+                    "units and rules %.1f%%, AI %.1f%%, checksum %.1f%%\n",
+                    static_cast<double>(series.ticks) / t.ticks, static_cast<double>(series.ticks) / 60.0 / t.ticks,
+                    t.physics * percent, t.unitsAndRules() * percent, t.ai * percent, t.checksum * percent);
+    }
     return series.failed == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "battle/match/Match.h"
 
+#include "battle/common/BattlePhaseClock.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/components/Component.h"
 #include "battle/files/LevelReader.h"
@@ -404,17 +405,20 @@ void Match::update(float dt)
 
 void Match::runTick(float dt)
 {
-    if (aiPlaysAll) {
-        for (AiPlayer* ai : aiPlayers) {
-            if (ai != nullptr) {
+    {
+        const BattlePhaseClock::Scope clock(&BattlePhaseClock::Counts::ai);
+        if (aiPlaysAll) {
+            for (AiPlayer* ai : aiPlayers) {
+                if (ai != nullptr) {
+                    AiDecision decision;
+                    ai->think(*this, decision, dt);
+                }
+            }
+        } else if (mode == 2) {
+            if (AiPlayer* ai = aiPlayers[1 - localPlayer]) {
                 AiDecision decision;
                 ai->think(*this, decision, dt);
             }
-        }
-    } else if (mode == 2) {
-        if (AiPlayer* ai = aiPlayers[1 - localPlayer]) {
-            AiDecision decision;
-            ai->think(*this, decision, dt);
         }
     }
     m_analytics->reportOpponentIdle(tick);

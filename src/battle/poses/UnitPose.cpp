@@ -81,7 +81,20 @@ void poseTwoTurns(int axisA, float a, int axisB, float b, float out[4])
 // Qz(B) x Qy(A) with the facing: turned by pi about the vertical and the view angle negated.
 void poseFacing(const PoseCall& call, float theta, float out[4])
 {
-    poseTwoTurns(2, call.facingLeft ? -theta : theta, 1, call.facingLeft ? kPosePi : 0.0f, out);
+    // The vertical turn has two values only: made once, as poseAxisTurn makes them.
+    struct Sides {
+        float right[4];
+        float left[4];
+        Sides()
+        {
+            poseAxisTurn(1, 0.0f, right);
+            poseAxisTurn(1, kPosePi, left);
+        }
+    };
+    static const Sides sides;
+    float p[4];
+    poseAxisTurn(2, call.facingLeft ? -theta : theta, p);
+    poseProduct(p, call.facingLeft ? sides.left : sides.right, out);
     poseNormalise(out);
 }
 

@@ -2,6 +2,7 @@
 
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerFactory.h"
+#include "battle/common/BattlePhaseClock.h"
 #include "battle/components/UnitAnimTable.h"
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/match/Match.h"
@@ -20,6 +21,8 @@
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
 namespace kv {
 
 namespace {
@@ -27,6 +30,14 @@ namespace {
 CatalogueResources g_headlessResources;
 
 constexpr int HEADLESS_DROP_DELAY = 30;
+
+// This thread's processor time; two readings a battle.
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 // Counts the drops the battle performs.
 class HeadlessLaunchCounter : public GameWorldListener {
@@ -36,6 +47,15 @@ public:
 };
 
 } // namespace
+
+HeadlessBattleTiming& HeadlessBattleTiming::operator+=(const HeadlessBattleTiming& other)
+{
+    ticks += other.ticks;
+    physics += other.physics;
+    ai += other.ai;
+    checksum += other.checksum;
+    return *this;
+}
 
 bool HeadlessBattle::loadData(std::string& error)
 {
@@ -134,6 +154,11 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
         }
     }
     Fnv1a64 digest;
+    const bool timed = options.timed;
+    uint64_t checksumCounts = 0;
+    BattlePhaseClock::setRunning(timed);
+    const double startSeconds = timed ? threadSeconds() : 0.0;
+    const uint64_t startCount = timed ? BattlePhaseClock::now() : 0;
     while (match.state != Match::FINISHED && match.tick < options.maxTicks) {
         // As the battle screen does: this tick's events before the step.
         match.events.deliver(match, match.tick);
@@ -146,7 +171,10 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
         if (players[0] != nullptr && (match.state == Match::SERVER_RESULT || match.state == Match::OUT_OF_SYNC)) {
             for (int i = 0; i < 2; ++i) {
                 AiDecision decision;
-                players[i]->think(match, decision, 1.0f / 60.0f);
+                {
+                    const BattlePhaseClock::Scope clock(&BattlePhaseClock::Counts::ai);
+                    players[i]->think(match, decision, 1.0f / 60.0f);
+                }
                 if (decision.kind != AiDecision::CARD || match.playCard(i, decision.value, 0) != 0) {
                     continue;
                 }
@@ -168,11 +196,25 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
             match.setServerResult(match.tick);
             match.endMatch();
         }
+        const uint64_t checksumStart = timed ? BattlePhaseClock::now() : 0;
         const uint32_t checksum = match.getChecksum();
         digest.addInt32(static_cast<int32_t>(checksum));
         if (checksums != nullptr) {
             checksums->push_back(checksum);
         }
+        if (timed) {
+            checksumCounts += BattlePhaseClock::now() - checksumStart;
+        }
+    }
+    if (timed) {
+        const uint64_t spanCounts = BattlePhaseClock::now() - startCount;
+        HeadlessBattleTiming& t = result.timing;
+        t.ticks = threadSeconds() - startSeconds;
+        const double perCount = spanCounts == 0 ? 0.0 : t.ticks / static_cast<double>(spanCounts);
+        t.physics = static_cast<double>(BattlePhaseClock::counts().physics) * perCount;
+        t.ai = static_cast<double>(BattlePhaseClock::counts().ai) * perCount;
+        t.checksum = static_cast<double>(checksumCounts) * perCount;
+        BattlePhaseClock::setRunning(false);
     }
     int32_t record[4];
     match.getResult(record);
@@ -224,6 +266,7 @@ HeadlessBattle::Series HeadlessBattle::runSeries(const HeadlessBattleOptions& op
         }
         series.ticks += r.ticks;
         series.plays += r.plays;
+        series.timing += r.timing;
     };
     const auto work = [&] {
         for (;;) {

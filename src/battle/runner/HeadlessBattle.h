@@ -30,6 +30,22 @@ struct HeadlessBattleOptions {
     // A recorded event stream to replay instead of playing.
     const std::vector<uint8_t>* replay = nullptr;
     int32_t maxTicks = 200000;
+    // Times the ticks (see HeadlessBattleResult::timing).
+    bool timed = false;
+};
+
+// Processor time of a timed battle's ticks, set-up and loading left out,
+// and its split: the world's physics steps (with the contact callbacks they
+// make), the players' thinking and the per-tick checksum; the rest is units
+// and rules. The split comes from counter readings scaled to the total.
+struct HeadlessBattleTiming {
+    double ticks = 0.0;
+    double physics = 0.0;
+    double ai = 0.0;
+    double checksum = 0.0;
+
+    double unitsAndRules() const { return ticks - physics - ai - checksum; }
+    HeadlessBattleTiming& operator+=(const HeadlessBattleTiming& other);
 };
 
 struct HeadlessBattleResult {
@@ -42,6 +58,7 @@ struct HeadlessBattleResult {
     uint32_t finalChecksum = 0;
     uint64_t checksumDigest = 0; // FNV-1a over every tick's checksum
     std::vector<uint8_t> recording;
+    HeadlessBattleTiming timing; // zero unless timed
 };
 
 // A whole battle without a screen: the default AI against itself, seeded
@@ -66,6 +83,7 @@ public:
         int64_t ticks = 0;
         int64_t plays = 0;
         int32_t failed = 0; // levels refused
+        HeadlessBattleTiming timing; // summed over the battles when timed
     };
     static Series runSeries(const HeadlessBattleOptions& options, int32_t count, int32_t jobs = 1);
 };

@@ -110,10 +110,14 @@ static bool leavingWorld(const Match& match, const GameObject& attacker, const G
 bool AttackQueue::tryMeleeContact(Match& match, GameObject& attacker, GameObject& target)
 {
     GameObject& root = *attacker.root;
-    const UnitConfig& unit = BattleConfig::getUnit(root.unitType);
+    // Every test only reads: the object's own fields first, then the
+    // attacker's recovery (most contacts stop there), the target's kind last.
     if (target.side < -1 || attacker.unitType == -1 || (attacker.flags & FLAG_NO_ATTACK) != 0 ||
-        (attacker.levelFlags & LEVEL_NO_MELEE) != 0 || unitKind(target) == 2 || target.health <= 0 ||
-        root.ticksSinceHit < unit.m_hitInterval) {
+        (attacker.levelFlags & LEVEL_NO_MELEE) != 0 || target.health <= 0) {
+        return false;
+    }
+    const UnitConfig& unit = BattleConfig::getUnit(root.unitType);
+    if (root.ticksSinceHit < unit.m_hitInterval || unitKind(target) == 2) {
         return false;
     }
     if (leavingWorld(match, root, target)) {
@@ -146,7 +150,7 @@ bool AttackQueue::tryImpactHit(Match& match, GameObject& attacker, GameObject& t
         bool stomp = false;
         auto* physical = static_cast<CompPhysical*>(attacker.physical);
         if (physical != nullptr && event.fixtureA != nullptr) {
-            stomp = checkStomp(match.tick, event.worldManifold.points[0], event.fixtureA->GetBody()->GetPosition(),
+            stomp = checkStomp(match.tick, event.worldManifold().points[0], event.fixtureA->GetBody()->GetPosition(),
                                physical->lastVelocity(), physical->recentHits(), target.unitId);
         }
         const int32_t damage = WrapInt::add(special, stomp ? stats.m_damageStomp : 0);
@@ -185,6 +189,7 @@ void AttackQueue::queueAttack(GameObject* attacker, GameObject* target, int32_t 
 
 void AttackQueue::tick(Match& match)
 {
+    m_candidatesFresh = false;
     for (size_t i = 0; i < m_attacks.size();) {
         PendingAttack& attack = m_attacks[i];
         if (attack.countdown < 1) {
@@ -192,6 +197,7 @@ void AttackQueue::tick(Match& match)
             const PendingAttack due = attack;
             m_attacks.erase(m_attacks.begin() + static_cast<std::ptrdiff_t>(i));
             land(match, due);
+            m_candidatesFresh = false;
             continue;
         }
         if (attack.countdown == attack.soundTick && match.world != nullptr) {
@@ -211,6 +217,7 @@ void AttackQueue::tick(Match& match)
         attack.attacker->ticksSinceHit = MISSED_TICKS_SINCE_HIT;
         m_attacks.erase(m_attacks.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    m_candidatesFresh = false;
 }
 
 bool AttackQueue::inReach(const PendingAttack& attack) const
@@ -235,21 +242,37 @@ bool AttackQueue::retarget(Match& match, PendingAttack& attack)
         ++m_skippedWithoutBody;
         return false;
     }
-    const ReachLimits limits = attackReach(attack.attacker->unitType);
-    for (GameObject* unit : match.units->units()) {
-        if (unit == nullptr || unit->side == attack.attacker->side || unit == attack.target) {
+    if (!m_candidatesFresh) {
+        m_candidates.clear();
+        for (GameObject* unit : match.units->units()) {
+            if (const b2Body* body = unit != nullptr ? meleeBodyOf(unit) : nullptr) {
+                m_candidates.push_back({unit, unit->side, unit->fixedScale.raw() / 2, body->GetPosition()});
+            }
+        }
+        m_candidatesFresh = true;
+    }
+    const GameObject& attacker = *attack.attacker;
+    const ReachLimits limits = attackReach(attacker.unitType);
+    // The attacker's side of each test, taken once: attackBehind() and
+    // getObjectGap() per candidate, unrolled.
+    const b2Vec2 at = attackerBody->GetPosition();
+    const bool looksBothWays = attacker.unitType == 0;
+    const bool facesLeft = mirroredOf(attacker) != 0;
+    const b2Fixed half = b2Fixed::fromRaw(attacker.fixedScale.raw() / 2);
+    for (const Candidate& c : m_candidates) {
+        if (c.side == attacker.side || c.unit == attack.target) {
             continue;
         }
-        const b2Body* body = meleeBodyOf(unit);
-        if (body == nullptr) {
+        attack.target = c.unit;
+        const b2Vec2& p = c.position;
+        if (!looksBothWays && (facesLeft ? p.x > at.x : p.x < at.x)) {
             continue;
         }
-        attack.target = unit;
-        if (attackBehind(*attack.attacker, *attackerBody, *body)) {
-            continue;
-        }
-        const b2Vec2 gap = getObjectGap(attack.attacker, unit);
-        if (gap.x.raw() < limits.x && gap.y.raw() < limits.y) {
+        const b2Fixed halves = half + b2Fixed::fromRaw(c.halfSize);
+        const b2Vec2 d = at - p;
+        const b2Fixed gapX = (d.x.raw() < 0 ? -d.x : d.x) - halves;
+        const b2Fixed gapY = (d.y.raw() < 0 ? -d.y : d.y) - halves;
+        if (gapX.raw() < limits.x && gapY.raw() < limits.y) {
             return true;
         }
     }
@@ -324,6 +347,8 @@ void AttackQueue::cancel(GameObject* attacker)
 
 void AttackQueue::onObjectRemoved(Match& match, GameObject* object)
 {
+    // Called from anywhere, a landing hit among others: the units are looked at afresh.
+    m_candidatesFresh = false;
     for (size_t i = 0; i < m_attacks.size();) {
         PendingAttack& attack = m_attacks[i];
         if (attack.attacker != object && attack.target != object) {
@@ -348,6 +373,7 @@ void AttackQueue::onObjectRemoved(Match& match, GameObject* object)
 
 void AttackQueue::clear()
 {
+    m_candidatesFresh = false;
     m_attacks.clear();
     m_listeners.clear();
 }

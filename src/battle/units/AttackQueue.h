@@ -1,5 +1,7 @@
 #pragma once
 
+#include "physics/common/b2Math.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +65,14 @@ public:
     int32_t skippedWithoutBody() const { return m_skippedWithoutBody; }
 
 private:
+    // A unit with a body as a retarget sees it, in the unit list's order.
+    struct Candidate {
+        GameObject* unit;
+        int32_t side;
+        int32_t halfSize;  // raw 16.16
+        b2Vec2 position;
+    };
+
     bool inReach(const PendingAttack& attack) const;
     bool retarget(Match& match, PendingAttack& attack);
     void land(Match& match, const PendingAttack& attack);
@@ -70,6 +80,11 @@ private:
 
     std::vector<PendingAttack> m_attacks;
     std::vector<UnitTracker*> m_listeners;
+    // The units as the last retarget found them; only a tick's retargets
+    // with no hit landed between them share it (nothing else they do moves
+    // a unit or changes the list).
+    std::vector<Candidate> m_candidates;
+    bool m_candidatesFresh = false;
     int32_t m_skippedWithoutBody = 0;
 };
 

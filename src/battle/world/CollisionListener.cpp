@@ -39,7 +39,7 @@ void CollisionListener::record(b2Contact* contact, const b2ContactImpulse* impul
     e.objectB = b;
     e.kind = kind;
     e.sensor = sensor;
-    contact->GetWorldManifold(&e.worldManifold);
+    e.keep(*contact);
     e.fixtureA = fixtureA;
     e.fixtureB = fixtureB;
     if (impulse != nullptr) {
@@ -118,16 +118,13 @@ void CollisionListener::dispatch()
         if (e.objectA != nullptr) {
             deliver(match, e.objectA, e.objectB, e);
         }
-        b2Fixture* swap = e.fixtureA;
-        e.fixtureA = e.fixtureB;
-        e.fixtureB = swap;
-        e.worldManifold.normal = -e.worldManifold.normal;
+        e.swapSides();
         if (e.objectB != nullptr) {
             deliver(match, e.objectB, e.objectA, e);
         }
         if (e.kind == ContactEvent::BEGIN && e.pointCount > 0 && m_owner != nullptr) {
-            const float point[3] = {e.worldManifold.points[0].x.toFloat(), e.worldManifold.points[0].y.toFloat(),
-                                    0.0f};
+            const b2Vec2& at = e.worldManifold().points[0];
+            const float point[3] = {at.x.toFloat(), at.y.toFloat(), 0.0f};
             m_owner->listener().onContact(e.objectA, e.objectB, point, e.normalImpulse[0].toFloat());
         }
     }

@@ -1,5 +1,6 @@
 #include "battle/world/PhysicsWorld.h"
 
+#include "battle/common/BattlePhaseClock.h"
 #include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
 #include "battle/objects/GameObject.h"
@@ -63,7 +64,10 @@ void PhysicsWorld::deinit()
 void PhysicsWorld::step()
 {
     if (m_world != nullptr) {
-        m_world->Step(b2Fixed::fromRaw(STEP_DT), 8, 1, 1);
+        {
+            const BattlePhaseClock::Scope clock(&BattlePhaseClock::Counts::physics);
+            m_world->Step(b2Fixed::fromRaw(STEP_DT), 8, 1, 1);
+        }
         m_collisionListener.dispatch();
     }
 }

@@ -233,3 +233,30 @@ TEST_F(HeadlessBattleTest, DefaultAiBattleIsItsSeedsAlone)
 }
 
 } // namespace
+
+TEST_F(HeadlessBattleTest, TimedBattleSplitsItsTicksAndPlaysTheSame)
+{
+    // Timing reads clocks only: the battle is the same tick for tick, and the
+    // split's parts are shares of the ticks' time.
+    kv::HeadlessBattleOptions options;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
+    options.seed = 2;
+    options.maxTicks = 900;
+    std::vector<uint32_t> plain;
+    std::vector<uint32_t> timed;
+    const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &plain);
+    options.timed = true;
+    const kv::HeadlessBattleResult b = kv::HeadlessBattle::run(options, &timed);
+    EXPECT_EQ(timed, plain);
+    EXPECT_EQ(a.timing.ticks, 0.0);
+    const kv::HeadlessBattleTiming& t = b.timing;
+    EXPECT_GT(t.ticks, 0.0);
+    EXPECT_GT(t.physics, 0.0);
+    EXPECT_GT(t.ai, 0.0);
+    EXPECT_GT(t.checksum, 0.0);
+    EXPECT_GE(t.unitsAndRules(), 0.0);
+    // A series adds its battles' times up.
+    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(options, 2);
+    EXPECT_GT(series.timing.ticks, series.timing.physics);
+    EXPECT_GT(series.timing.physics, 0.0);
+}

@@ -63,7 +63,8 @@ protected:
         e.kind = kv::ContactEvent::BEGIN;
         e.pointCount = 1;
         e.fixtureA = bodyOf(attacker)->GetFixtureList();
-        e.worldManifold.points[0] = b2Vec2(bodyOf(attacker)->GetPosition().x, b2Fixed::fromRaw(static_cast<int32_t>(pointY * 65536)));
+        e.setWorldManifold().points[0] =
+            b2Vec2(bodyOf(attacker)->GetPosition().x, b2Fixed::fromRaw(static_cast<int32_t>(pointY * 65536)));
         return e;
     }
     // Knockback force x of a hit of 4.0 impulse at factor 1.0, scaled.
@@ -237,6 +238,39 @@ TEST_F(AttackQueueTest, TargetOutOfReachIsReplacedOrTheAttackDropped)
             EXPECT_EQ(animation->runtime().playing, 0);
         }
         (void)behind;  // an enemy behind the attacker is never taken
+    }
+}
+
+TEST_F(AttackQueueTest, RetargetAfterAHitLandedSeesTheUnitsAsTheHitLeftThem)
+{
+    // In one tick: a retarget, then a detonating fighter's hit that takes it
+    // out of the unit list, then a retarget next to where it stood.
+    kv::GameObject* far = unit(1, 0, -6.0f);
+    kv::GameObject* farTarget = unit(1, 1, -5.0f);
+    kv::GameObject* near = unit(1, 0, 2.0f);
+    kv::GameObject* nearTarget = unit(1, 1, 2.8f);
+    kv::GameObject* bomber = unit(1, 1, 3.0f);
+    addComponent(bomber, kv::CompFighter::TYPE)
+        ->setLiveWord(kv::CompFighter::FIGHT_FLAGS, kv::CompFighter::FLAG_DETONATE);
+    addComponent(bomber, kv::CompExplosive::TYPE);
+    for (kv::GameObject* o : {far, near}) {
+        addComponent(o, 27);
+    }
+    units.queue.clear();
+    queue().queueAttack(far, farTarget, 8, 4, 0);
+    queue().queueAttack(bomber, near, 1, 0, 0);
+    queue().queueAttack(near, nearTarget, 8, 4, 0);
+    queue().tick(match);
+    ASSERT_EQ(queue().attacks().size(), 3u);
+    for (kv::GameObject* gone : {farTarget, nearTarget}) {
+        const b2Vec2 p = bodyOf(gone)->GetPosition();
+        bodyOf(gone)->SetTransform(b2Vec2(p.x, p.y + b2Fixed::fromInt(8)), b2Fixed());
+    }
+    queue().tick(match);
+    const auto& list = match.units->units();
+    ASSERT_EQ(std::find(list.begin(), list.end(), bomber), list.end());
+    for (const kv::AttackQueue::PendingAttack& attack : queue().attacks()) {
+        EXPECT_NE(attack.target, bomber);
     }
 }
 

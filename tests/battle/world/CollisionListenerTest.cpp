@@ -4,6 +4,7 @@
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2Fixture.h"
 #include "physics/dynamics/b2World.h"
+#include "physics/dynamics/contacts/b2Contact.h"
 #include "support/BattleWorldFixture.h"
 #include "support/RecordingBattleListeners.h"
 
@@ -105,15 +106,55 @@ TEST_F(Contacts, SolidContactBeginsAtFirstSolveWithItsImpulseThenImpactsThenEnds
         const ContactEvent& mine = above->seen[i].event;
         const ContactEvent& theirs = below->seen[i == 0 ? 0 : 3].event;
         EXPECT_EQ(mine.fixtureA->GetUserData(), box) << i;
-        EXPECT_EQ(mine.worldManifold.normal.x, -theirs.worldManifold.normal.x);
-        EXPECT_EQ(mine.worldManifold.normal.y, -theirs.worldManifold.normal.y);
+        EXPECT_EQ(mine.worldManifold().normal.x, -theirs.worldManifold().normal.x);
+        EXPECT_EQ(mine.worldManifold().normal.y, -theirs.worldManifold().normal.y);
     }
     // The world listener hears the begin once, with the first point and impulse as floats.
     ASSERT_EQ(listener.contacts.size(), 1u);
     const ContactEvent& seen = above->seen[0].event;
     EXPECT_FLOAT_EQ(listener.contacts[0].impulse, seen.normalImpulse[0].toFloat());
-    EXPECT_FLOAT_EQ(listener.contacts[0].point[1], seen.worldManifold.points[0].y.toFloat());
+    EXPECT_FLOAT_EQ(listener.contacts[0].point[1], seen.worldManifold().points[0].y.toFloat());
     EXPECT_EQ(listener.contacts[0].point[2], 0.0f);
+}
+
+// An event works its world manifold out when first read, yet from the contact
+// as it was when kept: the bodies move on in the meantime.
+TEST_F(Contacts, KeptEventReadsTheWorldManifoldOfItsMoment)
+{
+    kv::GameObject* box = nullptr;
+    scene.addBody(battletest::BattleWorld::BOX, 0, 0, 0);
+    watched(battletest::BattleWorld::BOX, 0.3f, 1.0f, 2, &box);
+    b2Contact* contact = nullptr;
+    for (int steps = 0; contact == nullptr && steps < 60; ++steps) {
+        step();
+        for (b2Contact* c = scene.world.physics().world()->GetContactList(); c != nullptr; c = c->GetNext()) {
+            contact = c->IsTouching() ? c : contact;
+        }
+    }
+    ASSERT_NE(contact, nullptr);
+    b2WorldManifold then;
+    contact->GetWorldManifold(&then);
+    const int points = contact->GetManifold()->pointCount;
+    ASSERT_GT(points, 0);
+    ContactEvent kept;
+    kept.keep(*contact);
+    ContactEvent otherSide = kept;
+    otherSide.swapSides();
+    bodyOf(box)->SetTransform(b2Vec2(b2Fixed::fromInt(3), b2Fixed::fromInt(5)), b2Fixed::fromRaw(20000));
+    step();
+    const ContactEvent readLate[2] = {kept, otherSide};
+    for (int side = 0; side < 2; ++side) {
+        const b2WorldManifold& m = readLate[side].worldManifold();
+        EXPECT_EQ(m.normal, side == 0 ? then.normal : -then.normal) << side;
+        for (int i = 0; i < points; ++i) {
+            EXPECT_EQ(m.points[i], then.points[i]) << side << " " << i;
+            EXPECT_EQ(m.separations[i], then.separations[i]) << side << " " << i;
+        }
+    }
+    // Read first and swapped after, the normal turns all the same.
+    kept.worldManifold();
+    kept.swapSides();
+    EXPECT_EQ(kept.worldManifold().normal, -then.normal);
 }
 
 // Several hundred sensor begins in one step all arrive, in recording order.

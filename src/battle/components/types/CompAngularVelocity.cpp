@@ -184,9 +184,9 @@ int CompAngularVelocity::onContact(Match* match, GameObject* other, const Contac
         if (event.pointCount == 2) {
             impulse = std::max(impulse, event.normalImpulse[1].raw());
         }
-        if (impulse > 2097152 && event.worldManifold.normal.y.raw() <= -58983) {
+        if (impulse > 2097152 && event.worldManifold().normal.y.raw() <= -58983) {
             if (match != nullptr) {
-                match->forwardManaEvent(owner, event.worldManifold.points[0]);
+                match->forwardManaEvent(owner, event.worldManifold().points[0]);
             }
             m_recoveryTicks = RECOVERY_TICKS;
             if (body != nullptr) {
@@ -202,7 +202,7 @@ int CompAngularVelocity::onContact(Match* match, GameObject* other, const Contac
         if (rootBody != nullptr) {
             b2Vec2 n = rootBody->GetLinearVelocity();
             n.Normalize();
-            const int32_t o = (b2Dot(event.worldManifold.normal, n)).raw();
+            const int32_t o = (b2Dot(event.worldManifold().normal, n)).raw();
             if (o > 0) {
                 m_speedFactor = fixedMul(65536 - o, MAX_SPEED_FACTOR);
             }

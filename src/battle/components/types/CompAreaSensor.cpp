@@ -142,7 +142,7 @@ int CompAreaSensor::onContact(Match* match, GameObject* other, const ContactEven
     const uint32_t flags = m_live[FLAGS];
     if ((flags & FLAG_DEPLOYED) == 0) {
         if (event.kind == ContactEvent::END || ((flags & FLAG_TERRAIN_ONLY) != 0 && other != nullptr) ||
-            event.sensor != 0 || event.worldManifold.points[0].y.raw() > DEPLOY_BELOW) {
+            event.sensor != 0 || event.worldManifold().points[0].y.raw() > DEPLOY_BELOW) {
             return 0;
         }
         m_live[FLAGS] |= FLAG_DEPLOYED;

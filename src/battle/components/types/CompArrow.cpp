@@ -96,7 +96,7 @@ int CompArrow::onContact(Match* match, GameObject* other, const ContactEvent& ev
         return 0;
     }
     const b2Rot& q = body->GetTransform().q;
-    const b2Vec2& n = event.worldManifold.normal;
+    const b2Vec2& n = event.worldManifold().normal;
     const int64_t c = int64_t{arrowMul(q.s.raw(), n.y.raw())} + arrowMul(q.c.raw(), n.x.raw());
     if ((c < 0 ? -c : c) < fixed(minimum)) {
         return 1;  // glancing

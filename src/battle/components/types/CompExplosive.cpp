@@ -156,10 +156,10 @@ void CompExplosive::pushDirectly(GameObject* other, const ContactEvent& event)
     }
     const int32_t s = fixed(liveValue(RADIUS));
     const int32_t r = other->unitType >= 0 ? fixed(BattleConfig::getUnit(other->unitType).m_shockwaveResist) : 65536;
-    const b2Vec2& n = event.worldManifold.normal;
+    const b2Vec2& n = event.worldManifold().normal;
     const int32_t jx = explosiveMul(explosiveMul(s, n.x.raw()), r);
     const int32_t jy = explosiveMul(explosiveMul(s, n.y.raw()), r);
-    const b2Vec2& contact = event.worldManifold.points[0];
+    const b2Vec2& contact = event.worldManifold().points[0];
     const b2Vec2& centre = body->GetWorldCenter();
     const int32_t inv = body->GetInvMass().raw();
     b2Vec2 v = body->GetLinearVelocity();
@@ -186,8 +186,8 @@ int CompExplosive::onContact(Match* match, GameObject* other, const ContactEvent
     const uint32_t flags = m_live[FLAGS];
     if ((flags & FLAG_REMEMBER_IMPACT) != 0 && event.sensor == 0 && event.kind != ContactEvent::END) {
         setLiveInt(IMPACT_TICK, match != nullptr ? match->tick : 0);
-        setLiveInt(IMPACT_X, event.worldManifold.points[0].x.raw());
-        setLiveInt(IMPACT_Y, event.worldManifold.points[0].y.raw());
+        setLiveInt(IMPACT_X, event.worldManifold().points[0].x.raw());
+        setLiveInt(IMPACT_Y, event.worldManifold().points[0].y.raw());
     }
     if (event.kind != ContactEvent::BEGIN) {
         return 0;
@@ -201,7 +201,7 @@ int CompExplosive::onContact(Match* match, GameObject* other, const ContactEvent
     if (!passesFilters(other, event)) {
         return 0;
     }
-    const b2Vec2 point = event.worldManifold.points[0];
+    const b2Vec2 point = event.worldManifold().points[0];
     if (liveValue(ARM_DELAY) == 0.0f) {
         if (other != nullptr && other->side != -2) {
             if (other->side <= -2 || other->side == self->side) {

@@ -39,7 +39,7 @@ int CompLinearVelocity::onContact(Match*, GameObject* other, const ContactEvent&
         return 0;
     }
     m_live[GROUND_STATE] = NO_GROUND;
-    if (event.worldManifold.normal.y.raw() < fixed(liveValue(GROUND_NORMAL_Y)) && event.kind != ContactEvent::END) {
+    if (event.worldManifold().normal.y.raw() < fixed(liveValue(GROUND_NORMAL_Y)) && event.kind != ContactEvent::END) {
         m_live[GROUND_STATE] = event.kind;
     }
     return 0;

@@ -94,7 +94,7 @@ int CompSnatcher::onContact(Match*, GameObject* other, const ContactEvent& event
     }
     b2Vec2 v = root->GetLinearVelocity();
     v.Normalize();
-    const b2Vec2 n = event.worldManifold.normal;
+    const b2Vec2 n = event.worldManifold().normal;
     // Hit something ahead of the motion: the pull starts again.
     if (WrapInt::add(fixedMul(n.y.raw(), v.y.raw()), fixedMul(v.x.raw(), n.x.raw())) > 0) {
         m_pull = 0;

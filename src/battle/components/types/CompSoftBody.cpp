@@ -42,7 +42,7 @@ int CompSoftBody::onContact(Match*, GameObject*, const ContactEvent& event)
     const float e = std::min(impulse / 60.0f, 0.1f);
     const float m = std::min(std::fabs(m_runtime.squashVelocity / e), 1.0f);
     m_runtime.squashVelocity = m_runtime.squashVelocity * m + e * (1.0f - m);
-    m_runtime.hitAngle = std::atan2(event.worldManifold.normal.y.toFloat(), event.worldManifold.normal.x.toFloat());
+    m_runtime.hitAngle = std::atan2(event.worldManifold().normal.y.toFloat(), event.worldManifold().normal.x.toFloat());
     return 0;
 }
 

@@ -85,8 +85,8 @@ int CompSticky::onContact(Match* match, GameObject* other, const ContactEvent& e
         ((flags & FLAG_DRIVE_SNATCHER) == 0 || target->side == -5)) {
         return 1;
     }
-    if (!attach(match, target, body, event.worldManifold.points[0], event.worldManifold.normal,
-                event.worldManifold.separations[0].raw())) {
+    if (!attach(match, target, body, event.worldManifold().points[0], event.worldManifold().normal,
+                event.worldManifold().separations[0].raw())) {
         return 1;
     }
     if ((flags & FLAG_STAY_ARMED) == 0) {

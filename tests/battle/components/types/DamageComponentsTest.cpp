@@ -151,11 +151,11 @@ TEST_F(Damage, StuckArrowWithAnExplosiveHitsOnTheSixtyFirstTickThroughItsWeld)
     // Grazing (|cos| 0.5 against 0.7) keeps it flying; head-on sticks.
     kv::ContactEvent graze;
     graze.fixtureA = body(arrow)->GetFixtureList();
-    graze.worldManifold.normal = b2Vec2(b2Fixed::fromFloat(0.5f), b2Fixed::fromFloat(0.8660254f));
+    graze.setWorldManifold().normal = b2Vec2(b2Fixed::fromFloat(0.5f), b2Fixed::fromFloat(0.8660254f));
     EXPECT_EQ(a->onContact(&match, nullptr, graze), 1);
     EXPECT_EQ(a->liveWord(kv::CompArrow::STUCK), 0u);
     kv::ContactEvent square = graze;
-    square.worldManifold.normal = b2Vec2(b2Fixed::fromInt(1), b2Fixed());
+    square.setWorldManifold().normal = b2Vec2(b2Fixed::fromInt(1), b2Fixed());
     EXPECT_EQ(a->onContact(&match, nullptr, square), 0);
     ASSERT_EQ(a->liveWord(kv::CompArrow::STUCK), 1u);
     for (int t = 0; t < 60; ++t) {

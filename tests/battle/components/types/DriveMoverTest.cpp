@@ -38,7 +38,7 @@ kv::ContactEvent contact(float impulse, float nx, float ny)
     e.kind = kv::ContactEvent::BEGIN;
     e.normalImpulse[0] = b2Fixed::fromFloat(impulse);
     e.pointCount = 1;
-    e.worldManifold.normal = b2Vec2(b2Fixed::fromFloat(nx), b2Fixed::fromFloat(ny));
+    e.setWorldManifold().normal = b2Vec2(b2Fixed::fromFloat(nx), b2Fixed::fromFloat(ny));
     return e;
 }
 

@@ -20,7 +20,7 @@ kv::ContactEvent ground(float ny, uint8_t kind = kv::ContactEvent::BEGIN)
 {
     kv::ContactEvent e;
     e.kind = kind;
-    e.worldManifold.normal = b2Vec2(b2Fixed(), b2Fixed::fromRaw(kv::fixed(ny)));
+    e.setWorldManifold().normal = b2Vec2(b2Fixed(), b2Fixed::fromRaw(kv::fixed(ny)));
     return e;
 }
 

@@ -93,11 +93,11 @@ TEST_F(Triggers, ContactsAboveTheLineOrWithObjectsInTerrainModeDoNotDeploy)
     kv::CompAreaSensor* sensor = sensorOf("ZONE");
     kv::ContactEvent e;
     e.kind = kv::ContactEvent::BEGIN;
-    e.worldManifold.points[0] = b2Vec2(b2Fixed(), b2Fixed::fromRaw(-491519));
+    e.setWorldManifold().points[0] = b2Vec2(b2Fixed(), b2Fixed::fromRaw(-491519));
     sensor->onContact(&match, nullptr, e);  // a wall just above -7.5
     EXPECT_EQ(sensor->liveWord(0) & kv::CompAreaSensor::FLAG_DEPLOYED, 0u);
     sensor->setLiveWord(0, kv::CompAreaSensor::FLAG_TERRAIN_ONLY);
-    e.worldManifold.points[0] = b2Vec2(b2Fixed(), b2Fixed::fromRaw(-491520));
+    e.setWorldManifold().points[0] = b2Vec2(b2Fixed(), b2Fixed::fromRaw(-491520));
     sensor->onContact(&match, zone, e);
     EXPECT_EQ(sensor->liveWord(0) & kv::CompAreaSensor::FLAG_DEPLOYED, 0u);
     e.sensor = 1;
@@ -117,7 +117,7 @@ TEST_F(Triggers, SuspendKeepsOneEntryPerObjectRestoresFromTheSavedRestitutionAnd
     kv::GameObject* foe = enlist("FOE", 1, 3);
     kv::CompAreaSensor* sensor = sensorOf("ZONE");
     kv::ContactEvent deploy;
-    deploy.worldManifold.points[0] = b2Vec2(b2Fixed(), b2Fixed::fromInt(-8));
+    deploy.setWorldManifold().points[0] = b2Vec2(b2Fixed(), b2Fixed::fromInt(-8));
     sensor->onContact(&match, nullptr, deploy);
     b2Fixture* area = body(object("ZONE"))->GetFixtureList();
     b2Fixture* foeFixture = body(foe)->GetFixtureList();
@@ -165,7 +165,7 @@ TEST_F(Triggers, HealingStopsAtTheHealthAtTheSensorsLevelAndListsKeepInsertionOr
     kv::GameObject* c = enlist("C", 0, 3, 0, 100);
     kv::CompAreaSensor* sensor = sensorOf("ZONE");
     kv::ContactEvent deploy;
-    deploy.worldManifold.points[0] = b2Vec2(b2Fixed(), b2Fixed::fromInt(-8));
+    deploy.setWorldManifold().points[0] = b2Vec2(b2Fixed(), b2Fixed::fromInt(-8));
     sensor->onContact(&match, nullptr, deploy);
     kv::ContactEvent enter;
     enter.kind = kv::ContactEvent::BEGIN;

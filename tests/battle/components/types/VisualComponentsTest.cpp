@@ -32,7 +32,7 @@ kv::ContactEvent impact(float impulse, float nx, float ny, uint8_t kind = kv::Co
     e.kind = kind;
     e.normalImpulse[0] = b2Fixed::fromFloat(impulse);
     e.pointCount = 1;
-    e.worldManifold.normal = b2Vec2(b2Fixed::fromFloat(nx), b2Fixed::fromFloat(ny));
+    e.setWorldManifold().normal = b2Vec2(b2Fixed::fromFloat(nx), b2Fixed::fromFloat(ny));
     return e;
 }
 
