@@ -306,7 +306,10 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
             }
         }
 
-        contactSolver.SolveVelocityConstraints();
+        // Passes are a function of the velocities and impulses alone: once
+        // one changes nothing, neither do the rest. Joints are not watched.
+        if (!contactSolver.SolveVelocityConstraints() && m_jointCount == 0)
+            break;
     }
     if (rows != nullptr)
     {
@@ -406,8 +409,12 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
 
     // No warm starting: the impulses of this sub-step are not kept.
     contactSolver.InitializeVelocityConstraints();
+    // Once a pass changes nothing, neither do the rest.
     for (int32_t i = 0; i < subStep.velocityIterations; ++i)
-        contactSolver.SolveVelocityConstraints();
+    {
+        if (!contactSolver.SolveVelocityConstraints() && m_jointCount == 0)
+            break;
+    }
 
     const b2Fixed h = subStep.dt;
     for (int32_t i = 0; i < m_bodyCount; ++i)

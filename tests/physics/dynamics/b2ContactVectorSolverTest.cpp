@@ -333,6 +333,134 @@ TEST(ContactVectorSolver, RandomConstraintSetsMatchScalarLoop)
     }
 }
 
+// Velocities and impulses, the whole state a velocity pass reads.
+std::vector<int32_t> passState(const std::vector<b2ContactVelocityConstraint>& constraints,
+                               const std::vector<b2Velocity>& velocities)
+{
+    std::vector<int32_t> out;
+    for (const b2Velocity& v : velocities)
+        out.insert(out.end(), {v.v.x.raw(), v.v.y.raw(), v.w.raw()});
+    for (const b2ContactVelocityConstraint& vc : constraints)
+    {
+        for (const b2VelocityConstraintPoint& p : vc.points)
+            out.insert(out.end(), {p.normalImpulse.raw(), p.tangentImpulse.raw()});
+    }
+    return out;
+}
+
+// Random constraints and velocities of one of three kinds: at rest with
+// nothing to push (passes soon change nothing), without friction (only
+// normal impulses change), or anything (everything keeps changing).
+void makeReportSet(Rng& rng, int32_t kind, int32_t count, std::vector<b2ContactVelocityConstraint>* constraints,
+                   std::vector<b2Velocity>* velocities)
+{
+    *constraints = randomConstraints(rng, count);
+    velocities->assign(14, b2Velocity{});
+    for (b2Velocity& v : *velocities)
+    {
+        v.v = kind == 0 ? b2Vec2() : vectorTestVec(rng);
+        v.w = kind == 0 ? b2_fixedZero : vectorTestFixed(rng);
+    }
+    for (b2ContactVelocityConstraint& vc : *constraints)
+    {
+        if (kind == 0)
+            vc.tangentSpeed = b2_fixedZero;
+        if (kind == 1)
+            vc.friction = b2_fixedZero;
+        for (b2VelocityConstraintPoint& p : vc.points)
+        {
+            if (kind == 0)
+            {
+                p.velocityBias = b2_fixedZero;
+                p.normalImpulse = b2Abs(p.normalImpulse);
+            }
+            if (kind == 1)
+                p.tangentImpulse = b2_fixedZero;
+        }
+    }
+}
+
+// A pass reports a change exactly when it made one, on either path; the
+// island stops its passes on that report, so a pass that changed something
+// but said no would cut the solve short. Sets of one to three constraints
+// show each one's report on its own.
+TEST(ContactVectorSolver, PassReportsWhetherItChangedAnything)
+{
+    Rng rng(0xc4a11eu);
+    int32_t passes[2] = {0, 0};
+    for (int32_t round = 0; round < 360; ++round)
+    {
+        const int32_t count = round % 2 == 0 ? 1 + static_cast<int32_t>(rng.next() % 3)
+                                             : 32 + static_cast<int32_t>(rng.next() % 32);
+        std::vector<b2ContactVelocityConstraint> constraints;
+        std::vector<b2Velocity> velocities;
+        makeReportSet(rng, round / 4 % 3, count, &constraints, &velocities);
+
+        VectorUnitsScope scope(round / 2 % 2 == 0 && b2VectorUnitsAvailable());
+        b2StackAllocator allocator;
+        b2ContactSolverDef def{};
+        def.count = 0;
+        def.velocities = velocities.data();
+        def.allocator = &allocator;
+        b2ContactSolver solver(&def);
+        b2ContactVelocityConstraint* own = solver.m_velocityConstraints;
+        solver.m_velocityConstraints = constraints.data();
+        solver.m_count = count;
+        for (int32_t pass = 0; pass < 6; ++pass)
+        {
+            solver.SyncImpulses();
+            const std::vector<int32_t> before = passState(constraints, velocities);
+            const bool reported = solver.SolveVelocityConstraints();
+            solver.SyncImpulses();
+            const bool changed = passState(constraints, velocities) != before;
+            ASSERT_EQ(reported, changed) << "round " << round << " pass " << pass;
+            ++passes[changed ? 1 : 0];
+        }
+        solver.m_velocityConstraints = own;
+        solver.m_count = 0;
+    }
+    EXPECT_GT(passes[0], 100);
+    EXPECT_GT(passes[1], 100);
+}
+
+// The same for each group of four on the vector units.
+TEST(ContactVectorSolver, GroupReportsWhetherItChangedAnything)
+{
+    if (!b2VectorUnitsAvailable())
+        GTEST_SKIP() << "no vector units";
+    VectorUnitsScope scope(true);
+    Rng rng(0x9a0b5u);
+    int32_t groups[2] = {0, 0};
+    for (int32_t round = 0; round < 120; ++round)
+    {
+        std::vector<b2ContactVelocityConstraint> constraints;
+        std::vector<b2Velocity> velocities;
+        makeReportSet(rng, round % 3, 32 + static_cast<int32_t>(rng.next() % 32), &constraints, &velocities);
+        b2StackAllocator allocator;
+        b2ContactVectorSolver* solver = b2ContactVectorSolver::Create(
+            constraints.data(), static_cast<int32_t>(constraints.size()), &allocator);
+        ASSERT_NE(solver, nullptr);
+        for (int32_t pass = 0; pass < 4; ++pass)
+        {
+            for (int32_t s = 0; s < solver->GetStepCount(); ++s)
+            {
+                const int32_t step = solver->GetSteps()[s];
+                if (step >= 0)
+                    continue;
+                const std::vector<int32_t> before = passState(constraints, velocities);
+                const bool reported = solver->SolveGroup(-1 - step, velocities.data());
+                solver->StoreImpulses();
+                const bool changed = passState(constraints, velocities) != before;
+                ASSERT_EQ(reported, changed) << "round " << round << " group " << -1 - step;
+                ++groups[changed ? 1 : 0];
+            }
+        }
+        b2ContactVectorSolver::Destroy(solver, &allocator);
+    }
+    EXPECT_GT(groups[0], 100);
+    EXPECT_GT(groups[1], 100);
+}
+
 // Every body's state and every contact's impulses.
 uint64_t worldStateDigest(const b2World& world)
 {

@@ -314,11 +314,13 @@ inline __attribute__((always_inline)) void b2ContactSolverAddVelocity(b2Velocity
 // The velocities are read and written in place in each step below (a
 // contact never joins a body to itself, so the two never overlap); held in
 // registers across the whole constraint they would be spilled anyway.
+// True when an impulse changed (the velocities then may have too).
 template <bool kMovesA, bool kMovesB, int32_t kPointCount, bool kStillA>
-inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVelocityConstraint* vc, b2Velocity* bodyA,
+inline __attribute__((always_inline)) bool solveVelocityConstraintOf(b2ContactVelocityConstraint* vc, b2Velocity* bodyA,
                                                                      b2Velocity* bodyB)
 {
     constexpr bool kMoves = kMovesA || kMovesB;
+    bool changed = false;
 
     // Each step loads what it needs afresh.
     const auto reload = [&]() __attribute__((always_inline)) {
@@ -366,6 +368,7 @@ inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVe
         const b2Fixed lambda = newImpulse - oldImpulse;
         if (lambda.raw() == 0)
             return false;
+        changed = true;
         apply(vcp, lambda * tangent);
         return kMoves;
     };
@@ -383,7 +386,10 @@ inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVe
         vcp->normalImpulse = newImpulse;
 
         if (lambda.raw() != 0)
+        {
+            changed = true;
             apply(vcp, lambda * normal);
+        }
     };
 
     // Both points at once: a linear complementarity problem of size two,
@@ -435,6 +441,7 @@ inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVe
         cp2->normalImpulse = x.y;
         if (d.x.raw() == 0 && d.y.raw() == 0)
             return;
+        changed = true;
         const b2Vec2 P1 = d.x * normal;
         const b2Vec2 P2 = d.y * normal;
         if (kMovesA)
@@ -494,20 +501,20 @@ inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVe
             solveBlock(dv[0], held[0], dv[1], held[1]);
         }
     }
+    return changed;
 }
 
 // A side that does not move and has no velocity (a static body; not a
 // moving kinematic one) drops out of every point velocity.
 template <bool kMovesA, bool kMovesB, int32_t kPointCount>
-inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
+inline __attribute__((always_inline)) bool solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
 {
     vc = b2ContactSolverReload(vc);
     b2Velocity* bodyA = velocities + vc->indexA;
     b2Velocity* bodyB = velocities + vc->indexB;
     if (!kMovesA && (bodyA->v.x.raw() | bodyA->v.y.raw() | bodyA->w.raw()) == 0)
-        solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, !kMovesA>(vc, bodyA, bodyB);
-    else
-        solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, false>(vc, bodyA, bodyB);
+        return solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, !kMovesA>(vc, bodyA, bodyB);
+    return solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, false>(vc, bodyA, bodyB);
 }
 
 bool b2ContactSolverMoves(b2Fixed invMass, b2Fixed invI)
@@ -554,8 +561,8 @@ void b2ContactSolver::WarmStart()
 namespace
 {
 
-// One constraint by the scalar routine.
-inline __attribute__((always_inline)) void solveOneVelocityConstraint(b2ContactVelocityConstraint* vc,
+// One constraint by the scalar routine; true when an impulse changed.
+inline __attribute__((always_inline)) bool solveOneVelocityConstraint(b2ContactVelocityConstraint* vc,
                                                                       b2Velocity* velocities)
 {
     const bool movesA = b2ContactSolverMoves(vc->invMassA, vc->invIA);
@@ -565,28 +572,28 @@ inline __attribute__((always_inline)) void solveOneVelocityConstraint(b2ContactV
     if (movesA && movesB)
     {
         if (pointCount == 2)
-            solveVelocityConstraint<true, true, 2>(vc, velocities);
+            return solveVelocityConstraint<true, true, 2>(vc, velocities);
         else if (pointCount == 1)
-            solveVelocityConstraint<true, true, 1>(vc, velocities);
+            return solveVelocityConstraint<true, true, 1>(vc, velocities);
         else
-            solveVelocityConstraint<true, true, 0>(vc, velocities);
+            return solveVelocityConstraint<true, true, 0>(vc, velocities);
     }
     else if (movesB)
     {
         if (pointCount == 2)
-            solveVelocityConstraint<false, true, 2>(vc, velocities);
+            return solveVelocityConstraint<false, true, 2>(vc, velocities);
         else if (pointCount == 1)
-            solveVelocityConstraint<false, true, 1>(vc, velocities);
+            return solveVelocityConstraint<false, true, 1>(vc, velocities);
         else
-            solveVelocityConstraint<false, true, 0>(vc, velocities);
+            return solveVelocityConstraint<false, true, 0>(vc, velocities);
     }
     else if (movesA)
     {
-        solveVelocityConstraint<true, false, 0>(vc, velocities);
+        return solveVelocityConstraint<true, false, 0>(vc, velocities);
     }
     else
     {
-        solveVelocityConstraint<false, false, 0>(vc, velocities);
+        return solveVelocityConstraint<false, false, 0>(vc, velocities);
     }
 }
 
@@ -596,9 +603,9 @@ constexpr int32_t kVectorMinConstraints = 32;
 #if defined(__x86_64__)
 
 // One pass through the vector solver's schedule; false when there is no
-// schedule with groups. Kept out of line so the plain loop stays as tight as
-// it was.
-__attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSolver* solver)
+// schedule with groups. Sets changed when an impulse changed. Kept out of
+// line so the plain loop stays as tight as it was.
+__attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSolver* solver, bool* changed)
 {
     if (!b2VectorUnitsEnabled())
     {
@@ -626,14 +633,16 @@ __attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSo
     b2Velocity* velocities = solver->m_velocities;
     const int32_t* steps = vector->GetSteps();
     const int32_t stepCount = vector->GetStepCount();
+    bool any = false;
     for (int32_t s = 0; s < stepCount; ++s)
     {
         const int32_t step = steps[s];
         if (step >= 0)
-            solveOneVelocityConstraint(constraints + step, velocities);
+            any |= solveOneVelocityConstraint(constraints + step, velocities);
         else
-            vector->SolveGroup(-1 - step, velocities);
+            any |= vector->SolveGroup(-1 - step, velocities);
     }
+    *changed = any;
     solver->m_vectorImpulsesAhead = true;
     return true;
 }
@@ -642,17 +651,20 @@ __attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSo
 
 }  // namespace
 
-void b2ContactSolver::SolveVelocityConstraints()
+bool b2ContactSolver::SolveVelocityConstraints()
 {
     // Islands of lone bodies have no contacts; leave before any set-up.
     if (m_count <= 0)
-        return;
+        return false;
 #if defined(__x86_64__)
-    if (m_count >= kVectorMinConstraints && solveVelocityConstraintsOnVectorUnits(this))
-        return;
+    bool vectorChanged = false;
+    if (m_count >= kVectorMinConstraints && solveVelocityConstraintsOnVectorUnits(this, &vectorChanged))
+        return vectorChanged;
 #endif
+    bool changed = false;
     for (int32_t i = 0; i < m_count; ++i)
-        solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
+        changed |= solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
+    return changed;
 }
 
 void b2ContactSolver::SyncImpulses()

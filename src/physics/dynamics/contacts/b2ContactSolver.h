@@ -96,7 +96,9 @@ public:
     void InitializeVelocityConstraints();
 
     void WarmStart();
-    void SolveVelocityConstraints();
+    // One pass over all constraints; false when no impulse changed, so no
+    // velocity did either and every further pass would change nothing.
+    bool SolveVelocityConstraints();
     void StoreImpulses();
     // Brings the constraints' impulses up to the vector solver's; call
     // before reading them after SolveVelocityConstraints (StoreImpulses
