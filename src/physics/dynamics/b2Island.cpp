@@ -280,7 +280,13 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
     profile->solveInit = timer->GetMilliseconds();
 
     timer->Reset();
-    for (int32_t i = 0; i < step.velocityIterations; ++i)
+    if (m_jointCount == 0)
+    {
+        // Contacts alone: all passes in one call, which also stops once a
+        // pass changes nothing (so would every further one).
+        contactSolver.SolveVelocityPasses(step.velocityIterations);
+    }
+    for (int32_t i = 0; i < step.velocityIterations && m_jointCount > 0; ++i)
     {
         // Same joints, same order: only the call is left out for the
         // commonest joint (a revolute joint with neither motor nor limit).
@@ -306,10 +312,7 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
             }
         }
 
-        // Passes are a function of the velocities and impulses alone: once
-        // one changes nothing, neither do the rest. Joints are not watched.
-        if (!contactSolver.SolveVelocityConstraints() && m_jointCount == 0)
-            break;
+        contactSolver.SolveVelocityConstraints();
     }
     if (rows != nullptr)
     {
@@ -409,12 +412,8 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
 
     // No warm starting: the impulses of this sub-step are not kept.
     contactSolver.InitializeVelocityConstraints();
-    // Once a pass changes nothing, neither do the rest.
-    for (int32_t i = 0; i < subStep.velocityIterations; ++i)
-    {
-        if (!contactSolver.SolveVelocityConstraints() && m_jointCount == 0)
-            break;
-    }
+    // A sub-step's island has no joints.
+    contactSolver.SolveVelocityPasses(subStep.velocityIterations);
 
     const b2Fixed h = subStep.dt;
     for (int32_t i = 0; i < m_bodyCount; ++i)

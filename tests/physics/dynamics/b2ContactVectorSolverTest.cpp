@@ -423,6 +423,59 @@ TEST(ContactVectorSolver, PassReportsWhetherItChangedAnything)
     EXPECT_GT(passes[1], 100);
 }
 
+// Passes in one call leave what as many calls leave, and stop only after a
+// pass that changed nothing.
+TEST(ContactVectorSolver, PassesInOneCallMatchCallsOneByOne)
+{
+    Rng rng(0x7a55e5u);
+    int32_t stoppedEarly = 0;
+    for (int32_t round = 0; round < 180; ++round)
+    {
+        const int32_t count = round % 2 == 0 ? 1 + static_cast<int32_t>(rng.next() % 8)
+                                             : 32 + static_cast<int32_t>(rng.next() % 32);
+        std::vector<b2ContactVelocityConstraint> constraints;
+        std::vector<b2Velocity> velocities;
+        makeReportSet(rng, round / 4 % 3, count, &constraints, &velocities);
+        const int32_t passes = 1 + static_cast<int32_t>(rng.next() % 10);
+        VectorUnitsScope scope(round / 2 % 2 == 0 && b2VectorUnitsAvailable());
+
+        std::vector<int32_t> results[2];
+        int32_t run = 0;
+        for (int32_t oneCall = 0; oneCall < 2; ++oneCall)
+        {
+            std::vector<b2ContactVelocityConstraint> own = constraints;
+            std::vector<b2Velocity> v = velocities;
+            b2StackAllocator allocator;
+            b2ContactSolverDef def{};
+            def.count = 0;
+            def.velocities = v.data();
+            def.allocator = &allocator;
+            b2ContactSolver solver(&def);
+            b2ContactVelocityConstraint* kept = solver.m_velocityConstraints;
+            solver.m_velocityConstraints = own.data();
+            solver.m_count = count;
+            if (oneCall == 1)
+            {
+                run = solver.SolveVelocityPasses(passes);
+            }
+            else
+            {
+                for (int32_t i = 0; i < passes; ++i)
+                    solver.SolveVelocityConstraints();
+            }
+            solver.SyncImpulses();
+            results[oneCall] = passState(own, v);
+            solver.m_velocityConstraints = kept;
+            solver.m_count = 0;
+        }
+        ASSERT_EQ(results[1], results[0]) << "round " << round;
+        ASSERT_GE(run, 1);
+        ASSERT_LE(run, passes);
+        stoppedEarly += run < passes ? 1 : 0;
+    }
+    EXPECT_GT(stoppedEarly, 10);
+}
+
 // The same for each group of four on the vector units.
 TEST(ContactVectorSolver, GroupReportsWhetherItChangedAnything)
 {

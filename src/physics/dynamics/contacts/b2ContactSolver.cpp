@@ -667,6 +667,36 @@ bool b2ContactSolver::SolveVelocityConstraints()
     return changed;
 }
 
+int32_t b2ContactSolver::SolveVelocityPasses(int32_t passes)
+{
+    if (m_count <= 0 || passes <= 0)
+        return 0;
+    int32_t pass = 0;
+#if defined(__x86_64__)
+    if (m_count >= kVectorMinConstraints)
+    {
+        // Without a schedule (or the vector units) the first pass tells, and
+        // the plain loop below takes over.
+        bool changed = false;
+        while (pass < passes && solveVelocityConstraintsOnVectorUnits(this, &changed))
+        {
+            ++pass;
+            if (!changed)
+                return pass;
+        }
+    }
+#endif
+    for (; pass < passes; ++pass)
+    {
+        bool changed = false;
+        for (int32_t i = 0; i < m_count; ++i)
+            changed |= solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
+        if (!changed)
+            return pass + 1;
+    }
+    return passes;
+}
+
 void b2ContactSolver::SyncImpulses()
 {
     if (!m_vectorImpulsesAhead)
