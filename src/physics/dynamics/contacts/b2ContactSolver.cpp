@@ -597,57 +597,6 @@ inline __attribute__((always_inline)) bool solveOneVelocityConstraint(b2ContactV
     }
 }
 
-// The copy of the loop solveOneVelocityConstraint picks, as one number:
-// which sides move, then the point count.
-enum b2ContactSolverKind : int32_t
-{
-    e_kindBoth2,
-    e_kindBoth1,
-    e_kindBothOther,
-    e_kindB2,
-    e_kindB1,
-    e_kindBOther,
-    e_kindA,
-    e_kindNone,
-};
-
-int32_t b2ContactSolverKindOf(const b2ContactVelocityConstraint* vc)
-{
-    const bool movesA = b2ContactSolverMoves(vc->invMassA, vc->invIA);
-    const bool movesB = b2ContactSolverMoves(vc->invMassB, vc->invIB);
-    if (movesB)
-    {
-        const int32_t base = movesA ? e_kindBoth2 : e_kindB2;
-        return base + (vc->pointCount == 2 ? 0 : vc->pointCount == 1 ? 1 : 2);
-    }
-    return movesA ? e_kindA : e_kindNone;
-}
-
-// solveOneVelocityConstraint with its kind known.
-inline __attribute__((always_inline)) bool solveVelocityConstraintOfKind(int32_t kind, b2ContactVelocityConstraint* vc,
-                                                                        b2Velocity* velocities)
-{
-    switch (kind)
-    {
-    case e_kindBoth2:
-        return solveVelocityConstraint<true, true, 2>(vc, velocities);
-    case e_kindBoth1:
-        return solveVelocityConstraint<true, true, 1>(vc, velocities);
-    case e_kindBothOther:
-        return solveVelocityConstraint<true, true, 0>(vc, velocities);
-    case e_kindB2:
-        return solveVelocityConstraint<false, true, 2>(vc, velocities);
-    case e_kindB1:
-        return solveVelocityConstraint<false, true, 1>(vc, velocities);
-    case e_kindBOther:
-        return solveVelocityConstraint<false, true, 0>(vc, velocities);
-    case e_kindA:
-        return solveVelocityConstraint<true, false, 0>(vc, velocities);
-    default:
-        return solveVelocityConstraint<false, false, 0>(vc, velocities);
-    }
-}
-
 // Below this many constraints the schedule costs more than it saves.
 constexpr int32_t kVectorMinConstraints = 32;
 
@@ -737,17 +686,11 @@ int32_t b2ContactSolver::SolveVelocityPasses(int32_t passes)
         }
     }
 #endif
-    // The kind of each constraint once, for all passes.
-    for (int32_t i = 0; i < m_count; ++i)
-        m_velocityConstraints[i].kind = b2ContactSolverKindOf(m_velocityConstraints + i);
     for (; pass < passes; ++pass)
     {
         bool changed = false;
         for (int32_t i = 0; i < m_count; ++i)
-        {
-            b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
-            changed |= solveVelocityConstraintOfKind(vc->kind, vc, m_velocities);
-        }
+            changed |= solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
         if (!changed)
             return pass + 1;
     }

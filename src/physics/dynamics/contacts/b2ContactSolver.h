@@ -38,8 +38,6 @@ struct b2ContactVelocityConstraint
     b2Fixed tangentSpeed;
     int32_t pointCount;
     int32_t contactIndex;
-    // Which routine solves it, set where the passes begin.
-    int32_t kind;
 };
 
 struct b2ContactPositionConstraint
