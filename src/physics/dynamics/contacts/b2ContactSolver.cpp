@@ -798,23 +798,16 @@ namespace
 {
 
 // Transform of one side of a constraint, formed again only after the body
-// moved. The rotation is a function of the angle alone, so it is kept
-// while the angle stays the same.
+// moved. The rotation is a function of the angle alone, so the body's
+// remembered one serves every constraint on it while its angle stays.
 struct PositionSide
 {
     b2Transform xf;
-    b2Fixed angle;
-    bool rotated = false;
     bool placed = false;
 
-    void place(const b2Vec2& c, b2Fixed a, const b2Vec2& localCenter)
+    void place(b2Body* body, const b2Vec2& c, b2Fixed a, const b2Vec2& localCenter)
     {
-        if (!rotated || a != angle)
-        {
-            xf.q.Set(a);
-            angle = a;
-            rotated = true;
-        }
+        xf.q = body->RotationAt(a);
         xf.p = bodyOrigin(c, xf.q, localCenter);
         placed = true;
     }
@@ -876,9 +869,9 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
             const bool freshA = !sideA.placed;
             const bool freshB = !sideB.placed;
             if (freshA)
-                sideA.place(cA, aA, localCenterA);
+                sideA.place(pc->bodyA, cA, aA, localCenterA);
             if (freshB)
-                sideB.place(cB, aB, localCenterB);
+                sideB.place(pc->bodyB, cB, aB, localCenterB);
 
             b2PositionSolverManifold psm;
             if (type == b2Manifold::e_faceA)
