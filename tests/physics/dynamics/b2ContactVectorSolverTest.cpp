@@ -19,6 +19,7 @@
 using physics_test::addBox;
 using physics_test::addCircle;
 using physics_test::addGround;
+using physics_test::createBody;
 using physics_test::Digest;
 using physics_test::fx;
 using physics_test::kMax;
