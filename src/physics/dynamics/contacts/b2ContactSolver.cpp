@@ -599,13 +599,17 @@ inline __attribute__((always_inline)) bool solveOneVelocityConstraint(b2ContactV
 
 // Below this many constraints the schedule costs more than it saves.
 constexpr int32_t kVectorMinConstraints = 32;
+// Up to this many constraints a pass says whether it changed anything, so
+// that the passes can stop once one changes nothing; larger islands (stacks,
+// piles) seldom settle and would only pay for the bookkeeping.
+constexpr int32_t kReportMaxConstraints = 8;
 
 #if defined(__x86_64__)
 
 // One pass through the vector solver's schedule; false when there is no
-// schedule with groups. Sets changed when an impulse changed. Kept out of
-// line so the plain loop stays as tight as it was.
-__attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSolver* solver, bool* changed)
+// schedule with groups. Kept out of line so the plain loop stays as tight as
+// it was.
+__attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSolver* solver)
 {
     if (!b2VectorUnitsEnabled())
     {
@@ -633,21 +637,36 @@ __attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSo
     b2Velocity* velocities = solver->m_velocities;
     const int32_t* steps = vector->GetSteps();
     const int32_t stepCount = vector->GetStepCount();
-    bool any = false;
     for (int32_t s = 0; s < stepCount; ++s)
     {
         const int32_t step = steps[s];
         if (step >= 0)
-            any |= solveOneVelocityConstraint(constraints + step, velocities);
+            solveOneVelocityConstraint(constraints + step, velocities);
         else
-            any |= vector->SolveGroup(-1 - step, velocities);
+            vector->SolveGroup(-1 - step, velocities);
     }
-    *changed = any;
     solver->m_vectorImpulsesAhead = true;
     return true;
 }
 
 #endif
+
+// One pass of the plain loop; with kReport, true when an impulse changed
+// (a larger island, which rarely settles, does without the bookkeeping).
+template <bool kReport>
+inline __attribute__((always_inline)) bool solvePlainPass(b2ContactVelocityConstraint* constraints, int32_t count,
+                                                          b2Velocity* velocities)
+{
+    bool changed = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if constexpr (kReport)
+            changed |= solveOneVelocityConstraint(constraints + i, velocities);
+        else
+            solveOneVelocityConstraint(constraints + i, velocities);
+    }
+    return changed;
+}
 
 }  // namespace
 
@@ -656,43 +675,41 @@ bool b2ContactSolver::SolveVelocityConstraints()
     // Islands of lone bodies have no contacts; leave before any set-up.
     if (m_count <= 0)
         return false;
+    if (m_count <= kReportMaxConstraints)
+        return solvePlainPass<true>(m_velocityConstraints, m_count, m_velocities);
+    if (m_count < kVectorMinConstraints)
+    {
+        solvePlainPass<false>(m_velocityConstraints, m_count, m_velocities);
+        return true;
+    }
 #if defined(__x86_64__)
-    bool vectorChanged = false;
-    if (m_count >= kVectorMinConstraints && solveVelocityConstraintsOnVectorUnits(this, &vectorChanged))
-        return vectorChanged;
+    if (solveVelocityConstraintsOnVectorUnits(this))
+        return true;
 #endif
-    bool changed = false;
-    for (int32_t i = 0; i < m_count; ++i)
-        changed |= solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
-    return changed;
+    solvePlainPass<false>(m_velocityConstraints, m_count, m_velocities);
+    return true;
 }
 
 int32_t b2ContactSolver::SolveVelocityPasses(int32_t passes)
 {
     if (m_count <= 0 || passes <= 0)
         return 0;
-    int32_t pass = 0;
-#if defined(__x86_64__)
-    if (m_count >= kVectorMinConstraints)
+    if (m_count <= kReportMaxConstraints)
     {
-        // Without a schedule (or the vector units) the first pass tells, and
-        // the plain loop below takes over.
-        bool changed = false;
-        while (pass < passes && solveVelocityConstraintsOnVectorUnits(this, &changed))
+        for (int32_t pass = 0; pass < passes; ++pass)
         {
-            ++pass;
-            if (!changed)
-                return pass;
+            if (!solvePlainPass<true>(m_velocityConstraints, m_count, m_velocities))
+                return pass + 1;
         }
+        return passes;
     }
-#endif
-    for (; pass < passes; ++pass)
+    for (int32_t pass = 0; pass < passes; ++pass)
     {
-        bool changed = false;
-        for (int32_t i = 0; i < m_count; ++i)
-            changed |= solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
-        if (!changed)
-            return pass + 1;
+#if defined(__x86_64__)
+        if (m_count >= kVectorMinConstraints && solveVelocityConstraintsOnVectorUnits(this))
+            continue;
+#endif
+        solvePlainPass<false>(m_velocityConstraints, m_count, m_velocities);
     }
     return passes;
 }

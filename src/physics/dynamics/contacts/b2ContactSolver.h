@@ -97,7 +97,9 @@ public:
 
     void WarmStart();
     // One pass over all constraints; false when no impulse changed, so no
-    // velocity did either and every further pass would change nothing.
+    // velocity did either and every further pass would change nothing. Only
+    // small islands keep count (larger ones seldom settle): the others always
+    // say true.
     bool SolveVelocityConstraints();
     // Up to the given number of passes, ending after the first one that
     // changes nothing: the same result as that many calls of

@@ -182,11 +182,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i vectorPointSpeed(c
     return L::add(L::mul(dvx, dx), L::mul(dvy, dy));
 }
 
-// Friction at one point, bounded by its last normal impulse. Returns the
-// change of the impulse.
-__attribute__((target("avx2"), always_inline)) inline __m256i solveVectorFriction(b2ContactVectorGroup* g,
-                                                                                b2ContactVectorGroup::Point& p,
-                                                                                VectorBodies& a, VectorBodies& b)
+// Friction at one point, bounded by its last normal impulse.
+__attribute__((target("avx2"), always_inline)) inline void solveVectorFriction(b2ContactVectorGroup* g,
+                                                                             b2ContactVectorGroup::Point& p,
+                                                                             VectorBodies& a, VectorBodies& b)
 {
     // tangent = (n.y, −n.x)
     const __m256i tx = L::loadWide(g->normalY);
@@ -203,19 +202,17 @@ __attribute__((target("avx2"), always_inline)) inline __m256i solveVectorFrictio
     const __m256i px = L::mul(lambda, tx);
     const __m256i py = L::mul(lambda, ty);
     applyVectorImpulse(g, a, b, px, py, vectorArmCross(p.rAx, p.rAy, px, py), vectorArmCross(p.rBx, p.rBy, px, py));
-    return lambda;
 }
 
-// True when an impulse of a lane changed.
 template <int32_t kPointCount>
-__attribute__((target("avx2"))) bool solveVectorGroup(b2ContactVectorGroup* g, b2Velocity* velocities)
+__attribute__((target("avx2"))) void solveVectorGroup(b2ContactVectorGroup* g, b2Velocity* velocities)
 {
     VectorBodies a = gatherVectorBodies(velocities, g->wordA);
     VectorBodies b = gatherVectorBodies(velocities, g->wordB);
 
-    __m256i changes = solveVectorFriction(g, g->points[0], a, b);
+    solveVectorFriction(g, g->points[0], a, b);
     if constexpr (kPointCount == 2)
-        changes = _mm256_or_si256(changes, solveVectorFriction(g, g->points[1], a, b));
+        solveVectorFriction(g, g->points[1], a, b);
 
     const __m256i nx = L::loadWide(g->normalX);
     const __m256i ny = L::loadWide(g->normalY);
@@ -229,7 +226,6 @@ __attribute__((target("avx2"))) bool solveVectorGroup(b2ContactVectorGroup* g, b
         const __m256i newImpulse = L::max(L::add(oldImpulse, lambda0), _mm256_setzero_si256());
         const __m256i lambda = L::sub(newImpulse, oldImpulse);
         L::storeWide(p.normalImpulse, newImpulse);
-        changes = _mm256_or_si256(changes, lambda);
 
         const __m256i px = L::mul(lambda, nx);
         const __m256i py = L::mul(lambda, ny);
@@ -289,7 +285,6 @@ __attribute__((target("avx2"))) bool solveVectorGroup(b2ContactVectorGroup* g, b
         // P1 = d1 × n, P2 = d2 × n; v −= m × (P1 + P2), w −= i × (r1 × P1 + r2 × P2).
         const __m256i d1 = L::sub(n1, a1);
         const __m256i d2 = L::sub(n2, a2);
-        changes = _mm256_or_si256(changes, _mm256_or_si256(d1, d2));
         const __m256i p1x = L::mul(d1, nx);
         const __m256i p1y = L::mul(d1, ny);
         const __m256i p2x = L::mul(d2, nx);
@@ -303,8 +298,6 @@ __attribute__((target("avx2"))) bool solveVectorGroup(b2ContactVectorGroup* g, b
 
     scatterVectorBodies(velocities, g->indexA, a);
     scatterVectorBodies(velocities, g->indexB, b);
-    // Only the low halves count.
-    return !_mm256_testz_si256(changes, _mm256_set1_epi64x(0xffffffff));
 }
 
 }  // namespace
@@ -459,17 +452,17 @@ void b2ContactVectorSolver::Destroy(b2ContactVectorSolver* solver, b2StackAlloca
     allocator->Free(solver);
 }
 
-bool b2ContactVectorSolver::SolveGroup(int32_t group, b2Velocity* velocities)
+void b2ContactVectorSolver::SolveGroup(int32_t group, b2Velocity* velocities)
 {
 #if defined(__x86_64__)
     b2ContactVectorGroup* g = m_groups + group;
     if (g->pointCount == 2)
-        return solveVectorGroup<2>(g, velocities);
-    return solveVectorGroup<1>(g, velocities);
+        solveVectorGroup<2>(g, velocities);
+    else
+        solveVectorGroup<1>(g, velocities);
 #else
     (void)group;
     (void)velocities;
-    return false;
 #endif
 }
 

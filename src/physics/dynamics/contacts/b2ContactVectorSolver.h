@@ -40,8 +40,7 @@ public:
     int32_t GetGroupCount() const { return m_groupCount; }
     int32_t GetLevelCount() const { return m_levelCount; }
 
-    // True when an impulse changed.
-    bool SolveGroup(int32_t group, b2Velocity* velocities);
+    void SolveGroup(int32_t group, b2Velocity* velocities);
 
     // Impulses from and to the constraints (the scalar routine, the
     // time-of-impact solver and warm starting read them there).
