@@ -280,7 +280,13 @@ bool b2Island::SolveConstraints(b2Profile* profile, const b2TimeStep& step, b2Ti
     profile->solveInit = timer->GetMilliseconds();
 
     timer->Reset();
-    for (int32_t i = 0; i < step.velocityIterations; ++i)
+    if (m_jointCount == 0)
+    {
+        // Contacts alone: all passes in one call, which also stops once a
+        // pass changes nothing (so would every further one).
+        contactSolver.SolveVelocityPasses(step.velocityIterations);
+    }
+    for (int32_t i = 0; i < step.velocityIterations && m_jointCount > 0; ++i)
     {
         // Same joints, same order: only the call is left out for the
         // commonest joint (a revolute joint with neither motor nor limit).
@@ -406,8 +412,8 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t to
 
     // No warm starting: the impulses of this sub-step are not kept.
     contactSolver.InitializeVelocityConstraints();
-    for (int32_t i = 0; i < subStep.velocityIterations; ++i)
-        contactSolver.SolveVelocityConstraints();
+    // A sub-step's island has no joints.
+    contactSolver.SolveVelocityPasses(subStep.velocityIterations);
 
     const b2Fixed h = subStep.dt;
     for (int32_t i = 0; i < m_bodyCount; ++i)

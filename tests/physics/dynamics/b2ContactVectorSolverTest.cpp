@@ -19,6 +19,7 @@
 using physics_test::addBox;
 using physics_test::addCircle;
 using physics_test::addGround;
+using physics_test::createBody;
 using physics_test::Digest;
 using physics_test::fx;
 using physics_test::kMax;
@@ -331,6 +332,152 @@ TEST(ContactVectorSolver, RandomConstraintSetsMatchScalarLoop)
         ASSERT_EQ(solveRandomSet(constraints, velocities, VectorPasses::On), scalar) << "round " << round;
         ASSERT_EQ(solveRandomSet(constraints, velocities, VectorPasses::Alternating), scalar) << "round " << round;
     }
+}
+
+// Velocities and impulses, the whole state a velocity pass reads.
+std::vector<int32_t> passState(const std::vector<b2ContactVelocityConstraint>& constraints,
+                               const std::vector<b2Velocity>& velocities)
+{
+    std::vector<int32_t> out;
+    for (const b2Velocity& v : velocities)
+        out.insert(out.end(), {v.v.x.raw(), v.v.y.raw(), v.w.raw()});
+    for (const b2ContactVelocityConstraint& vc : constraints)
+    {
+        for (const b2VelocityConstraintPoint& p : vc.points)
+            out.insert(out.end(), {p.normalImpulse.raw(), p.tangentImpulse.raw()});
+    }
+    return out;
+}
+
+// Random constraints and velocities of one of three kinds: at rest with
+// nothing to push (passes soon change nothing), without friction (only
+// normal impulses change), or anything (everything keeps changing).
+void makeReportSet(Rng& rng, int32_t kind, int32_t count, std::vector<b2ContactVelocityConstraint>* constraints,
+                   std::vector<b2Velocity>* velocities)
+{
+    *constraints = randomConstraints(rng, count);
+    velocities->assign(14, b2Velocity{});
+    for (b2Velocity& v : *velocities)
+    {
+        v.v = kind == 0 ? b2Vec2() : vectorTestVec(rng);
+        v.w = kind == 0 ? b2_fixedZero : vectorTestFixed(rng);
+    }
+    for (b2ContactVelocityConstraint& vc : *constraints)
+    {
+        if (kind == 0)
+            vc.tangentSpeed = b2_fixedZero;
+        if (kind == 1)
+            vc.friction = b2_fixedZero;
+        for (b2VelocityConstraintPoint& p : vc.points)
+        {
+            if (kind == 0)
+            {
+                p.velocityBias = b2_fixedZero;
+                p.normalImpulse = b2Abs(p.normalImpulse);
+            }
+            if (kind == 1)
+                p.tangentImpulse = b2_fixedZero;
+        }
+    }
+}
+
+// A pass that says it changed nothing changed nothing, on either path: the
+// island stops its passes on that report, so a wrong no would cut the solve
+// short. Sets of one to three constraints, which always keep count, report
+// exactly, each constraint's report on its own.
+TEST(ContactVectorSolver, PassReportsWhetherItChangedAnything)
+{
+    Rng rng(0xc4a11eu);
+    int32_t passes[2] = {0, 0};
+    for (int32_t round = 0; round < 360; ++round)
+    {
+        const int32_t count = round % 2 == 0 ? 1 + static_cast<int32_t>(rng.next() % 3)
+                                             : 4 + static_cast<int32_t>(rng.next() % 60);
+        std::vector<b2ContactVelocityConstraint> constraints;
+        std::vector<b2Velocity> velocities;
+        makeReportSet(rng, round / 4 % 3, count, &constraints, &velocities);
+
+        VectorUnitsScope scope(round / 2 % 2 == 0 && b2VectorUnitsAvailable());
+        b2StackAllocator allocator;
+        b2ContactSolverDef def{};
+        def.count = 0;
+        def.velocities = velocities.data();
+        def.allocator = &allocator;
+        b2ContactSolver solver(&def);
+        b2ContactVelocityConstraint* own = solver.m_velocityConstraints;
+        solver.m_velocityConstraints = constraints.data();
+        solver.m_count = count;
+        for (int32_t pass = 0; pass < 6; ++pass)
+        {
+            solver.SyncImpulses();
+            const std::vector<int32_t> before = passState(constraints, velocities);
+            const bool reported = solver.SolveVelocityConstraints();
+            solver.SyncImpulses();
+            const bool changed = passState(constraints, velocities) != before;
+            if (count <= 3)
+                ASSERT_EQ(reported, changed) << "round " << round << " pass " << pass;
+            else
+                ASSERT_TRUE(reported || !changed) << "round " << round << " pass " << pass;
+            ++passes[changed ? 1 : 0];
+        }
+        solver.m_velocityConstraints = own;
+        solver.m_count = 0;
+    }
+    EXPECT_GT(passes[0], 100);
+    EXPECT_GT(passes[1], 100);
+}
+
+// Passes in one call leave what as many calls leave, and stop only after a
+// pass that changed nothing.
+TEST(ContactVectorSolver, PassesInOneCallMatchCallsOneByOne)
+{
+    Rng rng(0x7a55e5u);
+    int32_t stoppedEarly = 0;
+    for (int32_t round = 0; round < 180; ++round)
+    {
+        const int32_t count = round % 2 == 0 ? 1 + static_cast<int32_t>(rng.next() % 8)
+                                             : 9 + static_cast<int32_t>(rng.next() % 55);
+        std::vector<b2ContactVelocityConstraint> constraints;
+        std::vector<b2Velocity> velocities;
+        makeReportSet(rng, round / 4 % 3, count, &constraints, &velocities);
+        const int32_t passes = 1 + static_cast<int32_t>(rng.next() % 10);
+        VectorUnitsScope scope(round / 2 % 2 == 0 && b2VectorUnitsAvailable());
+
+        std::vector<int32_t> results[2];
+        int32_t run = 0;
+        for (int32_t oneCall = 0; oneCall < 2; ++oneCall)
+        {
+            std::vector<b2ContactVelocityConstraint> own = constraints;
+            std::vector<b2Velocity> v = velocities;
+            b2StackAllocator allocator;
+            b2ContactSolverDef def{};
+            def.count = 0;
+            def.velocities = v.data();
+            def.allocator = &allocator;
+            b2ContactSolver solver(&def);
+            b2ContactVelocityConstraint* kept = solver.m_velocityConstraints;
+            solver.m_velocityConstraints = own.data();
+            solver.m_count = count;
+            if (oneCall == 1)
+            {
+                run = solver.SolveVelocityPasses(passes);
+            }
+            else
+            {
+                for (int32_t i = 0; i < passes; ++i)
+                    solver.SolveVelocityConstraints();
+            }
+            solver.SyncImpulses();
+            results[oneCall] = passState(own, v);
+            solver.m_velocityConstraints = kept;
+            solver.m_count = 0;
+        }
+        ASSERT_EQ(results[1], results[0]) << "round " << round;
+        ASSERT_GE(run, 1);
+        ASSERT_LE(run, passes);
+        stoppedEarly += run < passes ? 1 : 0;
+    }
+    EXPECT_GT(stoppedEarly, 5);
 }
 
 // Every body's state and every contact's impulses.

@@ -314,11 +314,13 @@ inline __attribute__((always_inline)) void b2ContactSolverAddVelocity(b2Velocity
 // The velocities are read and written in place in each step below (a
 // contact never joins a body to itself, so the two never overlap); held in
 // registers across the whole constraint they would be spilled anyway.
+// True when an impulse changed (the velocities then may have too).
 template <bool kMovesA, bool kMovesB, int32_t kPointCount, bool kStillA>
-inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVelocityConstraint* vc, b2Velocity* bodyA,
+inline __attribute__((always_inline)) bool solveVelocityConstraintOf(b2ContactVelocityConstraint* vc, b2Velocity* bodyA,
                                                                      b2Velocity* bodyB)
 {
     constexpr bool kMoves = kMovesA || kMovesB;
+    bool changed = false;
 
     // Each step loads what it needs afresh.
     const auto reload = [&]() __attribute__((always_inline)) {
@@ -366,6 +368,7 @@ inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVe
         const b2Fixed lambda = newImpulse - oldImpulse;
         if (lambda.raw() == 0)
             return false;
+        changed = true;
         apply(vcp, lambda * tangent);
         return kMoves;
     };
@@ -383,7 +386,10 @@ inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVe
         vcp->normalImpulse = newImpulse;
 
         if (lambda.raw() != 0)
+        {
+            changed = true;
             apply(vcp, lambda * normal);
+        }
     };
 
     // Both points at once: a linear complementarity problem of size two,
@@ -435,6 +441,7 @@ inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVe
         cp2->normalImpulse = x.y;
         if (d.x.raw() == 0 && d.y.raw() == 0)
             return;
+        changed = true;
         const b2Vec2 P1 = d.x * normal;
         const b2Vec2 P2 = d.y * normal;
         if (kMovesA)
@@ -494,20 +501,20 @@ inline __attribute__((always_inline)) void solveVelocityConstraintOf(b2ContactVe
             solveBlock(dv[0], held[0], dv[1], held[1]);
         }
     }
+    return changed;
 }
 
 // A side that does not move and has no velocity (a static body; not a
 // moving kinematic one) drops out of every point velocity.
 template <bool kMovesA, bool kMovesB, int32_t kPointCount>
-inline __attribute__((always_inline)) void solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
+inline __attribute__((always_inline)) bool solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
 {
     vc = b2ContactSolverReload(vc);
     b2Velocity* bodyA = velocities + vc->indexA;
     b2Velocity* bodyB = velocities + vc->indexB;
     if (!kMovesA && (bodyA->v.x.raw() | bodyA->v.y.raw() | bodyA->w.raw()) == 0)
-        solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, !kMovesA>(vc, bodyA, bodyB);
-    else
-        solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, false>(vc, bodyA, bodyB);
+        return solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, !kMovesA>(vc, bodyA, bodyB);
+    return solveVelocityConstraintOf<kMovesA, kMovesB, kPointCount, false>(vc, bodyA, bodyB);
 }
 
 bool b2ContactSolverMoves(b2Fixed invMass, b2Fixed invI)
@@ -554,8 +561,8 @@ void b2ContactSolver::WarmStart()
 namespace
 {
 
-// One constraint by the scalar routine.
-inline __attribute__((always_inline)) void solveOneVelocityConstraint(b2ContactVelocityConstraint* vc,
+// One constraint by the scalar routine; true when an impulse changed.
+inline __attribute__((always_inline)) bool solveOneVelocityConstraint(b2ContactVelocityConstraint* vc,
                                                                       b2Velocity* velocities)
 {
     const bool movesA = b2ContactSolverMoves(vc->invMassA, vc->invIA);
@@ -565,33 +572,37 @@ inline __attribute__((always_inline)) void solveOneVelocityConstraint(b2ContactV
     if (movesA && movesB)
     {
         if (pointCount == 2)
-            solveVelocityConstraint<true, true, 2>(vc, velocities);
+            return solveVelocityConstraint<true, true, 2>(vc, velocities);
         else if (pointCount == 1)
-            solveVelocityConstraint<true, true, 1>(vc, velocities);
+            return solveVelocityConstraint<true, true, 1>(vc, velocities);
         else
-            solveVelocityConstraint<true, true, 0>(vc, velocities);
+            return solveVelocityConstraint<true, true, 0>(vc, velocities);
     }
     else if (movesB)
     {
         if (pointCount == 2)
-            solveVelocityConstraint<false, true, 2>(vc, velocities);
+            return solveVelocityConstraint<false, true, 2>(vc, velocities);
         else if (pointCount == 1)
-            solveVelocityConstraint<false, true, 1>(vc, velocities);
+            return solveVelocityConstraint<false, true, 1>(vc, velocities);
         else
-            solveVelocityConstraint<false, true, 0>(vc, velocities);
+            return solveVelocityConstraint<false, true, 0>(vc, velocities);
     }
     else if (movesA)
     {
-        solveVelocityConstraint<true, false, 0>(vc, velocities);
+        return solveVelocityConstraint<true, false, 0>(vc, velocities);
     }
     else
     {
-        solveVelocityConstraint<false, false, 0>(vc, velocities);
+        return solveVelocityConstraint<false, false, 0>(vc, velocities);
     }
 }
 
 // Below this many constraints the schedule costs more than it saves.
 constexpr int32_t kVectorMinConstraints = 32;
+// Up to this many constraints a pass says whether it changed anything, so
+// that the passes can stop once one changes nothing; larger islands (stacks,
+// piles) seldom settle and would only pay for the bookkeeping.
+constexpr int32_t kReportMaxConstraints = 8;
 
 #if defined(__x86_64__)
 
@@ -640,19 +651,67 @@ __attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSo
 
 #endif
 
+// One pass of the plain loop; with kReport, true when an impulse changed
+// (a larger island, which rarely settles, does without the bookkeeping).
+template <bool kReport>
+inline __attribute__((always_inline)) bool solvePlainPass(b2ContactVelocityConstraint* constraints, int32_t count,
+                                                          b2Velocity* velocities)
+{
+    bool changed = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if constexpr (kReport)
+            changed |= solveOneVelocityConstraint(constraints + i, velocities);
+        else
+            solveOneVelocityConstraint(constraints + i, velocities);
+    }
+    return changed;
+}
+
 }  // namespace
 
-void b2ContactSolver::SolveVelocityConstraints()
+bool b2ContactSolver::SolveVelocityConstraints()
 {
     // Islands of lone bodies have no contacts; leave before any set-up.
     if (m_count <= 0)
-        return;
+        return false;
+    if (m_count <= kReportMaxConstraints)
+        return solvePlainPass<true>(m_velocityConstraints, m_count, m_velocities);
+    if (m_count < kVectorMinConstraints)
+    {
+        solvePlainPass<false>(m_velocityConstraints, m_count, m_velocities);
+        return true;
+    }
 #if defined(__x86_64__)
-    if (m_count >= kVectorMinConstraints && solveVelocityConstraintsOnVectorUnits(this))
-        return;
+    if (solveVelocityConstraintsOnVectorUnits(this))
+        return true;
 #endif
-    for (int32_t i = 0; i < m_count; ++i)
-        solveOneVelocityConstraint(m_velocityConstraints + i, m_velocities);
+    solvePlainPass<false>(m_velocityConstraints, m_count, m_velocities);
+    return true;
+}
+
+int32_t b2ContactSolver::SolveVelocityPasses(int32_t passes)
+{
+    if (m_count <= 0 || passes <= 0)
+        return 0;
+    if (m_count <= kReportMaxConstraints)
+    {
+        for (int32_t pass = 0; pass < passes; ++pass)
+        {
+            if (!solvePlainPass<true>(m_velocityConstraints, m_count, m_velocities))
+                return pass + 1;
+        }
+        return passes;
+    }
+    for (int32_t pass = 0; pass < passes; ++pass)
+    {
+#if defined(__x86_64__)
+        if (m_count >= kVectorMinConstraints && solveVelocityConstraintsOnVectorUnits(this))
+            continue;
+#endif
+        solvePlainPass<false>(m_velocityConstraints, m_count, m_velocities);
+    }
+    return passes;
 }
 
 void b2ContactSolver::SyncImpulses()
@@ -756,23 +815,16 @@ namespace
 {
 
 // Transform of one side of a constraint, formed again only after the body
-// moved. The rotation is a function of the angle alone, so it is kept
-// while the angle stays the same.
+// moved. The rotation is a function of the angle alone, so the body's
+// remembered one serves every constraint on it while its angle stays.
 struct PositionSide
 {
     b2Transform xf;
-    b2Fixed angle;
-    bool rotated = false;
     bool placed = false;
 
-    void place(const b2Vec2& c, b2Fixed a, const b2Vec2& localCenter)
+    void place(b2Body* body, const b2Vec2& c, b2Fixed a, const b2Vec2& localCenter)
     {
-        if (!rotated || a != angle)
-        {
-            xf.q.Set(a);
-            angle = a;
-            rotated = true;
-        }
+        xf.q = body->RotationAt(a);
         xf.p = bodyOrigin(c, xf.q, localCenter);
         placed = true;
     }
@@ -834,9 +886,9 @@ b2Fixed solvePositions(const b2ContactPositionConstraint* constraints, int32_t c
             const bool freshA = !sideA.placed;
             const bool freshB = !sideB.placed;
             if (freshA)
-                sideA.place(cA, aA, localCenterA);
+                sideA.place(pc->bodyA, cA, aA, localCenterA);
             if (freshB)
-                sideB.place(cB, aB, localCenterB);
+                sideB.place(pc->bodyB, cB, aB, localCenterB);
 
             b2PositionSolverManifold psm;
             if (type == b2Manifold::e_faceA)

@@ -96,7 +96,16 @@ public:
     void InitializeVelocityConstraints();
 
     void WarmStart();
-    void SolveVelocityConstraints();
+    // One pass over all constraints; false when no impulse changed, so no
+    // velocity did either and every further pass would change nothing. Only
+    // small islands keep count (larger ones seldom settle): the others always
+    // say true.
+    bool SolveVelocityConstraints();
+    // Up to the given number of passes, ending after the first one that
+    // changes nothing: the same result as that many calls of
+    // SolveVelocityConstraints with nothing else in between, without a call
+    // per pass. Returns the passes run.
+    int32_t SolveVelocityPasses(int32_t passes);
     void StoreImpulses();
     // Brings the constraints' impulses up to the vector solver's; call
     // before reading them after SolveVelocityConstraints (StoreImpulses

@@ -352,7 +352,14 @@ void b2RevoluteJoint::SolveVelocityWithMotorOrLimit(const b2SolverData& data)
     }
     else
     {
-        SolvePointVelocity(&vA, &wA, &vB, &wB);
+        // The motor alone: the point pass then runs on the velocities in
+        // place, as without the motor.
+        data.velocities[m_indexA].v = vA;
+        data.velocities[m_indexA].w = wA;
+        data.velocities[m_indexB].v = vB;
+        data.velocities[m_indexB].w = wB;
+        SolvePointOnly(data.velocities);
+        return;
     }
 
     data.velocities[m_indexA].v = vA;
@@ -407,30 +414,8 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
         aB += iB * limitImpulse;
     }
 
-    {
-        const b2Rot qA(aA);
-        const b2Rot qB(aB);
-        const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
-        const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
-
-        const b2Vec2 C = cB + rB - cA - rA;
-        positionSettled = C.LengthAtMost(b2_linearSlop);
-
-        // Grouped differently from the velocity matrix on purpose.
-        b2Mat22 K;
-        K.ex.x = mA + mB + (iA * rA.y) * rA.y + (iB * rB.y) * rB.y;
-        K.ex.y = ((-iA) * rA.x) * rA.y - (iB * rB.x) * rB.y;
-        K.ey.x = K.ex.y;
-        K.ey.y = mA + mB + (iA * rA.x) * rA.x + (iB * rB.x) * rB.x;
-
-        const b2Vec2 impulse = -K.Solve(C);
-
-        cA -= mA * impulse;
-        aA -= iA * b2Cross(rA, impulse);
-
-        cB += mB * impulse;
-        aB += iB * b2Cross(rB, impulse);
-    }
+    positionSettled = b2SolveRevolutePointPosition(&cA, &aA, &cB, &aB, mA, mB, iA, iB, m_localAnchorA - m_localCenterA,
+                                                   m_localAnchorB - m_localCenterB);
 
     data.positions[m_indexA].c = cA;
     data.positions[m_indexA].a = aA;

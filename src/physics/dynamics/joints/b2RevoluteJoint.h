@@ -128,6 +128,4 @@ public:
 private:
     // The velocity pass when the motor or the limit takes part.
     void SolveVelocityWithMotorOrLimit(const b2SolverData& data);
-    // The point constraint alone on the given velocities.
-    void SolvePointVelocity(b2Vec2* vA, b2Fixed* wA, b2Vec2* vB, b2Fixed* wB);
 };

@@ -1,27 +1,12 @@
 #pragma once
 
-// The point-only velocity pass of the revolute joint, inline: the island
-// runs it for every such joint and iteration, where a call's set-up costs a
-// fifth of the work.
+// The point constraint of the revolute joint, one kernel for the velocity
+// pass and one for the position pass, each serving the joint object and its
+// packed row; inline: the island runs them for every such joint and
+// iteration, where a call's set-up costs a fifth of the work.
 
 #include "physics/dynamics/b2TimeStep.h"
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
-
-inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointVelocity(b2Vec2* vA, b2Fixed* wA, b2Vec2* vB,
-                                                                                b2Fixed* wB)
-{
-    const b2Vec2 Cdot = *vB + b2Cross(*wB, m_rB) - *vA - b2Cross(*wA, m_rA);
-    const b2Vec2 impulse = m_mass.Solve22(-Cdot, m_invDet22);
-
-    m_impulse.x += impulse.x;
-    m_impulse.y += impulse.y;
-
-    *vA -= m_invMassA * impulse;
-    *wA -= m_invIA * b2Cross(m_rA, impulse);
-
-    *vB += m_invMassB * impulse;
-    *wB += m_invIB * b2Cross(m_rB, impulse);
-}
 
 namespace b2RevolutePointDetail
 {
@@ -38,42 +23,104 @@ inline __attribute__((always_inline)) T* reload(T* p)
 
 }  // namespace b2RevolutePointDetail
 
-// SolvePointVelocity on the velocities in place: the impulse from the four
-// velocities, then each body's velocities read again and moved by it.
-inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointOnly(b2Velocity* velocities)
+// The point pass on the velocities in place, for a joint object and for
+// its packed row alike: the impulse from the four velocities (the upper-left
+// block of the joint's mass solved with the reciprocal of its determinant),
+// then each body's velocities read again and moved by it. Fields reads the
+// holder's values.
+template <typename Fields, typename Holder>
+inline __attribute__((always_inline)) void b2SolveRevolutePoint(Holder* holder, b2Velocity* velocities)
 {
     using b2RevolutePointDetail::reload;
-    const b2RevoluteJoint* joint = this;
-    const b2Velocity* velocityA = velocities + joint->m_indexA;
-    const b2Velocity* velocityB = velocities + joint->m_indexB;
+    const b2Velocity* velocityA = velocities + Fields::indexA(holder);
+    const b2Velocity* velocityB = velocities + Fields::indexB(holder);
 
-    const b2Vec2 Cdot = velocityB->v + b2Cross(velocityB->w, joint->m_rB) - velocityA->v -
-                        b2Cross(velocityA->w, joint->m_rA);
-    const b2Vec2 impulse = joint->m_mass.Solve22(-Cdot, joint->m_invDet22);
+    const b2Vec2 Cdot = velocityB->v + b2Cross(velocityB->w, Fields::rB(holder)) - velocityA->v -
+                        b2Cross(velocityA->w, Fields::rA(holder));
+    const b2Vec2 b = -Cdot;
+    const b2Fixed invDet22 = Fields::invDet22(holder);
+    const b2Vec2 impulse(invDet22 * (Fields::k22(holder) * b.x - Fields::k12(holder) * b.y),
+                         invDet22 * (Fields::k11(holder) * b.y - Fields::k21(holder) * b.x));
 
     // One component at a time: the optimiser would otherwise pack pairs of
     // them into a vector register and back, which costs more than the
     // integer additions to memory.
-    b2RevoluteJoint* self = reload(this);
-    self->m_impulse.x += impulse.x;
-    self = reload(self);
-    self->m_impulse.y += impulse.y;
+    holder = reload(holder);
+    Fields::impulse(holder).x += impulse.x;
+    holder = reload(holder);
+    Fields::impulse(holder).y += impulse.y;
 
-    self = reload(self);
-    b2Velocity* a = reload(velocities) + self->m_indexA;
-    a->v.x -= self->m_invMassA * impulse.x;
+    holder = reload(holder);
+    b2Velocity* a = reload(velocities) + Fields::indexA(holder);
+    a->v.x -= Fields::invMassA(holder) * impulse.x;
     a = reload(a);
-    a->v.y -= self->m_invMassA * impulse.y;
+    a->v.y -= Fields::invMassA(holder) * impulse.y;
     a = reload(a);
-    a->w -= self->m_invIA * b2Cross(self->m_rA, impulse);
+    a->w -= Fields::invIA(holder) * b2Cross(Fields::rA(holder), impulse);
 
-    self = reload(self);
-    b2Velocity* b = reload(velocities) + self->m_indexB;
-    b->v.x += self->m_invMassB * impulse.x;
-    b = reload(b);
-    b->v.y += self->m_invMassB * impulse.y;
-    b = reload(b);
-    b->w += self->m_invIB * b2Cross(self->m_rB, impulse);
+    holder = reload(holder);
+    b2Velocity* bodyB = reload(velocities) + Fields::indexB(holder);
+    bodyB->v.x += Fields::invMassB(holder) * impulse.x;
+    bodyB = reload(bodyB);
+    bodyB->v.y += Fields::invMassB(holder) * impulse.y;
+    bodyB = reload(bodyB);
+    bodyB->w += Fields::invIB(holder) * b2Cross(Fields::rB(holder), impulse);
+}
+
+// The point pass's values in a joint object.
+struct b2RevoluteJointPointFields
+{
+    using J = b2RevoluteJoint;
+    static int32_t indexA(const J* j) { return j->m_indexA; }
+    static int32_t indexB(const J* j) { return j->m_indexB; }
+    static b2Fixed invMassA(const J* j) { return j->m_invMassA; }
+    static b2Fixed invMassB(const J* j) { return j->m_invMassB; }
+    static b2Fixed invIA(const J* j) { return j->m_invIA; }
+    static b2Fixed invIB(const J* j) { return j->m_invIB; }
+    static const b2Vec2& rA(const J* j) { return j->m_rA; }
+    static const b2Vec2& rB(const J* j) { return j->m_rB; }
+    static b2Fixed k11(const J* j) { return j->m_mass.ex.x; }
+    static b2Fixed k12(const J* j) { return j->m_mass.ey.x; }
+    static b2Fixed k21(const J* j) { return j->m_mass.ex.y; }
+    static b2Fixed k22(const J* j) { return j->m_mass.ey.y; }
+    static b2Fixed invDet22(const J* j) { return j->m_invDet22; }
+    static b2Vec3& impulse(J* j) { return j->m_impulse; }
+};
+
+inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointOnly(b2Velocity* velocities)
+{
+    b2SolveRevolutePoint<b2RevoluteJointPointFields>(this, velocities);
+}
+
+// The point correction of the position pass: the anchors (from the centres
+// of mass, in the bodies' frames) turned with the bodies, the separation C
+// and the impulse -K⁻¹ C applied. True when C was within the linear slop
+// before the correction.
+inline __attribute__((always_inline)) bool b2SolveRevolutePointPosition(b2Vec2* cA, b2Fixed* aA, b2Vec2* cB, b2Fixed* aB, b2Fixed mA, b2Fixed mB,
+                                         b2Fixed iA, b2Fixed iB, const b2Vec2& anchorA, const b2Vec2& anchorB)
+{
+    const b2Rot qA(*aA);
+    const b2Rot qB(*aB);
+    const b2Vec2 rA = b2Mul(qA, anchorA);
+    const b2Vec2 rB = b2Mul(qB, anchorB);
+
+    const b2Vec2 C = *cB + rB - *cA - rA;
+    const bool positionSettled = C.LengthAtMost(b2_linearSlop);
+
+    // Grouped differently from the velocity matrix on purpose.
+    b2Mat22 K;
+    K.ex.x = mA + mB + (iA * rA.y) * rA.y + (iB * rB.y) * rB.y;
+    K.ex.y = ((-iA) * rA.x) * rA.y - (iB * rB.x) * rB.y;
+    K.ey.x = K.ex.y;
+    K.ey.y = mA + mB + (iA * rA.x) * rA.x + (iB * rB.x) * rB.x;
+
+    const b2Vec2 impulse = -K.Solve(C);
+
+    *cA -= mA * impulse;
+    *aA -= iA * b2Cross(rA, impulse);
+    *cB += mB * impulse;
+    *aB += iB * b2Cross(rB, impulse);
+    return positionSettled;
 }
 
 // One joint of an island's velocity pass, packed: the fields the point pass
@@ -139,40 +186,30 @@ struct b2RevolutePointRow
     }
 };
 
-// b2RevoluteJoint::SolvePointOnly on a packed row: the same products in the
-// same order (b2Mat33::Solve22 written out on the row's block).
+// The point pass's values in a packed row.
+struct b2RevoluteRowPointFields
+{
+    using R = b2RevolutePointRow;
+    static int32_t indexA(const R* r) { return r->indexA; }
+    static int32_t indexB(const R* r) { return r->indexB; }
+    static b2Fixed invMassA(const R* r) { return r->invMassA; }
+    static b2Fixed invMassB(const R* r) { return r->invMassB; }
+    static b2Fixed invIA(const R* r) { return r->invIA; }
+    static b2Fixed invIB(const R* r) { return r->invIB; }
+    static const b2Vec2& rA(const R* r) { return r->rA; }
+    static const b2Vec2& rB(const R* r) { return r->rB; }
+    static b2Fixed k11(const R* r) { return r->k11; }
+    static b2Fixed k12(const R* r) { return r->k12; }
+    static b2Fixed k21(const R* r) { return r->k21; }
+    static b2Fixed k22(const R* r) { return r->k22; }
+    static b2Fixed invDet22(const R* r) { return r->invDet22; }
+    static b2Vec2& impulse(R* r) { return r->impulse; }
+};
+
+// b2RevoluteJoint::SolvePointOnly on a packed row.
 inline __attribute__((always_inline)) void b2SolveRevolutePointRow(b2RevolutePointRow* row, b2Velocity* velocities)
 {
-    using b2RevolutePointDetail::reload;
-    const b2Velocity* velocityA = velocities + row->indexA;
-    const b2Velocity* velocityB = velocities + row->indexB;
-
-    const b2Vec2 Cdot =
-        velocityB->v + b2Cross(velocityB->w, row->rB) - velocityA->v - b2Cross(velocityA->w, row->rA);
-    const b2Vec2 b = -Cdot;
-    const b2Vec2 impulse(row->invDet22 * (row->k22 * b.x - row->k12 * b.y),
-                         row->invDet22 * (row->k11 * b.y - row->k21 * b.x));
-
-    row = reload(row);
-    row->impulse.x += impulse.x;
-    row = reload(row);
-    row->impulse.y += impulse.y;
-
-    row = reload(row);
-    b2Velocity* a = reload(velocities) + row->indexA;
-    a->v.x -= row->invMassA * impulse.x;
-    a = reload(a);
-    a->v.y -= row->invMassA * impulse.y;
-    a = reload(a);
-    a->w -= row->invIA * b2Cross(row->rA, impulse);
-
-    row = reload(row);
-    b2Velocity* bodyB = reload(velocities) + row->indexB;
-    bodyB->v.x += row->invMassB * impulse.x;
-    bodyB = reload(bodyB);
-    bodyB->v.y += row->invMassB * impulse.y;
-    bodyB = reload(bodyB);
-    bodyB->w += row->invIB * b2Cross(row->rB, impulse);
+    b2SolveRevolutePoint<b2RevoluteRowPointFields>(row, velocities);
 }
 
 // b2RevoluteJoint::SolvePositionConstraints of a packed row's joint: a joint
@@ -188,29 +225,8 @@ inline bool b2SolveRevolutePointRowPosition(const b2RevolutePointRow* row, b2Pos
     b2Vec2 cB = positionB->c;
     b2Fixed aB = positionB->a;
 
-    const b2Fixed mA = row->invMassA, mB = row->invMassB;
-    const b2Fixed iA = row->invIA, iB = row->invIB;
-
-    const b2Rot qA(aA);
-    const b2Rot qB(aB);
-    const b2Vec2 rA = b2Mul(qA, row->anchorA);
-    const b2Vec2 rB = b2Mul(qB, row->anchorB);
-
-    const b2Vec2 C = cB + rB - cA - rA;
-    const bool positionSettled = C.LengthAtMost(b2_linearSlop);
-
-    b2Mat22 K;
-    K.ex.x = mA + mB + (iA * rA.y) * rA.y + (iB * rB.y) * rB.y;
-    K.ex.y = ((-iA) * rA.x) * rA.y - (iB * rB.x) * rB.y;
-    K.ey.x = K.ex.y;
-    K.ey.y = mA + mB + (iA * rA.x) * rA.x + (iB * rB.x) * rB.x;
-
-    const b2Vec2 impulse = -K.Solve(C);
-
-    cA -= mA * impulse;
-    aA -= iA * b2Cross(rA, impulse);
-    cB += mB * impulse;
-    aB += iB * b2Cross(rB, impulse);
+    const bool positionSettled = b2SolveRevolutePointPosition(&cA, &aA, &cB, &aB, row->invMassA, row->invMassB,
+                                                              row->invIA, row->invIB, row->anchorA, row->anchorB);
 
     positionA->c = cA;
     positionA->a = aA;
