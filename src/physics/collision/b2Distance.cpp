@@ -339,9 +339,8 @@ public:
     int32_t m_count = 0;
 };
 
-}  // namespace
-
-void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+// The search itself: the simplex it ends on and the passes it took.
+void search(Simplex* simplex, int32_t* iterOut, const b2SimplexCache* cache, const b2DistanceInput* input)
 {
     ++b2_gjkCalls;
 
@@ -350,8 +349,7 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
     const b2Transform& transformA = input->transformA;
     const b2Transform& transformB = input->transformB;
 
-    Simplex simplex;
-    simplex.ReadCache(cache, proxyA, transformA, proxyB, transformB);
+    simplex->ReadCache(cache, proxyA, transformA, proxyB, transformB);
 
     // Support pairs of the last simplex, to stop when nothing new turns up.
     int32_t saveA[3];
@@ -361,28 +359,28 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
     int32_t iter = 0;
     while (iter < kMaxIters)
     {
-        saveCount = simplex.m_count;
+        saveCount = simplex->m_count;
         for (int32_t i = 0; i < saveCount; ++i)
         {
-            saveA[i] = simplex.m_v[i].indexA;
-            saveB[i] = simplex.m_v[i].indexB;
+            saveA[i] = simplex->m_v[i].indexA;
+            saveB[i] = simplex->m_v[i].indexB;
         }
 
-        if (simplex.m_count == 2)
-            simplex.Solve2();
-        else if (simplex.m_count == 3)
-            simplex.Solve3();
+        if (simplex->m_count == 2)
+            simplex->Solve2();
+        else if (simplex->m_count == 3)
+            simplex->Solve3();
 
         // Three vertices: the origin is inside, the shapes overlap.
-        if (simplex.m_count == 3)
+        if (simplex->m_count == 3)
             break;
 
-        const b2Vec2 d = simplex.GetSearchDirection();
+        const b2Vec2 d = simplex->GetSearchDirection();
         // Only a wrapped square can be negative at this precision.
         if (d.LengthSquared() < b2Fixed())
             break;
 
-        SimplexVertex* vertex = &simplex.m_v[simplex.m_count];
+        SimplexVertex* vertex = &simplex->m_v[simplex->m_count];
         vertex->indexA = proxyA->GetSupport(b2MulT(transformA.q, -d));
         vertex->wA = b2Mul(transformA, proxyA->GetVertex(vertex->indexA));
         vertex->indexB = proxyB->GetSupport(b2MulT(transformB.q, d));
@@ -405,11 +403,25 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
         if (duplicate)
             break;
 
-        ++simplex.m_count;
+        ++simplex->m_count;
     }
 
     if (iter > b2_gjkMaxIters)
         b2_gjkMaxIters = iter;
+
+    *iterOut = iter;
+}
+
+}  // namespace
+
+void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    const b2DistanceProxy* proxyA = &input->proxyA;
+    const b2DistanceProxy* proxyB = &input->proxyB;
+
+    Simplex simplex;
+    int32_t iter = 0;
+    search(&simplex, &iter, cache, input);
 
     simplex.GetWitnessPoints(&output->pointA, &output->pointB);
     output->distance = b2Distance(output->pointA, output->pointB);
@@ -441,4 +453,32 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
             output->distance = b2Fixed();
         }
     }
+}
+
+bool b2DistanceBelow(const b2DistanceInput* input, b2Fixed limit)
+{
+    b2SimplexCache cache;
+    cache.count = 0;
+    Simplex simplex;
+    int32_t iter = 0;
+    search(&simplex, &iter, &cache, input);
+
+    // As b2Distance with radii, without moving the points onto the skins.
+    // Three vertices give equal witness points, so no distance.
+    b2Fixed distance;
+    if (simplex.m_count != 3)
+    {
+        b2Vec2 pointA, pointB;
+        simplex.GetWitnessPoints(&pointA, &pointB);
+        distance = b2Distance(pointA, pointB);
+    }
+    if (input->useRadii)
+    {
+        const b2Fixed radii = input->proxyA.m_radius + input->proxyB.m_radius;
+        if (distance > radii && distance > b2_epsilon)
+            distance -= radii;
+        else
+            distance = b2Fixed();
+    }
+    return distance < limit;
 }
