@@ -368,8 +368,8 @@ KV_LANES_AVX2 inline int32_t supportOnLanes(const b2DistanceProxy& proxy, const 
     __m256i best = _mm256_max_epi32(dots, _mm256_permute2x128_si256(dots, dots, 0x01));
     best = _mm256_max_epi32(best, _mm256_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
     best = _mm256_max_epi32(best, _mm256_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
-    const uint32_t first = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(dots, best))));
-    return __builtin_ctz(first);
+    const __m256i isBest = _mm256_cmpeq_epi32(dots, best);
+    return __builtin_ctz(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(isBest))));
 }
 #endif
 
@@ -387,7 +387,6 @@ inline int32_t supportOf(const b2DistanceProxy& proxy, const b2Vec2& d)
 template <bool kLanes>
 inline void runSearch(Simplex* simplex, int32_t* iterOut, const b2SimplexCache* cache, const b2DistanceInput* input)
 {
-
     const b2DistanceProxy* proxyA = &input->proxyA;
     const b2DistanceProxy* proxyB = &input->proxyB;
     const b2Transform& transformA = input->transformA;
