@@ -159,9 +159,10 @@ public:
         }
     }
 
-    void WriteCache(b2SimplexCache* cache) const
+    void WriteCache(b2SimplexCache* cache, bool metric) const
     {
-        cache->metric = GetMetric();
+        if (metric)
+            cache->metric = GetMetric();
         cache->count = static_cast<uint16_t>(m_count);
         for (int32_t i = 0; i < m_count; ++i)
         {
@@ -483,9 +484,7 @@ void search(Simplex* simplex, int32_t* iter, const b2SimplexCache* cache, const 
     searchScalar(simplex, iter, cache, input);
 }
 
-}  // namespace
-
-void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+void distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input, bool metric)
 {
     const b2DistanceProxy* proxyA = &input->proxyA;
     const b2DistanceProxy* proxyB = &input->proxyB;
@@ -498,7 +497,7 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
     output->distance = b2Distance(output->pointA, output->pointB);
     output->iterations = iter;
 
-    simplex.WriteCache(cache);
+    simplex.WriteCache(cache, metric);
 
     if (input->useRadii)
     {
@@ -524,6 +523,36 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
             output->distance = b2Fixed();
         }
     }
+}
+
+}  // namespace
+
+void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    distance(output, cache, input, true);
+}
+
+void b2DistanceSkippingMetric(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    distance(output, cache, input, false);
+}
+
+b2Fixed b2SimplexMetric(const b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    // The simplex's points as the search made them.
+    b2Vec2 w[3];
+    const int32_t count = cache->count;
+    if (count < 2 || count > 3)
+        return b2Fixed();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const b2Vec2 wA = b2Mul(input->transformA, input->proxyA.GetVertex(cache->indexA[i]));
+        const b2Vec2 wB = b2Mul(input->transformB, input->proxyB.GetVertex(cache->indexB[i]));
+        w[i] = wB - wA;
+    }
+    if (count == 2)
+        return b2Distance(w[0], w[1]);
+    return b2Cross(w[1] - w[0], w[2] - w[0]);
 }
 
 bool b2DistanceBelow(const b2DistanceInput* input, b2Fixed limit)

@@ -305,3 +305,49 @@ TEST(PhysicsDistance, VerdictOnlyQueryAgreesWithTheDistance)
         }
     }
 }
+
+// The metric rebuilt from a cache and the search's input is the one the
+// search wrote, for simplices of two and three vertices, and a search that
+// skips it leaves the cache otherwise the same.
+TEST(PhysicsDistance, MetricRebuiltFromTheCacheIsTheOneWritten)
+{
+    b2PolygonShape hull;
+    const b2Vec2 hullPoints[] = {vec(-0.4, -0.3), vec(0.5, -0.2), vec(0.6, 0.3), vec(0.1, 0.55), vec(-0.5, 0.2)};
+    hull.Set(hullPoints, 5);
+    const b2PolygonShape boxA = box(0.7, 0.2);
+    b2EdgeShape edge;
+    edge.Set(vec(-2, 0), vec(2, 0.1));
+    const b2Shape* shapesA[] = {&boxA, &edge};
+    int32_t counted[4] = {0, 0, 0, 0};
+    for (const b2Shape* a : shapesA)
+    {
+        for (int32_t turn = 0; turn < 9; ++turn)
+        {
+            for (int32_t step = 0; step < 60; ++step)
+            {
+                b2DistanceInput in;
+                in.proxyA.Set(a, 0);
+                in.proxyB.Set(&hull, 0);
+                in.transformA = rotatedAt(vec(0.1, -0.2), raw(turn * 7001));
+                in.transformB = rotatedAt(vec(0.05 * turn - 0.2, -0.9 + 0.03 * step), raw(-turn * 5003));
+                b2SimplexCache full;
+                full.count = 0;
+                b2DistanceOutput out;
+                b2Distance(&out, &full, &in);
+                b2SimplexCache skipped;
+                skipped.count = 0;
+                skipped.metric = raw(12345);
+                b2DistanceOutput outSkipped;
+                b2DistanceSkippingMetric(&outSkipped, &skipped, &in);
+                ASSERT_EQ(outSkipped.distance, out.distance);
+                ASSERT_EQ(outSkipped.pointA, out.pointA);
+                ASSERT_EQ(skipped.count, full.count);
+                EXPECT_EQ(skipped.metric, raw(12345));
+                EXPECT_EQ(b2SimplexMetric(&skipped, &in), full.metric) << "turn " << turn << " step " << step;
+                ++counted[full.count];
+            }
+        }
+    }
+    EXPECT_GT(counted[2], 50);
+    EXPECT_GT(counted[3], 50);
+}
