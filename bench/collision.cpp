@@ -159,3 +159,59 @@ void BM_TimeOfImpactBoxes(benchmark::State& state)
 BENCHMARK(BM_TimeOfImpactBoxes);
 
 }  // namespace
+
+// Sensor overlap tests as battles make them: a trapezoid area and unit-sized
+// hulls, overlapping, grazing and apart, at several turns.
+void BM_TestOverlapPolygons(benchmark::State& state)
+{
+    const b2PolygonShape area = regularPolygon(4);
+    const b2PolygonShape hull = regularPolygon(6);
+    const b2Transform xfA = at(0, 0, 0);
+    b2Transform xfs[12];
+    for (int32_t i = 0; i < 12; ++i)
+        xfs[i] = at(40000 + 9000 * i, 3000 * (i % 5), 17000 * i);
+    for (auto _ : state)
+    {
+        int32_t hits = 0;
+        for (const b2Transform& xfB : xfs)
+            hits += b2TestOverlap(&area, 0, &hull, 0, xfA, xfB) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * 12);
+}
+BENCHMARK(BM_TestOverlapPolygons);
+
+// Ground pairs of the continuous pass: a hull moving and turning a little
+// over an edge of still ground, resting, sinking in, lifting off, landing.
+void BM_TimeOfImpactOverGround(benchmark::State& state)
+{
+    b2EdgeShape ground;
+    ground.Set(b2Vec2(fixed(-8 * 65536), fixed(0)), b2Vec2(fixed(8 * 65536), fixed(3000)));
+    const b2PolygonShape hull = regularPolygon(6);
+    b2TOIInput inputs[8];
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        b2TOIInput& in = inputs[i];
+        in.proxyA.Set(&ground, 0);
+        in.proxyB.Set(&hull, 0);
+        in.sweepA = b2Sweep();
+        in.sweepB = b2Sweep();
+        const int32_t lift = 60000 + 2500 * (i - 3);
+        in.sweepB.c0.Set(fixed(-4 * 65536 + 50000 * i), fixed(lift));
+        in.sweepB.c.Set(fixed(-4 * 65536 + 50000 * i + 1500), fixed(lift - 1200 * (i % 3)));
+        in.sweepB.a0 = fixed(4000 * i);
+        in.sweepB.a = fixed(4000 * i + 300);
+        in.tMax = fixed(65536);
+    }
+    for (auto _ : state)
+    {
+        for (const b2TOIInput& in : inputs)
+        {
+            b2TOIOutput out;
+            b2TimeOfImpact(&out, &in);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_TimeOfImpactOverGround);

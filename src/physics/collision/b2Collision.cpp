@@ -184,11 +184,5 @@ bool b2TestOverlap(const b2Shape* shapeA, int32_t indexA, const b2Shape* shapeB,
     input.transformB = xfB;
     input.useRadii = true;
 
-    b2SimplexCache cache;
-    cache.count = 0;
-
-    b2DistanceOutput output;
-    b2Distance(&output, &cache, &input);
-
-    return output.distance < b2_overlapDistance;
+    return b2DistanceBelow(&input, b2_overlapDistance);
 }

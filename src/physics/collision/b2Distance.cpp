@@ -1,9 +1,11 @@
 #include "physics/collision/b2Distance.h"
 
+#include "physics/collision/b2CollisionLanes.h"
 #include "physics/collision/shapes/b2ChainShape.h"
 #include "physics/collision/shapes/b2CircleShape.h"
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
+#include "physics/common/b2VectorUnits.h"
 
 thread_local int32_t b2_gjkCalls = 0;
 thread_local int32_t b2_gjkIters = 0;
@@ -157,9 +159,10 @@ public:
         }
     }
 
-    void WriteCache(b2SimplexCache* cache) const
+    void WriteCache(b2SimplexCache* cache, bool metric) const
     {
-        cache->metric = GetMetric();
+        if (metric)
+            cache->metric = GetMetric();
         cache->count = static_cast<uint16_t>(m_count);
         for (int32_t i = 0; i < m_count; ++i)
         {
@@ -339,19 +342,58 @@ public:
     int32_t m_count = 0;
 };
 
-}  // namespace
-
-void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+#if defined(KV_FIXED_LANES)
+// GetSupport of a hull (three to eight vertices) on AVX2: the eight dot
+// products at once by the scalar rounding, then the first of the largest.
+// Only the hull's vertices are read.
+KV_LANES_AVX2 inline int32_t supportOnLanes(const b2DistanceProxy& proxy, const b2Vec2& d)
 {
-    ++b2_gjkCalls;
+    const int32_t count = proxy.m_count;
+    const int* vertices = reinterpret_cast<const int*>(proxy.m_vertices);
+    const __m256i slots = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i dx = _mm256_set1_epi32(d.x.raw());
+    const __m256i dy = _mm256_set1_epi32(d.y.raw());
+    const __m256i low = _mm256_maskload_epi32(vertices, _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * count), slots));
+    const __m256i high =
+        _mm256_maskload_epi32(vertices + 8, _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * count - 8), slots));
+    // b2Dot per vertex, in the low half of each 64-bit lane.
+    const __m256i dotLow = _mm256_add_epi32(b2LanesMul4(low, dx), b2LanesMul4(b2LanesY4(low), dy));
+    const __m256i dotHigh = _mm256_add_epi32(b2LanesMul4(high, dx), b2LanesMul4(b2LanesY4(high), dy));
+    // Vertex i in slot i; slots past the count can only tie with the least
+    // value, and a tie goes to the lower slot, so they are never picked.
+    const __m256i packed = _mm256_blend_epi32(
+        _mm256_permutevar8x32_epi32(dotLow, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)),
+        _mm256_permutevar8x32_epi32(dotHigh, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)), 0xF0);
+    const __m256i dots =
+        _mm256_blendv_epi8(_mm256_set1_epi32(INT32_MIN), packed, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), slots));
+    __m256i best = _mm256_max_epi32(dots, _mm256_permute2x128_si256(dots, dots, 0x01));
+    best = _mm256_max_epi32(best, _mm256_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = _mm256_max_epi32(best, _mm256_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m256i isBest = _mm256_cmpeq_epi32(dots, best);
+    return __builtin_ctz(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(isBest))));
+}
+#endif
 
+template <bool kLanes>
+inline int32_t supportOf(const b2DistanceProxy& proxy, const b2Vec2& d)
+{
+#if defined(KV_FIXED_LANES)
+    if (kLanes && proxy.m_count >= 3)
+        return supportOnLanes(proxy, d);
+#endif
+    return proxy.GetSupport(d);
+}
+
+// The search itself: the simplex it ends on and the passes it took.
+template <bool kLanes>
+inline void runSearch(Simplex* simplex, int32_t* iterOut, const b2SimplexCache* cache, const b2DistanceInput* input)
+{
     const b2DistanceProxy* proxyA = &input->proxyA;
     const b2DistanceProxy* proxyB = &input->proxyB;
     const b2Transform& transformA = input->transformA;
     const b2Transform& transformB = input->transformB;
 
-    Simplex simplex;
-    simplex.ReadCache(cache, proxyA, transformA, proxyB, transformB);
+    simplex->ReadCache(cache, proxyA, transformA, proxyB, transformB);
 
     // Support pairs of the last simplex, to stop when nothing new turns up.
     int32_t saveA[3];
@@ -361,31 +403,31 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
     int32_t iter = 0;
     while (iter < kMaxIters)
     {
-        saveCount = simplex.m_count;
+        saveCount = simplex->m_count;
         for (int32_t i = 0; i < saveCount; ++i)
         {
-            saveA[i] = simplex.m_v[i].indexA;
-            saveB[i] = simplex.m_v[i].indexB;
+            saveA[i] = simplex->m_v[i].indexA;
+            saveB[i] = simplex->m_v[i].indexB;
         }
 
-        if (simplex.m_count == 2)
-            simplex.Solve2();
-        else if (simplex.m_count == 3)
-            simplex.Solve3();
+        if (simplex->m_count == 2)
+            simplex->Solve2();
+        else if (simplex->m_count == 3)
+            simplex->Solve3();
 
         // Three vertices: the origin is inside, the shapes overlap.
-        if (simplex.m_count == 3)
+        if (simplex->m_count == 3)
             break;
 
-        const b2Vec2 d = simplex.GetSearchDirection();
+        const b2Vec2 d = simplex->GetSearchDirection();
         // Only a wrapped square can be negative at this precision.
         if (d.LengthSquared() < b2Fixed())
             break;
 
-        SimplexVertex* vertex = &simplex.m_v[simplex.m_count];
-        vertex->indexA = proxyA->GetSupport(b2MulT(transformA.q, -d));
+        SimplexVertex* vertex = &simplex->m_v[simplex->m_count];
+        vertex->indexA = supportOf<kLanes>(*proxyA, b2MulT(transformA.q, -d));
         vertex->wA = b2Mul(transformA, proxyA->GetVertex(vertex->indexA));
-        vertex->indexB = proxyB->GetSupport(b2MulT(transformB.q, d));
+        vertex->indexB = supportOf<kLanes>(*proxyB, b2MulT(transformB.q, d));
         vertex->wB = b2Mul(transformB, proxyB->GetVertex(vertex->indexB));
         vertex->w = vertex->wB - vertex->wA;
 
@@ -405,17 +447,57 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
         if (duplicate)
             break;
 
-        ++simplex.m_count;
+        ++simplex->m_count;
     }
 
     if (iter > b2_gjkMaxIters)
         b2_gjkMaxIters = iter;
 
+    *iterOut = iter;
+}
+
+void searchScalar(Simplex* simplex, int32_t* iter, const b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    runSearch<false>(simplex, iter, cache, input);
+}
+
+#if defined(KV_FIXED_LANES)
+// Everything inlined, so that the hull supports are on the vector units
+// without a call each.
+KV_LANES_AVX2 __attribute__((flatten)) void searchOnLanes(Simplex* simplex, int32_t* iter,
+                                                          const b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    runSearch<true>(simplex, iter, cache, input);
+}
+#endif
+
+void search(Simplex* simplex, int32_t* iter, const b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    ++b2_gjkCalls;
+#if defined(KV_FIXED_LANES)
+    if (b2VectorUnitsEnabled())
+    {
+        searchOnLanes(simplex, iter, cache, input);
+        return;
+    }
+#endif
+    searchScalar(simplex, iter, cache, input);
+}
+
+void distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input, bool metric)
+{
+    const b2DistanceProxy* proxyA = &input->proxyA;
+    const b2DistanceProxy* proxyB = &input->proxyB;
+
+    Simplex simplex;
+    int32_t iter = 0;
+    search(&simplex, &iter, cache, input);
+
     simplex.GetWitnessPoints(&output->pointA, &output->pointB);
     output->distance = b2Distance(output->pointA, output->pointB);
     output->iterations = iter;
 
-    simplex.WriteCache(cache);
+    simplex.WriteCache(cache, metric);
 
     if (input->useRadii)
     {
@@ -441,4 +523,62 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
             output->distance = b2Fixed();
         }
     }
+}
+
+}  // namespace
+
+void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    distance(output, cache, input, true);
+}
+
+void b2DistanceSkippingMetric(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    distance(output, cache, input, false);
+}
+
+b2Fixed b2SimplexMetric(const b2SimplexCache* cache, const b2DistanceInput* input)
+{
+    // The simplex's points as the search made them.
+    b2Vec2 w[3];
+    const int32_t count = cache->count;
+    if (count < 2 || count > 3)
+        return b2Fixed();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const b2Vec2 wA = b2Mul(input->transformA, input->proxyA.GetVertex(cache->indexA[i]));
+        const b2Vec2 wB = b2Mul(input->transformB, input->proxyB.GetVertex(cache->indexB[i]));
+        w[i] = wB - wA;
+    }
+    if (count == 2)
+        return b2Distance(w[0], w[1]);
+    return b2Cross(w[1] - w[0], w[2] - w[0]);
+}
+
+bool b2DistanceBelow(const b2DistanceInput* input, b2Fixed limit)
+{
+    b2SimplexCache cache;
+    cache.count = 0;
+    Simplex simplex;
+    int32_t iter = 0;
+    search(&simplex, &iter, &cache, input);
+
+    // As b2Distance with radii, without moving the points onto the skins.
+    // Three vertices give equal witness points, so no distance.
+    b2Fixed distance;
+    if (simplex.m_count != 3)
+    {
+        b2Vec2 pointA, pointB;
+        simplex.GetWitnessPoints(&pointA, &pointB);
+        distance = b2Distance(pointA, pointB);
+    }
+    if (input->useRadii)
+    {
+        const b2Fixed radii = input->proxyA.m_radius + input->proxyB.m_radius;
+        if (distance > radii && distance > b2_epsilon)
+            distance -= radii;
+        else
+            distance = b2Fixed();
+    }
+    return distance < limit;
 }

@@ -76,6 +76,17 @@ struct b2DistanceOutput
 // taken off the distance and the points moved onto the skins.
 void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input);
 
+// b2Distance without the cache's metric (left as it was), for a caller that
+// seldom searches again with the cache: b2SimplexMetric gives the metric, the
+// same bits, from the cache and the same input when it does.
+void b2DistanceSkippingMetric(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input);
+b2Fixed b2SimplexMetric(const b2SimplexCache* cache, const b2DistanceInput* input);
+
+// Whether b2Distance would give a distance below limit (the radii taken off
+// when input->useRadii), from a fresh cache; cheaper, as the witness points
+// and the cache are not needed.
+bool b2DistanceBelow(const b2DistanceInput* input, b2Fixed limit);
+
 // Statistics of the calling thread, for diagnostics only (worlds step on
 // several threads at once).
 extern thread_local int32_t b2_gjkCalls;

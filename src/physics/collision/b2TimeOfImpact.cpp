@@ -242,17 +242,24 @@ void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input)
     distanceInput.proxyB = input->proxyB;
     distanceInput.useRadii = false;
 
+    // Nearly every search here is the only one of its call: the cache's
+    // metric (a root) is only worked out when a next search reads it.
+    bool searched = false;
     for (;;)
     {
         b2Transform xfA, xfB;
         sweepA.GetTransform(&xfA, t1);
         sweepB.GetTransform(&xfB, t1);
 
+        if (searched)
+            cache.metric = b2SimplexMetric(&cache, &distanceInput);
+
         // Distance between the cores at t1.
         distanceInput.transformA = xfA;
         distanceInput.transformB = xfB;
         b2DistanceOutput distanceOutput;
-        b2Distance(&distanceOutput, &cache, &distanceInput);
+        b2DistanceSkippingMetric(&distanceOutput, &cache, &distanceInput);
+        searched = true;
 
         if (distanceOutput.distance <= b2Fixed())
         {

@@ -3,6 +3,7 @@
 // vector units switched on and off and compare everything that comes out.
 
 #include "physics/collision/b2Collision.h"
+#include "physics/collision/b2Distance.h"
 #include "physics/collision/shapes/b2EdgeShape.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/common/b2VectorUnits.h"
@@ -166,6 +167,68 @@ TEST_F(VectorUnitsOnOff, PolygonBoundsAgreeOnRandomShapes)
         ASSERT_EQ(box[1].lowerBound.y, box[0].lowerBound.y) << "trial " << trial;
         ASSERT_EQ(box[1].upperBound.x, box[0].upperBound.x) << "trial " << trial;
         ASSERT_EQ(box[1].upperBound.y, box[0].upperBound.y) << "trial " << trial;
+    }
+}
+
+// The distance search picks hull support points on the vector units: the
+// points, distance, passes and cache must match, as must the sensor verdict,
+// for hulls against hulls and against an edge, with arbitrary bits too
+// (wrapped dot products, ties between vertices).
+TEST_F(VectorUnitsOnOff, DistancesAgreeOnRandomPairs)
+{
+    Rng rng(0xd157u);
+    b2EdgeShape edge;
+    edge.Set(vec(-2, 0), vec(2, 0.25));
+    for (int32_t trial = 0; trial < 20000; ++trial)
+    {
+        b2PolygonShape a, b;
+        const bool arbitrary = trial % 3 == 2;
+        if (arbitrary)
+        {
+            makeArbitraryPolygon(rng, &a);
+            makeArbitraryPolygon(rng, &b);
+            // Hull proxies only: fewer vertices make other kinds of proxy.
+            a.m_count = rng.range(3, b2_maxPolygonVertices);
+            b.m_count = rng.range(3, b2_maxPolygonVertices);
+        }
+        else
+        {
+            makeOrdinaryPolygon(rng, &a);
+            makeOrdinaryPolygon(rng, &b);
+        }
+        const b2Transform xfA = arbitrary ? arbitraryTransform(rng) : rotatedAt(rng.vecIn(-5, 5), rng.fixedIn(-4, 4));
+        const b2Transform xfB = arbitrary ? arbitraryTransform(rng)
+                                          : rotatedAt(xfA.p + rng.vecIn(-3, 3), rng.fixedIn(-4, 4));
+        const b2Shape* shapeA = trial % 4 == 1 ? static_cast<const b2Shape*>(&edge) : &a;
+
+        b2DistanceOutput out[2];
+        b2SimplexCache cache[2];
+        bool overlap[2];
+        for (int32_t on = 0; on < 2; ++on)
+        {
+            b2SetVectorUnitsEnabled(on == 1);
+            b2DistanceInput in;
+            in.proxyA.Set(shapeA, 0);
+            in.proxyB.Set(&b, 0);
+            in.transformA = xfA;
+            in.transformB = xfB;
+            in.useRadii = trial % 2 == 0;
+            cache[on].count = 0;
+            b2Distance(&out[on], &cache[on], &in);
+            overlap[on] = b2TestOverlap(shapeA, 0, &b, 0, xfA, xfB);
+        }
+        ASSERT_EQ(out[1].pointA, out[0].pointA) << "trial " << trial;
+        ASSERT_EQ(out[1].pointB, out[0].pointB) << "trial " << trial;
+        ASSERT_EQ(out[1].distance, out[0].distance) << "trial " << trial;
+        ASSERT_EQ(out[1].iterations, out[0].iterations) << "trial " << trial;
+        ASSERT_EQ(cache[1].count, cache[0].count) << "trial " << trial;
+        ASSERT_EQ(cache[1].metric, cache[0].metric) << "trial " << trial;
+        for (int32_t i = 0; i < cache[0].count; ++i)
+        {
+            ASSERT_EQ(cache[1].indexA[i], cache[0].indexA[i]) << "trial " << trial;
+            ASSERT_EQ(cache[1].indexB[i], cache[0].indexB[i]) << "trial " << trial;
+        }
+        ASSERT_EQ(overlap[1], overlap[0]) << "trial " << trial;
     }
 }
 

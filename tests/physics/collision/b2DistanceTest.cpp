@@ -214,3 +214,140 @@ TEST(PhysicsDistance, TieOnTheSimplexEdgeSearchesToItsRight)
         EXPECT_EQ(cache.indexA[1], c.indexA1);
     }
 }
+
+// The verdict-only query must say exactly what the full query's distance
+// says, on both sides of the skins and at the limit itself, with and without
+// radii: shapes are walked across the touching distance in tiny steps, at
+// several angles, so the weights of one-, two- and three-vertex simplices
+// all decide some of the answers.
+TEST(PhysicsDistance, VerdictOnlyQueryAgreesWithTheDistance)
+{
+    const b2PolygonShape boxA = box(0.5, 0.25);
+    b2PolygonShape hull;
+    const b2Vec2 hullPoints[] = {vec(-0.4, -0.3), vec(0.5, -0.2), vec(0.6, 0.3), vec(0.1, 0.55), vec(-0.5, 0.2)};
+    hull.Set(hullPoints, 5);
+    const b2CircleShape ball = circle(0.3);
+    b2EdgeShape edge;
+    edge.Set(vec(-2, 0), vec(2, 0.1));
+    const b2Shape* shapesA[] = {&boxA, &edge, &ball};
+    const b2Shape* shapesB[] = {&hull, &ball, &boxA};
+
+    int32_t below = 0;
+    int32_t notBelow = 0;
+    for (const b2Shape* a : shapesA)
+    {
+        for (const b2Shape* b : shapesB)
+        {
+            for (int32_t turn = 0; turn < 7; ++turn)
+            {
+                const b2Transform xfA = rotatedAt(vec(0.1, -0.2), raw(turn * 9001));
+                for (int32_t step = 0; step < 160; ++step)
+                {
+                    // From deep overlap to well apart, 1/100 of a unit a step.
+                    const b2Transform xfB = rotatedAt(vec(0.03 * turn, -0.3 + 0.01 * step), raw(-turn * 7919));
+                    for (const bool useRadii : {false, true})
+                    {
+                        b2DistanceInput in;
+                        in.proxyA.Set(a, 0);
+                        in.proxyB.Set(b, 0);
+                        in.transformA = xfA;
+                        in.transformB = xfB;
+                        in.useRadii = useRadii;
+                        b2SimplexCache cache;
+                        cache.count = 0;
+                        b2DistanceOutput out;
+                        b2Distance(&out, &cache, &in);
+                        const b2Fixed d = out.distance;
+                        for (const b2Fixed limit : {d, d + raw(1), raw(40), raw(0)})
+                        {
+                            const bool expected = d < limit;
+                            ASSERT_EQ(b2DistanceBelow(&in, limit), expected)
+                                << "turn " << turn << " step " << step << " radii " << useRadii << " limit "
+                                << limit.raw() << " distance " << d.raw();
+                            (expected ? below : notBelow) += 1;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Both verdicts turn up often.
+    EXPECT_GT(below, 5000);
+    EXPECT_GT(notBelow, 5000);
+
+    // Skins whose sum sits right at the edges of the rule for the distance
+    // between the cores: that distance, and it less the overlap distance.
+    for (const int32_t gap : {2, 4, 6, 1310, 3000})
+    {
+        b2CircleShape p = circle(0);
+        b2CircleShape q = circle(0);
+        b2DistanceInput in;
+        in.transformA = identity();
+        in.transformB = identityAt(vecRaw(gap, 0));
+        in.proxyA.Set(&p, 0);
+        in.proxyB.Set(&q, 0);
+        b2SimplexCache cache;
+        cache.count = 0;
+        b2DistanceOutput core;
+        b2Distance(&core, &cache, &in);
+        const int32_t d = core.distance.raw();
+        for (const int32_t skins : {d - 41, d - 40, d - 39, d - 1, d, d + 1})
+        {
+            p.m_radius = raw(skins / 2);
+            q.m_radius = raw(skins - skins / 2);
+            in.proxyA.Set(&p, 0);
+            in.proxyB.Set(&q, 0);
+            in.useRadii = true;
+            cache.count = 0;
+            b2DistanceOutput out;
+            b2Distance(&out, &cache, &in);
+            EXPECT_EQ(b2DistanceBelow(&in, raw(40)), out.distance < raw(40)) << "gap " << gap << " skins " << skins;
+        }
+    }
+}
+
+// The metric rebuilt from a cache and the search's input is the one the
+// search wrote, for simplices of two and three vertices, and a search that
+// skips it leaves the cache otherwise the same.
+TEST(PhysicsDistance, MetricRebuiltFromTheCacheIsTheOneWritten)
+{
+    b2PolygonShape hull;
+    const b2Vec2 hullPoints[] = {vec(-0.4, -0.3), vec(0.5, -0.2), vec(0.6, 0.3), vec(0.1, 0.55), vec(-0.5, 0.2)};
+    hull.Set(hullPoints, 5);
+    const b2PolygonShape boxA = box(0.7, 0.2);
+    b2EdgeShape edge;
+    edge.Set(vec(-2, 0), vec(2, 0.1));
+    const b2Shape* shapesA[] = {&boxA, &edge};
+    int32_t counted[4] = {0, 0, 0, 0};
+    for (const b2Shape* a : shapesA)
+    {
+        for (int32_t turn = 0; turn < 9; ++turn)
+        {
+            for (int32_t step = 0; step < 60; ++step)
+            {
+                b2DistanceInput in;
+                in.proxyA.Set(a, 0);
+                in.proxyB.Set(&hull, 0);
+                in.transformA = rotatedAt(vec(0.1, -0.2), raw(turn * 7001));
+                in.transformB = rotatedAt(vec(0.05 * turn - 0.2, -0.9 + 0.03 * step), raw(-turn * 5003));
+                b2SimplexCache full;
+                full.count = 0;
+                b2DistanceOutput out;
+                b2Distance(&out, &full, &in);
+                b2SimplexCache skipped;
+                skipped.count = 0;
+                skipped.metric = raw(12345);
+                b2DistanceOutput outSkipped;
+                b2DistanceSkippingMetric(&outSkipped, &skipped, &in);
+                ASSERT_EQ(outSkipped.distance, out.distance);
+                ASSERT_EQ(outSkipped.pointA, out.pointA);
+                ASSERT_EQ(skipped.count, full.count);
+                EXPECT_EQ(skipped.metric, raw(12345));
+                EXPECT_EQ(b2SimplexMetric(&skipped, &in), full.metric) << "turn " << turn << " step " << step;
+                ++counted[full.count];
+            }
+        }
+    }
+    EXPECT_GT(counted[2], 50);
+    EXPECT_GT(counted[3], 50);
+}
