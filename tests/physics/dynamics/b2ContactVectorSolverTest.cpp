@@ -41,6 +41,42 @@ private:
     bool m_was;
 };
 
+// A solver over the test's own constraints and velocities, which hands its
+// own (empty) constraint array back before it goes.
+class BorrowedSolver
+{
+public:
+    BorrowedSolver(b2StackAllocator& allocator, std::vector<b2ContactVelocityConstraint>& constraints,
+                   std::vector<b2Velocity>& velocities)
+        : m_solver(makeDef(allocator, velocities))
+    {
+        m_own = m_solver.m_velocityConstraints;
+        m_solver.m_velocityConstraints = constraints.data();
+        m_solver.m_count = static_cast<int32_t>(constraints.size());
+    }
+    ~BorrowedSolver()
+    {
+        m_solver.m_velocityConstraints = m_own;
+        m_solver.m_count = 0;
+    }
+    BorrowedSolver(const BorrowedSolver&) = delete;
+    BorrowedSolver& operator=(const BorrowedSolver&) = delete;
+    b2ContactSolver* operator->() { return &m_solver; }
+
+private:
+    b2ContactSolverDef* makeDef(b2StackAllocator& allocator, std::vector<b2Velocity>& velocities)
+    {
+        m_def = b2ContactSolverDef{};
+        m_def.count = 0;
+        m_def.velocities = velocities.data();
+        m_def.allocator = &allocator;
+        return &m_def;
+    }
+    b2ContactSolverDef m_def{};
+    b2ContactSolver m_solver;
+    b2ContactVelocityConstraint* m_own = nullptr;
+};
+
 #if defined(__x86_64__)
 
 struct LaneResults
@@ -272,25 +308,16 @@ std::vector<int32_t> solveRandomSet(std::vector<b2ContactVelocityConstraint> con
 {
     VectorUnitsScope scope(passes != VectorPasses::Off);
     b2StackAllocator allocator;
-    b2ContactSolverDef def{};
-    def.count = 0;
-    def.velocities = velocities.data();
-    def.allocator = &allocator;
     {
-        b2ContactSolver solver(&def);
-        b2ContactVelocityConstraint* own = solver.m_velocityConstraints;
-        solver.m_velocityConstraints = constraints.data();
-        solver.m_count = static_cast<int32_t>(constraints.size());
+        BorrowedSolver solver(allocator, constraints, velocities);
         for (int32_t i = 0; i < 3; ++i)
         {
             if (passes == VectorPasses::Alternating)
                 b2SetVectorUnitsEnabled(i != 1);
-            solver.SolveVelocityConstraints();
+            solver->SolveVelocityConstraints();
         }
         // The vector solver writes its impulses back when they are read.
-        solver.SyncImpulses();
-        solver.m_velocityConstraints = own;
-        solver.m_count = 0;
+        solver->SyncImpulses();
     }
     EXPECT_EQ(allocator.GetEntryCount(), 0);
 
@@ -399,20 +426,13 @@ TEST(ContactVectorSolver, PassReportsWhetherItChangedAnything)
 
         VectorUnitsScope scope(round / 2 % 2 == 0 && b2VectorUnitsAvailable());
         b2StackAllocator allocator;
-        b2ContactSolverDef def{};
-        def.count = 0;
-        def.velocities = velocities.data();
-        def.allocator = &allocator;
-        b2ContactSolver solver(&def);
-        b2ContactVelocityConstraint* own = solver.m_velocityConstraints;
-        solver.m_velocityConstraints = constraints.data();
-        solver.m_count = count;
+        BorrowedSolver solver(allocator, constraints, velocities);
         for (int32_t pass = 0; pass < 6; ++pass)
         {
-            solver.SyncImpulses();
+            solver->SyncImpulses();
             const std::vector<int32_t> before = passState(constraints, velocities);
-            const bool reported = solver.SolveVelocityConstraints();
-            solver.SyncImpulses();
+            const bool reported = solver->SolveVelocityConstraints();
+            solver->SyncImpulses();
             const bool changed = passState(constraints, velocities) != before;
             if (count <= 3)
                 ASSERT_EQ(reported, changed) << "round " << round << " pass " << pass;
@@ -420,8 +440,6 @@ TEST(ContactVectorSolver, PassReportsWhetherItChangedAnything)
                 ASSERT_TRUE(reported || !changed) << "round " << round << " pass " << pass;
             ++passes[changed ? 1 : 0];
         }
-        solver.m_velocityConstraints = own;
-        solver.m_count = 0;
     }
     EXPECT_GT(passes[0], 100);
     EXPECT_GT(passes[1], 100);
@@ -450,27 +468,18 @@ TEST(ContactVectorSolver, PassesInOneCallMatchCallsOneByOne)
             std::vector<b2ContactVelocityConstraint> own = constraints;
             std::vector<b2Velocity> v = velocities;
             b2StackAllocator allocator;
-            b2ContactSolverDef def{};
-            def.count = 0;
-            def.velocities = v.data();
-            def.allocator = &allocator;
-            b2ContactSolver solver(&def);
-            b2ContactVelocityConstraint* kept = solver.m_velocityConstraints;
-            solver.m_velocityConstraints = own.data();
-            solver.m_count = count;
+            BorrowedSolver solver(allocator, own, v);
             if (oneCall == 1)
             {
-                run = solver.SolveVelocityPasses(passes);
+                run = solver->SolveVelocityPasses(passes);
             }
             else
             {
                 for (int32_t i = 0; i < passes; ++i)
-                    solver.SolveVelocityConstraints();
+                    solver->SolveVelocityConstraints();
             }
-            solver.SyncImpulses();
+            solver->SyncImpulses();
             results[oneCall] = passState(own, v);
-            solver.m_velocityConstraints = kept;
-            solver.m_count = 0;
         }
         ASSERT_EQ(results[1], results[0]) << "round " << round;
         ASSERT_GE(run, 1);
