@@ -7,6 +7,7 @@
 #include "battle/runner/HeadlessBattle.h"
 #include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/system/Clock.h"
 #include "physics/common/b2Timer.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <time.h>
 
 
 namespace {
@@ -23,13 +23,6 @@ namespace {
 bool battleBenchData()
 {
     return battlebench::loadBattleData();
-}
-
-double battleThreadSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 double battleMedian(std::vector<double> values)
@@ -63,9 +56,9 @@ void BM_Battles(benchmark::State& state, kv::HeadlessBattleOptions::Players play
             options.players = players;
             options.timed = true;
             b2StepClock::SetRunning(true);
-            const double start = battleThreadSeconds();
+            const double start = getThreadCpuSeconds();
             const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(options);
-            const double spent = battleThreadSeconds() - start;
+            const double spent = getThreadCpuSeconds() - start;
             b2StepClock::SetRunning(false);
             benchmark::DoNotOptimize(r.checksumDigest);
             ticks += r.ticks;

@@ -70,6 +70,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/resources/ResourcePack.h"
+#include "foundation/system/Clock.h"
 #include "foundation/system/File.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/device/SystemVersion.h"
@@ -241,9 +242,7 @@ const char* stateClassName(int32_t id)
 // the display.
 double threadCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+    return getThreadCpuSeconds() * 1000.0;
 }
 
 void* sdlGlProc(const char* name, void*)

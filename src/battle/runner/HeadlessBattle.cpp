@@ -14,14 +14,13 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/Resources.h"
+#include "foundation/system/Clock.h"
 #include "foundation/util/Fnv1a.h"
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <time.h>
 
 namespace kv {
 
@@ -30,14 +29,6 @@ namespace {
 CatalogueResources g_headlessResources;
 
 constexpr int HEADLESS_DROP_DELAY = 30;
-
-// This thread's processor time; two readings a battle.
-double threadSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // Counts the drops the battle performs.
 class HeadlessLaunchCounter : public GameWorldListener {
@@ -157,7 +148,7 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     const bool timed = options.timed;
     uint64_t checksumCounts = 0;
     BattlePhaseClock::setRunning(timed);
-    const double startSeconds = timed ? threadSeconds() : 0.0;
+    const double startSeconds = timed ? getThreadCpuSeconds() : 0.0;
     const uint64_t startCount = timed ? BattlePhaseClock::now() : 0;
     while (match.state != Match::FINISHED && match.tick < options.maxTicks) {
         // As the battle screen does: this tick's events before the step.
@@ -209,7 +200,7 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     if (timed) {
         const uint64_t spanCounts = BattlePhaseClock::now() - startCount;
         HeadlessBattleTiming& t = result.timing;
-        t.ticks = threadSeconds() - startSeconds;
+        t.ticks = getThreadCpuSeconds() - startSeconds;
         const double perCount = spanCounts == 0 ? 0.0 : t.ticks / static_cast<double>(spanCounts);
         t.physics = static_cast<double>(BattlePhaseClock::counts().physics) * perCount;
         t.ai = static_cast<double>(BattlePhaseClock::counts().ai) * perCount;

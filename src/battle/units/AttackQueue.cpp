@@ -58,14 +58,17 @@ int32_t mirroredOf(const GameObject& object)
 }
 
 // Behind the attacker: on the side it turns its back to (unit type 0 looks both ways).
+// A target at x is behind an attacker at ax facing left or right (units of
+// type 0 look both ways, nothing is behind them).
+bool behindOf(bool looksBothWays, bool facesLeft, b2Fixed ax, b2Fixed x)
+{
+    return !looksBothWays && (facesLeft ? x > ax : x < ax);
+}
+
 bool attackBehind(const GameObject& attacker, const b2Body& attackerBody, const b2Body& targetBody)
 {
-    if (attacker.unitType == 0) {
-        return false;
-    }
-    const b2Fixed ax = attackerBody.GetPosition().x;
-    const b2Fixed tx = targetBody.GetPosition().x;
-    return mirroredOf(attacker) != 0 ? tx > ax : tx < ax;
+    return behindOf(attacker.unitType == 0, mirroredOf(attacker) != 0, attackerBody.GetPosition().x,
+                    targetBody.GetPosition().x);
 }
 
 float fighterValue(const Component& fighter, int word)
@@ -253,8 +256,7 @@ bool AttackQueue::retarget(Match& match, PendingAttack& attack)
     }
     const GameObject& attacker = *attack.attacker;
     const ReachLimits limits = attackReach(attacker.unitType);
-    // The attacker's side of each test, taken once: attackBehind() and
-    // getObjectGap() per candidate, unrolled.
+    // The attacker's side of attackBehind() and getObjectGap(), taken once.
     const b2Vec2 at = attackerBody->GetPosition();
     const bool looksBothWays = attacker.unitType == 0;
     const bool facesLeft = mirroredOf(attacker) != 0;
@@ -264,15 +266,11 @@ bool AttackQueue::retarget(Match& match, PendingAttack& attack)
             continue;
         }
         attack.target = c.unit;
-        const b2Vec2& p = c.position;
-        if (!looksBothWays && (facesLeft ? p.x > at.x : p.x < at.x)) {
+        if (behindOf(looksBothWays, facesLeft, at.x, c.position.x)) {
             continue;
         }
-        const b2Fixed halves = half + b2Fixed::fromRaw(c.halfSize);
-        const b2Vec2 d = at - p;
-        const b2Fixed gapX = (d.x.raw() < 0 ? -d.x : d.x) - halves;
-        const b2Fixed gapY = (d.y.raw() < 0 ? -d.y : d.y) - halves;
-        if (gapX.raw() < limits.x && gapY.raw() < limits.y) {
+        const b2Vec2 gap = gapBetween(at, c.position, half + b2Fixed::fromRaw(c.halfSize));
+        if (gap.x.raw() < limits.x && gap.y.raw() < limits.y) {
             return true;
         }
     }

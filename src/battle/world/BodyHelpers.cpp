@@ -192,9 +192,7 @@ b2Vec2 getObjectGap(const GameObject* a, const GameObject* b)
     if (ba == nullptr || bb == nullptr) {
         return b2Vec2();
     }
-    const b2Fixed halves = halfSize(a) + halfSize(b);
-    const b2Vec2 d = ba->GetPosition() - bb->GetPosition();
-    return b2Vec2(absFixed(d.x) - halves, absFixed(d.y) - halves);
+    return gapBetween(ba->GetPosition(), bb->GetPosition(), halfSize(a) + halfSize(b));
 }
 
 b2Fixed getObjectDistance(const GameObject* a, const GameObject* b, const b2Vec2& offset)

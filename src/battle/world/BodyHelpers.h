@@ -39,6 +39,12 @@ bool isBottomNear(const GameObject* object, b2Fixed tolerance, b2Fixed height);
 
 // Per axis |difference of positions| minus both half sizes; negative overlaps.
 b2Vec2 getObjectGap(const GameObject* a, const GameObject* b);
+// The same from two positions and the sum of the half sizes.
+inline b2Vec2 gapBetween(const b2Vec2& a, const b2Vec2& b, b2Fixed halves)
+{
+    const b2Vec2 d = a - b;
+    return b2Vec2((d.x.raw() < 0 ? -d.x : d.x) - halves, (d.y.raw() < 0 ? -d.y : d.y) - halves);
+}
 b2Fixed getObjectDistance(const GameObject* a, const GameObject* b, const b2Vec2& offset);
 // Caps the body's speed: no linear damping, and a velocity of length s
 // (16.16, from the integer square root of the 32.32 square) scaled by

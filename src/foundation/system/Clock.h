@@ -17,3 +17,5 @@ float getElapsedMilliseconds(uint64_t from, uint64_t to);
 int32_t getMonotonicTimeMillis();
 // Seconds since 1970-01-01 UTC.
 double getSystemTimeSeconds();
+// Processor time of the calling thread, in seconds: work done, not waits.
+double getThreadCpuSeconds();
