@@ -16,8 +16,8 @@ using namespace physics_test;
 
 namespace {
 
-b2DistanceOutput distance(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB,
-                          bool useRadii, b2SimplexCache* cache = nullptr)
+b2DistanceInput distanceInput(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB,
+                              bool useRadii)
 {
     b2DistanceInput in;
     in.proxyA.Set(&a, 0);
@@ -25,6 +25,13 @@ b2DistanceOutput distance(const b2Shape& a, const b2Transform& xfA, const b2Shap
     in.transformA = xfA;
     in.transformB = xfB;
     in.useRadii = useRadii;
+    return in;
+}
+
+b2DistanceOutput distance(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB,
+                          bool useRadii, b2SimplexCache* cache = nullptr)
+{
+    const b2DistanceInput in = distanceInput(a, xfA, b, xfB, useRadii);
     b2SimplexCache local;
     local.count = 0;
     b2DistanceOutput out;
@@ -247,17 +254,8 @@ TEST(PhysicsDistance, VerdictOnlyQueryAgreesWithTheDistance)
                     const b2Transform xfB = rotatedAt(vec(0.03 * turn, -0.3 + 0.01 * step), raw(-turn * 7919));
                     for (const bool useRadii : {false, true})
                     {
-                        b2DistanceInput in;
-                        in.proxyA.Set(a, 0);
-                        in.proxyB.Set(b, 0);
-                        in.transformA = xfA;
-                        in.transformB = xfB;
-                        in.useRadii = useRadii;
-                        b2SimplexCache cache;
-                        cache.count = 0;
-                        b2DistanceOutput out;
-                        b2Distance(&out, &cache, &in);
-                        const b2Fixed d = out.distance;
+                        const b2DistanceInput in = distanceInput(*a, xfA, *b, xfB, useRadii);
+                        const b2Fixed d = distance(*a, xfA, *b, xfB, useRadii).distance;
                         for (const b2Fixed limit : {d, d + raw(1), raw(40), raw(0)})
                         {
                             const bool expected = d < limit;
