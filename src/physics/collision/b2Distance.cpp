@@ -386,7 +386,8 @@ inline int32_t supportOf(const b2DistanceProxy& proxy, const b2Vec2& d)
 
 // The search itself: the simplex it ends on and the passes it took.
 template <bool kLanes>
-inline void runSearch(Simplex* simplex, int32_t* iterOut, const b2SimplexCache* cache, const b2DistanceInput* input)
+inline void runSearch(Simplex* simplex, int32_t* iterOut, const b2SimplexCache* cache, const b2DistanceInput* input,
+                      int32_t passLimit)
 {
     const b2DistanceProxy* proxyA = &input->proxyA;
     const b2DistanceProxy* proxyB = &input->proxyB;
@@ -401,7 +402,7 @@ inline void runSearch(Simplex* simplex, int32_t* iterOut, const b2SimplexCache* 
     int32_t saveCount = 0;
 
     int32_t iter = 0;
-    while (iter < kMaxIters)
+    while (iter < passLimit)
     {
         saveCount = simplex->m_count;
         for (int32_t i = 0; i < saveCount; ++i)
@@ -446,6 +447,11 @@ inline void runSearch(Simplex* simplex, int32_t* iterOut, const b2SimplexCache* 
         }
         if (duplicate)
             break;
+        // Out of passes: the new point has no weight yet, so the answer is
+        // the simplex last solved (with it, an unsolved triangle would read
+        // as overlap and the new weight would be stale).
+        if (iter == passLimit)
+            break;
 
         ++simplex->m_count;
     }
@@ -456,42 +462,46 @@ inline void runSearch(Simplex* simplex, int32_t* iterOut, const b2SimplexCache* 
     *iterOut = iter;
 }
 
-void searchScalar(Simplex* simplex, int32_t* iter, const b2SimplexCache* cache, const b2DistanceInput* input)
+void searchScalar(Simplex* simplex, int32_t* iter, const b2SimplexCache* cache, const b2DistanceInput* input,
+                  int32_t passLimit)
 {
-    runSearch<false>(simplex, iter, cache, input);
+    runSearch<false>(simplex, iter, cache, input, passLimit);
 }
 
 #if defined(KV_FIXED_LANES)
 // Everything inlined, so that the hull supports are on the vector units
 // without a call each.
 KV_LANES_AVX2 __attribute__((flatten)) void searchOnLanes(Simplex* simplex, int32_t* iter,
-                                                          const b2SimplexCache* cache, const b2DistanceInput* input)
+                                                          const b2SimplexCache* cache, const b2DistanceInput* input,
+                                                          int32_t passLimit)
 {
-    runSearch<true>(simplex, iter, cache, input);
+    runSearch<true>(simplex, iter, cache, input, passLimit);
 }
 #endif
 
-void search(Simplex* simplex, int32_t* iter, const b2SimplexCache* cache, const b2DistanceInput* input)
+void search(Simplex* simplex, int32_t* iter, const b2SimplexCache* cache, const b2DistanceInput* input,
+            int32_t passLimit = kMaxIters)
 {
     ++b2_gjkCalls;
 #if defined(KV_FIXED_LANES)
     if (b2VectorUnitsEnabled())
     {
-        searchOnLanes(simplex, iter, cache, input);
+        searchOnLanes(simplex, iter, cache, input, passLimit);
         return;
     }
 #endif
-    searchScalar(simplex, iter, cache, input);
+    searchScalar(simplex, iter, cache, input, passLimit);
 }
 
-void distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input, bool metric)
+void distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input, bool metric,
+              int32_t passLimit = kMaxIters)
 {
     const b2DistanceProxy* proxyA = &input->proxyA;
     const b2DistanceProxy* proxyB = &input->proxyB;
 
     Simplex simplex;
     int32_t iter = 0;
-    search(&simplex, &iter, cache, input);
+    search(&simplex, &iter, cache, input, passLimit);
 
     simplex.GetWitnessPoints(&output->pointA, &output->pointB);
     output->distance = b2Distance(output->pointA, output->pointB);
@@ -532,6 +542,12 @@ void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2Distanc
     distance(output, cache, input, true);
 }
 
+void b2DistanceWithPassLimit(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input,
+                             int32_t passes)
+{
+    distance(output, cache, input, true, passes < 1 ? 1 : passes);
+}
+
 void b2DistanceSkippingMetric(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input)
 {
     distance(output, cache, input, false);
@@ -557,8 +573,7 @@ b2Fixed b2SimplexMetric(const b2SimplexCache* cache, const b2DistanceInput* inpu
 
 bool b2DistanceBelow(const b2DistanceInput* input, b2Fixed limit)
 {
-    b2SimplexCache cache;
-    cache.count = 0;
+    b2SimplexCache cache{};
     Simplex simplex;
     int32_t iter = 0;
     search(&simplex, &iter, &cache, input);

@@ -76,6 +76,13 @@ struct b2DistanceOutput
 // taken off the distance and the points moved onto the skins.
 void b2Distance(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input);
 
+// b2Distance with the search stopped after `passes` passes (at least one)
+// instead of its usual 20: the answer is the closest points of the last
+// simplex solved. For checking the limit's exit, which real shapes reach
+// almost never.
+void b2DistanceWithPassLimit(b2DistanceOutput* output, b2SimplexCache* cache, const b2DistanceInput* input,
+                             int32_t passes);
+
 // b2Distance without the cache's metric (left as it was), for a caller that
 // seldom searches again with the cache: b2SimplexMetric gives the metric, the
 // same bits, from the cache and the same input when it does.

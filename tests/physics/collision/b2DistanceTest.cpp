@@ -142,6 +142,53 @@ TEST(PhysicsDistance, BoxesCornerToCornerAndOverlapping)
     EXPECT_EQ(cache.count, 3);
 }
 
+// A search cut short answers with the simplex it last solved: shapes apart
+// are never reported touching, the distance never undershoots the full
+// search's, and once the cut is past the passes needed nothing differs.
+TEST(PhysicsDistance, SearchCutShortAnswersWithTheLastSolvedSimplex)
+{
+    b2PolygonShape hull;
+    const b2Vec2 hullPoints[] = {vec(-0.4, -0.3), vec(0.5, -0.2), vec(0.6, 0.3), vec(0.1, 0.55), vec(-0.5, 0.2)};
+    hull.Set(hullPoints, 5);
+    const b2PolygonShape boxA = box(1, 0.5);
+    const struct
+    {
+        b2Vec2 at;
+        int32_t turn;
+    } poses[] = {{vec(3, 0.5), 0}, {vec(-2.5, 1.5), 9001}, {vec(0.5, -2.75), -20000}, {vec(2.25, 2.0), 40000}};
+
+    int32_t cut = 0;
+    for (const auto& pose : poses)
+    {
+        const b2Transform xfB = rotatedAt(pose.at, raw(pose.turn));
+        const b2DistanceInput in = distanceInput(boxA, identity(), hull, xfB, false);
+        const b2DistanceOutput full = distance(boxA, identity(), hull, xfB, false);
+        ASSERT_GT(full.distance.raw(), 0);
+        for (int32_t passes = 1; passes <= full.iterations + 1; ++passes)
+        {
+            SCOPED_TRACE(passes);
+            b2SimplexCache cache;
+            cache.count = 0;
+            b2DistanceOutput out;
+            b2DistanceWithPassLimit(&out, &cache, &in, passes);
+            EXPECT_EQ(out.distance, b2Distance(out.pointA, out.pointB));
+            EXPECT_GE(out.distance.raw(), full.distance.raw());
+            EXPECT_LE(cache.count, 2);
+            if (passes >= full.iterations)
+            {
+                EXPECT_EQ(out.distance, full.distance);
+                EXPECT_EQ(out.pointA, full.pointA);
+                EXPECT_EQ(out.pointB, full.pointB);
+            }
+            else
+            {
+                ++cut;
+            }
+        }
+    }
+    EXPECT_GT(cut, 3);
+}
+
 TEST(PhysicsDistance, CacheFromElsewhereIsIgnored)
 {
     const b2PolygonShape a = box(1, 1);
