@@ -119,38 +119,17 @@ public:
     // The next frame whatever its type, deciphered.
     bool readAnyFrame(int32_t* type, std::vector<uint8_t>* payload, std::chrono::milliseconds timeout)
     {
-        const auto deadline = SoakClock::now() + timeout;
-        uint8_t header[Messaging::HEADER_SIZE];
-        if (!soakReadFully(m_descriptor, header, sizeof(header), deadline))
-            return false;
-        int32_t length = 0;
-        int32_t version = 0;
-        Messaging::readHeader(header, type, &length, &version);
-        payload->assign(static_cast<size_t>(length), 0);
-        if (length > 0 && !soakReadFully(m_descriptor, payload->data(), payload->size(), deadline))
-            return false;
-        if (length > 0)
-            m_receive.decrypt(payload->data(), payload->data(), length);
-        return true;
+        return readFrame(type, payload, SoakClock::now() + timeout);
     }
 
     // The next frame of this type (others are skipped), deciphered.
     bool readFrameOfType(int32_t type, std::vector<uint8_t>* payload, std::chrono::milliseconds timeout)
     {
         const auto deadline = SoakClock::now() + timeout;
+        int32_t got = 0;
         for (int frames = 0; frames < 10000; ++frames) {
-            uint8_t header[Messaging::HEADER_SIZE];
-            if (!soakReadFully(m_descriptor, header, sizeof(header), deadline))
+            if (!readFrame(&got, payload, deadline))
                 return false;
-            int32_t got = 0;
-            int32_t length = 0;
-            int32_t version = 0;
-            Messaging::readHeader(header, &got, &length, &version);
-            payload->assign(static_cast<size_t>(length), 0);
-            if (length > 0 && !soakReadFully(m_descriptor, payload->data(), payload->size(), deadline))
-                return false;
-            if (length > 0)
-                m_receive.decrypt(payload->data(), payload->data(), length);
             if (got == type)
                 return true;
         }
@@ -158,6 +137,33 @@ public:
     }
 
 private:
+    // Only a frame's first byte waits on the caller's deadline: a frame
+    // begun is read to its end, since one cut short would leave the framing
+    // and the receive cipher out of step for every later read. A frame that
+    // stalls past its own limit breaks the connection, which is closed.
+    bool readFrame(int32_t* type, std::vector<uint8_t>* payload, SoakClock::time_point deadline)
+    {
+        uint8_t header[Messaging::HEADER_SIZE];
+        if (!soakReadFully(m_descriptor, header, 1, deadline))
+            return false;
+        const auto frameDeadline = SoakClock::now() + std::chrono::seconds(10);
+        int32_t length = 0;
+        int32_t version = 0;
+        if (!soakReadFully(m_descriptor, header + 1, sizeof(header) - 1, frameDeadline)) {
+            close();
+            return false;
+        }
+        Messaging::readHeader(header, type, &length, &version);
+        payload->assign(static_cast<size_t>(length), 0);
+        if (length > 0 && !soakReadFully(m_descriptor, payload->data(), payload->size(), frameDeadline)) {
+            close();
+            return false;
+        }
+        if (length > 0)
+            m_receive.decrypt(payload->data(), payload->data(), length);
+        return true;
+    }
+
     int m_descriptor = -1;
     RC4Encrypter m_send;
     RC4Encrypter m_receive;
