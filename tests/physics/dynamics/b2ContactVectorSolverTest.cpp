@@ -408,6 +408,16 @@ void makeReportSet(Rng& rng, int32_t kind, int32_t count, std::vector<b2ContactV
     }
 }
 
+// One round's set: on even rounds 1 to smallMax constraints, on odd rounds
+// largeMin to 63; the kind changes every four rounds.
+void makeRoundSet(Rng& rng, int32_t round, int32_t smallMax, int32_t largeMin,
+                  std::vector<b2ContactVelocityConstraint>* constraints, std::vector<b2Velocity>* velocities)
+{
+    const int32_t count = round % 2 == 0 ? 1 + static_cast<int32_t>(rng.next() % smallMax)
+                                         : largeMin + static_cast<int32_t>(rng.next() % (64 - largeMin));
+    makeReportSet(rng, round / 4 % 3, count, constraints, velocities);
+}
+
 // A pass that says it changed nothing changed nothing, on either path: the
 // island stops its passes on that report, so a wrong no would cut the solve
 // short. Sets of one to three constraints, which always keep count, report
@@ -418,11 +428,10 @@ TEST(ContactVectorSolver, PassReportsWhetherItChangedAnything)
     int32_t passes[2] = {0, 0};
     for (int32_t round = 0; round < 360; ++round)
     {
-        const int32_t count = round % 2 == 0 ? 1 + static_cast<int32_t>(rng.next() % 3)
-                                             : 4 + static_cast<int32_t>(rng.next() % 60);
         std::vector<b2ContactVelocityConstraint> constraints;
         std::vector<b2Velocity> velocities;
-        makeReportSet(rng, round / 4 % 3, count, &constraints, &velocities);
+        makeRoundSet(rng, round, 3, 4, &constraints, &velocities);
+        const int32_t count = static_cast<int32_t>(constraints.size());
 
         VectorUnitsScope scope(round / 2 % 2 == 0 && b2VectorUnitsAvailable());
         b2StackAllocator allocator;
@@ -453,11 +462,9 @@ TEST(ContactVectorSolver, PassesInOneCallMatchCallsOneByOne)
     int32_t stoppedEarly = 0;
     for (int32_t round = 0; round < 180; ++round)
     {
-        const int32_t count = round % 2 == 0 ? 1 + static_cast<int32_t>(rng.next() % 8)
-                                             : 9 + static_cast<int32_t>(rng.next() % 55);
         std::vector<b2ContactVelocityConstraint> constraints;
         std::vector<b2Velocity> velocities;
-        makeReportSet(rng, round / 4 % 3, count, &constraints, &velocities);
+        makeRoundSet(rng, round, 8, 9, &constraints, &velocities);
         const int32_t passes = 1 + static_cast<int32_t>(rng.next() % 10);
         VectorUnitsScope scope(round / 2 % 2 == 0 && b2VectorUnitsAvailable());
 
