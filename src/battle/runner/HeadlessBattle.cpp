@@ -26,8 +26,6 @@ namespace kv {
 
 namespace {
 
-CatalogueResources g_headlessResources;
-
 constexpr int HEADLESS_DROP_DELAY = 30;
 
 // Counts the drops the battle performs.
@@ -73,7 +71,7 @@ bool HeadlessBattle::loadData(std::string& error)
         error = std::string(UnitAnimTable::DEFAULT_FILE) + ": unit animation table code " + std::to_string(actions);
         return false;
     }
-    const int prototypes = prototypeCatalogue().loadFromPack(&g_headlessResources);
+    const int prototypes = prototypeCatalogue().loadFromPack(&catalogueResources());
     if (prototypes != 0) {
         error = "/world/level/assets.bin: level reader code " + std::to_string(prototypes);
         return false;
@@ -98,7 +96,7 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     HeadlessLaunchCounter launches;
     Match match;
     match.setUnitSystem(&units);
-    match.setResources(&g_headlessResources);
+    match.setResources(&catalogueResources());
     match.setListener(&launches);
     match.mode = replaying ? 3 : (computer ? 2 : 0);
     match.start(false, true);

@@ -26,4 +26,10 @@ const ShapeOutline* CatalogueResources::outline(int32_t index, int32_t i) const
     return &object->getOutlines(0)[static_cast<size_t>(i)];
 }
 
+const CatalogueResources& catalogueResources()
+{
+    static const CatalogueResources resources;
+    return resources;
+}
+
 } // namespace kv

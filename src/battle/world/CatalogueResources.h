@@ -13,4 +13,8 @@ public:
     const ShapeOutline* outline(int32_t index, int32_t i) const override;
 };
 
+// The one view every loader of levels and prototypes shares: without it a
+// prototype keeps resource 0 and its unit no collision outline.
+const CatalogueResources& catalogueResources();
+
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "online/web/DataDownloader.h"
 
 #include "battle/objects/PrototypeCatalogue.h"
+#include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/StaticData.h"
@@ -43,7 +44,7 @@ void ContentReloader::reloadSettings() {
 }
 
 void ContentReloader::loadAssetTable() {
-    prototypeCatalogue().loadFromPack(nullptr);
+    prototypeCatalogue().loadFromPack(&catalogueResources());
 }
 
 void ContentReloader::reloadLanguage() {

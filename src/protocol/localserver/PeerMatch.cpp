@@ -184,6 +184,11 @@ LogicGameBattle* PeerMatch::getBattle() const
     return m_side ? m_side->battle.get() : nullptr;
 }
 
+kv::Match* PeerMatch::getMatch() const
+{
+    return m_side ? &m_side->match : nullptr;
+}
+
 void PeerMatch::tick()
 {
     if (m_side)

@@ -5,6 +5,9 @@
 #include <vector>
 
 class LogicGameBattle;
+namespace kv {
+class Match;
+}
 
 // One side's real battle: a match of its own (unit layer, world resources)
 // driven through a LogicGameBattle and the game's native logic, built from a
@@ -54,6 +57,8 @@ public:
     bool hasBattle() const;
     // Null before the first restore.
     LogicGameBattle* getBattle() const;
+    // The running match (null before the first restore).
+    kv::Match* getMatch() const;
     void tick();
     int32_t getChecksum() const;
     int32_t getTick() const;

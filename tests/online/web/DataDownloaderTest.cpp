@@ -198,17 +198,23 @@ TEST(WebPackCheck, RefusesWhatIsNotAWholePack) {
 
 } // namespace
 
+#include "battle/objects/GameObject.h"
 #include "battle/objects/PrototypeCatalogue.h"
+#include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/Resources.h"
 
 namespace {
 
 // The sample content pack downloaded and reloaded by the real reloader:
-// battle settings, the asset table and the language packs.
+// battle settings, the asset table and the language packs. Each unit's
+// prototype names its model in the resource catalogue: a prototype left at
+// resource 0 has no collision outline, and its units fell through the ground.
 TEST(WebSampleContent, TheSamplePackDownloadsAndReloadsForReal) {
     kvtest::ScratchDocuments docs;
     f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
     ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    ASSERT_TRUE(kv::Resources::init(kv::Resources::DEFAULT_FILE));
     const std::string sample = readDownloadedFile(std::string(KV_BUILD_DATA_DIR) + "/live.bin");
     ASSERT_FALSE(sample.empty());
     LoopbackHttpServer server;
@@ -228,7 +234,15 @@ TEST(WebSampleContent, TheSamplePackDownloadsAndReloadsForReal) {
     downloader.checkForUpdate();
     EXPECT_EQ(downloader.getState(), DataDownloader::StateReady);
     EXPECT_GT(kv::prototypeCatalogue().unitPrototypeCount(), 0);
+    for (int unit = 0; unit < kv::PrototypeCatalogue::UNIT_SLOTS; ++unit) {
+        const kv::GameObject* prototype = kv::prototypeCatalogue().unitPrototype(unit);
+        if (prototype == nullptr || prototype->physical == nullptr)
+            continue;
+        EXPECT_NE(prototype->resourceIndex, 0) << "unit " << unit;
+        EXPECT_GT(kv::catalogueResources().outlineCount(prototype->resourceIndex), 0) << "unit " << unit;
+    }
     kv::prototypeCatalogue().release();
+    kv::Resources::shutdown();
     kv::BattleConfig::resetDefaults();
     engine.shutdown();
     kv::contentBaseUrl().clear();
