@@ -5,7 +5,6 @@
 
 #include "engine/gfx/GfxState.h"
 #include "visual/world/BattleWorld.h"
-#include "visual/world/CameraController.h"
 
 namespace kv {
 
@@ -84,19 +83,8 @@ bool updateScreenMetrics(int32_t pixelWidth, int32_t pixelHeight)
     f::setScreenSize(pixelWidth, pixelHeight, views.ui.scale);
     // The battle camera frames the field for this drawable's aspect.
     setBattleViewport(views.world.width, views.world.height);
-    if (resized && isBattleWorldRunning()) {
-        // A camera at rest jumps to the new framing; one still flying in
-        // keeps its flight and lands on the new framing.
-        CameraController& camera = battleCamera();
-        if (camera.progress > 1.0f) {
-            setupBattleCamera(true);
-        } else {
-            const float progress = camera.progress;
-            const float speed = camera.speed;
-            setupBattleCamera(false);
-            camera.progress = progress;
-            camera.speed = speed;
-        }
+    if (resized) {
+        reframeBattleCamera();
     }
     f::ScreenMetrics& m = f::g_screenMetrics;
     m.fovDegrees = views.ui.fovDegrees;

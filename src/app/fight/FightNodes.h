@@ -28,6 +28,18 @@ inline void show(f::UINode* node, bool shown)
     }
 }
 
+// Puts the node's centre at (x, y) from its parent's top-left corner, whatever
+// edge the layout aligns it to (its position is kept relative to that edge).
+inline void placeAt(f::UINode* node, float x, float y)
+{
+    if (node == nullptr) {
+        return;
+    }
+    const f::UIPoint size = node->parent != nullptr ? node->parent->getSize() : f::UIPoint{0.0f, 0.0f};
+    node->x = x - node->anchorX * size.x;
+    node->y = y - node->anchorY * size.y;
+}
+
 inline bool hidden(const f::UINode* node) { return node == nullptr || (node->flags & f::UINode::Hidden) != 0; }
 
 inline void setFlag(f::UINode* node, uint32_t flag, bool on)

@@ -11,6 +11,7 @@
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/objects/GameObject.h"
+#include "visual/world/BattleWorld.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
@@ -193,7 +194,6 @@ void IngameHud::start(const Match& match, bool mirrored, bool withAnimation, flo
 {
     m_renderer.match = &match;
     m_localSide = match.localPlayer >= 0 ? (match.localPlayer & 1) : 0;
-    const f::ScreenMetrics& screen = f::g_screenMetrics;
     for (int i = 0; i < 2; ++i) {
         HudSide& s = m_sides[i];
         const int32_t team = m_localSide ^ i;
@@ -228,25 +228,11 @@ void IngameHud::start(const Match& match, bool mirrored, bool withAnimation, flo
         }
         show(s.health, s.healthShown != 0);
         showSegments(s, team, match, true);
-        // The side's anchor: its castle front projected to the screen.
-        const bool left = (i == 0) != mirrored;
-        const f::Vector3 point{left ? -14.982391f : 14.982346f, -7.44675f, 0.0f};
-        float sx = 0.0f;
-        float sy = 0.0f;
-        f::projectToScreen(point, screen.pixelWidthF, screen.pixelHeightF, sx, sy);
-        s.anchor[0] = sx * screen.uiScale;
-        s.anchor[1] = sy * screen.uiScale;
-        if (mirrored && withAnimation) {
-            s.anchor[0] = screen.uiWidth - s.anchor[0];
-        }
-        const bool onScreen = std::isfinite(s.anchor[0]) && std::isfinite(s.anchor[1]) && s.anchor[0] > 0.0f &&
-                              s.anchor[0] < screen.uiWidth && s.anchor[1] > 0.0f && s.anchor[1] < screen.uiHeight;
-        if (onScreen && s.health != nullptr) {
-            s.health->x = s.anchor[0] + (i == 0 ? -30.0f : 30.0f);
-            s.health->y = s.anchor[1] + 70.0f - m_bottomInset;
-        }
         s.crownCooldown = 0.0f;
     }
+    m_mirrored = mirrored;
+    m_animatedStart = withAnimation;
+    placeHealthBars();
     // Crowns already earned (a reconnect) show as counted, without flights.
     ownCrowns = match.teams[m_localSide].score;
     opponentCrowns = match.teams[m_localSide ^ 1].score;
@@ -316,6 +302,35 @@ void IngameHud::RendererHealthTower::render(f::UINode* node, f::Matrix4&, const 
 {
     if (match != nullptr && node != nullptr) {
         m_hud->renderHealth(*match, node->nameHash == 501u ? 1 : 0);
+    }
+}
+
+void IngameHud::followFraming() { placeHealthBars(); }
+
+void IngameHud::placeHealthBars()
+{
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    const bool mirrored = m_mirrored;
+    const bool withAnimation = m_animatedStart;
+    for (int i = 0; i < 2; ++i) {
+        HudSide& s = m_sides[i];
+        // The side's anchor: its castle front projected to the screen.
+        const bool left = (i == 0) != mirrored;
+        // Where the camera's framing puts it, drawn frames or not.
+        const float point[3] = {left ? -14.982391f : 14.982346f, -7.44675f, 0.0f};
+        float sx = -1.0f;
+        float sy = -1.0f;
+        projectWithBattleCamera(point, sx, sy);
+        s.anchor[0] = sx * screen.uiScale;
+        s.anchor[1] = sy * screen.uiScale;
+        if (mirrored && withAnimation) {
+            s.anchor[0] = screen.uiWidth - s.anchor[0];
+        }
+        const bool onScreen = std::isfinite(s.anchor[0]) && std::isfinite(s.anchor[1]) && s.anchor[0] > 0.0f &&
+                              s.anchor[0] < screen.uiWidth && s.anchor[1] > 0.0f && s.anchor[1] < screen.uiHeight;
+        if (onScreen) {
+            placeAt(s.health, s.anchor[0] + (i == 0 ? -30.0f : 30.0f), s.anchor[1] + 70.0f - m_bottomInset);
+        }
     }
 }
 

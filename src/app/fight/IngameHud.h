@@ -89,6 +89,9 @@ public:
     void bind(f::UINode* root, float bottomInset);
     void reset();
     void start(const Match& match, bool mirrored, bool withAnimation, float delay);
+    // The camera framed the field anew (the window changed its shape): the
+    // health bars move under their castles again.
+    void followFraming();
     void update(const Match& match, float dt);
     void hide();
     void leave();
@@ -133,6 +136,8 @@ private:
         IngameHud* m_hud;
     };
 
+    // Health bars under the castle fronts as the camera frames them.
+    void placeHealthBars();
     void showSegments(HudSide& s, int32_t team, const Match& match, bool initial);
     void setSegment(HudSide& s, int32_t index, float fraction, float value);
     void updateCrowns(const Match& match, float dt);
@@ -147,6 +152,8 @@ private:
     f::UINode* m_root = nullptr;
     float m_bottomInset = 0.0f;
     int32_t m_localSide = 0;
+    bool m_mirrored = false;
+    bool m_animatedStart = false;
     float m_flash[2] = {0.0f, 0.0f};
     int32_t m_crownSounds = 0;
     std::vector<UnitOverlay> m_overlays;

@@ -240,6 +240,8 @@ void StateProtoFootball::load()
     show(m_landNode, false);
     m_hud.bind(m_root, 0.0f);
     m_deck = node("DECK");
+    m_hudRightEdge = m_deck != nullptr ? screen.uiWidth - (m_deck->getWorldPosition().x - 0.5f * m_deck->w) : 0.0f;
+    m_hudTopEdge = m_scoreBase != nullptr ? m_scoreBase->getWorldPosition().y + 0.5f * m_scoreBase->h : 0.0f;
     m_teammateDeck = node("TEAMMATE_DECK");
     f::UINode* info = node("TM_INFO");
     m_tmNode = find(info, "TM_NODE");
@@ -349,6 +351,9 @@ void StateProtoFootball::onBattleReady()
         return;
     }
     m->setModeScreen(m_modeSide);
+    // The pre-match covers this screen (it is not updated then): frame the
+    // field beside the HUD before the camera flies in.
+    frameFieldBesideHud(*m);
     updateCardSlots(true);
     const bool equalised = m->settings.flatLevels != 0;
     if (m->settings.playerCount == 4) {
@@ -415,6 +420,7 @@ void StateProtoFootball::onBattleStarted(bool withAnimation)
     }
     const bool replay = m->mode == 3;
     show(m_deck, !replay);
+    frameFieldBesideHud(*m);
     hideSelectionFrames();
     m_pendingPlays.clear();
     show(m_scoreBase, m->hasTimeLimit());
@@ -520,6 +526,7 @@ void StateProtoFootball::update(float dt)
     if (m == nullptr) {
         return;
     }
+    frameFieldBesideHud(*m);
     updateHud(dt);
     battleTutorialTips().update(dt);
     // The sling's colours follow whether the selected card can be paid.
@@ -534,6 +541,22 @@ void StateProtoFootball::update(float dt)
 }
 
 void StateProtoFootball::endSignal() { fightSound(34); }
+
+void StateProtoFootball::frameFieldBesideHud(const Match& m)
+{
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    const float scale = screen.uiScale > 0.0f ? screen.uiScale : 1.0f;
+    // A replay shows no hand.
+    const float right = m.mode == 3 ? 0.0f : m_hudRightEdge / scale;
+    setBattleViewInsets(0.0f, m_hudTopEdge / scale, right, 0.0f);
+    // A window of a new shape frames the field anew: the health bars follow.
+    const bool resized = screen.pixelWidth != m_framedSize[0] || screen.pixelHeight != m_framedSize[1];
+    m_framedSize[0] = screen.pixelWidth;
+    m_framedSize[1] = screen.pixelHeight;
+    if (resized && m_revealed) {
+        m_hud.followFraming();
+    }
+}
 
 void StateProtoFootball::updateHud(float dt)
 {

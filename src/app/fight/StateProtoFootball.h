@@ -123,6 +123,7 @@ private:
     void updateManaBar(float dt);
     void updateCardFlyIn(float dt);
     void updateHud(float dt);
+    void frameFieldBesideHud(const Match& m);
     void updateEventProgress();
     void updateObjectiveIcon();
     void endSignal();
@@ -139,6 +140,11 @@ private:
     IngameHud m_hud;
     f::UINode* m_root = nullptr;
     f::UINode* m_deck = nullptr;
+    // The HUD's resting edges in interface units from the screen's right
+    // and top edges (the hand, the timer): the field is framed beside them.
+    float m_hudRightEdge = 0.0f;
+    float m_hudTopEdge = 0.0f;
+    int32_t m_framedSize[2] = {0, 0};
     CardSlot m_slots[5];
     int32_t m_highlightedSlot = -1;
     f::UINode* m_scoreText = nullptr;

@@ -162,6 +162,30 @@ void GameWorld::updateCamera(float dt)
     camera().update(dt, 0.01f);
 }
 
+void GameWorld::cameraLookAt(uint32_t viewFlags, const float position[3], const float orientation[4], float eye[3],
+                             float target[3], float& nearPlane)
+{
+    const float d = position[2];
+    if ((viewFlags & LevelSettings::VIEW_TOP) != 0) {
+        nearPlane = 1.0f;
+        eye[0] = position[0];
+        eye[1] = position[1] + 8.192319f;
+        eye[2] = position[2] - 22.0f + 5.734624f;
+        target[0] = position[0];
+        target[1] = position[1];
+        target[2] = position[2] - 22.0f;
+        return;
+    }
+    nearPlane = 10.0f;
+    const float back[3] = {0.0f, d * 0.19611613f, d * 0.9805807f};
+    float turned[3];
+    rotateByQuaternion(orientation, back, turned);
+    for (int axis = 0; axis < 3; ++axis) {
+        target[axis] = position[axis] - back[axis];
+        eye[axis] = target[axis] + turned[axis];
+    }
+}
+
 void GameWorld::applyCameraView()
 {
     const WorldCamera::Pose pose = camera().pose();
@@ -170,30 +194,13 @@ void GameWorld::applyCameraView()
     for (int axis = 0; axis < 3; ++axis) {
         p[axis] = pose.previous[axis] * (1.0f - t) + pose.position[axis] * t;
     }
-    const float d = pose.position[2];
     ViewProjection& view = viewProjection();
     ViewProjection::Perspective perspective = view.display();
-    perspective.farPlane = 60.0f;
+    perspective.farPlane = CAMERA_FAR_PLANE;
     float eye[3];
     float target[3];
-    if ((m_settings.words[LevelSettings::VIEW_FLAGS] & LevelSettings::VIEW_TOP) != 0) {
-        perspective.nearPlane = 1.0f;
-        eye[0] = p[0];
-        eye[1] = p[1] + 8.192319f;
-        eye[2] = p[2] - 22.0f + 5.734624f;
-        target[0] = p[0];
-        target[1] = p[1];
-        target[2] = p[2] - 22.0f;
-    } else {
-        perspective.nearPlane = 10.0f;
-        const float back[3] = {0.0f, d * 0.19611613f, d * 0.9805807f};
-        float turned[3];
-        rotateByQuaternion(pose.orientation, back, turned);
-        for (int axis = 0; axis < 3; ++axis) {
-            target[axis] = p[axis] - back[axis];
-            eye[axis] = target[axis] + turned[axis];
-        }
-    }
+    cameraLookAt(m_settings.words[LevelSettings::VIEW_FLAGS], p, pose.orientation, eye, target,
+                 perspective.nearPlane);
     view.setPerspectiveProjection(perspective);
     view.setViewLookAt(eye, target, pose.up);
     // The frustum follows the display's own planes, not the ones above.

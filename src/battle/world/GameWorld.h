@@ -105,6 +105,11 @@ public:
     // Sets projection, view and frustum for drawing from the camera, blended
     // by the interpolation factor (top-down when the level asks for it).
     void applyCameraView();
+    // The world camera's eye and target (and near plane) for a camera
+    // position and orientation under the level's view flags.
+    static constexpr float CAMERA_FAR_PLANE = 60.0f;
+    static void cameraLookAt(uint32_t viewFlags, const float position[3], const float orientation[4], float eye[3],
+                             float target[3], float& nearPlane);
     // Where the view ray through the screen point meets the ground plane
     // z = 0 (x mirrored with the view); false without a ray or when the ray
     // runs parallel to the ground.

@@ -86,14 +86,18 @@ Matrix4 Matrix4::operator*(const Matrix4& other) const {
 }
 
 void setPerspectiveProjection(float fovDegrees, float aspect, float nearDistance, float farDistance) {
+    g_camera.projection = perspectiveMatrix(fovDegrees, aspect, nearDistance, farDistance);
+}
+
+Matrix4 perspectiveMatrix(float fovDegrees, float aspect, float nearDistance, float farDistance) {
     const float t = std::tan(fovDegrees * kHalfDegreeInRadians);
-    Matrix4& p = g_camera.projection;
-    p = Matrix4{};
+    Matrix4 p;
     p.m[0] = 1.0f / (aspect * t);
     p.m[5] = 1.0f / t;
     p.m[10] = -(nearDistance + farDistance) / (farDistance - nearDistance);
     p.m[11] = -1.0f;
     p.m[14] = -2.0f * nearDistance * farDistance / (farDistance - nearDistance);
+    return p;
 }
 
 void setViewLookAt(const Vector3& eye, const Vector3& target, const Vector3& up) {
@@ -252,8 +256,10 @@ void projectToScreen(const Vector3& point, float width, float height, float& sx,
 bool screenToWorldRay(const Matrix4& projection, const Matrix4& view, Vector3& origin, Vector3& direction, float sx,
                       float sy, float width, float height, float distance) {
     if (!(width != 0.0f) || !(height != 0.0f) || projection.m[0] == 0.0f || projection.m[5] == 0.0f) return false;
-    const float a = (2.0f * sx / width - 1.0f) / projection.m[0];
-    const float b = (1.0f - 2.0f * sy / height) / projection.m[5];
+    // An off-centre projection (a view framed beside the HUD) shifts the
+    // centre by its third column.
+    const float a = (2.0f * sx / width - 1.0f + projection.m[8]) / projection.m[0];
+    const float b = (1.0f - 2.0f * sy / height + projection.m[9]) / projection.m[5];
     float inverse[9];
     Vector3 camera;
     if (!invertView(view, inverse, camera)) return false;

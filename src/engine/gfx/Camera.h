@@ -32,6 +32,7 @@ extern Camera g_camera;
 
 // Perspective projection into the camera (fov in degrees, full vertical).
 void setPerspectiveProjection(float fovDegrees, float aspect, float nearDistance, float farDistance);
+Matrix4 perspectiveMatrix(float fovDegrees, float aspect, float nearDistance, float farDistance);
 void setViewLookAt(const Vector3& eye, const Vector3& target, const Vector3& up);
 Matrix4 lookAtMatrix(const Vector3& eye, const Vector3& target, const Vector3& up);
 Matrix4 orthographicMatrix(float left, float right, float bottom, float top, float nearDistance, float farDistance);

@@ -230,9 +230,15 @@ int32_t PeerMatch::executeCommand(int32_t type, const uint8_t* payload, int32_t 
 
 std::vector<uint8_t> PeerMatch::spellPayload(int32_t account, int32_t card, int32_t x, int32_t y)
 {
+    return spellPayload(account, card, x, y, x, y);
+}
+
+std::vector<uint8_t> PeerMatch::spellPayload(int32_t account, int32_t card, int32_t anchorX, int32_t anchorY,
+                                             int32_t dragX, int32_t dragY)
+{
     LogicDoSpellCommand command;
     command.setExecutorAccountId(LogicLong(0, account));
-    command.setSpell(card, -1, x, y, x, y);
+    command.setSpell(card, -1, anchorX, anchorY, dragX, dragY);
     ByteStream stream(32);
     command.encode(stream);
     return std::vector<uint8_t>(stream.getByteArray(), stream.getByteArray() + stream.getOffset());

@@ -70,6 +70,9 @@ public:
     int32_t executeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t flags);
     // The payload of a spell of account's: the card at (x, y), aimed there.
     static std::vector<uint8_t> spellPayload(int32_t account, int32_t card, int32_t x, int32_t y);
+    // The same with a pull: the sling's anchor and the point it was dragged to.
+    static std::vector<uint8_t> spellPayload(int32_t account, int32_t card, int32_t anchorX, int32_t anchorY,
+                                             int32_t dragX, int32_t dragY);
 
 private:
     struct Side;

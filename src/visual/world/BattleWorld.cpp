@@ -101,6 +101,7 @@ struct WorldRunnerState {
     float realTime = 0.0f;
     int32_t steps = 0;
     float viewport[2] = {568.0f, 320.0f};
+    float viewInsets[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // left, top, right, bottom, in pixels
     bool haptics = true;
     CameraController camera;
     std::unique_ptr<VisualProxyTree> tree;
@@ -124,6 +125,27 @@ BattleWorldSinks g_silentWorldSinks;
 CatalogueResources g_runnerResources;
 UnitLayer g_runnerUnits;
 VisualBattleRunner g_visualRunner;
+
+// How far from the middle the field must stay in view: both front towers
+// with their health bars' room, or the slings when no tower stands.
+float battleFieldHalfWidth()
+{
+    constexpr float kTowerRoom = 2.5f;
+    constexpr float kNoTowers = 22.0f;
+    const Match* m = g_worldRunner.match;
+    if (m == nullptr || m->world == nullptr) {
+        return kNoTowers + kTowerRoom;
+    }
+    float half = 0.0f;
+    for (int side = 0; side < 2; ++side) {
+        const Match::Position front = m->getFrontTowerPosition(side);
+        // (0, -25) stands for no tower.
+        if (front.x != 0) {
+            half = std::max(half, std::fabs(static_cast<float>(front.x) / 65536.0f) + kTowerRoom);
+        }
+    }
+    return half > 0.0f ? half : kNoTowers + kTowerRoom;
+}
 
 void publishViewState()
 {
@@ -446,30 +468,110 @@ void setupBattleCamera(bool snap)
         }
         return;
     }
-    const float r = g_worldRunner.viewport[1] / g_worldRunner.viewport[0];
-    const float dev = std::fabs(r - 0.5633803f);
-    const float y = 8.0f * dev + 2.3f;
-    float x = std::clamp(1.1f - 6.1021614f * std::max(1.0f - 1.775f * r, 0.0f), 0.0f, 1.1f);
-    if (getLocalSide() == 0) {
-        x = -x;
+    // The field is framed in what the HUD leaves free, unless that is too
+    // little of the display to frame anything in.
+    constexpr float kLeastFreeShare = 0.3f;
+    const float width = g_worldRunner.viewport[0];
+    const float height = g_worldRunner.viewport[1];
+    const float* insets = g_worldRunner.viewInsets;
+    float freeWidth = width - insets[0] - insets[2];
+    float freeHeight = height - insets[1] - insets[3];
+    if (freeWidth >= kLeastFreeShare * width && freeHeight >= kLeastFreeShare * height) {
+        battleViewProjection().setFreeArea(insets[0], insets[1], freeWidth, freeHeight);
+    } else {
+        freeWidth = width;
+        freeHeight = height;
+        battleViewProjection().setFreeArea(0.0f, 0.0f, 0.0f, 0.0f);
     }
-    const float distance = (dev + 0.5633803f) * 55.5f;
-    c.targetLook[0] = x;
-    c.targetLook[1] = y;
+    const float groundY =
+        g_worldRunner.match != nullptr ? static_cast<float>(g_worldRunner.match->groundTop) / 65536.0f : -8.0f;
+    battleViewProjection().setFieldOfView(0.0f);
+    const BattleFraming f = frameBattleField(freeWidth, freeHeight, battleViewProjection().display().fieldOfView,
+                                             battleFieldHalfWidth(), groundY, getLocalSide());
+    battleViewProjection().setFieldOfView(f.fieldOfView);
+    c.targetLook[0] = f.x;
+    c.targetLook[1] = f.y;
     c.targetLook[2] = 0.0f;
-    c.targetEye[0] = x;
-    c.targetEye[1] = y;
-    c.targetEye[2] = distance;
-    c.distance = distance;
+    c.targetEye[0] = f.x;
+    c.targetEye[1] = f.y;
+    c.targetEye[2] = f.distance;
+    c.distance = f.distance;
     if (snap) {
-        c.eye[0] = c.look[0] = x;
-        c.eye[1] = c.look[1] = y;
-        c.eye[2] = distance;
+        c.eye[0] = c.look[0] = f.x;
+        c.eye[1] = c.look[1] = f.y;
+        c.eye[2] = f.distance;
         c.progress = 2.0f;
     } else {
         c.progress = 0.0f;
         c.speed = 0.1f;
     }
+}
+
+void reframeBattleCamera()
+{
+    if (!isBattleWorldRunning()) {
+        return;
+    }
+    // A camera at rest jumps to the new framing; one still flying in keeps
+    // its flight and lands on the new framing.
+    CameraController& camera = g_worldRunner.camera;
+    if (camera.progress > 1.0f) {
+        setupBattleCamera(true);
+        return;
+    }
+    const float progress = camera.progress;
+    const float speed = camera.speed;
+    setupBattleCamera(false);
+    camera.progress = progress;
+    camera.speed = speed;
+}
+
+void setBattleViewInsets(float left, float top, float right, float bottom)
+{
+    const float insets[4] = {std::max(left, 0.0f), std::max(top, 0.0f), std::max(right, 0.0f), std::max(bottom, 0.0f)};
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        changed = changed || std::fabs(insets[i] - g_worldRunner.viewInsets[i]) > 0.5f;
+    }
+    if (!changed) {
+        return;
+    }
+    std::copy(insets, insets + 4, g_worldRunner.viewInsets);
+    reframeBattleCamera();
+}
+
+bool projectWithBattleCamera(const float point[3], float& sx, float& sy)
+{
+    const CameraController& c = g_worldRunner.camera;
+    const f::ScreenMetrics& m = f::g_screenMetrics;
+    const GameWorld* world = getBattleWorld();
+    // Without a battle the camera frames nothing.
+    if (world == nullptr || m.pixelWidth <= 0 || m.pixelHeight <= 0) {
+        return false;
+    }
+    const uint32_t viewFlags = world->settings().words[LevelSettings::VIEW_FLAGS];
+    EngineViewProjection& view = battleViewProjection();
+    ViewProjection::Perspective perspective = view.display();
+    perspective.farPlane = GameWorld::CAMERA_FAR_PLANE;
+    float eye[3];
+    float target[3];
+    GameWorld::cameraLookAt(viewFlags, c.targetEye, c.rotation, eye, target, perspective.nearPlane);
+    f::Matrix4 look = f::lookAtMatrix({eye[0], eye[1], eye[2]}, {target[0], target[1], target[2]},
+                                      {c.targetUp[0], c.targetUp[1], c.targetUp[2]});
+    if (battleViewState().mirrored) {
+        // As the drawn passes leave it: the view's x row negated.
+        for (int column = 0; column < 4; ++column) {
+            look.m[4 * column] = -look.m[4 * column];
+        }
+    }
+    const f::Vector4 clip =
+        f::transformPoint(view.projectionFor(perspective) * look, {point[0], point[1], point[2], 1.0f});
+    if (!(clip.w > 0.0f)) {
+        return false;
+    }
+    sx = (clip.x / clip.w * 0.5f + 0.5f) * m.pixelWidthF;
+    sy = m.pixelHeightF - (clip.y / clip.w * 0.5f + 0.5f) * m.pixelHeightF;
+    return true;
 }
 
 void initBattleCameraFromAspect()

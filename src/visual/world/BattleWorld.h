@@ -60,6 +60,15 @@ CameraController& battleCamera();
 // The viewport the camera frames (568 x 320 until the app hands over its
 // drawable's size).
 void setBattleViewport(float width, float height);
+// Pixels of the viewport the screen's HUD covers (left, top, right, bottom):
+// the field is framed in the rest. A change reframes a running battle.
+void setBattleViewInsets(float left, float top, float right, float bottom);
+// Frames a running battle again for the current viewport and insets (a
+// camera at rest jumps, one flying in lands on the new framing).
+void reframeBattleCamera();
+// Where a world point shows in the viewport (pixels, y down) once the
+// camera has reached its framing: the same whether frames are drawn or not.
+bool projectWithBattleCamera(const float point[3], float& sx, float& sy);
 
 // The screens' sinks (null: the silent base). Not owned.
 void setBattleWorldSinks(BattleWorldSinks* sinks);

@@ -1,9 +1,12 @@
 #include "visual/world/CameraController.h"
 
+#include "battle/world/GameWorld.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "foundation/util/VisualRandom.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -146,6 +149,78 @@ void rotate2D(float x, float y, float angle, float& outX, float& outY)
     const float s = std::sin(angle);
     outX = x * c - y * s;
     outY = x * s + y * c;
+}
+
+BattleFraming frameBattleField(float width, float height, float fovDegrees, float halfWidth, float groundY,
+                               int localSide)
+{
+    // The field's ends stay this far inside the view's edges (clip units).
+    constexpr float kEdge = 0.96f;
+    // The world camera's far plane is 60 away; the field is a few units deep.
+    constexpr float kFarthest = 52.0f;
+    // Room under the ground line for the towers' health bars.
+    constexpr float kBelowGround = 3.0f;
+    BattleFraming f;
+    f.fieldOfView = fovDegrees;
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        return f;
+    }
+    // The level framing for the aspect (0.5633803 is 320 / 568).
+    const float r = height / width;
+    const float dev = std::fabs(r - 0.5633803f);
+    f.y = 8.0f * dev + 2.3f;
+    f.x = std::clamp(1.1f - 6.1021614f * std::max(1.0f - 1.775f * r, 0.0f), 0.0f, 1.1f);
+    if (localSide == 0) {
+        f.x = -f.x;
+    }
+    f.distance = (dev + 0.5633803f) * 55.5f;
+    if (!(fovDegrees > 0.0f) || fovDegrees >= 170.0f || !(halfWidth > 0.0f)) {
+        return f;
+    }
+    // Where the field's ends and the ground below the look point show: the
+    // camera looks slightly down, so through the world camera's own view.
+    const float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (f.distance > kFarthest) {
+        // Tall views: what the distance cannot give, a wider view does.
+        const float t = std::tan(f.fieldOfView * 0.008726646f) * f.distance / kFarthest;
+        f.fieldOfView = std::min(2.0f * std::atan(t) * 57.29578f, 120.0f);
+        f.distance = kFarthest;
+    }
+    auto clipOf = [&](float x, float y) {
+        const float position[3] = {f.x, f.y, f.distance};
+        float eye[3];
+        float target[3];
+        float nearPlane = 0.0f;
+        GameWorld::cameraLookAt(0, position, orientation, eye, target, nearPlane);
+        const f::Matrix4 viewProjection =
+            f::perspectiveMatrix(f.fieldOfView, width / height, 1.0f, 100.0f) *
+            f::lookAtMatrix({eye[0], eye[1], eye[2]}, {target[0], target[1], target[2]}, {0.0f, 1.0f, 0.0f});
+        const f::Vector4 clip = f::transformPoint(viewProjection, {x, y, 0.0f, 1.0f});
+        return clip.w > 0.0f ? f::Vector3{clip.x / clip.w, clip.y / clip.w, 0.0f} : f::Vector3{2.0f, -2.0f, 0.0f};
+    };
+    for (int pass = 0; pass < 8; ++pass) {
+        const float worst = std::max(std::fabs(clipOf(-halfWidth, groundY).x), std::fabs(clipOf(halfWidth, groundY).x));
+        if (worst <= kEdge) {
+            break;
+        }
+        if (f.distance < kFarthest) {
+            f.distance = std::min(f.distance * worst / kEdge, kFarthest);
+        } else {
+            // No farther back: a wider view instead.
+            const float t = std::tan(f.fieldOfView * 0.008726646f) * worst / kEdge;
+            f.fieldOfView = std::min(2.0f * std::atan(t) * 57.29578f, 120.0f);
+        }
+    }
+    for (int pass = 0; pass < 8; ++pass) {
+        const float bottom = clipOf(f.x, groundY - kBelowGround).y;
+        if (bottom >= -kEdge) {
+            break;
+        }
+        // Half the view's height at the field, in world units, per clip unit.
+        const float perClip = f.distance * std::tan(f.fieldOfView * 0.008726646f);
+        f.y -= (-kEdge - bottom) * perClip;
+    }
+    return f;
 }
 
 }  // namespace kv

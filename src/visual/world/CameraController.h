@@ -32,6 +32,23 @@ public:
     void snapToTargets();
 };
 
+// The battle camera's look point (x, y; the camera stands in front of it)
+// and distance.
+struct BattleFraming {
+    float x = 0.0f;
+    float y = 0.0f;
+    float distance = 0.0f;
+    float fieldOfView = 0.0f;  // degrees, vertical: wider than asked only where the distance ran out
+};
+// The battle camera's framing of a view of width x height pixels (the part
+// of the display the HUD leaves free): the level framing of that aspect,
+// pulled back until the field from -halfWidth to halfWidth at groundY fits
+// across it, and lowered until the ground (with room for the bars under it)
+// is in view. fovDegrees is the view's vertical field; the own side (0 or 1)
+// gets the framing's extra room.
+BattleFraming frameBattleField(float width, float height, float fovDegrees, float halfWidth, float groundY,
+                               int localSide);
+
 // The one shake spring (moves the camera along y) and screen flash; both
 // live for the process.
 struct CameraShakeState {

@@ -20,8 +20,24 @@ public:
 
     const f::Frustum& frustum() const { return m_frustum; }
 
+    // The part of the display (pixels, y down) the world is framed in; the
+    // HUD covers the rest. The display's perspective becomes the free part's
+    // (its aspect; the field of view spans its height) and the projection is
+    // moved off centre onto it, so the whole display is still drawn. A width
+    // or height of 0 frames the whole display.
+    void setFreeArea(float left, float top, float width, float height);
+    // A vertical field of view in place of the display's (0: the display's).
+    void setFieldOfView(float degrees) { m_fieldOfView = degrees; }
+    // The projection a perspective gives on this display (off centre when a
+    // free area is set).
+    f::Matrix4 projectionFor(const Perspective& perspective) const;
+
 private:
+    bool hasFreeArea() const;
+
     f::Frustum m_frustum;
+    float m_freeArea[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fieldOfView = 0.0f;
 };
 
 // The battle's debug lines through the engine's line batch.

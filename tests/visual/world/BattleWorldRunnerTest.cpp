@@ -216,7 +216,10 @@ TEST_F(BattleWorldRunnerTest, MirrorAndCameraFollowTheLocalSide)
         kv::setupBattleCamera(true);
         const kv::CameraController& c = kv::battleCamera();
         EXPECT_NEAR(c.eye[1], 2.3f, 1e-4f);
-        EXPECT_NEAR(c.eye[2], 31.27f, 5e-3f);
+        // The level framing's distance, pulled back as far as both front
+        // towers need to stay in view.
+        EXPECT_GE(c.eye[2], 31.27f - 5e-3f);
+        EXPECT_LE(c.eye[2], 40.0f);
         EXPECT_NEAR(c.eye[0], side1 ? 1.1f : -1.1f, 1e-4f);
         EXPECT_FLOAT_EQ(c.progress, 2.0f);
         kv::stopBattle();

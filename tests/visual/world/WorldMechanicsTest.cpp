@@ -8,6 +8,8 @@
 
 #include "foundation/util/VisualRandom.h"
 #include "visual/world/Banner.h"
+#include "battle/world/GameWorld.h"
+#include "engine/gfx/Camera.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
 #include "visual/world/VisualProxyTree.h"
@@ -67,6 +69,50 @@ TEST(WorldCameraShake, KicksAddUpAndTheFlashCountsDown)
         EXPECT_NEAR(frames, static_cast<int>(alpha * 60.0f) + 1, 1) << alpha;
         EXPECT_FLOAT_EQ(kv::screenFlashState().alpha, 0.0f);
     }
+}
+
+// The battle camera frames the field in whatever part of the display the
+// HUD leaves free: at every aspect both ends of the field and the ground
+// with the bars under it are in view, from no farther than the far plane
+// allows; at the phone's own aspect the level framing stands.
+TEST(WorldCameraFraming, TheFieldFitsEveryAspect)
+{
+    constexpr float kHalfWidth = 24.5f;
+    constexpr float kGround = -8.0f;
+    // Free parts of displays: the phone's own 568 x 320, 1280 x 720 beside
+    // the hand, 4:3 and 21:9 beside it, the whole 1280 x 720, a tiny square
+    // display's free part and a portrait one's.
+    const float sizes[][2] = {{568, 320}, {1040, 644}, {754, 690}, {2300, 1000}, {1280, 720}, {100, 150}, {460, 880}};
+    const float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const auto& size : sizes) {
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << " side " << side);
+            const kv::BattleFraming f = kv::frameBattleField(size[0], size[1], 45.0f, kHalfWidth, kGround, side);
+            EXPECT_LE(f.distance, 52.0f);
+            EXPECT_GE(f.fieldOfView, 45.0f);
+            EXPECT_EQ(f.x < 0.0f, side == 0 && f.x != 0.0f);
+            const float position[3] = {f.x, f.y, f.distance};
+            float eye[3];
+            float target[3];
+            float nearPlane = 0.0f;
+            kv::GameWorld::cameraLookAt(0, position, orientation, eye, target, nearPlane);
+            const f::Matrix4 viewProjection =
+                f::perspectiveMatrix(f.fieldOfView, size[0] / size[1], nearPlane, 60.0f) *
+                f::lookAtMatrix({eye[0], eye[1], eye[2]}, {target[0], target[1], target[2]}, {0.0f, 1.0f, 0.0f});
+            const float points[][2] = {{-kHalfWidth, kGround}, {kHalfWidth, kGround}, {f.x, kGround - 3.0f}};
+            for (const auto& point : points) {
+                const f::Vector4 clip = f::transformPoint(viewProjection, {point[0], point[1], 0.0f, 1.0f});
+                ASSERT_GT(clip.w, 0.0f);
+                EXPECT_LE(std::fabs(clip.x / clip.w), 0.97f) << point[0] << ", " << point[1];
+                EXPECT_LE(std::fabs(clip.y / clip.w), 0.97f) << point[0] << ", " << point[1];
+            }
+        }
+    }
+    // The phone's aspect keeps the level framing's look point and view.
+    const kv::BattleFraming phone = kv::frameBattleField(568.0f, 320.0f, 45.0f, kHalfWidth, kGround, 0);
+    EXPECT_FLOAT_EQ(phone.x, -1.1f);
+    EXPECT_FLOAT_EQ(phone.y, 2.3f);
+    EXPECT_FLOAT_EQ(phone.fieldOfView, 45.0f);
 }
 
 TEST(WorldCameraMath, RayPlaneAndRotation)
