@@ -478,7 +478,8 @@ bool showBattle(Digest& digest, const BattleArgs& args)
         kv::Analytics::logMatchFound("1v1", 0.0f);
         const kv::HeadlessBattleResult first = kv::HeadlessBattle::run(args.options);
         if (first.prepareResult != 0) {
-            std::printf("battle: FAILED (level %d refused, code %d)\n", args.options.level, first.prepareResult);
+            std::printf("battle: FAILED (level %d refused, code %d: %s)\n", args.options.level, first.prepareResult,
+                        first.prepareError.c_str());
             kv::HeadlessBattle::releaseData();
             return false;
         }

@@ -17,7 +17,8 @@
 //                            results and the hub again were entered, and
 //                            exits 3 when it ended before that
 //   --data DIR               the packs folder
-//   --seed N                 the local server's first battle seed (1)
+//   --seed N                 the local server's first battle seed (default:
+//                            a new one each battle, counted with its saves)
 //   --battle-ticks N         the local server ends its battles after N ticks
 //                            (0: by the match's own end)
 //   --opponent-wait MS       how long the local server keeps a searching
@@ -106,7 +107,7 @@ struct KorvaneOptions {
     bool fullscreen = false;
     bool expectFlow = false;
     std::string dataDir;
-    int32_t seed = 1;
+    int32_t seed = 0;  // 0: the local server's own count
     int32_t battleTicks = 0;
     int32_t opponentWaitMs = 2000;
     bool drawOnlyCaptures = false;

@@ -17,12 +17,15 @@
 #include "battle/world/GameWorld.h"
 #include "battle/world/GameWorldListener.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/ShapeOutline.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/SafeFormat.h"
 #include "foundation/text/String.h"
 #include "foundation/util/WrapInt.h"
 #include "physics/dynamics/b2Body.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace kv {
@@ -281,6 +284,34 @@ int Match::loadLevelFiles()
     return result != LEVEL_OK ? result : towersResult;
 }
 
+std::string Match::checkSlingsOverGround() const
+{
+    const GameObject* ground = world->findObject("GROUND");
+    const Component* shape = ground != nullptr ? ground->getComponent(1) : nullptr;
+    const ShapeOutline* outline = shape != nullptr ? const_cast<Component*>(shape)->getOutline() : nullptr;
+    if (outline == nullptr || outline->count() == 0) {
+        return "GROUND has no shape";
+    }
+    float left = outline->vertices()[0].x;
+    float right = left;
+    for (int i = 1; i < outline->count(); ++i) {
+        left = std::min(left, outline->vertices()[i].x);
+        right = std::max(right, outline->vertices()[i].x);
+    }
+    left += ground->initialTransform.position[0];
+    right += ground->initialTransform.position[0];
+    for (int side = 0; side < 2; ++side) {
+        const float x = world->settings().getFloat(16 + side);
+        if (!(x >= left && x <= right)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "the sling of side %d at x %.2f stands beyond the ground (x %.2f to %.2f)",
+                          side, static_cast<double>(x), static_cast<double>(left), static_cast<double>(right));
+            return text;
+        }
+    }
+    return {};
+}
+
 bool Match::finishLevelLoad()
 {
     // The world links, has the link bind the teams and measure the lanes,
@@ -313,11 +344,19 @@ int Match::prepareLevel(int countdownTicks)
     if (!world->objects().empty()) {
         listener().onLevelUnloaded();
     } else {
-        loadLevelFiles();
+        const int read = loadLevelFiles();
         // The tick touches these objects unchecked: refuse a level without them.
         if (!finishLevelLoad()) {
-            m_prepareError = "the level lacks GROUND, a TOWER, TONGUE0, TONGUE1 or a BOW";
+            m_prepareError = levelFileName(level) + ": the level lacks GROUND, a TOWER, TONGUE0, TONGUE1 or a BOW";
+            if (read != LEVEL_OK) {
+                m_prepareError += " (level reader code " + std::to_string(read) + ")";
+            }
             return PREPARE_MISSING_OBJECTS;
+        }
+        const std::string field = checkSlingsOverGround();
+        if (!field.empty()) {
+            m_prepareError = levelFileName(level) + ": " + field;
+            return PREPARE_OUTSIDE_FIELD;
         }
     }
     listener().onLevelLoaded();

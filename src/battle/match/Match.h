@@ -53,6 +53,7 @@ public:
         PREPARE_SKIPPED = 1,         // already finished
         PREPARE_NO_WORLD = 2,        // not started
         PREPARE_MISSING_OBJECTS = 3, // no GROUND, a tower, a tongue or a bow
+        PREPARE_OUTSIDE_FIELD = 4,   // a sling stands beyond the ground: its units would fall for ever
     };
 
     struct TowerLane {
@@ -276,6 +277,8 @@ private:
     void stepWorld();
     int loadLevelFiles();
     bool finishLevelLoad();
+    // Empty when both slings stand over the GROUND's outline, else why not.
+    std::string checkSlingsOverGround() const;
     void tickTeams();
     void showExtraTimeMessage();
     void processDelayedDrops();

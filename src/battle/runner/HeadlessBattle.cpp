@@ -120,6 +120,7 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     }
     match.setDecks(&options.decks[0][0], 2);
     result.prepareResult = match.prepareLevel(BattleConfig::getCountDownSeconds() * 60);
+    result.prepareError = match.prepareError();
     result.replayError = match.replayReader.error();
     // A refused recording is not played at all.
     if (result.prepareResult != Match::PREPARE_OK || result.replayError != ReplayReader::OK) {

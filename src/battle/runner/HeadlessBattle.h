@@ -50,6 +50,8 @@ struct HeadlessBattleTiming {
 
 struct HeadlessBattleResult {
     int prepareResult = 0;
+    // Why the level was refused (its file and reason), when it was.
+    std::string prepareError;
     int replayError = 0;
     int32_t winner = -1;
     int32_t crowns[2] = {0, 0};

@@ -77,9 +77,11 @@ int32_t KorvaneNativeLogic::setValue(int32_t channel, int32_t, const void* data,
         return 0;
     }
     switch (channel) {
-    case CHANNEL_PREPARE:
-        match->prepareLevel(BattleConfig::getCountDownSeconds() * 60);
-        return 0;
+    case CHANNEL_PREPARE: {
+        // A level the battle cannot be played on refuses the start.
+        const int prepared = match->prepareLevel(BattleConfig::getCountDownSeconds() * 60);
+        return prepared == Match::PREPARE_OK || prepared == Match::PREPARE_SKIPPED ? 0 : prepared;
+    }
     case CHANNEL_SPELL: {
         int32_t drop[Match::DROP_WORDS];
         if (copyKorvaneInts(data, byteLength, drop, Match::DROP_WORDS)) {

@@ -231,8 +231,10 @@ void LogicGameBattle::readState(ByteStream& stream, bool live)
                                 m_specialEvent};
     Zenthar::NativeLogic::setIntArray(&m_nativeLogic, CHANNEL_OPTIONS, options, 6);
     applyDecks(m_playerCount, m_decks);
-    if (live) {
-        Zenthar::NativeLogic::setInt(&m_nativeLogic, CHANNEL_START, 1);
+    if (live && Zenthar::NativeLogic::setInt(&m_nativeLogic, CHANNEL_START, 1) != 0) {
+        // The battle's level was refused: no battle to run.
+        stream.setReadError();
+        return;
     }
     if (recording == nullptr || m_nativeLogic == nullptr) {
         return;

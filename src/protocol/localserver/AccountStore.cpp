@@ -153,28 +153,35 @@ bool AccountStore::decode(const std::vector<uint8_t>& bytes, Record& record, std
     return true;
 }
 
+std::string AccountStore::writeTemporary(const std::string& target, const std::vector<uint8_t>& bytes,
+                                         const std::string& what)
+{
+    const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        say(what + ": cannot write " + temporary + ": " + std::strerror(errno));
+        return {};
+    }
+    const bool written = writeAllSaveBytes(descriptor, bytes.data(), bytes.size()) && ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    if (!written) {
+        say(what + ": cannot write " + temporary + ": " + std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return {};
+    }
+    return temporary;
+}
+
 bool AccountStore::save(const Record& record)
 {
     const std::string folder = accountFolder(record.idHigh, record.idLow);
     std::error_code failure;
     fs::create_directories(folder, failure);
     const std::string target = folder + "/home.sav";
-    const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
-    const std::vector<uint8_t> bytes = encode(record);
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        say("account " + std::to_string(record.idHigh) + "-" + std::to_string(record.idLow) + ": cannot write " +
-            temporary + ": " + std::strerror(errno));
+    const std::string what = "account " + std::to_string(record.idHigh) + "-" + std::to_string(record.idLow);
+    const std::string temporary = writeTemporary(target, encode(record), what);
+    if (temporary.empty())
         return false;
-    }
-    const bool written = writeAllSaveBytes(descriptor, bytes.data(), bytes.size()) && ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    if (!written) {
-        say("account " + std::to_string(record.idHigh) + "-" + std::to_string(record.idLow) + ": cannot write " +
-            temporary + ": " + std::strerror(errno));
-        ::unlink(temporary.c_str());
-        return false;
-    }
     // The save before becomes the previous one by a link and a rename: at
     // every moment home.sav is one whole save, old or new.
     const std::string previous = target + ".prev";
@@ -183,12 +190,48 @@ bool AccountStore::save(const Record& record)
     if (::link(target.c_str(), previousTemporary.c_str()) == 0)
         (void)::rename(previousTemporary.c_str(), previous.c_str());
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        say("account " + std::to_string(record.idHigh) + "-" + std::to_string(record.idLow) + ": cannot replace " +
-            target + ": " + std::strerror(errno));
+        say(what + ": cannot replace " + target + ": " + std::strerror(errno));
         ::unlink(temporary.c_str());
         return false;
     }
     syncSaveFolder(folder);
+    return true;
+}
+
+int32_t AccountStore::readBattleCount()
+{
+    const std::string path = m_folder + "/battles";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return 0;
+    // A count and a line end: a few bytes, never more.
+    char text[16] = {};
+    in.read(text, sizeof text - 1);
+    char* end = nullptr;
+    errno = 0;
+    const long count = std::strtol(text, &end, 10);
+    if (end == text || (*end != '\n' && *end != '\0') || errno != 0 || count < 0 || count >= 0x7fffffffL) {
+        keepAside(path, "not a battle count");
+        return 0;
+    }
+    return static_cast<int32_t>(count);
+}
+
+bool AccountStore::saveBattleCount(int32_t count)
+{
+    std::error_code failure;
+    fs::create_directories(m_folder, failure);
+    const std::string target = m_folder + "/battles";
+    const std::string text = std::to_string(count) + "\n";
+    const std::string temporary = writeTemporary(target, std::vector<uint8_t>(text.begin(), text.end()), "battle count");
+    if (temporary.empty())
+        return false;
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        say("battle count: cannot replace " + target + ": " + std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncSaveFolder(m_folder);
     return true;
 }
 

@@ -52,7 +52,17 @@ public:
 
     std::string accountFolder(int32_t idHigh, int32_t idLow) const;
 
+    // How many battles the server has started over all its runs ("battles"
+    // beside the accounts): each start goes on with new seeds. A missing
+    // file is 0; an unreadable one is 0 with a log line (and kept aside).
+    int32_t readBattleCount();
+    // Written atomically; false (with a log line) when the disk refused.
+    bool saveBattleCount(int32_t count);
+
 private:
+    // Writes bytes to a synced temporary file beside target and returns its
+    // path (empty, with a log line, when the disk refused).
+    std::string writeTemporary(const std::string& target, const std::vector<uint8_t>& bytes, const std::string& what);
     // Reads and decodes one file; a damaged one is moved aside.
     bool loadFile(const std::string& path, Record& record, bool& present);
     void keepAside(const std::string& path, const std::string& reason);

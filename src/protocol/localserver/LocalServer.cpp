@@ -286,6 +286,7 @@ bool LocalServer::start(std::string& error)
     const std::string folder = m_options.dataFolder.empty() ? AccountStore::defaultFolder() : m_options.dataFolder;
     m_store = std::make_unique<AccountStore>(folder, m_options.log);
     m_highestAccount = m_store->highestAccountLow();
+    m_nextBattle = m_firstBattle = m_store->readBattleCount();
     if (!m_options.contentPackPath.empty()) {
         std::ifstream in(m_options.contentPackPath, std::ios::binary);
         const std::vector<uint8_t> pack((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -627,7 +628,10 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
 {
     auto room = std::make_shared<Room>();
     room->report.id = m_nextBattle++;
-    room->report.seed = m_options.seed + room->report.id;
+    m_store->saveBattleCount(m_nextBattle);
+    // Given a seed, this run's battles count from it (tests pin them); else
+    // the count kept with the accounts gives every battle a seed of its own.
+    room->report.seed = m_options.seed != 0 ? m_options.seed + (room->report.id - m_firstBattle) : room->report.id + 1;
     room->report.againstComputer = b == nullptr;
     const int32_t opponent = b ? b->account->idLow : COMPUTER_ACCOUNT;
     // Each player's own deck; the built-in AI plays a mirror of its
@@ -643,7 +647,8 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
     if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
         record = PeerMatch::setUpRecordFor(room->report.seed, a->account->idLow, opponent);
         if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
-            say("battle " + std::to_string(room->report.id) + ": the battle state was refused");
+            say("battle " + std::to_string(room->report.id) + ": the battle state was refused: " +
+                room->match.lastError());
             return;
         }
         say("battle " + std::to_string(room->report.id) + ": the players' decks were refused: the sample decks");

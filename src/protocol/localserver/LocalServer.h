@@ -47,8 +47,9 @@ public:
         int32_t port = 0;
         // Empty: AccountStore::defaultFolder().
         std::string dataFolder;
-        // Battle k (counted from 0) plays seed + k.
-        int32_t seed = 1;
+        // Battle k of this run (counted from 0) plays seed + k; 0: every
+        // battle a new seed from the count kept with the accounts.
+        int32_t seed = 0;
         // 0: a battle ends by its own rules; else also at this tick.
         int32_t battleTicks = 0;
         // How long a player waits for another before the AI takes the seat.
@@ -162,6 +163,7 @@ private:
     std::vector<Outgoing> m_outbox;
     std::mutex m_sendMutex;
     int32_t m_nextBattle = 0;
+    int32_t m_firstBattle = 0;
     int32_t m_highestAccount = 0;
     std::atomic<int32_t> m_accountsCreated{0};
     std::function<int32_t()> m_gate;

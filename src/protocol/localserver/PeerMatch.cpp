@@ -46,7 +46,7 @@ std::vector<uint8_t> PeerMatch::setUpRecordFor(int32_t seed, int32_t accountA, i
 }
 
 std::vector<uint8_t> PeerMatch::setUpRecordWithDecks(int32_t seed, int32_t accountA, int32_t accountB,
-                                                     const int32_t* deckA, const int32_t* deckB)
+                                                     const int32_t* deckA, const int32_t* deckB, int32_t level)
 {
     const int32_t kAccounts[2] = {accountA, accountB};
     const int32_t* decks[2] = {deckA, deckB};
@@ -73,7 +73,7 @@ std::vector<uint8_t> PeerMatch::setUpRecordWithDecks(int32_t seed, int32_t accou
         deck->encodeCompact(stream);
         deck->clear();
     }
-    stream.writeVInt(0);    // level
+    stream.writeVInt(level);
     stream.writeInt(seed);
     stream.writeBoolean(false); // tournament
     stream.writeBoolean(false);
@@ -88,8 +88,11 @@ std::vector<uint8_t> PeerMatch::setUpRecordWithDecks(int32_t seed, int32_t accou
 
 int32_t PeerMatch::restore(const uint8_t* bytes, int32_t count)
 {
-    if (bytes == nullptr || count <= 0)
+    m_error.clear();
+    if (bytes == nullptr || count <= 0) {
+        m_error = "no battle state";
         return -1;
+    }
     auto side = std::make_unique<Side>();
     side->match.setUnitSystem(&side->units);
     side->match.setResources(&side->resources);
@@ -101,8 +104,10 @@ int32_t PeerMatch::restore(const uint8_t* bytes, int32_t count)
     kv::KorvaneNativeLogic::setCurrentMatch(before);
     ByteStream stream(bytes, count);
     side->battle->readState(stream, true);
-    if (stream.hasReadError())
+    if (stream.hasReadError()) {
+        m_error = side->match.prepareError().empty() ? "the battle state does not read" : side->match.prepareError();
         return -1;
+    }
     // The state's snapshot (empty at the start) carries a running battle.
     auto* native = dynamic_cast<kv::KorvaneNativeLogic*>(side->battle->getNativeLogic());
     if (native == nullptr)

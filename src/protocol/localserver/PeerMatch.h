@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class LogicGameBattle;
@@ -31,14 +32,17 @@ public:
     // The same for two given accounts (low words; high words 0), side 0
     // first.
     static std::vector<uint8_t> setUpRecordFor(int32_t seed, int32_t accountA, int32_t accountB);
-    // And with each side's eight card ids (null: the sample deck of that side).
+    // And with each side's eight card ids (null: the sample deck of that side)
+    // on a level.
     static std::vector<uint8_t> setUpRecordWithDecks(int32_t seed, int32_t accountA, int32_t accountB,
-                                                     const int32_t* deckA, const int32_t* deckB);
+                                                     const int32_t* deckA, const int32_t* deckB, int32_t level = 0);
 
     // A new battle from a battle state: started, then, when the state carries
     // a snapshot of a running battle, restored to it. The bytes read, or -1
     // when the state is refused (the battle before stays).
     int32_t restore(const uint8_t* bytes, int32_t count);
+    // Why the last restore was refused (a level's name and reason included).
+    const std::string& lastError() const { return m_error; }
     // The built-in AI plays both sides from now on, seeded from the battle's
     // own seed (nothing when there is no battle).
     void letComputerPlay();
@@ -77,4 +81,5 @@ public:
 private:
     struct Side;
     std::unique_ptr<Side> m_side;
+    std::string m_error;
 };

@@ -9,7 +9,16 @@
 #include "foundation/util/Fnv1a.h"
 #include "physics/dynamics/b2Body.h"
 
+#include "battle/files/LevelReader.h"
+#include "tools/lib/LevelFileWriter.h"
+#include "tools/lib/ResourcePackWriter.h"
+
+#include <json/json.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 namespace {
 
@@ -77,6 +86,70 @@ TEST_F(MatchTest, LevelWithoutItsNamedObjectsIsRefused)
     EXPECT_EQ(match.state, kv::Match::CREATED);
     run(5);
     EXPECT_EQ(match.tick, 0);
+}
+
+// A level whose sling stands beyond its ground would drop every unit into
+// the void: it is refused when loaded, naming the level file and why. The
+// sample level, once with its ground cut short and once with it moved
+// aside, packed beside the sample towers.
+TEST_F(MatchTest, ALevelWhoseSlingStandsBeyondItsGroundIsRefused)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/../../data/data.bin/world/level/level0.bin.level.json");
+    Json::Value sample;
+    ASSERT_TRUE(in >> sample);
+    Json::Value shortGround = sample;
+    for (Json::Value& object : shortGround["objects"]) {
+        if (object["name"].asString() == "GROUND") {
+            Json::Value outline(Json::arrayValue);
+            for (float x : {-10.0f, 10.0f}) {
+                Json::Value point(Json::arrayValue);
+                point.append(x);
+                point.append(-8.0f);
+                outline.append(point);
+            }
+            object["components"][0]["outline"] = outline;
+        }
+    }
+    Json::Value movedGround = sample;
+    for (Json::Value& object : movedGround["objects"]) {
+        if (object["name"].asString() == "GROUND") {
+            object["position"][0] = 30.0;
+        }
+    }
+    f::ResourcePackWriter pack;
+    int level = 1;
+    for (const Json::Value* variant : {&shortGround, &movedGround}) {
+        kv::LevelSource source;
+        std::string error;
+        ASSERT_TRUE(kv::LevelFileWriter::parse(Json::writeString(Json::StreamWriterBuilder(), *variant), source, error))
+            << error;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(kv::LevelFileWriter::write(source, bytes, error)) << error;
+        pack.add(kv::levelFileName(level++).c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+    }
+    uint32_t length = 0;
+    std::string error;
+    std::unique_ptr<uint8_t[]> towers(f::ResourcePack::readWhole("/world/level/towers.bin", 0, 0, length, error));
+    ASSERT_NE(towers, nullptr) << error;
+    pack.add("/world/level/towers.bin", towers.get(), length, 0);
+    char folder[] = "/tmp/kv_levels_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/levels.bin";
+    ASSERT_TRUE(pack.writeFile(path));
+    f::File::setBundleDirectory(folder);
+    ASSERT_EQ(f::ResourcePack::open("levels.bin", 0), 0);
+    const char* expected[] = {"the sling of side 0 at x -18.00 stands beyond the ground (x -10.00 to 10.00)",
+                              "the sling of side 0 at x -18.00 stands beyond the ground (x -10.00 to 70.00)"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        match.stop();
+        EXPECT_EQ(prepare(0, 7, i + 1), kv::Match::PREPARE_OUTSIDE_FIELD);
+        EXPECT_EQ(match.prepareError(), kv::levelFileName(i + 1) + ": " + expected[i]);
+        EXPECT_EQ(match.state, kv::Match::CREATED);
+    }
+    f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(MatchTest, TiedTimeLimitStartsSuddenDeathOnceThenDraws)

@@ -17,6 +17,7 @@
 #include "logic/commands/LogicEncodedCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/AccountStore.h"
+#include "protocol/localserver/BattleScript.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerMatch.h"
 #include "protocol/wire/home/BattleResultMessage.h"
@@ -471,6 +472,43 @@ TEST_F(LocalServerGame, MatchmakingAgainstTheAiAgreesOnEveryChecksum)
         SCOPED_TRACE("seed " + std::to_string(seed));
         playOneBattleAgainstTheAi(seed);
     }
+}
+
+// Every battle has a seed of its own, also across restarts: the server
+// counts its battles beside the accounts. A given seed starts this run's
+// count (tests pin battles that way); a damaged count is kept aside.
+TEST_F(LocalServerGame, BattleSeedsGoOnFromTheCountKeptWithTheAccounts)
+{
+    const auto searchOnce = [this](int32_t seed, const std::string& expected) {
+        LocalServer::Options options;
+        options.opponentWaitMilliseconds = 0;
+        options.seed = seed;
+        auto server = startServer(options);
+        SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server->getPort()));
+        ASSERT_TRUE(logInAs(client, 0, "").ok);
+        EndClientTurnMessage turn;
+        turn.setTick(10);
+        WireCommandList commands;
+        auto matchmake = std::make_unique<LogicEncodedCommand>();
+        matchmake->setType(BattleScript::MATCHMAKE_COMMAND_TYPE);
+        commands.add(std::move(matchmake));
+        turn.setCommands(std::move(commands));
+        ASSERT_TRUE(client.send(turn));
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+        EXPECT_TRUE(logged(expected)) << expected;
+        server->stop();
+    };
+    searchOnce(0, "against the built-in AI, seed 1");
+    EXPECT_TRUE(logged("battle 0: "));
+    searchOnce(0, "against the built-in AI, seed 2");
+    EXPECT_TRUE(logged("battle 1: "));
+    searchOnce(40, "against the built-in AI, seed 40");
+    EXPECT_TRUE(logged("battle 2: "));
+    std::ofstream(folder + "/battles", std::ios::trunc) << "many\n";
+    searchOnce(0, "against the built-in AI, seed 1");
+    EXPECT_TRUE(logged("is damaged (not a battle count): kept aside"));
 }
 
 // Two players who ask at once are matched with each other, not the AI.

@@ -100,4 +100,20 @@ TEST(LocalServerLaunch, EveryCardStaysOnTheFieldFromBothSlingsAtEveryPull)
     EXPECT_GT(cards, 60);
 }
 
+// A battle on a level that cannot be played is refused when the server
+// sets it up, with the level's file and the reason (no battle whose units
+// fall for ever).
+TEST(LocalServerLaunch, ABattleOnALevelWithoutItsFieldIsRefusedWithTheReason)
+{
+    headlessdata::load();
+    ASSERT_TRUE(statictest::loadSample());
+    const std::vector<uint8_t> record =
+        PeerMatch::setUpRecordWithDecks(5, PeerMatch::LOCAL_ACCOUNT, PeerMatch::OPPONENT_ACCOUNT, nullptr, nullptr, 9);
+    PeerMatch battle;
+    EXPECT_EQ(battle.restore(record.data(), static_cast<int32_t>(record.size())), -1);
+    EXPECT_FALSE(battle.hasBattle());
+    EXPECT_NE(battle.lastError().find("/world/level/level9.bin: the level lacks GROUND"), std::string::npos)
+        << battle.lastError();
+}
+
 } // namespace
