@@ -1,10 +1,12 @@
 #include "app/fight/AutoPlay.h"
 
 #include "app/fight/StateProtoFootball.h"
+#include "app/server/ClientLogicHookTarget.h"
+#include "battle/ai/AiPlayer.h"
+#include "battle/ai/AiPlayerDefault.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchPlayer.h"
 #include "battle/runner/BattleRunner.h"
-#include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
 
 namespace kv {
@@ -14,73 +16,80 @@ namespace {
 bool g_autoPlayEnabled = false;
 // A touch id no mouse or finger uses.
 constexpr int32_t kAutoPlayTouch = 9;
+// The local battles' frames step several ticks at times: the last one seen.
+int32_t g_lastFrameTick = -1;
+
+// The pace the built-in opponent keeps against an experienced player
+// (its opponent's rating value): a person plays briskly.
+constexpr int32_t kBriskPaceRating = 1000;
+
+StateProtoFootball* topBattleScreen()
+{
+    if (f::StateMachine::topStateId() != StateProtoFootball::Id || f::StateMachine::isTransitioning()) {
+        return nullptr;
+    }
+    return dynamic_cast<StateProtoFootball*>(f::StateMachine::topState());
+}
 
 }  // namespace
 
+AutoPlay::AutoPlay() = default;
+AutoPlay::~AutoPlay() = default;
+
 void AutoPlay::reset()
 {
-    m_step = 0;
-    m_waitUntilTick = 0;
-    m_lastPlayTick = -1000000;
+    m_adviser.reset();
+    m_match = nullptr;
+    m_player = -1;
 }
 
-void AutoPlay::frame(StateProtoFootball& screen)
+void AutoPlay::tick(StateProtoFootball& screen, Match& m)
 {
-    Match* m = battleRunner().currentMatch();
-    MatchPlayer* own = screen.getLocalMatchPlayer();
-    if (m == nullptr || own == nullptr) {
+    const int32_t player = m.localPlayer;
+    if (player < 0 || player >= Match::MAX_PLAYERS) {
         return;
     }
-    if (m->state != Match::RUNNING) {
-        m_step = 0;
+    // One adviser a battle, seeded as the server seeds its own players.
+    if (m_adviser == nullptr || m_match != &m || m_seed != m.seed || m_player != player) {
+        const uint32_t seed = m.seed * 31u + static_cast<uint32_t>(player) + 1u;
+        auto adviser = std::make_unique<AiPlayerDefault>(m, player, seed, -1);
+        adviser->random.setSeed(seed);
+        adviser->mode = 7;
+        adviser->paceRating = kBriskPaceRating;
+        adviser->adviseOnly = true;
+        m_adviser = std::move(adviser);
+        m_match = &m;
+        m_seed = m.seed;
+        m_player = player;
+    }
+    if (m.state != Match::RUNNING) {
         return;
     }
-    if (m->tick < m_waitUntilTick) {
+    // It thinks every tick, as the opponent does; it plays from tick 420
+    // on, after the pre-match overlay has gone, and a screen that is not on
+    // top takes no input.
+    AiDecision decision;
+    m_adviser->adviceUnit = -1;
+    m_adviser->think(m, decision, 1.0f / 60.0f);
+    const int32_t unit = m_adviser->adviceUnit;
+    if (unit < 0 || topBattleScreen() != &screen) {
         return;
     }
-    const float w = f::g_screenMetrics.pixelWidthF;
-    const float h = f::g_screenMetrics.pixelHeightF;
-    // Our half of the field is the left one (the screen mirrors a right-side
-    // player); the drag goes forward and a little up.
-    const int32_t fromX = static_cast<int32_t>(w * 0.22f);
-    const int32_t fromY = static_cast<int32_t>(h * 0.62f);
-    const int32_t toX = static_cast<int32_t>(w * 0.34f);
-    const int32_t toY = static_cast<int32_t>(h * 0.48f);
-    switch (m_step) {
-        case 0: {
-            if (m->tick - m_lastPlayTick < TicksBetweenPlays) {
-                return;
-            }
-            // The next hand slot whose card we can pay for now.
-            for (int32_t k = 0; k < 4; ++k) {
-                const int32_t slot = (m_nextSlot + k) % 4;
-                const int32_t card = own->deck.hand[slot];
-                if (card >= 0 && own->mana >= MatchPlayer::unitManaCost(card)) {
-                    screen.selectCardSlot(slot);
-                    m_nextSlot = (slot + 1) % 4;
-                    m_step = 1;
-                    m_waitUntilTick = m->tick + GestureTicks;
-                    return;
-                }
-            }
-            return;
+    const MatchPlayer& own = m.players[player];
+    int32_t slot = -1;
+    for (int32_t k = 0; k < 4 && slot < 0; ++k) {
+        if (own.deck.hand[k] == unit) {
+            slot = k;
         }
-        case 1:
-            screen.touchDown(kAutoPlayTouch, fromX, fromY, 1.0f);
-            m_step = 2;
-            m_waitUntilTick = m->tick + GestureTicks;
-            return;
-        case 2:
-            screen.touchMove(kAutoPlayTouch, toX, toY, toX - fromX, toY - fromY, 1.0f);
-            m_step = 3;
-            m_waitUntilTick = m->tick + GestureTicks;
-            return;
-        default:
-            screen.touchUp(kAutoPlayTouch, toX, toY);
-            m_lastPlayTick = m->tick;
-            ++m_plays;
-            m_step = 0;
-            return;
+    }
+    // Only what it can pay now: a launch waiting for its mana would go out
+    // at whichever frame the mana is seen, not at a tick of its own.
+    if (slot < 0 || own.mana < MatchPlayer::unitManaCost(unit)) {
+        return;
+    }
+    screen.selectCardSlot(slot);
+    if (screen.slingAtGround(kAutoPlayTouch, m_adviser->adviceWindow)) {
+        ++m_plays;
     }
 }
 
@@ -88,6 +97,8 @@ void setAutoPlayEnabled(bool enabled)
 {
     g_autoPlayEnabled = enabled;
     autoPlay().reset();
+    g_lastFrameTick = -1;
+    ClientLogicHookTarget::setBattleTickHook(enabled ? autoPlayTick : nullptr);
 }
 
 bool autoPlayEnabled() { return g_autoPlayEnabled; }
@@ -98,14 +109,31 @@ AutoPlay& autoPlay()
     return player;
 }
 
-void autoPlayFrame()
+void autoPlayTick()
 {
-    if (!g_autoPlayEnabled || f::StateMachine::topStateId() != StateProtoFootball::Id ||
-        f::StateMachine::isTransitioning()) {
+    if (!g_autoPlayEnabled) {
         return;
     }
-    if (auto* screen = dynamic_cast<StateProtoFootball*>(f::StateMachine::topState())) {
-        autoPlay().frame(*screen);
+    // Every tick, whatever is on top: the adviser's timers must see them all.
+    StateProtoFootball* screen = battleScreen();
+    Match* m = battleRunner().currentMatch();
+    if (screen == nullptr || m == nullptr || m->mode == 2 || m->mode == 3) {
+        return;
+    }
+    autoPlay().tick(*screen, *m);
+}
+
+void autoPlayFrame()
+{
+    // The session's battles play from their ticks; the local ones step in
+    // the frame, so they play from it.
+    Match* m = battleRunner().currentMatch();
+    if (!g_autoPlayEnabled || m == nullptr || m->mode != 2 || m->tick == g_lastFrameTick) {
+        return;
+    }
+    g_lastFrameTick = m->tick;
+    if (StateProtoFootball* screen = battleScreen()) {
+        autoPlay().tick(*screen, *m);
     }
 }
 

@@ -1,41 +1,46 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace kv {
 
+class AiPlayer;
+class Match;
 class StateProtoFootball;
 
-// Plays the player's side of a battle through the battle screen's own input,
-// as a person would: a card tap selects a hand slot, then a drag on the
-// field slings it. It waits for the mana the card costs, plays the hand's
-// slots in turn and aims a little way into the field from our half.
+// Plays the player's side of a battle through the battle screen's own input:
+// at every battle tick the built-in opponent's adviser, seeded from the
+// battle, chooses in the battle's own 16.16 coordinates; a chosen card is
+// tapped in the hand and slung through the screen's sling from the chosen
+// ground points. Decided and played at exact ticks, the battle is the same
+// however frames fall and in every build.
 class AutoPlay {
 public:
-    // Battle ticks between a play's touches, so each gesture lands whole;
-    // counted in ticks, the plays fall on the same ticks however many
-    // frames a tick takes.
-    static constexpr int32_t GestureTicks = 2;
-    // Ticks between two plays (a person does not play every frame).
-    static constexpr int32_t TicksBetweenPlays = 45;
+    AutoPlay();
+    ~AutoPlay();
+    AutoPlay(const AutoPlay&) = delete;
+    AutoPlay& operator=(const AutoPlay&) = delete;
 
-    // One frame: the next step of the gesture in progress, or a new play.
-    void frame(StateProtoFootball& screen);
+    // One battle tick of the screen's match.
+    void tick(StateProtoFootball& screen, Match& match);
     void reset();
     int32_t plays() const { return m_plays; }
 
 private:
-    int32_t m_step = 0;
-    int32_t m_nextSlot = 0;
-    int32_t m_lastPlayTick = -1000000;
+    std::unique_ptr<AiPlayer> m_adviser;
+    const Match* m_match = nullptr;
+    uint32_t m_seed = 0;
+    int32_t m_player = -1;
     int32_t m_plays = 0;
-    int32_t m_waitUntilTick = 0;
 };
 
 void setAutoPlayEnabled(bool enabled);
 bool autoPlayEnabled();
-// Called each frame after the application's: plays when enabled and the
+// Called before each battle tick the session runs, and each frame for the
+// battles the frame steps itself (local ones): plays when enabled and the
 // battle screen is on top.
+void autoPlayTick();
 void autoPlayFrame();
 AutoPlay& autoPlay();
 

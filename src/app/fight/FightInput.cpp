@@ -24,6 +24,7 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "logic/client/ClientLogic.h"
+#include "protocol/session/Session.h"
 #include "visual/world/BattleViewState.h"
 
 namespace kv {
@@ -317,6 +318,38 @@ void StateProtoFootball::touchUp(int32_t id, int32_t x, int32_t y)
     if (UIInput::touchUp(id, x, y)) {
         return;
     }
+    float ground[3];
+    groundPoint(x, y, ground);
+    releaseAim(owner, ground);
+}
+
+bool StateProtoFootball::slingAtGround(int32_t touchId, const int32_t window[4])
+{
+    Match* m = match();
+    FightSling& sling = fightSling();
+    if (m == nullptr || m->mode == 3 || sling.m_touchId != -1) {
+        return false;
+    }
+    // 16.16 values of the field convert to float and back exactly.
+    const float from[3] = {static_cast<float>(window[0]) / 65536.0f, static_cast<float>(window[1]) / 65536.0f, 0.0f};
+    const float to[3] = {static_cast<float>(window[2]) / 65536.0f, static_cast<float>(window[3]) / 65536.0f, 0.0f};
+    const int32_t card = selectedCard();
+    const int32_t manaBefore = getLocalMatchPlayer() != nullptr ? getLocalMatchPlayer()->mana : 0;
+    const size_t pendingBefore = m_pendingPlays.size();
+    sling.m_touchId = touchId;
+    sling.selectCard(card, true);
+    sling.beginAim(from);
+    sling.drag(from, card);
+    sling.drag(to, card);
+    sling.m_touchId = -1;
+    releaseAim(true, to, window);
+    const MatchPlayer* player = getLocalMatchPlayer();
+    return player != nullptr && (player->mana != manaBefore || m_pendingPlays.size() != pendingBefore);
+}
+
+void StateProtoFootball::releaseAim(bool owner, const float ground[3], const int32_t* exactWindow)
+{
+    FightSling& sling = fightSling();
     Match* m = match();
     if (m == nullptr || m->mode == 3) {
         return;
@@ -329,8 +362,6 @@ void StateProtoFootball::touchUp(int32_t id, int32_t x, int32_t y)
         return;
     }
     const int32_t card = selectedCard();
-    float ground[3];
-    groundPoint(x, y, ground);
     sling.endDrag(ground, card);
     if (!sling.launchValid() || m_selectedSlot < 0) {
         sling.release(false, 0);
@@ -346,7 +377,9 @@ void StateProtoFootball::touchUp(int32_t id, int32_t x, int32_t y)
     const int32_t index = m->localPlayer;
     PendingPlay play;
     play.unitType = card;
-    std::copy(sling.m_dragFixed, sling.m_dragFixed + 4, play.dragFixed);
+    // A program's aim goes out as it chose it; a finger's as the sling fitted it.
+    const int32_t* window = exactWindow != nullptr ? exactWindow : sling.m_dragFixed;
+    std::copy(window, window + 4, play.dragFixed);
     if (tick >= 0 && player->mana >= cost) {
         if (m->playCard(index, card, 0) != 0) {
             sling.release(false, 0);
@@ -382,14 +415,29 @@ void StateProtoFootball::touchUp(int32_t id, int32_t x, int32_t y)
     sling.release(true, tick + wait);
 }
 
+namespace {
+void (*g_battleCommandSentHook)(int32_t, bool) = nullptr;
+}  // namespace
+
+void setBattleCommandSentHook(void (*hook)(int32_t tick, bool sent)) { g_battleCommandSentHook = hook; }
+
 // A paid launch goes out: a spell command online, a drop event locally.
 void StateProtoFootball::launchQueued(const PendingPlay& play, int32_t tick)
 {
     Match* m = match();
     if (m->mode == 0 || m->mode == 1) {
         if (ClientLogic* logic = fightClientLogic()) {
-            logic->sendDoSpellCommand(play.unitType, play.dragFixed[0], play.dragFixed[1], play.dragFixed[2],
-                                      play.dragFixed[3]);
+            // Told before it goes: a reader on another thread may have it
+            // before the send returns.
+            const int32_t issued = Zenthar::getCurrentTick();
+            if (g_battleCommandSentHook != nullptr) {
+                g_battleCommandSentHook(issued, true);
+            }
+            if (logic->sendDoSpellCommand(play.unitType, play.dragFixed[0], play.dragFixed[1], play.dragFixed[2],
+                                          play.dragFixed[3]) != 0 &&
+                g_battleCommandSentHook != nullptr) {
+                g_battleCommandSentHook(issued, false);
+            }
         }
     } else if (m->mode == 2) {
         const int32_t index = m->localPlayer;

@@ -88,6 +88,12 @@ public:
     // mana has come go out.
     void processPendingPlays();
     void selectCardSlot(int32_t slot);
+    // An aim for a program playing the player's side, as a window of 16.16
+    // field points (anchor x, y, drag x, y): the sling gets the calls a drag
+    // from the anchor to the drag point gives it, and the release slings the
+    // selected card with exactly that window. True when the card went out
+    // or waits for its mana.
+    bool slingAtGround(int32_t touchId, const int32_t window[4]);
     void onLeaveClicked();
     void onReplaySpeed();
 
@@ -124,6 +130,9 @@ private:
     void updateCardFlyIn(float dt);
     void updateHud(float dt);
     void frameFieldBesideHud(const Match& m);
+    // The end of an aim at a ground point: the selected card slung (paid,
+    // reserved or refused) and the sling freed.
+    void releaseAim(bool owner, const float ground[3], const int32_t* exactWindow = nullptr);
     void updateEventProgress();
     void updateObjectiveIcon();
     void endSignal();
@@ -212,5 +221,11 @@ void setFightSelectionSounds(const int32_t* sounds, int32_t count);
 
 // Swaps the stand-in of state 45 for the battle screen.
 void registerFightStates();
+
+// Told of each battle command the screen sends, with the session tick it
+// carries, just before it goes (sent), and again (not sent) when the send
+// failed: a server in the same process holds its battle before the
+// command's tick until it has read it.
+void setBattleCommandSentHook(void (*hook)(int32_t tick, bool sent));
 
 }  // namespace kv

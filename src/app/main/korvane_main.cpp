@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -254,6 +256,40 @@ void* sdlGlProc(const char* name, void*)
 // The client's battle tick as the frame loop last saw it, for the
 // in-process server's worker thread (-1: no battle).
 std::atomic<int32_t> g_korvaneBattleTick{-1};
+// The battle commands this client sent, with their ticks, that the
+// in-process server may not have read yet: an unpaced server holds its
+// battle before the oldest of them, or it would run past the command's tick
+// and move it later (so a battle would depend on thread timing).
+class SentCommands {
+public:
+    // Before the send; sent false takes a failed one back.
+    void sending(int32_t tick, bool sent)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (sent)
+            m_ticks.push_back(tick);
+        else if (!m_ticks.empty())
+            m_ticks.pop_back();
+    }
+    // The gate for a server that has read `received` commands in all.
+    int32_t gate(int32_t clientTick, int32_t received)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (m_base < received && !m_ticks.empty()) {
+            m_ticks.pop_front();
+            ++m_base;
+        }
+        m_base = std::max(m_base, received);
+        return m_ticks.empty() ? clientTick : std::min(clientTick, m_ticks.front());
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<int32_t> m_ticks;
+    int32_t m_base = 0;
+};
+SentCommands g_korvaneSentCommands;
+
 // Game time of the frames run so far (the session clock of unpaced runs).
 double g_korvaneGameSeconds = 0.0;
 // A script asked for the battle's state (SIGUSR1).
@@ -690,8 +726,13 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         };
         server = std::make_unique<LocalServer>(serverOptions);
-        if (options.accelerated)
-            server->setTickGate([] { return g_korvaneBattleTick.load(); });
+        if (options.accelerated) {
+            LocalServer* running = server.get();
+            server->setTickGate([running] {
+                return g_korvaneSentCommands.gate(g_korvaneBattleTick.load(), running->commandsReceived());
+            });
+            kv::setBattleCommandSentHook([](int32_t tick, bool sent) { g_korvaneSentCommands.sending(tick, sent); });
+        }
         if (!server->start(failure)) {
             prepareError = "the local server cannot start: " + failure;
             server.reset();

@@ -58,9 +58,20 @@ void ClientLogicHookTarget::tickHome()
     }
 }
 
+namespace {
+void (*g_battleTickHook)() = nullptr;
+}  // namespace
+
+void ClientLogicHookTarget::setBattleTickHook(void (*hook)()) { g_battleTickHook = hook; }
+
 void ClientLogicHookTarget::tickBattle()
 {
     if (LogicGameBattle* battle = m_logic.getGameBattle()) {
+        // Between two ticks, where a frame's input falls: the session's tick
+        // and the battle's checksum still agree.
+        if (g_battleTickHook != nullptr) {
+            g_battleTickHook();
+        }
         battle->tick();
     }
 }

@@ -32,6 +32,10 @@ public:
                            int32_t flags) override;
     void onRawMessage(std::unique_ptr<RawMessage> message) override;
 
+    // Called before each battle tick the session runs (null: none): what
+    // must happen at an exact tick, as a program playing the player's side.
+    static void setBattleTickHook(void (*hook)());
+
     // Starts the battle screen and the battle logic for a resumed battle;
     // false when it cannot (the state is then refused).
     void setResumeHook(std::function<bool()> hook) { m_resume = std::move(hook); }

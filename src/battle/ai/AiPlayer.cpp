@@ -12,6 +12,7 @@
 #include "foundation/util/WrapInt.h"
 #include "physics/common/b2StateStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -335,6 +336,22 @@ bool AiPlayer::playCard(Match& match, int32_t unitType, int32_t placement, bool 
     if (decision.kind == AiDecision::NOTHING) {
         return false;
     }
+    AimWindow window{decision.baseX, decision.baseY, decision.aimX, decision.aimY};
+    match.updateAimWindow(side, unitType, window, 0);
+    const int32_t aim[4] = {window.anchorX, window.anchorY, window.dragX, window.dragY};
+    commitPlay(match, unitType, decision.level, payMana, aim);
+    ticksSinceCard = 0;
+    handSlot = -1;
+    return true;
+}
+
+void AiPlayer::commitPlay(Match& match, int32_t unitType, int32_t level, bool payMana, const int32_t window[4])
+{
+    if (adviseOnly) {
+        adviceUnit = unitType;
+        std::copy(window, window + 4, adviceWindow);
+        return;
+    }
     MatchPlayer& player = match.players[side];
     if (payMana) {
         const int32_t cost = MatchPlayer::unitManaCost(unitType);
@@ -345,15 +362,9 @@ bool AiPlayer::playCard(Match& match, int32_t unitType, int32_t placement, bool 
             player.mana = WrapInt::sub(player.mana, cost);
         }
     }
-    ticksSinceCard = 0;
-    AimWindow window{decision.baseX, decision.baseY, decision.aimX, decision.aimY};
-    match.updateAimWindow(side, unitType, window, 0);
-    match.events.add(new GameEventDbgDropBox(side, unitType, decision.level, window.anchorX, window.anchorY,
-                                             window.dragX, window.dragY, WrapInt::add(match.tick, DROP_DELAY)));
-    const int32_t aim[4] = {window.anchorX, window.anchorY, window.dragX, window.dragY};
-    match.listener().onLaunchScheduled(match.tick, side, unitType, decision.level, aim);
-    handSlot = -1;
-    return true;
+    match.events.add(new GameEventDbgDropBox(side, unitType, level, window[0], window[1], window[2], window[3],
+                                             WrapInt::add(match.tick, DROP_DELAY)));
+    match.listener().onLaunchScheduled(match.tick, side, unitType, level, window);
 }
 
 void AiPlayer::planPlay(Match& match, int32_t tick, int32_t unitType, int32_t placement, bool payMana, int32_t level,

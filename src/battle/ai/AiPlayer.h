@@ -124,12 +124,23 @@ public:
     int32_t handSlot = -1;
     std::vector<AiPlannedPlay> plannedPlays;
 
+    // An adviser (the suggestion service, a program playing a player's
+    // side) only tells its choice: the last card it chose and the fitted
+    // window; it never pays nor drops, so the battle does not change.
+    bool adviseOnly = false;
+    int32_t adviceUnit = -1;
+    int32_t adviceWindow[4] = {0, 0, 0, 0};
+
 protected:
     // What the short record leaves out.
     virtual void writeExtension(b2StateStream& stream) const;
     virtual bool readExtension(b2StateStream& stream);
 
 private:
+    // A chosen card goes into the battle: paid from the player's mana and
+    // hand slot, its drop queued DROP_DELAY ahead with the fitted window.
+    void commitPlay(Match& match, int32_t unitType, int32_t level, bool payMana, const int32_t window[4]);
+
     uint8_t m_census[CENSUS_RECORDS][3][UNIT_TYPES];
 };
 

@@ -461,7 +461,7 @@ void AiPlayerDefault::decide(Match& match, AiDecision& decision)
     const int own = team();
     const int opp = 1 - own;
     const int32_t tick = match.tick;
-    const int32_t r = match.players[(side + 1) % 2].rating;
+    const int32_t r = paceRating >= 0 ? paceRating : match.players[(side + 1) % 2].rating;
     const bool aggressive = attackMode == 3;
     const int32_t mult = aggressive && match.teams[opp].score < match.teams[own].score ? 2 : 1;
     const Pace pace = paceFor(r);
@@ -810,6 +810,7 @@ AiDecision AiPlayerDefault::suggest(Match& match, int playerIndex)
     if (adviser == nullptr) {
         const uint32_t now = match.clockSeconds();
         auto* brain = new AiPlayerDefault(match, playerIndex, now, -1);
+        brain->adviseOnly = true;
         const uint32_t instance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(brain));
         brain->random.setSeed(static_cast<uint32_t>(playerIndex) * 134u + 134u + now + instance);
         adviser = brain;

@@ -52,6 +52,9 @@ public:
                     int32_t special, float f0, float f1);
 
     int32_t profile = -1;
+    // 0 or more: the opponent rating value the pace follows instead of the
+    // match's (an adviser playing for a player sets its own pace).
+    int32_t paceRating = -1;
     int32_t thinkTicks = 0;
     int32_t scriptStep = 0;
     int32_t nextPlayTick = -1;

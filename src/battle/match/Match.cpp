@@ -247,6 +247,11 @@ void Match::setPlayerLevels(const PlayerLevelRecord* records, int count)
     for (int i = 0; i < count && i < MAX_PLAYERS; ++i) {
         players[i].level = settings.flatLevels != 0 ? 0 : WrapInt::sub(records[i].level, 1);
         players[i].data = records[i].data;
+        // The built-in opponents pace themselves by these.
+        if (records[i].data != nullptr) {
+            players[i].rating = records[i].data[0];
+            players[i].secondValue = records[i].data[1];
+        }
     }
     const int playerCount = settings.playerCount;
     const int perTeam = playerCount / 2;

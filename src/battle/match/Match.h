@@ -70,7 +70,9 @@ public:
     };
     struct PlayerLevelRecord {
         int32_t level;
-        const void* data;
+        // The player data's values after the level: the rating value and the
+        // second value (null: the player's own stay).
+        const int32_t* data;
     };
     struct DelayedDrop {
         int32_t drop[DROP_WORDS];

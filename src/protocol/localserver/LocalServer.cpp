@@ -144,8 +144,9 @@ std::vector<uint8_t> newServerHome(int32_t idHigh, int32_t idLow)
     return closeServerHome(std::move(home), std::move(avatar));
 }
 
-// The eight card ids of the home's battle deck; false when a slot is empty.
-bool serverDeckOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellDeck::SIZE])
+// A player's side of a battle as the saved home has it: its deck, level and
+// trophies; false when the home or its deck does not read.
+bool serverSideOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellDeck::SIZE], PeerMatch::Side& side)
 {
     ServerOwnedHome home;
     std::unique_ptr<LogicClientAvatar> avatar;
@@ -157,6 +158,9 @@ bool serverDeckOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellD
             return false;
         ids[slot] = spell->getDataId();
     }
+    side.deck = ids;
+    side.expLevel = avatar->getExpLevel();
+    side.score = avatar->getScore();
     return true;
 }
 
@@ -634,24 +638,30 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
     room->report.seed = m_options.seed != 0 ? m_options.seed + (room->report.id - m_firstBattle) : room->report.id + 1;
     room->report.againstComputer = b == nullptr;
     const int32_t opponent = b ? b->account->idLow : COMPUTER_ACCOUNT;
-    // Each player's own deck; the built-in AI plays a mirror of its
-    // opponent's. A deck the battle refuses falls back to the sample decks.
+    // Each player as its home stands (deck, level, trophies); the built-in
+    // AI plays a mirror of its opponent. A home the battle refuses falls
+    // back to the sample decks.
     int32_t decks[2][LogicSpellDeck::SIZE];
-    const bool haveA = serverDeckOf(a->account->home, decks[0]);
-    const bool haveB = b ? serverDeckOf(b->account->home, decks[1]) : haveA;
-    if (!b && haveA)
+    PeerMatch::Side sides[2];
+    sides[0].account = a->account->idLow;
+    sides[1].account = opponent;
+    const bool haveA = serverSideOf(a->account->home, decks[0], sides[0]);
+    const bool haveB = b ? serverSideOf(b->account->home, decks[1], sides[1]) : haveA;
+    if (!b && haveA) {
         std::copy(decks[0], decks[0] + LogicSpellDeck::SIZE, decks[1]);
-    std::vector<uint8_t> record = PeerMatch::setUpRecordWithDecks(
-        room->report.seed, a->account->idLow, opponent, haveA && haveB ? decks[0] : nullptr,
-        haveA && haveB ? decks[1] : nullptr);
-    if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
+        sides[1] = sides[0];
+        sides[1].account = opponent;
+        sides[1].deck = decks[1];
+    }
+    std::vector<uint8_t> record = PeerMatch::setUpRecordForSides(room->report.seed, sides);
+    if (!haveA || !haveB || room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
         record = PeerMatch::setUpRecordFor(room->report.seed, a->account->idLow, opponent);
         if (room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
             say("battle " + std::to_string(room->report.id) + ": the battle state was refused: " +
                 room->match.lastError());
             return;
         }
-        say("battle " + std::to_string(room->report.id) + ": the players' decks were refused: the sample decks");
+        say("battle " + std::to_string(room->report.id) + ": the players' homes were refused: the sample decks");
     }
     if (!b)
         room->match.letComputerPlaySide(1);
@@ -688,6 +698,9 @@ void LocalServer::onSectorCommand(PeerConnection& connection, const PeerFrame& f
     SectorCommandMessage message;
     const bool decoded = decodeServerFrame(message, frame);
     std::unique_ptr<LogicEncodedCommand> command = decoded ? message.takeCommand() : nullptr;
+    // Counted whatever becomes of it: a client in the process waits on it.
+    if (command)
+        ++m_commandsReceived;
     const int32_t tick = message.getTick();
     const int32_t checksum = message.getChecksum();
     message.destruct();

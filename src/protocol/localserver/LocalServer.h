@@ -100,6 +100,9 @@ public:
     // negative gate (no battle on the client yet) counts as 0. Called on the
     // server's worker thread.
     void setTickGate(std::function<int32_t()> gate);
+    // Battle commands read from clients so far (taken or refused): with an
+    // in-process client, what is still on its way.
+    int32_t commandsReceived() const { return m_commandsReceived.load(); }
 
     std::vector<BattleReport> battleReports();
     int32_t battlesRunning();
@@ -163,6 +166,7 @@ private:
     std::vector<Outgoing> m_outbox;
     std::mutex m_sendMutex;
     int32_t m_nextBattle = 0;
+    std::atomic<int32_t> m_commandsReceived{0};
     int32_t m_firstBattle = 0;
     int32_t m_highestAccount = 0;
     std::atomic<int32_t> m_accountsCreated{0};

@@ -14,7 +14,7 @@
 #include "logic/commands/battle/LogicDoSpellCommand.h"
 #include "protocol/codec/ByteStream.h"
 
-struct PeerMatch::Side {
+struct PeerMatch::Battle {
     struct BattleDeleter {
         void operator()(LogicGameBattle* battle) const
         {
@@ -48,22 +48,30 @@ std::vector<uint8_t> PeerMatch::setUpRecordFor(int32_t seed, int32_t accountA, i
 std::vector<uint8_t> PeerMatch::setUpRecordWithDecks(int32_t seed, int32_t accountA, int32_t accountB,
                                                      const int32_t* deckA, const int32_t* deckB, int32_t level)
 {
-    const int32_t kAccounts[2] = {accountA, accountB};
-    const int32_t* decks[2] = {deckA, deckB};
+    Side sides[2];
+    sides[0].account = accountA;
+    sides[0].deck = deckA;
+    sides[1].account = accountB;
+    sides[1].deck = deckB;
+    return setUpRecordForSides(seed, sides, level);
+}
+
+std::vector<uint8_t> PeerMatch::setUpRecordForSides(int32_t seed, const Side sides[2], int32_t level)
+{
     ByteStream stream(256);
     stream.writeVInt(2);
-    for (int32_t account : kAccounts) {
+    for (int32_t player = 0; player < 2; ++player) {
         std::unique_ptr<LogicClientAvatar> avatar(LogicClientAvatar::createNewAvatar());
-        avatar->setAccountId(LogicLong(0, account));
-        avatar->setExpLevel(5);
-        avatar->setScore(1000);
+        avatar->setAccountId(LogicLong(0, sides[player].account));
+        avatar->setExpLevel(sides[player].expLevel);
+        avatar->setScore(sides[player].score);
         avatar->updateArena();
         avatar->encode(stream);
     }
     for (int32_t player = 0; player < 2; ++player) {
         int32_t ids[LogicSpellDeck::SIZE];
         for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot)
-            ids[slot] = decks[player] != nullptr ? decks[player][slot] : player * LogicSpellDeck::SIZE + slot;
+            ids[slot] = sides[player].deck != nullptr ? sides[player].deck[slot] : player * LogicSpellDeck::SIZE + slot;
         std::unique_ptr<LogicSpellDeck> deck(LogicSpellDeck::createFromIds(ids));
         for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
             if (LogicSpell* spell = deck->getSpell(slot))
@@ -93,7 +101,7 @@ int32_t PeerMatch::restore(const uint8_t* bytes, int32_t count)
         m_error = "no battle state";
         return -1;
     }
-    auto side = std::make_unique<Side>();
+    auto side = std::make_unique<Battle>();
     side->match.setUnitSystem(&side->units);
     side->match.setResources(&side->resources);
     side->match.start(false, true);

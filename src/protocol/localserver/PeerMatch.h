@@ -36,6 +36,16 @@ public:
     // on a level.
     static std::vector<uint8_t> setUpRecordWithDecks(int32_t seed, int32_t accountA, int32_t accountB,
                                                      const int32_t* deckA, const int32_t* deckB, int32_t level = 0);
+    // One side of a battle as its avatar stands: account (low word), eight
+    // card ids (null: the sample deck of that side), experience level and
+    // trophies.
+    struct Side {
+        int32_t account = 0;
+        const int32_t* deck = nullptr;
+        int32_t expLevel = 5;
+        int32_t score = 1000;
+    };
+    static std::vector<uint8_t> setUpRecordForSides(int32_t seed, const Side sides[2], int32_t level = 0);
 
     // A new battle from a battle state: started, then, when the state carries
     // a snapshot of a running battle, restored to it. The bytes read, or -1
@@ -79,7 +89,7 @@ public:
                                              int32_t dragX, int32_t dragY);
 
 private:
-    struct Side;
-    std::unique_ptr<Side> m_side;
+    struct Battle;
+    std::unique_ptr<Battle> m_side;
     std::string m_error;
 };

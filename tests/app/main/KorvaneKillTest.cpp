@@ -42,7 +42,8 @@ const KillPoint kKillPoints[] = {
     {"state: kv::StateMain", 100},
     {"state: kv::StateGamePreMatch", 3000},
     {"state: kv::StateProtoFootball", 150},
-    {"server: battle 0 ended", 20},
+    // Battles are counted over the runs of one data home.
+    {" ended at tick ", 20},
     {"state: kv::StateGameResults", 60},
 };
 
