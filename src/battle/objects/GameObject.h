@@ -88,6 +88,17 @@ public:
     int32_t id = 0;
     std::string name;
     int32_t resourceIndex = 0;
+    // What only the drawing keeps of the object, beside what the battle
+    // stores: snapshots never carry it, so drawing changes nothing a peer
+    // compares.
+    struct Drawn {
+        // The resource shown in place of resourceIndex (the team dressing's
+        // forms, the faces the screens set); -1 shows the stored one.
+        int32_t resourceIndex = -1;
+        // Its death effect was shown.
+        bool deathShown = false;
+    } drawn;
+    int32_t shownResourceIndex() const { return drawn.resourceIndex >= 0 ? drawn.resourceIndex : resourceIndex; }
     int32_t tag = -1;
     int32_t listenerProxy = 0;
     int32_t visualProxy = -1;

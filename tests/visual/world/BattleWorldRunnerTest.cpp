@@ -403,10 +403,12 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
         const char* otherLamp = local == 0 ? "Lamp_10" : "Lamp_00";
         EXPECT_EQ(dressingResource(ownLamp)->m_texture, textures.texture("/gfx/tower/towers_00.png"));
         EXPECT_EQ(dressingResource(otherLamp)->m_texture, textures.texture("/gfx/tower/towers_01.png"));
+        // The dressed forms are drawn ones: the battle keeps the level's.
         kv::GameObject* ownTongue = match.teams[local].leaders.tongue;
         ASSERT_NE(ownTongue, nullptr);
-        EXPECT_EQ(ownTongue->resourceIndex, kv::Resources::findByName("Tongue_00"));
-        EXPECT_EQ(match.teams[other].leaders.tongue2->resourceIndex, kv::Resources::findByName("Tongue_11"));
+        EXPECT_EQ(ownTongue->shownResourceIndex(), kv::Resources::findByName("Tongue_00"));
+        EXPECT_EQ(ownTongue->resourceIndex, kv::Resources::findByName("towers/tongue"));
+        EXPECT_EQ(match.teams[other].leaders.tongue2->shownResourceIndex(), kv::Resources::findByName("Tongue_11"));
         // The local banner shows the left half of the texture.
         for (const int32_t team : {0, 1}) {
             ASSERT_NE(kv::teamBanner(team), nullptr);
@@ -421,14 +423,17 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
         kv::MatchTeam& team = match.teams[other];
         kv::GameObject* tower = team.towerSlots[2].object;
         kv::GameObject* tongue = team.leaders.tongue;
-        const int32_t tongue2Resource = team.leaders.tongue2->resourceIndex;
+        const int32_t tongue2Drawn = team.leaders.tongue2->drawn.resourceIndex;
+        const int32_t storedBow = team.leaders.bow->resourceIndex;
         team.towerSlots[2].object = nullptr;
         team.leaders.tongue = nullptr;
-        team.leaders.tongue2->resourceIndex = 0;
+        team.leaders.tongue2->drawn.resourceIndex = -1;
         kv::loadBattleDressing();
-        EXPECT_EQ(team.leaders.bow->resourceIndex, kv::Resources::findByName(other == 0 ? "TowerBowBig_0" : "TowerBowBig_1"));
-        EXPECT_EQ(team.leaders.tongue2->resourceIndex, 0);
-        team.leaders.tongue2->resourceIndex = tongue2Resource;
+        EXPECT_EQ(team.leaders.bow->shownResourceIndex(),
+                  kv::Resources::findByName(other == 0 ? "TowerBowBig_0" : "TowerBowBig_1"));
+        EXPECT_EQ(team.leaders.bow->resourceIndex, storedBow);
+        EXPECT_EQ(team.leaders.tongue2->drawn.resourceIndex, -1);
+        team.leaders.tongue2->drawn.resourceIndex = tongue2Drawn;
         team.leaders.tongue = tongue;
         team.towerSlots[2].object = tower;
 

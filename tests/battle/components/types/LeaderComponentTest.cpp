@@ -161,4 +161,46 @@ TEST(Leader, ExpressionAndIdleAnimation)
     EXPECT_EQ(s.leader->expressionDelay(), 29);  // 30, one tick of it run
 }
 
+// What the screens show (emojis, the listener's hit face) is drawn on the
+// face only; the battle's own expressions are stored and shown.
+TEST(Leader, ShownExpressionsLeaveTheStoredFaceAlone)
+{
+    LeaderBattle s;
+    const int32_t face3 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face03"));
+    const int32_t face0 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face00"));
+    const int32_t face2 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face02"));
+    kv::GameObject* face = s.objects[3];
+    kv::GameObject* eyes = s.objects[4];
+    const int32_t storedFace = face->resourceIndex;
+    const uint16_t storedEyes = eyes->levelFlags;
+    s.leader->showExpression(3, 1, 4);
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 6; ++i) {
+        s.leader->tick(&s.battle.match);
+        shown.push_back(face->shownResourceIndex());
+        EXPECT_EQ(face->resourceIndex, storedFace) << i;
+        EXPECT_EQ(eyes->levelFlags, storedEyes) << i;
+    }
+    EXPECT_EQ(shown, std::vector<int32_t>({face3, face3, face3, face3, face0, face0}));
+    EXPECT_EQ(s.leader->expressionTicks(), 0);
+
+    // The battle's own: stored and shown alike.
+    s.leader->setExpression(2, 1, 3);
+    s.leader->tick(&s.battle.match);
+    EXPECT_EQ(face->resourceIndex, face2);
+    EXPECT_EQ(face->shownResourceIndex(), face2);
+    EXPECT_NE(eyes->levelFlags & 0x800u, 0u);
+    // A screen's face over it changes the drawing only.
+    s.leader->showExpression(3, 1, 10);
+    s.leader->tick(&s.battle.match);
+    EXPECT_EQ(face->resourceIndex, face2);
+    EXPECT_EQ(face->shownResourceIndex(), face3);
+    for (int i = 0; i < 3; ++i) {
+        s.leader->tick(&s.battle.match);
+    }
+    EXPECT_EQ(face->resourceIndex, face0);
+    EXPECT_EQ(eyes->levelFlags & 0x800u, 0u);
+    EXPECT_EQ(face->shownResourceIndex(), face3);
+}
+
 } // namespace
