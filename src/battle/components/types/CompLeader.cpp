@@ -40,6 +40,12 @@ int32_t faceResource(const Match* match, int32_t expression)
     return leaderResourceIndex(match, "Leader_Face0" + std::to_string(expression));
 }
 
+// The start time and the special clips steer when the battle's own
+// expressions come, which the face and eyes store: keyed draws, never the
+// drawing's table.
+constexpr uint32_t kStartKey = 0x4C535452u;  // "LSTR"
+constexpr uint32_t kClipKey = 0x4C434C50u;   // "LCLP"
+
 // One tick of an expression: 1 when it starts showing, -1 when it ends, else 0.
 int stepExpression(CompLeader::Expression& e)
 {
@@ -92,9 +98,9 @@ bool CompLeader::loadAnimations(const char* fileName)
         return false;
     }
     startAnimation(0);
-    // A random start keeps the leaders of a field out of step; drawing only,
-    // so from the visual table.
-    m_player->setTime(static_cast<float>(static_cast<int>(nextVisualRandom() * 500.0f)) / 250.0f);
+    // A random start keeps the leaders of a field out of step.
+    const uint32_t id = getOwner() != nullptr ? static_cast<uint32_t>(getOwner()->id) : 0u;
+    m_player->setTime(static_cast<float>(static_cast<int>(keyedVisualRandom(id, kStartKey) * 500.0f)) / 250.0f);
     return true;
 }
 
@@ -238,7 +244,9 @@ void CompLeader::tick(Match* match)
         int next = m_leaderDigit <= 1 ? 0 : 10;
         if (c >= m_leaderDigit + 5) {
             static constexpr int kSpecials[3] = {1, 11, 12};
-            next = kSpecials[static_cast<int>(nextVisualRandom() * 3.0f)];
+            const uint32_t tick = match != nullptr ? static_cast<uint32_t>(match->tick) : 0u;
+            next = kSpecials[static_cast<int>(
+                keyedVisualRandom(tick, static_cast<uint32_t>(getOwner()->id) ^ kClipKey) * 3.0f)];
             m_loopCounter = 0;
             setExpression(1, 30, 60);
         }

@@ -4,6 +4,7 @@
 #include "foundation/models/AnimationSet.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "foundation/util/VisualRandom.h"
 #include "support/BuildPaths.h"
 #include "support/MicroBattle.h"
 
@@ -201,6 +202,45 @@ TEST(Leader, ShownExpressionsLeaveTheStoredFaceAlone)
     EXPECT_EQ(face->resourceIndex, face0);
     EXPECT_EQ(eyes->levelFlags & 0x800u, 0u);
     EXPECT_EQ(face->shownResourceIndex(), face3);
+}
+
+// When the special clips come decides when the battle stores face 1: the
+// clips and their start follow the battle, not what a drawn client's
+// frames take from the visual table.
+TEST(Leader, SpecialClipsFollowTheBattleNotTheDrawing)
+{
+    f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    auto runWith = [](int drawsPerFrame) {
+        kv::VisualRandom::fill(11);
+        LeaderBattle s;
+        EXPECT_TRUE(s.leader->loadAnimations());
+        std::vector<int32_t> trail;
+        int32_t specials = 0;
+        for (int t = 0; t < 4000; ++t) {
+            s.battle.match.tick = t;
+            s.leader->tick(&s.battle.match);
+            for (int k = 0; k < drawsPerFrame * (t % 3); ++k) {
+                kv::nextVisualRandom();
+            }
+            trail.push_back(s.leader->animationIndex());
+            trail.push_back(s.objects[3]->resourceIndex);
+            trail.push_back(s.objects[4]->levelFlags);
+            specials += s.leader->animationIndex() != 0 ? 1 : 0;
+        }
+        EXPECT_GT(specials, 0);
+        return trail;
+    };
+    const std::vector<int32_t> still = runWith(0);
+    const std::vector<int32_t> drawn = runWith(5);
+    f::ResourcePack::close(0);
+    f::File::setBundleDirectory(nullptr);
+    ASSERT_EQ(drawn.size(), still.size());
+    for (size_t i = 0; i < still.size(); i += 3) {
+        ASSERT_EQ(std::vector<int32_t>(drawn.begin() + static_cast<long>(i), drawn.begin() + static_cast<long>(i) + 3),
+                  std::vector<int32_t>(still.begin() + static_cast<long>(i), still.begin() + static_cast<long>(i) + 3))
+            << "tick " << i / 3;
+    }
 }
 
 } // namespace
