@@ -42,6 +42,9 @@ public:
     static constexpr uint16_t LEVEL_DAMAGE_IMMUNE = 0x40;
     static constexpr uint16_t LEVEL_HEAD = 0x100;
     static constexpr uint16_t LEVEL_SOLVED_CONTACTS = 0x1000;
+    // Every bit a level, a prototype or the rules give a meaning: all but
+    // 0x1 and 0x80.
+    static constexpr uint16_t LEVEL_KNOWN_FLAGS = 0xFF7E;
 
     GameObject();
     ~GameObject();

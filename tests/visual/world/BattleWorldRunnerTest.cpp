@@ -9,6 +9,7 @@
 #include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/Match.h"
 #include "battle/runner/HeadlessBattle.h"
+#include "battle/snapshot/BattleSnapshot.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
@@ -17,6 +18,7 @@
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
 #include "visual/world/AimHooks.h"
 #include "visual/world/Banner.h"
 #include "visual/world/TeamDressing.h"
@@ -331,6 +333,77 @@ TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
     EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_DROPPED);
     EXPECT_EQ(kv::getBattleMatch()->tick, endTick);
     EXPECT_FALSE(kv::hasPendingBattleSnapshot());
+}
+
+// What the drawing takes from an object's record must be one it can draw:
+// a resource past the table or level flags nothing gives a meaning refuse
+// the whole state, and the running battle goes on as it was.
+TEST_F(BattleWorldRunnerTest, StatesWithVisualFieldsOutOfRangeAreRefused)
+{
+    // Our own levels and units carry none, so our own states always read.
+    for (const kv::GameObject* object : kv::prototypeCatalogue().objects()) {
+        EXPECT_EQ(object->levelFlags & ~kv::GameObject::LEVEL_KNOWN_FLAGS, 0) << object->name;
+    }
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareWorldSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    for (const kv::GameObject* object : kv::getBattleWorld()->objects()) {
+        EXPECT_EQ(object->levelFlags & ~kv::GameObject::LEVEL_KNOWN_FLAGS, 0) << object->name;
+    }
+    for (int i = 0; i < 300; ++i) {
+        kv::updateBattle(1.0f / 60.0f);
+    }
+    kv::Match& match = *kv::getBattleMatch();
+    struct Case {
+        const char* name;
+        int32_t resource;
+        uint16_t flagsAdded;
+    };
+    const int32_t table = kv::Resources::getCount();
+    const Case cases[] = {{"resource past the table", table, 0},
+                          {"resource far past it", table + 100000, 0},
+                          {"negative resource", -2, 0},
+                          {"level flag 0x80", -1, 0x80},
+                          {"level flag 0x1", -1, 0x1}};
+    for (const Case& c : cases) {
+        // A refused state puts the running one back: its objects are new.
+        kv::GameObject* bow = match.teams[1].leaders.bow;
+        ASSERT_NE(bow, nullptr);
+        const int32_t resource = bow->resourceIndex;
+        const uint16_t flags = bow->levelFlags;
+        bow->resourceIndex = c.resource >= 0 || c.flagsAdded == 0 ? c.resource : resource;
+        bow->levelFlags = static_cast<uint16_t>(flags | c.flagsAdded);
+        std::vector<uint8_t> bad;
+        ASSERT_EQ(match.writeSnapshot(bad), kv::SNAPSHOT_OK) << c.name;
+        bow->resourceIndex = resource;
+        bow->levelFlags = flags;
+
+        kv::CatalogueResources resources;
+        kv::UnitLayer units;
+        kv::Match reader;
+        reader.setUnitSystem(&units);
+        reader.setResources(&resources);
+        reader.start(false, true);
+        EXPECT_EQ(reader.readSnapshot(bad.data(), bad.size()), kv::SNAPSHOT_CORRUPT) << c.name;
+        reader.stop();
+
+        const int32_t tick = match.tick;
+        const uint32_t checksum = match.getChecksum();
+        kv::setPendingBattleSnapshot(bad);
+        EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_REFUSED) << c.name;
+        ASSERT_EQ(kv::getBattleMatch(), &match);
+        EXPECT_EQ(match.tick, tick) << c.name;
+        EXPECT_EQ(match.getChecksum(), checksum) << c.name;
+    }
+    // The same state with its fields in range reads.
+    std::vector<uint8_t> good;
+    ASSERT_EQ(match.writeSnapshot(good), kv::SNAPSHOT_OK);
+    const int32_t tick = match.tick;
+    kv::setPendingBattleSnapshot(good);
+    EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_APPLIED);
+    for (int i = 0; i < 60; ++i) {
+        kv::updateBattle(1.0f / 60.0f);
+    }
+    EXPECT_EQ(kv::getBattleMatch()->tick, tick + 60);
 }
 
 TEST_F(BattleWorldRunnerTest, EmojisFromTheNetworkStayInsideTheTables)
