@@ -7,6 +7,7 @@
 
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerFactory.h"
+#include "battle/components/types/CompLeader.h"
 #include "battle/match/Match.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "battle/snapshot/BattleSnapshot.h"
@@ -43,25 +44,7 @@ namespace {
 // sets up its battles, on the world's match.
 void prepareWorldSelfPlay(kv::Match& match, const kv::HeadlessBattleOptions& options)
 {
-    match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
-    const kv::Match::PlayerLevelRecord records[2] = {{options.playerLevels[0], nullptr},
-                                                     {options.playerLevels[1], nullptr}};
-    match.setPlayerLevels(records, 2);
-    for (int i = 0; i < 2; ++i) {
-        match.players[i].rating = options.ratings[i];
-        match.players[i].secondValue = options.ratings[i];
-    }
-    match.setDecks(&options.decks[0][0], 2);
-    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
-    match.aiPlaysAll = true;
-    for (int i = 0; i < 2; ++i) {
-        const uint32_t aiSeed = options.seed * 31u + static_cast<uint32_t>(i) + 1u;
-        delete match.aiPlayers[i];
-        kv::AiPlayer* ai = kv::createAiPlayer(match, i, 0, 0, 0, aiSeed, -1);
-        ai->random.setSeed(aiSeed);
-        ai->mode = options.aiMode;
-        match.aiPlayers[i] = ai;
-    }
+    ASSERT_EQ(kv::HeadlessBattle::prepare(match, options), kv::Match::PREPARE_OK);
 }
 
 struct ChecksumTrail {
@@ -377,14 +360,8 @@ TEST_F(BattleWorldRunnerTest, StatesWithVisualFieldsOutOfRangeAreRefused)
         bow->resourceIndex = resource;
         bow->levelFlags = flags;
 
-        kv::CatalogueResources resources;
-        kv::UnitLayer units;
-        kv::Match reader;
-        reader.setUnitSystem(&units);
-        reader.setResources(&resources);
-        reader.start(false, true);
-        EXPECT_EQ(reader.readSnapshot(bad.data(), bad.size()), kv::SNAPSHOT_CORRUPT) << c.name;
-        reader.stop();
+        HeadlessMatch reader;
+        EXPECT_EQ(reader.match.readSnapshot(bad.data(), bad.size()), kv::SNAPSHOT_CORRUPT) << c.name;
 
         const int32_t tick = match.tick;
         const uint32_t checksum = match.getChecksum();
@@ -404,6 +381,47 @@ TEST_F(BattleWorldRunnerTest, StatesWithVisualFieldsOutOfRangeAreRefused)
         kv::updateBattle(1.0f / 60.0f);
     }
     EXPECT_EQ(kv::getBattleMatch()->tick, tick + 60);
+}
+
+// Emojis of both sides and the hit face the listener shows change the
+// leaders' faces on the screen and nothing a snapshot carries.
+TEST_F(BattleWorldRunnerTest, ScreenFacesChangeNoSnapshot)
+{
+    const kv::HeadlessBattleOptions options;
+    HeadlessMatch server;
+    kv::Match& headless = server.match;
+    prepareWorldSelfPlay(headless, options);
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    kv::Match& drawn = *kv::getBattleMatch();
+    prepareWorldSelfPlay(drawn, options);
+
+    kv::showBattleEmoji(0, 3);
+    kv::battleWorldListener().onBattleEvent(drawn.tick, 3, 1, 4);
+    kv::battleWorldListener().onLeaderHit(drawn.tick, 1);
+    EXPECT_EQ(sinks.bubbles.size(), 2u);
+    // The battle's step does not reach the leaders: tick them as their own
+    // tests do, on both worlds alike.
+    for (kv::Match* match : {&drawn, &headless}) {
+        for (int t = 0; t < 5; ++t) {
+            for (kv::GameObject* object : match->world->objects()) {
+                if (kv::Component* leader = object->getComponent(kv::CompLeader::TYPE)) {
+                    leader->tick(match);
+                }
+            }
+        }
+    }
+    const kv::GameObject* face0 = drawn.world->findObject("FACE0");
+    const kv::GameObject* face1 = drawn.world->findObject("FACE1");
+    ASSERT_NE(face0, nullptr);
+    ASSERT_NE(face1, nullptr);
+    EXPECT_EQ(face0->shownResourceIndex(), kv::Resources::findByName("Leader_Face03"));
+    EXPECT_EQ(face1->shownResourceIndex(), kv::Resources::findByName("Leader_Face02"));
+    EXPECT_EQ(face0->resourceIndex, headless.world->findObject("FACE0")->resourceIndex);
+    std::vector<uint8_t> a;
+    std::vector<uint8_t> b;
+    ASSERT_EQ(drawn.writeSnapshot(a), kv::SNAPSHOT_OK);
+    ASSERT_EQ(headless.writeSnapshot(b), kv::SNAPSHOT_OK);
+    EXPECT_EQ(a, b);
 }
 
 TEST_F(BattleWorldRunnerTest, EmojisFromTheNetworkStayInsideTheTables)

@@ -1,5 +1,4 @@
 #include "battle/components/Component.h"
-#include "battle/components/types/CompLeader.h"
 #include "battle/ai/AiPlayer.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
@@ -9,29 +8,20 @@
 #include "battle/runner/HeadlessBattle.h"
 #include "battle/snapshot/BattleSnapshot.h"
 #include "battle/snapshot/SnapshotContainer.h"
-#include "battle/units/UnitLayer.h"
-#include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/ParticlePool.h"
 #include "engine/particles/ParticleManager.h"
-#include "foundation/resources/ResourcePack.h"
-#include "foundation/resources/Resources.h"
 #include "foundation/util/VisualRandom.h"
 #include "physics/common/b2StateStream.h"
 #include "support/HeadlessDataFixture.h"
 #include "support/gfx/GfxTestFixture.h"
-#include "visual/render/BodyQueues.h"
-#include "visual/render/WorldRender.h"
-#include "visual/resources/ModelGraphics.h"
-#include "visual/resources/UnitResources.h"
-#include "visual/shaders/GameShaders.h"
 #include "visual/world/AimHooks.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/BattleWorldSinks.h"
 #include "visual/world/CameraController.h"
+#include "visual/world/DrawnWorldGraphics.h"
 #include "visual/world/VisualListener.h"
-#include "visual/world/WorldPasses.h"
 
 #include <algorithm>
 #include <map>
@@ -116,21 +106,11 @@ kv::HeadlessBattleOptions optionsOf(const DrawnCase& c)
 }
 
 // A snapshot read into a headless match of its own, as a server reads one.
-struct RestoredMatch {
-    explicit RestoredMatch(const std::vector<uint8_t>& bytes)
+struct RestoredMatch : HeadlessMatch {
+    explicit RestoredMatch(const std::vector<uint8_t>& bytes) : result(match.readSnapshot(bytes.data(), bytes.size()))
     {
-        match.setUnitSystem(&units);
-        match.setResources(&kv::catalogueResources());
-        match.start(false, true);
-        result = match.readSnapshot(bytes.data(), bytes.size());
     }
-    ~RestoredMatch() { match.stop(); }
-    RestoredMatch(const RestoredMatch&) = delete;
-    RestoredMatch& operator=(const RestoredMatch&) = delete;
-
-    kv::UnitLayer units;
-    kv::Match match;
-    int result = kv::SNAPSHOT_OK;
+    int result;
 };
 
 // The snapshot read back and written again (empty when refused).
@@ -229,14 +209,8 @@ protected:
     {
         kvtest::GfxTest::SetUp();
         startGraphics(0, true);
-        ASSERT_EQ(kv::createGameShaders(), 0);
-        kv::initModelGraphics();
-        headlessdata::load();
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
-        kv::UnitResources::init();
-        kv::createSharedVisualMeshes();
-        kv::loadWhiteTexture();
+        worldtest::startWorldGraphics();
+        worldtest::startWorldTextures();
         kv::setBattleWorldSinks(&sinks);
         kv::setAimHooks(&kv::slingAimHooks());
         kv::setNextBattleMode(2);
@@ -251,14 +225,8 @@ protected:
         kv::setNextBattleMode(0);
         kv::setLocalPlayerIndex(0);
         kv::setBattleViewport(568.0f, 320.0f);
-        kv::UnitBodyQueues::clear();
-        kv::releaseWhiteTexture();
-        kv::destroySharedVisualMeshes();
-        kv::UnitResources::shutdown();
-        f::ResourcePack::close(1);
-        f::ResourcePack::close(2);
-        headlessdata::release();
-        kv::shutdownModelGraphics();
+        worldtest::stopWorldTextures();
+        worldtest::stopWorldGraphics();
         kvtest::GfxTest::TearDown();
     }
 
@@ -371,73 +339,6 @@ TEST_P(DrawnSnapshotTest, DrawnBattleWritesTheHeadlessSnapshots)
         ASSERT_NE(own, drawn.checksums.end()) << "tick " << tick;
         ASSERT_EQ(sum, own->second) << "tick " << tick;
     }
-}
-
-// The screens' faces on a world that steps without drawing.
-class ScreenFacesTest : public HeadlessDataTest {
-protected:
-    void SetUp() override
-    {
-        kv::setBattleWorldSinks(&sinks);
-        kv::setNextBattleMode(2);
-        kv::setLocalPlayerIndex(0);
-    }
-    void TearDown() override
-    {
-        kv::stopBattle();
-        kv::setBattleWorldSinks(nullptr);
-        kv::setNextBattleMode(0);
-    }
-    // The battle's step does not reach the leaders: tick them as their own
-    // component tests do.
-    static void tickLeaders(kv::Match& match, int ticks)
-    {
-        for (int t = 0; t < ticks; ++t) {
-            for (kv::GameObject* object : match.world->objects()) {
-                if (kv::Component* leader = object->getComponent(kv::CompLeader::TYPE)) {
-                    leader->tick(&match);
-                }
-            }
-        }
-    }
-    DrawingSinks sinks;
-};
-
-// Emojis of both sides and the hit face the listener shows change the
-// leaders' faces on the screen and nothing a snapshot carries.
-TEST_F(ScreenFacesTest, EmojisAndReportedHitsChangeNoSnapshot)
-{
-    const kv::HeadlessBattleOptions options;
-    kv::UnitLayer units;
-    kv::Match headless;
-    headless.setUnitSystem(&units);
-    headless.setResources(&kv::catalogueResources());
-    headless.start(false, true);
-    ASSERT_EQ(kv::HeadlessBattle::prepare(headless, options), kv::Match::PREPARE_OK);
-    kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    kv::Match& drawn = *kv::getBattleMatch();
-    ASSERT_EQ(kv::HeadlessBattle::prepare(drawn, options), kv::Match::PREPARE_OK);
-
-    kv::showBattleEmoji(0, 3);
-    kv::battleWorldListener().onBattleEvent(drawn.tick, 3, 1, 4);
-    kv::battleWorldListener().onLeaderHit(drawn.tick, 1);
-    tickLeaders(drawn, 5);
-    tickLeaders(headless, 5);
-    EXPECT_EQ(sinks.bubbles, 2);
-    const kv::GameObject* face0 = drawn.world->findObject("FACE0");
-    const kv::GameObject* face1 = drawn.world->findObject("FACE1");
-    ASSERT_NE(face0, nullptr);
-    ASSERT_NE(face1, nullptr);
-    EXPECT_EQ(face0->shownResourceIndex(), kv::Resources::findByName("Leader_Face03"));
-    EXPECT_EQ(face1->shownResourceIndex(), kv::Resources::findByName("Leader_Face02"));
-    EXPECT_EQ(face0->resourceIndex, headless.world->findObject("FACE0")->resourceIndex);
-
-    std::vector<uint8_t> a;
-    std::vector<uint8_t> b;
-    ASSERT_EQ(drawn.writeSnapshot(a), kv::SNAPSHOT_OK);
-    ASSERT_EQ(headless.writeSnapshot(b), kv::SNAPSHOT_OK);
-    EXPECT_EQ(a, b) << firstDifference(a, b);
-    headless.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DrawnSnapshotTest,
