@@ -63,7 +63,6 @@ public:
     int32_t expression() const { return m_stored.expression; }
     int32_t expressionDelay() const { return m_stored.delay; }
     int32_t expressionTicks() const { return m_stored.ticks; }
-    const Expression& drawnExpression() const { return m_drawn; }
     // The drawing side's animations: the set from the file (mirrored for a
     // leader facing -x) and a looping player on animation 0 from a random
     // time. False, and no idle animation, when the file is missing or refused.
