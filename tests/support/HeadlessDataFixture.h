@@ -3,7 +3,10 @@
 // The sample packs opened and the headless battle's data (battle rules, unit
 // prototypes, resource catalogue) loaded once for a test suite.
 
+#include "battle/match/Match.h"
 #include "battle/runner/HeadlessBattle.h"
+#include "battle/units/UnitLayer.h"
+#include "battle/world/CatalogueResources.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
@@ -32,6 +35,23 @@ inline void release()
 }
 
 } // namespace headlessdata
+
+// A match as a headless server runs one: its own unit layer, the resource
+// catalogue, started without graphics; stopped when it goes.
+struct HeadlessMatch {
+    HeadlessMatch()
+    {
+        match.setUnitSystem(&units);
+        match.setResources(&kv::catalogueResources());
+        match.start(false, true);
+    }
+    ~HeadlessMatch() { match.stop(); }
+    HeadlessMatch(const HeadlessMatch&) = delete;
+    HeadlessMatch& operator=(const HeadlessMatch&) = delete;
+
+    kv::UnitLayer units;
+    kv::Match match;
+};
 
 class HeadlessDataTest : public ::testing::Test {
 protected:

@@ -42,6 +42,9 @@ public:
     static constexpr uint16_t LEVEL_DAMAGE_IMMUNE = 0x40;
     static constexpr uint16_t LEVEL_HEAD = 0x100;
     static constexpr uint16_t LEVEL_SOLVED_CONTACTS = 0x1000;
+    // Every bit a level, a prototype or the rules give a meaning: all but
+    // 0x1 and 0x80.
+    static constexpr uint16_t LEVEL_KNOWN_FLAGS = 0xFF7E;
 
     GameObject();
     ~GameObject();
@@ -88,6 +91,17 @@ public:
     int32_t id = 0;
     std::string name;
     int32_t resourceIndex = 0;
+    // What only the drawing keeps of the object, beside what the battle
+    // stores: snapshots never carry it, so drawing changes nothing a peer
+    // compares.
+    struct Drawn {
+        // The resource shown in place of resourceIndex (the team dressing's
+        // forms, the faces the screens set); -1 shows the stored one.
+        int32_t resourceIndex = -1;
+        // Its death effect was shown.
+        bool deathShown = false;
+    } drawn;
+    int32_t shownResourceIndex() const { return drawn.resourceIndex >= 0 ? drawn.resourceIndex : resourceIndex; }
     int32_t tag = -1;
     int32_t listenerProxy = 0;
     int32_t visualProxy = -1;

@@ -86,6 +86,60 @@ void HeadlessBattle::releaseData()
     Resources::shutdown();
 }
 
+int HeadlessBattle::prepare(Match& match, const HeadlessBattleOptions& options)
+{
+    const bool replaying = options.replay != nullptr;
+    const bool computer = !replaying && options.players == HeadlessBattleOptions::DEFAULT_AI;
+    int32_t levels[2] = {options.playerLevels[0], options.playerLevels[1]};
+    if (replaying) {
+        match.replayReader.setStream(options.replay->data(), options.replay->size());
+        // The header's player levels are the players' (level - 1).
+        if (options.replay->size() >= 12) {
+            for (int i = 0; i < 2; ++i) {
+                const uint8_t* p = options.replay->data() + 4 + 4 * i;
+                levels[i] = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24)) + 1;
+            }
+        }
+    }
+    const auto aiSeed = [&](int i) { return options.seed * 31u + static_cast<uint32_t>(i) + 1u; };
+    if (computer) {
+        // The opponent's profile picks the battle's challenge: it plays from
+        // the start, as in a battle against the computer.
+        for (AiPlayer*& ai : match.aiPlayers) {
+            delete ai;
+            ai = nullptr;
+        }
+        if (options.aiProfile >= 0) {
+            match.aiProfile = options.aiProfile;
+            match.aiPlayers[1] = createAiPlayer(match, 1, 0, 0, 0, aiSeed(1), options.aiProfile);
+        }
+    }
+    match.setOptions(2, options.seed, replaying ? 3 : (computer ? 2 : 0), -1, options.level, -1);
+    const Match::PlayerLevelRecord records[2] = {{levels[0], nullptr}, {levels[1], nullptr}};
+    match.setPlayerLevels(records, 2);
+    for (int i = 0; i < 2; ++i) {
+        match.players[i].rating = options.ratings[i];
+        match.players[i].secondValue = options.ratings[i];
+    }
+    match.setDecks(&options.decks[0][0], 2);
+    const int prepared = match.prepareLevel(BattleConfig::getCountDownSeconds() * 60);
+    if (prepared != Match::PREPARE_OK || !computer) {
+        return prepared;
+    }
+    // Both sides think inside the match's tick; the match owns them.
+    match.aiPlaysAll = true;
+    for (int i = 0; i < 2; ++i) {
+        if (match.aiPlayers[i] != nullptr) {
+            continue;
+        }
+        AiPlayer* ai = createAiPlayer(match, i, 0, 0, 0, aiSeed(i), -1);
+        ai->random.setSeed(aiSeed(i));
+        ai->mode = options.aiMode;
+        match.aiPlayers[i] = ai;
+    }
+    return prepared;
+}
+
 HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, std::vector<uint32_t>* checksums)
 {
     HeadlessBattleResult result;
@@ -100,42 +154,12 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     match.setListener(&launches);
     match.mode = replaying ? 3 : (computer ? 2 : 0);
     match.start(false, true);
-    int32_t levels[2] = {options.playerLevels[0], options.playerLevels[1]};
-    if (replaying) {
-        match.replayReader.setStream(options.replay->data(), options.replay->size());
-        // The header's player levels are the players' (level - 1).
-        if (options.replay->size() >= 12) {
-            for (int i = 0; i < 2; ++i) {
-                const uint8_t* p = options.replay->data() + 4 + 4 * i;
-                levels[i] = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24)) + 1;
-            }
-        }
-    }
-    match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
-    const Match::PlayerLevelRecord records[2] = {{levels[0], nullptr}, {levels[1], nullptr}};
-    match.setPlayerLevels(records, 2);
-    for (int i = 0; i < 2; ++i) {
-        match.players[i].rating = options.ratings[i];
-        match.players[i].secondValue = options.ratings[i];
-    }
-    match.setDecks(&options.decks[0][0], 2);
-    result.prepareResult = match.prepareLevel(BattleConfig::getCountDownSeconds() * 60);
+    result.prepareResult = prepare(match, options);
     result.prepareError = match.prepareError();
     result.replayError = match.replayReader.error();
     // A refused recording is not played at all.
     if (result.prepareResult != Match::PREPARE_OK || result.replayError != ReplayReader::OK) {
         return result;
-    }
-    if (computer) {
-        // Both sides think inside the match's tick; the match owns them.
-        match.aiPlaysAll = true;
-        for (int i = 0; i < 2; ++i) {
-            const uint32_t aiSeed = options.seed * 31u + static_cast<uint32_t>(i) + 1u;
-            AiPlayer* ai = createAiPlayer(match, i, 0, 0, 0, aiSeed, -1);
-            ai->random.setSeed(aiSeed);
-            ai->mode = options.aiMode;
-            match.aiPlayers[i] = ai;
-        }
     }
     std::unique_ptr<RandomPlayer> players[2];
     if (!replaying && !computer) {
@@ -185,6 +209,9 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
             // it ended, in the same update a replay finishes it.
             match.setServerResult(match.tick);
             match.endMatch();
+        }
+        if (options.afterUpdate) {
+            options.afterUpdate(match);
         }
         const uint64_t checksumStart = timed ? BattlePhaseClock::now() : 0;
         const uint32_t checksum = match.getChecksum();

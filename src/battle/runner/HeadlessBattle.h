@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kv {
+
+class Match;
 
 // What a headless battle is played with.
 struct HeadlessBattleOptions {
@@ -27,11 +30,16 @@ struct HeadlessBattleOptions {
     int32_t playerLevels[2] = {1, 1};
     // Eight packed cards per side (unit in the low 16 bits, level in the high 16).
     int32_t decks[2][8] = {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}};
+    // With the default AI: the built-in opponent's profile for player 1 (a
+    // tutorial battle's 100, 105 or 110); -1 the default AI on both sides.
+    int32_t aiProfile = -1;
     // A recorded event stream to replay instead of playing.
     const std::vector<uint8_t>* replay = nullptr;
     int32_t maxTicks = 200000;
     // Times the ticks (see HeadlessBattleResult::timing).
     bool timed = false;
+    // Called after every update with the match, as the battle stands then.
+    std::function<void(const Match&)> afterUpdate;
 };
 
 // Processor time of a timed battle's ticks, set-up and loading left out,
@@ -72,6 +80,11 @@ public:
     // packs are open. False with the reason when one does not load.
     static bool loadData(std::string& error);
     static void releaseData();
+    // Sets a started match up as run() plays it: options, player levels,
+    // ratings, decks and the level; against the computer also both players
+    // (the match thinks for them). Any other runner of the same battle (a
+    // drawn world) starts from here. Match::prepareLevel's result.
+    static int prepare(Match& match, const HeadlessBattleOptions& options);
     // Checksums, when given, receives the checksum after every update.
     static HeadlessBattleResult run(const HeadlessBattleOptions& options, std::vector<uint32_t>* checksums = nullptr);
     // Battles with the seeds seed, seed + 1, ...: one FNV-1a digest over every

@@ -24,6 +24,7 @@
 #include "battle/snapshot/SnapshotContainer.h"
 #include "battle/units/AttackQueue.h"
 #include "battle/world/GameWorld.h"
+#include "battle/world/ResourceSource.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2Fixture.h"
@@ -531,6 +532,13 @@ private:
     int readExtension();
     int readEvents();
     bool anchorIsFree(int32_t anchor) const;
+    // 0 (none) or an index of the world's resources, when it says how many.
+    bool knownResource(int32_t index) const
+    {
+        const ResourceSource* resources = m_match.world->physics().resources();
+        const int32_t count = resources != nullptr ? resources->count() : -1;
+        return index == 0 || count < 0 || (index > 0 && index < count);
+    }
 
     Match& m_match;
     b2StateStream& m_s;
@@ -568,6 +576,12 @@ int SnapshotReader::readObjects(std::vector<GameObject*>& list)
         GameObject* object = createGameObject(world.registry(), list, 0, ObjectTransform(), id);
         m_t.addObject(object);
         object->readState(m_s);
+        // What is drawn from the record: a resource of the table and flags
+        // with a meaning, or the whole snapshot is refused.
+        if (!m_s.HasFailed() && (!knownResource(object->resourceIndex) ||
+                                 (object->levelFlags & ~GameObject::LEVEL_KNOWN_FLAGS) != 0)) {
+            return fail(SNAPSHOT_CORRUPT);
+        }
         object->unitId = unitId;
         object->stateHalf = stateHalf;
         object->preSolveFlag = preSolve;

@@ -11,6 +11,11 @@ int32_t CatalogueResources::findByHash(uint32_t hash) const
     return Resources::findByHash(hash);
 }
 
+int32_t CatalogueResources::count() const
+{
+    return Resources::getCount();
+}
+
 int32_t CatalogueResources::outlineCount(int32_t index) const
 {
     const ResourceObject* object = Resources::get(index);

@@ -11,6 +11,7 @@ public:
     int32_t findByHash(uint32_t hash) const override;
     int32_t outlineCount(int32_t index) const override;
     const ShapeOutline* outline(int32_t index, int32_t i) const override;
+    int32_t count() const override;
 };
 
 // The one view every loader of levels and prototypes shares: without it a

@@ -234,7 +234,7 @@ void GameWorld::computeVisualBox(const GameObject* object, float min[3], float m
     float low[3] = {0.0f, 0.0f, 0.0f};
     float high[3] = {0.0f, 0.0f, 0.0f};
     const ResourceSource* resources = m_physics.resources();
-    if (resources == nullptr || !resources->visualBounds(object->resourceIndex, low, high)) {
+    if (resources == nullptr || !resources->visualBounds(object->shownResourceIndex(), low, high)) {
         low[0] = low[1] = low[2] = high[0] = high[1] = high[2] = 0.0f;
     }
     const ObjectTransform& t = object->transform;

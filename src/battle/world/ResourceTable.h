@@ -18,6 +18,7 @@ public:
     int32_t outlineCount(int32_t index) const override;
     const ShapeOutline* outline(int32_t index, int32_t i) const override;
     int32_t size() const { return static_cast<int32_t>(m_entries.size()); }
+    int32_t count() const override { return size(); }
 
 private:
     struct Entry {

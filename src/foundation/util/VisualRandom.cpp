@@ -60,4 +60,26 @@ uint32_t& VisualRandom::cursor()
     return visualRandomTable().cursor;
 }
 
+namespace {
+
+// MurmurHash3's finaliser: every input bit reaches every output bit.
+uint32_t mixBits(uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+} // namespace
+
+float keyedVisualRandom(uint32_t first, uint32_t second)
+{
+    const uint32_t h = mixBits(first ^ mixBits(second + 0x9E3779B9u));
+    // The top 14 bits: the table's steps of 1/16384.
+    return static_cast<float>(h >> 18) / 16384.0f;
+}
+
 } // namespace kv

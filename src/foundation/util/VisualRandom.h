@@ -29,4 +29,10 @@ inline float nextVisualRandom()
     return VisualRandom::next();
 }
 
+// A visual value the battle itself stores or acts on (a pulse's pause, a
+// hop, a leader's clip), in the table's steps but a function of its two
+// keys alone: every runner of a battle, drawn or headless, started or
+// restored, stores the same whatever its drawing took from the table.
+float keyedVisualRandom(uint32_t first, uint32_t second);
+
 } // namespace kv

@@ -62,7 +62,7 @@ const WorldMaterial& teamColour(const GameObject* object) {
 }
 
 ResourceObject* resourceOf(const GameObject* object) {
-    return object->resourceIndex >= 0 ? Resources::get(object->resourceIndex) : nullptr;
+    return Resources::get(object->shownResourceIndex());
 }
 
 f::Texture* resourceTexture(const ResourceObject* resource) {

@@ -39,7 +39,7 @@ void dressObject(const GameObject* object, void* texture)
     if (object == nullptr) {
         return;
     }
-    if (ResourceObject* resource = Resources::get(object->resourceIndex)) {
+    if (ResourceObject* resource = Resources::get(object->shownResourceIndex())) {
         resource->m_texture = texture;
     }
 }
@@ -79,12 +79,13 @@ void useBigTowerBow(Match& match, int32_t team)
     if (!found) {
         return;
     }
-    ResourceObject* previous = Resources::get(bow->resourceIndex);
+    ResourceObject* previous = Resources::get(bow->shownResourceIndex());
     ResourceObject* next = Resources::get(big);
     if (next != nullptr && previous != nullptr) {
         next->m_texture = previous->m_texture;
     }
-    bow->resourceIndex = big;
+    // Drawn only: the battle switches its stored bow when a leader is hit.
+    bow->drawn.resourceIndex = big;
 }
 
 void loadTeamDressing(Match& match, int32_t localSide)
@@ -122,8 +123,8 @@ void loadTeamDressing(Match& match, int32_t localSide)
             const int32_t first = Resources::findByName(own ? "Tongue_00" : "Tongue_10", &found0);
             const int32_t second = Resources::findByName(own ? "Tongue_01" : "Tongue_11", &found1);
             if (found0 && found1) {
-                team.leaders.tongue->resourceIndex = first;
-                team.leaders.tongue2->resourceIndex = second;
+                team.leaders.tongue->drawn.resourceIndex = first;
+                team.leaders.tongue2->drawn.resourceIndex = second;
             }
         }
     }

@@ -8,7 +8,9 @@ class Match;
 
 // The two teams share one level file: at run time the local player's team
 // is dressed with the first texture set and the opponent with the second,
-// on either side of the field.
+// on either side of the field. The forms it gives objects (tongues, big
+// bows) are drawn ones: what the battle stores stays as a headless runner
+// of the same battle has it.
 // Textures come from the resources' graphics seam (the texture cache on a
 // screen), so every owner releases them the same way, by path.
 struct TeamDressingRecord {
@@ -22,7 +24,7 @@ struct TeamDressingRecord {
 void loadTeamDressing(Match& match, int32_t localSide);
 void releaseTeamDressing();
 const TeamDressingRecord& teamDressing(int32_t team);
-// The team's bow becomes its big form, keeping the old resource's texture.
+// The team's bow is drawn in its big form, keeping the old resource's texture.
 void useBigTowerBow(Match& match, int32_t team);
 // The texture path of a team's towers or leader for the local side.
 const char* teamTowerTexturePath(int32_t team, int32_t localSide);

@@ -57,6 +57,14 @@ uint32_t* visualWords(GameObject* object)
     return static_cast<uint32_t*>(object->visual->getData());
 }
 
+// Shown once: the mark lives on the drawing's side, since the visual
+// component's words travel in our snapshots (an effect index of 100 from
+// the data means the same).
+bool deathEffectShown(const GameObject& object, const uint32_t* words)
+{
+    return object.drawn.deathShown || words[CompVisual::DEATH_EFFECT] == SHOWN_DEATH_EFFECT;
+}
+
 bool objectHasBody(const GameObject* object)
 {
     const auto* physical = static_cast<const CompPhysical*>(object->physical);
@@ -301,22 +309,21 @@ void GameWorldListenerVisual::onRewardCollected(Match*, GameObject* object, int,
 
 void GameWorldListenerVisual::onUnitDied(Match*, GameObject* victim, GameObject*)
 {
-    uint32_t* words = visualWords(victim);
-    if (words == nullptr || words[CompVisual::DEATH_EFFECT] == SHOWN_DEATH_EFFECT ||
-        (words[CompVisual::VISUAL_FLAGS] & 0x10u) != 0 || (victim->flags & HIDDEN_STATE_FLAGS) != 0) {
+    const uint32_t* words = visualWords(victim);
+    if (words == nullptr || deathEffectShown(*victim, words) || (words[CompVisual::VISUAL_FLAGS] & 0x10u) != 0 ||
+        (victim->flags & HIDDEN_STATE_FLAGS) != 0) {
         return;
     }
     listenerEffect(static_cast<int32_t>(words[CompVisual::DEATH_EFFECT]), victim->transform.position,
                    victim->transform.scale[0]);
     listenerSinks().unitSound(BattleWorldSinks::UNIT_DEATH, victim->unitType, -1);
-    words[CompVisual::DEATH_EFFECT] = SHOWN_DEATH_EFFECT;
+    victim->drawn.deathShown = true;
 }
 
 void GameWorldListenerVisual::onUnitRemoved(Match*, GameObject* unit)
 {
-    uint32_t* words = visualWords(unit);
-    if (words == nullptr || words[CompVisual::DEATH_EFFECT] == SHOWN_DEATH_EFFECT ||
-        (unit->flags & HIDDEN_STATE_FLAGS) != 0) {
+    const uint32_t* words = visualWords(unit);
+    if (words == nullptr || deathEffectShown(*unit, words) || (unit->flags & HIDDEN_STATE_FLAGS) != 0) {
         return;
     }
     if (!unit->isInvisible()) {
@@ -324,7 +331,7 @@ void GameWorldListenerVisual::onUnitRemoved(Match*, GameObject* unit)
     }
     const int32_t effect = static_cast<int32_t>(words[CompVisual::DEATH_EFFECT]);
     listenerEffect(effect, unit->transform.position, unit->transform.scale[0] * (effect == 54 ? 1.5f : 1.0f));
-    words[CompVisual::DEATH_EFFECT] = SHOWN_DEATH_EFFECT;
+    unit->drawn.deathShown = true;
 }
 
 void GameWorldListenerVisual::onUnitDestroyed(Match* match, GameObject* unit)
@@ -442,8 +449,9 @@ void GameWorldListenerVisual::onLeaderHit(int, int side)
     if (match != nullptr && (side == 0 || side == 1)) {
         GameObject* leader = match->teams[side].leaders.leader;
         if (leader != nullptr) {
-            if (auto* component = static_cast<CompLeader*>(leader->getComponent(30))) {
-                component->setExpression(2, 1, 120);
+            if (auto* component = static_cast<CompLeader*>(leader->getComponent(CompLeader::TYPE))) {
+                // Shown only: the battle stores its own hit face.
+                component->showExpression(2, 1, 120);
             }
         }
     }
@@ -562,8 +570,8 @@ void showBattleEmoji(int32_t player, int32_t emoji)
     if (emoji <= 5) {
         listenerSound(kFaceSounds[emoji]);
         if (emoji >= 1) {
-            if (auto* component = static_cast<CompLeader*>(leader->getComponent(30))) {
-                component->setExpression(kFaces[emoji], 1, 120);
+            if (auto* component = static_cast<CompLeader*>(leader->getComponent(CompLeader::TYPE))) {
+                component->showExpression(kFaces[emoji], 1, 120);
             }
         }
     }

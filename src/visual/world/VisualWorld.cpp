@@ -67,7 +67,7 @@ void VisualWorld::stop()
 
 bool VisualWorld::computeBounds(const GameObject& object, float min[3], float max[3])
 {
-    const ResourceObject* resource = Resources::get(object.resourceIndex);
+    const ResourceObject* resource = Resources::get(object.shownResourceIndex());
     if (resource == nullptr) {
         return false;
     }
@@ -139,7 +139,7 @@ void VisualWorld::renderShadowPass(GameWorld&, const std::vector<GameObject*>& c
             (static_cast<const uint32_t*>(object->visual->getData())[CompVisual::VISUAL_FLAGS] & 0x800u) != 0) {
             continue;
         }
-        const ResourceObject* resource = Resources::get(object->resourceIndex);
+        const ResourceObject* resource = Resources::get(object->shownResourceIndex());
         if (resource == nullptr || !resource->hasMeshes()) {
             continue;
         }

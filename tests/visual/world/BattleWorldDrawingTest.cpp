@@ -26,6 +26,7 @@
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
+#include "visual/world/DrawnWorldGraphics.h"
 #include "visual/world/RecordingWorldSinks.h"
 #include "visual/world/Rewards.h"
 #include "visual/world/VisualWorld.h"
@@ -40,9 +41,7 @@ protected:
     {
         kvtest::GfxTest::SetUp();
         startGraphics(0, true);
-        ASSERT_EQ(kv::createGameShaders(), 0);
-        kv::initModelGraphics();
-        headlessdata::load();
+        worldtest::startWorldGraphics();
         kv::setBattleWorldSinks(&sinks);
         kv::setNextBattleMode(2);
         kv::setLocalPlayerIndex(1);
@@ -55,8 +54,7 @@ protected:
         kv::setNextBattleMode(0);
         kv::setLocalPlayerIndex(0);
         kv::setBattleViewport(568.0f, 320.0f);
-        headlessdata::release();
-        kv::shutdownModelGraphics();
+        worldtest::stopWorldGraphics();
         kvtest::GfxTest::TearDown();
     }
     worldtest::RecordingWorldSinks sinks;
@@ -132,21 +130,12 @@ protected:
     void SetUp() override
     {
         BattleWorldDrawingTest::SetUp();
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
-        kv::UnitResources::init();
-        kv::createSharedVisualMeshes();
-        kv::loadWhiteTexture();
+        worldtest::startWorldTextures();
     }
     void TearDown() override
     {
         kv::stopBattle();
-        kv::UnitBodyQueues::clear();
-        kv::releaseWhiteTexture();
-        kv::destroySharedVisualMeshes();
-        kv::UnitResources::shutdown();
-        f::ResourcePack::close(1);
-        f::ResourcePack::close(2);
+        worldtest::stopWorldTextures();
         BattleWorldDrawingTest::TearDown();
     }
 };
@@ -171,26 +160,7 @@ TEST_F(BattleWorldFrameTest, DrawnWorldKeepsTheReferenceChecksumsAndMatchesItsGo
     FrameChecksums trail;
     kv::setBattleStepHook(&recordFrameChecksum, &trail);
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
-    kv::Match& match = *kv::getBattleMatch();
-    match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
-    const kv::Match::PlayerLevelRecord records[2] = {{options.playerLevels[0], nullptr},
-                                                     {options.playerLevels[1], nullptr}};
-    match.setPlayerLevels(records, 2);
-    for (int i = 0; i < 2; ++i) {
-        match.players[i].rating = options.ratings[i];
-        match.players[i].secondValue = options.ratings[i];
-    }
-    match.setDecks(&options.decks[0][0], 2);
-    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
-    match.aiPlaysAll = true;
-    for (int i = 0; i < 2; ++i) {
-        const uint32_t aiSeed = options.seed * 31u + static_cast<uint32_t>(i) + 1u;
-        delete match.aiPlayers[i];
-        kv::AiPlayer* ai = kv::createAiPlayer(match, i, 0, 0, 0, aiSeed, -1);
-        ai->random.setSeed(aiSeed);
-        ai->mode = options.aiMode;
-        match.aiPlayers[i] = ai;
-    }
+    ASSERT_EQ(kv::HeadlessBattle::prepare(*kv::getBattleMatch(), options), kv::Match::PREPARE_OK);
     constexpr int kFrames = 1950;
     const float from[3] = {-6.0f, 6.0f, 0.0f};
     const float to[3] = {6.0f, 6.0f, 0.0f};

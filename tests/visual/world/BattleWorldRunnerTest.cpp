@@ -7,8 +7,10 @@
 
 #include "battle/ai/AiPlayer.h"
 #include "battle/ai/AiPlayerFactory.h"
+#include "battle/components/types/CompLeader.h"
 #include "battle/match/Match.h"
 #include "battle/runner/HeadlessBattle.h"
+#include "battle/snapshot/BattleSnapshot.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/CatalogueResources.h"
 #include "battle/world/GameWorld.h"
@@ -17,6 +19,7 @@
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
 #include "visual/world/AimHooks.h"
 #include "visual/world/Banner.h"
 #include "visual/world/TeamDressing.h"
@@ -41,25 +44,7 @@ namespace {
 // sets up its battles, on the world's match.
 void prepareWorldSelfPlay(kv::Match& match, const kv::HeadlessBattleOptions& options)
 {
-    match.setOptions(2, options.seed, match.mode, -1, options.level, -1);
-    const kv::Match::PlayerLevelRecord records[2] = {{options.playerLevels[0], nullptr},
-                                                     {options.playerLevels[1], nullptr}};
-    match.setPlayerLevels(records, 2);
-    for (int i = 0; i < 2; ++i) {
-        match.players[i].rating = options.ratings[i];
-        match.players[i].secondValue = options.ratings[i];
-    }
-    match.setDecks(&options.decks[0][0], 2);
-    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
-    match.aiPlaysAll = true;
-    for (int i = 0; i < 2; ++i) {
-        const uint32_t aiSeed = options.seed * 31u + static_cast<uint32_t>(i) + 1u;
-        delete match.aiPlayers[i];
-        kv::AiPlayer* ai = kv::createAiPlayer(match, i, 0, 0, 0, aiSeed, -1);
-        ai->random.setSeed(aiSeed);
-        ai->mode = options.aiMode;
-        match.aiPlayers[i] = ai;
-    }
+    ASSERT_EQ(kv::HeadlessBattle::prepare(match, options), kv::Match::PREPARE_OK);
 }
 
 struct ChecksumTrail {
@@ -336,6 +321,112 @@ TEST_F(BattleWorldRunnerTest, FullStateAfterAGapRestoresAndCatchesUp)
     EXPECT_FALSE(kv::hasPendingBattleSnapshot());
 }
 
+// What the drawing takes from an object's record must be one it can draw:
+// a resource past the table or level flags nothing gives a meaning refuse
+// the whole state, and the running battle goes on as it was.
+TEST_F(BattleWorldRunnerTest, StatesWithVisualFieldsOutOfRangeAreRefused)
+{
+    // Our own levels and units carry none, so our own states always read.
+    for (const kv::GameObject* object : kv::prototypeCatalogue().objects()) {
+        EXPECT_EQ(object->levelFlags & ~kv::GameObject::LEVEL_KNOWN_FLAGS, 0) << object->name;
+    }
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    prepareWorldSelfPlay(*kv::getBattleMatch(), kv::HeadlessBattleOptions());
+    for (const kv::GameObject* object : kv::getBattleWorld()->objects()) {
+        EXPECT_EQ(object->levelFlags & ~kv::GameObject::LEVEL_KNOWN_FLAGS, 0) << object->name;
+    }
+    for (int i = 0; i < 300; ++i) {
+        kv::updateBattle(1.0f / 60.0f);
+    }
+    kv::Match& match = *kv::getBattleMatch();
+    struct Case {
+        const char* name;
+        int32_t resource;
+        uint16_t flagsAdded;
+    };
+    const int32_t table = kv::Resources::getCount();
+    const Case cases[] = {{"resource past the table", table, 0},
+                          {"resource far past it", table + 100000, 0},
+                          {"negative resource", -2, 0},
+                          {"level flag 0x80", -1, 0x80},
+                          {"level flag 0x1", -1, 0x1}};
+    for (const Case& c : cases) {
+        // A refused state puts the running one back: its objects are new.
+        kv::GameObject* bow = match.teams[1].leaders.bow;
+        ASSERT_NE(bow, nullptr);
+        const int32_t resource = bow->resourceIndex;
+        const uint16_t flags = bow->levelFlags;
+        bow->resourceIndex = c.resource >= 0 || c.flagsAdded == 0 ? c.resource : resource;
+        bow->levelFlags = static_cast<uint16_t>(flags | c.flagsAdded);
+        std::vector<uint8_t> bad;
+        ASSERT_EQ(match.writeSnapshot(bad), kv::SNAPSHOT_OK) << c.name;
+        bow->resourceIndex = resource;
+        bow->levelFlags = flags;
+
+        HeadlessMatch reader;
+        EXPECT_EQ(reader.match.readSnapshot(bad.data(), bad.size()), kv::SNAPSHOT_CORRUPT) << c.name;
+
+        const int32_t tick = match.tick;
+        const uint32_t checksum = match.getChecksum();
+        kv::setPendingBattleSnapshot(bad);
+        EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_REFUSED) << c.name;
+        ASSERT_EQ(kv::getBattleMatch(), &match);
+        EXPECT_EQ(match.tick, tick) << c.name;
+        EXPECT_EQ(match.getChecksum(), checksum) << c.name;
+    }
+    // The same state with its fields in range reads.
+    std::vector<uint8_t> good;
+    ASSERT_EQ(match.writeSnapshot(good), kv::SNAPSHOT_OK);
+    const int32_t tick = match.tick;
+    kv::setPendingBattleSnapshot(good);
+    EXPECT_EQ(kv::catchUpBattle(), kv::CATCH_UP_APPLIED);
+    for (int i = 0; i < 60; ++i) {
+        kv::updateBattle(1.0f / 60.0f);
+    }
+    EXPECT_EQ(kv::getBattleMatch()->tick, tick + 60);
+}
+
+// Emojis of both sides and the hit face the listener shows change the
+// leaders' faces on the screen and nothing a snapshot carries.
+TEST_F(BattleWorldRunnerTest, ScreenFacesChangeNoSnapshot)
+{
+    const kv::HeadlessBattleOptions options;
+    HeadlessMatch server;
+    kv::Match& headless = server.match;
+    prepareWorldSelfPlay(headless, options);
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    kv::Match& drawn = *kv::getBattleMatch();
+    prepareWorldSelfPlay(drawn, options);
+
+    kv::showBattleEmoji(0, 3);
+    kv::battleWorldListener().onBattleEvent(drawn.tick, 3, 1, 4);
+    kv::battleWorldListener().onLeaderHit(drawn.tick, 1);
+    EXPECT_EQ(sinks.bubbles.size(), 2u);
+    // The battle's step does not reach the leaders: tick them as their own
+    // tests do, on both worlds alike.
+    for (kv::Match* match : {&drawn, &headless}) {
+        for (int t = 0; t < 5; ++t) {
+            for (kv::GameObject* object : match->world->objects()) {
+                if (kv::Component* leader = object->getComponent(kv::CompLeader::TYPE)) {
+                    leader->tick(match);
+                }
+            }
+        }
+    }
+    const kv::GameObject* face0 = drawn.world->findObject("FACE0");
+    const kv::GameObject* face1 = drawn.world->findObject("FACE1");
+    ASSERT_NE(face0, nullptr);
+    ASSERT_NE(face1, nullptr);
+    EXPECT_EQ(face0->shownResourceIndex(), kv::Resources::findByName("Leader_Face03"));
+    EXPECT_EQ(face1->shownResourceIndex(), kv::Resources::findByName("Leader_Face02"));
+    EXPECT_EQ(face0->resourceIndex, headless.world->findObject("FACE0")->resourceIndex);
+    std::vector<uint8_t> a;
+    std::vector<uint8_t> b;
+    ASSERT_EQ(drawn.writeSnapshot(a), kv::SNAPSHOT_OK);
+    ASSERT_EQ(headless.writeSnapshot(b), kv::SNAPSHOT_OK);
+    EXPECT_EQ(a, b);
+}
+
 TEST_F(BattleWorldRunnerTest, EmojisFromTheNetworkStayInsideTheTables)
 {
     kv::HeadlessBattleOptions options;
@@ -406,10 +497,12 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
         const char* otherLamp = local == 0 ? "Lamp_10" : "Lamp_00";
         EXPECT_EQ(dressingResource(ownLamp)->m_texture, textures.texture("/gfx/tower/towers_00.png"));
         EXPECT_EQ(dressingResource(otherLamp)->m_texture, textures.texture("/gfx/tower/towers_01.png"));
+        // The dressed forms are drawn ones: the battle keeps the level's.
         kv::GameObject* ownTongue = match.teams[local].leaders.tongue;
         ASSERT_NE(ownTongue, nullptr);
-        EXPECT_EQ(ownTongue->resourceIndex, kv::Resources::findByName("Tongue_00"));
-        EXPECT_EQ(match.teams[other].leaders.tongue2->resourceIndex, kv::Resources::findByName("Tongue_11"));
+        EXPECT_EQ(ownTongue->shownResourceIndex(), kv::Resources::findByName("Tongue_00"));
+        EXPECT_EQ(ownTongue->resourceIndex, kv::Resources::findByName("towers/tongue"));
+        EXPECT_EQ(match.teams[other].leaders.tongue2->shownResourceIndex(), kv::Resources::findByName("Tongue_11"));
         // The local banner shows the left half of the texture.
         for (const int32_t team : {0, 1}) {
             ASSERT_NE(kv::teamBanner(team), nullptr);
@@ -424,14 +517,17 @@ TEST_F(BattleWorldRunnerTest, TeamDressingFollowsTheLocalSideAndGoesAtStop)
         kv::MatchTeam& team = match.teams[other];
         kv::GameObject* tower = team.towerSlots[2].object;
         kv::GameObject* tongue = team.leaders.tongue;
-        const int32_t tongue2Resource = team.leaders.tongue2->resourceIndex;
+        const int32_t tongue2Drawn = team.leaders.tongue2->drawn.resourceIndex;
+        const int32_t storedBow = team.leaders.bow->resourceIndex;
         team.towerSlots[2].object = nullptr;
         team.leaders.tongue = nullptr;
-        team.leaders.tongue2->resourceIndex = 0;
+        team.leaders.tongue2->drawn.resourceIndex = -1;
         kv::loadBattleDressing();
-        EXPECT_EQ(team.leaders.bow->resourceIndex, kv::Resources::findByName(other == 0 ? "TowerBowBig_0" : "TowerBowBig_1"));
-        EXPECT_EQ(team.leaders.tongue2->resourceIndex, 0);
-        team.leaders.tongue2->resourceIndex = tongue2Resource;
+        EXPECT_EQ(team.leaders.bow->shownResourceIndex(),
+                  kv::Resources::findByName(other == 0 ? "TowerBowBig_0" : "TowerBowBig_1"));
+        EXPECT_EQ(team.leaders.bow->resourceIndex, storedBow);
+        EXPECT_EQ(team.leaders.tongue2->drawn.resourceIndex, -1);
+        team.leaders.tongue2->drawn.resourceIndex = tongue2Drawn;
         team.leaders.tongue = tongue;
         team.towerSlots[2].object = tower;
 

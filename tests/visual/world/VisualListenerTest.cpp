@@ -79,7 +79,9 @@ TEST_F(VisualListenerTest, DeathEffectsShowOnce)
     ASSERT_EQ(sinks.effects.size(), 1u);
     EXPECT_EQ(sinks.effects[0].index, 7);
     EXPECT_FLOAT_EQ(sinks.effects[0].scale, 2.0f);
-    EXPECT_EQ(unit.words()[kv::CompVisual::DEATH_EFFECT], 100u);
+    // Marked on the drawing's side: the word the snapshots carry stays.
+    EXPECT_TRUE(unit.object.drawn.deathShown);
+    EXPECT_EQ(unit.words()[kv::CompVisual::DEATH_EFFECT], 7u);
     listener().onUnitRemoved(nullptr, &unit.object);
     EXPECT_EQ(sinks.effects.size(), 1u);
     // Destroyed after its effect: no second effect, but the visible unit's

@@ -1,13 +1,30 @@
 #include "battle/components/types/CompAnimSimple.h"
 
 #include "battle/common/FixedConvert.h"
-#include "foundation/util/VisualRandom.h"
+#include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
+#include "foundation/util/VisualRandom.h"
 #include "physics/common/b2StateStream.h"
 
 #include <cmath>
 
 namespace kv {
+
+namespace {
+
+// Which of the component's draws a keyed value is.
+constexpr uint32_t kPulseKey = 0x50554C53u;  // "PULS"
+constexpr uint32_t kHopKey = 0x484F5020u;    // "HOP "
+
+// The pause and the hop land in the snapshot (live words, the owner's
+// transform): keyed by tick and owner, never from the drawing's table.
+float storedRandom(const Match* match, const GameObject* owner, uint32_t key)
+{
+    const int32_t tick = match != nullptr ? match->tick : 0;
+    return keyedVisualRandom(static_cast<uint32_t>(tick), static_cast<uint32_t>(owner->id) ^ key);
+}
+
+} // namespace
 
 CompAnimSimple::CompAnimSimple(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
 {
@@ -34,7 +51,7 @@ void CompAnimSimple::rotate(int axis, float angle)
     }
 }
 
-void CompAnimSimple::tick(Match*)
+void CompAnimSimple::tick(Match* match)
 {
     for (int i = 0; i < 16; ++i) {
         m_matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
@@ -53,7 +70,7 @@ void CompAnimSimple::tick(Match*)
         } else if (t * rateC > rateC * amount) {
             // The pause before the next pulse.
             m_live[ANIM_TIME] = floatBits(0.0f);
-            m_live[ANIM_AMOUNT] = floatBits(10.0f * nextVisualRandom());
+            m_live[ANIM_AMOUNT] = floatBits(10.0f * storedRandom(match, getOwner(), kPulseKey));
         }
     } else {
         const struct {
@@ -81,7 +98,7 @@ void CompAnimSimple::tick(Match*)
             } else if (m_toggle) {
                 m_toggle = false;
                 GameObject* owner = getOwner();
-                const float x = rateB * (2.0f * nextVisualRandom() - 1.0f);
+                const float x = rateB * (2.0f * storedRandom(match, owner, kHopKey) - 1.0f);
                 owner->transform.position[0] = x;
                 if (rateC > 0.01f) {
                     const float h = x * -0.04f / 2.0f;

@@ -7,7 +7,9 @@
 namespace kv {
 
 // Spins, swings, hops or pulses its owner's picture on a running clock.
-// Drawing only: nothing it computes reaches the simulation.
+// Nothing it computes reaches the simulation, but its clock, its pause and
+// the hop's place are in the snapshot: those draw keyed values, never the
+// drawing's table, so a drawn client stores what a headless server does.
 class CompAnimSimple : public ComponentBlocks<Component, 12, 6, 7> {
 public:
     enum Word {

@@ -40,6 +40,26 @@ int32_t faceResource(const Match* match, int32_t expression)
     return leaderResourceIndex(match, "Leader_Face0" + std::to_string(expression));
 }
 
+// The start time and the special clips steer when the battle's own
+// expressions come, which the face and eyes store: keyed draws, never the
+// drawing's table.
+constexpr uint32_t kStartKey = 0x4C535452u;  // "LSTR"
+constexpr uint32_t kClipKey = 0x4C434C50u;   // "LCLP"
+
+// One tick of an expression: 1 when it starts showing, -1 when it ends, else 0.
+int stepExpression(CompLeader::Expression& e)
+{
+    if (e.ticks == 0) {
+        return 0;
+    }
+    if (e.delay != 0) {
+        e.delay -= 1;
+        return e.delay == 0 ? 1 : 0;
+    }
+    e.ticks -= 1;
+    return e.ticks == 0 ? -1 : 0;
+}
+
 } // namespace
 
 CompLeader::CompLeader(GameObject* owner, bool withDefaults) : ComponentBlocks(owner)
@@ -78,9 +98,9 @@ bool CompLeader::loadAnimations(const char* fileName)
         return false;
     }
     startAnimation(0);
-    // A random start keeps the leaders of a field out of step; drawing only,
-    // so from the visual table.
-    m_player->setTime(static_cast<float>(static_cast<int>(nextVisualRandom() * 500.0f)) / 250.0f);
+    // A random start keeps the leaders of a field out of step.
+    const uint32_t id = getOwner() != nullptr ? static_cast<uint32_t>(getOwner()->id) : 0u;
+    m_player->setTime(static_cast<float>(static_cast<int>(keyedVisualRandom(id, kStartKey) * 500.0f)) / 250.0f);
     return true;
 }
 
@@ -111,9 +131,15 @@ GameObject* CompLeader::bowOfHalf(Match* match) const
 void CompLeader::setExpression(int32_t expression, int32_t delay, int32_t ticks)
 {
     if (face != nullptr) {
-        m_expression = expression;
-        m_expressionTicks = ticks;
-        m_expressionDelay = delay;
+        m_stored = Expression{expression, delay, ticks};
+    }
+    showExpression(expression, delay, ticks);
+}
+
+void CompLeader::showExpression(int32_t expression, int32_t delay, int32_t ticks)
+{
+    if (face != nullptr) {
+        m_drawn = Expression{expression, delay, ticks};
     }
 }
 
@@ -218,7 +244,9 @@ void CompLeader::tick(Match* match)
         int next = m_leaderDigit <= 1 ? 0 : 10;
         if (c >= m_leaderDigit + 5) {
             static constexpr int kSpecials[3] = {1, 11, 12};
-            next = kSpecials[static_cast<int>(nextVisualRandom() * 3.0f)];
+            const uint32_t tick = match != nullptr ? static_cast<uint32_t>(match->tick) : 0u;
+            next = kSpecials[static_cast<int>(
+                keyedVisualRandom(tick, static_cast<uint32_t>(getOwner()->id) ^ kClipKey) * 3.0f)];
             m_loopCounter = 0;
             setExpression(1, 30, 60);
         }
@@ -229,30 +257,22 @@ void CompLeader::tick(Match* match)
 
 void CompLeader::updateExpression(Match* match)
 {
-    if (m_expressionTicks == 0) {
-        return;
-    }
-    if (m_expressionDelay != 0) {
-        m_expressionDelay -= 1;
-        if (m_expressionDelay == 0) {
-            if (eyes != nullptr) {
-                eyes->levelFlags |= 0x800u;
-            }
-            const int32_t index = faceResource(match, m_expression);
-            if (face != nullptr && index >= 0) {
-                face->resourceIndex = index;
-            }
+    const int stored = stepExpression(m_stored);
+    if (stored != 0) {
+        if (eyes != nullptr) {
+            eyes->levelFlags = stored > 0 ? static_cast<uint16_t>(eyes->levelFlags | 0x800u)
+                                          : static_cast<uint16_t>(eyes->levelFlags & ~0x800u);
         }
-    } else {
-        m_expressionTicks -= 1;
-        if (m_expressionTicks == 0) {
-            if (eyes != nullptr) {
-                eyes->levelFlags &= static_cast<uint16_t>(~0x800u);
-            }
-            const int32_t index = faceResource(match, 0);
-            if (face != nullptr && index >= 0) {
-                face->resourceIndex = index;
-            }
+        const int32_t index = faceResource(match, stored > 0 ? m_stored.expression : 0);
+        if (face != nullptr && index >= 0) {
+            face->resourceIndex = index;
+        }
+    }
+    const int drawn = stepExpression(m_drawn);
+    if (drawn != 0) {
+        const int32_t index = faceResource(match, drawn > 0 ? m_drawn.expression : 0);
+        if (face != nullptr && index >= 0) {
+            face->drawn.resourceIndex = index;
         }
     }
 }

@@ -37,8 +37,21 @@ public:
     void resetData(GameWorld* world) override;
     void copySavedData(const Component& source) override;
 
+    // An expression on the face: which, after how many ticks, for how long.
+    struct Expression {
+        int32_t expression = 0;
+        int32_t delay = 0;
+        int32_t ticks = 0;
+    };
+
     void setState(Match* match, int32_t state);
+    // The battle's own expressions (a hit, a special clip, a lost tower):
+    // stored on the face and eyes, and shown.
     void setExpression(int32_t expression, int32_t delay, int32_t ticks);
+    // What only the screens ask for (emojis, the hit the listener reports):
+    // shown on the face without touching what the battle stores, so a drawn
+    // client writes the snapshots a headless server does.
+    void showExpression(int32_t expression, int32_t delay, int32_t ticks);
     // The bow's angle (16.16) at elapsed fraction p of the swing: a sine
     // ease-out from `from` toward `to`.
     static int32_t swingEase(int32_t p, int32_t from, int32_t to);
@@ -47,9 +60,9 @@ public:
     int32_t stateTick() const { return m_stateTick; }
     int32_t facing() const { return m_facing; }
     int32_t leaderDigit() const { return m_leaderDigit; }
-    int32_t expression() const { return m_expression; }
-    int32_t expressionDelay() const { return m_expressionDelay; }
-    int32_t expressionTicks() const { return m_expressionTicks; }
+    int32_t expression() const { return m_stored.expression; }
+    int32_t expressionDelay() const { return m_stored.delay; }
+    int32_t expressionTicks() const { return m_stored.ticks; }
     // The drawing side's animations: the set from the file (mirrored for a
     // leader facing -x) and a looping player on animation 0 from a random
     // time. False, and no idle animation, when the file is missing or refused.
@@ -76,9 +89,8 @@ private:
     int32_t m_stateTick = -1;
     int32_t m_facing = 0;
     int32_t m_leaderDigit = 0;
-    int32_t m_expressionDelay = 0;
-    int32_t m_expressionTicks = 0;
-    int32_t m_expression = 0;
+    Expression m_stored;
+    Expression m_drawn;
     std::unique_ptr<AnimationSet> m_animations;
     std::unique_ptr<AnimationPlayer> m_player;
     int32_t m_animationIndex = -1;

@@ -238,4 +238,49 @@ TEST(BehaviourDigest, VisualSeedsLeaveTheSimulationAlone)
     EXPECT_EQ(first, runWith(0xDEADBEEF));
 }
 
+// The simple animation's pause and hop are snapshot values: what a drawn
+// client's frames take from its visual table (particles, shakes, poses)
+// between the ticks changes none of them, nor any other record.
+TEST(BehaviourDigest, FramesDrawingFromTheTableChangeNoStoredValue)
+{
+    auto runWith = [](int drawsPerFrame) {
+        kv::VisualRandom::fill(5);
+        MicroBattle battle;
+        const auto objects = battle.load(
+            {MicroObject("slab", 0, 0, 0),
+             MicroObject("box", 0, 2.0f, 0)
+                 .with(kv::CompAnimSimple::TYPE, kv::CompAnimSimple::FLAG_PULSE,
+                       {{kv::CompAnimSimple::ANIM_SPEED, 30.0f}}),
+             MicroObject("box", 3.0f, 2.0f, 0)
+                 .with(kv::CompAnimSimple::TYPE, kv::CompAnimSimple::FLAG_HOP | kv::CompAnimSimple::FLAG_SWING_Z,
+                       {{kv::CompAnimSimple::ANIM_AMOUNT, 1.5f}, {kv::CompAnimSimple::RATE_A, 9.0f}})});
+        std::vector<uint64_t> ticks;
+        std::vector<float> pauses;
+        for (int t = 0; t < 240; ++t) {
+            battle.step();
+            for (int k = 0; k < drawsPerFrame * (t % 3); ++k) {
+                kv::nextVisualRandom();
+            }
+            Fnv1a<uint64_t> h;
+            battle.addState(h);
+            for (const kv::GameObject* o : battle.match.world->objects()) {
+                h.addBytes(&o->transform, sizeof(o->transform));
+            }
+            ticks.push_back(h.value());
+            const float pause =
+                MicroBattle::comp<kv::CompAnimSimple>(objects[1])->liveFloat(kv::CompAnimSimple::ANIM_AMOUNT);
+            if (pauses.empty() || pauses.back() != pause) {
+                pauses.push_back(pause);
+            }
+        }
+        EXPECT_GT(pauses.size(), 5u);
+        return ticks;
+    };
+    const std::vector<uint64_t> still = runWith(0);
+    const std::vector<uint64_t> drawn = runWith(7);
+    for (size_t t = 0; t < still.size(); ++t) {
+        ASSERT_EQ(drawn[t], still[t]) << "tick " << t;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/models/AnimationSet.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "foundation/util/VisualRandom.h"
 #include "support/BuildPaths.h"
 #include "support/MicroBattle.h"
 
@@ -159,6 +160,87 @@ TEST(Leader, ExpressionAndIdleAnimation)
     EXPECT_EQ(s.leader->animationPlayer()->animation(), s.leader->animationSet()->animation(special));
     EXPECT_EQ(s.leader->expression(), 1);
     EXPECT_EQ(s.leader->expressionDelay(), 29);  // 30, one tick of it run
+}
+
+// What the screens show (emojis, the listener's hit face) is drawn on the
+// face only; the battle's own expressions are stored and shown.
+TEST(Leader, ShownExpressionsLeaveTheStoredFaceAlone)
+{
+    LeaderBattle s;
+    const int32_t face3 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face03"));
+    const int32_t face0 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face00"));
+    const int32_t face2 = s.battle.resources.findByHash(f::murmurHash2("Leader_Face02"));
+    kv::GameObject* face = s.objects[3];
+    kv::GameObject* eyes = s.objects[4];
+    const int32_t storedFace = face->resourceIndex;
+    const uint16_t storedEyes = eyes->levelFlags;
+    s.leader->showExpression(3, 1, 4);
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 6; ++i) {
+        s.leader->tick(&s.battle.match);
+        shown.push_back(face->shownResourceIndex());
+        EXPECT_EQ(face->resourceIndex, storedFace) << i;
+        EXPECT_EQ(eyes->levelFlags, storedEyes) << i;
+    }
+    EXPECT_EQ(shown, std::vector<int32_t>({face3, face3, face3, face3, face0, face0}));
+    EXPECT_EQ(s.leader->expressionTicks(), 0);
+
+    // The battle's own: stored and shown alike.
+    s.leader->setExpression(2, 1, 3);
+    s.leader->tick(&s.battle.match);
+    EXPECT_EQ(face->resourceIndex, face2);
+    EXPECT_EQ(face->shownResourceIndex(), face2);
+    EXPECT_NE(eyes->levelFlags & 0x800u, 0u);
+    // A screen's face over it changes the drawing only.
+    s.leader->showExpression(3, 1, 10);
+    s.leader->tick(&s.battle.match);
+    EXPECT_EQ(face->resourceIndex, face2);
+    EXPECT_EQ(face->shownResourceIndex(), face3);
+    for (int i = 0; i < 3; ++i) {
+        s.leader->tick(&s.battle.match);
+    }
+    EXPECT_EQ(face->resourceIndex, face0);
+    EXPECT_EQ(eyes->levelFlags & 0x800u, 0u);
+    EXPECT_EQ(face->shownResourceIndex(), face3);
+}
+
+// When the special clips come decides when the battle stores face 1: the
+// clips and their start follow the battle, not what a drawn client's
+// frames take from the visual table.
+TEST(Leader, SpecialClipsFollowTheBattleNotTheDrawing)
+{
+    f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    auto runWith = [](int drawsPerFrame) {
+        kv::VisualRandom::fill(11);
+        LeaderBattle s;
+        EXPECT_TRUE(s.leader->loadAnimations());
+        std::vector<int32_t> trail;
+        int32_t specials = 0;
+        for (int t = 0; t < 4000; ++t) {
+            s.battle.match.tick = t;
+            s.leader->tick(&s.battle.match);
+            for (int k = 0; k < drawsPerFrame * (t % 3); ++k) {
+                kv::nextVisualRandom();
+            }
+            trail.push_back(s.leader->animationIndex());
+            trail.push_back(s.objects[3]->resourceIndex);
+            trail.push_back(s.objects[4]->levelFlags);
+            specials += s.leader->animationIndex() != 0 ? 1 : 0;
+        }
+        EXPECT_GT(specials, 0);
+        return trail;
+    };
+    const std::vector<int32_t> still = runWith(0);
+    const std::vector<int32_t> drawn = runWith(5);
+    f::ResourcePack::close(0);
+    f::File::setBundleDirectory(nullptr);
+    ASSERT_EQ(drawn.size(), still.size());
+    for (size_t i = 0; i < still.size(); i += 3) {
+        ASSERT_EQ(std::vector<int32_t>(drawn.begin() + static_cast<long>(i), drawn.begin() + static_cast<long>(i) + 3),
+                  std::vector<int32_t>(still.begin() + static_cast<long>(i), still.begin() + static_cast<long>(i) + 3))
+            << "tick " << i / 3;
+    }
 }
 
 } // namespace
