@@ -1,5 +1,7 @@
 #include "app/core/MainApp.h"
 
+#include <cstring>
+
 #include "app/core/AppServices.h"
 #include "app/core/AppShellHooks.h"
 #include "app/core/AppStartup.h"
@@ -351,6 +353,23 @@ void MainApp::onKey(int32_t key)
 {
     if (f::StateI* top = f::StateMachine::topState()) {
         top->keyInput(key);
+    }
+}
+
+void MainApp::keyEvent(const char* name, bool down)
+{
+    if (down && name != nullptr && std::strcmp(name, "Escape") == 0) {
+        onBackKey();
+    }
+}
+
+void MainApp::onBackKey()
+{
+    if (!f::StateMachine::isActive() || f::StateMachine::isTransitioning() || appServices().isSystemAlertShown()) {
+        return;
+    }
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->onBack();
     }
 }
 

@@ -460,15 +460,7 @@ public:
         m_app.touchMoved(id, x, y, dx, dy, pressure);
     }
     void onAppStateChanged(int state) override { m_app.onAppStateChanged(state); }
-    void keyEvent(const char* name, bool down) override
-    {
-        // Escape is the phone's back key: the top state's back.
-        if (down && std::strcmp(name, "Escape") == 0) {
-            if (f::StateI* top = f::StateMachine::topState())
-                top->onBack();
-        }
-        m_app.keyEvent(name, down);
-    }
+    void keyEvent(const char* name, bool down) override { m_app.keyEvent(name, down); }
 
 private:
     // Autoplay answers what a player would: an alert's first answer (the

@@ -293,6 +293,52 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
 }
 
+// The desktop's Escape is the phone's back key: it reaches the top state's
+// back (a popup's when one is on top), on its press only. While a fade runs
+// or an alert is up it is dropped, never delivered to a screen that is
+// going away or frozen.
+TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
+{
+    app.init();
+    f::StateMachine::replace(kv::StateIdMain);
+    top()->clearCalls();
+    app.keyEvent("Escape", true);
+    app.keyEvent("Escape", false);
+    app.keyEvent("Return", true);
+    app.keyEvent("A", true);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
+
+    // A popup over the hub takes it.
+    f::StateMachine::push(31, 1);
+    top()->clearCalls();
+    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(kv::StateIdMain));
+    ASSERT_NE(hub, nullptr);
+    hub->clearCalls();
+    app.keyEvent("Escape", true);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
+    EXPECT_TRUE(hub->calls().empty());
+
+    // During a fade: dropped.
+    f::StateMachine::pop();
+    f::StateMachine::requestPush(kv::StateIdMatchMake, 0);
+    ASSERT_TRUE(f::StateMachine::isTransitioning());
+    hub->clearCalls();
+    app.keyEvent("Escape", true);
+    EXPECT_TRUE(hub->calls().empty());
+    f::frameDeltaTime = 0.125f;
+    frames(8);
+    ASSERT_FALSE(f::StateMachine::isTransitioning());
+    top()->clearCalls();
+
+    // Behind an alert: dropped.
+    services.alertShown = true;
+    app.keyEvent("Escape", true);
+    EXPECT_TRUE(top()->calls().empty());
+    services.alertShown = false;
+    app.keyEvent("Escape", true);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
+}
+
 TEST_F(MainAppFixture, ALanguageReloadKeepsTheStackAndEntersItsTopAgain)
 {
     app.init();
