@@ -20,6 +20,8 @@
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerMatch.h"
 #include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/matchmaking/CancelMatchmakeDoneMessage.h"
+#include "protocol/wire/matchmaking/CancelMatchmakeMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/LoginFailedMessage.h"
 #include "protocol/wire/session/LoginOkMessage.h"
@@ -507,6 +509,72 @@ TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
         ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
     ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
     EXPECT_FALSE(server->battleReports().at(0).againstComputer);
+}
+
+// A search the player cancels leaves the queue: the server says the cancel
+// is done and makes no battle of it (a second player asking meanwhile is
+// not matched with it); the same player's next search is matched. A cancel
+// with nothing to cancel is answered too; one that comes after the match
+// was made changes nothing, the battle goes on.
+TEST_F(LocalServerGame, ACancelledSearchMakesNoBattle)
+{
+    LocalServer::Options options;
+    options.accelerated = true;
+    options.opponentWaitMilliseconds = 60000;
+    options.battleTicks = 60;
+    auto server = startServer(options);
+    SoakClient a(settings), b(settings);
+    ASSERT_TRUE(a.connect(server->getPort()));
+    ASSERT_TRUE(b.connect(server->getPort()));
+    ASSERT_TRUE(logInAs(a, 0, "").ok);
+    ASSERT_TRUE(logInAs(b, 0, "").ok);
+    const auto search = [](SoakClient& client) {
+        EndClientTurnMessage turn;
+        turn.setTick(5);
+        WireCommandList commands;
+        auto matchmake = std::make_unique<LogicEncodedCommand>();
+        matchmake->setType(525);
+        commands.add(std::move(matchmake));
+        turn.setCommands(std::move(commands));
+        return client.send(turn);
+    };
+    const auto cancel = [](SoakClient& client) {
+        CancelMatchmakeMessage message;
+        return client.send(message);
+    };
+    std::vector<uint8_t> payload;
+    int32_t type = 0;
+    // Nothing to cancel yet: done all the same.
+    ASSERT_TRUE(cancel(a));
+    ASSERT_TRUE(a.readAnyFrame(&type, &payload, kGameWait));
+    EXPECT_EQ(type, CancelMatchmakeDoneMessage::MESSAGE_TYPE);
+
+    ASSERT_TRUE(search(a));
+    ASSERT_TRUE(a.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_TRUE(cancel(a));
+    ASSERT_TRUE(a.readAnyFrame(&type, &payload, kGameWait));
+    EXPECT_EQ(type, CancelMatchmakeDoneMessage::MESSAGE_TYPE);
+    // b asks while a is home: b waits alone (its next frame would be the
+    // match's had a still been in the queue).
+    ASSERT_TRUE(search(b));
+    ASSERT_TRUE(b.readAnyFrame(&type, &payload, kGameWait));
+    EXPECT_EQ(type, MatchmakeInfoMessage::MESSAGE_TYPE);
+    ASSERT_TRUE(search(a));
+    for (SoakClient* client : {&a, &b})
+        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+    // Too late: the match is made.
+    ASSERT_TRUE(cancel(a));
+    for (SoakClient* client : {&a, &b}) {
+        HomeLogicStoppedMessage stopped;
+        ASSERT_TRUE(client->send(stopped));
+        ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+    }
+    for (SoakClient* client : {&a, &b})
+        ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
+    EXPECT_EQ(server->battleReports().size(), 1u);
+    EXPECT_FALSE(server->battleReports().at(0).againstComputer);
+    EXPECT_TRUE(logged("search cancelled")) << "the server says so";
 }
 
 // A port already taken: the server listens on another one and says so.
