@@ -934,15 +934,19 @@ void StateGameResults::render()
     f::Draw2D::end();
 }
 
-void showResultsForBattle(Match* match)
+void showResultsForBattle(Match* match, int32_t chestType)
 {
-    StateGameResults* results = g_resultsState;
-    if (results == nullptr || match == nullptr || f::StateMachine::findInStack(StateGameResults::Id) >= 0) {
+    if (match == nullptr || f::StateMachine::getState(StateGameResults::Id) == nullptr ||
+        f::StateMachine::findInStack(StateGameResults::Id) >= 0) {
         return;
     }
     f::StateMachine::push(StateGameResults::Id, 1);
+    auto* results = dynamic_cast<StateGameResults*>(f::StateMachine::getState(StateGameResults::Id));
+    if (results == nullptr) {
+        return;  // a stand-in
+    }
     ResultsRewards rewards;
-    results->setRewards(rewards, -1);
+    results->setRewards(rewards, chestType);
     if (match->mode == 2) {
         // A local battle is its own server: its crowns are the result.
         int32_t scores[2] = {0, 0};
