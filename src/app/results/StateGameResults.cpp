@@ -936,8 +936,11 @@ void StateGameResults::render()
 
 void showResultsForBattle(Match* match, int32_t chestType)
 {
+    // Once: also when a fade toward them already runs (the connection's
+    // fall-back took the battle's place first).
     if (match == nullptr || f::StateMachine::getState(StateGameResults::Id) == nullptr ||
-        f::StateMachine::findInStack(StateGameResults::Id) >= 0) {
+        f::StateMachine::findInStack(StateGameResults::Id) >= 0 ||
+        f::StateMachine::pendingId() == StateGameResults::Id) {
         return;
     }
     f::StateMachine::push(StateGameResults::Id, 1);
