@@ -130,6 +130,18 @@ bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& err
     if (kind == "state") {
         shot.kind = Screenshot::Kind::State;
         shot.state = value;
+        // CLASS+N: N frames after the state was entered.
+        const size_t plus = value.rfind('+');
+        if (plus != std::string::npos && plus > 0) {
+            char* end = nullptr;
+            const long frames = std::strtol(value.c_str() + plus + 1, &end, 10);
+            if (end == value.c_str() + plus + 1 || *end != '\0' || frames < 0) {
+                error = "--screenshot-at: '" + value + "' is not CLASS or CLASS+FRAMES";
+                return false;
+            }
+            shot.state = value.substr(0, plus);
+            shot.value = frames;
+        }
         return true;
     }
     char* end = nullptr;
@@ -451,7 +463,7 @@ public:
         return (shot.kind == Screenshot::Kind::Frame && m_frames + lead >= shot.value) ||
                (shot.kind == Screenshot::Kind::Tick && tick >= 0 && tick + lead * kTicksPerLeadFrame >= shot.value) ||
                (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered &&
-                m_frames - m_stateFrame + lead >= leadFrames());
+                m_frames - m_stateFrame + lead >= leadFrames() + shot.value);
     }
     void touchBegan(int id, int x, int y, float pressure) override { m_app.touchBegan(id, x, y, pressure); }
     void touchEnded(int id, int x, int y) override { m_app.touchEnded(id, x, y); }
@@ -483,20 +495,24 @@ private:
     }
 
     // Autoplay on the results: the phases play, taps skip the later ones as
-    // a player's would, then the continue button leads home.
+    // a player's would; once the button shows (and a while after, so a
+    // person or a script may press it first) it leads home.
     void continueResultsForThePlayer()
     {
         kv::StateGameResults* results = kv::resultsState();
         if (f::StateMachine::topStateId() != kv::StateGameResults::Id || results == nullptr ||
             f::StateMachine::isTransitioning()) {
             m_resultsFrames = 0;
+            m_buttonFrames = 0;
             return;
         }
         ++m_resultsFrames;
-        if (m_resultsFrames > kResultsFramesBeforeTaps && m_resultsFrames % 30 == 0)
+        if (results->phase() == kv::StateGameResults::DonePhase) {
+            if (++m_buttonFrames == kButtonFramesBeforeContinue)
+                results->onContinue();
+        } else if (m_resultsFrames > kResultsFramesBeforeTaps && m_resultsFrames % 30 == 0) {
             results->skip();
-        if (m_resultsFrames == kResultsFramesBeforeContinue)
-            results->onContinue();
+        }
     }
 
     // Autoplay on the hub: once the home is in, a tap on the battle button
@@ -586,8 +602,9 @@ private:
     static constexpr int32_t kHubFramesBeforeBattle = 60;
     int32_t m_hubFrames = 0;
     static constexpr int32_t kResultsFramesBeforeTaps = 300;
-    static constexpr int32_t kResultsFramesBeforeContinue = 720;
+    static constexpr int32_t kButtonFramesBeforeContinue = 600;
     int32_t m_resultsFrames = 0;
+    int32_t m_buttonFrames = 0;
     GLint m_windowPixels[2] = {0, 0};
     kv::MainApp m_app{0};
     long m_frames = 0;
