@@ -436,8 +436,10 @@ public:
         }
         for (Screenshot& shot : m_options.screenshots) {
             if (!shot.taken && isDue(shot, tick, 0) &&
-                (shot.kind != Screenshot::Kind::Tick || m_drawnWithWorld >= kCaptureLeadFrames))
-                capture(shot);
+                (shot.kind != Screenshot::Kind::Tick || m_drawnWithWorld >= kCaptureLeadFrames)) {
+                shot.taken = true;
+                m_dueCaptures.push_back(&shot);
+            }
         }
         // The battle's frames, update and drawing, while it runs.
         if (drawn && tick >= 0 && f::StateMachine::topStateId() == kv::StateProtoFootball::Id)
@@ -472,6 +474,13 @@ public:
         m_app.touchMoved(id, x, y, dx, dy, pressure);
     }
     void onAppStateChanged(int state) override { m_app.onAppStateChanged(state); }
+    // The pictures are read once the frame is whole (an alert over it too).
+    void frameDrawn() override
+    {
+        for (Screenshot* shot : m_dueCaptures)
+            capture(*shot);
+        m_dueCaptures.clear();
+    }
     void keyEvent(const char* name, bool down) override { m_app.keyEvent(name, down); }
 
 private:
@@ -561,7 +570,6 @@ private:
 
     void capture(Screenshot& shot)
     {
-        shot.taken = true;
         // The window's own framebuffer at its full size: a frame may end with
         // another target's viewport set.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -617,6 +625,7 @@ private:
     long m_drawnTick = -1;
     double m_frameStartCpu = 0.0;
     std::vector<double> m_battleFrameMs;
+    std::vector<Screenshot*> m_dueCaptures;
     static constexpr long kCaptureLeadFrames = 4;
     static constexpr int32_t kAcceleratedLead = 15;
     // Battle captures start drawing half a second of ticks early: a state

@@ -151,6 +151,8 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
 SdlGlSurface::~SdlGlSurface() {
     if (!m_window)
         return;
+    SDL_GL_MakeCurrent(m_window, m_context);
+    m_alertView.release();
     if (!m_headless || m_requestedMultisample != (m_samples > 1)) {
         // A desktop window goes with its shell: the video subsystem then
         // shuts down whole (its session-bus connection included). A window
@@ -183,6 +185,12 @@ void SdlGlSurface::layout(int& pixelWidth, int& pixelHeight, float& pointWidth, 
     pointWidth = float(w);
     pointHeight = float(h);
     SDL_GL_GetDrawableSize(m_window, &pixelWidth, &pixelHeight);
+    // The display's density, before the screen metrics read it.
+    float dpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0)
+        dpi = 0.0f;
+    DeviceProfile::contentScale = DeviceProfile::contentScaleFor(pixelWidth, w, dpi);
 }
 
 void SdlGlSurface::beginFrame(int pixelWidth, int pixelHeight) {
@@ -190,6 +198,8 @@ void SdlGlSurface::beginFrame(int pixelWidth, int pixelHeight) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, pixelWidth, pixelHeight);
 }
+
+void SdlGlSurface::drawOverlay(int pixelWidth, int pixelHeight) { m_alertView.draw(pixelWidth, pixelHeight); }
 
 void SdlGlSurface::present() {
     if (m_discard) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sdl/SdlAlertView.h"
 #include "platform/shell/RenderSurface.h"
 
 #include <string>
@@ -34,10 +35,12 @@ public:
 
     void layout(int& pixelWidth, int& pixelHeight, float& pointWidth, float& pointHeight) override;
     void beginFrame(int pixelWidth, int pixelHeight) override;
+    void drawOverlay(int pixelWidth, int pixelHeight) override;
     void present() override;
     void finish() override;
 
     SDL_Window* window() const { return m_window; }
+    SdlAlertView& alertView() { return m_alertView; }
     bool multisampled() const { return m_samples > 1; }
     int samples() const { return m_samples; }
     bool canDiscard() const { return m_discard != nullptr; }
@@ -51,6 +54,7 @@ private:
     bool m_requestedMultisample = false;
     using DiscardFunction = void (*)(unsigned target, int count, const unsigned* attachments);
     DiscardFunction m_discard = nullptr;
+    SdlAlertView m_alertView;
 };
 
 }  // namespace f

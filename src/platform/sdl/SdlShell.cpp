@@ -413,16 +413,20 @@ void SdlShell::handleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
             break;
+        const int x = int(float(e.button.x) * scale), y = int(float(e.button.y) * scale);
+        if (alertTakesPointer(e.type == SDL_MOUSEBUTTONDOWN, x, y))
+            break;
         if (e.type == SDL_MOUSEBUTTONDOWN)
-            m_view->touchesBegan(kMouseTouchKey, int(float(e.button.x) * scale), int(float(e.button.y) * scale), 1.0f);
+            m_view->touchesBegan(kMouseTouchKey, x, y, 1.0f);
         else
             m_view->touchesEnded(kMouseTouchKey);
         break;
+    }
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK))
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK) || Platform::isAlertShown())
             break;
         m_view->touchesMoved(kMouseTouchKey, int(float(e.motion.x) * scale), int(float(e.motion.y) * scale), 1.0f);
         break;
@@ -436,6 +440,10 @@ void SdlShell::handleEvent(const SDL_Event& e) {
         const int x = int(std::clamp(e.tfinger.x, -4.0f, 4.0f) * float(m_view->getWidth()));
         const int y = int(std::clamp(e.tfinger.y, -4.0f, 4.0f) * float(m_view->getHeight()));
         const float pressure = std::isfinite(e.tfinger.pressure) ? std::clamp(e.tfinger.pressure, 0.0f, 1.0f) : 1.0f;
+        if (e.type != SDL_FINGERMOTION && alertTakesPointer(e.type == SDL_FINGERDOWN, x, y))
+            break;
+        if (e.type == SDL_FINGERMOTION && Platform::isAlertShown())
+            break;
         if (e.type == SDL_FINGERDOWN)
             m_view->touchesBegan(key, x, y, pressure);
         else if (e.type == SDL_FINGERMOTION)
@@ -468,6 +476,17 @@ void SdlShell::handleEvent(const SDL_Event& e) {
         }
         break;
     }
+}
+
+bool SdlShell::alertTakesPointer(bool down, int x, int y) {
+    // An alert is modal: a press while it is up is its own (on a button or
+    // not); a release goes to it when its press did, else to the game (a
+    // finger that was down before the alert came).
+    SdlAlertView& alert = m_surface->alertView();
+    const int w = m_view->getWidth(), h = m_view->getHeight();
+    if (down)
+        return alert.pointerDown(x, y, w, h);
+    return alert.pointerUp(x, y, w, h);
 }
 
 void SdlShell::pollEvents() {

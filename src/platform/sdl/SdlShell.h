@@ -82,6 +82,7 @@ private:
     void recordEvent(const SDL_Event& event);
     uint32_t recordTime();
     void pollEvents();
+    bool alertTakesPointer(bool down, int x, int y);
     void runFrame(double now, double later);
     void paceFrame();
     float pointToPixel() const;
