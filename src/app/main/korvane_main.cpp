@@ -23,7 +23,9 @@
 //   --opponent-wait MS       how long the local server keeps a searching
 //                            player for a second client before the AI (2000)
 // SIGUSR1 prints one "query:" line with the battle's own state (top state,
-// tick, units of each side, own mana) for scripts that drive the window.
+// tick, units of each side, own mana), the smallest text of the last frame
+// drawn, the results' phase and whether a fade runs, for scripts that drive
+// the window.
 // Exit status: 0 after a normal close, 1 when no window or context could be
 // made, the game data did not load or the server could not start, 2 on bad options or a refused script,
 // 3 when --expect-flow was asked and the flow did not complete, 4 when a
@@ -66,6 +68,7 @@
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/ui/UIReadableText.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
@@ -412,7 +415,9 @@ public:
         // frame reads what the frame before it left (shadows, trails).
         const bool drawn = !m_options.drawOnlyCaptures || m_frames == 1 || anyNear;
         if (drawn) {
+            f::Ui::takeSmallestTextPixels();
             m_app.render();
+            m_smallestText = f::Ui::takeSmallestTextPixels();
             // A state read from the server replaces the world; its drawing
             // lists fill at the steps after the frame that wired it in.
             const kv::Match* match = kv::battleRunner().currentMatch();
@@ -556,10 +561,12 @@ private:
                     ++units[unit->side == ownSide ? 0 : 1];
         }
         const int32_t mana = match != nullptr && match->localPlayer >= 0 ? match->players[match->localPlayer].mana : 0;
+        const kv::StateGameResults* results = kv::resultsState();
         std::printf("query: state %s, battle tick %ld, own units %d, other units %d, own spawned %d, other spawned %d, "
-                    "own mana %d\n",
+                    "own mana %d, smallest text %.1f px, results phase %d, transition %d\n",
                     stateClassName(f::StateMachine::topStateId()), currentBattleTick(), units[0], units[1],
-                    kv::appSpawnedUnits(ownSide), kv::appSpawnedUnits(ownSide ^ 1), mana);
+                    kv::appSpawnedUnits(ownSide), kv::appSpawnedUnits(ownSide ^ 1), mana, double(m_smallestText),
+                    results != nullptr ? results->phase() : -1, f::StateMachine::isTransitioning() ? 1 : 0);
         std::fflush(stdout);
     }
 
@@ -626,6 +633,8 @@ private:
     double m_frameStartCpu = 0.0;
     std::vector<double> m_battleFrameMs;
     std::vector<Screenshot*> m_dueCaptures;
+    // The smallest text (its digits' height in pixels) of the last frame drawn.
+    float m_smallestText = 0.0f;
     static constexpr long kCaptureLeadFrames = 4;
     static constexpr int32_t kAcceleratedLead = 15;
     // Battle captures start drawing half a second of ticks early: a state
