@@ -674,6 +674,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), f::shellUsage());
         return 2;
     }
+    // The desktop window opens where the last run's was closed.
+    settings.windowFile = "window.json";
     if (!checkScriptPoints(settings, error)) {
         std::fprintf(stderr, "korvane: %s\n", error.c_str());
         return 2;

@@ -17,6 +17,8 @@ constexpr unsigned kStencilAttachmentExt = 0x1802;
 
 int g_requestedSamples = 4;
 
+static_assert(SdlGlSurface::Centred == int(SDL_WINDOWPOS_CENTERED), "the centred place is SDL's");
+
 void setSurfaceAttributes(bool multisample) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -77,7 +79,7 @@ bool SdlGlSurface::hasKeptWindow() {
 }
 
 SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, bool headless, bool swapInterval,
-                                   std::string& error) {
+                                   std::string& error, int x, int y) {
     KeptGlWindow& kept = keptGlWindowFor(headless, DeviceProfile::multisampling);
     SdlGlSurface* surface = new SdlGlSurface();
     surface->m_headless = headless;
@@ -109,7 +111,7 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
         const bool multisample = DeviceProfile::multisampling;
         setSurfaceAttributes(multisample);
         surface->m_window =
-            SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+            SDL_CreateWindow(title, x, y, width, height, flags);
         if (surface->m_window)
             surface->m_context = SDL_GL_CreateContext(surface->m_window);
         if (surface->m_context)

@@ -18,8 +18,11 @@ public:
     // Creates the window and its context; null with the error on failure. A
     // refused multisampled window or context is retried without
     // multisampling, which turns the profile's flag off.
+    // SDL's value for a window centred on its display.
+    static constexpr int Centred = 0x2FFF0000;
+    // x, y: the window's place on the desktop.
     static SdlGlSurface* create(const char* title, int width, int height, bool headless, bool swapInterval,
-                                std::string& error);
+                                std::string& error, int x = Centred, int y = Centred);
     // A headless window is hidden and kept with its context for the next
     // headless shell of the process that asks for the same multisampling; a
     // desktop window is destroyed.
