@@ -489,11 +489,15 @@ public:
     void keyEvent(const char* name, bool down) override { m_app.keyEvent(name, down); }
 
 private:
-    // Autoplay answers what a player would: an alert's first answer (the
-    // notice accepted, a failed login tried again).
+    // Autoplay answers what a player would, after reading it a second: an
+    // alert's first answer (the notice accepted, a failed login tried again).
     void answerAlertForThePlayer()
     {
-        if (!f::Platform::isAlertShown())
+        if (!f::Platform::isAlertShown()) {
+            m_alertFrames = 0;
+            return;
+        }
+        if (++m_alertFrames < kAlertFramesBeforeAnswer)
             return;
         const std::vector<f::AlertButton>& buttons = f::Platform::alertButtons();
         int index = 0;
@@ -616,6 +620,8 @@ private:
     // A second of the hub before autoplay taps its battle button.
     static constexpr int32_t kHubFramesBeforeBattle = 60;
     int32_t m_hubFrames = 0;
+    static constexpr int32_t kAlertFramesBeforeAnswer = 60;
+    int32_t m_alertFrames = 0;
     static constexpr int32_t kResultsFramesBeforeTaps = 300;
     static constexpr int32_t kButtonFramesBeforeContinue = 600;
     int32_t m_resultsFrames = 0;

@@ -92,7 +92,8 @@ TEST_F(KorvaneProgram, BadOptionsAreRefused)
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--server", "nohost"}, {"--server", "host:99999"},
           {"--screenshot-at", "hub"}, {"--screenshot-at", "hub:tick:soon"}, {"--screenshot-at", "../x:frame:1"},
-          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--opponent-wait", "-5"}, {"--no-such-option"}}) {
+          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--opponent-wait", "-5"}, {"--no-such-option"},
+          {"--screenshot-at", "hub:state:kv::StateMain+soon"}, {"--screenshot-at", "hub:state:kv::StateMain+-3"}}) {
         const KorvaneRun run = runKorvane(arguments, folder);
         EXPECT_EQ(run.exitCode, 2) << arguments[0] << run.output;
     }
@@ -206,7 +207,8 @@ TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
                               {"matchmaking", "state:kv::StateGameMatchMake"},
                               {"battle-600", "tick:600"},
                               {"battle-3000", "tick:3000"},
-                              {"results", "state:kv::StateGameResults"}};
+                              // Once the panel shows, with its button.
+                              {"results", "state:kv::StateGameResults+660"}};
     std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
                                           "--seed", "2", "--battle-ticks", "3100", "--script", script,
                                           "--expect-flow", "--screenshot-dir", folder};
