@@ -594,7 +594,7 @@ private:
         glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         const std::string path = m_options.screenshotDir + "/" + shot.name + ".png";
         if (f::writePng(path.c_str(), pixels.data(), viewport[2], viewport[3], true) == 0)
-            std::printf("screenshot: %s\n", path.c_str());
+            std::printf("screenshot: %s (smallest text %.1f px)\n", path.c_str(), double(m_smallestText));
         else
             std::printf("screenshot: cannot write %s\n", path.c_str());
         std::fflush(stdout);

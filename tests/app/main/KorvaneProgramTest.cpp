@@ -229,6 +229,103 @@ TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
     }
 }
 
+// An image shrunk by a whole factor, each pixel the mean of its square.
+f::ImageBuffer shrinkImage(const f::ImageBuffer& image, int factor)
+{
+    f::ImageBuffer out;
+    out.width = image.width / factor;
+    out.height = image.height / factor;
+    out.format = 0;
+    out.allocate();
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += image.pixels[(size_t(y * factor + dy) * size_t(image.width) + size_t(x * factor + dx)) * 4 + size_t(c)];
+                out.pixels[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / (factor * factor));
+            }
+        }
+    }
+    return out;
+}
+
+// The smallest text a screenshot's line reports (-1 without one).
+float smallestTextOf(const std::string& output, const std::string& picture)
+{
+    const size_t at = output.find("screenshot: " + picture + " (smallest text ");
+    float pixels = -1.0f;
+    if (at != std::string::npos)
+        std::sscanf(output.c_str() + at + picture.size() + 12, " (smallest text %f px)", &pixels);
+    return pixels;
+}
+
+// The flow at the size of a window on a 1280 x 720 screen: the notice, the
+// search with its back button and the results' panel with its button look
+// as their goldens (kept at a quarter of the size), and the search's and
+// the results' smallest text stands at least 12 pixels high.
+TEST_F(KorvaneProgram, AtWindowSizeTheNoticeSearchAndResultsMatchTheirGoldens)
+{
+    const std::string script = folder + "/bound.txt";
+    std::ofstream(script) << "2000000000 quit\n";
+    const char* shots[][2] = {{"notice", "frame:30"},
+                              {"search", "state:kv::StateGameMatchMake+30"},
+                              {"results", "state:kv::StateGameResults+660"}};
+    std::vector<std::string> arguments = {"--width", "1280", "--height", "720", "--autoplay", "--accelerated",
+                                          "--seed", "2", "--battle-ticks", "3100", "--script", script,
+                                          "--expect-flow", "--screenshot-dir", folder};
+    for (const auto& shot : shots) {
+        arguments.push_back("--screenshot-at");
+        arguments.push_back(std::string(shot[0]) + ":" + shot[1]);
+    }
+    const KorvaneRun run = runKorvane(arguments, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const auto& shot : shots) {
+        const std::string path = folder + "/" + shot[0] + ".png";
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(path, image)) << shot[0] << "\n" << run.output;
+        ASSERT_EQ(image.width, 1280);
+        ASSERT_EQ(image.height, 720);
+        EXPECT_TRUE(kvtest::matchesGolden(shrinkImage(image, 4), std::string("app/main/golden/window_") + shot[0] + ".png",
+                                          kvtest::GoldenTolerance{10, 0.02}))
+            << shot[0];
+    }
+    for (const char* picture : {"search", "results"})
+        EXPECT_GE(smallestTextOf(run.output, folder + "/" + picture + ".png"), 12.0f) << picture << "\n" << run.output;
+}
+
+// Other window shapes: a 4:3 one and a wide one. The flow completes (its
+// buttons are where they are pressed) and no screen draws a text under 12
+// pixels.
+TEST_F(KorvaneProgram, NoTextUnderTwelvePixelsAtOtherWindowSizes)
+{
+    const std::string script = folder + "/bound.txt";
+    std::ofstream(script) << "2000000000 quit\n";
+    for (const char* size : {"1024x768", "2560x1080"}) {
+        SCOPED_TRACE(size);
+        const std::string width = std::string(size).substr(0, std::string(size).find('x'));
+        const std::string height = std::string(size).substr(std::string(size).find('x') + 1);
+        const char* shots[][2] = {{"hub", "state:kv::StateMain+30"},
+                                  {"search", "state:kv::StateGameMatchMake+30"},
+                                  {"battle", "tick:600"},
+                                  {"results", "state:kv::StateGameResults+660"}};
+        std::vector<std::string> arguments = {"--width", width, "--height", height, "--autoplay", "--accelerated",
+                                              "--seed", "2", "--battle-ticks", "900", "--script", script,
+                                              "--expect-flow", "--screenshot-dir", folder};
+        for (const auto& shot : shots) {
+            arguments.push_back("--screenshot-at");
+            arguments.push_back(std::string(size) + "-" + shot[0] + ":" + shot[1]);
+        }
+        const KorvaneRun run = runKorvane(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (const auto& shot : shots) {
+            const float smallest = smallestTextOf(run.output, folder + "/" + size + "-" + shot[0] + ".png");
+            EXPECT_GE(smallest, 12.0f) << shot[0] << "\n" << run.output;
+        }
+    }
+}
+
 // The real window under Xvfb, driven by synthetic mouse events at the X
 // level (xdotool) as a player's mouse: after F1 accepted the notice, a click
 // on the hub's battle button, then in the battle a card picked and dragged
