@@ -9,7 +9,9 @@
 //                            state entered), tick:N (a battle tick), frame:N
 //   --screenshot-dir DIR     where the pictures go (default ".")
 //   --autoplay               the built-in AI plays our side through the
-//                            card and sling input a person uses
+//                            card and sling input a person uses, and the
+//                            rest of the flow is answered as a player would
+//   --autoplay-battles       only the battles are played for us
 //   --accelerated            the local server's battles follow the client's
 //                            ticks as fast as both compute (no 60 Hz pacing)
 //   --fullscreen             the window covers the desktop
@@ -25,7 +27,8 @@
 // SIGUSR1 prints one "query:" line with the battle's own state (top state,
 // tick, units of each side, own mana), the smallest text of the last frame
 // drawn, the results' phase and whether a fade runs, for scripts that drive
-// the window.
+// the window; with --screenshot-dir the frame's picture (query-N.png) is
+// written first.
 // Exit status: 0 after a normal close, 1 when no window or context could be
 // made, the game data did not load or the server could not start, 2 on bad options or a refused script,
 // 3 when --expect-flow was asked and the flow did not complete, 4 when a
@@ -53,6 +56,7 @@
 #include "protocol/session/Session.h"
 #include "app/visual/AppVisuals.h"
 #include "app/flow/FlowServices.h"
+#include "app/flow/StateGameMatchMake.h"
 #include "app/fight/AutoPlay.h"
 #include "app/server/GameConnection.h"
 #include "app/results/StateGameResults.h"
@@ -104,7 +108,9 @@ struct KorvaneOptions {
     std::string server;
     std::vector<Screenshot> screenshots;
     std::string screenshotDir = ".";
+    bool screenshotDirGiven = false;
     bool autoplay = false;
+    bool autoplayBattles = false;
     bool accelerated = false;
     bool fullscreen = false;
     bool expectFlow = false;
@@ -181,6 +187,7 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.screenshots.push_back(shot);
         } else if (arg == "--screenshot-dir" && hasValue) {
             options.screenshotDir = argv[++k];
+            options.screenshotDirGiven = true;
         } else if ((arg == "--seed" || arg == "--battle-ticks" || arg == "--opponent-wait") && hasValue) {
             const std::string value = argv[++k];
             char* end = nullptr;
@@ -195,6 +202,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.dataDir = argv[++k];
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--autoplay-battles") {
+            options.autoplayBattles = true;
         } else if (arg == "--accelerated") {
             options.accelerated = true;
         } else if (arg == "--fullscreen") {
@@ -315,7 +324,7 @@ public:
         }
         m_connection = std::make_unique<kv::GameConnection>(kv::appSettings().server);
         m_connection->install();
-        if (kv::appSettings().autoplay)
+        if (kv::appSettings().autoplay || m_options.autoplayBattles)
             kv::setAutoPlayEnabled(true);
         m_app.init();
         // The window was laid out before the application installed its
@@ -369,7 +378,8 @@ public:
         kv::autoPlayFrame();
         if (g_korvaneQuery != 0) {
             g_korvaneQuery = 0;
-            printQuery();
+            // Answered once this frame is drawn, with its picture.
+            m_queryPending = true;
         }
         if (m_connection->resultsReceived() != m_resultsPrinted) {
             m_resultsPrinted = m_connection->resultsReceived();
@@ -485,6 +495,15 @@ public:
         for (Screenshot* shot : m_dueCaptures)
             capture(*shot);
         m_dueCaptures.clear();
+        if (m_queryPending) {
+            m_queryPending = false;
+            if (m_options.screenshotDirGiven) {
+                Screenshot shot;
+                shot.name = "query-" + std::to_string(++m_queries);
+                capture(shot);
+            }
+            printQuery();
+        }
     }
     void keyEvent(const char* name, bool down) override { m_app.keyEvent(name, down); }
 
@@ -566,11 +585,13 @@ private:
         }
         const int32_t mana = match != nullptr && match->localPlayer >= 0 ? match->players[match->localPlayer].mana : 0;
         const kv::StateGameResults* results = kv::resultsState();
+        const auto* search = dynamic_cast<const kv::StateGameMatchMake*>(f::StateMachine::getState(kv::StateIdMatchMake));
         std::printf("query: state %s, battle tick %ld, own units %d, other units %d, own spawned %d, other spawned %d, "
-                    "own mana %d, smallest text %.1f px, results phase %d, transition %d\n",
+                    "own mana %d, smallest text %.1f px, results phase %d, search status %d, transition %d\n",
                     stateClassName(f::StateMachine::topStateId()), currentBattleTick(), units[0], units[1],
                     kv::appSpawnedUnits(ownSide), kv::appSpawnedUnits(ownSide ^ 1), mana, double(m_smallestText),
-                    results != nullptr ? results->phase() : -1, f::StateMachine::isTransitioning() ? 1 : 0);
+                    results != nullptr ? results->phase() : -1, search != nullptr ? search->status() : -1,
+                    f::StateMachine::isTransitioning() ? 1 : 0);
         std::fflush(stdout);
     }
 
@@ -641,6 +662,8 @@ private:
     std::vector<Screenshot*> m_dueCaptures;
     // The smallest text (its digits' height in pixels) of the last frame drawn.
     float m_smallestText = 0.0f;
+    bool m_queryPending = false;
+    int32_t m_queries = 0;
     static constexpr long kCaptureLeadFrames = 4;
     static constexpr int32_t kAcceleratedLead = 15;
     // Battle captures start drawing half a second of ticks early: a state
@@ -769,7 +792,7 @@ int main(int argc, char** argv)
     f::AppDelegate::setApp(nullptr);
     if (!prepareError.empty())
         return 1;
-    if (options.autoplay)
+    if (options.autoplay || options.autoplayBattles)
         std::printf("autoplay: %d cards played\n", kv::autoPlay().plays());
     if (server) {
         server->stop();
