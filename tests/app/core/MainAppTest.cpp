@@ -339,6 +339,30 @@ TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
     EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
 }
 
+// A tap on the hub's battle button while the hub still fades in is
+// dropped whole (no search half-opened behind the fade); once the hub
+// shows, the same tap opens the search.
+TEST_F(MainAppFixture, ATapDuringAFadeIsDroppedWhole)
+{
+    app.init();
+    f::StateMachine::requestReplace(kv::StateIdMain, 0);
+    f::frameDeltaTime = 0.1f;
+    for (int i = 0; i < 10 && f::StateMachine::topStateId() != kv::StateIdMain; ++i)
+        frames(1);
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    ASSERT_TRUE(f::StateMachine::isTransitioning()) << "fading in";
+    app.touchBegan(1, 100, 600, 1.0f);
+    app.touchEnded(1, 100, 600);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    EXPECT_EQ(f::StateMachine::pendingId(), -1);
+    frames(5);
+    ASSERT_FALSE(f::StateMachine::isTransitioning());
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    app.touchBegan(1, 100, 600, 1.0f);
+    app.touchEnded(1, 100, 600);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
+}
+
 TEST_F(MainAppFixture, ALanguageReloadKeepsTheStackAndEntersItsTopAgain)
 {
     app.init();
