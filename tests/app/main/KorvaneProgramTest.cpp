@@ -60,6 +60,22 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
+    // The whole flow headless with autoplay on the accelerated clock (seed
+    // 2, battles ended at the tick), the pictures NAME:WHEN into the folder.
+    KorvaneRun runFlow(int width, int height, int battleTicks, const std::vector<std::string>& shots)
+    {
+        const std::string script = folder + "/bound.txt";
+        std::ofstream(script) << "2000000000 quit\n";
+        std::vector<std::string> arguments = {"--width", std::to_string(width), "--height", std::to_string(height),
+                                              "--autoplay", "--accelerated", "--seed", "2", "--battle-ticks",
+                                              std::to_string(battleTicks), "--script", script, "--expect-flow",
+                                              "--screenshot-dir", folder};
+        for (const std::string& shot : shots) {
+            arguments.push_back("--screenshot-at");
+            arguments.push_back(shot);
+        }
+        return runKorvane(arguments, folder);
+    }
     std::string folder;
 };
 
@@ -201,22 +217,16 @@ TEST_F(KorvaneProgram, AutoplayLogsInReachesTheSearchAndKeepsItsAccount)
 // the capture points match their goldens.
 TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
 {
-    const std::string script = folder + "/bound.txt";
-    std::ofstream(script) << "2000000000 quit\n";
     const char* shots[][2] = {{"hub", "state:kv::StateMain"},
                               {"matchmaking", "state:kv::StateGameMatchMake"},
                               {"battle-600", "tick:600"},
                               {"battle-3000", "tick:3000"},
                               // Once the panel shows, with its button.
                               {"results", "state:kv::StateGameResults+660"}};
-    std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
-                                          "--seed", "2", "--battle-ticks", "3100", "--script", script,
-                                          "--expect-flow", "--screenshot-dir", folder};
-    for (const auto& shot : shots) {
-        arguments.push_back("--screenshot-at");
-        arguments.push_back(std::string(shot[0]) + ":" + shot[1]);
-    }
-    const KorvaneRun run = runKorvane(arguments, folder);
+    std::vector<std::string> captures;
+    for (const auto& shot : shots)
+        captures.push_back(std::string(shot[0]) + ":" + shot[1]);
+    const KorvaneRun run = runFlow(320, 180, 3100, captures);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* line : {"flow: complete at ", "battle: ", ", 0 differed, 0 states sent again", "start-up to the hub: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
@@ -267,19 +277,13 @@ float smallestTextOf(const std::string& output, const std::string& picture)
 // the results' smallest text stands at least 12 pixels high.
 TEST_F(KorvaneProgram, AtWindowSizeTheNoticeSearchAndResultsMatchTheirGoldens)
 {
-    const std::string script = folder + "/bound.txt";
-    std::ofstream(script) << "2000000000 quit\n";
     const char* shots[][2] = {{"notice", "frame:30"},
                               {"search", "state:kv::StateGameMatchMake+30"},
                               {"results", "state:kv::StateGameResults+660"}};
-    std::vector<std::string> arguments = {"--width", "1280", "--height", "720", "--autoplay", "--accelerated",
-                                          "--seed", "2", "--battle-ticks", "3100", "--script", script,
-                                          "--expect-flow", "--screenshot-dir", folder};
-    for (const auto& shot : shots) {
-        arguments.push_back("--screenshot-at");
-        arguments.push_back(std::string(shot[0]) + ":" + shot[1]);
-    }
-    const KorvaneRun run = runKorvane(arguments, folder);
+    std::vector<std::string> captures;
+    for (const auto& shot : shots)
+        captures.push_back(std::string(shot[0]) + ":" + shot[1]);
+    const KorvaneRun run = runFlow(1280, 720, 3100, captures);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const auto& shot : shots) {
         const std::string path = folder + "/" + shot[0] + ".png";
@@ -300,24 +304,18 @@ TEST_F(KorvaneProgram, AtWindowSizeTheNoticeSearchAndResultsMatchTheirGoldens)
 // pixels.
 TEST_F(KorvaneProgram, NoTextUnderTwelvePixelsAtOtherWindowSizes)
 {
-    const std::string script = folder + "/bound.txt";
-    std::ofstream(script) << "2000000000 quit\n";
-    for (const char* size : {"1024x768", "2560x1080"}) {
+    const int sizes[][2] = {{1024, 768}, {2560, 1080}};
+    for (const auto& wh : sizes) {
+        const std::string size = std::to_string(wh[0]) + "x" + std::to_string(wh[1]);
         SCOPED_TRACE(size);
-        const std::string width = std::string(size).substr(0, std::string(size).find('x'));
-        const std::string height = std::string(size).substr(std::string(size).find('x') + 1);
         const char* shots[][2] = {{"hub", "state:kv::StateMain+30"},
                                   {"search", "state:kv::StateGameMatchMake+30"},
                                   {"battle", "tick:600"},
                                   {"results", "state:kv::StateGameResults+660"}};
-        std::vector<std::string> arguments = {"--width", width, "--height", height, "--autoplay", "--accelerated",
-                                              "--seed", "2", "--battle-ticks", "900", "--script", script,
-                                              "--expect-flow", "--screenshot-dir", folder};
-        for (const auto& shot : shots) {
-            arguments.push_back("--screenshot-at");
-            arguments.push_back(std::string(size) + "-" + shot[0] + ":" + shot[1]);
-        }
-        const KorvaneRun run = runKorvane(arguments, folder);
+        std::vector<std::string> captures;
+        for (const auto& shot : shots)
+            captures.push_back(size + "-" + shot[0] + ":" + shot[1]);
+        const KorvaneRun run = runFlow(wh[0], wh[1], 900, captures);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         for (const auto& shot : shots) {
             const float smallest = smallestTextOf(run.output, folder + "/" + size + "-" + shot[0] + ".png");

@@ -8,6 +8,7 @@
 
 #include "KorvaneProcess.h"
 #include "support/gfx/GoldenImage.h"
+#include "support/gfx/PixelBox.h"
 
 #include <chrono>
 #include <cmath>
@@ -91,33 +92,6 @@ struct QueryLine {
     int transition = 1;
     std::string picture;
 };
-
-// A box of pixels of one kind in a picture; empty when none.
-struct PixelBox {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
-    bool found() const { return count > 0; }
-    int centreX() const { return (x0 + x1) / 2; }
-    int centreY() const { return (y0 + y1) / 2; }
-};
-
-PixelBox findPixels(const f::ImageBuffer& image, float left, float top, float right, float bottom,
-                    const std::function<bool(const uint8_t*)>& kind)
-{
-    PixelBox box;
-    for (int y = int(top * float(image.height)); y < int(bottom * float(image.height)); ++y) {
-        for (int x = int(left * float(image.width)); x < int(right * float(image.width)); ++x) {
-            const uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-            if (!kind(p))
-                continue;
-            box.x0 = std::min(box.x0, x);
-            box.y0 = std::min(box.y0, y);
-            box.x1 = std::max(box.x1, x);
-            box.y1 = std::max(box.y1, y);
-            ++box.count;
-        }
-    }
-    return box;
-}
 
 bool greenButton(const uint8_t* p) { return p[1] > 110 && p[1] > p[0] + 40 && p[1] > p[2] + 40; }
 
@@ -301,14 +275,14 @@ TEST_P(KorvaneWindowFlow, ANewPlayerGoesThroughEveryScreenAndLeavesEach)
     QueryLine line = settleOn("kv::StateLogin", [&](const QueryLine& l) {
         f::ImageBuffer image;
         return kvtest::readRgbaPng(l.picture, image) &&
-               findPixels(image, 0, 0, 1, 1, [](const uint8_t* p) { return p[1] > 120 && p[0] < 80; }).found();
+               kvtest::findPixels(image, [](const uint8_t* p) { return p[1] > 120 && p[0] < 80; }).found();
     });
     ASSERT_EQ(line.state, "kv::StateLogin") << korvane.output();
-    const PixelBox accept = findPixels(picture(line), 0, 0, 1, 1, [](const uint8_t* p) {
+    const kvtest::PixelBox accept = kvtest::findPixels(picture(line), [](const uint8_t* p) {
         return std::abs(p[0] - 56) < 10 && std::abs(p[1] - 140) < 10 && std::abs(p[2] - 61) < 10;
     });
     ASSERT_TRUE(accept.found()) << line.picture;
-    click(accept.centreX(), accept.centreY());
+    click(int(accept.centreX()), int(accept.centreY()));
     line = settleOn("kv::StateMain");
     ASSERT_EQ(line.state, "kv::StateMain") << korvane.output();
     EXPECT_GE(settledText(), 12.0f) << "the hub";
@@ -323,9 +297,9 @@ TEST_P(KorvaneWindowFlow, ANewPlayerGoesThroughEveryScreenAndLeavesEach)
     line = openSearch(1);
     ASSERT_EQ(line.state, "kv::StateGameMatchMake") << korvane.output();
     EXPECT_GE(settledText(), 12.0f) << "the search";
-    const PixelBox back = findPixels(picture(line), 0, 0, 0.3f, 0.3f, greenButton);
+    const kvtest::PixelBox back = kvtest::findPixels(picture(line), greenButton, 0, 0, 0.3f, 0.3f);
     ASSERT_TRUE(back.found()) << line.picture;
-    click(back.centreX(), back.centreY());
+    click(int(back.centreX()), int(back.centreY()));
     ASSERT_TRUE(waitForCount("state: kv::StateMain", 2)) << korvane.output();
     EXPECT_EQ(settleOn("kv::StateMain").state, "kv::StateMain");
 
@@ -351,14 +325,14 @@ TEST_P(KorvaneWindowFlow, ANewPlayerGoesThroughEveryScreenAndLeavesEach)
     line = settleOn("kv::StateGameResults", [](const QueryLine& l) {
         f::ImageBuffer image;
         return l.resultsPhase == 10 && kvtest::readRgbaPng(l.picture, image) &&
-               findPixels(image, 0, 0.86f, 1, 1, greenButton).count > 1000;
+               kvtest::findPixels(image, greenButton, 0, 0.86f).pixels > 1000;
     });
     ASSERT_EQ(line.resultsPhase, 10) << korvane.output();
     EXPECT_GE(settledText(), 12.0f) << "the results";
     line = query();
-    const PixelBox ok = findPixels(picture(line), 0, 0.86f, 1, 1, greenButton);
+    const kvtest::PixelBox ok = kvtest::findPixels(picture(line), greenButton, 0, 0.86f);
     ASSERT_TRUE(ok.found()) << line.picture;
-    click(ok.centreX(), ok.centreY());
+    click(int(ok.centreX()), int(ok.centreY()));
     ASSERT_TRUE(waitForCount("state: kv::StateMain", 4)) << korvane.output();
     EXPECT_EQ(settleOn("kv::StateMain").state, "kv::StateMain");
 

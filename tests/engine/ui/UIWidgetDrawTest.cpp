@@ -21,6 +21,7 @@
 #include "foundation/system/File.h"
 #include "foundation/util/MurmurHash2.h"
 #include "support/gfx/GfxTestFixture.h"
+#include "support/gfx/PixelBox.h"
 #include "support/ui/RecordingUIHost.h"
 
 namespace {
@@ -29,14 +30,7 @@ using f::UINode;
 using f::UINodeItemText;
 
 // Pixels of ink (anything but the black clear), in screen pixels.
-struct UiInkBox {
-    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    int pixels = 0;
-    int width() const { return x1 - x0 + 1; }
-    int height() const { return y1 - y0 + 1; }
-    float centreX() const { return (x0 + x1) * 0.5f; }
-    float centreY() const { return (y0 + y1) * 0.5f; }
-};
+using UiInkBox = kvtest::PixelBox;
 
 class UIWidgetDrawing : public kvtest::GfxTest {
 protected:
@@ -93,23 +87,7 @@ protected:
         f::Draw2D::begin(13, 1.5f);
         UINode::render(&root, f::Matrix4::identity(), 1, 1, 1, 1);
         f::Draw2D::end();
-        const f::ImageBuffer screen = readScreen();
-        UiInkBox box;
-        box.x0 = screen.width;
-        box.y0 = screen.height;
-        for (int y = 0; y < screen.height; ++y) {
-            for (int x = 0; x < screen.width; ++x) {
-                const uint8_t* p = &screen.pixels[(static_cast<size_t>(y) * screen.width + x) * 4];
-                if (ink(p)) {
-                    box.x0 = std::min(box.x0, x);
-                    box.y0 = std::min(box.y0, y);
-                    box.x1 = std::max(box.x1, x);
-                    box.y1 = std::max(box.y1, y);
-                    ++box.pixels;
-                }
-            }
-        }
-        return box;
+        return kvtest::findPixels(readScreen(), ink);
     }
     static bool anyInk(const uint8_t* p) { return p[0] + p[1] + p[2] > 24; }
     template <class Ink = bool (*)(const uint8_t*)>

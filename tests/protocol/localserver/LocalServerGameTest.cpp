@@ -127,6 +127,35 @@ protected:
         EXPECT_TRUE(server->start(error)) << error;
         return server;
     }
+    // A server whose lone searchers wait a minute for each other (battles of
+    // 60 ticks), and two new players logged in to it; null when one could
+    // not.
+    std::unique_ptr<LocalServer> startWithTwoPlayers(SoakClient& a, SoakClient& b)
+    {
+        LocalServer::Options options;
+        options.accelerated = true;
+        options.opponentWaitMilliseconds = 60000;
+        options.battleTicks = 60;
+        auto server = startServer(options);
+        for (SoakClient* client : {&a, &b}) {
+            if (!client->connect(server->getPort()) || !logInAs(*client, 0, "").ok)
+                return nullptr;
+        }
+        return server;
+    }
+    // Two matched players (told to stop their home logic) say it stopped,
+    // get the battle's state and play it to its result.
+    void playMatchedBattle(SoakClient& a, SoakClient& b)
+    {
+        std::vector<uint8_t> payload;
+        for (SoakClient* client : {&a, &b}) {
+            HomeLogicStoppedMessage stopped;
+            ASSERT_TRUE(client->send(stopped));
+            ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+        }
+        for (SoakClient* client : {&a, &b})
+            ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+    }
     bool logged(const std::string& text)
     {
         std::lock_guard<std::mutex> lock(logMutex);
@@ -152,14 +181,7 @@ protected:
         const GameLogin login = logInAs(client, 0, "");
         ASSERT_TRUE(login.ok);
 
-        EndClientTurnMessage turn;
-        turn.setTick(10);
-        WireCommandList commands;
-        auto matchmake = std::make_unique<LogicEncodedCommand>();
-        matchmake->setType(525);
-        commands.add(std::move(matchmake));
-        turn.setCommands(std::move(commands));
-        ASSERT_TRUE(client.send(turn));
+        ASSERT_TRUE(soak_test::askForAMatch(client, 10));
         std::vector<uint8_t> payload;
         ASSERT_TRUE(client.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
         ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
@@ -435,14 +457,7 @@ TEST_F(LocalServerGame, KillingTheServerAtAnyMomentLeavesAWholeSave)
             // Turns with a command are saved as they come; the kill lands among them.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + random() % 40);
             for (int32_t tick = 10; std::chrono::steady_clock::now() < until; tick += 10) {
-                EndClientTurnMessage turn;
-                turn.setTick(tick);
-                WireCommandList commands;
-                auto command = std::make_unique<LogicEncodedCommand>();
-                command->setType(511);
-                commands.add(std::move(command));
-                turn.setCommands(std::move(commands));
-                if (!client.send(turn))
+                if (!soak_test::sendTurnWithCommand(client, tick, 511))
                     break;
             }
             kill(child, SIGKILL);
@@ -478,35 +493,15 @@ TEST_F(LocalServerGame, MatchmakingAgainstTheAiAgreesOnEveryChecksum)
 // Two players who ask at once are matched with each other, not the AI.
 TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
 {
-    LocalServer::Options options;
-    options.accelerated = true;
-    options.opponentWaitMilliseconds = 60000;
-    options.battleTicks = 60;
-    auto server = startServer(options);
     SoakClient a(settings), b(settings);
-    ASSERT_TRUE(a.connect(server->getPort()));
-    ASSERT_TRUE(b.connect(server->getPort()));
-    ASSERT_TRUE(logInAs(a, 0, "").ok);
-    ASSERT_TRUE(logInAs(b, 0, "").ok);
+    auto server = startWithTwoPlayers(a, b);
+    ASSERT_TRUE(server != nullptr);
     std::vector<uint8_t> payload;
-    for (SoakClient* client : {&a, &b}) {
-        EndClientTurnMessage turn;
-        turn.setTick(5);
-        WireCommandList commands;
-        auto matchmake = std::make_unique<LogicEncodedCommand>();
-        matchmake->setType(525);
-        commands.add(std::move(matchmake));
-        turn.setCommands(std::move(commands));
-        ASSERT_TRUE(client->send(turn));
-    }
-    for (SoakClient* client : {&a, &b}) {
-        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
-        HomeLogicStoppedMessage stopped;
-        ASSERT_TRUE(client->send(stopped));
-        ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
-    }
     for (SoakClient* client : {&a, &b})
-        ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+        ASSERT_TRUE(soak_test::askForAMatch(*client, 5));
+    for (SoakClient* client : {&a, &b})
+        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+    playMatchedBattle(a, b);
     ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
     EXPECT_FALSE(server->battleReports().at(0).againstComputer);
 }
@@ -518,26 +513,10 @@ TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
 // was made changes nothing, the battle goes on.
 TEST_F(LocalServerGame, ACancelledSearchMakesNoBattle)
 {
-    LocalServer::Options options;
-    options.accelerated = true;
-    options.opponentWaitMilliseconds = 60000;
-    options.battleTicks = 60;
-    auto server = startServer(options);
     SoakClient a(settings), b(settings);
-    ASSERT_TRUE(a.connect(server->getPort()));
-    ASSERT_TRUE(b.connect(server->getPort()));
-    ASSERT_TRUE(logInAs(a, 0, "").ok);
-    ASSERT_TRUE(logInAs(b, 0, "").ok);
-    const auto search = [](SoakClient& client) {
-        EndClientTurnMessage turn;
-        turn.setTick(5);
-        WireCommandList commands;
-        auto matchmake = std::make_unique<LogicEncodedCommand>();
-        matchmake->setType(525);
-        commands.add(std::move(matchmake));
-        turn.setCommands(std::move(commands));
-        return client.send(turn);
-    };
+    auto server = startWithTwoPlayers(a, b);
+    ASSERT_TRUE(server != nullptr);
+    const auto search = [](SoakClient& client) { return soak_test::askForAMatch(client, 5); };
     const auto cancel = [](SoakClient& client) {
         CancelMatchmakeMessage message;
         return client.send(message);
@@ -564,13 +543,7 @@ TEST_F(LocalServerGame, ACancelledSearchMakesNoBattle)
         ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
     // Too late: the match is made.
     ASSERT_TRUE(cancel(a));
-    for (SoakClient* client : {&a, &b}) {
-        HomeLogicStoppedMessage stopped;
-        ASSERT_TRUE(client->send(stopped));
-        ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
-    }
-    for (SoakClient* client : {&a, &b})
-        ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+    playMatchedBattle(a, b);
     ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
     EXPECT_EQ(server->battleReports().size(), 1u);
     EXPECT_FALSE(server->battleReports().at(0).againstComputer);
