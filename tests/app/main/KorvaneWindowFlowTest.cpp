@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -229,7 +230,10 @@ protected:
     }
     bool startKorvane(const std::vector<std::string>& more, const std::string& log)
     {
-        std::vector<std::string> arguments = {"--autoplay-battles", "--battle-ticks", "900", "--screenshot-dir", folder};
+        // A search waits long for a second player before the built-in AI
+        // comes: time enough to leave it on a slow machine.
+        std::vector<std::string> arguments = {"--autoplay-battles", "--battle-ticks", "900", "--opponent-wait",
+                                              "15000", "--screenshot-dir", folder};
         arguments.insert(arguments.end(), more.begin(), more.end());
         if (!korvane.start(arguments, folder, log,
                            {{"DISPLAY", display}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
@@ -246,14 +250,16 @@ protected:
     std::string folder;
     std::string display;
     std::string window;
+    // The X server outlives the program on it (members go in reverse).
+    std::unique_ptr<WindowFlowXvfb> xvfb;
     kvtest::KorvaneProcess korvane;
 };
 
 TEST_P(KorvaneWindowFlow, ANewPlayerGoesThroughEveryScreenAndLeavesEach)
 {
     const WindowSize size = GetParam();
-    WindowFlowXvfb xvfb(size.screenWidth, size.screenHeight);
-    display = xvfb.display();
+    xvfb = std::make_unique<WindowFlowXvfb>(size.screenWidth, size.screenHeight);
+    display = xvfb->display();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     std::vector<std::string> sizeArguments;
     if (size.width > 0)
