@@ -6,7 +6,8 @@
 // and the rest pass through):
 //   --server HOST:PORT       play on another server
 //   --screenshot-at NAME:T   write NAME.png when T happens: state:CLASS (a
-//                            state entered), tick:N (a battle tick), frame:N
+//                            state entered; CLASS+N: N frames after),
+//                            tick:N (a battle tick), frame:N
 //   --screenshot-dir DIR     where the pictures go (default ".")
 //   --autoplay               the built-in AI plays our side through the
 //                            card and sling input a person uses, and the
@@ -26,9 +27,9 @@
 //                            player for a second client before the AI (2000)
 // SIGUSR1 prints one "query:" line with the battle's own state (top state,
 // tick, units of each side, own mana), the smallest text of the last frame
-// drawn, the results' phase and whether a fade runs, for scripts that drive
-// the window; with --screenshot-dir the frame's picture (query-N.png) is
-// written first.
+// drawn, the results' phase, the search's status and whether a fade runs,
+// for scripts that drive the window; with --screenshot-dir the frame's
+// picture (query-N.png) is written first.
 // Exit status: 0 after a normal close, 1 when no window or context could be
 // made, the game data did not load or the server could not start, 2 on bad options or a refused script,
 // 3 when --expect-flow was asked and the flow did not complete, 4 when a

@@ -36,7 +36,7 @@ bool AlertLayout::lay(const std::string& titleText, const std::string& messageTe
     if (width <= 0 || height <= 0)
         return false;
     float k = std::isfinite(contentScale) && contentScale > 0.0f ? contentScale : 1.0f;
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
         const float pad = kAlertPadding * k;
         const float gap = kAlertGap * k;
         const int panelW = int(std::min(kAlertPanelWidth * k, float(width) - 2.0f * kAlertMargin));
@@ -87,7 +87,6 @@ bool AlertLayout::lay(const std::string& titleText, const std::string& messageTe
         }
         return true;
     }
-    return true;
 }
 
 int AlertLayout::buttonAt(int x, int y) const {
