@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/ui/UIReadableText.h"
+
 #include "app/core/AppServices.h"
 #include "app/core/AppShellHooks.h"
 #include "app/core/AppStartup.h"
@@ -277,6 +279,8 @@ void MainApp::deinit()
     deinitStep("application");
     f::Platform::onAppStopping();
     f::setShellHooks(nullptr);
+    // The text floor was this application's, set for its window.
+    f::Ui::setReadableTextPixels(0.0f);
     if (m_ownsPlatform) {
         f::GfxPlatform::destroyCurrent();
         m_ownsPlatform = false;

@@ -1,6 +1,7 @@
 #include "engine/ui/UIReadableText.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/GfxState.h"
@@ -11,19 +12,31 @@ namespace Ui {
 namespace {
 
 float g_readablePixels = 0.0f;
+// The drawable the floor was set for: another one has none until set again.
+int32_t g_readableFor[2] = {0, 0};
 float g_smallestDrawn = 0.0f;
 
 float readableUiScale() { return g_screenMetrics.uiScale > 0.0f ? g_screenMetrics.uiScale : 1.0f; }
 
 }  // namespace
 
-void setReadableTextPixels(float pixels) { g_readablePixels = std::isfinite(pixels) && pixels > 0.0f ? pixels : 0.0f; }
+void setReadableTextPixels(float pixels)
+{
+    g_readablePixels = std::isfinite(pixels) && pixels > 0.0f ? pixels : 0.0f;
+    g_readableFor[0] = g_screenMetrics.pixelWidth;
+    g_readableFor[1] = g_screenMetrics.pixelHeight;
+}
 
-float readableTextPixels() { return g_readablePixels; }
+float readableTextPixels()
+{
+    const bool same = g_readableFor[0] == g_screenMetrics.pixelWidth && g_readableFor[1] == g_screenMetrics.pixelHeight;
+    return same ? g_readablePixels : 0.0f;
+}
 
 void makeReadable(BitmapFont& font, float& sx, float& sy)
 {
-    if (g_readablePixels <= 0.0f || !(sy > 0.0f)) {
+    const float readable = readableTextPixels();
+    if (readable <= 0.0f || !(sy > 0.0f)) {
         return;
     }
     const float digit = font.digitHeight();
@@ -31,7 +44,7 @@ void makeReadable(BitmapFont& font, float& sx, float& sy)
         return;
     }
     // Pixels to UI units.
-    const float floor = g_readablePixels * readableUiScale();
+    const float floor = readable * readableUiScale();
     const float height = sy * digit;
     if (height < floor) {
         const float k = floor / height;

@@ -11,6 +11,8 @@ class BitmapFont;
 // scales, keeping the ratio of width to height.
 namespace Ui {
 
+// Set for the drawable of the screen record at the time: a floor never
+// carries over to another drawable (0 there until set again).
 void setReadableTextPixels(float pixels);
 float readableTextPixels();
 

@@ -195,6 +195,12 @@ TEST_F(UIWidgetDrawing, TheReadableFloorRaisesOnlySmallerTexts)
     area->setText("1234 5678 1234 5678 1234 5678 1234 5678");
     EXPECT_GT(raisedHeight, area->h * floor / smallDigit * 0.99f) << "lines of the readable size";
     EXPECT_EQ(drawAlone(small).height(), natural.height());
+
+    // A floor is its drawable's: another screen has none until it is set.
+    f::Ui::setReadableTextPixels(floor);
+    f::setScreenSize(kvtest::HeadlessGl::kWidth * 2, kvtest::HeadlessGl::kHeight * 2, 0.75f);
+    EXPECT_EQ(f::Ui::readableTextPixels(), 0.0f);
+    f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.5f);
 }
 
 TEST_F(UIWidgetDrawing, CachedTextDrawsWhereItsGlyphsWouldOnce)
