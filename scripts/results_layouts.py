@@ -84,7 +84,7 @@ RESULTS = {"childs": [node("Node", "BASE", 0, 0, 1334, 750, [
         sprite("BIGICON", 0, -20, 70, 70, 67),
         node("Node", "BONUSNODE", 0, 35, 160, 30, [text("BONUS", 0, 0, 160, 30, "", "Gold")]),
     ]),
-    node("Node", "DECK", 0, -110, 900, 130, [card(i) for i in range(8)], align=(0.5, 1)),
+    node("Node", "DECK", 0, -165, 900, 130, [card(i) for i in range(8)], align=(0.5, 1)),
     filler("trophyinfo", 420, 120, 60, 60, (1, 0.8, 0.2, 0.0)),
     # The template of the tips shown next to a card: a copy is shown, this
     # one stays hidden. The text area narrows the panel to its text.

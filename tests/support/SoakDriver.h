@@ -16,6 +16,7 @@
 #include "protocol/transport/Messaging.h"
 #include "protocol/transport/RC4Encrypter.h"
 #include "protocol/transport/TransportSettings.h"
+#include "logic/commands/LogicEncodedCommand.h"
 #include "protocol/wire/base/QuillonMessage.h"
 #include "protocol/wire/session/EndClientTurnMessage.h"
 #include "protocol/wire/session/HomeLogicStoppedMessage.h"
@@ -287,5 +288,21 @@ inline int32_t playHostileConnection(int32_t port, int32_t kind, std::mt19937& r
     ::close(descriptor);
     return local;
 }
+
+// An end turn at the tick carrying one command of the type (no payload).
+inline bool sendTurnWithCommand(SoakClient& client, int32_t tick, int32_t type)
+{
+    EndClientTurnMessage turn;
+    turn.setTick(tick);
+    WireCommandList commands;
+    auto command = std::make_unique<LogicEncodedCommand>();
+    command->setType(type);
+    commands.add(std::move(command));
+    turn.setCommands(std::move(commands));
+    return client.send(turn);
+}
+
+// Asks the server for a match: the matchmake command (525).
+inline bool askForAMatch(SoakClient& client, int32_t tick) { return sendTurnWithCommand(client, tick, 525); }
 
 } // namespace soak_test

@@ -1,5 +1,9 @@
 #include "app/core/MainApp.h"
 
+#include <cstring>
+
+#include "engine/ui/UIReadableText.h"
+
 #include "app/core/AppServices.h"
 #include "app/core/AppShellHooks.h"
 #include "app/core/AppStartup.h"
@@ -275,6 +279,8 @@ void MainApp::deinit()
     deinitStep("application");
     f::Platform::onAppStopping();
     f::setShellHooks(nullptr);
+    // The text floor was this application's, set for its window.
+    f::Ui::setReadableTextPixels(0.0f);
     if (m_ownsPlatform) {
         f::GfxPlatform::destroyCurrent();
         m_ownsPlatform = false;
@@ -351,6 +357,23 @@ void MainApp::onKey(int32_t key)
 {
     if (f::StateI* top = f::StateMachine::topState()) {
         top->keyInput(key);
+    }
+}
+
+void MainApp::keyEvent(const char* name, bool down)
+{
+    if (down && name != nullptr && std::strcmp(name, "Escape") == 0) {
+        onBackKey();
+    }
+}
+
+void MainApp::onBackKey()
+{
+    if (!f::StateMachine::isActive() || f::StateMachine::isTransitioning() || appServices().isSystemAlertShown()) {
+        return;
+    }
+    if (f::StateI* top = f::StateMachine::topState()) {
+        top->onBack();
     }
 }
 

@@ -32,6 +32,11 @@ public:
 
     void onButton(int32_t button, int32_t state);
     void onKey(int32_t key);
+    // A desktop key: Escape is the back key of the top state.
+    void keyEvent(const char* name, bool down) override;
+    // The back key: the top state's back, unless a fade runs or an alert is
+    // up (a screen going away or frozen takes nothing).
+    void onBackKey();
 
     bool graphicsCreated() const { return m_graphicsCreated; }
     bool initialised() const { return m_initialised; }

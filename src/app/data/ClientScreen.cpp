@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIReadableText.h"
+#include "platform/device/DeviceProfile.h"
 #include "visual/world/BattleWorld.h"
 
 namespace kv {
@@ -81,6 +83,7 @@ bool updateScreenMetrics(int32_t pixelWidth, int32_t pixelHeight)
                          views.world.pixelHeight != g_clientViews.world.pixelHeight;
     g_clientViews = views;
     f::setScreenSize(pixelWidth, pixelHeight, views.ui.scale);
+    f::Ui::setReadableTextPixels(readableTextPixels(pixelHeight, f::DeviceProfile::contentScale));
     // The battle camera frames the field for this drawable's aspect.
     setBattleViewport(views.world.width, views.world.height);
     if (resized) {
@@ -93,6 +96,16 @@ bool updateScreenMetrics(int32_t pixelWidth, int32_t pixelHeight)
     m.farDistance = views.ui.farDistance;
     m.minusTanHalfFov = views.ui.minusTanHalfFov;
     return true;
+}
+
+float readableTextPixels(int32_t pixelHeight, float contentScale)
+{
+    // 12 pixels read at arm's length on an ordinary display; the layouts were
+    // made for about 768 lines, so a smaller window scales its text down with
+    // everything else.
+    constexpr float kReadablePixels = 12.0f;
+    const float share = std::clamp((static_cast<float>(pixelHeight) - 180.0f) / 540.0f, 0.0f, 1.0f);
+    return kReadablePixels * std::max(contentScale, 1.0f) * share;
 }
 
 const ClientViews& clientViews() { return g_clientViews; }

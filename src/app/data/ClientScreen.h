@@ -36,6 +36,12 @@ bool computeClientViews(float width, float height, int32_t pixelHeight, ClientVi
 // (a running battle is framed again when the size changed); a 0 x 0
 // drawable keeps the previous metrics.
 bool updateScreenMetrics(int32_t pixelWidth, int32_t pixelHeight);
+
+// The smallest height (pixels) the interface draws a text's digits at on a
+// drawable pixelHeight high: 12 from 720 lines up, times the display's
+// content scale; below, less with the window, none at 180 lines (the
+// layouts' own sizes there).
+float readableTextPixels(int32_t pixelHeight, float contentScale);
 const ClientViews& clientViews();
 
 // Inline icons of the main font: icon byte -> "UI:Menu" frame index.

@@ -595,6 +595,11 @@ void StateGameMatchMake::onBack()
     flowServices().playSound(kMatchSoundBack);
     flowui::setVisible(m_icoBack, false);
     flowui::setVisible(m_icoGear, true);
+    // A search not asked for yet never is: a start after the cancel would
+    // make a battle the player left.
+    if (m_started == 0) {
+        m_started = 1;
+    }
     if (m_status != Cancelled && m_status != Found) {
         cancel();
     }

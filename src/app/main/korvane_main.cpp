@@ -6,10 +6,13 @@
 // and the rest pass through):
 //   --server HOST:PORT       play on another server
 //   --screenshot-at NAME:T   write NAME.png when T happens: state:CLASS (a
-//                            state entered), tick:N (a battle tick), frame:N
+//                            state entered; CLASS+N: N frames after),
+//                            tick:N (a battle tick), frame:N
 //   --screenshot-dir DIR     where the pictures go (default ".")
 //   --autoplay               the built-in AI plays our side through the
-//                            card and sling input a person uses
+//                            card and sling input a person uses, and the
+//                            rest of the flow is answered as a player would
+//   --autoplay-battles       only the battles are played for us
 //   --accelerated            the local server's battles follow the client's
 //                            ticks as fast as both compute (no 60 Hz pacing)
 //   --fullscreen             the window covers the desktop
@@ -24,7 +27,10 @@
 //   --opponent-wait MS       how long the local server keeps a searching
 //                            player for a second client before the AI (2000)
 // SIGUSR1 prints one "query:" line with the battle's own state (top state,
-// tick, units of each side, own mana) for scripts that drive the window.
+// tick, units of each side, own mana), the smallest text of the last frame
+// drawn, the results' phase, the search's status and whether a fade runs,
+// for scripts that drive the window; with --screenshot-dir the frame's
+// picture (query-N.png) is written first.
 // Exit status: 0 after a normal close, 1 when no window or context could be
 // made, the game data did not load or the server could not start, 2 on bad options or a refused script,
 // 3 when --expect-flow was asked and the flow did not complete, 4 when a
@@ -54,6 +60,7 @@
 #include "protocol/session/Session.h"
 #include "app/visual/AppVisuals.h"
 #include "app/flow/FlowServices.h"
+#include "app/flow/StateGameMatchMake.h"
 #include "app/fight/AutoPlay.h"
 #include "app/server/GameConnection.h"
 #include "app/results/StateGameResults.h"
@@ -69,6 +76,7 @@
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/ui/UIReadableText.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
@@ -104,7 +112,9 @@ struct KorvaneOptions {
     std::string server;
     std::vector<Screenshot> screenshots;
     std::string screenshotDir = ".";
+    bool screenshotDirGiven = false;
     bool autoplay = false;
+    bool autoplayBattles = false;
     bool accelerated = false;
     bool fullscreen = false;
     bool expectFlow = false;
@@ -133,6 +143,18 @@ bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& err
     if (kind == "state") {
         shot.kind = Screenshot::Kind::State;
         shot.state = value;
+        // CLASS+N: N frames after the state was entered.
+        const size_t plus = value.rfind('+');
+        if (plus != std::string::npos && plus > 0) {
+            char* end = nullptr;
+            const long frames = std::strtol(value.c_str() + plus + 1, &end, 10);
+            if (end == value.c_str() + plus + 1 || *end != '\0' || frames < 0) {
+                error = "--screenshot-at: '" + value + "' is not CLASS or CLASS+FRAMES";
+                return false;
+            }
+            shot.state = value.substr(0, plus);
+            shot.value = frames;
+        }
         return true;
     }
     char* end = nullptr;
@@ -169,6 +191,7 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.screenshots.push_back(shot);
         } else if (arg == "--screenshot-dir" && hasValue) {
             options.screenshotDir = argv[++k];
+            options.screenshotDirGiven = true;
         } else if ((arg == "--seed" || arg == "--battle-ticks" || arg == "--opponent-wait") && hasValue) {
             const std::string value = argv[++k];
             char* end = nullptr;
@@ -183,6 +206,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.dataDir = argv[++k];
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--autoplay-battles") {
+            options.autoplayBattles = true;
         } else if (arg == "--accelerated") {
             options.accelerated = true;
         } else if (arg == "--fullscreen") {
@@ -337,7 +362,7 @@ public:
         }
         m_connection = std::make_unique<kv::GameConnection>(kv::appSettings().server);
         m_connection->install();
-        if (kv::appSettings().autoplay)
+        if (kv::appSettings().autoplay || m_options.autoplayBattles)
             kv::setAutoPlayEnabled(true);
         m_app.init();
         // The window was laid out before the application installed its
@@ -391,7 +416,8 @@ public:
         kv::autoPlayFrame();
         if (g_korvaneQuery != 0) {
             g_korvaneQuery = 0;
-            printQuery();
+            // Answered once this frame is drawn, with its picture.
+            m_queryPending = true;
         }
         if (m_connection->resultsReceived() != m_resultsPrinted) {
             m_resultsPrinted = m_connection->resultsReceived();
@@ -437,7 +463,9 @@ public:
         // frame reads what the frame before it left (shadows, trails).
         const bool drawn = !m_options.drawOnlyCaptures || m_frames == 1 || anyNear;
         if (drawn) {
+            f::Ui::takeSmallestTextPixels();
             m_app.render();
+            m_smallestText = f::Ui::takeSmallestTextPixels();
             // A state read from the server replaces the world; its drawing
             // lists fill at the steps after the frame that wired it in.
             const kv::Match* match = kv::battleRunner().currentMatch();
@@ -461,8 +489,10 @@ public:
         }
         for (Screenshot& shot : m_options.screenshots) {
             if (!shot.taken && isDue(shot, tick, 0) &&
-                (shot.kind != Screenshot::Kind::Tick || m_drawnWithWorld >= kCaptureLeadFrames))
-                capture(shot);
+                (shot.kind != Screenshot::Kind::Tick || m_drawnWithWorld >= kCaptureLeadFrames)) {
+                shot.taken = true;
+                m_dueCaptures.push_back(&shot);
+            }
         }
         // The battle's frames, update and drawing, while it runs.
         if (drawn && tick >= 0 && f::StateMachine::topStateId() == kv::StateProtoFootball::Id)
@@ -488,7 +518,7 @@ public:
         return (shot.kind == Screenshot::Kind::Frame && m_frames + lead >= shot.value) ||
                (shot.kind == Screenshot::Kind::Tick && tick >= 0 && tick + lead * kTicksPerLeadFrame >= shot.value) ||
                (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered &&
-                m_frames - m_stateFrame + lead >= leadFrames());
+                m_frames - m_stateFrame + lead >= leadFrames() + shot.value);
     }
     void touchBegan(int id, int x, int y, float pressure) override { m_app.touchBegan(id, x, y, pressure); }
     void touchEnded(int id, int x, int y) override { m_app.touchEnded(id, x, y); }
@@ -497,22 +527,34 @@ public:
         m_app.touchMoved(id, x, y, dx, dy, pressure);
     }
     void onAppStateChanged(int state) override { m_app.onAppStateChanged(state); }
-    void keyEvent(const char* name, bool down) override
+    // The pictures are read once the frame is whole (an alert over it too).
+    void frameDrawn() override
     {
-        // Escape is the phone's back key: the top state's back.
-        if (down && std::strcmp(name, "Escape") == 0) {
-            if (f::StateI* top = f::StateMachine::topState())
-                top->onBack();
+        for (Screenshot* shot : m_dueCaptures)
+            capture(*shot);
+        m_dueCaptures.clear();
+        if (m_queryPending) {
+            m_queryPending = false;
+            if (m_options.screenshotDirGiven) {
+                Screenshot shot;
+                shot.name = "query-" + std::to_string(++m_queries);
+                capture(shot);
+            }
+            printQuery();
         }
-        m_app.keyEvent(name, down);
     }
+    void keyEvent(const char* name, bool down) override { m_app.keyEvent(name, down); }
 
 private:
-    // Autoplay answers what a player would: an alert's first answer (the
-    // notice accepted, a failed login tried again).
+    // Autoplay answers what a player would, after reading it a second: an
+    // alert's first answer (the notice accepted, a failed login tried again).
     void answerAlertForThePlayer()
     {
-        if (!f::Platform::isAlertShown())
+        if (!f::Platform::isAlertShown()) {
+            m_alertFrames = 0;
+            return;
+        }
+        if (++m_alertFrames < kAlertFramesBeforeAnswer)
             return;
         const std::vector<f::AlertButton>& buttons = f::Platform::alertButtons();
         int index = 0;
@@ -528,20 +570,24 @@ private:
     }
 
     // Autoplay on the results: the phases play, taps skip the later ones as
-    // a player's would, then the continue button leads home.
+    // a player's would; once the button shows (and a while after, so a
+    // person or a script may press it first) it leads home.
     void continueResultsForThePlayer()
     {
         kv::StateGameResults* results = kv::resultsState();
         if (f::StateMachine::topStateId() != kv::StateGameResults::Id || results == nullptr ||
             f::StateMachine::isTransitioning()) {
             m_resultsFrames = 0;
+            m_buttonFrames = 0;
             return;
         }
         ++m_resultsFrames;
-        if (m_resultsFrames > kResultsFramesBeforeTaps && m_resultsFrames % 30 == 0)
+        if (results->phase() == kv::StateGameResults::DonePhase) {
+            if (++m_buttonFrames == kButtonFramesBeforeContinue)
+                results->onContinue();
+        } else if (m_resultsFrames > kResultsFramesBeforeTaps && m_resultsFrames % 30 == 0) {
             results->skip();
-        if (m_resultsFrames == kResultsFramesBeforeContinue)
-            results->onContinue();
+        }
     }
 
     // Autoplay on the hub: once the home is in, a tap on the battle button
@@ -576,10 +622,14 @@ private:
                     ++units[unit->side == ownSide ? 0 : 1];
         }
         const int32_t mana = match != nullptr && match->localPlayer >= 0 ? match->players[match->localPlayer].mana : 0;
+        const kv::StateGameResults* results = kv::resultsState();
+        const auto* search = dynamic_cast<const kv::StateGameMatchMake*>(f::StateMachine::getState(kv::StateIdMatchMake));
         std::printf("query: state %s, battle tick %ld, own units %d, other units %d, own spawned %d, other spawned %d, "
-                    "own mana %d\n",
+                    "own mana %d, smallest text %.1f px, results phase %d, search status %d, transition %d\n",
                     stateClassName(f::StateMachine::topStateId()), currentBattleTick(), units[0], units[1],
-                    kv::appSpawnedUnits(ownSide), kv::appSpawnedUnits(ownSide ^ 1), mana);
+                    kv::appSpawnedUnits(ownSide), kv::appSpawnedUnits(ownSide ^ 1), mana, double(m_smallestText),
+                    results != nullptr ? results->phase() : -1, search != nullptr ? search->status() : -1,
+                    f::StateMachine::isTransitioning() ? 1 : 0);
         std::fflush(stdout);
     }
 
@@ -590,7 +640,6 @@ private:
 
     void capture(Screenshot& shot)
     {
-        shot.taken = true;
         // The window's own framebuffer at its full size: a frame may end with
         // another target's viewport set.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -604,7 +653,7 @@ private:
         glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         const std::string path = m_options.screenshotDir + "/" + shot.name + ".png";
         if (f::writePng(path.c_str(), pixels.data(), viewport[2], viewport[3], true) == 0)
-            std::printf("screenshot: %s\n", path.c_str());
+            std::printf("screenshot: %s (smallest text %.1f px)\n", path.c_str(), double(m_smallestText));
         else
             std::printf("screenshot: cannot write %s\n", path.c_str());
         std::fflush(stdout);
@@ -630,9 +679,12 @@ private:
     // A second of the hub before autoplay taps its battle button.
     static constexpr int32_t kHubFramesBeforeBattle = 60;
     int32_t m_hubFrames = 0;
+    static constexpr int32_t kAlertFramesBeforeAnswer = 60;
+    int32_t m_alertFrames = 0;
     static constexpr int32_t kResultsFramesBeforeTaps = 300;
-    static constexpr int32_t kResultsFramesBeforeContinue = 720;
+    static constexpr int32_t kButtonFramesBeforeContinue = 600;
     int32_t m_resultsFrames = 0;
+    int32_t m_buttonFrames = 0;
     GLint m_windowPixels[2] = {0, 0};
     kv::MainApp m_app{0};
     long m_frames = 0;
@@ -645,6 +697,11 @@ private:
     long m_drawnTick = -1;
     double m_frameStartCpu = 0.0;
     std::vector<double> m_battleFrameMs;
+    std::vector<Screenshot*> m_dueCaptures;
+    // The smallest text (its digits' height in pixels) of the last frame drawn.
+    float m_smallestText = 0.0f;
+    bool m_queryPending = false;
+    int32_t m_queries = 0;
     static constexpr long kCaptureLeadFrames = 4;
     static constexpr int32_t kAcceleratedLead = 15;
     // Battle captures start drawing half a second of ticks early: a state
@@ -684,6 +741,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), f::shellUsage());
         return 2;
     }
+    // The desktop window opens where the last run's was closed.
+    settings.windowFile = "window.json";
     if (!checkScriptPoints(settings, error)) {
         std::fprintf(stderr, "korvane: %s\n", error.c_str());
         return 2;
@@ -776,7 +835,7 @@ int main(int argc, char** argv)
     f::AppDelegate::setApp(nullptr);
     if (!prepareError.empty())
         return 1;
-    if (options.autoplay)
+    if (options.autoplay || options.autoplayBattles)
         std::printf("autoplay: %d cards played\n", kv::autoPlay().plays());
     if (server) {
         server->stop();

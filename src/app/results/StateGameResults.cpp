@@ -934,15 +934,22 @@ void StateGameResults::render()
     f::Draw2D::end();
 }
 
-void showResultsForBattle(Match* match)
+void showResultsForBattle(Match* match, int32_t chestType)
 {
-    StateGameResults* results = g_resultsState;
-    if (results == nullptr || match == nullptr || f::StateMachine::findInStack(StateGameResults::Id) >= 0) {
+    // Once: also when a fade toward them already runs (the connection's
+    // fall-back took the battle's place first).
+    if (match == nullptr || f::StateMachine::getState(StateGameResults::Id) == nullptr ||
+        f::StateMachine::findInStack(StateGameResults::Id) >= 0 ||
+        f::StateMachine::pendingId() == StateGameResults::Id) {
         return;
     }
     f::StateMachine::push(StateGameResults::Id, 1);
+    auto* results = dynamic_cast<StateGameResults*>(f::StateMachine::getState(StateGameResults::Id));
+    if (results == nullptr) {
+        return;  // a stand-in
+    }
     ResultsRewards rewards;
-    results->setRewards(rewards, -1);
+    results->setRewards(rewards, chestType);
     if (match->mode == 2) {
         // A local battle is its own server: its crowns are the result.
         int32_t scores[2] = {0, 0};

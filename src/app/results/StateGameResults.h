@@ -170,9 +170,10 @@ StateGameResults* resultsState();
 // hub's next update asks the platform's rating prompt. Clears the flag.
 bool takeResultsRatingEvent();
 
-// The battle's end: the results go over the battle screen with the rewards,
-// and a local battle's own scores follow at once.
-void showResultsForBattle(Match* match);
+// The battle's end: the results go over the battle screen (once) with the
+// rewards (a negative chest type: none), and a local battle's own scores
+// follow at once.
+void showResultsForBattle(Match* match, int32_t chestType = -1);
 
 // The tutorial battles' result hook (default: the battle tutorial's closing
 // hint; null restores it): the step and whether it was won.

@@ -1,6 +1,7 @@
 #include "app/server/GameConnection.h"
 
 #include "app/results/ResultsServerSeam.h"
+#include "app/results/StateGameResults.h"
 
 #include <cstdio>
 
@@ -108,6 +109,20 @@ public:
 using gameconnection::GameConnectionFlowServices;
 using gameconnection::GameConnectionResults;
 
+namespace {
+
+// The results in the battle screen's place, their reveal started with the
+// rewards known so far (none: the server's come with the next home).
+void replaceBattleByResults()
+{
+    f::StateMachine::requestReplace(GameConnection::ResultsId, 0);
+    if (StateGameResults* results = resultsState()) {
+        results->setRewards(ResultsRewards{}, -1);
+    }
+}
+
+}  // namespace
+
 struct GameConnection::Parts {
     std::string host;
     std::string port;
@@ -195,13 +210,13 @@ void GameConnection::update(float dt)
             !f::StateMachine::isTransitioning()) {
             f::StateMachine::pop();
             results.pending = false;
-            f::StateMachine::requestReplace(ResultsId, 0);
+            replaceBattleByResults();
         }
         return;
     }
     if (results.waited >= ResultsDelaySeconds && !f::StateMachine::isTransitioning()) {
         results.pending = false;
-        f::StateMachine::requestReplace(ResultsId, 0);
+        replaceBattleByResults();
     }
 }
 

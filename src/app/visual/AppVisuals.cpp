@@ -2,6 +2,7 @@
 
 #include "app/fight/StateProtoFootball.h"
 #include "app/platform/AppClientSeams.h"
+#include "app/results/StateGameResults.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
@@ -228,11 +229,11 @@ void AppWorldSinks::pushResults(const BattleResult* result)
         m_hasLocalResult = true;
     }
     ++m_resultsPushed;
-    // Over the battle screen, once: the world may report the end again after
-    // a full state brought the finished battle back.
-    if (f::StateMachine::getState(ResultsStateId) != nullptr && f::StateMachine::findInStack(ResultsStateId) < 0) {
-        f::StateMachine::push(ResultsStateId, 1);
-    }
+    // Over the battle screen, once (the world may report the end again after
+    // a full state brought the finished battle back), with what the battle's
+    // end knows of the rewards: its reveal starts from them.
+    const int32_t chest = result != nullptr && result->chestKind != 255 ? result->chestKind : -1;
+    showResultsForBattle(battleRunner().currentMatch(), chest);
 }
 
 bool AppWorldSinks::hasBattleLogic() const

@@ -36,8 +36,6 @@ private:
 // stay null.
 class AppWorldSinks : public LiveBattleWorldSinks {
 public:
-    static constexpr int32_t ResultsStateId = 28;
-
     void battleScreen(ScreenEvent event, int32_t a, int32_t b) override;
     void pushResults(const BattleResult* result) override;
     // From the battle screen's client logic (none: a local battle).

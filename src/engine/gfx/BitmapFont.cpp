@@ -245,6 +245,14 @@ void BitmapFont::drawTextOutlinedCentered(const char* text, const Vector3& posit
     drawTextOutlined(text, at, sx, sy, color, outlineColor, 0);
 }
 
+float BitmapFont::digitHeight() {
+    const FontGlyph* digit = fontGlyphFor(glyphs, '0');
+    if (digit == nullptr || texture == nullptr)
+        return 0.0f;
+    GfxCache::ensureLoaded(texture);
+    return texture->height * textureScale * digit->height;
+}
+
 BitmapFont& mainFont() {
     static BitmapFont font;
     return font;

@@ -88,6 +88,9 @@ public:
                      Texture* layerTexture, const std::vector<FontGlyph>& table, float maxWidth);
 
     bool isLoaded() const { return !glyphs.empty(); }
+    // The height of a digit ("0") at scale 1, in drawing units (loads the
+    // atlas for its size); 0 without the glyph or a loaded atlas.
+    float digitHeight();
     bool hasOutline() const { return !outlineGlyphs.empty(); }
     // Entry 2-20 of the colour table.
     void setColor(int32_t index, const Color& color);

@@ -1,5 +1,7 @@
 #include "engine/ui/UIPopupList.h"
 
+#include "engine/ui/UIReadableText.h"
+
 #include <algorithm>
 
 #include "engine/gfx/BitmapFont.h"
@@ -206,7 +208,11 @@ void UILayerPopupList::drawItem(int32_t index, const Vector3& centre, Size2 size
     }
     BitmapFont& font = *textDef->font;
     const Entry& entry = entries[static_cast<size_t>(index)];
-    const float th = static_cast<float>(font.header.lineHeight) * textDef->scale[1];
+    float sx = entryScale(index, size.w);
+    float sy = textDef->scale[1];
+    Ui::makeReadable(font, sx, sy);
+    Ui::noteTextDrawn(font, sy, 1.0f);
+    const float th = static_cast<float>(font.header.lineHeight) * sy;
     const Color colour{m_style.textColour[0], m_style.textColour[1], m_style.textColour[2], a};
     const float left = centre.x - size.w * 0.5f;
     float textLeft = left + TEXT_MARGIN;
@@ -225,8 +231,7 @@ void UILayerPopupList::drawItem(int32_t index, const Vector3& centre, Size2 size
                            colour, 0.0f);
         textLeft = left + 2.0f + iw + TEXT_MARGIN;
     }
-    const float sx = entryScale(index, size.w);
-    font.drawText(entry.text.c_str(), Vector3{textLeft, centre.y - th * 0.5f, 0}, sx, textDef->scale[1], colour, 0.0f);
+    font.drawText(entry.text.c_str(), Vector3{textLeft, centre.y - th * 0.5f, 0}, sx, sy, colour, 0.0f);
 }
 
 void UILayerPopupList::drawItem(int32_t index, const Vector3& position, Size2 size, const float*, bool, float)

@@ -14,6 +14,7 @@
 #include "engine/gfx/TextureOffscreen.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIHost.h"
+#include "engine/ui/UIReadableText.h"
 #include "engine/ui/UITextLayout.h"
 #include "engine/ui/UIWidgets.h"
 
@@ -32,6 +33,12 @@ constexpr uint32_t kUiSpecialShaders = 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000;
 bool uiDrawing() { return g_gfxState != nullptr && Draw2D::currentShader() >= 0; }
 
 float uiDrawScale() { return g_screenMetrics.uiScale > 0.0f ? g_screenMetrics.uiScale : 1.0f; }
+
+// The vertical scale of a node's frame (its matrix's y axis).
+float uiFrameScale(const Matrix4& matrix)
+{
+    return std::sqrt(matrix.m[4] * matrix.m[4] + matrix.m[5] * matrix.m[5] + matrix.m[6] * matrix.m[6]);
+}
 
 ShaderI* uiRestart2D(int32_t shader)
 {
@@ -498,6 +505,7 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
         sy *= pressScale;
         xShift = (before - font.measureText(text.c_str(), sx, sy)) * 0.5f;
     }
+    Ui::makeReadable(font, sx, sy);
     const Color c = uiTextColour(*this, *textDef, colour);
     const bool outlined = (flags & Circular) != 0;
     const bool own = (flags & OwnColour) != 0;
@@ -513,8 +521,11 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
         if ((flags & TextDynamicTexture) != 0 && size.y < static_cast<float>(n) * sy * lineH) {
             sx *= 0.75f;
             sy *= 0.75f;
+            // Readable before fitting: the lines may then stand taller than the node.
+            Ui::makeReadable(font, sx, sy);
             n = wrapLines(font, text.c_str(), buffer, LINE_CAPACITY, sx, size.x);
         }
+        Ui::noteTextDrawn(font, sy, uiFrameScale(matrix));
         const float h = sy * lineH;
         float y = -static_cast<float>(n) * h * 0.5f;
         std::string line;
@@ -540,9 +551,12 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
         const float f = w / width;
         sx *= f;
         sy *= f;
-        width *= f;
-        height *= f;
+        // Readable before fitting: the text may then run past the node.
+        Ui::makeReadable(font, sx, sy);
+        width = font.measureText(text.c_str(), sx, sy);
+        height = sy * lineH;
     }
+    Ui::noteTextDrawn(font, sy, uiFrameScale(matrix));
     float x = -width * 0.5f;
     if (textDef->alignment == 1) {
         x = -size.x * 0.5f;
@@ -560,9 +574,11 @@ void UINodeItemTextArea::draw(Matrix4& matrix, const float colour[4])
     }
     BitmapFont& font = *textDef->font;
     const UIPoint size = getSize();
-    const float sx = textDef->scale[0];
-    const float sy = textDef->scale[1];
+    // The scales the lines were laid out at (readable ones).
+    const float sx = laidScale[0] > 0.0f ? laidScale[0] : textDef->scale[0];
+    const float sy = laidScale[1] > 0.0f ? laidScale[1] : textDef->scale[1];
     const float h = sy * static_cast<float>(font.header.lineHeight);
+    Ui::noteTextDrawn(font, sy, uiFrameScale(matrix));
     const Color c = uiTextColour(*this, *textDef, colour);
     const UiNodeFrame frame(matrix);
     float y = -static_cast<float>(lines.size()) * h * 0.5f;

@@ -4,6 +4,7 @@
 
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIReadableText.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIHost.h"
 #include "engine/ui/UIText.h"
@@ -394,7 +395,10 @@ float UINodeItemTextArea::setText(const std::string& value)
         layoutSize[0] = layoutSize[1] = 0;
         return 0.0f;
     }
-    const Size2 size = layoutTextArea(*font, text, textDef->scale[0], textDef->scale[1], w, lines);
+    laidScale[0] = textDef->scale[0];
+    laidScale[1] = textDef->scale[1];
+    Ui::makeReadable(*font, laidScale[0], laidScale[1]);
+    const Size2 size = layoutTextArea(*font, text, laidScale[0], laidScale[1], w, lines);
     layoutSize[0] = size.w;
     layoutSize[1] = size.h;
     h = size.h;

@@ -353,6 +353,8 @@ public:
     Ui::ColorDef* outlineColour = nullptr;
     std::string text;
     float layoutSize[2] = {0, 0};
+    // The scales the lines were laid out at (0: the definition's).
+    float laidScale[2] = {0, 0};
     std::vector<Line> lines;
 };
 

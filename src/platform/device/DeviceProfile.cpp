@@ -4,6 +4,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -19,6 +20,7 @@ float DeviceProfile::safeAreaBottom = 0.0f;
 float DeviceProfile::safeAreaTop = 0.0f;
 bool DeviceProfile::multisampling = false;
 bool DeviceProfile::bottomEdgeGesture = false;
+float DeviceProfile::contentScale = 1.0f;
 
 namespace {
 
@@ -40,6 +42,17 @@ void DeviceProfile::reset() {
     safeAreaLeft = safeAreaRight = safeAreaBottom = safeAreaTop = 0.0f;
     multisampling = false;
     bottomEdgeGesture = false;
+    contentScale = 1.0f;
+}
+
+float DeviceProfile::contentScaleFor(int drawablePixels, int windowPoints, float dpi) {
+    float scale = 1.0f;
+    if (drawablePixels > 0 && windowPoints > 0)
+        scale = std::max(scale, float(drawablePixels) / float(windowPoints));
+    // A desktop point is a 96th of an inch.
+    if (dpi > 0.0f && dpi < 10000.0f)
+        scale = std::max(scale, dpi / 96.0f);
+    return std::min(scale, 4.0f);
 }
 
 void DeviceProfile::detect(const std::string& model) {

@@ -23,6 +23,10 @@ public:
     static float safeAreaTop;
     static bool multisampling;
     static bool bottomEdgeGesture;
+    // Desktop addition: drawable pixels per point of the display the window
+    // is on (1 at ordinary density); what the interface draws its smallest
+    // text and the platform its alerts at.
+    static float contentScale;
 
     // Safe-area insets in points as the window reports them.
     struct Insets {
@@ -35,6 +39,12 @@ public:
     static void detect(const std::string& model);
     // Stores the insets (scaled) on system 11 or later; older systems keep 0.
     static void readSafeAreaInsets(const Insets& insets);
+
+    // The content scale of a drawable drawablePixels wide in a window
+    // windowPoints wide on a display of dpi dots per inch: the larger of the
+    // two densities (pixels per point, dpi over 96), never below 1 and at
+    // most 4; unknown values (0, NaN) count as 1.
+    static float contentScaleFor(int drawablePixels, int windowPoints, float dpi);
 
     // 1.0, 1.0, 2.0 for texture sets 0, 1, 2; 1.0 otherwise.
     static float artScale();

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
 #include <memory>
 #include <net/if.h>
 #include <sstream>
@@ -88,6 +90,60 @@ bool parseDeviceIdsText(const char* bytes, size_t length, std::string& vendor, s
     vendor = root["vendor"].asString();
     shared = root["shared"].asString();
     return true;
+}
+
+namespace {
+
+std::string formatMacAddress(const uint8_t* bytes) {
+    char text[18];
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
+                  bytes[5]);
+    return text;
+}
+
+}  // namespace
+
+std::vector<InterfaceAddress> listInterfaceAddresses() {
+    std::vector<InterfaceAddress> out;
+    struct ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return out;
+    for (const struct ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_PACKET || entry->ifa_name == nullptr)
+            continue;
+        const auto* link = reinterpret_cast<const struct sockaddr_ll*>(entry->ifa_addr);
+        if (link->sll_halen != 6)
+            continue;
+        InterfaceAddress address;
+        address.name = entry->ifa_name;
+        std::memcpy(address.bytes.data(), link->sll_addr, 6);
+        out.push_back(address);
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+std::string chooseWifiMacAddress(const std::vector<InterfaceAddress>& interfaces, const std::string& vendorId) {
+    for (const InterfaceAddress& address : interfaces) {
+        bool zero = true;
+        for (uint8_t byte : address.bytes)
+            zero = zero && byte == 0;
+        if (!zero && address.name != "lo")
+            return formatMacAddress(address.bytes.data());
+    }
+    uint8_t bytes[6] = {};
+    size_t filled = 0;
+    for (size_t i = 0; i + 1 < vendorId.size() && filled < 6;) {
+        if (!std::isxdigit(static_cast<unsigned char>(vendorId[i]))) {
+            ++i;
+            continue;
+        }
+        bytes[filled++] = static_cast<uint8_t>(std::stoi(vendorId.substr(i, 2), nullptr, 16));
+        i += 2;
+    }
+    // Locally administered, never a group address.
+    bytes[0] = static_cast<uint8_t>((bytes[0] | 0x02) & ~0x01);
+    return formatMacAddress(bytes);
 }
 
 }  // namespace f
@@ -197,16 +253,17 @@ String Application::getMacAddress(const char* interfaceName) {
             ::close(fd);
     }
     if (!ok) {
-        f::PlatformLog::warning("Failed to retrieve MAC address for " + name);
+        // As every identity warning, for the debugger only.
+        Debugger::warning(String(("Failed to retrieve MAC address for " + name).c_str()));
         return String();
     }
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
-                  bytes[5]);
-    return String(text);
+    return String(f::formatMacAddress(bytes).c_str());
 }
 
-String Application::getWifiMacAddress() { return getMacAddress("en0"); }
+String Application::getWifiMacAddress() {
+    loadDeviceIds();
+    return String(f::chooseWifiMacAddress(f::listInterfaceAddresses(), identityState().vendorId).c_str());
+}
 
 String Application::getSharedDeviceId() {
     loadDeviceIds();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class String;
 
@@ -18,8 +21,10 @@ public:
     static String getOsVersion();
     // "" when the call fails; always terminated.
     static String getHostName();
-    // "AA:BB:CC:DD:EE:FF" of the named interface, or "" after a warning.
+    // "AA:BB:CC:DD:EE:FF" of the named interface, or "" (quietly).
     static String getMacAddress(const char* interfaceName);
+    // The phone's "en0": here the machine's first interface with an
+    // address, else one made from the kept vendor id (never "").
     static String getWifiMacAddress();
     // UUIDs made once per install and kept under the data home.
     static String getSharedDeviceId();
@@ -52,5 +57,17 @@ bool parseDeviceIdsText(const char* bytes, size_t length, std::string& vendor, s
 // A random (version 4) UUID in upper case, as the phone gives them.
 std::string makeRandomUuid();
 bool isUuidText(const std::string& text);
+
+// A network interface and its link-level address.
+struct InterfaceAddress {
+    std::string name;
+    std::array<uint8_t, 6> bytes{};
+};
+// The interfaces with a link-level address, in the system's order.
+std::vector<InterfaceAddress> listInterfaceAddresses();
+// The first interface's address that is not loopback ("lo") nor all zero;
+// without one, the vendor id's first six bytes, marked locally administered
+// and unicast.
+std::string chooseWifiMacAddress(const std::vector<InterfaceAddress>& interfaces, const std::string& vendorId);
 
 }  // namespace f

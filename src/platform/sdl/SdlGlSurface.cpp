@@ -17,6 +17,8 @@ constexpr unsigned kStencilAttachmentExt = 0x1802;
 
 int g_requestedSamples = 4;
 
+static_assert(SdlGlSurface::Centred == int(SDL_WINDOWPOS_CENTERED), "the centred place is SDL's");
+
 void setSurfaceAttributes(bool multisample) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -77,7 +79,7 @@ bool SdlGlSurface::hasKeptWindow() {
 }
 
 SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, bool headless, bool swapInterval,
-                                   std::string& error) {
+                                   std::string& error, int x, int y) {
     KeptGlWindow& kept = keptGlWindowFor(headless, DeviceProfile::multisampling);
     SdlGlSurface* surface = new SdlGlSurface();
     surface->m_headless = headless;
@@ -109,7 +111,7 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
         const bool multisample = DeviceProfile::multisampling;
         setSurfaceAttributes(multisample);
         surface->m_window =
-            SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+            SDL_CreateWindow(title, x, y, width, height, flags);
         if (surface->m_window)
             surface->m_context = SDL_GL_CreateContext(surface->m_window);
         if (surface->m_context)
@@ -151,6 +153,8 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
 SdlGlSurface::~SdlGlSurface() {
     if (!m_window)
         return;
+    SDL_GL_MakeCurrent(m_window, m_context);
+    m_alertView.release();
     if (!m_headless || m_requestedMultisample != (m_samples > 1)) {
         // A desktop window goes with its shell: the video subsystem then
         // shuts down whole (its session-bus connection included). A window
@@ -183,6 +187,12 @@ void SdlGlSurface::layout(int& pixelWidth, int& pixelHeight, float& pointWidth, 
     pointWidth = float(w);
     pointHeight = float(h);
     SDL_GL_GetDrawableSize(m_window, &pixelWidth, &pixelHeight);
+    // The display's density, before the screen metrics read it.
+    float dpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0)
+        dpi = 0.0f;
+    DeviceProfile::contentScale = DeviceProfile::contentScaleFor(pixelWidth, w, dpi);
 }
 
 void SdlGlSurface::beginFrame(int pixelWidth, int pixelHeight) {
@@ -190,6 +200,8 @@ void SdlGlSurface::beginFrame(int pixelWidth, int pixelHeight) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, pixelWidth, pixelHeight);
 }
+
+void SdlGlSurface::drawOverlay(int pixelWidth, int pixelHeight) { m_alertView.draw(pixelWidth, pixelHeight); }
 
 void SdlGlSurface::present() {
     if (m_discard) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sdl/SdlAlertView.h"
 #include "platform/shell/RenderSurface.h"
 
 #include <string>
@@ -17,8 +18,11 @@ public:
     // Creates the window and its context; null with the error on failure. A
     // refused multisampled window or context is retried without
     // multisampling, which turns the profile's flag off.
+    // SDL's value for a window centred on its display.
+    static constexpr int Centred = 0x2FFF0000;
+    // x, y: the window's place on the desktop.
     static SdlGlSurface* create(const char* title, int width, int height, bool headless, bool swapInterval,
-                                std::string& error);
+                                std::string& error, int x = Centred, int y = Centred);
     // A headless window is hidden and kept with its context for the next
     // headless shell of the process that asks for the same multisampling; a
     // desktop window is destroyed.
@@ -34,10 +38,12 @@ public:
 
     void layout(int& pixelWidth, int& pixelHeight, float& pointWidth, float& pointHeight) override;
     void beginFrame(int pixelWidth, int pixelHeight) override;
+    void drawOverlay(int pixelWidth, int pixelHeight) override;
     void present() override;
     void finish() override;
 
     SDL_Window* window() const { return m_window; }
+    SdlAlertView& alertView() { return m_alertView; }
     bool multisampled() const { return m_samples > 1; }
     int samples() const { return m_samples; }
     bool canDiscard() const { return m_discard != nullptr; }
@@ -51,6 +57,7 @@ private:
     bool m_requestedMultisample = false;
     using DiscardFunction = void (*)(unsigned target, int count, const unsigned* attachments);
     DiscardFunction m_discard = nullptr;
+    SdlAlertView m_alertView;
 };
 
 }  // namespace f

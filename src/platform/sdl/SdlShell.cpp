@@ -5,6 +5,8 @@
 #include "platform/sdl/SdlGlSurface.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/AppInterface.h"
+#include "platform/shell/WindowPlacement.h"
+#include "foundation/system/File.h"
 #include "platform/sink/JsonLinesSink.h"
 #include "platform/store/DeferredCalls.h"
 
@@ -13,6 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace f {
 
@@ -67,6 +72,7 @@ void SdlShell::shutdown() {
     }
     m_delegate.reset();
     m_view.reset();
+    keepWindowPlace();
     m_surface.reset();
     m_window = nullptr;
     if (m_sdlStarted) {
@@ -131,7 +137,16 @@ int SdlShell::start(const ShellSettings& settings, std::string& error) {
     }
     if (settings.multisampling >= 0)
         DeviceProfile::multisampling = settings.multisampling == 1;
-    m_surface.reset(SdlGlSurface::create("Korvane", settings.width, settings.height, headless, !m_scripted, error));
+    int x = SdlGlSurface::Centred, y = SdlGlSurface::Centred;
+    if (!headless) {
+        const WindowPlace place = placeDesktopWindow();
+        x = place.x;
+        y = place.y;
+        m_settings.width = place.width;
+        m_settings.height = place.height;
+    }
+    m_surface.reset(
+        SdlGlSurface::create("Korvane", m_settings.width, m_settings.height, headless, !m_scripted, error, x, y));
     if (!m_surface)
         return NoWindow;
     m_window = m_surface->window();
@@ -147,6 +162,53 @@ int SdlShell::start(const ShellSettings& settings, std::string& error) {
     // script's first line, so a script sees the same start every run.
     pollEvents();
     return Started;
+}
+
+WindowPlace SdlShell::placeDesktopWindow() const {
+    // Display 0 is the primary one: a first window is centred there.
+    std::vector<WindowPlace> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+            displays.push_back(WindowPlace{bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+    WindowPlace kept;
+    bool haveKept = false;
+    if (!m_settings.windowFile.empty() && !m_settings.sizeGiven) {
+        std::string path;
+        if (File::resolvePath(m_settings.windowFile.c_str(), File::LocationDocuments, path)) {
+            std::ifstream in(path, std::ios::binary);
+            if (in) {
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                std::string reason;
+                haveKept = parseWindowPlace(text, kept, reason);
+                if (!haveKept)
+                    std::printf("window: %s is damaged (%s): it opens centred at the default size\n",
+                                m_settings.windowFile.c_str(), reason.c_str());
+            }
+        }
+    }
+    std::string note;
+    const WindowPlace place =
+        placeWindow(displays, m_settings.width, m_settings.height, haveKept ? &kept : nullptr, note);
+    if (!note.empty())
+        std::printf("window: %s\n", note.c_str());
+    std::fflush(stdout);
+    return place;
+}
+
+void SdlShell::keepWindowPlace() {
+    if (m_settings.windowFile.empty() || m_window == nullptr || m_settings.isHeadless() ||
+        (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) != 0)
+        return;
+    WindowPlace place;
+    SDL_GetWindowPosition(m_window, &place.x, &place.y);
+    SDL_GetWindowSize(m_window, &place.width, &place.height);
+    const std::string text = windowPlaceText(place);
+    if (const int error = File::writeWholeFile(m_settings.windowFile.c_str(), File::LocationDocuments, text.data(),
+                                               text.size()))
+        std::fprintf(stderr, "window: cannot keep its place in %s: %s\n", m_settings.windowFile.c_str(),
+                     std::strerror(error));
 }
 
 bool SdlShell::validateScript(std::string& error) const {
@@ -413,16 +475,20 @@ void SdlShell::handleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
             break;
+        const int x = int(float(e.button.x) * scale), y = int(float(e.button.y) * scale);
+        if (alertTakesPointer(e.type == SDL_MOUSEBUTTONDOWN, x, y))
+            break;
         if (e.type == SDL_MOUSEBUTTONDOWN)
-            m_view->touchesBegan(kMouseTouchKey, int(float(e.button.x) * scale), int(float(e.button.y) * scale), 1.0f);
+            m_view->touchesBegan(kMouseTouchKey, x, y, 1.0f);
         else
             m_view->touchesEnded(kMouseTouchKey);
         break;
+    }
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK))
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK) || Platform::isAlertShown())
             break;
         m_view->touchesMoved(kMouseTouchKey, int(float(e.motion.x) * scale), int(float(e.motion.y) * scale), 1.0f);
         break;
@@ -436,6 +502,10 @@ void SdlShell::handleEvent(const SDL_Event& e) {
         const int x = int(std::clamp(e.tfinger.x, -4.0f, 4.0f) * float(m_view->getWidth()));
         const int y = int(std::clamp(e.tfinger.y, -4.0f, 4.0f) * float(m_view->getHeight()));
         const float pressure = std::isfinite(e.tfinger.pressure) ? std::clamp(e.tfinger.pressure, 0.0f, 1.0f) : 1.0f;
+        if (e.type != SDL_FINGERMOTION && alertTakesPointer(e.type == SDL_FINGERDOWN, x, y))
+            break;
+        if (e.type == SDL_FINGERMOTION && Platform::isAlertShown())
+            break;
         if (e.type == SDL_FINGERDOWN)
             m_view->touchesBegan(key, x, y, pressure);
         else if (e.type == SDL_FINGERMOTION)
@@ -468,6 +538,17 @@ void SdlShell::handleEvent(const SDL_Event& e) {
         }
         break;
     }
+}
+
+bool SdlShell::alertTakesPointer(bool down, int x, int y) {
+    // An alert is modal: a press while it is up is its own (on a button or
+    // not); a release goes to it when its press did, else to the game (a
+    // finger that was down before the alert came).
+    SdlAlertView& alert = m_surface->alertView();
+    const int w = m_view->getWidth(), h = m_view->getHeight();
+    if (down)
+        return alert.pointerDown(x, y, w, h);
+    return alert.pointerUp(x, y, w, h);
 }
 
 void SdlShell::pollEvents() {

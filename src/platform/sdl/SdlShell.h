@@ -5,6 +5,7 @@
 #include "platform/shell/GLView.h"
 #include "platform/shell/RootViewController.h"
 #include "platform/shell/ShellSettings.h"
+#include "platform/shell/WindowPlacement.h"
 
 #include <cstdio>
 #include <memory>
@@ -82,6 +83,10 @@ private:
     void recordEvent(const SDL_Event& event);
     uint32_t recordTime();
     void pollEvents();
+    WindowPlace placeDesktopWindow() const;
+    // Writes the desktop window's place for the next run.
+    void keepWindowPlace();
+    bool alertTakesPointer(bool down, int x, int y);
     void runFrame(double now, double later);
     void paceFrame();
     float pointToPixel() const;

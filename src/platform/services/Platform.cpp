@@ -20,6 +20,8 @@ struct PlatformServiceRecord {
     bool idleTimerDisabled = false;
     bool alertUp = false;
     std::vector<AlertButton> alertButtons;
+    std::string alertTitle;
+    std::string alertMessage;
     int updateAlertShows = 0;
     bool supportPressed = false;
     uint32_t supportPressTime = 0;
@@ -69,6 +71,8 @@ void presentPlatformAlert(const char* kind, const char* title, const char* messa
     PlatformServiceRecord& state = platformServiceState();
     state.alertUp = true;
     state.alertButtons = std::move(buttons);
+    state.alertTitle = title;
+    state.alertMessage = message;
     Json::Value record;
     record["event"] = "show";
     record["kind"] = kind;
@@ -200,6 +204,10 @@ bool Platform::isAlertShown() { return platformServiceState().alertUp; }
 
 const std::vector<AlertButton>& Platform::alertButtons() { return platformServiceState().alertButtons; }
 
+const std::string& Platform::alertTitle() { return platformServiceState().alertTitle; }
+
+const std::string& Platform::alertMessage() { return platformServiceState().alertMessage; }
+
 bool Platform::pressAlertButton(int index) {
     PlatformServiceRecord& state = platformServiceState();
     if (!state.alertUp || index < 0 || size_t(index) >= state.alertButtons.size())
@@ -207,6 +215,8 @@ bool Platform::pressAlertButton(int index) {
     const AlertButton button = state.alertButtons[size_t(index)];
     state.alertUp = false;
     state.alertButtons.clear();
+    state.alertTitle.clear();
+    state.alertMessage.clear();
     Json::Value record;
     record["event"] = "press";
     record["button"] = button.title;

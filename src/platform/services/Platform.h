@@ -67,6 +67,9 @@ public:
                                  const char* firstButton, int firstValue, const char* secondButton, int secondValue);
     static bool isAlertShown();
     static const std::vector<AlertButton>& alertButtons();
+    // The title and message of the alert that is up ("" when none).
+    static const std::string& alertTitle();
+    static const std::string& alertMessage();
     // Presses the button at index (display order) of the alert that is up;
     // false when none is up or the index is outside its buttons.
     static bool pressAlertButton(int index);

@@ -20,6 +20,10 @@ public:
 
     virtual void onAppStateChanged(int state) = 0;
 
+    // The frame is whole (the platform's own overlay drawn too), just before
+    // it is presented: where a program reads it back.
+    virtual void frameDrawn() {}
+
     // A desktop keyboard key by its SDL name ("Escape", "Return", "A"), down or
     // up. Phones have no keys, so the default drops them.
     virtual void keyEvent(const char* name, bool down) {

@@ -60,6 +60,9 @@ void GLView::drawView(double now, double later) {
         }
         hooks.drawMessageLog();
     }
+    m_surface.drawOverlay(m_pixelWidth, m_pixelHeight);
+    if (app)
+        app->frameDrawn();
     m_surface.present();
     ++m_frames;
 }

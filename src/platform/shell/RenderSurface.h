@@ -15,6 +15,12 @@ public:
     virtual void layout(int& pixelWidth, int& pixelHeight, float& pointWidth, float& pointHeight) = 0;
     // Makes the context current, binds the drawable and sets the viewport.
     virtual void beginFrame(int pixelWidth, int pixelHeight) = 0;
+    // Draws what the platform itself shows over the frame (an alert).
+    virtual void drawOverlay(int pixelWidth, int pixelHeight)
+    {
+        (void)pixelWidth;
+        (void)pixelHeight;
+    }
     // Resolves, discards what is not shown and presents.
     virtual void present() = 0;
     // Waits for all pending rendering (the loop stops).

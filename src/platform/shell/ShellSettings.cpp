@@ -80,6 +80,7 @@ bool parseShellArguments(int argc, const char* const* argv, ShellSettings& setti
                 return false;
             }
             (option == "--width" ? settings.width : settings.height) = int(number);
+            settings.sizeGiven = true;
         } else if (option == "--frames") {
             if (!value(text))
                 return false;

@@ -10,6 +10,11 @@ namespace f {
 struct ShellSettings {
     int width = 1334;  // window size in points
     int height = 750;
+    // The size came from the command line (a kept window place then yields).
+    bool sizeGiven = false;
+    // A desktop window's place is kept in this file of the data home between
+    // runs (empty: not kept).
+    std::string windowFile;
     // -1: headless exactly when there is no display (no DISPLAY nor
     // WAYLAND_DISPLAY); 0 windowed; 1 headless (SDL's offscreen driver).
     int headless = -1;

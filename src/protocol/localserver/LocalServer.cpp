@@ -35,6 +35,8 @@
 #include "protocol/localserver/TestPeer.h"
 #include "protocol/localserver/WebStandInServer.h"
 #include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/matchmaking/CancelMatchmakeDoneMessage.h"
+#include "protocol/wire/matchmaking/CancelMatchmakeMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/BattleEventMessage.h"
 #include "protocol/wire/session/EndClientTurnMessage.h"
@@ -360,6 +362,8 @@ void LocalServer::install()
                    [this](PeerConnection& c, const PeerFrame& f) { onBattleEvent(c, f); });
     m_peer->onType(kServerStateRequestType, [this](PeerConnection& c, const PeerFrame&) { onStateRequest(c); });
     m_peer->onType(kServerGoHomeType, [this](PeerConnection& c, const PeerFrame&) { onGoHome(c); });
+    m_peer->onType(CancelMatchmakeMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame&) { onCancelMatchmake(c); });
     // Everything else is read and let be (the services this server has not).
     m_peer->onOtherTypes([](PeerConnection&, const PeerFrame&) {});
 }
@@ -781,6 +785,27 @@ void LocalServer::onGoHome(PeerConnection& connection)
         player->stage = Player::Stage::Home;
         player->account->homeTick = 0;
         sendHomeLocked(*player);
+    }
+    flush();
+}
+
+void LocalServer::onCancelMatchmake(PeerConnection& connection)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player)
+            return;
+        // Once matched the battle goes on; the client's search takes it.
+        if (player->stage == Player::Stage::Matched || player->stage == Player::Stage::Battle)
+            return;
+        if (player->stage == Player::Stage::Waiting) {
+            player->stage = Player::Stage::Home;
+            say("account 0-" + std::to_string(player->account->idLow) + ": search cancelled");
+        }
+        CancelMatchmakeDoneMessage done;
+        queue(player->connection, CancelMatchmakeDoneMessage::MESSAGE_TYPE, done.getMessageVersion(),
+              PeerMessages::payloadOf(done));
     }
     flush();
 }

@@ -131,6 +131,7 @@ private:
     void onSectorCommand(PeerConnection& connection, const PeerFrame& frame);
     void onStateRequest(PeerConnection& connection);
     void onGoHome(PeerConnection& connection);
+    void onCancelMatchmake(PeerConnection& connection);
     void onBattleEvent(PeerConnection& connection, const PeerFrame& frame);
     void workerLoop();
     // With m_mutex held.

@@ -1,5 +1,6 @@
 #include "visual/aim/GlAimPainter.h"
 
+#include "engine/ui/UIReadableText.h"
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
@@ -226,8 +227,12 @@ void GlAimPainter::drawValue(int32_t value, const float position[3])
     f::projectToScreen(f::Vector3{position[0], position[1], position[2]}, width, height, sx, sy);
     char text[16];
     std::snprintf(text, sizeof(text), "%d", static_cast<int>(value));
+    float scaleX = 0.2f;
+    float scaleY = 0.2f;
+    f::Ui::makeReadable(font, scaleX, scaleY);
+    f::Ui::noteTextDrawn(font, scaleY, 1.0f);
     f::Draw2D::begin(kGlSpriteShader, ui);
-    font.drawTextOutlinedCentered(text, f::Vector3{sx + 5.0f * ui, sy - 12.0f * ui, 0.0f}, 0.2f, 0.2f,
+    font.drawTextOutlinedCentered(text, f::Vector3{sx + 5.0f * ui, sy - 12.0f * ui, 0.0f}, scaleX, scaleY,
                                   f::Color{0.384f, 0.741f, 1.0f, 1.0f}, f::Color{0.0f, 0.0f, 0.0f, 1.0f});
     f::Draw2D::end();
 }
@@ -242,8 +247,12 @@ void GlAimPainter::drawHint(int32_t textId)
     const float x = f::g_screenMetrics.pixelWidthF * ui * 0.5f;
     const float y = f::g_screenMetrics.pixelHeightF * ui * 0.5f - 100.0f -
                     static_cast<float>(font.header.lineHeight) * 0.25f;
+    float scaleX = 0.5f;
+    float scaleY = 0.5f;
+    f::Ui::makeReadable(font, scaleX, scaleY);
+    f::Ui::noteTextDrawn(font, scaleY, 1.0f);
     f::Draw2D::begin(kGlSpriteShader, ui);
-    font.drawTextOutlinedCentered(Localization::getTextByIndex(textId).c_str(), f::Vector3{x, y, 0.0f}, 0.5f, 0.5f,
+    font.drawTextOutlinedCentered(Localization::getTextByIndex(textId).c_str(), f::Vector3{x, y, 0.0f}, scaleX, scaleY,
                                   f::Color{1.0f, 1.0f, 1.0f, 1.0f}, f::Color{0.0f, 0.0f, 0.0f, 1.0f});
     f::Draw2D::end();
 }

@@ -293,6 +293,76 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
 }
 
+// The desktop's Escape is the phone's back key: it reaches the top state's
+// back (a popup's when one is on top), on its press only. While a fade runs
+// or an alert is up it is dropped, never delivered to a screen that is
+// going away or frozen.
+TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
+{
+    app.init();
+    f::StateMachine::replace(kv::StateIdMain);
+    top()->clearCalls();
+    app.keyEvent("Escape", true);
+    app.keyEvent("Escape", false);
+    app.keyEvent("Return", true);
+    app.keyEvent("A", true);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
+
+    // A popup over the hub takes it.
+    f::StateMachine::push(31, 1);
+    top()->clearCalls();
+    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(kv::StateIdMain));
+    ASSERT_NE(hub, nullptr);
+    hub->clearCalls();
+    app.keyEvent("Escape", true);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
+    EXPECT_TRUE(hub->calls().empty());
+
+    // During a fade: dropped.
+    f::StateMachine::pop();
+    f::StateMachine::requestPush(kv::StateIdMatchMake, 0);
+    ASSERT_TRUE(f::StateMachine::isTransitioning());
+    hub->clearCalls();
+    app.keyEvent("Escape", true);
+    EXPECT_TRUE(hub->calls().empty());
+    f::frameDeltaTime = 0.125f;
+    frames(8);
+    ASSERT_FALSE(f::StateMachine::isTransitioning());
+    top()->clearCalls();
+
+    // Behind an alert: dropped.
+    services.alertShown = true;
+    app.keyEvent("Escape", true);
+    EXPECT_TRUE(top()->calls().empty());
+    services.alertShown = false;
+    app.keyEvent("Escape", true);
+    EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
+}
+
+// A tap on the hub's battle button while the hub still fades in is
+// dropped whole (no search half-opened behind the fade); once the hub
+// shows, the same tap opens the search.
+TEST_F(MainAppFixture, ATapDuringAFadeIsDroppedWhole)
+{
+    app.init();
+    f::StateMachine::requestReplace(kv::StateIdMain, 0);
+    f::frameDeltaTime = 0.1f;
+    for (int i = 0; i < 10 && f::StateMachine::topStateId() != kv::StateIdMain; ++i)
+        frames(1);
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    ASSERT_TRUE(f::StateMachine::isTransitioning()) << "fading in";
+    app.touchBegan(1, 100, 600, 1.0f);
+    app.touchEnded(1, 100, 600);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    EXPECT_EQ(f::StateMachine::pendingId(), -1);
+    frames(5);
+    ASSERT_FALSE(f::StateMachine::isTransitioning());
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    app.touchBegan(1, 100, 600, 1.0f);
+    app.touchEnded(1, 100, 600);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
+}
+
 TEST_F(MainAppFixture, ALanguageReloadKeepsTheStackAndEntersItsTopAgain)
 {
     app.init();

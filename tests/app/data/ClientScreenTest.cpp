@@ -2,6 +2,8 @@
 
 #include "app/data/ClientScreen.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIReadableText.h"
+#include "platform/device/DeviceProfile.h"
 
 namespace {
 
@@ -28,6 +30,28 @@ TEST(ClientScreenViews, ScaleAndFieldOfViewByDrawable)
         EXPECT_FLOAT_EQ(v.ui.minusTanHalfFov, -0.41421357f);
         EXPECT_NEAR(v.ui.scaledHeight, c.h * c.scale, 1e-2f);
     }
+}
+
+// The floor under the interface's text: 12 pixels from 720 lines up (times
+// the display's content scale), falling with smaller windows to nothing at
+// the 180 lines of the test pictures, which keep the layouts' own sizes.
+TEST(ClientScreenViews, TheReadableTextFloorFollowsTheWindowAndTheDisplay)
+{
+    struct Case {
+        int32_t height;
+        float contentScale, pixels;
+    };
+    const Case cases[] = {{180, 1.0f, 0.0f},  {120, 1.0f, 0.0f},  {360, 1.0f, 4.0f},   {540, 1.0f, 8.0f},
+                          {720, 1.0f, 12.0f}, {768, 1.0f, 12.0f}, {1080, 1.0f, 12.0f}, {1440, 2.0f, 24.0f},
+                          {720, 1.5f, 18.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(kv::readableTextPixels(c.height, c.contentScale), c.pixels) << c.height << " " << c.contentScale;
+    f::DeviceProfile::contentScale = 2.0f;
+    ASSERT_TRUE(kv::updateScreenMetrics(1280, 720));
+    EXPECT_FLOAT_EQ(f::Ui::readableTextPixels(), 24.0f);
+    f::DeviceProfile::contentScale = 1.0f;
+    ASSERT_TRUE(kv::updateScreenMetrics(320, 180));
+    EXPECT_FLOAT_EQ(f::Ui::readableTextPixels(), 0.0f);
 }
 
 TEST(ClientScreenViews, AnEmptyDrawableKeepsThePreviousMetrics)

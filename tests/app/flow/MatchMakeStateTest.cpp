@@ -255,6 +255,23 @@ TEST_F(MatchMakeFlow, TheBackButtonCancelsOnceAndTheConfirmationLeaves)
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }, 20));
 }
 
+// Back pressed while the panel still slides in: the search is never asked
+// for, so no battle can follow the cancel.
+TEST_F(MatchMakeFlow, BackBeforeTheRequestSendsNoSearch)
+{
+    StateGameMatchMake::open(1, 0);
+    frames(1);
+    ASSERT_EQ(search()->startedFlag(), 0);
+    search()->onBack();
+    frames(30);
+    EXPECT_EQ(services.count("start 1"), 0);
+    EXPECT_EQ(services.count("cancel"), 1);
+    search()->matchMakeDirectCallback(6, 0, 0);
+    f::frameDeltaTime = 0.25f;
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }, 20));
+    EXPECT_EQ(services.count("start 1"), 0);
+}
+
 TEST_F(MatchMakeFlow, AfterTheServerStoppedTheHomeLogicLeavingGoesHome)
 {
     openAndStart(2, 0);

@@ -137,6 +137,9 @@ public:
         return wait(timeout);
     }
 
+    // A signal to the running process (SIGUSR1 asks for a query line).
+    bool signal(int number) { return m_pid > 0 && ::kill(m_pid, number) == 0; }
+
     // SIGKILL: no handler, no save on the way out.
     void kill()
     {

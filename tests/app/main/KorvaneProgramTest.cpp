@@ -60,6 +60,22 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
+    // The whole flow headless with autoplay on the accelerated clock (seed
+    // 2, battles ended at the tick), the pictures NAME:WHEN into the folder.
+    KorvaneRun runFlow(int width, int height, int battleTicks, const std::vector<std::string>& shots)
+    {
+        const std::string script = folder + "/bound.txt";
+        std::ofstream(script) << "2000000000 quit\n";
+        std::vector<std::string> arguments = {"--width", std::to_string(width), "--height", std::to_string(height),
+                                              "--autoplay", "--accelerated", "--seed", "2", "--battle-ticks",
+                                              std::to_string(battleTicks), "--script", script, "--expect-flow",
+                                              "--screenshot-dir", folder};
+        for (const std::string& shot : shots) {
+            arguments.push_back("--screenshot-at");
+            arguments.push_back(shot);
+        }
+        return runKorvane(arguments, folder);
+    }
     std::string folder;
 };
 
@@ -92,7 +108,8 @@ TEST_F(KorvaneProgram, BadOptionsAreRefused)
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--server", "nohost"}, {"--server", "host:99999"},
           {"--screenshot-at", "hub"}, {"--screenshot-at", "hub:tick:soon"}, {"--screenshot-at", "../x:frame:1"},
-          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--opponent-wait", "-5"}, {"--no-such-option"}}) {
+          {"--seed", "-1"}, {"--battle-ticks", "soon"}, {"--opponent-wait", "-5"}, {"--no-such-option"},
+          {"--screenshot-at", "hub:state:kv::StateMain+soon"}, {"--screenshot-at", "hub:state:kv::StateMain+-3"}}) {
         const KorvaneRun run = runKorvane(arguments, folder);
         EXPECT_EQ(run.exitCode, 2) << arguments[0] << run.output;
     }
@@ -200,21 +217,16 @@ TEST_F(KorvaneProgram, AutoplayLogsInReachesTheSearchAndKeepsItsAccount)
 // the capture points match their goldens.
 TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
 {
-    const std::string script = folder + "/bound.txt";
-    std::ofstream(script) << "2000000000 quit\n";
     const char* shots[][2] = {{"hub", "state:kv::StateMain"},
                               {"matchmaking", "state:kv::StateGameMatchMake"},
                               {"battle-600", "tick:600"},
                               {"battle-3000", "tick:3000"},
-                              {"results", "state:kv::StateGameResults"}};
-    std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
-                                          "--seed", "2", "--battle-ticks", "3100", "--script", script,
-                                          "--expect-flow", "--screenshot-dir", folder};
-    for (const auto& shot : shots) {
-        arguments.push_back("--screenshot-at");
-        arguments.push_back(std::string(shot[0]) + ":" + shot[1]);
-    }
-    const KorvaneRun run = runKorvane(arguments, folder);
+                              // Once the panel shows, with its button.
+                              {"results", "state:kv::StateGameResults+660"}};
+    std::vector<std::string> captures;
+    for (const auto& shot : shots)
+        captures.push_back(std::string(shot[0]) + ":" + shot[1]);
+    const KorvaneRun run = runFlow(320, 180, 3100, captures);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* line : {"flow: complete at ", "battle: ", ", 0 differed, 0 states sent again", "start-up to the hub: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
@@ -224,6 +236,91 @@ TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
         EXPECT_TRUE(kvtest::matchesGolden(image, std::string("app/main/golden/flow_") + shot[0] + ".png",
                                           kvtest::GoldenTolerance{8, 0.01}))
             << shot[0];
+    }
+}
+
+// An image shrunk by a whole factor, each pixel the mean of its square.
+f::ImageBuffer shrinkImage(const f::ImageBuffer& image, int factor)
+{
+    f::ImageBuffer out;
+    out.width = image.width / factor;
+    out.height = image.height / factor;
+    out.format = 0;
+    out.allocate();
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += image.pixels[(size_t(y * factor + dy) * size_t(image.width) + size_t(x * factor + dx)) * 4 + size_t(c)];
+                out.pixels[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / (factor * factor));
+            }
+        }
+    }
+    return out;
+}
+
+// The smallest text a screenshot's line reports (-1 without one).
+float smallestTextOf(const std::string& output, const std::string& picture)
+{
+    const size_t at = output.find("screenshot: " + picture + " (smallest text ");
+    float pixels = -1.0f;
+    if (at != std::string::npos)
+        std::sscanf(output.c_str() + at + picture.size() + 12, " (smallest text %f px)", &pixels);
+    return pixels;
+}
+
+// The flow at the size of a window on a 1280 x 720 screen: the notice, the
+// search with its back button and the results' panel with its button look
+// as their goldens (kept at a quarter of the size), and the search's and
+// the results' smallest text stands at least 12 pixels high.
+TEST_F(KorvaneProgram, AtWindowSizeTheNoticeSearchAndResultsMatchTheirGoldens)
+{
+    const char* shots[][2] = {{"notice", "frame:30"},
+                              {"search", "state:kv::StateGameMatchMake+30"},
+                              {"results", "state:kv::StateGameResults+660"}};
+    std::vector<std::string> captures;
+    for (const auto& shot : shots)
+        captures.push_back(std::string(shot[0]) + ":" + shot[1]);
+    const KorvaneRun run = runFlow(1280, 720, 3100, captures);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const auto& shot : shots) {
+        const std::string path = folder + "/" + shot[0] + ".png";
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(path, image)) << shot[0] << "\n" << run.output;
+        ASSERT_EQ(image.width, 1280);
+        ASSERT_EQ(image.height, 720);
+        EXPECT_TRUE(kvtest::matchesGolden(shrinkImage(image, 4), std::string("app/main/golden/window_") + shot[0] + ".png",
+                                          kvtest::GoldenTolerance{10, 0.02}))
+            << shot[0];
+    }
+    for (const char* picture : {"search", "results"})
+        EXPECT_GE(smallestTextOf(run.output, folder + "/" + picture + ".png"), 12.0f) << picture << "\n" << run.output;
+}
+
+// Other window shapes: a 4:3 one and a wide one. The flow completes (its
+// buttons are where they are pressed) and no screen draws a text under 12
+// pixels.
+TEST_F(KorvaneProgram, NoTextUnderTwelvePixelsAtOtherWindowSizes)
+{
+    const int sizes[][2] = {{1024, 768}, {2560, 1080}};
+    for (const auto& wh : sizes) {
+        const std::string size = std::to_string(wh[0]) + "x" + std::to_string(wh[1]);
+        SCOPED_TRACE(size);
+        const char* shots[][2] = {{"hub", "state:kv::StateMain+30"},
+                                  {"search", "state:kv::StateGameMatchMake+30"},
+                                  {"battle", "tick:600"},
+                                  {"results", "state:kv::StateGameResults+660"}};
+        std::vector<std::string> captures;
+        for (const auto& shot : shots)
+            captures.push_back(size + "-" + shot[0] + ":" + shot[1]);
+        const KorvaneRun run = runFlow(wh[0], wh[1], 900, captures);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (const auto& shot : shots) {
+            const float smallest = smallestTextOf(run.output, folder + "/" + size + "-" + shot[0] + ".png");
+            EXPECT_GE(smallest, 12.0f) << shot[0] << "\n" << run.output;
+        }
     }
 }
 

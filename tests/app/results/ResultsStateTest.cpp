@@ -121,6 +121,11 @@ TEST_F(ResultsStateFixture, ALocalBattleEndsInTheResultsAndContinueLeadsBackToTh
     untilDone();
     ASSERT_EQ(results->phase(), kv::StateGameResults::DonePhase);
     frames(30);
+    // The back key reaches the results, whose back does nothing: the
+    // button is the way home.
+    app.keyEvent("Escape", true);
+    frames(30);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateGameResults::Id);
     f::UINode* base = results->node("OK_SQUAD");
     ASSERT_NE(base, nullptr);
     EXPECT_FALSE(hidden(base)) << "a ladder opponent's battle offers the squad beside the button";

@@ -14,6 +14,7 @@
 #include "app/data/ClientScreen.h"
 #include "app/fight/FightSling.h"
 #include "app/fight/StateProtoFootball.h"
+#include "app/results/StateGameResults.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
 #include "app/visual/AppVisuals.h"
@@ -285,6 +286,21 @@ TEST_F(AppFrameFixture, BattleEndPushesResultsOnceOverTheBattleScreen)
     EXPECT_EQ(f::StateMachine::stackCount(), before + 1);
     EXPECT_TRUE(kv::appWorldSinks().hasLocalResult());
     EXPECT_EQ(kv::appWorldSinks().localResult().ownScore, 2);
+    // The end hands the results their rewards (none known yet) and the
+    // local battle's crowns: the reveal runs to the button that leads home.
+    kv::StateGameResults* results = kv::resultsState();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->hasRewards());
+    EXPECT_TRUE(results->hasScores());
+    for (int i = 0; i < 60 * 30 && results->phase() != kv::StateGameResults::DonePhase; ++i)
+        frame(false);
+    ASSERT_EQ(results->phase(), kv::StateGameResults::DonePhase) << "stuck in phase " << results->phase();
+    frame();
+    const f::UINode* base = results->node("OK_BASE");
+    const f::UINode* squad = results->node("OK_SQUAD");
+    ASSERT_TRUE(base != nullptr && squad != nullptr);
+    const int shown = ((base->flags & f::UINode::Hidden) == 0 ? 1 : 0) + ((squad->flags & f::UINode::Hidden) == 0 ? 1 : 0);
+    EXPECT_EQ(shown, 1) << "one button shows";
 }
 
 // Windows of other shapes than the phone's 16:9: the battle camera frames

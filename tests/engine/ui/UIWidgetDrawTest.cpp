@@ -15,11 +15,13 @@
 #include "engine/gfx/TextureOffscreen.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
+#include "engine/ui/UIReadableText.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "foundation/util/MurmurHash2.h"
 #include "support/gfx/GfxTestFixture.h"
+#include "support/gfx/PixelBox.h"
 #include "support/ui/RecordingUIHost.h"
 
 namespace {
@@ -28,14 +30,7 @@ using f::UINode;
 using f::UINodeItemText;
 
 // Pixels of ink (anything but the black clear), in screen pixels.
-struct UiInkBox {
-    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    int pixels = 0;
-    int width() const { return x1 - x0 + 1; }
-    int height() const { return y1 - y0 + 1; }
-    float centreX() const { return (x0 + x1) * 0.5f; }
-    float centreY() const { return (y0 + y1) * 0.5f; }
-};
+using UiInkBox = kvtest::PixelBox;
 
 class UIWidgetDrawing : public kvtest::GfxTest {
 protected:
@@ -92,23 +87,7 @@ protected:
         f::Draw2D::begin(13, 1.5f);
         UINode::render(&root, f::Matrix4::identity(), 1, 1, 1, 1);
         f::Draw2D::end();
-        const f::ImageBuffer screen = readScreen();
-        UiInkBox box;
-        box.x0 = screen.width;
-        box.y0 = screen.height;
-        for (int y = 0; y < screen.height; ++y) {
-            for (int x = 0; x < screen.width; ++x) {
-                const uint8_t* p = &screen.pixels[(static_cast<size_t>(y) * screen.width + x) * 4];
-                if (ink(p)) {
-                    box.x0 = std::min(box.x0, x);
-                    box.y0 = std::min(box.y0, y);
-                    box.x1 = std::max(box.x1, x);
-                    box.y1 = std::max(box.y1, y);
-                    ++box.pixels;
-                }
-            }
-        }
-        return box;
+        return kvtest::findPixels(readScreen(), ink);
     }
     static bool anyInk(const uint8_t* p) { return p[0] + p[1] + p[2] > 24; }
     template <class Ink = bool (*)(const uint8_t*)>
@@ -171,6 +150,57 @@ TEST_F(UIWidgetDrawing, ShrinkWrapAndLineLimitsShowInTheInk)
     UINodeItemText* all = text(twenty, 100, lineH * 30);
     first->multiLine = all->multiLine = 1;
     EXPECT_EQ(drawAlone(all).height(), drawAlone(first).height());
+}
+
+// A floor under the text: a text whose digits would stand lower than the
+// readable height is drawn at it (width and height grown together, in the
+// ink on the screen and in what the interface notes as drawn); a text
+// already taller keeps its size, and a text area lays its lines out at the
+// readable size. Without a floor every text keeps its layout's size.
+TEST_F(UIWidgetDrawing, TheReadableFloorRaisesOnlySmallerTexts)
+{
+    struct FloorReset {
+        ~FloorReset() { f::Ui::setReadableTextPixels(0.0f); }
+    } reset;
+    auto* small = place(new UINodeItemText(), 400, 40);
+    small->setup(f::Ui::findTextDef("Small"), nullptr, "4096");
+    UINodeItemText* title = text("4096", 400, 60);
+    const float digit = f::mainFont().digitHeight();
+    ASSERT_GT(digit, 0.0f);
+    const float smallDigit = digit * f::Ui::findTextDef("Small")->scale[1] / 1.5f;
+    const float titleDigit = digit * f::Ui::findTextDef("Title")->scale[1] / 1.5f;
+    ASSERT_LT(smallDigit, titleDigit);
+
+    f::Ui::takeSmallestTextPixels();
+    const UiInkBox natural = drawAlone(small);
+    EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), smallDigit, 0.01f);
+    const UiInkBox titleNatural = drawAlone(title);
+
+    // Between the two: the small text grows to it, the title stays.
+    const float floor = (smallDigit + titleDigit) * 0.5f;
+    f::Ui::setReadableTextPixels(floor);
+    const UiInkBox raised = drawAlone(small);
+    EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), floor, 0.01f);
+    EXPECT_NEAR(raised.height(), natural.height() * floor / smallDigit, 2.0f);
+    EXPECT_NEAR(raised.width(), natural.width() * floor / smallDigit, 3.0f);
+    EXPECT_NEAR(raised.x0, natural.x0, 1.5f) << "a left-aligned text grows to the right";
+    const UiInkBox titleRaised = drawAlone(title);
+    EXPECT_EQ(titleRaised.height(), titleNatural.height());
+    EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), titleDigit, 0.01f);
+
+    auto* area = place(new f::UINodeItemTextArea(), 300, 20);
+    area->setup(f::Ui::findTextDef("Small"), nullptr, "1234 5678 1234 5678 1234 5678 1234 5678");
+    const float raisedHeight = area->h;
+    f::Ui::setReadableTextPixels(0.0f);
+    area->setText("1234 5678 1234 5678 1234 5678 1234 5678");
+    EXPECT_GT(raisedHeight, area->h * floor / smallDigit * 0.99f) << "lines of the readable size";
+    EXPECT_EQ(drawAlone(small).height(), natural.height());
+
+    // A floor is its drawable's: another screen has none until it is set.
+    f::Ui::setReadableTextPixels(floor);
+    f::setScreenSize(kvtest::HeadlessGl::kWidth * 2, kvtest::HeadlessGl::kHeight * 2, 0.75f);
+    EXPECT_EQ(f::Ui::readableTextPixels(), 0.0f);
+    f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.5f);
 }
 
 TEST_F(UIWidgetDrawing, CachedTextDrawsWhereItsGlyphsWouldOnce)

@@ -1,4 +1,6 @@
 #include "platform/device/DeviceProfile.h"
+
+#include <limits>
 #include "platform/device/SystemVersion.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,25 @@ TEST_F(DeviceProfileTest, TabletsKeepTheEdgeGestureWithoutInsetAndArtScaleFollow
         f::DeviceProfile::textureSet = set;
         EXPECT_EQ(f::DeviceProfile::artScale(), scale) << set;
     }
+}
+
+// The desktop's content scale: a high-density drawable (pixels per point)
+// or a dense display (its dots per inch over 96), whichever says more;
+// never below 1, at most 4, unknown values ignored.
+TEST(DeviceProfileContentScale, FollowsTheDrawableAndTheDisplaysDensity) {
+    struct Case {
+        int pixels, points;
+        float dpi, expected;
+    };
+    const Case cases[] = {
+        {1280, 1280, 96.0f, 1.0f},  {2560, 1280, 96.0f, 2.0f},  {1280, 1280, 192.0f, 2.0f},
+        {2560, 1280, 144.0f, 2.0f}, {1280, 1280, 72.0f, 1.0f},  {1280, 1280, 0.0f, 1.0f},
+        {0, 0, 0.0f, 1.0f},         {1280, 0, 96.0f, 1.0f},     {1280, 1280, 960.0f, 4.0f},
+        {1280, 1280, std::numeric_limits<float>::quiet_NaN(), 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(f::DeviceProfile::contentScaleFor(c.pixels, c.points, c.dpi), c.expected)
+            << c.pixels << " " << c.points << " " << c.dpi;
 }
 
 TEST(SystemVersionCompare, ComparesComponentsNumerically) {

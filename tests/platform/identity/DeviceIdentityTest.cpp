@@ -4,7 +4,10 @@
 #include "platform/services/Platform.h"
 #include "platform/store/Billing.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <optional>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -80,16 +83,53 @@ TEST_F(DeviceIdentityTest, SystemTextsComeFromTheKernel) {
 TEST_F(DeviceIdentityTest, MacAddressOfNamedInterface) {
     // The loopback interface exists everywhere and has an all-zero address.
     EXPECT_STREQ(Application::getMacAddress("lo").c_str(), "00:00:00:00:00:00");
-    EXPECT_TRUE(warnings.empty());
-    for (const char* name : {"en0", "no-such-if0", "an-interface-name-far-too-long", ""}) {
-        warnings.clear();
+    // A missing interface gives "" and, like every identity warning, says
+    // nothing where a player would read it.
+    for (const char* name : {"en0", "no-such-if0", "an-interface-name-far-too-long", ""})
         EXPECT_STREQ(Application::getMacAddress(name).c_str(), "") << name;
-        ASSERT_EQ(warnings.size(), 1u) << name;
-        EXPECT_EQ(warnings[0], std::string("Failed to retrieve MAC address for ") + name);
+    EXPECT_TRUE(warnings.empty());
+}
+
+bool isMacText(const std::string& text) {
+    if (text.size() != 17)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool colon = i % 3 == 2;
+        if (colon ? text[i] != ':' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
     }
-    warnings.clear();
-    EXPECT_STREQ(Application::getWifiMacAddress().c_str(), "");
-    EXPECT_EQ(warnings.size(), 1u);
+    return true;
+}
+
+// The phone's "en0" is no desktop interface: the address of the machine's
+// first interface with one serves, else one made from the kept device id.
+// Either way the same every time, and quietly.
+TEST_F(DeviceIdentityTest, WifiAddressComesQuietlyFromTheMachineOrTheKeptId) {
+    const std::string first = Application::getWifiMacAddress().c_str();
+    EXPECT_TRUE(isMacText(first)) << first;
+    EXPECT_NE(first, "00:00:00:00:00:00");
+    Application::resetForTests();
+    EXPECT_EQ(std::string(Application::getWifiMacAddress().c_str()), first);
+    EXPECT_TRUE(warnings.empty());
+
+    struct Case {
+        std::vector<f::InterfaceAddress> interfaces;
+        const char* expected;
+    };
+    const std::string vendor = "0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3";
+    const Case cases[] = {
+        {{{"lo", {0, 0, 0, 0, 0, 0}}, {"eth0", {0x52, 0x54, 0, 0x12, 0x34, 0x56}}}, "52:54:00:12:34:56"},
+        {{{"wlan0", {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5}}, {"eth0", {0x52, 0x54, 0, 0x12, 0x34, 0x56}}},
+         "A0:B1:C2:D3:E4:F5"},
+        // Nothing but loopback (a container): locally administered, unicast,
+        // from the kept id.
+        {{{"lo", {0, 0, 0, 0, 0, 0}}}, "0A:1B:2C:3D:4E:5F"},
+        {{}, "0A:1B:2C:3D:4E:5F"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f::chooseWifiMacAddress(c.interfaces, vendor), c.expected);
+    // The made address is marked locally administered and never multicast.
+    EXPECT_EQ(f::chooseWifiMacAddress({}, "FFFFFFFF-FFFF-4FFF-8FFF-FFFFFFFFFFFF"), "FE:FF:FF:FF:FF:FF");
 }
 
 TEST_F(DeviceIdentityTest, DeviceIdsAreMadeOnceAndKept) {

@@ -2,13 +2,17 @@
 #include "platform/sdl/SdlGlSurface.h"
 #include "platform/sdl/SdlShell.h"
 #include "platform/shell/TouchTable.h"
+#include "platform/services/AlertLayout.h"
+#include "platform/services/Platform.h"
 
 #include "platform/ShellTestSupport.h"
+#include "support/gfx/GoldenImage.h"
 #include "support/gfx/HeadlessGl.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -106,7 +110,6 @@ TEST_F(SdlShellHeadless, ScriptDrivesTouchesKeysTextAlertsAdsAndQuit) {
     f::SdlShell shell;
     std::string error;
     ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
-    f::Platform::showSystemAlert("Title", "Text", "OK", 5);
     while (shell.step()) {
     }
     EXPECT_EQ(shell.frames(), 18);  // ticks 0 to 17; the quit at 300 ms lands before tick 18's frame
@@ -178,6 +181,81 @@ TEST_F(SdlShellHeadless, ClearedColourReadsBackAndAlertsAndAdsFollowTheScript) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "onRewardedVideoFinished"), calls.end());
     EXPECT_EQ(hooks.lastMetrics.pixelWidth, 200);
     EXPECT_EQ(hooks.lastMetrics.pixelHeight, 100);
+}
+
+// The last frame an alert application read back, whole (it outlives the
+// application).
+f::ImageBuffer g_alertFrame;
+
+// Clears to a colour and reads the whole frame back once it is drawn.
+class ShellAlertApp : public ShellClearingApp {
+public:
+    using ShellClearingApp::ShellClearingApp;
+    void frameDrawn() override {
+        g_alertFrame.width = 320;
+        g_alertFrame.height = 180;
+        g_alertFrame.format = 0;
+        g_alertFrame.allocate();
+        glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, g_alertFrame.pixels.data());
+        // Rows bottom-up from GL: top-down as the goldens are.
+        const size_t row = 320 * 4;
+        for (size_t y = 0; y < 90; ++y)
+            std::swap_ranges(g_alertFrame.pixels.begin() + long(y * row), g_alertFrame.pixels.begin() + long((y + 1) * row),
+                             g_alertFrame.pixels.begin() + long((179 - y) * row));
+    }
+};
+
+// An alert is drawn over the frame, readable, and answered by a click on
+// its button: a press outside its buttons, or a press on one and release
+// on the other, answers nothing, and while it is up no press reaches the
+// game (keys still do; F1 answers the first button).
+TEST_F(SdlShellHeadless, AnAlertIsDrawnOverTheFrameAndItsButtonTakesTheClick) {
+    // The window this process's headless shells share: 320 x 180 (the
+    // alert shrinks to fit it).
+    f::AlertLayout layout;
+    ASSERT_TRUE(layout.lay("Terms of Service", "Please read and accept our terms to play.", {"Accept", "Read the terms"},
+                           320, 180, 1.0f));
+    const f::AlertLayout::Rect accept = layout.buttons[0];
+    const f::AlertLayout::Rect read = layout.buttons[1];
+    const auto at = [](const f::AlertLayout::Rect& r) {
+        return std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2);
+    };
+    settings.scriptFile = writeScript("alert.txt",
+                                      "50 mouse down 5 5\n"
+                                      "60 mouse up 5 5\n"
+                                      "70 mouse down " + at(accept) + "\n"
+                                      "80 mouse up " + at(read) + "\n"
+                                      "90 down 1 " + at(read) + "\n"
+                                      "100 up 1 5 5\n"
+                                      "150 key down Escape\n"
+                                      "200 mouse down " + at(accept) + "\n"
+                                      "210 mouse up " + at(accept) + "\n"
+                                      "260 mouse down 5 5\n"
+                                      "270 mouse up 5 5\n");
+    f::AppDelegate::setApp(new ShellAlertApp(hooks.calls, &f::TouchTable::instance()));
+    f::SdlShell shell;
+    std::string error;
+    ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+    f::Platform::showSystemAlert3("Terms of Service", "Please read and accept our terms to play.", "Read the terms", 1,
+                                  "Accept", 0, nullptr, -1);
+    for (int i = 0; i < 2; ++i)
+        shell.step();
+    // Drawn: the panel's colour in its middle, the first button green, the
+    // frame dimmed around it.
+    const auto pixel = [](int x, int y) { return &g_alertFrame.pixels[size_t((y * 320 + x) * 4)]; };
+    EXPECT_TRUE(kvtest::matchesGolden(g_alertFrame, "platform/sdl/golden/alert.png", {8, 0.01}));
+    const uint8_t* edge = pixel(1, 1);
+    EXPECT_LT(edge[2], 153 / 2) << "the frame behind is dimmed";
+    const uint8_t* button = pixel(accept.x + 4, accept.y + 4);
+    EXPECT_GT(button[1], button[0] + 40) << "the expected button is green";
+    // Keys go on reaching the game; the presses are the alert's.
+    while (shell.step()) {
+    }
+    EXPECT_TRUE(callsStartingWith("touch").size() == 2u) << "only the press after the answer";
+    EXPECT_EQ(callsStartingWith("touchBegan"), (std::vector<std::string>{"touchBegan 0 5 5 1.000000"}));
+    EXPECT_EQ(callsStartingWith("key"), (std::vector<std::string>{"key Escape down"}));
+    EXPECT_EQ(callsStartingWith("onSystemAlertButton"), (std::vector<std::string>{"onSystemAlertButton 0"}));
+    EXPECT_FALSE(f::Platform::isAlertShown());
 }
 
 TEST_F(SdlShellHeadless, RefusedScriptEndsBeforeAnyFrame) {

@@ -21,6 +21,8 @@
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerMatch.h"
 #include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/matchmaking/CancelMatchmakeDoneMessage.h"
+#include "protocol/wire/matchmaking/CancelMatchmakeMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/LoginFailedMessage.h"
 #include "protocol/wire/session/LoginOkMessage.h"
@@ -126,6 +128,35 @@ protected:
         EXPECT_TRUE(server->start(error)) << error;
         return server;
     }
+    // A server whose lone searchers wait a minute for each other (battles of
+    // 60 ticks), and two new players logged in to it; null when one could
+    // not.
+    std::unique_ptr<LocalServer> startWithTwoPlayers(SoakClient& a, SoakClient& b)
+    {
+        LocalServer::Options options;
+        options.accelerated = true;
+        options.opponentWaitMilliseconds = 60000;
+        options.battleTicks = 60;
+        auto server = startServer(options);
+        for (SoakClient* client : {&a, &b}) {
+            if (!client->connect(server->getPort()) || !logInAs(*client, 0, "").ok)
+                return nullptr;
+        }
+        return server;
+    }
+    // Two matched players (told to stop their home logic) say it stopped,
+    // get the battle's state and play it to its result.
+    void playMatchedBattle(SoakClient& a, SoakClient& b)
+    {
+        std::vector<uint8_t> payload;
+        for (SoakClient* client : {&a, &b}) {
+            HomeLogicStoppedMessage stopped;
+            ASSERT_TRUE(client->send(stopped));
+            ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+        }
+        for (SoakClient* client : {&a, &b})
+            ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+    }
     bool logged(const std::string& text)
     {
         std::lock_guard<std::mutex> lock(logMutex);
@@ -151,14 +182,7 @@ protected:
         const GameLogin login = logInAs(client, 0, "");
         ASSERT_TRUE(login.ok);
 
-        EndClientTurnMessage turn;
-        turn.setTick(10);
-        WireCommandList commands;
-        auto matchmake = std::make_unique<LogicEncodedCommand>();
-        matchmake->setType(525);
-        commands.add(std::move(matchmake));
-        turn.setCommands(std::move(commands));
-        ASSERT_TRUE(client.send(turn));
+        ASSERT_TRUE(soak_test::askForAMatch(client, 10));
         std::vector<uint8_t> payload;
         ASSERT_TRUE(client.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
         ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
@@ -434,14 +458,7 @@ TEST_F(LocalServerGame, KillingTheServerAtAnyMomentLeavesAWholeSave)
             // Turns with a command are saved as they come; the kill lands among them.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + random() % 40);
             for (int32_t tick = 10; std::chrono::steady_clock::now() < until; tick += 10) {
-                EndClientTurnMessage turn;
-                turn.setTick(tick);
-                WireCommandList commands;
-                auto command = std::make_unique<LogicEncodedCommand>();
-                command->setType(511);
-                commands.add(std::move(command));
-                turn.setCommands(std::move(commands));
-                if (!client.send(turn))
+                if (!soak_test::sendTurnWithCommand(client, tick, 511))
                     break;
             }
             kill(child, SIGKILL);
@@ -514,37 +531,61 @@ TEST_F(LocalServerGame, BattleSeedsGoOnFromTheCountKeptWithTheAccounts)
 // Two players who ask at once are matched with each other, not the AI.
 TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
 {
-    LocalServer::Options options;
-    options.accelerated = true;
-    options.opponentWaitMilliseconds = 60000;
-    options.battleTicks = 60;
-    auto server = startServer(options);
     SoakClient a(settings), b(settings);
-    ASSERT_TRUE(a.connect(server->getPort()));
-    ASSERT_TRUE(b.connect(server->getPort()));
-    ASSERT_TRUE(logInAs(a, 0, "").ok);
-    ASSERT_TRUE(logInAs(b, 0, "").ok);
+    auto server = startWithTwoPlayers(a, b);
+    ASSERT_TRUE(server != nullptr);
     std::vector<uint8_t> payload;
-    for (SoakClient* client : {&a, &b}) {
-        EndClientTurnMessage turn;
-        turn.setTick(5);
-        WireCommandList commands;
-        auto matchmake = std::make_unique<LogicEncodedCommand>();
-        matchmake->setType(525);
-        commands.add(std::move(matchmake));
-        turn.setCommands(std::move(commands));
-        ASSERT_TRUE(client->send(turn));
-    }
-    for (SoakClient* client : {&a, &b}) {
-        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
-        HomeLogicStoppedMessage stopped;
-        ASSERT_TRUE(client->send(stopped));
-        ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
-    }
     for (SoakClient* client : {&a, &b})
-        ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+        ASSERT_TRUE(soak_test::askForAMatch(*client, 5));
+    for (SoakClient* client : {&a, &b})
+        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+    playMatchedBattle(a, b);
     ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
     EXPECT_FALSE(server->battleReports().at(0).againstComputer);
+}
+
+// A search the player cancels leaves the queue: the server says the cancel
+// is done and makes no battle of it (a second player asking meanwhile is
+// not matched with it); the same player's next search is matched. A cancel
+// with nothing to cancel is answered too; one that comes after the match
+// was made changes nothing, the battle goes on.
+TEST_F(LocalServerGame, ACancelledSearchMakesNoBattle)
+{
+    SoakClient a(settings), b(settings);
+    auto server = startWithTwoPlayers(a, b);
+    ASSERT_TRUE(server != nullptr);
+    const auto search = [](SoakClient& client) { return soak_test::askForAMatch(client, 5); };
+    const auto cancel = [](SoakClient& client) {
+        CancelMatchmakeMessage message;
+        return client.send(message);
+    };
+    std::vector<uint8_t> payload;
+    int32_t type = 0;
+    // Nothing to cancel yet: done all the same.
+    ASSERT_TRUE(cancel(a));
+    ASSERT_TRUE(a.readAnyFrame(&type, &payload, kGameWait));
+    EXPECT_EQ(type, CancelMatchmakeDoneMessage::MESSAGE_TYPE);
+
+    ASSERT_TRUE(search(a));
+    ASSERT_TRUE(a.readFrameOfType(MatchmakeInfoMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_TRUE(cancel(a));
+    ASSERT_TRUE(a.readAnyFrame(&type, &payload, kGameWait));
+    EXPECT_EQ(type, CancelMatchmakeDoneMessage::MESSAGE_TYPE);
+    // b asks while a is home: b waits alone (its next frame would be the
+    // match's had a still been in the queue).
+    ASSERT_TRUE(search(b));
+    ASSERT_TRUE(b.readAnyFrame(&type, &payload, kGameWait));
+    EXPECT_EQ(type, MatchmakeInfoMessage::MESSAGE_TYPE);
+    ASSERT_TRUE(search(a));
+    for (SoakClient* client : {&a, &b})
+        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+    // Too late: the match is made.
+    ASSERT_TRUE(cancel(a));
+    playMatchedBattle(a, b);
+    ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
+    EXPECT_EQ(server->battleReports().size(), 1u);
+    EXPECT_FALSE(server->battleReports().at(0).againstComputer);
+    EXPECT_TRUE(logged("search cancelled")) << "the server says so";
 }
 
 // A port already taken: the server listens on another one and says so.

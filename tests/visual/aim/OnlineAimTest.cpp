@@ -137,16 +137,8 @@ TEST_F(OnlineAim, PreviewsLeaveOncePer15TicksAndDriveTheOtherPlayersBandAndGhost
     ASSERT_NE(idA, 0);
     ASSERT_NE(idB, 0);
     std::vector<uint8_t> payload;
-    for (soak_test::SoakClient* client : {&a, &b}) {
-        EndClientTurnMessage turn;
-        turn.setTick(5);
-        WireCommandList commands;
-        auto matchmake = std::make_unique<LogicEncodedCommand>();
-        matchmake->setType(525);
-        commands.add(std::move(matchmake));
-        turn.setCommands(std::move(commands));
-        ASSERT_TRUE(client->send(turn));
-    }
+    for (soak_test::SoakClient* client : {&a, &b})
+        ASSERT_TRUE(soak_test::askForAMatch(*client, 5));
     std::vector<uint8_t> stateOfB;
     for (soak_test::SoakClient* client : {&a, &b}) {
         ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kOnlineAimWait));
