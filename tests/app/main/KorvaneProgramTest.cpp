@@ -145,10 +145,11 @@ TEST_F(KorvaneProgram, MissingGameDataIsAClearErrorBeforeAnyFrame)
         const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5", "--data", folder + "/none"},
                                           folder, withContext ? std::vector<std::pair<std::string, std::string>>{} : noEgl);
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find("korvane: the game data does not load: the packs data.bin and live.bin cannot be "
-                                  "opened in " + folder + "/none"),
+        EXPECT_NE(run.output.find("korvane: the game data does not load: packs refused in " + folder +
+                                  "/none: data.bin: missing; tex_SD/RAW.bin: missing"),
                   std::string::npos)
             << run.output;
+        EXPECT_NE(run.output.find("reported: Pack refused: live.bin: missing"), std::string::npos) << run.output;
         for (const char* line : {"start-up to the first frame", "server: "})
             EXPECT_EQ(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
