@@ -797,9 +797,13 @@ int main(int argc, char** argv)
             if (status == f::SdlShell::Started && !settings.isHeadless()) {
                 // In a window the player sees why: the fatal error screen,
                 // every refusal on it, until the window is closed.
-                for (const std::string& line : kv::StartupCheck::reports())
+                const std::vector<std::string> reported = kv::StartupCheck::reports();
+                for (const std::string& line : reported)
                     f::AppError::instance().addFatal(line.c_str());
-                f::AppError::instance().addFatal(prepareError.c_str());
+                // The reports name every refusal; a failure without one
+                // (rules that do not load) says its own.
+                if (reported.empty())
+                    f::AppError::instance().addFatal(prepareError.c_str());
                 app->setRefused();
                 std::fflush(stdout);
                 shell.run();

@@ -6,6 +6,7 @@
 // gives way to a whole language, with a line saying so; a damaged
 // Documents copy gives way to the bundle's; inflation stays bounded.
 #include "support/DamagedPacks.h"
+#include "support/gfx/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,35 @@ TEST_F(StartupDamagedData, BothProgramsNameEachRefusalAndStopOnlyWithoutWholeDat
             EXPECT_TRUE(o.gameSaves.empty()) << o.gameSaves.front();
         }
     }
+}
+
+// In a window the refusal is shown, not only printed: the fatal error
+// screen with every refused file and reason (a golden), drawn until the
+// window closes (here after 40 frames), then a non-zero exit; nothing was
+// written to the saves.
+TEST_F(StartupDamagedData, AWindowShowsTheFatalErrorScreenUntilClosed)
+{
+    if (std::system("command -v xvfb-run >/dev/null") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    Sandbox box;
+    const Bytes pack = damaged::readFile(box.bundle() / "data.bin");
+    damaged::writeFile(box.bundle() / "data.bin", Bytes(pack.begin(), pack.begin() + long(pack.size() / 2)));
+    const std::string shots = (box.root() / "shots").string();
+    fs::create_directories(shots);
+    // The X and Mesa driver libraries keep a few allocations to the end.
+    const damaged::RunResult run = box.runProgram(
+        "/usr/bin/xvfb-run",
+        {"-a", "-s", "-screen 0 1024x768x24", korvaneBinary(), "--data", "@bundle", "--width", "320", "--height", "180",
+         "--frames", "40", "--screenshot-at", "fatal:frame:30", "--screenshot-dir", shots},
+        false, {"ASAN_OPTIONS=detect_leaks=0", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(holds(run.output, "reported: Pack refused: data.bin: bad checksum")) << run.output;
+    EXPECT_FALSE(holds(run.output, "running headless")) << run.output;
+    EXPECT_FALSE(holds(run.output, "server: ")) << run.output;
+    EXPECT_TRUE(box.documentsFiles().empty()) << box.documentsFiles().front();
+    f::ImageBuffer image;
+    ASSERT_TRUE(kvtest::readRgbaPng(shots + "/fatal.png", image)) << run.output;
+    EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/fatal_error.png", kvtest::GoldenTolerance{8, 0.01}));
 }
 
 } // namespace
