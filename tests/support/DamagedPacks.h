@@ -169,9 +169,15 @@ public:
     // announces announcedBytes.
     void plantBomb(const char* file, const char* name, uint32_t bombMiB, uint32_t announcedBytes) const
     {
-        const Bytes bomb = zlibBomb(bombMiB);
-        ASSERT_LT(bomb.size(), 2u << 20);
-        ASSERT_EQ(inflatedLength(bomb), int64_t {bombMiB} << 20);
+        // Made and checked (inflated whole once) per size, then reused.
+        static std::map<uint32_t, Bytes> made;
+        if (made.find(bombMiB) == made.end()) {
+            Bytes fresh = zlibBomb(bombMiB);
+            ASSERT_LT(fresh.size(), 2u << 20);
+            ASSERT_EQ(inflatedLength(fresh), int64_t {bombMiB} << 20);
+            made[bombMiB] = std::move(fresh);
+        }
+        const Bytes& bomb = made[bombMiB];
         const uint32_t hash = f::murmurHash2(name);
         // Stored as it stands first, then marked as a zlib entry of the size
         // it announces.

@@ -829,8 +829,10 @@ int main(int argc, char** argv)
         }
     }
     f::AppDelegate::setApp(nullptr);
-    if (!prepareError.empty())
+    if (!prepareError.empty()) {
+        std::printf("korvane: exit 1\n");
         return 1;
+    }
     if (options.autoplay)
         std::printf("autoplay: %d cards played\n", kv::autoPlay().plays());
     if (server) {

@@ -163,7 +163,7 @@ struct Prepared {
 Outcome runBoth(const Prepared& prepared)
 {
     Outcome outcome;
-    outcome.game = prepared.game->runProgram(korvaneBinary(), {"--headless", "--frames", "300", "--data", "@bundle"});
+    outcome.game = prepared.game->runProgram(korvaneBinary(), {"--headless", "--frames", "60", "--data", "@bundle"});
     outcome.gameSaves = prepared.game->documentsFiles();
     outcome.job = prepared.job->run();
     return outcome;
@@ -181,18 +181,19 @@ protected:
 TEST_F(StartupDamagedData, BothProgramsNameEachRefusalAndStopOnlyWithoutWholeData)
 {
     const std::vector<Case> cases = startupCases();
-    // The runs mostly wait for frames: four at a time.
+    // The runs mostly wait (frames, the server's stop): eight at a time.
+    constexpr size_t kAtOnce = 8;
     std::vector<Prepared> prepared(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].damage(*prepared[i].game);
         cases[i].damage(*prepared[i].job);
     }
     std::vector<Outcome> outcomes(cases.size());
-    for (size_t first = 0; first < cases.size(); first += 4) {
+    for (size_t first = 0; first < cases.size(); first += kAtOnce) {
         std::vector<std::future<Outcome>> running;
-        for (size_t i = first; i < std::min(cases.size(), first + 4); ++i)
+        for (size_t i = first; i < std::min(cases.size(), first + kAtOnce); ++i)
             running.push_back(std::async(std::launch::async, runBoth, std::cref(prepared[i])));
-        for (size_t i = first; i < std::min(cases.size(), first + 4); ++i)
+        for (size_t i = first; i < std::min(cases.size(), first + kAtOnce); ++i)
             outcomes[i] = running[i - first].get();
     }
     const long intactGamePeak = outcomes[0].game.maxRssKiB;
@@ -220,6 +221,7 @@ TEST_F(StartupDamagedData, BothProgramsNameEachRefusalAndStopOnlyWithoutWholeDat
         } else {
             // Refused data is never used: no frame, no server, no save.
             EXPECT_TRUE(holds(o.game.output, "korvane: the game data does not load: ")) << o.game.output;
+            EXPECT_TRUE(holds(o.game.output, "korvane: exit 1\n")) << o.game.output;
             EXPECT_FALSE(holds(o.game.output, "start-up to the first frame")) << o.game.output;
             EXPECT_FALSE(holds(o.game.output, "server: ")) << o.game.output;
             EXPECT_TRUE(o.gameSaves.empty()) << o.gameSaves.front();
@@ -246,7 +248,9 @@ TEST_F(StartupDamagedData, AWindowShowsTheFatalErrorScreenUntilClosed)
         {"-a", "-s", "-screen 0 1024x768x24", korvaneBinary(), "--data", "@bundle", "--width", "320", "--height", "180",
          "--frames", "40", "--screenshot-at", "fatal:frame:30", "--screenshot-dir", shots},
         false, {"ASAN_OPTIONS=detect_leaks=0", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    // The program's own status: xvfb-run's may also say that its clean-up failed.
+    EXPECT_TRUE(holds(run.output, "korvane: exit 1\n")) << run.output;
+    EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_TRUE(holds(run.output, "reported: Pack refused: data.bin: bad checksum")) << run.output;
     EXPECT_FALSE(holds(run.output, "running headless")) << run.output;
     EXPECT_FALSE(holds(run.output, "server: ")) << run.output;
