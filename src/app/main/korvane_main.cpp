@@ -677,8 +677,6 @@ private:
     int32_t& m_flowStep = flowStepReached();
 };
 
-// The packs, rules and battle data: the client's battles and home need them
-// as much as the in-process server does.
 // The packs and the language come first (StartupCheck): every pack opened
 // and checked whole, one language whole; each refusal is reported by file
 // and reason. False with the reasons when the game cannot run on what is left.
@@ -702,6 +700,8 @@ bool checkGameData(std::string& error)
     return true;
 }
 
+// The packs, rules and battle data: the client's battles and home need them
+// as much as the in-process server does.
 bool loadGameData(std::string& error)
 {
     if (!checkGameData(error))
