@@ -211,6 +211,9 @@ TEST_F(StartupDamagedData, BothProgramsNameEachRefusalAndStopOnlyWithoutWholeDat
             EXPECT_GT(run.maxRssKiB, 0) << "the probe measured the run";
             EXPECT_LT(run.maxRssKiB, kSanitized ? intactPeak + kSanitizedSlackKiB : kPeakLimitKiB) << run.output;
         }
+        // The peaks in the test's XML record (--gtest_output=xml).
+        RecordProperty(std::string("peak KiB, korvane, ") + c.what, std::to_string(o.game.maxRssKiB));
+        RecordProperty(std::string("peak KiB, kv_headless, ") + c.what, std::to_string(o.job.maxRssKiB));
         if (c.named.empty()) {
             EXPECT_FALSE(holds(o.game.output, "reported:")) << o.game.output;
             EXPECT_FALSE(holds(o.job.output, "reported:")) << o.job.output;
