@@ -53,6 +53,38 @@ inline void serveConnection(const std::vector<uint8_t>& bytes)
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return;
     const int32_t closesBefore = closesWithReason();
+    // Room for the whole input and the server's answers in the socket
+    // buffers: the input is written and the client's side shut first, then
+    // the connection is served on this thread (a reader thread per input
+    // kept the runs at some hundred a second).
+    const int room = 1 << 20;
+    setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &room, sizeof(room));
+    setsockopt(pair[0], SOL_SOCKET, SO_RCVBUF, &room, sizeof(room));
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof(room));
+    setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &room, sizeof(room));
+    size_t queued = 0;
+    while (queued < bytes.size()) {
+        const ssize_t sent = ::send(pair[1], bytes.data() + queued, bytes.size() - queued, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent <= 0)
+            break;
+        queued += static_cast<size_t>(sent);
+    }
+    if (queued == bytes.size()) {
+        ::shutdown(pair[1], SHUT_WR);
+        {
+            PeerConnection connection(peer, pair[0], 0);
+            connection.serve();
+            connection.close();
+        }
+        ::close(pair[1]);
+        checkServer(closesWithReason() == closesBefore + 1);
+        return;
+    }
+    // Too much for the buffers: a reader thread takes it while it is written.
+    ::close(pair[1]);
+    ::close(pair[0]);
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return;
     {
         PeerConnection connection(peer, pair[0], 0);
         connection.start();

@@ -7,7 +7,8 @@
 # server's, which a report between two checksums would not show).
 #   scripts/play_check.sh [BUILD_DIR] [FIRST_SEED] [LAST_SEED]
 # Defaults: build/release, seeds 1..20. KV_PLAY_TICKS (default 3600) ends
-# each battle at that tick; KV_PLAY_SECONDS (default 280) bounds each run.
+# each battle at that tick; KV_PLAY_SECONDS (default 280) bounds each run;
+# KV_PLAY_DATA (default BUILD_DIR/packs) is the packs folder.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -15,6 +16,7 @@ first=${2:-1}
 last=${3:-20}
 ticks=${KV_PLAY_TICKS:-3600}
 limit=${KV_PLAY_SECONDS:-280}
+data=${KV_PLAY_DATA:-$build/packs}
 out="$build/play-check"
 failed=0
 for seed in $(seq "$first" "$last"); do
@@ -24,7 +26,7 @@ for seed in $(seq "$first" "$last"); do
   echo "2000000000 quit" > "$dir/bound.txt"
   XDG_DATA_HOME="$PWD/$dir/data" timeout "$limit" "$build/korvane" --headless --autoplay --accelerated \
     --width 320 --height 180 --seed "$seed" --battle-ticks "$ticks" --script "$dir/bound.txt" \
-    --data "$build/packs" --screenshot-dir "$dir/shots" \
+    --data "$data" --screenshot-dir "$dir/shots" \
     --screenshot-at hub:state:kv::StateMain \
     --screenshot-at matchmaking:state:kv::StateGameMatchMake \
     --screenshot-at battle-600:tick:600 \

@@ -41,14 +41,26 @@ build=${KV_TEST_BUILD:-build/asan}
 # at -O0 (optimising them under the sanitizers costs about five times the
 # compile time).
 # Each test program runs as eight shards rather than one process per case.
+# Test sources batch sixteen to a unit (eight for developers, whose edits
+# rebuild one batch): gtest and the fixtures' headers are parsed half as
+# often, about a third less compile time for the tests' objects, most of
+# this build's.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DKV_TEST_FLAGS="-O0;-g1" -DKV_TEST_SHARDS=8 -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
+  -DKV_TEST_FLAGS="-O0;-g1" -DKV_UNITY_TEST_BATCH=16 -DKV_TEST_SHARDS=8 -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF \
+  -DKV_DEBUG_COMMANDS=ON >/dev/null
 ninja -C "$build" -j "$jobs"
+# The packs are data, the same from every configuration's tools: the later
+# configurations read these instead of building the pack tools and their
+# libraries again.
+packs=$PWD/$build/packs
 end
 
 begin "gcc ASan+UBSan tests"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
+# Half again as many shards as cores: the game's own runs (korvane, the
+# window test, the damaged-data table) mostly wait for paced frames, and
+# another shard computes meanwhile.
+ctest --test-dir "$build" -j "$((jobs + (jobs + 1) / 2))" --output-on-failure --timeout 900
 total=0
 for program in "$build"/test_*; do
   [ -x "$program" ] || continue
@@ -57,7 +69,7 @@ done
 end
 
 begin "ThreadSanitizer transport and battle series tests"
-scripts/tsan.sh
+KV_PACKS_FROM="$packs" scripts/tsan.sh
 end
 
 # The game end to end, as a player sees it: the release client headless at
@@ -67,9 +79,10 @@ end
 # asked for again (scripts/play_check.sh; its logs and screenshots stay in
 # build/release).
 begin "headless game flow (release, seeds 1 and 2)"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON >/dev/null
-ninja -C build/release -j "$jobs" korvane kv_packs
-scripts/play_check.sh build/release 1 2
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON \
+  -DKV_PACKS_FROM="$packs" >/dev/null
+ninja -C build/release -j "$jobs" korvane
+KV_PLAY_DATA="$packs" scripts/play_check.sh build/release 1 2
 end
 
 # One clang configuration serves two checks: the pinned digests must not
@@ -84,7 +97,9 @@ clang_build=build/clang
 CC=clang CXX=clang++ cmake -S . -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-  -DKV_TEST_FLAGS="-O0;-gline-tables-only" -DKV_FUZZ=ON -DKV_DIGESTS=ON -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON >/dev/null
+  -DKV_TEST_FLAGS="-O0;-gline-tables-only" -DKV_UNITY_TEST_BATCH=16 -DKV_FUZZ=ON -DKV_DIGESTS=ON -DKV_TESTS=OFF \
+  -DKV_BENCH=OFF -DKV_DEBUG_COMMANDS=ON \
+  -DKV_PACKS_FROM="$packs" >/dev/null
 mapfile -t clang_targets < <(ninja -C "$clang_build" -t targets all | sed -n 's/^\(\(digest\|fuzz\)_[A-Za-z0-9_]*\): .*/\1/p')
 ninja -C "$clang_build" -j "$jobs" "${clang_targets[@]}"
 end

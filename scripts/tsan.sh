@@ -10,8 +10,10 @@ jobs=$(nproc)
 build=${KV_TSAN_BUILD:-build/tsan}
 # Uninstrumented layers build at -O0 without debug data (cheapest); the
 # instrumented ones add their own flags.
+# KV_PACKS_FROM (a built packs folder, scripts/test.sh gives the ASan
+# build's): the packs are read from there instead of built here.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
-  -DKV_TSAN=ON -DKV_WERROR=ON -DKV_BENCH=OFF >/dev/null
+  -DKV_TSAN=ON -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_PACKS_FROM="${KV_PACKS_FROM:-}" >/dev/null
 targets=(test_transport test_series)
 ninja -C "$build" -t targets all | grep -q '^kv_testpeer:' && targets+=(kv_testpeer)
 ninja -C "$build" -j "$jobs" "${targets[@]}"

@@ -20,6 +20,7 @@
 #include <time.h>
 
 #include "app/core/AppSettings.h"
+#include "app/core/StartupCheck.h"
 #include "app/analytics/AnalyticsRun.h"
 #include "battle/match/ReplayReader.h"
 #include "battle/runner/HeadlessBattle.h"
@@ -60,63 +61,22 @@ namespace {
 using Digest = Fnv1a64;
 constexpr uint64_t kDigestStart = 1469598103934665603ull;
 
-const char* const kPackFiles[f::ResourcePack::SLOT_COUNT] = {
-    "data.bin", "tex_SD/RAW.bin", "tex_SD/PVRTC.bin", "audio.bin", "live.bin"};
-
-// Every report that reaches the error record during the run, one line each.
-std::vector<std::string>& reports()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void collectReport(int kind, const char* text, void*)
-{
-    if (kind != f::AppError::KindError) {
-        return;
-    }
-    std::string line(text);
-    for (char& c : line) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    reports().push_back(line);
-}
-
-// Opens the five packs and checks each whole, checksum included.
+// Opens the five packs and checks each whole, checksum included (the
+// game's own start-up rule).
 bool openPacks()
 {
     std::printf("data: %s\n", f::File::getBundleDirectory().c_str());
-    bool ok = true;
-    for (int slot = 0; slot < f::ResourcePack::SLOT_COUNT; ++slot) {
-        const int result = f::ResourcePack::open(kPackFiles[slot], slot);
-        f::ResourcePack* pack = f::ResourcePack::getSlot(slot);
-        std::string reason;
-        if (result != 0) {
-            reason = f::ResourcePack::describeError(pack->getError());
-        } else if (pack->getEntryCount() == 0) {
-            reason = "holds no entries";
-        } else if (!pack->isValid(true)) {
-            reason = f::ResourcePack::describeError(pack->getError());
-        }
-        const char* copy = pack->getSource() == f::ResourcePack::SourceDocuments ? " (Documents copy)" : "";
-        if (reason.empty()) {
-            std::printf("  pack %d %-18s ok, %d entries%s\n", slot, kPackFiles[slot], pack->getEntryCount(), copy);
-        } else {
-            std::printf("  pack %d %-18s FAILED: %s\n", slot, kPackFiles[slot], reason.c_str());
-            f::reportErrorDetail("Pack refused:", (std::string(kPackFiles[slot]) + ": " + reason).c_str());
-            ok = false;
-        }
-    }
-    return ok;
+    return kv::StartupCheck::openPacks(stdout);
 }
 
 bool showLanguage(Digest& digest)
 {
-    const bool whole = kv::Localization::load("/gen/lang/en.bin", "/gen/lang/en.bin", f::ResourcePack::SlotLive);
+    // English, or a whole language instead when its pack is refused.
+    const int32_t shown = kv::Localization::loadWithFallback(0, f::ResourcePack::SlotLive);
+    const bool whole = shown != kv::Localization::NO_LANGUAGE;
     const int32_t count = kv::Localization::getTextCount();
-    std::printf("language en: %d texts%s\n", count, whole ? "" : ", FAILED");
+    std::printf("language %s: %d texts%s\n", whole ? kv::Localization::getLanguageCode(shown) : "en", count,
+                whole ? "" : ", FAILED");
     for (int32_t i = 0; i < count; ++i) {
         const String& text = kv::Localization::getTextByIndex(i);
         digest.addBytes(text.c_str(), static_cast<size_t>(text.getByteLength()));
@@ -555,7 +515,7 @@ int main(int argc, char** argv)
                     "[--analytics DIR]\n");
         return 2;
     }
-    f::AppError::instance().setObserver(&collectReport, nullptr);
+    kv::StartupCheck::collectReports();
     // A release build runs against production: the debug command refuses there.
     LogicDebugCommand::setProductionQuery(&LogicDebugCommand::isProductionBuild);
     std::printf("korvane headless run\n");
@@ -566,9 +526,10 @@ int main(int argc, char** argv)
     bool ok = openPacks();
     ok = showLanguage(digest) && ok;
     ok = showRules(digest) && ok;
-    if (!reports().empty()) {
+    const std::vector<std::string> reported = kv::StartupCheck::reports();
+    if (!reported.empty()) {
         std::printf("reported:\n");
-        for (const std::string& line : reports()) {
+        for (const std::string& line : reported) {
             std::printf("  %s\n", line.c_str());
         }
     }

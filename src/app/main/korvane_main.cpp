@@ -57,6 +57,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/MainApp.h"
 #include "app/core/SessionClock.h"
+#include "app/core/StartupCheck.h"
 #include "protocol/session/Session.h"
 #include "app/visual/AppVisuals.h"
 #include "app/flow/FlowServices.h"
@@ -73,6 +74,7 @@
 #include "battle/objects/GameObject.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
+#include "engine/gfx/FatalErrorScreen.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
@@ -80,11 +82,15 @@
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/system/AppError.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/Clock.h"
 #include "foundation/system/File.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/device/SystemVersion.h"
+#include "foundation/text/String.h"
+#include "platform/identity/Application.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlShell.h"
 #include "platform/services/Platform.h"
@@ -360,6 +366,13 @@ public:
             SDL_PushEvent(&quit);
             return;
         }
+        if (m_refused) {
+            // The data was refused: the record's reasons on the fatal error
+            // screen until the window closes; nothing else starts, so
+            // nothing is written to the saves.
+            f::setShellHooks(&m_fatalHooks);
+            return;
+        }
         m_connection = std::make_unique<kv::GameConnection>(kv::appSettings().server);
         m_connection->install();
         if (kv::appSettings().autoplay || m_options.autoplayBattles)
@@ -378,6 +391,12 @@ public:
     }
     void deinit() override
     {
+        if (m_refused) {
+            m_fatalScreen.release();
+            if (&f::shellHooks() == &m_fatalHooks)
+                f::setShellHooks(nullptr);
+            return;
+        }
         printBattleFrameTimes();
         if (f::TouchTable::instance().sink() == this)
             f::TouchTable::instance().setSink(nullptr);
@@ -520,6 +539,33 @@ public:
                (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered &&
                 m_frames - m_stateFrame + lead >= leadFrames() + shot.value);
     }
+    // Start-up refused the data: init shows the fatal error screen only.
+    void setRefused() { m_refused = true; }
+
+    // The fatal error screen: the record's texts, then the frame's due
+    // captures (the screen's own frames count as frames).
+    void drawFatalErrorScreen()
+    {
+        std::string text = "Korvane cannot start: its data was refused.";
+        f::AppError& record = f::AppError::instance();
+        record.lock();
+        for (const f::AppError::Entry& entry : record.getErrors())
+            text += "\n" + entry.m_text;
+        record.unlock();
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (m_windowPixels[0] <= 0) {
+            m_windowPixels[0] = viewport[2];
+            m_windowPixels[1] = viewport[3];
+        }
+        m_fatalScreen.draw(text, m_windowPixels[0], m_windowPixels[1]);
+        ++m_frames;
+        for (Screenshot& shot : m_options.screenshots) {
+            if (!shot.taken && shot.kind == Screenshot::Kind::Frame && m_frames >= shot.value)
+                capture(shot);
+        }
+    }
+
     void touchBegan(int id, int x, int y, float pressure) override { m_app.touchBegan(id, x, y, pressure); }
     void touchEnded(int id, int x, int y) override { m_app.touchEnded(id, x, y); }
     void touchMoved(int id, int x, int y, int dx, int dy, float pressure) override
@@ -671,8 +717,21 @@ public:
     }
 
 private:
+    // The shell's hooks while the data is refused: the fatal error screen.
+    class FatalHooks : public f::ShellHooks {
+    public:
+        explicit FatalHooks(KorvaneApp& app) : m_app(app) {}
+        void drawFatalErrorScreen() override { m_app.drawFatalErrorScreen(); }
+
+    private:
+        KorvaneApp& m_app;
+    };
+
     KorvaneOptions& m_options;
     KorvaneClock::time_point m_started;
+    bool m_refused = false;
+    FatalHooks m_fatalHooks{*this};
+    f::FatalErrorScreen m_fatalScreen;
     // Outlives the application's deinit, which tears its session down.
     std::unique_ptr<kv::GameConnection> m_connection;
     int32_t m_resultsPrinted = 0;
@@ -712,14 +771,35 @@ private:
     int32_t& m_flowStep = flowStepReached();
 };
 
+// The packs and the language come first (StartupCheck): every pack opened
+// and checked whole, one language whole; each refusal is reported by file
+// and reason. False with the reasons when the game cannot run on what is left.
+bool checkGameData(std::string& error)
+{
+    std::string refused;
+    const char* textures = f::DeviceProfile::textureSet == 2 ? "tex_HD/" : "tex_SD/";
+    const bool packs = kv::StartupCheck::openPacks(nullptr, textures, &refused);
+    // The device's language, or a whole one instead ("en-GB" by its language part).
+    std::string device = Application::getPreferredLanguage().c_str();
+    device = device.substr(0, device.find('-'));
+    const bool language = kv::StartupCheck::loadLanguage(kv::Localization::chooseStartLanguage(-1, device.c_str()));
+    if (!packs) {
+        error = "packs refused in " + f::File::getBundleDirectory() + ": " + refused;
+        return false;
+    }
+    if (!language) {
+        error = "no language pack is whole";
+        return false;
+    }
+    return true;
+}
+
 // The packs, rules and battle data: the client's battles and home need them
 // as much as the in-process server does.
 bool loadGameData(std::string& error)
 {
-    if (f::ResourcePack::open("data.bin", 0) != 0 || f::ResourcePack::open("live.bin", 4) != 0) {
-        error = "the packs data.bin and live.bin cannot be opened in " + f::File::getBundleDirectory();
+    if (!checkGameData(error))
         return false;
-    }
     if (!LogicStaticData::load()) {
         error = std::string("the rules do not load: ") + LogicStaticData::getLoadError();
         return false;
@@ -758,6 +838,10 @@ int main(int argc, char** argv)
         kv::setTurnClockSource([] { return g_korvaneGameSeconds; });
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
+    // Every file and resource refused from here on is named on its own line.
+    kv::StartupCheck::collectReports(stdout, "reported: ");
+    f::setSystemVersion(settings.systemVersion);
+    f::DeviceProfile::detect(settings.model.empty() ? f::machineModelName() : settings.model);
 
     // The game data and the local server come up on a helper thread while
     // the shell makes the window and its context, the slowest step of
@@ -801,10 +885,9 @@ int main(int argc, char** argv)
     });
 
     std::signal(SIGUSR1, onQuerySignal);
-    f::setSystemVersion(settings.systemVersion);
-    f::DeviceProfile::detect(settings.model.empty() ? f::machineModelName() : settings.model);
     // The delegate owns the application and deletes it when the run ends.
-    f::AppDelegate::setApp(new KorvaneApp(options, started));
+    KorvaneApp* app = new KorvaneApp(options, started);
+    f::AppDelegate::setApp(app);
     int status = 0;
     {
         f::SdlShell shell;
@@ -812,6 +895,21 @@ int main(int argc, char** argv)
         preparing.join();
         if (!prepareError.empty()) {
             std::fprintf(stderr, "korvane: %s\n", prepareError.c_str());
+            if (status == f::SdlShell::Started && !settings.isHeadless()) {
+                // In a window the player sees why: the fatal error screen,
+                // every refusal on it, until the window is closed.
+                const std::vector<std::string> reported = kv::StartupCheck::reports();
+                for (const std::string& line : reported)
+                    f::AppError::instance().addFatal(line.c_str());
+                // The reports name every refusal; a failure without one
+                // (rules that do not load) says its own.
+                if (reported.empty())
+                    f::AppError::instance().addFatal(prepareError.c_str());
+                app->setRefused();
+                shell.forgetWindowPlace();
+                std::fflush(stdout);
+                shell.run();
+            }
             status = 1;
         } else if (status == f::SdlShell::NoWindow) {
             std::fprintf(stderr, "korvane: cannot open a %dx%d %s window with an OpenGL ES 2.0 context: %s\n",
@@ -833,8 +931,10 @@ int main(int argc, char** argv)
         }
     }
     f::AppDelegate::setApp(nullptr);
-    if (!prepareError.empty())
+    if (!prepareError.empty()) {
+        std::printf("korvane: exit 1\n");
         return 1;
+    }
     if (options.autoplay || options.autoplayBattles)
         std::printf("autoplay: %d cards played\n", kv::autoPlay().plays());
     if (server) {

@@ -74,6 +74,9 @@ bool readHeader(f::ResourceStream& stream, uint32_t& count, std::string& error)
     uint32_t version = 0;
     if (!readU32(stream, version) || !readU32(stream, count)) {
         error = "header cut short";
+        if (stream.getError() != f::ResourceStream::ErrorNone) {
+            error += std::string(" (") + f::ResourceStream::describeError(stream.getError()) + ")";
+        }
         return false;
     }
     if (version != static_cast<uint32_t>(Localization::VERSION)) {
@@ -83,6 +86,11 @@ bool readHeader(f::ResourceStream& stream, uint32_t& count, std::string& error)
     const uint32_t left = stream.getSize() - stream.getPosition();
     if (count > left / 6) {
         error = "record count " + std::to_string(count) + " does not fit in " + std::to_string(left) + " bytes";
+        return false;
+    }
+    if (count > Localization::MAX_RECORDS) {
+        error = "record count " + std::to_string(count) + " is above the limit of " +
+                std::to_string(Localization::MAX_RECORDS);
         return false;
     }
     return true;
@@ -133,6 +141,14 @@ bool readRecords(f::ResourceStream& stream, uint32_t count, std::vector<String>&
         texts.emplace_back(buffer, used);
         index[hash] = firstIndex + static_cast<int32_t>(texts.size()) - 1;
     }
+    // The records fill the resource exactly: bytes left over mean a length
+    // field (or the count) was damaged and the texts read are not the ones
+    // written.
+    const uint32_t left = stream.getSize() - stream.getPosition();
+    if (left != 0) {
+        error = std::to_string(left) + " bytes left after the last of " + std::to_string(count) + " records";
+        return false;
+    }
     return true;
 }
 
@@ -141,6 +157,14 @@ bool readRecords(f::ResourceStream& stream, uint32_t count, std::vector<String>&
 bool readPack(const char* name, int slot, std::vector<String>& texts, std::map<uint32_t, int32_t>& index,
               int32_t firstIndex, std::string& error)
 {
+    // Sized before anything is allocated or inflated.
+    const f::ResourcePack* pack = f::ResourcePack::getSlot(slot);
+    const f::ResourcePack::Entry* entry = pack != nullptr ? pack->findEntry(f::murmurHash2(name)) : nullptr;
+    if (entry != nullptr && entry->size > Localization::MAX_PACK_BYTES) {
+        error = "size " + std::to_string(entry->size) + " is above the language pack limit of " +
+                std::to_string(Localization::MAX_PACK_BYTES) + " bytes";
+        return false;
+    }
     f::ResourceStream stream = f::ResourcePack::openResource(name, slot);
     if (stream.isEmpty()) {
         error = f::ResourceStream::describeError(stream.getError());
@@ -153,6 +177,8 @@ bool readPack(const char* name, int slot, std::vector<String>& texts, std::map<u
     texts.reserve(count);
     return readRecords(stream, count, texts, index, firstIndex, error);
 }
+
+constexpr const char* kBaseRefused = "Language pack refused:";
 
 std::string& lastError()
 {
@@ -225,7 +251,7 @@ bool Localization::load(const char* baseName, const char* overlayName, int overl
     std::string reason;
     if (!readPack(baseName, f::ResourcePack::SlotData, texts, index, 0, reason)) {
         clear();
-        refuse("Language pack refused:", baseName, f::ResourcePack::SlotData, reason);
+        refuse(kBaseRefused, baseName, f::ResourcePack::SlotData, reason);
         return false;
     }
     bool whole = true;
@@ -252,6 +278,51 @@ bool Localization::load(const char* baseName, const char* overlayName, int overl
     t.texts.swap(texts);
     t.index.swap(index);
     return whole;
+}
+
+std::string Localization::packName(int32_t language)
+{
+    return language >= 0 && language < LANGUAGE_COUNT ? std::string("/gen/lang/") + kLanguageCodes[language] + ".bin"
+                                                      : std::string();
+}
+
+int32_t Localization::loadWithFallback(int32_t language, int overlaySlot)
+{
+    const bool asked = language >= 0 && language < LANGUAGE_COUNT;
+    std::vector<int32_t> order;
+    if (asked) {
+        order.push_back(language);
+    }
+    for (int32_t other = 0; other < LANGUAGE_COUNT; ++other) {
+        if (other != language) {
+            order.push_back(other);
+        }
+    }
+    std::string refused;
+    for (const int32_t candidate : order) {
+        const std::string name = packName(candidate);
+        // Languages the pack does not ship are no fault, only the one asked for.
+        if (candidate != language && !f::ResourcePack::contains(name.c_str(), f::ResourcePack::SlotData)) {
+            continue;
+        }
+        load(name.c_str(), name.c_str(), overlaySlot);
+        const std::string error = getLoadError();
+        // A refused overlay leaves the whole base in place: that language is used.
+        if (error.find(kBaseRefused) == std::string::npos) {
+            if (candidate != language) {
+                const std::string detail = std::string("using ") + kLanguageCodes[candidate] + " (" + name +
+                                           ") instead of " + (asked ? kLanguageCodes[language] : "no language");
+                f::reportErrorDetail("Language fallback:", detail.c_str());
+            }
+            lastError() = refused.empty() ? error : (error.empty() ? refused : refused + "; " + error);
+            return candidate;
+        }
+        refused += (refused.empty() ? "" : "; ") + error;
+    }
+    clear();
+    lastError() = refused;
+    f::reportErrorDetail("Language refused:", "no language pack is whole");
+    return NO_LANGUAGE;
 }
 
 const char* Localization::getLoadError()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class String;
 
@@ -21,6 +22,12 @@ public:
     static constexpr int32_t FONT_SET_COUNT = 8;
     // Longer records are cut to this many bytes (at a code-point boundary).
     static constexpr int32_t MAX_TEXT_BYTES = 2047;
+    // A language resource larger than this is refused before it is read
+    // (the shipped ones hold some tens of KiB): a hostile size or record
+    // count never costs more memory than this and the texts it can hold.
+    static constexpr uint32_t MAX_PACK_BYTES = 4u * 1024 * 1024;
+    // The most records one resource may hold.
+    static constexpr uint32_t MAX_RECORDS = 65536;
 
     // The text of textId; textId itself when it is at most one byte long or
     // not in the table (a missing translation shows its key).
@@ -38,7 +45,19 @@ public:
     // an overlay refused for those reasons is left out and the base stays. A
     // missing overlay is no error. Every refusal is reported (resource, pack
     // and reason) and kept in getLoadError(); true when nothing was refused.
+    // Records must end exactly at the end of the resource: bytes left over
+    // mean a length field was damaged.
     static bool load(const char* baseName, const char* overlayName, int overlaySlot);
+    // The start-up and language-switch load: language (0-20) with its overlay
+    // from overlaySlot; when its base is refused, the default language (0),
+    // then every other language in index order whose base is whole. Each
+    // refusal is reported, and so is the language used instead
+    // ("Language fallback:"). Returns the language whose table is loaded, or
+    // NO_LANGUAGE (table empty) when no language's base is whole. An overlay
+    // refused with a whole base keeps the base alone (reported, no fallback).
+    static int32_t loadWithFallback(int32_t language, int overlaySlot);
+    // "/gen/lang/" + code + ".bin"; "" outside 0-20.
+    static std::string packName(int32_t language);
     // Why the last load refused a resource; empty when none was.
     static const char* getLoadError();
     static void clear();

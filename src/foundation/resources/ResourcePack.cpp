@@ -46,6 +46,9 @@ int errorOfFile(const File& file)
         return ResourcePack::ErrorPermission;
     case EISDIR:
         return ResourcePack::ErrorNotAFile;
+    case EFBIG:
+    case EOVERFLOW:
+        return ResourcePack::ErrorTooLarge;
     default:
         return ResourcePack::ErrorUnreadable;
     }
@@ -170,6 +173,8 @@ const char* ResourcePack::describeError(int error)
         return "bad entry table (it runs past the end of the file)";
     case ErrorChecksum:
         return "bad checksum";
+    case ErrorTooLarge:
+        return "larger than the 1 GiB pack ceiling";
     default:
         return "unknown error";
     }
@@ -178,6 +183,10 @@ const char* ResourcePack::describeError(int error)
 int ResourcePack::adopt(File* opened, bool verifyChecksum)
 {
     std::unique_ptr<File> file(opened);
+    if (file->getSize() > MAX_PACK_BYTES) {
+        close();
+        return ErrorTooLarge;
+    }
     uint8_t raw[HEADER_SIZE];
     if (file->read(raw, static_cast<int>(HEADER_SIZE)) != static_cast<int>(HEADER_SIZE)) {
         close();
@@ -261,7 +270,7 @@ int ResourcePack::open(const char* fileName)
     } else {
         // Only a copy that is there and cannot be read counts as refused.
         const int error = errorOfFile(*file);
-        if (error == ErrorPermission || error == ErrorNotAFile) {
+        if (error == ErrorPermission || error == ErrorNotAFile || error == ErrorTooLarge) {
             documentsError = error;
         }
     }

@@ -41,9 +41,14 @@ public:
         ErrorFormat,
         ErrorBadEntryTable,
         ErrorChecksum,
+        ErrorTooLarge,
     };
     // Which copy of the file is open.
     enum Source { SourceNone = -1, SourceBundle = 0, SourceDocuments = 1 };
+    // A pack file larger than this is refused before its table is read or
+    // its checksum computed (the shipped ones are far smaller): a huge or
+    // sparse file never costs a read of it whole.
+    static constexpr int64_t MAX_PACK_BYTES = int64_t {1} << 30;
     // Default ceiling on the size of one resource: well above any real one.
     static constexpr uint32_t DEFAULT_INFLATE_CEILING = 64u * 1024 * 1024;
     enum StorageKind { KindStored = 0, KindZlib = 1, KindChunked = 2 };

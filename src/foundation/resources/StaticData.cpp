@@ -51,16 +51,19 @@ float StaticData::getFontScale(int32_t textureSet)
     }
 }
 
-void StaticData::loadLanguageAndFonts()
+bool StaticData::loadLanguageAndFonts()
 {
     const float scale = getFontScale(g_textureSetIndex);
     Localization::clear();
     const int32_t language = Localization::getCurrentLanguage();
+    // A refused pack gives way to a whole one (reported); the fonts follow
+    // the language whose texts are shown.
+    int32_t shown = language;
     if (language != Localization::NO_LANGUAGE) {
-        const std::string name = std::string("/gen/lang/") + Localization::getLanguageCode(language) + ".bin";
-        Localization::load(name.c_str(), name.c_str(), f::ResourcePack::SlotLive);
+        shown = Localization::loadWithFallback(language, f::ResourcePack::SlotLive);
     }
-    const std::string set = Localization::getFontSetName(Localization::getFontSetIndex(language));
+    const int32_t fontLanguage = shown != Localization::NO_LANGUAGE ? shown : language;
+    const std::string set = Localization::getFontSetName(Localization::getFontSetIndex(fontLanguage));
     const std::string texture = "/font/default_" + set + ".png";
     const std::string metrics = "/gen/font/default_" + set + ".fm";
     const std::string outlineTexture = "/font/default_o_" + set + ".png";
@@ -70,6 +73,7 @@ void StaticData::loadLanguageAndFonts()
                                outlineMetrics.c_str(), f::ResourcePack::SlotRaw, scale, 6.0f};
         g_fontLoader(fonts);
     }
+    return language == Localization::NO_LANGUAGE || shown != Localization::NO_LANGUAGE;
 }
 
 void StaticData::setLanguage(int32_t index)

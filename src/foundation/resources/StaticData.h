@@ -41,9 +41,11 @@ public:
     // 2.0 for texture sets 0, 1 and 3, 1.0 otherwise.
     static float getFontScale(int32_t textureSet);
 
-    // Loads the table of the current language (with its live overlay) and
-    // hands the matching font set to the font loader.
-    static void loadLanguageAndFonts();
+    // Loads the table of the current language (with its live overlay), or
+    // of a whole one instead when its pack is refused
+    // (Localization::loadWithFallback), and hands the shown language's font
+    // set to the font loader. False when no language pack is whole.
+    static bool loadLanguageAndFonts();
     // Switches the language at run time (the login state is on the stack).
     static void setLanguage(int32_t index);
 

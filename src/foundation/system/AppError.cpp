@@ -34,6 +34,13 @@ void AppError::addMessage(int kind, const char* text)
         observer(kind, text ? text : "", context);
 }
 
+void AppError::addFatal(const char* text)
+{
+    lock();
+    m_errors.push_back(Entry {static_cast<int64_t>(m_errors.size()), text != nullptr ? text : ""});
+    unlock();
+}
+
 void AppError::clear(EntryList& list)
 {
     EntryList().swap(list);

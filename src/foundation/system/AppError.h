@@ -10,7 +10,9 @@ namespace f {
 
 // The process-wide error record every subsystem reports load and lookup
 // failures to. Reports are dropped: addMessage keeps nothing, so both lists
-// stay empty and the error screen and message log never show.
+// stay empty and the message log never shows. Only a program that cannot
+// run at all (its data refused at start-up) files its reasons with
+// addFatal: the shell then draws the fatal error screen instead of frames.
 class AppError : public Lockable {
 public:
     enum Kind { KindError = 0, KindDebug = 1 };
@@ -32,6 +34,8 @@ public:
 
     // kind 0: load, parse and lookup errors; 1: server and debug texts.
     void addMessage(int kind, const char* text);
+    // Appends text to the error list (the fatal error screen's).
+    void addFatal(const char* text);
     // Destroys every entry of one list.
     void clear(EntryList& list);
 

@@ -1,4 +1,5 @@
 #include "physics/dynamics/b2Island.h"
+#include "physics/common/b2ForceInline.h"
 
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/contacts/b2Contact.h"
@@ -20,7 +21,7 @@ T* stackArray(b2StackAllocator* allocator, int32_t count)
 
 // Caps the motion of one (sub)step so that nothing tunnels through the
 // broad phase's margins in one go, then moves the position.
-inline __attribute__((always_inline)) void integratePosition(b2Fixed h, b2Vec2* c, b2Fixed* a, b2Vec2* v, b2Fixed* w)
+B2_FORCE_INLINE void integratePosition(b2Fixed h, b2Vec2* c, b2Fixed* a, b2Vec2* v, b2Fixed* w)
 {
     const b2Vec2 translation(h * v->x, h * v->y);
     if (b2Dot(translation, translation) > b2_maxTranslationSquared)

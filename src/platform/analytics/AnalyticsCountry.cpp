@@ -1,10 +1,11 @@
 #include "platform/analytics/AnalyticsCountry.h"
 
+#include "foundation/resources/JsonDocument.h"
+
 #include <json/json.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 namespace kv {
@@ -77,11 +78,10 @@ std::string analyticsCountryNameFromTable(const std::string& code, std::string_v
     if (code.empty()) {
         return kUnknownCountry;
     }
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Through the guarded reader like every stored file: nesting past its
+    // limit is a refusal, never an exception that ends the process.
     Json::Value root;
-    std::string parseErrors;
-    if (!reader->parse(table.data(), table.data() + table.size(), &root, &parseErrors) || !root.isObject()) {
+    if (!f::readJsonDocument(table.data(), table.size(), root) || !root.isObject()) {
         error = "not a country table";
         return kUnknownCountry;
     }

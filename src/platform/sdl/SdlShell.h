@@ -45,6 +45,9 @@ public:
     bool step();
     // Steps until termination; the exit status (0).
     int run();
+    // This run's window place is not kept for the next one (a run that
+    // writes nothing, as one whose data was refused).
+    void forgetWindowPlace() { m_settings.windowFile.clear(); }
 
     void handleEvent(const SDL_Event& event);
 

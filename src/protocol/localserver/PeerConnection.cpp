@@ -107,6 +107,11 @@ void PeerConnection::start()
     m_reader = std::thread([this] { readLoop(); });
 }
 
+void PeerConnection::serve()
+{
+    readLoop();
+}
+
 void PeerConnection::join()
 {
     if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id())

@@ -26,6 +26,10 @@ public:
     PeerConnection& operator=(const PeerConnection&) = delete;
 
     void start();
+    // What start's thread does, on the calling thread: reads until the
+    // connection ends. For a caller that has already written all the client
+    // sends and shut its side (a fuzz input): no thread per connection.
+    void serve();
     // Enciphers with this direction's cipher and writes header and payload in
     // one call. During the key exchange the first frame after the sealed
     // login is sealed as the reply and switches both directions to the

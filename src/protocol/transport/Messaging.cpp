@@ -77,10 +77,16 @@ Messaging::Messaging(int32_t queueCapacity)
     , m_clientNonce()
     , m_serverNonce()
 {
-    m_workerThread = std::make_unique<BoundThread>([this] { workerLoop(); });
-    m_workerThread->start();
-    m_senderThread = std::make_unique<BoundThread>([this] { senderLoop(); });
-    m_senderThread->start();
+}
+
+void Messaging::startThreads()
+{
+    std::call_once(m_threadsStarted, [this] {
+        m_workerThread = std::make_unique<BoundThread>([this] { workerLoop(); });
+        m_workerThread->start();
+        m_senderThread = std::make_unique<BoundThread>([this] { senderLoop(); });
+        m_senderThread->start();
+    });
 }
 
 Messaging::~Messaging()
@@ -122,6 +128,7 @@ void Messaging::addPort(const String& port)
 
 void Messaging::connect(const String& host, const String& port)
 {
+    startThreads();
     disconnect();
     if (m_state.load() != STATE_DISCONNECTED)
         return;
@@ -225,6 +232,7 @@ bool Messaging::send(RawMessage* message)
         }
         return false;
     }
+    startThreads();
     m_senderSignal.post();
     return true;
 }
@@ -403,6 +411,7 @@ void Messaging::queueSocketForClose(const std::shared_ptr<TcpSocket>& socket)
         socket->close();
         m_closeQueue.push_back(socket);
     }
+    startThreads();
     m_workerSignal.post();
     // A read thread waiting for room in the receive queue gives up now.
     m_receiveQueue.wakeWaiters();
@@ -712,6 +721,7 @@ bool Messaging::startHandshake(int32_t version, uint8_t* payload, int32_t length
     // Queued as bytes: encoding it again as a message would rewrite its first byte.
     if (!m_sendQueue.push(new RawMessage(loginType, loginVersion, sealed, sealedLength)))
         return false;
+    startThreads();
     m_senderSignal.post();
     return true;
 }

@@ -147,6 +147,11 @@ private:
     std::atomic<bool> m_senderStop;
     CountingSignal m_senderSignal;
     std::unique_ptr<BoundThread> m_senderThread;
+    // The worker and the sender start with the first thing for them to do
+    // (a connect, a message queued): a transport that never connects (the
+    // stored accounts read at start-up, a test) costs no threads.
+    std::once_flag m_threadsStarted;
+    void startThreads();
 
     // Guards the current socket, host, ports and the connection sequence;
     // state, flags and port index are atomics so that readers need no lock.

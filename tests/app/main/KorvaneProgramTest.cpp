@@ -162,10 +162,11 @@ TEST_F(KorvaneProgram, MissingGameDataIsAClearErrorBeforeAnyFrame)
         const KorvaneRun run = runKorvane({"--width", "320", "--height", "180", "--frames", "5", "--data", folder + "/none"},
                                           folder, withContext ? std::vector<std::pair<std::string, std::string>>{} : noEgl);
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find("korvane: the game data does not load: the packs data.bin and live.bin cannot be "
-                                  "opened in " + folder + "/none"),
+        EXPECT_NE(run.output.find("korvane: the game data does not load: packs refused in " + folder +
+                                  "/none: data.bin: missing; tex_SD/RAW.bin: missing"),
                   std::string::npos)
             << run.output;
+        EXPECT_NE(run.output.find("reported: Pack refused: live.bin: missing"), std::string::npos) << run.output;
         for (const char* line : {"start-up to the first frame", "server: "})
             EXPECT_EQ(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
@@ -337,25 +338,37 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
     const std::string log = folder + "/window.log";
     const std::string recorded = folder + "/recorded.txt";
     const std::string notes = folder + "/notes.txt";
-    // waitfor TEXT SECONDS: until the log holds the text.
+    // waitfor TEXT SECONDS: until the log holds the text. waitstate STATE
+    // SECONDS [TICK]: until the program's own query line (SIGUSR1) shows
+    // STATE on top (and its battle at TICK or later), never a fixed sleep;
+    // the limits fit a sanitizer build on two busy cores. Either one that
+    // gives up says what it waited for (and the last query line) and ends
+    // the run with a failure.
     const std::string script =
+        "giveup() { echo \"gave up waiting for $1 after $2 s; last: $(grep 'query:' '" + log + "' | tail -n 1)\" | "
+        "tee -a '" + notes + "' >&2; kill -TERM $pid 2>/dev/null; exit 1; }\n"
         "waitfor() { for i in $(seq 1 $(($2 * 10))); do grep -q \"$1\" '" + log + "' && return 0; sleep 0.1; done; "
-        "return 1; }\n"
+        "giveup \"'$1' in the log\" $2; }\n"
+        "waitstate() { end=$(($(date +%s) + $2)); while [ $(date +%s) -lt $end ]; do kill -USR1 $pid; sleep 0.5; "
+        "q=$(grep 'query:' '" + log + "' | tail -n 1); t=$(echo \"$q\" | sed -n 's/.*battle tick \\(-*[0-9]*\\).*/\\1/p'); "
+        "case \"$q\" in *\"state $1,\"*) [ \"${t:--1}\" -ge \"${3:--1}\" ] && return 0;; esac; done; "
+        "giveup \"state $1${3:+ at battle tick $3 or later}\" $2; }\n"
         "mana() { kill -USR1 $pid; sleep 0.4; grep 'query:' '" + log + "' | tail -n 1 | "
         "sed 's/.*own mana \\([0-9]*\\).*/\\1/'; }\n"
         "'" + korvanePath() + "' --data '" + KV_BUILD_DATA_DIR + "' --width 320 --height 180 --record-input '" +
         recorded + "' > '" + log + "' 2>&1 & pid=$!\n"
-        "waitfor 'first frame' 60\n"
+        "waitfor 'first frame' 300\n"
         "w=$(xdotool search --sync --name Korvane | head -n 1)\n"
         // A new player's notice: F1 is its first button, Accept.
-        "for i in $(seq 1 40); do grep -q 'start-up to the hub' '" + log + "' && break; "
+        "for i in $(seq 1 600); do grep -q 'start-up to the hub' '" + log + "' && break; "
         "xdotool windowfocus \"$w\" key F1; sleep 0.5; done\n"
+        "waitstate kv::StateMain 300\n"
         "sleep 1.5\n"
         // The hub's battle button fills the lower half.
         "xdotool mousemove --window \"$w\" 160 135 click 1\n"
-        "waitfor 'state: kv::StateProtoFootball' 60\n"
-        // The pre-match overlay closes after some seconds of battle.
-        "sleep 8\n"
+        // The battle's own screen on top: the pre-match state above it has
+        // closed and the battle runs.
+        "waitstate kv::StateProtoFootball 600 1\n"
         "before=$(mana)\n"
         "for slot in '276 62' '302 62' '276 95' '302 95' '276 62' '302 62'; do\n"
         "  xdotool mousemove --window \"$w\" $slot click 1; sleep 0.3\n"

@@ -120,6 +120,16 @@ TEST_F(LocalSaveDecodeFixture, DamagedFilesKeepWhatCouldNotBeRead)
         decode(bytes);
         EXPECT_EQ(data.friendlyTextLength, 0) << bad;
     }
+    // Every length from 0 to a full 128-byte text is kept.
+    for (int32_t good : {0, 1, 127, 128}) {
+        std::vector<uint8_t> bytes = makeSaveFile(32);
+        const size_t at = bytes.size() - 4;
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(good) >> (8 * i));
+        }
+        decode(bytes);
+        EXPECT_EQ(data.friendlyTextLength, good) << good;
+    }
     // Garbage provider words are skipped; a provider that refuses its bytes
     // ends the block at the end word.
     kv::SaveWriter w;

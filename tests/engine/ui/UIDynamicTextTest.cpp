@@ -94,6 +94,19 @@ TEST_F(UIDynamicTextCache, OddSizesAndEmptyTextsAreSafe)
     EXPECT_EQ(cache().size(), 0u);
 }
 
+// The point size ceiling is 1024: at and above it every size is 1024 (one
+// key, one rasterised size), just below it a size is its own.
+TEST_F(UIDynamicTextCache, PointSizesStopAt1024)
+{
+    EXPECT_EQ(f::DynamicTextCache::clampPointSize(1023.0f), 1023.0f);
+    EXPECT_EQ(f::DynamicTextCache::clampPointSize(1024.0f), 1024.0f);
+    EXPECT_EQ(f::DynamicTextCache::clampPointSize(1025.0f), 1024.0f);
+    EXPECT_EQ(f::DynamicTextCache::clampPointSize(2048.0f), 1024.0f);
+    EXPECT_EQ(f::DynamicTextCache::clampPointSize(std::numeric_limits<float>::infinity()), 1024.0f);
+    EXPECT_EQ(f::DynamicTextCache::keyOf("x", 1500.0f), f::DynamicTextCache::keyOf("x", 1024.0f));
+    EXPECT_NE(f::DynamicTextCache::keyOf("x", 1023.0f), f::DynamicTextCache::keyOf("x", 1024.0f));
+}
+
 TEST_F(UIDynamicTextCache, UpdateTextureSizesTheNodeAndLeavesNothingCached)
 {
     f::UINodeItemTextDynamic name;

@@ -34,14 +34,14 @@ namespace {
 
 constexpr int32_t SCALE = 4096;
 
-void observe(int kind, const char* text, void* context)
+void observeBattleConfig(int kind, const char* text, void* context)
 {
     if (kind == f::AppError::KindError) {
         static_cast<std::vector<std::string>*>(context)->push_back(text);
     }
 }
 
-std::string write(const Json::Value& value)
+std::string writeBattleConfigJson(const Json::Value& value)
 {
     return statictest::write(value);
 }
@@ -53,7 +53,7 @@ bool loadText(const std::string& text)
 
 bool loadConfigJson(const Json::Value& value)
 {
-    return loadText(write(value));
+    return loadText(writeBattleConfigJson(value));
 }
 
 Json::Value unitWithLevels(int32_t health, int32_t tower)
@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         BattleConfig::resetDefaults();
-        f::AppError::instance().setObserver(&observe, &m_reports);
+        f::AppError::instance().setObserver(&observeBattleConfig, &m_reports);
     }
     void TearDown() override
     {
@@ -491,7 +491,7 @@ TEST_F(BattleConfigUnits, RecordsPastTheArrayKeepTheirContents)
 
 TEST_F(BattleConfigUnits, KeptTextFollowsLoads)
 {
-    const std::string text = write(smallFile());
+    const std::string text = writeBattleConfigJson(smallFile());
     ASSERT_TRUE(loadText(text));
     EXPECT_EQ(BattleConfig::getKeptTextLength(), static_cast<int32_t>(text.size()));
     BattleConfig::release();

@@ -196,6 +196,18 @@ TEST_F(PacksLocalization, RefusedPacks)
     Bytes lengthOverrun = good;
     lengthOverrun[8 + 4] = 0xff; // first record claims 255+ bytes
     lengthOverrun[8 + 5] = 0x7f;
+    Bytes trailing = good;
+    trailing.push_back(0);
+    // Record 0's length one more: every record after it is read out of step.
+    Bytes shifted = good;
+    shifted[8 + 4] ^= 0x01;
+    // 65537 empty records, each a hash and a zero length.
+    Bytes manyRecords(8 + 65537 * 6, 0);
+    packtest::putU32(manyRecords, 0, 100);
+    packtest::putU32(manyRecords, 4, 65537);
+    // Sized, not read: a valid header over 4 MiB + 1 bytes of empty records' room.
+    Bytes oversized((4u << 20) + 1, 0);
+    packtest::putU32(oversized, 0, 100);
     const std::vector<Case> cases = {
         {"base version 99", false, patched(0, 99), "wrong version 99"},
         {"overlay version 99", true, patched(0, 99), "wrong version 99"},
@@ -206,6 +218,11 @@ TEST_F(PacksLocalization, RefusedPacks)
         {"truncated record", false, Bytes(good.begin(), good.end() - 1), "record 7 runs past the end"},
         {"header only half there", false, Bytes(good.begin(), good.begin() + 6), "header cut short"},
         {"overlay truncated", true, Bytes(good.begin(), good.end() - 3), "record 7 runs past the end"},
+        {"a byte after the last record", false, trailing, "1 bytes left after the last of 8 records"},
+        {"one record too few counted", false, patched(4, 7), "12 bytes left after the last of 7 records"},
+        {"overlay length field off by one", true, shifted, "record"},
+        {"count above the limit", false, manyRecords, "record count 65537 is above the limit of 65536"},
+        {"larger than the language pack limit", false, oversized, "size 4194305 is above the language pack limit of 4194304 bytes"},
     };
     std::vector<std::string> reported;
     f::AppError::instance().setObserver(
@@ -230,6 +247,57 @@ TEST_F(PacksLocalization, RefusedPacks)
         EXPECT_STREQ(Localization::getText("TID_BASE_1"), c.inOverlay ? "base 1" : "TID_BASE_1") << c.what;
         f::ResourcePack::close(0);
         f::ResourcePack::close(4);
+    }
+    f::AppError::instance().setObserver(nullptr, nullptr);
+}
+
+// The start-up load: a refused base gives way to the default language, then
+// to any other whole one, each step reported; a refused overlay keeps its
+// base; no whole base at all leaves the table empty.
+TEST_F(PacksLocalization, RefusedLanguageFallsBackToAWholeOne)
+{
+    LanguagePackWriter french;
+    french.add("TID_BASE_1", "base 1 fr");
+    Bytes broken = baseTexts();
+    broken.push_back(0);
+    struct Case {
+        const char* what;
+        Bytes english;
+        bool withFrench;
+        int32_t asked;
+        int32_t shown;
+        std::vector<std::string> reports;
+    };
+    const std::vector<Case> cases = {
+        {"whole", baseTexts(), true, 1, 1, {}},
+        {"asked one missing", baseTexts(), false, 1, 0,
+         {"Language pack refused:\n/gen/lang/fr.bin in pack 0: not found",
+          "Language fallback:\nusing en (/gen/lang/en.bin) instead of fr"}},
+        {"default one refused", broken, true, 0, 1,
+         {"Language pack refused:\n/gen/lang/en.bin in pack 0: 1 bytes left after the last of 8 records",
+          "Language fallback:\nusing fr (/gen/lang/fr.bin) instead of en"}},
+        {"none whole", broken, false, 0, Localization::NO_LANGUAGE,
+         {"Language pack refused:\n/gen/lang/en.bin in pack 0: 1 bytes left after the last of 8 records",
+          "Language refused:\nno language pack is whole"}},
+    };
+    std::vector<std::string> reported;
+    f::AppError::instance().setObserver(
+        [](int, const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
+        &reported);
+    for (const Case& c : cases) {
+        f::ResourcePackWriter writer;
+        writer.add("/gen/lang/en.bin", c.english.data(), static_cast<uint32_t>(c.english.size()),
+                   f::ResourcePackWriter::KindAuto);
+        const Bytes fr = french.build();
+        if (c.withFrench)
+            writer.add("/gen/lang/fr.bin", fr.data(), static_cast<uint32_t>(fr.size()), f::ResourcePackWriter::KindAuto);
+        m_dir.write("data.bin", writer.build());
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+        reported.clear();
+        EXPECT_EQ(Localization::loadWithFallback(c.asked, 4), c.shown) << c.what;
+        EXPECT_EQ(reported, c.reports) << c.what;
+        EXPECT_EQ(Localization::getTextCount(), c.shown == 1 ? 1 : c.shown == 0 ? 8 : 0) << c.what;
+        f::ResourcePack::close(0);
     }
     f::AppError::instance().setObserver(nullptr, nullptr);
 }
@@ -309,9 +377,11 @@ TEST_F(PacksLocalization, LoadLanguageAndFonts)
     g_fontCalls.clear();
 
     kv::StaticData::setTextureSetIndex(2);
-    Localization::setCurrentLanguage(17); // "ar": its pack is missing
-    kv::StaticData::loadLanguageAndFonts();
-    EXPECT_EQ(Localization::getTextCount(), 0);
+    // "ar": its pack is missing, so the default language's is shown, with
+    // the default language's fonts.
+    Localization::setCurrentLanguage(17);
+    EXPECT_TRUE(kv::StaticData::loadLanguageAndFonts());
+    EXPECT_EQ(Localization::getTextCount(), 8);
 
     kv::StaticData::setTextureSetIndex(1);
     Localization::setCurrentLanguage(0);
@@ -325,11 +395,11 @@ TEST_F(PacksLocalization, LoadLanguageAndFonts)
     kv::StaticData::setFontLoader(nullptr);
     kv::StaticData::setTextureSetIndex(0);
     ASSERT_EQ(g_fontCalls.size(), 3u);
-    EXPECT_EQ(g_fontCalls[0].name, "arabic");
-    EXPECT_EQ(g_fontCalls[0].texture, "/font/default_arabic.png");
-    EXPECT_EQ(g_fontCalls[0].metrics, "/gen/font/default_arabic.fm");
-    EXPECT_EQ(g_fontCalls[0].outlineTexture, "/font/default_o_arabic.png");
-    EXPECT_EQ(g_fontCalls[0].outlineMetrics, "/gen/font/default_o_arabic.fm");
+    EXPECT_EQ(g_fontCalls[0].name, "efigs");
+    EXPECT_EQ(g_fontCalls[0].texture, "/font/default_efigs.png");
+    EXPECT_EQ(g_fontCalls[0].metrics, "/gen/font/default_efigs.fm");
+    EXPECT_EQ(g_fontCalls[0].outlineTexture, "/font/default_o_efigs.png");
+    EXPECT_EQ(g_fontCalls[0].outlineMetrics, "/gen/font/default_o_efigs.fm");
     EXPECT_EQ(g_fontCalls[0].pack, 1);
     EXPECT_EQ(g_fontCalls[0].scale, 1.0f);
     EXPECT_EQ(g_fontCalls[0].spacing, 6.0f);
@@ -363,8 +433,9 @@ TEST_F(PacksLocalization, SetLanguageRunsItsStepsInOrder)
     EXPECT_EQ(Localization::getTextCount(), 8);
     Localization::setCurrentLanguage(Localization::NO_LANGUAGE);
 
+    // Language -1 has no pack: the default language's texts are shown.
     const std::vector<std::string> expected = {
-        "pop", "server 0", "save 0", "restart 8", "pop", "server 22", "restart 0", "pop", "server -1", "restart 0",
+        "pop", "server 0", "save 0", "restart 8", "pop", "server 22", "restart 0", "pop", "server -1", "restart 8",
     };
     EXPECT_EQ(g_hookCalls, expected);
 }

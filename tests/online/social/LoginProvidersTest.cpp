@@ -326,4 +326,25 @@ TEST_F(ProvidersFixture, SocialSignInCancelledOrFailedReturnsToIdle) {
     EXPECT_TRUE(services.facebookBinds.empty());
 }
 
+// A string of the block may be as long as its limit and no longer; a
+// writer never writes a longer one.
+TEST(LoginSaveBlock, StringsUpToTheLimitAndNotOneByteMore) {
+    const int32_t limit = kv::SaveBlockReader::kMaxStringBytes;
+    for (const int32_t length : {0, limit - 1, limit, limit + 1, 2 * limit}) {
+        std::vector<uint8_t> block;
+        kv::saveBlockWriteI32(block, length);
+        block.insert(block.end(), static_cast<size_t>(length), 'a');
+        kv::SaveBlockReader reader(block.data(), block.size());
+        std::string value = "before";
+        EXPECT_EQ(reader.readString(value), length <= limit) << length;
+        EXPECT_EQ(value, length <= limit ? std::string(static_cast<size_t>(length), 'a') : "before") << length;
+    }
+    std::vector<uint8_t> written;
+    kv::saveBlockWriteString(written, std::string(static_cast<size_t>(limit) + 1, 'b'));
+    kv::SaveBlockReader reader(written.data(), written.size());
+    std::string value;
+    ASSERT_TRUE(reader.readString(value));
+    EXPECT_EQ(value.size(), static_cast<size_t>(limit));
+}
+
 } // namespace

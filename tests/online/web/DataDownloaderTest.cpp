@@ -6,6 +6,7 @@
 #include "support/WebTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -194,6 +195,41 @@ TEST(WebPackCheck, RefusesWhatIsNotAWholePack) {
             << c.name;
         EXPECT_FALSE(why.empty());
     }
+}
+
+// The entry bound exactly: data that ends at the last byte of the download
+// is whole, one byte further is not (the checksum made right, so only the
+// bound can tell).
+TEST(WebPackCheck, AnEntryMayEndAtTheLastByteButNotPastIt) {
+    const std::string good = makeContentPack("fine");
+    const auto u32 = [](const std::string& b, size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+    };
+    const auto put = [](std::string& b, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            b[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    const auto withStored = [&](uint32_t stored) {
+        std::string bytes = good;
+        put(bytes, 16 + 4, stored);
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()) + 12,
+                                static_cast<uInt>(bytes.size() - 12));
+        put(bytes, 8, static_cast<uint32_t>(crc));
+        return bytes;
+    };
+    const uint32_t offset = u32(good, 16);
+    ASSERT_LT(offset, good.size());
+    const uint32_t toTheEnd = static_cast<uint32_t>(good.size()) - offset;
+    std::string why;
+    const std::string atTheEnd = withStored(toTheEnd);
+    EXPECT_TRUE(DataDownloader::verifyPack(reinterpret_cast<const uint8_t*>(atTheEnd.data()), atTheEnd.size(), why))
+        << why;
+    const std::string pastTheEnd = withStored(toTheEnd + 1);
+    EXPECT_FALSE(DataDownloader::verifyPack(reinterpret_cast<const uint8_t*>(pastTheEnd.data()), pastTheEnd.size(), why));
+    EXPECT_EQ(why, "an entry's data runs past the end");
 }
 
 } // namespace

@@ -152,6 +152,9 @@ TEST_F(CurlWebFixture, RepliesBecomeDataOrTheRightKindOfError) {
         {"/missing", 404, "gone", Mode::Normal, false, 1, 404, ""},
         {"/broken", 500, "oops", Mode::Normal, false, 1, 500, ""},
         {"/created", 201, "made", Mode::Normal, true, 0, 0, "made"},
+        // The success range's edges: 299 is data, 300 already an error.
+        {"/last-success", 299, "edge", Mode::Normal, true, 0, 0, "edge"},
+        {"/choices", 300, "pick one", Mode::Normal, false, 1, 300, ""},
         {"/chunked", 200, big, Mode::Chunked, true, 0, 0, big},  // no announced length: kept whole
         {"/cut", 200, big, Mode::Cut, false, 4, 1, ""},
     };

@@ -239,10 +239,14 @@ TEST_F(AnalyticsScratchFolder, CountryNamesComeFromTheIsoTable)
     EXPECT_EQ(kv::analyticsCountryName("QQ", kv::kAnalyticsIsoCountryTable, error), "Unknown");
     EXPECT_EQ(error, "");
 
+    // Its list nested 1000 arrays deep: one level past jsoncpp's own limit.
+    const std::string deepTable = "{\"3166-1\": " + std::string(1000, '[') + std::string(1000, ']') + "}";
     const std::pair<const char*, const char*> damaged[] = {
         {"truncated.json", "{\"3166-1\": [{\"alpha_2\": \"GB\", \"na"},
         {"wrong.json", "[1, 2, 3]"},
         {"nolist.json", "{\"3166-2\": []}"},
+        // jsoncpp throws past its nesting limit: refused like the rest.
+        {"deep.json", deepTable.c_str()},
     };
     for (const auto& [name, content] : damaged) {
         std::ofstream(folder / name) << content;

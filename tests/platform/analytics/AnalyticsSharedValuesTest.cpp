@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using kv::Analytics;
@@ -456,6 +459,29 @@ TEST_F(AnalyticsSharedValues, ADamagedCountryTableIsReportedOnce)
     f::AppError::instance().setObserver(nullptr, nullptr);
     EXPECT_EQ(countryReports().size(), 1u);
     EXPECT_EQ(attribute(last("Wipe Progress Disconnect"), "Country"), "Unknown");
+
+    // A table nested 1000 arrays deep: refused ("Unknown"), reported once,
+    // and the process goes on.
+    char folder[] = "/tmp/kv_country_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string deep = std::string(folder) + "/iso_3166-1.json";
+    std::ofstream(deep) << "{\"3166-1\": " << std::string(1000, '[') << std::string(1000, ']') << "}";
+    settings = Analytics::getSettings();
+    settings.countryTable = deep;
+    settings.locale = "en_GB.UTF-8";
+    Analytics::configure(settings);
+    countryReports().clear();
+    f::AppError::instance().setObserver([](int, const char* text, void*) { countryReports().push_back(text); },
+                                        nullptr);
+    EXPECT_EQ(Analytics::getCountryName(), "Unknown");
+    EXPECT_EQ(Analytics::getCountryName(), "Unknown");
+    f::AppError::instance().setObserver(nullptr, nullptr);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(countryReports().size(), 1u);
+    EXPECT_NE(countryReports()[0].find("iso_3166-1.json: not a country table"), std::string::npos)
+        << countryReports()[0];
+    countryReports().clear();
+    countryReports().push_back("(the damaged table's)");
 
     // A locale without a territory is no damage: "Unknown", no report.
     settings = Analytics::getSettings();

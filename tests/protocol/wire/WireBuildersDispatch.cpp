@@ -146,7 +146,9 @@ bool fillRandomMessage(QuillonMessage& message, WireRandom& r)
         });
     } else if (auto* m = dynamic_cast<AvatarOnlineStatusListMessage*>(&message)) {
         for (int32_t i = r.below(4); i > 0; --i) {
-            m->addStatus(r.vint(), r.logicLong());
+            // One draw a statement: the same status in every build.
+            const int32_t status = r.vint();
+            m->addStatus(status, r.logicLong());
         }
         m->setListKind(r.vint());
     } else if (auto* m = dynamic_cast<AcceptChallengeMessage*>(&message)) {

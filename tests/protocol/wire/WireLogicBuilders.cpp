@@ -13,6 +13,7 @@
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "logic/commands/server/LogicLeaveAllianceCommand.h"
 #include "logic/home/LogicGameHome.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "protocol/wire/WireRandom.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 
@@ -121,7 +122,13 @@ void fillRandomHomeData(OwnHomeDataMessage& m, WireRandom& r)
     OwnHomeDataMessage::OwnedHome home(new LogicGameHome());
     home->setHomeVersion(r.vint());
     home->setServerTimeOffset(r.int32());
-    home->setTvVersion(r.vint(), r.vint(), r.vint());
+    // Draws in statements of their own: the order of a call's arguments is
+    // the compiler's (gcc's differs between -O0 and -O2), and the random
+    // home must be the same in every build.
+    const int32_t tvMajor = r.vint();
+    const int32_t tvBuild = r.vint();
+    const int32_t tvContent = r.vint();
+    home->setTvVersion(tvMajor, tvBuild, tvContent);
     home->setEpicRequestCount(r.below(10));
     for (int32_t i = r.below(4); i > 0; --i) {
         home->addSeenReplay(r.vint());
@@ -130,6 +137,11 @@ void fillRandomHomeData(OwnHomeDataMessage& m, WireRandom& r)
     int32_t ids[LogicSpellDeck::SIZE];
     for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
         int32_t id = r.below(3) == 0 ? -1 : r.below(20);
+        // Only cards of the unit table: a home holding another is refused
+        // when read (LogicHomeCheck), whatever its bytes.
+        if (id >= 0 && LogicStaticTables::getUnit(id) == nullptr) {
+            id = -1;
+        }
         for (int32_t earlier = 0; earlier < slot; ++earlier) {
             id = ids[earlier] == id ? -1 : id;
         }
@@ -150,7 +162,10 @@ void fillRandomHomeData(OwnHomeDataMessage& m, WireRandom& r)
         avatar->setAllianceRole(r.below(5));
     }
     for (int32_t i = r.below(4); i > 0; --i) {
-        avatar->setCommodityCount(r.below(LogicAvatar::COMMODITY_TYPE_COUNT), 5000000 + r.below(8), r.vint());
+        const int32_t type = r.below(LogicAvatar::COMMODITY_TYPE_COUNT);
+        const int32_t dataId = 5000000 + r.below(8);
+        const int32_t count = r.vint();
+        avatar->setCommodityCount(type, dataId, count);
     }
     m.setAvatar(std::move(avatar));
     m.setValue(r.vint());

@@ -315,11 +315,12 @@ TEST_F(SlingBattle, AimPreviewsLeaveOncePer15TicksWithTheLastDrag)
             expected.push_back({match.tick, 2, d.anchorX, d.anchorY, d.dragX, d.dragY});
         }
     }
-    // Three moves a tick for 40 ticks: three sends, 15 ticks apart, each
-    // with the drag as it was last left.
+    // Three moves a tick for 40 ticks: three sends, exactly 15 ticks apart
+    // (a drag is always pending, so no later), each with the drag as it was
+    // last left.
     ASSERT_EQ(recorder.sent.size(), 3u);
     for (size_t i = 1; i < recorder.sentAt.size(); ++i) {
-        EXPECT_GE(recorder.sentAt[i] - recorder.sentAt[i - 1], 15);
+        EXPECT_EQ(recorder.sentAt[i] - recorder.sentAt[i - 1], 15);
     }
     EXPECT_EQ(recorder.sent, expected);
     const kv::AimWindow last = sling.fixedDrag();

@@ -1,4 +1,5 @@
 #include "physics/dynamics/contacts/b2ContactSolver.h"
+#include "physics/common/b2ForceInline.h"
 
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/contacts/b2Contact.h"
@@ -288,7 +289,7 @@ namespace
 // registers the velocities need (such a load costs no more than the sign
 // extension a product needs anyway).
 template <typename T>
-inline __attribute__((always_inline)) T* b2ContactSolverReload(T* p)
+B2_FORCE_INLINE T* b2ContactSolverReload(T* p)
 {
     asm("" : "+r"(p));
     return p;
@@ -297,7 +298,7 @@ inline __attribute__((always_inline)) T* b2ContactSolverReload(T* p)
 // Adds to a body's velocity one component at a time: the optimiser would
 // otherwise pack neighbouring components into a vector register and back,
 // which costs more than the integer additions.
-inline __attribute__((always_inline)) void b2ContactSolverAddVelocity(b2Velocity* body, const b2Vec2& dv, b2Fixed dw)
+B2_FORCE_INLINE void b2ContactSolverAddVelocity(b2Velocity* body, const b2Vec2& dv, b2Fixed dw)
 {
     body->v.x += dv.x;
     body = b2ContactSolverReload(body);
@@ -316,7 +317,7 @@ inline __attribute__((always_inline)) void b2ContactSolverAddVelocity(b2Velocity
 // registers across the whole constraint they would be spilled anyway.
 // True when an impulse changed (the velocities then may have too).
 template <bool kMovesA, bool kMovesB, int32_t kPointCount, bool kStillA>
-inline __attribute__((always_inline)) bool solveVelocityConstraintOf(b2ContactVelocityConstraint* vc, b2Velocity* bodyA,
+B2_FORCE_INLINE bool solveVelocityConstraintOf(b2ContactVelocityConstraint* vc, b2Velocity* bodyA,
                                                                      b2Velocity* bodyB)
 {
     constexpr bool kMoves = kMovesA || kMovesB;
@@ -507,7 +508,7 @@ inline __attribute__((always_inline)) bool solveVelocityConstraintOf(b2ContactVe
 // A side that does not move and has no velocity (a static body; not a
 // moving kinematic one) drops out of every point velocity.
 template <bool kMovesA, bool kMovesB, int32_t kPointCount>
-inline __attribute__((always_inline)) bool solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
+B2_FORCE_INLINE bool solveVelocityConstraint(b2ContactVelocityConstraint* vc, b2Velocity* velocities)
 {
     vc = b2ContactSolverReload(vc);
     b2Velocity* bodyA = velocities + vc->indexA;
@@ -562,7 +563,7 @@ namespace
 {
 
 // One constraint by the scalar routine; true when an impulse changed.
-inline __attribute__((always_inline)) bool solveOneVelocityConstraint(b2ContactVelocityConstraint* vc,
+B2_FORCE_INLINE bool solveOneVelocityConstraint(b2ContactVelocityConstraint* vc,
                                                                       b2Velocity* velocities)
 {
     const bool movesA = b2ContactSolverMoves(vc->invMassA, vc->invIA);
@@ -654,7 +655,7 @@ __attribute__((noinline)) bool solveVelocityConstraintsOnVectorUnits(b2ContactSo
 // One pass of the plain loop; with kReport, true when an impulse changed
 // (a larger island, which rarely settles, does without the bookkeeping).
 template <bool kReport>
-inline __attribute__((always_inline)) bool solvePlainPass(b2ContactVelocityConstraint* constraints, int32_t count,
+B2_FORCE_INLINE bool solvePlainPass(b2ContactVelocityConstraint* constraints, int32_t count,
                                                           b2Velocity* velocities)
 {
     bool changed = false;

@@ -5,6 +5,7 @@
 // packed row; inline: the island runs them for every such joint and
 // iteration, where a call's set-up costs a fifth of the work.
 
+#include "physics/common/b2ForceInline.h"
 #include "physics/dynamics/b2TimeStep.h"
 #include "physics/dynamics/joints/b2RevoluteJoint.h"
 
@@ -15,7 +16,7 @@ namespace b2RevolutePointDetail
 // it afterwards is loaded again where it is used rather than held in a
 // register across the whole pass and spilled.
 template <typename T>
-inline __attribute__((always_inline)) T* reload(T* p)
+B2_FORCE_INLINE T* reload(T* p)
 {
     asm("" : "+r"(p));
     return p;
@@ -29,7 +30,7 @@ inline __attribute__((always_inline)) T* reload(T* p)
 // then each body's velocities read again and moved by it. Fields reads the
 // holder's values.
 template <typename Fields, typename Holder>
-inline __attribute__((always_inline)) void b2SolveRevolutePoint(Holder* holder, b2Velocity* velocities)
+B2_FORCE_INLINE void b2SolveRevolutePoint(Holder* holder, b2Velocity* velocities)
 {
     using b2RevolutePointDetail::reload;
     const b2Velocity* velocityA = velocities + Fields::indexA(holder);
@@ -87,7 +88,7 @@ struct b2RevoluteJointPointFields
     static b2Vec3& impulse(J* j) { return j->m_impulse; }
 };
 
-inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointOnly(b2Velocity* velocities)
+B2_FORCE_INLINE void b2RevoluteJoint::SolvePointOnly(b2Velocity* velocities)
 {
     b2SolveRevolutePoint<b2RevoluteJointPointFields>(this, velocities);
 }
@@ -96,7 +97,7 @@ inline __attribute__((always_inline)) void b2RevoluteJoint::SolvePointOnly(b2Vel
 // of mass, in the bodies' frames) turned with the bodies, the separation C
 // and the impulse -K⁻¹ C applied. True when C was within the linear slop
 // before the correction.
-inline __attribute__((always_inline)) bool b2SolveRevolutePointPosition(b2Vec2* cA, b2Fixed* aA, b2Vec2* cB, b2Fixed* aB, b2Fixed mA, b2Fixed mB,
+B2_FORCE_INLINE bool b2SolveRevolutePointPosition(b2Vec2* cA, b2Fixed* aA, b2Vec2* cB, b2Fixed* aB, b2Fixed mA, b2Fixed mB,
                                          b2Fixed iA, b2Fixed iB, const b2Vec2& anchorA, const b2Vec2& anchorB)
 {
     const b2Rot qA(*aA);
@@ -207,7 +208,7 @@ struct b2RevoluteRowPointFields
 };
 
 // b2RevoluteJoint::SolvePointOnly on a packed row.
-inline __attribute__((always_inline)) void b2SolveRevolutePointRow(b2RevolutePointRow* row, b2Velocity* velocities)
+B2_FORCE_INLINE void b2SolveRevolutePointRow(b2RevolutePointRow* row, b2Velocity* velocities)
 {
     b2SolveRevolutePoint<b2RevoluteRowPointFields>(row, velocities);
 }

@@ -14,7 +14,7 @@ using namespace physics_test;
 
 namespace {
 
-b2EdgeShape edge(b2Vec2 v1, b2Vec2 v2)
+b2EdgeShape edgeShapeOf(b2Vec2 v1, b2Vec2 v2)
 {
     b2EdgeShape e;
     e.Set(v1, v2);
@@ -32,12 +32,12 @@ TEST(PhysicsEdgeShape, DefaultsAndPointTest)
     EXPECT_FALSE(e.m_hasVertex3);
     EXPECT_EQ(e.GetChildCount(), 1);
     // An edge has no inside.
-    EXPECT_FALSE(edge(vec(0, 0), vec(2, 0)).TestPoint(identity(), vec(1, 0)));
+    EXPECT_FALSE(edgeShapeOf(vec(0, 0), vec(2, 0)).TestPoint(identity(), vec(1, 0)));
 }
 
 TEST(PhysicsEdgeShape, ComputeDistanceRegions)
 {
-    const b2EdgeShape e = edge(vec(0, 0), vec(2, 0));
+    const b2EdgeShape e = edgeShapeOf(vec(0, 0), vec(2, 0));
     struct Case
     {
         const char* name;
@@ -63,7 +63,7 @@ TEST(PhysicsEdgeShape, ComputeDistanceRegions)
 
 TEST(PhysicsEdgeShape, RayCastHitsAndNormalSide)
 {
-    const b2EdgeShape e = edge(vec(0, 0), vec(2, 0));
+    const b2EdgeShape e = edgeShapeOf(vec(0, 0), vec(2, 0));
     b2RayCastOutput out;
 
     // From above: the normal faces the ray's start.
@@ -90,7 +90,7 @@ TEST(PhysicsEdgeShape, RayCastHitsAndNormalSide)
 
 TEST(PhysicsEdgeShape, RayCastParallelBandIsTwoRawUnits)
 {
-    const b2EdgeShape e = edge(vec(0, 0), vec(1, 0));
+    const b2EdgeShape e = edgeShapeOf(vec(0, 0), vec(1, 0));
     b2RayCastOutput out;
     // Denominator = -d.y in raw units: 3 still counts as a crossing ...
     ASSERT_TRUE(e.RayCast(&out, {vecRaw(32768, 3), vecRaw(32768, 0), fx(1)}, identity(), 0));
@@ -102,21 +102,21 @@ TEST(PhysicsEdgeShape, RayCastParallelBandIsTwoRawUnits)
 
 TEST(PhysicsEdgeShape, ZeroLengthEdgeNeverHits)
 {
-    const b2EdgeShape e = edge(vec(1, 1), vec(1, 1));
+    const b2EdgeShape e = edgeShapeOf(vec(1, 1), vec(1, 1));
     b2RayCastOutput out;
     EXPECT_FALSE(e.RayCast(&out, {vec(0, 0), vec(2, 2), fx(1)}, identity(), 0));
 }
 
 TEST(PhysicsEdgeShape, AabbAndMass)
 {
-    const b2EdgeShape e = edge(vec(1, 0), vec(0, 1));
+    const b2EdgeShape e = edgeShapeOf(vec(1, 0), vec(0, 1));
     b2AABB box;
     e.ComputeAABB(&box, identityAt(vec(1, 1)), 0);
     EXPECT_EQ(box.lowerBound, vecRaw(65536 - 655, 65536 - 655));
     EXPECT_EQ(box.upperBound, vecRaw(2 * 65536 + 655, 2 * 65536 + 655));
 
     // Mass zero, centre at the midpoint with the halving rounding down.
-    const b2EdgeShape odd = edge(vecRaw(1, 0), vecRaw(2, -1));
+    const b2EdgeShape odd = edgeShapeOf(vecRaw(1, 0), vecRaw(2, -1));
     b2MassData md;
     odd.ComputeMass(&md, fx(1));
     EXPECT_EQ(md.mass.raw(), 0);
@@ -130,7 +130,7 @@ TEST(PhysicsEdgeShape, AabbAndMass)
 
 TEST(PhysicsEdgeShape, RecordIs34BytesAndRoundTrips)
 {
-    b2EdgeShape e = edge(vec(1, 2), vec(3, 4));
+    b2EdgeShape e = edgeShapeOf(vec(1, 2), vec(3, 4));
     e.m_vertex0 = vec(-1, -2);
     e.m_vertex3 = vecRaw(5, -6);
     e.m_hasVertex0 = true;
@@ -172,7 +172,7 @@ TEST(PhysicsEdgeShape, RecordIs34BytesAndRoundTrips)
 TEST(PhysicsEdgeShape, CloneCopiesNeighbours)
 {
     b2BlockAllocator allocator;
-    b2EdgeShape e = edge(vec(1, 2), vec(3, 4));
+    b2EdgeShape e = edgeShapeOf(vec(1, 2), vec(3, 4));
     e.m_vertex3 = vec(5, 5);
     e.m_hasVertex3 = true;
     b2Shape* copy = e.Clone(&allocator);
