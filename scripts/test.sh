@@ -75,14 +75,19 @@ end
 # The game end to end, as a player sees it: the release client headless at
 # 320x180 with autoplay against its in-process server on the accelerated
 # clock, login to hub to search to battle to results to hub, for seeds 1 and
-# 2; each must complete with every reported checksum agreeing and no state
-# asked for again (scripts/play_check.sh; its logs and screenshots stay in
-# build/release).
-begin "headless game flow (release, seeds 1 and 2)"
+# 2, their battles played to their own end; each must complete with every
+# reported checksum agreeing, no state asked for again and the pinned outcome
+# (scripts/play_check.sh; its logs and screenshots stay in build/release).
+# The sanitizer build plays seed 1 to the same outcome: a battle does not
+# depend on the build.
+pinned_outcomes="1=12032:1-0 2=13412:1-0"
+begin "headless game flow (release, seeds 1 and 2; seed 1 in the sanitizer build)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON \
   -DKV_PACKS_FROM="$packs" >/dev/null
 ninja -C build/release -j "$jobs" korvane
-KV_PLAY_DATA="$packs" scripts/play_check.sh build/release 1 2
+KV_PLAY_TICKS=0 KV_PLAY_EXPECT="$pinned_outcomes" KV_PLAY_DATA="$packs" scripts/play_check.sh build/release 1 2
+KV_PLAY_TICKS=0 KV_PLAY_EXPECT="$pinned_outcomes" KV_PLAY_DATA="$packs" KV_PLAY_SECONDS=600 \
+  scripts/play_check.sh "$build" 1 1
 end
 
 # One clang configuration serves two checks: the pinned digests must not

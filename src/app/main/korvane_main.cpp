@@ -662,20 +662,28 @@ private:
         const kv::Match* match = kv::battleRunner().currentMatch();
         int32_t units[2] = {0, 0};
         const int32_t ownSide = match != nullptr ? (match->localPlayer & 1) : 0;
+        // How far toward the other side an own unit stands (x from the middle
+        // of the field, positive on the other half).
+        float farthest = -1000.0f;
         if (match != nullptr && match->units != nullptr) {
-            for (const kv::GameObject* unit : match->units->units())
-                if (unit != nullptr && (unit->side == 0 || unit->side == 1))
-                    ++units[unit->side == ownSide ? 0 : 1];
+            for (const kv::GameObject* unit : match->units->units()) {
+                if (unit == nullptr || (unit->side != 0 && unit->side != 1))
+                    continue;
+                ++units[unit->side == ownSide ? 0 : 1];
+                if (unit->side == ownSide)
+                    farthest = std::max(farthest, unit->transform.position[0] * (ownSide == 0 ? 1.0f : -1.0f));
+            }
         }
         const int32_t mana = match != nullptr && match->localPlayer >= 0 ? match->players[match->localPlayer].mana : 0;
         const kv::StateGameResults* results = kv::resultsState();
         const auto* search = dynamic_cast<const kv::StateGameMatchMake*>(f::StateMachine::getState(kv::StateIdMatchMake));
         std::printf("query: state %s, battle tick %ld, own units %d, other units %d, own spawned %d, other spawned %d, "
-                    "own mana %d, smallest text %.1f px, results phase %d, search status %d, transition %d\n",
+                    "own mana %d, smallest text %.1f px, results phase %d, search status %d, transition %d, "
+                    "own farthest %.2f\n",
                     stateClassName(f::StateMachine::topStateId()), currentBattleTick(), units[0], units[1],
                     kv::appSpawnedUnits(ownSide), kv::appSpawnedUnits(ownSide ^ 1), mana, double(m_smallestText),
                     results != nullptr ? results->phase() : -1, search != nullptr ? search->status() : -1,
-                    f::StateMachine::isTransitioning() ? 1 : 0);
+                    f::StateMachine::isTransitioning() ? 1 : 0, double(units[0] > 0 ? farthest : 0.0f));
         std::fflush(stdout);
     }
 
@@ -808,6 +816,22 @@ bool loadGameData(std::string& error)
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_KORVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_KORVANE_ASAN 1
+#endif
+#endif
+#ifdef KV_KORVANE_ASAN
+// Mesa's software rasteriser keeps a few allocations of its own (more
+// threads at larger windows) past the end of the run: not this program's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\n";
+}
+#endif
 
 int main(int argc, char** argv)
 {

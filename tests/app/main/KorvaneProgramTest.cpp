@@ -372,17 +372,21 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
         "before=$(mana)\n"
         "for slot in '276 62' '302 62' '276 95' '302 95' '276 62' '302 62'; do\n"
         "  xdotool mousemove --window \"$w\" $slot click 1; sleep 0.3\n"
-        "  xdotool mousemove --window \"$w\" 70 111 mousedown 1 sleep 0.1 mousemove --window \"$w\" 90 100 "
-        "sleep 0.1 mousemove --window \"$w\" 108 86 sleep 0.1 mouseup 1\n"
+        // From the sling's pouch pulled back and down: a long pull upward.
+        "  xdotool mousemove --window \"$w\" 45 100 mousedown 1 sleep 0.1 mousemove --window \"$w\" 30 130 "
+        "sleep 0.1 mousemove --window \"$w\" 12 160 sleep 0.1 mouseup 1\n"
         "  now=$(mana)\n"
         "  [ \"${now:-0}\" -lt \"$((${before:-0} - 900))\" ] && break\n"
         "  before=$now\n"
         "done\n"
-        // The unit flies from the sling and lands on the field.
-        "sleep 2; kill -USR1 $pid; sleep 0.4\n"
+        // The unit flies from the sling into the other half of the field
+        // (its x from the middle, positive there).
+        "far=-1000; for i in $(seq 1 60); do kill -USR1 $pid; sleep 0.5; "
+        "far=$(grep 'query:' '" + log + "' | tail -n 1 | sed 's/.*own farthest \\(-*[0-9.]*\\).*/\\1/'); "
+        "case \"$far\" in -*|0.00) ;; *) break;; esac; done\n"
         "spawned=$(grep 'query:' '" + log + "' | tail -n 1 | sed 's/.*own spawned \\([0-9]*\\).*/\\1/')\n"
         // The program writes its log from its own offset: our notes go apart.
-        "echo \"mana before=$before after=$now spawned=$spawned\" > '" + notes + "'\n"
+        "echo \"mana before=$before after=$now spawned=$spawned far=$far\" > '" + notes + "'\n"
         "kill -TERM $pid; wait $pid; echo \"exit=$?\" >> '" + notes + "'\n";
     const std::string scriptPath = folder + "/window.sh";
     std::ofstream(scriptPath) << script;
@@ -408,10 +412,14 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
     const size_t at = output.find("mana before=");
     ASSERT_NE(at, std::string::npos) << output;
     int spawned = -1;
-    ASSERT_EQ(std::sscanf(output.c_str() + at, "mana before=%d after=%d spawned=%d", &before, &after, &spawned), 3)
+    float far = -1000.0f;
+    ASSERT_EQ(std::sscanf(output.c_str() + at, "mana before=%d after=%d spawned=%d far=%f", &before, &after, &spawned,
+                          &far),
+              4)
         << output;
     EXPECT_LT(after, before - 900) << output;
     EXPECT_GE(spawned, 1) << "the slung unit reached the field\n" << output;
+    EXPECT_GT(far, 0.0f) << "the slung unit reached the other half of the field\n" << output;
     std::ifstream input(recorded);
     std::stringstream events;
     events << input.rdbuf();
