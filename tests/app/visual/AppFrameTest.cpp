@@ -34,6 +34,7 @@
 #include "support/gfx/GfxTestFixture.h"
 #include "support/gfx/GoldenImage.h"
 #include "support/gfx/RecordingGl.h"
+#include "app/flow/StateGamePreMatch.h"
 #include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "battle/objects/GameObject.h"
@@ -261,6 +262,47 @@ TEST_F(AppFrameFixture, LaunchThroughTheRealSlingDropsTheControllersWindow)
     EXPECT_EQ(drop->window.dragY, window.dragY);
     EXPECT_NE(window.anchorX, window.dragX) << "a pull, not a tap";
     EXPECT_NE(kv::findLaunchPreview(local, unit), nullptr);
+}
+
+// Input reaches only the top state: while the pre-match overlay covers the
+// battle screen (the battle already running under it), a card tap and a
+// drag on the field play nothing; once it has gone the same gesture plays.
+TEST_F(AppFrameFixture, InputUnderThePreMatchOverlayIsNotPlayed)
+{
+    startApp(0);
+    kv::Match& m = m_battle.match;
+    kv::StateProtoFootball* screen = startLocalBattle(5);
+    f::StateMachine::push(kv::StateGamePreMatch::Id, 1);
+    for (int i = 0; i < 400 && m.tick < 250; ++i) {
+        frame(false);
+    }
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGamePreMatch::Id);
+    ASSERT_EQ(m.state, kv::Match::RUNNING);
+    const int32_t local = m.localPlayer;
+    m.players[local].mana = 10 * kv::MatchPlayer::unitManaCost(m.players[local].deck.hand[0]);
+    const auto gesture = [&] {
+        const int32_t manaBefore = m.players[local].mana;
+        const size_t eventsBefore = m.events.size();
+        // The hand's first slot, then a pull on the field.
+        m_app->touchBegan(3, 276, 62, 1.0f);
+        m_app->touchEnded(3, 276, 62);
+        m_app->touchBegan(4, 100, 90, 1.0f);
+        m_app->touchMoved(4, 80, 100, -20, 10, 1.0f);
+        m_app->touchEnded(4, 60, 110);
+        return m.players[local].mana != manaBefore || m.events.size() != eventsBefore;
+    };
+    EXPECT_FALSE(gesture());
+    EXPECT_EQ(screen->selectedSlot(), -1);
+    for (int i = 0; i < 400 && f::StateMachine::topStateId() != kv::StateProtoFootball::Id; ++i) {
+        frame(false);
+    }
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateProtoFootball::Id);
+    // The hand has slid in.
+    for (int i = 0; i < 90; ++i) {
+        frame(false);
+    }
+    m.players[local].mana = 10 * kv::MatchPlayer::unitManaCost(m.players[local].deck.hand[0]);
+    EXPECT_TRUE(gesture());
 }
 
 TEST_F(AppFrameFixture, BattleEndPushesResultsOnceOverTheBattleScreen)
