@@ -73,6 +73,8 @@ SessionStep takeSessionStep()
 
 void setSessionClockSource(double (*now)()) { g_sessionNow = now != nullptr ? now : monotonicSeconds; }
 
+double sessionClockNow() { return g_sessionNow(); }
+
 void setTurnClockSource(double (*now)())
 {
     g_turnNow = now;

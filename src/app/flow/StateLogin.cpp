@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/SessionClock.h"
 #include "app/flow/FlowServices.h"
 #include "app/flow/FlowUi.h"
 #include "app/save/LocalSave.h"
@@ -95,6 +96,7 @@ void StateLogin::enter(bool resumed)
     m_retryPending = false;
     m_errorTimer = 0.0f;
     m_waitTimer = 0.0f;
+    m_waitClock = -1.0;
     // The background covers the screen, keeping its aspect ratio.
     if (m_bg != nullptr && m_bg->w > 0.0f && m_bg->h > 0.0f) {
         const float screenW = f::g_screenMetrics.uiWidth;
@@ -217,8 +219,18 @@ void StateLogin::update(float dt)
         default:
             break;
     }
+    if (m_phase != WaitServer || services.clientState() != 0) {
+        m_waitClock = -1.0;
+    }
     if (m_phase == WaitServer && services.clientState() == 0) {
-        m_waitTimer += dt;
+        // The server answers in real time: the wait is measured on the
+        // connection's clock, not by frames (unpaced runs draw thousands of
+        // frames a second).
+        const double now = sessionClockNow();
+        if (m_waitClock >= 0.0 && now > m_waitClock) {
+            m_waitTimer += static_cast<float>(now - m_waitClock);
+        }
+        m_waitClock = now;
         if (m_waitTimer >= AnswerTimeoutSeconds) {
             // The silent session goes now: a retry must not set up over it.
             services.teardownServerConnection(0);

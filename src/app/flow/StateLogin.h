@@ -74,6 +74,7 @@ private:
     bool m_retryPending = false;
     float m_errorTimer = 0.0f;
     float m_waitTimer = 0.0f;
+    double m_waitClock = -1.0;  // the connection clock's last reading while waiting
 };
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/core/SessionClock.h"
 #include "app/flow/StateLogin.h"
 #include "app/states/StateRegistry.h"
 #include "engine/ui/UINode.h"
@@ -196,13 +197,19 @@ TEST_F(LoginFlow, NewContentForcesADownloadBeforeTheNextLogin)
     EXPECT_TRUE(login()->downloader().isForced());
 }
 
+double g_loginClock = 0.0;
+
+// The answer is waited for on the connection's clock, however fast frames
+// come: ten seconds pass at each reading here.
 TEST_F(LoginFlow, SilenceTimesOutAndTheRetryStartsFromAClosedSession)
 {
     startAccepted();
     toServerWait();
-    f::frameDeltaTime = 10.0f;
+    kv::setSessionClockSource([] { return g_loginClock += 10.0; });
     services.calls.clear();
-    ASSERT_TRUE(framesUntil([&] { return login()->phase() == StateLogin::NoAnswer; }, 30));
+    const bool silence = framesUntil([&] { return login()->phase() == StateLogin::NoAnswer; }, 30);
+    kv::setSessionClockSource(nullptr);
+    ASSERT_TRUE(silence);
     EXPECT_EQ(info(), localised(966));
     EXPECT_EQ(alerts.kinds, (std::vector<int32_t>{2}));
     EXPECT_TRUE(services.reported("Login failed: UNKNOWN ERROR"));
