@@ -262,15 +262,7 @@ BattleTutorialState& battleTutorialState() { return g_tutorialSteps; }
 
 void setBattleSpeechRecorder(std::vector<BattleSpeech>* recorder) { g_speechRecorder = recorder; }
 
-bool tutorialLaunchSeen()
-{
-    for (const std::string& call : fightSling().calls()) {
-        if (call.rfind("release 1", 0) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+bool tutorialLaunchSeen() { return fightSling().launchedThisBattle(); }
 
 void runBattleTutorialStep(int32_t type, int32_t t)
 {

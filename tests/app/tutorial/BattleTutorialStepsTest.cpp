@@ -100,6 +100,29 @@ TEST_F(BattleTutorialFixture, TheFirstBattleOpensItsHintsAgainstTheBuiltInOppone
     EXPECT_NEAR(hintTicks[h4] - hintTicks[h0], 265, 2);
 }
 
+// A launch belongs to its own battle: one in an earlier battle leaves the
+// next tutorial battle's launch hint on its tick, and the sling's record of
+// calls stays bounded however long the run.
+TEST_F(BattleTutorialFixture, AnEarlierBattlesLaunchLeavesTheNextBattlesHintsOn)
+{
+    for (int i = 0; i < 5000; ++i) {
+        const float ground[3] = {0.0f, 0.0f, 0.0f};
+        sling.beginAim(ground);
+        sling.drag(ground, 2);
+    }
+    sling.release(true, 120);
+    EXPECT_LE(sling.calls().size(), kv::FightSling::KeptCalls);
+    f::StateMachine::pop();
+    enterBattleScreen();
+    prepare(1);
+    runFrames(700);
+    const int32_t h0 = indexOf(1, 0);
+    const int32_t h4 = indexOf(1, 4);
+    ASSERT_GE(h0, 0);
+    ASSERT_GT(h4, h0) << "the earlier battle's launch hid the hint";
+    EXPECT_NEAR(hintTicks[h4] - hintTicks[h0], 265, 2);
+}
+
 TEST_F(BattleTutorialFixture, HoldingTheRightUnitSkipsTheCardHintForGood)
 {
     prepare(40);  // the script is driven by hand here
