@@ -1,6 +1,8 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/client/ClientBattleHome.h"
 
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/Debugger.h"
@@ -267,6 +269,21 @@ int32_t ClientLogic::getSeasonChest() const
 int32_t ClientLogic::getSeasonBoost() const
 {
     return m_home != nullptr ? m_home->getClientHome()->getSeasonBoost() : 0;
+}
+
+int32_t ClientLogic::getUnitDisplayLevel(int32_t unit) const
+{
+    if (m_home != nullptr) {
+        if (const LogicSpell* card = m_home->getSpellByData(unit)) {
+            return BattleConfig::getLevelSlot(unit, card->getLevel());
+        }
+    }
+    switch (BattleConfig::getUnit(unit).m_rarity) {
+        case 1: return 4;
+        case 2: return 8;
+        case 3: return 12;
+        default: return 0;
+    }
 }
 
 bool ClientLogic::isTutorialComplete() const
