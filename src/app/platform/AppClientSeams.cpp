@@ -101,6 +101,13 @@ uint32_t AppHubScreen::takeFirstRefresh()
     return bits;
 }
 
+bool AppHubScreen::takeFirstBits(uint32_t bits)
+{
+    const bool raised = (m_first & bits) != 0;
+    m_first &= ~bits;
+    return raised;
+}
+
 uint32_t AppHubScreen::takeSecondRefresh()
 {
     const uint32_t bits = m_second;

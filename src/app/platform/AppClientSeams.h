@@ -85,6 +85,8 @@ public:
     void raiseFirst(uint32_t bits) { m_first |= bits; }
     // Read-and-clear, for the hub state.
     uint32_t takeFirstRefresh();
+    // Whether any of bits was raised in the first word; clears them.
+    bool takeFirstBits(uint32_t bits);
     uint32_t takeSecondRefresh();
     bool takeResourceBarRefresh();
     bool takeHomeChanged();

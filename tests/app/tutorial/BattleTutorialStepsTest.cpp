@@ -10,6 +10,7 @@
 
 #include "app/core/MainApp.h"
 #include "app/fight/FightSling.h"
+#include "app/platform/AppClientSeams.h"
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StateRegistry.h"
@@ -121,6 +122,21 @@ TEST_F(BattleTutorialFixture, AnEarlierBattlesLaunchLeavesTheNextBattlesHintsOn)
     ASSERT_GE(h0, 0);
     ASSERT_GT(h4, h0) << "the earlier battle's launch hid the hint";
     EXPECT_NEAR(hintTicks[h4] - hintTicks[h0], 265, 2);
+}
+
+// Bit 30 of the hub's refresh word asks the tutorial battle for state 60:
+// the next step requests its push once and clears the bit.
+TEST_F(BattleTutorialFixture, RefreshBitThirtyRequestsStateSixty)
+{
+    prepare(40);
+    for (int i = 0; i < 200 && f::StateMachine::isTransitioning(); ++i) {
+        frames(1);
+    }
+    ASSERT_FALSE(f::StateMachine::isTransitioning());
+    kv::appHubScreen().raiseFirst(1u << 30);
+    kv::runBattleTutorialStep(1, 5);
+    EXPECT_EQ(f::StateMachine::pendingId(), 60);
+    EXPECT_EQ(kv::appHubScreen().takeFirstRefresh() & (1u << 30), 0u);
 }
 
 TEST_F(BattleTutorialFixture, HoldingTheRightUnitSkipsTheCardHintForGood)
