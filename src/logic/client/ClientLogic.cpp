@@ -2,7 +2,6 @@
 #include "logic/client/ClientBattleHome.h"
 
 #include "foundation/battleconfig/BattleConfig.h"
-#include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/Debugger.h"
@@ -273,17 +272,9 @@ int32_t ClientLogic::getSeasonBoost() const
 
 int32_t ClientLogic::getUnitDisplayLevel(int32_t unit) const
 {
-    if (m_home != nullptr) {
-        if (const LogicSpell* card = m_home->getSpellByData(unit)) {
-            return BattleConfig::getLevelSlot(unit, card->getLevel());
-        }
-    }
-    switch (BattleConfig::getUnit(unit).m_rarity) {
-        case 1: return 4;
-        case 2: return 8;
-        case 3: return 12;
-        default: return 0;
-    }
+    const LogicSpell* card = m_home != nullptr ? m_home->getSpellByData(unit) : nullptr;
+    // Level 0's slot is the rarity's offset alone.
+    return BattleConfig::getLevelSlot(unit, card != nullptr ? card->getLevel() : 0);
 }
 
 bool ClientLogic::isTutorialComplete() const
