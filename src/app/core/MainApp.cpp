@@ -10,6 +10,7 @@
 #include "app/data/ClientData.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/data/ClientScreen.h"
+#include "app/flow/StateGameMatchMake.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
 #include "app/save/LoginSaveProvider.h"
@@ -390,6 +391,8 @@ void MainApp::onAppStateChanged(int state)
         // Only a logged-in session is measured: returning later drops it.
         if (services.hasServerConnection() && services.serverConnectionState() == LoggedInConnectionState) {
             m_backgroundStamp = services.wallSeconds();
+            // No answer reaches a search in the background: it is given up.
+            StateGameMatchMake::onEnterBackground();
         }
     } else if (state == 1) {
         resetSessionClock();

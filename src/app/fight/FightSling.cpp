@@ -1,6 +1,7 @@
 #include "app/fight/FightSling.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace kv {
 
@@ -23,7 +24,13 @@ int32_t fightSlingToFixed(float v)
 
 }  // namespace
 
-void FightSling::note(std::string call) { m_calls.push_back(std::move(call)); }
+void FightSling::note(std::string call)
+{
+    if (m_calls.size() >= KeptCalls) {
+        m_calls.erase(m_calls.begin(), m_calls.begin() + static_cast<std::ptrdiff_t>(KeptCalls / 2));
+    }
+    m_calls.push_back(std::move(call));
+}
 
 void FightSling::selectCard(int32_t unitType, bool active)
 {
@@ -66,6 +73,7 @@ void FightSling::release(bool launched, int32_t tick)
     m_launchValid = false;
     m_dragged = false;
     m_lastReleaseTick = tick;
+    m_launchedThisBattle = m_launchedThisBattle || launched;
     note(std::string("release ") + (launched ? "1 " : "0 ") + std::to_string(tick));
 }
 

@@ -13,6 +13,9 @@ namespace kv {
 // so tests can follow the aim cycle.
 class FightSling {
 public:
+    // The notes kept: the last few calls, enough to follow one aim.
+    static constexpr size_t KeptCalls = 64;
+
     virtual ~FightSling() = default;
 
     // unitType -1: no card.
@@ -25,6 +28,10 @@ public:
     virtual void sendPendingPreview(int32_t tick);
 
     bool launchValid() const { return m_launchValid; }
+    // A new battle: nothing launched in it yet.
+    void startBattle() { m_launchedThisBattle = false; }
+    bool launchedThisBattle() const { return m_launchedThisBattle; }
+    // The last KeptCalls calls, oldest first.
     const std::vector<std::string>& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
 
@@ -41,6 +48,7 @@ protected:
 private:
     bool m_launchValid = false;
     bool m_dragged = false;
+    bool m_launchedThisBattle = false;
     std::vector<std::string> m_calls;
 };
 

@@ -278,6 +278,7 @@ void StateProtoFootball::enter(bool resumed)
         return;
     }
     m_waitingForCard = false;
+    fightSling().startBattle();
     fightRaiseHub(0x40000u);
     bindSlots();
     m_selectedSlot = -1;

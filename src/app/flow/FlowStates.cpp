@@ -25,7 +25,7 @@ public:
     }
     void reportAnotherDeviceDisconnect() override
     {
-        flowServices().reportEvent("Account Another Device", "");
+        flowServices().reportEvent("Login from Another Device Disconnect", "");
     }
     void dropConnection() override { flowServices().dropConnection(); }
 };

@@ -33,13 +33,30 @@ float AppClientPlatform::getSecondsSinceClockSample() const
 
 void AppClientPlatform::reportConnectionLost(bool atLogin) { Analytics::logLostConnection(atLogin ? 1 : 0); }
 
+namespace {
+
+template <class T>
+void keepLast(std::deque<T>& kept, T value)
+{
+    if (kept.size() == AppClientPlatform::KeptToasts) {
+        kept.pop_front();
+    }
+    kept.push_back(std::move(value));
+}
+
+}  // namespace
+
 void AppClientPlatform::showToast(int32_t style, int32_t textIndex, uint32_t colour, float fade)
 {
-    if (m_toasts.size() == KeptToasts) {
-        m_toasts.pop_front();
-    }
-    m_toasts.push_back(Toast{style, textIndex, colour, fade});
+    keepLast(m_toasts, Toast{style, textIndex, colour, fade, std::string()});
 }
+
+void AppClientPlatform::showTextToast(const std::string& text, int32_t style, uint32_t colour)
+{
+    keepLast(m_toasts, Toast{style, -1, colour, 0.3f, text});
+}
+
+void AppClientPlatform::showTooltip(const std::string& node) { keepLast(m_tooltips, node); }
 
 void AppClientPlatform::sampleClock()
 {
@@ -82,6 +99,13 @@ uint32_t AppHubScreen::takeFirstRefresh()
     const uint32_t bits = m_first;
     m_first = 0;
     return bits;
+}
+
+bool AppHubScreen::takeFirstBits(uint32_t bits)
+{
+    const bool raised = (m_first & bits) != 0;
+    m_first &= ~bits;
+    return raised;
 }
 
 uint32_t AppHubScreen::takeSecondRefresh()

@@ -12,16 +12,18 @@ namespace kv {
 
 // The client logic's platform in the application: local notifications of
 // the platform, the wall clock, the frame clock the application samples,
-// lost-connection reports to analytics, and toasts. The toast queue is not
-// built yet: toasts are kept (the last few) for it and for tests.
+// lost-connection reports to analytics, toasts and tooltips. The toast
+// queue and the tooltip bubble are not built yet: what they are asked to
+// show is kept (the last few) for them and for tests.
 class AppClientPlatform : public ClientPlatform {
 public:
     static constexpr size_t KeptToasts = 16;
     struct Toast {
         int32_t style;
-        int32_t textIndex;
+        int32_t textIndex;  // -1: a text of its own
         uint32_t colour;
         float fade;
+        std::string text;
     };
 
     void cancelAllNotifications() override;
@@ -32,14 +34,21 @@ public:
     void reportConnectionLost(bool atLogin) override;
     void showToast(int32_t style, int32_t textIndex, uint32_t colour, float fade) override;
 
+    // A toast with its own text (2 s, 0.3 s fade).
+    void showTextToast(const std::string& text, int32_t style, uint32_t colour);
+    // The explanation bubble of a node, by its name.
+    void showTooltip(const std::string& node);
+
     // Once per frame, from the application's update.
     void sampleClock();
     const std::deque<Toast>& toasts() const { return m_toasts; }
+    const std::deque<std::string>& tooltips() const { return m_tooltips; }
 
 private:
     uint32_t m_sampleMilliseconds = 0;
     bool m_sampled = false;
     std::deque<Toast> m_toasts;
+    std::deque<std::string> m_tooltips;
 };
 
 // The battle events' view: forwarded to the battle screen while it is up
@@ -76,6 +85,8 @@ public:
     void raiseFirst(uint32_t bits) { m_first |= bits; }
     // Read-and-clear, for the hub state.
     uint32_t takeFirstRefresh();
+    // Whether any of bits was raised in the first word; clears them.
+    bool takeFirstBits(uint32_t bits);
     uint32_t takeSecondRefresh();
     bool takeResourceBarRefresh();
     bool takeHomeChanged();

@@ -9,6 +9,7 @@
 #include "app/core/AppOnline.h"
 #include "app/core/AppSettings.h"
 #include "app/flow/FlowServices.h"
+#include "app/server/GameFlowServices.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/platform/ApplicationSeams.h"
 #include "app/server/AppServerDispatcher.h"
@@ -34,7 +35,7 @@ namespace gameconnection {
 // fresh client state, the hooks over the client logic, then the session
 // toward the configured server. The account the server makes at the first
 // login lands in the key store and names the player at every later one.
-class GameConnectionFlowServices : public FlowServices {
+class GameConnectionFlowServices : public GameFlowServices {
 public:
     GameConnectionFlowServices(AppClient& client, std::string host, std::string port)
         : m_client(client), m_host(std::move(host)), m_port(std::move(port))
@@ -60,15 +61,6 @@ public:
         data.forgetStoredAccounts = AppClient::takeFreshAccount();
         Zenthar::init(data);
         m_client.sessionStarted();
-    }
-
-    // Login outcomes reach the run's output (analytics have no sink yet).
-    void reportEvent(const std::string& name, const std::string& detail) override
-    {
-        if (name.rfind("Login", 0) == 0) {
-            std::printf("login: %s (%s)\n", name.c_str(), detail.c_str());
-            std::fflush(stdout);
-        }
     }
 
     // A matchmade battle: its own match under the runner, the logic's

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/fight/FightSling.h"
+#include "app/platform/AppClientSeams.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/ai/AiPlayer.h"
 #include "battle/match/Match.h"
@@ -258,25 +259,23 @@ void secondBattle(Match& m, int32_t t)
 
 }  // namespace
 
+constexpr uint32_t kTutorialStateRequestBit = 1u << 30;
+constexpr int32_t kTutorialRequestedState = 60;
+
 BattleTutorialState& battleTutorialState() { return g_tutorialSteps; }
 
 void setBattleSpeechRecorder(std::vector<BattleSpeech>* recorder) { g_speechRecorder = recorder; }
 
-bool tutorialLaunchSeen()
-{
-    for (const std::string& call : fightSling().calls()) {
-        if (call.rfind("release 1", 0) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+bool tutorialLaunchSeen() { return fightSling().launchedThisBattle(); }
 
 void runBattleTutorialStep(int32_t type, int32_t t)
 {
     if (t == 0) {
         g_tutorialSteps = BattleTutorialState{};
         g_tutorialSteps.countdown = 240;
+    }
+    if (!f::StateMachine::isTransitioning() && appHubScreen().takeFirstBits(kTutorialStateRequestBit)) {
+        f::StateMachine::requestPush(kTutorialRequestedState, 0);
     }
     Match* m = battleRunner().currentMatch();
     if (m == nullptr) {

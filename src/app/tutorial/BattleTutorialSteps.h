@@ -38,8 +38,7 @@ struct BattleSpeech {
 };
 void setBattleSpeechRecorder(std::vector<BattleSpeech>* recorder);
 
-// The sling stand-in has let a launch go (the launch-preview list is not
-// empty).
+// The sling has let a launch go in the current battle.
 bool tutorialLaunchSeen();
 
 }  // namespace kv

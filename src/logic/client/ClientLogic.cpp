@@ -1,6 +1,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/client/ClientBattleHome.h"
 
+#include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/Debugger.h"
@@ -267,6 +268,13 @@ int32_t ClientLogic::getSeasonChest() const
 int32_t ClientLogic::getSeasonBoost() const
 {
     return m_home != nullptr ? m_home->getClientHome()->getSeasonBoost() : 0;
+}
+
+int32_t ClientLogic::getUnitDisplayLevel(int32_t unit) const
+{
+    const LogicSpell* card = m_home != nullptr ? m_home->getSpellByData(unit) : nullptr;
+    // Level 0's slot is the rarity's offset alone.
+    return BattleConfig::getLevelSlot(unit, card != nullptr ? card->getLevel() : 0);
 }
 
 bool ClientLogic::isTutorialComplete() const

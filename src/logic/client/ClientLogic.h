@@ -177,6 +177,9 @@ public:
     int32_t getSeasonChest() const;
     int32_t getSeasonBoost() const;
     bool isTutorialComplete() const;
+    // The level slot a unit shows over its head: the owned card's at home,
+    // else its rarity's offset alone.
+    int32_t getUnitDisplayLevel(int32_t unit) const;
 
     // Battle actions. A card play (level -1: the deck's) goes out at once;
     // the submission's code.

@@ -59,6 +59,11 @@ TEST_F(ClientDataSetUp, SamplePacksGiveLanguageFontsSkinAndDefinitions)
         EXPECT_EQ(kv::ClientData::measureTextIcon(icon, 20.0f), 0.0f) << icon;
     }
 
+    // Unit N's card picture is the cards atlas's frame N.
+    for (int32_t unit : {1, 7, 42, 99}) {
+        EXPECT_EQ(kv::ClientData::cardFrame(unit), unit) << unit;
+    }
+
     kv::ClientData::deinit();
     EXPECT_FALSE(kv::ClientData::isSystemSkinLoaded());
     EXPECT_FALSE(f::mainFont().isLoaded());

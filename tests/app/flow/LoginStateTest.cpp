@@ -67,6 +67,17 @@ TEST_F(LoginFlow, TheNoticeComesBeforeAnyNetworkAndItsAcceptanceIsSaved)
     EXPECT_EQ(alerts.kinds.size(), 2u);
 }
 
+// The account opened on another device: its button reports the disconnect
+// under its own name and drops the connection.
+TEST_F(LoginFlow, TheOtherDeviceAlertsButtonReportsTheDisconnect)
+{
+    startAccepted();
+    kv::SystemAlerts::show(4);
+    answerAlert(0);
+    EXPECT_TRUE(services.reported("Login from Another Device Disconnect"));
+    EXPECT_TRUE(services.called("drop"));
+}
+
 TEST_F(LoginFlow, AnswerFromTheServerBringsUpTheHubAboveTheLogin)
 {
     startAccepted();

@@ -1,5 +1,6 @@
 // The search screen: its rules, and the state in the application's frame.
 #include "app/flow/FlowTestSupport.h"
+#include "support/app/RecordingAppServices.h"
 
 #include <set>
 
@@ -293,6 +294,20 @@ TEST_F(MatchMakeFlow, TheBackgroundDuringARequestedSearchDisconnects)
     EXPECT_FALSE(services.called("drop")) << "not requested yet";
     ASSERT_TRUE(framesUntil([&] { return search()->startedFlag() == 1; }, 200));
     StateGameMatchMake::onEnterBackground();
+    EXPECT_TRUE(services.called("drop"));
+    EXPECT_TRUE(services.reported("Matchmake Force Cancel Disconnect"));
+}
+
+// The application going to the background while logged in gives a running
+// search up the same way.
+TEST_F(MatchMakeFlow, TheApplicationsBackgroundGivesARunningSearchUp)
+{
+    apptest::RecordingAppServices appServices;
+    appServices.connection = true;
+    appServices.connectionState = kv::MainApp::LoggedInConnectionState;
+    StateGameMatchMake::open(1, 0);
+    ASSERT_TRUE(framesUntil([&] { return search()->startedFlag() == 1; }, 200));
+    app.onAppStateChanged(0);
     EXPECT_TRUE(services.called("drop"));
     EXPECT_TRUE(services.reported("Matchmake Force Cancel Disconnect"));
 }

@@ -10,6 +10,7 @@
 
 #include "app/core/MainApp.h"
 #include "app/fight/FightSling.h"
+#include "app/platform/AppClientSeams.h"
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StateRegistry.h"
@@ -98,6 +99,44 @@ TEST_F(BattleTutorialFixture, TheFirstBattleOpensItsHintsAgainstTheBuiltInOppone
     EXPECT_NEAR(hintTicks[h1] - hintTicks[h0], 240, 2);
     EXPECT_NEAR(hintTicks[h2] - hintTicks[h0], 260, 2);
     EXPECT_NEAR(hintTicks[h4] - hintTicks[h0], 265, 2);
+}
+
+// A launch belongs to its own battle: one in an earlier battle leaves the
+// next tutorial battle's launch hint on its tick, and the sling's record of
+// calls stays bounded however long the run.
+TEST_F(BattleTutorialFixture, AnEarlierBattlesLaunchLeavesTheNextBattlesHintsOn)
+{
+    for (int i = 0; i < 5000; ++i) {
+        const float ground[3] = {0.0f, 0.0f, 0.0f};
+        sling.beginAim(ground);
+        sling.drag(ground, 2);
+    }
+    sling.release(true, 120);
+    EXPECT_LE(sling.calls().size(), kv::FightSling::KeptCalls);
+    f::StateMachine::pop();
+    enterBattleScreen();
+    prepare(1);
+    runFrames(700);
+    const int32_t h0 = indexOf(1, 0);
+    const int32_t h4 = indexOf(1, 4);
+    ASSERT_GE(h0, 0);
+    ASSERT_GT(h4, h0) << "the earlier battle's launch hid the hint";
+    EXPECT_NEAR(hintTicks[h4] - hintTicks[h0], 265, 2);
+}
+
+// Bit 30 of the hub's refresh word asks the tutorial battle for state 60:
+// the next step requests its push once and clears the bit.
+TEST_F(BattleTutorialFixture, RefreshBitThirtyRequestsStateSixty)
+{
+    prepare(40);
+    for (int i = 0; i < 200 && f::StateMachine::isTransitioning(); ++i) {
+        frames(1);
+    }
+    ASSERT_FALSE(f::StateMachine::isTransitioning());
+    kv::appHubScreen().raiseFirst(1u << 30);
+    kv::runBattleTutorialStep(1, 5);
+    EXPECT_EQ(f::StateMachine::pendingId(), 60);
+    EXPECT_EQ(kv::appHubScreen().takeFirstRefresh() & (1u << 30), 0u);
 }
 
 TEST_F(BattleTutorialFixture, HoldingTheRightUnitSkipsTheCardHintForGood)

@@ -4,6 +4,8 @@
 #include "logic/cards/LogicSpell.h"
 #include "logic/client/ClientBattleHome.h"
 #include "logic/home/LogicGameHome.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,44 @@ TEST_F(ClientBattleHomeTest, ALogicThatIsGoneIsNotAsked)
     }
     EXPECT_EQ(kv::ClientBattleHome::instance().logic(), nullptr);
     EXPECT_EQ(match.home().getOwnedCardCount(), 0);
+}
+
+}  // namespace
+
+// The level a unit shows over its head: the owned card's level slot at
+// home, else only its rarity's offset.
+namespace {
+
+int32_t rarityOffsetOf(int32_t unit)
+{
+    switch (kv::BattleConfig::getUnit(unit).m_rarity) {
+        case 1: return 4;
+        case 2: return 8;
+        case 3: return 12;
+        default: return 0;
+    }
+}
+
+TEST_F(ClientBattleHomeTest, UnitsShowTheOwnedCardsLevelElseTheirRarity)
+{
+    const LogicGameHome* home = logic.getHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_GT(home->getSpellCount(), 0);
+    int32_t owned = 0;
+    int32_t notOwned = 0;
+    for (int32_t unit = 0; unit < kv::BattleConfig::UNIT_COUNT; ++unit) {
+        const LogicSpell* card = home->getSpellByData(unit);
+        const int32_t expected =
+            card != nullptr ? kv::BattleConfig::getLevelSlot(unit, card->getLevel()) : rarityOffsetOf(unit);
+        EXPECT_EQ(logic.getUnitDisplayLevel(unit), expected) << unit;
+        ++(card != nullptr ? owned : notOwned);
+    }
+    EXPECT_GT(owned, 0);
+    EXPECT_GT(notOwned, 0);
+    logic.releaseHomeAndBattle(false);
+    for (int32_t unit : {0, 5, 99}) {
+        EXPECT_EQ(logic.getUnitDisplayLevel(unit), rarityOffsetOf(unit)) << unit;
+    }
 }
 
 }  // namespace
