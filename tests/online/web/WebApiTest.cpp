@@ -159,7 +159,9 @@ TEST_F(WebApiFixture, ReplyHeadersDecideTheReportedCode) {
         {"", 200, kv::Online::kApiUnreadable},
         {"{broken", 200, kv::Online::kApiUnreadable},
         {R"({"ExceptionMessage":"stack"})", 200, kv::Online::kApiUnreadable},
-        {R"({"Status":"0"})", 200, 0},                   // wrong type: the default status 1, code 0
+        {R"({"Status":"0"})", 200, kv::Online::kApiRefusedWithoutCode},  // wrong type: the default status 1
+        {R"({"Status":1})", 200, kv::Online::kApiRefusedWithoutCode},    // a refusal is never a success
+        {R"({"Status":1,"Code":0})", 200, kv::Online::kApiRefusedWithoutCode},
         {"whatever", 404, kv::Online::kApiTransportFailure},
     };
     int n = 0;
