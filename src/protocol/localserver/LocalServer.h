@@ -19,6 +19,7 @@ class PeerConnection;
 class PeerReplays;
 class PeerServices;
 struct PeerFrame;
+class LogicServerCommand;
 class TestPeer;
 namespace kvtest {
 class WebStandInServer;
@@ -127,6 +128,8 @@ private:
 
     void install();
     void onLogin(PeerConnection& connection, const PeerFrame& frame);
+    // A server command the peer's services send, applied to the saved home.
+    void applyToAccount(PeerConnection& connection, LogicServerCommand& command);
     void onTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped);
     void onSectorCommand(PeerConnection& connection, const PeerFrame& frame);
     void onStateRequest(PeerConnection& connection);

@@ -25,7 +25,11 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/system/File.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
 #include "platform/identity/Application.h"
+#include "platform/store/DeferredCalls.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerMessages.h"
@@ -58,6 +62,7 @@ protected:
         if (m_server != nullptr)
             m_server->stop();
         m_server.reset();
+        f::DeferredCalls::clear();
         kv::localData() = kv::LocalData();
         kv::appSettings() = kv::AppSettings();
         headlessdata::release();
@@ -113,6 +118,8 @@ protected:
     }
     void frame()
     {
+        // The platform's answers, as the shell's event poll runs them.
+        f::DeferredCalls::run();
         m_app->update();
         m_connection->update(f::frameDeltaTime);
         m_app->render();
@@ -147,6 +154,12 @@ protected:
                 return true;
         }
         return false;
+    }
+    // The game's own avatar, null without a home.
+    static const LogicClientAvatar* ownAvatar()
+    {
+        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
+        return logic != nullptr && logic->getHome() != nullptr ? logic->getHome()->getAvatar() : nullptr;
     }
     static bool onHub()
     {
