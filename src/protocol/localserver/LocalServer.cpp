@@ -301,7 +301,7 @@ bool LocalServer::start(std::string& error)
             error = "cannot read the content pack " + m_options.contentPackPath;
             return false;
         }
-        m_web = std::make_unique<kvtest::WebStandInServer>(0);
+        m_web = std::make_unique<localweb::WebStandInServer>(0);
         if (!m_web->ok()) {
             error = "cannot serve the content pack over HTTP on 127.0.0.1";
             return false;

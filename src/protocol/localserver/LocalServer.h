@@ -21,7 +21,7 @@ class PeerServices;
 struct PeerFrame;
 class LogicServerCommand;
 class TestPeer;
-namespace kvtest {
+namespace localweb {
 class WebStandInServer;
 }
 
@@ -156,7 +156,7 @@ private:
     Options m_options;
     std::unique_ptr<TestPeer> m_peer;
     std::unique_ptr<AccountStore> m_store;
-    std::unique_ptr<kvtest::WebStandInServer> m_web;
+    std::unique_ptr<localweb::WebStandInServer> m_web;
     std::unique_ptr<PeerServices> m_services;
     std::unique_ptr<PeerReplays> m_replays;
     bool m_portFellBack = false;

@@ -17,7 +17,7 @@
 namespace {
 
 using kv::DataDownloader;
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 
 std::string makeContentPack(const std::string& marker) {
     f::ResourcePackWriter writer;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 using kvtest::RecordingWebListener;
 
 // A transport that only records what it was asked to start; the test ends

@@ -14,7 +14,7 @@
 namespace {
 
 using kv::Online::Api;
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 using kvtest::RecordingApiListener;
 using Call = RecordingApiListener::Call;
 
@@ -124,7 +124,7 @@ TEST_F(WebApiFixture, PurchaseResolveAndTimelineSendTheirExactBodies) {
     controller.social()->requestTimeline();
     ASSERT_TRUE(settle(4));
     const auto recorded = server.requests();
-    std::map<std::string, kvtest::LoopbackHttpServer::Recorded> byPath;
+    std::map<std::string, localweb::LoopbackHttpServer::Recorded> byPath;
     for (const auto& r : recorded) {
         byPath[r.path] = r;
     }
