@@ -1,6 +1,6 @@
 // The online services in the game against the local server: what the server
 // sends lands in the game's stores, once per login.
-#include "OnlinePeerFixture.h"
+#include "support/app/GamePeerFixture.h"
 
 #include "app/core/AppClient.h"
 #include "app/core/AppOnline.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using onlinepeer::OnlinePeerFixture;
+using OnlinePeerFixture = gamepeer::GamePeerFixture;
 
 constexpr int32_t kStreamDone = 0x8000000;
 

@@ -33,6 +33,19 @@ std::string readDownloadedFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// The marker of the pack open in the content slot; the read error when none reads.
+std::string markerInUse() {
+    uint32_t length = 0;
+    std::string error;
+    uint8_t* text = f::ResourcePack::readWhole("/texts/extra", DataDownloader::kPackSlot, 0, length, error);
+    if (text == nullptr) {
+        return "unreadable: " + error;
+    }
+    std::string marker(reinterpret_cast<char*>(text), length);
+    delete[] text;
+    return marker;
+}
+
 struct CountingReloader : kv::ContentReloader {
     int settings = 0;
     int assets = 0;
@@ -103,12 +116,7 @@ TEST_F(DownloaderFixture, AForcedCheckDownloadsVerifiesAndSwapsThePackInOneStep)
     downloader.checkForUpdate();
     EXPECT_EQ(downloader.getState(), DataDownloader::StateReady);
     EXPECT_EQ(static_cast<uint32_t>(downloader.lastChecksum()), f::ResourcePack::getChecksum(DataDownloader::kPackSlot));
-    uint32_t length = 0;
-    std::string error;
-    uint8_t* text = f::ResourcePack::readWhole("/texts/extra", DataDownloader::kPackSlot, 0, length, error);
-    ASSERT_NE(text, nullptr) << error;
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text), length), "newer");
-    delete[] text;
+    EXPECT_EQ(markerInUse(), "newer");
     // No temporary left beside it.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(docs.documents())) {
@@ -210,12 +218,7 @@ TEST_F(DownloaderFixture, AFailedStoreKeepsTheOldPackInUse) {
         EXPECT_EQ(downloader.getState(), DataDownloader::StateFailed);
         EXPECT_FALSE(downloader.lastError().empty());
         ASSERT_TRUE(f::ResourcePack::isValid(DataDownloader::kPackSlot, false)) << "the old pack stays open";
-        uint32_t length = 0;
-        std::string error;
-        uint8_t* text = f::ResourcePack::readWhole("/texts/extra", DataDownloader::kPackSlot, 0, length, error);
-        ASSERT_NE(text, nullptr) << error;
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(text), length), "old");
-        delete[] text;
+        EXPECT_EQ(markerInUse(), "old");
         EXPECT_EQ(readDownloadedFile(docs.path("live.bin")), old);
         EXPECT_EQ(regularFiles(docs.documents()), 1) << "nothing half-written beside the pack";
     }

@@ -1,6 +1,6 @@
 // The game as korvane runs it (the application over the game connection)
-// against the local server in this process, for the online services: the
-// server's messages reach the client's stores through the real session.
+// against the local server in this process, driven by frames as a player's:
+// the server's messages reach the client through the real session.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,11 +36,11 @@
 #include "protocol/localserver/TestPeer.h"
 #include "support/HeadlessDataFixture.h"
 
-namespace onlinepeer {
+namespace gamepeer {
 
 namespace fs = std::filesystem;
 
-class OnlinePeerFixture : public ::testing::Test {
+class GamePeerFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,10 +72,11 @@ protected:
             fs::remove_all(m_home);
     }
 
-    void startServer()
+    void startServer(int32_t opponentWaitMilliseconds = LocalServer::Options().opponentWaitMilliseconds)
     {
         LocalServer::Options options;
         options.dataFolder = m_home + "/server";
+        options.opponentWaitMilliseconds = opponentWaitMilliseconds;
         options.contentPackPath = std::string(KV_BUILD_DATA_DIR) + "/live.bin";
         options.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(m_logMutex);
@@ -88,6 +89,12 @@ protected:
     // The game up to its hub, logged in to the local server.
     void startGame()
     {
+        launchGame();
+        ASSERT_TRUE(framesUntil(onHub)) << f::StateMachine::topStateId();
+    }
+    // The game started toward the local server, before its first frame.
+    void launchGame()
+    {
         kv::appSettings().server = m_server->getHost() + ":" + std::to_string(m_server->getPort());
         m_connection = std::make_unique<kv::GameConnection>(kv::appSettings().server);
         m_connection->install();
@@ -95,7 +102,6 @@ protected:
         m_app->init();
         ASSERT_TRUE(m_app->initialised());
         kv::localData().noticeAccepted = 1;
-        ASSERT_TRUE(framesUntil(onHub)) << f::StateMachine::topStateId();
     }
     void stopGame()
     {
@@ -175,4 +181,4 @@ protected:
     std::vector<std::string> m_log;
 };
 
-}  // namespace onlinepeer
+}  // namespace gamepeer
