@@ -15,7 +15,7 @@
 
 namespace {
 
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 
 // Four transfers held open by the server and 100 waiting: what one frame's
 // pump costs when nothing is ready.

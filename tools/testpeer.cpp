@@ -156,9 +156,9 @@ int main(int argc, char** argv)
     peer.onOtherTypes(print);
     LoginScript logins(peer);
     logins.setKeepLogins(false);
-    std::unique_ptr<kvtest::WebStandInServer> web;
+    std::unique_ptr<localweb::WebStandInServer> web;
     if (httpPort >= 0) {
-        web = std::make_unique<kvtest::WebStandInServer>(httpPort);
+        web = std::make_unique<localweb::WebStandInServer>(httpPort);
         if (!web->ok()) {
             std::fprintf(stderr, "kv_testpeer: cannot serve http on 127.0.0.1:%d\n", httpPort);
             peer.stop();

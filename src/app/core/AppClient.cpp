@@ -2,6 +2,7 @@
 
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppOnline.h"
+#include "app/core/AppPlatform.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
 #include "app/server/AppClientFlow.h"
@@ -21,6 +22,8 @@ namespace kv {
 
 // Declaration order is construction order; the reverse is teardown.
 struct AppClient::Parts {
+    // The store outlives the billing manager that buys through it.
+    AppPlatform platform;
     // Outlives the session's use of its handlers (the session is stopped
     // before the client goes).
     AppOnline online;

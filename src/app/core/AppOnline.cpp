@@ -9,6 +9,8 @@
 #include "online/social/AvatarReceivers.h"
 #include "online/social/ClanStream.h"
 #include "online/social/LoginProviders.h"
+#include "online/social/SocialData.h"
+#include "online/web/AvatarStreamStores.h"
 
 namespace kv {
 
@@ -25,6 +27,15 @@ AppOnline::~AppOnline() { unregister(); }
 
 Zenthar::ServiceHandlers& AppOnline::serviceHandlers() { return m_parts->handlers; }
 BillingManager& AppOnline::billing() { return m_parts->billing; }
+
+void AppOnline::clearSessionStores()
+{
+    // The next login's streams arrive whole again: nothing of this one may
+    // stay to be counted twice.
+    clearClanData();
+    clearSocialLists();
+    SocialData::clear();
+}
 
 void AppOnline::registerReceivers()
 {
@@ -62,6 +73,7 @@ void AppOnline::unregister()
         th::Alliance::clearCallbacks();
         th::ActivityLog::setReplayListCallbacks(nullptr, nullptr);
         th::ActivityLog::clearLists();
+        clearSessionStores();
         unregisterAvatarCallbacks();
         unregisterSocialCallbacks();
         if (getBillingManager() == &m_parts->billing) {

@@ -36,6 +36,10 @@ public:
     // installed since are left alone.
     void unregister();
 
+    // The clan stream, inbox, received donations, friendly challenges and
+    // social data of the session (part of every unregister).
+    static void clearSessionStores();
+
     bool registered() const { return m_registered; }
     bool started() const { return m_started; }
 

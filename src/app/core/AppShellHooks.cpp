@@ -2,12 +2,14 @@
 
 #include "app/core/AppServices.h"
 #include "app/data/ClientScreen.h"
+#include "app/flow/FlowServices.h"
 #include "app/save/LocalSave.h"
 #include "app/server/ServerEvents.h"
 #include "audio/Audio.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
+#include "logic/client/ClientLogic.h"
 
 namespace kv {
 
@@ -28,6 +30,14 @@ void AppShellHooks::topStateResume()
         top->onResume();
     }
 }
+
+bool onRewardedVideoFinished()
+{
+    ClientLogic* logic = flowServices().clientLogic();
+    return logic != nullptr && logic->boostChest() != 0;
+}
+
+void AppShellHooks::onRewardedVideoFinished() { kv::onRewardedVideoFinished(); }
 
 void AppShellHooks::saveLocalData() { kv::saveLocalData(); }
 void AppShellHooks::scheduleLocalNotifications() { appServices().scheduleLocalNotifications(); }

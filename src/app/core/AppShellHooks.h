@@ -20,6 +20,12 @@ public:
     float uiScale() override;
     void updateScreenMetrics(const f::ViewMetrics& metrics) override;
     void onSystemAlertButton(int value) override;
+    // A completed or skipped rewarded video boosts the chest being unlocked.
+    void onRewardedVideoFinished() override;
 };
+
+// The boost a watched ad grants, checked against the current home first;
+// false when there is no home or the check refuses it.
+bool onRewardedVideoFinished();
 
 }  // namespace kv

@@ -93,6 +93,7 @@
 #include "platform/identity/Application.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlShell.h"
+#include "platform/sdl/text/SdlTextInput.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
 #include "platform/shell/AppInterface.h"
@@ -914,6 +915,9 @@ int main(int argc, char** argv)
     f::AppDelegate::setApp(app);
     int status = 0;
     {
+        // Text fields type through SDL's keyboard and input-method events;
+        // it outlives the shell, which offers it every event.
+        SdlTextInput textInput;
         f::SdlShell shell;
         status = shell.start(settings, error);
         preparing.join();

@@ -11,7 +11,9 @@
 #include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
 #include "protocol/session/SessionCallbacks.h"
+#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
+#include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
 #include "protocol/wire/clan/AllianceFullEntry.h"
 #include "protocol/wire/clan/AllianceHeaderEntry.h"
 #include "protocol/wire/clan/AllianceListMessage.h"
@@ -378,6 +380,30 @@ bool handleMessage(QuillonMessage& message)
     case AllianceStreamEntryMessage::MESSAGE_TYPE:
         if (const StreamEntry* entry = static_cast<AllianceStreamEntryMessage&>(message).getEntry())
             handleStreamEntry(*entry);
+        return true;
+    case AllianceFullEntryUpdateMessage::MESSAGE_TYPE: {
+        auto& update = static_cast<AllianceFullEntryUpdateMessage&>(message);
+        if (!slots.data) {
+            log(">> NO CB FUNC FOR ALLIANCE DATA");
+            return true;
+        }
+        const std::string description = update.getDescription().c_str();
+        SettingsChangeRecord record{nullptr,
+                                    description.c_str(),
+                                    update.getAllianceType(),
+                                    update.getRequiredScore(),
+                                    update.getLocation(),
+                                    update.getBadge()};
+        slots.data(DATA_SETTINGS, &record, nullptr);
+        return true;
+    }
+    case AllianceCrownChestRefreshMessage::MESSAGE_TYPE:
+        // Without a chest there is nothing to show.
+        if (static_cast<AllianceCrownChestRefreshMessage&>(message).getChest() != nullptr && slots.data) {
+            ChestRecord chest;
+            chest.present = 1;
+            slots.data(DATA_CROWN_CHEST, &chest, nullptr);
+        }
         return true;
     case AllianceStreamEntryRemovedMessage::MESSAGE_TYPE: {
         const LogicLong& id = static_cast<AllianceStreamEntryRemovedMessage&>(message).getEntryId();

@@ -54,6 +54,15 @@ struct ChestRecord {
     int32_t clanHigh = -1, clanLow = -1;
     int32_t ownMemberValue = -1; // -1: the player is not a member
 };
+// The own clan's settings changed (code 14); the name is never sent.
+struct SettingsChangeRecord {
+    const char* name = nullptr;
+    const char* description = nullptr;
+    int32_t clanType = 0;
+    int32_t requiredScore = 0;
+    int32_t location = 0;
+    int32_t badge = 0;
+};
 struct StreamHeaderRecord {
     int32_t idHigh = -1, idLow = -1;
     int32_t type = 0;
@@ -106,7 +115,7 @@ struct RemovedMemberRecord {
 enum : int32_t {
     DATA_LIST_ENTRY = 0, DATA_CHAT = 1, DATA_EVENT = 2, DATA_JOIN_REQUEST = 3, DATA_CLAN = 4, DATA_CHEST = 5,
     DATA_CROWN_CHEST = 6, DATA_MEMBER = 7, DATA_MEMBER_UPDATE = 8, DATA_OPEN_CHALLENGE = 9,
-    DATA_TAKEN_CHALLENGE = 10, DATA_ROLE = 12, DATA_MEMBER_REMOVED = 13,
+    DATA_TAKEN_CHALLENGE = 10, DATA_ROLE = 12, DATA_MEMBER_REMOVED = 13, DATA_SETTINGS = 14,
     DATA_CARD_REQUEST = 15
 };
 

@@ -11,12 +11,16 @@
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkDoneMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkEnterCodeMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkErrorMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkResponseMessage.h"
 #include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/AllianceKickOutStreamEntry.h"
 #include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/AvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AvatarStreamEntryRemovedMessage.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
 #include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
 #include "protocol/wire/matchmaking/CancelFriendlyChallengeDoneMessage.h"
@@ -28,6 +32,9 @@
 #include "protocol/wire/replay/InboxListEntry.h"
 #include "protocol/wire/replay/InboxListMessage.h"
 #include "protocol/wire/replay/InboxOpenedMessage.h"
+#include "protocol/wire/social/AvatarListMessage.h"
+#include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
+#include "protocol/wire/social/AvatarNameCheckResponseMessage.h"
 
 namespace th::Avatar {
 namespace {
@@ -111,10 +118,68 @@ void rejectNonFriendChallenge(int32_t firstHigh, int32_t firstLow, int32_t secon
     sendChallengeIds<NotFriendFriendlyChallengeMessage>(firstHigh, firstLow, secondHigh, secondLow);
 }
 
+void reportNameCheck(const NameCheckRecord& record)
+{
+    if (!avatarSlots().data) {
+        log("NO AVATAR DATA CB FUNC");
+        return;
+    }
+    avatarSlots().data(DATA_NAME_CHECK, &record, nullptr);
+}
+
+void handleEntryRemoved(const AvatarStreamEntryRemovedMessage& removed)
+{
+    if (!avatarSlots().data) {
+        log(">> NO CB FUNC FOR AVATAR REMOVED DATA");
+        return;
+    }
+    if (!isValidAvatarId(removed.getEntryId())) {
+        log(">> INVALID STREAM ID FOR AVATAR REMOVED DATA");
+        return;
+    }
+    IdRecord record{removed.getEntryId().higherInt, removed.getEntryId().lowerInt};
+    avatarSlots().data(DATA_ENTRY_REMOVED, &record, nullptr);
+}
+
+void handleAvatarList(const AvatarListMessage& list)
+{
+    const AvatarSlots& slots = avatarSlots();
+    if (!slots.data || !slots.direct) {
+        log("NO LIST ENTRY RECEIVED FUNC");
+        return;
+    }
+    const WireList<LogicLong>& ids = list.getAvatarIds();
+    slots.direct(DIRECT_AVATAR_LIST, ids.size(), 0);
+    for (int32_t i = 0; i < ids.size(); ++i) {
+        if (const LogicLong* id = ids.get(i)) {
+            IdRecord record{id->higherInt, id->lowerInt};
+            slots.data(DATA_AVATAR_LIST_ID, &record, nullptr);
+        }
+    }
+}
+
 bool handleMessage(QuillonMessage& message)
 {
     const AvatarSlots& slots = avatarSlots();
     switch (message.getMessageType()) {
+    case AvatarNameCheckResponseMessage::MESSAGE_TYPE: {
+        auto& check = static_cast<AvatarNameCheckResponseMessage&>(message);
+        // The copy outlives nothing but the call.
+        const std::string name = check.getName() != nullptr ? check.getName()->c_str() : "";
+        reportNameCheck(NameCheckRecord{check.getName() != nullptr ? name.c_str() : nullptr,
+                                        check.getInvalid() ? 0 : 1, check.getErrorCode()});
+        return true;
+    }
+    case AvatarNameChangeFailedMessage::MESSAGE_TYPE:
+        reportNameCheck(
+            NameCheckRecord{nullptr, 0, static_cast<AvatarNameChangeFailedMessage&>(message).getErrorCode()});
+        return true;
+    case AvatarStreamEntryRemovedMessage::MESSAGE_TYPE:
+        handleEntryRemoved(static_cast<AvatarStreamEntryRemovedMessage&>(message));
+        return true;
+    case AvatarListMessage::MESSAGE_TYPE:
+        handleAvatarList(static_cast<AvatarListMessage&>(message));
+        return true;
     case FriendlyChallengeFailedMessage::MESSAGE_TYPE: {
         auto& failed = static_cast<FriendlyChallengeFailedMessage&>(message);
         if (!slots.data) {
@@ -263,6 +328,60 @@ void handleStreamComplete()
 } // namespace th::Avatar
 
 namespace th::DeviceLink {
+namespace {
+
+struct DeviceLinkSlots {
+    ResponseCallback response;
+    ErrorCallback error;
+    DoneCallback done;
+};
+
+DeviceLinkSlots& deviceLinkSlots()
+{
+    static DeviceLinkSlots slots;
+    return slots;
+}
+
+} // namespace
+
+void setResponseCallback(ResponseCallback callback) { deviceLinkSlots().response = std::move(callback); }
+void setErrorCallback(ErrorCallback callback) { deviceLinkSlots().error = std::move(callback); }
+void setDoneCallback(DoneCallback callback) { deviceLinkSlots().done = std::move(callback); }
+void clearCallbacks() { deviceLinkSlots() = DeviceLinkSlots(); }
+
+bool handleMessage(QuillonMessage& message)
+{
+    const DeviceLinkSlots& slots = deviceLinkSlots();
+    switch (message.getMessageType()) {
+    case LogicDeviceLinkResponseMessage::MESSAGE_TYPE: {
+        auto& response = static_cast<LogicDeviceLinkResponseMessage&>(message);
+        if (!slots.response)
+            log(">> NO CB FUNC FOR DEVICELINK DIRECT RESPONSE MESSAGE");
+        else
+            slots.response(response.getResult(), response.getAccountId().higherInt, response.getAccountId().lowerInt,
+                           response.getLinkCode().c_str(), response.getPassToken().c_str());
+        return true;
+    }
+    case LogicDeviceLinkErrorMessage::MESSAGE_TYPE: {
+        auto& error = static_cast<LogicDeviceLinkErrorMessage&>(message);
+        if (!slots.error)
+            log(">> NO CB FUNC FOR DEVICELINK DIRECT ERROR MESSAGE");
+        else
+            slots.error(error.getErrorCode(), error.getFlag() ? 1 : 0);
+        return true;
+    }
+    case LogicDeviceLinkDoneMessage::MESSAGE_TYPE: {
+        auto& done = static_cast<LogicDeviceLinkDoneMessage&>(message);
+        if (!slots.done)
+            log(">> NO CB FUNC FOR DEVICELINK DIRECT DONE MESSAGE");
+        else
+            slots.done(done.getAccountId().higherInt, done.getAccountId().lowerInt, done.getPassToken().c_str());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 void enterCode(const char* code)
 {

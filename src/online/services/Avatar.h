@@ -61,11 +61,23 @@ struct InboxItemRecord {
 struct InboxCountRecord {
     int32_t count = 0;
 };
+// A name check's answer (code 0): null name and valid 0 for a failed change.
+struct NameCheckRecord {
+    const char* name = nullptr;
+    int32_t valid = 0;
+    int32_t errorCode = 0;
+};
+// An id: a removed stream entry (code 7), one avatar of a list (code 8).
+struct IdRecord {
+    int32_t high = -1, low = -1;
+};
 
 enum : int32_t {
-    DATA_DONATION = 3, DATA_CHALLENGE = 4, DATA_CHALLENGE_FAILED = 5, DATA_KICK_OUT = 9, DATA_CLAN_MAIL = 10,
-    DATA_ADMIN_MESSAGE = 11, DATA_INBOX_COUNT = 12, DATA_INBOX_ITEM = 13
+    DATA_NAME_CHECK = 0, DATA_DONATION = 3, DATA_CHALLENGE = 4, DATA_CHALLENGE_FAILED = 5, DATA_KICK_OUT = 9, DATA_CLAN_MAIL = 10,
+    DATA_ADMIN_MESSAGE = 11, DATA_INBOX_COUNT = 12, DATA_INBOX_ITEM = 13,
+    DATA_ENTRY_REMOVED = 7, DATA_AVATAR_LIST_ID = 8
 };
+enum : int32_t { DIRECT_CHALLENGE_CANCELLED = 5, DIRECT_AVATAR_LIST = 6 };
 
 // Also fills the session's avatar slots (name change, clan joined and left, gold).
 void setCallbacks(DataCallback data, DirectCallback direct);
@@ -93,5 +105,17 @@ namespace th::DeviceLink {
 void enterCode(const char* code);
 // Not sent with a negative id word or an empty code or token.
 void confirm(int32_t idHigh, int32_t idLow, const char* linkCode, const char* passToken);
+
+// The answers: texts are the message's, valid during the call.
+using ResponseCallback = std::function<void(int32_t result, int32_t idHigh, int32_t idLow, const char* linkCode,
+                                            const char* passToken)>;
+using ErrorCallback = std::function<void(int32_t errorCode, int32_t flag)>;
+using DoneCallback = std::function<void(int32_t idHigh, int32_t idLow, const char* passToken)>;
+void setResponseCallback(ResponseCallback callback);
+void setErrorCallback(ErrorCallback callback);
+void setDoneCallback(DoneCallback callback);
+void clearCallbacks();
+
+bool handleMessage(QuillonMessage& message);
 
 } // namespace th::DeviceLink

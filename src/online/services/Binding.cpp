@@ -1,17 +1,28 @@
 #include "online/services/Binding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "online/social/SocialData.h"
+#include "online/web/ImageCache.h"
+#include "online/web/WebProfile.h"
 #include "protocol/wire/account/AccountSwitchedMessage.h"
 #include "protocol/wire/account/BindFacebookAccountMessage.h"
 #include "protocol/wire/account/BindGamecenterAccountMessage.h"
+#include "protocol/wire/account/FacebookAccountAlreadyBoundMessage.h"
+#include "protocol/wire/account/FacebookAccountBoundMessage.h"
+#include "protocol/wire/account/FacebookAccountUnboundMessage.h"
+#include "protocol/wire/account/GamecenterAccountAlreadyBoundMessage.h"
+#include "protocol/wire/account/GamecenterAccountBoundMessage.h"
+#include "protocol/wire/account/GoogleServiceAccountAlreadyBoundMessage.h"
+#include "protocol/wire/account/GoogleServiceAccountBoundMessage.h"
 #include "protocol/wire/account/UnbindFacebookAccountMessage.h"
 #include "protocol/wire/social/AskForPlayingFacebookFriendsMessage.h"
 #include "protocol/wire/social/AskForPlayingGamecenterFriendsMessage.h"
+#include "protocol/wire/social/AvatarOnlineStatusListMessage.h"
 #include "protocol/wire/social/AvatarOnlineStatusUpdated.h"
 #include "protocol/wire/social/FriendListEntry.h"
 #include "protocol/wire/social/FriendListMessage.h"
@@ -53,7 +64,58 @@ FriendRecord makeFriendRecord(const FriendListEntry& entry)
     return record;
 }
 
+void callDirect(int32_t code, int32_t a)
+{
+    if (bindingSlots().direct)
+        bindingSlots().direct(code, a, 0);
+}
+
+template <class AlreadyBound>
+void reportBoundElsewhere(QuillonMessage& message, int32_t code)
+{
+    const ::BoundAccountRecord& account = static_cast<AlreadyBound&>(message).getAccount();
+    BoundAccountRecord record;
+    if (account.getAccountId()) {
+        record.accountHigh = account.getAccountId()->higherInt;
+        record.accountLow = account.getAccountId()->lowerInt;
+    }
+    record.passToken = bindingText(account.getPassToken());
+    record.firstDisplayText = bindingText(account.getFirstDisplayText());
+    record.displayNumber = account.getDisplayNumber();
+    record.secondDisplayText = bindingText(account.getSecondDisplayText());
+    const char* socialId = bindingText(account.getSocialId());
+    (code == DATA_FACEBOOK_BOUND_ELSEWHERE    ? record.facebookId
+     : code == DATA_GAMECENTER_BOUND_ELSEWHERE ? record.gameCenterId
+                                               : record.googleId) = socialId;
+    if (bindingSlots().data)
+        bindingSlots().data(code, &record, nullptr);
+}
+
+void handleStatusList(const AvatarOnlineStatusListMessage& list)
+{
+    const int32_t kind = list.getListKind();
+    if (kind < 1 || kind > 3)
+        return;
+    const int32_t code = DATA_STATUS_LIST_1 + kind - 1;
+    int32_t reported = 0;
+    for (int32_t i = 0; i < list.getCount() && bindingSlots().data; ++i) {
+        FriendRecord record;
+        record.avatarHigh = record.secondHigh = list.getAvatarId(i).higherInt;
+        record.avatarLow = record.secondLow = list.getAvatarId(i).lowerInt;
+        record.status = list.getStatus(i);
+        bindingSlots().data(code, &record, nullptr);
+        ++reported;
+    }
+    if (reported > 0)
+        callDirect(DIRECT_STATUSES_DONE, 0);
+}
+
 } // namespace
+
+std::string facebookPictureUrl(const std::string& facebookId)
+{
+    return "https://graph.facebook.com/" + facebookId + "/picture?type=square";
+}
 
 void setCallbacks(DataCallback data, DirectCallback direct)
 {
@@ -71,9 +133,12 @@ bool handleMessage(QuillonMessage& message)
         auto& list = static_cast<FriendListMessage&>(message);
         if (!slots.data || !slots.direct)
             return true;
-        slots.direct(2, list.getListKind(), list.getEntries().size());
+        slots.direct(DIRECT_FRIEND_LIST, list.getListKind(), list.getEntries().size());
         for (int32_t i = 0; i < list.getEntries().size(); ++i) {
-            if (const FriendListEntry* entry = list.getEntries().get(i)) {
+            if (FriendListEntry* entry = list.getEntries().get(i)) {
+                if (entry->getFacebookId() != nullptr && entry->getFacebookId()->getByteLength() > 0)
+                    entry->setPictureUrl(
+                        std::make_unique<String>(facebookPictureUrl(entry->getFacebookId()->c_str()).c_str()));
                 const FriendRecord record = makeFriendRecord(*entry);
                 slots.data(DATA_FRIEND, &record, nullptr);
             }
@@ -89,9 +154,33 @@ bool handleMessage(QuillonMessage& message)
         if (slots.data)
             slots.data(DATA_STATUS, &record, nullptr);
         if (slots.direct)
-            slots.direct(5, 0, 0);
+            slots.direct(DIRECT_STATUSES_DONE, 0, 0);
         return true;
     }
+    case AvatarOnlineStatusListMessage::MESSAGE_TYPE:
+        handleStatusList(static_cast<AvatarOnlineStatusListMessage&>(message));
+        return true;
+    case FacebookAccountBoundMessage::MESSAGE_TYPE:
+        callDirect(DIRECT_FACEBOOK_BOUND, static_cast<FacebookAccountBoundMessage&>(message).getResult());
+        return true;
+    case FacebookAccountUnboundMessage::MESSAGE_TYPE:
+        callDirect(DIRECT_FACEBOOK_UNBOUND, 0);
+        return true;
+    case GamecenterAccountBoundMessage::MESSAGE_TYPE:
+        callDirect(DIRECT_GAMECENTER_BOUND, static_cast<GamecenterAccountBoundMessage&>(message).getResult());
+        return true;
+    case GoogleServiceAccountBoundMessage::MESSAGE_TYPE:
+        callDirect(DIRECT_GOOGLE_BOUND, static_cast<GoogleServiceAccountBoundMessage&>(message).getResult());
+        return true;
+    case FacebookAccountAlreadyBoundMessage::MESSAGE_TYPE:
+        reportBoundElsewhere<FacebookAccountAlreadyBoundMessage>(message, DATA_FACEBOOK_BOUND_ELSEWHERE);
+        return true;
+    case GamecenterAccountAlreadyBoundMessage::MESSAGE_TYPE:
+        reportBoundElsewhere<GamecenterAccountAlreadyBoundMessage>(message, DATA_GAMECENTER_BOUND_ELSEWHERE);
+        return true;
+    case GoogleServiceAccountAlreadyBoundMessage::MESSAGE_TYPE:
+        reportBoundElsewhere<GoogleServiceAccountAlreadyBoundMessage>(message, DATA_GOOGLE_BOUND_ELSEWHERE);
+        return true;
     default:
         return false;
     }
@@ -227,18 +316,32 @@ std::string socialCopy(const char* text) { return text != nullptr ? std::string(
 
 int32_t mapSocialStatus(int32_t wire) { return wire >= 1 && wire <= 3 ? wire - 1 : -1; }
 
+// A social login of the player is bound to another account.
+constexpr int32_t kAccountBoundElsewhereFlag = 1 << 30;
+
 } // namespace
 
 void onSocialData(int32_t code, const void* record, const void*)
 {
-    if (record == nullptr)
+    if (record == nullptr) {
+        if (code >= th::Binding::DATA_FACEBOOK_BOUND_ELSEWHERE && code <= th::Binding::DATA_GOOGLE_BOUND_ELSEWHERE)
+            th::log("AccountAlreadyBound - Account data was NULL.");
         return;
+    }
+    if (code >= th::Binding::DATA_FACEBOOK_BOUND_ELSEWHERE && code <= th::Binding::DATA_GOOGLE_BOUND_ELSEWHERE) {
+        // The bound-account popup reads the notice when it opens.
+        webProfile().flags |= kAccountBoundElsewhereFlag;
+        return;
+    }
     const auto& friendRecord = *static_cast<const th::Binding::FriendRecord*>(record);
+    const int64_t avatarId = th::joinWords(friendRecord.avatarHigh, friendRecord.avatarLow);
     switch (code) {
     case th::Binding::DATA_FRIEND: {
         SocialPlayer player;
         player.playerId = th::joinWords(friendRecord.secondHigh, friendRecord.secondLow);
         player.name = socialCopy(friendRecord.name);
+        if (friendRecord.pictureUrl != nullptr && std::strncmp(friendRecord.pictureUrl, "http", 4) == 0)
+            player.picture = Online::imageCache().requestImage(friendRecord.pictureUrl);
         player.score = friendRecord.valueC;
         player.clanName = socialCopy(friendRecord.clanName);
         player.clanValueA = friendRecord.clanValueB;
@@ -251,8 +354,12 @@ void onSocialData(int32_t code, const void* record, const void*)
         return;
     }
     case th::Binding::DATA_STATUS:
-        SocialData::updateStatus(th::joinWords(friendRecord.avatarHigh, friendRecord.avatarLow), friendRecord.status,
-                                 true, true);
+        SocialData::updateStatus(avatarId, friendRecord.status, true, true);
+        return;
+    case th::Binding::DATA_STATUS_LIST_1:
+    case th::Binding::DATA_STATUS_LIST_2:
+        SocialData::updateStatus(avatarId, friendRecord.status, code == th::Binding::DATA_STATUS_LIST_1,
+                                 code == th::Binding::DATA_STATUS_LIST_2);
         return;
     default:
         th::log("SocialDataReceived, BUT NOT HANDLED!!!");

@@ -29,7 +29,30 @@ struct FriendRecord {
     int32_t clanValueA = 0;
 };
 
-enum : int32_t { DATA_FRIEND = 0, DATA_STATUS = 1 };
+// The account a social login is already bound to (codes 5, 6, 7); only the
+// social id of the message's provider is set. Texts point into the message.
+struct BoundAccountRecord {
+    int32_t accountHigh = -1, accountLow = -1;
+    const char* passToken = nullptr;
+    const char* firstDisplayText = nullptr;
+    int32_t displayNumber = 0;
+    const char* secondDisplayText = nullptr;
+    const char* facebookId = nullptr;
+    const char* gameCenterId = nullptr;
+    const char* googleId = nullptr;
+};
+
+enum : int32_t {
+    DATA_FRIEND = 0, DATA_STATUS = 1, DATA_STATUS_LIST_1 = 2, DATA_STATUS_LIST_2 = 3, DATA_STATUS_LIST_3 = 4,
+    DATA_FACEBOOK_BOUND_ELSEWHERE = 5, DATA_GAMECENTER_BOUND_ELSEWHERE = 6, DATA_GOOGLE_BOUND_ELSEWHERE = 7
+};
+enum : int32_t {
+    DIRECT_FACEBOOK_BOUND = 0, DIRECT_FACEBOOK_UNBOUND = 1, DIRECT_FRIEND_LIST = 2, DIRECT_GAMECENTER_BOUND = 3,
+    DIRECT_GOOGLE_BOUND = 4, DIRECT_STATUSES_DONE = 5
+};
+
+// A Facebook friend's picture: the graph endpoint's square picture of the id.
+std::string facebookPictureUrl(const std::string& facebookId);
 
 void setCallbacks(DataCallback data, DirectCallback direct);
 void clearCallbacks();

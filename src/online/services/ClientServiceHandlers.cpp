@@ -17,7 +17,7 @@ namespace th {
 void ClientServiceHandlers::onServiceMessage(QuillonMessage& message)
 {
     if (Alliance::handleMessage(message) || Avatar::handleMessage(message) || MatchMake::handleMessage(message) ||
-        Binding::handleMessage(message) || ActivityLog::handleMessage(message))
+        Binding::handleMessage(message) || DeviceLink::handleMessage(message) || ActivityLog::handleMessage(message))
         return;
     if (BillingManager* billing = getBillingManager(); billing != nullptr && billing->handleMessage(message))
         return;

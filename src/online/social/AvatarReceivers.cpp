@@ -69,6 +69,12 @@ void onAvatarData(int32_t code, const void* record, const void* second)
             onNewFriendlyChallenge(*entry);
         return;
     }
+    case th::Avatar::DATA_ENTRY_REMOVED:
+        if (record != nullptr) {
+            const auto* id = static_cast<const th::Avatar::IdRecord*>(record);
+            FriendlyChallengeList::remove(th::joinWords(id->high, id->low));
+        }
+        return;
     case th::Avatar::DATA_KICK_OUT:
         Inbox::addKickOut(static_cast<const th::Avatar::StreamHeaderRecord*>(record),
                           static_cast<const th::Avatar::KickOutRecord*>(second), inboxNow());

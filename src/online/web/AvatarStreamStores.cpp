@@ -1,4 +1,5 @@
 #include "online/web/AvatarStreamStores.h"
+#include "online/web/Inbox.h"
 
 #include <algorithm>
 
@@ -114,6 +115,7 @@ void clearSocialLists()
 {
     streamStores().donations = {};
     streamStores().challenges = {};
+    Inbox::clear();
 }
 
 } // namespace kv

@@ -51,7 +51,7 @@ bool remove(int64_t entryId);
 const std::vector<FriendEntry>& records();
 } // namespace FriendlyChallengeList
 
-// Session teardown and exit.
+// Session teardown and exit: also deletes every inbox message.
 void clearSocialLists();
 
 } // namespace kv

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -15,6 +17,10 @@ struct CurlNetworkCore::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<uint8_t> buffer;
+    // The body's file when the request streams to one.
+    std::FILE* file = nullptr;
+    std::string filePath;
+    int fileError = 0;
     int64_t expected = 0;
     bool announced = false;
     bool responded = false;
@@ -53,7 +59,7 @@ void curlWebResponseSeen(CurlNetworkCore::Transfer* transfer) {
         transfer->tooLarge = true;
         return;
     }
-    if (transfer->announced) {
+    if (transfer->announced && transfer->file == nullptr) {
         transfer->buffer.reserve(static_cast<size_t>(transfer->expected));
     }
     transfer->engine->reportProgress(transfer->request, 0, clampWebCount(static_cast<uint64_t>(transfer->expected)));
@@ -88,8 +94,15 @@ size_t curlWebWrite(char* data, size_t size, size_t count, void* context) {
         transfer->tooLarge = true;
         return 0;
     }
-    if (take > 0) {
+    if (take > 0 && transfer->file != nullptr) {
+        if (std::fwrite(data, 1, static_cast<size_t>(take), transfer->file) != take) {
+            transfer->fileError = errno != 0 ? errno : EIO;
+            return 0;
+        }
+    } else if (take > 0) {
         transfer->buffer.insert(transfer->buffer.end(), data, data + take);
+    }
+    if (take > 0) {
         transfer->received += take;
         transfer->engine->reportProgress(transfer->request, clampWebCount(transfer->received),
                                          clampWebCount(static_cast<uint64_t>(transfer->expected)));
@@ -136,6 +149,10 @@ CurlNetworkCore::CurlNetworkCore(NetworkEngine* engine) : m_engine(engine), m_mu
 CurlNetworkCore::~CurlNetworkCore() {
     // Transfers still running are cancelled and store nothing.
     for (Transfer* transfer : m_transfers) {
+        if (transfer->file != nullptr) {
+            std::fclose(transfer->file);
+            std::remove(transfer->filePath.c_str());
+        }
         curl_multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->easy);
         curl_easy_cleanup(transfer->easy);
         curl_slist_free_all(transfer->headers);
@@ -160,9 +177,23 @@ void CurlNetworkCore::startRequest(NetworkRequest* request) {
         m_engine->storeError(request, std::move(error));
         return;
     }
+    std::FILE* file = nullptr;
+    if (!request->bodyFile.empty()) {
+        file = std::fopen(request->bodyFile.c_str(), "wb");
+        if (file == nullptr) {
+            NetworkError error;
+            error.kind = NetworkError::KindTransport;
+            error.code = 1;
+            error.text = std::string("cannot store the reply body: ") + std::strerror(errno);
+            m_engine->storeError(request, std::move(error));
+            return;
+        }
+    }
     auto* transfer = new Transfer();
     transfer->engine = m_engine;
     transfer->request = request;
+    transfer->file = file;
+    transfer->filePath = request->bodyFile;
     CURL* easy = curl_easy_init();
     transfer->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
@@ -255,7 +286,25 @@ void CurlNetworkCore::complete(Transfer* transfer, int curlResult) {
     long status = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
     NetworkRequest* request = transfer->request;
-    if (transfer->tooLarge || curlResult == CURLE_FILESIZE_EXCEEDED) {
+    if (transfer->file != nullptr) {
+        if (std::fflush(transfer->file) != 0 && transfer->fileError == 0) {
+            transfer->fileError = errno != 0 ? errno : EIO;
+        }
+        std::fclose(transfer->file);
+        transfer->file = nullptr;
+    }
+    const bool delivered = transfer->fileError == 0 && !transfer->tooLarge && curlResult == CURLE_OK &&
+                           status >= 200 && status < 300;
+    if (!delivered && !request->bodyFile.empty()) {
+        std::remove(request->bodyFile.c_str());
+    }
+    if (transfer->fileError != 0) {
+        NetworkError error;
+        error.kind = NetworkError::KindTransport;
+        error.code = 1;
+        error.text = std::string("cannot store the reply body: ") + std::strerror(transfer->fileError);
+        m_engine->storeError(request, std::move(error));
+    } else if (transfer->tooLarge || curlResult == CURLE_FILESIZE_EXCEEDED) {
         NetworkError error;
         error.kind = NetworkError::KindTransport;
         error.code = 1;
@@ -274,7 +323,7 @@ void CurlNetworkCore::complete(Transfer* transfer, int curlResult) {
         error.code = static_cast<int32_t>(status);
         m_engine->storeError(request, std::move(error));
     } else {
-        const auto size = static_cast<int32_t>(transfer->received);
+        const auto size = request->bodyFile.empty() ? static_cast<int32_t>(transfer->received) : 0;
         m_engine->storeResult(request, std::move(transfer->buffer), size, request->cacheable);
     }
     curl_easy_cleanup(transfer->easy);

@@ -11,7 +11,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace kv {
 
@@ -77,7 +82,10 @@ void DataDownloader::checkForUpdate() {
         }
         return;
     }
-    f::ResourcePack::close(kPackSlot);
+    // A forced download keeps a good pack in use until the new one is in place.
+    if (!f::ResourcePack::isValid(kPackSlot, true)) {
+        f::ResourcePack::close(kPackSlot);
+    }
     m_forceDownload = 0;
     f::NetworkEngine* network = engine();
     if (contentBaseUrl().empty() || network == nullptr) {
@@ -87,7 +95,13 @@ void DataDownloader::checkForUpdate() {
     m_state = StateDownloading;
     const std::string url = contentBaseUrl() + "/content/" + kPackName;
     f::NetworkRequest* request = network->request(this, url.c_str(), 0, 0, 0);
-    request->maxBodyBytes = f::NetworkRequest::kPackBodyCeiling;
+    request->maxBodyBytes = m_bodyCeiling;
+    m_downloadPath.clear();
+    if (f::File::resolvePath(kDownloadName, f::File::LocationDocuments, m_downloadPath)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(m_downloadPath).parent_path(), ignored);
+        request->bodyFile = m_downloadPath;
+    }
 }
 
 void DataDownloader::downloadContent(const char* name, int32_t tag, f::NetworkDataListener* listener) {
@@ -107,15 +121,21 @@ void DataDownloader::reloadSettings() {
     reloader().reloadSettings();
 }
 
-bool DataDownloader::verifyPack(const uint8_t* bytes, size_t size, std::string& why) {
+namespace {
+
+// The checks of a whole pack over any source of its bytes: read(offset,
+// length, out) gives length bytes from offset, false past the end.
+template <class Read>
+bool verifyPackFrom(uint64_t size, Read&& read, std::string& why) {
     const size_t headerSize = f::ResourcePack::HEADER_SIZE;
-    if (bytes == nullptr || size < headerSize) {
+    uint8_t header[f::ResourcePack::HEADER_SIZE];
+    if (size < headerSize || !read(0, headerSize, header)) {
         why = "shorter than a pack header";
         return false;
     }
-    const uint32_t checksum = downloaderReadU32(bytes + 8);
-    const uint32_t format = static_cast<uint32_t>(bytes[12]) | (static_cast<uint32_t>(bytes[13]) << 8);
-    const uint32_t count = static_cast<uint32_t>(bytes[14]) | (static_cast<uint32_t>(bytes[15]) << 8);
+    const uint32_t checksum = downloaderReadU32(header + 8);
+    const uint32_t format = static_cast<uint32_t>(header[12]) | (static_cast<uint32_t>(header[13]) << 8);
+    const uint32_t count = static_cast<uint32_t>(header[14]) | (static_cast<uint32_t>(header[15]) << 8);
     if (format != f::ResourcePack::FORMAT) {
         why = "not a pack of the known format";
         return false;
@@ -129,8 +149,13 @@ bool DataDownloader::verifyPack(const uint8_t* bytes, size_t size, std::string& 
         why = "entry table runs past the end";
         return false;
     }
+    std::vector<uint8_t> table(static_cast<size_t>(tableEnd - headerSize));
+    if (!read(headerSize, table.size(), table.data())) {
+        why = "entry table unreadable";
+        return false;
+    }
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = bytes + headerSize + static_cast<size_t>(i) * f::ResourcePack::ENTRY_SIZE;
+        const uint8_t* entry = table.data() + static_cast<size_t>(i) * f::ResourcePack::ENTRY_SIZE;
         const uint64_t offset = downloaderReadU32(entry);
         const uint64_t stored = downloaderReadU32(entry + 4);
         if (offset + stored > size) {
@@ -138,13 +163,19 @@ bool DataDownloader::verifyPack(const uint8_t* bytes, size_t size, std::string& 
             return false;
         }
     }
-    // CRC-32 of bytes 12..end, fed in slices that fit zlib's length type.
+    // CRC-32 of bytes 12..end, in slices.
+    constexpr size_t kSlice = 1u << 20;
+    std::vector<uint8_t> slice(static_cast<size_t>(std::min<uint64_t>(size, kSlice)));
     uLong crc = crc32(0L, Z_NULL, 0);
-    size_t at = 12;
+    uint64_t at = 12;
     while (at < size) {
-        const size_t slice = std::min<size_t>(size - at, 1u << 30);
-        crc = crc32(crc, bytes + at, static_cast<uInt>(slice));
-        at += slice;
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(size - at, kSlice));
+        if (!read(at, length, slice.data())) {
+            why = "unreadable";
+            return false;
+        }
+        crc = crc32(crc, slice.data(), static_cast<uInt>(length));
+        at += length;
     }
     if (static_cast<uint32_t>(crc) != checksum) {
         why = "bad checksum";
@@ -152,6 +183,95 @@ bool DataDownloader::verifyPack(const uint8_t* bytes, size_t size, std::string& 
     }
     why.clear();
     return true;
+}
+
+} // namespace
+
+bool DataDownloader::verifyPack(const uint8_t* bytes, size_t size, std::string& why) {
+    if (bytes == nullptr) {
+        why = "shorter than a pack header";
+        return false;
+    }
+    return verifyPackFrom(
+        size,
+        [bytes, size](uint64_t offset, size_t length, uint8_t* out) {
+            if (offset + length > size) {
+                return false;
+            }
+            std::memcpy(out, bytes + offset, length);
+            return true;
+        },
+        why);
+}
+
+bool DataDownloader::verifyPackFile(const std::string& path, std::string& why) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        why = std::string("cannot read the download: ") + std::strerror(errno);
+        return false;
+    }
+    std::error_code sizeError;
+    const uint64_t size = std::filesystem::file_size(path, sizeError);
+    const bool ok = !sizeError && verifyPackFrom(
+                                      size,
+                                      [file](uint64_t offset, size_t length, uint8_t* out) {
+                                          return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+                                                 std::fread(out, 1, length, file) == length;
+                                      },
+                                      why);
+    std::fclose(file);
+    if (sizeError) {
+        why = "cannot size the download";
+    }
+    return ok;
+}
+
+void DataDownloader::refuseDownload(const char* what) {
+    if (!m_downloadPath.empty()) {
+        std::remove(m_downloadPath.c_str());
+    }
+    f::reportErrorDetail(what, m_lastError.c_str());
+    m_state = StateFailed;
+}
+
+// The verified download replaces live.bin in one step; until the new pack is
+// open the old one stays open and in use, so a failure keeps it.
+void DataDownloader::storeDownload(const f::NetworkResult& result) {
+    if (m_downloadPath.empty()) {
+        m_lastError = "no place for the download";
+        refuseDownload("downloaded content not stored");
+        return;
+    }
+    if (!result.data.empty()) {
+        // A transport that kept the body in memory: it goes to the file first.
+        const size_t size = result.size > 0 ? static_cast<size_t>(result.size) : 0;
+        const int error = f::File::writeWholeFile(kDownloadName, f::File::LocationDocuments, result.data.data(),
+                                                  std::min(size, result.data.size()));
+        if (error != 0) {
+            m_lastError = std::string("cannot write the content pack: ") + std::strerror(error);
+            refuseDownload("downloaded content not stored");
+            return;
+        }
+    }
+    if (!verifyPackFile(m_downloadPath, m_lastError)) {
+        refuseDownload("downloaded content refused");
+        return;
+    }
+    std::string packPath;
+    if (!f::File::resolvePath(kPackName, f::File::LocationDocuments, packPath) ||
+        std::rename(m_downloadPath.c_str(), packPath.c_str()) != 0) {
+        m_lastError = std::string("cannot replace the content pack: ") + std::strerror(errno);
+        refuseDownload("downloaded content not stored");
+        return;
+    }
+    f::ResourcePack::close(kPackSlot);
+    if (f::ResourcePack::open(kPackName, kPackSlot) == 0 && f::ResourcePack::isValid(kPackSlot, false)) {
+        m_state = StateCheckRequested;
+        reloader().reloadLanguage();
+    } else {
+        m_lastError = "stored content pack does not open";
+        m_state = StateFailed;
+    }
 }
 
 void DataDownloader::onDataReceived(const f::NetworkResult& result) {
@@ -165,29 +285,7 @@ void DataDownloader::onDataReceived(const f::NetworkResult& result) {
     if (result.info.tag != 0) {
         return;
     }
-    // The download replaces live.bin only when it is a whole pack, and then in
-    // one step; otherwise the old file stays as it was.
-    const size_t size = result.size > 0 ? static_cast<size_t>(result.size) : 0;
-    if (!verifyPack(result.data.data(), size, m_lastError)) {
-        f::reportErrorDetail("downloaded content refused", m_lastError.c_str());
-        m_state = StateFailed;
-        return;
-    }
-    f::ResourcePack::close(kPackSlot);
-    const int error = f::File::writeWholeFile(kPackName, f::File::LocationDocuments, result.data.data(), size);
-    if (error != 0) {
-        m_lastError = std::string("cannot write the content pack: ") + std::strerror(error);
-        f::reportErrorDetail("downloaded content not stored", m_lastError.c_str());
-        m_state = StateFailed;
-        return;
-    }
-    if (f::ResourcePack::open(kPackName, kPackSlot) == 0 && f::ResourcePack::isValid(kPackSlot, false)) {
-        m_state = StateCheckRequested;
-        reloader().reloadLanguage();
-    } else {
-        m_lastError = "stored content pack does not open";
-        m_state = StateFailed;
-    }
+    storeDownload(result);
 }
 
 void DataDownloader::onError(const f::NetworkRequestInfo& info, const f::NetworkError& error) {
@@ -198,7 +296,7 @@ void DataDownloader::onError(const f::NetworkRequestInfo& info, const f::Network
         }
     } else if (info.tag == 0) {
         m_lastError = error.text.empty() ? "HTTP status " + std::to_string(error.code) : error.text;
-        m_state = StateFailed;
+        refuseDownload("content download failed");
     }
 }
 

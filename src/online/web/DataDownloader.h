@@ -28,6 +28,8 @@ class DataDownloader : public f::NetworkDataListener {
 public:
     enum State { StateIdle = 0, StateReady = 1, StateDownloading = 3, StateFailed = 4, StateCheckRequested = 5 };
     static constexpr const char* kPackName = "live.bin";
+    // The download streams here, beside the pack, until it is verified.
+    static constexpr const char* kDownloadName = "live.bin.download";
     static constexpr int32_t kPackSlot = 4;
 
     DataDownloader();
@@ -36,6 +38,8 @@ public:
     // Null: the process-wide engine, the default reloader.
     void setEngine(f::NetworkEngine* engine) { m_engine = engine; }
     void setReloader(ContentReloader* reloader) { m_reloader = reloader; }
+    // The largest pack body taken (the request's ceiling).
+    void setBodyCeiling(uint64_t bytes) { m_bodyCeiling = bytes; }
 
     void checkForUpdate();
     void downloadContent(const char* name, int32_t tag, f::NetworkDataListener* listener);
@@ -58,10 +62,14 @@ public:
     // Whether bytes form a whole pack: header, format, at least one entry,
     // entry table and every entry's data inside, and the CRC-32 matching.
     static bool verifyPack(const uint8_t* bytes, size_t size, std::string& why);
+    // The same of a file, read in slices (memory stays small whatever its size).
+    static bool verifyPackFile(const std::string& path, std::string& why);
 
 private:
     f::NetworkEngine* engine() const;
     ContentReloader& reloader() const;
+    void storeDownload(const f::NetworkResult& result);
+    void refuseDownload(const char* what);
 
     f::NetworkDataListener* m_forwardListener = nullptr;
     int32_t m_state = StateIdle;
@@ -70,6 +78,8 @@ private:
     f::NetworkEngine* m_engine = nullptr;
     ContentReloader* m_reloader = nullptr;
     std::string m_lastError;
+    std::string m_downloadPath;
+    uint64_t m_bodyCeiling = f::NetworkRequest::kPackBodyCeiling;
 };
 
 } // namespace kv

@@ -53,6 +53,10 @@ struct NetworkRequest {
     int32_t timeoutMs = kDefaultTimeoutMs;
     // Further "Name: value" header lines (a bearer token, for one).
     std::vector<std::string> extraHeaders;
+    // When set, the reply body is written to this file instead of memory
+    // (the result's data stays empty and its size 0); a failed transfer
+    // removes the file.
+    std::string bodyFile;
 
     void setBody(const void* bytes, int32_t length);
 };

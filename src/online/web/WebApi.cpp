@@ -41,7 +41,7 @@ bool Api::readCommonReply(const f::NetworkResult& result, int32_t unreadableType
     }
     const ReplyHeader header = readReplyHeader(reply);
     if (header.status != 0) {
-        report(result.info.subTag, header.code);
+        report(result.info.subTag, header.code != kApiOk ? header.code : kApiRefusedWithoutCode);
         return false;
     }
     return true;

@@ -17,6 +17,8 @@ class Controller;
 // Result codes reported to API listeners besides the server's own.
 constexpr int32_t kApiOk = 0;
 constexpr int32_t kApiUnreadable = 50000;
+// A refusal ("Status" not 0) whose "Code" is missing or 0: a failure all the same.
+constexpr int32_t kApiRefusedWithoutCode = 50001;
 constexpr int32_t kApiTransportFailure = 50002;
 
 // One client of the web API; requests it builds come back to it through the

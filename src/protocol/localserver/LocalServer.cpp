@@ -16,6 +16,7 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/chests/LogicChest.h"
 #include "logic/commands/LogicCommand.h"
+#include "logic/commands/LogicServerCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
@@ -300,7 +301,7 @@ bool LocalServer::start(std::string& error)
             error = "cannot read the content pack " + m_options.contentPackPath;
             return false;
         }
-        m_web = std::make_unique<kvtest::WebStandInServer>(0);
+        m_web = std::make_unique<localweb::WebStandInServer>(0);
         if (!m_web->ok()) {
             error = "cannot serve the content pack over HTTP on 127.0.0.1";
             return false;
@@ -350,6 +351,8 @@ void LocalServer::install()
     // Clans, rankings, purchases and replays, from a seeded world.
     m_services = std::make_unique<PeerServices>(*m_peer, kLocalServicesSeed);
     m_services->loadProducts();
+    m_services->setAccountCommandHook(
+        [this](PeerConnection& link, LogicServerCommand& command) { applyToAccount(link, command); });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
@@ -396,6 +399,27 @@ void LocalServer::flush()
         else if (!frame.connection->isClosed())
             frame.connection->sendFrame(frame.type, frame.version, frame.payload);
     }
+}
+
+void LocalServer::applyToAccount(PeerConnection& connection, LogicServerCommand& command)
+{
+    std::unique_lock<std::mutex> lock = lockForFrame();
+    std::shared_ptr<Player> player = playerOf(connection);
+    if (!player || !player->account)
+        return;
+    Account& account = *player->account;
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (!openServerHome(account.home, home, avatar))
+        return;
+    const int32_t failed = command.execute(home.get(), LogicCommand::MODE_EXECUTE);
+    if (failed != 0) {
+        say("account 0-" + std::to_string(account.idLow) + ": server command " +
+            std::to_string(command.getCommandType()) + " failed (" + std::to_string(failed) + ")");
+        return;
+    }
+    account.home = closeServerHome(std::move(home), std::move(avatar));
+    m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
 }
 
 void LocalServer::sendHomeLocked(Player& player)

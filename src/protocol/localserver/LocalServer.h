@@ -19,8 +19,9 @@ class PeerConnection;
 class PeerReplays;
 class PeerServices;
 struct PeerFrame;
+class LogicServerCommand;
 class TestPeer;
-namespace kvtest {
+namespace localweb {
 class WebStandInServer;
 }
 
@@ -127,6 +128,8 @@ private:
 
     void install();
     void onLogin(PeerConnection& connection, const PeerFrame& frame);
+    // A server command the peer's services send, applied to the saved home.
+    void applyToAccount(PeerConnection& connection, LogicServerCommand& command);
     void onTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped);
     void onSectorCommand(PeerConnection& connection, const PeerFrame& frame);
     void onStateRequest(PeerConnection& connection);
@@ -153,7 +156,7 @@ private:
     Options m_options;
     std::unique_ptr<TestPeer> m_peer;
     std::unique_ptr<AccountStore> m_store;
-    std::unique_ptr<kvtest::WebStandInServer> m_web;
+    std::unique_ptr<localweb::WebStandInServer> m_web;
     std::unique_ptr<PeerServices> m_services;
     std::unique_ptr<PeerReplays> m_replays;
     bool m_portFellBack = false;

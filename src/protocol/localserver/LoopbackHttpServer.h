@@ -1,7 +1,8 @@
 #pragma once
 
 // A scripted HTTP server on 127.0.0.1 (an ephemeral port unless one is given,
-// its own thread) for the web-side tests and the standalone peer: each path
+// its own thread) for the local server's web side, the standalone peer and the
+// web-side tests: each path
 // answers as scripted, and every request is recorded. It never listens on any
 // other address.
 
@@ -17,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace kvtest {
+namespace localweb {
 
 class LoopbackHttpServer {
 public:
@@ -232,4 +233,4 @@ private:
     std::vector<Recorded> m_requests;
 };
 
-} // namespace kvtest
+} // namespace localweb

@@ -384,6 +384,8 @@ void PeerServices::install(TestPeer& peer)
             LogicDiamondsAddedCommand diamonds;
             diamonds.setFree(false);
             diamonds.setAmount(amount);
+            if (m_accountCommand)
+                m_accountCommand(link, diamonds);
             sendPeerServerCommand(link, diamonds, ++m_serverCommandIds);
             AppleBillingProcessedByServerMessage processed;
             processed.setTransactionId(String(transaction.c_str()));

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+class LogicServerCommand;
+class PeerConnection;
 class TestPeer;
 
 // One generated clan of the peer's world.
@@ -60,6 +63,12 @@ public:
     // Transactions processed so far (a replay of one is refused).
     std::vector<std::string> processedTransactions();
 
+    // Applies a server command to the saved account of the connection's
+    // player before the game's home receives the same command, so what the
+    // server grants survives the next home. Set before the peer starts.
+    using AccountCommandHook = std::function<void(PeerConnection& link, LogicServerCommand& command)>;
+    void setAccountCommandHook(AccountCommandHook hook) { m_accountCommand = std::move(hook); }
+
 private:
     void install(TestPeer& peer);
 
@@ -68,4 +77,5 @@ private:
     std::map<std::string, int32_t> m_products;
     std::atomic<int32_t> m_serverCommandIds{0};
     std::set<std::string> m_processed;
+    AccountCommandHook m_accountCommand;
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kvtest {
+namespace localweb {
 
 class WebStandInServer {
 public:
@@ -60,4 +60,4 @@ private:
     LoopbackHttpServer m_server;
 };
 
-} // namespace kvtest
+} // namespace localweb

@@ -67,6 +67,12 @@ bool isServiceMessageType(int32_t type)
     return false;
 }
 
+} // namespace
+
+std::span<const int32_t> serviceMessageTypes() { return kServiceMessageTypes; }
+
+namespace {
+
 void callDirect(const DirectCallback& callback, int32_t code, int32_t a, int32_t b)
 {
     if (callback)

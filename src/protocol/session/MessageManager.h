@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
@@ -102,6 +103,8 @@ private:
 RawMessage* makeRawMessage(QuillonMessage& message);
 // The logged-in account (high word first); -1/-1 as one value before any login.
 int64_t getAccountId();
+// The message types the dispatch hands whole to the client services.
+std::span<const int32_t> serviceMessageTypes();
 // The receive path of the session's connection (frees the raw message
 // when there is no connection).
 void handleRawMessage(RawMessage* raw);

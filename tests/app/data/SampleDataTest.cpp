@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/server/VersionInfo.h"
+#include "foundation/data/csv/CsvRow.h"
+#include "foundation/data/csv/CsvSheet.h"
+#include "foundation/data/csv/CsvTable.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
 #include "foundation/localisation/Localization.h"
@@ -110,6 +118,36 @@ TEST_F(SampleDataTest, AlertTextsAreWrittenInBothLanguages)
         }
     }
     kv::Localization::clear();
+}
+
+// One set of store ids: every shop item sold for money names a product of
+// the billing table (which the server validates) and of the store's catalogue.
+TEST_F(SampleDataTest, ShopStoreIdsAreProductsOfTheBillingTableAndTheStore)
+{
+    ASSERT_TRUE(LogicStaticData::load()) << LogicStaticData::getLoadError();
+    std::set<std::string> billing;
+    std::unique_ptr<kv::CsvTable> table(kv::CsvTable::load("/logic/csv/billing_packages.csv", 4));
+    ASSERT_NE(table, nullptr);
+    const kv::CsvSheet* sheet = table->getSheet();
+    ASSERT_NE(sheet, nullptr);
+    for (int32_t i = 0; i < sheet->getRowCount(); ++i)
+        billing.insert(sheet->getRow(i)->getString(sheet->findColumn("Name")));
+    Json::Value catalogue;
+    std::ifstream file(std::string(KV_BUILD_DATA_DIR) + "/store/catalogue.json");
+    ASSERT_TRUE(file.good());
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), file, &catalogue, nullptr));
+    int32_t sold = 0;
+    for (int32_t id = 1000; id < 1100; ++id) {
+        const std::string product = LogicStaticData::getShopItemProductName(id).c_str();
+        if (product.empty())
+            continue;
+        SCOPED_TRACE(id);
+        ++sold;
+        EXPECT_EQ(billing.count(product), 1u) << product;
+        EXPECT_TRUE(catalogue["products"].isMember(product)) << product;
+    }
+    EXPECT_GT(sold, 0);
+    LogicStaticData::unload();
 }
 
 }  // namespace

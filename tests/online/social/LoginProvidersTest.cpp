@@ -14,7 +14,7 @@ namespace {
 
 using kv::LoginProviders;
 using kv::Login::Provider;
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 
 std::vector<uint8_t> blockWords(std::initializer_list<int64_t> words) {
     std::vector<uint8_t> out;

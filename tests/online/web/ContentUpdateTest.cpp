@@ -25,7 +25,7 @@ struct ContentCountingReloader : kv::ContentReloader {
 class ContentUpdateLogin : public session_test::SessionFixture {
 protected:
     kvtest::ScratchDocuments docs;
-    kvtest::LoopbackHttpServer content;
+    localweb::LoopbackHttpServer content;
     f::NetworkEngine engine;
     ContentCountingReloader reloader;
     kv::DataDownloader downloader;
@@ -65,7 +65,7 @@ TEST_F(ContentUpdateLogin, RefusalCodeSevenDownloadsTheNewPackAndTheNextLoginSuc
     f::ResourcePackWriter writer;
     writer.add("/logic/settings.json", "{}", 2, 0);
     const std::vector<uint8_t> packBytes = writer.build();
-    kvtest::LoopbackHttpServer::Reply reply;
+    localweb::LoopbackHttpServer::Reply reply;
     reply.body.assign(packBytes.begin(), packBytes.end());
     content.script("/content/live.bin", reply);
 

@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
 namespace {
 
 using kv::DataDownloader;
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 
 std::string makeContentPack(const std::string& marker) {
     f::ResourcePackWriter writer;
@@ -28,6 +31,19 @@ std::string makeContentPack(const std::string& marker) {
 std::string readDownloadedFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The marker of the pack open in the content slot; the read error when none reads.
+std::string markerInUse() {
+    uint32_t length = 0;
+    std::string error;
+    uint8_t* text = f::ResourcePack::readWhole("/texts/extra", DataDownloader::kPackSlot, 0, length, error);
+    if (text == nullptr) {
+        return "unreadable: " + error;
+    }
+    std::string marker(reinterpret_cast<char*>(text), length);
+    delete[] text;
+    return marker;
 }
 
 struct CountingReloader : kv::ContentReloader {
@@ -100,12 +116,7 @@ TEST_F(DownloaderFixture, AForcedCheckDownloadsVerifiesAndSwapsThePackInOneStep)
     downloader.checkForUpdate();
     EXPECT_EQ(downloader.getState(), DataDownloader::StateReady);
     EXPECT_EQ(static_cast<uint32_t>(downloader.lastChecksum()), f::ResourcePack::getChecksum(DataDownloader::kPackSlot));
-    uint32_t length = 0;
-    std::string error;
-    uint8_t* text = f::ResourcePack::readWhole("/texts/extra", DataDownloader::kPackSlot, 0, length, error);
-    ASSERT_NE(text, nullptr) << error;
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text), length), "newer");
-    delete[] text;
+    EXPECT_EQ(markerInUse(), "newer");
     // No temporary left beside it.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(docs.documents())) {
@@ -144,6 +155,73 @@ TEST_F(DownloaderFixture, ABadDownloadLeavesTheOldPackUntouched) {
         EXPECT_EQ(readDownloadedFile(docs.path("live.bin")), old);
     }
     EXPECT_EQ(reloader.language, 0);
+}
+
+// Files of this process may not grow past a few bytes while it lives: the
+// documents folder behaves as a full disk (also for the superuser).
+class FullDisk {
+public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = m_saved;
+        tiny.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+int regularFiles(const std::string& folder) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    return files;
+}
+
+// A download that cannot be stored, or that never ends, fails with a report;
+// the pack in use stays open and readable, and no part of the download is
+// left beside it.
+TEST_F(DownloaderFixture, AFailedStoreKeepsTheOldPackInUse) {
+    const std::string old = makeContentPack("old");
+    installLocal(old);
+    downloader.setBodyCeiling(1u << 20);
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        LoopbackHttpServer::Mode mode;
+    };
+    const Case cases[] = {
+        {"full disk", true, LoopbackHttpServer::Mode::Normal},
+        {"endless body", false, LoopbackHttpServer::Mode::Sized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer::Reply reply;
+        reply.body = makeContentPack("newer and longer than the old one");
+        reply.mode = c.mode;
+        reply.streamBytes = 3u << 20;
+        server.script("/content/live.bin", reply);
+        downloader.forceNextDownload();
+        {
+            std::unique_ptr<FullDisk> full(c.fullDisk ? new FullDisk() : nullptr);
+            downloader.checkForUpdate();
+            ASSERT_TRUE(settle());
+        }
+        EXPECT_EQ(downloader.getState(), DataDownloader::StateFailed);
+        EXPECT_FALSE(downloader.lastError().empty());
+        ASSERT_TRUE(f::ResourcePack::isValid(DataDownloader::kPackSlot, false)) << "the old pack stays open";
+        EXPECT_EQ(markerInUse(), "old");
+        EXPECT_EQ(readDownloadedFile(docs.path("live.bin")), old);
+        EXPECT_EQ(regularFiles(docs.documents()), 1) << "nothing half-written beside the pack";
+    }
 }
 
 TEST_F(DownloaderFixture, WithoutAContentServerAnInvalidPackReportsReadyWithoutDownloading) {

@@ -15,7 +15,7 @@
 namespace {
 
 using kv::Online::ImageCache;
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 
 std::string makeTestPng(int width, int height) {
     png_image image;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 namespace {
 
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 using kvtest::RecordingWebListener;
 
 // A transport that only records what it was asked to start; the test ends
@@ -194,6 +196,41 @@ TEST_F(CurlWebFixture, BodiesAboveTheCeilingFailWithoutBeingKept) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error.kind, 4);
     EXPECT_EQ(outcome.error.code, 1);
+}
+
+// A body streamed to a file never sits in memory: the result carries only
+// its size; a body that does not arrive whole leaves no file.
+TEST_F(CurlWebFixture, ABodyFileTakesTheBodyInsteadOfMemory) {
+    char pattern[] = "/tmp/kv_body_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/body";
+    LoopbackHttpServer::Reply sized;
+    sized.mode = LoopbackHttpServer::Mode::Sized;
+    sized.streamBytes = 8u << 20;
+    server.script("/big", sized);
+    LoopbackHttpServer::Reply cut;
+    cut.mode = LoopbackHttpServer::Mode::Cut;
+    cut.body = std::string(4000, 'c');
+    server.script("/cut", cut);
+    for (const char* path : {"/big", "/cut"}) {
+        SCOPED_TRACE(path);
+        const size_t before = listener.outcomes.size();
+        f::NetworkRequest* request = engine.request(&listener, server.url(path).c_str(), 0, 0, 0);
+        request->maxBodyBytes = 16u << 20;
+        request->bodyFile = file;
+        ASSERT_TRUE(kvtest::pumpWebUntil(engine, [&] { return listener.outcomes.size() > before; }));
+        const auto& outcome = listener.outcomes.back();
+        if (std::string(path) == "/big") {
+            ASSERT_TRUE(outcome.ok);
+            EXPECT_TRUE(outcome.data.empty());
+            EXPECT_EQ(outcome.size, 0);
+            EXPECT_EQ(std::filesystem::file_size(file), 8u << 20);
+        } else {
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_FALSE(std::filesystem::exists(file));
+        }
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 TEST_F(CurlWebFixture, OnlyHttpAndHttpsLeave) {

@@ -14,7 +14,7 @@
 namespace {
 
 using kv::Online::Api;
-using kvtest::LoopbackHttpServer;
+using localweb::LoopbackHttpServer;
 using kvtest::RecordingApiListener;
 using Call = RecordingApiListener::Call;
 
@@ -124,7 +124,7 @@ TEST_F(WebApiFixture, PurchaseResolveAndTimelineSendTheirExactBodies) {
     controller.social()->requestTimeline();
     ASSERT_TRUE(settle(4));
     const auto recorded = server.requests();
-    std::map<std::string, kvtest::LoopbackHttpServer::Recorded> byPath;
+    std::map<std::string, localweb::LoopbackHttpServer::Recorded> byPath;
     for (const auto& r : recorded) {
         byPath[r.path] = r;
     }
@@ -159,7 +159,9 @@ TEST_F(WebApiFixture, ReplyHeadersDecideTheReportedCode) {
         {"", 200, kv::Online::kApiUnreadable},
         {"{broken", 200, kv::Online::kApiUnreadable},
         {R"({"ExceptionMessage":"stack"})", 200, kv::Online::kApiUnreadable},
-        {R"({"Status":"0"})", 200, 0},                   // wrong type: the default status 1, code 0
+        {R"({"Status":"0"})", 200, kv::Online::kApiRefusedWithoutCode},  // wrong type: the default status 1
+        {R"({"Status":1})", 200, kv::Online::kApiRefusedWithoutCode},    // a refusal is never a success
+        {R"({"Status":1,"Code":0})", 200, kv::Online::kApiRefusedWithoutCode},
         {"whatever", 404, kv::Online::kApiTransportFailure},
     };
     int n = 0;

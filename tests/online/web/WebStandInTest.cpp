@@ -25,7 +25,7 @@ TEST(WebStandIn, PurchaseContentAndSocialSignInThroughTheGlobalPump) {
     const std::string bundle = docs.documents() + "/../bundle";
     std::filesystem::create_directories(bundle);
     f::File::setBundleDirectory(bundle.c_str());
-    kvtest::WebStandInServer web;
+    localweb::WebStandInServer web;
     f::ResourcePackWriter writer;
     writer.add("/logic/settings.json", "{}", 2, 0);
     web.setContentPack(writer.build());
@@ -93,13 +93,13 @@ namespace {
 // The standalone peer serves the stand-ins on the port it is given; a port
 // already taken is reported, never silently replaced by another.
 TEST(WebStandIn, FixedPortIsTakenOrRefused) {
-    kvtest::WebStandInServer first;
+    localweb::WebStandInServer first;
     ASSERT_TRUE(first.ok());
-    kvtest::WebStandInServer clash(first.port());
+    localweb::WebStandInServer clash(first.port());
     EXPECT_FALSE(clash.ok());
     const int port = first.port();
     first.server().stop();
-    kvtest::WebStandInServer again(port);
+    localweb::WebStandInServer again(port);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.port(), port);
     EXPECT_EQ(again.contentBaseUrl(), "http://127.0.0.1:" + std::to_string(port));

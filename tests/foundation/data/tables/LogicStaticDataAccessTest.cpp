@@ -252,7 +252,7 @@ TEST_F(LogicStaticDataSample, ShopItemsByGlobalId)
 {
     EXPECT_TRUE(LogicStaticData::isShopItemEnabled(1001));
     EXPECT_EQ(text(LogicStaticData::getShopItemName(1001)), "Gold Pouch");
-    EXPECT_EQ(text(LogicStaticData::getShopItemProductName(1016)), "gem_pack_0");
+    EXPECT_EQ(text(LogicStaticData::getShopItemProductName(1016)), "gems_1");
     EXPECT_EQ(LogicStaticData::getShopItemBoost(1002), 10);
     EXPECT_EQ(LogicStaticData::getShopItemLimit(1022), 1);
     EXPECT_EQ(LogicStaticData::getShopItemTrophyLimit(1026), 400);
@@ -295,7 +295,7 @@ TEST_F(LogicStaticDataSample, ShopItemElementsReadThroughTheirTarget)
         // Starter pack: gold, chest, gems.
         {1022, 0, 2, 1, 1, 1000, -1, 0, 0, -1, ""},
         {1022, 1, 1, 1, 1, 1, -1, 3, 0, -1, ""},
-        {1022, 2, 3, 1, 1, 80, -1, 20, 0, -1, "gem_pack_0"},
+        {1022, 2, 3, 1, 1, 80, -1, 20, 0, -1, "gems_1"},
         // Value pack: gold with a boost, cards with a forced level.
         {1025, 0, 2, 1, 1, 10000, -1, 1, 10, -1, ""},
         {1025, 1, 0, 5, 20, 1, 0, 10, 0, 1, ""},
