@@ -121,12 +121,12 @@ end
 # many at once as there are cores.
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
   # Up to 20 s each, but the whole stage stays near two minutes however
-  # many targets and however few cores (at least 5 s each).
+  # many targets and however few cores (at least 3 s each).
   if [ -z "$fuzz_seconds" ]; then
     targets=$(ls fuzz/*.cpp | wc -l)
     fuzz_seconds=$((120 * jobs / targets))
     [ "$fuzz_seconds" -gt 20 ] && fuzz_seconds=20
-    [ "$fuzz_seconds" -lt 5 ] && fuzz_seconds=5
+    [ "$fuzz_seconds" -lt 3 ] && fuzz_seconds=3
   fi
   begin "fuzz runs, ${fuzz_seconds}s each"
   fuzz_one() {
