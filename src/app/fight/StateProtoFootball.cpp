@@ -754,6 +754,10 @@ StateProtoFootball* battleScreen() { return g_battleScreen; }
 void setFightClientLogic(ClientLogic* logic) { g_fightClientLogic = logic; }
 ClientLogic* fightClientLogic() { return g_fightClientLogic; }
 
-void registerFightStates() { setStateFactory(StateProtoFootball::Id, createFightScreen); }
+void registerFightStates()
+{
+    setStateFactory(StateProtoFootball::Id, createFightScreen);
+    IngameHud::setOverlayDrawer(&drawHudUnitOverlays);
+}
 
 }  // namespace kv

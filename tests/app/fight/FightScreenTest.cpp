@@ -575,6 +575,42 @@ TEST_F(FightHudFixture, UnitOverlaysShowHealthAndLevelBySide)
     EXPECT_EQ(full.badgeFrame, 433);
 }
 
+// A hit makes the unit's bar flash white and the flash fades by 0.04 a
+// drawing; a unit that heals does not flash. The battle is not touched.
+TEST_F(FightHudFixture, AUnitsBarFlashesWhenItIsHitAndFades)
+{
+    runUntilPlayable();
+    for (int i = 0; i < 900 && battle.match.units->units().empty(); ++i) {
+        frames(1);
+    }
+    ASSERT_FALSE(battle.match.units->units().empty());
+    kv::GameObject* unit = battle.match.units->units().front();
+    const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
+    const auto overlayOf = [&]() {
+        for (const kv::UnitOverlay& o : hud().drawUnitOverlays(battle.match)) {
+            if (o.unit == unit) {
+                return o;
+            }
+        }
+        return kv::UnitOverlay{};
+    };
+    unit->health = maximum * 3 / 4;
+    for (int i = 0; i < 30; ++i) {
+        overlayOf();
+    }
+    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "no change, no flash";
+    unit->health = maximum / 2;
+    EXPECT_NEAR(overlayOf().flash, 0.96f, 1e-4f) << "the hit";
+    EXPECT_NEAR(overlayOf().flash, 0.92f, 1e-4f);
+    EXPECT_EQ(unit->health, maximum / 2);
+    for (int i = 0; i < 30; ++i) {
+        overlayOf();
+    }
+    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "faded, never below 0";
+    unit->health = maximum * 3 / 4;
+    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "healing does not flash";
+}
+
 }  // namespace
 
 namespace {

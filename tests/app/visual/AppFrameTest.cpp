@@ -34,6 +34,9 @@
 #include "support/app/ResultsHomeRig.h"
 #include "app/fight/IngameHud.h"
 #include "app/fight/FightNodes.h"
+#include "battle/common/BattleStats.h"
+#include "battle/match/MatchUnitList.h"
+#include "foundation/battleconfig/UnitConfig.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "support/gfx/GoldenImage.h"
 #include "support/gfx/RecordingGl.h"
@@ -231,6 +234,31 @@ TEST_F(AppFrameFixture, BattleFrameDrawsWorldHudHandAndSling)
     EXPECT_TRUE(kv::slingController().isActive());
     EXPECT_TRUE(kv::fightSling().m_active);
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/battle_frame.png", {8, 0.01}));
+}
+
+// The units carry their overlays at a fixed tick: a level badge over each
+// and, once hurt, a health bar whose fill follows the health; a unit just
+// hit flashes.
+TEST_F(AppFrameFixture, UnitsCarryHealthBarsAndLevelBadges)
+{
+    startApp(0);
+    startLocalBattle(11);
+    runToTick(1500);
+    const std::vector<kv::GameObject*>& units = m_battle.match.units->units();
+    ASSERT_GE(units.size(), 2u);
+    frame();
+    for (kv::GameObject* unit : units) {
+        unit->health = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health / 3;
+    }
+    const std::vector<kv::UnitOverlay>& overlays = kv::battleScreen()->hud().drawUnitOverlays(m_battle.match);
+    ASSERT_EQ(overlays.size(), units.size());
+    for (const kv::UnitOverlay& o : overlays) {
+        EXPECT_TRUE(o.bar);
+        EXPECT_NEAR(o.fill, 1.0f / 3.0f, 0.01f);
+        EXPECT_GT(o.flash, 0.0f) << "just hit";
+    }
+    m_app->render();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/battle_overlays.png", {8, 0.01}));
 }
 
 TEST_F(AppFrameFixture, LaunchThroughTheRealSlingDropsTheControllersWindow)
