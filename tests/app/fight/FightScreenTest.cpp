@@ -2,6 +2,8 @@
 // built-in opponent, driven through the application object's frames and
 // synthetic touches on the dummy platform.
 #include <gtest/gtest.h>
+
+#include "audio/AudioDefs.h"
 #include <json/json.h>
 
 #include <algorithm>
@@ -149,6 +151,55 @@ TEST_F(FightScreenFixture, TheInterfaceSlidesOutOnceThreeSecondsAfterTheEnd)
     kv::uiAnimList()->play(screen->node("DECK"), true, 0.0f);
     frames(200);
     EXPECT_EQ(kv::uiAnimList()->getDirection(screen->node("DECK")), 0) << "hidden only once";
+}
+
+// A local battle without a built-in opponent's profile is left through the
+// emoji button: sound 166 and back to the hub. Against a profile the button
+// is not the leave button.
+class FightLeaveButtonTest : public apptest::BattleScreenFixture<::testing::TestWithParam<int32_t>> {};
+
+TEST_P(FightLeaveButtonTest, TheEmojiButtonLeavesALocalBattleWithoutAProfile)
+{
+    const int32_t profile = GetParam();
+    startLocalBattle(profile);
+    frames(5);
+    const f::UINode* button = screen->node("EMOJI_BUTTON");
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(kv::fightui::hidden(button), profile >= 0) << "shown as the leave button only";
+    const f::Vector3 p = button->getWorldPosition();
+    sounds.clear();
+    tap(5, static_cast<int>(p.x), static_cast<int>(p.y));
+    frames(30);
+    EXPECT_EQ(soundCount(166), profile >= 0 ? 0 : 1);
+    EXPECT_EQ(f::StateMachine::topStateId(), profile >= 0 ? kv::StateProtoFootball::Id : kv::StateIdMain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, FightLeaveButtonTest, ::testing::Values(40, -1));
+
+// In the game no table is installed: a card's selection sound is the audio
+// unit table's select column, at volume 0.75.
+TEST_F(FightScreenFixture, ASelectedCardPlaysItsUnitsOwnSelectionSound)
+{
+    kv::AudioDefs::buildTables();
+    startLocalBattle();
+    runUntilPlayable();
+    int32_t slot = -1;
+    for (int32_t i = 0; i < 4 && slot < 0; ++i) {
+        if (kv::AudioDefs::unitSound(me().deck.hand[i], kv::AudioDefs::ColumnSelect) != 0) {
+            slot = i;
+        }
+    }
+    ASSERT_GE(slot, 0) << "a card in hand with a selection sound";
+    const int32_t expected = kv::AudioDefs::unitSound(me().deck.hand[slot], kv::AudioDefs::ColumnSelect);
+    sounds.clear();
+    tapCard(slot);
+    ASSERT_EQ(screen->selectedSlot(), slot);
+    ASSERT_EQ(soundCount(expected), 1);
+    for (const kv::FightSoundCall& call : sounds) {
+        if (call.index == expected) {
+            EXPECT_NEAR(call.volume, 0.75f, 1e-6f);
+        }
+    }
 }
 
 TEST_F(FightScreenFixture, ATapSelectsACardAndALiftPaysReservesOrRefuses)
