@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/fight/FightNodes.h"
+#include "audio/AudioDefs.h"
 #include "app/fight/FightSling.h"
 #include "app/fight/FightSound.h"
 #include "app/tutorial/ChallengeIntroPanel.h"
@@ -55,9 +56,13 @@ void fightPlay(int32_t index, float volume = 1.0f) { playFightSound(index, 1.0f,
 
 std::vector<int32_t> g_fightSelectionSounds;
 
-// The per-unit selection sound (0: none).
+// The per-unit selection sound (0: none): the audio's unit table unless a
+// table was installed in its place.
 int32_t fightSelectionSound(int32_t unit)
 {
+    if (g_fightSelectionSounds.empty()) {
+        return AudioDefs::unitSound(unit, AudioDefs::ColumnSelect);
+    }
     return unit >= 0 && static_cast<size_t>(unit) < g_fightSelectionSounds.size()
                ? g_fightSelectionSounds[static_cast<size_t>(unit)]
                : 0;

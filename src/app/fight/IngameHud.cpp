@@ -132,6 +132,7 @@ void IngameHud::reset()
         s.healthShown = 1;
         s.scoreBaseShown = 1;
     }
+    m_unitFlash.clear();
     m_flash[0] = m_flash[1] = 0.0f;
     m_crownSounds = 0;
     ownCrowns = opponentCrowns = 0;
@@ -542,6 +543,25 @@ void IngameHud::updateLevelTexts2v2(const Match& match, bool levelEqualised)
     }
 }
 
+float IngameHud::unitFlash(const GameObject* unit)
+{
+    // A drop of health since the last drawing flashes the bar; it fades by
+    // 0.04 a drawing. Kept here: the battle's own objects stay untouched.
+    auto it = std::find_if(m_unitFlash.begin(), m_unitFlash.end(), [unit](const UnitFlash& f) { return f.unit == unit; });
+    if (it == m_unitFlash.end()) {
+        m_unitFlash.push_back(UnitFlash{unit, unit->health, 0.0f});
+        return 0.0f;
+    }
+    if (unit->health < it->health) {
+        it->flash = 1.0f;
+    }
+    it->health = unit->health;
+    if (it->flash > 0.0f) {
+        it->flash = std::max(it->flash - 0.04f, 0.0f);
+    }
+    return it->flash;
+}
+
 const std::vector<UnitOverlay>& IngameHud::drawUnitOverlays(const Match& match)
 {
     m_overlays.clear();
@@ -561,8 +581,9 @@ const std::vector<UnitOverlay>& IngameHud::drawUnitOverlays(const Match& match)
         o.unit = u;
         const float raise = 0.8f * u->transform.scale[0] + config.m_uiHealthBarOffset;
         o.anchor[0] = u->transform.position[0];
-        o.anchor[1] = std::max(u->transform.position[1],
-                               static_cast<float>(match.groundHeightAt(0)) / 65536.0f) + raise;
+        const int32_t x = static_cast<int32_t>(std::lround(u->transform.position[0] * 65536.0f));
+        o.anchor[1] = std::max(u->transform.position[1], static_cast<float>(match.groundHeightAt(x)) / 65536.0f) +
+                      raise;
         o.anchor[2] = u->transform.position[2] + 0.001f;
         const int32_t maximum = BattleConfig::getUnitLevelStats(u->unitType, u->level).m_health;
         const bool own = u->side == localSide;
@@ -575,8 +596,13 @@ const std::vector<UnitOverlay>& IngameHud::drawUnitOverlays(const Match& match)
         o.badgeFrame = neutral ? 434 : own ? 435 : 433;
         o.digitFrame = hudLevelDigitFrame(u->level);
         o.mirrored = localSide == 1;
+        o.flash = unitFlash(u);
         m_overlays.push_back(o);
     }
+    // Units gone from the match leave their flash behind.
+    std::erase_if(m_unitFlash, [&](const UnitFlash& f) {
+        return std::none_of(m_overlays.begin(), m_overlays.end(), [&](const UnitOverlay& o) { return o.unit == f.unit; });
+    });
     if (g_hudOverlayDrawer != nullptr) {
         g_hudOverlayDrawer(m_overlays);
     }

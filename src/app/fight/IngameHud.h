@@ -71,6 +71,10 @@ struct UnitOverlay {
 // anything else past the table its last entry.
 int32_t hudLevelDigitFrame(int32_t level);
 
+// The game's drawer of the unit overlays: sprites of the menu atlas over
+// the battle camera's picture (nothing without a graphics context).
+void drawHudUnitOverlays(const std::vector<UnitOverlay>& overlays);
+
 // The in-battle HUD of the battle screen.
 class IngameHud {
 public:
@@ -141,6 +145,7 @@ private:
     void showSegments(HudSide& s, int32_t team, const Match& match, bool initial);
     void setSegment(HudSide& s, int32_t index, float fraction, float value);
     void updateCrowns(const Match& match, float dt);
+    float unitFlash(const GameObject* unit);
     void fillPanel(f::UINode* panel, const std::string& name, const std::string& clan, int32_t score,
                    int32_t level, int32_t badge, bool showLevel, float hiddenX);
 
@@ -157,7 +162,13 @@ private:
     float m_flash[2] = {0.0f, 0.0f};
     int32_t m_crownSounds = 0;
     std::vector<UnitOverlay> m_overlays;
-    std::vector<float> m_unitFlash;
+    // Per unit drawn: the health of the last drawing and its bar's flash.
+    struct UnitFlash {
+        const GameObject* unit;
+        int32_t health;
+        float flash;
+    };
+    std::vector<UnitFlash> m_unitFlash;
     RendererHealthTower m_renderer;
 };
 

@@ -213,6 +213,10 @@ void StateProtoFootball::load()
         speed->setListener(new f::UIFunctor<StateProtoFootball>(this, &StateProtoFootball::onSpeedClick));
         speed->flags |= f::UINode::Touchable;
     }
+    if (f::UINode* emoji = node("EMOJI_BUTTON")) {
+        emoji->setListener(new f::UIFunctor<StateProtoFootball>(this, &StateProtoFootball::onEmojiButtonClick));
+        emoji->flags |= f::UINode::Touchable;
+    }
     m_manaFull = node("MANABAR_FULL");
     m_manaGlow = node("MANABAR_GLOW");
     setFlag(m_manaFull, 0x4000, true);
@@ -421,6 +425,8 @@ void StateProtoFootball::onBattleStarted(bool withAnimation)
     }
     const bool replay = m->mode == 3;
     show(m_deck, !replay);
+    // The emoji button shows as the leave button where it is one.
+    show(node("EMOJI_BUTTON"), leaveButtonShown(*m));
     frameFieldBesideHud(*m);
     hideSelectionFrames();
     m_pendingPlays.clear();
@@ -733,6 +739,16 @@ void StateProtoFootball::onSpeedClick(f::UINode*, int32_t event, void*)
     }
 }
 
+bool StateProtoFootball::leaveButtonShown(const Match& m) { return (m.mode == 2 || m.mode == 3) && m.getAiProfile() < 0; }
+
+void StateProtoFootball::onEmojiButtonClick(f::UINode*, int32_t event, void*)
+{
+    const Match* m = match();
+    if (event == f::UIFunctorBase::Up && m != nullptr && leaveButtonShown(*m) && f::StateMachine::topState() == this) {
+        onLeaveClicked();
+    }
+}
+
 void StateProtoFootball::onReplaySpeed()
 {
     Match* m = match();
@@ -754,6 +770,10 @@ StateProtoFootball* battleScreen() { return g_battleScreen; }
 void setFightClientLogic(ClientLogic* logic) { g_fightClientLogic = logic; }
 ClientLogic* fightClientLogic() { return g_fightClientLogic; }
 
-void registerFightStates() { setStateFactory(StateProtoFootball::Id, createFightScreen); }
+void registerFightStates()
+{
+    setStateFactory(StateProtoFootball::Id, createFightScreen);
+    IngameHud::setOverlayDrawer(&drawHudUnitOverlays);
+}
 
 }  // namespace kv

@@ -145,6 +145,10 @@ private:
     void drawMatchEndMask(float alpha);
     void onCardTap(f::UINode* sender, int32_t event, void* extra);
     void onSpeedClick(f::UINode* sender, int32_t event, void* extra);
+    void onEmojiButtonClick(f::UINode* sender, int32_t event, void* extra);
+    // Without a built-in opponent's profile, a local battle's or a replay's
+    // emoji button is the way out.
+    static bool leaveButtonShown(const Match& m);
 
     IngameHud m_hud;
     f::UINode* m_root = nullptr;

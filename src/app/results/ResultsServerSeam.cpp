@@ -1,6 +1,8 @@
 #include "app/results/ResultsServerSeam.h"
 
 #include "app/results/StateGameResults.h"
+#include "logic/chests/LogicChest.h"
+#include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 
 namespace kv {
@@ -24,6 +26,14 @@ AppServerDispatcher::ResultsSeam& resultsServerSeam()
 {
     static ResultsFromServer seam;
     return seam;
+}
+
+void resultsBattleRewardsAdded(const LogicCommand* command, const LogicChest* chest)
+{
+    const auto* data = dynamic_cast<const LogicAddBattleRewardsCommand*>(command);
+    if (data != nullptr && resultsState() != nullptr) {
+        resultsState()->setBattleData(*data, chest != nullptr ? chest->getType() : -1);
+    }
 }
 
 }  // namespace kv

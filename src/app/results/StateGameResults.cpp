@@ -31,10 +31,14 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "logic/client/ClientHelpers.h"
+#include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicTutorialProgress.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/services/Platform.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 
 namespace kv {
@@ -201,6 +205,9 @@ void StateGameResults::enter(bool resumed)
     }
     m_time = 0.0f;
     m_trail.clear();
+    Analytics::logActivateState("Results");
+    // The battle kept the screen awake; the results may let it dim.
+    f::Platform::setIdleTimerDisabled(false);
     const float width = f::g_screenMetrics.uiWidth;
     for (int side = 0; side < 2; ++side) {
         if (m_pack[side] == nullptr) {
@@ -304,7 +311,8 @@ void StateGameResults::clearValues()
     m_tutorialHookRan = m_tutorialLost = false;
     m_phase = 0;
     m_phaseStart = 0.0f;
-    m_ready = m_hasRewards = m_hasScores = false;
+    m_ready = m_hasRewards = m_hasScores = m_hasBattleData = false;
+    m_refused.clear();
     m_ownBannerIn = m_opponentBannerIn = false;
     m_bannerTimer = 0.0f;
     m_bannerRecord = 0;
@@ -338,6 +346,49 @@ void StateGameResults::setRewards(const ResultsRewards& rewards, int32_t chestTy
     m_phase = 1;
     m_phaseStart = m_time;
     m_trail.assign(1, 1);
+}
+
+void StateGameResults::setBattleData(const LogicAddBattleRewardsCommand& data, int32_t chestType)
+{
+    const auto refuse = [this](std::string line) {
+        std::fprintf(stderr, "results: %s\n", line.c_str());
+        m_refused.push_back(std::move(line));
+    };
+    if (m_hasBattleData) {
+        refuse("a second reward record for the same battle, not shown");
+        return;
+    }
+    m_hasBattleData = true;
+    ResultsRewards rewards;
+    rewards.gold = std::max(data.getGold(), 0);
+    if (data.getGold() < 0) {
+        refuse("negative gold " + std::to_string(data.getGold()) + ", shown as none");
+    }
+    for (int32_t i = 0; i < data.getSpellScoreCount(); ++i) {
+        const LogicAddBattleRewardsCommand::SpellScore* entry = data.getSpellScore(i);
+        if (entry == nullptr) {
+            continue;
+        }
+        const int32_t unit = entry->dataId;
+        const std::string card = "card " + std::to_string(unit) + " (" + std::to_string(entry->amount) + ")";
+        const bool seen = std::any_of(rewards.cards.begin(), rewards.cards.end(),
+                                      [unit](const ResultsCardChange& c) { return c.unitType == unit; });
+        if (unit < 0 || unit > LogicSpell::MAX_DATA_ID || LogicStaticData::getUnit(unit) == nullptr) {
+            refuse(card + " is not in the card table, not shown");
+        } else if (seen) {
+            refuse(card + " comes twice, shown once");
+        } else if (rewards.cards.size() >= ResultsRewards::MaxCards) {
+            refuse(card + " is past the deck's eight cards, not shown");
+        } else {
+            rewards.cards.push_back(ResultsCardChange{unit, entry->amount});
+        }
+    }
+    rewards.hasCardChanges = !rewards.cards.empty();
+    if (chestType >= 0 && LogicStaticData::getChest(chestType) == nullptr) {
+        refuse("chest type " + std::to_string(chestType) + " is unknown, not shown");
+        chestType = -1;
+    }
+    setRewards(rewards, chestType);
 }
 
 void StateGameResults::setBattleResult(const BattleResultMessage& message)
@@ -495,16 +546,26 @@ bool StateGameResults::tutorialEnd()
     }
     const int32_t p = m->aiProfile;
     if (LogicTutorialProgress::isBattleStep(p)) {
-        if (m_ownCrowns <= m_opponentCrowns) {
+        const bool won = m_ownCrowns > m_opponentCrowns;
+        if (!won) {
             m_tutorialLost = true;
             if (!m_tutorialHookRan && g_resultsTutorialHook != nullptr) {
                 m_tutorialHookRan = true;
                 g_resultsTutorialHook(p, false);
             }
+        }
+        Analytics::logTutorialBattleResult(Analytics::tutorialStepName(p), m->tick, won ? 1 : 0);
+        if (!won) {
             return true;
         }
     }
-    return (p < 0 && (m->mode == 1 || m->mode == 2)) || m->mode == 3;
+    if ((p < 0 && (m->mode == 1 || m->mode == 2)) || m->mode == 3) {
+        return true;
+    }
+    if (p == -1) {
+        Analytics::logBattleResult(m_ownCrowns, m_opponentCrowns, m->tick);
+    }
+    return false;
 }
 
 int32_t StateGameResults::nextPhase(int32_t phase)
@@ -934,7 +995,7 @@ void StateGameResults::render()
     f::Draw2D::end();
 }
 
-void showResultsForBattle(Match* match, int32_t chestType)
+void showResultsForBattle(Match* match, int32_t chestType, const LogicAddBattleRewardsCommand* data)
 {
     // Once: also when a fade toward them already runs (the connection's
     // fall-back took the battle's place first).
@@ -948,8 +1009,11 @@ void showResultsForBattle(Match* match, int32_t chestType)
     if (results == nullptr) {
         return;  // a stand-in
     }
-    ResultsRewards rewards;
-    results->setRewards(rewards, chestType);
+    if (data != nullptr) {
+        results->setBattleData(*data, chestType);
+    } else {
+        results->setRewards(ResultsRewards{}, chestType);
+    }
     if (match->mode == 2) {
         // A local battle is its own server: its crowns are the result.
         int32_t scores[2] = {0, 0};

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "app/results/PanelTooltip.h"
 #include "engine/ui/state/StateI.h"
 
 class BattleResultMessage;
+class LogicAddBattleRewardsCommand;
 
 namespace f {
 class UINode;
@@ -74,6 +76,14 @@ public:
 
     // Negative chest type: no chest.
     void setRewards(const ResultsRewards& rewards, int32_t chestType);
+    // The battle's reward record (the avatar listener's, or a local battle's
+    // carrier) and its chest type: what the home can hold is shown, the rest
+    // (an unknown chest, a card past the card table, a card twice, a ninth
+    // card) is refused and reported; a second record of the same battle is
+    // refused whole. The results never credit anything themselves.
+    void setBattleData(const LogicAddBattleRewardsCommand& data, int32_t chestType);
+    // What the last records refused, one line each.
+    const std::vector<std::string>& refusedRewards() const { return m_refused; }
     void setBattleResult(const ResultsScores& scores);
     // The server's message: crowns outside 0..3 are clamped.
     void setBattleResult(const BattleResultMessage& message);
@@ -98,6 +108,8 @@ public:
     bool crownShown(int32_t i) const { return i >= 0 && i < 6 && m_crownProgress[i] > 0.0f; }
     int32_t winnerShown() const { return m_winnerSide; }
     const std::vector<int32_t>& phaseTrail() const { return m_trail; }
+    const ResultsRewards& rewards() const { return m_rewards; }
+    int32_t chestType() const { return m_chestType; }
     f::UINode* node(const char* name) const;
     f::UINode* root() const { return m_root; }
     const PanelTooltip& tooltip() const { return m_tooltip; }
@@ -155,6 +167,8 @@ private:
     bool m_ready = false;
     bool m_hasRewards = false;
     bool m_hasScores = false;
+    bool m_hasBattleData = false;
+    std::vector<std::string> m_refused;
     bool m_opponentBannerIn = false;
     bool m_ownBannerIn = false;
     float m_bannerTimer = 0.0f;
@@ -173,7 +187,9 @@ bool takeResultsRatingEvent();
 // The battle's end: the results go over the battle screen (once) with the
 // rewards (a negative chest type: none), and a local battle's own scores
 // follow at once.
-void showResultsForBattle(Match* match, int32_t chestType = -1);
+// data: the battle's reward record when the end knows it (a local battle's
+// carrier), else null.
+void showResultsForBattle(Match* match, int32_t chestType = -1, const LogicAddBattleRewardsCommand* data = nullptr);
 
 // The tutorial battles' result hook (default: the battle tutorial's closing
 // hint; null restores it): the step and whether it was won.

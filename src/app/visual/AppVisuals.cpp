@@ -8,6 +8,7 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/client/ClientAppFlow.h"
 #include "logic/client/ClientLogic.h"
+#include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/LogicGameHome.h"
 #include "online/services/MatchMake.h"
 #include "battle/runner/BattleRunner.h"
@@ -232,8 +233,22 @@ void AppWorldSinks::pushResults(const BattleResult* result)
     // Over the battle screen, once (the world may report the end again after
     // a full state brought the finished battle back), with what the battle's
     // end knows of the rewards: its reveal starts from them.
-    const int32_t chest = result != nullptr && result->chestKind != 255 ? result->chestKind : -1;
-    showResultsForBattle(battleRunner().currentMatch(), chest);
+    if (result == nullptr) {
+        showResultsForBattle(battleRunner().currentMatch(), -1);
+        return;
+    }
+    // A local battle's rewards ride on a reward record that is never
+    // executed: its extra reward as the gold shown, the trophies gained
+    // spread over the home's deck as the cards' changes.
+    LogicAddBattleRewardsCommand data;
+    data.setRewards(result->won ? 1 : 0, result->ownScore, false, -1, nullptr, result->extraReward, 0);
+    const ClientLogic* logic = fightClientLogic();
+    const LogicHome* home = logic != nullptr ? logic->getHome() : nullptr;
+    if (home != nullptr && home->getSpellDeck() != nullptr) {
+        data.distributeSpellScore(*home->getSpellDeck(), result->trophiesGained);
+    }
+    const int32_t chest = result->chestKind != 255 ? result->chestKind : -1;
+    showResultsForBattle(battleRunner().currentMatch(), chest, &data);
 }
 
 bool AppWorldSinks::hasBattleLogic() const

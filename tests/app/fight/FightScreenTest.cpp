@@ -2,6 +2,8 @@
 // built-in opponent, driven through the application object's frames and
 // synthetic touches on the dummy platform.
 #include <gtest/gtest.h>
+
+#include "audio/AudioDefs.h"
 #include <json/json.h>
 
 #include <algorithm>
@@ -149,6 +151,55 @@ TEST_F(FightScreenFixture, TheInterfaceSlidesOutOnceThreeSecondsAfterTheEnd)
     kv::uiAnimList()->play(screen->node("DECK"), true, 0.0f);
     frames(200);
     EXPECT_EQ(kv::uiAnimList()->getDirection(screen->node("DECK")), 0) << "hidden only once";
+}
+
+// A local battle without a built-in opponent's profile is left through the
+// emoji button: sound 166 and back to the hub. Against a profile the button
+// is not the leave button.
+class FightLeaveButtonTest : public apptest::BattleScreenFixture<::testing::TestWithParam<int32_t>> {};
+
+TEST_P(FightLeaveButtonTest, TheEmojiButtonLeavesALocalBattleWithoutAProfile)
+{
+    const int32_t profile = GetParam();
+    startLocalBattle(profile);
+    frames(5);
+    const f::UINode* button = screen->node("EMOJI_BUTTON");
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(kv::fightui::hidden(button), profile >= 0) << "shown as the leave button only";
+    const f::Vector3 p = button->getWorldPosition();
+    sounds.clear();
+    tap(5, static_cast<int>(p.x), static_cast<int>(p.y));
+    frames(30);
+    EXPECT_EQ(soundCount(166), profile >= 0 ? 0 : 1);
+    EXPECT_EQ(f::StateMachine::topStateId(), profile >= 0 ? kv::StateProtoFootball::Id : kv::StateIdMain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, FightLeaveButtonTest, ::testing::Values(40, -1));
+
+// In the game no table is installed: a card's selection sound is the audio
+// unit table's select column, at volume 0.75.
+TEST_F(FightScreenFixture, ASelectedCardPlaysItsUnitsOwnSelectionSound)
+{
+    kv::AudioDefs::buildTables();
+    startLocalBattle();
+    runUntilPlayable();
+    int32_t slot = -1;
+    for (int32_t i = 0; i < 4 && slot < 0; ++i) {
+        if (kv::AudioDefs::unitSound(me().deck.hand[i], kv::AudioDefs::ColumnSelect) != 0) {
+            slot = i;
+        }
+    }
+    ASSERT_GE(slot, 0) << "a card in hand with a selection sound";
+    const int32_t expected = kv::AudioDefs::unitSound(me().deck.hand[slot], kv::AudioDefs::ColumnSelect);
+    sounds.clear();
+    tapCard(slot);
+    ASSERT_EQ(screen->selectedSlot(), slot);
+    ASSERT_EQ(soundCount(expected), 1);
+    for (const kv::FightSoundCall& call : sounds) {
+        if (call.index == expected) {
+            EXPECT_NEAR(call.volume, 0.75f, 1e-6f);
+        }
+    }
 }
 
 TEST_F(FightScreenFixture, ATapSelectsACardAndALiftPaysReservesOrRefuses)
@@ -573,6 +624,42 @@ TEST_F(FightHudFixture, UnitOverlaysShowHealthAndLevelBySide)
     const kv::UnitOverlay& full = hud().drawUnitOverlays(battle.match).front();
     EXPECT_FALSE(full.bar) << "full health shows the badge only";
     EXPECT_EQ(full.badgeFrame, 433);
+}
+
+// A hit makes the unit's bar flash white and the flash fades by 0.04 a
+// drawing; a unit that heals does not flash. The battle is not touched.
+TEST_F(FightHudFixture, AUnitsBarFlashesWhenItIsHitAndFades)
+{
+    runUntilPlayable();
+    for (int i = 0; i < 900 && battle.match.units->units().empty(); ++i) {
+        frames(1);
+    }
+    ASSERT_FALSE(battle.match.units->units().empty());
+    kv::GameObject* unit = battle.match.units->units().front();
+    const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
+    const auto overlayOf = [&]() {
+        for (const kv::UnitOverlay& o : hud().drawUnitOverlays(battle.match)) {
+            if (o.unit == unit) {
+                return o;
+            }
+        }
+        return kv::UnitOverlay{};
+    };
+    unit->health = maximum * 3 / 4;
+    for (int i = 0; i < 30; ++i) {
+        overlayOf();
+    }
+    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "no change, no flash";
+    unit->health = maximum / 2;
+    EXPECT_NEAR(overlayOf().flash, 0.96f, 1e-4f) << "the hit";
+    EXPECT_NEAR(overlayOf().flash, 0.92f, 1e-4f);
+    EXPECT_EQ(unit->health, maximum / 2);
+    for (int i = 0; i < 30; ++i) {
+        overlayOf();
+    }
+    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "faded, never below 0";
+    unit->health = maximum * 3 / 4;
+    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "healing does not flash";
 }
 
 }  // namespace

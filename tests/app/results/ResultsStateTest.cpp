@@ -29,6 +29,11 @@
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "support/ModeBattle.h"
 #include "support/app/BattleScreenFixture.h"
+#include "logic/chests/LogicChest.h"
+#include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/services/Platform.h"
+#include "support/RecordingAnalyticsSink.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
@@ -695,6 +700,134 @@ TEST_F(ResultsStateFixture, RewardsRefreshTheHubAndBigChestsAskForARating)
         EXPECT_EQ(kv::takeResultsRatingEvent(), c.rating);
         EXPECT_FALSE(kv::takeResultsRatingEvent()) << "taken once";
     }
+}
+
+// A reward record with what the home cannot hold: the valid part shows, the
+// rest is refused with a line each; the record credits nothing, and a second
+// one for the same battle is refused whole.
+TEST_F(ResultsStateFixture, ARewardRecordShowsWhatIsValidAndReportsTheRest)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    endLocalBattle();
+    struct Case {
+        const char* name;
+        int32_t gold;
+        std::vector<std::pair<int32_t, int32_t>> cards;
+        int32_t chest;
+        int32_t shownGold;
+        std::vector<std::pair<int32_t, int32_t>> shownCards;
+        int32_t shownChest;
+        size_t refused;
+    };
+    const Case cases[] = {
+        {"all valid", 12, {{0, 3}, {1, -2}}, 0, 12, {{0, 3}, {1, -2}}, 0, 0},
+        {"unknown chest", 12, {{0, 3}}, 999, 12, {{0, 3}}, -1, 1},
+        {"card past the card table", 0, {{0, 3}, {500, 4}, {-1, 2}}, -1, 0, {{0, 3}}, -1, 2},
+        {"a card twice", 0, {{2, 1}, {2, 5}}, -1, 0, {{2, 1}}, -1, 1},
+        {"nine cards", 0, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}}, -1, 0,
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}, -1, 1},
+        {"negative gold", -40, {}, -1, 0, {}, -1, 1},
+    };
+    LogicHome* home = rig.logic.getHome();
+    ASSERT_NE(home, nullptr);
+    const int32_t goldBefore = rig.avatar->getGold();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        LogicAddBattleRewardsCommand data;
+        data.setRewards(1, 2, true, 1, nullptr, c.gold, 0);
+        for (const auto& [unit, change] : c.cards) {
+            data.addSpellScore(unit, change);
+        }
+        results->setBattleData(data, c.chest);
+        EXPECT_EQ(results->rewards().gold, c.shownGold);
+        EXPECT_EQ(results->chestType(), c.shownChest);
+        std::vector<std::pair<int32_t, int32_t>> shown;
+        for (const kv::ResultsCardChange& card : results->rewards().cards) {
+            shown.emplace_back(card.unitType, card.change);
+        }
+        if (!c.shownCards.empty()) {
+            EXPECT_EQ(shown, c.shownCards);
+        }
+        EXPECT_EQ(results->refusedRewards().size(), c.refused);
+        // The same battle's record again: nothing changes.
+        LogicAddBattleRewardsCommand again;
+        again.setRewards(1, 2, true, 1, nullptr, 500, 0);
+        results->setBattleData(again, 3);
+        EXPECT_EQ(results->rewards().gold, c.shownGold);
+        EXPECT_EQ(results->chestType(), c.shownChest);
+        EXPECT_EQ(results->refusedRewards().size(), c.refused + 1);
+    }
+    // The avatar listener's report: the command and the chest it granted.
+    f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+    f::StateMachine::push(kv::StateGameResults::Id, 1);
+    LogicAddBattleRewardsCommand granted;
+    granted.setRewards(1, 3, true, 1, nullptr, 30, 0);
+    granted.addSpellScore(4, 6);
+    const LogicChest chest(LogicChest::BATTLE_CHEST_DATA_ID, 3, 1);
+    kv::resultsBattleRewardsAdded(&granted, &chest);
+    EXPECT_EQ(results->rewards().gold, 30);
+    EXPECT_EQ(results->chestType(), 3);
+    ASSERT_EQ(results->rewards().cards.size(), 1u);
+    EXPECT_EQ(results->rewards().cards[0].change, 6);
+    kv::resultsBattleRewardsAdded(nullptr, &chest);
+    EXPECT_EQ(results->chestType(), 3) << "no command: nothing";
+    // Shown, never credited: the card values and the gold are the home's own.
+    EXPECT_EQ(rig.avatar->getGold(), goldBefore);
+    for (int32_t unit = 0; unit < 8; ++unit) {
+        EXPECT_EQ(home->getSpellDeck()->getSpell(unit)->getScore(), 10 * (unit + 1)) << unit;
+    }
+}
+
+// The results report their state and the battle's end to analytics and let
+// the screen dim again; a tutorial battle reports its step instead.
+TEST_F(ResultsStateFixture, TheResultsReportTheirStateAndTheBattlesEnd)
+{
+    kvtest::RecordingAnalyticsSink analytics;
+    kv::Analytics::setSink(&analytics);
+    f::Platform::setIdleTimerDisabled(true);
+    endLocalBattle();
+    EXPECT_FALSE(f::Platform::isIdleTimerDisabled());
+    const std::vector<std::string> states =
+        analytics.texts(kv::AnalyticsService::CrashReporter, "key", "value");
+    EXPECT_NE(std::find(states.begin(), states.end(), "State Results"), states.end());
+    struct Case {
+        const char* name;
+        int32_t mode, aiProfile, own, other;
+        const char* event;  // null: none of the two
+    };
+    const Case cases[] = {
+        {"a ladder battle (no profile) in mode 0", 0, -1, 2, 1, "Battle Result"},
+        {"a won tutorial battle", 2, 10, 1, 0, kv::Analytics::tutorialStepName(10)},
+        {"a lost tutorial battle", 2, 20, 0, 1, kv::Analytics::tutorialStepName(20)},
+        {"a local battle without a profile", 2, -1, 1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        analytics.entries.clear();
+        f::StateMachine::removeFromStack(kv::StateGameResults::Id, false);
+        f::StateMachine::push(kv::StateGameResults::Id, 1);
+        battle.match.mode = c.mode;
+        battle.match.aiProfile = c.aiProfile;
+        results->setRewards(kv::ResultsRewards{}, -1);
+        results->setBattleResult(scores(c.own, c.other));
+        for (int i = 0; i < 2000 && results->phase() <= 2; ++i) {
+            frames(1);
+        }
+        const std::vector<std::string> names = analytics.customEventNames();
+        const bool battleResult = std::find(names.begin(), names.end(), "Battle Result") != names.end();
+        const bool tutorial = c.aiProfile > 0 && std::find(names.begin(), names.end(), c.event) != names.end();
+        if (c.event == nullptr) {
+            EXPECT_FALSE(battleResult);
+        } else if (c.aiProfile > 0) {
+            EXPECT_TRUE(tutorial);
+        } else {
+            EXPECT_TRUE(battleResult);
+        }
+    }
+    kv::Analytics::setSink(nullptr);
 }
 
 }  // namespace

@@ -31,6 +31,12 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
+#include "support/app/ResultsHomeRig.h"
+#include "app/fight/IngameHud.h"
+#include "app/fight/FightNodes.h"
+#include "battle/common/BattleStats.h"
+#include "battle/match/MatchUnitList.h"
+#include "foundation/battleconfig/UnitConfig.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "support/gfx/GoldenImage.h"
 #include "support/gfx/RecordingGl.h"
@@ -101,13 +107,13 @@ protected:
 
     // A battle against the built-in opponent under the battle screen, the
     // visual world attached before the level loads (as the app's battles).
-    kv::StateProtoFootball* startLocalBattle(uint32_t seed)
+    kv::StateProtoFootball* startLocalBattle(uint32_t seed, int32_t aiProfile = 40)
     {
         kv::Match& m = m_battle.match;
         m.setUnitSystem(&m_battle.units);
         m.setResources(&m_battle.resources);
         m.mode = 2;
-        m.aiProfile = 40;
+        m.aiProfile = aiProfile;
         m.settings.seedOverride = static_cast<int32_t>(seed);
         m.start(false, false);
         kv::battleRunner().start(&m);
@@ -230,6 +236,31 @@ TEST_F(AppFrameFixture, BattleFrameDrawsWorldHudHandAndSling)
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/battle_frame.png", {8, 0.01}));
 }
 
+// The units carry their overlays at a fixed tick: a level badge over each
+// and, once hurt, a health bar whose fill follows the health; a unit just
+// hit flashes.
+TEST_F(AppFrameFixture, UnitsCarryHealthBarsAndLevelBadges)
+{
+    startApp(0);
+    startLocalBattle(11);
+    runToTick(1500);
+    const std::vector<kv::GameObject*>& units = m_battle.match.units->units();
+    ASSERT_GE(units.size(), 2u);
+    frame();
+    for (kv::GameObject* unit : units) {
+        unit->health = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health / 3;
+    }
+    const std::vector<kv::UnitOverlay>& overlays = kv::battleScreen()->hud().drawUnitOverlays(m_battle.match);
+    ASSERT_EQ(overlays.size(), units.size());
+    for (const kv::UnitOverlay& o : overlays) {
+        EXPECT_TRUE(o.bar);
+        EXPECT_NEAR(o.fill, 1.0f / 3.0f, 0.01f);
+        EXPECT_GT(o.flash, 0.0f) << "just hit";
+    }
+    m_app->render();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/battle_overlays.png", {8, 0.01}));
+}
+
 TEST_F(AppFrameFixture, LaunchThroughTheRealSlingDropsTheControllersWindow)
 {
     startApp(0);
@@ -343,6 +374,44 @@ TEST_F(AppFrameFixture, BattleEndPushesResultsOnceOverTheBattleScreen)
     ASSERT_TRUE(base != nullptr && squad != nullptr);
     const int shown = ((base->flags & f::UINode::Hidden) == 0 ? 1 : 0) + ((squad->flags & f::UINode::Hidden) == 0 ? 1 : 0);
     EXPECT_EQ(shown, 1) << "one button shows";
+}
+
+// A won battle against the first built-in opponent, the player's home
+// behind it: the world's end hands the results the battle's rewards (its
+// gold, its chest, the trophies spread over the deck) and they show them.
+TEST_F(AppFrameFixture, AWonLocalBattleShowsItsGoldChestAndCardTrophies)
+{
+    startApp(0);
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    startLocalBattle(5, 1);
+    for (int i = 0; i < 30; ++i)
+        frame(false);
+    kv::IngameHud::ownCrowns = 2;
+    kv::IngameHud::opponentCrowns = 0;
+    m_battle.match.teams[m_battle.match.localPlayer & 1].score = 2;
+    m_battle.match.endMatch();
+    frame();
+    kv::StateGameResults* results = kv::resultsState();
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(f::StateMachine::topStateId(), kAppFrameResultsState);
+    EXPECT_EQ(results->rewards().gold, 5);
+    EXPECT_EQ(results->chestType(), 0);
+    ASSERT_TRUE(results->rewards().hasCardChanges);
+    int32_t spread = 0;
+    for (const kv::ResultsCardChange& card : results->rewards().cards)
+        spread += card.change;
+    EXPECT_EQ(spread, 27) << "the first opponent's trophies over the deck";
+    EXPECT_TRUE(results->refusedRewards().empty());
+    // Drawn once the chest is in: the deck row's phase that follows opens
+    // the tutorial's closing hint over the results.
+    for (int i = 0; i < 60 * 30 && results->phase() < 6; ++i)
+        frame(i % 8 == 0);
+    ASSERT_EQ(results->phaseTrail(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(kv::fightui::textOf(kv::fightui::find(results->node("GOLDNODE"), "TEXT")), "+5");
+    EXPECT_FALSE(kv::fightui::hidden(kv::fightui::find(results->node("CHESTNODE"), "CHEST")));
+    frame();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/results_rewards.png", {8, 0.01}));
 }
 
 // Windows of other shapes than the phone's 16:9: the battle camera frames
