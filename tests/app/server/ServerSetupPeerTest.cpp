@@ -211,6 +211,9 @@ TEST_F(ServerSetupPeerTest, OwnHomeFromTheServerBecomesTheClientsHome)
     dispatcher.setLogic(&logic);
     kv::ClientLogicHookTarget hookTarget(logic);
     kv::ServerHooks::install(&hookTarget, 2);
+    // The hub seam is process-wide: an earlier test of this shard may have left bits.
+    kv::appHubScreen().takeSecondRefresh();
+    kv::appHubScreen().takeResourceBarRefresh();
     initAndLogIn(initData());
 
     for (int round = 1; round <= 2; ++round) {
