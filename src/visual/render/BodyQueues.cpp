@@ -366,8 +366,8 @@ f::Matrix4 articulateBodyPart(const BodyUnit& unit, const f::Matrix4& matrix, in
         const auto* laser = object ? static_cast<const CompLaser*>(object->getComponent(CompLaser::TYPE)) : nullptr;
         if (part > 1) {
             f::Matrix4 local = f::Matrix4::identity();
-            // One beam angle for every segment: the laser keeps no angle per segment.
-            if (laser) local = rm::turnX(laser->getAngle());
+            // Each segment fans out by its own angle (the outermost first).
+            if (laser) local = rm::turnZ(laser->getBeamAlpha(4 - part, nullptr)) * rm::turnX(laser->getAngle());
             return matrix * rm::translate(0.25f, 0.04f, 0.0f) * local;
         }
         if (!laser) return matrix;
