@@ -11,6 +11,8 @@
 #include "logic/home/LogicGameHome.h"
 #include "online/services/MatchMake.h"
 #include "battle/runner/BattleRunner.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
 #include "visual/aim/AimBattleView.h"
 #include "visual/aim/GlAimPainter.h"
@@ -18,6 +20,7 @@
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
 #include "visual/draw/MeshDrawing.h"
+#include "visual/render/TrailRenderer.h"
 #include "visual/render/WorldRender.h"
 #include "visual/resources/ModelGraphics.h"
 #include "visual/resources/UnitResources.h"
@@ -260,6 +263,21 @@ int32_t AppWorldSinks::homeTrophies() const
     return hasHome() ? fightClientLogic()->getHome()->getAvatar()->getScore() : 0;
 }
 
+bool AppWorldSinks::rewardCounterPixel(float out[2]) const
+{
+    const StateProtoFootball* screen = kv::battleScreen();
+    const f::UINode* counter = screen != nullptr ? screen->node("EVENT") : nullptr;
+    const float scale = f::g_screenMetrics.uiScale;
+    if (counter == nullptr || !(scale > 0.0f)) {
+        return false;
+    }
+    // UI units are pixels times the UI scale.
+    const f::Vector3 at = counter->getWorldPosition();
+    out[0] = at.x / scale;
+    out[1] = at.y / scale;
+    return true;
+}
+
 void installAppVisuals()
 {
     if (g_appVisualsInstalled) {
@@ -270,6 +288,7 @@ void installAppVisuals()
     // and card timer mesh in its own order.
     initModelGraphics();
     WorldMaterials::create(0);
+    TrailRenderer::create();
     installVisualBattleRunner();
     setAimHooks(&g_appVisualsAimHooks);
     setBattleWorldSinks(&g_appVisualsSinks);
@@ -302,6 +321,7 @@ void removeAppVisuals()
     setAimHooks(nullptr);
     setAimPainter(nullptr);
     g_appVisualsPainter.reset();
+    TrailRenderer::destroy();
     WorldMaterials::destroy();
     shutdownModelGraphics();
     g_appVisualsInstalled = false;

@@ -43,6 +43,8 @@ public:
     int32_t ownPlayerIndex() const override;
     bool hasHome() const override;
     int32_t homeTrophies() const override;
+    // The battle screen's objective panel, which the item meter fills.
+    bool rewardCounterPixel(float out[2]) const override;
 
     // The last local battle's summary (valid once one was pushed with one).
     bool hasLocalResult() const { return m_hasLocalResult; }

@@ -299,7 +299,8 @@ void gatherTrails(const ActiveWorld& active) {
                 points[k].uLength = p.length;
                 points[k].width = p.alpha;
             }
-            TrailRenderer::add(unit, points, n, trail->textureOffset(), 0.0f, 0.5f);
+            // The mode picks the ribbon's band of the texture: its v base.
+            TrailRenderer::add(unit, points, n, trail->textureOffset(), trail->textureMode(), trail->width());
         }
 }
 

@@ -2,6 +2,11 @@
 
 #include "visual/world/BattleWorldSinks.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/CameraController.h"
+#include "visual/render/RenderHooks.h"
+#include "visual/render/WorldRender.h"
+#include "battle/world/GameWorld.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/particles/ParticleManager.h"
@@ -53,6 +58,49 @@ int32_t spawnRewardSparks(const float start[3], const float target[3], int32_t c
     }
     g_rewardSink->sparks(start, target, count, sideDirection, rewardKind, size);
     return count;
+}
+
+int32_t clampRewardSparkStart(float start[3], float left, float right)
+{
+    if (start[0] < left) {
+        start[0] = left;
+        return 1;
+    }
+    if (start[0] > right) {
+        start[0] = right;
+        return -1;
+    }
+    return 0;
+}
+
+bool rewardSparkTarget(const float pixel[2], float depth, float out[3])
+{
+    const PickingMatrices& picking = pickingMatrices();
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    f::Vector3 origin;
+    f::Vector3 direction;
+    if (!picking.valid || !f::screenToWorldRay(picking.projection, picking.view, origin, direction, pixel[0], pixel[1],
+                                               screen.pixelWidthF, screen.pixelHeightF, 0.0f)) {
+        return false;
+    }
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    const float p[3] = {0.0f, 0.0f, depth};
+    const float n[3] = {0.0f, 0.0f, 1.0f};
+    float t = 0.0f;
+    // The counter may lie behind the ray's origin: the line, not the ray.
+    if (!intersectRayPlane(o, d, p, n, t)) {
+        const float back[3] = {-d[0], -d[1], -d[2]};
+        if (!intersectRayPlane(o, back, p, n, t)) {
+            return false;
+        }
+        t = -t;
+    }
+    for (int i = 0; i < 3; ++i) {
+        out[i] = o[i] + d[i] * t;
+    }
+    out[2] = depth;
+    return true;
 }
 
 std::vector<int32_t> splitRewardTokens(int32_t kind, int32_t amount)
@@ -346,9 +394,16 @@ f::Texture* rewardPoolTexture(const char* path)
 void drawRewardPools(bool chestScene)
 {
     ParticleManager* manager = battleParticles();
-    if (manager == nullptr || getBattleMatch() == nullptr || f::g_gfxState == nullptr) {
+    const PickingMatrices& picking = pickingMatrices();
+    if (manager == nullptr || getBattleMatch() == nullptr || f::g_gfxState == nullptr || !picking.valid) {
         return;
     }
+    // Drawn after the UI: the world's camera of its last frame, then the
+    // UI's back.
+    const f::Matrix4 uiView = f::g_camera.view;
+    const f::Matrix4 uiProjection = f::g_camera.projection;
+    f::g_camera.view = picking.view;
+    f::g_camera.projection = picking.projection;
     f::g_gfxState->setBlendMode(0);
     f::g_gfxState->setCullMode(1);
     f::g_gfxState->setDepthTest(1, true);
@@ -359,7 +414,17 @@ void drawRewardPools(bool chestScene)
         const char* path = pool == 2 ? (chestScene ? "/material/mat_gem.png" : "/gfx/black_8x8.png")
                                      : "/material/mat_coin.png";
         manager->drawModels(pool, rewardPoolTexture(path), 24, nullptr);
+        noteDrawEntry(DRAW_REWARD_POOLS);
     }
+    f::g_camera.view = uiView;
+    f::g_camera.projection = uiProjection;
+}
+
+void drawRewardPools()
+{
+    constexpr uint32_t kChestScene = 0x10;
+    const GameWorld* world = getBattleWorld();
+    drawRewardPools(world != nullptr && (world->flags() & kChestScene) != 0);
 }
 
 void releaseRewardPoolTextures()
