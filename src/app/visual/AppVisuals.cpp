@@ -199,7 +199,7 @@ void ControllerFightSling::sendPendingPreview(int32_t tick)
     slingController().sendPendingPreview(tick);
 }
 
-void AppWorldSinks::battleScreen(ScreenEvent event, int32_t, int32_t)
+void AppWorldSinks::battleScreen(ScreenEvent event, int32_t a, int32_t b)
 {
     StateProtoFootball* screen = kv::battleScreen();
     if (screen == nullptr) {
@@ -214,6 +214,22 @@ void AppWorldSinks::battleScreen(ScreenEvent event, int32_t, int32_t)
             break;
         case SCREEN_OVERTIME:
             screen->onOvertime();
+            break;
+        // The screen's own listener is the next link of the chain: the
+        // battle tutorial's steps run from it.
+        case SCREEN_CARD_SLOTS:
+            screen->updateCardSlots(false);
+            break;
+        case SCREEN_TEAMMATE_CARDS:
+            screen->updateTeammateCards();
+            break;
+        case SCREEN_DAMAGE:
+            // The screen hears the scoring side and the damage only.
+            screen->battleListener().onDamageScored(getBattleMatch() != nullptr ? getBattleMatch()->tick : 0, a, -1,
+                                                    b, 0, 0, 0);
+            break;
+        case SCREEN_TUTORIAL:
+            screen->battleListener().onTutorialEvent(a, b);
             break;
         case SCREEN_CAUGHT_UP:
             // A full state restored the battle: the hand shows what it holds now.

@@ -78,13 +78,13 @@ protected:
 
     // A battle against the built-in opponent under the battle screen, the
     // visual world attached before the level loads (as the app's battles).
-    kv::StateProtoFootball* startLocalBattle(uint32_t seed)
+    kv::StateProtoFootball* startLocalBattle(uint32_t seed, int32_t aiProfile = 40)
     {
         kv::Match& m = m_battle.match;
         m.setUnitSystem(&m_battle.units);
         m.setResources(&m_battle.resources);
         m.mode = 2;
-        m.aiProfile = 40;
+        m.aiProfile = aiProfile;
         m.settings.seedOverride = static_cast<int32_t>(seed);
         m.start(false, false);
         kv::battleRunner().start(&m);

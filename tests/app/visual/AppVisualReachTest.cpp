@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFrameFixture.h"
+#include "app/tutorial/StateGameTutorialBubble.h"
 #include "app/visual/AppVisuals.h"
 #include "battle/components/types/CompTrail.h"
 #include "battle/objects/GameObject.h"
@@ -233,6 +234,21 @@ TEST_F(AppVisualReachTest, PlayerOnSideOneSeesOwnUnitsInColourRowZero)
     for (int32_t slot = 0; slot < kv::UnitResources::kSlotCount; ++slot) {
         EXPECT_EQ(kv::UnitResources::peek(slot)->bodyCount, 0) << "slot " << slot;
     }
+}
+
+// The first tutorial battle against the built-in opponent, drawn: the
+// battle's tutorial events pass from the world's listener on to the battle
+// screen's, and the tutorial's first hint opens.
+TEST_F(AppVisualReachTest, FirstTutorialBattleRunsItsStepsWhenDrawn)
+{
+    startApp(0);
+    startLocalBattle(5, 1);
+    bool hinted = false;
+    for (int i = 0; i < 700 && !hinted; ++i) {
+        frame(i % 10 == 0);
+        hinted = f::StateMachine::findInStack(kv::StateGameTutorialBubble::Id) >= 0;
+    }
+    EXPECT_TRUE(hinted);
 }
 
 }  // namespace
