@@ -11,7 +11,10 @@
 #include "AppFrameFixture.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "app/visual/AppVisuals.h"
+#include "battle/components/CompPhysical.h"
 #include "battle/components/types/CompTrail.h"
+#include "battle/match/MatchTeam.h"
+#include "physics/dynamics/b2Body.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/ActiveWorld.h"
@@ -249,6 +252,30 @@ TEST_F(AppVisualReachTest, FirstTutorialBattleRunsItsStepsWhenDrawn)
         hinted = f::StateMachine::findInStack(kv::StateGameTutorialBubble::Id) >= 0;
     }
     EXPECT_TRUE(hinted);
+}
+
+// The team dressing snaps each key object (the leader's post and the two
+// towers) to its body when the level has loaded: the first frame draws them
+// where they stand.
+TEST_F(AppVisualReachTest, KeyObjectsAreDrawnWhereTheirBodiesStandFromTheFirstFrame)
+{
+    startApp(0);
+    startLocalBattle(5);
+    int checked = 0;
+    for (const kv::MatchTeam& team : m_battle.match.teams) {
+        for (const kv::MatchTeam::TowerSlot& slot : team.towerSlots) {
+            const auto* physical = slot.object != nullptr
+                                       ? static_cast<const kv::CompPhysical*>(slot.object->getComponent(kv::CompPhysical::TYPE))
+                                       : nullptr;
+            if (physical == nullptr || physical->getBody() == nullptr) {
+                continue;
+            }
+            EXPECT_FLOAT_EQ(slot.object->transform.position[0], physical->getBody()->GetPosition().x.toFloat());
+            EXPECT_FLOAT_EQ(slot.object->transform.position[1], physical->getBody()->GetPosition().y.toFloat());
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace
