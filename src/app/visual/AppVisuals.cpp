@@ -3,6 +3,7 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/results/StateGameResults.h"
+#include "audio/AudioMusic.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
@@ -27,6 +28,7 @@
 #include "visual/resources/WorldMaterials.h"
 #include "visual/shaders/GameShaders.h"
 #include "visual/world/AimHooks.h"
+#include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/Rewards.h"
 
@@ -128,6 +130,44 @@ public:
     }
 };
 AppVisualsPartnerAim g_appVisualsPartnerAim;
+
+// The direct battle starts (training, preset, replay, resumed) in the
+// game: the state stack, the menu music and the running client logic's
+// battle over the runner's match.
+class AppVisualsStartHooks : public BattleStartHooks {
+public:
+    int32_t topState() const override { return f::StateMachine::topStateId(); }
+    void pushState(int32_t id, int32_t flag) override { f::StateMachine::push(id, flag); }
+    void popStates(int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            f::StateMachine::pop();
+        }
+    }
+    void popUntil(int32_t id) override { f::StateMachine::popUntil(id, 0); }
+    void stopMenuMusic() override { AudioMusic::stopMusic(); }
+    void createBattleLogic() override
+    {
+        ClientLogic* logic = fightClientLogic();
+        Match* match = getBattleMatch();
+        if (logic == nullptr || match == nullptr) {
+            return;
+        }
+        ClientLogic::BattleSettings settings;
+        settings.mode = match->mode;
+        settings.seed = match->settings.seedOverride;
+        settings.playerCount = match->settings.playerCount;
+        settings.match = match;
+        logic->createBattle(settings);
+    }
+    void destroyBattleLogic() override
+    {
+        if (ClientLogic* logic = fightClientLogic()) {
+            logic->destroyBattle();
+        }
+    }
+};
+AppVisualsStartHooks g_appVisualsStartHooks;
 
 GameObject* appVisualsUnit(int32_t unitType)
 {
@@ -307,6 +347,7 @@ void installAppVisuals()
     TrailRenderer::create();
     installVisualBattleRunner();
     setAimHooks(&g_appVisualsAimHooks);
+    setBattleStartHooks(&g_appVisualsStartHooks);
     setBattleWorldSinks(&g_appVisualsSinks);
     setFightSling(&g_appVisualsSling);
     appBattleView().setTarget(&g_appVisualsAimView);
@@ -325,6 +366,7 @@ void removeAppVisuals()
     }
     battleRunner().stop();
     setBattleRunner(nullptr);
+    setBattleStartHooks(nullptr);
     setBattleWorldSinks(nullptr);
     setFightSling(nullptr);
     setRewardFlightSink(nullptr);

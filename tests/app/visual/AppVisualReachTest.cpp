@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFrameFixture.h"
+#include "app/flow/StateGamePreMatch.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "app/visual/AppVisuals.h"
 #include "battle/components/CompPhysical.h"
@@ -26,6 +27,7 @@
 #include "visual/render/TrailRenderer.h"
 #include "visual/render/WorldRender.h"
 #include "visual/resources/UnitResources.h"
+#include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
@@ -276,6 +278,24 @@ TEST_F(AppVisualReachTest, KeyObjectsAreDrawnWhereTheirBodiesStandFromTheFirstFr
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// A training start in the game: the battle screen comes up under the
+// pre-match state, the menu music stops and the battle runs on the world
+// runner with the opponent on the other side.
+TEST_F(AppVisualReachTest, TrainingStartBringsUpTheBattleScreenInTheGame)
+{
+    startApp(0);
+    f::StateMachine::replace(kv::StateIdMain);
+    const kv::TrainingStart start =
+        kv::startTrainingBattle(-1, 1, kv::defaultBattleSettings(), kv::TrainingSetup());
+    EXPECT_EQ(start.decks.size(), 2u);
+    ASSERT_TRUE(kv::isBattleWorldRunning());
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateGamePreMatch::Id);
+    EXPECT_GE(f::StateMachine::findInStack(kv::StateProtoFootball::Id), 0);
+    EXPECT_EQ(kv::getBattleMatch()->localPlayer, 1);
+    EXPECT_EQ(kv::aiPlayerIndex(), 0);
+    frame();
 }
 
 }  // namespace
