@@ -58,7 +58,7 @@ struct PassContext {
 
 const WorldMaterial& teamColour(const GameObject* object) {
     const int32_t index = object->visual ? static_cast<int32_t>(object->visual->savedWord(2)) : 0;
-    return WorldMaterials::get(index >= 0 && index < WorldMaterials::kCount ? index : 0);
+    return WorldMaterials::teamColour(index);
 }
 
 ResourceObject* resourceOf(const GameObject* object) {
