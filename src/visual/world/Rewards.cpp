@@ -125,7 +125,7 @@ std::vector<int32_t> splitRewardTokens(int32_t kind, int32_t amount)
 }
 
 RewardFlightSink::~RewardFlightSink() = default;
-bool RewardFlightSink::spawnToken(int32_t, const float*, const float*, int32_t, float) { return false; }
+bool RewardFlightSink::spawnToken(int32_t, const float*, const float*, int32_t, float, float) { return false; }
 void RewardFlightSink::addToCounter(int32_t, int32_t) {}
 void RewardFlightSink::addInFlight(int32_t, int32_t) {}
 void RewardFlightSink::sparks(const float*, const float*, int32_t, int32_t, int32_t, float) {}
@@ -135,7 +135,6 @@ RewardFlightSink& rewardFlightSink() { return *g_rewardSink; }
 
 int32_t spawnFlyingReward(const float start[3], const float target[3], int32_t kind, int32_t amount, float spread)
 {
-    (void)spread;
     const std::vector<int32_t> tokens = splitRewardTokens(kind, amount);
     if (tokens.empty()) {
         return 0;
@@ -145,7 +144,7 @@ int32_t spawnFlyingReward(const float start[3], const float target[3], int32_t k
     float age = 1.8f;
     int32_t inFlight = amount;
     for (const int32_t token : tokens) {
-        if (!g_rewardSink->spawnToken(kind, start, target, token, age)) {
+        if (!g_rewardSink->spawnToken(kind, start, target, token, age, spread)) {
             addRewardToCounter(kind, token, true);
             inFlight -= token;
         }
@@ -233,6 +232,23 @@ void rewardSetRandom(float value[], float random[], int n, const float* v, const
     }
 }
 
+// The definition's Pos carries the start: particles spawn at the origin
+// plus it.
+const float kRewardOrigin[3] = {0.0f, 0.0f, 0.0f};
+const float kRewardUp[3] = {0.0f, 1.0f, 0.0f};
+
+// A flight slot's emitter state: its target and its three flight values,
+// the velocity every particle it sends inherits.
+f::ParticleEmitterState rewardFlightState(const RewardFlightSlot& slot, float x, float y, float z)
+{
+    f::ParticleEmitterState state;
+    state.target = slot.target;
+    state.velocity[0] = x;
+    state.velocity[1] = y;
+    state.velocity[2] = z;
+    return state;
+}
+
 }  // namespace
 
 ParticleRewardFlight& particleRewardFlight() { return g_particleRewardFlight; }
@@ -251,7 +267,7 @@ RewardCounterCredit g_rewardCounterCredit;
 ParticleRewardSink& rewardCounterSink() { return g_rewardCounterCredit; }
 
 bool ParticleRewardFlight::spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount,
-                                      float age)
+                                      float age, float spread)
 {
     if (m_manager == nullptr || kind < 0 || kind > 5 || m_manager->uiEmitter() == nullptr) {
         return false;
@@ -270,7 +286,7 @@ bool ParticleRewardFlight::spawnToken(int32_t kind, const float start[3], const 
     d.angleVal = 0.0f;
     d.angleRnd = 6.2831855f;
     const float vel[2] = {0.0f, 0.0f};
-    const float velRnd[2] = {10.0f, 30.0f};
+    const float velRnd[2] = {10.0f * spread, 30.0f * spread};
     rewardSetRandom(d.velVal, d.velRnd, 2, vel, velRnd);
     d.angularVal = 0.0f;
     d.angularRnd = 12.0f;
@@ -289,10 +305,9 @@ bool ParticleRewardFlight::spawnToken(int32_t kind, const float start[3], const 
     d.graphic = rewardGraphic(*m_manager, kTokens[kind]);
     d.emitterClass = 1;
     d.pool = kPools[kind];
-    f::ParticleEmitterState state;
-    state.target = slot.target;
-    static const float kUp[3] = {0.0f, 1.0f, 0.0f};
-    f::Particle* particle = m_manager->uiEmitter()->spawnParticle(*pool, state, d, start, kUp, 0.0f, 1.0f);
+    // The flight values: tokens leap up and toward the camera.
+    f::ParticleEmitterState state = rewardFlightState(slot, 0.0f, 16.0f, -32.0f);
+    f::Particle* particle = m_manager->uiEmitter()->spawnParticle(*pool, state, d, kRewardOrigin, kRewardUp, 0.0f, 1.0f);
     if (particle == nullptr) {
         return false;
     }
@@ -347,12 +362,12 @@ void ParticleRewardFlight::sparks(const float start[3], const float target[3], i
     d.graphic = rewardGraphic(*m_manager, "3D_Spark_00");
     d.emitterClass = 1;
     d.pool = 2;
-    f::ParticleEmitterState state;
-    state.target = slot.target;
-    static const float kUp[3] = {0.0f, 1.0f, 0.0f};
+    // The flight values: sparks fan toward the side they came from and up,
+    // toward the camera.
+    f::ParticleEmitterState state = rewardFlightState(slot, 4.0f * static_cast<float>(sideDirection), 4.0f, -8.42f);
     for (int32_t i = 0; i < count; ++i) {
-        if (f::Particle* p = m_manager->uiEmitter()->spawnParticle(*m_manager->pool(2), state, d, start, kUp, 0.0f,
-                                                                    1.0f)) {
+        if (f::Particle* p = m_manager->uiEmitter()->spawnParticle(*m_manager->pool(2), state, d, kRewardOrigin,
+                                                                    kRewardUp, 0.0f, 1.0f)) {
             p->tag = 6 << 16;
         }
     }

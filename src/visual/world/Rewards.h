@@ -33,7 +33,9 @@ std::vector<int32_t> splitRewardTokens(int32_t kind, int32_t amount);
 class RewardFlightSink {
 public:
     virtual ~RewardFlightSink();
-    virtual bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age);
+    // spread scales the tokens' random launch speed.
+    virtual bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age,
+                            float spread);
     virtual void addToCounter(int32_t kind, int32_t amount);
     virtual void addInFlight(int32_t kind, int32_t amount);
     virtual void sparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
@@ -51,7 +53,8 @@ class ParticleManager;
 class ParticleRewardFlight : public RewardFlightSink {
 public:
     void setManager(ParticleManager* manager) { m_manager = manager; }
-    bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age) override;
+    bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age,
+                    float spread) override;
     void addToCounter(int32_t kind, int32_t amount) override;
     void addInFlight(int32_t kind, int32_t amount) override;
     void sparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
