@@ -48,6 +48,8 @@ enum DrawEntry {
     DRAW_SCREEN_FLASH,
     DRAW_REWARD_POOLS,
     DRAW_UNIT_PALETTE,
+    DRAW_SLING,
+    DRAW_SLING_SILHOUETTE,
     DRAW_ENTRY_COUNT
 };
 void noteDrawEntry(DrawEntry entry);

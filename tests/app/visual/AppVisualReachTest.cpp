@@ -145,6 +145,9 @@ TEST_F(AppVisualReachTest, TheFrameReachesEveryDrawingEntryPoint)
     for (int i = 0; i < 30; ++i) {
         frame();
     }
+    // The silhouette look (a game event sets it).
+    m.world->setFlags(m.world->flags() | 0x8u);
+    frame();
     for (int entry = 0; entry < kv::DRAW_ENTRY_COUNT; ++entry) {
         EXPECT_GT(kv::drawEntryCount(static_cast<kv::DrawEntry>(entry)), 0) << "entry " << entry;
     }
@@ -296,6 +299,29 @@ TEST_F(AppVisualReachTest, TrainingStartBringsUpTheBattleScreenInTheGame)
     EXPECT_EQ(kv::getBattleMatch()->localPlayer, 1);
     EXPECT_EQ(kv::aiPlayerIndex(), 0);
     frame();
+}
+
+// The silhouette look (set by a game event) draws the slings black with
+// the plain shader: nothing of the frame uses the toon shader, whose
+// colours the normal look's slings and units show.
+TEST_F(AppVisualReachTest, SilhouetteLookDrawsTheSlingsWithoutTheirColours)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kvtest::RecordingGl normal;
+    kv::resetDrawEntries();
+    frame();
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_SLING), 0);
+    EXPECT_GT(drawsWithSlot(normal, 56), 0);
+    normal.clear();
+    kv::GameWorld* world = m_battle.match.world;
+    world->setFlags(world->flags() | 0x8u);
+    kv::resetDrawEntries();
+    frame();
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_SLING_SILHOUETTE), 0);
+    EXPECT_EQ(kv::drawEntryCount(kv::DRAW_SLING), 0);
+    EXPECT_EQ(drawsWithSlot(normal, 56), 0);
 }
 
 }  // namespace
