@@ -1,6 +1,7 @@
 #include "app/visual/AppVisuals.h"
 
 #include "app/fight/StateProtoFootball.h"
+#include "app/flow/StateGamePreMatch.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/results/StateGameResults.h"
 #include "audio/AudioMusic.h"
@@ -278,6 +279,16 @@ void AppWorldSinks::battleScreen(ScreenEvent event, int32_t a, int32_t b)
             break;
         default:
             break;
+    }
+}
+
+void AppWorldSinks::onStage(Stage stage, Match* match)
+{
+    LiveBattleWorldSinks::onStage(stage, match);
+    if (stage == LEVEL_LOADED && f::StateMachine::topStateId() == StateGamePreMatch::Id) {
+        if (auto* preMatch = dynamic_cast<StateGamePreMatch*>(f::StateMachine::topState())) {
+            preMatch->setupFlags();
+        }
     }
 }
 

@@ -6,12 +6,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/core/MainApp.h"
 #include "app/fight/StateProtoFootball.h"
+#include "app/flow/StateGamePreMatch.h"
 #include "app/states/StateRegistry.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
@@ -24,6 +26,7 @@
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
 #include "support/gfx/GfxTestFixture.h"
+#include "visual/world/BattleWorld.h"
 
 namespace apptest {
 
@@ -49,6 +52,9 @@ protected:
         }
         m_app.reset();
         kv::battleRunner().stop();
+        // A start from side 1 leaves the runner's side for the next battle.
+        kv::setLocalPlayerIndex(0);
+        kv::setNextBattleMode(0);
         kv::Localization::clear();
         kv::HeadlessBattle::releaseData();
         kv::BattleConfig::resetDefaults();
@@ -78,7 +84,11 @@ protected:
 
     // A battle against the built-in opponent under the battle screen, the
     // visual world attached before the level loads (as the app's battles).
-    kv::StateProtoFootball* startLocalBattle(uint32_t seed, int32_t aiProfile = 40)
+    // With preMatch the pre-match state covers the screen while the level
+    // loads, as a preset battle's start leaves it. Four players: the
+    // partners play the decks of the other side's players.
+    kv::StateProtoFootball* startLocalBattle(uint32_t seed, int32_t aiProfile = 40, bool preMatch = false,
+                                             int32_t players = 2)
     {
         kv::Match& m = m_battle.match;
         m.setUnitSystem(&m_battle.units);
@@ -90,13 +100,21 @@ protected:
         kv::battleRunner().start(&m);
         f::StateMachine::replace(kv::StateIdMain);
         f::StateMachine::push(kv::StateProtoFootball::Id, 0);
-        m.setOptions(2, seed, 2, -1, 0, -1);
-        const kv::Match::PlayerLevelRecord levels[2] = {{3, nullptr}, {3, nullptr}};
-        m.setPlayerLevels(levels, 2);
-        m.setDecks(&m_battle.decks[0][0], 2);
+        if (preMatch) {
+            f::StateMachine::push(kv::StateGamePreMatch::Id, 1);
+        }
+        m.setOptions(players, seed, 2, -1, 0, -1);
+        const kv::Match::PlayerLevelRecord levels[4] = {{3, nullptr}, {3, nullptr}, {3, nullptr}, {3, nullptr}};
+        m.setPlayerLevels(levels, players);
+        int32_t decks[4][8];
+        for (int32_t p = 0; p < 4; ++p) {
+            const int32_t* own = m_battle.decks[p == 0 || p == 3 ? 0 : 1];
+            std::copy(own, own + 8, decks[p]);
+        }
+        m.setDecks(&decks[0][0], players);
         EXPECT_EQ(m.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
         kv::StateProtoFootball* screen = kv::battleScreen();
-        EXPECT_EQ(f::StateMachine::topState(), screen);
+        EXPECT_EQ(f::StateMachine::topState() == screen, !preMatch);
         screen->onBattleStarted(false);
         return screen;
     }

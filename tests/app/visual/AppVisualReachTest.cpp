@@ -324,4 +324,32 @@ TEST_F(AppVisualReachTest, SilhouetteLookDrawsTheSlingsWithoutTheirColours)
     EXPECT_EQ(drawsWithSlot(normal, 56), 0);
 }
 
+// A battle loading its level under the pre-match state: the state's flag
+// poles take the battle's layout, two leaders each in a four-player battle.
+TEST_F(AppVisualReachTest, LevelLoadedUnderThePreMatchSetsUpItsFlags)
+{
+    startApp(0);
+    startLocalBattle(5, 40, true, 4);
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGamePreMatch::Id);
+    const auto* preMatch = dynamic_cast<const kv::StateGamePreMatch*>(f::StateMachine::topState());
+    ASSERT_NE(preMatch, nullptr);
+    int poles = 0;
+    for (const char* pack : {"PACK_00", "PACK_01"}) {
+        const f::UINode* node = preMatch->root()->findChild(pack, true);
+        const f::UINode* pole = node != nullptr ? node->findChild("POLENODE", false) : nullptr;
+        if (pole == nullptr) {
+            continue;
+        }
+        ++poles;
+        const auto shown = [&](const char* name) {
+            const f::UINode* leader = pole->findChild(name, false);
+            return leader != nullptr && (leader->flags & f::UINode::Hidden) == 0;
+        };
+        EXPECT_FALSE(shown("LEADER")) << pack;
+        EXPECT_TRUE(shown("LEADER2")) << pack;
+        EXPECT_TRUE(shown("LEADER3")) << pack;
+    }
+    EXPECT_EQ(poles, 2);
+}
+
 }  // namespace
