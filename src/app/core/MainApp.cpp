@@ -44,6 +44,7 @@
 #include "visual/aim/CardTimer.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/render/WorldRender.h"
+#include "visual/world/Rewards.h"
 #include "visual/resources/UnitResources.h"
 #include "visual/shaders/GameShaders.h"
 
@@ -228,6 +229,8 @@ void MainApp::render()
     // Every stacked state the machine draws (overlays keep the ones below
     // drawn; the battle screen draws the world first), then the fade.
     f::StateMachine::render();
+    // Reward tokens and sparks fly over every state, in the world's camera.
+    drawRewardPools();
     if (m_framesDrawn++ > 0 && m_graphicsCreated) {
         f::ShaderTable::buildPending(PendingShadersPerFrame);
     }

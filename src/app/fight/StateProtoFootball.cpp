@@ -34,6 +34,7 @@
 #include "foundation/system/Time.h"
 #include "foundation/text/String.h"
 #include "visual/render/WorldRender.h"
+#include "visual/world/CameraController.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/Session.h"
@@ -704,6 +705,7 @@ void StateProtoFootball::render()
         return;
     }
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+    drawScreenFlash();
     f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
     challengeIntroPanel().render();
     battleTutorialTips().render();

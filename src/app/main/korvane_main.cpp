@@ -415,6 +415,14 @@ public:
         if (!m_ready)
             return;
         m_frameStartCpu = threadCpuMs();
+        // The whole frame, start to start: update, drawing, the buffer swap
+        // (where the software rasteriser finishes) and any pacing wait.
+        const KorvaneClock::time_point frameStart = KorvaneClock::now();
+        if (m_lastFrameBattle)
+            m_battleWholeFrameMs.push_back(
+                std::chrono::duration<double, std::milli>(frameStart - m_lastFrameStart).count());
+        m_lastFrameStart = frameStart;
+        m_lastFrameBattle = false;
         // Unpaced, the battle would outrun the server and take its own
         // commands back late: it runs at most one heartbeat past the last
         // (the server at most as far past it, so an echo is never late). A
@@ -516,7 +524,10 @@ public:
         }
         // The battle's frames, update and drawing, while it runs.
         if (drawn && tick >= 0 && f::StateMachine::topStateId() == kv::StateProtoFootball::Id)
+        {
             m_battleFrameMs.push_back(threadCpuMs() - m_frameStartCpu);
+            m_lastFrameBattle = true;
+        }
     }
     // Median and 99th percentile of the battle frames' CPU time.
     void printBattleFrameTimes()
@@ -527,6 +538,12 @@ public:
         std::sort(sorted.begin(), sorted.end());
         const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))]; };
         std::printf("battle frames: %zu, CPU median %.2f ms, p99 %.2f ms\n", sorted.size(), at(0.5), at(0.99));
+        if (!m_battleWholeFrameMs.empty()) {
+            sorted = m_battleWholeFrameMs;
+            std::sort(sorted.begin(), sorted.end());
+            std::printf("battle frames whole (update, draw, swap): median %.2f ms, p99 %.2f ms, %.1f frames a second\n",
+                        at(0.5), at(0.99), at(0.5) > 0.0 ? 1000.0 / at(0.5) : 0.0);
+        }
         std::fflush(stdout);
     }
     // Frames drawn before a capture where the others are skipped (a
@@ -765,6 +782,9 @@ private:
     long m_drawnTick = -1;
     double m_frameStartCpu = 0.0;
     std::vector<double> m_battleFrameMs;
+    std::vector<double> m_battleWholeFrameMs;
+    KorvaneClock::time_point m_lastFrameStart;
+    bool m_lastFrameBattle = false;
     std::vector<Screenshot*> m_dueCaptures;
     // The smallest text (its digits' height in pixels) of the last frame drawn.
     float m_smallestText = 0.0f;

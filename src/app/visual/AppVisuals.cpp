@@ -1,8 +1,10 @@
 #include "app/visual/AppVisuals.h"
 
 #include "app/fight/StateProtoFootball.h"
+#include "app/flow/StateGamePreMatch.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/results/StateGameResults.h"
+#include "audio/AudioMusic.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
@@ -12,6 +14,8 @@
 #include "logic/home/LogicGameHome.h"
 #include "online/services/MatchMake.h"
 #include "battle/runner/BattleRunner.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
 #include "visual/aim/AimBattleView.h"
 #include "visual/aim/GlAimPainter.h"
@@ -19,12 +23,14 @@
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
 #include "visual/draw/MeshDrawing.h"
+#include "visual/render/TrailRenderer.h"
 #include "visual/render/WorldRender.h"
 #include "visual/resources/ModelGraphics.h"
 #include "visual/resources/UnitResources.h"
 #include "visual/resources/WorldMaterials.h"
 #include "visual/shaders/GameShaders.h"
 #include "visual/world/AimHooks.h"
+#include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/Rewards.h"
 
@@ -127,6 +133,44 @@ public:
 };
 AppVisualsPartnerAim g_appVisualsPartnerAim;
 
+// The direct battle starts (training, preset, replay, resumed) in the
+// game: the state stack, the menu music and the running client logic's
+// battle over the runner's match.
+class AppVisualsStartHooks : public BattleStartHooks {
+public:
+    int32_t topState() const override { return f::StateMachine::topStateId(); }
+    void pushState(int32_t id, int32_t flag) override { f::StateMachine::push(id, flag); }
+    void popStates(int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            f::StateMachine::pop();
+        }
+    }
+    void popUntil(int32_t id) override { f::StateMachine::popUntil(id, 0); }
+    void stopMenuMusic() override { AudioMusic::stopMusic(); }
+    void createBattleLogic() override
+    {
+        ClientLogic* logic = fightClientLogic();
+        Match* match = getBattleMatch();
+        if (logic == nullptr || match == nullptr) {
+            return;
+        }
+        ClientLogic::BattleSettings settings;
+        settings.mode = match->mode;
+        settings.seed = match->settings.seedOverride;
+        settings.playerCount = match->settings.playerCount;
+        settings.match = match;
+        logic->createBattle(settings);
+    }
+    void destroyBattleLogic() override
+    {
+        if (ClientLogic* logic = fightClientLogic()) {
+            logic->destroyBattle();
+        }
+    }
+};
+AppVisualsStartHooks g_appVisualsStartHooks;
+
 GameObject* appVisualsUnit(int32_t unitType)
 {
     return unitType >= 0 && unitType < PrototypeCatalogue::UNIT_SLOTS ? prototypeCatalogue().unitPrototype(unitType)
@@ -197,7 +241,7 @@ void ControllerFightSling::sendPendingPreview(int32_t tick)
     slingController().sendPendingPreview(tick);
 }
 
-void AppWorldSinks::battleScreen(ScreenEvent event, int32_t, int32_t)
+void AppWorldSinks::battleScreen(ScreenEvent event, int32_t a, int32_t b)
 {
     StateProtoFootball* screen = kv::battleScreen();
     if (screen == nullptr) {
@@ -213,6 +257,22 @@ void AppWorldSinks::battleScreen(ScreenEvent event, int32_t, int32_t)
         case SCREEN_OVERTIME:
             screen->onOvertime();
             break;
+        // The screen's own listener is the next link of the chain: the
+        // battle tutorial's steps run from it.
+        case SCREEN_CARD_SLOTS:
+            screen->updateCardSlots(false);
+            break;
+        case SCREEN_TEAMMATE_CARDS:
+            screen->updateTeammateCards();
+            break;
+        case SCREEN_DAMAGE:
+            // The screen hears the scoring side and the damage only.
+            screen->battleListener().onDamageScored(getBattleMatch() != nullptr ? getBattleMatch()->tick : 0, a, -1,
+                                                    b, 0, 0, 0);
+            break;
+        case SCREEN_TUTORIAL:
+            screen->battleListener().onTutorialEvent(a, b);
+            break;
         case SCREEN_CAUGHT_UP:
             // A full state restored the battle: the hand shows what it holds now.
             screen->onBattleStarted(false);
@@ -220,6 +280,16 @@ void AppWorldSinks::battleScreen(ScreenEvent event, int32_t, int32_t)
             break;
         default:
             break;
+    }
+}
+
+void AppWorldSinks::onStage(Stage stage, Match* match)
+{
+    LiveBattleWorldSinks::onStage(stage, match);
+    if (stage == LEVEL_LOADED && f::StateMachine::topStateId() == StateGamePreMatch::Id) {
+        if (auto* preMatch = dynamic_cast<StateGamePreMatch*>(f::StateMachine::topState())) {
+            preMatch->setupFlags();
+        }
     }
 }
 
@@ -275,6 +345,21 @@ int32_t AppWorldSinks::homeTrophies() const
     return hasHome() ? fightClientLogic()->getHome()->getAvatar()->getScore() : 0;
 }
 
+bool AppWorldSinks::rewardCounterPixel(float out[2]) const
+{
+    const StateProtoFootball* screen = kv::battleScreen();
+    const f::UINode* counter = screen != nullptr ? screen->node("EVENT") : nullptr;
+    const float scale = f::g_screenMetrics.uiScale;
+    if (counter == nullptr || !(scale > 0.0f)) {
+        return false;
+    }
+    // UI units are pixels times the UI scale.
+    const f::Vector3 at = counter->getWorldPosition();
+    out[0] = at.x / scale;
+    out[1] = at.y / scale;
+    return true;
+}
+
 void installAppVisuals()
 {
     if (g_appVisualsInstalled) {
@@ -285,8 +370,10 @@ void installAppVisuals()
     // and card timer mesh in its own order.
     initModelGraphics();
     WorldMaterials::create(0);
+    TrailRenderer::create();
     installVisualBattleRunner();
     setAimHooks(&g_appVisualsAimHooks);
+    setBattleStartHooks(&g_appVisualsStartHooks);
     setBattleWorldSinks(&g_appVisualsSinks);
     setFightSling(&g_appVisualsSling);
     appBattleView().setTarget(&g_appVisualsAimView);
@@ -305,6 +392,7 @@ void removeAppVisuals()
     }
     battleRunner().stop();
     setBattleRunner(nullptr);
+    setBattleStartHooks(nullptr);
     setBattleWorldSinks(nullptr);
     setFightSling(nullptr);
     setRewardFlightSink(nullptr);
@@ -317,6 +405,7 @@ void removeAppVisuals()
     setAimHooks(nullptr);
     setAimPainter(nullptr);
     g_appVisualsPainter.reset();
+    TrailRenderer::destroy();
     WorldMaterials::destroy();
     shutdownModelGraphics();
     g_appVisualsInstalled = false;

@@ -38,11 +38,16 @@ class AppWorldSinks : public LiveBattleWorldSinks {
 public:
     void battleScreen(ScreenEvent event, int32_t a, int32_t b) override;
     void pushResults(const BattleResult* result) override;
+    // The level loaded under the pre-match state: its flags take the
+    // battle's layout.
+    void onStage(Stage stage, Match* match) override;
     // From the battle screen's client logic (none: a local battle).
     bool hasBattleLogic() const override;
     int32_t ownPlayerIndex() const override;
     bool hasHome() const override;
     int32_t homeTrophies() const override;
+    // The battle screen's objective panel, which the item meter fills.
+    bool rewardCounterPixel(float out[2]) const override;
 
     // The last local battle's summary (valid once one was pushed with one).
     bool hasLocalResult() const { return m_hasLocalResult; }

@@ -11,6 +11,9 @@
 #include "foundation/text/String.h"
 #include "visual/render/BodyDispatcher.h"
 #include "visual/aim/SlingController.h"
+#include "visual/render/BodyQueues.h"
+#include "visual/world/BattleViewState.h"
+#include "battle/world/GameWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,10 +103,15 @@ void GlAimPainter::drawSegment(float x0, float y0, float x1, float y1, float wid
     f::drawVertexColorMesh(m_mesh, colour);
 }
 
-void GlAimPainter::drawBand(int32_t, const SlingPose& pose, float depth, int32_t mode, int32_t, float tint)
+void GlAimPainter::drawBand(int32_t, const SlingPose& pose, float depth, int32_t mode, int32_t textureIndex, float tint)
 {
     if (m_withModels) {
-        m_models.drawBand(pose, depth, mode, tint, false);
+        constexpr uint32_t kSilhouetteLook = 0x8;
+        const GameWorld* world = battleViewState().world;
+        float light[3];
+        worldLightDirection(light);
+        m_models.drawBand(pose, depth, mode, tint, world != nullptr && (world->flags() & kSilhouetteLook) != 0,
+                          textureIndex, light[2]);
         return;
     }
     float colour[4];

@@ -3,8 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+namespace f {
+class ShaderI;
+class Texture;
+}  // namespace f
+
 namespace kv {
 
+class ResourceObject;
 struct SlingPose;
 
 // One side's sling drawn from five small models: the strand ("Sling_00"),
@@ -26,7 +32,13 @@ public:
         float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         float model[16] = {};
         bool additive = false;
+        // The sling's toon ramp on unit 2 (the strands), else the units'
+        // shared one.
+        bool slingRamp = false;
     };
+    // The textures: the local side's and the other side's tower sheet, the
+    // sling's toon ramp.
+    enum Texture { TEXTURE_OWN = 0, TEXTURE_OTHER = 1, TEXTURE_RAMP = 2, TEXTURE_COUNT = 3 };
 
     SlingModelSet();
     ~SlingModelSet();
@@ -42,11 +54,18 @@ public:
     static void planBand(const SlingPose& pose, float depth, int32_t mode, float tint, bool silhouette,
                          std::vector<PartDraw>& out);
     // Plans and draws one band under the current camera (parts the
-    // catalogue lacks are skipped).
-    void drawBand(const SlingPose& pose, float depth, int32_t mode, float tint, bool silhouette);
+    // catalogue lacks are skipped): the own (0) or other (1) side's sheet,
+    // lit from above the pouch with the world light's depth.
+    void drawBand(const SlingPose& pose, float depth, int32_t mode, float tint, bool silhouette, int32_t textureIndex,
+                  float lightZ);
+    // One part's model: uniform 0 = projection x view x model and, where
+    // the shader has it, uniform 1 = the model matrix.
+    static void drawPart(const ResourceObject& part, f::ShaderI* shader, const float model[16]);
+    f::Texture* texture(int32_t index) const { return index >= 0 && index < TEXTURE_COUNT ? m_textures[index] : nullptr; }
 
 private:
     int32_t m_parts[PART_COUNT] = {-1, -1, -1, -1, -1};
+    f::Texture* m_textures[TEXTURE_COUNT] = {nullptr, nullptr, nullptr};
     std::vector<PartDraw> m_plan;
 };
 

@@ -89,7 +89,7 @@ bool itemScaleVector(const BodyDrawItem& item, float scale[3]) {
 const WorldMaterial& itemMaterial(const BodyDrawItem& item) {
     if (!item.object || !item.object->visual) return WorldMaterials::get(0);
     const int32_t index = static_cast<int32_t>(item.object->visual->savedWord(2));
-    return WorldMaterials::get(index >= 0 && index < WorldMaterials::kCount ? index : 0);
+    return WorldMaterials::teamColour(index);
 }
 
 void bindItemTextures(f::ShaderI* shader, const BodyDrawItem& item) {
@@ -165,7 +165,7 @@ BodyUnit makeBodyUnit(GameObject* object) {
         unit.animFlags = anim->liveWord(0);
     }
     const int32_t index = object->visual ? static_cast<int32_t>(object->visual->savedWord(2)) : 0;
-    unit.own = &WorldMaterials::get(index >= 0 && index < WorldMaterials::kCount ? index : 0);
+    unit.own = &WorldMaterials::teamColour(index);
     unit.sideEntry = &WorldMaterials::get((g_bodyPassState.localPlayerIndex & 1) == unit.side ? 8 : 9);
     unit.overlay = (object->flags & 0x800u) != 0;
     return unit;
@@ -366,8 +366,8 @@ f::Matrix4 articulateBodyPart(const BodyUnit& unit, const f::Matrix4& matrix, in
         const auto* laser = object ? static_cast<const CompLaser*>(object->getComponent(CompLaser::TYPE)) : nullptr;
         if (part > 1) {
             f::Matrix4 local = f::Matrix4::identity();
-            // One beam angle for every segment: the laser keeps no angle per segment.
-            if (laser) local = rm::turnX(laser->getAngle());
+            // Each segment fans out by its own angle (the outermost first).
+            if (laser) local = rm::turnZ(laser->getBeamAlpha(4 - part, nullptr)) * rm::turnX(laser->getAngle());
             return matrix * rm::translate(0.25f, 0.04f, 0.0f) * local;
         }
         if (!laser) return matrix;

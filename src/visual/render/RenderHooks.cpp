@@ -57,6 +57,16 @@ f::GfxStateImpl& renderState() { return f::g_gfxState ? *f::g_gfxState : g_idleR
 
 RenderCounters& renderCounters() { return g_renderCounters; }
 
+namespace {
+int64_t g_drawEntries[DRAW_ENTRY_COUNT] = {};
+}  // namespace
+
+void noteDrawEntry(DrawEntry entry) { ++g_drawEntries[entry]; }
+int64_t drawEntryCount(DrawEntry entry) { return g_drawEntries[entry]; }
+void resetDrawEntries() {
+    for (int64_t& count : g_drawEntries) count = 0;
+}
+
 void renderDrawMesh(f::Mesh* mesh, int32_t indexCount) {
     if (!mesh || indexCount <= 0) return;
     ++g_renderCounters.drawCalls;

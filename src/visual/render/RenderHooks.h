@@ -40,6 +40,21 @@ struct RenderCounters {
     int64_t queueItems = 0;
 };
 RenderCounters& renderCounters();
+
+// The visual layer's drawing entry points, each noted when it drew: the
+// application's tests check that its frame still reaches every one.
+enum DrawEntry {
+    DRAW_TRAILS = 0,
+    DRAW_SCREEN_FLASH,
+    DRAW_REWARD_POOLS,
+    DRAW_UNIT_PALETTE,
+    DRAW_SLING,
+    DRAW_SLING_SILHOUETTE,
+    DRAW_ENTRY_COUNT
+};
+void noteDrawEntry(DrawEntry entry);
+int64_t drawEntryCount(DrawEntry entry);
+void resetDrawEntries();
 // Draws a mesh's first indices through the engine and counts it.
 void renderDrawMesh(f::Mesh* mesh, int32_t indexCount);
 

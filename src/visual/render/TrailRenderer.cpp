@@ -123,10 +123,11 @@ void TrailRenderer::render() {
     f::GfxPlatform* platform = f::GfxPlatform::current();
     for (int32_t s = 0; s < g_trailSlotsUsed; ++s) {
         TrailSlot& slot = g_trailSlots[s];
-        if (platform && slot.mesh)
-            platform->drawTrianglesClient(slot.mesh, slot.vertices, slot.vertexCount, slot.indices, slot.indexCount);
+        if (!platform || !slot.mesh) continue;
+        platform->drawTrianglesClient(slot.mesh, slot.vertices, slot.vertexCount, slot.indices, slot.indexCount);
         ++renderCounters().drawCalls;
         renderCounters().triangles += slot.indexCount / 3;
+        noteDrawEntry(DRAW_TRAILS);
     }
     renderShaders().release();
     g_trailSlotsUsed = 0;

@@ -58,7 +58,7 @@ struct PassContext {
 
 const WorldMaterial& teamColour(const GameObject* object) {
     const int32_t index = object->visual ? static_cast<int32_t>(object->visual->savedWord(2)) : 0;
-    return WorldMaterials::get(index >= 0 && index < WorldMaterials::kCount ? index : 0);
+    return WorldMaterials::teamColour(index);
 }
 
 ResourceObject* resourceOf(const GameObject* object) {
@@ -299,7 +299,8 @@ void gatherTrails(const ActiveWorld& active) {
                 points[k].uLength = p.length;
                 points[k].width = p.alpha;
             }
-            TrailRenderer::add(unit, points, n, trail->textureOffset(), 0.0f, 0.5f);
+            // The mode picks the ribbon's band of the texture: its v base.
+            TrailRenderer::add(unit, points, n, trail->textureOffset(), trail->textureMode(), trail->width());
         }
 }
 

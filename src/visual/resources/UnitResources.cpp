@@ -8,6 +8,7 @@
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture.h"
 #include "foundation/models/ResourceObject.h"
+#include "visual/render/RenderHooks.h"
 
 namespace kv {
 
@@ -165,6 +166,7 @@ void UnitResources::loadSlot(int32_t index, int32_t side, int32_t model, int32_t
     slot.palette->setSource(prefix, playerColours(), colourRow(side));
     f::registerDisposable(slot.palette.get());
     slot.palette->restoreGpu();
+    noteDrawEntry(DRAW_UNIT_PALETTE);
     slot.bodies[0].m_name = "unit_" + std::to_string(model);
     slot.bodies[0].m_texturePath = prefix;
     for (int32_t i = 0; i < bodies; ++i) slot.bodies[i].m_texture = slot.palette->texture();
@@ -197,7 +199,14 @@ void UnitResources::setWorldToonRamp(int32_t world, int32_t variant) {
     state.toonRamps[0] = next;
 }
 
-void UnitResources::setLocalPlayerIndex(int32_t index) { unitResState().localPlayer = index; }
+void UnitResources::setLocalPlayerIndex(int32_t index) {
+    UnitResourcesState& state = unitResState();
+    if (state.localPlayer == index) return;
+    state.localPlayer = index;
+    releaseAll();
+}
+
+int32_t UnitResources::localPlayerIndex() { return unitResState().localPlayer; }
 
 int32_t UnitResources::colourRow(int32_t side) {
     int32_t row = side;

@@ -54,7 +54,10 @@ public:
     static void setWorldToonRamp(int32_t world, int32_t variant);
 
     // Whose units use colour row 0: the local player's index (0..3).
+    // A changed index empties the loaded slots: their palettes were made
+    // for the other rows.
     static void setLocalPlayerIndex(int32_t index);
+    static int32_t localPlayerIndex();
     static int32_t colourRow(int32_t side);
 
     static f::Texture* material(int32_t index);

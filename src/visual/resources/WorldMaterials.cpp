@@ -12,6 +12,7 @@ namespace {
 struct WorldMaterialsState {
     std::vector<WorldMaterial> table;
     PackFileReader reader = packSlot0Reader();
+    bool colourRefused = false;
 };
 
 WorldMaterialsState& worldMatState() {
@@ -51,6 +52,7 @@ bool WorldMaterials::read(const uint8_t* bytes, size_t size, std::vector<WorldMa
 
 void WorldMaterials::create(int32_t world) {
     worldMatState().table = builtIn();
+    worldMatState().colourRefused = false;
     load(world);
 }
 
@@ -70,6 +72,17 @@ const WorldMaterial& WorldMaterials::get(int32_t id) {
     const std::vector<WorldMaterial>& table = worldMatState().table;
     if (table.empty()) return kWorldMatNeutral;
     return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : table[0];
+}
+
+const WorldMaterial& WorldMaterials::teamColour(int32_t index) {
+    if (index >= 0 && index < kCount) return get(index);
+    WorldMaterialsState& state = worldMatState();
+    if (!state.colourRefused) {
+        state.colourRefused = true;
+        const std::string detail = "palette index " + std::to_string(index) + " past the table";
+        f::reportErrorDetail("Team colour refused:", detail.c_str());
+    }
+    return get(0);
 }
 
 void WorldMaterials::setFileReader(PackFileReader reader) {

@@ -28,6 +28,10 @@ public:
     static size_t size();
     // Record id; record 0 for any other id; a neutral grey without a table.
     static const WorldMaterial& get(int32_t id);
+    // An object's team colour record (its visual's palette index): an index
+    // past the table is refused with one report a battle (each create), and
+    // record 0 is drawn instead.
+    static const WorldMaterial& teamColour(int32_t index);
     // Where the files come from (the packs by default; null restores that).
     static void setFileReader(PackFileReader reader);
 

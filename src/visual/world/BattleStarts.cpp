@@ -1,5 +1,6 @@
 #include "visual/world/BattleStarts.h"
 
+#include "battle/ai/AiPlayer.h"
 #include "battle/match/Match.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/BattleRandom.h"
@@ -167,24 +168,45 @@ void packMatchDeck(const TrainingCard slots[8], int32_t out[8])
     }
 }
 
-std::vector<std::vector<TrainingCard>> startTrainingBattle(int32_t scene, int32_t localPlayerIndex,
-                                                            const MatchSettings& settings, const TrainingSetup& setup)
+TrainingStart startTrainingBattle(int32_t scene, int32_t localPlayerIndex, const MatchSettings& settings,
+                                  const TrainingSetup& setup)
 {
     battleStartHooks().stopMenuMusic();
     startPresetBattle(2, scene, localPlayerIndex, settings);
     Match* match = getBattleMatch();
-    const int32_t players = settings.playerCount == 4 ? 4 : 2;
-    std::vector<std::vector<TrainingCard>> decks(static_cast<size_t>(players));
+    const size_t players = settings.playerCount == 4 ? 4 : 2;
+    const size_t local = static_cast<size_t>(localPlayerIndex & 1);
+    TrainingStart start;
+    start.decks.resize(players);
+    start.ownAvatar.assign(players, false);
+    start.deckScores.assign(players, 0);
+    start.opponentScores.assign(players, 0);
+    AiPlayer* opponent = match->aiPlayers[1 - local];
     if (setup.hasHome) {
         std::vector<TrainingCard> pool = setup.collection;
         pool.insert(pool.end(), setup.deck.begin(), setup.deck.end());
-        const std::vector<TrainingCard> opponent = drawTrainingDeck(pool, setup.deck, match->random);
-        const size_t local = static_cast<size_t>(localPlayerIndex & 1);
-        decks[local] = setup.deck;
-        decks[1 - local] = opponent;
+        start.decks[local] = setup.deck;
+        start.decks[1 - local] = drawTrainingDeck(pool, setup.deck, match->random);
+        start.score = setup.deckScore / 50 * 50;
+        if (opponent != nullptr) {
+            if (opponent->displayLevel > 0) {
+                start.opponentLevel = opponent->displayLevel + 1;
+            }
+            if (opponent->rating >= 1) {
+                start.score = opponent->rating;
+            }
+        }
+        start.ownAvatar[local] = true;
+        start.deckScores[local] = setup.deckScore;
+        start.opponentScores[local] = start.score;
         if (players == 4) {
-            decks[2] = decks[1];
-            decks[3] = decks[0];
+            // The partners: player 2 plays as player 1, player 3 as player 0.
+            start.decks[2] = start.decks[1];
+            start.decks[3] = start.decks[0];
+            start.ownAvatar[2] = start.ownAvatar[1];
+            start.ownAvatar[3] = start.ownAvatar[0];
+            start.deckScores[2] = start.deckScores[1];
+            start.deckScores[3] = start.deckScores[0];
         }
     } else {
         static const int32_t kFixedDeck[8] = {30, 0, 1, 10, 2, 7, 9, 56};
@@ -192,12 +214,13 @@ std::vector<std::vector<TrainingCard>> startTrainingBattle(int32_t scene, int32_
         for (const int32_t id : kFixedDeck) {
             fixed.push_back({id, 0});
         }
-        for (auto& d : decks) {
+        for (auto& d : start.decks) {
             d = fixed;
         }
+        start.defaultAvatar = true;
     }
     std::vector<int32_t> packed;
-    for (const auto& d : decks) {
+    for (const auto& d : start.decks) {
         TrainingCard slots[8];
         for (size_t i = 0; i < 8 && i < d.size(); ++i) {
             slots[i] = d[i];
@@ -206,8 +229,11 @@ std::vector<std::vector<TrainingCard>> startTrainingBattle(int32_t scene, int32_
         packMatchDeck(slots, deck);
         packed.insert(packed.end(), deck, deck + 8);
     }
-    match->setDecks(packed.data(), players);
-    return decks;
+    match->setDecks(packed.data(), static_cast<int>(players));
+    if (setup.hasHome && opponent != nullptr) {
+        opponent->reset(*match, start.score);
+    }
+    return start;
 }
 
 }  // namespace kv

@@ -85,9 +85,28 @@ struct TrainingSetup {
 // (id below 0) as -1 at the back.
 void packMatchDeck(const TrainingCard slots[8], int32_t out[8]);
 
-// Starts a training battle against the built-in opponent; the decks it
-// gave the players (player index order).
-std::vector<std::vector<TrainingCard>> startTrainingBattle(int32_t scene, int32_t localPlayerIndex,
-                                                            const MatchSettings& settings, const TrainingSetup& setup);
+// What a training start leaves for the battle logic to take (every list
+// in player index order).
+struct TrainingStart {
+    std::vector<std::vector<TrainingCard>> decks;
+    // True: a copy of the player's avatar; false: a copy of the opponent's
+    // (the player's avatar with the level and score below).
+    std::vector<bool> ownAvatar;
+    // The opponent's strength: the player's deck total rounded down to a
+    // multiple of 50, or the built-in opponent's own score when it has one.
+    int32_t score = 0;
+    // Above 0: the opponent avatar's level; 0 keeps the player's.
+    int32_t opponentLevel = 0;
+    // Deck score and opponent-score slot per player (0: not set).
+    std::vector<int32_t> deckScores;
+    std::vector<int32_t> opponentScores;
+    // Without a home player 0 gets a new default avatar and no one else any.
+    bool defaultAvatar = false;
+};
+
+// Starts a training battle against the built-in opponent, resetting it with
+// the opponent's score.
+TrainingStart startTrainingBattle(int32_t scene, int32_t localPlayerIndex, const MatchSettings& settings,
+                                  const TrainingSetup& setup);
 
 }  // namespace kv

@@ -21,6 +21,7 @@
 #include "visual/world/Rewards.h"
 #include "visual/world/TeamDressing.h"
 #include "visual/world/BattleStarts.h"
+#include "visual/resources/UnitResources.h"
 #include "visual/resources/WorldMaterials.h"
 #include "foundation/resources/Resources.h"
 #include "visual/world/VisualListener.h"
@@ -152,6 +153,8 @@ void publishViewState()
     BattleViewState& view = rawBattleViewState();
     view.world = g_worldRunner.match != nullptr ? g_worldRunner.match->world : nullptr;
     view.localPlayerIndex = g_worldRunner.localPlayerIndex;
+    // The own units take colour row 0 whichever side they play on.
+    UnitResources::setLocalPlayerIndex(g_worldRunner.localPlayerIndex);
 }
 
 void applyMirrorRule()
@@ -338,6 +341,8 @@ void stopBattle()
     r.hasPendingSnapshot = false;
     clearTravellingEffects();
     releaseRewardPoolTextures();
+    // The next battle may be played from the other side or in another land.
+    UnitResources::releaseAll();
     battleWorldListener().clearRepeatHits();
     WorldMaterials::destroy();
     clearGizmoResources();

@@ -31,6 +31,7 @@ int32_t BattleWorldSinks::ownPlayerIndex() const { return getLocalPlayerIndex();
 bool BattleWorldSinks::emojiPanelShown() const { return false; }
 bool BattleWorldSinks::hasHome() const { return false; }
 int32_t BattleWorldSinks::homeTrophies() const { return 0; }
+bool BattleWorldSinks::rewardCounterPixel(float*) const { return false; }
 
 BattleWorldSinks::BattleResult buildLocalBattleResult(int32_t profile, int32_t ownScore, int32_t opponentScore,
                                                       int32_t avatarTrophies)

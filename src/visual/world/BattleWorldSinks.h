@@ -91,6 +91,9 @@ public:
     // The player's home (a local battle's result needs its trophies).
     virtual bool hasHome() const;
     virtual int32_t homeTrophies() const;
+    // Where the battle screen's reward counter sits, in screen pixels (y
+    // down); false when no screen shows one.
+    virtual bool rewardCounterPixel(float out[2]) const;
 };
 
 struct BattleWorldSinks::BattleResult {

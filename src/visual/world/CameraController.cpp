@@ -5,6 +5,7 @@
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "foundation/util/VisualRandom.h"
+#include "visual/render/RenderHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,9 @@ void drawScreenFlash()
     const float h = f::g_screenMetrics.uiHeight;
     f::Draw2D::drawRect(f::Vector3{w * 0.5f, h * 0.5f, 0.0f}, f::Size2{w, h},
                         f::Color{1.0f, 1.0f, 1.0f, g_screenFlash.alpha});
+    if (g_screenFlash.alpha > 0.0f) {
+        noteDrawEntry(DRAW_SCREEN_FLASH);
+    }
 }
 
 bool intersectRayPlane(const float o[3], const float d[3], const float p[3], const float n[3], float& t)

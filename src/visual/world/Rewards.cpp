@@ -2,6 +2,11 @@
 
 #include "visual/world/BattleWorldSinks.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/CameraController.h"
+#include "visual/render/RenderHooks.h"
+#include "visual/render/WorldRender.h"
+#include "battle/world/GameWorld.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/particles/ParticleManager.h"
@@ -55,6 +60,49 @@ int32_t spawnRewardSparks(const float start[3], const float target[3], int32_t c
     return count;
 }
 
+int32_t clampRewardSparkStart(float start[3], float left, float right)
+{
+    if (start[0] < left) {
+        start[0] = left;
+        return 1;
+    }
+    if (start[0] > right) {
+        start[0] = right;
+        return -1;
+    }
+    return 0;
+}
+
+bool rewardSparkTarget(const float pixel[2], float depth, float out[3])
+{
+    const PickingMatrices& picking = pickingMatrices();
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    f::Vector3 origin;
+    f::Vector3 direction;
+    if (!picking.valid || !f::screenToWorldRay(picking.projection, picking.view, origin, direction, pixel[0], pixel[1],
+                                               screen.pixelWidthF, screen.pixelHeightF, 0.0f)) {
+        return false;
+    }
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    const float p[3] = {0.0f, 0.0f, depth};
+    const float n[3] = {0.0f, 0.0f, 1.0f};
+    float t = 0.0f;
+    // The counter may lie behind the ray's origin: the line, not the ray.
+    if (!intersectRayPlane(o, d, p, n, t)) {
+        const float back[3] = {-d[0], -d[1], -d[2]};
+        if (!intersectRayPlane(o, back, p, n, t)) {
+            return false;
+        }
+        t = -t;
+    }
+    for (int i = 0; i < 3; ++i) {
+        out[i] = o[i] + d[i] * t;
+    }
+    out[2] = depth;
+    return true;
+}
+
 std::vector<int32_t> splitRewardTokens(int32_t kind, int32_t amount)
 {
     std::vector<int32_t> tokens;
@@ -77,7 +125,7 @@ std::vector<int32_t> splitRewardTokens(int32_t kind, int32_t amount)
 }
 
 RewardFlightSink::~RewardFlightSink() = default;
-bool RewardFlightSink::spawnToken(int32_t, const float*, const float*, int32_t, float) { return false; }
+bool RewardFlightSink::spawnToken(int32_t, const float*, const float*, int32_t, float, float) { return false; }
 void RewardFlightSink::addToCounter(int32_t, int32_t) {}
 void RewardFlightSink::addInFlight(int32_t, int32_t) {}
 void RewardFlightSink::sparks(const float*, const float*, int32_t, int32_t, int32_t, float) {}
@@ -87,7 +135,6 @@ RewardFlightSink& rewardFlightSink() { return *g_rewardSink; }
 
 int32_t spawnFlyingReward(const float start[3], const float target[3], int32_t kind, int32_t amount, float spread)
 {
-    (void)spread;
     const std::vector<int32_t> tokens = splitRewardTokens(kind, amount);
     if (tokens.empty()) {
         return 0;
@@ -97,7 +144,7 @@ int32_t spawnFlyingReward(const float start[3], const float target[3], int32_t k
     float age = 1.8f;
     int32_t inFlight = amount;
     for (const int32_t token : tokens) {
-        if (!g_rewardSink->spawnToken(kind, start, target, token, age)) {
+        if (!g_rewardSink->spawnToken(kind, start, target, token, age, spread)) {
             addRewardToCounter(kind, token, true);
             inFlight -= token;
         }
@@ -185,6 +232,23 @@ void rewardSetRandom(float value[], float random[], int n, const float* v, const
     }
 }
 
+// The definition's Pos carries the start: particles spawn at the origin
+// plus it.
+const float kRewardOrigin[3] = {0.0f, 0.0f, 0.0f};
+const float kRewardUp[3] = {0.0f, 1.0f, 0.0f};
+
+// A flight slot's emitter state: its target and its three flight values,
+// the velocity every particle it sends inherits.
+f::ParticleEmitterState rewardFlightState(const RewardFlightSlot& slot, float x, float y, float z)
+{
+    f::ParticleEmitterState state;
+    state.target = slot.target;
+    state.velocity[0] = x;
+    state.velocity[1] = y;
+    state.velocity[2] = z;
+    return state;
+}
+
 }  // namespace
 
 ParticleRewardFlight& particleRewardFlight() { return g_particleRewardFlight; }
@@ -203,7 +267,7 @@ RewardCounterCredit g_rewardCounterCredit;
 ParticleRewardSink& rewardCounterSink() { return g_rewardCounterCredit; }
 
 bool ParticleRewardFlight::spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount,
-                                      float age)
+                                      float age, float spread)
 {
     if (m_manager == nullptr || kind < 0 || kind > 5 || m_manager->uiEmitter() == nullptr) {
         return false;
@@ -222,7 +286,7 @@ bool ParticleRewardFlight::spawnToken(int32_t kind, const float start[3], const 
     d.angleVal = 0.0f;
     d.angleRnd = 6.2831855f;
     const float vel[2] = {0.0f, 0.0f};
-    const float velRnd[2] = {10.0f, 30.0f};
+    const float velRnd[2] = {10.0f * spread, 30.0f * spread};
     rewardSetRandom(d.velVal, d.velRnd, 2, vel, velRnd);
     d.angularVal = 0.0f;
     d.angularRnd = 12.0f;
@@ -241,10 +305,9 @@ bool ParticleRewardFlight::spawnToken(int32_t kind, const float start[3], const 
     d.graphic = rewardGraphic(*m_manager, kTokens[kind]);
     d.emitterClass = 1;
     d.pool = kPools[kind];
-    f::ParticleEmitterState state;
-    state.target = slot.target;
-    static const float kUp[3] = {0.0f, 1.0f, 0.0f};
-    f::Particle* particle = m_manager->uiEmitter()->spawnParticle(*pool, state, d, start, kUp, 0.0f, 1.0f);
+    // The flight values: tokens leap up and toward the camera.
+    f::ParticleEmitterState state = rewardFlightState(slot, 0.0f, 16.0f, -32.0f);
+    f::Particle* particle = m_manager->uiEmitter()->spawnParticle(*pool, state, d, kRewardOrigin, kRewardUp, 0.0f, 1.0f);
     if (particle == nullptr) {
         return false;
     }
@@ -299,12 +362,12 @@ void ParticleRewardFlight::sparks(const float start[3], const float target[3], i
     d.graphic = rewardGraphic(*m_manager, "3D_Spark_00");
     d.emitterClass = 1;
     d.pool = 2;
-    f::ParticleEmitterState state;
-    state.target = slot.target;
-    static const float kUp[3] = {0.0f, 1.0f, 0.0f};
+    // The flight values: sparks fan toward the side they came from and up,
+    // toward the camera.
+    f::ParticleEmitterState state = rewardFlightState(slot, 4.0f * static_cast<float>(sideDirection), 4.0f, -8.42f);
     for (int32_t i = 0; i < count; ++i) {
-        if (f::Particle* p = m_manager->uiEmitter()->spawnParticle(*m_manager->pool(2), state, d, start, kUp, 0.0f,
-                                                                    1.0f)) {
+        if (f::Particle* p = m_manager->uiEmitter()->spawnParticle(*m_manager->pool(2), state, d, kRewardOrigin,
+                                                                    kRewardUp, 0.0f, 1.0f)) {
             p->tag = 6 << 16;
         }
     }
@@ -346,9 +409,16 @@ f::Texture* rewardPoolTexture(const char* path)
 void drawRewardPools(bool chestScene)
 {
     ParticleManager* manager = battleParticles();
-    if (manager == nullptr || getBattleMatch() == nullptr || f::g_gfxState == nullptr) {
+    const PickingMatrices& picking = pickingMatrices();
+    if (manager == nullptr || getBattleMatch() == nullptr || f::g_gfxState == nullptr || !picking.valid) {
         return;
     }
+    // Drawn after the UI: the world's camera of its last frame, then the
+    // UI's back.
+    const f::Matrix4 uiView = f::g_camera.view;
+    const f::Matrix4 uiProjection = f::g_camera.projection;
+    f::g_camera.view = picking.view;
+    f::g_camera.projection = picking.projection;
     f::g_gfxState->setBlendMode(0);
     f::g_gfxState->setCullMode(1);
     f::g_gfxState->setDepthTest(1, true);
@@ -359,7 +429,17 @@ void drawRewardPools(bool chestScene)
         const char* path = pool == 2 ? (chestScene ? "/material/mat_gem.png" : "/gfx/black_8x8.png")
                                      : "/material/mat_coin.png";
         manager->drawModels(pool, rewardPoolTexture(path), 24, nullptr);
+        noteDrawEntry(DRAW_REWARD_POOLS);
     }
+    f::g_camera.view = uiView;
+    f::g_camera.projection = uiProjection;
+}
+
+void drawRewardPools()
+{
+    constexpr uint32_t kChestScene = 0x10;
+    const GameWorld* world = getBattleWorld();
+    drawRewardPools(world != nullptr && (world->flags() & kChestScene) != 0);
 }
 
 void releaseRewardPoolTextures()

@@ -12,6 +12,14 @@ float rewardSparkSize(float fraction);
 // Sends the sparks from start toward the reward counter; the count sent.
 int32_t spawnRewardSparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
                           int32_t rewardKind, float size);
+// The sparks' start: x clamped into the range [left, right]; the side
+// direction is 1 from the left of it, -1 from the right, 0 inside.
+int32_t clampRewardSparkStart(float start[3], float left, float right);
+// The world point the sparks fly to: the screen pixel on the plane z =
+// depth, through the camera of the last world frame (off-centre framing
+// included). False (out untouched) before a world frame or for a ray
+// parallel to the plane.
+bool rewardSparkTarget(const float pixel[2], float depth, float out[3]);
 
 // Reward kinds of the menus' flying tokens.
 enum RewardKind { REWARD_GEMS = 0, REWARD_GOLD = 1, REWARD_EXPERIENCE = 2, REWARD_TROPHIES = 3, REWARD_GEAR_A = 4,
@@ -25,7 +33,9 @@ std::vector<int32_t> splitRewardTokens(int32_t kind, int32_t amount);
 class RewardFlightSink {
 public:
     virtual ~RewardFlightSink();
-    virtual bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age);
+    // spread scales the tokens' random launch speed.
+    virtual bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age,
+                            float spread);
     virtual void addToCounter(int32_t kind, int32_t amount);
     virtual void addInFlight(int32_t kind, int32_t amount);
     virtual void sparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
@@ -43,7 +53,8 @@ class ParticleManager;
 class ParticleRewardFlight : public RewardFlightSink {
 public:
     void setManager(ParticleManager* manager) { m_manager = manager; }
-    bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age) override;
+    bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age,
+                    float spread) override;
     void addToCounter(int32_t kind, int32_t amount) override;
     void addInFlight(int32_t kind, int32_t amount) override;
     void sparks(const float start[3], const float target[3], int32_t count, int32_t sideDirection,
@@ -64,6 +75,9 @@ bool hasFlyingRewards();
 // The token pools in 3D (pool 2 with the gem material in the chest scene,
 // else black; pools 3 and 4 with the coin material), only while a world runs.
 void drawRewardPools(bool chestScene);
+// The same for the running battle world's scene (the application's frame,
+// over its states).
+void drawRewardPools();
 // At world stop, with the graphics still up.
 void releaseRewardPoolTextures();
 // The UI emitter's amount in flight for the kind; 0 without it.

@@ -1,5 +1,6 @@
 #include "visual/world/TeamDressing.h"
 
+#include "battle/components/CompPhysical.h"
 #include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
 #include "foundation/models/ResourceGraphics.h"
@@ -108,6 +109,12 @@ void loadTeamDressing(Match& match, int32_t localSide)
         for (const MatchTeam::TowerSlot& slot : team.towerSlots) {
             if (slot.object != nullptr) {
                 ++keyObjects;
+                // Drawn where its body stands from the first frame on.
+                if (auto* physical = static_cast<CompPhysical*>(slot.object->getComponent(CompPhysical::TYPE))) {
+                    if (physical->getBody() != nullptr) {
+                        physical->syncVisualRotation();
+                    }
+                }
                 dressObject(slot.object, record.tower);
             }
         }

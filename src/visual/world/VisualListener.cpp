@@ -297,14 +297,29 @@ void GameWorldListenerVisual::onBattleEvent(int, int32_t kind, int32_t value0, i
     }
 }
 
-void GameWorldListenerVisual::onRewardCollected(Match*, GameObject* object, int, float fraction)
+void GameWorldListenerVisual::onRewardCollected(Match* match, GameObject* object, int kind, float fraction)
 {
     if (object == nullptr) {
         return;
     }
-    const float target[3] = {0.0f, 0.0f, 0.0f};
-    spawnRewardSparks(object->transform.position, target, rewardSparkCount(fraction), 0, 0,
-                      rewardSparkSize(fraction));
+    // The arena's x range (16.16 words of the world's settings); sparks of a
+    // unit beyond it start at its edge and fan inward.
+    float left = -15.5f;
+    float right = 15.5f;
+    if (match != nullptr && match->world != nullptr) {
+        left = static_cast<float>(static_cast<int32_t>(match->world->settings().words[14])) / 65536.0f;
+        right = static_cast<float>(static_cast<int32_t>(match->world->settings().words[15])) / 65536.0f;
+    }
+    float start[3] = {object->transform.position[0], object->transform.position[1], object->transform.position[2]};
+    const int32_t side = clampRewardSparkStart(start, left, right);
+    // The counter on the ground plane under the HUD; without a screen the
+    // sparks fly to the field's centre.
+    float target[3] = {0.0f, 0.0f, 0.0f};
+    float pixel[2];
+    if (listenerSinks().rewardCounterPixel(pixel)) {
+        rewardSparkTarget(pixel, 0.0f, target);
+    }
+    spawnRewardSparks(start, target, rewardSparkCount(fraction), side, kind, rewardSparkSize(fraction));
 }
 
 void GameWorldListenerVisual::onUnitDied(Match*, GameObject* victim, GameObject*)

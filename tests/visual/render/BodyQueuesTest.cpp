@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BodyFixture.h"
+#include "battle/components/types/CompLaser.h"
 #include "battle/components/types/CompSticky.h"
 #include "visual/render/BodyDispatcher.h"
 #include "visual/render/PartAnimators.h"
@@ -183,6 +184,22 @@ TEST_F(BodyTest, SingularPartMatrixIsSkippedNotDividedByZero) {
     recording->table.use(56);
     kv::drawBodyPartAt(body, 3, 1, nullptr, kv::articulateBodyPart(body, body.matrix, 1, scale), kBodyTestWhite);
     EXPECT_EQ(kv::renderCounters().drawCalls, 0);
+}
+
+// The laser's beam segments fan out: part i turns about z by the laser's
+// angle of segment 4 - i (0.4 x (n + 1) while the count is 0), each its own.
+TEST_F(BodyTest, LaserBeamSegmentsTurnByTheirOwnSegmentAngle) {
+    kv::GameObject* unit = makeUnit(36, 5);
+    unit->addComponent(new kv::CompLaser(unit, true));
+    const kv::BodyUnit body = kv::makeBodyUnit(unit);
+    for (int part = 2; part <= 4; ++part) {
+        SCOPED_TRACE(part);
+        float scale[3] = {1, 1, 1};
+        const f::Matrix4 got = kv::articulateBodyPart(body, f::Matrix4::identity(), part, scale);
+        const float angle = 0.4f * static_cast<float>(4 - part + 1);
+        const f::Matrix4 expected = kv::rm::translate(0.25f, 0.04f, 0.0f) * kv::rm::turnZ(angle);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(got.m[i], expected.m[i], 1e-5f) << "element " << i;
+    }
 }
 
 TEST(BodyHeadingTest, FollowsTheTargetWithinTheRateAndNeverOvershoots) {

@@ -94,3 +94,25 @@ TEST(VisualWorldMaterialsRead, ShortInputsReadNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object's palette index past the table draws record 0 and is reported
+// once a battle, not once a frame.
+TEST_F(VisualWorldMaterialsTest, TeamColourPastTheTableIsRefusedOnceABattle) {
+    serve(worldMatFile(0, 0));
+    WorldMaterials::create(0);
+    int reports = 0;
+    f::AppError::instance().setObserver([](int, const char*, void* n) { ++*static_cast<int*>(n); }, &reports);
+    EXPECT_EQ(&WorldMaterials::teamColour(3), &WorldMaterials::get(3));
+    EXPECT_EQ(reports, 0);
+    for (const int32_t index : {WorldMaterials::kCount, 200, -1}) {
+        EXPECT_EQ(&WorldMaterials::teamColour(index), &WorldMaterials::get(0)) << index;
+    }
+    EXPECT_EQ(reports, 1);
+    WorldMaterials::create(0);
+    WorldMaterials::teamColour(40);
+    EXPECT_EQ(reports, 2);
+}
+
+}  // namespace

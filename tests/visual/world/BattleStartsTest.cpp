@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/AiPlayer.h"
 #include "battle/match/Match.h"
 #include "foundation/battleconfig/BattleRandom.h"
 #include "support/HeadlessDataFixture.h"
@@ -118,19 +119,42 @@ TEST_F(BattleStartsTest, TrainingDecksFollowTheMatchSeed)
     setup.hasHome = true;
     setup.collection = pool;
     setup.deck = deck;
-    const auto decks = kv::startTrainingBattle(-1, 1, kv::defaultBattleSettings(), setup);
+    setup.deckScore = 1234;
+    const kv::TrainingStart start = kv::startTrainingBattle(-1, 1, kv::defaultBattleSettings(), setup);
     EXPECT_EQ(kv::aiPlayerIndex(), 0);
     EXPECT_EQ(kv::getLocalPlayerIndex(), 1);
-    ASSERT_EQ(decks.size(), 2u);
-    EXPECT_EQ(decks[1][0].id, deck[0].id);
+    ASSERT_EQ(start.decks.size(), 2u);
+    EXPECT_EQ(start.decks[1][0].id, deck[0].id);
     EXPECT_EQ(kv::getBattleMatch()->mode, 2);
     EXPECT_EQ(kv::getBattleMatch()->localPlayer, 1);
+    // The opponent's strength is the own deck's, rounded down to 50; the
+    // player gets their own avatar, deck score and that opponent score, and
+    // the built-in opponent is reset with it.
+    EXPECT_EQ(start.score, 1200);
+    EXPECT_EQ(start.opponentLevel, 0);
+    EXPECT_EQ(start.ownAvatar, (std::vector<bool>{false, true}));
+    EXPECT_EQ(start.deckScores, (std::vector<int32_t>{0, 1234}));
+    EXPECT_EQ(start.opponentScores, (std::vector<int32_t>{0, 1200}));
+    EXPECT_FALSE(start.defaultAvatar);
+    ASSERT_NE(kv::getBattleMatch()->aiPlayers[0], nullptr);
+    EXPECT_EQ(kv::getBattleMatch()->aiPlayers[0]->rating, 1200);
     kv::stopBattle();
 
-    const auto fixed = kv::startTrainingBattle(-1, 0, kv::defaultBattleSettings(), kv::TrainingSetup());
+    // Four players: the partners play as the other side's players.
+    kv::MatchSettings four = kv::defaultBattleSettings();
+    four.playerCount = 4;
+    const kv::TrainingStart teams = kv::startTrainingBattle(-1, 0, four, setup);
+    ASSERT_EQ(teams.decks.size(), 4u);
+    EXPECT_EQ(teams.ownAvatar, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(teams.deckScores, (std::vector<int32_t>{1234, 0, 0, 1234}));
+    EXPECT_EQ(teams.decks[3][0].id, deck[0].id);
+    kv::stopBattle();
+
+    const kv::TrainingStart fixed = kv::startTrainingBattle(-1, 0, kv::defaultBattleSettings(), kv::TrainingSetup());
     EXPECT_EQ(kv::aiPlayerIndex(), 1);
-    EXPECT_EQ(fixed[0][0].id, 30);
-    EXPECT_EQ(fixed[1][7].id, 56);
+    EXPECT_EQ(fixed.decks[0][0].id, 30);
+    EXPECT_EQ(fixed.decks[1][7].id, 56);
+    EXPECT_TRUE(fixed.defaultAvatar);
 }
 
 TEST(BattleStartDecks, FilledSlotsPackToTheFront)

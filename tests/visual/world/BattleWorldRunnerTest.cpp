@@ -25,6 +25,8 @@
 #include "visual/world/TeamDressing.h"
 #include "support/HeadlessDataFixture.h"
 #include "visual/world/BattleViewState.h"
+#include "engine/gfx/ParticlePool.h"
+#include "engine/particles/ParticleManager.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/BattleWorldSinks.h"
 #include "visual/world/CameraController.h"
@@ -675,6 +677,39 @@ TEST_F(BattleWorldRunnerTest, RewardTokensFlyAndCountOnArrival)
     EXPECT_EQ(kv::particleRewardFlight().counter(kv::REWARD_GOLD) - before, 20);
     EXPECT_EQ(kv::spawnRewardSparks(start, target, kv::rewardSparkCount(0.3f), 1, 0, kv::rewardSparkSize(0.3f)), 31);
     EXPECT_TRUE(kv::hasFlyingRewards());
+    kv::stopBattle();
+    kv::setRewardFlightSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Tokens and sparks leave from their start with their slot's flight values
+// as the velocity they inherit: tokens (0, 16) and 32 toward the camera
+// (their random launch speed scaled by the spread, none here), sparks 4 to
+// the side they fan toward, 4 up and about 8.42 toward the camera.
+TEST_F(BattleWorldRunnerTest, RewardFlightsLeaveTheirStartWithTheSlotsFlightValues)
+{
+    kv::setRewardFlightSink(&kv::particleRewardFlight());
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    const float start[3] = {3.0f, 2.0f, 1.0f};
+    const float target[3] = {5.0f, 8.0f, 0.0f};
+    ASSERT_EQ(kv::spawnFlyingReward(start, target, kv::REWARD_GOLD, 1, 0.0f), 1);
+    const f::Particle* token = kv::battleParticles()->pool(3)->newest();
+    ASSERT_NE(token, nullptr);
+    EXPECT_FLOAT_EQ(token->velocity[0], 0.0f);
+    EXPECT_FLOAT_EQ(token->velocity[1], 16.0f);
+    EXPECT_FLOAT_EQ(token->velocity[2], 32.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(token->position[i], start[i], 1.0f) << i;
+    }
+    ASSERT_EQ(kv::spawnRewardSparks(start, target, 1, 1, 0, 0.1f), 1);
+    const f::Particle* spark = kv::battleParticles()->pool(2)->newest();
+    ASSERT_NE(spark, nullptr);
+    EXPECT_NEAR(spark->velocity[2], 8.42f, 0.51f);
+    EXPECT_NEAR(spark->position[0], start[0], 0.11f);
+    EXPECT_NEAR(spark->position[1], start[1], 0.11f);
     kv::stopBattle();
     kv::setRewardFlightSink(nullptr);
 }

@@ -38,6 +38,7 @@ public:
     const std::vector<Point>& points() const { return m_points; }
     float textureOffset() const { return m_textureOffset; }
     float textureMode() const { return m_textureMode; }
+    float width() const { return liveValue(TRAIL_WIDTH); }
 
 private:
     void fade();

@@ -1,0 +1,355 @@
+// The battle's visual pieces as the game draws them: each reaches the
+// application's frame (trails, the screen flash, the reward sparks and
+// their pools, the side-coloured palettes), read from the GL calls the
+// frame made and the visual layer's drawing entry points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "AppFrameFixture.h"
+#include "app/flow/StateGamePreMatch.h"
+#include "app/tutorial/StateGameTutorialBubble.h"
+#include "app/visual/AppVisuals.h"
+#include "battle/components/CompPhysical.h"
+#include "battle/components/types/CompTrail.h"
+#include "battle/match/MatchTeam.h"
+#include "physics/dynamics/b2Body.h"
+#include "battle/objects/GameObject.h"
+#include "battle/world/GameWorld.h"
+#include "battle/world/ActiveWorld.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/ShaderTable.h"
+#include "support/gfx/RecordingGl.h"
+#include "visual/render/RenderHooks.h"
+#include "visual/render/TrailRenderer.h"
+#include "visual/render/WorldRender.h"
+#include "visual/resources/UnitResources.h"
+#include "visual/world/BattleStarts.h"
+#include "visual/world/BattleWorld.h"
+#include "visual/world/CameraController.h"
+#include "visual/world/Rewards.h"
+
+namespace {
+
+using apptest::AppFrameFixture;
+
+// Draw calls the recorded frames made while the slot's program was in use.
+int drawsWithSlot(const kvtest::RecordingGl& recording, int32_t slot)
+{
+    const auto* shader = dynamic_cast<const f::ShaderI_GLES*>(f::ShaderTable::get(slot));
+    if (shader == nullptr || shader->program == 0) {
+        return 0;
+    }
+    double current = -1;
+    int draws = 0;
+    for (const kvtest::GlCall& call : recording.calls()) {
+        if (call.name == "glUseProgram") {
+            current = call.args[0];
+        } else if ((call.name == "glDrawElements" || call.name == "glDrawArrays") &&
+                   current == static_cast<double>(shader->program)) {
+            ++draws;
+        }
+    }
+    return draws;
+}
+
+class AppVisualReachTest : public AppFrameFixture {
+protected:
+    // A unit of the battle on the field (the built-in opponent plays first).
+    kv::GameObject* fieldUnit()
+    {
+        for (int row = 0; row < 2; ++row) {
+            for (kv::GameObject* unit : m_battle.match.world->activeWorld().animatedUnits(row)) {
+                return unit;
+            }
+        }
+        return nullptr;
+    }
+    // The local player slings the hand's first card, as a player does; the
+    // unit once it is on the field.
+    kv::GameObject* slingUnit(kv::StateProtoFootball* screen)
+    {
+        kv::Match& m = m_battle.match;
+        const int32_t local = m.localPlayer;
+        m.players[local].mana = 10 * kv::MatchPlayer::unitManaCost(m.players[local].deck.hand[0]);
+        screen->selectCardSlot(0);
+        frame(false);
+        m_app->touchBegan(4, 100, 90, 1.0f);
+        m_app->touchMoved(4, 80, 100, -20, 10, 1.0f);
+        m_app->touchEnded(4, 60, 110);
+        for (int i = 0; i < 180; ++i) {
+            frame(false);
+            for (int row = 0; row < 2; ++row) {
+                for (kv::GameObject* object : m.world->activeWorld().animatedUnits(row)) {
+                    if (object->side == local) {
+                        return object;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+};
+
+// The sample data's units leave no trail: the unit the player slings gets
+// the component its file would give it while it flies.
+TEST_F(AppVisualReachTest, TrailUnitDrawsItsRibbonWithTheTrailShader)
+{
+    startApp(0);
+    kv::StateProtoFootball* screen = startLocalBattle(5);
+    runToTick(400);
+    kv::GameObject* unit = slingUnit(screen);
+    ASSERT_NE(unit, nullptr);
+    auto* trail = new kv::CompTrail(unit, true);
+    ASSERT_TRUE(unit->addComponent(trail));
+    // A ribbon 3 wide: the component's own width reaches the ribbon.
+    const float width = 3.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &width, sizeof(bits));
+    trail->setLiveWord(kv::CompTrail::TRAIL_WIDTH, bits);
+    kv::resetDrawEntries();
+    kvtest::RecordingGl recording;
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_TRAILS), 0);
+    EXPECT_GT(drawsWithSlot(recording, 5), 0);
+    // The newest point's half width times its remaining life, in the plain
+    // ribbon's band of the texture (v base 0).
+    ASSERT_GE(trail->points().size(), 2u);
+    const kv::TrailVertex* v = kv::TrailRenderer::vertices(0);
+    const float offset = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
+    EXPECT_NEAR(offset, 0.5f * width * trail->points()[0].alpha, 0.05f);
+    EXPECT_FLOAT_EQ(v[4].v, 0.0f);
+    EXPECT_FLOAT_EQ(v[1].v, 0.25f);
+}
+
+// Every drawing entry point of the battle's visuals is reached by the
+// game's frame in a battle that has them all: a new one that the frame
+// does not reach fails here.
+TEST_F(AppVisualReachTest, TheFrameReachesEveryDrawingEntryPoint)
+{
+    startApp(0);
+    kv::resetDrawEntries();
+    kv::StateProtoFootball* screen = startLocalBattle(5);
+    runToTick(400);
+    kv::GameObject* unit = slingUnit(screen);
+    ASSERT_NE(unit, nullptr);
+    unit->addComponent(new kv::CompTrail(unit, true));
+    kv::Match& m = m_battle.match;
+    m.listener().onTowerDestroyed(m.tick, m.world, -1, 0, 1 - m.localPlayer);
+    m.listener().onRewardCollected(&m, unit, 0, 0.3f);
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    // The silhouette look (a game event sets it).
+    m.world->setFlags(m.world->flags() | 0x8u);
+    frame();
+    for (int entry = 0; entry < kv::DRAW_ENTRY_COUNT; ++entry) {
+        EXPECT_GT(kv::drawEntryCount(static_cast<kv::DrawEntry>(entry)), 0) << "entry " << entry;
+    }
+}
+
+TEST_F(AppVisualReachTest, FallingTowerFlashesTheScreenWhite)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    frame();
+    const std::vector<uint8_t> before = readScreen().pixels;
+    kv::resetDrawEntries();
+    kv::Match& m = m_battle.match;
+    // The opponent's first tower falls.
+    m.listener().onTowerDestroyed(m.tick, m.world, -1, 0, 1 - m.localPlayer);
+    frame();
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_SCREEN_FLASH), 0);
+    const std::vector<uint8_t> flashed = readScreen().pixels;
+    ASSERT_EQ(before.size(), flashed.size());
+    double sumBefore = 0;
+    double sumFlashed = 0;
+    for (size_t i = 0; i < before.size(); i += 4) {
+        sumBefore += before[i] + before[i + 1] + before[i + 2];
+        sumFlashed += flashed[i] + flashed[i + 1] + flashed[i + 2];
+    }
+    EXPECT_GT(sumFlashed, sumBefore * 1.2) << "the frame is lighter under the flash";
+    // Half a second later it has gone.
+    for (int i = 0; i < 40; ++i) {
+        frame(false);
+    }
+    EXPECT_FALSE(kv::screenFlashState().active);
+}
+
+TEST_F(AppVisualReachTest, RewardSparksFlyToTheHudCounterAndAreDrawnOverTheStates)
+{
+    startApp(0);
+    kv::StateProtoFootball* screen = startLocalBattle(5);
+    runToTick(900);
+    frame();
+    kv::Match& m = m_battle.match;
+    kv::GameObject* collector = fieldUnit();
+    ASSERT_NE(collector, nullptr);
+    kv::resetDrawEntries();
+    kvtest::RecordingGl recording;
+    m.listener().onRewardCollected(&m, collector, 0, 0.3f);
+    // The sparks' target lies on the counter in the picture the world
+    // drew (the field framed off-centre beside the HUD included).
+    const f::UINode* counter = screen->node("EVENT");
+    ASSERT_NE(counter, nullptr);
+    const f::Vector3 ui = counter->getWorldPosition();
+    const float pixel[2] = {ui.x / f::g_screenMetrics.uiScale, ui.y / f::g_screenMetrics.uiScale};
+    float target[3];
+    ASSERT_TRUE(kv::rewardSparkTarget(pixel, 0.0f, target));
+    const kv::PickingMatrices& picking = kv::pickingMatrices();
+    const f::Vector4 clip =
+        f::transformPoint(picking.projection * picking.view, f::Vector4{target[0], target[1], target[2], 1.0f});
+    ASSERT_GT(clip.w, 0.0f);
+    const float sx = (clip.x / clip.w * 0.5f + 0.5f) * f::g_screenMetrics.pixelWidthF;
+    const float sy = (0.5f - clip.y / clip.w * 0.5f) * f::g_screenMetrics.pixelHeightF;
+    EXPECT_NEAR(sx, pixel[0], 1.0f);
+    EXPECT_NEAR(sy, pixel[1], 1.0f);
+    frame();
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_REWARD_POOLS), 0);
+    EXPECT_GT(drawsWithSlot(recording, 24), 0);
+}
+
+TEST_F(AppVisualReachTest, PlayerOnSideOneSeesOwnUnitsInColourRowZero)
+{
+    startApp(0);
+    // The side the battle logic gives an online player at level load (the
+    // units on side 1 are the ones the built-in opponent plays here).
+    kv::setLocalPlayerIndex(1);
+    startLocalBattle(5);
+    runToTick(900);
+    ASSERT_EQ(kv::UnitResources::localPlayerIndex(), 1);
+    int checked = 0;
+    for (int32_t slot = 0; slot < kv::UnitResources::kSlotCount; ++slot) {
+        const kv::UnitResources::Slot* loaded = kv::UnitResources::peek(slot);
+        if (loaded == nullptr || loaded->palette == nullptr) {
+            continue;
+        }
+        const int32_t side = slot / kv::UnitResources::kUnitTypes;
+        EXPECT_EQ(loaded->palette->row(), side == 1 ? 0 : 1) << "slot " << slot;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << kv::UnitResources::initialised();
+    // The next battle is played from side 0: the palettes are made again.
+    kv::battleRunner().stop();
+    kv::setLocalPlayerIndex(0);
+    EXPECT_EQ(kv::UnitResources::localPlayerIndex(), 0);
+    for (int32_t slot = 0; slot < kv::UnitResources::kSlotCount; ++slot) {
+        EXPECT_EQ(kv::UnitResources::peek(slot)->bodyCount, 0) << "slot " << slot;
+    }
+}
+
+// The first tutorial battle against the built-in opponent, drawn: the
+// battle's tutorial events pass from the world's listener on to the battle
+// screen's, and the tutorial's first hint opens.
+TEST_F(AppVisualReachTest, FirstTutorialBattleRunsItsStepsWhenDrawn)
+{
+    startApp(0);
+    startLocalBattle(5, 1);
+    bool hinted = false;
+    for (int i = 0; i < 700 && !hinted; ++i) {
+        frame(i % 10 == 0);
+        hinted = f::StateMachine::findInStack(kv::StateGameTutorialBubble::Id) >= 0;
+    }
+    EXPECT_TRUE(hinted);
+}
+
+// The team dressing snaps each key object (the leader's post and the two
+// towers) to its body when the level has loaded: the first frame draws them
+// where they stand.
+TEST_F(AppVisualReachTest, KeyObjectsAreDrawnWhereTheirBodiesStandFromTheFirstFrame)
+{
+    startApp(0);
+    startLocalBattle(5);
+    int checked = 0;
+    for (const kv::MatchTeam& team : m_battle.match.teams) {
+        for (const kv::MatchTeam::TowerSlot& slot : team.towerSlots) {
+            const auto* physical = slot.object != nullptr
+                                       ? static_cast<const kv::CompPhysical*>(slot.object->getComponent(kv::CompPhysical::TYPE))
+                                       : nullptr;
+            if (physical == nullptr || physical->getBody() == nullptr) {
+                continue;
+            }
+            EXPECT_FLOAT_EQ(slot.object->transform.position[0], physical->getBody()->GetPosition().x.toFloat());
+            EXPECT_FLOAT_EQ(slot.object->transform.position[1], physical->getBody()->GetPosition().y.toFloat());
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// A training start in the game: the battle screen comes up under the
+// pre-match state, the menu music stops and the battle runs on the world
+// runner with the opponent on the other side.
+TEST_F(AppVisualReachTest, TrainingStartBringsUpTheBattleScreenInTheGame)
+{
+    startApp(0);
+    f::StateMachine::replace(kv::StateIdMain);
+    const kv::TrainingStart start =
+        kv::startTrainingBattle(-1, 1, kv::defaultBattleSettings(), kv::TrainingSetup());
+    EXPECT_EQ(start.decks.size(), 2u);
+    ASSERT_TRUE(kv::isBattleWorldRunning());
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateGamePreMatch::Id);
+    EXPECT_GE(f::StateMachine::findInStack(kv::StateProtoFootball::Id), 0);
+    EXPECT_EQ(kv::getBattleMatch()->localPlayer, 1);
+    EXPECT_EQ(kv::aiPlayerIndex(), 0);
+    frame();
+}
+
+// The silhouette look (set by a game event) draws the slings black with
+// the plain shader: nothing of the frame uses the toon shader, whose
+// colours the normal look's slings and units show.
+TEST_F(AppVisualReachTest, SilhouetteLookDrawsTheSlingsWithoutTheirColours)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kvtest::RecordingGl normal;
+    kv::resetDrawEntries();
+    frame();
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_SLING), 0);
+    EXPECT_GT(drawsWithSlot(normal, 56), 0);
+    normal.clear();
+    kv::GameWorld* world = m_battle.match.world;
+    world->setFlags(world->flags() | 0x8u);
+    kv::resetDrawEntries();
+    frame();
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_SLING_SILHOUETTE), 0);
+    EXPECT_EQ(kv::drawEntryCount(kv::DRAW_SLING), 0);
+    EXPECT_EQ(drawsWithSlot(normal, 56), 0);
+}
+
+// A battle loading its level under the pre-match state: the state's flag
+// poles take the battle's layout, two leaders each in a four-player battle.
+TEST_F(AppVisualReachTest, LevelLoadedUnderThePreMatchSetsUpItsFlags)
+{
+    startApp(0);
+    startLocalBattle(5, 40, true, 4);
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGamePreMatch::Id);
+    const auto* preMatch = dynamic_cast<const kv::StateGamePreMatch*>(f::StateMachine::topState());
+    ASSERT_NE(preMatch, nullptr);
+    int poles = 0;
+    for (const char* pack : {"PACK_00", "PACK_01"}) {
+        const f::UINode* node = preMatch->root()->findChild(pack, true);
+        const f::UINode* pole = node != nullptr ? node->findChild("POLENODE", false) : nullptr;
+        if (pole == nullptr) {
+            continue;
+        }
+        ++poles;
+        const auto shown = [&](const char* name) {
+            const f::UINode* leader = pole->findChild(name, false);
+            return leader != nullptr && (leader->flags & f::UINode::Hidden) == 0;
+        };
+        EXPECT_FALSE(shown("LEADER")) << pack;
+        EXPECT_TRUE(shown("LEADER2")) << pack;
+        EXPECT_TRUE(shown("LEADER3")) << pack;
+    }
+    EXPECT_EQ(poles, 2);
+}
+
+}  // namespace
