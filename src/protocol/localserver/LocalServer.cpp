@@ -726,12 +726,20 @@ void LocalServer::onSectorCommand(PeerConnection& connection, const PeerFrame& f
     SectorCommandMessage message;
     const bool decoded = decodeServerFrame(message, frame);
     std::unique_ptr<LogicEncodedCommand> command = decoded ? message.takeCommand() : nullptr;
-    // Counted whatever becomes of it: a client in the process waits on it.
-    if (command)
-        ++m_commandsReceived;
     const int32_t tick = message.getTick();
     const int32_t checksum = message.getChecksum();
     message.destruct();
+    // Counted whatever becomes of it, once it is queued and the lock is let
+    // go: a client in the process holds the battle until then, and a count
+    // taken earlier let the battle pass the command's tick first.
+    struct CountWhenDone {
+        std::atomic<int32_t>* count;
+        ~CountWhenDone()
+        {
+            if (count != nullptr)
+                ++*count;
+        }
+    } counted{command ? &m_commandsReceived : nullptr};
     std::unique_lock<std::mutex> lock = lockForFrame();
     std::shared_ptr<Player> player = playerOf(connection);
     if (!decoded || !player || !player->room || player->room->finished)
