@@ -1,5 +1,17 @@
 #include "app/core/AppOnline.h"
 
+#include "app/flow/FlowServices.h"
+#include "app/flow/StateGameMatchMake.h"
+#include "app/states/StateRegistry.h"
+#include "engine/ui/state/StateMachine.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "online/services/LeaderBoard.h"
+#include "online/social/SocialReceivers.h"
+#include "online/web/Inbox.h"
+#include "protocol/session/SessionCallbacks.h"
+#include "protocol/session/ZentharLoginData.h"
+
 #include "online/services/ActivityLog.h"
 #include "online/services/Alliance.h"
 #include "online/services/BillingManager.h"
@@ -14,14 +26,38 @@
 
 namespace kv {
 
+// The running game as the social receivers reach it: the flow's home, the
+// state stack, the matchmaking screen and the flow's toasts.
+class AppOnlineSocialHost : public SocialGameHost {
+public:
+    LogicHome* currentHome() override
+    {
+        ClientLogic* logic = flowServices().clientLogic();
+        return logic != nullptr ? logic->getHome() : nullptr;
+    }
+    bool isHubOnTop() override { return f::StateMachine::topStateId() == StateIdMain; }
+    void showToast(int32_t style, int32_t, float, const std::string& text) override
+    {
+        flowServices().showToast(text, style);
+    }
+    void clanMembersOnline(int32_t count) override { StateGameMatchMake::setMembersOnline(count); }
+    void clanFriendlyBattleEnded(int32_t code) override { StateGameMatchMake::leaveForClanNotice(code); }
+    void showFriendOnline(const std::string& name) override { flowServices().showToast(name, 0); }
+};
+
 struct AppOnline::Parts {
     th::ClientServiceHandlers handlers;
     // The store is made at the first login, over the installed store service.
     BillingManager billing;
     th::Binding::BindingLoginServices binding;
+    AppOnlineSocialHost socialHost;
 };
 
-AppOnline::AppOnline() : m_parts(std::make_unique<Parts>()) {}
+AppOnline::AppOnline() : m_parts(std::make_unique<Parts>())
+{
+    // A new game starts with no unread inbox counts.
+    Inbox::resetCounters();
+}
 
 AppOnline::~AppOnline() { unregister(); }
 
@@ -39,11 +75,20 @@ void AppOnline::clearSessionStores()
 
 void AppOnline::registerReceivers()
 {
-    // Clan, replay lists, avatar, social; matchmaking has its own listener.
-    th::Alliance::setCallbacks(onClanStreamData, onClanStreamDirect);
+    // Clan, replay data, replay lists, avatar, social, leaderboard;
+    // matchmaking has its own listener.
+    setSocialGameHost(&m_parts->socialHost);
+    registerAllianceCallbacks();
+    th::ActivityLog::registerReplayPlayback();
     th::ActivityLog::registerReplayListReceivers();
     registerAvatarCallbacks();
     registerSocialCallbacks();
+    registerLeaderBoardCallbacks();
+    // The login reply names the social accounts the server has bound.
+    Zenthar::setLoginDataCallback([](int32_t kind, const ZentharLoginData* data, const ZentharLoginRefusal*) {
+        if (kind == 0 && data != nullptr)
+            LoginProviders::setBoundIds(data->facebookId.c_str(), data->gamecenterId.c_str());
+    });
     setBillingManager(&m_parts->billing);
     m_registered = true;
 }
@@ -70,7 +115,10 @@ void AppOnline::unregister()
         m_started = false;
     }
     if (m_registered) {
-        th::Alliance::clearCallbacks();
+        unregisterLeaderBoardCallbacks();
+        Zenthar::setLoginDataCallback(nullptr);
+        unregisterAllianceCallbacks();
+        th::ActivityLog::setReplayCallbacks(nullptr, nullptr);
         th::ActivityLog::setReplayListCallbacks(nullptr, nullptr);
         th::ActivityLog::clearLists();
         clearSessionStores();
@@ -79,6 +127,9 @@ void AppOnline::unregister()
         if (getBillingManager() == &m_parts->billing) {
             m_parts->billing.stopStore();
             setBillingManager(nullptr);
+        }
+        if (&socialGameHost() == &m_parts->socialHost) {
+            setSocialGameHost(nullptr);
         }
         m_registered = false;
     }

@@ -36,6 +36,7 @@
 #include "foundation/resources/StaticData.h"
 #include "foundation/util/VisualRandom.h"
 #include "online/social/LoginProviders.h"
+#include "online/social/SocialReceivers.h"
 #include "online/web/OnlineController.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
@@ -201,6 +202,8 @@ void MainApp::update()
     }
     LoginProviders::update(f::frameDeltaTime);
     f::StateMachine::update(f::frameDeltaTime);
+    // The social lists that arrived since the last frame, merged once.
+    refreshSocialPlayers();
     f::UINode::processDeferred();
     // Queued web requests start; finished ones reach their listeners.
     Online::pump();
