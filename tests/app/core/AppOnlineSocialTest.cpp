@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/GfxDisposable.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Texture.h"
 #include "online/services/Alliance.h"
 #include "online/services/ClientServices.h"
 #include "online/services/LeaderBoard.h"
@@ -13,6 +16,9 @@
 #include "online/social/Providers.h"
 #include "online/social/SocialData.h"
 #include "online/social/SocialReceivers.h"
+#include "online/web/ImageCache.h"
+#include "online/web/PictureTextures.h"
+#include "protocol/localserver/LoopbackHttpServer.h"
 
 namespace {
 
@@ -130,6 +136,35 @@ TEST_F(OnlineSocialFixture, TheLoginReplysBoundAccountsReachTheProviders)
     // The local server's login reply names "gc" (and "fb", which Facebook
     // drops again at the login's friend load: it holds no token for it).
     EXPECT_EQ(gameCenter->boundId(), "gc");
+}
+
+std::string pictureFile()
+{
+    const std::vector<uint8_t> pixels(8 * 8 * 4, 0x7f);
+    return f::encodePng(pixels.data(), 8, 8, false);
+}
+
+// A friend's picture downloaded in the running game is a texture; a lost
+// graphics context takes it and the game downloads it again.
+TEST_F(OnlineSocialFixture, AFriendsPictureIsATextureThatSurvivesAContextLoss)
+{
+    startServer();
+    startGame();
+    localweb::LoopbackHttpServer pictures;
+    pictures.script("/friend.png", {200, pictureFile(), "image/png"});
+    const std::string url = pictures.url("/friend.png");
+    const int32_t key = kv::Online::imageCache().requestImage(url.c_str());
+    const auto shown = [key] {
+        const f::Texture* texture = kv::Online::pictureTexture(key);
+        return texture != nullptr && texture != &kv::Online::pictureTextures().placeholder() && texture->width == 8.0f;
+    };
+    ASSERT_TRUE(framesUntil(shown));
+
+    const std::vector<f::GfxCacheDisposableItem*> items = f::disposableItems();
+    for (f::GfxCacheDisposableItem* item : items)
+        item->releaseGpu();
+    EXPECT_EQ(kv::Online::pictureTexture(key), nullptr) << "gone with the context, downloading again";
+    ASSERT_TRUE(framesUntil(shown));
 }
 
 }  // namespace
