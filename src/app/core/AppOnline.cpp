@@ -1,9 +1,14 @@
 #include "app/core/AppOnline.h"
 
+#include <sodium.h>
+
+#include <vector>
+
 #include "app/flow/FlowServices.h"
 #include "app/flow/StateGameMatchMake.h"
 #include "app/states/StateRegistry.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/system/File.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "online/services/LeaderBoard.h"
@@ -21,6 +26,7 @@
 #include "online/social/AvatarReceivers.h"
 #include "online/social/ClanStream.h"
 #include "online/social/LoginProviders.h"
+#include "online/social/Providers.h"
 #include "online/social/SocialData.h"
 #include "online/web/AvatarStreamStores.h"
 
@@ -63,6 +69,23 @@ AppOnline::~AppOnline() { unregister(); }
 
 Zenthar::ServiceHandlers& AppOnline::serviceHandlers() { return m_parts->handlers; }
 BillingManager& AppOnline::billing() { return m_parts->billing; }
+
+void AppOnline::installLoginProviders()
+{
+    LoginProviderFactories factories;
+    factories.gameCenter = [] {
+        auto standIn = std::make_unique<GameCenterStandIn>();
+        standIn->loadPlayerFile(f::File::getDocumentsDirectory() + "/gamecenter.json");
+        std::vector<uint8_t> publicKey(crypto_sign_PUBLICKEYBYTES);
+        std::vector<uint8_t> secretKey(crypto_sign_SECRETKEYBYTES);
+        if (sodium_init() >= 0 && crypto_sign_keypair(publicKey.data(), secretKey.data()) == 0) {
+            standIn->setSigningKey(secretKey);
+        }
+        sodium_memzero(secretKey.data(), secretKey.size());
+        return std::unique_ptr<GameCenterBridge>(std::move(standIn));
+    };
+    setLoginProviderFactories(factories);
+}
 
 void AppOnline::clearSessionStores()
 {

@@ -1,5 +1,7 @@
 #include "app/core/MainApp.h"
 
+#include "app/core/AppOnline.h"
+
 #include <cstring>
 
 #include "engine/ui/UIReadableText.h"
@@ -113,6 +115,7 @@ void MainApp::init()
     Online::bringUp();
     // The login providers before the save file that holds their tokens.
     initStep("loginProviders");
+    AppOnline::installLoginProviders();
     LoginProviders::create();
     initStep("cloudSave");
     CloudSave::create();

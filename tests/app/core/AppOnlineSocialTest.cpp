@@ -3,6 +3,7 @@
 // countdown, and the social accounts the login reply names.
 #include "support/app/GamePeerFixture.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,25 @@ TEST_F(OnlineSocialFixture, TheLoginReplysBoundAccountsReachTheProviders)
     // The local server's login reply names "gc" (and "fb", which Facebook
     // drops again at the login's friend load: it holds no token for it).
     EXPECT_EQ(gameCenter->boundId(), "gc");
+}
+
+// The game's Game Center stand-in signs the player of the documents folder
+// in after the login, as the login state asks of every provider it wants.
+TEST_F(OnlineSocialFixture, TheGameCenterStandInSignsThePlayerIn)
+{
+    {
+        std::ofstream player(m_home + "/gamecenter.json");
+        player << R"({"id": "G:1234", "alias": "Ann", "friends": [{"id": "G:2", "name": "Bo"}]})";
+    }
+    startServer();
+    startGame();
+    ASSERT_TRUE(framesUntil([] {
+        return kv::LoginProviders::getState(kv::LoginProviders::kGameCenter) == kv::Login::Provider::StateConnected;
+    }));
+    auto* gameCenter =
+        dynamic_cast<kv::ProviderGameCenter*>(kv::LoginProviders::get(kv::LoginProviders::kGameCenter));
+    ASSERT_NE(gameCenter, nullptr);
+    EXPECT_EQ(gameCenter->playerId(), "G:1234");
 }
 
 std::string pictureFile()
