@@ -11,9 +11,11 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicAvatarModifier.h"
+#include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "logic/home/LogicHome.h"
 #include "online/social/SocialReceivers.h"
 #include "online/web/WebProfile.h"
+#include "platform/analytics/Analytics.h"
 #include "protocol/session/SessionCallbacks.h"
 
 namespace kv {
@@ -108,6 +110,11 @@ void routeAvatarData(int32_t code, const void* record, const void* second)
             if (LogicAvatarModifier* modifier = homeAvatarModifier())
                 modifier->setAlliance(new LogicLong(clan->idHigh, clan->idLow),
                                       String(clan->name != nullptr ? clan->name : ""), clan->badge, clan->role);
+            // Reported once the server made it so, not when a button asked.
+            if (clan->role == LogicJoinAllianceCommand::ROLE_LEADER)
+                Analytics::logCreateClan();
+            else
+                Analytics::logJoinClan();
         }
         onClanJoined();
         return;

@@ -10,7 +10,11 @@
 #include "engine/gfx/GfxDisposable.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture.h"
+#include "app/flow/StateGameMatchMake.h"
+#include "app/states/StandInStates.h"
 #include "online/services/Alliance.h"
+#include "platform/analytics/Analytics.h"
+#include "support/RecordingAnalyticsSink.h"
 #include "online/services/ClientServices.h"
 #include "online/services/LeaderBoard.h"
 #include "online/social/LoginProviders.h"
@@ -156,6 +160,48 @@ TEST_F(OnlineSocialFixture, TheGameCenterStandInSignsThePlayerIn)
         dynamic_cast<kv::ProviderGameCenter*>(kv::LoginProviders::get(kv::LoginProviders::kGameCenter));
     ASSERT_NE(gameCenter, nullptr);
     EXPECT_EQ(gameCenter->playerId(), "G:1234");
+}
+
+// A player's run through the game: the login, the states it shows, joining a
+// clan. The analytics sink holds their events in the order they happened.
+TEST_F(OnlineSocialFixture, TheAnalyticsOfARunHoldTheEventsInOrder)
+{
+    kvtest::RecordingAnalyticsSink sink;
+    kv::Analytics::setSink(&sink);
+    startServer(8000);
+    startGame();
+    auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::getState(kv::StateIdMain));
+    ASSERT_NE(hub, nullptr);
+    hub->pressBattle();
+    const auto search = [] {
+        return dynamic_cast<kv::StateGameMatchMake*>(f::StateMachine::getState(kv::StateGameMatchMake::Id));
+    };
+    ASSERT_TRUE(framesUntil([&] { return search()->status() == kv::StateGameMatchMake::InfoReceived; }));
+    search()->onBack();
+    ASSERT_TRUE(framesUntil(onHub));
+    th::Alliance::joinAlliance(0, kFirstClan, 0, "");
+    ASSERT_TRUE(framesUntil([] { return kv::isInClan(); }));
+    stopGame();
+    kv::Analytics::setSink(nullptr);
+    // What the first analytics client received: views, typed and custom events.
+    std::vector<std::string> received;
+    for (const auto& entry : sink.entries) {
+        const kv::AnalyticsRecord& record = entry.record;
+        if (record.service != kv::AnalyticsService::FirstClient)
+            continue;
+        const std::string label = record.text(std::string(record.kind) == "login" ? "method" : "name");
+        if (!label.empty())
+            received.push_back(label);
+    }
+    const std::vector<std::string> expected = {"State Login",         "Login",   "State MatchMake",
+                                               "Matchmake started", "Matchmake cancelled", "Join Clan"};
+    size_t next = 0;
+    for (const std::string& label : received) {
+        if (next < expected.size() && label == expected[next])
+            ++next;
+    }
+    EXPECT_EQ(next, expected.size()) << "missing or out of order: " << (next < expected.size() ? expected[next] : "");
+    kv::Analytics::resetState();
 }
 
 std::string pictureFile()
