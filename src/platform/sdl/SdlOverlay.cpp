@@ -198,6 +198,14 @@ void SdlOverlay::text(const Text& t, int x, int y, const float colour[4]) {
     glUniform1f(glGetUniformLocation(m_program, "u_textured"), 0.0f);
 }
 
+void SdlOverlay::clip(int x, int y, int w, int h) {
+    glEnable(GL_SCISSOR_TEST);
+    // GL counts rows from the bottom.
+    glScissor(x, m_height - y - h, w > 0 ? w : 0, h > 0 ? h : 0);
+}
+
+void SdlOverlay::noClip() { glDisable(GL_SCISSOR_TEST); }
+
 SdlOverlay::Text SdlOverlay::makeText(const std::string& utf8, float pointSize, float wrapWidth) {
     Text out;
     ImageBuffer image;

@@ -29,6 +29,9 @@ public:
     void rect(int x, int y, int w, int h, const float colour[4]);
     // The text's image at (x, y), tinted.
     void text(const Text& text, int x, int y, const float colour[4]);
+    // Later quads are cut to the rectangle until noClip (or end).
+    void clip(int x, int y, int w, int h);
+    void noClip();
 
     // wrapWidth 0: one line. An empty text gives no texture.
     static Text makeText(const std::string& utf8, float pointSize, float wrapWidth);
