@@ -163,24 +163,23 @@ TEST_F(OnlineSocialFixture, TheGameCenterStandInSignsThePlayerIn)
 }
 
 // A player's run through the game: the login, the states it shows, joining a
-// clan. The analytics sink holds their events in the order they happened.
+// clan and a search that finds its match. The analytics sink holds their
+// events in the order they happened.
 TEST_F(OnlineSocialFixture, TheAnalyticsOfARunHoldTheEventsInOrder)
 {
     kvtest::RecordingAnalyticsSink sink;
     kv::Analytics::setSink(&sink);
-    startServer(8000);
+    startServer();
     startGame();
+    th::Alliance::joinAlliance(0, kFirstClan, 0, "");
+    ASSERT_TRUE(framesUntil([] { return kv::isInClan(); }));
     auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::getState(kv::StateIdMain));
     ASSERT_NE(hub, nullptr);
     hub->pressBattle();
     const auto search = [] {
         return dynamic_cast<kv::StateGameMatchMake*>(f::StateMachine::getState(kv::StateGameMatchMake::Id));
     };
-    ASSERT_TRUE(framesUntil([&] { return search()->status() == kv::StateGameMatchMake::InfoReceived; }));
-    search()->onBack();
-    ASSERT_TRUE(framesUntil(onHub));
-    th::Alliance::joinAlliance(0, kFirstClan, 0, "");
-    ASSERT_TRUE(framesUntil([] { return kv::isInClan(); }));
+    ASSERT_TRUE(framesUntil([&] { return search()->status() == kv::StateGameMatchMake::Found; }));
     stopGame();
     kv::Analytics::setSink(nullptr);
     // What the first analytics client received: views, typed and custom events.
@@ -193,8 +192,8 @@ TEST_F(OnlineSocialFixture, TheAnalyticsOfARunHoldTheEventsInOrder)
         if (!label.empty())
             received.push_back(label);
     }
-    const std::vector<std::string> expected = {"State Login",         "Login",   "State MatchMake",
-                                               "Matchmake started", "Matchmake cancelled", "Join Clan"};
+    const std::vector<std::string> expected = {"State Login",     "Login",          "Join Clan",
+                                               "State MatchMake", "Matchmake started", "Match found"};
     size_t next = 0;
     for (const std::string& label : received) {
         if (next < expected.size() && label == expected[next])
