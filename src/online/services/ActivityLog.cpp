@@ -196,6 +196,19 @@ void handleTvContent(QuorlTVContentMessage& message)
     }
 }
 
+// Command 524: one of its two values carries the replay id.
+void sendTvReplaySeen(bool seen, int32_t idHigh, int32_t idLow)
+{
+    if (!isRunning())
+        return;
+    LogicTvReplaySeenCommand command;
+    if (seen)
+        command.setAdd(idHigh, idLow);
+    else
+        command.setRemove(idHigh, idLow);
+    sendCommand(command, seen ? "markTvReplaySeen" : "clearTvReplayPending");
+}
+
 void handleBattleReportStream(BattleReportStreamMessage& message)
 {
     ActivityLogGlobals& globals = activityGlobals();
@@ -235,23 +248,8 @@ void askForBattleReplayStream(int32_t avatarHigh, int32_t avatarLow)
     sendMessage(std::move(message));
 }
 
-void markTvReplaySeen(int32_t idHigh, int32_t idLow)
-{
-    if (!isRunning())
-        return;
-    LogicTvReplaySeenCommand command;
-    command.setAdd(idHigh, idLow);
-    sendCommand(command, "markTvReplaySeen");
-}
-
-void clearTvReplayPending(int32_t idHigh, int32_t idLow)
-{
-    if (!isRunning())
-        return;
-    LogicTvReplaySeenCommand command;
-    command.setRemove(idHigh, idLow);
-    sendCommand(command, "clearTvReplayPending");
-}
+void markTvReplaySeen(int32_t idHigh, int32_t idLow) { sendTvReplaySeen(true, idHigh, idLow); }
+void clearTvReplayPending(int32_t idHigh, int32_t idLow) { sendTvReplaySeen(false, idHigh, idLow); }
 
 void setReplayListCallbacks(ReplayListDataCallback data, ReplayListDirectCallback direct)
 {

@@ -138,17 +138,9 @@ void handleEntry(int32_t messageType, const RankingEntry& entry)
     data(row->kind, &entry, nullptr);
 }
 
-namespace {
-Listener*& leaderBoardListener()
-{
-    static Listener* listener = nullptr;
-    return listener;
-}
-} // namespace
-
 Listener::~Listener() = default;
-void setListener(Listener* listener) { leaderBoardListener() = listener; }
-Listener* getListener() { return leaderBoardListener(); }
+void setListener(Listener* listener) { listenerSlot<Listener>() = listener; }
+Listener* getListener() { return listenerSlot<Listener>(); }
 
 } // namespace th::LeaderBoard
 

@@ -9,31 +9,15 @@
 #include "online/social/SocialData.h"
 
 namespace th::Alliance {
-namespace {
-Listener*& allianceListener()
-{
-    static Listener* listener = nullptr;
-    return listener;
-}
-} // namespace
-
 Listener::~Listener() = default;
-void setListener(Listener* listener) { allianceListener() = listener; }
-Listener* getListener() { return allianceListener(); }
+void setListener(Listener* listener) { listenerSlot<Listener>() = listener; }
+Listener* getListener() { return listenerSlot<Listener>(); }
 } // namespace th::Alliance
 
 namespace th::Avatar {
-namespace {
-Listener*& avatarListener()
-{
-    static Listener* listener = nullptr;
-    return listener;
-}
-} // namespace
-
 Listener::~Listener() = default;
-void setListener(Listener* listener) { avatarListener() = listener; }
-Listener* getListener() { return avatarListener(); }
+void setListener(Listener* listener) { listenerSlot<Listener>() = listener; }
+Listener* getListener() { return listenerSlot<Listener>(); }
 } // namespace th::Avatar
 
 namespace kv {

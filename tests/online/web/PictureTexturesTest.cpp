@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/gfx/GfxDisposable.h"
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxReport.h"
+#include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture.h"
 #include "foundation/system/AppError.h"
 #include "protocol/localserver/LoopbackHttpServer.h"
@@ -26,19 +24,8 @@ using localweb::LoopbackHttpServer;
 
 std::string pictureTestPng(int width, int height)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0x40);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-    out.resize(size);
-    return out;
+    const std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0x40);
+    return f::encodePng(pixels.data(), width, height, false);
 }
 
 // The error record's reports, as its observer sees them.
