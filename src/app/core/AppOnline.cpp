@@ -143,6 +143,9 @@ void AppOnline::unregister()
         unregisterAllianceCallbacks();
         th::ActivityLog::setReplayCallbacks(nullptr, nullptr);
         th::ActivityLog::setReplayListCallbacks(nullptr, nullptr);
+        // The replays screen's listeners go with the session that fed them.
+        th::ActivityLog::setListener(0, nullptr);
+        th::ActivityLog::setListener(1, nullptr);
         th::ActivityLog::clearLists();
         clearSessionStores();
         unregisterAvatarCallbacks();
