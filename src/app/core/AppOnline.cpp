@@ -1,5 +1,22 @@
 #include "app/core/AppOnline.h"
 
+#include <sodium.h>
+
+#include <vector>
+
+#include "app/flow/FlowServices.h"
+#include "app/flow/StateGameMatchMake.h"
+#include "app/states/StateRegistry.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/system/File.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "online/services/LeaderBoard.h"
+#include "online/social/SocialReceivers.h"
+#include "online/web/Inbox.h"
+#include "protocol/session/SessionCallbacks.h"
+#include "protocol/session/ZentharLoginData.h"
+
 #include "online/services/ActivityLog.h"
 #include "online/services/Alliance.h"
 #include "online/services/BillingManager.h"
@@ -9,24 +26,66 @@
 #include "online/social/AvatarReceivers.h"
 #include "online/social/ClanStream.h"
 #include "online/social/LoginProviders.h"
+#include "online/social/Providers.h"
 #include "online/social/SocialData.h"
 #include "online/web/AvatarStreamStores.h"
 
 namespace kv {
+
+// The running game as the social receivers reach it: the flow's home, the
+// state stack, the matchmaking screen and the flow's toasts.
+class AppOnlineSocialHost : public SocialGameHost {
+public:
+    LogicHome* currentHome() override
+    {
+        ClientLogic* logic = flowServices().clientLogic();
+        return logic != nullptr ? logic->getHome() : nullptr;
+    }
+    bool isHubOnTop() override { return f::StateMachine::topStateId() == StateIdMain; }
+    void showToast(int32_t style, int32_t, float, const std::string& text) override
+    {
+        flowServices().showToast(text, style);
+    }
+    void clanMembersOnline(int32_t count) override { StateGameMatchMake::setMembersOnline(count); }
+    void clanFriendlyBattleEnded(int32_t code) override { StateGameMatchMake::leaveForClanNotice(code); }
+    void showFriendOnline(const std::string& name) override { flowServices().showToast(name, 0); }
+};
 
 struct AppOnline::Parts {
     th::ClientServiceHandlers handlers;
     // The store is made at the first login, over the installed store service.
     BillingManager billing;
     th::Binding::BindingLoginServices binding;
+    AppOnlineSocialHost socialHost;
 };
 
-AppOnline::AppOnline() : m_parts(std::make_unique<Parts>()) {}
+AppOnline::AppOnline() : m_parts(std::make_unique<Parts>())
+{
+    // A new game starts with no unread inbox counts.
+    Inbox::resetCounters();
+}
 
 AppOnline::~AppOnline() { unregister(); }
 
 Zenthar::ServiceHandlers& AppOnline::serviceHandlers() { return m_parts->handlers; }
 BillingManager& AppOnline::billing() { return m_parts->billing; }
+
+void AppOnline::installLoginProviders()
+{
+    LoginProviderFactories factories;
+    factories.gameCenter = [] {
+        auto standIn = std::make_unique<GameCenterStandIn>();
+        standIn->loadPlayerFile(f::File::getDocumentsDirectory() + "/gamecenter.json");
+        std::vector<uint8_t> publicKey(crypto_sign_PUBLICKEYBYTES);
+        std::vector<uint8_t> secretKey(crypto_sign_SECRETKEYBYTES);
+        if (sodium_init() >= 0 && crypto_sign_keypair(publicKey.data(), secretKey.data()) == 0) {
+            standIn->setSigningKey(secretKey);
+        }
+        sodium_memzero(secretKey.data(), secretKey.size());
+        return std::unique_ptr<GameCenterBridge>(std::move(standIn));
+    };
+    setLoginProviderFactories(factories);
+}
 
 void AppOnline::clearSessionStores()
 {
@@ -39,11 +98,20 @@ void AppOnline::clearSessionStores()
 
 void AppOnline::registerReceivers()
 {
-    // Clan, replay lists, avatar, social; matchmaking has its own listener.
-    th::Alliance::setCallbacks(onClanStreamData, onClanStreamDirect);
+    // Clan, replay data, replay lists, avatar, social, leaderboard;
+    // matchmaking has its own listener.
+    setSocialGameHost(&m_parts->socialHost);
+    registerAllianceCallbacks();
+    th::ActivityLog::registerReplayPlayback();
     th::ActivityLog::registerReplayListReceivers();
     registerAvatarCallbacks();
     registerSocialCallbacks();
+    registerLeaderBoardCallbacks();
+    // The login reply names the social accounts the server has bound.
+    Zenthar::setLoginDataCallback([](int32_t kind, const ZentharLoginData* data, const ZentharLoginRefusal*) {
+        if (kind == 0 && data != nullptr)
+            LoginProviders::setBoundIds(data->facebookId.c_str(), data->gamecenterId.c_str());
+    });
     setBillingManager(&m_parts->billing);
     m_registered = true;
 }
@@ -70,8 +138,14 @@ void AppOnline::unregister()
         m_started = false;
     }
     if (m_registered) {
-        th::Alliance::clearCallbacks();
+        unregisterLeaderBoardCallbacks();
+        Zenthar::setLoginDataCallback(nullptr);
+        unregisterAllianceCallbacks();
+        th::ActivityLog::setReplayCallbacks(nullptr, nullptr);
         th::ActivityLog::setReplayListCallbacks(nullptr, nullptr);
+        // The replays screen's listeners go with the session that fed them.
+        th::ActivityLog::setListener(0, nullptr);
+        th::ActivityLog::setListener(1, nullptr);
         th::ActivityLog::clearLists();
         clearSessionStores();
         unregisterAvatarCallbacks();
@@ -79,6 +153,9 @@ void AppOnline::unregister()
         if (getBillingManager() == &m_parts->billing) {
             m_parts->billing.stopStore();
             setBillingManager(nullptr);
+        }
+        if (&socialGameHost() == &m_parts->socialHost) {
+            setSocialGameHost(nullptr);
         }
         m_registered = false;
     }

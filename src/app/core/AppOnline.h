@@ -36,6 +36,12 @@ public:
     // installed since are left alone.
     void unregister();
 
+    // Before the login providers are made: the Game Center stand-in reads
+    // its player from "gamecenter.json" in the documents folder and signs
+    // with a key made for this run (the social network's stand-in is the
+    // providers' default).
+    static void installLoginProviders();
+
     // The clan stream, inbox, received donations, friendly challenges and
     // social data of the session (part of every unregister).
     static void clearSessionStores();

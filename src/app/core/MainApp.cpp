@@ -1,5 +1,7 @@
 #include "app/core/MainApp.h"
 
+#include "app/core/AppOnline.h"
+
 #include <cstring>
 
 #include "engine/ui/UIReadableText.h"
@@ -36,6 +38,7 @@
 #include "foundation/resources/StaticData.h"
 #include "foundation/util/VisualRandom.h"
 #include "online/social/LoginProviders.h"
+#include "online/social/SocialReceivers.h"
 #include "online/web/OnlineController.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
@@ -112,6 +115,7 @@ void MainApp::init()
     Online::bringUp();
     // The login providers before the save file that holds their tokens.
     initStep("loginProviders");
+    AppOnline::installLoginProviders();
     LoginProviders::create();
     initStep("cloudSave");
     CloudSave::create();
@@ -201,6 +205,8 @@ void MainApp::update()
     }
     LoginProviders::update(f::frameDeltaTime);
     f::StateMachine::update(f::frameDeltaTime);
+    // The social lists that arrived since the last frame, merged once.
+    refreshSocialPlayers();
     f::UINode::processDeferred();
     // Queued web requests start; finished ones reach their listeners.
     Online::pump();

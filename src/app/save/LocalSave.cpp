@@ -9,6 +9,7 @@
 
 #include "foundation/system/File.h"
 #include "platform/cloud/CloudSave.h"
+#include "platform/support/PlatformSupport.h"
 #include "platform/sink/PlatformLog.h"
 
 namespace kv {
@@ -224,6 +225,8 @@ LocalDecodeResult decodeLocalData(const uint8_t* bytes, size_t size, LocalData& 
         readSaveProviderBlock(in, result.version, providers);
         result.complete = readSaveFields(in, result.version, data);
     }
+    // The support client's unread count is the saved one until it reports.
+    f::PlatformSupport::supportUnreadCount = g_localData.supportUnread;
     // Counters restart with every run, whatever the file held.
     data.socialUnseen = 0;
     data.replaysUnseen = 0;
@@ -383,6 +386,8 @@ LocalLoadReport loadLocalData()
                                              : "kept aside as " + report.keptAs) +
                       "; new settings";
     }
+    // The support client's unread count is the saved one until it reports.
+    f::PlatformSupport::supportUnreadCount = g_localData.supportUnread;
     // Counters restart with every run, whatever the file held.
     g_localData.socialUnseen = 0;
     g_localData.replaysUnseen = 0;
@@ -403,6 +408,7 @@ int saveLocalData()
     if (g_damagedFileInPlace) {
         return EEXIST;
     }
+    g_localData.supportUnread = f::PlatformSupport::supportUnreadCount;
     const std::vector<uint8_t> bytes = encodeLocalData(g_localData, g_saveProviders);
     // Written beside the old file and renamed over it: a failed write keeps
     // the old file whole instead of leaving it truncated.

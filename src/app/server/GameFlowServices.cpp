@@ -77,7 +77,8 @@ void GameFlowServices::reportEvent(const std::string& name, const std::string& d
         const TypeAndNumbers d = splitTypeAndNumbers(detail, 2);
         Analytics::logMatchmakeCancelled(d.type.c_str(), d.numbers[0], d.numbers[1]);
     } else if (name == "Match found") {
-        // The online layer reports the found match from the service's answer.
+        const TypeAndNumbers d = splitTypeAndNumbers(detail, 1);
+        Analytics::logMatchFound(d.type.c_str(), d.numbers[0]);
     } else if (name == "Matchmake Force Cancel Disconnect") {
         Analytics::logMatchmakeForceCancelDisconnect();
     } else if (name == "Login from Another Device Disconnect") {

@@ -4,6 +4,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "logic/client/ClientLogic.h"
+#include "online/services/LeaderBoard.h"
 #include "protocol/transport/RawMessage.h"
 #include "protocol/session/SessionCallbacks.h"
 
@@ -65,6 +66,8 @@ void ServerHooks::onLogicTick()
             break;
         case ClientLogic::STATE_HOME:
             g_hookTarget->tickHome();
+            // The leaderboard's refresh countdown runs on home ticks.
+            LeaderBoardTimer::tick();
             break;
         default:
             break;

@@ -11,7 +11,12 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "foundation/util/ZlibBuffer.h"
+#include "logic/battle/LogicBattleLog.h"
+#include "logic/battle/LogicBattleLogPlayer.h"
 #include "logic/battle/LogicGameBattle.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "logic/commands/home/LogicTvReplaySeenCommand.h"
 #include "online/services/ClientServices.h"
 #include "protocol/wire/avatarstream/BattleReportStreamEntry.h"
 #include "protocol/wire/replay/AskForBattleReplayStreamMessage.h"
@@ -65,6 +70,39 @@ int32_t replayLogInt(const LogicJSONObject& log, const char* key)
     return number != nullptr ? number->getIntValue() : 0;
 }
 
+// The deck row packs each card; the empty slots go to the end of the row.
+void readReplayDeck(int32_t (&row)[LogicSpellDeck::SIZE], const LogicSpellDeck* deck, bool tournament)
+{
+    std::fill(std::begin(row), std::end(row), 0);
+    if (deck == nullptr)
+        return;
+    int32_t filled = 0;
+    for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
+        const LogicSpell* spell = deck->getSpell(slot);
+        if (spell == nullptr || spell->getDataId() < 0)
+            continue;
+        const int32_t level = tournament ? 127 : spell->getLevel();
+        row[filled++] = static_cast<int32_t>((static_cast<uint32_t>(level) << 16) |
+                                             (static_cast<uint32_t>(spell->getDataId()) & 0xffffu));
+    }
+    std::fill(std::begin(row) + filled, std::end(row), -1);
+}
+
+void readReplayPlayer(BattleReplay& record, int32_t index, const LogicBattleLogPlayer& player)
+{
+    readReplayDeck(record.decks[index], player.getSpells(), record.tournament != 0);
+    BattleReplay::Player& entry = record.players[index];
+    entry.name = player.getName().c_str();
+    entry.clanName = player.getAllianceName().c_str();
+    entry.homeId = joinWords(player.getHomeId()->higherInt, player.getHomeId()->lowerInt);
+    entry.clanBadge = player.getAllianceBadge();
+    entry.stars = player.getStars();
+    entry.expLevel = player.getExpLevel();
+    entry.scoreT = player.getScoreT();
+    entry.scoreP = player.getScoreP();
+    entry.scoreBefore = player.getScore() - player.getScoreP();
+}
+
 void readReplayBattleLog(BattleReplay& record, const char* json)
 {
     if (json == nullptr)
@@ -78,6 +116,10 @@ void readReplayBattleLog(BattleReplay& record, const char* json)
     record.contentAlt = replayLogInt(*log, "content_alt");
     // The per-player tables hold four players: a larger count from outside is cut.
     record.playerCount = std::clamp(replayLogInt(*log, "pcount"), 0, MAX_PLAYERS);
+    LogicBattleLog battleLog;
+    battleLog.loadFromJSON(log.get());
+    for (int32_t index = 0; index < record.playerCount; ++index)
+        readReplayPlayer(record, index, *battleLog.getPlayer(index));
 }
 
 BattleReplay makeBattleReplay(const ReplayHeaderRecord& header, const ReplayDataRecord& data)
@@ -154,6 +196,19 @@ void handleTvContent(QuorlTVContentMessage& message)
     }
 }
 
+// Command 524: one of its two values carries the replay id.
+void sendTvReplaySeen(bool seen, int32_t idHigh, int32_t idLow)
+{
+    if (!isRunning())
+        return;
+    LogicTvReplaySeenCommand command;
+    if (seen)
+        command.setAdd(idHigh, idLow);
+    else
+        command.setRemove(idHigh, idLow);
+    sendCommand(command, seen ? "markTvReplaySeen" : "clearTvReplayPending");
+}
+
 void handleBattleReportStream(BattleReportStreamMessage& message)
 {
     ActivityLogGlobals& globals = activityGlobals();
@@ -192,6 +247,9 @@ void askForBattleReplayStream(int32_t avatarHigh, int32_t avatarLow)
     message->setAvatarId(LogicLong(avatarHigh, avatarLow));
     sendMessage(std::move(message));
 }
+
+void markTvReplaySeen(int32_t idHigh, int32_t idLow) { sendTvReplaySeen(true, idHigh, idLow); }
+void clearTvReplayPending(int32_t idHigh, int32_t idLow) { sendTvReplaySeen(false, idHigh, idLow); }
 
 void setReplayListCallbacks(ReplayListDataCallback data, ReplayListDirectCallback direct)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class AvatarStreamEntry;
@@ -43,6 +44,23 @@ struct BattleReplay {
     int32_t channel = -1, valueJ = -1, valueF = -1, valueG = -1;
     int32_t content = 0, contentAlt = 0;
     int32_t playerCount = 0; // the log's "pcount", at most 4
+    // Per player 8 cards: spell data id in the low 16 bits, level in the
+    // high 16 (127 in tournaments); empty slots -1 at the end, 8 zeros for a
+    // player without deck.
+    int32_t decks[4][8] = {};
+    struct Player {
+        std::string name;
+        std::string clanName;
+        int64_t homeId = 0;
+        int32_t clanBadge = 0;
+        int32_t stars = 0;
+        int32_t expLevel = 0;
+        int32_t scoreT = 0;
+        int32_t scoreP = 0;
+        int32_t scoreBefore = 0; // the score minus "score_p"
+    };
+    Player players[4];
+    int32_t trailing = 0;
 };
 
 class Listener {
@@ -74,6 +92,9 @@ void clearLists();
 // the battle reports of an avatar.
 void askForTvContent(int32_t channel);
 void askForBattleReplayStream(int32_t avatarHigh, int32_t avatarLow);
+// Command 524 in the next end turn: a TV replay seen, or no longer pending.
+void markTvReplaySeen(int32_t idHigh, int32_t idLow);
+void clearTvReplayPending(int32_t idHigh, int32_t idLow);
 
 // Where received TV entries and battle reports go: data kind 0 own, 1 TV;
 // direct code 1 (count, 0) and 2 (count, channel). Without both nothing is

@@ -7,6 +7,7 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "online/social/SocialData.h"
+#include "online/social/SocialReceivers.h"
 #include "online/web/ImageCache.h"
 #include "online/web/WebProfile.h"
 #include "protocol/wire/account/AccountSwitchedMessage.h"
@@ -316,6 +317,18 @@ std::string socialCopy(const char* text) { return text != nullptr ? std::string(
 
 int32_t mapSocialStatus(int32_t wire) { return wire >= 1 && wire <= 3 ? wire - 1 : -1; }
 
+// The name a friend or clanmate is listed with: friend lists 1 and 2, then the clan.
+std::string findSocialName(int64_t playerId)
+{
+    for (int32_t index : {1, 2, 0}) {
+        for (const SocialPlayer& player : SocialData::source(index)) {
+            if (player.playerId == playerId)
+                return player.name;
+        }
+    }
+    return std::string();
+}
+
 // A social login of the player is bound to another account.
 constexpr int32_t kAccountBoundElsewhereFlag = 1 << 30;
 
@@ -355,6 +368,12 @@ void onSocialData(int32_t code, const void* record, const void*)
     }
     case th::Binding::DATA_STATUS:
         SocialData::updateStatus(avatarId, friendRecord.status, true, true);
+        if (friendRecord.status == 2) {
+            std::string name = socialCopy(friendRecord.name);
+            if (name.empty())
+                name = findSocialName(avatarId);
+            socialGameHost().showFriendOnline(name);
+        }
         return;
     case th::Binding::DATA_STATUS_LIST_1:
     case th::Binding::DATA_STATUS_LIST_2:

@@ -37,6 +37,14 @@ int32_t sendCommand(LogicCommand& command, const char* logPrefix);
 void setOwnAvatarId(int64_t id);
 int64_t getOwnAvatarId();
 
+// The one registered listener of a feature (borrowed; null for none).
+template <class Listener>
+Listener*& listenerSlot()
+{
+    static Listener* listener = nullptr;
+    return listener;
+}
+
 // A service log line (the session's log).
 void log(const char* text);
 

@@ -52,10 +52,10 @@ const RankingListRow* findRankingRow(int32_t messageType)
          ">> NO CB FUNC FOR LEADERBOARD RECEIVED PLAYER LOCAL"},
         {AvatarArenaRankingListMessage::MESSAGE_TYPE, 2, false, ">> NO CB FUNC FOR LEADERBOARD DIRECT PLAYER ARENA",
          ">> NO CB FUNC FOR LEADERBOARD RECEIVED PLAYER ARENA"},
-        {AllianceRankingListMessage::MESSAGE_TYPE, 3, false, ">> NO CB FUNC FOR LEADERBOARD DIRECT ALLIANCE GLOBAL",
-         ">> NO CB FUNC FOR LEADERBOARD RECEIVED ALLIANCE GLOBAL"},
+        {AllianceRankingListMessage::MESSAGE_TYPE, 3, false, ">> NO CB FUNC FOR LEADERBOARD DIRECT CLAN GLOBAL",
+         ">> NO CB FUNC FOR LEADERBOARD RECEIVED CLAN GLOBAL"},
         {AllianceLocalRankingListMessage::MESSAGE_TYPE, 4, false,
-         ">> NO CB FUNC FOR LEADERBOARD DIRECT ALLIANCE LOCAL", ">> NO CB FUNC FOR LEADERBOARD RECEIVED ALLIANCE LOCAL"},
+         ">> NO CB FUNC FOR LEADERBOARD DIRECT CLAN LOCAL", ">> NO CB FUNC FOR LEADERBOARD RECEIVED CLAN LOCAL"},
         {CountryRankingListMessage::MESSAGE_TYPE, 5, true, ">> NO CB FUNC FOR LEADERBOARD DIRECT COUNTRY",
          ">> NO CB FUNC FOR LEADERBOARD RECEIVED COUNTRY"},
     };
@@ -138,7 +138,34 @@ void handleEntry(int32_t messageType, const RankingEntry& entry)
     data(row->kind, &entry, nullptr);
 }
 
+Listener::~Listener() = default;
+void setListener(Listener* listener) { listenerSlot<Listener>() = listener; }
+Listener* getListener() { return listenerSlot<Listener>(); }
+
 } // namespace th::LeaderBoard
+
+namespace kv {
+
+void onLeaderBoardData(int32_t kind, const RankingEntry* entry, void* extra)
+{
+    if (th::LeaderBoard::Listener* listener = th::LeaderBoard::getListener())
+        listener->leaderBoardDataReceived(kind, entry, extra);
+    else
+        th::log("LeaderBoardDataReceived, BUT NOT HANDLED!!!");
+}
+
+void onLeaderBoardDirect(int32_t code, int32_t a, int32_t b)
+{
+    if (th::LeaderBoard::Listener* listener = th::LeaderBoard::getListener())
+        listener->leaderBoardDirectCallback(code, a, b);
+    else
+        th::log("LeaderBoardDirectCallback, BUT NOT HANDLED!!!");
+}
+
+void registerLeaderBoardCallbacks() { th::LeaderBoard::setCallbacks(onLeaderBoardData, onLeaderBoardDirect); }
+void unregisterLeaderBoardCallbacks() { th::LeaderBoard::clearCallbacks(); }
+
+} // namespace kv
 
 namespace kv::LeaderBoardTimer {
 namespace {

@@ -16,6 +16,16 @@ using DirectCallback = std::function<void(int32_t code, int32_t a, int32_t b)>;
 void setCallbacks(DataCallback data, DirectCallback direct);
 void clearCallbacks();
 
+// The leaderboard menu: one registered at a time (borrowed).
+class Listener {
+public:
+    virtual ~Listener();
+    virtual void leaderBoardDataReceived(int32_t kind, const RankingEntry* entry, void* extra) = 0;
+    virtual void leaderBoardDirectCallback(int32_t code, int32_t a, int32_t b) = 0;
+};
+void setListener(Listener* listener);
+Listener* getListener();
+
 // Kinds 0-12 (see the request table in docs/services.md); other kinds send nothing.
 void request(int32_t kind, int64_t clanId, int32_t arenaValue, const char* filterText);
 
@@ -24,6 +34,16 @@ void handleListCount(int32_t messageType, int32_t count, int32_t timerSeconds);
 void handleEntry(int32_t messageType, const RankingEntry& entry);
 
 } // namespace th::LeaderBoard
+
+namespace kv {
+
+// The game's receivers: forwarded to the registered listener, else logged.
+void onLeaderBoardData(int32_t kind, const RankingEntry* entry, void* extra);
+void onLeaderBoardDirect(int32_t code, int32_t a, int32_t b);
+void registerLeaderBoardCallbacks();
+void unregisterLeaderBoardCallbacks();
+
+} // namespace kv
 
 namespace kv::LeaderBoardTimer {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "online/social/LoginProviders.h"
 #include "online/web/WebProfile.h"
 
 namespace kv {
@@ -60,6 +61,18 @@ void fillMissing(SocialPlayer& merged, const SocialPlayer& from, uint8_t bit)
     fillText(merged.googleId, from.googleId);
 }
 
+// A nameless entry takes the display name its Game Center or Facebook id has
+// with the login providers.
+std::string providerDisplayName(const SocialPlayer& player)
+{
+    const char* name = nullptr;
+    if (!player.gameCenterId.empty())
+        name = LoginProviders::findFriendName(LoginProviders::kGameCenter, player.gameCenterId);
+    if (name == nullptr && !player.facebookId.empty())
+        name = LoginProviders::findFriendName(LoginProviders::kFacebook, player.facebookId);
+    return name != nullptr ? std::string(name) : std::string();
+}
+
 } // namespace
 
 int32_t socialSourceOfFriendListKind(int32_t kind) { return kind >= 1 && kind <= 4 ? kind : -1; }
@@ -90,6 +103,8 @@ void addPlayer(const SocialPlayer& player)
         return;
     std::vector<SocialPlayer>& list = globals.sources[globals.current];
     list.push_back(player);
+    if (list.back().name.empty())
+        list.back().name = providerDisplayName(list.back());
     if (static_cast<int32_t>(list.size()) == globals.announced[globals.current])
         markForRebuild();
 }

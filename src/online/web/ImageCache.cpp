@@ -1,5 +1,7 @@
 #include "online/web/ImageCache.h"
 
+#include "engine/gfx/GfxReport.h"
+
 #include "foundation/util/MurmurHash2.h"
 #include "online/web/OnlineController.h"
 
@@ -259,6 +261,12 @@ void ImageCache::onDataReceived(const f::NetworkResult& result) {
             service().releaseTexture(*entry->texture);
         }
         entry->texture = service().makeTexture(image, true, false);
+    } else {
+        // Once per address: the picture shows its placeholder every frame.
+        const std::string key = "picture " + entry->url();
+        const std::string text = "Downloaded picture did not decode (not PNG or JPEG, damaged or too large): " +
+                                 entry->url();
+        f::reportGfxOnce(key.c_str(), text.c_str());
     }
 }
 

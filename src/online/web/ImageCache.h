@@ -12,6 +12,7 @@ namespace kv::Online {
 
 // A texture the image cache made; the service behind it knows the GPU side.
 struct CachedTexture {
+    virtual ~CachedTexture() = default;
     int32_t width = 0;
     int32_t height = 0;
     uint32_t handle = 0;

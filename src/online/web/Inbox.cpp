@@ -11,6 +11,7 @@ struct InboxGlobals {
     int32_t unreadCount = 0;
     bool unreadCountKnown = false;
     int32_t nextLocalId = 0;
+    int32_t commodityCounter = 0;
 };
 
 InboxGlobals& inboxGlobals()
@@ -34,7 +35,12 @@ std::unique_ptr<InboxMessage> makeInboxMessage(const th::Avatar::StreamHeaderRec
 void addInboxMessage(std::unique_ptr<InboxMessage> message)
 {
     InboxMessage* raw = message.get();
-    inboxGlobals().messages.push_back(std::move(message));
+    auto& messages = inboxGlobals().messages;
+    // A server that never stops sending must not grow the client without
+    // bound: the oldest message goes first.
+    if (messages.size() >= static_cast<size_t>(Inbox::MAX_MESSAGES))
+        messages.erase(messages.begin(), messages.end() - (Inbox::MAX_MESSAGES - 1));
+    messages.push_back(std::move(message));
     if (InboxListener* listener = inboxGlobals().listener)
         listener->onInboxMessage(raw, raw->kind);
 }
@@ -102,6 +108,15 @@ void setUnreadCount(int32_t count)
 }
 
 int32_t unreadCount() { return inboxGlobals().unreadCount; }
+
+void addToCommodityCounter(int32_t amount) { inboxGlobals().commodityCounter += amount; }
+int32_t commodityCounter() { return inboxGlobals().commodityCounter; }
+
+void resetCounters()
+{
+    inboxGlobals().unreadCount = 0;
+    inboxGlobals().commodityCounter = 0;
+}
 bool isUnreadCountKnown() { return inboxGlobals().unreadCountKnown; }
 
 void clear()

@@ -39,6 +39,8 @@ public:
 };
 
 namespace Inbox {
+// The most messages kept; past it the oldest is dropped.
+constexpr int32_t MAX_MESSAGES = 200;
 // Each ignores a null record; now is the current Unix time.
 void addKickOut(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::KickOutRecord* data, int32_t now);
 void addClanMail(const th::Avatar::StreamHeaderRecord* entry, const th::Avatar::ClanMailRecord* data, int32_t now);
@@ -48,6 +50,11 @@ void addAdminMessage(const th::Avatar::StreamHeaderRecord* entry, const th::Avat
 void addListItem(const th::Avatar::InboxItemRecord* item, int32_t now);
 void setUnreadCount(int32_t count);
 int32_t unreadCount();
+// The second inbox counter: changes of the avatar's commodity 36 add to it.
+void addToCommodityCounter(int32_t amount);
+int32_t commodityCounter();
+// Start-up: both counters back to 0.
+void resetCounters();
 bool isUnreadCountKnown();
 const std::vector<std::unique_ptr<InboxMessage>>& messages();
 // Deletes every message and forgets the unread count; the local numbering starts again.

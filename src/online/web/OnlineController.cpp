@@ -3,6 +3,7 @@
 #include "foundation/system/File.h"
 #include "online/social/LoginProviders.h"
 #include "online/web/ImageCache.h"
+#include "online/web/PictureTextures.h"
 #include "online/web/WebJson.h"
 
 #include <algorithm>
@@ -211,6 +212,7 @@ void bringUp() {
     g_webEngine->init();
     controller().attach(g_webEngine.get(), "http://" + apiHost() + "/");
     controller().createApis();
+    imageCache().setTextureService(&pictureTextures());
     imageCache().startUp();
 }
 
@@ -224,6 +226,7 @@ void pump() {
 void shutDown() {
     controller().shutdown();
     imageCache().release();
+    imageCache().setTextureService(nullptr);
     if (g_webEngine != nullptr) {
         g_webEngine->shutdown();
         g_webEngine.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sdl/SdlOverlay.h"
 #include "platform/services/AlertLayout.h"
 
 #include <cstdint>
@@ -35,25 +36,14 @@ public:
 
 private:
     static constexpr int kNoPress = -2;
-    struct TextTexture {
-        unsigned texture = 0;
-        int width = 0;
-        int height = 0;
-        int drawnWidth = 0;
-    };
-
     AlertLayout m_layout;
     std::string m_key;
-    std::vector<TextTexture> m_texts;  // title, message, then each button
-    unsigned m_program = 0;
-    unsigned m_buffer = 0;
+    std::vector<SdlOverlay::Text> m_texts;  // title, message, then each button
+    SdlOverlay m_overlay;
     int m_pressed = kNoPress;
 
-    bool prepare();
     void uploadTexts();
     void dropTexts();
-    void rect(int x, int y, int w, int h, const float colour[4], int width, int height);
-    void text(const TextTexture& text, int x, int y, const float colour[4], int width, int height);
 };
 
 }  // namespace f

@@ -154,6 +154,7 @@ SdlGlSurface::~SdlGlSurface() {
     if (!m_window)
         return;
     SDL_GL_MakeCurrent(m_window, m_context);
+    m_barView.release();
     m_alertView.release();
     if (!m_headless || m_requestedMultisample != (m_samples > 1)) {
         // A desktop window goes with its shell: the video subsystem then
@@ -201,7 +202,11 @@ void SdlGlSurface::beginFrame(int pixelWidth, int pixelHeight) {
     glViewport(0, 0, pixelWidth, pixelHeight);
 }
 
-void SdlGlSurface::drawOverlay(int pixelWidth, int pixelHeight) { m_alertView.draw(pixelWidth, pixelHeight); }
+void SdlGlSurface::drawOverlay(int pixelWidth, int pixelHeight) {
+    // The keyboard's send bar sits on the frame; an alert covers both.
+    m_barView.draw(pixelWidth, pixelHeight);
+    m_alertView.draw(pixelWidth, pixelHeight);
+}
 
 void SdlGlSurface::present() {
     if (m_discard) {

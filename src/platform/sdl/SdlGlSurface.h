@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sdl/SdlAlertView.h"
+#include "platform/sdl/text/SdlAccessoryBarView.h"
 #include "platform/shell/RenderSurface.h"
 
 #include <string>
@@ -57,6 +58,7 @@ private:
     bool m_requestedMultisample = false;
     using DiscardFunction = void (*)(unsigned target, int count, const unsigned* attachments);
     DiscardFunction m_discard = nullptr;
+    SdlAccessoryBarView m_barView;
     SdlAlertView m_alertView;
 };
 

@@ -12,6 +12,7 @@ struct AccessoryBarScreen {
     float width = 0, height = 0, insetLeft = 0, insetRight = 0, insetBottom = 0;
 };
 AccessoryBarScreen g_accessoryBarScreen;
+const KeyboardNativeTextfield* g_shownAccessoryBar = nullptr;
 }  // namespace
 
 AccessoryBarPainter* AccessoryBarPainter::current() { return g_accessoryBarPainter; }
@@ -19,6 +20,13 @@ void AccessoryBarPainter::setCurrent(AccessoryBarPainter* painter) { g_accessory
 
 KeyboardNativeTextfield::KeyboardNativeTextfield(KeyboardNativeTextfieldDelegate* delegate, std::u16string_view text)
     : m_delegate(delegate), m_text(f::text::validUtf16(text)), m_selectionStart(m_text.size()) {}
+
+KeyboardNativeTextfield::~KeyboardNativeTextfield() {
+    if (g_shownAccessoryBar == this) g_shownAccessoryBar = nullptr;
+}
+
+float KeyboardNativeTextfield::screenWidth() { return g_accessoryBarScreen.width; }
+const KeyboardNativeTextfield* KeyboardNativeTextfield::shownBar() { return g_shownAccessoryBar; }
 
 void KeyboardNativeTextfield::setScreen(float width, float height, float insetLeft, float insetRight, float insetBottom) {
     g_accessoryBarScreen = {width, height, insetLeft, insetRight, insetBottom};
@@ -44,11 +52,13 @@ BarRect KeyboardNativeTextfield::sendButtonFrame() const {
 
 void KeyboardNativeTextfield::show() {
     m_shown = true;
+    g_shownAccessoryBar = this;
     m_firstResponder = true;
 }
 
 void KeyboardNativeTextfield::hide() {
     m_shown = false;
+    if (g_shownAccessoryBar == this) g_shownAccessoryBar = nullptr;
     m_firstResponder = false;
     m_composition.clear();
 }

@@ -46,10 +46,16 @@ public:
     static constexpr const char* kSendTitle = "\u2714";
 
     KeyboardNativeTextfield(KeyboardNativeTextfieldDelegate* delegate, std::u16string_view text);
+    ~KeyboardNativeTextfield();
+    KeyboardNativeTextfield(const KeyboardNativeTextfield&) = delete;
+    KeyboardNativeTextfield& operator=(const KeyboardNativeTextfield&) = delete;
 
     // The screen in points and its safe-area insets; the strip spans the
     // width between the side insets, on top of the bottom inset.
     static void setScreen(float width, float height, float insetLeft, float insetRight, float insetBottom);
+    static float screenWidth();
+    // The bar on screen (the last shown one still up), null for none.
+    static const KeyboardNativeTextfield* shownBar();
 
     void show();
     void hide();

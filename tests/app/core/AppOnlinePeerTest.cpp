@@ -9,6 +9,7 @@
 #include "online/web/AvatarStreamStores.h"
 #include "online/web/Inbox.h"
 #include "app/core/AppShellHooks.h"
+#include "platform/notifications/LocalNotification.h"
 #include "platform/shell/ShellHooks.h"
 #include "platform/store/StoreService.h"
 #include "online/web/WebProfile.h"
@@ -99,6 +100,21 @@ TEST_F(OnlinePeerFixture, AWatchedAdSubmitsTheChestBoost)
     startGame();
     f::shellHooks().onRewardedVideoFinished();
     EXPECT_TRUE(kv::onRewardedVideoFinished());
+}
+
+// Leaving the game for the background plans the reminders anew: the
+// notifications kept for the player are the logged-in home's.
+TEST_F(OnlinePeerFixture, LeavingForTheBackgroundSchedulesTheReminders)
+{
+    startServer();
+    startGame();
+    f::LocalNotification::cancelAll();
+    ASSERT_TRUE(f::LocalNotificationDesktop::loadScheduled().empty());
+    m_app->onAppStateChanged(0);
+    const auto scheduled = f::LocalNotificationDesktop::loadScheduled();
+    ASSERT_FALSE(scheduled.empty());
+    for (const auto& reminder : scheduled)
+        EXPECT_FALSE(reminder.body.empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/save/LocalSave.h"
 #include "foundation/system/File.h"
+#include "platform/support/PlatformSupport.h"
 #include "support/app/SaveFileGenerator.h"
 
 namespace {
@@ -217,6 +218,24 @@ TEST_F(LocalSaveFileFixture, WritesOwnerOnlyAndReadsBack)
         const std::string now((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
         EXPECT_EQ(now, old);
     }
+}
+
+// The support client's unread count outlives the run: saved with the file
+// and the support side's count again after the next start.
+TEST_F(LocalSaveFileFixture, TheSupportUnreadCountIsSavedAndRestored)
+{
+    RecordingSaveProvider social;
+    kv::NullSaveProvider centre;
+    kv::setSaveProviders(&social, &centre);
+    f::PlatformSupport::onUnreadCount(3);
+    ASSERT_EQ(kv::saveLocalData(), 0);
+
+    f::PlatformSupport::reset();
+    kv::localData() = kv::LocalData{};
+    kv::loadLocalData();
+    EXPECT_EQ(kv::localData().supportUnread, 3);
+    EXPECT_EQ(f::PlatformSupport::supportUnreadCount, 3);
+    f::PlatformSupport::reset();
 }
 
 TEST_F(LocalSaveFileFixture, MissingOrEmptyFileKeepsInitialValues)

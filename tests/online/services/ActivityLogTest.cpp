@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -124,6 +126,48 @@ TEST_F(ActivityLogTest, BattleLogValuesAreReadAndThePlayerCountBounded)
         EXPECT_EQ(record.tournament, c.tournament);
     }
     EXPECT_EQ(th::ActivityLog::list(0).front().content, 4);
+}
+
+// Each player's deck row packs card and level, keeps the empty slots at the
+// end and holds zeros for a player without deck; tournaments show level 127.
+TEST_F(ActivityLogTest, DeckTableAndPlayersComeFromTheBattleLog)
+{
+    const std::string players =
+        "\"player0\": {\"name\": \"Ana\", \"alliance\": \"Reds\", \"home_hi\": 0, \"home_lo\": 77, \"badge\": 3, "
+        "\"stars\": 2, \"lvl\": 9, \"score\": 1500, \"score_p\": 30, \"score_t\": 12, "
+        "\"spells\": [{\"d\": 3, \"l\": 5}, null, {\"d\": 7, \"l\": 2}]}, "
+        "\"player1\": {\"name\": \"Bo\"}";
+    struct DeckCase {
+        bool tournament;
+        int32_t firstLevel;
+        int32_t secondLevel;
+    };
+    const DeckCase cases[] = {{false, 5, 2}, {true, 127, 127}};
+    int32_t entry = 0;
+    for (const DeckCase& c : cases) {
+        SCOPED_TRACE(c.tournament);
+        const std::string json = std::string("{\"pcount\": 2, \"tournament\": ") +
+                                 (c.tournament ? "true" : "false") + ", " + players + "}";
+        const auto header = replayHeader(++entry, 0);
+        const auto data = replayData(entry, json.c_str());
+        th::ActivityLog::onReplayListData(0, &header, &data);
+        const BattleReplay& record = th::ActivityLog::list(0).back();
+        const int32_t expectedRow[8] = {(c.firstLevel << 16) | 3, (c.secondLevel << 16) | 7, -1, -1, -1, -1, -1, -1};
+        EXPECT_TRUE(std::equal(std::begin(expectedRow), std::end(expectedRow), std::begin(record.decks[0])));
+        EXPECT_TRUE(std::all_of(std::begin(record.decks[1]), std::end(record.decks[1]), [](int32_t v) { return v == 0; }))
+            << "no deck: eight zeros";
+        EXPECT_EQ(record.players[0].name, "Ana");
+        EXPECT_EQ(record.players[0].clanName, "Reds");
+        EXPECT_EQ(record.players[0].homeId, 77);
+        EXPECT_EQ(record.players[0].clanBadge, 3);
+        EXPECT_EQ(record.players[0].stars, 2);
+        EXPECT_EQ(record.players[0].expLevel, 9);
+        EXPECT_EQ(record.players[0].scoreT, 12);
+        EXPECT_EQ(record.players[0].scoreP, 30);
+        EXPECT_EQ(record.players[0].scoreBefore, 1470);
+        EXPECT_EQ(record.players[1].name, "Bo");
+        EXPECT_EQ(record.trailing, 0);
+    }
 }
 
 } // namespace

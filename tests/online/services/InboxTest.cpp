@@ -76,4 +76,33 @@ TEST_F(InboxTest, KickOutAndAdminMessagesBecomeInboxMessagesInOrder)
     systemWithoutSender.destruct();
 }
 
+// A server that keeps sending list items cannot grow the inbox for ever:
+// past the limit the oldest goes, the newest stay in order.
+TEST_F(InboxTest, TheInboxDropsItsOldestMessagesPastTheLimit)
+{
+    const int32_t total = kv::Inbox::MAX_MESSAGES + 5;
+    for (int32_t i = 0; i < total; ++i) {
+        const std::string text = "item " + std::to_string(i);
+        th::Avatar::InboxItemRecord item;
+        item.text = text.c_str();
+        kv::Inbox::addListItem(&item, 100);
+    }
+    const auto& messages = kv::Inbox::messages();
+    ASSERT_EQ(messages.size(), static_cast<size_t>(kv::Inbox::MAX_MESSAGES));
+    EXPECT_EQ(messages.front()->text, "item 5");
+    EXPECT_EQ(messages.back()->text, "item " + std::to_string(total - 1));
+    EXPECT_EQ(messages.back()->localId, total - 1) << "the local numbering goes on";
+}
+
+TEST_F(InboxTest, BothCountersStartAgainAtZero)
+{
+    kv::Inbox::setUnreadCount(4);
+    kv::Inbox::addToCommodityCounter(3);
+    kv::Inbox::addToCommodityCounter(2);
+    EXPECT_EQ(kv::Inbox::commodityCounter(), 5);
+    kv::Inbox::resetCounters();
+    EXPECT_EQ(kv::Inbox::unreadCount(), 0);
+    EXPECT_EQ(kv::Inbox::commodityCounter(), 0);
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "foundation/util/LogicLong.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicTvReplaySeenCommand.h"
+#include "online/services/ActivityLog.h"
 #include "online/services/Alliance.h"
 #include "online/services/Avatar.h"
 #include "ServicesTestSupport.h"
@@ -58,6 +60,26 @@ TEST_F(ServiceCommandsTest, FriendChallengeNeedsTheFriendAndTargetsIt)
     EXPECT_EQ(targetLow, 9);
     EXPECT_TRUE(twoVsTwo);
     EXPECT_TRUE(first);
+}
+
+// A TV replay seen and one no longer pending travel as the same command,
+// each with the replay id in its own value.
+TEST_F(ServiceCommandsTest, TvReplayMarksTravelAsCommand524)
+{
+    std::vector<std::pair<int32_t, int32_t>> values;
+    th::setCommandSender([&](LogicCommand& command, const char*) {
+        EXPECT_EQ(command.getCommandType(), LogicTvReplaySeenCommand::TYPE);
+        const auto& seen = static_cast<LogicTvReplaySeenCommand&>(command);
+        values.emplace_back(seen.getAddId(), seen.getRemoveId());
+        return 0;
+    });
+    Zenthar::setState(Zenthar::RUN_STATE_INITIALISED);
+    th::ActivityLog::clearTvReplayPending(0, 31);
+    EXPECT_TRUE(values.empty()) << "not running: nothing is sent";
+    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    th::ActivityLog::markTvReplaySeen(0, 30);
+    th::ActivityLog::clearTvReplayPending(0, 31);
+    EXPECT_EQ(values, (std::vector<std::pair<int32_t, int32_t>>{{30, -1}, {-1, 31}}));
 }
 
 } // namespace

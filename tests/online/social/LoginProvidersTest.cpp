@@ -1,5 +1,6 @@
 #include "online/social/LoginProviders.h"
 #include "online/social/Providers.h"
+#include "online/social/SocialData.h"
 #include "protocol/localserver/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
@@ -254,6 +255,33 @@ TEST_F(ProvidersFixture, GameCenterPlayerSignsInVerifiesBindsOnceAndAsksWhichFri
     EXPECT_EQ(services.gameCenterFriendAsks[0], (std::vector<std::string>{"G:1", "G:2"}));
     EXPECT_STREQ(LoginProviders::findFriendName(1, "G:2"), "Two");
     EXPECT_EQ(LoginProviders::findFriendName(1, "G:9"), nullptr);
+}
+
+// A friend the server lists without a name shows the name its Game Center
+// id has with the signed-in provider; a named one keeps its own.
+TEST_F(ProvidersFixture, NamelessSocialEntriesTakeTheProvidersDisplayName) {
+    create(R"({"id":"G:42","alias":"Ace","friends":[{"id":"G:2","name":"Two"}]})");
+    LoginProviders::loginAllPending();
+    ASSERT_TRUE(frames([&] { return LoginProviders::findFriendName(1, "G:2") != nullptr; }));
+    kv::SocialData::clear();
+    struct NameCase {
+        const char* name;
+        const char* gameCenterId;
+        const char* shown;
+    };
+    const NameCase cases[] = {{"", "G:2", "Two"}, {"Known", "G:2", "Known"}, {"", "G:9", ""}};
+    kv::SocialData::beginSource(1, 3);
+    for (const NameCase& c : cases) {
+        kv::SocialPlayer player;
+        player.name = c.name;
+        player.gameCenterId = c.gameCenterId;
+        kv::SocialData::addPlayer(player);
+    }
+    const auto& listed = kv::SocialData::source(1);
+    ASSERT_EQ(listed.size(), 3u);
+    for (size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(listed[i].name, cases[i].shown) << i;
+    kv::SocialData::clear();
 }
 
 TEST_F(ProvidersFixture, GameCenterSignInThroughItsViewStaysSigningInUntilThePlayerIsIn) {
