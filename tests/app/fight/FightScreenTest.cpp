@@ -662,6 +662,110 @@ TEST_F(FightHudFixture, AUnitsBarFlashesWhenItIsHitAndFades)
     EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "healing does not flash";
 }
 
+// A unit flung past the field's edge keeps its overlay near the field
+// (pulled back, the further out the less), above the ground; a unit whose
+// flags keep it where it is (0x200) is not pulled and shows its badge only.
+TEST_F(FightHudFixture, OverlaysOfUnitsPastTheFieldEdgeStayNearIt)
+{
+    runUntilPlayable();
+    for (int i = 0; i < 900 && battle.match.units->units().empty(); ++i) {
+        frames(1);
+    }
+    ASSERT_FALSE(battle.match.units->units().empty());
+    kv::GameObject* unit = battle.match.units->units().front();
+    const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
+    unit->health = maximum / 2;
+    // Come to rest in the field (a launched unit is not pulled until then).
+    unit->flags &= ~0x200u;
+    const float right = static_cast<float>(static_cast<int32_t>(battle.match.world->settings().words[15])) / 65536.0f;
+    const float left = static_cast<float>(static_cast<int32_t>(battle.match.world->settings().words[14])) / 65536.0f;
+    const float ground = static_cast<float>(battle.match.groundTop) / 65536.0f;
+    const float raise = 0.8f * unit->transform.scale[0] + kv::BattleConfig::getUnit(unit->unitType).m_uiHealthBarOffset;
+    const auto overlay = [&]() {
+        for (const kv::UnitOverlay& o : hud().drawUnitOverlays(battle.match)) {
+            if (o.unit == unit) {
+                return o;
+            }
+        }
+        ADD_FAILURE() << "no overlay";
+        return kv::UnitOverlay{};
+    };
+    struct Case {
+        float x;         // the unit's x
+        float expected;  // the overlay's x
+    };
+    const Case cases[] = {
+        {right, right},                                     // inside: stays
+        {right + 1.0f + 0.25f, right + 1.0f + 0.29730178f}, // 0.25^0.875
+        {right + 1.0f + 1.0f, right + 2.0f},
+        {right + 1.0f + 4.0f, right + 3.0f},                 // the square root
+        {left - 1.0f - 9.0f, left - 4.0f},
+    };
+    for (const Case& c : cases) {
+        unit->transform.position[0] = c.x;
+        unit->transform.position[1] = ground - 5.0f;
+        const kv::UnitOverlay o = overlay();
+        EXPECT_NEAR(o.anchor[0], c.expected, 1e-4f) << c.x;
+        EXPECT_NEAR(o.anchor[1], ground + raise, 1e-4f) << "back above the ground";
+        EXPECT_TRUE(o.bar);
+    }
+    // Still flying from its launch (state 0x200): left where it is.
+    unit->flags |= 0x200u;
+    unit->transform.position[0] = right + 5.0f;
+    const kv::UnitOverlay flying = overlay();
+    EXPECT_NEAR(flying.anchor[0], right + 5.0f, 1e-4f) << "not pulled";
+    EXPECT_TRUE(flying.bar);
+    unit->flags &= ~0x200u;
+    // A slippery unit (state 0x800) keeps its overlay.
+    unit->flags |= 0x800u;
+    EXPECT_TRUE(overlay().bar);
+    unit->flags &= ~0x800u;
+    // The second flag word: 0x200 the badge only, 0x800 no overlay at all.
+    unit->levelFlags |= 0x200u;
+    EXPECT_FALSE(overlay().bar) << "the badge only";
+    unit->levelFlags = static_cast<uint16_t>((unit->levelFlags & ~0x200u) | 0x800u);
+    const std::vector<kv::UnitOverlay>& none = hud().drawUnitOverlays(battle.match);
+    EXPECT_TRUE(std::none_of(none.begin(), none.end(), [&](const kv::UnitOverlay& o) { return o.unit == unit; }));
+    unit->levelFlags = static_cast<uint16_t>(unit->levelFlags & ~0x800u);
+}
+
+// The critical bar empties towards the field's middle and, while the
+// team's health shows after a hit, it and its background pulse additively.
+TEST_F(FightHudFixture, TheCriticalBarIsShiftedAndPulsesWhileTheHealthShows)
+{
+    hud().start(battle.match, false, false, 0.0f);
+    const int32_t other = battle.match.localPlayer >= 0 ? (battle.match.localPlayer & 1) ^ 1 : 1;
+    kv::MatchTeam& team = battle.match.teams[other];
+    const kv::HudSide& record = hud().side(1);
+    ASSERT_NE(record.barCrit, nullptr);
+    ASSERT_GT(record.fullCritWidth, 0.0f);
+    // Half a pulse after the hit: at its peak.
+    team.heatTick = battle.match.tick - 17;
+    for (int i = 0; i < 40; ++i) {
+        hud().renderHealth(battle.match, 1);
+    }
+    ASSERT_GT(record.critWidth, 4.5f);
+    EXPECT_NEAR(record.barCrit->x, record.critX + (record.fullCritWidth - record.critWidth) * 0.5f, 1e-3f);
+    const float peak = kv::criticalPulse(17);
+    EXPECT_NEAR(peak, 0.4f, 1e-3f);
+    for (const f::UINode* n : {record.barCrit, record.bgCrit}) {
+        ASSERT_NE(n, nullptr);
+        EXPECT_NE(n->flags & 0x400u, 0u);
+        // The sample's background is a sprite (the bar a plain filler).
+        if (const auto* sprite = dynamic_cast<const f::UINodeItemSprite*>(n)) {
+            EXPECT_NEAR(sprite->effectColour[0], peak, 1e-4f);
+            EXPECT_EQ(sprite->effectColour[3], 0.0f);
+        }
+    }
+    ASSERT_NE(dynamic_cast<const f::UINodeItemSprite*>(record.bgCrit), nullptr);
+    EXPECT_NEAR(kv::criticalPulse(0), 0.0f, 1e-6f) << "dark at the hit";
+    // Long after the hit the display is off: no pulse.
+    team.heatTick = battle.match.tick - 4000;
+    hud().renderHealth(battle.match, 1);
+    EXPECT_EQ(record.barCrit->flags & 0x400u, 0u);
+    EXPECT_EQ(record.bgCrit->flags & 0x400u, 0u);
+}
+
 }  // namespace
 
 namespace {

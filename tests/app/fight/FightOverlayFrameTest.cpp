@@ -1,0 +1,73 @@
+// The battle screen's unit overlays as the player sees them on a real GL ES
+// context: the unit waiting in the sling and a launch on its way carry the
+// unit's name and level badge over them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../visual/AppFrameFixture.h"
+#include "app/fight/IngameHud.h"
+#include "app/fight/StateProtoFootball.h"
+#include "battle/match/Match.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/localisation/Localization.h"
+#include "support/gfx/GoldenImage.h"
+#include "visual/aim/LaunchPreviews.h"
+#include "visual/aim/SlingController.h"
+
+namespace {
+
+using apptest::AppFrameFixture;
+
+std::vector<kv::UnitOverlay> previewsOf(const std::vector<kv::UnitOverlay>& overlays)
+{
+    std::vector<kv::UnitOverlay> out;
+    std::copy_if(overlays.begin(), overlays.end(), std::back_inserter(out),
+                 [](const kv::UnitOverlay& o) { return o.preview; });
+    return out;
+}
+
+std::string unitName(int32_t unitType)
+{
+    return kv::Localization::getText(kv::BattleConfig::getUnit(unitType).m_name.c_str());
+}
+
+TEST_F(AppFrameFixture, TheUnitInTheSlingAndItsLaunchShowTheirNameAndLevel)
+{
+    startApp(0);
+    kv::StateProtoFootball* screen = startLocalBattle(11);
+    runToTick(600);
+    kv::Match& m = m_battle.match;
+    const int32_t local = m.localPlayer;
+    const int32_t unit = m.players[local].deck.hand[1];
+    screen->selectCardSlot(1);
+    frame();
+    ASSERT_NE(kv::slingController().selectedUnit(), nullptr);
+    std::vector<kv::UnitOverlay> held = previewsOf(screen->hud().drawUnitOverlays(m));
+    ASSERT_EQ(held.size(), 1u) << "the unit in the sling";
+    EXPECT_EQ(held[0].name, unitName(unit));
+    EXPECT_FALSE(held[0].name.empty());
+    EXPECT_FALSE(held[0].bar) << "a preview shows its badge only";
+    EXPECT_EQ(held[0].badgeFrame, 435);
+    EXPECT_EQ(held[0].digitFrame, kv::hudLevelDigitFrame(m.players[local].getCardLevel(unit)));
+    m_app->render();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/fight/golden/battle_sling_name.png", {8, 0.01}));
+
+    // Slung: the launch's ghost carries the name while it flies.
+    m.players[local].mana = 10 * kv::MatchPlayer::unitManaCost(unit);
+    m_app->touchBegan(4, 100, 90, 1.0f);
+    m_app->touchMoved(4, 80, 100, -20, 10, 1.0f);
+    m_app->touchEnded(4, 60, 110);
+    const kv::LaunchPreview* launch = kv::findLaunchPreview(local, unit);
+    ASSERT_NE(launch, nullptr);
+    frame();
+    const std::vector<kv::UnitOverlay> flying = previewsOf(screen->hud().drawUnitOverlays(m));
+    ASSERT_FALSE(flying.empty());
+    EXPECT_EQ(flying[0].name, unitName(unit));
+    EXPECT_EQ(flying[0].digitFrame, kv::hudLevelDigitFrame(launch->level));
+}
+
+}  // namespace
