@@ -22,6 +22,7 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
+#include "battle/match/Challenge.h"
 #include "battle/match/GameEventDbgDropBox.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/objects/GameObject.h"
@@ -35,7 +36,13 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "foundation/system/Time.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/services/Platform.h"
 #include "support/ModeBattle.h"
+#include "support/RecordingAnalyticsSink.h"
+#include "support/StaticDataFixture.h"
 #include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
@@ -472,6 +479,139 @@ TEST(FightHudDigits, LevelDigitFramesClampToTheTable)
     for (const Case& c : cases) {
         EXPECT_EQ(kv::hudLevelDigitFrame(c.level), c.frame) << c.level;
     }
+}
+
+// The objective panel follows the battle's meter: a change of its fill
+// pulses the panel with sound 63 (not once disarmed), a full meter beats
+// with sound 64 at each beat until the item is given, and then it hides.
+TEST_F(FightScreenFixture, TheObjectivePanelFillsFromTheMeterBeatsWhenFullAndHidesWhenSpent)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    kv::Match& m = battle.match;
+    // A mode with the panel (the ladder's own shows none).
+    struct PanelChallenge : kv::Challenge {
+        bool hasObjectivePanel(int32_t) const override { return true; }
+    } panelMode;
+    kv::Challenge* own = m.challenge;
+    m.challenge = &panelMode;
+    screen->onBattleReady();
+    screen->onBattleStarted(false);
+    f::UINode* event = screen->node("EVENT");
+    ASSERT_NE(event, nullptr);
+    EXPECT_FALSE(kv::fightui::hidden(event));
+    const auto* progress = dynamic_cast<const f::UINodeItemSprite*>(kv::fightui::find(event, "PROGRESS"));
+    ASSERT_NE(progress, nullptr);
+    m.meterThreshold = 100000;
+    m.meterProgress = 0;
+    frames(2);
+    sounds.clear();
+    m.meterProgress = 50000;
+    frames(1);
+    EXPECT_EQ(soundCount(63), 1);
+    EXPECT_FLOAT_EQ(screen->eventFraction(), 0.5f);
+    EXPECT_NEAR(progress->cutoff, 0.5f, 1e-5f) << "the gradient shows up to the fill";
+    EXPECT_GT(event->scale, 1.1f) << "the pulse";
+    EXPECT_NE(progress->flags & 0x400u, 0u);
+    frames(60);
+    EXPECT_EQ(soundCount(63), 1) << "no change, no sound";
+    EXPECT_NEAR(event->scale, 1.0f, 1e-3f) << "the pulse has decayed";
+    m.meterProgress = 10;
+    frames(1);
+    EXPECT_FLOAT_EQ(screen->eventFraction(), 0.02f) << "a little shows as 2 %";
+    // Full: the meter counts on past the goal and the panel beats.
+    sounds.clear();
+    m.meterProgress = m.meterThreshold;
+    frames(90);
+    EXPECT_NEAR(progress->cutoff, 0.0f, 1e-5f) << "full";
+    EXPECT_GE(soundCount(64), 2);
+    EXPECT_LE(soundCount(64), 12);
+    // Disarmed (the bomb challenge), a change plays nothing.
+    screen->disarmEventSound();
+    sounds.clear();
+    m.meterProgress = 20000;
+    frames(1);
+    EXPECT_EQ(soundCount(63), 0);
+    // The item given: the panel goes.
+    m.meterProgress = kv::Match::METER_SPENT;
+    frames(2);
+    EXPECT_EQ(kv::uiAnimList()->getDirection(event), 1);
+    m.challenge = own;
+}
+
+// The battle is reported to analytics whenever the screen is entered, keeps
+// the screen awake, names the arena in the banner, and the pre-match's
+// objective intro shows the challenge's name in its colour class.
+TEST_F(FightScreenFixture, TheBattleIsReportedKeepsTheScreenAwakeAndNamesArenaAndObjective)
+{
+    kvtest::RecordingAnalyticsSink analytics;
+    kv::Analytics::setSink(&analytics);
+    f::Platform::setIdleTimerDisabled(false);
+    ASSERT_TRUE(statictest::loadSample());
+    startLocalBattle();
+    EXPECT_TRUE(f::Platform::isIdleTimerDisabled());
+    screen->enter(true);
+    const std::vector<std::string> states = analytics.texts(kv::AnalyticsService::CrashReporter, "key", "value");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "State Battle"), 2) << "entered and resumed";
+    kv::Analytics::setSink(nullptr);
+
+    screen->onBattleReady();
+    const f::UINode* land = screen->node("LAND_NODE");
+    EXPECT_EQ(textOf(kv::fightui::find(land, "LAND_TITLE")), LogicStaticData::getArenaName(battle.match.level).c_str());
+    EXPECT_FALSE(textOf(kv::fightui::find(land, "LAND_TITLE")).empty());
+
+    // Entry 1 of the sample's challenge table: type 2, the epic colour.
+    screen->showEventIntro(1, true, 0, 100);
+    const f::UINode* name = kv::fightui::find(screen->node("EVENT"), "NAME");
+    EXPECT_EQ(textOf(name), kv::Localization::getText("TID_CHAL_2"));
+    EXPECT_NEAR(name->r, 185.0f / 255.0f, 1e-5f);
+    EXPECT_NEAR(name->g, 99.0f / 255.0f, 1e-5f);
+    EXPECT_NEAR(name->b, 1.0f, 1e-5f);
+    // The intro's bar empties over its last 20 ticks.
+    const auto* progress = dynamic_cast<const f::UINodeItemSprite*>(kv::fightui::find(screen->node("EVENT"), "PROGRESS"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_NEAR(progress->cutoff, 0.0f, 1e-5f);
+    screen->showEventIntro(1, true, 90, 100);
+    EXPECT_NEAR(progress->cutoff, 0.5f, 1e-5f);
+    LogicStaticData::unload();
+}
+
+// The hand, the partner's hand, the health bars and the replay's speed
+// button keep clear of the screen's unsafe edges.
+TEST_F(FightScreenFixture, TheHandAndBarsKeepClearOfTheSafeAreaInsets)
+{
+    startLocalBattle();
+    const auto positions = [&]() {
+        std::vector<float> out;
+        for (const f::UINode* n : {screen->node("DECK"), screen->node("TEAMMATE_DECK"), screen->hud().side(0).health}) {
+            EXPECT_NE(n, nullptr);
+            out.push_back(n != nullptr ? n->x : 0.0f);
+            out.push_back(n != nullptr ? n->y : 0.0f);
+        }
+        const f::UINode* speed = kv::fightui::find(screen->node("REPLAY"), "SPEED");
+        EXPECT_NE(speed, nullptr);
+        out.push_back(speed != nullptr ? speed->y : 0.0f);
+        return out;
+    };
+    screen->unload();
+    screen->load();
+    const std::vector<float> plain = positions();
+    f::DeviceProfile::safeAreaLeft = 10.0f;
+    f::DeviceProfile::safeAreaRight = 20.0f;
+    f::DeviceProfile::safeAreaBottom = 30.0f;
+    screen->unload();
+    screen->load();
+    const std::vector<float> inset = positions();
+    f::DeviceProfile::safeAreaLeft = f::DeviceProfile::safeAreaRight = f::DeviceProfile::safeAreaBottom = 0.0f;
+    screen->unload();
+    screen->load();
+    ASSERT_EQ(plain.size(), inset.size());
+    EXPECT_FLOAT_EQ(inset[0] - plain[0], 24.0f) << "the larger side inset, times 1.2";
+    EXPECT_FLOAT_EQ(inset[1] - plain[1], -27.0f) << "up by the bottom inset, times 0.9";
+    EXPECT_FLOAT_EQ(inset[2] - plain[2], 24.0f);
+    EXPECT_FLOAT_EQ(inset[3] - plain[3], -27.0f);
+    EXPECT_FLOAT_EQ(inset[5] - plain[5], -27.0f) << "the health bars";
+    EXPECT_FLOAT_EQ(inset[6] - plain[6], -27.0f) << "the replay speed";
 }
 
 class FightHudFixture : public FightScreenFixture {
