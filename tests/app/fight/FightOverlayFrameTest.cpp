@@ -10,6 +10,7 @@
 #include "../visual/AppFrameFixture.h"
 #include "app/fight/IngameHud.h"
 #include "app/fight/StateProtoFootball.h"
+#include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
@@ -68,6 +69,36 @@ TEST_F(AppFrameFixture, TheUnitInTheSlingAndItsLaunchShowTheirNameAndLevel)
     ASSERT_FALSE(flying.empty());
     EXPECT_EQ(flying[0].name, unitName(unit));
     EXPECT_EQ(flying[0].digitFrame, kv::hudLevelDigitFrame(launch->level));
+}
+
+// The objective panel half full (its gradient cut at the fill) and the
+// full mana bar with its glow, as drawn in the game's frame.
+TEST_F(AppFrameFixture, TheObjectivePanelAndTheFullManaBarAreDrawn)
+{
+    startApp(0);
+    kv::StateProtoFootball* screen = startLocalBattle(11);
+    kv::Match& m = m_battle.match;
+    struct PanelChallenge : kv::Challenge {
+        bool hasObjectivePanel(int32_t) const override { return true; }
+    } panelMode;
+    kv::Challenge* own = m.challenge;
+    m.challenge = &panelMode;
+    screen->onBattleReady();
+    screen->onBattleStarted(false);
+    runToTick(600);
+    m.meterThreshold = 100000;
+    m.meterProgress = 50000;
+    m.players[m.localPlayer].mana = 10 * kv::MatchPlayer::manaSlot();
+    for (int i = 0; i < 40; ++i) {
+        frame(false);
+        m.meterProgress = 50000;
+        m.players[m.localPlayer].mana = 10 * kv::MatchPlayer::manaSlot();
+    }
+    frame();
+    EXPECT_FLOAT_EQ(screen->eventFraction(), 0.5f);
+    EXPECT_GT(screen->glowPhase(), 0.0f);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/fight/golden/battle_objective_panel.png", {8, 0.01}));
+    m.challenge = own;
 }
 
 }  // namespace
