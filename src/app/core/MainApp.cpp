@@ -31,6 +31,7 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
+#include "app/tutorial/BattleTutorialSteps.h"
 #include "engine/ui/state/StateMachineUIHost.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/StaticData.h"
@@ -53,7 +54,13 @@ namespace kv {
 namespace {
 
 MainApp* g_mainApp = nullptr;
-f::StateMachineUIHost g_stateUIHost;
+// The state machine's host; the challenge tutorials' hint texts are the
+// battle speaker's lines.
+class AppUIHost : public f::StateMachineUIHost {
+public:
+    void showSpeechText(const char* text, float seconds) override { sayInBattle(text, seconds); }
+};
+AppUIHost g_stateUIHost;
 AppShellHooks g_appShellHooks;
 
 // The component descriptions the editing screens read (battles never do).
