@@ -18,6 +18,7 @@
 #include "app/states/InstallStates.h"
 #include "app/states/StateRegistry.h"
 #include "app/visual/AppVisuals.h"
+#include "app/tutorial/BattleTutorialSteps.h"
 #include "audio/Audio.h"
 #include "battle/files/ComponentDefs.h"
 #include "battle/runner/BattleRunner.h"
@@ -26,12 +27,12 @@
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/LineBatch.h"
+#include "engine/gfx/ParticlePool.h"
 #include "engine/gfx/ShaderTable.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
-#include "app/tutorial/BattleTutorialSteps.h"
 #include "engine/ui/state/StateMachineUIHost.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/StaticData.h"
@@ -40,6 +41,7 @@
 #include "online/web/OnlineController.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
+#include "platform/device/DeviceProfile.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/TouchTable.h"
 #include "visual/aim/CardTimer.h"
@@ -108,6 +110,9 @@ void MainApp::init()
     updateScreenMetrics(f::g_screenMetrics.pixelWidth, f::g_screenMetrics.pixelHeight);
     initStep("visualRandom");
     VisualRandom::fillFromClock();
+    // The device's class sizes the particle pools (a slow device gets
+    // fewer particles).
+    f::ParticlePool::setDefaultDeviceClass(f::DeviceProfile::performanceTier);
     initStep("touches");
     f::TouchTable::instance().reset();
     initStep("application");

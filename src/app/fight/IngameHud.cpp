@@ -86,7 +86,7 @@ void IngameHud::bind(f::UINode* root, float bottomInset)
         if (s.health != nullptr) {
             s.health->nameHash = 500u + static_cast<uint32_t>(i);
             s.health->setCustomRenderer(&m_renderer);
-            s.health->y -= bottomInset * 0.9f;
+            s.health->y -= bottomInset;
         }
         for (int k = 0; k < 3; ++k) {
             char name[16];

@@ -260,7 +260,7 @@ void StateProtoFootball::load()
     if (f::UINode* speed = find(node("REPLAY"), "SPEED")) {
         speed->setListener(new f::UIFunctor<StateProtoFootball>(this, &StateProtoFootball::onSpeedClick));
         speed->flags |= f::UINode::Touchable;
-        speed->y -= bottomInset * 0.9f;
+        speed->y -= bottomInset;
     }
     if (f::UINode* emoji = node("EMOJI_BUTTON")) {
         emoji->setListener(new f::UIFunctor<StateProtoFootball>(this, &StateProtoFootball::onEmojiButtonClick));
@@ -293,11 +293,12 @@ void StateProtoFootball::load()
     show(m_landNode, false);
     m_hud.bind(m_root, bottomInset);
     m_deck = node("DECK");
-    // The hand keeps clear of rounded corners and the home indicator.
+    // The hand keeps clear of rounded corners and the home indicator (the
+    // platform's insets carry their factors: sides 1.2, bottom 0.9).
     for (f::UINode* deck : {m_deck, node("TEAMMATE_DECK")}) {
         if (deck != nullptr) {
-            deck->x += sideInset * 1.2f;
-            deck->y -= bottomInset * 0.9f;
+            deck->x += sideInset;
+            deck->y -= bottomInset;
         }
     }
     m_hudRightEdge = m_deck != nullptr ? screen.uiWidth - (m_deck->getWorldPosition().x - 0.5f * m_deck->w) : 0.0f;

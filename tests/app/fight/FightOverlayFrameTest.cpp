@@ -12,6 +12,11 @@
 #include "app/fight/StateProtoFootball.h"
 #include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
+#include "battle/runner/BattleRunner.h"
+#include "engine/gfx/ParticlePool.h"
+#include "engine/particles/ParticleManager.h"
+#include "platform/device/DeviceProfile.h"
+#include "visual/world/BattleWorld.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/localisation/Localization.h"
@@ -99,6 +104,30 @@ TEST_F(AppFrameFixture, TheObjectivePanelAndTheFullManaBarAreDrawn)
     EXPECT_GT(screen->glowPhase(), 0.0f);
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/fight/golden/battle_objective_panel.png", {8, 0.01}));
     m.challenge = own;
+}
+
+// The device's performance class sizes the battle's particle pools: a slow
+// device's are a quarter, a middle one's three quarters of the full size.
+TEST_F(AppFrameFixture, TheBattlesParticlePoolsFollowTheDevicesPerformanceClass)
+{
+    const int saved = f::DeviceProfile::performanceTier;
+    int32_t capacity[3] = {0, 0, 0};
+    for (int tier : {2, 1, 0}) {
+        f::DeviceProfile::performanceTier = tier;
+        startApp(0);
+        startLocalBattle(11);
+        ASSERT_NE(kv::battleParticles(), nullptr);
+        ASSERT_NE(kv::battleParticles()->pool(0), nullptr);
+        capacity[tier] = kv::battleParticles()->pool(0)->capacity();
+        m_app->deinit();
+        m_app.reset();
+        kv::battleRunner().stop();
+    }
+    f::DeviceProfile::performanceTier = saved;
+    f::ParticlePool::setDefaultDeviceClass(saved);
+    EXPECT_EQ(capacity[2], 512);
+    EXPECT_EQ(capacity[1], 384);
+    EXPECT_EQ(capacity[0], 128);
 }
 
 }  // namespace

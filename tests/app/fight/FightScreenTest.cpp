@@ -596,9 +596,10 @@ TEST_F(FightScreenFixture, TheHandAndBarsKeepClearOfTheSafeAreaInsets)
     screen->unload();
     screen->load();
     const std::vector<float> plain = positions();
-    f::DeviceProfile::safeAreaLeft = 10.0f;
-    f::DeviceProfile::safeAreaRight = 20.0f;
-    f::DeviceProfile::safeAreaBottom = 30.0f;
+    // The platform's insets, its factors applied (sides 1.2, bottom 0.9).
+    f::DeviceProfile::safeAreaLeft = 12.0f;
+    f::DeviceProfile::safeAreaRight = 24.0f;
+    f::DeviceProfile::safeAreaBottom = 27.0f;
     screen->unload();
     screen->load();
     const std::vector<float> inset = positions();
@@ -606,8 +607,8 @@ TEST_F(FightScreenFixture, TheHandAndBarsKeepClearOfTheSafeAreaInsets)
     screen->unload();
     screen->load();
     ASSERT_EQ(plain.size(), inset.size());
-    EXPECT_FLOAT_EQ(inset[0] - plain[0], 24.0f) << "the larger side inset, times 1.2";
-    EXPECT_FLOAT_EQ(inset[1] - plain[1], -27.0f) << "up by the bottom inset, times 0.9";
+    EXPECT_FLOAT_EQ(inset[0] - plain[0], 24.0f) << "the larger side inset";
+    EXPECT_FLOAT_EQ(inset[1] - plain[1], -27.0f) << "up by the bottom inset";
     EXPECT_FLOAT_EQ(inset[2] - plain[2], 24.0f);
     EXPECT_FLOAT_EQ(inset[3] - plain[3], -27.0f);
     EXPECT_FLOAT_EQ(inset[5] - plain[5], -27.0f) << "the health bars";
