@@ -3,11 +3,18 @@
 #include "support/ScriptedHomeMessage.h"
 #include "support/app/RecordingAppServices.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppClient.h"
 #include "app/core/AppOnline.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/states/StateRegistry.h"
+#include "engine/ui/state/StateI.h"
+#include "engine/ui/state/StateMachine.h"
+#include "platform/analytics/Analytics.h"
+#include "support/RecordingAnalyticsSink.h"
 #include "app/save/LocalSave.h"
 #include "foundation/localisation/Localization.h"
 #include "online/services/ActivityLog.h"
@@ -72,6 +79,46 @@ TEST_F(AppClientTest, AssembledClientTakesItsHomeAndBattle)
     EXPECT_FALSE(Zenthar::getCallbacks().restoreState);
     EXPECT_FALSE(Zenthar::getCallbacks().logicTick);
     EXPECT_FALSE(kv::battleRunner().isRunning());
+}
+
+// A battle the server resumes at login comes back over the hub: from the
+// login the hub is pushed, then the battle screen; the login and the
+// continued battle are reported.
+TEST_F(AppClientTest, ABattleResumedAtLoginComesBackOverTheHubWithItsScreen)
+{
+    struct Blank : f::StateI {};
+    f::StateMachine::init(64);
+    for (int32_t id : {kv::StateIdMain, kv::StateIdLogin, kv::StateProtoFootball::Id}) {
+        f::StateMachine::registerState(id, new Blank());
+    }
+    f::StateMachine::pushInitial(kv::StateIdLogin);
+    kvtest::RecordingAnalyticsSink analytics;
+    kv::Analytics::setSink(&analytics);
+
+    auto client = std::make_unique<kv::AppClient>();
+    client->setupServerConnection(2);
+    initAndLogIn(initData());
+    OwnHomeDataMessage message;
+    ASSERT_TRUE(hometest::scriptHomeMessage(message));
+    peerSends(message);
+    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 1; }));
+    const std::vector<uint8_t> record = PeerMatch::setUpRecord(3);
+    const Zenthar::SessionCallbacks& cb = Zenthar::getCallbacks();
+    const size_t loginsBefore = analytics.records(kv::AnalyticsService::FirstClient, "login").size();
+    EXPECT_EQ(cb.restoreState(record.data(), static_cast<int32_t>(record.size()), 1),
+              static_cast<int32_t>(record.size()));
+    EXPECT_NE(client->logic().getGameBattle(), nullptr);
+    ASSERT_EQ(f::StateMachine::stackCount(), 3);
+    EXPECT_EQ(f::StateMachine::stackId(0), kv::StateIdLogin);
+    EXPECT_EQ(f::StateMachine::stackId(1), kv::StateIdMain);
+    EXPECT_EQ(f::StateMachine::stackId(2), kv::StateProtoFootball::Id);
+    const std::vector<std::string> events = analytics.customEventNames();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Continue battle from startup"), 1);
+    EXPECT_GT(analytics.records(kv::AnalyticsService::FirstClient, "login").size(), loginsBefore) << "the login";
+
+    kv::Analytics::setSink(nullptr);
+    client.reset();
+    f::StateMachine::deleteAllStates();
 }
 
 // The online services the client assembles, against the in-process peer's
