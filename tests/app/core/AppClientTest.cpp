@@ -9,6 +9,11 @@
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppClient.h"
 #include "app/core/AppOnline.h"
+#include "app/server/DeviceToken.h"
+#include "platform/null/NullShell.h"
+#include "platform/shell/AppDelegate.h"
+#include "protocol/localserver/PeerFrame.h"
+#include "protocol/wire/account/SetDeviceTokenMessage.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StateRegistry.h"
 #include "engine/ui/state/StateI.h"
@@ -119,6 +124,63 @@ TEST_F(AppClientTest, ABattleResumedAtLoginComesBackOverTheHubWithItsScreen)
     kv::Analytics::setSink(nullptr);
     client.reset();
     f::StateMachine::deleteAllStates();
+}
+
+// The push token the shell holds reaches the server with the login's first
+// home and the shell forgets it; a token the connection refuses is reported
+// once, kept, and not tried again until the next login.
+TEST_F(AppClientTest, TheShellsPushTokenGoesWithTheFirstHomeAndARefusalIsReportedOnce)
+{
+    f::NullShell shell;
+    std::vector<uint8_t> token(32);
+    for (size_t i = 0; i < token.size(); ++i) {
+        token[i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    // No session: the connection refuses it.
+    ASSERT_TRUE(shell.delegate.didRegisterForRemoteNotifications(token.data(), token.size()));
+    const int refusals = kv::deviceTokenRefusals();
+    EXPECT_FALSE(kv::sendPendingDeviceToken(true));
+    EXPECT_FALSE(kv::sendPendingDeviceToken(true));
+    EXPECT_EQ(kv::deviceTokenRefusals(), refusals + 1) << "reported once";
+    EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 32u) << "kept";
+    EXPECT_FALSE(kv::sendPendingDeviceToken(false)) << "no home, nothing goes";
+
+    auto client = std::make_unique<kv::AppClient>();
+    client->setupServerConnection(2);
+    initAndLogIn(initData());
+    OwnHomeDataMessage message;
+    ASSERT_TRUE(hometest::scriptHomeMessage(message));
+    peerSends(message);
+    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 1; }));
+    EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 0u) << "sent: the shell forgets it";
+    std::vector<uint8_t> received;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const PeerFrame& frame : peer.frames()) {
+            if (frame.type == SetDeviceTokenMessage::MESSAGE_TYPE) {
+                SetDeviceTokenMessage decoded;
+                auto* bytes = new uint8_t[frame.payload.size() + 1];
+                std::copy(frame.payload.begin(), frame.payload.end(), bytes);
+                if (decoded.decodePayload(frame.version, bytes, static_cast<int32_t>(frame.payload.size())) ==
+                        MessageDecodeResult::Ok &&
+                    decoded.getToken()) {
+                    received = *decoded.getToken();
+                }
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(received, token);
+    // A later home of the same login sends nothing more.
+    const size_t framesBefore = peer.frames().size();
+    OwnHomeDataMessage again;
+    ASSERT_TRUE(hometest::scriptHomeMessage(again));
+    peerSends(again);
+    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 2; }));
+    for (size_t i = framesBefore; i < peer.frames().size(); ++i) {
+        EXPECT_NE(peer.frames()[i].type, SetDeviceTokenMessage::MESSAGE_TYPE);
+    }
+    client.reset();
 }
 
 // The online services the client assembles, against the in-process peer's
