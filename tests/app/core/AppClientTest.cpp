@@ -9,6 +9,7 @@
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppClient.h"
 #include "app/core/AppOnline.h"
+#include "app/platform/AppClientSeams.h"
 #include "app/server/DeviceToken.h"
 #include "platform/null/NullShell.h"
 #include "platform/shell/AppDelegate.h"
@@ -180,6 +181,28 @@ TEST_F(AppClientTest, TheShellsPushTokenGoesWithTheFirstHomeAndARefusalIsReporte
     for (size_t i = framesBefore; i < peer.frames().size(); ++i) {
         EXPECT_NE(peer.frames()[i].type, SetDeviceTokenMessage::MESSAGE_TYPE);
     }
+    client.reset();
+}
+
+// The session's notices reach the client platform's toasts: the server's
+// shutdown notice in red, the local server's offline mode in white.
+TEST_F(AppClientTest, TheSessionsNoticesBecomeToasts)
+{
+    auto client = std::make_unique<kv::AppClient>();
+    client->setupServerConnection(0);
+    const Zenthar::SessionCallbacks& cb = Zenthar::getCallbacks();
+    cb.sessionEvent(4, 0, 0);
+    ASSERT_FALSE(kv::appClientPlatform().toasts().empty());
+    const kv::AppClientPlatform::Toast shutdown = kv::appClientPlatform().toasts().back();
+    EXPECT_EQ(shutdown.style, 1);
+    EXPECT_EQ(shutdown.text, kv::Localization::getTextByIndex(593).c_str());
+    EXPECT_NE(shutdown.colour, 0xFFFFFFFFu);
+    cb.sessionEvent(2, 2, 0);
+    const kv::AppClientPlatform::Toast offline = kv::appClientPlatform().toasts().back();
+    EXPECT_EQ(offline.text, "Entering Debug OFFLINE Mode");
+    EXPECT_EQ(offline.style, 0);
+    EXPECT_EQ(offline.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(client->logic().getClientState(), kv::ClientLogic::STATE_OFFLINE);
     client.reset();
 }
 
