@@ -44,6 +44,20 @@ namespace {
 
 class AppClientTest : public SampleSessionFixture {
 protected:
+    // The assembled client logged in to the peer with the given number of
+    // scripted homes installed.
+    void logInWithHomes(kv::AppClient& client, int32_t homes)
+    {
+        client.setupServerConnection(2);
+        initAndLogIn(initData());
+        for (int32_t i = 1; i <= homes; ++i) {
+            OwnHomeDataMessage message;
+            ASSERT_TRUE(hometest::scriptHomeMessage(message));
+            peerSends(message);
+            ASSERT_TRUE(pumpUntil([&] { return client.dispatcher().homesInstalled() == i; }));
+        }
+    }
+
     apptest::RecordingAppServices services;
 };
 
@@ -54,13 +68,8 @@ protected:
 TEST_F(AppClientTest, AssembledClientTakesItsHomeAndBattle)
 {
     auto client = std::make_unique<kv::AppClient>();
-    client->setupServerConnection(2);
-    initAndLogIn(initData());
-
-    OwnHomeDataMessage message;
-    ASSERT_TRUE(hometest::scriptHomeMessage(message));
-    peerSends(message);
-    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 1; }));
+    logInWithHomes(*client, 1);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(client->logic().getClientState(), kv::ClientLogic::STATE_HOME);
 
     ASSERT_NE(client->startMatchmadeBattle(), nullptr);
@@ -102,12 +111,8 @@ TEST_F(AppClientTest, ABattleResumedAtLoginComesBackOverTheHubWithItsScreen)
     kv::Analytics::setSink(&analytics);
 
     auto client = std::make_unique<kv::AppClient>();
-    client->setupServerConnection(2);
-    initAndLogIn(initData());
-    OwnHomeDataMessage message;
-    ASSERT_TRUE(hometest::scriptHomeMessage(message));
-    peerSends(message);
-    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 1; }));
+    logInWithHomes(*client, 1);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<uint8_t> record = PeerMatch::setUpRecord(3);
     const Zenthar::SessionCallbacks& cb = Zenthar::getCallbacks();
     const size_t loginsBefore = analytics.records(kv::AnalyticsService::FirstClient, "login").size();
@@ -147,12 +152,8 @@ TEST_F(AppClientTest, TheShellsPushTokenGoesWithTheFirstHomeAndARefusalIsReporte
     EXPECT_FALSE(kv::sendPendingDeviceToken(false)) << "no home, nothing goes";
 
     auto client = std::make_unique<kv::AppClient>();
-    client->setupServerConnection(2);
-    initAndLogIn(initData());
-    OwnHomeDataMessage message;
-    ASSERT_TRUE(hometest::scriptHomeMessage(message));
-    peerSends(message);
-    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 1; }));
+    logInWithHomes(*client, 1);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 0u) << "sent: the shell forgets it";
     std::vector<uint8_t> received;
     ASSERT_TRUE(pumpUntil([&] {
@@ -177,7 +178,7 @@ TEST_F(AppClientTest, TheShellsPushTokenGoesWithTheFirstHomeAndARefusalIsReporte
     OwnHomeDataMessage again;
     ASSERT_TRUE(hometest::scriptHomeMessage(again));
     peerSends(again);
-    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 2; })) << "a later home";
     for (size_t i = framesBefore; i < peer.frames().size(); ++i) {
         EXPECT_NE(peer.frames()[i].type, SetDeviceTokenMessage::MESSAGE_TYPE);
     }

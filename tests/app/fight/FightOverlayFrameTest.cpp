@@ -10,7 +10,6 @@
 #include "../visual/AppFrameFixture.h"
 #include "app/fight/IngameHud.h"
 #include "app/fight/StateProtoFootball.h"
-#include "battle/match/Challenge.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/ParticlePool.h"
@@ -20,6 +19,7 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/localisation/Localization.h"
+#include "support/app/ObjectivePanelMode.h"
 #include "support/gfx/GoldenImage.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
@@ -83,13 +83,7 @@ TEST_F(AppFrameFixture, TheObjectivePanelAndTheFullManaBarAreDrawn)
     startApp(0);
     kv::StateProtoFootball* screen = startLocalBattle(11);
     kv::Match& m = m_battle.match;
-    struct PanelChallenge : kv::Challenge {
-        bool hasObjectivePanel(int32_t) const override { return true; }
-    } panelMode;
-    kv::Challenge* own = m.challenge;
-    m.challenge = &panelMode;
-    screen->onBattleReady();
-    screen->onBattleStarted(false);
+    const apptest::ObjectivePanelMode panelMode(m, *screen);
     runToTick(600);
     m.meterThreshold = 100000;
     m.meterProgress = 50000;
@@ -103,7 +97,6 @@ TEST_F(AppFrameFixture, TheObjectivePanelAndTheFullManaBarAreDrawn)
     EXPECT_FLOAT_EQ(screen->eventFraction(), 0.5f);
     EXPECT_GT(screen->glowPhase(), 0.0f);
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/fight/golden/battle_objective_panel.png", {8, 0.01}));
-    m.challenge = own;
 }
 
 // The device's performance class sizes the battle's particle pools: a slow

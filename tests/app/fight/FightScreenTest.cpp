@@ -22,7 +22,6 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
-#include "battle/match/Challenge.h"
 #include "battle/match/GameEventDbgDropBox.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/objects/GameObject.h"
@@ -44,6 +43,7 @@
 #include "support/RecordingAnalyticsSink.h"
 #include "support/StaticDataFixture.h"
 #include "support/app/BattleScreenFixture.h"
+#include "support/app/ObjectivePanelMode.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
@@ -489,14 +489,7 @@ TEST_F(FightScreenFixture, TheObjectivePanelFillsFromTheMeterBeatsWhenFullAndHid
     startLocalBattle();
     runUntilPlayable();
     kv::Match& m = battle.match;
-    // A mode with the panel (the ladder's own shows none).
-    struct PanelChallenge : kv::Challenge {
-        bool hasObjectivePanel(int32_t) const override { return true; }
-    } panelMode;
-    kv::Challenge* own = m.challenge;
-    m.challenge = &panelMode;
-    screen->onBattleReady();
-    screen->onBattleStarted(false);
+    const apptest::ObjectivePanelMode panelMode(m, *screen);
     f::UINode* event = screen->node("EVENT");
     ASSERT_NE(event, nullptr);
     EXPECT_FALSE(kv::fightui::hidden(event));
@@ -536,7 +529,6 @@ TEST_F(FightScreenFixture, TheObjectivePanelFillsFromTheMeterBeatsWhenFullAndHid
     m.meterProgress = kv::Match::METER_SPENT;
     frames(2);
     EXPECT_EQ(kv::uiAnimList()->getDirection(event), 1);
-    m.challenge = own;
 }
 
 // The battle is reported to analytics whenever the screen is entered, keeps
@@ -630,6 +622,25 @@ protected:
     }
     kv::IngameHud& hud() { return screen->hud(); }
     const kv::HudSide::Segment& segment(int32_t record, int32_t k) { return hud().side(record).segments[k]; }
+    // The first unit on the field once the battle runs (null: none came).
+    kv::GameObject* firstUnit()
+    {
+        runUntilPlayable();
+        for (int i = 0; i < 900 && battle.match.units->units().empty(); ++i) {
+            frames(1);
+        }
+        return battle.match.units->units().empty() ? nullptr : battle.match.units->units().front();
+    }
+    // The unit's overlay of a new drawing (empty: it has none).
+    kv::UnitOverlay overlayOf(const kv::GameObject* unit)
+    {
+        for (const kv::UnitOverlay& o : hud().drawUnitOverlays(battle.match)) {
+            if (o.unit == unit) {
+                return o;
+            }
+        }
+        return kv::UnitOverlay{};
+    }
 };
 
 TEST_F(FightHudFixture, HealthSegmentsFollowTheTeamsHealth)
@@ -771,36 +782,24 @@ TEST_F(FightHudFixture, UnitOverlaysShowHealthAndLevelBySide)
 // drawing; a unit that heals does not flash. The battle is not touched.
 TEST_F(FightHudFixture, AUnitsBarFlashesWhenItIsHitAndFades)
 {
-    runUntilPlayable();
-    for (int i = 0; i < 900 && battle.match.units->units().empty(); ++i) {
-        frames(1);
-    }
-    ASSERT_FALSE(battle.match.units->units().empty());
-    kv::GameObject* unit = battle.match.units->units().front();
+    kv::GameObject* unit = firstUnit();
+    ASSERT_NE(unit, nullptr);
     const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
-    const auto overlayOf = [&]() {
-        for (const kv::UnitOverlay& o : hud().drawUnitOverlays(battle.match)) {
-            if (o.unit == unit) {
-                return o;
-            }
-        }
-        return kv::UnitOverlay{};
-    };
     unit->health = maximum * 3 / 4;
     for (int i = 0; i < 30; ++i) {
-        overlayOf();
+        overlayOf(unit);
     }
-    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "no change, no flash";
+    EXPECT_NEAR(overlayOf(unit).flash, 0.0f, 1e-6f) << "no change, no flash";
     unit->health = maximum / 2;
-    EXPECT_NEAR(overlayOf().flash, 0.96f, 1e-4f) << "the hit";
-    EXPECT_NEAR(overlayOf().flash, 0.92f, 1e-4f);
+    EXPECT_NEAR(overlayOf(unit).flash, 0.96f, 1e-4f) << "the hit";
+    EXPECT_NEAR(overlayOf(unit).flash, 0.92f, 1e-4f);
     EXPECT_EQ(unit->health, maximum / 2);
     for (int i = 0; i < 30; ++i) {
-        overlayOf();
+        overlayOf(unit);
     }
-    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "faded, never below 0";
+    EXPECT_NEAR(overlayOf(unit).flash, 0.0f, 1e-6f) << "faded, never below 0";
     unit->health = maximum * 3 / 4;
-    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "healing does not flash";
+    EXPECT_NEAR(overlayOf(unit).flash, 0.0f, 1e-6f) << "healing does not flash";
 }
 
 // A unit flung past the field's edge keeps its overlay near the field
@@ -808,12 +807,8 @@ TEST_F(FightHudFixture, AUnitsBarFlashesWhenItIsHitAndFades)
 // flags keep it where it is (0x200) is not pulled and shows its badge only.
 TEST_F(FightHudFixture, OverlaysOfUnitsPastTheFieldEdgeStayNearIt)
 {
-    runUntilPlayable();
-    for (int i = 0; i < 900 && battle.match.units->units().empty(); ++i) {
-        frames(1);
-    }
-    ASSERT_FALSE(battle.match.units->units().empty());
-    kv::GameObject* unit = battle.match.units->units().front();
+    kv::GameObject* unit = firstUnit();
+    ASSERT_NE(unit, nullptr);
     const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
     unit->health = maximum / 2;
     // Come to rest in the field (a launched unit is not pulled until then).
@@ -823,13 +818,9 @@ TEST_F(FightHudFixture, OverlaysOfUnitsPastTheFieldEdgeStayNearIt)
     const float ground = static_cast<float>(battle.match.groundTop) / 65536.0f;
     const float raise = 0.8f * unit->transform.scale[0] + kv::BattleConfig::getUnit(unit->unitType).m_uiHealthBarOffset;
     const auto overlay = [&]() {
-        for (const kv::UnitOverlay& o : hud().drawUnitOverlays(battle.match)) {
-            if (o.unit == unit) {
-                return o;
-            }
-        }
-        ADD_FAILURE() << "no overlay";
-        return kv::UnitOverlay{};
+        const kv::UnitOverlay o = overlayOf(unit);
+        EXPECT_EQ(o.unit, unit) << "no overlay";
+        return o;
     };
     struct Case {
         float x;         // the unit's x
