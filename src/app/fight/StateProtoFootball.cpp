@@ -827,8 +827,9 @@ void StateProtoFootball::updateEventProgress()
     setAdditive(m_eventProgressNode, m_eventPulse);
     setFlag(m_eventProgressNode, 0x2000, true);
     setGradientFill(m_eventProgressNode, f >= 1.0f ? f : std::min(f, 0.97f));
-    // Only a battle whose challenge has the panel shows it.
-    if (f::UIAnimList* list = uiAnimList(); list != nullptr && m_event != nullptr && m_hasEventPanel) {
+    // Only a battle whose challenge has the panel shows it, and not again
+    // once the interface slid out at the end.
+    if (f::UIAnimList* list = uiAnimList(); list != nullptr && m_event != nullptr && m_hasEventPanel && !m_hudHidden) {
         const bool done = a == Match::METER_SPENT;
         const bool shown = list->getDirection(m_event) != 1;
         if (done == shown) {
