@@ -151,7 +151,11 @@ TEST_F(AppClientTest, TheShellsPushTokenGoesWithTheFirstHomeAndARefusalIsReporte
     EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 32u) << "kept";
     EXPECT_FALSE(kv::sendPendingDeviceToken(false)) << "no home, nothing goes";
 
+    // The client's platform may hand the shell this install's own token.
     auto client = std::make_unique<kv::AppClient>();
+    const std::vector<uint8_t> held(f::AppDelegate::deviceToken(),
+                                    f::AppDelegate::deviceToken() + f::AppDelegate::deviceTokenLength());
+    ASSERT_FALSE(held.empty());
     logInWithHomes(*client, 1);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 0u) << "sent: the shell forgets it";
@@ -172,7 +176,7 @@ TEST_F(AppClientTest, TheShellsPushTokenGoesWithTheFirstHomeAndARefusalIsReporte
         }
         return false;
     }));
-    EXPECT_EQ(received, token);
+    EXPECT_EQ(received, held);
     // A later home of the same login sends nothing more.
     const size_t framesBefore = peer.frames().size();
     OwnHomeDataMessage again;
