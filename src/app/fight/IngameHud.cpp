@@ -595,14 +595,14 @@ float fieldEdgePull(float distance)
 
 void IngameHud::pullTowardsField(const Match& match, float anchor[3]) const
 {
-    // The world's x bounds (16.16), a unit past them one unit out.
-    const bool bounded = match.world != nullptr;
-    const float left = (bounded ? static_cast<float>(static_cast<int32_t>(match.world->settings().words[14])) : -1015808.0f) /
-                       65536.0f;
-    const float right = (bounded ? static_cast<float>(static_cast<int32_t>(match.world->settings().words[15])) : 1015808.0f) /
-                        65536.0f;
-    const float lo = left - 1.0f;
-    const float hi = right + 1.0f;
+    // The world's x bounds (16.16 words of its settings; +-15.5 without a
+    // world); the pull starts one unit past them.
+    const auto bound = [&match](int word, int32_t fallback) {
+        const int32_t raw = match.world != nullptr ? static_cast<int32_t>(match.world->settings().words[word]) : fallback;
+        return static_cast<float>(raw) / 65536.0f;
+    };
+    const float lo = bound(14, -1015808) - 1.0f;
+    const float hi = bound(15, 1015808) + 1.0f;
     if (anchor[0] < lo) {
         anchor[0] = lo - fieldEdgePull(lo - anchor[0]);
     } else if (anchor[0] > hi) {
@@ -707,7 +707,6 @@ const std::vector<UnitOverlay>& IngameHud::drawUnitOverlays(const Match& match)
         return m_overlays;
     }
     for (const GameObject* u : match.units->units()) {
-        UnitOverlay o;
         if (u == nullptr) {
             continue;
         }
@@ -715,10 +714,8 @@ const std::vector<UnitOverlay>& IngameHud::drawUnitOverlays(const Match& match)
                                    u->side,   u->levelFlags,         u->flags,
                                    u->health, u->transform.scale[0], u->transform.position,
                                    false};
-        if (!fillOverlay(match, source, o)) {
-            continue;
-        }
-        if (o.nameOnly) {
+        UnitOverlay o;
+        if (!fillOverlay(match, source, o) || o.nameOnly) {
             continue;
         }
         o.flash = unitFlash(u);
