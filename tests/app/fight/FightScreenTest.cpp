@@ -538,10 +538,20 @@ TEST_F(FightScreenFixture, TheBattleIsReportedKeepsTheScreenAwakeAndNamesArenaAn
 {
     kvtest::RecordingAnalyticsSink analytics;
     kv::Analytics::setSink(&analytics);
+    // The desktop's back end: the screen saver is held off.
+    struct ScreenSaverBackend : f::PlatformBackend {
+        bool openUrl(const char*) override { return false; }
+        void setScreenSaverEnabled(bool enabled) override { calls.push_back(enabled); }
+        std::vector<bool> calls;
+    } backend;
     f::Platform::setIdleTimerDisabled(false);
+    f::Platform::setBackend(&backend);
     ASSERT_TRUE(statictest::loadSample());
     startLocalBattle();
+    f::Platform::setBackend(nullptr);
     EXPECT_TRUE(f::Platform::isIdleTimerDisabled());
+    ASSERT_FALSE(backend.calls.empty());
+    EXPECT_FALSE(backend.calls.back()) << "screen saver off";
     screen->enter(true);
     const std::vector<std::string> states = analytics.texts(kv::AnalyticsService::CrashReporter, "key", "value");
     EXPECT_EQ(std::count(states.begin(), states.end(), "State Battle"), 2) << "entered and resumed";
