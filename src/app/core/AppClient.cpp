@@ -3,6 +3,7 @@
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppOnline.h"
 #include "app/core/AppPlatform.h"
+#include "app/fight/StateProtoFootball.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
 #include "app/server/AppClientFlow.h"
@@ -10,8 +11,11 @@
 #include "app/server/ClientLogicHookTarget.h"
 #include "app/server/ServerHooks.h"
 #include "app/server/SessionAppServices.h"
+#include "app/states/StateRegistry.h"
+#include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
 #include "logic/client/ClientLogic.h"
+#include "platform/analytics/Analytics.h"
 #include "protocol/client/ClientMessageDecoder.h"
 #include "protocol/session/ClientSessionAdapter.h"
 #include "protocol/session/ServerConnection.h"
@@ -19,6 +23,30 @@
 #include "protocol/wire/factory/LogicGameMessageFactory.h"
 
 namespace kv {
+
+namespace {
+
+// The battle comes back over the hub: from the login the hub goes on top,
+// elsewhere every state above it goes; then the battle and its screen.
+bool resumeBattleAtLogin(AppBattleWorld& world, ClientLogic& logic)
+{
+    Analytics::logLogin(true, "");
+    Analytics::logContinueBattleFromStartup();
+    if (f::StateMachine::topStateId() == StateIdLogin) {
+        f::StateMachine::push(StateIdMain, 0);
+    } else if (f::StateMachine::findInStack(StateIdMain) >= 0) {
+        while (f::StateMachine::stackCount() > 1 && f::StateMachine::topStateId() != StateIdMain) {
+            f::StateMachine::pop();
+        }
+    }
+    if (world.start(logic) == nullptr) {
+        return false;
+    }
+    f::StateMachine::push(StateProtoFootball::Id, 0);
+    return true;
+}
+
+}  // namespace
 
 // Declaration order is construction order; the reverse is teardown.
 struct AppClient::Parts {
@@ -46,9 +74,8 @@ AppClient::AppClient() : m_parts(std::make_unique<Parts>())
 {
     Parts& p = *m_parts;
     p.dispatcher.setLogic(&p.logic);
-    // The screens of a resumed battle come with the flow's states; the
-    // battle itself starts here so that its state can go in.
-    p.hooks.setResumeHook([&p] { return p.world.start(p.logic) != nullptr; });
+    // The server resumes a battle that ran when the player logged in.
+    p.hooks.setResumeHook([&p] { return resumeBattleAtLogin(p.world, p.logic); });
 }
 
 AppClient::~AppClient()

@@ -20,6 +20,7 @@
 #include "app/states/InstallStates.h"
 #include "app/states/StateRegistry.h"
 #include "app/visual/AppVisuals.h"
+#include "app/tutorial/BattleTutorialSteps.h"
 #include "audio/Audio.h"
 #include "battle/files/ComponentDefs.h"
 #include "battle/runner/BattleRunner.h"
@@ -28,6 +29,7 @@
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/LineBatch.h"
+#include "engine/gfx/ParticlePool.h"
 #include "engine/gfx/ShaderTable.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
@@ -42,6 +44,7 @@
 #include "online/web/OnlineController.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/cloud/CloudSave.h"
+#include "platform/device/DeviceProfile.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/TouchTable.h"
 #include "visual/aim/CardTimer.h"
@@ -56,7 +59,13 @@ namespace kv {
 namespace {
 
 MainApp* g_mainApp = nullptr;
-f::StateMachineUIHost g_stateUIHost;
+// The state machine's host; the challenge tutorials' hint texts are the
+// battle speaker's lines.
+class AppUIHost : public f::StateMachineUIHost {
+public:
+    void showSpeechText(const char* text, float seconds) override { sayInBattle(text, seconds); }
+};
+AppUIHost g_stateUIHost;
 AppShellHooks g_appShellHooks;
 
 // The component descriptions the editing screens read (battles never do).
@@ -104,6 +113,9 @@ void MainApp::init()
     updateScreenMetrics(f::g_screenMetrics.pixelWidth, f::g_screenMetrics.pixelHeight);
     initStep("visualRandom");
     VisualRandom::fillFromClock();
+    // The device's class sizes the particle pools (a slow device gets
+    // fewer particles).
+    f::ParticlePool::setDefaultDeviceClass(f::DeviceProfile::performanceTier);
     initStep("touches");
     f::TouchTable::instance().reset();
     initStep("application");

@@ -2,6 +2,7 @@
 
 // Small node helpers the battle screen and its HUD share.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -114,6 +115,19 @@ inline void setColour(f::UINode* node, float r, float g, float b, float a)
         node->g = g;
         node->b = b;
         node->a = a;
+    }
+}
+
+// The added colour (v, v, v, 0) a sprite or 3-grid draws with (flag 0x400),
+// off at 0.
+inline void setAdditive(f::UINode* node, float v)
+{
+    setFlag(node, 0x400, v > 0.0f);
+    const float c[4] = {v, v, v, 0.0f};
+    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
+        std::copy(c, c + 4, sprite->effectColour);
+    } else if (auto* grid = dynamic_cast<f::UINodeItem3Grid*>(node)) {
+        std::copy(c, c + 4, grid->additiveColour);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/fight/IngameHud.h"
+#include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/Shader.h"
@@ -118,6 +119,20 @@ void drawBar(const OverlaySprites& sprites, const OverlayPlace& at, const UnitOv
     drawBadge(sprites, at, o, o.mirrored ? 0.75f : -0.75f);
 }
 
+// A preview's name over it: outlined white text, centred, above the badge.
+void drawName(const OverlayPlace& at, const std::string& name, float uiScale)
+{
+    f::BitmapFont& font = f::mainFont();
+    if (!font.isLoaded()) {
+        return;
+    }
+    const float scale = 0.2f;
+    const float width = font.measureText(name.c_str(), scale, scale);
+    const float lift = 2.25f * static_cast<float>(font.header.lineHeight) * scale;
+    font.drawTextOutlined(name.c_str(), f::Vector3{at.x - 0.5f * width * uiScale, at.y - lift * uiScale, 0.0f}, scale,
+                          scale, f::Color{1.0f, 1.0f, 1.0f, 1.0f}, f::Color{0.2f, 0.2f, 0.2f, 1.0f}, 0.0f);
+}
+
 }  // namespace
 
 void drawHudUnitOverlays(const std::vector<UnitOverlay>& overlays)
@@ -134,6 +149,12 @@ void drawHudUnitOverlays(const std::vector<UnitOverlay>& overlays)
     for (const UnitOverlay& o : overlays) {
         OverlayPlace at;
         if (!overlayPlace(o.anchor, at)) {
+            continue;
+        }
+        if (!o.name.empty()) {
+            drawName(at, o.name, uiScale);
+        }
+        if (o.nameOnly) {
             continue;
         }
         if (o.bar) {

@@ -11,6 +11,10 @@
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
 #include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "battle/world/GameWorld.h"
+#include "visual/aim/LaunchPreviews.h"
+#include "visual/aim/SlingController.h"
 #include "visual/world/BattleWorld.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxState.h"
@@ -53,6 +57,11 @@ float hudEaseInExpo(float t)
 
 }  // namespace
 
+float criticalPulse(int32_t ticksSinceHit)
+{
+    return 0.2f + 0.2f * std::sin(static_cast<float>(ticksSinceHit) * 0.18849431f - 1.5707964f);
+}
+
 int32_t hudLevelDigitFrame(int32_t level)
 {
     if (level == 127) {
@@ -77,7 +86,7 @@ void IngameHud::bind(f::UINode* root, float bottomInset)
         if (s.health != nullptr) {
             s.health->nameHash = 500u + static_cast<uint32_t>(i);
             s.health->setCustomRenderer(&m_renderer);
-            s.health->y -= bottomInset * 0.9f;
+            s.health->y -= bottomInset;
         }
         for (int k = 0; k < 3; ++k) {
             char name[16];
@@ -101,6 +110,7 @@ void IngameHud::bind(f::UINode* root, float bottomInset)
         s.bgCrit = find(s.health, "BG_CRIT");
         s.barCrit = find(s.health, "BAR_CRIT");
         s.fullCritWidth = s.barCrit != nullptr ? s.barCrit->w : 0.0f;
+        s.critX = s.barCrit != nullptr ? s.barCrit->x : 0.0f;
         char name[16];
         std::snprintf(name, sizeof name, "VPBASE_%d", i);
         s.scoreBase = find(root, name);
@@ -289,13 +299,19 @@ void IngameHud::renderHealth(const Match& match, int32_t record)
     show(s.barCrit, s.critWidth > 4.5f);
     if (s.barCrit != nullptr) {
         s.barCrit->w = s.critWidth;
+        // The bar empties towards the field's middle.
+        s.barCrit->x = s.critX + (s.fullCritWidth - s.critWidth) * (record == 0 ? -0.5f : 0.5f);
     }
     setFrame(s.bgCrit, 0x100 + (record == 0 ? 2 : 0) + (shown ? 0 : 1));
+    const float pulse = shown ? criticalPulse(match.tick - t.heatTick) : 0.0f;
+    setAdditive(s.bgCrit, pulse);
+    setAdditive(s.barCrit, pulse);
     showSegments(s, team, match, false);
     float& flash = m_flash[record & 1];
     flash = std::max(flash - 0.04f, 0.0f);
     for (HudSide::Segment& seg : s.segments) {
-        setFlag(seg.bar, 0x400, flash > 0.0f);
+        setAdditive(seg.bar, flash);
+        setAdditive(seg.node, flash);
     }
 }
 
@@ -562,47 +578,154 @@ float IngameHud::unitFlash(const GameObject* unit)
     return it->flash;
 }
 
+namespace {
+
+// A launch's ghost: a unit of the side at full health, drawn as a preview.
+IngameHud::OverlaySource previewSource(int32_t unitType, int32_t level, int32_t side, float scale, const float at[3])
+{
+    return IngameHud::OverlaySource{nullptr, unitType, level, side, 0u, 0u, 0, scale, at, true};
+}
+
+}  // namespace
+
+float fieldEdgePull(float distance)
+{
+    return distance < 1.0f ? std::pow(distance, (2.0f - distance) * 0.5f) : std::sqrt(distance);
+}
+
+void IngameHud::pullTowardsField(const Match& match, float anchor[3]) const
+{
+    // The world's x bounds (16.16 words of its settings; +-15.5 without a
+    // world); the pull starts one unit past them.
+    const auto bound = [&match](int word, int32_t fallback) {
+        const int32_t raw = match.world != nullptr ? static_cast<int32_t>(match.world->settings().words[word]) : fallback;
+        return static_cast<float>(raw) / 65536.0f;
+    };
+    const float lo = bound(14, -1015808) - 1.0f;
+    const float hi = bound(15, 1015808) + 1.0f;
+    if (anchor[0] < lo) {
+        anchor[0] = lo - fieldEdgePull(lo - anchor[0]);
+    } else if (anchor[0] > hi) {
+        anchor[0] = hi + fieldEdgePull(anchor[0] - hi);
+    }
+    const int32_t x = static_cast<int32_t>(std::lround(anchor[0] * 65536.0f));
+    anchor[1] = std::max(anchor[1], static_cast<float>(match.groundHeightAt(x)) / 65536.0f);
+}
+
+bool IngameHud::fillOverlay(const Match& match, const OverlaySource& u, UnitOverlay& o) const
+{
+    const int32_t unitType = u.unitType;
+    const int32_t level = u.level;
+    const bool preview = u.preview;
+    if (unitType == 28 || unitType < 0 || unitType >= BattleConfig::UNIT_COUNT) {
+        return false;
+    }
+    const int32_t localSide = match.localPlayer >= 0 ? (match.localPlayer & 1) : 0;
+    const UnitConfig& config = BattleConfig::getUnit(unitType);
+    const float raise = 0.8f * u.scale + config.m_uiHealthBarOffset;
+    const bool own = u.side == localSide;
+    const bool neutral = u.side == -1;
+    if (preview && own) {
+        o.name = Localization::getText(config.m_name.c_str());
+    }
+    if ((u.drawFlags & 0x800u) != 0 || unitType == 63 || u.side < -1) {
+        // The name alone.
+        o.nameOnly = true;
+    }
+    o.unit = u.unit;
+    o.preview = preview;
+    std::copy(u.position, u.position + 3, o.anchor);
+    if (!preview && (u.stateFlags & 0x200u) == 0) {
+        pullTowardsField(match, o.anchor);
+    }
+    o.anchor[1] += raise;
+    o.anchor[2] += 0.001f;
+    const int32_t maximum = BattleConfig::getUnitLevelStats(unitType, level).m_health;
+    o.bar = !preview && (u.drawFlags & 0x200u) == 0 && u.health != maximum;
+    o.fill = maximum > 0 ? std::clamp(static_cast<float>(u.health) / static_cast<float>(maximum), 0.0f, 1.0f) : 0.0f;
+    o.fillFrame = neutral ? 430 : own ? 429 : 428;
+    o.frameFrame = neutral ? 398 : own ? 396 : 397;
+    o.badgeFrame = neutral ? 434 : own ? 435 : 433;
+    o.digitFrame = hudLevelDigitFrame(level);
+    o.mirrored = localSide == 1;
+    return !o.nameOnly || !o.name.empty();
+}
+
+void IngameHud::addPreviewOverlays(const Match& match)
+{
+    if (match.localPlayer < 0) {
+        return;
+    }
+    const int32_t local = match.localPlayer;
+    const SlingController& sling = slingController();
+    // The local player's decided launches, each a ghost flying to its drop;
+    // the band's pouch follows the ghost while the launch drives it.
+    for (const LaunchPreview& p : launchPreviews()) {
+        const GameObject* prototype = prototypeCatalogue().unitPrototype(p.unitType);
+        if (p.player != local || prototype == nullptr || !launchPreviewDrivesBand(local)) {
+            continue;
+        }
+        const float size = prototype->initialTransform.scale[0];
+        const float shift = 0.5f - size * 0.5f;
+        const float* pouch = sling.pose(local).pouch;
+        const float at[3] = {(local & 1) == 0 ? pouch[0] - shift : pouch[0] + shift, pouch[1], 0.0f};
+        UnitOverlay o;
+        if (fillOverlay(match, previewSource(p.unitType, p.level, local & 1, size, at), o)) {
+            m_overlays.push_back(std::move(o));
+        }
+    }
+    // The unit waiting in the local sling.
+    const GameObject* held = sling.selectedUnit();
+    const MatchPlayer& player = match.players[local & 3];
+    if (held == nullptr || launchPreviewDrivesBand(local)) {
+        return;
+    }
+    const int32_t unitType = held->unitType;
+    float at[3] = {0.0f, 0.0f, 0.0f};
+    if (sling.isActive() && !sling.isShortPull()) {
+        float start[2];
+        sling.getDragStart(start);
+        at[0] = start[0] - sling.stretch()[0];
+        at[1] = start[1] - sling.stretch()[1];
+    } else {
+        const float f = (local & 1) == 0 ? 1.0f : -1.0f;
+        const float* pouch = sling.pose(local).pouch;
+        at[0] = pouch[0] + f * (held->transform.scale[0] * 0.5f - 0.5f);
+        at[1] = pouch[1];
+    }
+    UnitOverlay o;
+    if (fillOverlay(match, previewSource(unitType, player.getCardLevel(unitType), local & 1, held->transform.scale[0], at),
+                    o)) {
+        m_overlays.push_back(std::move(o));
+    }
+}
+
 const std::vector<UnitOverlay>& IngameHud::drawUnitOverlays(const Match& match)
 {
     m_overlays.clear();
     if (match.units == nullptr) {
         return m_overlays;
     }
-    const int32_t localSide = match.localPlayer >= 0 ? (match.localPlayer & 1) : 0;
     for (const GameObject* u : match.units->units()) {
-        if (u == nullptr || u->unitType == 28 || u->unitType == 63 || u->side < -1 || (u->flags & 0x800u) != 0) {
+        if (u == nullptr) {
             continue;
         }
-        if (u->unitType < 0 || u->unitType >= BattleConfig::UNIT_COUNT) {
-            continue;
-        }
-        const UnitConfig& config = BattleConfig::getUnit(u->unitType);
+        const OverlaySource source{u,         u->unitType,           u->level,
+                                   u->side,   u->levelFlags,         u->flags,
+                                   u->health, u->transform.scale[0], u->transform.position,
+                                   false};
         UnitOverlay o;
-        o.unit = u;
-        const float raise = 0.8f * u->transform.scale[0] + config.m_uiHealthBarOffset;
-        o.anchor[0] = u->transform.position[0];
-        const int32_t x = static_cast<int32_t>(std::lround(u->transform.position[0] * 65536.0f));
-        o.anchor[1] = std::max(u->transform.position[1], static_cast<float>(match.groundHeightAt(x)) / 65536.0f) +
-                      raise;
-        o.anchor[2] = u->transform.position[2] + 0.001f;
-        const int32_t maximum = BattleConfig::getUnitLevelStats(u->unitType, u->level).m_health;
-        const bool own = u->side == localSide;
-        const bool neutral = u->side == -1;
-        o.bar = u->health != maximum;
-        o.fill = maximum > 0 ? std::clamp(static_cast<float>(u->health) / static_cast<float>(maximum), 0.0f, 1.0f)
-                             : 0.0f;
-        o.fillFrame = neutral ? 430 : own ? 429 : 428;
-        o.frameFrame = neutral ? 398 : own ? 396 : 397;
-        o.badgeFrame = neutral ? 434 : own ? 435 : 433;
-        o.digitFrame = hudLevelDigitFrame(u->level);
-        o.mirrored = localSide == 1;
+        if (!fillOverlay(match, source, o) || o.nameOnly) {
+            continue;
+        }
         o.flash = unitFlash(u);
-        m_overlays.push_back(o);
+        m_overlays.push_back(std::move(o));
     }
     // Units gone from the match leave their flash behind.
     std::erase_if(m_unitFlash, [&](const UnitFlash& f) {
         return std::none_of(m_overlays.begin(), m_overlays.end(), [&](const UnitOverlay& o) { return o.unit == f.unit; });
     });
+    addPreviewOverlays(match);
     if (g_hudOverlayDrawer != nullptr) {
         g_hudOverlayDrawer(m_overlays);
     }

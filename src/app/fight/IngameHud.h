@@ -38,6 +38,7 @@ struct HudSide {
     float barSize[2] = {0.0f, 0.0f};
     float critWidth = 0.0f;
     float fullCritWidth = 0.0f;
+    float critX = 0.0f;
     f::UINode* bgCrit = nullptr;
     f::UINode* barCrit = nullptr;
     float lastValue = 0.0f;
@@ -64,8 +65,18 @@ struct UnitOverlay {
     int32_t digitFrame = 0;
     bool mirrored = false;
     float flash = 0.0f;
+    bool preview = false;   // a launch's ghost or the unit in the sling
+    bool nameOnly = false;  // a preview whose unit shows no badge
     std::string name;       // previews of the own side
 };
+
+// How far past the field's edge a unit's overlay shows for a unit the
+// distance d past it: d^((2 - d)/2) below 1, the square root from 1.
+float fieldEdgePull(float distance);
+
+// The additive pulse of a side's critical bar while its health shows: 0 at
+// the hit, 0.4 at its peak, a cycle every 33 1/3 ticks.
+float criticalPulse(int32_t ticksSinceHit);
 
 // The digit frame for a unit level: 127 is entry 0, level L entry L + 1,
 // anything else past the table its last entry.
@@ -102,7 +113,24 @@ public:
     void unload();
     // The health bars; called by the tower renderer for each health node.
     void renderHealth(const Match& match, int32_t record);
-    // Computes (and hands to the drawer) the unit overlays of the match.
+    // What an overlay is made from: a unit of the match or a preview.
+    struct OverlaySource {
+        const GameObject* unit;
+        int32_t unitType;
+        int32_t level;
+        int32_t side;
+        // The second flag word (0x200 the badge only, 0x800 no overlay) and
+        // the state flags (0x200: left where it is, not pulled to the field).
+        uint32_t drawFlags;
+        uint32_t stateFlags;
+        int32_t health;
+        float scale;
+        const float* position;
+        bool preview;
+    };
+    // Computes (and hands to the drawer) the unit overlays of the match:
+    // every unit's, then the local player's launch previews and the unit
+    // in the local sling.
     const std::vector<UnitOverlay>& drawUnitOverlays(const Match& match);
     void updateLevelTexts(const Match& match, bool levelEqualised);
     void updateLevelTexts2v2(const Match& match, bool levelEqualised);
@@ -146,6 +174,11 @@ private:
     void setSegment(HudSide& s, int32_t index, float fraction, float value);
     void updateCrowns(const Match& match, float dt);
     float unitFlash(const GameObject* unit);
+    // False when the unit shows nothing.
+    bool fillOverlay(const Match& match, const OverlaySource& source, UnitOverlay& o) const;
+    // Units past the field's edges show near it, above the ground.
+    void pullTowardsField(const Match& match, float anchor[3]) const;
+    void addPreviewOverlays(const Match& match);
     void fillPanel(f::UINode* panel, const std::string& name, const std::string& clan, int32_t score,
                    int32_t level, int32_t badge, bool showLevel, float hiddenX);
 

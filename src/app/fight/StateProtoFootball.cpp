@@ -22,14 +22,22 @@
 #include "battle/runner/BattleRunner.h"
 #include "battle/world/GameWorld.h"
 #include "logic/client/ClientLogic.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/services/Platform.h"
 #include "platform/shell/AppInterface.h"
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/data/tables/LogicChallengeData.h"
+#include "foundation/data/tables/LogicChallengeTable.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/Time.h"
 #include "foundation/text/String.h"
@@ -66,6 +74,43 @@ void fightDestroyBattle()
     if (g_fightClientLogic != nullptr) {
         g_fightClientLogic->destroyBattle();
     }
+}
+
+constexpr const char* kManaGlowTexture = "/gfx/manabar_glow.png";
+constexpr const char* kEventGradientTexture = "/gfx/ui/eventbggradient.png";
+constexpr int32_t kFightTexturePack = 2;
+
+// A sprite drawn through a mask texture: flag 0x800 scrolls it over the
+// sprite, 0x2000 cuts the sprite where the mask falls below the cutoff.
+void setMaskTexture(f::UINode* node, f::Texture* texture)
+{
+    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
+        sprite->maskTexture = texture;
+    }
+}
+
+// The event gradient runs from light at the left end to dark at the right:
+// the part of the bar up to the fill shows.
+void setGradientFill(f::UINode* node, float fill)
+{
+    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
+        sprite->cutoff = 1.0f - std::clamp(fill, 0.0f, 1.0f);
+    }
+}
+
+// The challenge table's entry: its localised name and its colour class
+// (its type); false without a table or such an entry.
+bool challengeTableEntry(int32_t index, std::string& name, int32_t& colourClass)
+{
+    const LogicChallengeTable* table =
+        LogicStaticTables::getChallengeSetCount() > 0 ? LogicStaticTables::getChallengeSet(0) : nullptr;
+    const LogicChallengeData* entry = table != nullptr ? table->getChallenge(index) : nullptr;
+    if (entry == nullptr) {
+        return false;
+    }
+    name = Localization::getText(entry->m_name.c_str());
+    colourClass = entry->m_type;
+    return true;
 }
 
 // Without a client logic (headless local battles) the tutorial counts as done.
@@ -210,9 +255,12 @@ void StateProtoFootball::load()
     m_scoreText = node("SCORE");
     m_countdown = node("COUNTDOWN");
     m_timeLeft = node("TIMELEFT");
+    const float bottomInset = f::DeviceProfile::safeAreaBottom;
+    const float sideInset = std::max(f::DeviceProfile::safeAreaLeft, f::DeviceProfile::safeAreaRight);
     if (f::UINode* speed = find(node("REPLAY"), "SPEED")) {
         speed->setListener(new f::UIFunctor<StateProtoFootball>(this, &StateProtoFootball::onSpeedClick));
         speed->flags |= f::UINode::Touchable;
+        speed->y -= bottomInset;
     }
     if (f::UINode* emoji = node("EMOJI_BUTTON")) {
         emoji->setListener(new f::UIFunctor<StateProtoFootball>(this, &StateProtoFootball::onEmojiButtonClick));
@@ -243,8 +291,16 @@ void StateProtoFootball::load()
     m_eventName = find(m_event, "NAME");
     m_landNode = node("LAND_NODE");
     show(m_landNode, false);
-    m_hud.bind(m_root, 0.0f);
+    m_hud.bind(m_root, bottomInset);
     m_deck = node("DECK");
+    // The hand keeps clear of rounded corners and the home indicator (the
+    // platform's insets carry their factors: sides 1.2, bottom 0.9).
+    for (f::UINode* deck : {m_deck, node("TEAMMATE_DECK")}) {
+        if (deck != nullptr) {
+            deck->x += sideInset;
+            deck->y -= bottomInset;
+        }
+    }
     m_hudRightEdge = m_deck != nullptr ? screen.uiWidth - (m_deck->getWorldPosition().x - 0.5f * m_deck->w) : 0.0f;
     m_hudTopEdge = m_scoreBase != nullptr ? m_scoreBase->getWorldPosition().y + 0.5f * m_scoreBase->h : 0.0f;
     m_teammateDeck = node("TEAMMATE_DECK");
@@ -279,12 +335,15 @@ void StateProtoFootball::unload()
 
 void StateProtoFootball::enter(bool resumed)
 {
+    Analytics::logActivateState("Battle");
     if (resumed) {
         return;
     }
     m_waitingForCard = false;
     fightSling().startBattle();
     fightRaiseHub(0x40000u);
+    // No dimming while the battle runs (the results let it dim again).
+    f::Platform::setIdleTimerDisabled(true);
     bindSlots();
     m_selectedSlot = -1;
     show(m_deck, false);
@@ -296,7 +355,8 @@ void StateProtoFootball::enter(bool resumed)
     setText(m_timeLeft, fightText(564));
     m_highlightedSlot = -1;
     m_eventSoundArmed = true;
-    m_eventProgress = m_eventPulse = m_eventPulsePrev = m_eventPulsePrev2 = 0.0f;
+    m_eventProgress = m_eventPulse = m_eventPulsePrev = m_eventPulsePrev2 = m_eventFraction = 0.0f;
+    m_hasEventPanel = false;
     m_hud.reset();
     m_endTimer = 0.0f;
     m_ended = m_hudHidden = m_revealed = false;
@@ -310,6 +370,13 @@ void StateProtoFootball::enter(bool resumed)
         list->add(m_event, f::UIAnimList::Fade, true, 0.0f);
         list->add(m_teammateDeck, f::UIAnimList::SlideBottom, true, 0.0f);
     }
+    releaseTextures();
+    m_glowTexture = f::GfxCache::acquireTexture(kManaGlowTexture, kFightTexturePack, false, true);
+    m_eventTexture = f::GfxCache::acquireTexture(kEventGradientTexture, kFightTexturePack, true, true);
+    setMaskTexture(m_manaFull, m_glowTexture);
+    setMaskTexture(m_eventProgressNode, m_eventTexture);
+    setFlag(m_eventProgressNode, 0x2000, true);
+    m_glowPhase = 0.0f;
     for (int i = 0; i < 4; ++i) {
         show(m_slots[i].background, false);
         m_slots[i].phase = -0.7f * static_cast<float>(i);
@@ -345,9 +412,22 @@ void StateProtoFootball::exit(bool removed)
             }
         }
         m_hud.leave();
+        releaseTextures();
     }
     show(m_countdown, false);
     m_showMatchEndMask = false;
+}
+
+void StateProtoFootball::releaseTextures()
+{
+    setMaskTexture(m_manaFull, nullptr);
+    setMaskTexture(m_eventProgressNode, nullptr);
+    for (f::Texture** texture : {&m_glowTexture, &m_eventTexture}) {
+        if (*texture != nullptr) {
+            f::GfxCache::releaseTexture(*texture);
+            *texture = nullptr;
+        }
+    }
 }
 
 void StateProtoFootball::onBattleReady()
@@ -375,9 +455,11 @@ void StateProtoFootball::onBattleReady()
     const size_t at = format.find("%d");
     setText(find(m_landNode, "LAND_NUMBER"), at == std::string::npos ? format + " " + number
                                                                       : format.replace(at, 2, number));
+    setText(find(m_landNode, "LAND_TITLE"), LogicStaticData::getArenaName(m->level).c_str());
     const int32_t profile = m->getAiProfile();
     show(m_landNode, profile == -1 || (m->mode == 2 && fightTutorialComplete()));
     const bool panel = m->challenge != nullptr && m->challenge->hasObjectivePanel(profile);
+    m_hasEventPanel = panel;
     show(m_event, panel);
     if (panel) {
         if (f::UIAnimList* list = uiAnimList()) {
@@ -398,19 +480,38 @@ void StateProtoFootball::updateObjectiveIcon()
     const int32_t kind = m != nullptr ? m->challengeType : -1;
     setFrame(m_eventType, kind >= 0 && kind < 16 ? kIcons[kind] : 221);
     setFlag(m_eventType, 0x400, true);
-    setFrame(m_eventProgressNode, 139);
+    std::string name;
+    int32_t colourClass = 0;
+    challengeTableEntry(kind, name, colourClass);
+    setFrame(m_eventProgressNode, colourClass == 0 ? 139 : colourClass == 1 ? 137 : 138);
+    const RarityDarkColour c = rarityDarkColour(colourClass);
+    setColour(m_eventProgressNode, c.r, c.g, c.b, 1.0f);
     setFlag(m_eventProgressNode, 0x2000, true);
+}
+
+StateProtoFootball::RarityDarkColour StateProtoFootball::rarityDarkColour(int32_t colourClass)
+{
+    static const float kRarityDark[4][3] = {{29, 161, 205}, {195, 92, 30}, {185, 99, 255}, {103, 152, 0}};
+    const float* c = kRarityDark[colourClass >= 0 && colourClass < 3 ? colourClass : 3];
+    return RarityDarkColour{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
 }
 
 void StateProtoFootball::showEventIntro(int32_t eventIndex, bool withName, int32_t tick, int32_t duration)
 {
-    static const float kRarityDark[4][3] = {{29, 161, 205}, {195, 92, 30}, {185, 99, 255}, {103, 152, 0}};
     if (withName) {
-        const float* c = kRarityDark[std::clamp(eventIndex, 0, 3)];
-        setColour(m_eventName, c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+        std::string name;
+        int32_t colourClass = 0;
+        challengeTableEntry(eventIndex, name, colourClass);
+        setText(m_eventName, name);
+        const RarityDarkColour c = rarityDarkColour(colourClass);
+        setColour(m_eventName, c.r, c.g, c.b, 1.0f);
     }
     const int32_t left = duration - tick;
     m_eventProgress = left < 20 ? static_cast<float>(left) * 0.05f : 1.0f;
+    setGradientFill(m_eventProgressNode, m_eventProgress);
+    setAdditive(m_eventProgressNode, 0.0f);
+    setAdditive(m_eventType, 0.0f);
+    setFlag(m_eventProgressNode, 0x2000, true);
     if (f::UIAnimList* list = uiAnimList()) {
         if (m_event != nullptr && list->getDirection(m_event) == 1) {
             list->play(m_event, true, 0.0f);
@@ -659,6 +760,12 @@ void StateProtoFootball::updateManaBar(float dt)
         if (m_glowPhase > 1.0f) {
             m_glowPhase = 0.0f;
         }
+        // The glow texture scrolls along the full bar.
+        if (auto* bar = dynamic_cast<f::UINodeItemSprite*>(m_manaFull)) {
+            bar->effectVector[0] = 1.0f - (m_glowPhase - 0.52f);
+            bar->effectVector[1] = 0.0f;
+            std::fill(bar->effectColour, bar->effectColour + 4, 1.0f);
+        }
     }
     show(m_manaGlow, full);
     for (int i = 0; i < 4; ++i) {
@@ -684,13 +791,50 @@ void StateProtoFootball::updateManaBar(float dt)
 
 void StateProtoFootball::updateEventProgress()
 {
-    // The objective counters are not modelled by the battle yet: the
-    // panel keeps its pulse decaying.
+    Match* m = match();
+    if (m == nullptr) {
+        return;
+    }
+    // The objective's counter and goal: the battle's item meter.
+    const int32_t a = m->meterProgress;
+    const int32_t b = m->meterThreshold;
+    float f = b != 0 ? static_cast<float>(a) / static_cast<float>(b) : 0.0f;
+    if (f > 0.0f && f < 0.02f) {
+        f = 0.02f;
+    }
+    if (a != Match::METER_OFF && f != m_eventFraction && m_eventSoundArmed) {
+        m_eventPulse = 1.0f;
+        fightSound(63);
+    }
+    m_eventFraction = f;
     if (m_eventPulse > 0.01f) {
         m_eventPulse *= 0.92f;
     }
+    if (a != Match::METER_SPENT && a != Match::METER_OFF && a >= b) {
+        // Full: the panel beats until the item is given, a sound at each beat.
+        const float d = static_cast<float>(static_cast<int64_t>(a) - b);
+        m_eventPulse = 0.5f + 0.5f * std::sin(3.14159265f * d / (13.5f - 0.00015212964f * d * d) - 1.5707964f);
+        if (m_eventPulse < m_eventPulsePrev && m_eventPulsePrev >= m_eventPulsePrev2) {
+            fightSound(64);
+        }
+    }
+    m_eventPulsePrev2 = m_eventPulsePrev;
+    m_eventPulsePrev = m_eventPulse;
     if (m_event != nullptr) {
         m_event->scale = 1.0f + 0.2f * m_eventPulse * m_eventPulse;
+    }
+    setAdditive(m_eventType, m_eventPulse);
+    setAdditive(m_eventProgressNode, m_eventPulse);
+    setFlag(m_eventProgressNode, 0x2000, true);
+    setGradientFill(m_eventProgressNode, f >= 1.0f ? f : std::min(f, 0.97f));
+    // Only a battle whose challenge has the panel shows it, and not again
+    // once the interface slid out at the end.
+    if (f::UIAnimList* list = uiAnimList(); list != nullptr && m_event != nullptr && m_hasEventPanel && !m_hudHidden) {
+        const bool done = a == Match::METER_SPENT;
+        const bool shown = list->getDirection(m_event) != 1;
+        if (done == shown) {
+            list->play(m_event, !done, 0.0f);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/state/StateI.h"
 
 namespace f {
+class Texture;
 class UINode;
 }
 
@@ -110,6 +111,8 @@ public:
     f::UINode* root() const { return m_root; }
     f::UINode* node(const char* name) const;
     float eventPulse() const { return m_eventPulse; }
+    float eventFraction() const { return m_eventFraction; }
+    float glowPhase() const { return m_glowPhase; }
 
     // The seam the game modes see (set on the match while the screen runs).
     ModeScreen& modeScreen();
@@ -135,6 +138,12 @@ private:
     void releaseAim(bool owner, const float ground[3], const int32_t* exactWindow = nullptr);
     void updateEventProgress();
     void updateObjectiveIcon();
+    void releaseTextures();
+    struct RarityDarkColour {
+        float r, g, b;
+    };
+    // The dark colour of a rarity (the challenge table's colour class).
+    static RarityDarkColour rarityDarkColour(int32_t colourClass);
     void endSignal();
     void hideSelectionFrames();
     bool groundPoint(int32_t x, int32_t y, float out[3]) const;
@@ -183,6 +192,8 @@ private:
     int32_t m_shownManaSlots = -1;
     int32_t m_shownTeammateManaSlots = -1;
     float m_glowPosition[2] = {0.0f, 0.0f};
+    f::Texture* m_glowTexture = nullptr;
+    f::Texture* m_eventTexture = nullptr;
     f::UINode* m_event = nullptr;
     f::UINode* m_eventProgressNode = nullptr;
     f::UINode* m_eventType = nullptr;
@@ -199,6 +210,9 @@ private:
     float m_eventPulse = 0.0f;
     float m_eventPulsePrev = 0.0f;
     float m_eventPulsePrev2 = 0.0f;
+    // The objective's last fill (counter / goal) and whether its panel shows.
+    float m_eventFraction = 0.0f;
+    bool m_hasEventPanel = false;
     int32_t m_selectedSlot = -1;
     bool m_waitingForCard = false;
     std::vector<PendingPlay> m_pendingPlays;

@@ -58,10 +58,24 @@ void AppClientPlatform::showTextToast(const std::string& text, int32_t style, ui
 
 void AppClientPlatform::showTooltip(const std::string& node) { keepLast(m_tooltips, node); }
 
+void AppClientPlatform::showLagIcon(bool inBattle, bool keepAliveLate, bool pingLate)
+{
+    m_lagAskedThisFrame = true;
+    if (m_lagIcon) {
+        return;
+    }
+    m_lagIcon = true;
+    ++m_lagIconsRaised;
+    Analytics::logLagIcon(inBattle, keepAliveLate, pingLate);
+}
+
 void AppClientPlatform::sampleClock()
 {
     m_sampleMilliseconds = f::Time::getMilliseconds();
     m_sampled = true;
+    // The frame before asked for no lag icon: the connection caught up.
+    m_lagIcon = m_lagIcon && m_lagAskedThisFrame;
+    m_lagAskedThisFrame = false;
 }
 
 void AppBattleView::showBattleEmoji(int32_t player, int32_t emoji)

@@ -38,6 +38,12 @@ public:
     void showTextToast(const std::string& text, int32_t style, uint32_t colour);
     // The explanation bubble of a node, by its name.
     void showTooltip(const std::string& node);
+    // The lag icon, asked for every frame the connection lags; reported to
+    // analytics when it was not already up. It goes down after a frame
+    // without a request.
+    void showLagIcon(bool inBattle, bool keepAliveLate, bool pingLate);
+    bool lagIconShown() const { return m_lagIcon; }
+    int32_t lagIconsRaised() const { return m_lagIconsRaised; }
 
     // Once per frame, from the application's update.
     void sampleClock();
@@ -49,6 +55,9 @@ private:
     bool m_sampled = false;
     std::deque<Toast> m_toasts;
     std::deque<std::string> m_tooltips;
+    bool m_lagIcon = false;
+    bool m_lagAskedThisFrame = false;
+    int32_t m_lagIconsRaised = 0;
 };
 
 // The battle events' view: forwarded to the battle screen while it is up

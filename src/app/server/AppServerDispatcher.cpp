@@ -4,6 +4,7 @@
 #include "app/data/PlayerInfoProfile.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
+#include "app/server/DeviceToken.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/client/ClientSession.h"
@@ -12,6 +13,7 @@
 #include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/services/MatchMake.h"
+#include "platform/analytics/Analytics.h"
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/Session.h"
 #include "protocol/wire/home/VisitedHomeDataMessage.h"
@@ -87,7 +89,10 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
     home->setAvatar(avatar.get());
     // Owned by the home from here.
     home->setChangeListener(new LogicGameHomeChangeListener(home.get(), m_hub));
+    const LogicLong* account = avatar->getAccountId();
+    Analytics::setUser(avatar->getName().c_str(), account->getLowerInt(), account->getHigherInt());
     const uint32_t second = HomeSecondRefreshBits | (dispatcherDeckIsWhole(*home) ? WholeDeckRefreshBit : 0u);
+    const bool firstHome = m_logic->getHome() == nullptr;
     // Releases the previous home (a running battle stays), then the avatar
     // it referred to may go.
     m_logic->enterHome(home.release());
@@ -113,6 +118,11 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
         m_logic->completeTutorialStep(saved.pendingTutorialStep);
     }
     saved.pendingTutorialStep = 0;
+    // The shell's push token goes with the login's first home: one try a
+    // login, a refused one waits for the next.
+    if (firstHome) {
+        sendPendingDeviceToken(true);
+    }
 }
 
 }  // namespace kv

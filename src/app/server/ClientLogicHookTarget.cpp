@@ -1,4 +1,5 @@
 #include "app/server/ClientLogicHookTarget.h"
+#include "app/platform/AppClientSeams.h"
 
 #include "battle/match/Match.h"
 #include "logic/battle/KorvaneNativeLogic.h"
@@ -157,6 +158,13 @@ int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* paylo
         }
     }
     return 0;
+}
+
+void ClientLogicHookTarget::showToast(const char* text, int32_t style)
+{
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    constexpr uint32_t kRed = 0xFF0000FFu;
+    appClientPlatform().showTextToast(text != nullptr ? text : "", style, style == 1 ? kRed : kWhite);
 }
 
 }  // namespace kv

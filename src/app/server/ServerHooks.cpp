@@ -1,5 +1,7 @@
 #include "app/server/ServerHooks.h"
 
+#include "app/server/VersionInfo.h"
+
 #include "app/server/ServerEvents.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
@@ -57,6 +59,15 @@ void ServerHooks::uninstall()
 int32_t ServerHooks::serverDataVersion() { return g_serverDataVersion[1]; }
 int32_t ServerHooks::serverDataVersionFirst() { return g_serverDataVersion[0]; }
 int32_t ServerHooks::outOfSyncCount() { return g_outOfSyncCount; }
+
+bool ServerHooks::isServerVersion(int32_t major, int32_t build, int32_t dataVersion)
+{
+    if (g_hookConnectionMode == 0 || g_hookConnectionMode == 1) {
+        return true;
+    }
+    const ClientVersions& own = lastVersionInfo().versions;
+    return major == own.major && build == own.build && dataVersion == g_serverDataVersion[1];
+}
 
 void ServerHooks::onLogicTick()
 {

@@ -57,6 +57,11 @@ public:
     static int32_t serverDataVersion();
     static int32_t serverDataVersionFirst();
     static int32_t outOfSyncCount();
+    // Whether data of these versions (major, build, server data version)
+    // is the server's: always against the local server (mode 0) and the
+    // mode-1 servers, else exactly the client's versions and the login's
+    // data version.
+    static bool isServerVersion(int32_t major, int32_t build, int32_t dataVersion);
 
     // Handlers, public for the session's direct use and for tests.
     static void onLogicTick();

@@ -1,5 +1,6 @@
 #include "app/server/SessionAppServices.h"
 
+#include "app/platform/AppClientSeams.h"
 #include "app/server/ServerHooks.h"
 #include "app/server/VersionInfo.h"
 #include "logic/client/ClientLogic.h"
@@ -87,7 +88,10 @@ void SessionAppServices::reportKeepAlive(int32_t, int32_t)
     }
 }
 
-void SessionAppServices::showLagIcon(bool, bool, bool) { ++m_lagIcons; }
+void SessionAppServices::showLagIcon(bool inBattle, bool ageOver, bool rttOver)
+{
+    appClientPlatform().showLagIcon(inBattle, ageOver, rttOver);
+}
 
 void SessionAppServices::dropConnection() { dropServerConnection(); }
 

@@ -12,8 +12,8 @@ class ServerHookTarget;
 // The application's services over the real server session: the frame's
 // server update, the connection's state, dropping and tearing down, the
 // catch-up after the background, and the connection monitor fed from the
-// message manager's keep-alive age and round trip. Lag icons and analytics
-// events go to the target's event report until their owners land.
+// message manager's keep-alive age and round trip. The lag icon goes to the
+// client platform's seam; analytics events to the target's event report.
 class SessionAppServices : public AppServices, private ConnectionMonitor::Sink {
 public:
     explicit SessionAppServices(ServerHookTarget* target = nullptr) : m_target(target) {}
@@ -28,7 +28,6 @@ public:
     void updateConnectionMonitor() override;
 
     const ConnectionMonitor& monitor() const { return m_monitor; }
-    int32_t lagIconsShown() const { return m_lagIcons; }
 
     // Set-up: registers the hooks, reads and sends the versions, starts the
     // session toward the given server.
@@ -42,7 +41,6 @@ private:
 
     ServerHookTarget* m_target;
     ConnectionMonitor m_monitor;
-    int32_t m_lagIcons = 0;
 };
 
 }  // namespace kv

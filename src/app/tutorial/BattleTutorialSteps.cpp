@@ -34,17 +34,19 @@ void tutorialHint(int32_t category, int32_t step)
 // The opponent of the local player; -1 without a local player.
 int32_t tutorialSpeaker(const Match& m) { return m.localPlayer >= 0 ? 1 - m.localPlayer : -1; }
 
-void tutorialSay(const Match& m, int32_t text)
+void say(const Match& m, int32_t text, const char* line, float seconds)
 {
     const int32_t speaker = tutorialSpeaker(m);
     if (speaker < 0) {
         return;
     }
     if (g_speechRecorder != nullptr) {
-        g_speechRecorder->push_back(BattleSpeech{speaker, text, 0});
+        g_speechRecorder->push_back(BattleSpeech{speaker, text, 0, line});
     }
-    showBattleEmojiText(speaker, Localization::getTextByIndex(text).c_str(), 4.0f);
+    showBattleEmojiText(speaker, line, seconds);
 }
+
+void tutorialSay(const Match& m, int32_t text) { say(m, text, Localization::getTextByIndex(text).c_str(), 4.0f); }
 
 void tutorialEmoji(const Match& m)
 {
@@ -53,7 +55,7 @@ void tutorialEmoji(const Match& m)
         return;
     }
     if (g_speechRecorder != nullptr) {
-        g_speechRecorder->push_back(BattleSpeech{speaker, -1, 1});
+        g_speechRecorder->push_back(BattleSpeech{speaker, -1, 1, {}});
     }
     showBattleEmoji(speaker, 1);
 }
@@ -317,6 +319,13 @@ bool onBattleTutorialResult(int32_t type, bool won)
     const int32_t step = category == 10 ? (won ? 32 : 33) : category == 20 ? (won ? 43 : 44) : (won ? 56 : 57);
     tutorialHint(category, step);
     return true;
+}
+
+void sayInBattle(const char* line, float seconds)
+{
+    if (const Match* m = battleRunner().currentMatch()) {
+        say(*m, -1, line != nullptr ? line : "", seconds);
+    }
 }
 
 }  // namespace kv

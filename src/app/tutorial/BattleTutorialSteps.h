@@ -35,8 +35,12 @@ struct BattleSpeech {
     int32_t player = 0;
     int32_t text = -1;
     int32_t emoji = 0;
+    std::string line;  // the text shown
 };
 void setBattleSpeechRecorder(std::vector<BattleSpeech>* recorder);
+// A line of the current battle's speaker (the local player's opponent) in
+// its emote bubble; nothing without a battle or a local player.
+void sayInBattle(const char* line, float seconds);
 
 // The sling has let a launch go in the current battle.
 bool tutorialLaunchSeen();

@@ -23,6 +23,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
+#include "platform/analytics/Analytics.h"
 #include "visual/aim/SlingController.h"
 #include "visual/world/BattleViewState.h"
 
@@ -147,6 +148,7 @@ void StateGameTutorialBubble::enter(bool resumed)
     if (resumed) {
         return;
     }
+    Analytics::logActivateState("Tutorial Bubble");
     g_hint.closing = 0;
     m_pressed = false;
     m_downTarget = nullptr;
@@ -253,6 +255,10 @@ void StateGameTutorialBubble::placeTarget()
     if (m_basePopup != nullptr) {
         m_basePopup->x = m_target[0] - screen.uiWidth * 0.5f;
         m_basePopup->y = m_target[1] - screen.uiHeight * 0.5f;
+        // Below the objective panel the pointer points up at it.
+        if (key == 30055) {
+            m_basePopup->rotation += 3.14159265f;
+        }
     }
 }
 

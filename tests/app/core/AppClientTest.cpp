@@ -3,11 +3,24 @@
 #include "support/ScriptedHomeMessage.h"
 #include "support/app/RecordingAppServices.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/battle/AppBattleWorld.h"
 #include "app/core/AppClient.h"
 #include "app/core/AppOnline.h"
+#include "app/platform/AppClientSeams.h"
+#include "app/server/DeviceToken.h"
+#include "platform/null/NullShell.h"
+#include "platform/shell/AppDelegate.h"
+#include "protocol/localserver/PeerFrame.h"
+#include "protocol/wire/account/SetDeviceTokenMessage.h"
+#include "app/fight/StateProtoFootball.h"
+#include "app/states/StateRegistry.h"
+#include "engine/ui/state/StateI.h"
+#include "engine/ui/state/StateMachine.h"
+#include "platform/analytics/Analytics.h"
+#include "support/RecordingAnalyticsSink.h"
 #include "app/save/LocalSave.h"
 #include "foundation/localisation/Localization.h"
 #include "online/services/ActivityLog.h"
@@ -31,6 +44,20 @@ namespace {
 
 class AppClientTest : public SampleSessionFixture {
 protected:
+    // The assembled client logged in to the peer with the given number of
+    // scripted homes installed.
+    void logInWithHomes(kv::AppClient& client, int32_t homes)
+    {
+        client.setupServerConnection(2);
+        initAndLogIn(initData());
+        for (int32_t i = 1; i <= homes; ++i) {
+            OwnHomeDataMessage message;
+            ASSERT_TRUE(hometest::scriptHomeMessage(message));
+            peerSends(message);
+            ASSERT_TRUE(pumpUntil([&] { return client.dispatcher().homesInstalled() == i; }));
+        }
+    }
+
     apptest::RecordingAppServices services;
 };
 
@@ -41,13 +68,8 @@ protected:
 TEST_F(AppClientTest, AssembledClientTakesItsHomeAndBattle)
 {
     auto client = std::make_unique<kv::AppClient>();
-    client->setupServerConnection(2);
-    initAndLogIn(initData());
-
-    OwnHomeDataMessage message;
-    ASSERT_TRUE(hometest::scriptHomeMessage(message));
-    peerSends(message);
-    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 1; }));
+    logInWithHomes(*client, 1);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(client->logic().getClientState(), kv::ClientLogic::STATE_HOME);
 
     ASSERT_NE(client->startMatchmadeBattle(), nullptr);
@@ -72,6 +94,121 @@ TEST_F(AppClientTest, AssembledClientTakesItsHomeAndBattle)
     EXPECT_FALSE(Zenthar::getCallbacks().restoreState);
     EXPECT_FALSE(Zenthar::getCallbacks().logicTick);
     EXPECT_FALSE(kv::battleRunner().isRunning());
+}
+
+// A battle the server resumes at login comes back over the hub: from the
+// login the hub is pushed, then the battle screen; the login and the
+// continued battle are reported.
+TEST_F(AppClientTest, ABattleResumedAtLoginComesBackOverTheHubWithItsScreen)
+{
+    struct Blank : f::StateI {};
+    f::StateMachine::init(64);
+    for (int32_t id : {kv::StateIdMain, kv::StateIdLogin, kv::StateProtoFootball::Id}) {
+        f::StateMachine::registerState(id, new Blank());
+    }
+    f::StateMachine::pushInitial(kv::StateIdLogin);
+    kvtest::RecordingAnalyticsSink analytics;
+    kv::Analytics::setSink(&analytics);
+
+    auto client = std::make_unique<kv::AppClient>();
+    logInWithHomes(*client, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint8_t> record = PeerMatch::setUpRecord(3);
+    const Zenthar::SessionCallbacks& cb = Zenthar::getCallbacks();
+    const size_t loginsBefore = analytics.records(kv::AnalyticsService::FirstClient, "login").size();
+    EXPECT_EQ(cb.restoreState(record.data(), static_cast<int32_t>(record.size()), 1),
+              static_cast<int32_t>(record.size()));
+    EXPECT_NE(client->logic().getGameBattle(), nullptr);
+    ASSERT_EQ(f::StateMachine::stackCount(), 3);
+    EXPECT_EQ(f::StateMachine::stackId(0), kv::StateIdLogin);
+    EXPECT_EQ(f::StateMachine::stackId(1), kv::StateIdMain);
+    EXPECT_EQ(f::StateMachine::stackId(2), kv::StateProtoFootball::Id);
+    const std::vector<std::string> events = analytics.customEventNames();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Continue battle from startup"), 1);
+    EXPECT_GT(analytics.records(kv::AnalyticsService::FirstClient, "login").size(), loginsBefore) << "the login";
+
+    kv::Analytics::setSink(nullptr);
+    client.reset();
+    f::StateMachine::deleteAllStates();
+}
+
+// The push token the shell holds reaches the server with the login's first
+// home and the shell forgets it; a token the connection refuses is reported
+// once, kept, and not tried again until the next login.
+TEST_F(AppClientTest, TheShellsPushTokenGoesWithTheFirstHomeAndARefusalIsReportedOnce)
+{
+    f::NullShell shell;
+    std::vector<uint8_t> token(32);
+    for (size_t i = 0; i < token.size(); ++i) {
+        token[i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    // No session: the connection refuses it.
+    ASSERT_TRUE(shell.delegate.didRegisterForRemoteNotifications(token.data(), token.size()));
+    const int refusals = kv::deviceTokenRefusals();
+    EXPECT_FALSE(kv::sendPendingDeviceToken(true));
+    EXPECT_FALSE(kv::sendPendingDeviceToken(true));
+    EXPECT_EQ(kv::deviceTokenRefusals(), refusals + 1) << "reported once";
+    EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 32u) << "kept";
+    EXPECT_FALSE(kv::sendPendingDeviceToken(false)) << "no home, nothing goes";
+
+    // The client's platform may hand the shell this install's own token.
+    auto client = std::make_unique<kv::AppClient>();
+    const std::vector<uint8_t> held(f::AppDelegate::deviceToken(),
+                                    f::AppDelegate::deviceToken() + f::AppDelegate::deviceTokenLength());
+    ASSERT_FALSE(held.empty());
+    logInWithHomes(*client, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 0u) << "sent: the shell forgets it";
+    std::vector<uint8_t> received;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const PeerFrame& frame : peer.frames()) {
+            if (frame.type == SetDeviceTokenMessage::MESSAGE_TYPE) {
+                SetDeviceTokenMessage decoded;
+                auto* bytes = new uint8_t[frame.payload.size() + 1];
+                std::copy(frame.payload.begin(), frame.payload.end(), bytes);
+                if (decoded.decodePayload(frame.version, bytes, static_cast<int32_t>(frame.payload.size())) ==
+                        MessageDecodeResult::Ok &&
+                    decoded.getToken()) {
+                    received = *decoded.getToken();
+                }
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(received, held);
+    // A later home of the same login sends nothing more.
+    const size_t framesBefore = peer.frames().size();
+    OwnHomeDataMessage again;
+    ASSERT_TRUE(hometest::scriptHomeMessage(again));
+    peerSends(again);
+    ASSERT_TRUE(pumpUntil([&] { return client->dispatcher().homesInstalled() == 2; })) << "a later home";
+    for (size_t i = framesBefore; i < peer.frames().size(); ++i) {
+        EXPECT_NE(peer.frames()[i].type, SetDeviceTokenMessage::MESSAGE_TYPE);
+    }
+    client.reset();
+}
+
+// The session's notices reach the client platform's toasts: the server's
+// shutdown notice in red, the local server's offline mode in white.
+TEST_F(AppClientTest, TheSessionsNoticesBecomeToasts)
+{
+    auto client = std::make_unique<kv::AppClient>();
+    client->setupServerConnection(0);
+    const Zenthar::SessionCallbacks& cb = Zenthar::getCallbacks();
+    cb.sessionEvent(4, 0, 0);
+    ASSERT_FALSE(kv::appClientPlatform().toasts().empty());
+    const kv::AppClientPlatform::Toast shutdown = kv::appClientPlatform().toasts().back();
+    EXPECT_EQ(shutdown.style, 1);
+    EXPECT_EQ(shutdown.text, kv::Localization::getTextByIndex(593).c_str());
+    EXPECT_NE(shutdown.colour, 0xFFFFFFFFu);
+    cb.sessionEvent(2, 2, 0);
+    const kv::AppClientPlatform::Toast offline = kv::appClientPlatform().toasts().back();
+    EXPECT_EQ(offline.text, "Entering Debug OFFLINE Mode");
+    EXPECT_EQ(offline.style, 0);
+    EXPECT_EQ(offline.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(client->logic().getClientState(), kv::ClientLogic::STATE_OFFLINE);
+    client.reset();
 }
 
 // The online services the client assembles, against the in-process peer's

@@ -35,8 +35,15 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "foundation/system/Time.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/services/Platform.h"
 #include "support/ModeBattle.h"
+#include "support/RecordingAnalyticsSink.h"
+#include "support/StaticDataFixture.h"
 #include "support/app/BattleScreenFixture.h"
+#include "support/app/ObjectivePanelMode.h"
 #include "visual/world/BattleViewState.h"
 
 namespace {
@@ -474,6 +481,142 @@ TEST(FightHudDigits, LevelDigitFramesClampToTheTable)
     }
 }
 
+// The objective panel follows the battle's meter: a change of its fill
+// pulses the panel with sound 63 (not once disarmed), a full meter beats
+// with sound 64 at each beat until the item is given, and then it hides.
+TEST_F(FightScreenFixture, TheObjectivePanelFillsFromTheMeterBeatsWhenFullAndHidesWhenSpent)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    kv::Match& m = battle.match;
+    const apptest::ObjectivePanelMode panelMode(m, *screen);
+    f::UINode* event = screen->node("EVENT");
+    ASSERT_NE(event, nullptr);
+    EXPECT_FALSE(kv::fightui::hidden(event));
+    const auto* progress = dynamic_cast<const f::UINodeItemSprite*>(kv::fightui::find(event, "PROGRESS"));
+    ASSERT_NE(progress, nullptr);
+    m.meterThreshold = 100000;
+    m.meterProgress = 0;
+    frames(2);
+    sounds.clear();
+    m.meterProgress = 50000;
+    frames(1);
+    EXPECT_EQ(soundCount(63), 1);
+    EXPECT_FLOAT_EQ(screen->eventFraction(), 0.5f);
+    EXPECT_NEAR(progress->cutoff, 0.5f, 1e-5f) << "the gradient shows up to the fill";
+    EXPECT_GT(event->scale, 1.1f) << "the pulse";
+    EXPECT_NE(progress->flags & 0x400u, 0u);
+    frames(60);
+    EXPECT_EQ(soundCount(63), 1) << "no change, no sound";
+    EXPECT_NEAR(event->scale, 1.0f, 1e-3f) << "the pulse has decayed";
+    m.meterProgress = 10;
+    frames(1);
+    EXPECT_FLOAT_EQ(screen->eventFraction(), 0.02f) << "a little shows as 2 %";
+    // Full: the meter counts on past the goal and the panel beats.
+    sounds.clear();
+    m.meterProgress = m.meterThreshold;
+    frames(90);
+    EXPECT_NEAR(progress->cutoff, 0.0f, 1e-5f) << "full";
+    EXPECT_GE(soundCount(64), 2);
+    EXPECT_LE(soundCount(64), 12);
+    // Disarmed (the bomb challenge), a change plays nothing.
+    screen->disarmEventSound();
+    sounds.clear();
+    m.meterProgress = 20000;
+    frames(1);
+    EXPECT_EQ(soundCount(63), 0);
+    // The item given: the panel goes.
+    m.meterProgress = kv::Match::METER_SPENT;
+    frames(2);
+    EXPECT_EQ(kv::uiAnimList()->getDirection(event), 1);
+}
+
+// The battle is reported to analytics whenever the screen is entered, keeps
+// the screen awake, names the arena in the banner, and the pre-match's
+// objective intro shows the challenge's name in its colour class.
+TEST_F(FightScreenFixture, TheBattleIsReportedKeepsTheScreenAwakeAndNamesArenaAndObjective)
+{
+    kvtest::RecordingAnalyticsSink analytics;
+    kv::Analytics::setSink(&analytics);
+    // The desktop's back end: the screen saver is held off.
+    struct ScreenSaverBackend : f::PlatformBackend {
+        bool openUrl(const char*) override { return false; }
+        void setScreenSaverEnabled(bool enabled) override { calls.push_back(enabled); }
+        std::vector<bool> calls;
+    } backend;
+    f::Platform::setIdleTimerDisabled(false);
+    f::Platform::setBackend(&backend);
+    ASSERT_TRUE(statictest::loadSample());
+    startLocalBattle();
+    f::Platform::setBackend(nullptr);
+    EXPECT_TRUE(f::Platform::isIdleTimerDisabled());
+    ASSERT_FALSE(backend.calls.empty());
+    EXPECT_FALSE(backend.calls.back()) << "screen saver off";
+    screen->enter(true);
+    const std::vector<std::string> states = analytics.texts(kv::AnalyticsService::CrashReporter, "key", "value");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "State Battle"), 2) << "entered and resumed";
+    kv::Analytics::setSink(nullptr);
+
+    screen->onBattleReady();
+    const f::UINode* land = screen->node("LAND_NODE");
+    EXPECT_EQ(textOf(kv::fightui::find(land, "LAND_TITLE")), LogicStaticData::getArenaName(battle.match.level).c_str());
+    EXPECT_FALSE(textOf(kv::fightui::find(land, "LAND_TITLE")).empty());
+
+    // Entry 1 of the sample's challenge table: type 2, the epic colour.
+    screen->showEventIntro(1, true, 0, 100);
+    const f::UINode* name = kv::fightui::find(screen->node("EVENT"), "NAME");
+    EXPECT_EQ(textOf(name), kv::Localization::getText("TID_CHAL_2"));
+    EXPECT_NEAR(name->r, 185.0f / 255.0f, 1e-5f);
+    EXPECT_NEAR(name->g, 99.0f / 255.0f, 1e-5f);
+    EXPECT_NEAR(name->b, 1.0f, 1e-5f);
+    // The intro's bar empties over its last 20 ticks.
+    const auto* progress = dynamic_cast<const f::UINodeItemSprite*>(kv::fightui::find(screen->node("EVENT"), "PROGRESS"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_NEAR(progress->cutoff, 0.0f, 1e-5f);
+    screen->showEventIntro(1, true, 90, 100);
+    EXPECT_NEAR(progress->cutoff, 0.5f, 1e-5f);
+    LogicStaticData::unload();
+}
+
+// The hand, the partner's hand, the health bars and the replay's speed
+// button keep clear of the screen's unsafe edges.
+TEST_F(FightScreenFixture, TheHandAndBarsKeepClearOfTheSafeAreaInsets)
+{
+    startLocalBattle();
+    const auto positions = [&]() {
+        std::vector<float> out;
+        for (const f::UINode* n : {screen->node("DECK"), screen->node("TEAMMATE_DECK"), screen->hud().side(0).health}) {
+            EXPECT_NE(n, nullptr);
+            out.push_back(n != nullptr ? n->x : 0.0f);
+            out.push_back(n != nullptr ? n->y : 0.0f);
+        }
+        const f::UINode* speed = kv::fightui::find(screen->node("REPLAY"), "SPEED");
+        EXPECT_NE(speed, nullptr);
+        out.push_back(speed != nullptr ? speed->y : 0.0f);
+        return out;
+    };
+    screen->unload();
+    screen->load();
+    const std::vector<float> plain = positions();
+    // The platform's insets, its factors applied (sides 1.2, bottom 0.9).
+    f::DeviceProfile::safeAreaLeft = 12.0f;
+    f::DeviceProfile::safeAreaRight = 24.0f;
+    f::DeviceProfile::safeAreaBottom = 27.0f;
+    screen->unload();
+    screen->load();
+    const std::vector<float> inset = positions();
+    f::DeviceProfile::safeAreaLeft = f::DeviceProfile::safeAreaRight = f::DeviceProfile::safeAreaBottom = 0.0f;
+    screen->unload();
+    screen->load();
+    ASSERT_EQ(plain.size(), inset.size());
+    EXPECT_FLOAT_EQ(inset[0] - plain[0], 24.0f) << "the larger side inset";
+    EXPECT_FLOAT_EQ(inset[1] - plain[1], -27.0f) << "up by the bottom inset";
+    EXPECT_FLOAT_EQ(inset[2] - plain[2], 24.0f);
+    EXPECT_FLOAT_EQ(inset[3] - plain[3], -27.0f);
+    EXPECT_FLOAT_EQ(inset[5] - plain[5], -27.0f) << "the health bars";
+    EXPECT_FLOAT_EQ(inset[6] - plain[6], -27.0f) << "the replay speed";
+}
+
 class FightHudFixture : public FightScreenFixture {
 protected:
     void SetUp() override
@@ -489,6 +632,25 @@ protected:
     }
     kv::IngameHud& hud() { return screen->hud(); }
     const kv::HudSide::Segment& segment(int32_t record, int32_t k) { return hud().side(record).segments[k]; }
+    // The first unit on the field once the battle runs (null: none came).
+    kv::GameObject* firstUnit()
+    {
+        runUntilPlayable();
+        for (int i = 0; i < 900 && battle.match.units->units().empty(); ++i) {
+            frames(1);
+        }
+        return battle.match.units->units().empty() ? nullptr : battle.match.units->units().front();
+    }
+    // The unit's overlay of a new drawing (empty: it has none).
+    kv::UnitOverlay overlayOf(const kv::GameObject* unit)
+    {
+        for (const kv::UnitOverlay& o : hud().drawUnitOverlays(battle.match)) {
+            if (o.unit == unit) {
+                return o;
+            }
+        }
+        return kv::UnitOverlay{};
+    }
 };
 
 TEST_F(FightHudFixture, HealthSegmentsFollowTheTeamsHealth)
@@ -630,36 +792,120 @@ TEST_F(FightHudFixture, UnitOverlaysShowHealthAndLevelBySide)
 // drawing; a unit that heals does not flash. The battle is not touched.
 TEST_F(FightHudFixture, AUnitsBarFlashesWhenItIsHitAndFades)
 {
-    runUntilPlayable();
-    for (int i = 0; i < 900 && battle.match.units->units().empty(); ++i) {
-        frames(1);
-    }
-    ASSERT_FALSE(battle.match.units->units().empty());
-    kv::GameObject* unit = battle.match.units->units().front();
+    kv::GameObject* unit = firstUnit();
+    ASSERT_NE(unit, nullptr);
     const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
-    const auto overlayOf = [&]() {
-        for (const kv::UnitOverlay& o : hud().drawUnitOverlays(battle.match)) {
-            if (o.unit == unit) {
-                return o;
-            }
-        }
-        return kv::UnitOverlay{};
-    };
     unit->health = maximum * 3 / 4;
     for (int i = 0; i < 30; ++i) {
-        overlayOf();
+        overlayOf(unit);
     }
-    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "no change, no flash";
+    EXPECT_NEAR(overlayOf(unit).flash, 0.0f, 1e-6f) << "no change, no flash";
     unit->health = maximum / 2;
-    EXPECT_NEAR(overlayOf().flash, 0.96f, 1e-4f) << "the hit";
-    EXPECT_NEAR(overlayOf().flash, 0.92f, 1e-4f);
+    EXPECT_NEAR(overlayOf(unit).flash, 0.96f, 1e-4f) << "the hit";
+    EXPECT_NEAR(overlayOf(unit).flash, 0.92f, 1e-4f);
     EXPECT_EQ(unit->health, maximum / 2);
     for (int i = 0; i < 30; ++i) {
-        overlayOf();
+        overlayOf(unit);
     }
-    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "faded, never below 0";
+    EXPECT_NEAR(overlayOf(unit).flash, 0.0f, 1e-6f) << "faded, never below 0";
     unit->health = maximum * 3 / 4;
-    EXPECT_NEAR(overlayOf().flash, 0.0f, 1e-6f) << "healing does not flash";
+    EXPECT_NEAR(overlayOf(unit).flash, 0.0f, 1e-6f) << "healing does not flash";
+}
+
+// A unit flung past the field's edge keeps its overlay near the field
+// (pulled back, the further out the less), above the ground; a unit whose
+// flags keep it where it is (0x200) is not pulled and shows its badge only.
+TEST_F(FightHudFixture, OverlaysOfUnitsPastTheFieldEdgeStayNearIt)
+{
+    kv::GameObject* unit = firstUnit();
+    ASSERT_NE(unit, nullptr);
+    const int32_t maximum = kv::BattleConfig::getUnitLevelStats(unit->unitType, unit->level).m_health;
+    unit->health = maximum / 2;
+    // Come to rest in the field (a launched unit is not pulled until then).
+    unit->flags &= ~0x200u;
+    const float right = static_cast<float>(static_cast<int32_t>(battle.match.world->settings().words[15])) / 65536.0f;
+    const float left = static_cast<float>(static_cast<int32_t>(battle.match.world->settings().words[14])) / 65536.0f;
+    const float ground = static_cast<float>(battle.match.groundTop) / 65536.0f;
+    const float raise = 0.8f * unit->transform.scale[0] + kv::BattleConfig::getUnit(unit->unitType).m_uiHealthBarOffset;
+    const auto overlay = [&]() {
+        const kv::UnitOverlay o = overlayOf(unit);
+        EXPECT_EQ(o.unit, unit) << "no overlay";
+        return o;
+    };
+    struct Case {
+        float x;         // the unit's x
+        float expected;  // the overlay's x
+    };
+    const Case cases[] = {
+        {right, right},                                     // inside: stays
+        {right + 1.0f + 0.25f, right + 1.0f + 0.29730178f}, // 0.25^0.875
+        {right + 1.0f + 1.0f, right + 2.0f},
+        {right + 1.0f + 4.0f, right + 3.0f},                 // the square root
+        {left - 1.0f - 9.0f, left - 4.0f},
+    };
+    for (const Case& c : cases) {
+        unit->transform.position[0] = c.x;
+        unit->transform.position[1] = ground - 5.0f;
+        const kv::UnitOverlay o = overlay();
+        EXPECT_NEAR(o.anchor[0], c.expected, 1e-4f) << c.x;
+        EXPECT_NEAR(o.anchor[1], ground + raise, 1e-4f) << "back above the ground";
+        EXPECT_TRUE(o.bar);
+    }
+    // Still flying from its launch (state 0x200): left where it is.
+    unit->flags |= 0x200u;
+    unit->transform.position[0] = right + 5.0f;
+    const kv::UnitOverlay flying = overlay();
+    EXPECT_NEAR(flying.anchor[0], right + 5.0f, 1e-4f) << "not pulled";
+    EXPECT_TRUE(flying.bar);
+    unit->flags &= ~0x200u;
+    // A slippery unit (state 0x800) keeps its overlay.
+    unit->flags |= 0x800u;
+    EXPECT_TRUE(overlay().bar);
+    unit->flags &= ~0x800u;
+    // The second flag word: 0x200 the badge only, 0x800 no overlay at all.
+    unit->levelFlags |= 0x200u;
+    EXPECT_FALSE(overlay().bar) << "the badge only";
+    unit->levelFlags = static_cast<uint16_t>((unit->levelFlags & ~0x200u) | 0x800u);
+    const std::vector<kv::UnitOverlay>& none = hud().drawUnitOverlays(battle.match);
+    EXPECT_TRUE(std::none_of(none.begin(), none.end(), [&](const kv::UnitOverlay& o) { return o.unit == unit; }));
+    unit->levelFlags = static_cast<uint16_t>(unit->levelFlags & ~0x800u);
+}
+
+// The critical bar empties towards the field's middle and, while the
+// team's health shows after a hit, it and its background pulse additively.
+TEST_F(FightHudFixture, TheCriticalBarIsShiftedAndPulsesWhileTheHealthShows)
+{
+    hud().start(battle.match, false, false, 0.0f);
+    const int32_t other = battle.match.localPlayer >= 0 ? (battle.match.localPlayer & 1) ^ 1 : 1;
+    kv::MatchTeam& team = battle.match.teams[other];
+    const kv::HudSide& record = hud().side(1);
+    ASSERT_NE(record.barCrit, nullptr);
+    ASSERT_GT(record.fullCritWidth, 0.0f);
+    // Half a pulse after the hit: at its peak.
+    team.heatTick = battle.match.tick - 17;
+    for (int i = 0; i < 40; ++i) {
+        hud().renderHealth(battle.match, 1);
+    }
+    ASSERT_GT(record.critWidth, 4.5f);
+    EXPECT_NEAR(record.barCrit->x, record.critX + (record.fullCritWidth - record.critWidth) * 0.5f, 1e-3f);
+    const float peak = kv::criticalPulse(17);
+    EXPECT_NEAR(peak, 0.4f, 1e-3f);
+    for (const f::UINode* n : {record.barCrit, record.bgCrit}) {
+        ASSERT_NE(n, nullptr);
+        EXPECT_NE(n->flags & 0x400u, 0u);
+        // The sample's background is a sprite (the bar a plain filler).
+        if (const auto* sprite = dynamic_cast<const f::UINodeItemSprite*>(n)) {
+            EXPECT_NEAR(sprite->effectColour[0], peak, 1e-4f);
+            EXPECT_EQ(sprite->effectColour[3], 0.0f);
+        }
+    }
+    ASSERT_NE(dynamic_cast<const f::UINodeItemSprite*>(record.bgCrit), nullptr);
+    EXPECT_NEAR(kv::criticalPulse(0), 0.0f, 1e-6f) << "dark at the hit";
+    // Long after the hit the display is off: no pulse.
+    team.heatTick = battle.match.tick - 4000;
+    hud().renderHealth(battle.match, 1);
+    EXPECT_EQ(record.barCrit->flags & 0x400u, 0u);
+    EXPECT_EQ(record.bgCrit->flags & 0x400u, 0u);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/platform/AppClientSeams.h"
+#include "platform/analytics/Analytics.h"
+#include "support/RecordingAnalyticsSink.h"
 #include "support/app/RecordingAppServices.h"
 
 namespace {
@@ -84,6 +88,36 @@ TEST(AppClientSeams, PlatformKeepsTheNewestToastsAndItsClocks)
     EXPECT_GE(platform.getSecondsSinceClockSample(), 0.0f);
     EXPECT_LT(platform.getSecondsSinceClockSample(), 5.0f);
     EXPECT_EQ(platform.getUnixSeconds(), services.now);
+}
+
+// The connection monitor asks for the lag icon every lagging frame: it goes
+// up once (reported to analytics once) and down after a frame without a
+// request; a new lag raises and reports it again.
+TEST(AppClientSeams, TheLagIconIsRaisedOnceAndDropsWhenTheLagEnds)
+{
+    kvtest::RecordingAnalyticsSink analytics;
+    kv::Analytics::setSink(&analytics);
+    kv::AppClientPlatform platform;
+    const auto lagEvents = [&] {
+        const std::vector<std::string> names = analytics.customEventNames();
+        return std::count_if(names.begin(), names.end(),
+                             [](const std::string& n) { return n.find("Lag") != std::string::npos; });
+    };
+    for (int frame = 0; frame < 5; ++frame) {
+        platform.sampleClock();
+        platform.showLagIcon(true, false, true);
+        EXPECT_TRUE(platform.lagIconShown());
+    }
+    EXPECT_EQ(platform.lagIconsRaised(), 1);
+    const auto reported = lagEvents();
+    EXPECT_GE(reported, 1);
+    platform.sampleClock();  // the frame that asked
+    platform.sampleClock();  // a frame without a request
+    EXPECT_FALSE(platform.lagIconShown());
+    platform.showLagIcon(false, true, false);
+    EXPECT_EQ(platform.lagIconsRaised(), 2);
+    EXPECT_GT(lagEvents(), reported);
+    kv::Analytics::setSink(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/server/ServerEvents.h"
 #include "app/server/ServerHooks.h"
+#include "app/server/VersionInfo.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/transport/RawMessage.h"
 
@@ -151,6 +152,25 @@ TEST_F(ServerHooksFixture, DefaultTargetShowsAlertsThroughTheSystemAlerts)
     EXPECT_TRUE(kv::SystemAlerts::isPending());
     kv::SystemAlerts::setPresenter(nullptr);
     kv::SystemAlerts::reset();
+}
+
+// Data of other versions is the server's only when all three match the
+// client's and the login's data version; the local and the mode-1 servers
+// take every version.
+TEST_F(ServerHooksFixture, ServerVersionMatchesTheClientsVersionsAndTheLoginsDataVersion)
+{
+    kv::ServerHooks::install(&target, 2);
+    const kv::ClientVersions own = kv::readVersionInfo(2).versions;
+    Zenthar::getCallbacks().sessionEvent(3, 7, 41);
+    EXPECT_EQ(kv::ServerHooks::serverDataVersion(), 41);
+    EXPECT_TRUE(kv::ServerHooks::isServerVersion(own.major, own.build, 41));
+    EXPECT_FALSE(kv::ServerHooks::isServerVersion(own.major + 1, own.build, 41));
+    EXPECT_FALSE(kv::ServerHooks::isServerVersion(own.major, own.build + 1, 41));
+    EXPECT_FALSE(kv::ServerHooks::isServerVersion(own.major, own.build, 40));
+    for (int32_t mode : {0, 1}) {
+        kv::ServerHooks::install(&target, mode);
+        EXPECT_TRUE(kv::ServerHooks::isServerVersion(own.major + 1, own.build + 3, -5)) << mode;
+    }
 }
 
 }  // namespace

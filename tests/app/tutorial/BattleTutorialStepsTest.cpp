@@ -15,6 +15,7 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/BattleTutorialSteps.h"
+#include "engine/ui/UIGameHooks.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
@@ -188,6 +189,24 @@ TEST_F(BattleTutorialFixture, TheOpponentSpeaksOnHitsAndTowersAndShowsItsEmojiLa
     for (int i = 0; i < 3; ++i) {
         m.teams[1].towerSlots[i].object = saved[i];
     }
+}
+
+// A challenge's hint text (the UI toolkit's hook) reaches the battle as the
+// opponent's line for 4 s; without a local player nobody says it.
+TEST_F(BattleTutorialFixture, AChallengesHintTextIsTheOpponentsLine)
+{
+    prepare(40);
+    speech.clear();
+    kv::showIngameHintText(214);
+    ASSERT_EQ(speech.size(), 1u);
+    EXPECT_EQ(speech[0].player, 1);
+    EXPECT_EQ(speech[0].line, kv::Localization::getTextByIndex(214).c_str());
+    EXPECT_FALSE(speech[0].line.empty());
+    speech.clear();
+    battle.match.localPlayer = -1;
+    kv::showIngameHintText(214);
+    EXPECT_TRUE(speech.empty());
+    battle.match.localPlayer = 0;
 }
 
 TEST_F(BattleTutorialFixture, EachTutorialResultShowsItsClosingHintOnce)

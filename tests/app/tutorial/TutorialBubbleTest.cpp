@@ -14,6 +14,8 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
+#include "platform/analytics/Analytics.h"
+#include "support/RecordingAnalyticsSink.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
@@ -301,6 +303,28 @@ TEST_F(TutorialBubbleFixture, TheAimHintsPointAtTheSling)
     EXPECT_FLOAT_EQ(at[0][1], at[1][1]);
     EXPECT_FLOAT_EQ(at[2][0], at[0][0]);
     EXPECT_FLOAT_EQ(at[2][1], at[0][1] - 90.0f);
+}
+
+// Opening a hint reports its state to analytics; the objective panel's hint
+// points up at it from below (its pointer turned half a turn), the others
+// keep their pointer as laid out.
+TEST_F(TutorialBubbleFixture, TheObjectiveHintPointsUpAtThePanelAndHintsAreReported)
+{
+    kvtest::RecordingAnalyticsSink analytics;
+    kv::Analytics::setSink(&analytics);
+    open(10, 29);
+    const f::UINode* pointer = bubble->node("BASE_POPUP");
+    ASSERT_NE(pointer, nullptr);
+    const float laidOut = pointer->rotation;
+    f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+    open(30, 55);
+    pointer = bubble->node("BASE_POPUP");
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_NEAR(pointer->rotation, laidOut + 3.14159265f, 1e-5f);
+    f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+    kv::Analytics::setSink(nullptr);
+    const std::vector<std::string> states = analytics.texts(kv::AnalyticsService::CrashReporter, "key", "value");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "State Tutorial Bubble"), 2);
 }
 
 }  // namespace
