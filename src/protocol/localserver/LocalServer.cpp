@@ -21,6 +21,7 @@
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/sim/LogicProgressSimulator.h"
@@ -49,6 +50,9 @@
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
 #include "protocol/wire/session/StopHomeLogicMessage.h"
+#include "protocol/wire/session/AvailableServerCommandMessage.h"
+#include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
+#include "protocol/wire/social/ChangeAvatarNameMessage.h"
 
 namespace {
 
@@ -218,6 +222,16 @@ void applyServerBattleOutcome(LogicGameHome& home, LogicClientAvatar& avatar, in
     avatar.setBattleCount(avatar.getBattleCount() + 1);
 }
 
+// Names compare without letter case.
+std::string foldServerName(std::string name)
+{
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
 } // namespace
 
 struct LocalServer::Account {
@@ -367,6 +381,8 @@ void LocalServer::install()
     m_peer->onType(kServerGoHomeType, [this](PeerConnection& c, const PeerFrame&) { onGoHome(c); });
     m_peer->onType(CancelMatchmakeMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame&) { onCancelMatchmake(c); });
+    m_peer->onType(ChangeAvatarNameMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onChangeName(c, f); });
     // Everything else is read and let be (the services this server has not).
     m_peer->onOtherTypes([](PeerConnection&, const PeerFrame&) {});
 }
@@ -405,21 +421,97 @@ void LocalServer::applyToAccount(PeerConnection& connection, LogicServerCommand&
 {
     std::unique_lock<std::mutex> lock = lockForFrame();
     std::shared_ptr<Player> player = playerOf(connection);
-    if (!player || !player->account)
-        return;
-    Account& account = *player->account;
+    if (player && player->account)
+        applyToAccountLocked(*player->account, command);
+}
+
+bool LocalServer::applyToAccountLocked(Account& account, LogicServerCommand& command)
+{
     ServerOwnedHome home;
     std::unique_ptr<LogicClientAvatar> avatar;
     if (!openServerHome(account.home, home, avatar))
-        return;
+        return false;
     const int32_t failed = command.execute(home.get(), LogicCommand::MODE_EXECUTE);
     if (failed != 0) {
         say("account 0-" + std::to_string(account.idLow) + ": server command " +
             std::to_string(command.getCommandType()) + " failed (" + std::to_string(failed) + ")");
-        return;
+        return false;
     }
     account.home = closeServerHome(std::move(home), std::move(avatar));
     m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+    return true;
+}
+
+int32_t LocalServer::nameRefusalLocked(int32_t accountLow, const std::string& name)
+{
+    if (name.empty())
+        return NAME_REFUSED;
+    const std::string folded = foldServerName(name);
+    for (const std::string& refused : m_options.refusedNames) {
+        if (foldServerName(refused) == folded)
+            return NAME_REFUSED;
+    }
+    if (!m_namesRead) {
+        // Read as saved, never moved aside: the accounts' owners may be playing.
+        for (const int32_t low : m_store->accountLows()) {
+            AccountStore::Record record;
+            ServerOwnedHome home;
+            std::unique_ptr<LogicClientAvatar> avatar;
+            if (m_store->peek(0, low, record) && openServerHome(record.home, home, avatar) &&
+                !avatar->getName().isEmpty())
+                m_names[foldServerName(avatar->getName().c_str())] = low;
+        }
+        m_namesRead = true;
+    }
+    const auto owner = m_names.find(folded);
+    return owner != m_names.end() && owner->second != accountLow ? NAME_IN_USE : -1;
+}
+
+void LocalServer::onChangeName(PeerConnection& connection, const PeerFrame& frame)
+{
+    ChangeAvatarNameMessage message;
+    const bool decoded = decodeServerFrame(message, frame);
+    // A name over the message's limit does not decode: refused as no name.
+    const std::string name = decoded && message.getName() != nullptr
+                                 ? std::string(message.getName()->c_str(),
+                                               static_cast<size_t>(message.getName()->getByteLength()))
+                                 : std::string();
+    message.destruct();
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player || !player->account)
+            return;
+        Account& account = *player->account;
+        const std::string who = "account 0-" + std::to_string(account.idLow);
+        const int32_t refusal = nameRefusalLocked(account.idLow, name);
+        if (refusal >= 0) {
+            say(who + ": name change refused (" + std::to_string(refusal) + ")");
+            AvatarNameChangeFailedMessage failed;
+            failed.setErrorCode(refusal);
+            queue(player->connection, AvatarNameChangeFailedMessage::MESSAGE_TYPE, failed.getMessageVersion(),
+                  PeerMessages::payloadOf(failed));
+        } else {
+            ServerOwnedHome home;
+            std::unique_ptr<LogicClientAvatar> avatar;
+            const int32_t changes = openServerHome(account.home, home, avatar)
+                                        ? std::max(0, avatar->getNameChangeState()) + 1
+                                        : 1;
+            LogicChangeAvatarNameCommand rename;
+            rename.setName(String(name.c_str()));
+            rename.setNameSetByUser(true);
+            rename.setNameChangeState(changes);
+            if (applyToAccountLocked(account, rename)) {
+                for (auto it = m_names.begin(); it != m_names.end();)
+                    it = it->second == account.idLow ? m_names.erase(it) : std::next(it);
+                m_names[foldServerName(name)] = account.idLow;
+                say(who + ": named " + name);
+                queue(player->connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0,
+                      PeerMessages::serverCommandPayload(rename, m_services->nextServerCommandId()));
+            }
+        }
+    }
+    flush();
 }
 
 void LocalServer::sendHomeLocked(Player& player)
