@@ -89,6 +89,10 @@ public:
         // The results screen shows the server's rewards and crowns.
         resultsServerSeam().onBattleResult(message);
     }
+    void onBattleRewards(const LogicCommand* rewards, const LogicChest* chest) override
+    {
+        resultsServerSeam().onBattleRewards(rewards, chest);
+    }
     int32_t received = 0;
     bool pending = false;
     float waited = 0.0f;
