@@ -146,6 +146,8 @@ private:
     int32_t nameRefusalLocked(int32_t accountLow, const std::string& name);
     // With m_mutex held: runs the command on the saved home and saves it; false when it failed.
     bool applyToAccountLocked(Account& account, LogicServerCommand& command);
+    // With m_mutex held: the next home is the whole saved one.
+    void forgetRewardsLocked(Account& account);
     void onBattleEvent(PeerConnection& connection, const PeerFrame& frame);
     void workerLoop();
     // With m_mutex held.

@@ -29,6 +29,10 @@
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "protocol/wire/session/SectorCommandMessage.h"
 #include "protocol/wire/session/StopHomeLogicMessage.h"
+#include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/sim/LogicHomeDigest.h"
+#include "protocol/wire/session/AvailableServerCommandMessage.h"
 #include "support/HeadlessDataFixture.h"
 #include "support/SoakDriver.h"
 #include "support/StaticDataFixture.h"
@@ -526,6 +530,89 @@ TEST_F(LocalServerGame, BattleSeedsGoOnFromTheCountKeptWithTheAccounts)
     std::ofstream(folder + "/battles", std::ios::trunc) << "many\n";
     searchOnce(0, "against the built-in AI, seed 1");
     EXPECT_TRUE(logged("is damaged (not a battle count): kept aside"));
+}
+
+// The digest of a home-data payload's home, after running a command on it
+// when one is given; 0 when the payload does not decode.
+uint64_t homeDigestAfter(const std::vector<uint8_t>& payload, LogicCommand* command)
+{
+    OwnHomeDataMessage message;
+    uint64_t digest = 0;
+    if (decodeGamePayload(message, payload) && message.getHome() != nullptr && message.getAvatar() != nullptr) {
+        OwnHomeDataMessage::OwnedHome home = message.takeHome();
+        std::unique_ptr<LogicClientAvatar> avatar = message.takeAvatar();
+        home->setAvatar(avatar.get());
+        if (command == nullptr || command->execute(home.get(), LogicCommand::MODE_EXECUTE) == 0)
+            digest = LogicHomeDigest::compute(*home, avatar.get());
+    }
+    message.destruct();
+    return digest;
+}
+
+// A won battle's rewards reach the winner as the server's reward record: the
+// next home is the one before them and the record that follows it, run on
+// it, gives the home the server saved (its chest, gold and card scores).
+TEST_F(LocalServerGame, ABattlesRewardsComeAsTheRecordTheNextHomeRuns)
+{
+    LocalServer::Options options;
+    options.opponentWaitMilliseconds = 60000;
+    auto server = startServer(options);
+    SoakClient a(settings), b(settings);
+    ASSERT_TRUE(a.connect(server->getPort()));
+    ASSERT_TRUE(logInAs(a, 0, "").ok);
+    ASSERT_TRUE(b.connect(server->getPort()));
+    const GameLogin winner = logInAs(b, 0, "");
+    ASSERT_TRUE(winner.ok);
+    std::vector<uint8_t> payload;
+    for (SoakClient* client : {&a, &b})
+        ASSERT_TRUE(soak_test::askForAMatch(*client, 5));
+    for (SoakClient* client : {&a, &b}) {
+        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+        HomeLogicStoppedMessage stopped;
+        ASSERT_TRUE(client->send(stopped));
+        ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+    }
+    // The first leaves at once and loses; the second wins.
+    ASSERT_TRUE(a.sendEmpty(14101));
+    ASSERT_TRUE(b.readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_TRUE(b.sendEmpty(14101));
+    ASSERT_TRUE(b.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
+    const std::vector<uint8_t> before = payload;
+    int32_t battles = 0;
+    EXPECT_EQ(readHomeScore(before, &battles), winner.score) << "the trophies come with the record";
+    EXPECT_EQ(battles, winner.battles + 1);
+    ASSERT_TRUE(b.readFrameOfType(AvailableServerCommandMessage::MESSAGE_TYPE, &payload, kGameWait));
+    AvailableServerCommandMessage available;
+    ASSERT_TRUE(decodeGamePayload(available, payload));
+    ASSERT_NE(available.getCommand(), nullptr);
+    ASSERT_EQ(available.getCommand()->getType(), 211);
+    LogicAddBattleRewardsCommand rewards;
+    ByteStream stream(available.getCommand()->getPayload(), available.getCommand()->getPayloadLength());
+    ASSERT_TRUE(rewards.decodeChecked(stream));
+    available.destruct();
+    EXPECT_EQ(rewards.getResult(), 1);
+    EXPECT_TRUE(rewards.isRanked());
+    EXPECT_GE(rewards.getChestLevel(), 0);
+    EXPECT_GT(rewards.getGold(), 0) << "the day's first win";
+    int32_t gained = 0;
+    for (int32_t i = 0; i < rewards.getSpellScoreCount(); ++i)
+        gained += rewards.getSpellScore(i) != nullptr ? rewards.getSpellScore(i)->amount : 0;
+    EXPECT_GT(gained, 0);
+    const uint64_t client = homeDigestAfter(before, &rewards);
+    rewards.destruct();
+
+    // A new login gets the whole saved home, no record.
+    b.close();
+    SoakClient again(settings);
+    ASSERT_TRUE(again.connect(server->getPort()));
+    LoginMessage login;
+    login.setAccountId(LogicLong(0, winner.idLow));
+    login.setPassToken(std::make_unique<String>(winner.token.c_str()));
+    ASSERT_TRUE(again.send(login));
+    ASSERT_TRUE(again.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_NE(client, 0u);
+    EXPECT_EQ(client, homeDigestAfter(payload, nullptr)) << "the record on the home before gives the saved home";
+    EXPECT_EQ(readHomeScore(payload, &battles), winner.score + gained);
 }
 
 // Two players who ask at once are matched with each other, not the AI.
