@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sodium.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -111,6 +112,14 @@ void AccountStore::say(const std::string& line) const
 {
     if (m_log)
         m_log(line);
+}
+
+std::vector<uint8_t> AccountStore::tokenHash(const std::string& token)
+{
+    std::vector<uint8_t> hash(crypto_generichash_BYTES);
+    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       nullptr, 0);
+    return hash;
 }
 
 std::vector<uint8_t> AccountStore::encode(const Record& record)

@@ -50,6 +50,9 @@ public:
     // servers sharing the folder never hand out the same id. -1 on failure.
     int32_t claimAccountAfter(int32_t after);
 
+    // What a record keeps of a pass token (BLAKE2b; libsodium initialised).
+    static std::vector<uint8_t> tokenHash(const std::string& token);
+
     // The file form (also for the fuzz target and tests).
     static std::vector<uint8_t> encode(const Record& record);
     // False with the reason when the bytes are not one whole save.

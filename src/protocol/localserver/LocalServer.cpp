@@ -84,14 +84,6 @@ bool decodeServerFrame(QuillonMessage& message, const PeerFrame& frame)
            MessageDecodeResult::Ok;
 }
 
-std::vector<uint8_t> serverTokenHash(const std::string& token)
-{
-    std::vector<uint8_t> hash(crypto_generichash_BYTES);
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(token.data()), token.size(),
-                       nullptr, 0);
-    return hash;
-}
-
 std::string serverNewToken()
 {
     unsigned char raw[16];
@@ -556,7 +548,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             const AccountStore::LoadResult loaded = m_store->load(id.higherInt, id.lowerInt, record);
             const std::string name = "account 0-" + std::to_string(id.lowerInt);
             if (loaded == AccountStore::LoadResult::Loaded || loaded == AccountStore::LoadResult::LoadedPrevious) {
-                if (record.tokenHash != serverTokenHash(token)) {
+                if (record.tokenHash != AccountStore::tokenHash(token)) {
                     say(name + ": login refused (pass token does not match)");
                     PeerLoginReply refusal;
                     refusal.kind = PeerLoginReply::Kind::Failed;
@@ -581,7 +573,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             } else if (loaded == AccountStore::LoadResult::Damaged) {
                 // Every copy is kept aside; the player keeps the id with a new home.
                 account->idLow = id.lowerInt;
-                account->tokenHash = serverTokenHash(token);
+                account->tokenHash = AccountStore::tokenHash(token);
                 account->home = newServerHome(0, id.lowerInt);
                 say(name + ": every save was damaged: a new home");
             } else {
@@ -606,7 +598,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
         if (fresh) {
             account->idLow = m_highestAccount;
             newToken = serverNewToken();
-            account->tokenHash = serverTokenHash(newToken);
+            account->tokenHash = AccountStore::tokenHash(newToken);
             account->home = newServerHome(0, account->idLow);
             ++m_accountsCreated;
             say("account 0-" + std::to_string(account->idLow) + ": new");
