@@ -52,13 +52,6 @@ using soak_test::SoakClient;
 
 constexpr std::chrono::seconds kGameWait(30);
 
-template <class Message>
-bool decodeGamePayload(Message& message, const std::vector<uint8_t>& payload)
-{
-    auto* bytes = new uint8_t[payload.size() + 1];
-    std::copy(payload.begin(), payload.end(), bytes);
-    return message.decodePayload(0, bytes, static_cast<int32_t>(payload.size())) == MessageDecodeResult::Ok;
-}
 
 // What a client holds of its account after a login.
 struct GameLogin {
@@ -73,7 +66,7 @@ int32_t readHomeScore(const std::vector<uint8_t>& payload, int32_t* battles)
 {
     OwnHomeDataMessage home;
     int32_t score = -1;
-    if (decodeGamePayload(home, payload) && home.getAvatar() != nullptr) {
+    if (soak_test::decodeSoakPayload(home, payload) && home.getAvatar() != nullptr) {
         score = home.getAvatar()->getScore();
         *battles = home.getAvatar()->getBattleCount();
     }
@@ -93,7 +86,7 @@ GameLogin logInAs(SoakClient& client, int32_t idLow, const std::string& token)
     if (!client.send(login) || !client.readAnyFrame(&type, &payload, kGameWait) || type != 20104)
         return out;
     LoginOkMessage ok;
-    if (decodeGamePayload(ok, payload)) {
+    if (soak_test::decodeSoakPayload(ok, payload)) {
         out.idLow = ok.getAccountId().lowerInt;
         out.token = ok.getPassToken() != nullptr ? ok.getPassToken()->c_str() : "";
     }
@@ -214,7 +207,7 @@ protected:
             ASSERT_TRUE(client.readAnyFrame(&type, &payload, kGameWait));
             if (type == BattleResultMessage::MESSAGE_TYPE) {
                 BattleResultMessage result;
-                ASSERT_TRUE(decodeGamePayload(result, payload));
+                ASSERT_TRUE(soak_test::decodeSoakPayload(result, payload));
                 ownCrowns = result.getValue9();
                 result.destruct();
                 break;
@@ -222,7 +215,7 @@ protected:
             if (type != SectorHeartbeatMessage::MESSAGE_TYPE)
                 continue;
             SectorHeartbeatMessage heartbeat;
-            ASSERT_TRUE(decodeGamePayload(heartbeat, payload));
+            ASSERT_TRUE(soak_test::decodeSoakPayload(heartbeat, payload));
             WireCommandList echoed = heartbeat.takeCommands();
             for (int32_t i = 0; i < echoed.size(); ++i)
                 due.push_back(echoed.remove(i--));
@@ -538,7 +531,7 @@ uint64_t homeDigestAfter(const std::vector<uint8_t>& payload, LogicCommand* comm
 {
     OwnHomeDataMessage message;
     uint64_t digest = 0;
-    if (decodeGamePayload(message, payload) && message.getHome() != nullptr && message.getAvatar() != nullptr) {
+    if (soak_test::decodeSoakPayload(message, payload) && message.getHome() != nullptr && message.getAvatar() != nullptr) {
         OwnHomeDataMessage::OwnedHome home = message.takeHome();
         std::unique_ptr<LogicClientAvatar> avatar = message.takeAvatar();
         home->setAvatar(avatar.get());
@@ -583,7 +576,7 @@ TEST_F(LocalServerGame, ABattlesRewardsComeAsTheRecordTheNextHomeRuns)
     EXPECT_EQ(battles, winner.battles + 1);
     ASSERT_TRUE(b.readFrameOfType(AvailableServerCommandMessage::MESSAGE_TYPE, &payload, kGameWait));
     AvailableServerCommandMessage available;
-    ASSERT_TRUE(decodeGamePayload(available, payload));
+    ASSERT_TRUE(soak_test::decodeSoakPayload(available, payload));
     ASSERT_NE(available.getCommand(), nullptr);
     ASSERT_EQ(available.getCommand()->getType(), 211);
     LogicAddBattleRewardsCommand rewards;
@@ -716,7 +709,7 @@ TEST_F(LocalServerGame, TheContentPackIsServedWhereTheLoginSays)
     std::vector<uint8_t> payload;
     ASSERT_TRUE(client.readFrameOfType(20104, &payload, kGameWait));
     LoginOkMessage ok;
-    ASSERT_TRUE(decodeGamePayload(ok, payload));
+    ASSERT_TRUE(soak_test::decodeSoakPayload(ok, payload));
     const std::string url = ok.getContentUrl() != nullptr ? ok.getContentUrl()->c_str() : "";
     ok.destruct();
     EXPECT_EQ(url, server->getContentUrl());

@@ -106,13 +106,6 @@ TEST_F(LocalServerServicesTest, APostedFriendlyBattleIsEchoedToTheClanAndEntered
     EXPECT_TRUE(server.battleReports().at(0).againstComputer);
 }
 
-template <class Message>
-bool decodeServicesPayload(Message& message, const std::vector<uint8_t>& payload)
-{
-    auto* bytes = new uint8_t[payload.size() + 1];
-    std::copy(payload.begin(), payload.end(), bytes);
-    return message.decodePayload(0, bytes, static_cast<int32_t>(payload.size())) == MessageDecodeResult::Ok;
-}
 
 // A player of the name tests: its account and the name its home data gave.
 struct NamedLogin {
@@ -132,7 +125,7 @@ bool logInForName(soak_test::SoakClient& client, NamedLogin& account)
     if (!client.send(login) || !client.readFrameOfType(soak_test::kSoakLoginOk, &payload, kServicesServerWait))
         return false;
     LoginOkMessage ok;
-    if (decodeServicesPayload(ok, payload)) {
+    if (soak_test::decodeSoakPayload(ok, payload)) {
         account.idLow = ok.getAccountId().lowerInt;
         if (ok.getPassToken() != nullptr)
             account.token = ok.getPassToken()->c_str();
@@ -140,7 +133,7 @@ bool logInForName(soak_test::SoakClient& client, NamedLogin& account)
     ok.destruct();
     OwnHomeDataMessage home;
     const bool read = client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kServicesServerWait) &&
-                      decodeServicesPayload(home, payload) && home.getAvatar() != nullptr;
+                      soak_test::decodeSoakPayload(home, payload) && home.getAvatar() != nullptr;
     if (read)
         account.name = home.getAvatar()->getName().c_str();
     home.destruct();
@@ -163,13 +156,13 @@ int32_t askForName(soak_test::SoakClient& client, const char* name, int32_t* com
             return -2;
         if (type == AvatarNameChangeFailedMessage::MESSAGE_TYPE) {
             AvatarNameChangeFailedMessage failed;
-            const int32_t reason = decodeServicesPayload(failed, payload) ? failed.getErrorCode() : -2;
+            const int32_t reason = soak_test::decodeSoakPayload(failed, payload) ? failed.getErrorCode() : -2;
             failed.destruct();
             return reason;
         }
         if (type == AvailableServerCommandMessage::MESSAGE_TYPE) {
             AvailableServerCommandMessage available;
-            *command = decodeServicesPayload(available, payload) && available.getCommand() != nullptr
+            *command = soak_test::decodeSoakPayload(available, payload) && available.getCommand() != nullptr
                            ? available.getCommand()->getType()
                            : 0;
             available.destruct();
