@@ -203,7 +203,8 @@ bool AppDelegate::didRegisterForRemoteNotifications(const uint8_t* token, size_t
     }
     char text[65];
     formatDeviceToken(token, length, text, sizeof text);
-    std::fprintf(stderr, "My token is: %s\n", text);
+    // The token addresses pushes to this device: the log shows only its start.
+    std::fprintf(stderr, "My token is: %.8s... (%zu bytes)\n", text, length);
     std::memcpy(s_deviceToken, token, length);
     s_deviceTokenLength = uint32_t(length);
     Json::Value record;

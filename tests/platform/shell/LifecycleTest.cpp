@@ -118,7 +118,10 @@ TEST_F(ShellLifecycle, DeviceTokenKeptWholeOrRefused) {
     std::vector<uint8_t> token(32);
     for (size_t i = 0; i < token.size(); ++i)
         token[i] = uint8_t(i);
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(shell->delegate.didRegisterForRemoteNotifications(token.data(), token.size()));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged, "My token is: 00010203... (32 bytes)\n") << "the whole token stays out of the log";
     EXPECT_EQ(f::AppDelegate::deviceTokenLength(), 32u);
 
     std::vector<uint8_t> second(100, 0xab);
