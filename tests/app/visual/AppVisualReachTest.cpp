@@ -31,6 +31,7 @@
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
+#include "visual/world/VisualWorld.h"
 
 namespace {
 
@@ -350,6 +351,62 @@ TEST_F(AppVisualReachTest, LevelLoadedUnderThePreMatchSetsUpItsFlags)
         EXPECT_TRUE(shown("LEADER3")) << pack;
     }
     EXPECT_EQ(poles, 2);
+}
+
+// Draw flag 0x800 hides an object from the toon and unit passes (a leader's
+// eyes while it pulls a face): with every object of the world hidden the
+// frame draws none of the world's units nor toon objects.
+TEST_F(AppVisualReachTest, HiddenObjectsLeaveTheToonAndUnitPasses)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(900);
+    kv::ActiveWorld& active = m_battle.match.world->activeWorld();
+    ASSERT_FALSE(active.animatedUnits(0).empty() && active.animatedUnits(1).empty());
+    kv::renderCounters() = kv::RenderCounters{};
+    int toonShown = 0;
+    {
+        kvtest::RecordingGl shown;
+        m_app->render();
+        toonShown = drawsWithSlot(shown, 56) + drawsWithSlot(shown, 57);
+    }
+    const int64_t unitsShown = kv::renderCounters().units;
+    // The world's objects and its units (which the unit list holds).
+    std::vector<kv::GameObject*> everything(m_battle.match.world->objects().begin(),
+                                            m_battle.match.world->objects().end());
+    for (int row = 0; row < 2; ++row) {
+        everything.insert(everything.end(), active.animatedUnits(row).begin(), active.animatedUnits(row).end());
+    }
+    for (kv::GameObject* object : everything) {
+        object->levelFlags = static_cast<uint16_t>(object->levelFlags | 0x800u);
+    }
+    kv::renderCounters() = kv::RenderCounters{};
+    kvtest::RecordingGl hidden;
+    m_app->render();
+    EXPECT_EQ(kv::renderCounters().units, 0);
+    EXPECT_GT(unitsShown, 0);
+    EXPECT_LT(drawsWithSlot(hidden, 56) + drawsWithSlot(hidden, 57), toonShown);
+    for (kv::GameObject* object : everything) {
+        object->levelFlags = static_cast<uint16_t>(object->levelFlags & ~0x800u);
+    }
+}
+
+// The field's units cast shadows (with their unit body model); a unit with
+// draw flag 0x800 casts none.
+TEST_F(AppVisualReachTest, ShadowPassLeavesAHiddenCasterOut)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(900);
+    frame();
+    const int32_t drawn = kv::battleVisualWorld().lastShadowCasters();
+    EXPECT_GT(drawn, 0);
+    kv::GameObject* unit = fieldUnit();
+    ASSERT_NE(unit, nullptr);
+    unit->levelFlags = static_cast<uint16_t>(unit->levelFlags | 0x800u);
+    m_app->render();
+    EXPECT_EQ(kv::battleVisualWorld().lastShadowCasters(), drawn - 1);
+    unit->levelFlags = static_cast<uint16_t>(unit->levelFlags & ~0x800u);
 }
 
 }  // namespace
