@@ -339,9 +339,10 @@ void gatherTrails(const ActiveWorld& active) {
 }
 
 void unitListScissor(const PassContext& pass) {
-    GameWorld* world = pass.world;
-    const float minX = world->settings().getFloat(3);
-    const float maxX = world->settings().getFloat(5);
+    // The runner's clip values: the level's, or the fixed ones a restore set.
+    const float* clip = battleFieldClip(pass.world);
+    const float minX = clip[0];
+    const float maxX = clip[2];
     const float width = f::g_screenMetrics.pixelWidthF;
     const float height = f::g_screenMetrics.pixelHeightF;
     float lx, ly, rx, ry;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/ActiveWorld.h"
+#include "battle/world/LevelSettings.h"
+#include "foundation/system/AppError.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/ShaderTable.h"
@@ -407,6 +411,107 @@ TEST_F(AppVisualReachTest, ShadowPassLeavesAHiddenCasterOut)
     m_app->render();
     EXPECT_EQ(kv::battleVisualWorld().lastShadowCasters(), drawn - 1);
     unit->levelFlags = static_cast<uint16_t>(unit->levelFlags & ~0x800u);
+}
+
+// A fixed-camera level frames the battle with its own camera: its rotation
+// and distance reach the controller (snapped, or flown to).
+TEST_F(AppVisualReachTest, FixedCameraLevelCopiesItsCameraIntoTheController)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kv::LevelSettings& settings = m_battle.match.world->settings();
+    settings.words[kv::LevelSettings::VIEW_FLAGS] |= 0x1u;
+    const float rotation[4] = {0.0f, std::sin(0.1f), 0.0f, std::cos(0.1f)};
+    for (int i = 0; i < 4; ++i) {
+        settings.setFloat(10 + i, rotation[i]);
+    }
+    settings.setFloat(27, 40.0f);
+    kv::setupBattleCamera(true);
+    const kv::CameraController& camera = kv::battleCamera();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(camera.rotation[i], rotation[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(camera.distance, 40.0f);
+    EXPECT_FLOAT_EQ(camera.targetEye[2], 40.0f);
+    EXPECT_FLOAT_EQ(camera.eye[2], 40.0f);
+    EXPECT_GT(camera.progress, 1.0f);
+    settings.setFloat(27, 30.0f);
+    kv::setupBattleCamera(false);
+    EXPECT_FLOAT_EQ(camera.targetEye[2], 30.0f);
+    EXPECT_FLOAT_EQ(camera.eye[2], 40.0f);
+    EXPECT_FLOAT_EQ(camera.progress, 0.0f);
+    frame();
+}
+
+// Camera values out of range are refused with one report; the battle is
+// framed as any other level's.
+TEST_F(AppVisualReachTest, LevelCameraOutOfRangeIsRefusedOnceAndFramedAsUsual)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kv::setupBattleCamera(true);
+    const kv::CameraController usual = kv::battleCamera();
+    std::vector<std::string> reports;
+    f::AppError::instance().setObserver(
+        [](int, const char* text, void* context) {
+            static_cast<std::vector<std::string>*>(context)->push_back(text);
+        },
+        &reports);
+    kv::LevelSettings& settings = m_battle.match.world->settings();
+    settings.words[kv::LevelSettings::VIEW_FLAGS] |= 0x1u;
+    const struct {
+        float distance;
+        float rotation[4];
+    } cases[] = {
+        {std::nanf(""), {0, 0, 0, 1}},
+        {-5.0f, {0, 0, 0, 1}},
+        {1e9f, {0, 0, 0, 1}},
+        {30.0f, {0, 0, 0, 0}},
+        {30.0f, {0, std::numeric_limits<float>::infinity(), 0, 1}},
+    };
+    for (const auto& c : cases) {
+        settings.setFloat(27, c.distance);
+        for (int i = 0; i < 4; ++i) {
+            settings.setFloat(10 + i, c.rotation[i]);
+        }
+        kv::setupBattleCamera(true);
+        const kv::CameraController& camera = kv::battleCamera();
+        EXPECT_FLOAT_EQ(camera.distance, usual.distance) << c.distance;
+        EXPECT_FLOAT_EQ(camera.eye[2], usual.eye[2]) << c.distance;
+        EXPECT_FLOAT_EQ(camera.rotation[3], usual.rotation[3]) << c.distance;
+    }
+    f::AppError::instance().setObserver(nullptr, nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Level camera refused"), std::string::npos);
+    frame();
+}
+
+// The unit-list scissor reads the field's clip values: the level's while
+// the battle runs as loaded, the fixed ones once a snapshot restore has
+// set them; the match's settings stay as the level gave them.
+TEST_F(AppVisualReachTest, UnitListScissorFollowsTheFieldClipValues)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    const auto scissorWidth = [&] {
+        kvtest::RecordingGl recording;
+        m_app->render();
+        const std::vector<kvtest::GlCall> calls = recording.named("glScissor");
+        return calls.empty() ? -1.0 : calls.front().args[0] + calls.front().args[2];
+    };
+    kv::LevelSettings& settings = m_battle.match.world->settings();
+    settings.setFloat(3, -500.0f);
+    settings.setFloat(5, 500.0f);
+    EXPECT_EQ(scissorWidth(), f::g_screenMetrics.pixelWidthF - 1.0f);
+    kv::onBattleLevelLoaded();
+    const double restored = scissorWidth();
+    EXPECT_GT(restored, 0.0);
+    EXPECT_LT(restored, f::g_screenMetrics.pixelWidthF - 1.0f);
+    EXPECT_FLOAT_EQ(kv::battleFieldClip(m_battle.match.world)[2], 16.0f);
+    EXPECT_FLOAT_EQ(settings.getFloat(5), 500.0f);
 }
 
 }  // namespace
