@@ -126,6 +126,12 @@ struct WorldRunnerState {
     float fieldClip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
     bool clipRestored = false;
     bool cameraRefused = false;
+    // A full state the battle logic read into the running match (it makes
+    // the match a new world): caught up at the next update, from the tick
+    // the runner last saw.
+    bool stateRead = false;
+    int32_t lastTick = 0;
+    int32_t tickBeforeRead = 0;
 };
 
 WorldRunnerState g_worldRunner;
@@ -262,8 +268,29 @@ void refreshBattleView()
     if (world == r.wiredWorld && (world == nullptr || &world->camera() == ours)) {
         return;
     }
+    // Only a battle that was running is caught up: a match made again
+    // before its first tick (the server's state that starts a battle) is
+    // framed by its own world events.
+    if (r.wiredWorld != nullptr && world != nullptr && r.lastTick > 0) {
+        r.stateRead = true;
+        r.tickBeforeRead = r.lastTick;
+    }
     wireBattleWorld(r.match, true);
     publishViewState();
+}
+
+// After a full state replaced the match's battle: the restore hook, the
+// tick delta, the snapped camera, and the battle screen told (its cards,
+// its reveal, the full-sync report).
+static void finishStateRestore(int32_t oldTick)
+{
+    WorldRunnerState& r = g_worldRunner;
+    onBattleLevelLoaded();
+    r.lastTickDelta = r.match->tick - oldTick;
+    r.lastTick = r.match->tick;
+    r.camera.snapToTargets();
+    r.match->world->applyCameraView();
+    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CAUGHT_UP, r.lastTickDelta, 1);
 }
 
 void attachBattleWorld(Match* match, int32_t localScene)
@@ -278,6 +305,8 @@ void attachBattleWorld(Match* match, int32_t localScene)
     r.camera = CameraController();
     r.cameraRefused = false;
     r.clipRestored = false;
+    r.stateRead = false;
+    r.lastTick = match->tick;
     // Visual world start: proxy tree of 256 nodes, plain view.
     r.tree = std::make_unique<VisualProxyTree>(VisualBoundsTree::INITIAL_NODES);
     setWorldMirror(0);
@@ -382,6 +411,11 @@ void updateBattle(float dt)
     if (r.match == nullptr) {
         return;
     }
+    refreshBattleView();
+    if (r.stateRead && r.match->world != nullptr) {
+        r.stateRead = false;
+        finishStateRestore(r.tickBeforeRead);
+    }
     r.realTime += dt;
     // Never clamped: a long frame runs every step its time asks for.
     while (r.simTime < r.realTime && r.match != nullptr) {
@@ -391,6 +425,7 @@ void updateBattle(float dt)
             return;
         }
         r.match->update(1.0f / 60.0f);
+        r.lastTick = r.match->tick;
         ++r.steps;
         if (r.stepHook != nullptr) {
             r.stepHook(r.steps, r.stepHookContext);
@@ -727,12 +762,8 @@ CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* co
     }
     wireBattleWorld(r.match, true);
     r.match->bindLevelObjects();
-    onBattleLevelLoaded();
-    r.lastTickDelta = r.match->tick - oldTick;
-    CameraController& c = r.camera;
-    c.snapToTargets();
-    r.match->world->applyCameraView();
-    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CAUGHT_UP, r.lastTickDelta, 1);
+    r.stateRead = false;
+    finishStateRestore(oldTick);
     if (runTick != nullptr) {
         while (r.match != nullptr && targetTick > r.match->tick && runTick(context)) {
         }

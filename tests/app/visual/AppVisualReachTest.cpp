@@ -4,6 +4,7 @@
 // frame made and the visual layer's drawing entry points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -23,6 +24,7 @@
 #include "battle/world/ActiveWorld.h"
 #include "battle/world/LevelSettings.h"
 #include "foundation/system/AppError.h"
+#include "platform/analytics/Analytics.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/ShaderTable.h"
@@ -512,6 +514,39 @@ TEST_F(AppVisualReachTest, UnitListScissorFollowsTheFieldClipValues)
     EXPECT_LT(restored, f::g_screenMetrics.pixelWidthF - 1.0f);
     EXPECT_FLOAT_EQ(kv::battleFieldClip(m_battle.match.world)[2], 16.0f);
     EXPECT_FLOAT_EQ(settings.getFloat(5), 500.0f);
+}
+
+// A full state the battle logic reads into the running match (a reconnect)
+// is caught up at the next frame: the restore hook (camera snapped, the
+// field's fixed clip values), the ticks it moved the battle, and one
+// full-sync report from the server.
+TEST_F(AppVisualReachTest, FullStateReadDuringPlayIsCaughtUpWithItsReport)
+{
+    struct Names : kv::AnalyticsSink {
+        void deliver(const kv::AnalyticsRecord& record, uint32_t) override { names.push_back(record.text("name")); }
+        std::vector<std::string> names;
+    } sink;
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kv::Match& m = m_battle.match;
+    std::vector<uint8_t> state;
+    ASSERT_EQ(m.writeSnapshot(state), 0);
+    const int32_t savedTick = m.tick;
+    runToTick(420);
+    const int32_t before = m.tick;
+    kv::battleCamera().progress = 0.0f;
+    kv::Analytics::setSink(&sink);
+    ASSERT_EQ(m.readSnapshot(state.data(), state.size()), 0);
+    frame();
+    kv::Analytics::setSink(nullptr);
+    EXPECT_EQ(kv::lastCatchUpTickDelta(), savedTick - before);
+    EXPECT_GT(kv::battleCamera().progress, 1.0f);
+    EXPECT_FLOAT_EQ(kv::battleFieldClip(m.world)[0], -16.0f);
+    EXPECT_EQ(std::count(sink.names.begin(), sink.names.end(), "FULL SYNC"), 1);
+    EXPECT_EQ(std::count(sink.names.begin(), sink.names.end(), "FULL SYNC from Server"), 1);
+    // The battle goes on from the state read.
+    runToTick(m.tick + 30);
 }
 
 }  // namespace
