@@ -130,14 +130,13 @@ void drawSpriteLayer(const ActiveWorld::ObjectList& list, int32_t listIndex, int
     for (const GameObject* object : list) {
         const ResourceObject* resource = resourceOf(object);
         if (!resource) continue;
-        const WorldMaterial& team = teamColour(object);
-        passVec4(shader, f::kUniformColor, team.color);
+        // List 1 stands upright in its team's colour; the others turn with
+        // their object, may face the camera and take the pass's colour.
+        const bool upright = listIndex == 1;
+        passVec4(shader, f::kUniformColor, upright ? teamColour(object).color : colour);
         const float position[3] = {mirrored ? -object->renderMatrix[12] : object->renderMatrix[12],
                                    object->renderMatrix[13], object->renderMatrix[14]};
         const float pivot[3] = {0, 0, 0};
-        // List 1 stands upright in its team's colour; the others turn with
-        // their object and may face the camera.
-        const bool upright = listIndex == 1;
         const float angle = upright ? 0.0f : -spriteAngle(*object);
         const uint32_t options = (mirrored ? 0x100u : 0u) | (upright ? 0u : alphaFlag);
         f::Matrix4 local, mvp;

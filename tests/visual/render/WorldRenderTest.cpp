@@ -385,6 +385,11 @@ TEST_F(WorldRenderTest, SpriteLayerTurnsEachSpriteByItsObjectsAngle) {
         differs = differs || std::fabs(turned.m[e] - plain.m[e]) > 1e-3f;
     }
     EXPECT_TRUE(differs);
+    // In the pass's colour (white), not the object's team colour.
+    const std::vector<std::string> colours = frame.log.only({"use 4", "u4"});
+    ASSERT_GE(colours.size(), 3u);
+    EXPECT_EQ(colours[0], "use 4");
+    EXPECT_EQ(colours[2], "u4 1 1 1 1");
 }
 
 }  // namespace
