@@ -13,6 +13,7 @@
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/LogicGameHome.h"
 #include "online/services/MatchMake.h"
+#include "platform/analytics/Analytics.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UINode.h"
@@ -243,6 +244,11 @@ void ControllerFightSling::sendPendingPreview(int32_t tick)
 
 void AppWorldSinks::battleScreen(ScreenEvent event, int32_t a, int32_t b)
 {
+    if (event == SCREEN_CAUGHT_UP) {
+        // Every full state applied to the running battle is reported, with
+        // the ticks it moved the battle; it came from the server.
+        Analytics::logFullSync(a, b != 0);
+    }
     StateProtoFootball* screen = kv::battleScreen();
     if (screen == nullptr) {
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/components/types/CompAnimSimple.h"
 #include "battle/components/types/CompLeader.h"
 #include "battle/components/types/CompTrail.h"
 #include "battle/objects/GameObject.h"
@@ -94,6 +95,26 @@ f::Matrix4 objectMatrix(const GameObject* object, bool mirrorRow) {
     return m;
 }
 
+// The object's turn about z (its rotation quaternion's).
+float spriteAngle(const GameObject& object) {
+    return 2.0f * std::atan2(object.transform.rotation[2], object.transform.rotation[3]);
+}
+
+// Draw flag 0x800 hides an object (a leader's eyes while it pulls a face);
+// beyond its own line it is not drawn either.
+bool hiddenObject(const GameObject& object) {
+    return (object.levelFlags & 0x800u) != 0 || object.isInvisible();
+}
+
+// Team colour 1, times the colour of the object's simple animation when it
+// has one (its category 6 bit).
+void litColour(const GameObject& object, const WorldMaterial& team, float out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = team.color[i];
+    if ((object.categoryMask & 0x40u) == 0) return;
+    if (const auto* anim = static_cast<const CompAnimSimple*>(object.getComponent(CompAnimSimple::TYPE)))
+        for (int i = 0; i < 4; ++i) out[i] *= anim->values()[i];
+}
+
 void bindObjectTexture(f::ShaderI* shader, const ResourceObject* resource) {
     f::Texture* texture = resourceTexture(resource);
     if (!texture) texture = g_whiteTexture;
@@ -102,18 +123,24 @@ void bindObjectTexture(f::ShaderI* shader, const ResourceObject* resource) {
 
 }  // namespace
 
-void drawSpriteLayer(const ActiveWorld::ObjectList& list, int32_t entry, const float colour[4], bool mirrored) {
+void drawSpriteLayer(const ActiveWorld::ObjectList& list, int32_t listIndex, int32_t entry, const float colour[4],
+                     uint32_t alphaFlag, bool mirrored) {
     if (list.empty()) return;
     f::ShaderI* shader = passBind(entry, colour);
     for (const GameObject* object : list) {
         const ResourceObject* resource = resourceOf(object);
         if (!resource) continue;
-        passVec4(shader, f::kUniformColor, teamColour(object).color);
+        // List 1 stands upright in its team's colour; the others turn with
+        // their object, may face the camera and take the pass's colour.
+        const bool upright = listIndex == 1;
+        passVec4(shader, f::kUniformColor, upright ? teamColour(object).color : colour);
         const float position[3] = {mirrored ? -object->renderMatrix[12] : object->renderMatrix[12],
                                    object->renderMatrix[13], object->renderMatrix[14]};
         const float pivot[3] = {0, 0, 0};
+        const float angle = upright ? 0.0f : -spriteAngle(*object);
+        const uint32_t options = (mirrored ? 0x100u : 0u) | (upright ? 0u : alphaFlag);
         f::Matrix4 local, mvp;
-        worldSpriteMatrices(position, object->transform.scale, pivot, 0.0f, mirrored ? 0x100u : 0u, local, mvp);
+        worldSpriteMatrices(position, object->transform.scale, pivot, angle, options, local, mvp);
         shader->setMatrix4(f::kUniformMvp, mvp.m);
         bindObjectTexture(shader, resource);
         passDrawMeshes(resource);
@@ -169,7 +196,9 @@ void drawLitModels(const ActiveWorld::ObjectList& list, int32_t entry, const Pas
         const ResourceObject* resource = resourceOf(object);
         if (!resource) continue;
         const WorldMaterial& team = teamColour(object);
-        passVec4(shader, f::kUniformColor, team.color);
+        float lit[4];
+        litColour(*object, team, lit);
+        passVec4(shader, f::kUniformColor, lit);
         passVec4(shader, f::kUniformColor2, team.ambient);
         const f::Matrix4 world = objectMatrix(object, mirrorRows && pass.mirrored);
         shader->setMatrix4(f::kUniformMvp, computeModelViewProjection(world).m);
@@ -187,12 +216,14 @@ void drawToonLayer(const ActiveWorld::ObjectList& list, int32_t entry, const Pas
     const float white[4] = {1, 1, 1, 1};
     f::ShaderI* shader = passBind(entry, white);
     for (const GameObject* object : list) {
-        if (object->isInvisible()) continue;
+        if (hiddenObject(*object)) continue;
         const ResourceObject* resource = resourceOf(object);
         if (!resource) continue;
         const WorldMaterial& team = teamColour(object);
-        // The hit highlight fades over 30 ticks after a hit.
-        const float h = object->ticksSinceHit < 30 ? static_cast<float>(30 - object->ticksSinceHit) * 0.033333335f : 0.0f;
+        // The hit highlight fades over 30 ticks after a hit; draw flag 0x200
+        // shows none.
+        const bool highlighted = (object->levelFlags & 0x200u) == 0 && object->ticksSinceHit < 30;
+        const float h = highlighted ? static_cast<float>(30 - object->ticksSinceHit) * 0.033333335f : 0.0f;
         passVec4(shader, f::kUniformColor2, team.ambient);
         const float tint[4] = {h, h, h, team.color[3]};
         passVec4(shader, f::kUniformColor, tint);
@@ -223,7 +254,9 @@ void drawVertexColourLayer(const ActiveWorld::ObjectList& list, int32_t entry) {
     for (const GameObject* object : list) {
         const ResourceObject* resource = resourceOf(object);
         if (!resource) continue;
-        passVec4(shader, f::kUniformColor, teamColour(object).color);
+        float lit[4];
+        litColour(*object, teamColour(object), lit);
+        passVec4(shader, f::kUniformColor, lit);
         shader->setMatrix4(f::kUniformMvp, computeModelViewProjection(objectMatrix(object, false)).m);
         passDrawMeshes(resource);
     }
@@ -271,7 +304,7 @@ void drawUnitList(const ActiveWorld::ObjectList& list, int32_t entry, const floa
     if (shader->hasUniform(f::kUniformToon))
         if (f::Texture* material = UnitResources::material(0)) f::GfxCache::bindTexture(material, 2);
     for (GameObject* unit : list) {
-        if (unit->isInvisible()) continue;
+        if (hiddenObject(*unit)) continue;
         float light[3];
         unitLightDirection(unit->renderMatrix[12], light);
         if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, light[0], light[1], light[2], 0);
@@ -305,9 +338,10 @@ void gatherTrails(const ActiveWorld& active) {
 }
 
 void unitListScissor(const PassContext& pass) {
-    GameWorld* world = pass.world;
-    const float minX = world->settings().getFloat(3);
-    const float maxX = world->settings().getFloat(5);
+    // The runner's clip values: the level's, or the fixed ones a restore set.
+    const float* clip = battleFieldClip(pass.world);
+    const float minX = clip[0];
+    const float maxX = clip[2];
     const float width = f::g_screenMetrics.pixelWidthF;
     const float height = f::g_screenMetrics.pixelHeightF;
     float lx, ly, rx, ry;
@@ -334,7 +368,7 @@ void mainPasses(const PassContext& pass) {
     state.setCullMode(0);
     state.setBlendMode(0);
     state.setDepthTest(0, false);
-    drawSpriteLayer(active.layer(9), 4, white, pass.mirrored);
+    drawSpriteLayer(active.layer(9), 9, 4, white, 0, pass.mirrored);
     state.setCullMode(1);
     state.setDepthTest(1, true);
     state.setBlendMode(1);
@@ -384,7 +418,7 @@ void silhouettePasses(const PassContext& pass) {
     state.setCullMode(0);
     state.setBlendMode(0);
     state.setDepthTest(0, false);
-    drawSpriteLayer(active.layer(9), 4, white, pass.mirrored);
+    drawSpriteLayer(active.layer(9), 9, 4, white, 0, pass.mirrored);
     state.setCullMode(1);
     state.setDepthTest(1, true);
     drawModelLayer(active.layer(7), 0, black);

@@ -12,6 +12,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/LineBatch.h"
 #include "engine/particles/ParticleManager.h"
+#include "foundation/system/AppError.h"
 #include "visual/render/WorldRender.h"
 #include "visual/world/AimHooks.h"
 #include "visual/world/Banner.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace kv {
 
@@ -118,7 +120,18 @@ struct WorldRunnerState {
     std::vector<uint8_t> pendingSnapshot;
     bool hasPendingSnapshot = false;
     int32_t lastTickDelta = 0;
+    // The field's clip values the unit-list scissor reads: the level's own
+    // until a snapshot restore sets its fixed ones. Kept here so the
+    // match's settings (which snapshots carry) stay as the level gave them.
     float fieldClip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
+    bool clipRestored = false;
+    bool cameraRefused = false;
+    // A full state the battle logic read into the running match (it makes
+    // the match a new world): caught up at the next update, from the tick
+    // the runner last saw.
+    bool stateRead = false;
+    int32_t lastTick = 0;
+    int32_t tickBeforeRead = 0;
 };
 
 WorldRunnerState g_worldRunner;
@@ -194,6 +207,22 @@ void runScheduledBefore(int32_t step)
     }
 }
 
+// The level's camera of a fixed-camera level: its distance (settings word
+// 27) and rotation quaternion (words 10 to 13). False when either is out of
+// range (a distance outside the camera's depth, a rotation that is no turn).
+bool levelCamera(const GameWorld& world, float rotation[4], float& distance)
+{
+    const LevelSettings& settings = world.settings();
+    distance = settings.getFloat(27);
+    float length = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        rotation[i] = settings.getFloat(10 + i);
+        length += rotation[i] * rotation[i];
+    }
+    return std::isfinite(distance) && distance > 0.0f && distance < GameWorld::CAMERA_FAR_PLANE &&
+           std::isfinite(length) && std::fabs(length - 1.0f) < 0.01f;
+}
+
 }  // namespace
 
 // Points the match's world at the runner's parts. A world rebuilt by a
@@ -239,8 +268,29 @@ void refreshBattleView()
     if (world == r.wiredWorld && (world == nullptr || &world->camera() == ours)) {
         return;
     }
+    // Only a battle that was running is caught up: a match made again
+    // before its first tick (the server's state that starts a battle) is
+    // framed by its own world events.
+    if (r.wiredWorld != nullptr && world != nullptr && r.lastTick > 0) {
+        r.stateRead = true;
+        r.tickBeforeRead = r.lastTick;
+    }
     wireBattleWorld(r.match, true);
     publishViewState();
+}
+
+// After a full state replaced the match's battle: the restore hook, the
+// tick delta, the snapped camera, and the battle screen told (its cards,
+// its reveal, the full-sync report).
+static void finishStateRestore(int32_t oldTick)
+{
+    WorldRunnerState& r = g_worldRunner;
+    onBattleLevelLoaded();
+    r.lastTickDelta = r.match->tick - oldTick;
+    r.lastTick = r.match->tick;
+    r.camera.snapToTargets();
+    r.match->world->applyCameraView();
+    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CAUGHT_UP, r.lastTickDelta, 1);
 }
 
 void attachBattleWorld(Match* match, int32_t localScene)
@@ -253,6 +303,10 @@ void attachBattleWorld(Match* match, int32_t localScene)
     r.match = match;
     r.localScene = localScene;
     r.camera = CameraController();
+    r.cameraRefused = false;
+    r.clipRestored = false;
+    r.stateRead = false;
+    r.lastTick = match->tick;
     // Visual world start: proxy tree of 256 nodes, plain view.
     r.tree = std::make_unique<VisualProxyTree>(VisualBoundsTree::INITIAL_NODES);
     setWorldMirror(0);
@@ -339,6 +393,7 @@ void stopBattle()
     r.scheduled.clear();
     r.pendingSnapshot.clear();
     r.hasPendingSnapshot = false;
+    r.clipRestored = false;
     clearTravellingEffects();
     releaseRewardPoolTextures();
     // The next battle may be played from the other side or in another land.
@@ -356,6 +411,11 @@ void updateBattle(float dt)
     if (r.match == nullptr) {
         return;
     }
+    refreshBattleView();
+    if (r.stateRead && r.match->world != nullptr) {
+        r.stateRead = false;
+        finishStateRestore(r.tickBeforeRead);
+    }
     r.realTime += dt;
     // Never clamped: a long frame runs every step its time asks for.
     while (r.simTime < r.realTime && r.match != nullptr) {
@@ -365,6 +425,7 @@ void updateBattle(float dt)
             return;
         }
         r.match->update(1.0f / 60.0f);
+        r.lastTick = r.match->tick;
         ++r.steps;
         if (r.stepHook != nullptr) {
             r.stepHook(r.steps, r.stepHookContext);
@@ -462,16 +523,27 @@ void setupBattleCamera(bool snap)
     const GameWorld* world = getBattleWorld();
     const bool fixedCamera = world != nullptr && (world->settings().words[LevelSettings::VIEW_FLAGS] & 0x1u) != 0;
     if (fixedCamera) {
-        // The level's own framing: rotation and distance stay as stored.
-        c.targetEye[2] = c.distance;
-        if (snap) {
-            c.eye[2] = c.distance;
-            c.progress = 2.0f;
-        } else {
-            c.progress = 0.0f;
-            c.speed = 0.1f;
+        float rotation[4];
+        float distance = 0.0f;
+        if (levelCamera(*world, rotation, distance)) {
+            std::copy(rotation, rotation + 4, c.rotation);
+            c.distance = distance;
+            c.targetEye[2] = distance;
+            if (snap) {
+                c.eye[2] = distance;
+                c.progress = 2.0f;
+            } else {
+                c.progress = 0.0f;
+                c.speed = 0.1f;
+            }
+            return;
         }
-        return;
+        // Refused once a battle; framed as any other level.
+        if (!g_worldRunner.cameraRefused) {
+            g_worldRunner.cameraRefused = true;
+            const std::string detail = "distance " + std::to_string(distance) + " or rotation out of range";
+            f::reportErrorDetail("Level camera refused:", detail.c_str());
+        }
     }
     // The field is framed in what the HUD leaves free, unless that is too
     // little of the display to frame anything in.
@@ -599,9 +671,10 @@ void onBattleLevelLoaded()
 {
     setupBattleCamera(true);
     applyMirrorRule();
-    // The field's clip values follow the light; the passes read them.
+    // The field's clip values after a restore; the unit-list scissor reads them.
     const float clip[4] = {-16.0f, 256.0f, 16.0f, -256.0f};
     std::copy(clip, clip + 4, g_worldRunner.fieldClip);
+    g_worldRunner.clipRestored = true;
     loadBattleDressing();
 }
 
@@ -614,7 +687,16 @@ void loadBattleDressing()
     loadTeamBanners();
 }
 
-const float* battleFieldClip() { return g_worldRunner.fieldClip; }
+const float* battleFieldClip(const GameWorld* world)
+{
+    WorldRunnerState& r = g_worldRunner;
+    if (!r.clipRestored && world != nullptr) {
+        for (int i = 0; i < 4; ++i) {
+            r.fieldClip[i] = world->settings().getFloat(3 + i);
+        }
+    }
+    return r.fieldClip;
+}
 
 void onBattleReadyVisuals()
 {
@@ -680,12 +762,8 @@ CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* co
     }
     wireBattleWorld(r.match, true);
     r.match->bindLevelObjects();
-    onBattleLevelLoaded();
-    r.lastTickDelta = r.match->tick - oldTick;
-    CameraController& c = r.camera;
-    c.snapToTargets();
-    r.match->world->applyCameraView();
-    battleWorldSinks().battleScreen(BattleWorldSinks::SCREEN_CAUGHT_UP, r.lastTickDelta, 1);
+    r.stateRead = false;
+    finishStateRestore(oldTick);
     if (runTick != nullptr) {
         while (r.match != nullptr && targetTick > r.match->tick && runTick(context)) {
         }

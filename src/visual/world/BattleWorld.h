@@ -103,8 +103,10 @@ void renderBattleFrame();
 void loadTeamBanners();
 // Team dressing (textures, bows, tongues) and banners for the local side.
 void loadBattleDressing();
-// The field's four clip values (min x, -, max x, -) for the main passes.
-const float* battleFieldClip();
+// The field's four clip values (min x, -, max x, -) the unit-list scissor
+// reads: the world's own, or the fixed ones once a snapshot was restored
+// into the running battle (the match's settings stay as the level gave them).
+const float* battleFieldClip(const GameWorld* world);
 Banner* teamBanner(int32_t team);
 
 // A card play that arrived before its execution tick (command type 1 only;

@@ -7,9 +7,15 @@
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/TextureOffscreen.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/Shader.h"
+#include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "visual/draw/MeshDrawing.h"
+#include "visual/render/RenderHooks.h"
+#include "visual/resources/ModelGraphics.h"
+#include "visual/resources/UnitResources.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -30,6 +36,36 @@ void shadowRotate(const float q[4], const float v[3], float out[3])
     out[0] = v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]);
     out[1] = v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]);
     out[2] = v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0]);
+}
+
+// What a caster shows from the light: a unit its body model of the unit
+// resources (the one the unit lists draw), anything else its resource.
+const ResourceObject* casterModel(const GameObject& object)
+{
+    if (object.unitType >= 0) {
+        UnitResources::Slot* slot = UnitResources::get(object.side, object.unitType);
+        if (slot != nullptr && slot->bodyCount > 0 && slot->bodies[0].hasMeshes()) {
+            return &slot->bodies[0];
+        }
+    }
+    const ResourceObject* resource = Resources::get(object.shownResourceIndex());
+    return resource != nullptr && resource->hasMeshes() ? resource : nullptr;
+}
+
+// A skinned model casts in its stored pose through the skin's own mesh.
+void drawSkinnedCaster(const ModelSkin& skin, const f::Matrix4& mvp, const float colour[4])
+{
+    f::Mesh* mesh = engineMeshOf(skin.m_mesh.get());
+    if (mesh == nullptr) {
+        return;
+    }
+    f::ShaderI* shader = renderShaders().use(kShadowShaderSlot);
+    if (shader->hasUniform(f::kUniformColor)) {
+        shader->setVec4(f::kUniformColor, colour[0], colour[1], colour[2], colour[3]);
+    }
+    shader->setMatrix4(f::kUniformMvp, mvp.m);
+    renderDrawMesh(mesh, mesh->buffer.indexCount);
+    renderShaders().release();
 }
 
 }  // namespace
@@ -132,24 +168,25 @@ void VisualWorld::renderShadowPass(GameWorld&, const std::vector<GameObject*>& c
     const f::Matrix4 viewProjection = projection * view;
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     for (GameObject* object : casters) {
-        if (object == nullptr || object->isInvisible()) {
+        // Draw flag 0x800 hides the object; beyond its own line it is invisible.
+        if (object == nullptr || object->isInvisible() || (object->levelFlags & 0x800u) != 0) {
             continue;
         }
-        if (object->visual != nullptr &&
-            (static_cast<const uint32_t*>(object->visual->getData())[CompVisual::VISUAL_FLAGS] & 0x800u) != 0) {
+        const ResourceObject* model = casterModel(*object);
+        if (model == nullptr) {
             continue;
         }
-        const ResourceObject* resource = Resources::get(object->shownResourceIndex());
-        if (resource == nullptr || !resource->hasMeshes()) {
-            continue;
-        }
-        f::Matrix4 model;
-        std::memcpy(model.m, object->renderMatrix, sizeof(model.m));
+        f::Matrix4 world;
+        std::memcpy(world.m, object->renderMatrix, sizeof(world.m));
         // A small lift along y keeps the caster off its own shadow.
         for (int column = 0; column < 4; ++column) {
-            model.m[4 * column + 1] += 0.06f * model.m[4 * column + 3];
+            world.m[4 * column + 1] += 0.06f * world.m[4 * column + 3];
         }
-        drawResourceModel(*resource, nullptr, viewProjection * model, model, kShadowShaderSlot, 0, red);
+        if (model->m_skin != nullptr && model->m_mesh == nullptr && model->m_fillMesh == nullptr) {
+            drawSkinnedCaster(*model->m_skin, viewProjection * world, red);
+        } else {
+            drawResourceModel(*model, nullptr, viewProjection * world, world, kShadowShaderSlot, 0, red);
+        }
         ++m_lastCasters;
     }
     if (mirrored) {

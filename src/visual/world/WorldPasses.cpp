@@ -3,6 +3,7 @@
 #include "battle/components/types/CompSoftBody.h"
 #include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/ActiveWorld.h"
 #include "battle/world/GameWorld.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxCache.h"
@@ -144,7 +145,15 @@ void renderBattleShadowPass(GameWorld* world)
     const ViewProjection::Perspective view = battleViewProjection().display();
     const float light[3] = {world->settings().getFloat(0), world->settings().getFloat(1),
                             world->settings().getFloat(2)};
-    battleVisualWorld().renderShadowPass(*world, world->objects(), light, view.fieldOfView, view.aspect,
+    // The casters: the world's own objects and the units the active world
+    // listed this frame (units live in the unit list, not the world's).
+    static std::vector<GameObject*> casters;
+    casters.assign(world->objects().begin(), world->objects().end());
+    for (int row = 0; row < 2; ++row) {
+        const ActiveWorld::ObjectList& units = world->activeWorld().animatedUnits(row);
+        casters.insert(casters.end(), units.begin(), units.end());
+    }
+    battleVisualWorld().renderShadowPass(*world, casters, light, view.fieldOfView, view.aspect,
                                          battleViewState().mirrored);
 }
 

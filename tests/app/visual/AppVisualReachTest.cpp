@@ -4,7 +4,10 @@
 // frame made and the visual layer's drawing entry points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +22,9 @@
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/ActiveWorld.h"
+#include "battle/world/LevelSettings.h"
+#include "foundation/system/AppError.h"
+#include "platform/analytics/Analytics.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/ShaderTable.h"
@@ -31,6 +37,7 @@
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
+#include "visual/world/VisualWorld.h"
 
 namespace {
 
@@ -350,6 +357,196 @@ TEST_F(AppVisualReachTest, LevelLoadedUnderThePreMatchSetsUpItsFlags)
         EXPECT_TRUE(shown("LEADER3")) << pack;
     }
     EXPECT_EQ(poles, 2);
+}
+
+// Draw flag 0x800 hides an object from the toon and unit passes (a leader's
+// eyes while it pulls a face): with every object of the world hidden the
+// frame draws none of the world's units nor toon objects.
+TEST_F(AppVisualReachTest, HiddenObjectsLeaveTheToonAndUnitPasses)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(900);
+    kv::ActiveWorld& active = m_battle.match.world->activeWorld();
+    ASSERT_FALSE(active.animatedUnits(0).empty() && active.animatedUnits(1).empty());
+    kv::renderCounters() = kv::RenderCounters{};
+    int toonShown = 0;
+    {
+        kvtest::RecordingGl shown;
+        m_app->render();
+        toonShown = drawsWithSlot(shown, 56) + drawsWithSlot(shown, 57);
+    }
+    const int64_t unitsShown = kv::renderCounters().units;
+    // The world's objects and its units (which the unit list holds).
+    std::vector<kv::GameObject*> everything(m_battle.match.world->objects().begin(),
+                                            m_battle.match.world->objects().end());
+    for (int row = 0; row < 2; ++row) {
+        everything.insert(everything.end(), active.animatedUnits(row).begin(), active.animatedUnits(row).end());
+    }
+    for (kv::GameObject* object : everything) {
+        object->levelFlags = static_cast<uint16_t>(object->levelFlags | 0x800u);
+    }
+    kv::renderCounters() = kv::RenderCounters{};
+    kvtest::RecordingGl hidden;
+    m_app->render();
+    EXPECT_EQ(kv::renderCounters().units, 0);
+    EXPECT_GT(unitsShown, 0);
+    EXPECT_LT(drawsWithSlot(hidden, 56) + drawsWithSlot(hidden, 57), toonShown);
+    for (kv::GameObject* object : everything) {
+        object->levelFlags = static_cast<uint16_t>(object->levelFlags & ~0x800u);
+    }
+}
+
+// The field's units cast shadows (with their unit body model); a unit with
+// draw flag 0x800 casts none.
+TEST_F(AppVisualReachTest, ShadowPassLeavesAHiddenCasterOut)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(900);
+    frame();
+    const int32_t drawn = kv::battleVisualWorld().lastShadowCasters();
+    EXPECT_GT(drawn, 0);
+    kv::GameObject* unit = fieldUnit();
+    ASSERT_NE(unit, nullptr);
+    unit->levelFlags = static_cast<uint16_t>(unit->levelFlags | 0x800u);
+    m_app->render();
+    EXPECT_EQ(kv::battleVisualWorld().lastShadowCasters(), drawn - 1);
+    unit->levelFlags = static_cast<uint16_t>(unit->levelFlags & ~0x800u);
+}
+
+// A fixed-camera level frames the battle with its own camera: its rotation
+// and distance reach the controller (snapped, or flown to).
+TEST_F(AppVisualReachTest, FixedCameraLevelCopiesItsCameraIntoTheController)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kv::LevelSettings& settings = m_battle.match.world->settings();
+    settings.words[kv::LevelSettings::VIEW_FLAGS] |= 0x1u;
+    const float rotation[4] = {0.0f, std::sin(0.1f), 0.0f, std::cos(0.1f)};
+    for (int i = 0; i < 4; ++i) {
+        settings.setFloat(10 + i, rotation[i]);
+    }
+    settings.setFloat(27, 40.0f);
+    kv::setupBattleCamera(true);
+    const kv::CameraController& camera = kv::battleCamera();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(camera.rotation[i], rotation[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(camera.distance, 40.0f);
+    EXPECT_FLOAT_EQ(camera.targetEye[2], 40.0f);
+    EXPECT_FLOAT_EQ(camera.eye[2], 40.0f);
+    EXPECT_GT(camera.progress, 1.0f);
+    settings.setFloat(27, 30.0f);
+    kv::setupBattleCamera(false);
+    EXPECT_FLOAT_EQ(camera.targetEye[2], 30.0f);
+    EXPECT_FLOAT_EQ(camera.eye[2], 40.0f);
+    EXPECT_FLOAT_EQ(camera.progress, 0.0f);
+    frame();
+}
+
+// Camera values out of range are refused with one report; the battle is
+// framed as any other level's.
+TEST_F(AppVisualReachTest, LevelCameraOutOfRangeIsRefusedOnceAndFramedAsUsual)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kv::setupBattleCamera(true);
+    const kv::CameraController usual = kv::battleCamera();
+    std::vector<std::string> reports;
+    f::AppError::instance().setObserver(
+        [](int, const char* text, void* context) {
+            static_cast<std::vector<std::string>*>(context)->push_back(text);
+        },
+        &reports);
+    kv::LevelSettings& settings = m_battle.match.world->settings();
+    settings.words[kv::LevelSettings::VIEW_FLAGS] |= 0x1u;
+    const struct {
+        float distance;
+        float rotation[4];
+    } cases[] = {
+        {std::nanf(""), {0, 0, 0, 1}},
+        {-5.0f, {0, 0, 0, 1}},
+        {1e9f, {0, 0, 0, 1}},
+        {30.0f, {0, 0, 0, 0}},
+        {30.0f, {0, std::numeric_limits<float>::infinity(), 0, 1}},
+    };
+    for (const auto& c : cases) {
+        settings.setFloat(27, c.distance);
+        for (int i = 0; i < 4; ++i) {
+            settings.setFloat(10 + i, c.rotation[i]);
+        }
+        kv::setupBattleCamera(true);
+        const kv::CameraController& camera = kv::battleCamera();
+        EXPECT_FLOAT_EQ(camera.distance, usual.distance) << c.distance;
+        EXPECT_FLOAT_EQ(camera.eye[2], usual.eye[2]) << c.distance;
+        EXPECT_FLOAT_EQ(camera.rotation[3], usual.rotation[3]) << c.distance;
+    }
+    f::AppError::instance().setObserver(nullptr, nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Level camera refused"), std::string::npos);
+    frame();
+}
+
+// The unit-list scissor reads the field's clip values: the level's while
+// the battle runs as loaded, the fixed ones once a snapshot restore has
+// set them; the match's settings stay as the level gave them.
+TEST_F(AppVisualReachTest, UnitListScissorFollowsTheFieldClipValues)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    const auto scissorWidth = [&] {
+        kvtest::RecordingGl recording;
+        m_app->render();
+        const std::vector<kvtest::GlCall> calls = recording.named("glScissor");
+        return calls.empty() ? -1.0 : calls.front().args[0] + calls.front().args[2];
+    };
+    kv::LevelSettings& settings = m_battle.match.world->settings();
+    settings.setFloat(3, -500.0f);
+    settings.setFloat(5, 500.0f);
+    EXPECT_EQ(scissorWidth(), f::g_screenMetrics.pixelWidthF - 1.0f);
+    kv::onBattleLevelLoaded();
+    const double restored = scissorWidth();
+    EXPECT_GT(restored, 0.0);
+    EXPECT_LT(restored, f::g_screenMetrics.pixelWidthF - 1.0f);
+    EXPECT_FLOAT_EQ(kv::battleFieldClip(m_battle.match.world)[2], 16.0f);
+    EXPECT_FLOAT_EQ(settings.getFloat(5), 500.0f);
+}
+
+// A full state the battle logic reads into the running match (a reconnect)
+// is caught up at the next frame: the restore hook (camera snapped, the
+// field's fixed clip values), the ticks it moved the battle, and one
+// full-sync report from the server.
+TEST_F(AppVisualReachTest, FullStateReadDuringPlayIsCaughtUpWithItsReport)
+{
+    struct Names : kv::AnalyticsSink {
+        void deliver(const kv::AnalyticsRecord& record, uint32_t) override { names.push_back(record.text("name")); }
+        std::vector<std::string> names;
+    } sink;
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kv::Match& m = m_battle.match;
+    std::vector<uint8_t> state;
+    ASSERT_EQ(m.writeSnapshot(state), 0);
+    const int32_t savedTick = m.tick;
+    runToTick(420);
+    const int32_t before = m.tick;
+    kv::battleCamera().progress = 0.0f;
+    kv::Analytics::setSink(&sink);
+    ASSERT_EQ(m.readSnapshot(state.data(), state.size()), 0);
+    frame();
+    kv::Analytics::setSink(nullptr);
+    EXPECT_EQ(kv::lastCatchUpTickDelta(), savedTick - before);
+    EXPECT_GT(kv::battleCamera().progress, 1.0f);
+    EXPECT_FLOAT_EQ(kv::battleFieldClip(m.world)[0], -16.0f);
+    EXPECT_EQ(std::count(sink.names.begin(), sink.names.end(), "FULL SYNC"), 1);
+    EXPECT_EQ(std::count(sink.names.begin(), sink.names.end(), "FULL SYNC from Server"), 1);
+    // The battle goes on from the state read.
+    runToTick(m.tick + 30);
 }
 
 }  // namespace

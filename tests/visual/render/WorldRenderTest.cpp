@@ -329,3 +329,67 @@ TEST_F(WorldRenderTest, LeaderLayerPosesTheSkinnedFigureAndItsAttachment) {
 }
 
 }  // namespace
+
+#include "battle/components/types/CompAnimSimple.h"
+#include "visual/draw/MeshDrawing.h"
+
+namespace {
+
+// A lit object with a simple animation shows the animation's colour over
+// its team colour (the hop's value rides in its alpha).
+TEST_F(WorldRenderTest, LitModelsTakeTheirSimpleAnimationsColour) {
+    rendertest::DrawnBattle battle(7, true);
+    advanceToUnits(battle, 60);
+    ASSERT_FALSE(battle.world()->activeWorld().layer(8).empty());
+    kv::GameObject* lit = battle.world()->activeWorld().layer(8).front();
+    auto* anim = new kv::CompAnimSimple(lit, true);
+    ASSERT_TRUE(lit->addComponent(anim));
+    lit->updateCategoryMask();
+    anim->setLiveWord(kv::CompAnimSimple::FLAGS, kv::CompAnimSimple::FLAG_HOP);
+    anim->tick(nullptr);
+    battle.step();
+    const RecordedFrame frame = recordFrame(battle, 0, 0);
+    const float* values = anim->values();
+    ASSERT_LT(values[3], 0.99f);
+    const kv::WorldMaterial& team = kv::WorldMaterials::teamColour(static_cast<int32_t>(lit->visual->savedWord(2)));
+    const std::string expected = rendertest::joinFloats(
+        "u4", {team.color[0] * values[0], team.color[1] * values[1], team.color[2] * values[2], team.color[3] * values[3]});
+    EXPECT_EQ(frame.log.count(expected), 1u) << expected;
+}
+
+// The field's sprites turn with their objects: the first sprite drawn (layer
+// 9) carries its object's turn about z, negated.
+TEST_F(WorldRenderTest, SpriteLayerTurnsEachSpriteByItsObjectsAngle) {
+    rendertest::DrawnBattle battle(7, true);
+    advanceToUnits(battle, 60);
+    // The sample field's first lit object moved into the sprite layer.
+    ASSERT_FALSE(battle.world()->activeWorld().layer(8).empty());
+    battle.world()->activeWorld().layer(8).front()->visual->setSavedWord(1, 9);
+    battle.step();
+    ASSERT_EQ(battle.world()->activeWorld().layer(9).size(), 1u);
+    kv::GameObject* sprite = battle.world()->activeWorld().layer(9).front();
+    const float angle = 0.5f;
+    sprite->transform.rotation[0] = sprite->transform.rotation[1] = 0.0f;
+    sprite->transform.rotation[2] = std::sin(angle / 2.0f);
+    sprite->transform.rotation[3] = std::cos(angle / 2.0f);
+    const RecordedFrame frame = recordFrame(battle, 0, 0);
+    ASSERT_FALSE(frame.log.matrices.empty());
+    const float position[3] = {sprite->renderMatrix[12], sprite->renderMatrix[13], sprite->renderMatrix[14]};
+    const float pivot[3] = {0, 0, 0};
+    f::Matrix4 local, turned, plain;
+    kv::worldSpriteMatrices(position, sprite->transform.scale, pivot, -angle, 0, local, turned);
+    kv::worldSpriteMatrices(position, sprite->transform.scale, pivot, 0.0f, 0, local, plain);
+    bool differs = false;
+    for (int e = 0; e < 16; ++e) {
+        EXPECT_NEAR(frame.log.matrices[0][e], turned.m[e], 1e-4f) << e;
+        differs = differs || std::fabs(turned.m[e] - plain.m[e]) > 1e-3f;
+    }
+    EXPECT_TRUE(differs);
+    // In the pass's colour (white), not the object's team colour.
+    const std::vector<std::string> colours = frame.log.only({"use 4", "u4"});
+    ASSERT_GE(colours.size(), 3u);
+    EXPECT_EQ(colours[0], "use 4");
+    EXPECT_EQ(colours[2], "u4 1 1 1 1");
+}
+
+}  // namespace
