@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -81,6 +83,12 @@ struct Wrapper<Name, Member, R(GL_APIENTRY*)(A...)> {
 
 inline RecordingGl::RecordingGl() {
     using namespace recording_gl_detail;
+    // A second recorder would take the first one's wrappers for the real
+    // table and call itself without end.
+    if (g_recorder != nullptr) {
+        std::fprintf(stderr, "RecordingGl: one recorder at a time\n");
+        std::abort();
+    }
     g_realTable = f::gl();
     g_recorder = this;
     f::GlApi& table = f::gl();
