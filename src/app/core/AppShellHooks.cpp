@@ -1,5 +1,9 @@
 #include "app/core/AppShellHooks.h"
 
+#include <string>
+
+#include "menus/misc/Support.h"
+
 #include "app/core/AppServices.h"
 #include "app/data/ClientScreen.h"
 #include "app/flow/FlowServices.h"
@@ -49,5 +53,7 @@ void AppShellHooks::updateScreenMetrics(const f::ViewMetrics& metrics)
 }
 
 void AppShellHooks::onSystemAlertButton(int value) { SystemAlerts::onButton(value); }
+
+void AppShellHooks::openSupport(int faqSection) { kv::openSupport(std::to_string(faqSection), nullptr); }
 
 }  // namespace kv

@@ -20,6 +20,8 @@ public:
     float uiScale() override;
     void updateScreenMetrics(const f::ViewMetrics& metrics) override;
     void onSystemAlertButton(int value) override;
+    // The update alert's support button opens its FAQ section.
+    void openSupport(int faqSection) override;
     // A completed or skipped rewarded video boosts the chest being unlocked.
     void onRewardedVideoFinished() override;
 };

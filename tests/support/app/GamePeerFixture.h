@@ -76,6 +76,7 @@ protected:
     {
         LocalServer::Options options;
         options.dataFolder = m_home + "/server";
+        options.newPlayersPastTutorial = true;
         options.opponentWaitMilliseconds = opponentWaitMilliseconds;
         options.contentPackPath = std::string(KV_BUILD_DATA_DIR) + "/live.bin";
         options.log = [this](const std::string& line) {
