@@ -66,6 +66,7 @@
 #include "app/server/GameConnection.h"
 #include "app/results/StateGameResults.h"
 #include "menus/hub/StateMain.h"
+#include "app/core/AppShellHooks.h"
 #include "app/states/StateRegistry.h"
 #include "app/fight/StateProtoFootball.h"
 #include "platform/shell/ShellHooks.h"
@@ -246,6 +247,21 @@ bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
     }
     using Kind = f::ScriptEvent::Kind;
     for (const f::ScriptEvent& event : events) {
+        if (event.kind == Kind::Debug) {
+            const std::string where = settings.scriptFile + ": line " + std::to_string(event.line) + ": ";
+#if KV_DEBUG_COMMANDS
+            int32_t state = 0;
+            int32_t flag = 0;
+            std::string reason;
+            if (!kv::parseDebugPush(event.text, state, flag, reason)) {
+                error = where + reason;
+                return false;
+            }
+#else
+            error = where + "'debug " + event.text + "' needs a build with KV_DEBUG_COMMANDS";
+            return false;
+#endif
+        }
         const bool pointed = event.kind == Kind::TouchDown || event.kind == Kind::TouchMove ||
                              event.kind == Kind::TouchUp || event.kind == Kind::MouseDown ||
                              event.kind == Kind::MouseMove || event.kind == Kind::MouseUp;

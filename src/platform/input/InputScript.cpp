@@ -188,6 +188,16 @@ bool parseScriptVerb(ScriptLineReader& in, ScriptEvent& event, std::string& reas
             return false;
         }
         return true;
+    } else if (verb == "debug") {
+        // A command for the program's own debug hook (the program says which it answers).
+        event.kind = Kind::Debug;
+        if (!unescapeScriptText(in.remainder(), event.text, reason))
+            return false;
+        if (event.text.empty()) {
+            reason = "empty debug command";
+            return false;
+        }
+        return true;
     } else if (verb == "compose") {
         event.kind = Kind::Compose;
         long long start = 0, length = 0;
@@ -418,6 +428,7 @@ std::string InputScript::format(const ScriptEvent& event) {
     case Kind::KeyDown: out += "key down " + event.text; break;
     case Kind::KeyUp: out += "key up " + event.text; break;
     case Kind::Text: out += "text " + escapeScriptText(event.text); break;
+    case Kind::Debug: out += "debug " + escapeScriptText(event.text); break;
     case Kind::Compose:
         out += "compose " + std::to_string(event.composeStart) + " " + std::to_string(event.composeLength) + " " +
                escapeScriptText(event.text);
