@@ -91,20 +91,13 @@ const StateMain::TabEntry& StateMain::getTabEntry(int32_t tab) const
 
 void StateMain::load()
 {
-    const float w = f::g_screenMetrics.uiWidth;
-    const float h = f::g_screenMetrics.uiHeight;
     resetScreenRoot(m_root);
     resetScreenRoot(m_navRoot);
     hubflags::raise(hubflags::ScrollRoad);
-    m_pageWidth = w;
-    m_strip.x = w * 0.5f;
-    m_strip.y = h * 0.5f;
     m_strip.z = 0.0f;
     m_strip.anchorX = 0.0f;
     m_strip.anchorY = 0.0f;
     m_strip.rotation = 0.0f;
-    m_strip.w = 12.0f * w;
-    m_strip.h = h;
 
     loadLayout("/ui/menu/navigation.txt", &m_navRoot);
     loadLayout("/ui/menu/profiles/top_profile.txt", &m_root);
@@ -128,24 +121,15 @@ void StateMain::load()
     }
     for (int32_t i = 0; i < TabCount; ++i) {
         const std::string name = "SCREEN" + std::to_string(i);
-        f::UINode* page = m_strip.findChild(name.c_str(), true);
-        m_tabs[i].page = page;
-        if (page != nullptr) {
-            page->w = m_pageWidth;
-            page->x = static_cast<float>(i) * m_pageWidth;
-        }
-        if (m_tabs[i].screen != nullptr) {
-            m_tabs[i].screen->loadIntoParent(page, 1.0f);
-        }
+        m_tabs[i].page = m_strip.findChild(name.c_str(), true);
     }
-    m_tab = MainTab;
-    m_strip.x -= 2.0f * m_pageWidth;
-    m_scrollDown = m_scrollCurrent = m_scrollTarget = m_strip.x;
-    // The progress road is not built: its place on the strip stands in for it.
     m_road = m_strip.findChild("PPROGRESS", true);
-    if (m_road != nullptr) {
-        m_road->x = 2.0f * w;
-        m_road->h = std::max(m_road->h, 0.0f);
+    m_tab = MainTab;
+    layoutStrip();
+    for (int32_t i = 0; i < TabCount; ++i) {
+        if (m_tabs[i].screen != nullptr) {
+            m_tabs[i].screen->loadIntoParent(m_tabs[i].page, 1.0f);
+        }
     }
     hubflags::raise(hubflags::StartRequests);
     m_streamReport = false;
@@ -220,6 +204,30 @@ void StateMain::exit(bool removed)
     }
 }
 
+void StateMain::layoutStrip()
+{
+    // The screen may get its size after the states loaded (a window laid out
+    // later): the strip and its pages follow the UI width.
+    const float w = f::g_screenMetrics.uiWidth;
+    const float h = f::g_screenMetrics.uiHeight;
+    m_pageWidth = w;
+    m_strip.y = h * 0.5f;
+    m_strip.w = 12.0f * w;
+    m_strip.h = h;
+    for (int32_t i = 0; i < TabCount; ++i) {
+        if (f::UINode* page = m_tabs[i].page) {
+            page->w = w;
+            page->x = static_cast<float>(i) * w;
+        }
+    }
+    if (m_road != nullptr) {
+        // The progress road is not built: its place on the strip stands in.
+        m_road->x = 2.0f * w;
+    }
+    m_strip.x = w * 0.5f - static_cast<float>(m_tab) * w;
+    m_scrollDown = m_scrollCurrent = m_scrollTarget = m_strip.x;
+}
+
 float StateMain::updateBackground(bool blur, float dt)
 {
     if (blur) {
@@ -235,6 +243,9 @@ float StateMain::updateBackground(bool blur, float dt)
 
 void StateMain::update(float dt)
 {
+    if (m_pageWidth != f::g_screenMetrics.uiWidth) {
+        layoutStrip();
+    }
     if (f::UIAnimList* list = screenServices().animList()) {
         list->update(dt);
     }

@@ -122,6 +122,7 @@ public:
 
 private:
     void setArenaPhase(int32_t phase);
+    void layoutStrip();
     void targetTab(int32_t tab);
     bool tutorialLocksTab() const;
 
