@@ -18,6 +18,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "online/web/WebProfile.h"
+#include "menus/hub/StateMain.h"
 #include "screens/ScreenServices.h"
 
 namespace menutest {
@@ -113,6 +114,21 @@ protected:
     f::UIAnimList anims;
     f::StateMachineUIHost host;
     std::vector<std::string> log;
+};
+
+// The hub registered and shown, the other states noting.
+class HubFixture : public MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        hub = new kv::StateMain();
+        f::StateMachine::registerState(kv::StateMain::Id, hub);
+        registerOthers({kv::StateMain::Id});
+        f::StateMachine::pushInitial(kv::StateMain::Id);
+        services.calls.clear();
+    }
+    kv::StateMain* hub = nullptr;
 };
 
 }  // namespace menutest

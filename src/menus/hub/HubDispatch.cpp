@@ -242,38 +242,26 @@ void StateMain::updatePendingBattle(float dt)
     if (code > 5) {
         return;
     }
+    // By code: the hub's battle type, the search's mode and game type,
+    // whether the chest slots refresh first and whether the search is
+    // cancelled at once (the social timeline's).
+    static const struct {
+        int32_t battleType, mode, gameType;
+        bool chests, cancel;
+    } kCodes[] = {{0, 0, 0, true, false}, {1, 1, 4, false, false}, {1, 1, 5, false, false},
+                  {1, 1, 5, false, true}, {1, 1, 5, false, false}, {2, 2, 2, true, false}};
+    const auto& action = kCodes[code];
     ScreenServices& services = screenServices();
-    const int32_t battleType = code == 0 ? 0 : (code == 5 ? 2 : 1);
-    services.setBattleType(battleType);
+    services.setBattleType(action.battleType);
     showChrome(true);
     hubKeepsBackground() = true;
-    switch (code) {
-        case 0:
-            services.refreshChestSlots();
-            services.setNextBattleMode(0);
-            services.openMatchmaking(0, 0);
-            break;
-        case 1:
-            services.setNextBattleMode(0);
-            services.openMatchmaking(1, 4);
-            break;
-        case 2:
-        case 4:
-            services.setNextBattleMode(0);
-            services.openMatchmaking(1, 5);
-            break;
-        case 3:
-            services.setNextBattleMode(0);
-            services.openMatchmaking(1, 5);
-            services.cancelMatchmaking();
-            break;
-        case 5:
-            services.refreshChestSlots();
-            services.setNextBattleMode(0);
-            services.openMatchmaking(2, 2);
-            break;
-        default:
-            break;
+    if (action.chests) {
+        services.refreshChestSlots();
+    }
+    services.setNextBattleMode(0);
+    services.openMatchmaking(action.mode, action.gameType);
+    if (action.cancel) {
+        services.cancelMatchmaking();
     }
 }
 

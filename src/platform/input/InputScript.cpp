@@ -179,22 +179,14 @@ bool parseScriptVerb(ScriptLineReader& in, ScriptEvent& event, std::string& reas
             }
         }
         return true;
-    } else if (verb == "text") {
-        event.kind = Kind::Text;
+    } else if (verb == "text" || verb == "debug") {
+        // A debug line is a command for the program's own debug hook (the
+        // program says which it answers).
+        event.kind = verb == "text" ? Kind::Text : Kind::Debug;
         if (!unescapeScriptText(in.remainder(), event.text, reason))
             return false;
         if (event.text.empty()) {
-            reason = "empty text";
-            return false;
-        }
-        return true;
-    } else if (verb == "debug") {
-        // A command for the program's own debug hook (the program says which it answers).
-        event.kind = Kind::Debug;
-        if (!unescapeScriptText(in.remainder(), event.text, reason))
-            return false;
-        if (event.text.empty()) {
-            reason = "empty debug command";
+            reason = verb == "text" ? "empty text" : "empty debug command";
             return false;
         }
         return true;

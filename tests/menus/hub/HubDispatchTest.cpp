@@ -21,15 +21,11 @@ std::vector<std::string> acted(const std::vector<std::string>& calls)
     return kept;
 }
 
-class HubDispatch : public menutest::MenuFixture {
+class HubDispatch : public menutest::HubFixture {
 protected:
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        hub = new StateMain();
-        f::StateMachine::registerState(StateMain::Id, hub);
-        registerOthers({StateMain::Id});
-        f::StateMachine::pushInitial(StateMain::Id);
+        HubFixture::SetUp();
         // The load's start-up requests go first.
         frames(3);
         services.calls.clear();
@@ -48,7 +44,6 @@ protected:
         }
         return opened;
     }
-    StateMain* hub = nullptr;
 };
 
 TEST_F(HubDispatch, PopupsOpenOneAtATimeInTheirOrder)

@@ -8,17 +8,8 @@ namespace {
 
 using kv::StateMain;
 
-class HubPages : public menutest::MenuFixture {
+class HubPages : public menutest::HubFixture {
 protected:
-    void SetUp() override
-    {
-        MenuFixture::SetUp();
-        hub = new StateMain();
-        f::StateMachine::registerState(StateMain::Id, hub);
-        registerOthers({StateMain::Id});
-        f::StateMachine::pushInitial(StateMain::Id);
-        services.calls.clear();
-    }
     void swipe(std::initializer_list<int32_t> xs)
     {
         auto at = xs.begin();
@@ -31,7 +22,6 @@ protected:
         hub->touchUp(1, previous, 400);
     }
     float restingOn(int32_t tab) const { return 1334.0f * 0.5f - static_cast<float>(tab) * 1334.0f; }
-    StateMain* hub = nullptr;
 };
 
 TEST_F(HubPages, SixPagesSitSideBySideWithTheMainOneShown)
