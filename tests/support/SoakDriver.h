@@ -1,6 +1,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -178,6 +179,15 @@ struct SoakTally {
     std::atomic<int32_t> disagreeingHeartbeats{0};
     std::atomic<int32_t> failures{0};
 };
+
+// A server frame's payload decoded as the message (version 0).
+template <class Message>
+bool decodeSoakPayload(Message& message, const std::vector<uint8_t>& payload)
+{
+    auto* bytes = new uint8_t[payload.size() + 1];
+    std::copy(payload.begin(), payload.end(), bytes);
+    return message.decodePayload(0, bytes, static_cast<int32_t>(payload.size())) == MessageDecodeResult::Ok;
+}
 
 constexpr int32_t kSoakLoginOk = 20104;
 constexpr int32_t kSoakKeepAlive = 10108;

@@ -18,6 +18,10 @@ public:
             resultsState()->setBattleResult(*result);
         }
     }
+    void onBattleRewards(const LogicCommand* rewards, const LogicChest* chest) override
+    {
+        resultsBattleRewardsAdded(rewards, chest);
+    }
 };
 
 }  // namespace

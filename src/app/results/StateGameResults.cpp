@@ -1011,7 +1011,8 @@ void showResultsForBattle(Match* match, int32_t chestType, const LogicAddBattleR
     }
     if (data != nullptr) {
         results->setBattleData(*data, chestType);
-    } else {
+    } else if (!results->hasBattleData()) {
+        // The server's record, when it came first, is the battle's rewards.
         results->setRewards(ResultsRewards{}, chestType);
     }
     if (match->mode == 2) {

@@ -100,6 +100,8 @@ public:
     int32_t phase() const { return m_phase; }
     float time() const { return m_time; }
     bool hasRewards() const { return m_hasRewards; }
+    // A battle's reward record was taken (the server's may come first).
+    bool hasBattleData() const { return m_hasBattleData; }
     bool hasScores() const { return m_hasScores; }
     bool ready() const { return m_ready; }
     int32_t ownCrowns() const { return m_ownCrowns; }

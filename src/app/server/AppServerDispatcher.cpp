@@ -1,5 +1,7 @@
 #include "app/server/AppServerDispatcher.h"
 
+#include "app/server/AppAvatarEffects.h"
+
 #include "app/core/AppServices.h"
 #include "app/data/PlayerInfoProfile.h"
 #include "app/platform/AppClientSeams.h"
@@ -11,8 +13,10 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "logic/home/records/LogicTutorialProgress.h"
+#include "online/services/AvatarListener.h"
 #include "online/services/MatchMake.h"
 #include "protocol/session/MessageManager.h"
+#include "protocol/session/RealtimeCb.h"
 #include "protocol/session/Session.h"
 #include "protocol/wire/home/VisitedHomeDataMessage.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
@@ -41,7 +45,11 @@ bool dispatcherDeckIsWhole(LogicGameHome& home)
 
 }  // namespace
 
-AppServerDispatcher::AppServerDispatcher(ClientLogic* logic) : m_logic(logic), m_hub(&appHubScreen()) {}
+AppServerDispatcher::AppServerDispatcher(ClientLogic* logic)
+    : m_logic(logic), m_hub(&appHubScreen()), m_appEffects(std::make_unique<AppAvatarEffects>(*this)),
+      m_effects(m_appEffects.get())
+{
+}
 
 AppServerDispatcher::~AppServerDispatcher() = default;
 
@@ -87,6 +95,14 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
     home->setAvatar(avatar.get());
     // Owned by the home from here.
     home->setChangeListener(new LogicGameHomeChangeListener(home.get(), m_hub));
+    // The commands the session runs (the player's and the server's) act on
+    // this home and its avatar from here; the modifier's changes reach the
+    // avatar's listener, owned by the avatar: the client's effects of them.
+    if (Zenthar::RealtimeCb* realtime = Zenthar::getRealtimeCb()) {
+        realtime->setAvatar(avatar.get());
+        realtime->setRealtimeListener(home.get());
+    }
+    avatar->setChangeListener(new th::AvatarListener(m_effects));
     const uint32_t second = HomeSecondRefreshBits | (dispatcherDeckIsWhole(*home) ? WholeDeckRefreshBit : 0u);
     // Releases the previous home (a running battle stays), then the avatar
     // it referred to may go.

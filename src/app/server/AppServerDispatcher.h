@@ -5,11 +5,18 @@
 
 #include "protocol/client/ServerMessageDispatcher.h"
 
+class LogicChest;
 class LogicClientAvatar;
+class LogicCommand;
 class LogicHubScreen;
+
+namespace th {
+class AvatarEffects;
+}
 
 namespace kv {
 
+class AppAvatarEffects;
 class ClientLogic;
 
 // The game's handling of the server messages that reach it: an own home
@@ -17,6 +24,7 @@ class ClientLogic;
 // session runs and every hub screen refreshes; a battle result goes to the
 // results seam, then the session leaves the battle and asks for the next
 // home; a visited home fills the player-info profile (kv::playerInfoProfile).
+// The own avatar gets the client's avatar listener.
 class AppServerDispatcher : public ServerMessageDispatcher {
 public:
     static constexpr int32_t OwnHomeDataType = 24101;
@@ -32,6 +40,8 @@ public:
     public:
         virtual ~ResultsSeam() = default;
         virtual void onBattleResult(QuillonMessage& /*message*/) {}
+        // The own avatar's listener heard a battle's reward record.
+        virtual void onBattleRewards(const LogicCommand* /*rewards*/, const LogicChest* /*chest*/) {}
     };
 
     // The logic is set after construction when it is built with this
@@ -43,6 +53,10 @@ public:
     void dispatchServerMessage(QuillonMessage& message) override;
 
     void setResultsSeam(ResultsSeam* seam) { m_results = seam; }
+    ResultsSeam* resultsSeam() const { return m_results; }
+    // The effects of the next homes' avatar listeners (default: the
+    // application's, AppAvatarEffects; null: the listener's null effects).
+    void setAvatarEffects(th::AvatarEffects* effects) { m_effects = effects; }
     // Where a home's changes and the refresh words go (default: the
     // application's hub seam; null: nowhere).
     void setHubScreen(LogicHubScreen* hub) { m_hub = hub; }
@@ -60,6 +74,8 @@ private:
     std::unique_ptr<LogicClientAvatar> m_avatar;
     ResultsSeam* m_results = nullptr;
     LogicHubScreen* m_hub;
+    std::unique_ptr<AppAvatarEffects> m_appEffects;
+    th::AvatarEffects* m_effects;
     int32_t m_homes = 0;
     int32_t m_resultCount = 0;
     int32_t m_dropped = 0;

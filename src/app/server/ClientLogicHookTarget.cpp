@@ -132,6 +132,9 @@ int32_t ClientLogicHookTarget::decodeState(const uint8_t* bytes, int32_t count, 
 int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* payload, int32_t length,
                                               int32_t executeTick, int32_t flags)
 {
+    if (type > kLastBattleCommandType) {
+        return executeHomeCommand(type, payload, length, flags);
+    }
     if (type < 1 || type > kLastBattleCommandType || payload == nullptr || length <= 0) {
         return kNotHandled;
     }
@@ -157,6 +160,22 @@ int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* paylo
         }
     }
     return 0;
+}
+
+int32_t ClientLogicHookTarget::executeHomeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t flags)
+{
+    // What the session's table lacks and the game's has: the player's home
+    // commands and the server's reward commands, run on the home.
+    LogicGameHome* home = m_logic.getHome();
+    if (home == nullptr || payload == nullptr || length <= 0) {
+        return kNotHandled;
+    }
+    std::unique_ptr<LogicCommand> command(ClientLogic::decodeCommand(type, payload, length));
+    if (command == nullptr) {
+        return kNotHandled;
+    }
+    const HookCommandDestruct release{*command};
+    return command->execute(home, flags);
 }
 
 }  // namespace kv

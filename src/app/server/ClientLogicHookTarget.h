@@ -27,7 +27,9 @@ public:
     int32_t decodeState(const uint8_t* bytes, int32_t count, int32_t flags) override;
     // Battle commands (types 1-199): run on the battle logic when applied;
     // ahead of their tick a card play of a known player shows its landing
-    // preview. Other types are not handled (the session runs its own).
+    // preview. The game's other commands (the home's and the server's
+    // rewards) run on the home. Other types are not handled (the session
+    // runs its own).
     int32_t executeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t executeTick,
                            int32_t flags) override;
     void onRawMessage(std::unique_ptr<RawMessage> message) override;
@@ -45,6 +47,8 @@ public:
     int32_t messagesDropped() const { return m_dropped; }
 
 private:
+    int32_t executeHomeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t flags);
+
     ClientLogic& m_logic;
     std::function<bool()> m_resume;
     int32_t m_dispatched = 0;

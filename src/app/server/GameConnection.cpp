@@ -89,6 +89,10 @@ public:
         // The results screen shows the server's rewards and crowns.
         resultsServerSeam().onBattleResult(message);
     }
+    void onBattleRewards(const LogicCommand* rewards, const LogicChest* chest) override
+    {
+        resultsServerSeam().onBattleRewards(rewards, chest);
+    }
     int32_t received = 0;
     bool pending = false;
     float waited = 0.0f;
@@ -104,11 +108,13 @@ using gameconnection::GameConnectionResults;
 namespace {
 
 // The results in the battle screen's place, their reveal started with the
-// rewards known so far (none: the server's come with the next home).
+// rewards known so far (none, unless the server's record came first: it
+// follows with the next home).
 void replaceBattleByResults()
 {
     f::StateMachine::requestReplace(GameConnection::ResultsId, 0);
-    if (StateGameResults* results = resultsState()) {
+    StateGameResults* results = resultsState();
+    if (results != nullptr && !results->hasBattleData()) {
         results->setRewards(ResultsRewards{}, -1);
     }
 }

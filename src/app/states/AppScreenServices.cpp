@@ -186,7 +186,7 @@ int32_t AppScreenServices::receivedDonations()
 {
     return static_cast<int32_t>(ReceivedDonations::records().size());
 }
-void AppScreenServices::changeName(const std::string&) {}
+void AppScreenServices::changeName(const std::string& name) { th::Avatar::changeName(name.c_str()); }
 uint32_t AppScreenServices::popupFlags() { return appHubScreen().secondWord(); }
 void AppScreenServices::clearPopupFlags(uint32_t bits) { appHubScreen().clearSecond(bits); }
 void AppScreenServices::raisePopupFlags(uint32_t bits) { appHubScreen().addRefresh(0, bits); }

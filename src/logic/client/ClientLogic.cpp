@@ -479,7 +479,11 @@ int32_t ClientLogic::completeTutorialStep(int32_t step)
     LogicCompleteTutorialHomeCommand command;
     command.setCrowns(step);
     const int32_t code = submitCommand(command);
-    m_appFlow->setTutorialStep(m_home->getTutorialProgress()->getChosenNextStep());
+    // A refused step never reaches the home: expecting it would hold the hub
+    // until the next home.
+    if (code == ClientSession::SEND_OK) {
+        m_appFlow->setTutorialStep(m_home->getTutorialProgress()->getChosenNextStep());
+    }
     m_appFlow->clearTutorialBubble();
     return code;
 }

@@ -35,6 +35,7 @@
 #include "protocol/wire/social/AvatarListMessage.h"
 #include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
 #include "protocol/wire/social/AvatarNameCheckResponseMessage.h"
+#include "protocol/wire/social/ChangeAvatarNameMessage.h"
 
 namespace th::Avatar {
 namespace {
@@ -76,6 +77,16 @@ void setCallbacks(DataCallback data, DirectCallback direct)
 }
 
 void clearCallbacks() { setCallbacks(nullptr, nullptr); }
+
+void changeName(const char* name)
+{
+    if (!isRunning())
+        return;
+    auto message = std::make_unique<ChangeAvatarNameMessage>();
+    message->setName(name != nullptr ? std::make_unique<String>(name) : nullptr);
+    message->setFlag(true);
+    sendMessage(std::move(message));
+}
 
 void askForAvatarStream()
 {

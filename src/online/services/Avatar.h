@@ -83,6 +83,9 @@ enum : int32_t { DIRECT_CHALLENGE_CANCELLED = 5, DIRECT_AVATAR_LIST = 6 };
 void setCallbacks(DataCallback data, DirectCallback direct);
 void clearCallbacks();
 
+// Asks the server to rename the player; the answer is a failure record
+// (data code 0) or the command that sets the name.
+void changeName(const char* name);
 void askForAvatarStream();
 // The player opened the inbox.
 void inboxOpened();

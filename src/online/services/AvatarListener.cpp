@@ -3,16 +3,28 @@
 #include <algorithm>
 
 #include "online/web/WebProfile.h"
+#include "platform/analytics/Analytics.h"
 
 namespace th {
 namespace {
 
+constexpr int32_t kAvatarCollectionChanged = 0x4;
 constexpr int32_t kAvatarShownResources = 0x8;
 constexpr int32_t kAvatarShownExperience = 0x10;
 constexpr int32_t kAvatarArenaShown = 0x20;
+constexpr int32_t kAvatarShopChanged = 0x200;
 constexpr int32_t kAvatarOffersChanged = 0x400;
+constexpr int32_t kAvatarSeasonChanged = 0x200000;
+constexpr int32_t kAvatarSeasonEnded = 0x5;
+// The hub's second word.
+constexpr int32_t kHubShopDay = 0x1;
+constexpr int32_t kHubSeasonEnd = 0x4;
 constexpr int32_t kHubInboxCommodity = 0x10;
 constexpr int32_t kInboxCommoditySource = 36;
+constexpr int32_t kBoostToastText = 1747;
+constexpr int32_t kBoostToastStyle = 3;
+constexpr uint32_t kBoostToastColour = 0xFFCC00FFu; // red 1, green 0.8, blue 0, alpha 1
+constexpr int32_t kBoostSound = 106;
 
 void setProfileFlags(int32_t bits) { kv::webProfile().flags |= bits; }
 
@@ -31,6 +43,15 @@ void AvatarEffects::holdPopupQueue(bool) {}
 void AvatarEffects::enqueuePopup(int32_t, int32_t) {}
 void AvatarEffects::refreshShop() {}
 void AvatarEffects::addToCommodityCounter(int32_t) {}
+void AvatarEffects::centreFlyInOrigin() {}
+void AvatarEffects::raiseHubBits(int32_t bits) { hubFlags |= bits; }
+void AvatarEffects::showToast(int32_t, int32_t, uint32_t) {}
+void AvatarEffects::playSound(int32_t) {}
+void AvatarEffects::refreshClanChest() {}
+void AvatarEffects::battleRewardsAdded(const LogicCommand*, const LogicChest*) {}
+void AvatarEffects::cardRequestsChanged(int32_t) {}
+void AvatarEffects::arenaRaised(int32_t, int32_t) {}
+void AvatarEffects::resetSocialMaximum() {}
 
 AvatarListener::AvatarListener(AvatarEffects* effects)
     : m_effects(effects)
@@ -54,7 +75,7 @@ void AvatarListener::diamondsAdded(int32_t diamonds, int32_t source)
     }
     if (source == kInboxCommoditySource) {
         fx.addToCommodityCounter(diamonds);
-        fx.hubFlags |= kHubInboxCommodity;
+        fx.raiseHubBits(kHubInboxCommodity);
     } else if (source >= 37 && source <= 45) {
         setProfileFlags(kAvatarOffersChanged);
     }
@@ -66,9 +87,29 @@ void AvatarListener::diamondsRemoved(int32_t diamonds, int32_t source)
     AvatarEffects& fx = effects();
     if (source == kInboxCommoditySource) {
         fx.addToCommodityCounter(diamonds);
-        fx.hubFlags |= kHubInboxCommodity;
+        fx.raiseHubBits(kHubInboxCommodity);
     }
     fx.flyIn(0, diamonds);
+}
+
+void AvatarListener::diamondsPurchased(int32_t, int32_t reason, int32_t diamonds, int32_t holdFlag, int32_t)
+{
+    AvatarEffects& fx = effects();
+    const bool fromShop = reason == 7 || reason == 14;
+    if (fromShop)
+        fx.holdPopupQueue(holdFlag != 0);
+    fx.enqueuePopup(0, diamonds);
+    if (fromShop)
+        fx.refreshShop();
+    kv::Analytics::logPurchaseSucceeded();
+}
+
+void AvatarListener::chestPurchased(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t source)
+{
+    if (source == 7 || source == 10 || source == 14)
+        effects().refreshShop();
+    else if (source == 15 || source == 19 || source == 20)
+        setProfileFlags(kAvatarOffersChanged);
 }
 
 void AvatarListener::goldSpent(int32_t, int32_t, int32_t, int32_t gold, int32_t, int32_t)
@@ -107,6 +148,33 @@ void AvatarListener::commodityCountChanged(int32_t, int32_t, int32_t, int32_t)
     setProfileFlags(kAvatarShownResources);
 }
 
+void AvatarListener::allSpellsUnlocked() { setProfileFlags(kAvatarCollectionChanged); }
+
+void AvatarListener::crownsAdded(int32_t crowns)
+{
+    AvatarEffects& fx = effects();
+    fx.centreFlyInOrigin();
+    fx.flyIn(4, crowns);
+}
+
+void AvatarListener::crownChestCollected(int32_t crowns) { effects().shownHomeCounter = crowns; }
+
+void AvatarListener::freeChestBoosted(int32_t)
+{
+    AvatarEffects& fx = effects();
+    fx.showToast(kBoostToastStyle, kBoostToastText, kBoostToastColour);
+    fx.playSound(kBoostSound);
+}
+
+void AvatarListener::clanChestAdded(int32_t) { effects().refreshClanChest(); }
+void AvatarListener::clanCrownChestRemoved() { effects().refreshClanChest(); }
+void AvatarListener::clanCrownChestSeen(int32_t) { effects().refreshClanChest(); }
+
+void AvatarListener::battleRewardsAdded(const LogicCommand* command, const LogicChest* chest)
+{
+    effects().battleRewardsAdded(command, chest);
+}
+
 void AvatarListener::expPointsAdded(int32_t, int32_t points) { effects().flyIn(2, points); }
 
 void AvatarListener::expLevelsGained(int32_t pointsChange, int32_t levelsGained, int32_t)
@@ -132,11 +200,43 @@ void AvatarListener::expLevelsGained(int32_t pointsChange, int32_t levelsGained,
     fx.challengesTabDirty = true;
 }
 
+void AvatarListener::challengeProgressed(int32_t state, int32_t challengeId, int32_t difficulty)
+{
+    kv::Analytics::logTrialEvent(state, challengeId, difficulty);
+}
+
+void AvatarListener::spellDonated(int32_t spellDataId, int32_t, const LogicLong*)
+{
+    effects().cardRequestsChanged(spellDataId);
+}
+
 void AvatarListener::arenaChanged(int32_t oldArena, int32_t newArena)
 {
-    if (oldArena < newArena)
+    if (oldArena < newArena) {
+        effects().arenaRaised(oldArena, newArena);
         setProfileFlags(kAvatarArenaShown);
+    }
     setProfileFlags(kAvatarOffersChanged);
 }
+
+void AvatarListener::shopRefreshed(const LogicShopItems*, int32_t, const LogicShopItemInfo*, bool, int32_t, int32_t,
+                                   int32_t)
+{
+    setProfileFlags(kAvatarShopChanged);
+    effects().raiseHubBits(kHubShopDay);
+}
+
+void AvatarListener::seasonResultApplied(int32_t, int32_t, int32_t, int32_t, bool best, int32_t)
+{
+    AvatarEffects& fx = effects();
+    setProfileFlags(kAvatarSeasonChanged);
+    fx.resetSocialMaximum();
+    if (best) {
+        setProfileFlags(kAvatarSeasonEnded);
+        fx.raiseHubBits(kHubSeasonEnd);
+    }
+}
+
+void AvatarListener::survivalProgressChanged(int32_t, int32_t) { effects().challengesTabDirty = true; }
 
 } // namespace th

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sodium.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -62,6 +63,27 @@ void syncSaveFolder(const std::string& folder)
     }
 }
 
+// One save file read and decoded whole; false with the reason (present
+// false when there is no file).
+bool readSaveFile(const std::string& path, AccountStore::Record& record, bool& present, std::string& reason)
+{
+    struct stat info;
+    present = ::stat(path.c_str(), &info) == 0;
+    if (!present)
+        return false;
+    if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > AccountStore::MAX_SAVE_BYTES + kSaveHeaderBytes) {
+        reason = "not a regular file of at most " + std::to_string(AccountStore::MAX_SAVE_BYTES) + " bytes";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        reason = "unreadable";
+        return false;
+    }
+    return AccountStore::decode(bytes, record, reason);
+}
+
 } // namespace
 
 AccountStore::AccountStore(std::string folder, Log log)
@@ -90,6 +112,14 @@ void AccountStore::say(const std::string& line) const
 {
     if (m_log)
         m_log(line);
+}
+
+std::vector<uint8_t> AccountStore::tokenHash(const std::string& token)
+{
+    std::vector<uint8_t> hash(crypto_generichash_BYTES);
+    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       nullptr, 0);
+    return hash;
 }
 
 std::vector<uint8_t> AccountStore::encode(const Record& record)
@@ -252,26 +282,12 @@ void AccountStore::keepAside(const std::string& path, const std::string& reason)
 
 bool AccountStore::loadFile(const std::string& path, Record& record, bool& present)
 {
-    struct stat info;
-    present = ::stat(path.c_str(), &info) == 0;
-    if (!present)
-        return false;
-    if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > MAX_SAVE_BYTES + kSaveHeaderBytes) {
-        keepAside(path, "not a regular file of at most " + std::to_string(MAX_SAVE_BYTES) + " bytes");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string reason;
-    if (!in.good() && !in.eof()) {
-        keepAside(path, "unreadable");
-        return false;
-    }
-    if (!decode(bytes, record, reason)) {
+    if (readSaveFile(path, record, present, reason))
+        return true;
+    if (present)
         keepAside(path, reason);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 AccountStore::LoadResult AccountStore::load(int32_t idHigh, int32_t idLow, Record& record)
@@ -315,16 +331,34 @@ int32_t AccountStore::claimAccountAfter(int32_t after)
     return -1;
 }
 
-int32_t AccountStore::highestAccountLow() const
+bool AccountStore::peek(int32_t idHigh, int32_t idLow, Record& record) const
 {
-    int32_t highest = 0;
+    const std::string folder = accountFolder(idHigh, idLow);
+    for (const char* name : {"/home.sav", "/home.sav.prev"}) {
+        bool present = false;
+        std::string reason;
+        if (readSaveFile(folder + name, record, present, reason) && record.idHigh == idHigh && record.idLow == idLow)
+            return true;
+    }
+    return false;
+}
+
+std::vector<int32_t> AccountStore::accountLows() const
+{
+    std::vector<int32_t> lows;
     std::error_code failure;
     for (const auto& entry : fs::directory_iterator(m_folder, failure)) {
         const std::string name = entry.path().filename().string();
         int high = 0, low = 0;
         char rest = 0;
-        if (std::sscanf(name.c_str(), "%d-%d%c", &high, &low, &rest) == 2 && high == 0 && low > highest)
-            highest = low;
+        if (std::sscanf(name.c_str(), "%d-%d%c", &high, &low, &rest) == 2 && high == 0 && low > 0)
+            lows.push_back(low);
     }
-    return highest;
+    return lows;
+}
+
+int32_t AccountStore::highestAccountLow() const
+{
+    const std::vector<int32_t> lows = accountLows();
+    return lows.empty() ? 0 : *std::max_element(lows.begin(), lows.end());
 }

@@ -39,11 +39,19 @@ public:
     // newest was damaged, kept aside, and the one before used), Missing (no
     // account), Damaged (every copy damaged and kept aside: start anew).
     LoadResult load(int32_t idHigh, int32_t idLow, Record& record);
+    // The last whole save read as it is: nothing moved aside or removed
+    // (another account's, read while its owner may play). False when none.
+    bool peek(int32_t idHigh, int32_t idLow, Record& record) const;
+    // The accounts (high word 0) that have a folder, in no order.
+    std::vector<int32_t> accountLows() const;
     // The accounts that have a folder, for a new id above them all.
     int32_t highestAccountLow() const;
     // A new account's id above `after`: its folder is made here, so two
     // servers sharing the folder never hand out the same id. -1 on failure.
     int32_t claimAccountAfter(int32_t after);
+
+    // What a record keeps of a pass token (BLAKE2b; libsodium initialised).
+    static std::vector<uint8_t> tokenHash(const std::string& token);
 
     // The file form (also for the fuzz target and tests).
     static std::vector<uint8_t> encode(const Record& record);

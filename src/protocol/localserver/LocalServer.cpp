@@ -14,15 +14,14 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
-#include "logic/chests/LogicChest.h"
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicServerCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "logic/home/LogicGameHome.h"
-#include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "logic/sim/LogicProgressSimulator.h"
 #include "protocol/codec/ByteStream.h"
@@ -50,6 +49,9 @@
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
 #include "protocol/wire/session/StopHomeLogicMessage.h"
+#include "protocol/wire/session/AvailableServerCommandMessage.h"
+#include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
+#include "protocol/wire/social/ChangeAvatarNameMessage.h"
 
 namespace {
 
@@ -68,12 +70,10 @@ constexpr int32_t kServerBattleTickCap = 36000;
 constexpr size_t kServerChecksumHistory = 4096;
 // Home ticks one turn may move the server's home (a hostile tick is clamped).
 constexpr int32_t kServerMaxTurnTicks = 60 * 60 * 60;
-constexpr int32_t kServerRewardGoldSource = 21;
 constexpr int32_t kServerMaxReportLead = 600;
 constexpr size_t kServerMaxPending = 256;
 // Battle events (aims, emojis) a player may have relayed per battle tick.
 constexpr int32_t kServerEventsPerTick = 2;
-constexpr int32_t kServerBattleChestSource = 1;
 constexpr int32_t kServerChestSeedRange = 268435455;
 
 bool decodeServerFrame(QuillonMessage& message, const PeerFrame& frame)
@@ -83,14 +83,6 @@ bool decodeServerFrame(QuillonMessage& message, const PeerFrame& frame)
         std::memcpy(bytes, frame.payload.data(), frame.payload.size());
     return message.decodePayload(frame.version, bytes, static_cast<int32_t>(frame.payload.size())) ==
            MessageDecodeResult::Ok;
-}
-
-std::vector<uint8_t> serverTokenHash(const std::string& token)
-{
-    std::vector<uint8_t> hash(crypto_generichash_BYTES);
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(token.data()), token.size(),
-                       nullptr, 0);
-    return hash;
 }
 
 std::string serverNewToken()
@@ -175,54 +167,53 @@ bool serverSideOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellD
 }
 
 // The battle's outcome on one player's home, as the shared rules reward it:
-// a won battle's chest (when a slot is free) and daily gold, the score
-// exchange against an opponent of the same score and deck, the counters.
-void applyServerBattleOutcome(LogicGameHome& home, LogicClientAvatar& avatar, int32_t ownCrowns,
-                              int32_t opponentCrowns, uint32_t seed)
+// the counters, then a reward record (the server command the client runs on
+// the same home) with a won battle's chest (when a slot is free) and daily
+// gold, and the score exchange against an opponent of the same score and
+// deck spread over the deck's cards. The record is filled, not run.
+void serverBattleOutcome(LogicGameHome& home, LogicClientAvatar& avatar, int32_t ownCrowns, int32_t opponentCrowns,
+                         uint32_t seed, LogicAddBattleRewardsCommand& rewards)
 {
     const bool won = ownCrowns > opponentCrowns;
     const bool lost = ownCrowns < opponentCrowns;
     avatar.setCrownCount(ownCrowns);
-    const int32_t oldScore = avatar.getScore();
-    const int32_t oldArena = avatar.getArena();
+    int32_t gold = 0;
+    if (won && avatar.getDailyWinRewardCount() < LogicStaticData::getDailyWinRewardLimit()) {
+        avatar.setDailyWinRewardCount(avatar.getDailyWinRewardCount() + 1);
+        gold = std::max(0, LogicStaticData::getArenaBattleRewardGold(avatar.getArena()));
+    }
+    // The exchange as it would move this score, measured on stand-ins: the
+    // home's score follows its cards when the record runs.
+    std::unique_ptr<LogicClientAvatar> self(LogicClientAvatar::createNewAvatar());
     std::unique_ptr<LogicClientAvatar> opponent(LogicClientAvatar::createNewAvatar());
-    opponent->setScore(oldScore);
-    opponent->setArena(oldArena);
+    for (LogicClientAvatar* side : {self.get(), opponent.get()}) {
+        side->setScore(avatar.getScore());
+        side->setArena(avatar.getArena());
+    }
     const LogicSpellDeck* deck = home.getSpellDeck();
     LogicGameBattle battle(2, false);
     if (won) {
-        LogicClientHome* chests = home.getClientHome();
-        const int32_t kind = avatar.getBattleChestDataKind();
-        if (chests != nullptr && chests->hasFreeSlot() && kind >= 0) {
-            const int32_t type = avatar.drawBattleChestType(static_cast<int32_t>(seed % kServerChestSeedRange));
-            LogicChest* chest = chests->createChest(kind, type, avatar.getChestArena());
-            chest->setSource(kServerBattleChestSource);
-            chest->setNew(true);
-            if (!chests->putChestInSlot(chest, -1, true))
-                delete chest;
-        }
-        if (avatar.getDailyWinRewardCount() < LogicStaticData::getDailyWinRewardLimit()) {
-            avatar.setDailyWinRewardCount(avatar.getDailyWinRewardCount() + 1);
-            const int32_t gold = LogicStaticData::getArenaBattleRewardGold(oldArena);
-            if (gold > 0)
-                avatar.receiveGold(gold, 0, 0, kServerRewardGoldSource, -1, -1, -1);
-        }
-        battle.applyScoreExchange(&avatar, opponent.get(), deck, deck);
+        battle.applyScoreExchange(self.get(), opponent.get(), deck, deck);
         avatar.setBattleWinCount(avatar.getBattleWinCount() + 1);
     } else if (lost) {
-        battle.applyScoreExchange(opponent.get(), &avatar, deck, deck);
+        battle.applyScoreExchange(opponent.get(), self.get(), deck, deck);
         avatar.setBattleLoseCount(avatar.getBattleLoseCount() + 1);
     }
-    // The score change goes to the deck's cards as a battle reward spreads it.
-    if (avatar.getScore() != oldScore && home.getSpellDeck() != nullptr) {
-        LogicAddBattleRewardsCommand spread;
-        spread.distributeSpellScore(*home.getSpellDeck(), avatar.getScore() - oldScore);
-        for (int32_t i = spread.getSpellScoreCount() - 1; i >= 0; --i) {
-            if (const LogicAddBattleRewardsCommand::SpellScore* entry = spread.getSpellScore(i))
-                home.addSpellScore(entry->dataId, entry->amount);
-        }
-    }
     avatar.setBattleCount(avatar.getBattleCount() + 1);
+    rewards.setRewards(won ? 1 : 0, ownCrowns, true, avatar.getChestArena(), nullptr, gold, 0);
+    rewards.setChestSeed(static_cast<int32_t>(seed % kServerChestSeedRange));
+    if (deck != nullptr)
+        rewards.distributeSpellScore(*deck, self->getScore() - avatar.getScore());
+}
+
+// Names compare without letter case.
+std::string foldServerName(std::string name)
+{
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
 }
 
 } // namespace
@@ -233,6 +224,10 @@ struct LocalServer::Account {
     std::vector<uint8_t> tokenHash;
     std::vector<uint8_t> home;
     int32_t homeTick = 0;
+    // A battle's rewards the next home shows as they arrive: the home before
+    // them and the server command (its message payload) that adds them.
+    std::vector<uint8_t> homeBeforeRewards;
+    std::vector<uint8_t> rewardsCommand;
 };
 
 struct LocalServer::Player {
@@ -374,6 +369,8 @@ void LocalServer::install()
     m_peer->onType(kServerGoHomeType, [this](PeerConnection& c, const PeerFrame&) { onGoHome(c); });
     m_peer->onType(CancelMatchmakeMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame&) { onCancelMatchmake(c); });
+    m_peer->onType(ChangeAvatarNameMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onChangeName(c, f); });
     // Everything else is read and let be (the services this server has not).
     m_peer->onOtherTypes([](PeerConnection&, const PeerFrame&) {});
 }
@@ -412,26 +409,120 @@ void LocalServer::applyToAccount(PeerConnection& connection, LogicServerCommand&
 {
     std::unique_lock<std::mutex> lock = lockForFrame();
     std::shared_ptr<Player> player = playerOf(connection);
-    if (!player || !player->account)
-        return;
-    Account& account = *player->account;
+    if (player && player->account)
+        applyToAccountLocked(*player->account, command);
+}
+
+void LocalServer::forgetRewardsLocked(Account& account)
+{
+    account.homeBeforeRewards.clear();
+    account.rewardsCommand.clear();
+}
+
+bool LocalServer::applyToAccountLocked(Account& account, LogicServerCommand& command)
+{
     ServerOwnedHome home;
     std::unique_ptr<LogicClientAvatar> avatar;
     if (!openServerHome(account.home, home, avatar))
-        return;
+        return false;
     const int32_t failed = command.execute(home.get(), LogicCommand::MODE_EXECUTE);
     if (failed != 0) {
         say("account 0-" + std::to_string(account.idLow) + ": server command " +
             std::to_string(command.getCommandType()) + " failed (" + std::to_string(failed) + ")");
-        return;
+        return false;
     }
     account.home = closeServerHome(std::move(home), std::move(avatar));
     m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+    // The home before the last battle's rewards lacks this change: the next
+    // home is the whole saved one.
+    forgetRewardsLocked(account);
+    return true;
+}
+
+int32_t LocalServer::nameRefusalLocked(int32_t accountLow, const std::string& name)
+{
+    if (name.empty())
+        return NAME_REFUSED;
+    const std::string folded = foldServerName(name);
+    for (const std::string& refused : m_options.refusedNames) {
+        if (foldServerName(refused) == folded)
+            return NAME_REFUSED;
+    }
+    if (!m_namesRead) {
+        // Read as saved, never moved aside: the accounts' owners may be playing.
+        for (const int32_t low : m_store->accountLows()) {
+            AccountStore::Record record;
+            ServerOwnedHome home;
+            std::unique_ptr<LogicClientAvatar> avatar;
+            if (m_store->peek(0, low, record) && openServerHome(record.home, home, avatar) &&
+                !avatar->getName().isEmpty())
+                m_names[foldServerName(avatar->getName().c_str())] = low;
+        }
+        m_namesRead = true;
+    }
+    const auto owner = m_names.find(folded);
+    return owner != m_names.end() && owner->second != accountLow ? NAME_IN_USE : -1;
+}
+
+void LocalServer::onChangeName(PeerConnection& connection, const PeerFrame& frame)
+{
+    ChangeAvatarNameMessage message;
+    const bool decoded = decodeServerFrame(message, frame);
+    // A name over the message's limit does not decode: refused as no name.
+    const std::string name = decoded && message.getName() != nullptr
+                                 ? std::string(message.getName()->c_str(),
+                                               static_cast<size_t>(message.getName()->getByteLength()))
+                                 : std::string();
+    message.destruct();
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player || !player->account)
+            return;
+        Account& account = *player->account;
+        const std::string who = "account 0-" + std::to_string(account.idLow);
+        const int32_t refusal = nameRefusalLocked(account.idLow, name);
+        if (refusal >= 0) {
+            say(who + ": name change refused (" + std::to_string(refusal) + ")");
+            AvatarNameChangeFailedMessage failed;
+            failed.setErrorCode(refusal);
+            queue(player->connection, AvatarNameChangeFailedMessage::MESSAGE_TYPE, failed.getMessageVersion(),
+                  PeerMessages::payloadOf(failed));
+        } else {
+            ServerOwnedHome home;
+            std::unique_ptr<LogicClientAvatar> avatar;
+            const int32_t changes = openServerHome(account.home, home, avatar)
+                                        ? std::max(0, avatar->getNameChangeState()) + 1
+                                        : 1;
+            LogicChangeAvatarNameCommand rename;
+            rename.setName(String(name.c_str()));
+            rename.setNameSetByUser(true);
+            rename.setNameChangeState(changes);
+            if (applyToAccountLocked(account, rename)) {
+                for (auto it = m_names.begin(); it != m_names.end();)
+                    it = it->second == account.idLow ? m_names.erase(it) : std::next(it);
+                m_names[foldServerName(name)] = account.idLow;
+                say(who + ": named " + name);
+                queue(player->connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0,
+                      PeerMessages::serverCommandPayload(rename, m_services->nextServerCommandId()));
+            }
+        }
+    }
+    flush();
 }
 
 void LocalServer::sendHomeLocked(Player& player)
 {
-    queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, player.account->home);
+    Account& account = *player.account;
+    if (account.rewardsCommand.empty()) {
+        queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, account.home);
+        return;
+    }
+    // The last battle's rewards arrive as the record the home runs, so the
+    // client's results show them.
+    queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, std::move(account.homeBeforeRewards));
+    queue(player.connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0, std::move(account.rewardsCommand));
+    forgetRewardsLocked(account);
 }
 
 void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
@@ -464,7 +555,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             const AccountStore::LoadResult loaded = m_store->load(id.higherInt, id.lowerInt, record);
             const std::string name = "account 0-" + std::to_string(id.lowerInt);
             if (loaded == AccountStore::LoadResult::Loaded || loaded == AccountStore::LoadResult::LoadedPrevious) {
-                if (record.tokenHash != serverTokenHash(token)) {
+                if (record.tokenHash != AccountStore::tokenHash(token)) {
                     say(name + ": login refused (pass token does not match)");
                     PeerLoginReply refusal;
                     refusal.kind = PeerLoginReply::Kind::Failed;
@@ -489,7 +580,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             } else if (loaded == AccountStore::LoadResult::Damaged) {
                 // Every copy is kept aside; the player keeps the id with a new home.
                 account->idLow = id.lowerInt;
-                account->tokenHash = serverTokenHash(token);
+                account->tokenHash = AccountStore::tokenHash(token);
                 account->home = newServerHome(0, id.lowerInt, m_options.newPlayersPastTutorial);
                 say(name + ": every save was damaged: a new home");
             } else {
@@ -514,7 +605,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
         if (fresh) {
             account->idLow = m_highestAccount;
             newToken = serverNewToken();
-            account->tokenHash = serverTokenHash(newToken);
+            account->tokenHash = AccountStore::tokenHash(newToken);
             account->home = newServerHome(0, account->idLow, m_options.newPlayersPastTutorial);
             ++m_accountsCreated;
             say("account 0-" + std::to_string(account->idLow) + ": new");
@@ -613,8 +704,10 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     command->destruct();
                 }
                 account.home = closeServerHome(std::move(home), std::move(avatar));
-                if (commands.size() > 0)
+                if (commands.size() > 0) {
                     m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+                    forgetRewardsLocked(account);
+                }
             }
         }
         if (matchmake && player->stage == Player::Stage::Home) {
@@ -942,9 +1035,20 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
         ServerOwnedHome home;
         std::unique_ptr<LogicClientAvatar> avatar;
         if (openServerHome(account.home, home, avatar)) {
-            applyServerBattleOutcome(*home, *avatar, own, other,
-                                     static_cast<uint32_t>(room.report.seed) * 2654435761u + static_cast<uint32_t>(side));
-            account.home = closeServerHome(std::move(home), std::move(avatar));
+            LogicAddBattleRewardsCommand rewards;
+            serverBattleOutcome(*home, *avatar, own, other,
+                                static_cast<uint32_t>(room.report.seed) * 2654435761u + static_cast<uint32_t>(side),
+                                rewards);
+            const std::vector<uint8_t> before = closeServerHome(std::move(home), std::move(avatar));
+            // The saved home has the rewards at once; the client runs the
+            // record on the home before them, which the next home is.
+            if (openServerHome(before, home, avatar) && rewards.execute(home.get(), LogicCommand::MODE_EXECUTE) == 0) {
+                account.home = closeServerHome(std::move(home), std::move(avatar));
+                account.homeBeforeRewards = before;
+                account.rewardsCommand = PeerMessages::serverCommandPayload(rewards, m_services->nextServerCommandId());
+            } else {
+                account.home = before;
+            }
             m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
         }
         if (side != forfeitSide) {

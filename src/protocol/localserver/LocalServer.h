@@ -41,6 +41,10 @@ public:
     // The account that plays the built-in AI's side.
     static constexpr int32_t COMPUTER_ACCOUNT = 0x7fff0000;
     static constexpr int32_t REFUSED_LOGIN_CODE = 3;
+    // Reasons of a refused name change: a name not allowed here (refused
+    // list, empty, too long), one another account has.
+    static constexpr int32_t NAME_REFUSED = 0;
+    static constexpr int32_t NAME_IN_USE = 1;
 
     struct Options {
         std::string host = "127.0.0.1";
@@ -66,6 +70,8 @@ public:
         // the game port (the login replies then name it as the content
         // address, so the client's content check passes).
         std::string contentPackPath;
+        // Names a player may not take (compared without letter case).
+        std::vector<std::string> refusedNames = {"admin", "moderator", "support", "korvane"};
         std::function<void(const std::string& line)> log;
     };
 
@@ -139,6 +145,13 @@ private:
     void onStateRequest(PeerConnection& connection);
     void onGoHome(PeerConnection& connection);
     void onCancelMatchmake(PeerConnection& connection);
+    void onChangeName(PeerConnection& connection, const PeerFrame& frame);
+    // With m_mutex held: NAME_REFUSED, NAME_IN_USE, or -1 when the account may take the name.
+    int32_t nameRefusalLocked(int32_t accountLow, const std::string& name);
+    // With m_mutex held: runs the command on the saved home and saves it; false when it failed.
+    bool applyToAccountLocked(Account& account, LogicServerCommand& command);
+    // With m_mutex held: the next home is the whole saved one.
+    void forgetRewardsLocked(Account& account);
     void onBattleEvent(PeerConnection& connection, const PeerFrame& frame);
     void workerLoop();
     // With m_mutex held.
@@ -179,6 +192,10 @@ private:
     int32_t m_highestAccount = 0;
     std::atomic<int32_t> m_accountsCreated{0};
     std::function<int32_t()> m_gate;
+    // Every account's name (letter case folded) and its account, read from
+    // the saves at the first name change.
+    std::map<std::string, int32_t> m_names;
+    bool m_namesRead = false;
 
     std::atomic<bool> m_running{false};
     std::thread m_worker;

@@ -1,7 +1,13 @@
 #include "protocol/localserver/PeerMessages.h"
 
-#include "protocol/wire/base/QuillonMessage.h"
+#include <memory>
+
+#include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/LogicServerCommand.h"
+#include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/PeerConnection.h"
+#include "protocol/wire/base/QuillonMessage.h"
+#include "protocol/wire/session/AvailableServerCommandMessage.h"
 
 namespace PeerMessages {
 
@@ -22,6 +28,36 @@ bool send(PeerConnection& connection, QuillonMessage& message)
     const int32_t type = message.getMessageType();
     const int32_t version = message.getMessageVersion();
     return connection.sendFrame(type, version, payloadOf(message));
+}
+
+namespace {
+
+void fillServerCommandMessage(AvailableServerCommandMessage& message, LogicServerCommand& command,
+                              int32_t serverCommandId)
+{
+    command.setServerCommandId(serverCommandId);
+    ByteStream payload(64);
+    command.encode(payload);
+    auto record = std::make_unique<LogicEncodedCommand>();
+    record->setType(command.getCommandType());
+    record->setPayload(payload.getByteArray(), payload.getOffset());
+    message.setCommand(std::move(record));
+}
+
+} // namespace
+
+std::vector<uint8_t> serverCommandPayload(LogicServerCommand& command, int32_t serverCommandId)
+{
+    AvailableServerCommandMessage message;
+    fillServerCommandMessage(message, command, serverCommandId);
+    return payloadOf(message);
+}
+
+bool sendServerCommand(PeerConnection& connection, LogicServerCommand& command, int32_t serverCommandId)
+{
+    AvailableServerCommandMessage message;
+    fillServerCommandMessage(message, command, serverCommandId);
+    return send(connection, message);
 }
 
 } // namespace PeerMessages

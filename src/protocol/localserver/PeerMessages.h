@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class LogicServerCommand;
 class PeerConnection;
 class QuillonMessage;
 
@@ -14,5 +15,9 @@ namespace PeerMessages {
 std::vector<uint8_t> payloadOf(QuillonMessage& message);
 // Encodes and writes one frame with the message's type and version.
 bool send(PeerConnection& connection, QuillonMessage& message);
+// A server command as the home receives it (AvailableServerCommandMessage:
+// the type and the command's own encoding), under the given id.
+std::vector<uint8_t> serverCommandPayload(LogicServerCommand& command, int32_t serverCommandId);
+bool sendServerCommand(PeerConnection& connection, LogicServerCommand& command, int32_t serverCommandId);
 
 } // namespace PeerMessages

@@ -77,20 +77,6 @@ bool decodeClientFrame(const PeerFrame& frame, Message& message)
     return message.decodePayload(frame.version, bytes, length) == MessageDecodeResult::Ok;
 }
 
-// A server command as the home receives it: type and the command's own encoding.
-void sendPeerServerCommand(PeerConnection& link, LogicServerCommand& command, int32_t serverCommandId)
-{
-    command.setServerCommandId(serverCommandId);
-    ByteStream payload(64);
-    command.encode(payload);
-    auto record = std::make_unique<LogicEncodedCommand>();
-    record->setType(command.getCommandType());
-    record->setPayload(payload.getByteArray(), payload.getOffset());
-    AvailableServerCommandMessage message;
-    message.setCommand(std::move(record));
-    PeerMessages::send(link, message);
-}
-
 std::unique_ptr<LogicJoinAllianceCommand> peerJoinCommand(const PeerClan& clan)
 {
     auto command = std::make_unique<LogicJoinAllianceCommand>();
@@ -256,7 +242,7 @@ void PeerServices::install(TestPeer& peer)
         }
         // The home learns of the clan by the server command; the stream follows.
         std::unique_ptr<LogicJoinAllianceCommand> command = peerJoinCommand(*found);
-        sendPeerServerCommand(link, *command, ++m_serverCommandIds);
+        PeerMessages::sendServerCommand(link, *command, ++m_serverCommandIds);
         AllianceJoinOkMessage ok;
         ok.setCommand(peerJoinCommand(*found));
         PeerMessages::send(link, ok);
@@ -386,7 +372,7 @@ void PeerServices::install(TestPeer& peer)
             diamonds.setAmount(amount);
             if (m_accountCommand)
                 m_accountCommand(link, diamonds);
-            sendPeerServerCommand(link, diamonds, ++m_serverCommandIds);
+            PeerMessages::sendServerCommand(link, diamonds, ++m_serverCommandIds);
             AppleBillingProcessedByServerMessage processed;
             processed.setTransactionId(String(transaction.c_str()));
             PeerMessages::send(link, processed);

@@ -66,6 +66,9 @@ public:
     // Applies a server command to the saved account of the connection's
     // player before the game's home receives the same command, so what the
     // server grants survives the next home. Set before the peer starts.
+    // Ids of the server commands this server sends, one sequence for all.
+    int32_t nextServerCommandId() { return ++m_serverCommandIds; }
+
     using AccountCommandHook = std::function<void(PeerConnection& link, LogicServerCommand& command)>;
     void setAccountCommandHook(AccountCommandHook hook) { m_accountCommand = std::move(hook); }
 

@@ -168,8 +168,15 @@ void ServerConnection::storeAccount(int32_t slot, const String& passToken, int32
     account.passToken = passToken;
     account.idHigh = idHigh;
     account.idLow = idLow;
+    writeAccountKeys(keyStore(), slot, passToken, idHigh, idLow);
+}
+
+void ServerConnection::writeAccountKeys(KeyStore& store, int32_t slot, const String& passToken, int32_t idHigh,
+                                        int32_t idLow)
+{
+    if (slot < 0 || slot >= ACCOUNT_SLOT_COUNT)
+        return;
     // The pass token goes last: it marks the record whole.
-    KeyStore& store = keyStore();
     store.remove(accountKey("Pass", slot));
     store.store(accountKey("High", slot), String::valueOf(idHigh));
     store.store(accountKey("Low", slot), String::valueOf(idLow));
@@ -221,7 +228,7 @@ void ServerConnection::connect()
         connectTo(0, data.host, String(kServerPort));
         break;
     case ENVIRONMENT_PROD:
-        connectTo(1, data.host, String(kServerPort));
+        connectTo(PROD_ACCOUNT_SLOT, data.host, String(kServerPort));
         break;
     default:
         break;

@@ -14,6 +14,7 @@ class RawMessage;
 
 namespace Zenthar {
 
+class KeyStore;
 class MessageManager;
 
 // One environment's stored account: id words and pass token.
@@ -39,6 +40,8 @@ public:
         STATE_RECONNECT = 8,
     };
     static constexpr int32_t ACCOUNT_SLOT_COUNT = 8;
+    // The stored account of the production environment.
+    static constexpr int32_t PROD_ACCOUNT_SLOT = 1;
     static constexpr float LOGIN_TIMEOUT_SECONDS = 30.0f;
     // A redirect host longer than this, or not a plain host name, is refused.
     static constexpr int32_t MAX_REDIRECT_HOST_LENGTH = 127;
@@ -62,6 +65,9 @@ public:
     void requestReconnect();
 
     void storeAccount(int32_t slot, const String& passToken, int32_t idHigh, int32_t idLow);
+    // An account's record as storeAccount writes it, into any key store.
+    static void writeAccountKeys(KeyStore& store, int32_t slot, const String& passToken, int32_t idHigh,
+                                 int32_t idLow);
     void clearAccount(int32_t slot);
     // Slot 0 for an index outside 0..7.
     const StoredAccount& getAccountSlot(int32_t index) const;

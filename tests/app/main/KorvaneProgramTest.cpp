@@ -62,12 +62,12 @@ protected:
     }
     // The whole flow headless with autoplay on the accelerated clock (seed
     // 2, battles ended at the tick), the pictures NAME:WHEN into the folder.
-    KorvaneRun runFlow(int width, int height, int battleTicks, const std::vector<std::string>& shots)
+    KorvaneRun runFlow(int width, int height, int battleTicks, const std::vector<std::string>& shots, int seed = 2)
     {
         const std::string script = folder + "/bound.txt";
         std::ofstream(script) << "2000000000 quit\n";
         std::vector<std::string> arguments = {"--width", std::to_string(width), "--height", std::to_string(height),
-                                              "--autoplay", "--accelerated", "--seed", "2", "--battle-ticks",
+                                              "--autoplay", "--accelerated", "--seed", std::to_string(seed), "--battle-ticks",
                                               std::to_string(battleTicks), "--script", script, "--expect-flow",
                                               "--screenshot-dir", folder};
         for (const std::string& shot : shots) {
@@ -304,6 +304,20 @@ TEST_F(KorvaneProgram, AtWindowSizeTheNoticeSearchAndResultsMatchTheirGoldens)
     }
     for (const char* picture : {"search", "results"})
         EXPECT_GE(smallestTextOf(run.output, folder + "/" + picture + ".png"), 12.0f) << picture << "\n" << run.output;
+}
+
+// A battle the server decides (seed 1 played to its own end: won 1-0): the
+// results show the reward record the server sent with the next home, its
+// chest, its gold and the trophies each deck card gained.
+TEST_F(KorvaneProgram, AWonBattleShowsTheServersRewards)
+{
+    const KorvaneRun run = runFlow(1280, 720, 0, {"results:state:kv::StateGameResults+660"}, 1);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("battle: won, 1-0 crowns"), std::string::npos) << run.output;
+    f::ImageBuffer image;
+    ASSERT_TRUE(kvtest::readRgbaPng(folder + "/results.png", image)) << run.output;
+    EXPECT_TRUE(kvtest::matchesGolden(shrinkImage(image, 4), "app/main/golden/window_results_rewards.png",
+                                      kvtest::GoldenTolerance{10, 0.02}));
 }
 
 // Other window shapes: a 4:3 one and a wide one. The flow completes (its

@@ -848,3 +848,30 @@ TEST_F(ResultsStateFixture, TheRunnerOutlivesTheDeletedBattleScreenSafely)
 }
 
 }  // namespace
+
+namespace {
+
+// The server's reward record can come before the results show (the next
+// home follows the battle's result at once): showing them keeps it.
+TEST_F(ResultsStateFixture, ARewardRecordThatCameFirstIsKeptWhenTheResultsShow)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    startLocalBattle(40);
+    frames(2);
+    LogicAddBattleRewardsCommand granted;
+    granted.setRewards(1, 3, true, 1, nullptr, 30, 0);
+    granted.addSpellScore(4, 6);
+    const LogicChest chest(LogicChest::BATTLE_CHEST_DATA_ID, 3, 1);
+    kv::resultsBattleRewardsAdded(&granted, &chest);
+    kv::showResultsForBattle(&battle.match, -1);
+    ASSERT_EQ(f::StateMachine::pendingId() == kv::StateGameResults::Id ||
+                  f::StateMachine::topStateId() == kv::StateGameResults::Id,
+              true);
+    EXPECT_EQ(results->rewards().gold, 30);
+    EXPECT_EQ(results->chestType(), 3);
+    ASSERT_EQ(results->rewards().cards.size(), 1u);
+    EXPECT_EQ(results->rewards().cards[0].change, 6);
+}
+
+}  // namespace

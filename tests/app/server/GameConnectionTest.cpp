@@ -12,7 +12,7 @@ class GameConnectionFlow : public gamepeer::GamePeerFixture {
 protected:
     void start(int32_t opponentWaitMilliseconds)
     {
-        startServer(opponentWaitMilliseconds);
+        startServer(opponentWaitMilliseconds, true);
         launchGame();
     }
     static kv::StateGameMatchMake* search()

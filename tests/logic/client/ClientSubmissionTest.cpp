@@ -245,3 +245,24 @@ TEST_F(ClientLogicTest, EveryActionSubmitsItsCommandOrItsCheckCode)
     EXPECT_NE(progressCode, 0);
     EXPECT_EQ(appFlow.calls, (std::vector<std::string>{"tutorialStep 50", "clearBubble"}));
 }
+
+// The expected tutorial step is what the hub waits for before it runs the
+// guide: a step the session refused never arrives, so it is not expected.
+TEST_F(ClientLogicTest, TutorialStepIsExpectedOnlyWhenTheCommandLeft)
+{
+    const auto expected = [this] {
+        int32_t count = 0;
+        for (const std::string& call : appFlow.calls)
+            count += call.rfind("tutorialStep ", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    session.fullUpdatePending = true;
+    EXPECT_EQ(logic.completeTutorialStep(0), 3);
+    EXPECT_EQ(expected(), 0);
+    EXPECT_TRUE(session.sent.empty());
+
+    session.fullUpdatePending = false;
+    ASSERT_EQ(logic.completeTutorialStep(0), 0);
+    EXPECT_EQ(expected(), 1);
+    EXPECT_EQ(session.sent.size(), 1u);
+}

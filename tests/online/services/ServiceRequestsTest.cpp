@@ -23,6 +23,7 @@
 #include "protocol/wire/social/AskForLastAvatarTournamentResultsMessage.h"
 #include "protocol/wire/social/AskForPlayingFacebookFriendsMessage.h"
 #include "protocol/wire/social/AskForPlayingGamecenterFriendsMessage.h"
+#include "protocol/wire/social/ChangeAvatarNameMessage.h"
 #include "ServicesTestSupport.h"
 
 namespace {
@@ -49,6 +50,7 @@ TEST_F(ServiceRequestGuardTest, RequestsAreDroppedUntilTheHomeRunsThenSent)
          BindFacebookAccountMessage::MESSAGE_TYPE},
         {"facebook friends", [] { th::Binding::askForPlayingFacebookFriends(0, nullptr); },
          AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE},
+        {"name change", [] { th::Avatar::changeName("Ilse"); }, ChangeAvatarNameMessage::MESSAGE_TYPE},
     };
     for (const GuardedRequestCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,6 +94,16 @@ TEST_F(ServiceRequestGuardTest, FriendIdsGoOutInOrderAndNoIdsAsAnEmptyList)
     EXPECT_EQ(bind.getSalt(), WireBytes(std::vector<uint8_t>()));
     EXPECT_EQ(bind.getSignature(), WireBytes(std::vector<uint8_t>({1, 2})));
     EXPECT_EQ(bind.getTimestamp()->size(), 8u);
+}
+
+TEST_F(ServiceRequestGuardTest, NameChangeCarriesTheNameAndTheUserFlag)
+{
+    th::Avatar::changeName("Ilse");
+    auto* change = sentAs<ChangeAvatarNameMessage>(0);
+    ASSERT_NE(change, nullptr);
+    ASSERT_NE(change->getName(), nullptr);
+    EXPECT_STREQ(change->getName()->c_str(), "Ilse");
+    EXPECT_TRUE(change->getFlag());
 }
 
 TEST_F(ServiceRequestGuardTest, CancelWhileNotRunningAnswersCodeSevenAndSendsNothing)

@@ -29,6 +29,10 @@
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "protocol/wire/session/SectorCommandMessage.h"
 #include "protocol/wire/session/StopHomeLogicMessage.h"
+#include "logic/commands/server/LogicAddBattleRewardsCommand.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/sim/LogicHomeDigest.h"
+#include "protocol/wire/session/AvailableServerCommandMessage.h"
 #include "support/HeadlessDataFixture.h"
 #include "support/SoakDriver.h"
 #include "support/StaticDataFixture.h"
@@ -48,13 +52,6 @@ using soak_test::SoakClient;
 
 constexpr std::chrono::seconds kGameWait(30);
 
-template <class Message>
-bool decodeGamePayload(Message& message, const std::vector<uint8_t>& payload)
-{
-    auto* bytes = new uint8_t[payload.size() + 1];
-    std::copy(payload.begin(), payload.end(), bytes);
-    return message.decodePayload(0, bytes, static_cast<int32_t>(payload.size())) == MessageDecodeResult::Ok;
-}
 
 // What a client holds of its account after a login.
 struct GameLogin {
@@ -69,7 +66,7 @@ int32_t readHomeScore(const std::vector<uint8_t>& payload, int32_t* battles)
 {
     OwnHomeDataMessage home;
     int32_t score = -1;
-    if (decodeGamePayload(home, payload) && home.getAvatar() != nullptr) {
+    if (soak_test::decodeSoakPayload(home, payload) && home.getAvatar() != nullptr) {
         score = home.getAvatar()->getScore();
         *battles = home.getAvatar()->getBattleCount();
     }
@@ -89,7 +86,7 @@ GameLogin logInAs(SoakClient& client, int32_t idLow, const std::string& token)
     if (!client.send(login) || !client.readAnyFrame(&type, &payload, kGameWait) || type != 20104)
         return out;
     LoginOkMessage ok;
-    if (decodeGamePayload(ok, payload)) {
+    if (soak_test::decodeSoakPayload(ok, payload)) {
         out.idLow = ok.getAccountId().lowerInt;
         out.token = ok.getPassToken() != nullptr ? ok.getPassToken()->c_str() : "";
     }
@@ -210,7 +207,7 @@ protected:
             ASSERT_TRUE(client.readAnyFrame(&type, &payload, kGameWait));
             if (type == BattleResultMessage::MESSAGE_TYPE) {
                 BattleResultMessage result;
-                ASSERT_TRUE(decodeGamePayload(result, payload));
+                ASSERT_TRUE(soak_test::decodeSoakPayload(result, payload));
                 ownCrowns = result.getValue9();
                 result.destruct();
                 break;
@@ -218,7 +215,7 @@ protected:
             if (type != SectorHeartbeatMessage::MESSAGE_TYPE)
                 continue;
             SectorHeartbeatMessage heartbeat;
-            ASSERT_TRUE(decodeGamePayload(heartbeat, payload));
+            ASSERT_TRUE(soak_test::decodeSoakPayload(heartbeat, payload));
             WireCommandList echoed = heartbeat.takeCommands();
             for (int32_t i = 0; i < echoed.size(); ++i)
                 due.push_back(echoed.remove(i--));
@@ -528,6 +525,89 @@ TEST_F(LocalServerGame, BattleSeedsGoOnFromTheCountKeptWithTheAccounts)
     EXPECT_TRUE(logged("is damaged (not a battle count): kept aside"));
 }
 
+// The digest of a home-data payload's home, after running a command on it
+// when one is given; 0 when the payload does not decode.
+uint64_t homeDigestAfter(const std::vector<uint8_t>& payload, LogicCommand* command)
+{
+    OwnHomeDataMessage message;
+    uint64_t digest = 0;
+    if (soak_test::decodeSoakPayload(message, payload) && message.getHome() != nullptr && message.getAvatar() != nullptr) {
+        OwnHomeDataMessage::OwnedHome home = message.takeHome();
+        std::unique_ptr<LogicClientAvatar> avatar = message.takeAvatar();
+        home->setAvatar(avatar.get());
+        if (command == nullptr || command->execute(home.get(), LogicCommand::MODE_EXECUTE) == 0)
+            digest = LogicHomeDigest::compute(*home, avatar.get());
+    }
+    message.destruct();
+    return digest;
+}
+
+// A won battle's rewards reach the winner as the server's reward record: the
+// next home is the one before them and the record that follows it, run on
+// it, gives the home the server saved (its chest, gold and card scores).
+TEST_F(LocalServerGame, ABattlesRewardsComeAsTheRecordTheNextHomeRuns)
+{
+    LocalServer::Options options;
+    options.opponentWaitMilliseconds = 60000;
+    auto server = startServer(options);
+    SoakClient a(settings), b(settings);
+    ASSERT_TRUE(a.connect(server->getPort()));
+    ASSERT_TRUE(logInAs(a, 0, "").ok);
+    ASSERT_TRUE(b.connect(server->getPort()));
+    const GameLogin winner = logInAs(b, 0, "");
+    ASSERT_TRUE(winner.ok);
+    std::vector<uint8_t> payload;
+    for (SoakClient* client : {&a, &b})
+        ASSERT_TRUE(soak_test::askForAMatch(*client, 5));
+    for (SoakClient* client : {&a, &b}) {
+        ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
+        HomeLogicStoppedMessage stopped;
+        ASSERT_TRUE(client->send(stopped));
+        ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+    }
+    // The first leaves at once and loses; the second wins.
+    ASSERT_TRUE(a.sendEmpty(14101));
+    ASSERT_TRUE(b.readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_TRUE(b.sendEmpty(14101));
+    ASSERT_TRUE(b.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
+    const std::vector<uint8_t> before = payload;
+    int32_t battles = 0;
+    EXPECT_EQ(readHomeScore(before, &battles), winner.score) << "the trophies come with the record";
+    EXPECT_EQ(battles, winner.battles + 1);
+    ASSERT_TRUE(b.readFrameOfType(AvailableServerCommandMessage::MESSAGE_TYPE, &payload, kGameWait));
+    AvailableServerCommandMessage available;
+    ASSERT_TRUE(soak_test::decodeSoakPayload(available, payload));
+    ASSERT_NE(available.getCommand(), nullptr);
+    ASSERT_EQ(available.getCommand()->getType(), 211);
+    LogicAddBattleRewardsCommand rewards;
+    ByteStream stream(available.getCommand()->getPayload(), available.getCommand()->getPayloadLength());
+    ASSERT_TRUE(rewards.decodeChecked(stream));
+    available.destruct();
+    EXPECT_EQ(rewards.getResult(), 1);
+    EXPECT_TRUE(rewards.isRanked());
+    EXPECT_GE(rewards.getChestLevel(), 0);
+    EXPECT_GT(rewards.getGold(), 0) << "the day's first win";
+    int32_t gained = 0;
+    for (int32_t i = 0; i < rewards.getSpellScoreCount(); ++i)
+        gained += rewards.getSpellScore(i) != nullptr ? rewards.getSpellScore(i)->amount : 0;
+    EXPECT_GT(gained, 0);
+    const uint64_t client = homeDigestAfter(before, &rewards);
+    rewards.destruct();
+
+    // A new login gets the whole saved home, no record.
+    b.close();
+    SoakClient again(settings);
+    ASSERT_TRUE(again.connect(server->getPort()));
+    LoginMessage login;
+    login.setAccountId(LogicLong(0, winner.idLow));
+    login.setPassToken(std::make_unique<String>(winner.token.c_str()));
+    ASSERT_TRUE(again.send(login));
+    ASSERT_TRUE(again.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait));
+    ASSERT_NE(client, 0u);
+    EXPECT_EQ(client, homeDigestAfter(payload, nullptr)) << "the record on the home before gives the saved home";
+    EXPECT_EQ(readHomeScore(payload, &battles), winner.score + gained);
+}
+
 // Two players who ask at once are matched with each other, not the AI.
 TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
 {
@@ -629,7 +709,7 @@ TEST_F(LocalServerGame, TheContentPackIsServedWhereTheLoginSays)
     std::vector<uint8_t> payload;
     ASSERT_TRUE(client.readFrameOfType(20104, &payload, kGameWait));
     LoginOkMessage ok;
-    ASSERT_TRUE(decodeGamePayload(ok, payload));
+    ASSERT_TRUE(soak_test::decodeSoakPayload(ok, payload));
     const std::string url = ok.getContentUrl() != nullptr ? ok.getContentUrl()->c_str() : "";
     ok.destruct();
     EXPECT_EQ(url, server->getContentUrl());

@@ -1,0 +1,46 @@
+#include "app/server/AppAvatarEffects.h"
+
+#include "app/flow/FlowServices.h"
+#include "app/platform/AppClientSeams.h"
+#include "app/server/AppServerDispatcher.h"
+
+namespace kv {
+
+namespace {
+
+constexpr float kAvatarToastFade = 0.3f;
+
+}  // namespace
+
+HubArenaChange& hubArenaChange()
+{
+    static HubArenaChange change;
+    return change;
+}
+
+void AppAvatarEffects::raiseHubBits(int32_t bits)
+{
+    th::AvatarEffects::raiseHubBits(bits);
+    appHubScreen().addRefresh(0, static_cast<uint32_t>(bits));
+}
+
+void AppAvatarEffects::showToast(int32_t style, int32_t textIndex, uint32_t colour)
+{
+    appClientPlatform().showToast(style, textIndex, colour, kAvatarToastFade);
+}
+
+void AppAvatarEffects::playSound(int32_t sound) { flowServices().playSound(sound); }
+
+void AppAvatarEffects::battleRewardsAdded(const LogicCommand* rewards, const LogicChest* chest)
+{
+    if (AppServerDispatcher::ResultsSeam* results = m_dispatcher.resultsSeam()) {
+        results->onBattleRewards(rewards, chest);
+    }
+}
+
+void AppAvatarEffects::arenaRaised(int32_t oldArena, int32_t newArena)
+{
+    hubArenaChange() = HubArenaChange{oldArena, newArena};
+}
+
+}  // namespace kv
