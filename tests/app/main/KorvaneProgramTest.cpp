@@ -383,8 +383,10 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
         "for i in $(seq 1 600); do grep -q 'start-up to the hub' '" + log + "' && break; "
         "xdotool windowfocus \"$w\" key F1; sleep 0.5; done\n"
         "waitstate kv::StateMain 300\n"
+        // The season's popup a login opens over the hub comes and goes first.
+        "for i in $(seq 1 600); do [ $(grep -c 'state: kv::StateMain' '" + log + "') -ge 2 ] && break; sleep 0.1; done\n"
         "sleep 1.5\n"
-        // The hub's battle button fills the lower half.
+        // The hub's play button covers a quarter of the height from the bottom.
         "xdotool mousemove --window \"$w\" 160 135 click 1\n"
         // The battle's own screen on top: the pre-match state above it has
         // closed and the battle runs.
