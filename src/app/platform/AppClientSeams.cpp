@@ -1,5 +1,6 @@
 #include "app/platform/AppClientSeams.h"
 
+#include "menus/hub/StateMain.h"
 #include "online/web/WebProfile.h"
 
 #include "app/core/AppServices.h"
@@ -113,6 +114,13 @@ bool AppHubScreen::takeFirstBits(uint32_t bits)
     const auto word = static_cast<uint32_t>(webProfile().flags);
     webProfile().flags = static_cast<int32_t>(word & ~bits);
     return (word & bits) != 0;
+}
+
+void AppHubScreen::showSpellsReceived(const String& donorName, int32_t dataId, int32_t count, int32_t rarity)
+{
+    if (StateMain* hub = StateMain::instance()) {
+        hub->showCardsToast(donorName.c_str(), dataId, count, rarity);
+    }
 }
 
 uint32_t AppHubScreen::takeSecondRefresh()

@@ -81,6 +81,8 @@ public:
     void startChestPresentation(int32_t, int32_t, int32_t) override { ++m_presentations; }
     void showReward(const LogicRewardBundle*) override { ++m_presentations; }
     void showChallengeReward(int32_t, int32_t) override { ++m_presentations; }
+    // Cards a clan mate sent: the hub's toast.
+    void showSpellsReceived(const String& donorName, int32_t dataId, int32_t count, int32_t rarity) override;
 
     // The refresh word (the web profile's flags).
     void raiseFirst(uint32_t bits);

@@ -10,6 +10,7 @@
 #include "app/states/StateRegistry.h"
 #include "audio/Audio.h"
 #include "engine/gfx/GfxState.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "engine/ui/state/StateMachine.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
@@ -193,5 +194,10 @@ void AppScreenServices::raisePopupFlags(uint32_t bits) { appHubScreen().addRefre
 bool AppScreenServices::takeRatingEvent() { return takeResultsRatingEvent(); }
 void AppScreenServices::reportSignificantEvent() { f::RatingPrompt::userDidSignificantEvent(true); }
 std::string AppScreenServices::missingPackName() { return MainApp::PackFiles[2]; }
+int32_t AppScreenServices::cardRarity(int32_t card)
+{
+    // The table reads an id outside it as a common card: those are refused here.
+    return card >= 0 && card < 128 ? LogicStaticData::getUnitRarity(card) : -1;
+}
 
 }  // namespace kv

@@ -55,6 +55,7 @@ public:
     bool takeRatingEvent() override;
     void reportSignificantEvent() override;
     std::string missingPackName() override;
+    int32_t cardRarity(int32_t card) override;
 };
 
 AppScreenServices& appScreenServices();

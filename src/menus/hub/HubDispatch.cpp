@@ -384,21 +384,27 @@ int32_t StateMain::updateArenaSequence(float dt)
 
 void StateMain::onCardsReceived(const std::string& sender, int32_t card, int32_t count)
 {
-    ScreenServices& services = screenServices();
-    const int32_t rarity = services.cardRarity(card);
+    const int32_t rarity = screenServices().cardRarity(card);
     if (rarity < 0 || count <= 0 || f::StateMachine::topStateId() != Id) {
         return;
     }
     hubflags::raise(0x4);
-    services.raisePopupFlags(0x2);
+    screenServices().raisePopupFlags(0x2);
+    showCardsToast(sender, card, count, rarity);
+}
+
+void StateMain::showCardsToast(const std::string& sender, int32_t card, int32_t count, int32_t rarity)
+{
     const uint32_t bits = hubflags::refresh();
-    if ((bits & hubflags::StreamArrived) == 0 || (bits & hubflags::DonationsShown) != 0) {
+    if (rarity < 0 || rarity > 3 || count <= 0 || f::StateMachine::topStateId() != Id ||
+        (bits & hubflags::StreamArrived) == 0 || (bits & hubflags::DonationsShown) != 0) {
         return;
     }
+    ScreenServices& services = screenServices();
     static const char* const kRarityColours[] = {"[C2]", "[C3]", "[C4]", "[C1]"};
     std::string text = Localization::getTextByIndex(777).c_str();
     replaceAll(text, "<count>", std::to_string(count));
-    replaceAll(text, "<spellcolor>", kRarityColours[std::min(rarity, 3)]);
+    replaceAll(text, "<spellcolor>", kRarityColours[rarity]);
     text = f::Ui::parseRichText(text);
     replaceAll(text, "<spell>", services.cardName(card));
     services.showToast(socialToast(text, sender.empty() ? "No name" : sender, 4.0f));

@@ -96,8 +96,11 @@ public:
     void onEnterForeground();
     void checkAccountCollision();
     void showSocialNameToast(const std::string& name);
-    // Cards a clan mate sent (the home's change listener).
+    // Cards a clan mate sent: the refresh and popup bits, then the toast.
     void onCardsReceived(const std::string& sender, int32_t card, int32_t count);
+    // The toast alone (the home's change listener raised the bits already);
+    // rarity 0-3, anything else shows nothing.
+    void showCardsToast(const std::string& sender, int32_t card, int32_t count, int32_t rarity);
     // The avatar's arena rose (both clamped to the arenas there are).
     void noteArenaRise(int32_t from, int32_t to);
     void hideChrome(bool atOnce);

@@ -273,6 +273,15 @@ TEST_F(HubDispatch, NamesEnterTheToastsAfterTheMarkupIsConverted)
     hub->onCardsReceived("Eve", 2, 0);
     EXPECT_EQ(services.toasts.size(), 1u) << "an unknown card or no cards: nothing";
 
+    // Through the home's listener the bits are raised already: the toast alone.
+    services.popups = 0;
+    hub->showCardsToast("Eve", 2, 1, 4);
+    EXPECT_EQ(services.toasts.size(), 1u) << "no such rarity";
+    hub->showCardsToast("Eve", 2, 1, 0);
+    ASSERT_EQ(services.toasts.size(), 2u);
+    EXPECT_EQ(services.popups, 0u);
+    services.toasts.pop_back();
+
     hub->showSocialNameToast("[I1]Bob");
     ASSERT_EQ(services.toasts.size(), 2u);
     EXPECT_EQ(services.toasts[1].text, "[I1]Bob says hi");
