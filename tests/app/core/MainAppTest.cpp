@@ -26,6 +26,9 @@
 #include "app/states/AppScreenServices.h"
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateWait.h"
+#include "app/platform/AppClientSeams.h"
+#include "foundation/text/String.h"
+#include "online/web/WebProfile.h"
 #include "app/states/StateRegistry.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
@@ -536,6 +539,27 @@ TEST_F(MainAppFixture, TheShellReachesTheClientThroughItsHooks)
     EXPECT_EQ(f::g_screenMetrics.pixelWidth, 2048);
     app.deinit();
     EXPECT_FALSE(f::shellHooks().hasStateMachine()) << "the hooks leave with the application";
+}
+
+// Cards from a clan mate reach the hub's toast through the home's hub seam
+// (the listener raised the refresh bits itself), only while the avatar
+// stream's data is in and the hub is on top.
+TEST_F(MainAppFixture, ReceivedCardsShowTheHubsToastThroughTheSeam)
+{
+    app.init();
+    kv::RecordingScreenServices recording;
+    kv::setScreenServices(&recording);
+    f::StateMachine::replace(kv::StateIdMain);
+    kv::webProfile().flags = 0x8000000;
+    kv::appHubScreen().showSpellsReceived(String("Eve"), 2, 3, 1);
+    ASSERT_EQ(recording.toasts.size(), 1u);
+    EXPECT_NE(recording.toasts[0].text.find("Eve"), std::string::npos) << recording.toasts[0].text;
+    EXPECT_EQ(recording.popups, 0u) << "no bit raised twice";
+    f::StateMachine::push(13, 1);
+    kv::appHubScreen().showSpellsReceived(String("Eve"), 2, 3, 1);
+    EXPECT_EQ(recording.toasts.size(), 1u) << "not over a popup";
+    kv::webProfile().flags = 0;
+    kv::setScreenServices(&kv::appScreenServices());
 }
 
 }  // namespace
