@@ -1,6 +1,9 @@
 #include "app/core/AppOnline.h"
 
+#include "menus/misc/StateMenuProfile.h"
 #include "online/services/ActivityLog.h"
+#include "online/services/Avatar.h"
+#include "protocol/session/SessionCallbacks.h"
 #include "online/services/Alliance.h"
 #include "online/services/BillingManager.h"
 #include "online/services/BillingProvider.h"
@@ -37,12 +40,37 @@ void AppOnline::clearSessionStores()
     SocialData::clear();
 }
 
+namespace {
+
+// The avatar service's answers, the name change's first to the name entry
+// while it listens: a refusal (a name check without a name) or the server's
+// command that set the name.
+void onAppAvatarData(int32_t code, const void* record, const void* second)
+{
+    if (StateMenuProfile* profile = StateMenuProfile::listener(); profile != nullptr && record != nullptr) {
+        if (code == th::Avatar::DATA_NAME_CHECK) {
+            const auto* check = static_cast<const th::Avatar::NameCheckRecord*>(record);
+            if (check->name == nullptr && check->valid == 0) {
+                profile->avatarDataReceived(StateMenuProfile::NameRefused, check->errorCode);
+            }
+        } else if (code == StateMenuProfile::NameApplied) {
+            const auto* named = static_cast<const Zenthar::AvatarNameRecord*>(record);
+            if (named->name != nullptr && named->nameSet) {
+                profile->avatarDataReceived(StateMenuProfile::NameApplied, 0);
+            }
+        }
+    }
+    onAvatarData(code, record, second);
+}
+
+}  // namespace
+
 void AppOnline::registerReceivers()
 {
     // Clan, replay lists, avatar, social; matchmaking has its own listener.
     th::Alliance::setCallbacks(onClanStreamData, onClanStreamDirect);
     th::ActivityLog::registerReplayListReceivers();
-    registerAvatarCallbacks();
+    th::Avatar::setCallbacks(onAppAvatarData, onAvatarDirect);
     registerSocialCallbacks();
     setBillingManager(&m_parts->billing);
     m_registered = true;

@@ -82,6 +82,11 @@ void StateMenuProfile::update(float dt)
             }
             break;
         case Close:
+            // A pop requested during a transition is dropped: the entry would
+            // stay up for good. It waits for the transition to end.
+            if (f::StateMachine::isTransitioning()) {
+                break;
+            }
             if (f::UIAnimList* list = anims(); list != nullptr && panel() != nullptr) {
                 list->play(panel(), false, 0.0f);
             }

@@ -112,6 +112,18 @@ TEST_F(NameEntry, OnlyTheServersConfirmationCloses)
     EXPECT_EQ(kv::StateMenuProfile::listener(), nullptr);
 }
 
+// An acceptance arriving while the entry still fades in closes it once the
+// fade is over (a pop requested then would be dropped).
+TEST_F(NameEntry, AnAcceptanceDuringItsOpeningClosesItAfterwards)
+{
+    f::StateMachine::pop();
+    f::StateMachine::requestPush(kv::StateMenuProfile::Id, 1);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateMenuProfile::Id; }, 60));
+    ASSERT_TRUE(f::StateMachine::isTransitioning());
+    profile->avatarDataReceived(kv::StateMenuProfile::NameApplied, 0);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }, 120));
+}
+
 TEST_F(NameEntry, TheErrorScreenNamesTheMissingPack)
 {
     kv::StateWait wait;
