@@ -45,6 +45,12 @@ const LogicClientAvatar* appAvatar()
     return home != nullptr ? home->getAvatar() : nullptr;
 }
 
+// A 64-bit id as (high << 32) | low, the low half unsigned.
+int64_t packedId(const LogicLong* id)
+{
+    return (static_cast<int64_t>(id->getHigherInt()) << 32) | static_cast<uint32_t>(id->getLowerInt());
+}
+
 uint32_t packColour(const float colour[4])
 {
     uint32_t packed = 0;
@@ -126,8 +132,7 @@ int64_t AppScreenServices::accountId()
     if (avatar == nullptr) {
         return 0;
     }
-    const LogicLong* id = avatar->getAccountId();
-    return (static_cast<int64_t>(id->getHigherInt()) << 32) | static_cast<uint32_t>(id->getLowerInt());
+    return packedId(avatar->getAccountId());
 }
 int32_t AppScreenServices::tutorialStep()
 {
@@ -174,8 +179,13 @@ void AppScreenServices::clearCollisionState()
 }
 void AppScreenServices::requestClanLeaderboards()
 {
-    th::LeaderBoard::request(2, 0, -1, "");
-    th::LeaderBoard::request(5, 0, -1, "");
+    // The own clan's id (0 without a clan).
+    int64_t clan = 0;
+    if (const LogicClientAvatar* avatar = appAvatar(); avatar != nullptr && avatar->getAllianceId() != nullptr) {
+        clan = packedId(avatar->getAllianceId());
+    }
+    th::LeaderBoard::request(2, clan, -1, "");
+    th::LeaderBoard::request(5, clan, -1, "");
 }
 void AppScreenServices::askForAvatarStream() { th::Avatar::askForAvatarStream(); }
 int32_t AppScreenServices::takeReceivedBytes()
