@@ -11,6 +11,7 @@
 #include "foundation/system/File.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/misc/StateMenuProfile.h"
 #include "online/services/LeaderBoard.h"
 #include "online/social/SocialReceivers.h"
 #include "online/web/Inbox.h"
@@ -18,6 +19,8 @@
 #include "protocol/session/ZentharLoginData.h"
 
 #include "online/services/ActivityLog.h"
+#include "online/services/Avatar.h"
+#include "protocol/session/SessionCallbacks.h"
 #include "online/services/Alliance.h"
 #include "online/services/BillingManager.h"
 #include "online/services/BillingProvider.h"
@@ -96,6 +99,31 @@ void AppOnline::clearSessionStores()
     SocialData::clear();
 }
 
+namespace {
+
+// The avatar service's answers, the name change's first to the name entry
+// while it listens: a refusal (a name check without a name) or the server's
+// command that set the name.
+void onAppAvatarData(int32_t code, const void* record, const void* second)
+{
+    if (StateMenuProfile* profile = StateMenuProfile::listener(); profile != nullptr && record != nullptr) {
+        if (code == th::Avatar::DATA_NAME_CHECK) {
+            const auto* check = static_cast<const th::Avatar::NameCheckRecord*>(record);
+            if (check->name == nullptr && check->valid == 0) {
+                profile->avatarDataReceived(StateMenuProfile::NameRefused, check->errorCode);
+            }
+        } else if (code == StateMenuProfile::NameApplied) {
+            const auto* named = static_cast<const Zenthar::AvatarNameRecord*>(record);
+            if (named->name != nullptr && named->nameSet) {
+                profile->avatarDataReceived(StateMenuProfile::NameApplied, 0);
+            }
+        }
+    }
+    onAvatarData(code, record, second);
+}
+
+}  // namespace
+
 void AppOnline::registerReceivers()
 {
     // Clan, replay data, replay lists, avatar, social, leaderboard;
@@ -104,7 +132,7 @@ void AppOnline::registerReceivers()
     registerAllianceCallbacks();
     th::ActivityLog::registerReplayPlayback();
     th::ActivityLog::registerReplayListReceivers();
-    registerAvatarCallbacks();
+    th::Avatar::setCallbacks(onAppAvatarData, onAvatarDirect);
     registerSocialCallbacks();
     registerLeaderBoardCallbacks();
     // The login reply names the social accounts the server has bound.

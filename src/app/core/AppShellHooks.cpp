@@ -1,5 +1,12 @@
 #include "app/core/AppShellHooks.h"
 
+#include <sstream>
+#include <string>
+
+#include "menus/misc/Support.h"
+#include "app/states/StateRegistry.h"
+#include "engine/ui/state/StateMachine.h"
+
 #include "app/core/AppServices.h"
 #include "app/data/ClientScreen.h"
 #include "app/flow/FlowServices.h"
@@ -49,5 +56,53 @@ void AppShellHooks::updateScreenMetrics(const f::ViewMetrics& metrics)
 }
 
 void AppShellHooks::onSystemAlertButton(int value) { SystemAlerts::onButton(value); }
+
+void AppShellHooks::openSupport(int faqSection) { kv::openSupport(std::to_string(faqSection), nullptr); }
+
+bool parseDebugPush(const std::string& text, int32_t& state, int32_t& flag, std::string& reason)
+{
+    std::istringstream in(text);
+    std::string verb;
+    in >> verb;
+    if (verb != "push") {
+        reason = "unknown debug command '" + verb + "' (push STATE [FLAG])";
+        return false;
+    }
+    long long id = -1;
+    long long mode = 1;
+    if (!(in >> id) || id < 0 || id >= StateCount) {
+        reason = "push takes a state id from 0 to " + std::to_string(StateCount - 1);
+        return false;
+    }
+    if (!(in >> mode)) {
+        mode = 1;
+        in.clear();
+    } else if (mode < 0 || mode > 2) {
+        reason = "push takes a flag from 0 to 2";
+        return false;
+    }
+    std::string rest;
+    if (in >> rest) {
+        reason = "push takes STATE [FLAG], not '" + text + "'";
+        return false;
+    }
+    state = static_cast<int32_t>(id);
+    flag = static_cast<int32_t>(mode);
+    return true;
+}
+
+void AppShellHooks::onDebugCommand(const std::string& text)
+{
+#if KV_DEBUG_COMMANDS
+    int32_t state = 0;
+    int32_t flag = 1;
+    std::string reason;
+    if (parseDebugPush(text, state, flag, reason) && f::StateMachine::getState(state) != nullptr) {
+        f::StateMachine::push(state, flag);
+    }
+#else
+    (void)text;
+#endif
+}
 
 }  // namespace kv

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/shell/ShellHooks.h"
 
 namespace kv {
@@ -20,9 +23,18 @@ public:
     float uiScale() override;
     void updateScreenMetrics(const f::ViewMetrics& metrics) override;
     void onSystemAlertButton(int value) override;
+    // The update alert's support button opens its FAQ section.
+    void openSupport(int faqSection) override;
+    // "push STATE [FLAG]" pushes a state at once (builds with the debug
+    // commands only; elsewhere nothing).
+    void onDebugCommand(const std::string& text) override;
     // A completed or skipped rewarded video boosts the chest being unlocked.
     void onRewardedVideoFinished() override;
 };
+
+// A script's debug command "push STATE [FLAG]" read: a registered state id
+// (0-66) and a flag 0-2 (default 1); false with the reason otherwise.
+bool parseDebugPush(const std::string& text, int32_t& state, int32_t& flag, std::string& reason);
 
 // The boost a watched ad grants, checked against the current home first;
 // false when there is no home or the check refuses it.

@@ -65,7 +65,8 @@
 #include "app/fight/AutoPlay.h"
 #include "app/server/GameConnection.h"
 #include "app/results/StateGameResults.h"
-#include "app/states/StandInStates.h"
+#include "menus/hub/StateMain.h"
+#include "app/core/AppShellHooks.h"
 #include "app/states/StateRegistry.h"
 #include "app/fight/StateProtoFootball.h"
 #include "platform/shell/ShellHooks.h"
@@ -125,6 +126,8 @@ struct KorvaneOptions {
     bool accelerated = false;
     bool fullscreen = false;
     bool expectFlow = false;
+    // New accounts of the in-process server start in the tutorial.
+    bool tutorial = false;
     std::string dataDir;
     int32_t seed = 0;  // 0: the local server's own count
     int32_t battleTicks = 0;
@@ -219,6 +222,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.accelerated = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--tutorial") {
+            options.tutorial = true;
         } else if (arg == "--expect-flow") {
             options.expectFlow = true;
         } else {
@@ -242,6 +247,21 @@ bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
     }
     using Kind = f::ScriptEvent::Kind;
     for (const f::ScriptEvent& event : events) {
+        if (event.kind == Kind::Debug) {
+            const std::string where = settings.scriptFile + ": line " + std::to_string(event.line) + ": ";
+#if KV_DEBUG_COMMANDS
+            int32_t state = 0;
+            int32_t flag = 0;
+            std::string reason;
+            if (!kv::parseDebugPush(event.text, state, flag, reason)) {
+                error = where + reason;
+                return false;
+            }
+#else
+            error = where + "'debug " + event.text + "' needs a build with KV_DEBUG_COMMANDS";
+            return false;
+#endif
+        }
         const bool pointed = event.kind == Kind::TouchDown || event.kind == Kind::TouchMove ||
                              event.kind == Kind::TouchUp || event.kind == Kind::MouseDown ||
                              event.kind == Kind::MouseMove || event.kind == Kind::MouseUp;
@@ -654,8 +674,8 @@ private:
         }
     }
 
-    // Autoplay on the hub: once the home is in, a tap on the battle button
-    // (the lower half of the screen), through the same input as the mouse.
+    // Autoplay on the hub: once the home is in, a tap on the main page's play
+    // button, through the same input as the mouse.
     void tapBattleForThePlayer()
     {
         if (f::StateMachine::topStateId() != kv::StateIdMain || f::StateMachine::isTransitioning() ||
@@ -665,14 +685,22 @@ private:
         }
         if (++m_hubFrames != kHubFramesBeforeBattle)
             return;
-        const int x = f::g_screenMetrics.pixelWidth / 2;
-        const int y = f::g_screenMetrics.pixelHeight * 3 / 4;
+        kv::StateMain* hub = kv::StateMain::instance();
+        f::UINode* page = hub != nullptr ? hub->getTabEntry(kv::StateMain::MainTab).page : nullptr;
+        f::UINode* play = page != nullptr ? page->findChild("PLAY", false) : nullptr;
+        if (play == nullptr)
+            return;
+        if (hub->currentTab() != kv::StateMain::MainTab)
+            hub->selectTab(kv::StateMain::MainTab);
+        const f::Vector3 at = play->getWorldPosition();
+        const float scale = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
+        const int x = static_cast<int>(at.x / scale);
+        const int y = static_cast<int>(at.y / scale);
         m_app.touchBegan(1, x, y, 1.0f);
         m_app.touchEnded(1, x, y);
         // A screen without laid-out metrics takes no tap: the button itself.
-        if (f::StateMachine::topStateId() == kv::StateIdMain)
-            if (auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::topState()))
-                hub->pressBattle();
+        if (hub->pendingBattle() < 0 && play->getListener() != nullptr)
+            play->getListener()->invoke(play, f::UIFunctorBase::Up, nullptr);
     }
 
     void printQuery() const
@@ -906,6 +934,7 @@ int main(int argc, char** argv)
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
         serverOptions.seed = options.seed;
+        serverOptions.newPlayersPastTutorial = !options.tutorial;
         serverOptions.battleTicks = options.battleTicks;
         serverOptions.opponentWaitMilliseconds = options.opponentWaitMs;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";

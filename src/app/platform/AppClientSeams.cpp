@@ -1,5 +1,8 @@
 #include "app/platform/AppClientSeams.h"
 
+#include "menus/hub/StateMain.h"
+#include "online/web/WebProfile.h"
+
 #include "app/core/AppServices.h"
 #include "foundation/system/Time.h"
 #include "foundation/text/String.h"
@@ -108,18 +111,30 @@ void AppHubScreen::addRefresh(uint32_t firstMask, uint32_t secondMask)
     m_second |= secondMask;
 }
 
+void AppHubScreen::raiseFirst(uint32_t bits)
+{
+    webProfile().flags = static_cast<int32_t>(static_cast<uint32_t>(webProfile().flags) | bits);
+}
+
 uint32_t AppHubScreen::takeFirstRefresh()
 {
-    const uint32_t bits = m_first;
-    m_first = 0;
+    const auto bits = static_cast<uint32_t>(webProfile().flags);
+    webProfile().flags = 0;
     return bits;
 }
 
 bool AppHubScreen::takeFirstBits(uint32_t bits)
 {
-    const bool raised = (m_first & bits) != 0;
-    m_first &= ~bits;
-    return raised;
+    const auto word = static_cast<uint32_t>(webProfile().flags);
+    webProfile().flags = static_cast<int32_t>(word & ~bits);
+    return (word & bits) != 0;
+}
+
+void AppHubScreen::showSpellsReceived(const String& donorName, int32_t dataId, int32_t count, int32_t rarity)
+{
+    if (StateMain* hub = StateMain::instance()) {
+        hub->showCardsToast(donorName.c_str(), dataId, count, rarity);
+    }
 }
 
 uint32_t AppHubScreen::takeSecondRefresh()

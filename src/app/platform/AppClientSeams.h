@@ -76,11 +76,12 @@ private:
     ClientBattleView* m_target = nullptr;
 };
 
-// What the home's change listener asks of the hub screens: the two refresh
-// words (the first raised through the application services, where the hub
-// takes it), the resource bar and the home-changed marks. The hub state
-// takes them when it updates; reward and chest presentations wait for the
-// screens that show them and are counted.
+// What the home's change listener asks of the hub screens: the refresh word
+// (raised through the application services into the web profile's flags,
+// the one word the hub and every screen read) and the popup word, the
+// resource bar and the home-changed marks. The hub state takes them when it
+// updates; reward and chest presentations wait for the screens that show
+// them and are counted.
 class AppHubScreen : public LogicHubScreen {
 public:
     void addRefresh(uint32_t firstMask, uint32_t secondMask) override;
@@ -89,20 +90,24 @@ public:
     void startChestPresentation(int32_t, int32_t, int32_t) override { ++m_presentations; }
     void showReward(const LogicRewardBundle*) override { ++m_presentations; }
     void showChallengeReward(int32_t, int32_t) override { ++m_presentations; }
+    // Cards a clan mate sent: the hub's toast.
+    void showSpellsReceived(const String& donorName, int32_t dataId, int32_t count, int32_t rarity) override;
 
-    // The first word as the application services raise it by default.
-    void raiseFirst(uint32_t bits) { m_first |= bits; }
-    // Read-and-clear, for the hub state.
+    // The refresh word (the web profile's flags).
+    void raiseFirst(uint32_t bits);
+    // Read-and-clear of the whole refresh word.
     uint32_t takeFirstRefresh();
-    // Whether any of bits was raised in the first word; clears them.
+    // Whether any of bits was raised in the refresh word; clears them.
     bool takeFirstBits(uint32_t bits);
+    // The popup word: read-and-clear, read, clear some bits.
     uint32_t takeSecondRefresh();
+    uint32_t secondWord() const { return m_second; }
+    void clearSecond(uint32_t bits) { m_second &= ~bits; }
     bool takeResourceBarRefresh();
     bool takeHomeChanged();
     int32_t presentations() const { return m_presentations; }
 
 private:
-    uint32_t m_first = 0;
     uint32_t m_second = 0;
     bool m_resourceBar = false;
     bool m_homeChanged = false;

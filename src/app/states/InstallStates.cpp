@@ -3,6 +3,9 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/FlowStates.h"
 #include "app/results/StateGameResults.h"
+#include "app/states/AppScreenServices.h"
+#include "app/states/StateRegistry.h"
+#include "menus/MenuStates.h"
 
 namespace kv {
 
@@ -13,6 +16,10 @@ void installAppStates()
     registerFightStates();
     registerFlowStates();
     registerResultsStates();
+    for (int32_t id : MenuStateIds) {
+        setStateFactory(id, makeMenuState);
+    }
+    setScreenServices(&appScreenServices());
 }
 
 }  // namespace kv

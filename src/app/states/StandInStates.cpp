@@ -1,46 +1,12 @@
 #include "app/states/StandInStates.h"
 
 #include "engine/gfx/Draw2D.h"
-#include "app/flow/StateGameMatchMake.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
-#include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
-#include "foundation/localisation/Localization.h"
-#include "foundation/text/String.h"
-#include "platform/device/DeviceProfile.h"
 
 namespace kv {
-
-const char* textureBuildName(int32_t textureFormats)
-{
-    // The first format the device decodes names the build it needs.
-    static const struct {
-        int32_t bit;
-        const char* name;
-    } builds[] = {{0x40000, "ETC2 (-700XXXXXX.apk)"},
-                  {0x800, "DXT (-600XXXXXX.apk)"},
-                  {0x8000, "PVRTC (500XXXXXX.apk)"},
-                  {0x40, "ATC (400XXXXXX.apk)"}};
-    for (const auto& build : builds) {
-        if ((textureFormats & build.bit) != 0) {
-            return build.name;
-        }
-    }
-    return "RGBA NoCompr (-300XXXXXX.apk)";
-}
-
-std::string missingTexturePackText(int32_t textureFormats)
-{
-    // A plain replacement, not a format: the text comes from a language pack.
-    std::string text = Localization::getTextByIndex(StandInWaitState::ErrorTextIndex).c_str();
-    const std::string name = textureBuildName(textureFormats);
-    for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + name.size())) {
-        text.replace(at, 2, name);
-    }
-    return text;
-}
 
 StandInState::StandInState(int32_t id, const char* className) : m_id(id), m_className(className) {}
 
@@ -90,7 +56,7 @@ void StandInState::update(float) { ++m_updates; }
 void StandInState::render()
 {
     ++m_renders;
-    // A stand-in with a layout (the hub, the wait screen) shows it.
+    // A stand-in with a layout (the cheat screen) shows it.
     if (m_layoutRoot != nullptr) {
         f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
         f::UINode::render(m_layoutRoot, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
@@ -124,23 +90,6 @@ void StandInState::buttonInput(int32_t button, int32_t state)
 
 void StandInState::keyInput(int32_t key) { note("keyInput " + std::to_string(key)); }
 
-void StandInHubState::touchUp(int32_t id, int32_t x, int32_t y)
-{
-    StandInState::touchUp(id, x, y);
-    const int32_t height = f::g_screenMetrics.pixelHeight;
-    if (height > 0 && y >= height / 2) {
-        pressBattle();
-    }
-}
-
-void StandInHubState::pressBattle()
-{
-    // Taps during a transition are ignored, as on every screen.
-    if (!f::StateMachine::isTransitioning()) {
-        StateGameMatchMake::open(BattleModeId, BattleGameType);
-    }
-}
-
 void StandInResultsState::enter(bool resumed)
 {
     StandInState::enter(resumed);
@@ -159,16 +108,26 @@ void StandInResultsState::update(float dt)
     }
 }
 
-void StandInHubState::load()
+const int32_t StandInPopupState::Ids[12] = {5, 9, 11, 12, 24, 36, 54, 59, 60, 61, 62, 63};
+
+void StandInPopupState::enter(bool resumed)
 {
-    StandInState::load();
-    loadLayout(Layout);
+    StandInState::enter(resumed);
+    if (!resumed) {
+        m_shown = 0.0f;
+        m_leaving = false;
+    }
 }
 
-void StandInHubState::unload()
+void StandInPopupState::update(float dt)
 {
-    StandInState::unload();
-    releaseLayout();
+    StandInState::update(dt);
+    m_shown += dt;
+    if (!m_leaving && m_shown >= ShownSeconds && f::StateMachine::topStateId() == id() &&
+        !f::StateMachine::isTransitioning() && f::StateMachine::stackCount() > 1) {
+        m_leaving = true;
+        f::StateMachine::requestPop();
+    }
 }
 
 void StateGameCheat::load()
@@ -178,23 +137,6 @@ void StateGameCheat::load()
 }
 
 void StateGameCheat::unload()
-{
-    StandInState::unload();
-    releaseLayout();
-}
-
-void StandInWaitState::setMode(int32_t mode)
-{
-    m_mode = mode;
-    if (mode != 1 || !loadLayout(ErrorLayout)) {
-        return;
-    }
-    if (auto* text = dynamic_cast<f::UINodeItemTextArea*>(rootNode()->findChild("TEXT", false))) {
-        text->setText(missingTexturePackText(f::DeviceProfile::textureFormats));
-    }
-}
-
-void StandInWaitState::unload()
 {
     StandInState::unload();
     releaseLayout();

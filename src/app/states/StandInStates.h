@@ -56,22 +56,6 @@ private:
     f::UINode* m_layoutRoot = nullptr;
 };
 
-// The hub (0): its battle button, the lower half of the screen, opens
-// matchmaking (30) for a one-on-one battle in the hub's mode.
-class StandInHubState : public StandInState {
-public:
-    static constexpr int32_t MatchmakingId = 30;
-    static constexpr int32_t BattleModeId = 1;
-    static constexpr int32_t BattleGameType = 0;
-    static constexpr const char* Layout = "/ui/dev/hub_standin.txt";
-    StandInHubState() : StandInState(0, "kv::StateMain") {}
-    void load() override;
-    void unload() override;
-    void touchUp(int32_t id, int32_t x, int32_t y) override;
-    // What a tap of the battle button does.
-    void pressBattle();
-};
-
 // The results (28) until the real screen lands: a moment, then back to the
 // hub (the battle's result already sent the session home).
 class StandInResultsState : public StandInState {
@@ -79,6 +63,22 @@ public:
     static constexpr int32_t Id = 28;
     static constexpr float ShownSeconds = 1.0f;
     StandInResultsState() : StandInState(Id, "kv::StateGameResults") {}
+    void enter(bool resumed) override;
+    void update(float dt) override;
+
+private:
+    float m_shown = 0.0f;
+    bool m_leaving = false;
+};
+
+// The popups the hub opens until each is built (chest reward 5, arena info
+// 9, level up 11, donations 12, gems 24, user collision 36, free gems 54,
+// 59-63): shown for a moment, then closed as a player would.
+class StandInPopupState : public StandInState {
+public:
+    static constexpr float ShownSeconds = 0.5f;
+    static const int32_t Ids[12];
+    StandInPopupState(int32_t id, const char* className) : StandInState(id, className) {}
     void enter(bool resumed) override;
     void update(float dt) override;
 
@@ -97,28 +97,5 @@ public:
     void load() override;
     void unload() override;
 };
-
-// The wait screen (35) keeps the mode it was switched to; mode 1 is the
-// error shown when the compressed-texture pack is missing.
-class StandInWaitState : public StandInState {
-public:
-    static constexpr const char* ErrorLayout = "/ui/misc/bsod.txt";
-    // Its message: every "%s" names the texture build the device needs.
-    static constexpr int32_t ErrorTextIndex = 1874;
-    StandInWaitState() : StandInState(35, "kv::StateWait") {}
-    // Mode 1 shows the error layout with its message in "TEXT".
-    void setMode(int32_t mode);
-    void unload() override;
-    int32_t mode() const { return m_mode; }
-
-private:
-    int32_t m_mode = 0;
-};
-
-// The texture build the device's format bits ask for (first match wins; none
-// of them: the uncompressed build).
-const char* textureBuildName(int32_t textureFormats);
-// The wait screen's message with the build's name in place of each "%s".
-std::string missingTexturePackText(int32_t textureFormats);
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "app/states/StateRegistry.h"
 
 #include "app/states/StandInStates.h"
+#include "menus/misc/StateWait.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
@@ -93,17 +94,19 @@ f::StateI* makeRegisteredState(int32_t id, const char* className)
         }
     }
     switch (id) {
-        case StateIdMain:
-            return new StandInHubState();
-        case StateIdWait:
-            return new StandInWaitState();
         case StateGameCheat::Id:
             return new StateGameCheat();
         case StandInResultsState::Id:
             return new StandInResultsState();
         default:
-            return new StandInState(id, className);
+            break;
     }
+    for (int32_t popup : StandInPopupState::Ids) {
+        if (popup == id) {
+            return new StandInPopupState(id, className);
+        }
+    }
+    return new StandInState(id, className);
 }
 
 }  // namespace
@@ -137,7 +140,7 @@ void createStates()
         f::StateMachine::pushInitial(StateIdLogin);
     } else {
         // Without the texture pack nothing can be drawn past this screen.
-        if (auto* wait = dynamic_cast<StandInWaitState*>(f::StateMachine::getState(StateIdWait))) {
+        if (auto* wait = dynamic_cast<StateWait*>(f::StateMachine::getState(StateIdWait))) {
             wait->setMode(1);
         }
         f::StateMachine::pushInitial(StateIdWait);

@@ -179,12 +179,14 @@ bool parseScriptVerb(ScriptLineReader& in, ScriptEvent& event, std::string& reas
             }
         }
         return true;
-    } else if (verb == "text") {
-        event.kind = Kind::Text;
+    } else if (verb == "text" || verb == "debug") {
+        // A debug line is a command for the program's own debug hook (the
+        // program says which it answers).
+        event.kind = verb == "text" ? Kind::Text : Kind::Debug;
         if (!unescapeScriptText(in.remainder(), event.text, reason))
             return false;
         if (event.text.empty()) {
-            reason = "empty text";
+            reason = verb == "text" ? "empty text" : "empty debug command";
             return false;
         }
         return true;
@@ -418,6 +420,7 @@ std::string InputScript::format(const ScriptEvent& event) {
     case Kind::KeyDown: out += "key down " + event.text; break;
     case Kind::KeyUp: out += "key up " + event.text; break;
     case Kind::Text: out += "text " + escapeScriptText(event.text); break;
+    case Kind::Debug: out += "debug " + escapeScriptText(event.text); break;
     case Kind::Compose:
         out += "compose " + std::to_string(event.composeStart) + " " + std::to_string(event.composeLength) + " " +
                escapeScriptText(event.text);

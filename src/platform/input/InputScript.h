@@ -12,7 +12,7 @@ namespace f {
 // the first frame.
 struct ScriptEvent {
     enum class Kind { TouchDown, TouchMove, TouchUp, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Text, Compose,
-                      Window, Alert, Ad, Quit };
+                      Window, Alert, Ad, Debug, Quit };
     enum class WindowAction { FocusLost, FocusGained, Minimise, Restore, Hide, Show, Close, Resize };
     enum class AdResult { Completed, Skipped, Error };
 
@@ -22,7 +22,7 @@ struct ScriptEvent {
     int finger = 0;       // touches: 0-9
     float x = 0, y = 0;   // touches and mouse: pixels
     float pressure = 1;   // touches: 0-1
-    std::string text;     // key name, text, composition
+    std::string text;     // key name, text, composition, debug command
     WindowAction window = WindowAction::FocusLost;
     int width = 0, height = 0;      // resize
     int button = 0;                 // alert button index

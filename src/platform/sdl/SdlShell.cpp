@@ -5,6 +5,7 @@
 #include "platform/sdl/SdlGlSurface.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/AppInterface.h"
+#include "platform/shell/ShellHooks.h"
 #include "platform/shell/WindowPlacement.h"
 #include "foundation/system/File.h"
 #include "platform/sink/JsonLinesSink.h"
@@ -289,6 +290,9 @@ void SdlShell::pushScriptEvent(const ScriptEvent& s) {
             SDL_memcpy(e.text.text, chunk.data(), chunk.size());
             SDL_PushEvent(&e);
         }
+        break;
+    case Kind::Debug:
+        shellHooks().onDebugCommand(s.text);
         break;
     case Kind::Compose:
         e.type = SDL_TEXTEDITING;

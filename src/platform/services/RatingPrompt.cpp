@@ -39,4 +39,11 @@ void RatingPrompt::appEnteredForeground(bool canPrompt) {
     noteRatingEvent(record);
 }
 
+void RatingPrompt::userDidSignificantEvent(bool canPrompt) {
+    Json::Value record;
+    record["event"] = "significant-event";
+    record["canPrompt"] = canPrompt;
+    noteRatingEvent(record);
+}
+
 }  // namespace f

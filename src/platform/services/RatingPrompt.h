@@ -9,6 +9,8 @@ public:
     static void configure(int daysUntilPrompt, int usesUntilPrompt, int significantEvents, int daysBeforeReminding);
     static void appLaunched(bool canPrompt);
     static void appEnteredForeground(bool canPrompt);
+    // Something the player enjoyed happened (a big chest opened).
+    static void userDidSignificantEvent(bool canPrompt);
 };
 
 }  // namespace f

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace f {
 
 // Pixel and point sizes of the view after a layout.
@@ -48,6 +50,8 @@ public:
     virtual void supportClearMetadata();
     virtual bool isSupportOpen();
     virtual void openSupport(int faqSection) { (void)faqSection; }
+    // A script's "debug TEXT" line; nothing unless the program answers it.
+    virtual void onDebugCommand(const std::string& text) { (void)text; }
 
     // The native keyboard is shown: touches then take no entry. By default
     // the text-entry model's flag.

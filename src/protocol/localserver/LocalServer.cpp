@@ -22,6 +22,7 @@
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/home/records/LogicTutorialProgress.h"
 #include "logic/sim/LogicProgressSimulator.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/BattleScript.h"
@@ -126,7 +127,7 @@ std::vector<uint8_t> closeServerHome(ServerOwnedHome home, std::unique_ptr<Logic
     return PeerMessages::payloadOf(message);
 }
 
-std::vector<uint8_t> newServerHome(int32_t idHigh, int32_t idLow)
+std::vector<uint8_t> newServerHome(int32_t idHigh, int32_t idLow, bool tutorialDone)
 {
     std::unique_ptr<LogicClientAvatar> avatar(LogicClientAvatar::createNewAvatar());
     avatar->setAccountId(LogicLong(idHigh, idLow));
@@ -135,6 +136,12 @@ std::vector<uint8_t> newServerHome(int32_t idHigh, int32_t idLow)
     {
         LogicProgressSimulator rules(*home);
         rules.resetToNewPlayer();
+    }
+    if (tutorialDone && home->getTutorialProgress() != nullptr) {
+        // The tutorial's naming step is behind them too.
+        home->getTutorialProgress()->setFinished();
+        avatar->setName(String(("Player " + std::to_string(idLow)).c_str()));
+        avatar->setNameSetByUser(true);
     }
     return closeServerHome(std::move(home), std::move(avatar));
 }
@@ -566,7 +573,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
                         say(name + ": loaded " +
                             (loaded == AccountStore::LoadResult::Loaded ? "its save" : "the save before the last"));
                     } else {
-                        account->home = newServerHome(0, id.lowerInt);
+                        account->home = newServerHome(0, id.lowerInt, m_options.newPlayersPastTutorial);
                         say(name + ": the saved home does not decode: a new home");
                     }
                 }
@@ -574,7 +581,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
                 // Every copy is kept aside; the player keeps the id with a new home.
                 account->idLow = id.lowerInt;
                 account->tokenHash = AccountStore::tokenHash(token);
-                account->home = newServerHome(0, id.lowerInt);
+                account->home = newServerHome(0, id.lowerInt, m_options.newPlayersPastTutorial);
                 say(name + ": every save was damaged: a new home");
             } else {
                 say(name + " is not known here: a new account");
@@ -599,7 +606,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             account->idLow = m_highestAccount;
             newToken = serverNewToken();
             account->tokenHash = AccountStore::tokenHash(newToken);
-            account->home = newServerHome(0, account->idLow);
+            account->home = newServerHome(0, account->idLow, m_options.newPlayersPastTutorial);
             ++m_accountsCreated;
             say("account 0-" + std::to_string(account->idLow) + ": new");
         }

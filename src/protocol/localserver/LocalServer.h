@@ -61,6 +61,10 @@ public:
         int32_t opponentWaitMilliseconds = 2000;
         // No 60 Hz pacing: ticks as fast as they compute (held by the gate).
         bool accelerated = false;
+        // New accounts start past the tutorial, named "Player N" (its battles,
+        // menus and the name entry are behind them): what the flows straight
+        // to matchmaking play.
+        bool newPlayersPastTutorial = false;
         std::string contentUrl = "http://content.invalid";
         // A content pack file to serve over HTTP on a loopback port beside
         // the game port (the login replies then name it as the content

@@ -23,6 +23,12 @@
 #include "app/core/SessionClock.h"
 #include "app/flow/FlowStates.h"
 #include "app/states/StandInStates.h"
+#include "app/states/AppScreenServices.h"
+#include "menus/hub/StateMain.h"
+#include "menus/misc/StateWait.h"
+#include "app/platform/AppClientSeams.h"
+#include "foundation/text/String.h"
+#include "online/web/WebProfile.h"
 #include "app/states/StateRegistry.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
@@ -71,6 +77,16 @@ protected:
         std::filesystem::remove_all(m_home);
     }
     kv::StandInState* top() { return dynamic_cast<kv::StandInState*>(f::StateMachine::topState()); }
+    // A registered stand-in that records the input it gets.
+    static constexpr int32_t kRecordingState = 13;
+    // The hub's play button in pixels.
+    static void playButtonPixels(int& x, int& y)
+    {
+        const f::UINode* page = kv::StateMain::instance()->getTabEntry(kv::StateMain::MainTab).page;
+        const f::Vector3 at = page->findChild("PLAY", true)->getWorldPosition();
+        x = static_cast<int>(at.x / f::g_screenMetrics.uiScale);
+        y = static_cast<int>(at.y / f::g_screenMetrics.uiScale);
+    }
     void frames(int count)
     {
         for (int i = 0; i < count; ++i) {
@@ -82,6 +98,13 @@ protected:
     apptest::RecordingAppServices services;
     kv::MainApp app{2};
     std::string m_home;
+};
+
+// The application's answers with a home of a full deck (the fixture has no
+// session).
+struct HomeScreenServices : kv::AppScreenServices {
+    bool hasHome() override { return true; }
+    int32_t deckCardCount() override { return 8; }
 };
 
 TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
@@ -210,57 +233,64 @@ TEST_F(MainAppFixture, WithoutTheTexturePackTheWaitStateShowsItsError)
     f::DeviceProfile::textureFormats = savedFormats;
     ASSERT_EQ(f::StateMachine::stackCount(), 1);
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdWait);
-    auto* wait = dynamic_cast<kv::StandInWaitState*>(f::StateMachine::topState());
+    auto* wait = dynamic_cast<kv::StateWait*>(f::StateMachine::topState());
     ASSERT_NE(wait, nullptr);
     EXPECT_EQ(wait->mode(), 1);
     // Its error layout is its tree, the message in place.
     ASSERT_NE(wait->rootNode(), nullptr);
     auto* text = dynamic_cast<f::UINodeItemTextArea*>(wait->rootNode()->findChild("TEXT", false));
     ASSERT_NE(text, nullptr);
-    // The language pack's message, naming the uncompressed build this device needs.
-    EXPECT_EQ(text->text, "Download the RGBA NoCompr (-300XXXXXX.apk) textures");
+    // The language pack's message, naming the pack that did not open.
+    EXPECT_EQ(text->text, "Download the tex_SD/PVRTC.bin textures");
     EXPECT_NE(wait->rootNode()->findChild("HELP", false), nullptr);
     frames(3);
     EXPECT_EQ(wait->mode(), 1) << "the wait state keeps its mode";
 }
 
-TEST(MainAppWaitText, TheFirstFormatTheDeviceDecodesNamesTheBuild)
+TEST_F(MainAppFixture, EveryPlaceholderOfTheWaitTextNamesTheMissingPack)
 {
-    const struct {
-        int32_t formats;
-        const char* build;
-    } cases[] = {
-        {0, "RGBA NoCompr (-300XXXXXX.apk)"},       {0x40, "ATC (400XXXXXX.apk)"},
-        {0x8000 | 0x40, "PVRTC (500XXXXXX.apk)"},   {0x800 | 0x8000, "DXT (-600XXXXXX.apk)"},
-        {0x40000 | 0x800, "ETC2 (-700XXXXXX.apk)"}, {0x1 | 0x2, "RGBA NoCompr (-300XXXXXX.apk)"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_STREQ(kv::textureBuildName(c.formats), c.build) << c.formats;
-    }
+    app.init();
+    // A name holding the placeholder itself is not expanded again.
+    EXPECT_EQ(kv::missingPackText("tex_SD/PVRTC.bin"), "Download the tex_SD/PVRTC.bin textures");
+    EXPECT_EQ(kv::missingPackText("%s"), "Download the %s textures");
 }
 
 TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
 {
     app.init();
-    f::StateMachine::replace(kv::StateIdMain);
+    f::StateMachine::replace(kRecordingState);
     top()->clearCalls();
     // The cheat state, never pushed, holds its layout's tree.
     const f::StateI* cheat = f::StateMachine::getState(kv::StateGameCheat::Id);
     ASSERT_NE(cheat, nullptr);
     ASSERT_NE(cheat->rootNode(), nullptr);
     EXPECT_NE(cheat->rootNode()->findChild("CLOSE", false), nullptr);
-    // The hub stand-in's tree: its battle button over the lower half.
-    ASSERT_NE(top()->rootNode(), nullptr);
-    EXPECT_NE(top()->rootNode()->findChild("BATTLE", false), nullptr);
     app.touchBegan(1, 100, 600, 1.0f);
     app.touchMoved(1, 110, 610, 10, 10, 1.0f);
     app.onButton(4, 1);
     app.onKey(27);
     EXPECT_EQ(top()->calls(), (std::vector<std::string>{"touchDown 1 100 600", "touchMove 1 110 610 10 10",
                                                         "buttonInput 4 1", "keyInput 27"}));
-    app.touchEnded(1, 110, 610);  // the battle button opens the search for a one-on-one battle
+    app.touchEnded(1, 110, 610);
+    EXPECT_EQ(top()->calls().back(), "touchUp 1 110 610");
+
+    // The hub's play button opens the search for a one-on-one battle once
+    // its quarter of a second has passed.
+    HomeScreenServices home;
+    kv::setScreenServices(&home);
+    f::StateMachine::replace(kv::StateIdMain);
+    int x = 0;
+    int y = 0;
+    playButtonPixels(x, y);
+    app.touchBegan(1, x, y, 1.0f);
+    app.touchEnded(1, x, y);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    EXPECT_EQ(kv::StateMain::instance()->pendingBattle(), 0);
+    f::frameDeltaTime = 0.1f;
+    frames(6);
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
-    EXPECT_EQ(kv::StateGameMatchMake::requestedGameType(), kv::StandInHubState::BattleGameType);
+    EXPECT_EQ(kv::StateGameMatchMake::requestedGameType(), 0);
+    kv::setScreenServices(&kv::appScreenServices());
 
     // A requested push fades.
     f::StateMachine::pop();
@@ -300,7 +330,7 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
 TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
 {
     app.init();
-    f::StateMachine::replace(kv::StateIdMain);
+    f::StateMachine::replace(kRecordingState);
     top()->clearCalls();
     app.keyEvent("Escape", true);
     app.keyEvent("Escape", false);
@@ -311,7 +341,7 @@ TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
     // A popup over the hub takes it.
     f::StateMachine::push(31, 1);
     top()->clearCalls();
-    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(kv::StateIdMain));
+    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(kRecordingState));
     ASSERT_NE(hub, nullptr);
     hub->clearCalls();
     app.keyEvent("Escape", true);
@@ -345,22 +375,30 @@ TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
 TEST_F(MainAppFixture, ATapDuringAFadeIsDroppedWhole)
 {
     app.init();
+    HomeScreenServices home;
+    kv::setScreenServices(&home);
     f::StateMachine::requestReplace(kv::StateIdMain, 0);
     f::frameDeltaTime = 0.1f;
     for (int i = 0; i < 10 && f::StateMachine::topStateId() != kv::StateIdMain; ++i)
         frames(1);
     ASSERT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
     ASSERT_TRUE(f::StateMachine::isTransitioning()) << "fading in";
-    app.touchBegan(1, 100, 600, 1.0f);
-    app.touchEnded(1, 100, 600);
-    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
-    EXPECT_EQ(f::StateMachine::pendingId(), -1);
+    int x = 0;
+    int y = 0;
+    playButtonPixels(x, y);
+    app.touchBegan(1, x, y, 1.0f);
+    app.touchEnded(1, x, y);
+    EXPECT_EQ(kv::StateMain::instance()->pendingBattle(), -1);
     frames(5);
     ASSERT_FALSE(f::StateMachine::isTransitioning());
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
-    app.touchBegan(1, 100, 600, 1.0f);
-    app.touchEnded(1, 100, 600);
+    EXPECT_EQ(f::StateMachine::pendingId(), -1);
+    app.touchBegan(1, x, y, 1.0f);
+    app.touchEnded(1, x, y);
+    EXPECT_EQ(kv::StateMain::instance()->pendingBattle(), 0);
+    frames(6);
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMatchMake);
+    kv::setScreenServices(&kv::appScreenServices());
 }
 
 TEST_F(MainAppFixture, ALanguageReloadKeepsTheStackAndEntersItsTopAgain)
@@ -368,18 +406,19 @@ TEST_F(MainAppFixture, ALanguageReloadKeepsTheStackAndEntersItsTopAgain)
     app.init();
     f::StateMachine::replace(kv::StateIdMain);
     f::StateMachine::push(31, 1);
-    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(kv::StateIdMain));
+    kv::StateMain* hub = kv::StateMain::instance();
     ASSERT_NE(hub, nullptr);
-    hub->clearCalls();
     top()->clearCalls();
     kv::resetStates();
     ASSERT_EQ(f::StateMachine::stackCount(), 2);
     EXPECT_EQ(f::StateMachine::topStateId(), 31);
     EXPECT_EQ(top()->calls(), (std::vector<std::string>{"unload", "load", "enter 0"}));
-    EXPECT_EQ(hub->calls(), (std::vector<std::string>{"unload", "load"})) << "only the top is entered";
-    // The hub's layout is back as its tree.
-    ASSERT_NE(hub->rootNode(), nullptr);
-    EXPECT_NE(hub->rootNode()->findChild("BATTLE", false), nullptr);
+    // The hub's pages are back, its play button bound again.
+    const f::UINode* page = hub->getTabEntry(kv::StateMain::MainTab).page;
+    ASSERT_NE(page, nullptr);
+    const f::UINode* play = page->findChild("PLAY", false);
+    ASSERT_NE(play, nullptr);
+    EXPECT_NE(play->getListener(), nullptr);
 }
 
 TEST_F(MainAppFixture, AnAlertFreezesUpdatesAndTheServerStepsOnlyWithAConnection)
@@ -500,6 +539,27 @@ TEST_F(MainAppFixture, TheShellReachesTheClientThroughItsHooks)
     EXPECT_EQ(f::g_screenMetrics.pixelWidth, 2048);
     app.deinit();
     EXPECT_FALSE(f::shellHooks().hasStateMachine()) << "the hooks leave with the application";
+}
+
+// Cards from a clan mate reach the hub's toast through the home's hub seam
+// (the listener raised the refresh bits itself), only while the avatar
+// stream's data is in and the hub is on top.
+TEST_F(MainAppFixture, ReceivedCardsShowTheHubsToastThroughTheSeam)
+{
+    app.init();
+    kv::RecordingScreenServices recording;
+    kv::setScreenServices(&recording);
+    f::StateMachine::replace(kv::StateIdMain);
+    kv::webProfile().flags = 0x8000000;
+    kv::appHubScreen().showSpellsReceived(String("Eve"), 2, 3, 1);
+    ASSERT_EQ(recording.toasts.size(), 1u);
+    EXPECT_NE(recording.toasts[0].text.find("Eve"), std::string::npos) << recording.toasts[0].text;
+    EXPECT_EQ(recording.popups, 0u) << "no bit raised twice";
+    f::StateMachine::push(13, 1);
+    kv::appHubScreen().showSpellsReceived(String("Eve"), 2, 3, 1);
+    EXPECT_EQ(recording.toasts.size(), 1u) << "not over a popup";
+    kv::webProfile().flags = 0;
+    kv::setScreenServices(&kv::appScreenServices());
 }
 
 }  // namespace

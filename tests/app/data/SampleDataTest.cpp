@@ -87,7 +87,19 @@ TEST_F(SampleDataTest, StandInLayoutsReadWithTheirNodes)
     const Case cases[] = {
         {"/ui/game/cheat.txt", {"PANEL", "TITLE", "CLOSE"}},
         {"/ui/misc/bsod.txt", {"TEXT", "HELP"}},
-        {"/ui/dev/hub_standin.txt", {"TITLE", "BATTLE"}},
+        {"/ui/menu/navigation.txt", {"NAVBAR", "TAB0", "TAB5"}},
+        {"/ui/menu/profiles/top_profile.txt", {"RESOURCEBAR"}},
+        {"/ui/menu/profiles/side_profile.txt", {"SIDEBAR"}},
+        {"/ui/menu/screen/shop.txt", {"SCREEN0"}},
+        {"/ui/menu/screen/deck.txt", {"SCREEN1"}},
+        {"/ui/menu/screen/main.txt", {"SCREEN2", "PLAY"}},
+        {"/ui/menu/screen/social.txt", {"SCREEN3"}},
+        {"/ui/menu/screen/challenges.txt", {"SCREEN4"}},
+        {"/ui/menu/screen/replays.txt", {"SCREEN5"}},
+        {"/ui/menu/screen/progress.txt", {"PPROGRESS"}},
+        {"/ui/menu/screen/locked.txt", {"TEXT"}},
+        {"/ui/menu/clan/clanNotaMember.txt", {"NOT_A_MEMBER"}},
+        {"/ui/menu/profile.txt", {"ENTER_NAME"}},
     };
     for (const Case& c : cases) {
         f::UINode parent;

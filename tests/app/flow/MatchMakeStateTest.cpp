@@ -358,7 +358,7 @@ TEST_F(MatchMakeFlow, ServerCodesAndOpponentNotices)
 
 }  // namespace
 
-#include "app/states/StandInStates.h"
+#include "menus/hub/StateMain.h"
 
 namespace {
 
@@ -372,16 +372,20 @@ TEST_F(MatchFlowJourney, FromTheLoginThroughTheHubsBattleButtonIntoABattle)
     startAccepted();
     ASSERT_TRUE(framesUntil([&] { return services.called("setup"); }, 20));
     services.state = 1;
+    services.home = true;
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }, 200));
     settle();
-    auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::topState());
+    auto* hub = dynamic_cast<kv::StateMain*>(f::StateMachine::topState());
     ASSERT_NE(hub, nullptr);
-    hub->pressBattle();
+    // The main page's play button asks for a one-on-one battle; the search
+    // opens a quarter of a second later.
+    f::UINode* play = hub->getTabEntry(kv::StateMain::MainTab).page->findChild("PLAY", false);
+    ASSERT_NE(play, nullptr);
+    play->getListener()->invoke(play, f::UIFunctorBase::Up, nullptr);
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == StateGameMatchMake::Id; }, 100));
     auto* search = dynamic_cast<StateGameMatchMake*>(f::StateMachine::topState());
     ASSERT_NE(search, nullptr);
-    // The stand-in hub pushes the search without naming a mode: the last
-    // requested one is searched for.
+    EXPECT_EQ(StateGameMatchMake::requestedGameType(), 0);
     ASSERT_TRUE(framesUntil([&] { return search->startedFlag() == 1; }, 400));
     search->matchMakeDirectCallback(0, 5, 0);
     search->matchMakeDirectCallback(5, 0, 0);

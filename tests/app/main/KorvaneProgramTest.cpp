@@ -93,6 +93,12 @@ TEST_F(KorvaneProgram, ScriptFaultsNameTheirLineBeforeAnythingRuns)
          "line 3: point (2000, 20) is outside the 640x360 window"},
         {"# a comment\n0 down 0 -5 5\n", "line 2: point (-5, 5) is outside"},
         {"0 key down NoSuchKey\n", "line 1: unknown key name 'NoSuchKey'"},
+        {"0 mouse down 10 10\n10 debug push 99\n", "line 2: push takes a state id from 0 to 66"},
+        {"0 debug pop\n", "line 1: "},
+#if !KV_DEBUG_COMMANDS
+        // Without the debug commands a push is refused before anything runs.
+        {"0 mouse down 10 10\n10 debug push 13 1\n", "line 2: 'debug push 13 1' needs a build with KV_DEBUG_COMMANDS"},
+#endif
     };
     for (const Case& c : cases) {
         const std::string path = writeScript(c.script);
@@ -377,8 +383,10 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
         "for i in $(seq 1 600); do grep -q 'start-up to the hub' '" + log + "' && break; "
         "xdotool windowfocus \"$w\" key F1; sleep 0.5; done\n"
         "waitstate kv::StateMain 300\n"
+        // The season's popup a login opens over the hub comes and goes first.
+        "for i in $(seq 1 600); do [ $(grep -c 'state: kv::StateMain' '" + log + "') -ge 2 ] && break; sleep 0.1; done\n"
         "sleep 1.5\n"
-        // The hub's battle button fills the lower half.
+        // The hub's play button covers a quarter of the height from the bottom.
         "xdotool mousemove --window \"$w\" 160 135 click 1\n"
         // The battle's own screen on top: the pre-match state above it has
         // closed and the battle runs.

@@ -4,7 +4,7 @@
 #include "support/app/GamePeerFixture.h"
 
 #include "app/flow/StateGameMatchMake.h"
-#include "app/states/StandInStates.h"
+#include "menus/hub/StateMain.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ class GameConnectionFlow : public gamepeer::GamePeerFixture {
 protected:
     void start(int32_t opponentWaitMilliseconds)
     {
-        startServer(opponentWaitMilliseconds);
+        startServer(opponentWaitMilliseconds, true);
         launchGame();
     }
     static kv::StateGameMatchMake* search()
@@ -21,10 +21,10 @@ protected:
     }
     void openSearch()
     {
-        auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::getState(kv::StateIdMain));
+        auto* hub = dynamic_cast<kv::StateMain*>(f::StateMachine::getState(kv::StateIdMain));
         ASSERT_NE(hub, nullptr);
-        hub->pressBattle();
-        ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGameMatchMake::Id);
+        hub->requestBattle(0);
+        ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateGameMatchMake::Id; }));
         // The server answers the request with its information.
         ASSERT_TRUE(framesUntil([] { return search()->status() == kv::StateGameMatchMake::InfoReceived; }));
     }

@@ -27,11 +27,12 @@ TEST(InputScriptParse, ReadsEveryVerb) {
         "63 window focus-lost\n"
         "64 alert 2\n"
         "65 ad skipped\n"
+        "66 debug push 13 1\n"
         "   70 quit\n";
     std::vector<f::ScriptEvent> events;
     f::ScriptError error;
     ASSERT_TRUE(f::InputScript::parse(script, events, error)) << error.describe();
-    ASSERT_EQ(events.size(), 15u);
+    ASSERT_EQ(events.size(), 16u);
     EXPECT_EQ(events[0].kind, Kind::TouchDown);
     EXPECT_EQ(events[0].line, 3);
     EXPECT_EQ(events[0].pressure, 1.0f);
@@ -49,8 +50,10 @@ TEST(InputScriptParse, ReadsEveryVerb) {
     EXPECT_EQ(events[10].width, 800);
     EXPECT_EQ(events[12].button, 2);
     EXPECT_EQ(events[13].ad, f::ScriptEvent::AdResult::Skipped);
-    EXPECT_EQ(events[14].kind, Kind::Quit);
-    EXPECT_EQ(events[14].timeMs, 70u);
+    EXPECT_EQ(events[14].kind, Kind::Debug);
+    EXPECT_EQ(events[14].text, "push 13 1");
+    EXPECT_EQ(events[15].kind, Kind::Quit);
+    EXPECT_EQ(events[15].timeMs, 70u);
 
     // Every event written back reads as itself.
     for (const f::ScriptEvent& event : events) {
@@ -78,6 +81,7 @@ TEST(InputScriptParse, RefusesBadLinesWithLineAndReason) {
         {"0 text caf\xc3", 1, "invalid UTF-8"},
         {"0 text \xed\xa0\x80", 1, "invalid UTF-8"},   // a surrogate
         {"0 text \xc0\xaf", 1, "invalid UTF-8"},       // overlong
+        {"0 debug", 1, "empty debug command"},
         {"0 quit\n0 text " + std::string(4100, 'a'), 2, "over 4 KiB"},
         {"-5 quit", 1, "bad time"},
         {"99999999999 quit", 1, "bad time"},

@@ -72,10 +72,14 @@ protected:
             fs::remove_all(m_home);
     }
 
-    void startServer(int32_t opponentWaitMilliseconds = LocalServer::Options().opponentWaitMilliseconds)
+    // pastTutorial: new accounts start past the tutorial, named (the hub
+    // then opens no tutorial battle and no name entry).
+    void startServer(int32_t opponentWaitMilliseconds = LocalServer::Options().opponentWaitMilliseconds,
+                     bool pastTutorial = false)
     {
         LocalServer::Options options;
         options.dataFolder = m_home + "/server";
+        options.newPlayersPastTutorial = pastTutorial;
         options.opponentWaitMilliseconds = opponentWaitMilliseconds;
         options.contentPackPath = std::string(KV_BUILD_DATA_DIR) + "/live.bin";
         options.log = [this](const std::string& line) {

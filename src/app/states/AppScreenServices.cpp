@@ -1,0 +1,213 @@
+#include "app/states/AppScreenServices.h"
+
+#include "app/core/MainApp.h"
+#include "app/flow/FlowServices.h"
+#include "app/flow/StateGameLoading.h"
+#include "app/flow/StateGameMatchMake.h"
+#include "app/platform/AppClientSeams.h"
+#include "app/results/StateGameResults.h"
+#include "app/save/LocalSave.h"
+#include "app/states/StateRegistry.h"
+#include "audio/Audio.h"
+#include "engine/gfx/GfxState.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "engine/ui/state/StateMachine.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/home/records/LogicTutorialProgress.h"
+#include "menus/hub/StateMain.h"
+#include "online/services/Avatar.h"
+#include "online/services/LeaderBoard.h"
+#include "online/web/AvatarStreamStores.h"
+#include "online/web/OnlineController.h"
+#include "online/web/WebApi.h"
+#include "platform/services/Platform.h"
+#include "platform/services/RatingPrompt.h"
+#include "protocol/session/ServerConnection.h"
+#include "protocol/session/Session.h"
+#include "visual/world/BattleWorld.h"
+#include "visual/world/Rewards.h"
+
+namespace kv {
+
+namespace {
+
+LogicGameHome* appHome()
+{
+    ClientLogic* logic = flowServices().clientLogic();
+    return logic != nullptr ? logic->getHome() : nullptr;
+}
+
+const LogicClientAvatar* appAvatar()
+{
+    LogicGameHome* home = appHome();
+    return home != nullptr ? home->getAvatar() : nullptr;
+}
+
+// A 64-bit id as (high << 32) | low, the low half unsigned.
+int64_t packedId(const LogicLong* id)
+{
+    return (static_cast<int64_t>(id->getHigherInt()) << 32) | static_cast<uint32_t>(id->getLowerInt());
+}
+
+uint32_t packColour(const float colour[4])
+{
+    uint32_t packed = 0;
+    for (int i = 0; i < 4; ++i) {
+        const float c = colour[i] < 0.0f ? 0.0f : (colour[i] > 1.0f ? 1.0f : colour[i]);
+        packed = (packed << 8) | static_cast<uint32_t>(c * 255.0f + 0.5f);
+    }
+    return packed;
+}
+
+}  // namespace
+
+AppScreenServices& appScreenServices()
+{
+    static AppScreenServices services;
+    return services;
+}
+
+void AppScreenServices::reportActiveState(const char* name) { flowServices().reportActiveState(name); }
+void AppScreenServices::reportEvent(const std::string& name, const std::string& detail)
+{
+    flowServices().reportEvent(name, detail);
+}
+void AppScreenServices::playSound(int32_t index, float volume)
+{
+    Audio::playSfx(index, AudioPosition(), nullptr, 1.0f, volume, 1.0f);
+}
+void AppScreenServices::showToast(const ToastRequest& toast)
+{
+    appClientPlatform().showTextToast(toast.text, toast.style, packColour(toast.colour));
+}
+void AppScreenServices::haptic(int32_t kind) { f::Platform::haptic(kind); }
+void AppScreenServices::setClearColour(float r, float g, float b, float a)
+{
+    f::g_screenMetrics.clearColor[0] = r;
+    f::g_screenMetrics.clearColor[1] = g;
+    f::g_screenMetrics.clearColor[2] = b;
+    f::g_screenMetrics.clearColor[3] = a;
+}
+f::UIAnimList* AppScreenServices::animList() { return uiAnimList(); }
+
+void AppScreenServices::requestBattle(int32_t code)
+{
+    if (StateMain* hub = StateMain::instance()) {
+        hub->requestBattle(code);
+    }
+}
+void AppScreenServices::selectTab(int32_t tab)
+{
+    if (StateMain* hub = StateMain::instance()) {
+        hub->selectTab(tab);
+    }
+}
+int32_t AppScreenServices::currentTab()
+{
+    const StateMain* hub = StateMain::instance();
+    return hub != nullptr ? hub->currentTab() : -1;
+}
+bool AppScreenServices::hubOnTop() { return f::StateMachine::topStateId() == StateMain::Id; }
+void AppScreenServices::pushState(int32_t id, int32_t flag) { f::StateMachine::requestPush(id, flag); }
+
+bool AppScreenServices::hasHome() { return flowServices().hasHome(); }
+int32_t AppScreenServices::arena()
+{
+    const LogicClientAvatar* avatar = appAvatar();
+    return avatar != nullptr ? avatar->getArena() : 0;
+}
+int32_t AppScreenServices::experienceLevel()
+{
+    const LogicClientAvatar* avatar = appAvatar();
+    return avatar != nullptr ? avatar->getExpLevel() : 0;
+}
+int32_t AppScreenServices::battleCount() { return flowServices().battleCount(); }
+int32_t AppScreenServices::deckCardCount() { return static_cast<int32_t>(flowServices().deckCards().size()); }
+bool AppScreenServices::avatarNameEmpty() { return flowServices().avatarNameEmpty(); }
+int64_t AppScreenServices::accountId()
+{
+    const LogicClientAvatar* avatar = appAvatar();
+    if (avatar == nullptr) {
+        return 0;
+    }
+    return packedId(avatar->getAccountId());
+}
+int32_t AppScreenServices::tutorialStep()
+{
+    const LogicGameHome* home = appHome();
+    return home != nullptr && home->getTutorialProgress() != nullptr ? home->getTutorialProgress()->getCurrentStep()
+                                                                      : 0;
+}
+bool AppScreenServices::tutorialComplete() { return flowServices().tutorialComplete(); }
+bool AppScreenServices::nextStepIsBattle()
+{
+    const LogicGameHome* home = appHome();
+    return home != nullptr && home->getTutorialProgress() != nullptr &&
+           home->getTutorialProgress()->isNextStepBattle();
+}
+int32_t AppScreenServices::expectedTutorialStep() { return localData().pendingTutorialStep; }
+void AppScreenServices::completeTutorialStep()
+{
+    if (ClientLogic* logic = flowServices().clientLogic()) {
+        logic->completeTutorialStep(0);
+    }
+}
+
+void AppScreenServices::startTutorialBattle() { StateGameLoading::setMode(5); }
+void AppScreenServices::openMatchmaking(int32_t mode, int32_t gameType) { StateGameMatchMake::open(mode, gameType); }
+void AppScreenServices::cancelMatchmaking()
+{
+    if (auto* search = dynamic_cast<StateGameMatchMake*>(f::StateMachine::getState(StateGameMatchMake::Id))) {
+        search->cancel();
+    }
+}
+void AppScreenServices::setNextBattleMode(int32_t mode) { kv::setNextBattleMode(mode); }
+bool AppScreenServices::hasFlyingRewards() { return kv::hasFlyingRewards(); }
+
+int32_t AppScreenServices::collisionState()
+{
+    const Online::ApiUser* user = Online::controller().user();
+    return user != nullptr ? user->getCollisionState().state : 0;
+}
+void AppScreenServices::clearCollisionState()
+{
+    if (Online::ApiUser* user = Online::controller().user()) {
+        user->clearCollision();
+    }
+}
+void AppScreenServices::requestClanLeaderboards()
+{
+    // The own clan's id (0 without a clan).
+    int64_t clan = 0;
+    if (const LogicClientAvatar* avatar = appAvatar(); avatar != nullptr && avatar->getAllianceId() != nullptr) {
+        clan = packedId(avatar->getAllianceId());
+    }
+    th::LeaderBoard::request(2, clan, -1, "");
+    th::LeaderBoard::request(5, clan, -1, "");
+}
+void AppScreenServices::askForAvatarStream() { th::Avatar::askForAvatarStream(); }
+int32_t AppScreenServices::takeReceivedBytes()
+{
+    Zenthar::ServerConnection* connection = Zenthar::getServerConnection();
+    return connection != nullptr ? connection->takeReceivedBytesSinceReset() : 0;
+}
+int32_t AppScreenServices::receivedDonations()
+{
+    return static_cast<int32_t>(ReceivedDonations::records().size());
+}
+void AppScreenServices::changeName(const std::string& name) { th::Avatar::changeName(name.c_str()); }
+uint32_t AppScreenServices::popupFlags() { return appHubScreen().secondWord(); }
+void AppScreenServices::clearPopupFlags(uint32_t bits) { appHubScreen().clearSecond(bits); }
+void AppScreenServices::raisePopupFlags(uint32_t bits) { appHubScreen().addRefresh(0, bits); }
+bool AppScreenServices::takeRatingEvent() { return takeResultsRatingEvent(); }
+void AppScreenServices::reportSignificantEvent() { f::RatingPrompt::userDidSignificantEvent(true); }
+std::string AppScreenServices::missingPackName() { return MainApp::PackFiles[2]; }
+int32_t AppScreenServices::cardRarity(int32_t card)
+{
+    // The table reads an id outside it as a common card: those are refused here.
+    return card >= 0 && card < 128 ? LogicStaticData::getUnitRarity(card) : -1;
+}
+
+}  // namespace kv

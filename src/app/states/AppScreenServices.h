@@ -1,0 +1,63 @@
+#pragma once
+
+#include "screens/ScreenServices.h"
+
+namespace kv {
+
+// The application's answers to the screens and menus: the match flow's
+// states, the running client logic's home, the save file, the session and
+// the online layer; the hub's entries go to the registered hub.
+class AppScreenServices : public ScreenServices {
+public:
+    void reportActiveState(const char* name) override;
+    void reportEvent(const std::string& name, const std::string& detail) override;
+    void playSound(int32_t index, float volume) override;
+    void showToast(const ToastRequest& toast) override;
+    void haptic(int32_t kind) override;
+    void setClearColour(float r, float g, float b, float a) override;
+    f::UIAnimList* animList() override;
+
+    void requestBattle(int32_t code) override;
+    void selectTab(int32_t tab) override;
+    int32_t currentTab() override;
+    bool hubOnTop() override;
+    void pushState(int32_t id, int32_t flag) override;
+
+    bool hasHome() override;
+    int32_t arena() override;
+    int32_t experienceLevel() override;
+    int32_t battleCount() override;
+    int32_t deckCardCount() override;
+    bool avatarNameEmpty() override;
+    int64_t accountId() override;
+    int32_t tutorialStep() override;
+    bool tutorialComplete() override;
+    bool nextStepIsBattle() override;
+    int32_t expectedTutorialStep() override;
+    void completeTutorialStep() override;
+
+    void startTutorialBattle() override;
+    void openMatchmaking(int32_t mode, int32_t gameType) override;
+    void cancelMatchmaking() override;
+    void setNextBattleMode(int32_t mode) override;
+    bool hasFlyingRewards() override;
+
+    int32_t collisionState() override;
+    void clearCollisionState() override;
+    void requestClanLeaderboards() override;
+    void askForAvatarStream() override;
+    int32_t takeReceivedBytes() override;
+    int32_t receivedDonations() override;
+    void changeName(const std::string& name) override;
+    uint32_t popupFlags() override;
+    void clearPopupFlags(uint32_t bits) override;
+    void raisePopupFlags(uint32_t bits) override;
+    bool takeRatingEvent() override;
+    void reportSignificantEvent() override;
+    std::string missingPackName() override;
+    int32_t cardRarity(int32_t card) override;
+};
+
+AppScreenServices& appScreenServices();
+
+}  // namespace kv

@@ -1,0 +1,25 @@
+#include "menus/MenuStates.h"
+
+#include "menus/hub/StateMain.h"
+#include "menus/misc/StateMenuProfile.h"
+#include "menus/misc/StateWait.h"
+
+namespace kv {
+
+const int32_t MenuStateIds[3] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id};
+
+f::StateI* makeMenuState(int32_t id, const char*)
+{
+    switch (id) {
+        case StateMain::Id:
+            return new StateMain();
+        case StateMenuProfile::Id:
+            return new StateMenuProfile();
+        case StateWait::Id:
+            return new StateWait();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace f {
+class StateI;
+}
+
+namespace kv {
+
+// The states the menus build, by id (the hub 0, the name entry 4, the wait
+// screen 35); null for any other id.
+f::StateI* makeMenuState(int32_t id, const char* className);
+// The ids makeMenuState answers.
+extern const int32_t MenuStateIds[3];
+
+}  // namespace kv

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/ui/UINode.h"
+#include "engine/ui/state/StateI.h"
+
+namespace kv {
+
+class ScreenStateI;
+
+// The hub's refresh word (the web profile's flags, which the online layer
+// and the application raise) and its bits the hub acts on.
+namespace hubflags {
+constexpr uint32_t ResourceCounters = 0x8;
+constexpr uint32_t LevelUp = 0x10;
+constexpr uint32_t ArenaRose = 0x20;
+constexpr uint32_t ClanChanged = 0x40;
+constexpr uint32_t Reminder = 0x80;
+constexpr uint32_t BestValue = 0x100;
+constexpr uint32_t ScrollRoad = 0x20000;
+constexpr uint32_t TutorialArena = 0x40000;
+constexpr uint32_t AvatarStream = 0x80000;
+constexpr uint32_t ClanLeaderboards = 0x400000;
+constexpr uint32_t NewsFeeds = 0x800000;
+constexpr uint32_t Donations = 0x2000000;
+constexpr uint32_t DonationsShown = 0x4000000;
+constexpr uint32_t StreamArrived = 0x8000000;
+constexpr uint32_t FriendlyChallenge = 0x10000000;
+constexpr uint32_t AlreadyBound = 0x40000000;
+// Set by the foreground and the hub's load together.
+constexpr uint32_t StartRequests = 0xF80080;
+// Popup word.
+constexpr uint32_t PopupSeasonEnd = 0x4;
+constexpr uint32_t PopupFreeGems = 0x10;
+
+uint32_t refresh();
+void raise(uint32_t bits);
+void clear(uint32_t bits);
+}  // namespace hubflags
+
+// The hub (state 0): six tab pages side by side on a strip that swipes, the
+// navigation and resource bars, the arena show, and each frame the flag
+// steps that open the next popup and turn a play request into matchmaking.
+class StateMain : public f::StateI {
+public:
+    static constexpr int32_t Id = 0;
+    static constexpr int32_t TabCount = 6;
+    static constexpr int32_t MainTab = 2;
+    static constexpr float BattleDelay = 0.25f;
+    static constexpr float SwipeDistance = 50.0f;
+    static constexpr float DragDecision = 30.0f;
+    static constexpr int32_t LastArena = 21;
+    static constexpr int32_t LastShownArena = 20;
+    static constexpr int32_t PlaySound = 131;
+    static constexpr int32_t TabSound = 164;
+    static constexpr int32_t DeckCardsNeeded = 8;
+
+    struct TabEntry {
+        f::UINode* page = nullptr;
+        ScreenStateI* screen = nullptr;
+    };
+    // Makes the tab screens (tab order); default: stand-in pages.
+    using ScreenFactory = ScreenStateI* (*)(int32_t tab);
+    static void setScreenFactory(ScreenFactory factory);
+
+    StateMain();
+    ~StateMain() override;
+    // The registered hub, or null.
+    static StateMain* instance();
+
+    void enter(bool resumed) override;
+    void exit(bool removed) override;
+    void load() override;
+    void unload() override;
+    void update(float dt) override;
+    void render() override;
+    void onBack() override {}
+    void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
+    void touchUp(int32_t id, int32_t x, int32_t y) override;
+    void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;
+    void buttonInput(int32_t, int32_t) override {}
+    void keyInput(int32_t) override {}
+
+    // Operations other code calls.
+    void requestBattle(int32_t code);
+    void selectTab(int32_t tab);
+    void setTabSwitchLocked(bool locked) { m_tabLocked = locked; }
+    const TabEntry& getTabEntry(int32_t tab) const;
+    f::UINode* getNavigationRoot() { return &m_navRoot; }
+    // Blur eases in on true, out on false; the background steps by dt.
+    // Returns UI width / 2 minus the current scroll.
+    float updateBackground(bool blur, float dt);
+    void onEnterBackground();
+    void onEnterForeground();
+    void checkAccountCollision();
+    void showSocialNameToast(const std::string& name);
+    // Cards a clan mate sent: the refresh and popup bits, then the toast.
+    void onCardsReceived(const std::string& sender, int32_t card, int32_t count);
+    // The toast alone (the home's change listener raised the bits already);
+    // rarity 0-3, anything else shows nothing.
+    void showCardsToast(const std::string& sender, int32_t card, int32_t count, int32_t rarity);
+    // The avatar's arena rose (both clamped to the arenas there are).
+    void noteArenaRise(int32_t from, int32_t to);
+    void hideChrome(bool atOnce);
+    void showChrome(bool atOnce);
+
+    int32_t currentTab() const { return m_tab; }
+    int32_t pendingBattle() const { return m_pendingBattle; }
+    int32_t arenaPhase() const { return m_arenaPhase; }
+    float scrollTarget() const { return m_scrollTarget; }
+    float scrollCurrent() const { return m_scrollCurrent; }
+    float lockAlpha() const { return m_lockAlpha; }
+    float blurAmount() const { return m_blur; }
+    int32_t dragMode() const { return m_dragMode; }
+    f::UINode* stripNode() { return &m_strip; }
+    f::UINode* lockedNode() { return &m_locked; }
+    bool tabLocked(int32_t tab) const;
+
+    // The flag steps of one update (after the show and transitions).
+    void runFlagSteps(float dt);
+    void updatePendingBattle(float dt);
+    int32_t updateArenaSequence(float dt);
+
+private:
+    void setArenaPhase(int32_t phase);
+    void layoutStrip();
+    void targetTab(int32_t tab);
+    bool tutorialLocksTab() const;
+
+    f::UINode m_root;
+    f::UINode m_strip;
+    f::UINode m_locked;
+    f::UINode m_navRoot;
+    f::UINode* m_road = nullptr;
+    f::UINode* m_lockText = nullptr;
+    float m_pageWidth = 0.0f;
+    float m_scrollDown = 0.0f;
+    float m_scrollCurrent = 0.0f;
+    float m_scrollTarget = 0.0f;
+    float m_down[2] = {0.0f, 0.0f};
+    float m_current[2] = {0.0f, 0.0f};
+    float m_previous[2] = {0.0f, 0.0f};
+    int32_t m_tab = MainTab;
+    int32_t m_touchActive = 0;
+    int32_t m_dragMode = 1;
+    TabEntry m_tabs[TabCount];
+    int32_t m_pendingBattle = -1;
+    float m_battleTimer = 0.0f;
+    int32_t m_arenaPhase = 0;
+    float m_arenaTimer = 0.0f;
+    int32_t m_previousArena = 0;
+    int32_t m_newArena = 0;
+    int32_t m_phaseFrames = 0;
+    int32_t m_trackedTouch = -1;
+    bool m_streamReport = false;
+    float m_streamTimer = 0.0f;
+    bool m_tabLocked = false;
+    float m_lockAlpha = 0.0f;
+    float m_blur = 0.0f;
+};
+
+// Whether the hub keeps its background running under the next state (a
+// battle request sets it; the hub's exit clears it).
+bool& hubKeepsBackground();
+
+}  // namespace kv

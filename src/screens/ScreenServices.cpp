@@ -1,0 +1,100 @@
+#include "screens/ScreenServices.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+ScreenServices g_nullScreenServices;
+ScreenServices* g_screenServices = &g_nullScreenServices;
+
+}  // namespace
+
+ScreenServices& screenServices() { return *g_screenServices; }
+
+void setScreenServices(ScreenServices* services)
+{
+    g_screenServices = services != nullptr ? services : &g_nullScreenServices;
+}
+
+bool RecordingScreenServices::called(const std::string& line) const
+{
+    return std::find(calls.begin(), calls.end(), line) != calls.end();
+}
+
+int32_t RecordingScreenServices::count(const std::string& line) const
+{
+    return static_cast<int32_t>(std::count(calls.begin(), calls.end(), line));
+}
+
+void RecordingScreenServices::reportActiveState(const char* name) { note(std::string("state ") + name); }
+void RecordingScreenServices::reportEvent(const std::string& name, const std::string& detail)
+{
+    note("event " + name + (detail.empty() ? "" : " " + detail));
+}
+void RecordingScreenServices::playSound(int32_t index, float) { note("sound " + std::to_string(index)); }
+void RecordingScreenServices::showToast(const ToastRequest& toast)
+{
+    toasts.push_back(toast);
+    note("toast " + toast.text);
+}
+void RecordingScreenServices::haptic(int32_t kind) { note("haptic " + std::to_string(kind)); }
+void RecordingScreenServices::requestBattle(int32_t code) { note("battle " + std::to_string(code)); }
+void RecordingScreenServices::selectTab(int32_t value)
+{
+    tab = value;
+    note("tab " + std::to_string(value));
+}
+void RecordingScreenServices::pushState(int32_t id, int32_t flag)
+{
+    note("push " + std::to_string(id) + " " + std::to_string(flag));
+}
+void RecordingScreenServices::runTutorialStep(int32_t value) { note("guide " + std::to_string(value)); }
+void RecordingScreenServices::completeTutorialStep() { note("complete step"); }
+void RecordingScreenServices::startTutorialBattle() { note("tutorial battle"); }
+void RecordingScreenServices::openMatchmaking(int32_t mode, int32_t gameType)
+{
+    note("matchmaking " + std::to_string(mode) + " " + std::to_string(gameType));
+}
+void RecordingScreenServices::cancelMatchmaking() { note("cancel matchmaking"); }
+void RecordingScreenServices::setNextBattleMode(int32_t mode) { note("next mode " + std::to_string(mode)); }
+void RecordingScreenServices::setBattleType(int32_t type) { note("battle type " + std::to_string(type)); }
+void RecordingScreenServices::refreshChestSlots() { note("chest slots"); }
+void RecordingScreenServices::sendDeviceToken() { note("device token"); }
+void RecordingScreenServices::clearCollisionState()
+{
+    collision = 0;
+    note("collision cleared");
+}
+void RecordingScreenServices::requestClanLeaderboards() { note("clan leaderboards"); }
+void RecordingScreenServices::askForAvatarStream() { note("avatar stream"); }
+void RecordingScreenServices::requestNewsFeeds() { note("news feeds"); }
+void RecordingScreenServices::changeName(const std::string& name) { note("change name " + name); }
+void RecordingScreenServices::setClanRefresh() { note("clan refresh"); }
+int32_t RecordingScreenServices::takeFreeGems()
+{
+    const int32_t gems = freeGems;
+    freeGems = 0;
+    return gems;
+}
+bool RecordingScreenServices::takeRatingEvent()
+{
+    const bool on = ratingEvent;
+    ratingEvent = false;
+    return on;
+}
+void RecordingScreenServices::reportSignificantEvent() { note("significant event"); }
+void RecordingScreenServices::setArenaFade(bool on, float alpha)
+{
+    // Only the switch is a line: the alpha changes every frame.
+    if (on != fade) {
+        note(on ? "fade on" : "fade off");
+    }
+    fade = on;
+    fadeAlpha = alpha;
+}
+void RecordingScreenServices::loadMenuBackground(int32_t arena) { note("background " + std::to_string(arena)); }
+void RecordingScreenServices::prepareArenaInfo(int32_t arena) { note("arena info " + std::to_string(arena)); }
+
+}  // namespace kv

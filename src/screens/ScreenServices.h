@@ -1,0 +1,211 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace f {
+class UIAnimList;
+}
+
+namespace kv {
+
+// A toast as the queue will show it (the queue itself is not built yet).
+struct ToastRequest {
+    int32_t style = 1;
+    std::string text;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float yOffset = 0.0f;
+    float seconds = 2.0f;
+    float fade = 0.3f;
+};
+
+// The one way screens and menus reach what sits above them (the application,
+// its match flow and save file) and the presentations not built yet. This
+// base is the null form: nothing happens and there is no home. The hub
+// answers the hub entries once it is registered; the application installs
+// its own form at start-up, tests a recording one.
+class ScreenServices {
+public:
+    virtual ~ScreenServices() = default;
+
+    // Reports and feedback.
+    virtual void reportActiveState(const char* /*name*/) {}
+    virtual void reportEvent(const std::string& /*name*/, const std::string& /*detail*/) {}
+    virtual void playSound(int32_t /*index*/, float /*volume*/) {}
+    virtual void showToast(const ToastRequest& /*toast*/) {}
+    virtual void haptic(int32_t /*kind*/) {}
+    virtual void setClearColour(float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}
+    // The shared show and hide animations; null while the states are not made.
+    virtual f::UIAnimList* animList() { return nullptr; }
+
+    // The hub's entries.
+    virtual void requestBattle(int32_t /*code*/) {}
+    virtual void selectTab(int32_t /*tab*/) {}
+    virtual int32_t currentTab() { return -1; }
+    virtual bool hubOnTop() { return false; }
+    virtual void pushState(int32_t /*id*/, int32_t /*flag*/) {}
+
+    // The home (none in the null form).
+    virtual bool hasHome() { return false; }
+    virtual int32_t arena() { return 0; }
+    virtual int32_t experienceLevel() { return 0; }
+    virtual int32_t battleCount() { return 0; }
+    virtual int32_t deckCardCount() { return 0; }
+    virtual bool avatarNameEmpty() { return false; }
+    virtual int64_t accountId() { return 0; }
+    virtual int32_t tutorialStep() { return 0; }
+    virtual bool tutorialComplete() { return true; }
+    virtual bool nextStepIsBattle() { return false; }
+    // The step the last completion expects the home to reach (0: none).
+    virtual int32_t expectedTutorialStep() { return 0; }
+    virtual void runTutorialStep(int32_t /*step*/) {}
+    virtual void completeTutorialStep() {}
+
+    // Battles.
+    virtual void startTutorialBattle() {}
+    virtual void openMatchmaking(int32_t /*mode*/, int32_t /*gameType*/) {}
+    virtual void cancelMatchmaking() {}
+    virtual void setNextBattleMode(int32_t /*mode*/) {}
+    virtual void setBattleType(int32_t /*type*/) {}
+    virtual void refreshChestSlots() {}
+    virtual bool hasFlyingRewards() { return false; }
+    virtual void sendDeviceToken() {}
+
+    // Online: the collision state of the user API (0 none), the start-up
+    // requests and what arrived.
+    virtual int32_t collisionState() { return 0; }
+    virtual void clearCollisionState() {}
+    virtual void requestClanLeaderboards() {}
+    virtual void askForAvatarStream() {}
+    virtual int32_t takeReceivedBytes() { return 0; }
+    virtual int32_t receivedDonations() { return 0; }
+    virtual void requestNewsFeeds() {}
+    virtual void changeName(const std::string& /*name*/) {}
+    virtual void setClanRefresh() {}
+    // The second hub word: popup requests.
+    virtual uint32_t popupFlags() { return 0; }
+    virtual void clearPopupFlags(uint32_t /*bits*/) {}
+    virtual void raisePopupFlags(uint32_t /*bits*/) {}
+    // A card's rarity (-1: no such card) and its shown name.
+    virtual int32_t cardRarity(int32_t /*card*/) { return -1; }
+    virtual std::string cardName(int32_t /*card*/) { return {}; }
+    // A chest reward waits for its presentation.
+    virtual bool chestRewardPending() { return false; }
+    // Free gems waiting for their popup (taken: 0 afterwards).
+    virtual int32_t takeFreeGems() { return 0; }
+    // A big chest was revealed since the last call (the rating prompt's
+    // significant event).
+    virtual bool takeRatingEvent() { return false; }
+    virtual void reportSignificantEvent() {}
+    virtual bool hapticsOn() { return true; }
+    // The pack file whose absence the error screen names.
+    virtual std::string missingPackName() { return "PVRTC.bin"; }
+
+    // The hub's surroundings not built yet: menu music, the background
+    // world's level and the screen fade of the arena show, the arena info
+    // menu, the starter-pack offer.
+    virtual void startMenuMusic() {}
+    virtual void setArenaFade(bool /*on*/, float /*alpha*/) {}
+    virtual void loadMenuBackground(int32_t /*arena*/) {}
+    virtual void setReachedArena(int32_t /*arena*/) {}
+    virtual void prepareArenaInfo(int32_t /*arena*/) {}
+    virtual bool starterPackOfferReady() { return false; }
+    virtual void prepareLevelUp(int32_t /*level*/) {}
+    // The social reminder popup should open (its checks are not built).
+    virtual bool reminderDue() { return false; }
+};
+
+ScreenServices& screenServices();
+// Null installs the null form again.
+void setScreenServices(ScreenServices* services);
+
+// Every call as a line ("push 12 1", "toast 1784"), with settable answers.
+class RecordingScreenServices : public ScreenServices {
+public:
+    std::vector<std::string> calls;
+    bool home = true;
+    int32_t arenaValue = 0;
+    int32_t level = 1;
+    int32_t battles = 10;
+    int32_t deckCards = 8;
+    bool nameEmpty = false;
+    int32_t step = 40;
+    bool complete = true;
+    bool battleNext = false;
+    int32_t expectedStep = 0;
+    bool flying = false;
+    int32_t collision = 0;
+    int32_t donations = 0;
+    uint32_t popups = 0;
+    int32_t freeGems = 0;
+    bool ratingEvent = false;
+    int32_t tab = -1;
+    bool onTop = false;
+    std::vector<ToastRequest> toasts;
+    f::UIAnimList* anims = nullptr;
+    bool fade = false;
+    bool chestPending = false;
+    bool reminder = false;
+    float fadeAlpha = 0.0f;
+
+    bool called(const std::string& line) const;
+    int32_t count(const std::string& line) const;
+    void note(std::string line) { calls.push_back(std::move(line)); }
+
+    void reportActiveState(const char* name) override;
+    void reportEvent(const std::string& name, const std::string& detail) override;
+    void playSound(int32_t index, float volume) override;
+    void showToast(const ToastRequest& toast) override;
+    void haptic(int32_t kind) override;
+    f::UIAnimList* animList() override { return anims; }
+    void requestBattle(int32_t code) override;
+    void selectTab(int32_t tab) override;
+    int32_t currentTab() override { return tab; }
+    bool hubOnTop() override { return onTop; }
+    void pushState(int32_t id, int32_t flag) override;
+    bool hasHome() override { return home; }
+    int32_t arena() override { return arenaValue; }
+    int32_t experienceLevel() override { return level; }
+    int32_t battleCount() override { return battles; }
+    int32_t deckCardCount() override { return deckCards; }
+    bool avatarNameEmpty() override { return nameEmpty; }
+    int32_t tutorialStep() override { return step; }
+    bool tutorialComplete() override { return complete; }
+    bool nextStepIsBattle() override { return battleNext; }
+    int32_t expectedTutorialStep() override { return expectedStep; }
+    void runTutorialStep(int32_t step) override;
+    void completeTutorialStep() override;
+    void startTutorialBattle() override;
+    void openMatchmaking(int32_t mode, int32_t gameType) override;
+    void cancelMatchmaking() override;
+    void setNextBattleMode(int32_t mode) override;
+    void setBattleType(int32_t type) override;
+    void refreshChestSlots() override;
+    bool hasFlyingRewards() override { return flying; }
+    void sendDeviceToken() override;
+    int32_t collisionState() override { return collision; }
+    void clearCollisionState() override;
+    void requestClanLeaderboards() override;
+    void askForAvatarStream() override;
+    int32_t receivedDonations() override { return donations; }
+    void requestNewsFeeds() override;
+    void changeName(const std::string& name) override;
+    void setClanRefresh() override;
+    uint32_t popupFlags() override { return popups; }
+    void clearPopupFlags(uint32_t bits) override { popups &= ~bits; }
+    void raisePopupFlags(uint32_t bits) override { popups |= bits; }
+    int32_t cardRarity(int32_t card) override { return card >= 0 && card < 100 ? card % 4 : -1; }
+    std::string cardName(int32_t card) override { return "Card" + std::to_string(card); }
+    bool chestRewardPending() override { return chestPending; }
+    int32_t takeFreeGems() override;
+    bool takeRatingEvent() override;
+    void reportSignificantEvent() override;
+    void setArenaFade(bool on, float alpha) override;
+    void loadMenuBackground(int32_t arena) override;
+    void prepareArenaInfo(int32_t arena) override;
+    void prepareLevelUp(int32_t level) override { note("level up " + std::to_string(level)); }
+    bool reminderDue() override { return reminder; }
+};
+
+}  // namespace kv

@@ -1,0 +1,134 @@
+// The menus under test: the packs and English texts, a 1334 x 750 screen at
+// UI scale 1, a state machine of 67 ids whose other states only note their
+// enters and exits, the shared animation list and recording screen services.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UIAnimList.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/state/StateMachine.h"
+#include "engine/ui/state/StateMachineUIHost.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+#include "online/web/WebProfile.h"
+#include "menus/hub/StateMain.h"
+#include "screens/ScreenServices.h"
+
+namespace menutest {
+
+// Notes "enter ID" and "exit ID" into a shared log; closes on pop only.
+class NoteState : public f::StateI {
+public:
+    NoteState(int32_t id, std::vector<std::string>* log) : m_id(id), m_log(log) {}
+    void enter(bool resumed) override
+    {
+        m_log->push_back((resumed ? "resume " : "enter ") + std::to_string(m_id));
+    }
+    void exit(bool removed) override
+    {
+        if (removed) {
+            m_log->push_back("exit " + std::to_string(m_id));
+        }
+    }
+
+private:
+    int32_t m_id;
+    std::vector<std::string>* m_log;
+};
+
+class MenuFixture : public ::testing::Test {
+protected:
+    static constexpr int32_t kStates = 67;
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    static void SetUpTestSuite()
+    {
+        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+    }
+    static void TearDownTestSuite()
+    {
+        kv::Localization::clear();
+        f::ResourcePack::close(4);
+        f::ResourcePack::close(0);
+        f::File::setBundleDirectory(nullptr);
+    }
+    void SetUp() override
+    {
+        f::setScreenSize(1334, 750, 1.0f);
+        kv::webProfile().flags = 0;
+        services.anims = &anims;
+        kv::setScreenServices(&services);
+        f::setUIHost(&host);
+        f::StateMachine::init(kStates);
+    }
+    void TearDown() override
+    {
+        f::StateMachine::unloadAll();
+        anims.clear();
+        f::UINode::processDeferred();
+        f::StateMachine::deleteAllStates();
+        f::setUIHost(nullptr);
+        kv::setScreenServices(nullptr);
+        kv::webProfile().flags = 0;
+        f::UINode::modalLayer = f::UINode::capturedNode = f::UINode::lastTouchedNode = nullptr;
+    }
+    // Every id but the given ones gets a note state.
+    void registerOthers(std::initializer_list<int32_t> taken)
+    {
+        for (int32_t id = 0; id < kStates; ++id) {
+            if (std::find(taken.begin(), taken.end(), id) == taken.end()) {
+                f::StateMachine::registerState(id, new NoteState(id, &log));
+            }
+        }
+    }
+    void frames(int count, float dt = kFrame)
+    {
+        for (int i = 0; i < count; ++i) {
+            f::StateMachine::update(dt);
+        }
+    }
+    // Frames until the condition holds (at most limit).
+    template <class Condition>
+    bool framesUntil(Condition condition, int limit = 600)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (condition()) {
+                return true;
+            }
+            f::StateMachine::update(kFrame);
+        }
+        return condition();
+    }
+
+    kv::RecordingScreenServices services;
+    f::UIAnimList anims;
+    f::StateMachineUIHost host;
+    std::vector<std::string> log;
+};
+
+// The hub registered and shown, the other states noting.
+class HubFixture : public MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        hub = new kv::StateMain();
+        f::StateMachine::registerState(kv::StateMain::Id, hub);
+        registerOthers({kv::StateMain::Id});
+        f::StateMachine::pushInitial(kv::StateMain::Id);
+        services.calls.clear();
+    }
+    kv::StateMain* hub = nullptr;
+};
+
+}  // namespace menutest

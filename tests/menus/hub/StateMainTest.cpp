@@ -1,0 +1,103 @@
+// The hub's pages, swipes and locked tabs.
+#include "menus/hub/StateMain.h"
+
+#include "menus/MenuTestSupport.h"
+#include "screens/StandInScreen.h"
+
+namespace {
+
+using kv::StateMain;
+
+class HubPages : public menutest::HubFixture {
+protected:
+    void swipe(std::initializer_list<int32_t> xs)
+    {
+        auto at = xs.begin();
+        int32_t previous = *at;
+        hub->touchDown(1, previous, 400, 1.0f);
+        for (++at; at != xs.end(); ++at) {
+            hub->touchMove(1, *at, 400, *at - previous, 0, 1.0f);
+            previous = *at;
+        }
+        hub->touchUp(1, previous, 400);
+    }
+    float restingOn(int32_t tab) const { return 1334.0f * 0.5f - static_cast<float>(tab) * 1334.0f; }
+};
+
+TEST_F(HubPages, SixPagesSitSideBySideWithTheMainOneShown)
+{
+    EXPECT_EQ(hub->currentTab(), 2);
+    EXPECT_FLOAT_EQ(hub->stripNode()->x, restingOn(2));
+    for (int32_t tab = 0; tab < StateMain::TabCount; ++tab) {
+        const StateMain::TabEntry& entry = hub->getTabEntry(tab);
+        ASSERT_NE(entry.page, nullptr) << tab;
+        EXPECT_FLOAT_EQ(entry.page->x, 1334.0f * static_cast<float>(tab));
+        EXPECT_FLOAT_EQ(entry.page->w, 1334.0f);
+        auto* screen = dynamic_cast<kv::StandInScreen*>(entry.screen);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->page(), entry.page);
+        EXPECT_EQ(screen->calls().front(), "load");
+    }
+    // The main page's play button asks for a one-on-one battle.
+    f::UINode* play = hub->getTabEntry(2).page->findChild("PLAY", false);
+    ASSERT_NE(play, nullptr);
+    kv::RecordingScreenServices asked;
+    kv::setScreenServices(&asked);
+    play->getListener()->invoke(play, f::UIFunctorBase::Up, nullptr);
+    play->getListener()->invoke(play, f::UIFunctorBase::Down, nullptr);
+    kv::setScreenServices(&services);
+    EXPECT_EQ(asked.calls, (std::vector<std::string>{"battle 0"}));
+}
+
+TEST_F(HubPages, ASwipeOfMoreThanFiftyPointsStillMovingTurnsThePage)
+{
+    const struct {
+        std::initializer_list<int32_t> xs;
+        int32_t tab;
+    } cases[] = {
+        {{600, 570, 549}, 3},   // 51 points, still moving left
+        {{600, 570, 550}, 2},   // 50 points: springs back
+        {{600, 520, 545}, 2},   // reversed at release
+        {{600, 630, 651}, 1},   // 51 to the right
+    };
+    for (const auto& c : cases) {
+        hub->selectTab(2);
+        frames(60);
+        swipe(c.xs);
+        EXPECT_EQ(hub->currentTab(), c.tab) << *c.xs.begin();
+        EXPECT_FLOAT_EQ(hub->scrollTarget(), restingOn(c.tab));
+    }
+    frames(120);
+    EXPECT_NEAR(hub->scrollCurrent(), restingOn(1), 1.0f) << "the strip eases onto the page";
+}
+
+TEST_F(HubPages, ASwitchHandsOnAndTheLockedTextFollowsTheTab)
+{
+    auto* from = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(2).screen);
+    auto* to = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(4).screen);
+    from->clearCalls();
+    hub->selectTab(4);
+    EXPECT_EQ(from->calls(), (std::vector<std::string>{"hide"}));
+    EXPECT_EQ(to->calls().back(), "show 2");
+    EXPECT_TRUE(services.called("sound 164"));
+    auto* text = hub->lockedNode()->findChild("TEXT", false);
+    ASSERT_NE(text, nullptr);
+    hub->setTabSwitchLocked(true);
+    hub->selectTab(0);
+    EXPECT_EQ(hub->currentTab(), 4) << "switching is locked";
+    hub->selectTab(9);
+    EXPECT_EQ(hub->currentTab(), 4);
+}
+
+TEST_F(HubPages, LockedTabsTakeNoTouchDuringTheTutorial)
+{
+    services.complete = false;
+    EXPECT_FALSE(hub->tabLocked(2));
+    for (int32_t tab : {0, 3, 4, 5}) {
+        EXPECT_TRUE(hub->tabLocked(tab)) << tab;
+    }
+    services.complete = true;
+    EXPECT_FALSE(hub->tabLocked(0));
+}
+
+}  // namespace
