@@ -11,7 +11,7 @@
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture.h"
 #include "app/flow/StateGameMatchMake.h"
-#include "app/states/StandInStates.h"
+#include "menus/hub/StateMain.h"
 #include "online/services/Alliance.h"
 #include "platform/analytics/Analytics.h"
 #include "support/RecordingAnalyticsSink.h"
@@ -169,13 +169,14 @@ TEST_F(OnlineSocialFixture, TheAnalyticsOfARunHoldTheEventsInOrder)
 {
     kvtest::RecordingAnalyticsSink sink;
     kv::Analytics::setSink(&sink);
-    startServer();
+    // Past the tutorial: the hub's play then searches instead of a tutorial battle.
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
     startGame();
     th::Alliance::joinAlliance(0, kFirstClan, 0, "");
     ASSERT_TRUE(framesUntil([] { return kv::isInClan(); }));
-    auto* hub = dynamic_cast<kv::StandInHubState*>(f::StateMachine::getState(kv::StateIdMain));
+    auto* hub = dynamic_cast<kv::StateMain*>(f::StateMachine::getState(kv::StateIdMain));
     ASSERT_NE(hub, nullptr);
-    hub->pressBattle();
+    hub->requestBattle(0);
     const auto search = [] {
         return dynamic_cast<kv::StateGameMatchMake*>(f::StateMachine::getState(kv::StateGameMatchMake::Id));
     };
