@@ -123,6 +123,10 @@ void SlingController::onBattleStart()
 
 void SlingController::onBattleStop()
 {
+    // The selected unit is a prototype of the battle's data, which may be
+    // released or reloaded before the next battle starts.
+    m_unit = nullptr;
+    m_active = 0;
     m_path.release();
     stopStretchSound();
     if (m_started) {

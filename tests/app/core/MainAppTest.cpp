@@ -64,6 +64,11 @@ protected:
         g_mainAppFadeRects.clear();
         // The frame's own behaviour is followed through recording stand-ins.
         kv::setFlowStatesEnabled(false);
+        // The refresh and popup words are process-wide: an earlier test of
+        // this process may have left bits that would open popups here.
+        kv::webProfile().flags = 0;
+        kv::appHubScreen().takeFirstRefresh();
+        kv::appHubScreen().takeSecondRefresh();
     }
     void TearDown() override
     {

@@ -46,7 +46,9 @@ TEST(AppClientSeams, HubRefreshWordsAndMarks)
 // the hub seam itself, where the hub state takes it (once).
 TEST(AppClientSeams, DefaultServicesRaiseTheHubsFirstWord)
 {
+    // Process-wide: an earlier test of this process may have left bits.
     kv::appHubScreen().takeFirstRefresh();
+    kv::appHubScreen().takeSecondRefresh();
     kv::appHubScreen().addRefresh(0xF800CE, 3);
     kv::appServices().raiseHubRefresh(0x100);
     EXPECT_EQ(kv::appHubScreen().takeFirstRefresh(), 0xF801CEu);

@@ -4,6 +4,8 @@
 // set the name.
 #include "support/app/GamePeerFixture.h"
 
+#include <string>
+
 #include "app/platform/AppClientSeams.h"
 #include "app/flow/FlowServices.h"
 #include "app/states/AppScreenServices.h"
@@ -36,11 +38,18 @@ TEST_F(NameEntryPeer, TheHubSendsAnUnnamedPlayerToTheNameEntryWhichClosesOnTheSe
     auto* entry = kv::StateMenuProfile::listener();
     ASSERT_NE(entry, nullptr);
 
+    // Other toasts may come meanwhile (a slow sanitizer run sees connection notices).
+    const std::string refused = kv::Localization::getTextByIndex(1870).c_str();
+    const auto refusalShown = [&] {
+        for (const auto& toast : kv::appClientPlatform().toasts())
+            if (toast.text == refused)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(refusalShown());
     entry->onTextEntered("Moderator", kv::StateMenuProfile::NameField);
-    ASSERT_TRUE(framesUntil([&] { return entry->phase() == kv::StateMenuProfile::OpenKeyboard ||
-                                          !kv::appClientPlatform().toasts().empty(); }));
-    ASSERT_FALSE(kv::appClientPlatform().toasts().empty());
-    EXPECT_EQ(kv::appClientPlatform().toasts().back().text, kv::Localization::getTextByIndex(1870).c_str());
+    ASSERT_TRUE(framesUntil([&] { return entry->phase() == kv::StateMenuProfile::OpenKeyboard || refusalShown(); }));
+    EXPECT_TRUE(refusalShown());
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateMenuProfile::Id) << "still asking";
 
     entry->onTextEntered("Ilse", kv::StateMenuProfile::NameField);
