@@ -98,7 +98,7 @@ TEST_F(AppFrameFixture, VisualSideIsWiredOnlyWhereGraphicsExist)
     }
 }
 
-TEST_F(AppFrameFixture, LoginAndHubStandInAreDrawn)
+TEST_F(AppFrameFixture, LoginAndHubAreDrawn)
 {
     startApp(0);
     ASSERT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);

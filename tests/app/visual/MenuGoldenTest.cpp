@@ -1,0 +1,73 @@
+// The hub's pages, a locked tab in the tutorial, the arena show's white
+// fade, the error screen and the name entry, as the application draws them.
+#include "AppFrameFixture.h"
+
+#include "app/states/AppScreenServices.h"
+#include "engine/ui/state/StateMachine.h"
+#include "menus/hub/StateMain.h"
+#include "menus/misc/StateMenuProfile.h"
+#include "menus/misc/StateWait.h"
+#include "support/gfx/GoldenImage.h"
+
+namespace {
+
+// A home in the tutorial with a full deck (the fixture has no session).
+struct TutorialHomeServices : kv::AppScreenServices {
+    bool hasHome() override { return true; }
+    bool tutorialComplete() override { return tutorialDone; }
+    int32_t deckCardCount() override { return 8; }
+    bool tutorialDone = true;
+};
+
+class MenuGolden : public AppFrameFixture {
+protected:
+    void TearDown() override
+    {
+        kv::setScreenServices(&kv::appScreenServices());
+        AppFrameFixture::TearDown();
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            frame(true);
+        }
+    }
+    TutorialHomeServices home;
+};
+
+TEST_F(MenuGolden, HubTabsAndALockedTab)
+{
+    startApp(0);
+    kv::setScreenServices(&home);
+    f::StateMachine::replace(kv::StateIdMain);
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    frames(30);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub_tab2.png", {3, 0.003}));
+    hub->selectTab(0);
+    frames(90);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub_tab0.png", {3, 0.003}));
+    // In the tutorial the shop is locked: dimmed, with its text.
+    home.tutorialDone = false;
+    frames(14);
+    EXPECT_FLOAT_EQ(hub->lockAlpha(), 0.7f) << "the dimming reaches 0.7 in 14 frames";
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub_locked.png", {3, 0.003}));
+}
+
+TEST_F(MenuGolden, TheErrorScreenAndTheNameEntry)
+{
+    startApp(0);
+    auto* wait = dynamic_cast<kv::StateWait*>(f::StateMachine::getState(kv::StateWait::Id));
+    ASSERT_NE(wait, nullptr);
+    wait->setMode(1);
+    f::StateMachine::replace(kv::StateWait::Id);
+    frames(2);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/error_screen.png", {3, 0.003}));
+
+    f::StateMachine::replace(kv::StateIdMain);
+    f::StateMachine::push(kv::StateMenuProfile::Id, 1);
+    frames(20);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/name_entry.png", {3, 0.003}));
+}
+
+}  // namespace
