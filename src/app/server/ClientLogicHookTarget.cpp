@@ -11,6 +11,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "protocol/client/ServerMessageReceiver.h"
 #include "protocol/transport/RawMessage.h"
+#include "screens/ToastQueue.h"
 
 #include <memory>
 
@@ -157,6 +158,12 @@ int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* paylo
         }
     }
     return 0;
+}
+
+void ClientLogicHookTarget::showToast(const char* text, int32_t style)
+{
+    const f::Color colour = style == 1 ? f::Color{1, 0, 0, 1} : f::Color{};
+    ToastQueue::show(1, text != nullptr ? text : "", {}, -1, colour, 0, 0, style == 1 ? 5.0f : 2.0f);
 }
 
 }  // namespace kv

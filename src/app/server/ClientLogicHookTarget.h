@@ -31,6 +31,8 @@ public:
     int32_t executeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t executeTick,
                            int32_t flags) override;
     void onRawMessage(std::unique_ptr<RawMessage> message) override;
+    // Style 0 white for 2 s, 1 red for 5 s.
+    void showToast(const char* text, int32_t style) override;
 
     // Called before each battle tick the session runs (null: none): what
     // must happen at an exact tick, as a program playing the player's side.

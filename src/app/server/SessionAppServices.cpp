@@ -6,6 +6,7 @@
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/ServerConnection.h"
 #include "protocol/session/Session.h"
+#include "screens/ToastQueue.h"
 
 namespace kv {
 
@@ -87,7 +88,11 @@ void SessionAppServices::reportKeepAlive(int32_t, int32_t)
     }
 }
 
-void SessionAppServices::showLagIcon(bool, bool, bool) { ++m_lagIcons; }
+void SessionAppServices::showLagIcon(bool inBattle, bool ageOver, bool rttOver)
+{
+    ++m_lagIcons;
+    ToastQueue::showLagIcon(inBattle, ageOver, rttOver);
+}
 
 void SessionAppServices::dropConnection() { dropServerConnection(); }
 

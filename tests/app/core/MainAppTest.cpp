@@ -34,6 +34,7 @@
 #include "platform/shell/ShellHooks.h"
 #include <sys/stat.h>
 #include "support/app/RecordingAppServices.h"
+#include "screens/ToastQueue.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
                              "metrics",       "visualRandom",   "touches",     "application", "webLayer", "loginProviders",
                              "cloudSave",     "localSave",      "clientData",  "audio",       "graphics",
                              "sharedMeshes",  "gameShaders",    "clearColour", "componentDefs", "states",
-                             "cardGlows",     "whiteTexture",   "worldResources", "unitResources", "cardTimer",
-                             "leaderFaces",   "materials",      "sessionClock"}));
+                             "cardGlows",     "whiteTexture",   "worldResources", "toasts",   "unitResources",
+                             "cardTimer",     "leaderFaces",    "materials",   "sessionClock"}));
     // What the steps leave for the screens and the world.
     EXPECT_NE(kv::Online::networkEngine(), nullptr);
     EXPECT_NE(kv::sharedVisualMeshes().indexTriangle, nullptr);
@@ -187,10 +188,11 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
     app.deinit();
     const std::vector<std::string> deinitOrder(app.deinitSteps().begin(), app.deinitSteps().end());
     EXPECT_EQ(deinitOrder, (std::vector<std::string>{
-                               "webLayer", "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
+                               "toasts", "webLayer", "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
                                "componentDefs", "cardGlows", "materials",     "audio",         "states",
                                "loginProviders", "clientData", "server",      "graphics",      "textureCache",
                                "application"}));
+    EXPECT_FALSE(kv::ToastQueue::active());
     EXPECT_EQ(kv::Online::networkEngine(), nullptr);
     EXPECT_EQ(kv::sharedVisualMeshes().indexTriangle, nullptr);
     EXPECT_EQ(kv::cardTimerMesh(), nullptr);
