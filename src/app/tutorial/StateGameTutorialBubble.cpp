@@ -23,6 +23,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
+#include "screens/ToastQueue.h"
 #include "visual/aim/SlingController.h"
 #include "visual/world/BattleViewState.h"
 
@@ -503,6 +504,7 @@ void StateGameTutorialBubble::touchUp(int32_t id, int32_t x, int32_t y)
             // The off-target hint toast, at most every 2 s.
             m_lastToast = h.time;
             ++m_toasts;
+            ToastQueue::show(1, Localization::getTextByIndex(OffTargetText).c_str());
         }
         return;
     }
