@@ -39,8 +39,9 @@ struct Queue {
 };
 
 Queue g_queue;
-// Never reset: ids are not reused while the process runs.
-int32_t g_nextId = 0;
+// Never reset: ids are not reused while the process runs. From 1, so no
+// toast answers like the silenced show (0).
+int32_t g_nextId = 1;
 
 float quadOut(float x, float from, float to) { return easingFunctions[2](x, from, to, kElasticPeriod); }
 float elasticOut(float x, float from, float to) { return easingFunctions[14](x, from, to, kElasticPeriod); }
