@@ -224,14 +224,6 @@ void drawBanner(const Toast& toast, f::BitmapFont& font)
                           0);
 }
 
-// Hidden in tutorial battles: the battle screen up while the tutorial runs.
-bool lagIconShown()
-{
-    ScreenServices& services = screenServices();
-    return !services.hasHome() || f::StateMachine::findInStack(kBattleScreenState) < 0 ||
-           services.tutorialStep() >= kTutorialDoneStep;
-}
-
 void drawLagIcon()
 {
     const f::Ui::AtlasFrames::Frame* frame = iconFrame(ToastQueue::LagIconFrame);
@@ -449,7 +441,7 @@ void ToastQueue::draw()
     if (!g_queue.active) {
         return;
     }
-    if (g_queue.lagTime > 0 && lagIconShown()) {
+    if (g_queue.lagTime > 0 && ToastQueue::lagIconShown()) {
         drawLagIcon();
     }
     if (g_queue.toasts.empty()) {
@@ -473,6 +465,14 @@ void ToastQueue::draw()
 }
 
 const std::deque<Toast>& ToastQueue::toasts() { return g_queue.toasts; }
+
+bool ToastQueue::lagIconShown()
+{
+    // Hidden in tutorial battles: the battle screen up while the tutorial runs.
+    ScreenServices& services = screenServices();
+    return !services.hasHome() || f::StateMachine::findInStack(kBattleScreenState) < 0 ||
+           services.tutorialStep() >= kTutorialDoneStep;
+}
 float ToastQueue::lagTime() { return g_queue.lagTime; }
 float ToastQueue::lagPhase() { return g_queue.lagPhase; }
 

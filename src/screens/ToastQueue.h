@@ -81,6 +81,8 @@ public:
 
     // What is queued, oldest first (empty without a queue).
     static const std::deque<Toast>& toasts();
+    // Whether a running lag icon is drawn: not in a tutorial battle.
+    static bool lagIconShown();
     static float lagTime();
     static float lagPhase();
 };

@@ -8,7 +8,10 @@
 
 #include "engine/gfx/GfxState.h"
 #include "platform/analytics/AnalyticsState.h"
+#include "engine/ui/state/StateI.h"
+#include "engine/ui/state/StateMachine.h"
 #include "screens/DebugSwitches.h"
+#include "screens/ScreenServices.h"
 #include "screens/ToastQueue.h"
 
 namespace {
@@ -176,6 +179,37 @@ TEST_F(ToastRules, TheLagIconReportsAfterAGapAndGoesASecondAfterTheLastCall)
     const float phase = ToastQueue::lagPhase();
     ToastQueue::update(0.5f);
     EXPECT_FLOAT_EQ(ToastQueue::lagPhase(), phase) << "the pulse rests while hidden";
+}
+
+TEST_F(ToastRules, TheLagIconHidesOnlyInTutorialBattles)
+{
+    kv::RecordingScreenServices services;
+    kv::setScreenServices(&services);
+    f::StateMachine::init(46);
+    f::StateMachine::registerState(45, new f::StateI());
+    f::StateMachine::registerState(0, new f::StateI());
+    f::StateMachine::push(0, 0);
+    struct Case {
+        bool home;
+        bool battle;
+        int32_t step;
+        bool shown;
+    };
+    for (const Case& c : {Case{true, true, 20, false}, Case{true, true, 50, true}, Case{true, false, 20, true},
+                          Case{false, true, 20, true}}) {
+        SCOPED_TRACE(testing::Message() << c.home << c.battle << c.step);
+        services.home = c.home;
+        services.step = c.step;
+        if (c.battle && f::StateMachine::findInStack(45) < 0) {
+            f::StateMachine::push(45, 0);
+        } else if (!c.battle && f::StateMachine::findInStack(45) >= 0) {
+            f::StateMachine::pop();
+        }
+        EXPECT_EQ(ToastQueue::lagIconShown(), c.shown);
+    }
+    f::StateMachine::unloadAll();
+    f::StateMachine::deleteAllStates();
+    kv::setScreenServices(nullptr);
 }
 
 TEST_F(ToastRules, EveryEntryIsSafeWithoutAQueueAndInputIsBounded)
