@@ -2,6 +2,7 @@
 
 #include "app/core/AppOnline.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/ui/UIReadableText.h"
@@ -22,6 +23,8 @@
 #include "app/visual/AppVisuals.h"
 #include "app/tutorial/BattleTutorialSteps.h"
 #include "audio/Audio.h"
+#include "screens/DebugSwitches.h"
+#include "screens/ToastQueue.h"
 #include "battle/files/ComponentDefs.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/Draw2D.h"
@@ -179,6 +182,8 @@ void MainApp::createStartupResources()
     loadWhiteTexture();
     initStep("worldResources");
     WorldResourceDefs::acquire();
+    initStep("toasts");
+    ToastQueue::create();
     initStep("unitResources");
     if (!UnitResources::initialised()) {
         UnitResources::init();
@@ -227,6 +232,7 @@ void MainApp::update()
         appServices().updateServer(step.connection, step.turn);
     }
     Audio::update();
+    ToastQueue::update(f::frameDeltaTime);
     appServices().updateConnectionMonitor();
     // The reports of this frame reach their files now, not at exit only.
     Analytics::flush();
@@ -249,6 +255,8 @@ void MainApp::render()
     f::StateMachine::render();
     // Reward tokens and sparks fly over every state, in the world's camera.
     drawRewardPools();
+    // Toasts lie over everything.
+    ToastQueue::draw();
     if (m_framesDrawn++ > 0 && m_graphicsCreated) {
         f::ShaderTable::buildPending(PendingShadersPerFrame);
     }
@@ -262,6 +270,8 @@ void MainApp::deinit()
     m_deinitSteps.clear();
     // A battle still running stops before what it draws with goes.
     battleRunner().stop();
+    deinitStep("toasts");
+    ToastQueue::destroy();
     // Pending web requests are written, the clients and the engine go.
     deinitStep("webLayer");
     Online::shutDown();
@@ -384,9 +394,22 @@ void MainApp::onKey(int32_t key)
 
 void MainApp::keyEvent(const char* name, bool down)
 {
-    if (down && name != nullptr && std::strcmp(name, "Escape") == 0) {
-        onBackKey();
+    if (!down || name == nullptr) {
+        return;
     }
+    if (std::strcmp(name, "Escape") == 0) {
+        onBackKey();
+        return;
+    }
+#if KV_DEBUG_COMMANDS
+    // F1-F10 flip the debug display switches 0-9.
+    if (name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        const int32_t key = std::atoi(name + 1);
+        if (key >= 1 && key <= 10) {
+            ToastQueue::push(1, 0, DebugSwitches::toggle(key - 1));
+        }
+    }
+#endif
 }
 
 void MainApp::onBackKey()

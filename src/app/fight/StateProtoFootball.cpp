@@ -2,6 +2,8 @@
 // path and the card hand are in FightInput.cpp.
 #include "app/fight/StateProtoFootball.h"
 
+#include "screens/ToastQueue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -167,6 +169,10 @@ public:
         battleTutorialTips().loadLayouts(files, count);
     }
     void clearTutorialLayouts() override { battleTutorialTips().clear(); }
+    void showToast(const std::string& text, int style, const float colour[4], float seconds, float fade) override
+    {
+        ToastQueue::show(style, text, {}, -1, {colour[0], colour[1], colour[2], colour[3]}, 0, 0, seconds, fade);
+    }
     int32_t showTip(const Tip& tip) override { return battleTutorialTips().show(tip); }
     void moveTip(int32_t handle, const float world[3]) override { battleTutorialTips().move(handle, world); }
     void dismissTip(int32_t handle) override { battleTutorialTips().dismiss(handle); }

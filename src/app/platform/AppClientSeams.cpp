@@ -8,6 +8,8 @@
 #include "foundation/text/String.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/notifications/LocalNotification.h"
+#include "foundation/localisation/Localization.h"
+#include "screens/ToastQueue.h"
 
 namespace kv {
 
@@ -47,16 +49,26 @@ void keepLast(std::deque<T>& kept, T value)
     kept.push_back(std::move(value));
 }
 
+f::Color unpackColour(uint32_t rgba)
+{
+    return {float((rgba >> 24) & 0xFF) / 255.0f, float((rgba >> 16) & 0xFF) / 255.0f,
+            float((rgba >> 8) & 0xFF) / 255.0f, float(rgba & 0xFF) / 255.0f};
+}
+
 }  // namespace
 
 void AppClientPlatform::showToast(int32_t style, int32_t textIndex, uint32_t colour, float fade)
 {
     keepLast(m_toasts, Toast{style, textIndex, colour, fade, std::string()});
+    ToastQueue::show(style, Localization::getTextByIndex(textIndex).c_str(), {}, -1, unpackColour(colour), 0, 0, 2,
+                     fade);
 }
 
-void AppClientPlatform::showTextToast(const std::string& text, int32_t style, uint32_t colour)
+void AppClientPlatform::showTextToast(const std::string& text, int32_t style, uint32_t colour, float yOffset,
+                                      float seconds, float fade)
 {
-    keepLast(m_toasts, Toast{style, -1, colour, 0.3f, text});
+    keepLast(m_toasts, Toast{style, -1, colour, fade, text});
+    ToastQueue::show(style, text, {}, -1, unpackColour(colour), 0, yOffset, seconds, fade);
 }
 
 void AppClientPlatform::showTooltip(const std::string& node) { keepLast(m_tooltips, node); }
@@ -64,12 +76,18 @@ void AppClientPlatform::showTooltip(const std::string& node) { keepLast(m_toolti
 void AppClientPlatform::showLagIcon(bool inBattle, bool keepAliveLate, bool pingLate)
 {
     m_lagAskedThisFrame = true;
+    // The toast queue draws the icon and reports it by its own gap rule;
+    // without one (a headless run) the seam reports each new lag.
+    const bool drawn = ToastQueue::active();
+    ToastQueue::showLagIcon(inBattle, keepAliveLate, pingLate);
     if (m_lagIcon) {
         return;
     }
     m_lagIcon = true;
     ++m_lagIconsRaised;
-    Analytics::logLagIcon(inBattle, keepAliveLate, pingLate);
+    if (!drawn) {
+        Analytics::logLagIcon(inBattle, keepAliveLate, pingLate);
+    }
 }
 
 void AppClientPlatform::sampleClock()

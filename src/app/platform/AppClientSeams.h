@@ -12,9 +12,9 @@ namespace kv {
 
 // The client logic's platform in the application: local notifications of
 // the platform, the wall clock, the frame clock the application samples,
-// lost-connection reports to analytics, toasts and tooltips. The toast
-// queue and the tooltip bubble are not built yet: what they are asked to
-// show is kept (the last few) for them and for tests.
+// lost-connection reports to analytics, toasts and tooltips. Toasts go to
+// the toast queue; the tooltip bubble is not built yet. What they are asked
+// to show is also kept (the last few) for tests.
 class AppClientPlatform : public ClientPlatform {
 public:
     static constexpr size_t KeptToasts = 16;
@@ -34,8 +34,9 @@ public:
     void reportConnectionLost(bool atLogin) override;
     void showToast(int32_t style, int32_t textIndex, uint32_t colour, float fade) override;
 
-    // A toast with its own text (2 s, 0.3 s fade).
-    void showTextToast(const std::string& text, int32_t style, uint32_t colour);
+    // A toast with its own text.
+    void showTextToast(const std::string& text, int32_t style, uint32_t colour, float yOffset = 0,
+                       float seconds = 2, float fade = 0.3f);
     // The explanation bubble of a node, by its name.
     void showTooltip(const std::string& node);
     // The lag icon, asked for every frame the connection lags; reported to

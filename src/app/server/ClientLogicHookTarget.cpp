@@ -12,6 +12,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "protocol/client/ServerMessageReceiver.h"
 #include "protocol/transport/RawMessage.h"
+#include "screens/ToastQueue.h"
 
 #include <memory>
 
@@ -167,7 +168,8 @@ void ClientLogicHookTarget::showToast(const char* text, int32_t style)
 {
     constexpr uint32_t kWhite = 0xFFFFFFFFu;
     constexpr uint32_t kRed = 0xFF0000FFu;
-    appClientPlatform().showTextToast(text != nullptr ? text : "", style, style == 1 ? kRed : kWhite);
+    appClientPlatform().showTextToast(text != nullptr ? text : "", style, style == 1 ? kRed : kWhite, 0,
+                                      style == 1 ? 5.0f : 2.0f);
 }
 
 int32_t ClientLogicHookTarget::executeHomeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t flags)

@@ -34,7 +34,7 @@ public:
                            int32_t flags) override;
     void onRawMessage(std::unique_ptr<RawMessage> message) override;
     // The session's notices (offline debug mode, the server shutting down)
-    // go to the client platform's toasts: style 0 white, 1 red.
+    // go to the client platform's toasts: style 0 white for 2 s, 1 red for 5 s.
     void showToast(const char* text, int32_t style) override;
 
     // Called before each battle tick the session runs (null: none): what

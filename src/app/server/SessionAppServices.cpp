@@ -7,6 +7,7 @@
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/ServerConnection.h"
 #include "protocol/session/Session.h"
+#include "screens/ToastQueue.h"
 
 namespace kv {
 

@@ -80,7 +80,8 @@ void AppScreenServices::playSound(int32_t index, float volume)
 }
 void AppScreenServices::showToast(const ToastRequest& toast)
 {
-    appClientPlatform().showTextToast(toast.text, toast.style, packColour(toast.colour));
+    appClientPlatform().showTextToast(toast.text, toast.style, packColour(toast.colour), toast.yOffset,
+                                      toast.seconds, toast.fade);
 }
 void AppScreenServices::haptic(int32_t kind) { f::Platform::haptic(kind); }
 void AppScreenServices::setClearColour(float r, float g, float b, float a)

@@ -24,6 +24,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
 #include "platform/analytics/Analytics.h"
+#include "screens/ToastQueue.h"
 #include "visual/aim/SlingController.h"
 #include "visual/world/BattleViewState.h"
 
@@ -509,6 +510,7 @@ void StateGameTutorialBubble::touchUp(int32_t id, int32_t x, int32_t y)
             // The off-target hint toast, at most every 2 s.
             m_lastToast = h.time;
             ++m_toasts;
+            ToastQueue::show(1, Localization::getTextByIndex(OffTargetText).c_str());
         }
         return;
     }

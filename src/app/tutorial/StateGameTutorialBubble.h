@@ -65,6 +65,7 @@ public:
     static constexpr int32_t HubId = 0;
     static constexpr int32_t TextFrame = 20;
     static constexpr float ToastInterval = 2.0f;
+    static constexpr int32_t OffTargetText = 985;
 
     StateGameTutorialBubble();
     ~StateGameTutorialBubble() override;

@@ -4,6 +4,9 @@
 #include "app/flow/StateGamePreMatch.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/results/StateGameResults.h"
+#include "foundation/localisation/Localization.h"
+#include "screens/ToastQueue.h"
+#include <cstdlib>
 #include "audio/AudioMusic.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -169,6 +172,7 @@ public:
             logic->destroyBattle();
         }
     }
+    void toast(const std::string& text) override { ToastQueue::show(1, text); }
 };
 AppVisualsStartHooks g_appVisualsStartHooks;
 
@@ -287,6 +291,28 @@ void AppWorldSinks::battleScreen(ScreenEvent event, int32_t a, int32_t b)
         default:
             break;
     }
+}
+
+void AppWorldSinks::toast(const Toast& toast)
+{
+    // The HUD panels' own labels are the battle screen's to draw.
+    if (toast.panelSide >= 0) {
+        return;
+    }
+    // "#N": text N of the language pack.
+    const std::string text = !toast.text.empty() && toast.text[0] == '#'
+                                 ? std::string(Localization::getTextByIndex(std::atoi(toast.text.c_str() + 1)).c_str())
+                                 : toast.text;
+    const f::Color colour{toast.colour[0], toast.colour[1], toast.colour[2], toast.colour[3]};
+    ToastQueue::show(toast.style, text, {}, toast.icon, colour, toast.extra, 0, toast.seconds, toast.fade);
+}
+
+int32_t AppWorldSinks::floatingNumber(const FloatingNumber& number)
+{
+    const f::Color colour{number.colour[0], number.colour[1], number.colour[2], number.colour[3]};
+    const f::Vector3 at{number.position[0], number.position[1], number.position[2]};
+    return ToastQueue::showNumber(number.side, number.amount, number.bonus, number.reference, at, colour,
+                                  number.previous);
 }
 
 void AppWorldSinks::onStage(Stage stage, Match* match)

@@ -41,6 +41,9 @@ public:
     // The level loaded under the pre-match state: its flags take the
     // battle's layout.
     void onStage(Stage stage, Match* match) override;
+    // Onto the toast queue (the HUD panels' labels stay the battle screen's).
+    void toast(const Toast& toast) override;
+    int32_t floatingNumber(const FloatingNumber& number) override;
     // From the battle screen's client logic (none: a local battle).
     bool hasBattleLogic() const override;
     int32_t ownPlayerIndex() const override;

@@ -37,6 +37,8 @@
 #include "platform/shell/ShellHooks.h"
 #include <sys/stat.h>
 #include "support/app/RecordingAppServices.h"
+#include "screens/DebugSwitches.h"
+#include "screens/ToastQueue.h"
 
 namespace {
 
@@ -156,8 +158,8 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
                              "metrics",       "visualRandom",   "touches",     "application", "webLayer", "loginProviders",
                              "cloudSave",     "localSave",      "clientData",  "audio",       "graphics",
                              "sharedMeshes",  "gameShaders",    "clearColour", "componentDefs", "states",
-                             "cardGlows",     "whiteTexture",   "worldResources", "unitResources", "cardTimer",
-                             "leaderFaces",   "materials",      "sessionClock"}));
+                             "cardGlows",     "whiteTexture",   "worldResources", "toasts",   "unitResources",
+                             "cardTimer",     "leaderFaces",    "materials",   "sessionClock"}));
     // What the steps leave for the screens and the world.
     EXPECT_NE(kv::Online::networkEngine(), nullptr);
     EXPECT_NE(kv::sharedVisualMeshes().indexTriangle, nullptr);
@@ -195,10 +197,11 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
     app.deinit();
     const std::vector<std::string> deinitOrder(app.deinitSteps().begin(), app.deinitSteps().end());
     EXPECT_EQ(deinitOrder, (std::vector<std::string>{
-                               "webLayer", "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
+                               "toasts", "webLayer", "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
                                "componentDefs", "cardGlows", "materials",     "audio",         "states",
                                "loginProviders", "clientData", "server",      "graphics",      "textureCache",
                                "application"}));
+    EXPECT_FALSE(kv::ToastQueue::active());
     EXPECT_EQ(kv::Online::networkEngine(), nullptr);
     EXPECT_EQ(kv::sharedVisualMeshes().indexTriangle, nullptr);
     EXPECT_EQ(kv::cardTimerMesh(), nullptr);
@@ -377,6 +380,23 @@ TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
 // A tap on the hub's battle button while the hub still fades in is
 // dropped whole (no search half-opened behind the fade); once the hub
 // shows, the same tap opens the search.
+#if KV_DEBUG_COMMANDS
+TEST_F(MainAppFixture, AFunctionKeyFlipsADebugSwitchAndSaysSo)
+{
+    app.init();
+    app.keyEvent("F10", true);
+    EXPECT_TRUE(kv::DebugSwitches::isOn(kv::DebugSwitches::UI));
+    ASSERT_FALSE(kv::ToastQueue::toasts().empty());
+    EXPECT_EQ(kv::ToastQueue::toasts().back().text, "UI ON") << "shown even though it silences toasts";
+    EXPECT_EQ(kv::ToastQueue::show(1, "hidden"), 0);
+    app.keyEvent("F10", true);
+    EXPECT_EQ(kv::ToastQueue::toasts().back().text, "UI OFF");
+    app.keyEvent("F11", true);
+    app.keyEvent("F", true);
+    EXPECT_EQ(kv::DebugSwitches::bits(), 0);
+}
+#endif
+
 TEST_F(MainAppFixture, ATapDuringAFadeIsDroppedWhole)
 {
     app.init();
@@ -512,10 +532,12 @@ TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)
         app.init();
         EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
         EXPECT_FALSE(kv::componentDefs().components().empty());
+        kv::ToastQueue::show(1, "left over");
         frames(3);
         services.calls.clear();
         app.deinit();
         EXPECT_EQ(services.calls, (std::vector<std::string>{"teardown 1"}));
+        EXPECT_TRUE(kv::ToastQueue::toasts().empty()) << "the queue goes with the application";
         EXPECT_FALSE(app.graphicsCreated());
         EXPECT_EQ(f::StateMachine::tableSize(), 0);
         EXPECT_EQ(f::StateMachine::stackCount(), 0);

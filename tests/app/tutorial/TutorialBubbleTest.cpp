@@ -23,6 +23,8 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
+#include "foundation/text/String.h"
+#include "screens/ToastQueue.h"
 #include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
 
@@ -205,6 +207,8 @@ TEST_F(TutorialBubbleFixture, OffTargetTapsOfHubHintsToastAtMostEveryTwoSeconds)
     frames(120);
     tap(1200, 700);
     EXPECT_EQ(bubble->toastsShown(), 2);
+    ASSERT_FALSE(kv::ToastQueue::toasts().empty());
+    EXPECT_EQ(kv::ToastQueue::toasts().back().text, kv::Localization::getTextByIndex(985).c_str());
 }
 
 }  // namespace

@@ -81,6 +81,12 @@ protected:
             m_app->render();
         }
     }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            frame(true);
+        }
+    }
 
     // A battle against the built-in opponent under the battle screen, the
     // visual world attached before the level loads (as the app's battles).

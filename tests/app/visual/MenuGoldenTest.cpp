@@ -26,12 +26,6 @@ protected:
         kv::setScreenServices(&kv::appScreenServices());
         AppFrameFixture::TearDown();
     }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            frame(true);
-        }
-    }
     TutorialHomeServices home;
 };
 
