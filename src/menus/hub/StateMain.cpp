@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
@@ -400,6 +401,9 @@ void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
         return;
     }
     UIInput::touchUp(id, x, y);
+    if (m_dragMode == 0) {
+        selectTabAtLabel(x, y);
+    }
     if (m_dragMode == 1) {
         int32_t tab = m_tab;
         const float moved = m_down[0] - m_current[0];
@@ -413,6 +417,26 @@ void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
         }
         m_dragMode = 1;
         targetTab(m_tab);
+    }
+}
+
+// A tap on a navigation label opens its page (on a desktop there is no
+// thumb to swipe with, and the labels are what a player clicks).
+void StateMain::selectTabAtLabel(int32_t x, int32_t y)
+{
+    const f::UINode* bar = m_navRoot.findChild("NAVBAR", false);
+    if (bar == nullptr || (bar->flags & f::UINode::Hidden) != 0 || bar->a == 0.0f) {
+        return;
+    }
+    for (int32_t tab = 0; tab < TabCount; ++tab) {
+        const std::string name = "TAB" + std::to_string(tab);
+        const f::UINode* label = bar->findChild(name.c_str(), false);
+        if (label != nullptr && label->containsScreenPoint(static_cast<float>(x), static_cast<float>(y))) {
+            if (tab != m_tab) {
+                selectTab(tab);
+            }
+            return;
+        }
     }
 }
 

@@ -127,6 +127,7 @@ private:
     void setArenaPhase(int32_t phase);
     void layoutStrip();
     void targetTab(int32_t tab);
+    void selectTabAtLabel(int32_t x, int32_t y);
     bool tutorialLocksTab() const;
 
     f::UINode m_root;

@@ -1,6 +1,8 @@
 // The hub's pages, swipes and locked tabs.
 #include "menus/hub/StateMain.h"
 
+#include <string>
+
 #include "menus/MenuTestSupport.h"
 #include "screens/StandInScreen.h"
 
@@ -69,6 +71,33 @@ TEST_F(HubPages, ASwipeOfMoreThanFiftyPointsStillMovingTurnsThePage)
     }
     frames(120);
     EXPECT_NEAR(hub->scrollCurrent(), restingOn(1), 1.0f) << "the strip eases onto the page";
+}
+
+// A click on a navigation label opens its page; a swipe that starts on the
+// bar still swipes.
+TEST_F(HubPages, ATapOnATabLabelOpensItsPage)
+{
+    const auto tapLabel = [&](int32_t tab) {
+        const f::UINode* label = hub->getNavigationRoot()->findChild(("TAB" + std::to_string(tab)).c_str(), true);
+        ASSERT_NE(label, nullptr);
+        const f::Vector3 at = label->getWorldPosition();
+        const int32_t x = static_cast<int32_t>(at.x / f::g_screenMetrics.uiScale);
+        const int32_t y = static_cast<int32_t>(at.y / f::g_screenMetrics.uiScale);
+        hub->touchDown(1, x, y, 1.0f);
+        hub->touchUp(1, x, y);
+    };
+    tapLabel(0);
+    EXPECT_EQ(hub->currentTab(), 0);
+    tapLabel(4);
+    EXPECT_EQ(hub->currentTab(), 4);
+    hub->setTabSwitchLocked(true);
+    tapLabel(2);
+    EXPECT_EQ(hub->currentTab(), 4) << "switching is locked";
+    hub->setTabSwitchLocked(false);
+    // A tap above the bar changes nothing.
+    hub->touchDown(1, 600, 400, 1.0f);
+    hub->touchUp(1, 600, 400);
+    EXPECT_EQ(hub->currentTab(), 4);
 }
 
 TEST_F(HubPages, ASwitchHandsOnAndTheLockedTextFollowsTheTab)
