@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "app/flow/FlowServices.h"
@@ -78,7 +80,12 @@ void AppOnline::installLoginProviders()
     LoginProviderFactories factories;
     factories.gameCenter = [] {
         auto standIn = std::make_unique<GameCenterStandIn>();
-        standIn->loadPlayerFile(f::File::getDocumentsDirectory() + "/gamecenter.json");
+        const std::string playerFile = f::File::getDocumentsDirectory() + "/gamecenter.json";
+        // No file is no player; a file that does not read is said once.
+        if (!standIn->loadPlayerFile(playerFile) && std::filesystem::exists(playerFile)) {
+            std::fprintf(stderr, "%s: not read (not a JSON object, or over 1 MiB): no Game Center player\n",
+                         playerFile.c_str());
+        }
         std::vector<uint8_t> publicKey(crypto_sign_PUBLICKEYBYTES);
         std::vector<uint8_t> secretKey(crypto_sign_SECRETKEYBYTES);
         if (sodium_init() >= 0 && crypto_sign_keypair(publicKey.data(), secretKey.data()) == 0) {

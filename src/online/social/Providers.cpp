@@ -40,14 +40,18 @@ void setLoginProviderFactories(const LoginProviderFactories& factories) {
 // --- game centre stand-in ---
 
 bool GameCenterStandIn::loadPlayerFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    // Bounded before it is read: the file is the user's, of any size.
+    constexpr std::streamoff kMaxPlayerFile = 1 << 20;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
     std::stringstream text;
-    if (file) {
+    if (size >= 0 && size <= kMaxPlayerFile) {
+        file.seekg(0);
         text << file.rdbuf();
     }
     Json::Value player;
     m_authenticated = false;
-    if (!file || text.str().size() > (1u << 20) || !readLoginStandInJson(text.str(), player)) {
+    if (size < 0 || size > kMaxPlayerFile || !file || !readLoginStandInJson(text.str(), player)) {
         m_signIn = "error";
         return false;
     }

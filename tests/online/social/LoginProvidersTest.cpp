@@ -376,3 +376,31 @@ TEST(LoginSaveBlock, StringsUpToTheLimitAndNotOneByteMore) {
 }
 
 } // namespace
+
+// The stand-in's player file is the user's: a missing, damaged or oversized
+// one is refused (no player), never read past its bound.
+TEST(GameCenterPlayerFile, OnlyAWholeObjectWithinItsBoundReads) {
+    char name[] = "/tmp/kv_gc_file_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string path = name;
+    const struct {
+        std::string text;
+        bool read;
+    } cases[] = {
+        {R"({"id": "G:1", "alias": "Ann"})", true},
+        {R"({"id": "G:1", )", false},
+        {R"(["G:1"])", false},
+        {"", false},
+        {"{\"id\": \"" + std::string((1u << 20) + 1, 'x') + "\"}", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        kv::GameCenterStandIn standIn;
+        EXPECT_EQ(standIn.loadPlayerFile(path), c.read) << c.text.substr(0, 40);
+    }
+    std::remove(path.c_str());
+    kv::GameCenterStandIn missing;
+    EXPECT_FALSE(missing.loadPlayerFile(path));
+}
