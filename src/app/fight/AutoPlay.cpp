@@ -101,8 +101,6 @@ void setAutoPlayEnabled(bool enabled)
     ClientLogicHookTarget::setBattleTickHook(enabled ? autoPlayTick : nullptr);
 }
 
-bool autoPlayEnabled() { return g_autoPlayEnabled; }
-
 AutoPlay& autoPlay()
 {
     static AutoPlay player;

@@ -36,7 +36,6 @@ private:
 };
 
 void setAutoPlayEnabled(bool enabled);
-bool autoPlayEnabled();
 // Called before each battle tick the session runs, and each frame for the
 // battles the frame steps itself (local ones): plays when enabled and the
 // battle screen is on top.
