@@ -198,15 +198,20 @@ protected:
         return line;
     }
     // The smallest text once the screen is at rest (two answers alike: no
-    // text is growing in or sliding any more).
+    // text is growing in or sliding any more). In a battle the two must come
+    // from different ticks: a battle that waits for the server (a slow
+    // machine) holds a card's grow-in still.
     float settledText()
     {
         float previous = -2.0f;
+        long previousTick = -2;
         for (int i = 0; i < 30 && korvane.running(); ++i) {
-            const float now = query().smallestText;
-            if (std::abs(now - previous) < 0.05f)
-                return now;
-            previous = now;
+            const QueryLine line = query();
+            const bool clockMoved = line.battleTick < 0 || line.battleTick != previousTick;
+            if (std::abs(line.smallestText - previous) < 0.05f && clockMoved)
+                return line.smallestText;
+            previous = line.smallestText;
+            previousTick = line.battleTick;
             std::this_thread::sleep_for(400ms);
         }
         return previous;
