@@ -10,7 +10,6 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/client/ClientSession.h"
-#include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "logic/home/records/LogicTutorialProgress.h"
@@ -30,20 +29,6 @@ namespace {
 constexpr int32_t kSessionRunning = 2;
 
 bool isResubmittableTutorialStep(int32_t step) { return step == 0 || step == 100 || step == 105 || step == 110; }
-
-bool dispatcherDeckIsWhole(LogicGameHome& home)
-{
-    LogicSpellDeck* deck = home.getSpellDeck();
-    if (deck == nullptr) {
-        return false;
-    }
-    for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
-        if (deck->getSpell(slot) == nullptr) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -107,7 +92,6 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
         realtime->setRealtimeListener(home.get());
     }
     avatar->setChangeListener(new th::AvatarListener(m_effects));
-    const uint32_t second = HomeSecondRefreshBits | (dispatcherDeckIsWhole(*home) ? WholeDeckRefreshBit : 0u);
     const bool firstHome = m_logic->getHome() == nullptr;
     // Releases the previous home (a running battle stays), then the avatar
     // it referred to may go.
@@ -118,7 +102,7 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
     // home's again the home's commands (the next matchmaking) never leave.
     Zenthar::setRealtimeMode(Zenthar::MessageManager::REALTIME_HOME);
     if (m_hub != nullptr) {
-        m_hub->addRefresh(HomeRefreshBits, second);
+        m_hub->addRefresh(HomeRefreshBits, HomeSecondRefreshBits);
         m_hub->refreshResourceBar();
     } else {
         appServices().raiseHubRefresh(HomeRefreshBits);

@@ -31,9 +31,11 @@ public:
     static constexpr int32_t BattleResultType = 20225;
     static constexpr int32_t VisitedHomeDataType = 24113;
     static constexpr uint32_t HomeRefreshBits = 0xF800CEu;
-    // The second refresh word: 3, and 4 more when the home's deck is whole.
+    // The second refresh word: the navigation bar's two badges. Its bit 4
+    // opens the season's summary, so a home never raises it (a whole deck
+    // once did, opening the summary at every login and battle's end); the
+    // deck's rebuild is the first word's 0x4.
     static constexpr uint32_t HomeSecondRefreshBits = 3u;
-    static constexpr uint32_t WholeDeckRefreshBit = 4u;
 
     // Where a battle result goes (the results state, later).
     class ResultsSeam {

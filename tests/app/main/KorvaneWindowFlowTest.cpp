@@ -296,11 +296,8 @@ TEST_P(KorvaneWindowFlow, ANewPlayerGoesThroughEveryScreenAndLeavesEach)
     click(int(accept.centreX()), int(accept.centreY()));
     line = settleOn("kv::StateMain");
     ASSERT_EQ(line.state, "kv::StateMain") << korvane.output();
-    // The season's popup a login opens over the hub comes and goes first.
-    ASSERT_TRUE(waitForCount("state: kv::StateMenuSeasonEnd", 1)) << korvane.output();
-    ASSERT_TRUE(waitForCount("state: kv::StateMain", 2)) << korvane.output();
-    line = settleOn("kv::StateMain");
-    ASSERT_EQ(line.state, "kv::StateMain") << korvane.output();
+    // A new player has no season behind them: no season's summary.
+    EXPECT_EQ(count("state: kv::StateMenuSeasonEnd"), 0u) << korvane.output();
     EXPECT_GE(settledText(), 12.0f) << "the hub";
 
     // The battle button (the lower half), then the search's Back button.
@@ -316,14 +313,14 @@ TEST_P(KorvaneWindowFlow, ANewPlayerGoesThroughEveryScreenAndLeavesEach)
     const kvtest::PixelBox back = kvtest::findPixels(picture(line), greenButton, 0, 0, 0.3f, 0.3f);
     ASSERT_TRUE(back.found()) << line.picture;
     click(int(back.centreX()), int(back.centreY()));
-    ASSERT_TRUE(waitForCount("state: kv::StateMain", 3)) << korvane.output();
+    ASSERT_TRUE(waitForCount("state: kv::StateMain", 2)) << korvane.output();
     EXPECT_EQ(settleOn("kv::StateMain").state, "kv::StateMain");
 
     // A second search, left with Escape.
     line = openSearch(2);
     ASSERT_EQ(line.state, "kv::StateGameMatchMake") << korvane.output();
     xdotool("windowfocus --sync " + window + " key Escape");
-    ASSERT_TRUE(waitForCount("state: kv::StateMain", 4)) << korvane.output();
+    ASSERT_TRUE(waitForCount("state: kv::StateMain", 3)) << korvane.output();
     EXPECT_EQ(settleOn("kv::StateMain").state, "kv::StateMain");
     EXPECT_EQ(count("server: battle 0:"), 0u) << "no battle of a cancelled search\n" << korvane.output();
     EXPECT_EQ(count("search cancelled"), 2u) << korvane.output();
@@ -349,7 +346,7 @@ TEST_P(KorvaneWindowFlow, ANewPlayerGoesThroughEveryScreenAndLeavesEach)
     const kvtest::PixelBox ok = kvtest::findPixels(picture(line), greenButton, 0, 0.86f);
     ASSERT_TRUE(ok.found()) << line.picture;
     click(int(ok.centreX()), int(ok.centreY()));
-    ASSERT_TRUE(waitForCount("state: kv::StateMain", 5)) << korvane.output();
+    ASSERT_TRUE(waitForCount("state: kv::StateMain", 4)) << korvane.output();
     EXPECT_EQ(settleOn("kv::StateMain").state, "kv::StateMain");
 
     // The window closed (as the desktop asks): a clean end, everything kept.

@@ -8,7 +8,9 @@
 #include "app/core/AppShellHooks.h"
 #include "app/fight/FightSound.h"
 #include "app/platform/AppClientSeams.h"
+#include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
+#include "engine/ui/state/StateMachine.h"
 #include "online/services/AvatarListener.h"
 #include "platform/shell/ShellHooks.h"
 
@@ -64,6 +66,28 @@ TEST_F(AvatarListenerPeer, TheOwnAvatarsChangesReachTheGame)
     ASSERT_TRUE(PeerMessages::sendServerCommand(*link, gems, 900));
     uint32_t popups = 0;
     ASSERT_TRUE(framesUntil([&] { return ((popups |= kv::appHubScreen().takeSecondRefresh()) & 0x10) != 0; }));
+}
+
+// The season's summary (state 63) opens when a season ended, never merely
+// because a home arrived: the home's refresh once shared its bit.
+TEST_F(AvatarListenerPeer, OnlyASeasonsEndOpensTheSeasonSummary)
+{
+    constexpr int32_t seasonSummary = 63;
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    bool opened = false;
+    const auto watch = [&] {
+        opened = opened || f::StateMachine::findInStack(seasonSummary) >= 0;
+        return opened;
+    };
+    EXPECT_FALSE(framesUntil(watch, 1.5)) << "the login's home opened the season's summary";
+
+    LogicAvatarTournamentResultCommand result;
+    result.setResult(1, 4200, 7, 30);
+    std::shared_ptr<PeerConnection> link = m_server->peer().connection(m_server->peer().connectionCount() - 1);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(PeerMessages::sendServerCommand(*link, result, 901));
+    EXPECT_TRUE(framesUntil(watch)) << "the season's end opened nothing";
 }
 
 }  // namespace
