@@ -3,6 +3,7 @@
 #include "app/flow/FlowServices.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/server/AppServerDispatcher.h"
+#include "online/web/Inbox.h"
 
 namespace kv {
 
@@ -30,6 +31,8 @@ void AppAvatarEffects::showToast(int32_t style, int32_t textIndex, uint32_t colo
 }
 
 void AppAvatarEffects::playSound(int32_t sound) { flowServices().playSound(sound); }
+
+void AppAvatarEffects::addToCommodityCounter(int32_t amount) { Inbox::addToCommodityCounter(amount); }
 
 void AppAvatarEffects::battleRewardsAdded(const LogicCommand* rewards, const LogicChest* chest)
 {

@@ -29,6 +29,7 @@ public:
     void raiseHubBits(int32_t bits) override;
     void showToast(int32_t style, int32_t textIndex, uint32_t colour) override;
     void playSound(int32_t sound) override;
+    void addToCommodityCounter(int32_t amount) override;
     void battleRewardsAdded(const LogicCommand* rewards, const LogicChest* chest) override;
     void arenaRaised(int32_t oldArena, int32_t newArena) override;
 

@@ -20,6 +20,7 @@
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
+#include "online/web/Inbox.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebApi.h"
 #include "platform/services/Platform.h"
@@ -200,6 +201,14 @@ int32_t AppScreenServices::receivedDonations()
 }
 void AppScreenServices::changeName(const std::string& name) { th::Avatar::changeName(name.c_str()); }
 uint32_t AppScreenServices::popupFlags() { return appHubScreen().secondWord(); }
+// The free gems the server granted since the last popup (the inbox's
+// commodity counter), taken whole.
+int32_t AppScreenServices::takeFreeGems()
+{
+    const int32_t amount = Inbox::commodityCounter();
+    Inbox::addToCommodityCounter(-amount);
+    return amount;
+}
 void AppScreenServices::clearPopupFlags(uint32_t bits) { appHubScreen().clearSecond(bits); }
 void AppScreenServices::raisePopupFlags(uint32_t bits) { appHubScreen().addRefresh(0, bits); }
 bool AppScreenServices::takeRatingEvent() { return takeResultsRatingEvent(); }

@@ -50,6 +50,7 @@ public:
     int32_t receivedDonations() override;
     void changeName(const std::string& name) override;
     uint32_t popupFlags() override;
+    int32_t takeFreeGems() override;
     void clearPopupFlags(uint32_t bits) override;
     void raisePopupFlags(uint32_t bits) override;
     bool takeRatingEvent() override;
