@@ -3,6 +3,9 @@
 #include "app/flow/FlowServices.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/server/AppServerDispatcher.h"
+#include "app/states/StateRegistry.h"
+#include "engine/ui/state/StateMachine.h"
+#include "menus/hub/StateMain.h"
 #include "online/web/Inbox.h"
 
 namespace kv {
@@ -12,12 +15,6 @@ namespace {
 constexpr float kAvatarToastFade = 0.3f;
 
 }  // namespace
-
-HubArenaChange& hubArenaChange()
-{
-    static HubArenaChange change;
-    return change;
-}
 
 void AppAvatarEffects::raiseHubBits(int32_t bits)
 {
@@ -43,7 +40,10 @@ void AppAvatarEffects::battleRewardsAdded(const LogicCommand* rewards, const Log
 
 void AppAvatarEffects::arenaRaised(int32_t oldArena, int32_t newArena)
 {
-    hubArenaChange() = HubArenaChange{oldArena, newArena};
+    // The hub plays the show at its next enter (back from the results).
+    if (auto* hub = dynamic_cast<StateMain*>(f::StateMachine::getState(StateIdMain))) {
+        hub->noteArenaRise(oldArena, newArena);
+    }
 }
 
 }  // namespace kv

@@ -8,18 +8,9 @@ namespace kv {
 
 class AppServerDispatcher;
 
-// The arena show the hub plays when the player's arena rose: from the
-// previous arena (-1: none yet) to the new one. Set by the own avatar's
-// listener; the hub takes it with the arena refresh bit.
-struct HubArenaChange {
-    int32_t previous = -1;
-    int32_t next = 0;
-};
-HubArenaChange& hubArenaChange();
-
 // The own avatar listener's effects in the game: toasts to the client's
 // toast seam, sounds through the flow services, the hub's popup word, the
-// arena show's values and a battle's reward record to the dispatcher's
+// hub's arena show and a battle's reward record to the dispatcher's
 // results seam. The resource bar, fly-ins, reward popups and the social
 // screens are not built yet: those effects stay the null ones.
 class AppAvatarEffects : public th::AvatarEffects {

@@ -2,11 +2,14 @@
 
 #include "app/server/AppAvatarEffects.h"
 
+#include <algorithm>
+
 #include "app/core/AppServices.h"
 #include "app/data/PlayerInfoProfile.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
 #include "app/server/DeviceToken.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/client/ClientSession.h"
@@ -108,6 +111,14 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
         appServices().raiseHubRefresh(HomeRefreshBits);
     }
     ++m_homes;
+    // A battle's reward record carries no arena change: a new home whose best
+    // arena is above every earlier one tells the player (the hub's show).
+    const int32_t arena =
+        LogicStaticData::getArenaForScore(std::max(m_avatar->getScore(), m_avatar->getMaxScore()));
+    if (m_highestArenaSeen >= 0 && arena > m_highestArenaSeen && m_avatar->getChangeListener() != nullptr) {
+        m_avatar->getChangeListener()->arenaChanged(m_highestArenaSeen, arena);
+    }
+    m_highestArenaSeen = std::max(m_highestArenaSeen, arena);
 
     // A tutorial step completed here that the server never confirmed goes
     // out again.

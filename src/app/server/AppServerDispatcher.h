@@ -79,6 +79,8 @@ private:
     std::unique_ptr<AppAvatarEffects> m_appEffects;
     th::AvatarEffects* m_effects;
     int32_t m_homes = 0;
+    // The highest arena of the player's homes so far (-1: no home yet).
+    int32_t m_highestArenaSeen = -1;
     int32_t m_resultCount = 0;
     int32_t m_dropped = 0;
 };

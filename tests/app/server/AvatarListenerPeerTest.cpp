@@ -8,7 +8,10 @@
 #include "app/core/AppShellHooks.h"
 #include "app/fight/FightSound.h"
 #include "app/platform/AppClientSeams.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
+#include "menus/hub/StateMain.h"
+#include "support/ScriptedHomeMessage.h"
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
 #include "engine/ui/state/StateMachine.h"
 #include "online/services/AvatarListener.h"
@@ -88,6 +91,44 @@ TEST_F(AvatarListenerPeer, OnlyASeasonsEndOpensTheSeasonSummary)
     ASSERT_NE(link, nullptr);
     ASSERT_TRUE(PeerMessages::sendServerCommand(*link, result, 901));
     EXPECT_TRUE(framesUntil(watch)) << "the season's end opened nothing";
+}
+
+// A battle's reward record says nothing of arenas: the home that follows a
+// win into a new arena is what tells the hub, which plays its arena show
+// when the player is back on it.
+TEST_F(AvatarListenerPeer, AHomeInANewArenaPlaysTheHubsArenaShow)
+{
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    const int32_t arena = LogicStaticData::getArenaForScore(ownAvatar()->getScore());
+    auto* hub = dynamic_cast<kv::StateMain*>(f::StateMachine::getState(kv::StateIdMain));
+    ASSERT_NE(hub, nullptr);
+
+    for (const int32_t raise : {0, 1}) {
+        SCOPED_TRACE(raise);
+        const int32_t score = LogicStaticData::getArenaNeededPoints(arena + raise) + 7;
+        auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
+        OwnHomeDataMessage::OwnedHome home(new LogicGameHome());
+        home->setAvatar(avatar.get());
+        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
+        avatar->setScore(score);
+        avatar->setName(String("Walker"));
+        avatar->setNameSetByUser(true);
+        OwnHomeDataMessage message;
+        message.setHome(std::move(home));
+        message.setAvatar(std::move(avatar));
+        sendToGame(message);
+        ASSERT_TRUE(framesUntil([&] { return ownAvatar()->getScore() == score; }));
+        // Back on the hub from a popup, as from the results.
+        f::StateMachine::requestPush(63, 1);
+        ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 63; }));
+        bool shown = false;
+        framesUntil([&] {
+            shown = shown || hub->arenaPhase() > 0;
+            return shown;
+        }, 3.0);
+        EXPECT_EQ(shown, raise == 1) << "arena " << arena << " to " << arena + raise;
+    }
 }
 
 }  // namespace
