@@ -9,6 +9,8 @@
 #include "app/save/LocalSave.h"
 #include "app/states/StateRegistry.h"
 #include "audio/Audio.h"
+#include "audio/AudioDefs.h"
+#include "audio/AudioMusic.h"
 #include "engine/gfx/GfxState.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "engine/ui/state/StateMachine.h"
@@ -85,6 +87,16 @@ void AppScreenServices::showToast(const ToastRequest& toast)
                                       toast.seconds, toast.fade);
 }
 void AppScreenServices::haptic(int32_t kind) { f::Platform::haptic(kind); }
+
+// Back on the hub: the battle's music and loops end, the menu's plays and the
+// screen may sleep again.
+void AppScreenServices::startMenuMusic()
+{
+    AudioMusic::stopBattleMusic();
+    AudioDefs::stopAllObjectSounds();
+    AudioMusic::playMusic(AudioMusic::MENU_MUSIC);
+    f::Platform::setIdleTimerDisabled(false);
+}
 void AppScreenServices::setClearColour(float r, float g, float b, float a)
 {
     f::g_screenMetrics.clearColor[0] = r;

@@ -51,6 +51,7 @@ public:
     void changeName(const std::string& name) override;
     uint32_t popupFlags() override;
     int32_t takeFreeGems() override;
+    void startMenuMusic() override;
     void clearPopupFlags(uint32_t bits) override;
     void raisePopupFlags(uint32_t bits) override;
     bool takeRatingEvent() override;

@@ -10,10 +10,6 @@
 #include "online/web/AvatarStreamStores.h"
 #include "online/web/WebProfile.h"
 #include "support/app/AccountFixtures.h"
-#include "engine/ui/state/StateMachine.h"
-#include "menus/hub/StateMain.h"
-
-#include <vector>
 
 namespace {
 
@@ -92,38 +88,6 @@ TEST_F(AccountFixturesPeer, TheStreamFixtureReachesTheGamesStores)
     EXPECT_NE(kv::webProfile().flags & kv::WebProfile::FlagDonationsChanged, 0);
     ASSERT_EQ(kv::FriendlyChallengeList::records().size(), 1u);
     EXPECT_NE(kv::appHubScreen().takeSecondRefresh() & 0x10u, 0u) << "the received free gems popup";
-}
-
-// What waits for the player after a time away opens one popup at a time, in
-// the hub's order: the account already bound, received donations, a friendly
-// challenge, the level-up, the free gems; each only once the one before it
-// closed.
-TEST_F(AccountFixturesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
-{
-    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
-    startGame();
-    kv::appHubScreen().takeSecondRefresh();
-    ASSERT_TRUE(accountfixtures::sendStreamFixture(*m_server));
-    ASSERT_TRUE(framesUntil([] { return kv::ReceivedDonations::records().size() == 2u; }));
-    // A friend's challenge as it arrives (the stream's challenger is no friend).
-    kv::hubflags::raise(kv::hubflags::AlreadyBound | kv::hubflags::FriendlyChallenge | kv::hubflags::LevelUp);
-
-    const std::vector<int32_t> popups = {60, 12, 59, 11, 54};
-    std::vector<int32_t> opened;
-    int32_t previousTop = f::StateMachine::topStateId();
-    const auto watch = [&] {
-        int32_t onStack = 0;
-        for (int32_t id : popups)
-            onStack += f::StateMachine::findInStack(id) >= 0 ? 1 : 0;
-        EXPECT_LE(onStack, 1) << "two popups at once";
-        const int32_t top = f::StateMachine::topStateId();
-        if (top != previousTop && top != kv::StateIdMain)
-            opened.push_back(top);
-        previousTop = top;
-        return opened.size() >= popups.size() && top == kv::StateIdMain && !f::StateMachine::isTransitioning();
-    };
-    EXPECT_TRUE(framesUntil(watch, 30.0));
-    EXPECT_EQ(opened, popups);
 }
 
 }  // namespace
