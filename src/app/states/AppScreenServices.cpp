@@ -12,7 +12,10 @@
 #include "audio/AudioDefs.h"
 #include "audio/AudioMusic.h"
 #include "engine/gfx/GfxState.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/localisation/Localization.h"
 #include "engine/ui/state/StateMachine.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
@@ -230,6 +233,16 @@ int32_t AppScreenServices::cardRarity(int32_t card)
 {
     // The table reads an id outside it as a common card: those are refused here.
     return card >= 0 && card < 128 ? LogicStaticData::getUnitRarity(card) : -1;
+}
+
+// The unit's name in the player's language; empty for an id outside the table.
+std::string AppScreenServices::cardName(int32_t card)
+{
+    if (card < 0 || card >= BattleConfig::UNIT_COUNT) {
+        return {};
+    }
+    const String& id = BattleConfig::getUnit(card).m_name;
+    return id.isEmpty() ? std::string() : std::string(Localization::getText(id).c_str());
 }
 
 }  // namespace kv

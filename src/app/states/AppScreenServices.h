@@ -58,6 +58,7 @@ public:
     void reportSignificantEvent() override;
     std::string missingPackName() override;
     int32_t cardRarity(int32_t card) override;
+    std::string cardName(int32_t card) override;
 };
 
 AppScreenServices& appScreenServices();

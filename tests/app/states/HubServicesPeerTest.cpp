@@ -11,6 +11,7 @@
 #include "menus/hub/StateMain.h"
 #include "online/web/AvatarStreamStores.h"
 #include "platform/services/Platform.h"
+#include "screens/ScreenServices.h"
 
 namespace {
 
@@ -25,6 +26,17 @@ TEST_F(HubServicesPeer, TheHubPlaysTheMenuMusic)
     startGame();
     EXPECT_EQ(kv::AudioMusic::requestedTrack(), kv::AudioMusic::MENU_MUSIC);
     EXPECT_FALSE(f::Platform::isIdleTimerDisabled());
+}
+
+// A clanmate's cards named in the hub's toast: the unit's name in the
+// player's language, nothing for an id outside the table.
+TEST_F(HubServicesPeer, CardsAreNamedInThePlayersLanguage)
+{
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    EXPECT_EQ(kv::screenServices().cardName(1), "Twig Archer");
+    EXPECT_EQ(kv::screenServices().cardName(-1), "");
+    EXPECT_EQ(kv::screenServices().cardName(100000), "");
 }
 
 // What waits for the player after a time away opens one popup at a time, in
