@@ -134,6 +134,8 @@ public:
     // Structure. addChild detaches the child from a previous parent first;
     // removeChild clears the child's parent.
     void addChild(UINode* child);
+    // As addChild, but first in the list: drawn before the other children.
+    void addChildFirst(UINode* child);
     void removeChild(UINode* child);
     void removeAllChildren(bool withDelete, bool flush);
     void bringToFront();
