@@ -355,6 +355,35 @@ int32_t ToolTipManager::showNode(f::UINode* anchor, f::UINode* content, const To
     return tip->id;
 }
 
+int32_t ToolTipManager::showCopy(f::UINode* anchor, const f::UINode* templ, const ToolTipParams& params)
+{
+    if (anchor == nullptr || templ == nullptr) {
+        return 0;
+    }
+    f::UINode* copy = templ->clone();
+    copy->anchorX = copy->anchorY = 0.5f;
+    copy->x = copy->y = 0;
+    copy->flags &= ~static_cast<uint32_t>(f::UINode::Hidden | f::UINode::Touchable);
+    copy->scale = 1;
+    const int32_t id = showNode(anchor, copy, params);
+    if (id == 0) {
+        f::UINode::deleteTree(copy);
+    }
+    return id;
+}
+
+bool ToolTipManager::isShown(int32_t id)
+{
+    const UINodeItemToolTip* tip = find(id);
+    return tip != nullptr && !tip->hiding;
+}
+
+f::UINode* ToolTipManager::content(int32_t id)
+{
+    const UINodeItemToolTip* tip = find(id);
+    return tip != nullptr && tip->side == 0 && !tip->getChildren().empty() ? tip->getChildren().front() : nullptr;
+}
+
 void ToolTipManager::dismiss(int32_t id)
 {
     if (Entry* e = entryOf(id)) {

@@ -93,6 +93,15 @@ public:
     static void onTouch();
     static void update(float dt);
 
+    // A visible, untouchable copy of a layout's template as a content
+    // tooltip (0 and no copy without a template or when refused).
+    static int32_t showCopy(f::UINode* anchor, const f::UINode* templ, const ToolTipParams& params);
+    // Open and not fading out.
+    static bool isShown(int32_t id);
+    // A content tooltip's content node (null for text tooltips and ids
+    // without an entry).
+    static f::UINode* content(int32_t id);
+
     static size_t openCount();
     static f::UIAnimList* anims();
     // The next motion-5 tooltip's height step (-100, +100, 0, ...).

@@ -39,6 +39,8 @@
 #include "support/app/RecordingAppServices.h"
 #include "screens/DebugSwitches.h"
 #include "screens/ToastQueue.h"
+#include "engine/ui/UIAnimList.h"
+#include "screens/ToolTip.h"
 
 namespace {
 
@@ -158,7 +160,7 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
                              "metrics",       "visualRandom",   "touches",     "application", "webLayer", "loginProviders",
                              "cloudSave",     "localSave",      "clientData",  "audio",       "graphics",
                              "sharedMeshes",  "gameShaders",    "clearColour", "componentDefs", "states",
-                             "cardGlows",     "whiteTexture",   "worldResources", "toasts",   "unitResources",
+                             "cardGlows",     "whiteTexture",   "worldResources", "toasts",   "tooltips",    "unitResources",
                              "cardTimer",     "leaderFaces",    "materials",   "sessionClock"}));
     // What the steps leave for the screens and the world.
     EXPECT_NE(kv::Online::networkEngine(), nullptr);
@@ -375,6 +377,39 @@ TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
     services.alertShown = false;
     app.keyEvent("Escape", true);
     EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
+}
+
+// Open tooltips take every touch-down before the top state (which still
+// gets it), fade through the application's shared list and go with the
+// frames; the list is handed over at start-up.
+TEST_F(MainAppFixture, TooltipsCloseOnATouchDownBeforeTheStateSeesIt)
+{
+    app.init();
+    EXPECT_EQ(kv::ToolTipManager::anims(), kv::uiAnimList());
+    // The hub advances the shared list (a state's part of the frame).
+    HomeScreenServices home;
+    kv::setScreenServices(&home);
+    f::StateMachine::replace(kv::StateIdMain);
+    f::UINode* anchor = kv::StateMain::instance()->getTabEntry(kv::StateMain::MainTab).page->findChild("PLAY", true);
+    kv::ToolTipParams params;
+    params.minimumTime = 0.3f;
+    const int32_t id = kv::ToolTipManager::show(anchor, "Info", params);
+    ASSERT_GT(id, 0);
+    f::frameDeltaTime = 0.1f;
+    frames(1);
+    ASSERT_GT(kv::uiAnimList()->getVisibility(kv::ToolTipManager::find(id)), 0.0f) << "fading in";
+    // A touch-down alone (no release) on the hub's empty sky.
+    app.touchBegan(1, 300, 80, 1.0f);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    frames(1);
+    EXPECT_FALSE(kv::ToolTipManager::find(id)->hiding) << "not before its minimum time";
+    frames(2);
+    ASSERT_NE(kv::ToolTipManager::find(id), nullptr);
+    EXPECT_TRUE(kv::ToolTipManager::find(id)->hiding);
+    frames(10);
+    EXPECT_EQ(kv::ToolTipManager::find(id), nullptr) << "faded out and deleted";
+    EXPECT_EQ(kv::ToolTipManager::openCount(), 0u);
+    kv::setScreenServices(&kv::appScreenServices());
 }
 
 // A tap on the hub's battle button while the hub still fades in is
