@@ -26,6 +26,7 @@
 #include "screens/DebugSwitches.h"
 #include "screens/ToastQueue.h"
 #include "screens/ToolTip.h"
+#include "screens/UICard.h"
 #include "battle/files/ComponentDefs.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/Draw2D.h"

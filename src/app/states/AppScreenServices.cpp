@@ -211,4 +211,12 @@ int32_t AppScreenServices::cardRarity(int32_t card)
     return card >= 0 && card < 128 ? LogicStaticData::getUnitRarity(card) : -1;
 }
 
+const LogicHome* AppScreenServices::cardHome() { return appHome(); }
+
+int32_t AppScreenServices::trophies()
+{
+    const LogicClientAvatar* avatar = appAvatar();
+    return avatar != nullptr ? avatar->getScore() : 0;
+}
+
 }  // namespace kv

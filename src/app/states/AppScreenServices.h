@@ -56,6 +56,8 @@ public:
     void reportSignificantEvent() override;
     std::string missingPackName() override;
     int32_t cardRarity(int32_t card) override;
+    const LogicHome* cardHome() override;
+    int32_t trophies() override;
 };
 
 AppScreenServices& appScreenServices();

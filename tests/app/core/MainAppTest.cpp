@@ -41,6 +41,7 @@
 #include "screens/ToastQueue.h"
 #include "engine/ui/UIAnimList.h"
 #include "screens/ToolTip.h"
+#include "screens/UICard.h"
 
 namespace {
 
