@@ -35,6 +35,8 @@ struct CardGlobals {
     f::Texture* legendaryGlow = nullptr;
 };
 CardGlobals g_cards;
+int32_t g_cardFrames[UICard::CardFrameCount] = {};
+int32_t g_emptyCardFrame = 0;
 RendererCardProgress::Clock g_clock = nullptr;
 
 int32_t rarityIndex(int32_t rarity) { return rarity >= 1 && rarity <= 3 ? rarity : 0; }
@@ -285,6 +287,30 @@ int32_t cardFrame(const f::Ui::AtlasDef* atlas, int32_t unitId)
     }
     const int32_t frame = atlas->frames.findFrame(name);
     return frame >= 0 ? frame : 0;
+}
+
+void loadCardFrames()
+{
+    const f::Ui::AtlasDef* cards = f::Ui::findAtlas("UI:Cards");
+    if (cards == nullptr) {
+        clearCardFrames();
+        return;
+    }
+    for (int32_t i = 0; i < CardFrameCount; ++i) {
+        g_cardFrames[i] = cardFrame(cards, i);
+    }
+    g_emptyCardFrame = cardFrame(cards, -1);
+}
+
+void clearCardFrames()
+{
+    std::fill(std::begin(g_cardFrames), std::end(g_cardFrames), 0);
+    g_emptyCardFrame = 0;
+}
+
+int32_t cardFrame(int32_t unitId)
+{
+    return unitId >= 0 && unitId < CardFrameCount ? g_cardFrames[unitId] : g_emptyCardFrame;
 }
 
 void setCardPicture(f::UINode* sprite, int32_t unitId)

@@ -106,6 +106,13 @@ const char* chestTextId(int32_t chestKind);
 // "card_%.2d.png" of the atlas ("card_empty.png" for a negative id); 0 when
 // the atlas lacks it.
 int32_t cardFrame(const f::Ui::AtlasDef* atlas, int32_t unitId);
+// The same in "UI:Cards" for every unit of the table, looked up once when
+// the UI definitions load (all 0 before and after clearCardFrames); ids
+// outside the table give the empty card's frame.
+constexpr int32_t CardFrameCount = 100;
+void loadCardFrames();
+void clearCardFrames();
+int32_t cardFrame(int32_t unitId);
 void setCardPicture(f::UINode* sprite, int32_t unitId);
 void setCardPictureInNode(int32_t unitId, f::UINode* node);
 void setupCard(int32_t unitId, f::UINode* node, RendererCardProgress* progress, Options& options);

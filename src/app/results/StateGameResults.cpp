@@ -41,6 +41,7 @@
 #include "platform/services/Platform.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "screens/ToolTip.h"
+#include "screens/UICard.h"
 
 namespace kv {
 
@@ -270,7 +271,7 @@ void StateGameResults::buildDeckRow()
             if (card != nullptr) {
                 card->userValue = static_cast<uint64_t>(m_cardUnits[i] + 1000);
                 card->scale = 1.0f;
-                setAtlasFrame(find(card, "ART"), "UI:Cards", m_cardUnits[i]);
+                setAtlasFrame(find(card, "ART"), "UI:Cards", UICard::cardFrame(m_cardUnits[i]));
             }
         }
     }

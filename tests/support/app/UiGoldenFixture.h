@@ -19,6 +19,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "screens/UICard.h"
 #include "support/gfx/GfxTestFixture.h"
 
 namespace apptest {
@@ -48,10 +49,12 @@ protected:
         f::Ui::initDefs();
         f::Ui::useTextureCacheForDefs();
         ASSERT_TRUE(f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont()));
+        kv::UICard::loadCardFrames();  // as the application after its definitions
     }
     void TearDown() override
     {
         kv::battleRunner().stop();
+        kv::UICard::clearCardFrames();
         f::Ui::freeDefs();
         f::mainFont().unload();
         f::Draw2D::shutdown();
