@@ -56,6 +56,7 @@ def card(i):
         filler("XP_BG2", 0, 40, 88, 26, (0.3, 0.3, 0.3, 0.9)),
         sprite("TROPH_ICON", -30, 40, 22, 22, 80),
         text("TROPHIES", 10, 40, 60, 22, "0"),
+        node("Node", "PROGRESS", 0, 64, 84, 8),
     ])
 
 

@@ -483,6 +483,17 @@ void setupCard(int32_t unitId, f::UINode* node, RendererCardProgress* progress, 
     setText(child("NAME"), Localization::getText(unit.m_name.c_str()));
 }
 
+void setupCardProgress(int32_t unitId, RendererCardProgress& progress)
+{
+    CardValues v;
+    const Options none;
+    readValues(unitId, none, v);
+    progress.m_cardId = unitId;
+    progress.m_count = v.count;
+    progress.m_needed = v.needed;
+    progress.m_canUpgrade = !v.atMaximum;
+}
+
 void setupSmallCard(int32_t unitId, f::UINode* node, bool showMana)
 {
     if (unitId < 0 || node == nullptr) {

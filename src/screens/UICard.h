@@ -124,6 +124,10 @@ float alignIconAndText(f::UINode* text, f::UINode* icon, bool iconRight, float g
 // A clone of the template set up for the card, named unit + 1000.
 CardEntry makeCardEntry(int32_t unitId, const f::UINode* templ);
 
+// Only the bar: the unit and the player's count, need and maximum (a card
+// not owned reads 0 of 2).
+void setupCardProgress(int32_t unitId, RendererCardProgress& progress);
+
 // The bar's texts: "C / N" below shown level 25, else "C"; "x A" with an amount.
 std::string progressText(int32_t count, int32_t needed, int32_t shownLevel, const Options& options);
 

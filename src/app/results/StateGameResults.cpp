@@ -266,7 +266,13 @@ void StateGameResults::buildDeckRow()
         show(card, used);
         m_cardScaleSeen[i] = 0.0f;
         m_cardUnits[i] = used ? me->deck.cards[i].unit : -1;
+        // The player's cards toward each card's next level, drawn by the card bar.
+        m_cardBars[i].m_cardId = -1;
+        if (f::UINode* bar = card != nullptr ? find(card, "PROGRESS") : nullptr) {
+            bar->setCustomRenderer(&m_cardBars[i]);
+        }
         if (used) {
+            UICard::setupCardProgress(m_cardUnits[i], m_cardBars[i]);
             ++m_deckCount;
             if (card != nullptr) {
                 card->userValue = static_cast<uint64_t>(m_cardUnits[i] + 1000);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/state/StateI.h"
+#include "screens/UICard.h"
 
 class BattleResultMessage;
 class LogicAddBattleRewardsCommand;
@@ -144,6 +145,7 @@ private:
     float m_packRest[2] = {0.0f, 0.0f};
     f::UINode* m_cardNodes[DeckCards] = {};
     int32_t m_cardUnits[DeckCards] = {};
+    RendererCardProgress m_cardBars[DeckCards];  // drawn on each card's "PROGRESS"
     float m_cardScaleSeen[DeckCards] = {};
     int32_t m_deckCount = 0;
     int32_t m_ownCrowns = 0;
