@@ -71,6 +71,9 @@ const StateRegistration kStateRegistrations[] = {
     {29, "kv::StateGameLoading"},
     {45, "kv::StateProtoFootball"},
     {48, "kv::StateConfirmExit"},
+#if KV_DEBUG_COMMANDS
+    {41, "kv::StateWidgetGallery"},
+#endif
 };
 
 StateFactory g_stateFactories[StateCount] = {};
