@@ -43,17 +43,7 @@ int32_t rarityIndex(int32_t rarity) { return rarity >= 1 && rarity <= 3 ? rarity
 
 f::Color rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
 
-void show(f::UINode* node, bool visible)
-{
-    if (node == nullptr) {
-        return;
-    }
-    if (visible) {
-        node->flags &= ~static_cast<uint32_t>(f::UINode::Hidden);
-    } else {
-        node->flags |= f::UINode::Hidden;
-    }
-}
+void show(f::UINode* node, bool visible) { f::UINode::setShown(node, visible); }
 
 void setText(f::UINode* node, const std::string& text)
 {
@@ -220,49 +210,39 @@ int32_t unitRarity(int32_t unitId)
     return rarityIndex(BattleConfig::getUnit(unitId).m_rarity);
 }
 
-int32_t rarityFrame(int32_t rarity)
+namespace {
+
+// The looks of each rarity: common, rare, epic, legendary.
+struct RarityLook {
+    int32_t frame;
+    int32_t badge;
+    int32_t experience;
+    int32_t experience2;
+    f::Color light;
+    f::Color dark;
+    const char* textId;
+};
+
+const RarityLook& lookOf(int32_t rarity)
 {
-    static constexpr int32_t kFrames[4] = {34, 30, 33, 32};
-    return kFrames[rarityIndex(rarity)];
+    static const RarityLook kLooks[4] = {
+        {34, 328, 271, 242, rgb(191, 223, 255), rgb(29, 161, 205), "TID_RARITY_COMMON"},
+        {30, 325, 268, 239, rgb(250, 177, 120), rgb(195, 92, 30), "TID_RARITY_RARE"},
+        {33, 327, 270, 241, rgb(199, 112, 227), rgb(185, 99, 255), "TID_RARITY_EPIC"},
+        {32, 326, 269, 240, rgb(202, 255, 155), rgb(103, 152, 0), "TID_RARITY_LEGENDARY"},
+    };
+    return kLooks[rarityIndex(rarity)];
 }
 
-int32_t rarityBadgeFrame(int32_t rarity)
-{
-    static constexpr int32_t kFrames[4] = {328, 325, 327, 326};
-    return kFrames[rarityIndex(rarity)];
-}
+}  // namespace
 
-int32_t experienceFrame(int32_t rarity)
-{
-    static constexpr int32_t kFrames[4] = {271, 268, 270, 269};
-    return kFrames[rarityIndex(rarity)];
-}
-
-int32_t experienceFrame2(int32_t rarity)
-{
-    static constexpr int32_t kFrames[4] = {242, 239, 241, 240};
-    return kFrames[rarityIndex(rarity)];
-}
-
-f::Color rarityLightColor(int32_t rarity)
-{
-    static const f::Color kColours[4] = {rgb(191, 223, 255), rgb(250, 177, 120), rgb(199, 112, 227),
-                                         rgb(202, 255, 155)};
-    return kColours[rarityIndex(rarity)];
-}
-
-f::Color rarityDarkColor(int32_t rarity)
-{
-    static const f::Color kColours[4] = {rgb(29, 161, 205), rgb(195, 92, 30), rgb(185, 99, 255), rgb(103, 152, 0)};
-    return kColours[rarityIndex(rarity)];
-}
-
-const char* rarityTextId(int32_t rarity)
-{
-    static const char* const kIds[4] = {"TID_RARITY_COMMON", "TID_RARITY_RARE", "TID_RARITY_EPIC",
-                                        "TID_RARITY_LEGENDARY"};
-    return kIds[rarityIndex(rarity)];
-}
+int32_t rarityFrame(int32_t rarity) { return lookOf(rarity).frame; }
+int32_t rarityBadgeFrame(int32_t rarity) { return lookOf(rarity).badge; }
+int32_t experienceFrame(int32_t rarity) { return lookOf(rarity).experience; }
+int32_t experienceFrame2(int32_t rarity) { return lookOf(rarity).experience2; }
+f::Color rarityLightColor(int32_t rarity) { return lookOf(rarity).light; }
+f::Color rarityDarkColor(int32_t rarity) { return lookOf(rarity).dark; }
+const char* rarityTextId(int32_t rarity) { return lookOf(rarity).textId; }
 
 const char* chestTextId(int32_t chestKind)
 {

@@ -43,14 +43,6 @@ protected:
         LogicStaticData::unload();
         apptest::UiGoldenTest::TearDown();
     }
-    f::ImageBuffer drawn()
-    {
-        clearFrame();
-        f::Draw2D::begin(13, kUiScale);
-        f::UINode::render(root, f::Matrix4::identity(), 1, 1, 1, 1);
-        f::Draw2D::end();
-        return readScreen();
-    }
     static constexpr kvtest::GoldenTolerance kTolerance{3, 0.003};
 
     f::UINode* root = nullptr;
@@ -65,7 +57,7 @@ TEST_F(CardPictures, FourRaritiesTheLegendaryOverlayAndTheGreyCard)
     const f::UINode* legendary = gallery.cards()[3].node->findChild("FRAME", true);
     EXPECT_NE(legendary->flags & 0x1000u, 0u) << "the glow overlay";
     EXPECT_NE(gallery.cards()[0].node->findChild("FRAME", true)->flags & 0x1000u, 0x1000u);
-    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "screens/golden/card_rarities.png", kTolerance));
+    EXPECT_TRUE(kvtest::matchesGolden(drawnTree(root), "screens/golden/card_rarities.png", kTolerance));
 }
 
 TEST_F(CardPictures, NewMissingMaximumLowManaAndScoreLooksWithTheirBars)
@@ -83,7 +75,7 @@ TEST_F(CardPictures, NewMissingMaximumLowManaAndScoreLooksWithTheirBars)
     EXPECT_TRUE(shown(4, "MANABG_LOW"));
     EXPECT_TRUE(shown(5, "TROPHIES")) << "the score look";
     EXPECT_LT(cards[6].progress.fill(1).share, 1.0f) << "a plain bar";
-    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "screens/golden/card_looks.png", kTolerance));
+    EXPECT_TRUE(kvtest::matchesGolden(drawnTree(root), "screens/golden/card_looks.png", kTolerance));
 }
 
 }  // namespace

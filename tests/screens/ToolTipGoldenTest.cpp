@@ -43,14 +43,6 @@ protected:
             ToolTipManager::update(0.05f);
         }
     }
-    f::ImageBuffer drawn()
-    {
-        clearFrame();
-        f::Draw2D::begin(13, kUiScale);
-        f::UINode::render(root, f::Matrix4::identity(), 1, 1, 1, 1);
-        f::Draw2D::end();
-        return readScreen();
-    }
     static constexpr kvtest::GoldenTolerance kTolerance{3, 0.003};
 
     f::UIAnimList anims;
@@ -66,7 +58,7 @@ TEST_F(ToolTipPictures, TextTooltipsOnEachSideOfTheirAnchor)
     ASSERT_TRUE(gallery.build(WidgetGallery::TooltipSides, root));
     EXPECT_EQ(ToolTipManager::openCount(), 4u);
     settle();
-    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "screens/golden/tooltip_sides.png", kTolerance));
+    EXPECT_TRUE(kvtest::matchesGolden(drawnTree(root), "screens/golden/tooltip_sides.png", kTolerance));
 }
 
 TEST_F(ToolTipPictures, AContentTooltipWithItsBoxHidden)
@@ -81,7 +73,7 @@ TEST_F(ToolTipPictures, AContentTooltipWithItsBoxHidden)
         }
     }
     EXPECT_NE(hidden, 0) << "one tooltip draws only its content";
-    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "screens/golden/tooltip_content.png", kTolerance));
+    EXPECT_TRUE(kvtest::matchesGolden(drawnTree(root), "screens/golden/tooltip_content.png", kTolerance));
 }
 
 }  // namespace

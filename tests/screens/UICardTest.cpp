@@ -244,6 +244,21 @@ TEST_F(CardRules, EntriesAreNamedUnitPlusAThousandAndTakeTheirRendererWhenPlaced
     EXPECT_EQ(UICard::makeCardEntry(7, nullptr).node, nullptr);
 }
 
+TEST(CardIconAndText, TheyStandSideBySideAroundTheirParentsCentre)
+{
+    // Without a font the text measures 0: only the icon's width and the gap count.
+    f::UINodeItemText text;
+    f::UINode icon;
+    icon.w = 20;
+    EXPECT_EQ(kv::UICard::alignIconAndText(&text, &icon, true, 6), 0.0f);
+    EXPECT_FLOAT_EQ(text.x, -13);
+    EXPECT_FLOAT_EQ(icon.x, 3);
+    kv::UICard::alignIconAndText(&text, &icon, false, 6);
+    EXPECT_FLOAT_EQ(text.x, 13);
+    EXPECT_FLOAT_EQ(icon.x, -3);
+    EXPECT_EQ(kv::UICard::alignIconAndText(nullptr, &icon, true, 6), 0.0f) << "a missing node moves nothing";
+}
+
 TEST(GroupedNumbers, TheTextFormIsItsOwn)
 {
     EXPECT_EQ(kv::groupedNumberText(0), "0");

@@ -70,10 +70,10 @@ const StateRegistration kStateRegistrations[] = {
     {28, "kv::StateGameResults"},
     {29, "kv::StateGameLoading"},
     {45, "kv::StateProtoFootball"},
-    {48, "kv::StateConfirmExit"},
 #if KV_DEBUG_COMMANDS
     {41, "kv::StateWidgetGallery"},
 #endif
+    {48, "kv::StateConfirmExit"},
 };
 
 StateFactory g_stateFactories[StateCount] = {};

@@ -166,6 +166,9 @@ public:
     // tree holds it.
     UINode* findTouchTarget(UIPoint p, std::vector<UINode*>* candidates = nullptr);
 
+    // Clears or sets the Hidden flag; a null node is skipped.
+    static void setShown(UINode* node, bool shown);
+
     // Scale.
     void setScale(float value);
     void updateScaleAnimation(float dt);

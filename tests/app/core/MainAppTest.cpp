@@ -42,6 +42,7 @@
 #include "engine/ui/UIAnimList.h"
 #include "screens/ToolTip.h"
 #include "screens/UICard.h"
+#include "screens/WidgetGallery.h"
 
 namespace {
 
@@ -125,14 +126,17 @@ TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
     EXPECT_EQ(f::StateMachine::tableSize(), kv::StateCount);
     int32_t count = 0;
     const kv::StateRegistration* order = kv::stateRegistrations(count);
-    EXPECT_EQ(count, 57);
+    // A debug build adds the widget gallery (41).
+    const int32_t expected = KV_DEBUG_COMMANDS ? 58 : 57;
+    EXPECT_EQ(count, expected);
     EXPECT_EQ(order[0].id, 0);
     EXPECT_EQ(order[1].id, 34);
     EXPECT_EQ(order[count - 1].id, 48);
     int32_t registered = 0;
     for (int32_t id = 0; id < kv::StateCount; ++id) {
         f::StateI* any = f::StateMachine::getState(id);
-        const bool empty = (id >= 37 && id <= 44) || id == 46 || id == 47;
+        const bool empty =
+            (id >= 37 && id <= 44 && !(KV_DEBUG_COMMANDS && id == kv::StateWidgetGallery::Id)) || id == 46 || id == 47;
         EXPECT_EQ(any == nullptr, empty) << id;
         registered += any != nullptr ? 1 : 0;
         // Built states replace their stand-ins; each has tests of its own.
@@ -143,7 +147,7 @@ TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
             EXPECT_EQ(state->calls().front(), "load") << id;
         }
     }
-    EXPECT_EQ(registered, 57);
+    EXPECT_EQ(registered, expected);
     ASSERT_EQ(f::StateMachine::stackCount(), 1);
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
     EXPECT_EQ(top()->calls().back(), "enter 0");

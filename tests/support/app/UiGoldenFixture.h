@@ -75,6 +75,15 @@ protected:
         f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
         f::gl().Clear(GL_COLOR_BUFFER_BIT);
     }
+    // A UI tree drawn over the cleared frame, read back.
+    f::ImageBuffer drawnTree(f::UINode* root)
+    {
+        clearFrame();
+        f::Draw2D::begin(13, kUiScale);
+        f::UINode::render(root, f::Matrix4::identity(), 1, 1, 1, 1);
+        f::Draw2D::end();
+        return readScreen();
+    }
     static constexpr float kUiScale = 767.0f / 180.0f;
 };
 
