@@ -56,6 +56,7 @@ def card(i):
         filler("XP_BG2", 0, 40, 88, 26, (0.3, 0.3, 0.3, 0.9)),
         sprite("TROPH_ICON", -30, 40, 22, 22, 80),
         text("TROPHIES", 10, 40, 60, 22, "0"),
+        node("Node", "PROGRESS", 0, 64, 84, 8),
     ])
 
 
@@ -86,10 +87,6 @@ RESULTS = {"childs": [node("Node", "BASE", 0, 0, 1334, 750, [
     ]),
     node("Node", "DECK", 0, -165, 900, 130, [card(i) for i in range(8)], align=(0.5, 1)),
     filler("trophyinfo", 420, 120, 60, 60, (1, 0.8, 0.2, 0.0)),
-    # The template of the tips shown next to a card: a copy is shown, this
-    # one stays hidden. The text area narrows the panel to its text.
-    filler("TOOLTIP", 0, 60, 320, 64, (0.1, 0.13, 0.22, 0.94),
-           [node("TextArea", "TOOLTIP_TEXT", 0, 0, 296, 40, **{"def": "Small", "text": ""})], mask=64),
     node("Node", "TEMP", 0, 0, 10, 10),
     node("Node", "TEMP2", 0, 0, 10, 10),
 ])]}

@@ -11,7 +11,7 @@
 // placed where rect says (pixels, top-left origin); "frame": false draws a
 // piece without a frame. Edges are anti-aliased over one pixel. Marks also
 // "arrow" (to the top edge), "chevron" (to the bottom edge), "star", "exclaim"
-// and "dot". "size": [w, h] gives the frame a size other than its pixels
+// "dot" and "wedge" (a filled triangle pointing to the right edge). "size": [w, h] gives the frame a size other than its pixels
 // (a small drawing that stands for a larger picture).
 #include "tools/lib/AtlasFrameWriter.h"
 #include "tools/lib/ToolFiles.h"
@@ -99,6 +99,15 @@ float markDistance(const std::string& mark, float u, float v)
     }
     if (mark == "exclaim") {
         return std::min(segmentDistance(u, v, 0.5f, 0.2f, 0.5f, 0.56f), segmentDistance(u, v, 0.5f, 0.76f, 0.5f, 0.77f));
+    }
+    if (mark == "wedge") {
+        // Inside the triangle: on the mark; outside: the distance to it.
+        const float ax = 0.12f, ay = 0.1f, bx = 0.12f, by = 0.9f, cx = 0.9f, cy = 0.5f;
+        const bool inside = u >= ax && (v - ay) * (cx - ax) >= (u - ax) * (cy - ay) &&
+                            (v - by) * (cx - bx) <= (u - bx) * (cy - by);
+        return inside ? 0.0f
+                      : std::min({segmentDistance(u, v, ax, ay, bx, by), segmentDistance(u, v, bx, by, cx, cy),
+                                  segmentDistance(u, v, cx, cy, ax, ay)});
     }
     if (mark == "dot") {
         return std::max(std::hypot(u - 0.5f, v - 0.5f) - 0.1f, 0.0f);

@@ -8,6 +8,8 @@ namespace f {
 class UIAnimList;
 }
 
+class LogicHome;
+
 namespace kv {
 
 // A toast as the queue will show it (the queue itself is not built yet).
@@ -90,6 +92,12 @@ public:
     // A card's rarity (-1: no such card) and its shown name.
     virtual int32_t cardRarity(int32_t /*card*/) { return -1; }
     virtual std::string cardName(int32_t /*card*/) { return {}; }
+    // What the card widget reads: the player's home (null: none), the
+    // avatar's trophies, and how many of a card's achievements have a
+    // reward to claim (the achievements menu, state 57).
+    virtual const LogicHome* cardHome() { return nullptr; }
+    virtual int32_t trophies() { return 0; }
+    virtual int32_t claimableCardAchievements(int32_t /*card*/) { return 0; }
     // A chest reward waits for its presentation.
     virtual bool chestRewardPending() { return false; }
     // Free gems waiting for their popup (taken: 0 afterwards).

@@ -16,6 +16,7 @@
 #include "platform/analytics/Analytics.h"
 #include "screens/DebugSwitches.h"
 #include "screens/ScreenServices.h"
+#include "screens/TextLimit.h"
 #include "visual/world/BattleWorld.h"
 
 namespace kv {
@@ -46,26 +47,13 @@ int32_t g_nextId = 1;
 float quadOut(float x, float from, float to) { return easingFunctions[2](x, from, to, kElasticPeriod); }
 float elasticOut(float x, float from, float to) { return easingFunctions[14](x, from, to, kElasticPeriod); }
 
-// Cut on a character boundary (never inside a UTF-8 sequence).
-std::string keptText(const std::string& text)
-{
-    if (text.size() <= ToastQueue::MaxTextBytes) {
-        return text;
-    }
-    size_t end = ToastQueue::MaxTextBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return text.substr(0, end);
-}
-
 Toast newToast(int32_t style, int32_t subStyle, const std::string& text, int32_t icon, const f::Color& colour)
 {
     Toast toast;
     toast.style = style;
     toast.subStyle = subStyle;
     toast.icon = icon;
-    toast.text = keptText(text);
+    toast.text = cutText(text, ToastQueue::MaxTextBytes);
     toast.colour = colour;
     toast.id = g_nextId++;
     return toast;
@@ -324,11 +312,11 @@ int32_t ToastQueue::push(int32_t style, int32_t subStyle, const std::string& tex
             q.back().time = 0;
         }
     }
-    if (!q.empty() && q.back().text == keptText(text)) {
+    if (!q.empty() && q.back().text == cutText(text, ToastQueue::MaxTextBytes)) {
         return -1;
     }
     Toast toast = newToast(style, subStyle, text, icon, colour);
-    toast.second = keptText(second);
+    toast.second = cutText(second, MaxTextBytes);
     toast.time = start;
     toast.duration = duration;
     toast.fade = fade;
@@ -375,7 +363,7 @@ int32_t ToastQueue::showNumber(int32_t player, int32_t amount, int32_t bonus, in
     const int64_t quotient = reference == 0 ? 0 : int64_t(amount) / int64_t(reference);
     Audio::playSfx(FloatingNumberSound, AudioPosition(), nullptr, std::min(2.0f * float(quotient), 0.25f), 1, 1);
     toast.second = bonusText(bonus);
-    toast.third = keptText(Localization::getTextByIndex(FloatingNumberText).c_str());
+    toast.third = cutText(Localization::getTextByIndex(FloatingNumberText).c_str(), MaxTextBytes);
     toast.outline = dimmed(colour, 1);
     if (bonus != 0) {
         toast.secondColour = {252 / 255.0f, 215 / 255.0f, 10 / 255.0f, 1};

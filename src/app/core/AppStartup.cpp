@@ -10,13 +10,10 @@ namespace kv {
 
 namespace {
 
-// Compressed-texture pack: where the cards' and tokens' textures live.
+// Compressed-texture pack: where the tokens' textures live.
 constexpr int32_t kStartupTexturePack = 2;
 
 struct StartupResourceState {
-    f::Texture* buttonGlow = nullptr;
-    f::Texture* legendaryGlow = nullptr;
-    f::Ui::AtlasDef* menuAtlas = nullptr;
     f::Texture* materials[MaterialTextures::Count] = {};
     bool resourcesOwned = false;
     int32_t leaderFaces[LeaderFaces::Count] = {-1, -1, -1, -1, -1};
@@ -37,31 +34,6 @@ void releaseStartupTexture(f::Texture*& texture)
 }
 
 }  // namespace
-
-void GlowTextures::load()
-{
-    StartupResourceState& state = startupResources();
-    if (state.buttonGlow == nullptr) {
-        state.buttonGlow = f::GfxCache::acquireTexture("/gfx/button_glow.png", kStartupTexturePack, false, true);
-    }
-    if (state.legendaryGlow == nullptr) {
-        state.legendaryGlow =
-            f::GfxCache::acquireTexture("/gfx/legendary_glow.png", kStartupTexturePack, false, true);
-    }
-    state.menuAtlas = f::Ui::findAtlas("UI:Menu");
-}
-
-void GlowTextures::release()
-{
-    StartupResourceState& state = startupResources();
-    releaseStartupTexture(state.buttonGlow);
-    releaseStartupTexture(state.legendaryGlow);
-    state.menuAtlas = nullptr;
-}
-
-f::Texture* GlowTextures::button() { return startupResources().buttonGlow; }
-f::Texture* GlowTextures::legendary() { return startupResources().legendaryGlow; }
-f::Ui::AtlasDef* GlowTextures::menuAtlas() { return startupResources().menuAtlas; }
 
 const char* const MaterialTextures::Paths[MaterialTextures::Count] = {"/material/mat_gem.png",
                                                                       "/material/mat_coin.png", "/gfx/black_8x8.png"};

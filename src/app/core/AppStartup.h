@@ -14,17 +14,6 @@ namespace kv {
 // Start-up resources that live beside the application object: created by
 // its init once graphics exist, released by its deinit.
 
-// The card glows ("/gfx/button_glow.png", "/gfx/legendary_glow.png" of the
-// compressed-texture pack) and the "UI:Menu" atlas the card bars draw from.
-class GlowTextures {
-public:
-    static void load();
-    static void release();
-    static f::Texture* button();
-    static f::Texture* legendary();
-    static f::Ui::AtlasDef* menuAtlas();
-};
-
 // The reward tokens' materials: gem, coin and the black square.
 class MaterialTextures {
 public:

@@ -25,6 +25,8 @@
 #include "audio/Audio.h"
 #include "screens/DebugSwitches.h"
 #include "screens/ToastQueue.h"
+#include "screens/ToolTip.h"
+#include "screens/UICard.h"
 #include "battle/files/ComponentDefs.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/Draw2D.h"
@@ -184,6 +186,8 @@ void MainApp::createStartupResources()
     WorldResourceDefs::acquire();
     initStep("toasts");
     ToastQueue::create();
+    initStep("tooltips");
+    ToolTipManager::init(uiAnimList());
     initStep("unitResources");
     if (!UnitResources::initialised()) {
         UnitResources::init();
@@ -233,6 +237,7 @@ void MainApp::update()
     }
     Audio::update();
     ToastQueue::update(f::frameDeltaTime);
+    ToolTipManager::update(f::frameDeltaTime);
     appServices().updateConnectionMonitor();
     // The reports of this frame reach their files now, not at exit only.
     Analytics::flush();
@@ -272,6 +277,7 @@ void MainApp::deinit()
     battleRunner().stop();
     deinitStep("toasts");
     ToastQueue::destroy();
+    ToolTipManager::deinit();
     // Pending web requests are written, the clients and the engine go.
     deinitStep("webLayer");
     Online::shutDown();
@@ -359,6 +365,8 @@ void MainApp::destroyGraphics()
 
 void MainApp::touchBegan(int id, int x, int y, float pressure)
 {
+    // Open tooltips close on a touch-down; the touch still reaches the state.
+    ToolTipManager::onTouch();
     if (f::StateI* top = f::StateMachine::topState()) {
         top->touchDown(id, x, y, pressure);
     }

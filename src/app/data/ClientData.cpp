@@ -15,6 +15,7 @@
 #include "foundation/text/String.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/identity/Application.h"
+#include "screens/UICard.h"
 
 namespace kv {
 
@@ -27,7 +28,6 @@ constexpr const char* kSystemAtlas = "System:UI";
 
 f::BitmapFont g_systemFont;
 bool g_systemSkinLoaded = false;
-int32_t g_cardFrames[CardFrameCount] = {};
 
 // The icon's atlas frame, null when the icon or its atlas has none.
 const f::Ui::AtlasFrames::Frame* textIconRecord(int32_t icon, f::Texture** texture)
@@ -95,9 +95,7 @@ void init()
 void deinit()
 {
     unloadSystemSkin();
-    for (int32_t& frame : g_cardFrames) {
-        frame = 0;
-    }
+    UICard::clearCardFrames();
     f::Ui::freeDefs();
     f::BitmapFont& font = f::mainFont();
     font.iconRenderer = nullptr;
@@ -118,25 +116,9 @@ void loadUi()
 bool loadUiDefinitions()
 {
     f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont());
-    loadCardFrames();
+    UICard::loadCardFrames();
     return true;
 }
-
-void loadCardFrames()
-{
-    const f::Ui::AtlasDef* cards = f::Ui::findAtlas("UI:Cards");
-    if (cards == nullptr) {
-        return;
-    }
-    for (int32_t i = 0; i < CardFrameCount; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "card_%.2d.png", i);
-        const int32_t frame = cards->frames.findFrame(name);
-        g_cardFrames[i] = frame >= 0 ? frame : 0;
-    }
-}
-
-int32_t cardFrame(int32_t index) { return index >= 0 && index < CardFrameCount ? g_cardFrames[index] : 0; }
 
 bool loadSystemSkin(const SystemSkinDesc& description, int32_t textureSet)
 {

@@ -27,7 +27,6 @@ struct SystemSkinDesc {
 // the game's UI definitions), the UI definitions and the card frames.
 namespace ClientData {
 
-constexpr int32_t CardFrameCount = 100;
 
 void init();
 // Releases all of it: skin, card frames, UI definitions, main font,
@@ -36,11 +35,9 @@ void deinit();
 
 // The system skin, the UI definitions, the text icons.
 void loadUi();
-// "/ui/uiDefs.txt" with the main font, then the card frames.
+// "/ui/uiDefs.txt" with the main font, then the card frames
+// (`UICard::loadCardFrames`).
 bool loadUiDefinitions();
-// With "UI:Cards" defined: frame i of "card_%.2d.png" (0 when missing).
-void loadCardFrames();
-int32_t cardFrame(int32_t index);
 
 // False (nothing loaded) when the core or the raw-texture pack is empty.
 bool loadSystemSkin(const SystemSkinDesc& description, int32_t textureSet);

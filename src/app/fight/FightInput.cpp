@@ -26,6 +26,7 @@
 #include "foundation/battleconfig/UnitConfig.h"
 #include "logic/client/ClientLogic.h"
 #include "protocol/session/Session.h"
+#include "screens/UICard.h"
 #include "visual/world/BattleViewState.h"
 
 namespace kv {
@@ -36,11 +37,11 @@ namespace {
 
 constexpr int32_t kFightDropDelay = 30;
 
-// Frames of the card atlas and the rarity backgrounds until the card
-// widget supplies them.
+// Frames of the card atlas (the card widget's lookup by name) and the
+// rarity backgrounds.
 constexpr const char* kFightCardAtlas = "UI:Cards";
 constexpr const char* kFightMenuAtlas = "UI:Menu";
-int32_t fightCardFrame(int32_t unit) { return unit; }
+int32_t fightCardFrame(int32_t unit) { return UICard::cardFrame(unit); }
 int32_t fightRarityFrame(int32_t unit)
 {
     const int32_t rarity = unit >= 0 && unit < BattleConfig::UNIT_COUNT ? BattleConfig::getUnit(unit).m_rarity : 0;

@@ -17,17 +17,7 @@ inline f::UINode* find(const f::UINode* parent, const char* name)
     return parent != nullptr ? parent->findChild(name, false) : nullptr;
 }
 
-inline void show(f::UINode* node, bool shown)
-{
-    if (node == nullptr) {
-        return;
-    }
-    if (shown) {
-        node->flags &= ~static_cast<uint32_t>(f::UINode::Hidden);
-    } else {
-        node->flags |= f::UINode::Hidden;
-    }
-}
+inline void show(f::UINode* node, bool shown) { f::UINode::setShown(node, shown); }
 
 // Puts the node's centre at (x, y) from its parent's top-left corner, whatever
 // edge the layout aligns it to (its position is kept relative to that edge).

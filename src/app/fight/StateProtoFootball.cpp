@@ -857,8 +857,6 @@ void StateProtoFootball::render()
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
     drawScreenFlash();
     f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
-    challengeIntroPanel().render();
-    battleTutorialTips().render();
     if (m_showMatchEndMask) {
         m_maskPhase += 10.0f * f::frameDeltaTime;
         drawMatchEndMask(0.3f + 0.7f * (0.5f + 0.5f * std::sin(m_maskPhase)));

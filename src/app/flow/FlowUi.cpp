@@ -35,17 +35,7 @@ f::UINode* bind(const f::UINode* root, const char* name)
     return root != nullptr ? root->findChild(name, true) : nullptr;
 }
 
-void setVisible(f::UINode* node, bool visible)
-{
-    if (node == nullptr) {
-        return;
-    }
-    if (visible) {
-        node->flags &= ~static_cast<uint32_t>(f::UINode::Hidden);
-    } else {
-        node->flags |= f::UINode::Hidden;
-    }
-}
+void setVisible(f::UINode* node, bool visible) { f::UINode::setShown(node, visible); }
 
 bool isVisible(const f::UINode* node) { return node != nullptr && (node->flags & f::UINode::Hidden) == 0; }
 

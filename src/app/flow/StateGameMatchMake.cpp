@@ -20,6 +20,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "foundation/system/AppError.h"
+#include "screens/UICard.h"
 
 namespace kv {
 
@@ -389,6 +390,11 @@ void StateGameMatchMake::buildCards(f::UINode* parent, const std::vector<int32_t
             continue;
         }
         f::UINode* widget = m_cardTemplate->clone();
+        // The squad's cards: picture, rarity, name, mana and level only.
+        UICard::Options options;
+        options.flags = UICard::NotNew | UICard::NoProgress | UICard::NoExperience | UICard::NoAchievement |
+                        UICard::ScoreLook;
+        UICard::setupCard(card, widget, nullptr, options);
         widget->userValue = static_cast<uint64_t>(card) + 1000u;
         widget->flags |= f::UINode::Touchable;
         widget->setListener(new f::UIFunctor<StateGameMatchMake>(this, &StateGameMatchMake::onCardTapped));

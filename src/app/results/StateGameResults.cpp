@@ -40,6 +40,8 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/services/Platform.h"
 #include "protocol/wire/home/BattleResultMessage.h"
+#include "screens/ToolTip.h"
+#include "screens/UICard.h"
 
 namespace kv {
 
@@ -190,7 +192,7 @@ void StateGameResults::load()
 
 void StateGameResults::unload()
 {
-    m_tooltip.close();
+    closeTooltip();
     if (m_root != nullptr) {
         m_root->removeAllChildren(true, true);
     }
@@ -264,12 +266,18 @@ void StateGameResults::buildDeckRow()
         show(card, used);
         m_cardScaleSeen[i] = 0.0f;
         m_cardUnits[i] = used ? me->deck.cards[i].unit : -1;
+        // The player's cards toward each card's next level, drawn by the card bar.
+        m_cardBars[i].m_cardId = -1;
+        if (f::UINode* bar = card != nullptr ? find(card, "PROGRESS") : nullptr) {
+            bar->setCustomRenderer(&m_cardBars[i]);
+        }
         if (used) {
+            UICard::setupCardProgress(m_cardUnits[i], m_cardBars[i]);
             ++m_deckCount;
             if (card != nullptr) {
                 card->userValue = static_cast<uint64_t>(m_cardUnits[i] + 1000);
                 card->scale = 1.0f;
-                setAtlasFrame(find(card, "ART"), "UI:Cards", m_cardUnits[i]);
+                setAtlasFrame(find(card, "ART"), "UI:Cards", UICard::cardFrame(m_cardUnits[i]));
             }
         }
     }
@@ -286,7 +294,7 @@ void StateGameResults::exit(bool removed)
         }
     }
     clearValues();
-    m_tooltip.close();
+    closeTooltip();
     for (f::UINode* card : m_cardNodes) {
         if (card != nullptr) {
             card->anim.phase = 0;
@@ -495,7 +503,6 @@ void StateGameResults::update(float dt)
             m_cardNodes[i]->updateScaleAnimation(dt);
         }
     }
-    m_tooltip.update(dt);
     if (m_phase == 1) {
         m_ownBannerIn = m_opponentBannerIn = true;
         m_bannerTimer = 0.0f;
@@ -821,8 +828,9 @@ bool StateGameResults::stepDeckPop(float t, bool all)
     // with fewer cards there is no place for it.
     const Match* m = match();
     if (m != nullptr && m->aiProfile == 20 && m_deckCount >= 6 && m_cardNodes[5] != nullptr) {
-        m_tooltip.openText(node("TOOLTIP"), "TOOLTIP_TEXT", resultsText(581), find(m_cardNodes[5], "TROPHIES"),
-                           -36.0f, -30.0f, PanelTooltip::StyleAboveLeft, 0.0f);
+        // The tip grows out of the card: the card draws after its neighbours.
+        m_cardNodes[5]->bringToFront();
+        openTooltip(find(m_cardNodes[5], "TROPHIES"), resultsText(581), 3, -36.0f, -30.0f);
     }
     return true;
 }
@@ -936,6 +944,27 @@ void StateGameResults::onTrophyInfoClick(f::UINode*, int32_t event, void*)
     }
 }
 
+void StateGameResults::openTooltip(f::UINode* anchor, const std::string& text, int32_t side, float offsetX,
+                                   float offsetY)
+{
+    closeTooltip();
+    ToolTipParams params;
+    params.side = side;
+    params.offset[0] = offsetX;
+    params.offset[1] = offsetY;
+    params.closingMode = 2;  // the next tap closes it here, and is used up
+    params.minimumTime = 0;
+    m_tooltip = ToolTipManager::show(anchor, text, params);
+}
+
+void StateGameResults::closeTooltip()
+{
+    ToolTipManager::dismiss(m_tooltip);
+    m_tooltip = 0;
+}
+
+int32_t StateGameResults::tooltip() const { return ToolTipManager::isShown(m_tooltip) ? m_tooltip : 0; }
+
 void StateGameResults::showTrophyInfo()
 {
     if (!m_ready) {
@@ -944,8 +973,7 @@ void StateGameResults::showTrophyInfo()
     const std::string text =
         formatTrophyInfo(m_bannerRecord, m_scores.score, m_ownCrowns, m_opponentCrowns, nullptr);
     if (!text.empty()) {
-        m_tooltip.openText(node("TOOLTIP"), "TOOLTIP_TEXT", text, node("trophyinfo"), 0.0f, 0.0f,
-                           PanelTooltip::StyleBelow, 0.0f);
+        openTooltip(node("trophyinfo"), text, 4, 0.0f, 0.0f);
     }
 }
 
@@ -968,8 +996,8 @@ void StateGameResults::touchUp(int32_t id, int32_t x, int32_t y)
         return;
     }
     if (m_time >= UnderlayTime) {
-        if (m_tooltip.isOpen()) {
-            m_tooltip.close();  // a tap dismisses the tip before anything else
+        if (tooltip() != 0) {
+            closeTooltip();  // a tap dismisses the tip before anything else
             return;
         }
         skip();
@@ -990,7 +1018,6 @@ void StateGameResults::render()
     }
     if (m_time >= UnderlayTime) {
         f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
-        m_tooltip.render();
     }
     f::Draw2D::end();
 }

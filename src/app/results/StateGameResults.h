@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/results/PanelTooltip.h"
 #include "engine/ui/state/StateI.h"
+#include "screens/UICard.h"
 
 class BattleResultMessage;
 class LogicAddBattleRewardsCommand;
@@ -114,7 +114,8 @@ public:
     int32_t chestType() const { return m_chestType; }
     f::UINode* node(const char* name) const;
     f::UINode* root() const { return m_root; }
-    const PanelTooltip& tooltip() const { return m_tooltip; }
+    // The open tip's tooltip id (0: none).
+    int32_t tooltip() const;
 
 private:
     void startPhase(int32_t phase);
@@ -144,6 +145,7 @@ private:
     float m_packRest[2] = {0.0f, 0.0f};
     f::UINode* m_cardNodes[DeckCards] = {};
     int32_t m_cardUnits[DeckCards] = {};
+    RendererCardProgress m_cardBars[DeckCards];  // drawn on each card's "PROGRESS"
     float m_cardScaleSeen[DeckCards] = {};
     int32_t m_deckCount = 0;
     int32_t m_ownCrowns = 0;
@@ -175,7 +177,9 @@ private:
     bool m_ownBannerIn = false;
     float m_bannerTimer = 0.0f;
     std::vector<int32_t> m_trail;
-    PanelTooltip m_tooltip;
+    int32_t m_tooltip = 0;
+    void closeTooltip();
+    void openTooltip(f::UINode* anchor, const std::string& text, int32_t side, float offsetX, float offsetY);
     uint32_t m_bannerRecord = 0;
 };
 

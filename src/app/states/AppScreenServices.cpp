@@ -245,4 +245,12 @@ std::string AppScreenServices::cardName(int32_t card)
     return id.isEmpty() ? std::string() : std::string(Localization::getText(id).c_str());
 }
 
+const LogicHome* AppScreenServices::cardHome() { return appHome(); }
+
+int32_t AppScreenServices::trophies()
+{
+    const LogicClientAvatar* avatar = appAvatar();
+    return avatar != nullptr ? avatar->getScore() : 0;
+}
+
 }  // namespace kv

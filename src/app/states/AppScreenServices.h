@@ -59,6 +59,8 @@ public:
     std::string missingPackName() override;
     int32_t cardRarity(int32_t card) override;
     std::string cardName(int32_t card) override;
+    const LogicHome* cardHome() override;
+    int32_t trophies() override;
 };
 
 AppScreenServices& appScreenServices();

@@ -6,6 +6,7 @@
 #include "app/states/AppScreenServices.h"
 #include "app/states/StateRegistry.h"
 #include "menus/MenuStates.h"
+#include "screens/WidgetGallery.h"
 
 namespace kv {
 
@@ -19,6 +20,10 @@ void installAppStates()
     for (int32_t id : MenuStateIds) {
         setStateFactory(id, makeMenuState);
     }
+#if KV_DEBUG_COMMANDS
+    // The overlay widgets' gallery, opened by "debug push 41".
+    setStateFactory(StateWidgetGallery::Id, [](int32_t, const char*) -> f::StateI* { return new StateWidgetGallery(); });
+#endif
     setScreenServices(&appScreenServices());
 }
 

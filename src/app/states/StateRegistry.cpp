@@ -70,6 +70,9 @@ const StateRegistration kStateRegistrations[] = {
     {28, "kv::StateGameResults"},
     {29, "kv::StateGameLoading"},
     {45, "kv::StateProtoFootball"},
+#if KV_DEBUG_COMMANDS
+    {41, "kv::StateWidgetGallery"},
+#endif
     {48, "kv::StateConfirmExit"},
 };
 

@@ -5,20 +5,20 @@
 
 #include "app/fight/FightNodes.h"
 #include "app/fight/StateProtoFootball.h"
-#include "app/results/PanelTooltip.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
 #include "foundation/system/AppError.h"
+#include "screens/ToolTip.h"
 #include "visual/aim/SlingController.h"
 #include "visual/world/BattleViewState.h"
 
 namespace kv {
 
 struct BattleTutorialTips::Shown {
-    PanelTooltip panel;
+    int32_t tooltip = 0;
     ModeScreen::Tip tip;
     float world[3] = {0.0f, 0.0f, 0.0f};
 };
@@ -33,6 +33,7 @@ BattleTutorialTips::BattleTutorialTips() = default;
 
 BattleTutorialTips::~BattleTutorialTips()
 {
+    // The tooltips belong to the screen that shows them.
     m_tips.clear();
     if (m_root != nullptr) {
         f::UINode::deleteTree(m_root);
@@ -66,6 +67,9 @@ void BattleTutorialTips::loadLayouts(const char* const* files, int count)
 
 void BattleTutorialTips::clear()
 {
+    for (auto& entry : m_tips) {
+        ToolTipManager::dismiss(entry.second->tooltip);
+    }
     m_tips.clear();
     if (m_root != nullptr) {
         m_root->removeAllChildren(true, true);
@@ -78,11 +82,21 @@ int32_t BattleTutorialTips::show(const ModeScreen::Tip& tip)
     if (templ == nullptr) {
         return 0;
     }
+    StateProtoFootball* battle = battleScreen();
+    ToolTipParams params;
+    params.side = 0;
+    params.offset[1] = 0;
+    params.closingMode = 2;  // the mode dismisses it
+    params.minimumTime = 0;
+    params.flags = 1 | 4;  // the pointer is its own picture; several share the screen
     auto shown = std::make_unique<Shown>();
     shown->tip = tip;
     std::copy(std::begin(tip.world), std::end(tip.world), std::begin(shown->world));
-    shown->panel.open(templ, nullptr, 0.0f, 0.0f, PanelTooltip::StyleCentred, 0.0f);
-    if (f::UINode* copy = shown->panel.panel()) {
+    shown->tooltip = ToolTipManager::showCopy(battle != nullptr ? battle->root() : nullptr, templ, params);
+    if (shown->tooltip == 0) {
+        return 0;
+    }
+    if (f::UINode* copy = ToolTipManager::content(shown->tooltip)) {
         copy->rotation = tip.rotation;
     }
     place(*shown);
@@ -121,7 +135,11 @@ void BattleTutorialTips::place(Shown& shown)
         at[0] = p.x;
         at[1] = p.y;
     }
-    shown.panel.setOffset(at[0] - screen.uiWidth * 0.5f, at[1] + shown.tip.offsetY - screen.uiHeight * 0.5f);
+    if (UINodeItemToolTip* tooltip = ToolTipManager::find(shown.tooltip)) {
+        // Relative to the screen root's centre; the motions run around it.
+        tooltip->x = tooltip->basePosition[0] = at[0] - screen.uiWidth * 0.5f;
+        tooltip->y = tooltip->basePosition[1] = at[1] + shown.tip.offsetY - screen.uiHeight * 0.5f;
+    }
 }
 
 void BattleTutorialTips::move(int32_t handle, const float world[3])
@@ -134,14 +152,21 @@ void BattleTutorialTips::move(int32_t handle, const float world[3])
     place(*it->second);
 }
 
-void BattleTutorialTips::dismiss(int32_t handle) { m_tips.erase(handle); }
+void BattleTutorialTips::dismiss(int32_t handle)
+{
+    auto it = m_tips.find(handle);
+    if (it != m_tips.end()) {
+        ToolTipManager::dismiss(it->second->tooltip);
+        m_tips.erase(it);
+    }
+}
 
 bool BattleTutorialTips::exists(int32_t handle) const { return m_tips.count(handle) != 0; }
 
-const PanelTooltip* BattleTutorialTips::tip(int32_t handle) const
+UINodeItemToolTip* BattleTutorialTips::tip(int32_t handle) const
 {
     auto it = m_tips.find(handle);
-    return it != m_tips.end() ? &it->second->panel : nullptr;
+    return it != m_tips.end() ? ToolTipManager::find(it->second->tooltip) : nullptr;
 }
 
 void BattleTutorialTips::update(float)
@@ -149,13 +174,6 @@ void BattleTutorialTips::update(float)
     // Card slots and nodes move with the screen: the tips follow them.
     for (auto& entry : m_tips) {
         place(*entry.second);
-    }
-}
-
-void BattleTutorialTips::render()
-{
-    for (auto& entry : m_tips) {
-        entry.second->panel.render();
     }
 }
 

@@ -12,11 +12,12 @@ class UINode;
 
 namespace kv {
 
-class PanelTooltip;
+class UINodeItemToolTip;
 
 // The tutorial battles' tips on the battle screen: copies of the pointer
-// nodes of the modes' tutorial layouts, shown at a field point, the sling,
-// a hand card slot or a named node of the screen, each under a handle.
+// nodes of the modes' tutorial layouts, shown as tooltips of the screen at a
+// field point, the sling, a hand card slot or a named node of the screen,
+// each under a handle. They draw with the screen and go with it.
 class BattleTutorialTips {
 public:
     BattleTutorialTips();
@@ -28,16 +29,17 @@ public:
     void loadLayouts(const char* const* files, int count);
     // Drops the layouts and every tip.
     void clear();
-    // A handle above 0, or 0 when the tip's node is not in the layouts.
+    // A handle above 0, or 0 when the tip's node is not in the layouts or
+    // no battle screen shows it.
     int32_t show(const ModeScreen::Tip& tip);
     void move(int32_t handle, const float world[3]);
     void dismiss(int32_t handle);
     bool exists(int32_t handle) const;
     void update(float dt);
-    void render();
 
     int32_t count() const { return static_cast<int32_t>(m_tips.size()); }
-    const PanelTooltip* tip(int32_t handle) const;
+    // The tip's tooltip (null once gone).
+    UINodeItemToolTip* tip(int32_t handle) const;
 
     // A field point seen flat on the screen (UI units), as the battle
     // screen's touch mapping without a view.

@@ -9,6 +9,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "foundation/util/Easing.h"
+#include "screens/ToolTip.h"
 
 namespace kv {
 
@@ -26,6 +27,9 @@ ChallengeIntroPanel::~ChallengeIntroPanel()
 {
     if (m_root != nullptr) {
         f::UINode::deleteTree(m_root);
+    }
+    if (m_stage != nullptr) {
+        f::UINode::deleteTree(m_stage);
     }
 }
 
@@ -83,22 +87,48 @@ void ChallengeIntroPanel::show(Match& match, int32_t given, const std::string& s
         setColour(sub, subTextColour[0], subTextColour[1], subTextColour[2], subTextColour[3]);
         // Centred over the battle screen, a little above the middle; it
         // closes by itself after a while.
-        m_tooltip.open(templ, screen != nullptr ? screen->root() : nullptr, 0.0f, TooltipOffsetY,
-                       PanelTooltip::StyleCentred, TooltipSeconds);
+        f::UINode* anchor = screen != nullptr ? screen->root() : nullptr;
+        if (anchor == nullptr) {
+            if (m_stage == nullptr) {
+                m_stage = f::UINode::create(0);
+                m_stage->nameHash = f::UINode::ROOT_HASH;
+            }
+            anchor = m_stage;
+        }
+        closeTooltip();
+        ToolTipParams params;
+        params.side = 0;
+        params.offset[1] = TooltipOffsetY;
+        params.closingMode = 1;
+        params.minimumTime = TooltipSeconds;
+        params.flags = 1 | 4;  // the panel is its own box; the screen holds other tips
+        m_tooltip = ToolTipManager::showCopy(anchor, templ, params);
     }
     playFightSound(151);
 }
 
-void ChallengeIntroPanel::closeTooltip() { m_tooltip.close(); }
+void ChallengeIntroPanel::closeTooltip()
+{
+    ToolTipManager::dismiss(m_tooltip);
+    m_tooltip = 0;
+}
 
-void ChallengeIntroPanel::render() { m_tooltip.render(); }
+bool ChallengeIntroPanel::tooltipShown() const { return m_tooltip != 0 && ToolTipManager::isShown(m_tooltip); }
+
+f::UINode* ChallengeIntroPanel::panel() const { return tooltipShown() ? ToolTipManager::content(m_tooltip) : nullptr; }
+
+void ChallengeIntroPanel::render()
+{
+    if (m_stage != nullptr) {
+        f::UINode::render(m_stage, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+}
 
 void ChallengeIntroPanel::update(Match& match, float dt)
 {
     if (!m_shown) {
         return;
     }
-    m_tooltip.update(dt);
     for (int32_t i = 0; i < Cards; ++i) {
         if (!cardAlive(i)) {
             m_cards[i] = nullptr;

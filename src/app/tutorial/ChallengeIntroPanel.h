@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/results/PanelTooltip.h"
 
 namespace f {
 class UINode;
@@ -38,13 +37,15 @@ public:
 
     // Read by tests and the battle screen.
     bool active() const { return m_shown && !isDone(); }
-    bool tooltipShown() const { return m_tooltip.isOpen(); }
+    bool tooltipShown() const;
     float time() const { return m_time; }
     int32_t cardState(int32_t i) const { return i >= 0 && i < Cards ? m_state[i] : -1; }
     f::UINode* card(int32_t i) const { return i >= 0 && i < Cards ? m_cards[i] : nullptr; }
-    f::UINode* panel() const { return m_tooltip.panel(); }
-    const PanelTooltip& tooltip() const { return m_tooltip; }
-    // Draws the panel's tooltip (inside the battle screen's 2-D drawing).
+    // The shown copy of the panel (null when closed).
+    f::UINode* panel() const;
+    int32_t tooltipId() const { return m_tooltip; }
+    // Draws the panel when no battle screen holds it (inside a 2-D drawing);
+    // on the battle screen it draws with the screen.
     void render();
 
     static constexpr float TooltipOffsetY = -118.0f;
@@ -54,8 +55,9 @@ private:
     void closeTooltip();
     bool cardAlive(int32_t i) const;
 
-    f::UINode* m_root = nullptr;  // holds the panel's layout
-    PanelTooltip m_tooltip;
+    f::UINode* m_root = nullptr;   // holds the panel's layout
+    f::UINode* m_stage = nullptr;  // the anchor without a battle screen
+    int32_t m_tooltip = 0;
     bool m_shown = false;
     float m_time = 0.0f;
     float m_delay = 0.0f;

@@ -1,5 +1,7 @@
 #include "battle/common/BattleStats.h"
 
+#include <string>
+
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/RarityConfig.h"
 
@@ -47,10 +49,10 @@ int32_t getUnitEffectTicks(int32_t unit, int32_t level)
     return level == BattleConfig::NO_LEVEL ? 360 : 6 * level + 360;
 }
 
-const char* formatGroupedNumber(int32_t n)
+std::string groupedNumberText(int32_t n)
 {
-    static char s_groupedNumber[16];
-    char* p = s_groupedNumber + sizeof(s_groupedNumber) - 1;
+    char text[16];
+    char* p = text + sizeof(text) - 1;
     *p = '\0';
     uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
     int digits = 0;
@@ -66,6 +68,13 @@ const char* formatGroupedNumber(int32_t n)
         *--p = '-';
     }
     return p;
+}
+
+const char* formatGroupedNumber(int32_t n)
+{
+    static std::string s_groupedNumber;
+    s_groupedNumber = groupedNumberText(n);
+    return s_groupedNumber.c_str();
 }
 
 bool isFarOffset(int32_t a, int32_t b, int32_t dx, int32_t dy)

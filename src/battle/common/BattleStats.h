@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -19,8 +20,10 @@ int32_t scaleEventReward(int32_t value, int32_t factor);
 // Ticks a unit's effect lasts at a level, for the card information.
 int32_t getUnitEffectTicks(int32_t unit, int32_t level);
 
-// Decimal text with a space between groups of three digits. The text lives
-// in one shared buffer that the next call overwrites.
+// Decimal text with a space between groups of three digits.
+std::string groupedNumberText(int32_t n);
+// The same in one shared buffer that the next call overwrites: two calls in
+// one expression show one number twice (use groupedNumberText there).
 const char* formatGroupedNumber(int32_t n);
 
 // Whether a player banner lies far from another: never when a and b are

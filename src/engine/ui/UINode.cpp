@@ -327,6 +327,30 @@ void UINode::addChild(UINode* child)
     child->parent = this;
 }
 
+void UINode::setShown(UINode* node, bool shown)
+{
+    if (node == nullptr) {
+        return;
+    }
+    if (shown) {
+        node->flags &= ~static_cast<uint32_t>(Hidden);
+    } else {
+        node->flags |= Hidden;
+    }
+}
+
+void UINode::addChildFirst(UINode* child)
+{
+    if (child == nullptr || child == this) {
+        return;
+    }
+    if (child->parent != nullptr) {
+        child->parent->removeChild(child);
+    }
+    children.insert(children.begin(), child);
+    child->parent = this;
+}
+
 void UINode::removeChild(UINode* child)
 {
     auto it = std::find(children.begin(), children.end(), child);

@@ -134,6 +134,8 @@ public:
     // Structure. addChild detaches the child from a previous parent first;
     // removeChild clears the child's parent.
     void addChild(UINode* child);
+    // As addChild, but first in the list: drawn before the other children.
+    void addChildFirst(UINode* child);
     void removeChild(UINode* child);
     void removeAllChildren(bool withDelete, bool flush);
     void bringToFront();
@@ -163,6 +165,9 @@ public:
     // With a modal layer set only that layer is searched, and only when this
     // tree holds it.
     UINode* findTouchTarget(UIPoint p, std::vector<UINode*>* candidates = nullptr);
+
+    // Clears or sets the Hidden flag; a null node is skipped.
+    static void setShown(UINode* node, bool shown);
 
     // Scale.
     void setScale(float value);

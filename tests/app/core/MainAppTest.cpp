@@ -39,6 +39,10 @@
 #include "support/app/RecordingAppServices.h"
 #include "screens/DebugSwitches.h"
 #include "screens/ToastQueue.h"
+#include "engine/ui/UIAnimList.h"
+#include "screens/ToolTip.h"
+#include "screens/UICard.h"
+#include "screens/WidgetGallery.h"
 
 namespace {
 
@@ -122,14 +126,17 @@ TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
     EXPECT_EQ(f::StateMachine::tableSize(), kv::StateCount);
     int32_t count = 0;
     const kv::StateRegistration* order = kv::stateRegistrations(count);
-    EXPECT_EQ(count, 57);
+    // A debug build adds the widget gallery (41).
+    const int32_t expected = KV_DEBUG_COMMANDS ? 58 : 57;
+    EXPECT_EQ(count, expected);
     EXPECT_EQ(order[0].id, 0);
     EXPECT_EQ(order[1].id, 34);
     EXPECT_EQ(order[count - 1].id, 48);
     int32_t registered = 0;
     for (int32_t id = 0; id < kv::StateCount; ++id) {
         f::StateI* any = f::StateMachine::getState(id);
-        const bool empty = (id >= 37 && id <= 44) || id == 46 || id == 47;
+        const bool empty =
+            (id >= 37 && id <= 44 && !(KV_DEBUG_COMMANDS && id == kv::StateWidgetGallery::Id)) || id == 46 || id == 47;
         EXPECT_EQ(any == nullptr, empty) << id;
         registered += any != nullptr ? 1 : 0;
         // Built states replace their stand-ins; each has tests of its own.
@@ -140,7 +147,7 @@ TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
             EXPECT_EQ(state->calls().front(), "load") << id;
         }
     }
-    EXPECT_EQ(registered, 57);
+    EXPECT_EQ(registered, expected);
     ASSERT_EQ(f::StateMachine::stackCount(), 1);
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
     EXPECT_EQ(top()->calls().back(), "enter 0");
@@ -158,7 +165,7 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
                              "metrics",       "visualRandom",   "touches",     "application", "webLayer", "loginProviders",
                              "cloudSave",     "localSave",      "clientData",  "audio",       "graphics",
                              "sharedMeshes",  "gameShaders",    "clearColour", "componentDefs", "states",
-                             "cardGlows",     "whiteTexture",   "worldResources", "toasts",   "unitResources",
+                             "cardGlows",     "whiteTexture",   "worldResources", "toasts",   "tooltips",    "unitResources",
                              "cardTimer",     "leaderFaces",    "materials",   "sessionClock"}));
     // What the steps leave for the screens and the world.
     EXPECT_NE(kv::Online::networkEngine(), nullptr);
@@ -375,6 +382,39 @@ TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
     services.alertShown = false;
     app.keyEvent("Escape", true);
     EXPECT_EQ(top()->calls(), (std::vector<std::string>{"onBack"}));
+}
+
+// Open tooltips take every touch-down before the top state (which still
+// gets it), fade through the application's shared list and go with the
+// frames; the list is handed over at start-up.
+TEST_F(MainAppFixture, TooltipsCloseOnATouchDownBeforeTheStateSeesIt)
+{
+    app.init();
+    EXPECT_EQ(kv::ToolTipManager::anims(), kv::uiAnimList());
+    // The hub advances the shared list (a state's part of the frame).
+    HomeScreenServices home;
+    kv::setScreenServices(&home);
+    f::StateMachine::replace(kv::StateIdMain);
+    f::UINode* anchor = kv::StateMain::instance()->getTabEntry(kv::StateMain::MainTab).page->findChild("PLAY", true);
+    kv::ToolTipParams params;
+    params.minimumTime = 0.3f;
+    const int32_t id = kv::ToolTipManager::show(anchor, "Info", params);
+    ASSERT_GT(id, 0);
+    f::frameDeltaTime = 0.1f;
+    frames(1);
+    ASSERT_GT(kv::uiAnimList()->getVisibility(kv::ToolTipManager::find(id)), 0.0f) << "fading in";
+    // A touch-down alone (no release) on the hub's empty sky.
+    app.touchBegan(1, 300, 80, 1.0f);
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    frames(1);
+    EXPECT_FALSE(kv::ToolTipManager::find(id)->hiding) << "not before its minimum time";
+    frames(2);
+    ASSERT_NE(kv::ToolTipManager::find(id), nullptr);
+    EXPECT_TRUE(kv::ToolTipManager::find(id)->hiding);
+    frames(10);
+    EXPECT_EQ(kv::ToolTipManager::find(id), nullptr) << "faded out and deleted";
+    EXPECT_EQ(kv::ToolTipManager::openCount(), 0u);
+    kv::setScreenServices(&kv::appScreenServices());
 }
 
 // A tap on the hub's battle button while the hub still fades in is

@@ -9,6 +9,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "foundation/text/String.h"
+#include "screens/UICard.h"
 
 namespace {
 
@@ -59,10 +60,13 @@ TEST_F(ClientDataSetUp, SamplePacksGiveLanguageFontsSkinAndDefinitions)
         EXPECT_EQ(kv::ClientData::measureTextIcon(icon, 20.0f), 0.0f) << icon;
     }
 
-    // Unit N's card picture is the cards atlas's frame N.
+    // Unit N's card picture is the cards atlas's frame N ("card_NN.png");
+    // ids outside the table show the empty card after them.
     for (int32_t unit : {1, 7, 42, 99}) {
-        EXPECT_EQ(kv::ClientData::cardFrame(unit), unit) << unit;
+        EXPECT_EQ(kv::UICard::cardFrame(unit), unit) << unit;
     }
+    EXPECT_EQ(kv::UICard::cardFrame(-1), 100);
+    EXPECT_EQ(kv::UICard::cardFrame(100), 100);
 
     kv::ClientData::deinit();
     EXPECT_FALSE(kv::ClientData::isSystemSkinLoaded());
@@ -80,8 +84,8 @@ TEST_F(ClientDataSetUp, NoSkinWithoutTheRawTexturePack)
     kv::ClientData::init();
     EXPECT_FALSE(kv::ClientData::isSystemSkinLoaded());
     EXPECT_EQ(f::Ui::findTextDef("System:S:Left"), nullptr);
-    EXPECT_EQ(kv::ClientData::cardFrame(0), 0);
-    EXPECT_EQ(kv::ClientData::cardFrame(100), 0);
+    EXPECT_EQ(kv::UICard::cardFrame(0), 0);
+    EXPECT_EQ(kv::UICard::cardFrame(100), 0);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include "app/flow/FlowTestSupport.h"
 #include "app/flow/StateGameMatchMake.h"
 #include "app/flow/StateLogin.h"
+#include "battle/runner/HeadlessBattle.h"
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
+#include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
@@ -31,6 +33,10 @@ protected:
         ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
         ASSERT_EQ(f::ResourcePack::open("live.bin", f::ResourcePack::SlotLive), 0);
         ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", "/gen/lang/en.bin", f::ResourcePack::SlotLive));
+        // The units' rarities and costs the squad's cards show (never what an
+        // earlier test of the process left).
+        std::string error;
+        ASSERT_TRUE(kv::HeadlessBattle::loadData(error)) << error;
         startGraphics(0, true);
         f::Draw2D::init();
         // 320 x 180 pixels: 960 x 540 UI units, a small phone's screen.
@@ -57,6 +63,8 @@ protected:
         f::Draw2D::shutdown();
         f::GfxCache::clearAll();
         kv::Localization::clear();
+        kv::HeadlessBattle::releaseData();
+        kv::BattleConfig::resetDefaults();
         f::ResourcePack::close(f::ResourcePack::SlotLive);
         f::ResourcePack::close(1);
         f::ResourcePack::close(0);

@@ -278,6 +278,41 @@ float smallestTextOf(const std::string& output, const std::string& picture)
     return pixels;
 }
 
+#if KV_DEBUG_COMMANDS
+// The overlay widgets' gallery opened by the script's debug push, a tap
+// turning each page: the tooltips and the cards look as their goldens.
+TEST_F(KorvaneProgram, TheWidgetGalleryShowsTheOverlayGoldens)
+{
+    // A new player first accepts the terms (the alert's button).
+    const std::string script = writeScript("800 mouse down 108 113\n850 mouse up 108 113\n"
+                                           "1500 debug push 41\n"
+                                           "3000 mouse down 10 10\n3050 mouse up 10 10\n"
+                                           "4500 mouse down 10 10\n4550 mouse up 10 10\n"
+                                           "6000 mouse down 10 10\n6050 mouse up 10 10\n"
+                                           "8000 quit\n");
+    const char* shots[][2] = {{"tooltip_sides", "150"}, {"tooltip_content", "240"}, {"card_rarities", "330"},
+                              {"card_looks", "420"}};
+    std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--script", script,
+                                          "--screenshot-dir", folder};
+    for (const auto& shot : shots) {
+        arguments.push_back("--screenshot-at");
+        arguments.push_back(std::string(shot[0]) + ":frame:" + shot[1]);
+    }
+    const KorvaneRun run = runKorvane(arguments, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("state: kv::StateWidgetGallery (41)"), std::string::npos) << run.output;
+    for (const auto& shot : shots) {
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(folder + "/" + shot[0] + ".png", image)) << shot[0] << "\n" << run.output;
+        // The program's own screen metrics put the scaled cards' edges a
+        // pixel off the fixture's at places: the window flow's tolerance.
+        EXPECT_TRUE(kvtest::matchesGolden(image, std::string("screens/golden/") + shot[0] + ".png",
+                                          kvtest::GoldenTolerance{10, 0.02}))
+            << shot[0];
+    }
+}
+#endif
+
 // The flow at the size of a window on a 1280 x 720 screen: the notice, the
 // search with its back button and the results' panel with its button look
 // as their goldens (kept at a quarter of the size), and the search's and

@@ -19,6 +19,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "screens/ToolTip.h"
 #include "support/ModeBattle.h"
 #include "support/app/UiGoldenFixture.h"
 #include "support/app/ResultsHomeRig.h"
@@ -28,6 +29,18 @@ namespace {
 
 class ResultsGoldenFixture : public apptest::UiGoldenTest {
 protected:
+    // Tooltips in the style of the UI definitions, shown at once (no list
+    // to fade through).
+    void SetUp() override
+    {
+        apptest::UiGoldenTest::SetUp();
+        kv::ToolTipManager::init(nullptr);
+    }
+    void TearDown() override
+    {
+        kv::ToolTipManager::deinit();
+        apptest::UiGoldenTest::TearDown();
+    }
     // Seed 11 against an opponent of the given profile, run by the runner and
     // already over: what the results screen follows.
     static void finishedBattle(battletest::ModeMatch& battle, int32_t aiProfile)
@@ -92,7 +105,7 @@ TEST_F(ResultsGoldenFixture, TheDeckRowWithTheTrophyTipMatchesItsGolden)
     for (int frame = 0; frame < 60; ++frame) {
         results.update(1.0f / 60.0f);  // the button settles
     }
-    ASSERT_TRUE(results.tooltip().isOpen());
+    ASSERT_NE(results.tooltip(), 0);
     clearFrame();
     results.render();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/results_trophy_tip.png", {3, 0.003}));

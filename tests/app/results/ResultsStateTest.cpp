@@ -27,6 +27,7 @@
 #include "foundation/system/File.h"
 #include "foundation/text/String.h"
 #include "protocol/wire/home/BattleResultMessage.h"
+#include "screens/ToolTip.h"
 #include "support/ModeBattle.h"
 #include "support/app/BattleScreenFixture.h"
 #include "logic/chests/LogicChest.h"
@@ -342,18 +343,16 @@ TEST_F(ResultsStateFixture, TheDeckRowShowsEachCardsChangeAndTheTipSitsAtTheSixt
         }
         // Sound 165 follows the i-th record: cards 0 and 3 gain.
         EXPECT_EQ(soundCount(165), 2);
-        const kv::PanelTooltip& tip = results->tooltip();
-        ASSERT_EQ(tip.isOpen(), c.tip);
+        const kv::UINodeItemToolTip* tip = kv::ToolTipManager::find(results->tooltip());
+        ASSERT_EQ(tip != nullptr, c.tip);
         if (c.tip) {
-            const f::Vector3 at = kv::fightui::find(results->node("CARDNODE5"), "TROPHIES")->getWorldPosition();
-            EXPECT_FLOAT_EQ(tip.pointX(), at.x - 36.0f);
-            EXPECT_FLOAT_EQ(tip.pointY(), at.y - 30.0f);
-            EXPECT_EQ(tip.style(), kv::PanelTooltip::StyleAboveLeft);
-            EXPECT_EQ(textOf(kv::fightui::find(tip.panel(), "TOOLTIP_TEXT")),
-                      kv::Localization::getTextByIndex(581).c_str());
-            EXPECT_LT(tip.centreY(), tip.pointY()) << "above the card's trophies";
+            f::UINode* trophies = kv::fightui::find(results->node("CARDNODE5"), "TROPHIES");
+            EXPECT_EQ(tip->getParent(), trophies) << "a tooltip of the card's trophies";
+            EXPECT_EQ(tip->side, 3);
+            EXPECT_EQ(tip->textArea.text, kv::Localization::getTextByIndex(581).c_str());
+            EXPECT_LT(tip->getWorldPosition().y, trophies->getWorldPosition().y) << "above the card's trophies";
             tapBlank();
-            EXPECT_FALSE(results->tooltip().isOpen()) << "a tap dismisses the tip";
+            EXPECT_EQ(results->tooltip(), 0) << "a tap dismisses the tip";
         }
     }
 }
@@ -545,20 +544,20 @@ TEST_F(ResultsStateFixture, TheTrophyTipOpensOnceTheCrownsShow)
     results->setBattleResult(s);
     results->setBannerRecord(trophyRecord(true, 20, 5, 3));
     results->showTrophyInfo();
-    EXPECT_FALSE(results->tooltip().isOpen()) << "not before the crowns";
+    EXPECT_EQ(results->tooltip(), 0) << "not before the crowns";
     untilUnderlayEnds();
     for (int i = 0; i < 400 && !results->ready(); ++i) {
         frames(1);
     }
     ASSERT_TRUE(results->ready());
     results->showTrophyInfo();
-    const kv::PanelTooltip& tip = results->tooltip();
-    ASSERT_TRUE(tip.isOpen());
-    EXPECT_EQ(tip.style(), kv::PanelTooltip::StyleBelow);
+    const kv::UINodeItemToolTip* tip = kv::ToolTipManager::find(results->tooltip());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->side, 4);
     const f::Vector3 at = results->node("trophyinfo")->getWorldPosition();
-    EXPECT_FLOAT_EQ(tip.pointX(), at.x);
-    EXPECT_GT(tip.centreY(), tip.pointY());
-    EXPECT_NE(textOf(kv::fightui::find(tip.panel(), "TOOLTIP_TEXT")).find("20"), std::string::npos);
+    EXPECT_FLOAT_EQ(tip->getWorldPosition().x, at.x);
+    EXPECT_GT(tip->getWorldPosition().y, at.y) << "below the trophy info";
+    EXPECT_NE(tip->textArea.text.find("20"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and a field point, follow a move, and go when dismissed or cleared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,7 +13,6 @@
 #include "app/fight/FightSling.h"
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
-#include "app/results/PanelTooltip.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/BattleTutorialTips.h"
 #include "battle/match/Challenge.h"
@@ -22,6 +22,7 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
+#include "screens/ToolTip.h"
 #include "support/ModeBattle.h"
 #include "support/app/BattleScreenFixture.h"
 #include "visual/world/BattleViewState.h"
@@ -61,10 +62,12 @@ TEST_F(TutorialTipsFixture, TipsShowAtTheirAnchorsUnderHandlesAndGoWhenDismissed
     const int32_t onCard = seam.showTip(card);
     ASSERT_GT(onCard, 0);
     const f::Vector3 slot = screen->slot(1).background->getWorldPosition();
-    const kv::PanelTooltip* tip = kv::battleTutorialTips().tip(onCard);
+    const kv::UINodeItemToolTip* tip = kv::battleTutorialTips().tip(onCard);
     ASSERT_NE(tip, nullptr);
-    EXPECT_FLOAT_EQ(tip->pointX(), slot.x);
-    EXPECT_FLOAT_EQ(tip->pointY(), slot.y - 80.0f);
+    EXPECT_EQ(tip->getParent(), screen->root()) << "a tooltip of the battle screen";
+    EXPECT_TRUE(tip->boxHidden) << "the pointer is its own picture";
+    EXPECT_FLOAT_EQ(tip->getWorldPosition().x, slot.x);
+    EXPECT_FLOAT_EQ(tip->getWorldPosition().y, slot.y - 80.0f);
 
     kv::ModeScreen::Tip target;
     target.clone = "POINTER_TARGET";
@@ -75,11 +78,11 @@ TEST_F(TutorialTipsFixture, TipsShowAtTheirAnchorsUnderHandlesAndGoWhenDismissed
     EXPECT_NE(onField, onCard);
     float expect[2];
     kv::BattleTutorialTips::fieldToScreen(target.world, expect);
-    EXPECT_FLOAT_EQ(kv::battleTutorialTips().tip(onField)->pointX(), expect[0]);
+    EXPECT_FLOAT_EQ(kv::battleTutorialTips().tip(onField)->getWorldPosition().x, expect[0]);
     const float moved[3] = {-6.0f, 5.0f, 0.0f};
     seam.moveTip(onField, moved);
     kv::BattleTutorialTips::fieldToScreen(moved, expect);
-    EXPECT_FLOAT_EQ(kv::battleTutorialTips().tip(onField)->pointX(), expect[0]);
+    EXPECT_FLOAT_EQ(kv::battleTutorialTips().tip(onField)->getWorldPosition().x, expect[0]);
 
     kv::ModeScreen::Tip missing;
     missing.clone = "NO_SUCH_POINTER";
@@ -88,8 +91,19 @@ TEST_F(TutorialTipsFixture, TipsShowAtTheirAnchorsUnderHandlesAndGoWhenDismissed
     app.update();
     app.render();  // drawn with the screen, nothing to crash on
     EXPECT_TRUE(seam.tipExists(onCard));
+    const kv::UINodeItemToolTip* cardTip = kv::battleTutorialTips().tip(onCard);
     seam.dismissTip(onCard);
     EXPECT_FALSE(seam.tipExists(onCard));
+    EXPECT_EQ(kv::battleTutorialTips().tip(onCard), nullptr);
+    for (int i = 0; i < 30 && !screen->root()->getChildren().empty() &&
+                    std::find(screen->root()->getChildren().begin(), screen->root()->getChildren().end(), cardTip) !=
+                        screen->root()->getChildren().end();
+         ++i) {
+        app.update();
+    }
+    EXPECT_EQ(std::find(screen->root()->getChildren().begin(), screen->root()->getChildren().end(), cardTip),
+              screen->root()->getChildren().end())
+        << "it fades out and leaves the screen";
     EXPECT_TRUE(seam.tipExists(onField));
     seam.clearTutorialLayouts();
     EXPECT_FALSE(seam.tipExists(onField));

@@ -19,7 +19,7 @@ struct TutorialHomeServices : kv::AppScreenServices {
     bool tutorialDone = true;
 };
 
-class MenuGolden : public AppFrameFixture {
+class MenuGolden : public apptest::AppFrameFixture {
 protected:
     void TearDown() override
     {

@@ -19,6 +19,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "screens/UICard.h"
 #include "support/gfx/GfxTestFixture.h"
 
 namespace apptest {
@@ -48,10 +49,12 @@ protected:
         f::Ui::initDefs();
         f::Ui::useTextureCacheForDefs();
         ASSERT_TRUE(f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont()));
+        kv::UICard::loadCardFrames();  // as the application after its definitions
     }
     void TearDown() override
     {
         kv::battleRunner().stop();
+        kv::UICard::clearCardFrames();
         f::Ui::freeDefs();
         f::mainFont().unload();
         f::Draw2D::shutdown();
@@ -71,6 +74,15 @@ protected:
     {
         f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
         f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    }
+    // A UI tree drawn over the cleared frame, read back.
+    f::ImageBuffer drawnTree(f::UINode* root)
+    {
+        clearFrame();
+        f::Draw2D::begin(13, kUiScale);
+        f::UINode::render(root, f::Matrix4::identity(), 1, 1, 1, 1);
+        f::Draw2D::end();
+        return readScreen();
     }
     static constexpr float kUiScale = 767.0f / 180.0f;
 };

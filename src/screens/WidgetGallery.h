@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ui/state/StateI.h"
+#include "screens/UICard.h"
+
+class LogicClientAvatar;
+class LogicGameHome;
+class LogicSpell;
+
+namespace f {
+class UIAnimList;
+class UINode;
+}  // namespace f
+
+namespace kv {
+
+// The overlay widgets side by side on fixed pages: tooltips on each side of
+// their anchors, a content tooltip without its box, cards of every rarity
+// and look with their bars. The same pages are the widgets' golden
+// pictures and a debug state of the application.
+class WidgetGallery {
+public:
+    enum Page { TooltipSides = 0, TooltipContent = 1, CardRarities = 2, CardLooks = 3, PageCount = 4 };
+
+    WidgetGallery();
+    ~WidgetGallery();
+    WidgetGallery(const WidgetGallery&) = delete;
+    WidgetGallery& operator=(const WidgetGallery&) = delete;
+
+    // Fills root (a screen root) with the page; false when its layouts or
+    // data are missing (reported once). Tooltips go through the manager.
+    bool build(int32_t page, f::UINode* root);
+    // Empties root of what build put there.
+    void clear(f::UINode* root);
+
+    // The gallery's cards (in the order placed) and its own home.
+    const std::vector<CardEntry>& cards() const { return m_cards; }
+    // The first unit of the table with that rarity (-1: none).
+    static int32_t unitOfRarity(int32_t rarity);
+
+private:
+    bool buildCards(int32_t page, f::UINode* root);
+    CardEntry& place(f::UINode* root, int32_t unit, int32_t column, int32_t row, uint32_t flags);
+    LogicSpell* own(int32_t unit, int32_t level, int32_t count, bool isNew, int32_t score);
+
+    f::UINode* m_templates = nullptr;
+    std::unique_ptr<LogicClientAvatar> m_avatar;
+    std::unique_ptr<LogicGameHome> m_home;
+    std::vector<CardEntry> m_cards;
+    bool m_reported = false;
+};
+
+// The gallery as a state (debug builds): a tap turns the page.
+class StateWidgetGallery : public f::StateI {
+public:
+    static constexpr int32_t Id = 41;
+    StateWidgetGallery();
+    ~StateWidgetGallery() override;
+
+    void load() override;
+    void unload() override;
+    void enter(bool resumed) override;
+    void exit(bool removed) override;
+    void update(float dt) override;
+    void render() override;
+    void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
+    void onBack() override;
+
+    int32_t page() const { return m_page; }
+    void showPage(int32_t page);
+
+private:
+    WidgetGallery m_gallery;
+    f::UINode* m_root = nullptr;
+    int32_t m_page = 0;
+};
+
+}  // namespace kv
