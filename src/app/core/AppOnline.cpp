@@ -8,6 +8,10 @@
 
 #include "app/flow/FlowServices.h"
 #include "app/flow/StateGameMatchMake.h"
+#include "app/platform/AppClientSeams.h"
+#include "app/save/LocalSave.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "online/web/OnlineController.h"
 #include "app/states/StateRegistry.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/system/File.h"
@@ -56,12 +60,43 @@ public:
     void showFriendOnline(const std::string& name) override { flowServices().showToast(name, 0); }
 };
 
+// The clan store's needs in the running game: the hub on top, its toasts
+// through the toast queue.
+class AppClanStreamHost : public ClanStreamHost {
+public:
+    bool isHubOnTop() override { return f::StateMachine::topStateId() == StateIdMain; }
+    void showToast(int32_t style, int32_t, float seconds, const std::string& text) override
+    {
+        appClientPlatform().showTextToast(text, style, kWhite, 0, seconds);
+    }
+
+private:
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu;
+};
+
+// The web services' needs: the save file, the own avatar's clan, toasts.
+class AppWebHooks : public Online::AppHooks {
+public:
+    void writeLocalSave() override { saveLocalData(); }
+    bool ownAvatarHasClan() override
+    {
+        ClientLogic* logic = flowServices().clientLogic();
+        LogicGameHome* home = logic != nullptr ? logic->getHome() : nullptr;
+        const LogicClientAvatar* avatar = home != nullptr ? home->getAvatar() : nullptr;
+        // The server sends no id for a player without a clan.
+        return avatar != nullptr && avatar->getAllianceId() != nullptr;
+    }
+    void showToast(const std::string& text) override { flowServices().showToast(text, 0); }
+};
+
 struct AppOnline::Parts {
     th::ClientServiceHandlers handlers;
     // The store is made at the first login, over the installed store service.
     BillingManager billing;
     th::Binding::BindingLoginServices binding;
     AppOnlineSocialHost socialHost;
+    AppClanStreamHost clanHost;
+    AppWebHooks webHooks;
 };
 
 AppOnline::AppOnline() : m_parts(std::make_unique<Parts>())
@@ -136,6 +171,8 @@ void AppOnline::registerReceivers()
     // Clan, replay data, replay lists, avatar, social, leaderboard;
     // matchmaking has its own listener.
     setSocialGameHost(&m_parts->socialHost);
+    setClanStreamHost(&m_parts->clanHost);
+    Online::setAppHooks(&m_parts->webHooks);
     registerAllianceCallbacks();
     th::ActivityLog::registerReplayPlayback();
     th::ActivityLog::registerReplayListReceivers();
@@ -191,6 +228,10 @@ void AppOnline::unregister()
         }
         if (&socialGameHost() == &m_parts->socialHost) {
             setSocialGameHost(nullptr);
+        }
+        setClanStreamHost(nullptr);
+        if (&Online::appHooks() == &m_parts->webHooks) {
+            Online::setAppHooks(nullptr);
         }
         m_registered = false;
     }

@@ -13,6 +13,10 @@
 #include "app/flow/StateGameMatchMake.h"
 #include "menus/hub/StateMain.h"
 #include "online/services/Alliance.h"
+#include "app/platform/AppClientSeams.h"
+#include "foundation/localisation/Localization.h"
+#include "online/social/ClanStream.h"
+#include "online/web/OnlineController.h"
 #include "platform/analytics/Analytics.h"
 #include "support/RecordingAnalyticsSink.h"
 #include "online/services/ClientServices.h"
@@ -93,6 +97,26 @@ TEST_F(OnlineSocialFixture, TheOwnClansMembersJoinTheSocialListAndOtherClansDoNo
     EXPECT_EQ(kv::SocialData::currentSource(), -1);
     EXPECT_EQ(kv::SocialData::source(0).size(), members);
     th::Alliance::setListener(nullptr);
+}
+
+// The clan store and the web services speak through the game: the clan's
+// answers as toasts on screen, the web side knows the own clan.
+TEST_F(OnlineSocialFixture, TheClanStoreAndTheWebSideReachTheGame)
+{
+    startServer();
+    startGame();
+    EXPECT_FALSE(kv::Online::appHooks().ownAvatarHasClan());
+    th::Alliance::joinAlliance(0, kFirstClan, 0, "");
+    ASSERT_TRUE(framesUntil([] { return kv::isInClan(); }));
+    EXPECT_TRUE(kv::Online::appHooks().ownAvatarHasClan());
+
+    // A refused clan action (the server's answer 4, reason 2).
+    kv::onClanStreamDirect(4, 2, 0);
+    const std::string expected = kv::Localization::getTextByIndex(979).c_str();
+    const auto& toasts = kv::appClientPlatform().toasts();
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back().text, expected);
+    EXPECT_EQ(toasts.back().style, 1);
 }
 
 class BoardRecorder : public th::LeaderBoard::Listener {
