@@ -47,7 +47,8 @@ void selectLook(PostEffectTarget& target, int32_t look)
 
 }  // namespace
 
-BgWorld::~BgWorld() = default;
+// The runner's world outlives no scene that started it.
+BgWorld::~BgWorld() { stop(); }
 
 void BgWorld::start(int32_t look, int32_t worldIndex, const char* prefix)
 {
@@ -57,11 +58,18 @@ void BgWorld::start(int32_t look, int32_t worldIndex, const char* prefix)
     setNextBattleMode(2);
     setLocalPlayerIndex(0);
     startBattleWorld(-1, 1, defaultBattleSettings());
+    m_generation = battleWorldGeneration();
     loadLevel(worldIndex > 10 ? LastWorld : worldIndex, prefix);
     createWorldPostTarget();
     selectLook(*worldPostTarget(), look);
     m_started = true;
     AudioMusic::setWorld(m_worldIndex);
+}
+
+bool BgWorld::ownsWorld() const
+{
+    return m_started && getBattleMatch() != nullptr && battleWorldGeneration() == m_generation &&
+           getBattleWorld() != nullptr;
 }
 
 void BgWorld::loadLevel(int32_t worldIndex, const char* prefix)
@@ -93,16 +101,18 @@ void BgWorld::stop()
         return;
     }
     destroyWorldPostTarget();
-    stopBattle();
+    if (getBattleMatch() != nullptr && battleWorldGeneration() == m_generation) {
+        stopBattle();
+    }
     m_started = false;
 }
 
 void BgWorld::update(float dt, float scrollX, float scrollZ)
 {
-    GameWorld* world = getBattleWorld();
-    if (!m_started || getBattleMatch() == nullptr || world == nullptr) {
+    if (!ownsWorld()) {
         return;
     }
+    GameWorld* world = getBattleWorld();
     world->step();
     world->updateCamera(dt);
     const float s = scrollX * kScrollScale;
@@ -126,10 +136,10 @@ void BgWorld::update(float dt, float scrollX, float scrollZ)
 
 void BgWorld::render()
 {
-    GameWorld* world = getBattleWorld();
-    if (!m_started || getBattleMatch() == nullptr || world == nullptr) {
+    if (!ownsWorld()) {
         return;
     }
+    GameWorld* world = getBattleWorld();
     renderBattleWorld(world);
     presentWorldPostTarget();
 }

@@ -33,7 +33,13 @@ public:
     int32_t lastLoadResult() const { return m_loadResult; }
 
 private:
+    // Started, and the runner's world is still the scene's.
+    bool ownsWorld() const;
+
     bool m_started = false;
+    // The runner's match count at the start: a world some battle took
+    // since is not this scene's to step or stop.
+    uint32_t m_generation = 0;
     int32_t m_worldIndex = 0;
     int32_t m_loadResult = 0;
 };

@@ -5,7 +5,11 @@
 
 #include "battle/files/LevelReader.h"
 #include "battle/match/Match.h"
+#include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/resources/Resources.h"
 #include "engine/gfx/GlApi.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "visual/menu/BgWorld.h"
@@ -14,9 +18,20 @@
 #include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
+#include "visual/world/TeamDressing.h"
 #include "../world/DrawnWorldGraphics.h"
 
 namespace {
+
+// The window is drawn without its alpha channel; the copy looks leave it
+// at the colour's alpha (0), which a PNG would show as blank.
+f::ImageBuffer opaque(f::ImageBuffer image)
+{
+    for (size_t i = 3; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = 255;
+    }
+    return image;
+}
 
 class BgWorldTest : public kvtest::GfxTest {
 protected:
@@ -49,12 +64,7 @@ protected:
         f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         background.render();
         f::gl().Finish();
-        // The window shows no alpha: the copy's colour leaves it at 0.
-        f::ImageBuffer image = readScreen();
-        for (size_t i = 3; i < image.pixels.size(); i += 4) {
-            image.pixels[i] = 255;
-        }
-        return image;
+        return opaque(readScreen());
     }
 
     kv::BgWorld background;
@@ -159,6 +169,50 @@ TEST_F(BgWorldTest, ABattleStartTakesTheWorld)
     EXPECT_FALSE(kv::worldPostTarget()->hasTarget());
     background.stop();
     EXPECT_NE(kv::getBattleMatch(), nullptr);
+    kv::stopBattle();
+
+    // Taken without telling the scene: its stop leaves the battle alone.
+    background.start(0, 0, "menu");
+    kv::startBattleWorld(-1, 0, kv::defaultBattleSettings());
+    kv::Match* battle = kv::getBattleMatch();
+    const kv::CameraController before = kv::battleCamera();
+    background.update(1.0f / 60.0f, 1136.0f, 0.0f);
+    EXPECT_EQ(kv::battleCamera().eye[0], before.eye[0]);
+    background.stop();
+    EXPECT_EQ(kv::getBattleMatch(), battle);
+}
+
+// After a battle the arena's towers are the battle's models: the team
+// textures the battle dressed them with went at its stop and are not drawn.
+TEST_F(BgWorldTest, AfterABattleTheTowersForgetItsTeamTextures)
+{
+    kv::setNextBattleMode(2);
+    kv::startBattleWorld(-1, 0, kv::MatchSettings());
+    kv::Match& match = *kv::getBattleMatch();
+    match.setOptions(2, 5, 2, -1, 0, -1);
+    const kv::Match::PlayerLevelRecord records[2] = {{1, nullptr}, {1, nullptr}};
+    match.setPlayerLevels(records, 2);
+    const int32_t decks[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    match.setDecks(decks, 2);
+    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
+    const void* dressed[2] = {kv::teamDressing(0).tower, kv::teamDressing(1).tower};
+    ASSERT_NE(dressed[0], nullptr);
+    kv::stopBattle();
+
+    background.start(0, 0, "menu");
+    int32_t towers = 0;
+    for (const kv::GameObject* object : kv::getBattleWorld()->objects()) {
+        if (object->name.rfind("TOWER", 0) != 0) {
+            continue;
+        }
+        ++towers;
+        const kv::ResourceObject* resource = kv::Resources::get(object->shownResourceIndex());
+        ASSERT_NE(resource, nullptr);
+        EXPECT_NE(resource->m_texture, dressed[0]) << object->name;
+        EXPECT_NE(resource->m_texture, dressed[1]) << object->name;
+    }
+    EXPECT_EQ(towers, 6);
+    drawAfter(5, 1136.0f);
 }
 
 // A level the pack lacks: the scene runs empty and draws without failing.
