@@ -15,6 +15,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/hub/StateMain.h"
 #include "online/services/MatchMake.h"
 #include "platform/analytics/Analytics.h"
 #include "battle/runner/BattleRunner.h"
@@ -151,6 +152,12 @@ public:
         }
     }
     void popUntil(int32_t id) override { f::StateMachine::popUntil(id, 0); }
+    void unloadHubBackground() override
+    {
+        if (StateMain* hub = StateMain::instance()) {
+            hub->unloadBgWorld();
+        }
+    }
     void stopMenuMusic() override { AudioMusic::stopMusic(); }
     void createBattleLogic() override
     {

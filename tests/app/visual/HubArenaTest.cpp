@@ -1,0 +1,67 @@
+// The hub's live arena as the application runs it: started when the hub is
+// entered, panned by the hub's scroll, drawn behind its pages, and stopped
+// by a battle start through the application's hooks.
+#include "AppFrameFixture.h"
+
+#include "battle/world/GameWorld.h"
+#include "engine/gfx/TextureOffscreen.h"
+#include "menus/hub/StateMain.h"
+#include "visual/render/PostEffectTarget.h"
+#include "visual/render/WorldRender.h"
+#include "visual/world/BattleStarts.h"
+#include "visual/world/CameraController.h"
+
+namespace apptest {
+namespace {
+
+TEST_F(AppFrameFixture, TheHubRunsItsArenaUntilABattleTakesTheWorld)
+{
+    startApp(0);
+    f::StateMachine::replace(kv::StateIdMain);
+    frames(60);
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_TRUE(hub->background().started());
+    EXPECT_EQ(hub->background().worldIndex(), 0);
+    EXPECT_EQ(hub->background().lastLoadResult(), 0);
+    kv::GameWorld* world = kv::getBattleWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_NE(world->findObject("TOWER00"), nullptr);
+    // The main tab rests at x = UI width / 2 - 2 pages: the hub hands
+    // UI width / 2 minus that, two pages, as the scroll.
+    const float scroll = f::g_screenMetrics.uiWidth * 0.5f - hub->scrollCurrent();
+    EXPECT_FLOAT_EQ(scroll, 2.0f * f::g_screenMetrics.uiWidth);
+    EXPECT_FLOAT_EQ(kv::battleCamera().eye[0], scroll * 0.003f);
+    EXPECT_FLOAT_EQ(kv::battleCamera().eye[2], 26.38f);
+    ASSERT_TRUE(kv::worldPostTarget()->hasTarget());
+    EXPECT_NE(kv::worldPostTarget()->target()->flags & f::TextureOffscreen::kRendered, 0);
+    // The pages are opaque stand-ins: without them the arena shows.
+    hub->stripNode()->flags |= 0x40u;
+    frame();
+    hub->stripNode()->flags &= ~0x40u;
+    // Seen as the window shows it: without its alpha channel (the arena's
+    // copy leaves alpha 0 where no page covers it).
+    f::ImageBuffer picture = readScreen();
+    for (size_t i = 3; i < picture.pixels.size(); i += 4) {
+        picture.pixels[i] = 255;
+    }
+    EXPECT_TRUE(kvtest::matchesGolden(picture, "app/visual/golden/hub_arena.png", {8, 0.01}));
+
+    // A battle start: the arena's match and post target go first.
+    kv::setNextBattleMode(2);
+    kv::startBattleWorld(-1, 0, kv::defaultBattleSettings());
+    EXPECT_FALSE(hub->background().started());
+    EXPECT_FALSE(kv::worldPostTarget()->hasTarget());
+    ASSERT_NE(kv::getBattleWorld(), nullptr);
+    EXPECT_EQ(kv::getBattleWorld()->findObject("TOWER00"), nullptr);
+    // Back on the hub (the battle over), the arena comes back.
+    kv::stopBattle();
+    f::StateMachine::replace(kv::StateIdLogin);
+    f::StateMachine::replace(kv::StateIdMain);
+    frame();
+    EXPECT_TRUE(hub->background().started());
+    EXPECT_NE(kv::getBattleWorld()->findObject("TOWER00"), nullptr);
+}
+
+}  // namespace
+}  // namespace apptest
