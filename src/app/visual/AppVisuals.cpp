@@ -4,6 +4,7 @@
 #include "app/flow/StateGamePreMatch.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/results/StateGameResults.h"
+#include "app/visual/PreMatchFlagCloth.h"
 #include "foundation/localisation/Localization.h"
 #include "screens/ToastQueue.h"
 #include <cstdlib>
@@ -421,6 +422,7 @@ void installAppVisuals()
     setPartnerAimListener(&g_appVisualsPartnerAim);
     // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
+    setPreMatchClothFactory(makePreMatchFlagCloth);
     g_appVisualsInstalled = true;
 }
 
@@ -431,6 +433,8 @@ void removeAppVisuals()
     }
     battleRunner().stop();
     setBattleRunner(nullptr);
+    RendererFlagPreMatch::releaseCloths();
+    setPreMatchClothFactory(nullptr);
     setBattleStartHooks(nullptr);
     setBattleWorldSinks(nullptr);
     setFightSling(nullptr);

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "visual/menu/FlagCloth.h"
+
+namespace {
+
+const float kAnchor[3] = {-29.6f, -3.4f, 0.0f};
+
+float length(const kv::Banner::Point& a, const kv::Banner::Point& b)
+{
+    const float d[3] = {b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+kv::FlagCloth::Parameters preMatchFlag()
+{
+    kv::FlagCloth::Parameters p;
+    p.offset[0] = kAnchor[0];
+    p.offset[1] = kAnchor[1];
+    return p;
+}
+
+TEST(FlagCloth, TheBannersGridHasItsPointsConstraintsAndTriangles)
+{
+    kv::FlagCloth cloth;
+    cloth.build(preMatchFlag());
+    EXPECT_EQ(cloth.points().size(), 88u);
+    EXPECT_EQ(cloth.constraints().size(), 157u);
+    EXPECT_EQ(cloth.vertices().size(), 88u);
+    EXPECT_EQ(cloth.indices().size(), 10u * 7u * 6u);
+    const std::vector<int32_t> pins = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(cloth.pins(), pins);
+    // Rest lengths are the grid's spacings; points start moved by the offset.
+    EXPECT_FLOAT_EQ(cloth.constraints()[0].restLength, 10.0f / 7.0f);
+    EXPECT_FLOAT_EQ(cloth.constraints()[1].restLength, 1.05f);
+    const kv::Banner::Point& topRight = cloth.points()[static_cast<size_t>(cloth.pointIndex(7, 10))];
+    EXPECT_FLOAT_EQ(topRight.position[0], kAnchor[0] + 10.5f);
+    EXPECT_FLOAT_EQ(topRight.position[1], kAnchor[1] + 10.0f);
+    EXPECT_FLOAT_EQ(topRight.rest[0], 10.5f);
+    // The first cell: a, a + 1, b, b, a + 1, b + 1 with b the point above a.
+    const std::vector<uint16_t> first(cloth.indices().begin(), cloth.indices().begin() + 6);
+    EXPECT_EQ(first, (std::vector<uint16_t>{0, 1, 11, 11, 1, 12}));
+    EXPECT_FLOAT_EQ(cloth.vertices()[12].u, 1.05f / 10.5f);
+    EXPECT_FLOAT_EQ(cloth.vertices()[12].v, (10.0f / 7.0f) / 10.0f);
+}
+
+// Every pinned top-row point sits at the anchor plus its rest place, so the
+// top row keeps its rest lengths while the cloth hangs and swings (pinned at
+// the anchor's x plus its pin number plus one cell, the row was squeezed by
+// 0.05 a cell against its constraints).
+TEST(FlagCloth, PinsHoldTheTopRowAtItsRestPlacesWhileTheClothHangs)
+{
+    kv::FlagCloth cloth;
+    cloth.build(preMatchFlag());
+    float anchor[3] = {kAnchor[0], kAnchor[1], kAnchor[2]};
+    for (int frame = 0; frame < 120; ++frame) {
+        anchor[0] = kAnchor[0] + 0.05f * static_cast<float>(frame);
+        cloth.update(anchor, 1.0f / 60.0f);
+    }
+    for (int32_t j = 0; j <= 10; ++j) {
+        SCOPED_TRACE(j);
+        const kv::Banner::Point& p = cloth.points()[static_cast<size_t>(cloth.pointIndex(7, j))];
+        EXPECT_NEAR(p.position[0], anchor[0] + 1.05f * static_cast<float>(j), 1e-4f);
+        EXPECT_NEAR(p.position[1], anchor[1] + 10.0f, 1e-4f);
+    }
+    const kv::Banner::Point& corner = cloth.points()[static_cast<size_t>(cloth.pointIndex(7, 10))];
+    EXPECT_FLOAT_EQ(corner.previous[0], corner.position[0]);
+    for (int32_t j = 0; j < 10; ++j) {
+        const kv::Banner::Point& a = cloth.points()[static_cast<size_t>(cloth.pointIndex(7, j))];
+        const kv::Banner::Point& b = cloth.points()[static_cast<size_t>(cloth.pointIndex(7, j + 1))];
+        EXPECT_NEAR(length(a, b), 1.05f, 1e-4f);
+    }
+    // Hanging: the bottom row sagged below its rest place and stays finite.
+    const kv::Banner::Point& bottom = cloth.points()[static_cast<size_t>(cloth.pointIndex(0, 5))];
+    EXPECT_LT(bottom.position[1], anchor[1]);
+    EXPECT_TRUE(std::isfinite(bottom.position[0]));
+    // Normals are unit length once the vertices were refreshed.
+    const kv::FlagCloth::Vertex& v = cloth.vertices()[40];
+    EXPECT_NEAR(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz, 1.0f, 1e-4f);
+}
+
+TEST(FlagCloth, AnExplicitPinListAndBadGrids)
+{
+    kv::FlagCloth::Parameters p = preMatchFlag();
+    p.pinWholeTop = false;
+    p.pins = {3, -1, 11, 7};
+    kv::FlagCloth cloth;
+    cloth.build(p);
+    EXPECT_EQ(cloth.pins(), (std::vector<int32_t>{3, 7}));
+    for (const auto& bad : {std::make_pair(0, 7), std::make_pair(10, 0), std::make_pair(-3, 7),
+                            std::make_pair(300, 300)}) {
+        p.columns = bad.first;
+        p.rows = bad.second;
+        cloth.build(p);
+        EXPECT_TRUE(cloth.points().empty());
+        cloth.update(kAnchor, 1.0f / 60.0f);
+        cloth.draw();
+        EXPECT_EQ(cloth.drawCount(), 0);
+    }
+}
+
+TEST(FlagCloth, WithoutATextureNothingIsDrawn)
+{
+    kv::FlagCloth cloth;
+    cloth.build(preMatchFlag());
+    cloth.update(kAnchor, 1.0f / 60.0f);
+    cloth.draw();
+    EXPECT_EQ(cloth.drawCount(), 0);
+    cloth.release();
+    EXPECT_TRUE(cloth.points().empty());
+    EXPECT_EQ(cloth.texture(), nullptr);
+}
+
+}  // namespace
