@@ -5,6 +5,7 @@
 
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/Mesh.h"
+#include "engine/gfx/Shader.h"
 #include "engine/gfx/TextureOffscreen.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/render/RenderHooks.h"
@@ -224,7 +225,12 @@ void FlagCloth::draw()
                 buffer.vertices);
     buffer.upload(false);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    bindShaderWithColor(kLitTextureSlot, white);
+    f::ShaderI* shader = bindShaderWithColor(kLitTextureSlot, white);
+    if (shader != nullptr) {
+        // Lit straight from the viewer's side, no ambient term.
+        if (shader->hasUniform(f::kUniformColor2)) shader->setVec4(f::kUniformColor2, 0.0f, 0.0f, 0.0f, 0.0f);
+        if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, 0.0f, 0.0f, 1.0f, 0.0f);
+    }
     m_texture->bindAsTexture(0);
     const f::Matrix4 mvp = computeModelViewProjection(f::Matrix4::identity());
     f::GfxStateImpl& state = renderState();

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GlApi.h"
+#include "engine/gfx/TextureOffscreen.h"
+#include "support/gfx/GfxTestFixture.h"
+#include "visual/shaders/GameShaders.h"
 
 #include "visual/menu/FlagCloth.h"
 
@@ -111,6 +118,58 @@ TEST(FlagCloth, WithoutATextureNothingIsDrawn)
     cloth.release();
     EXPECT_TRUE(cloth.points().empty());
     EXPECT_EQ(cloth.texture(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// What a player sees of a side's banner: the 10 x 7 cloth after two seconds
+// of its slide, lit, with a two-colour banner texture, drawn on llvmpipe.
+class FlagClothDrawingTest : public kvtest::GfxTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::GfxTest::SetUp();
+        startGraphics(0, true);
+        ASSERT_EQ(kv::createGameShaders(), 0);
+    }
+};
+
+TEST_F(FlagClothDrawingTest, TheClothAfter120StepsMatchesItsGolden)
+{
+    std::unique_ptr<f::TextureOffscreen> banner(f::GfxPlatform::current()->createTextureOffscreen());
+    ASSERT_NE(banner, nullptr);
+    banner->init(32, 32, 0);
+    const float red[4] = {0.85f, 0.2f, 0.15f, 1.0f};
+    banner->beginRender({32, 32}, red);
+    f::gl().Enable(GL_SCISSOR_TEST);
+    f::gl().Scissor(0, 0, 16, 32);
+    f::gl().ClearColor(0.95f, 0.85f, 0.3f, 1.0f);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::gl().Disable(GL_SCISSOR_TEST);
+    banner->endRender();
+
+    kv::FlagCloth cloth;
+    cloth.build(preMatchFlag());
+    cloth.setTexture(banner.get());
+    float anchor[3] = {kAnchor[0], kAnchor[1], kAnchor[2]};
+    for (int frame = 0; frame < 120; ++frame) {
+        anchor[0] = kAnchor[0] + 0.05f * static_cast<float>(frame);
+        cloth.update(anchor, 1.0f / 60.0f);
+    }
+    const f::Vector3 target{anchor[0] + 5.25f, anchor[1] + 4.0f, 0.0f};
+    f::g_camera.projection = f::perspectiveMatrix(45.0f, float(kvtest::HeadlessGl::kWidth) / float(kvtest::HeadlessGl::kHeight), 1.0f, 100.0f);
+    f::g_camera.view = f::lookAtMatrix(f::Vector3{target.x - 6.0f, target.y + 2.0f, target.z + 18.0f}, target,
+                                       f::Vector3{0.0f, 1.0f, 0.0f});
+    f::gl().Viewport(0, 0, kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight);
+    f::gl().ClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    cloth.draw();
+    f::gl().Finish();
+    EXPECT_EQ(cloth.drawCount(), 1);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "visual/menu/golden/flag_cloth_120.png", {8, 0.01}));
+    cloth.release();
 }
 
 }  // namespace
