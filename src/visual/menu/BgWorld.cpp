@@ -91,6 +91,9 @@ void BgWorld::loadLevel(int32_t worldIndex, const char* prefix)
         f::reportErrorDetail("Background level not loaded:", ("/level/" + name).c_str());
     }
     m_loadResult = result;
+    // No HUD beside a menu scene: the whole view frames it, whatever
+    // insets the last battle screen left.
+    setBattleViewInsets(0.0f, 0.0f, 0.0f, 0.0f);
     setupBattleCamera(true);
     loadWorldGraphics(m_worldIndex % 4, 0);
 }

@@ -7,7 +7,6 @@
 #include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
 #include "battle/world/GameWorld.h"
-#include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "engine/gfx/GlApi.h"
@@ -149,6 +148,24 @@ TEST_F(BgWorldTest, ScrollPansTheCamera)
     EXPECT_FLOAT_EQ(camera.eye[2], 30.38f);
 }
 
+// A menu scene has no HUD beside it: the insets the last battle screen left
+// do not move the arena off centre.
+TEST_F(BgWorldTest, TheArenaIsFramedOnTheWholeView)
+{
+    background.start(0, 0, "menu");
+    drawAfter(2, 1136.0f);
+    const f::Matrix4 whole = kv::pickingMatrices().projection;
+    background.stop();
+    kv::setBattleViewInsets(0.0f, 40.0f, 100.0f, 0.0f);
+    background.start(0, 0, "menu");
+    drawAfter(2, 1136.0f);
+    const f::Matrix4 framed = kv::pickingMatrices().projection;
+    kv::setBattleViewInsets(0.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(framed.m[i], whole.m[i]) << i;
+    }
+}
+
 // A battle start stops the background: the world is the battle's now, and
 // the background's stop later leaves the battle alone.
 TEST_F(BgWorldTest, ABattleStartTakesTheWorld)
@@ -189,12 +206,7 @@ TEST_F(BgWorldTest, AfterABattleTheTowersForgetItsTeamTextures)
     kv::setNextBattleMode(2);
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
     kv::Match& match = *kv::getBattleMatch();
-    match.setOptions(2, 5, 2, -1, 0, -1);
-    const kv::Match::PlayerLevelRecord records[2] = {{1, nullptr}, {1, nullptr}};
-    match.setPlayerLevels(records, 2);
-    const int32_t decks[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    match.setDecks(decks, 2);
-    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
+    ASSERT_EQ(worldtest::prepareSampleBattle(match), kv::Match::PREPARE_OK);
     const void* dressed[2] = {kv::teamDressing(0).tower, kv::teamDressing(1).tower};
     ASSERT_NE(dressed[0], nullptr);
     kv::stopBattle();
