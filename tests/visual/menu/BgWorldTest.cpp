@@ -227,6 +227,15 @@ TEST_F(BgWorldTest, AfterABattleTheTowersForgetItsTeamTextures)
     drawAfter(5, 1136.0f);
 }
 
+// The card upgrade menu's scene: its own level, the plain look.
+TEST_F(BgWorldTest, TheUpgradeMenusLevelLoads)
+{
+    background.start(2, 0, "upgrade");
+    EXPECT_EQ(background.lastLoadResult(), kv::LEVEL_OK);
+    EXPECT_NE(kv::getBattleWorld()->findObject("GROUND"), nullptr);
+    drawAfter(2, 0.0f);
+}
+
 // A level the pack lacks: the scene runs empty and draws without failing.
 TEST_F(BgWorldTest, MissingLevelRunsEmpty)
 {
