@@ -3,6 +3,8 @@
 // by a battle start through the application's hooks.
 #include "AppFrameFixture.h"
 
+#include "app/flow/StateGameMatchMake.h"
+
 #include "battle/world/GameWorld.h"
 #include "engine/gfx/TextureOffscreen.h"
 #include "menus/hub/StateMain.h"
@@ -61,6 +63,29 @@ TEST_F(AppFrameFixture, TheHubRunsItsArenaUntilABattleTakesTheWorld)
     frame();
     EXPECT_TRUE(hub->background().started());
     EXPECT_NE(kv::getBattleWorld()->findObject("TOWER00"), nullptr);
+}
+
+// A battle request keeps the arena for the search, which steps and draws it.
+TEST_F(AppFrameFixture, TheSearchShowsTheArenaTheRequestKept)
+{
+    startApp(0);
+    f::StateMachine::replace(kv::StateIdMain);
+    frames(5);
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    kv::hubKeepsBackground() = true;
+    f::StateMachine::push(kv::StateGameMatchMake::Id, 0);
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGameMatchMake::Id);
+    EXPECT_TRUE(hub->background().started());
+    // The search's update steps the arena: the camera is placed again.
+    kv::battleCamera().eye[0] = 99.0f;
+    kv::battleCamera().targetEye[0] = 99.0f;
+    frame();
+    EXPECT_FLOAT_EQ(kv::battleCamera().eye[0], 2.0f * f::g_screenMetrics.uiWidth * 0.003f);
+    // Drawn under the search's panels: the ground shows between them.
+    const f::ImageBuffer picture = readScreen();
+    const size_t at = (static_cast<size_t>(100) * picture.width + 160) * 4;
+    EXPECT_GT(picture.pixels[at] + picture.pixels[at + 1] + picture.pixels[at + 2], 60);
 }
 
 }  // namespace
