@@ -7,9 +7,12 @@
 #include "battle/files/LevelReader.h"
 #include "battle/match/Match.h"
 #include "battle/world/GameWorld.h"
+#include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxState.h"
 #include "engine/particles/ParticleManager.h"
 #include "foundation/system/AppError.h"
 #include "visual/render/PostEffectTarget.h"
+#include "visual/render/RenderHooks.h"
 #include "visual/render/WorldRender.h"
 #include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
@@ -145,6 +148,17 @@ void BgWorld::render()
     GameWorld* world = getBattleWorld();
     renderBattleWorld(world);
     presentWorldPostTarget();
+    // The looks copy the scene with their colour's alpha (0) and the scene's
+    // own (0 where nothing was drawn): the frame would be see-through where
+    // no page covers it (a composited window, a screenshot). Black added at
+    // full alpha leaves the colour as it is and the frame opaque.
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    f::Draw2D::begin(13, screen.uiScale);
+    renderState().setBlendMode(2);
+    f::Draw2D::drawRect(f::Vector3{screen.uiWidth * 0.5f, screen.uiHeight * 0.5f, 0.0f},
+                        f::Size2{screen.uiWidth, screen.uiHeight}, f::Color{0.0f, 0.0f, 0.0f, 1.0f});
+    f::Draw2D::end();
+    renderState().setBlendMode(0);
 }
 
 }  // namespace kv

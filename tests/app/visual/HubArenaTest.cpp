@@ -41,13 +41,7 @@ TEST_F(AppFrameFixture, TheHubRunsItsArenaUntilABattleTakesTheWorld)
     hub->stripNode()->flags |= 0x40u;
     frame();
     hub->stripNode()->flags &= ~0x40u;
-    // Seen as the window shows it: without its alpha channel (the arena's
-    // copy leaves alpha 0 where no page covers it).
-    f::ImageBuffer picture = readScreen();
-    for (size_t i = 3; i < picture.pixels.size(); i += 4) {
-        picture.pixels[i] = 255;
-    }
-    EXPECT_TRUE(kvtest::matchesGolden(picture, "app/visual/golden/hub_arena.png", {8, 0.01}));
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub_arena.png", {8, 0.01}));
 
     // A battle start: the arena's match and post target go first.
     kv::setNextBattleMode(2);

@@ -22,16 +22,6 @@
 
 namespace {
 
-// The window is drawn without its alpha channel; the copy looks leave it
-// at the colour's alpha (0), which a PNG would show as blank.
-f::ImageBuffer opaque(f::ImageBuffer image)
-{
-    for (size_t i = 3; i < image.pixels.size(); i += 4) {
-        image.pixels[i] = 255;
-    }
-    return image;
-}
-
 class BgWorldTest : public kvtest::GfxTest {
 protected:
     void SetUp() override
@@ -40,6 +30,8 @@ protected:
         startGraphics(0, true);
         worldtest::startWorldGraphics();
         worldtest::startWorldTextures();
+        // The 2-D quad, as the application makes it at start-up.
+        f::Draw2D::init();
         kv::setBattleViewport(float(kvtest::HeadlessGl::kWidth), float(kvtest::HeadlessGl::kHeight));
     }
     void TearDown() override
@@ -63,7 +55,7 @@ protected:
         f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         background.render();
         f::gl().Finish();
-        return opaque(readScreen());
+        return readScreen();
     }
 
     kv::BgWorld background;
@@ -258,7 +250,14 @@ TEST_F(BgWorldTest, LooksMatchTheirGoldens)
         SCOPED_TRACE(c.look);
         background.start(c.look, 0, "menu");
         kv::worldPostTarget()->setBlurAmount(0.6f);
-        EXPECT_TRUE(kvtest::matchesGolden(drawAfter(120, 1136.0f), c.golden, kvtest::GoldenTolerance{8, 0.01}));
+        const f::ImageBuffer image = drawAfter(120, 1136.0f);
+        // Opaque everywhere, though the looks copy with alpha 0.
+        size_t seeThrough = 0;
+        for (size_t i = 3; i < image.pixels.size(); i += 4) {
+            seeThrough += image.pixels[i] != 255 ? 1 : 0;
+        }
+        EXPECT_EQ(seeThrough, 0u);
+        EXPECT_TRUE(kvtest::matchesGolden(image, c.golden, kvtest::GoldenTolerance{8, 0.01}));
         background.stop();
     }
 }
