@@ -296,11 +296,7 @@ TEST_F(PreviewPoseTest, LeaderFigureFollowsItsIdleAnimationAndItsFaceTheHead) {
 // The avatar and the road pose a figure from a player of their own, with no
 // battle object: the same palette and head matrix as the battle's leader.
 TEST_F(PreviewPoseTest, AFigurePosedFromAPlayerMatchesTheBattlesLeader) {
-    bool found = false;
-    const int32_t figure = kv::Resources::findByName("Leader_00", &found);
-    ASSERT_TRUE(found);
     kv::GameObject leader;
-    leader.resourceIndex = figure;
     auto* component = new kv::CompLeader(&leader, true);
     leader.addComponent(component);
     const kv::AnimationSet* set = component->animationSet();
