@@ -30,7 +30,7 @@ float RendererFlagResults::slideX(int32_t side, bool in, float seconds)
     return std::clamp(x, std::min(out, inner), std::max(out, inner));
 }
 
-void RendererFlagResults::render(f::UINode* node, f::Matrix4&, const float*)
+void RendererFlagResults::render(f::UINode* node, f::Matrix4& matrix, const float*)
 {
     // Banners only (ids 0 and 1); the state slides the packs.
     if (!m_enabled || node == nullptr || node->userValue > 1) {
@@ -43,7 +43,9 @@ void RendererFlagResults::render(f::UINode* node, f::Matrix4&, const float*)
     }
     const float anchor[3] = {m_x, BannerY, 0.0f};
     m_cloth.update(anchor, 1.0f / 60.0f);
-    m_cloth.draw();
+    if (m_cloth.texture() != nullptr) {
+        m_cloth.renderInView(FlagCloth::computeViewport(*node, matrix), BannerDistance);
+    }
 }
 
 }  // namespace kv

@@ -16,6 +16,7 @@ public:
     static constexpr float BannerOut[2] = {-29.9f, 19.5f};
     static constexpr float BannerIn[2] = {-9.6f, -0.8f};
     static constexpr float BannerY = -3.4f;
+    static constexpr float BannerDistance = 18.0f;
 
     explicit RendererFlagResults(int32_t side) : m_side(side & 1) {}
     // A new cloth at the banner's place off screen.

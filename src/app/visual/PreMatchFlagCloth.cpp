@@ -17,11 +17,19 @@ void PreMatchFlagCloth::build(int32_t columns, int32_t rows, float width, float 
     m_anchorY = y;
 }
 
+void PreMatchFlagCloth::placeIn(const f::UINode& node, const f::Matrix4& matrix)
+{
+    m_viewport = FlagCloth::computeViewport(node, matrix);
+}
+
 void PreMatchFlagCloth::stepAndDraw(float x)
 {
     const float anchor[3] = {x, m_anchorY, 0.0f};
     m_cloth.update(anchor, 1.0f / 60.0f);
-    m_cloth.draw();
+    if (m_cloth.texture() == nullptr) {
+        return;
+    }
+    m_cloth.renderInView(m_viewport, BannerDistance);
 }
 
 PreMatchCloth* makePreMatchFlagCloth() { return new PreMatchFlagCloth(); }

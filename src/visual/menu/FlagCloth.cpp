@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/ShaderTable.h"
 #include "engine/gfx/TextureOffscreen.h"
+#include "engine/ui/UINode.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/render/RenderHooks.h"
 
@@ -208,6 +212,62 @@ void FlagCloth::pin(const float anchor[3])
     for (int32_t column : m_pins) {
         pinAt(m_points[static_cast<size_t>(pointIndex(m_rows, column))], false);
     }
+}
+
+FlagCloth::Viewport FlagCloth::computeViewport(const f::UINode& node, const f::Matrix4& matrix)
+{
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    const float uiScale = screen.uiScale > 0.0f ? screen.uiScale : 1.0f;
+    const float drawScale = std::sqrt(matrix.m[0] * matrix.m[0] + matrix.m[1] * matrix.m[1]);
+    Viewport v;
+    v.width = node.w * drawScale / uiScale;
+    v.height = node.h * drawScale / uiScale;
+    v.left = matrix.m[12] / uiScale - v.width * 0.5f;
+    v.top = matrix.m[13] / uiScale - v.height * 0.5f;
+    v.aspect = v.height > 0.0f ? v.width / v.height : 1.0f;
+    return v;
+}
+
+void FlagCloth::orbitEye(const float target[3], float angle, float distance, float height, float eye[3])
+{
+    eye[0] = target[0] + std::sin(angle) * distance;
+    eye[1] = target[1] + height;
+    eye[2] = target[2] + std::cos(angle) * distance;
+}
+
+void FlagCloth::beginRender(const Viewport& viewport, const float eye[3], const float target[3])
+{
+    f::GfxStateImpl& state = renderState();
+    state.clearDepth();
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    f::g_camera.projection =
+        f::perspectiveMatrix(screen.fovDegrees, viewport.aspect, screen.nearDistance, screen.farDistance);
+    f::g_camera.view = f::lookAtMatrix(f::Vector3{eye[0], eye[1], eye[2]}, f::Vector3{target[0], target[1], target[2]},
+                                       f::Vector3{0.0f, 1.0f, 0.0f});
+    state.setViewport(static_cast<int32_t>(viewport.left), static_cast<int32_t>(viewport.top),
+                      static_cast<int32_t>(viewport.width), static_cast<int32_t>(viewport.height));
+    state.setCullMode(1);
+    state.setDepthTest(1, true);
+}
+
+void FlagCloth::endRender()
+{
+    f::GfxStateImpl& state = renderState();
+    state.resetViewport();
+    state.setCullMode(0);
+    state.setDepthTest(0, false);
+    f::ShaderTable::release();
+    f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+}
+
+void FlagCloth::renderInView(const Viewport& viewport, float distance)
+{
+    const float target[3] = {0.0f, 0.0f, 0.0f};
+    float eye[3];
+    orbitEye(target, 0.0f, distance, 0.0f, eye);
+    beginRender(viewport, eye, target);
+    draw();
+    endRender();
 }
 
 void FlagCloth::draw()

@@ -9,6 +9,8 @@
 namespace f {
 class Mesh;
 class TextureOffscreen;
+class UINode;
+struct Matrix4;
 }  // namespace f
 
 namespace kv {
@@ -34,6 +36,15 @@ public:
         bool pinWholeTop = true;
         std::vector<int32_t> pins;  // top-row columns, without pinWholeTop
     };
+    // A node's rectangle in pixels, its corner from the screen's top left
+    // as the engine's viewport takes it.
+    struct Viewport {
+        float width = 0.0f;
+        float height = 0.0f;
+        float left = 0.0f;
+        float top = 0.0f;
+        float aspect = 1.0f;
+    };
     static constexpr float Gravity = -20.0f;
     static constexpr float Damping = 0.94f;
     static constexpr float Mass = 0.1f;
@@ -49,8 +60,20 @@ public:
     void setTexture(f::TextureOffscreen* texture) { m_texture = texture; }
     // One step towards the anchor (the top-left corner's place).
     void update(const float anchor[3], float dt);
+    // The node's rectangle, from the matrix it is drawn with (translation
+    // and scale in UI units).
+    static Viewport computeViewport(const f::UINode& node, const f::Matrix4& matrix);
+    // target + (sin(angle) * distance, height, cos(angle) * distance).
+    static void orbitEye(const float target[3], float angle, float distance, float height, float eye[3]);
+    // The cloth's 3-D view in the rectangle: depth cleared, perspective with
+    // the screen's field of view and planes, lit texture shader.
+    void beginRender(const Viewport& viewport, const float eye[3], const float target[3]);
     // Nothing without a texture; else both faces, the back lit half as much.
     void draw();
+    // Back to the full screen and 2-D drawing.
+    void endRender();
+    // All three, seen straight on from distance in front of the origin.
+    void renderInView(const Viewport& viewport, float distance);
     void release();
 
     // The point at row r (0 bottom, rows() the pinned top) and column c.

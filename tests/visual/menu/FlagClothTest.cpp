@@ -6,6 +6,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/TextureOffscreen.h"
+#include "engine/ui/UINode.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "visual/shaders/GameShaders.h"
 
@@ -170,6 +171,91 @@ TEST_F(FlagClothDrawingTest, TheClothAfter120StepsMatchesItsGolden)
     EXPECT_EQ(cloth.drawCount(), 1);
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "visual/menu/golden/flag_cloth_120.png", {8, 0.01}));
     cloth.release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FlagClothView, ViewportFromTheNodeAndOrbitEye)
+{
+    const f::ScreenMetrics saved = f::g_screenMetrics;
+    f::g_screenMetrics.uiScale = 2.0f;
+    f::UINode node;
+    node.w = 200.0f;
+    node.h = 100.0f;
+    f::Matrix4 matrix = f::Matrix4::identity();
+    matrix.m[0] = matrix.m[5] = 1.5f;
+    matrix.m[12] = 400.0f;
+    matrix.m[13] = 120.0f;
+    const kv::FlagCloth::Viewport v = kv::FlagCloth::computeViewport(node, matrix);
+    f::g_screenMetrics = saved;
+    EXPECT_FLOAT_EQ(v.width, 150.0f);
+    EXPECT_FLOAT_EQ(v.height, 75.0f);
+    EXPECT_FLOAT_EQ(v.left, 200.0f - 75.0f);
+    EXPECT_FLOAT_EQ(v.top, 60.0f - 37.5f);
+    EXPECT_FLOAT_EQ(v.aspect, 2.0f);
+
+    const float target[3] = {1.0f, 2.0f, 3.0f};
+    float eye[3];
+    kv::FlagCloth::orbitEye(target, 0.0f, 18.0f, 0.0f, eye);
+    EXPECT_FLOAT_EQ(eye[0], 1.0f);
+    EXPECT_FLOAT_EQ(eye[1], 2.0f);
+    EXPECT_FLOAT_EQ(eye[2], 21.0f);
+    kv::FlagCloth::orbitEye(target, 1.5707964f, 2.0f, 1.0f, eye);
+    EXPECT_NEAR(eye[0], 3.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(eye[1], 3.0f);
+    EXPECT_NEAR(eye[2], 3.0f, 1e-5f);
+}
+
+// A banner node's cloth is drawn inside the node's rectangle only.
+TEST_F(FlagClothDrawingTest, TheClothIsDrawnInItsNodesRectangle)
+{
+    f::Draw2D::init();
+    std::unique_ptr<f::TextureOffscreen> banner(f::GfxPlatform::current()->createTextureOffscreen());
+    banner->init(8, 8, 0);
+    const float yellow[4] = {0.95f, 0.85f, 0.3f, 1.0f};
+    banner->beginRender({8, 8}, yellow);
+    banner->endRender();
+    kv::FlagCloth cloth;
+    kv::FlagCloth::Parameters parameters;
+    parameters.offset[0] = -5.25f;
+    parameters.offset[1] = -5.0f;
+    cloth.build(parameters);
+    cloth.setTexture(banner.get());
+    const float anchor[3] = {-5.25f, -5.0f, 0.0f};
+    for (int frame = 0; frame < 30; ++frame) {
+        cloth.update(anchor, 1.0f / 60.0f);
+    }
+    f::g_screenMetrics.fovDegrees = 45.0f;
+    f::g_screenMetrics.nearDistance = 1.0f;
+    f::g_screenMetrics.farDistance = 100.0f;
+    f::UINode node;
+    node.w = 160.0f;
+    node.h = 90.0f;
+    f::Matrix4 matrix = f::Matrix4::identity();
+    matrix.m[12] = 240.0f;
+    matrix.m[13] = 45.0f;
+    f::gl().ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    cloth.renderInView(kv::FlagCloth::computeViewport(node, matrix), 18.0f);
+    f::Draw2D::end();
+    f::gl().Finish();
+    const f::ImageBuffer image = readScreen();
+    size_t inside = 0;
+    size_t outside = 0;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint8_t red = image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            const bool inRect = x >= 160 && y < 90;  // rows top-down: the top-right quarter
+            if (red > 40) {
+                ++(inRect ? inside : outside);
+            }
+        }
+    }
+    EXPECT_GT(inside, 500u);
+    EXPECT_EQ(outside, 0u);
+    EXPECT_EQ(cloth.drawCount(), 1);
 }
 
 }  // namespace
