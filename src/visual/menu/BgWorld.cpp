@@ -55,9 +55,11 @@ BgWorld::~BgWorld() { stop(); }
 
 void BgWorld::start(int32_t look, int32_t worldIndex, const char* prefix)
 {
-    if (m_started) {
+    if (m_started && ownsWorld()) {
         return;
     }
+    // A battle took the world without stopping the scene: it starts anew.
+    stop();
     setNextBattleMode(2);
     setLocalPlayerIndex(0);
     startBattleWorld(-1, 1, defaultBattleSettings());

@@ -187,6 +187,20 @@ TEST_F(BgWorldTest, ABattleStartTakesTheWorld)
     const kv::CameraController before = kv::battleCamera();
     background.update(1.0f / 60.0f, 1136.0f, 0.0f);
     EXPECT_EQ(kv::battleCamera().eye[0], before.eye[0]);
+    // A start then takes the world back.
+    background.start(0, 0, "menu");
+    EXPECT_TRUE(background.started());
+    EXPECT_NE(kv::getBattleWorld()->findObject("TOWER00"), nullptr);
+    background.update(1.0f / 60.0f, 1136.0f, 0.0f);
+    EXPECT_FLOAT_EQ(kv::battleCamera().eye[0], 3.408f);
+    kv::stopBattle();
+    background.start(0, 0, "menu");
+    background.stop();
+    EXPECT_EQ(kv::getBattleMatch(), nullptr);
+
+    background.start(0, 0, "menu");
+    kv::startBattleWorld(-1, 0, kv::defaultBattleSettings());
+    battle = kv::getBattleMatch();
     background.stop();
     EXPECT_EQ(kv::getBattleMatch(), battle);
 }
