@@ -265,9 +265,12 @@ void FlagCloth::renderInView(const Viewport& viewport, float distance)
     const float target[3] = {0.0f, 0.0f, 0.0f};
     float eye[3];
     orbitEye(target, 0.0f, distance, 0.0f, eye);
+    // The widget's view is its own: the camera of the frame around it stays.
+    const f::Camera camera = f::g_camera;
     beginRender(viewport, eye, target);
     draw();
     endRender();
+    f::g_camera = camera;
 }
 
 void FlagCloth::draw()

@@ -495,7 +495,6 @@ void scheduleBattleEvent(GameEvent* event)
 GameWorld* getBattleWorld() { return g_worldRunner.match != nullptr ? g_worldRunner.match->world : nullptr; }
 Match* getBattleMatch() { return g_worldRunner.match; }
 uint32_t battleWorldGeneration() { return g_worldRunner.generation; }
-
 bool isBattleWorldRunning() { return g_worldRunner.match != nullptr; }
 int32_t getBattleScene() { return g_worldRunner.scene; }
 

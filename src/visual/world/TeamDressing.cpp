@@ -14,8 +14,8 @@
 
 #include <cstdio>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace kv {
 
