@@ -20,6 +20,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "foundation/system/AppError.h"
+#include "menus/hub/StateMain.h"
 #include "screens/UICard.h"
 
 namespace kv {
@@ -501,6 +502,10 @@ void StateGameMatchMake::lightCrown(int32_t crown)
 void StateGameMatchMake::update(float dt)
 {
     FlowServices& services = flowServices();
+    // The hub's arena the battle request kept keeps moving, its blur fading.
+    if (StateMain* hub = StateMain::instance()) {
+        hub->updateBackground(false, dt);
+    }
     if (f::UIAnimList* anims = uiAnimList()) {
         anims->update(dt);
     }
@@ -583,6 +588,9 @@ void StateGameMatchMake::update(float dt)
 
 void StateGameMatchMake::render()
 {
+    if (StateMain* hub = StateMain::instance()) {
+        hub->renderBackground();
+    }
     flowui::drawTree(m_root);
     if (m_overlayAlpha > 0.0f) {
         const float w = f::g_screenMetrics.uiWidth;

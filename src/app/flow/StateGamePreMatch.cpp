@@ -80,7 +80,7 @@ void RendererFlagPreMatch::rememberPackRest(int32_t side, float x)
     }
 }
 
-void RendererFlagPreMatch::render(f::UINode* node, f::Matrix4&, const float*)
+void RendererFlagPreMatch::render(f::UINode* node, f::Matrix4& matrix, const float*)
 {
     // Banners only: the packs slide from the state's update, since a pack
     // parked off screen is culled and would never be drawn to move it.
@@ -93,6 +93,7 @@ void RendererFlagPreMatch::render(f::UINode* node, f::Matrix4&, const float*)
         return;
     }
     m_flagX = slide(BannerOut[side], BannerIn[side]);
+    flag->placeIn(*node, matrix);
     flag->stepAndDraw(m_flagX);
 }
 

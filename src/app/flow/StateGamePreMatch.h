@@ -19,6 +19,8 @@ public:
     virtual void build(int32_t columns, int32_t rows, float width, float height, float x, float y, int32_t side) = 0;
     // Moves the pinned column to x, steps the wind and draws.
     virtual void stepAndDraw(float x) = 0;
+    // The banner node and the matrix it is drawn with, before stepAndDraw.
+    virtual void placeIn(const f::UINode& /*node*/, const f::Matrix4& /*matrix*/) {}
 };
 using PreMatchClothFactory = PreMatchCloth* (*)();
 void setPreMatchClothFactory(PreMatchClothFactory factory);

@@ -11,6 +11,7 @@
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/StateGameLoading.h"
+#include "app/results/RendererFlagResults.h"
 #include "app/results/TrophyInfoText.h"
 #include "app/results/TvReplaySeen.h"
 #include "app/server/AppServerDispatcher.h"
@@ -115,7 +116,13 @@ void setResultsTutorialHook(ResultsTutorialHook hook)
     g_resultsTutorialHook = hook != nullptr ? hook : &resultsDefaultTutorialHook;
 }
 
-StateGameResults::StateGameResults() { g_resultsState = this; }
+StateGameResults::StateGameResults()
+{
+    g_resultsState = this;
+    for (int32_t side = 0; side < 2; ++side) {
+        m_bannerRenderers[side] = std::make_unique<RendererFlagResults>(side);
+    }
+}
 
 StateGameResults::~StateGameResults()
 {
@@ -160,6 +167,7 @@ void StateGameResults::load()
         std::snprintf(name, sizeof name, "BANNER%d", side);
         if (f::UINode* banner = node(name)) {
             banner->userValue = static_cast<uint64_t>(side);
+            banner->setCustomRenderer(m_bannerRenderers[side].get());
         }
         std::snprintf(name, sizeof name, "PACK_0%d", side);
         m_pack[side] = node(name);
@@ -414,6 +422,9 @@ void StateGameResults::setBattleResult(const BattleResultMessage& message)
 void StateGameResults::setBattleResult(const ResultsScores& scores)
 {
     m_scores = scores;
+    for (const std::unique_ptr<RendererFlagResults>& banner : m_bannerRenderers) {
+        banner->build();
+    }
     // The six marks are indexed by these counts: nothing beyond three.
     m_ownCrowns = std::clamp(scores.ownCrowns, 0, 3);
     m_opponentCrowns = std::clamp(scores.opponentCrowns, 0, 3);
@@ -485,6 +496,8 @@ void StateGameResults::update(float dt)
         battleRunner().update(dt);
     }
     m_bannerTimer += dt;
+    m_bannerRenderers[0]->setSlide(m_phase >= 2, m_ownBannerIn, m_bannerTimer);
+    m_bannerRenderers[1]->setSlide(m_phase >= 2, m_opponentBannerIn, m_bannerTimer);
     if (f::UIAnimList* list = uiAnimList()) {
         list->update(dt);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class UINode;
 namespace kv {
 
 class Match;
+class RendererFlagResults;
 
 // One deck card's trophy change of a battle.
 struct ResultsCardChange {
@@ -116,6 +118,7 @@ public:
     f::UINode* root() const { return m_root; }
     // The open tip's tooltip id (0: none).
     int32_t tooltip() const;
+    const RendererFlagResults& bannerRenderer(int32_t side) const { return *m_bannerRenderers[side & 1]; }
 
 private:
     void startPhase(int32_t phase);
@@ -142,6 +145,7 @@ private:
 
     f::UINode* m_root = nullptr;
     f::UINode* m_pack[2] = {nullptr, nullptr};
+    std::unique_ptr<RendererFlagResults> m_bannerRenderers[2];
     float m_packRest[2] = {0.0f, 0.0f};
     f::UINode* m_cardNodes[DeckCards] = {};
     int32_t m_cardUnits[DeckCards] = {};

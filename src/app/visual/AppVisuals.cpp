@@ -4,6 +4,7 @@
 #include "app/flow/StateGamePreMatch.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/results/StateGameResults.h"
+#include "app/visual/PreMatchFlagCloth.h"
 #include "foundation/localisation/Localization.h"
 #include "screens/ToastQueue.h"
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/hub/StateMain.h"
 #include "online/services/MatchMake.h"
 #include "platform/analytics/Analytics.h"
 #include "battle/runner/BattleRunner.h"
@@ -151,6 +153,12 @@ public:
         }
     }
     void popUntil(int32_t id) override { f::StateMachine::popUntil(id, 0); }
+    void unloadHubBackground() override
+    {
+        if (StateMain* hub = StateMain::instance()) {
+            hub->unloadBgWorld();
+        }
+    }
     void stopMenuMusic() override { AudioMusic::stopMusic(); }
     void createBattleLogic() override
     {
@@ -414,6 +422,7 @@ void installAppVisuals()
     setPartnerAimListener(&g_appVisualsPartnerAim);
     // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
+    setPreMatchClothFactory(makePreMatchFlagCloth);
     g_appVisualsInstalled = true;
 }
 
@@ -424,6 +433,8 @@ void removeAppVisuals()
     }
     battleRunner().stop();
     setBattleRunner(nullptr);
+    RendererFlagPreMatch::releaseCloths();
+    setPreMatchClothFactory(nullptr);
     setBattleStartHooks(nullptr);
     setBattleWorldSinks(nullptr);
     setFightSling(nullptr);

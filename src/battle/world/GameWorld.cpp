@@ -468,6 +468,23 @@ void GameWorld::removeObject(std::vector<GameObject*>& list, GameObject* object)
     destroyObject(object);
 }
 
+void GameWorld::clearObjects()
+{
+    // Nothing is told of lost targets: every linking component goes too.
+    m_objectLinks.clear();
+    const std::vector<GameObject*> all = m_objects;
+    for (GameObject* object : all) {
+        m_active.removeObject(object);
+        if (m_match != nullptr) {
+            m_match->onObjectRemoved(object);
+        }
+        destroyObject(object);
+    }
+    flushRemovals();
+    m_objects.clear();
+    m_areaEffects.clear();
+}
+
 void GameWorld::addObjectLink(Component* component, GameObject* target)
 {
     m_objectLinks.push_back(ObjectLink{component, target});

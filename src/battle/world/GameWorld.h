@@ -148,6 +148,10 @@ public:
     // Takes the object out of the list (the last one fills its place), the
     // active world and the match, then destroys it.
     void removeObject(std::vector<GameObject*>& list, GameObject* object);
+    // Every object out of the world, freed with its physics and proxies, and
+    // the links and area effects forgotten: a menu scene loads its next
+    // level into the same world. Not part of a battle's saved state.
+    void clearObjects();
 
     // Nearest units of the match's list (first in list order on ties), each
     // below NEAREST_BOUND; measure is 0 when none is found. The first three

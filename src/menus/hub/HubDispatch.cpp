@@ -311,6 +311,7 @@ int32_t StateMain::updateArenaSequence(float dt)
             if (m_arenaTimer >= 3.0f) {
                 services.setArenaFade(true, 1.0f);
                 services.loadMenuBackground(m_newArena);
+                m_background.loadLevel(m_newArena, "menu");
                 setArenaPhase(3);
                 services.playSound(175, 1.0f);
             }

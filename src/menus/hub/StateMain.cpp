@@ -17,6 +17,8 @@
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/StandInScreen.h"
+#include "visual/render/PostEffectTarget.h"
+#include "visual/render/WorldRender.h"
 
 namespace kv {
 
@@ -174,6 +176,9 @@ void StateMain::enter(bool resumed)
         m_previousArena = -1;
         m_newArena = 0;
     }
+    // The arena behind the hub; while a new arena is shown, the old one
+    // until the show swaps the level.
+    int32_t backgroundArena = services.hasHome() ? std::max(services.arena(), 0) : 0;
     if (m_arenaPhase == 0 && (hubflags::refresh() & hubflags::ArenaRose) != 0) {
         hubflags::clear(hubflags::ArenaRose);
         if (m_previousArena != m_newArena) {
@@ -184,7 +189,9 @@ void StateMain::enter(bool resumed)
             }
             services.reportEvent("Reached Land", std::to_string(m_newArena));
         }
+        backgroundArena = m_previousArena;
     }
+    m_background.start(0, backgroundArena, "menu");
     if (!resumed) {
         if (ScreenStateI* screen = m_tabs[m_tab].screen) {
             screen->onShow(0);
@@ -194,9 +201,13 @@ void StateMain::enter(bool resumed)
 
 void StateMain::exit(bool removed)
 {
-    if (f::StateMachine::rememberedFlag() != 1 && g_keepBackground) {
-        // The matchmaking state draws the background the request kept.
-        g_keepBackground = false;
+    if (f::StateMachine::rememberedFlag() != 1) {
+        if (g_keepBackground) {
+            // The matchmaking state draws the background the request kept.
+            g_keepBackground = false;
+        } else {
+            m_background.stop();
+        }
     }
     for (TabEntry& entry : m_tabs) {
         if (entry.screen != nullptr) {
@@ -239,7 +250,18 @@ float StateMain::updateBackground(bool blur, float dt)
             m_blur = 0.0f;
         }
     }
-    return f::g_screenMetrics.uiWidth * 0.5f - m_scrollCurrent;
+    if (m_background.started()) {
+        PostEffectTarget& post = *worldPostTarget();
+        post.setBlurAmount(m_blur);
+        if (blur) {
+            post.setEffect(3);
+        } else if (m_blur <= 0.0f) {
+            post.setEffect(0);
+        }
+    }
+    const float scroll = f::g_screenMetrics.uiWidth * 0.5f - m_scrollCurrent;
+    m_background.update(dt, scroll, 0.0f);
+    return scroll;
 }
 
 void StateMain::update(float dt)
@@ -283,6 +305,7 @@ void StateMain::render()
     if (screenServices().nextStepIsBattle()) {
         return;
     }
+    m_background.render();
     const float w = f::g_screenMetrics.uiWidth;
     const float h = f::g_screenMetrics.uiHeight;
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);

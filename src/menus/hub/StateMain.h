@@ -5,6 +5,7 @@
 
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
+#include "visual/menu/BgWorld.h"
 
 namespace kv {
 
@@ -92,6 +93,10 @@ public:
     // Blur eases in on true, out on false; the background steps by dt.
     // Returns UI width / 2 minus the current scroll.
     float updateBackground(bool blur, float dt);
+    // The live arena behind the hub (a battle start stops it).
+    void renderBackground() { m_background.render(); }
+    void unloadBgWorld() { m_background.stop(); }
+    const BgWorld& background() const { return m_background; }
     void onEnterBackground();
     void onEnterForeground();
     void checkAccountCollision();
@@ -160,6 +165,7 @@ private:
     bool m_tabLocked = false;
     float m_lockAlpha = 0.0f;
     float m_blur = 0.0f;
+    BgWorld m_background;
 };
 
 // Whether the hub keeps its background running under the next state (a

@@ -31,32 +31,39 @@ const float* headMatrixIn(const ModelSkin::BoneNode& node, int32_t head, const f
     return nullptr;
 }
 
-}  // namespace
-
-int32_t leaderHeadBone(const GameObject* object) {
-    const CompLeader* leader = leaderOf(object);
-    const AnimationSet* set = leader ? leader->animationSet() : nullptr;
+int32_t headBoneOf(const AnimationSet* set) {
     if (!set) return -1;
     for (int32_t i = 0; i < AnimationSet::BONES; ++i)
         if (set->boneName(i) == "Head") return i;
     return -1;
 }
 
-bool poseLeaderSkin(GameObject* object, ModelSkin& skin) {
-    CompLeader* leader = leaderOf(object);
-    AnimationPlayer* player = leader ? leader->animationPlayer() : nullptr;
+}  // namespace
+
+int32_t leaderHeadBone(const GameObject* object) {
+    const CompLeader* leader = leaderOf(object);
+    return headBoneOf(leader ? leader->animationSet() : nullptr);
+}
+
+bool poseLeaderSkin(const AnimationPlayer* player, const AnimationSet* set, ModelSkin& skin, float head[16]) {
     if (!player || !player->animation()) {
         skin.resetPalette();
         return false;
     }
     computeBoneMatrices(player->animation(), skin, *player);
-    const int32_t head = leaderHeadBone(object);
-    if (head >= 0 && skin.m_root) {
+    const int32_t bone = headBoneOf(set);
+    if (bone >= 0 && skin.m_root && head) {
         static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        if (const float* m = headMatrixIn(*skin.m_root, head, identity, skin, player->poses().size()))
-            std::memcpy(leader->matrix(), m, 16 * sizeof(float));
+        if (const float* m = headMatrixIn(*skin.m_root, bone, identity, skin, player->poses().size()))
+            std::memcpy(head, m, 16 * sizeof(float));
     }
     return true;
+}
+
+bool poseLeaderSkin(GameObject* object, ModelSkin& skin) {
+    CompLeader* leader = leaderOf(object);
+    return poseLeaderSkin(leader ? leader->animationPlayer() : nullptr, leader ? leader->animationSet() : nullptr,
+                          skin, leader ? leader->matrix() : nullptr);
 }
 
 }  // namespace kv

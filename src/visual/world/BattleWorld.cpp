@@ -96,6 +96,8 @@ struct WorldRunnerState {
     // restarts (a battle state read from the server) makes a new one.
     GameWorld* wiredWorld = nullptr;
     bool ownsMatch = false;
+    // Counts the matches attached, so a scene knows the world is still its own.
+    uint32_t generation = 0;
     int32_t scene = -1;
     int32_t localScene = 0;
     int32_t nextMode = 0;
@@ -301,6 +303,7 @@ void attachBattleWorld(Match* match, int32_t localScene)
     WorldMaterials::create(0);
     loadGizmoResources();
     r.match = match;
+    ++r.generation;
     r.localScene = localScene;
     r.camera = CameraController();
     r.cameraRefused = false;
@@ -491,6 +494,7 @@ void scheduleBattleEvent(GameEvent* event)
 
 GameWorld* getBattleWorld() { return g_worldRunner.match != nullptr ? g_worldRunner.match->world : nullptr; }
 Match* getBattleMatch() { return g_worldRunner.match; }
+uint32_t battleWorldGeneration() { return g_worldRunner.generation; }
 bool isBattleWorldRunning() { return g_worldRunner.match != nullptr; }
 int32_t getBattleScene() { return g_worldRunner.scene; }
 
@@ -855,6 +859,8 @@ void VisualBattleRunner::start(Match* match)
         startBattleWorld(-1, 0, MatchSettings());
         return;
     }
+    // A battle made elsewhere takes the world as any battle start does.
+    battleStartHooks().unloadHubBackground();
     if (g_worldRunner.match != nullptr) {
         stopBattle();
     }

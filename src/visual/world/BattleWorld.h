@@ -40,6 +40,8 @@ void scheduleBattleEvent(GameEvent* event);
 GameWorld* getBattleWorld();
 Match* getBattleMatch();
 bool isBattleWorldRunning();
+// Grows with every match attached: a scene keeps the value of its own.
+uint32_t battleWorldGeneration();
 int32_t getBattleScene();
 
 int32_t setNextBattleMode(int32_t mode);

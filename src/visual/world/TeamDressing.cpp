@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -25,6 +26,9 @@ const char* const kGizmoNames[GIZMO_COUNT] = {"PointerStart",  "PointerEnd",    
                                               "GizmoParent0",  "GizmoParent1",  "FxParticle", "GizmoComp1"};
 
 TeamDressingRecord g_teamDressing[2];
+// Catalogue models that outlive a battle and were handed a team texture:
+// they forget it when it is released, or the next world draws a freed one.
+std::vector<ResourceObject*> g_dressedResources;
 int32_t g_gizmoHandles[GIZMO_COUNT] = {};
 std::set<std::string> g_reportedGizmos;
 
@@ -42,11 +46,18 @@ void dressObject(const GameObject* object, void* texture)
     }
     if (ResourceObject* resource = Resources::get(object->shownResourceIndex())) {
         resource->m_texture = texture;
+        g_dressedResources.push_back(resource);
     }
 }
 
 void releaseDressingRecord(TeamDressingRecord& record)
 {
+    for (ResourceObject* resource : g_dressedResources) {
+        if (resource->m_texture != nullptr &&
+            (resource->m_texture == record.tower || resource->m_texture == record.leader)) {
+            resource->m_texture = nullptr;
+        }
+    }
     ResourceGraphics& graphics = ResourceGraphics::get();
     if (record.leaderPath != nullptr) {
         graphics.releaseTextureByName(record.leaderPath);
@@ -84,6 +95,7 @@ void useBigTowerBow(Match& match, int32_t team)
     ResourceObject* next = Resources::get(big);
     if (next != nullptr && previous != nullptr) {
         next->m_texture = previous->m_texture;
+        g_dressedResources.push_back(next);
     }
     // Drawn only: the battle switches its stored bow when a leader is hit.
     bow->drawn.resourceIndex = big;
@@ -102,6 +114,7 @@ void loadTeamDressing(Match& match, int32_t localSide)
         record.leader = graphics.acquireTexture(record.leaderPath, kDressingTexturePack, 0, 1);
         if (ResourceObject* lamp = dressingResourceNamed(t == 0 ? "Lamp_00" : "Lamp_10")) {
             lamp->m_texture = record.tower;
+            g_dressedResources.push_back(lamp);
         }
         dressObject(team.leaders.leader, record.leader);
         dressObject(team.leaders.leader2, record.leader);
@@ -141,6 +154,7 @@ void releaseTeamDressing()
 {
     releaseDressingRecord(g_teamDressing[0]);
     releaseDressingRecord(g_teamDressing[1]);
+    g_dressedResources.clear();
 }
 
 const TeamDressingRecord& teamDressing(int32_t team) { return g_teamDressing[team & 1]; }

@@ -24,6 +24,7 @@
 #include "support/app/UiGoldenFixture.h"
 #include "support/app/ResultsHomeRig.h"
 #include "support/gfx/GoldenImage.h"
+#include "app/results/RendererFlagResults.h"
 
 namespace {
 
@@ -77,6 +78,50 @@ TEST_F(ResultsGoldenFixture, TheScreenAfterTheCrownsMatchesItsGolden)
     clearFrame();
     results.render();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/results_crowns.png", {3, 0.003}));
+    results.exit(true);
+    results.unload();
+}
+
+// The results' banners are cloths drawn with the screen: both slide in with
+// their banners, the opponent's out again while the own one stays.
+TEST_F(ResultsGoldenFixture, TheBannersClothsSlideInAndTheOpponentsOut)
+{
+    battletest::ModeMatch battle;
+    finishedBattle(battle, 40);
+    ASSERT_FALSE(HasFatalFailure());
+    kv::StateGameResults results;
+    results.load();
+    results.enter(false);
+    results.setRewards(kv::ResultsRewards{}, -1);
+    results.setBattleResult(kv::ResultsScores{2, 1, 0, 0, 0, 0});
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(results.bannerRenderer(side).cloth().points().size(), 88u);
+        EXPECT_FLOAT_EQ(results.bannerRenderer(side).clothX(), kv::RendererFlagResults::BannerOut[side]);
+    }
+    const auto frame = [&results]() {
+        results.update(1.0f / 60.0f);
+        results.render();
+    };
+    for (int i = 0; i < 2000 && results.phase() < 3; ++i) {
+        frame();
+    }
+    for (int i = 0; i < 40; ++i) {
+        frame();
+    }
+    EXPECT_FLOAT_EQ(results.bannerRenderer(0).clothX(), -9.6f);
+    EXPECT_FLOAT_EQ(results.bannerRenderer(1).clothX(), -0.8f);
+    for (int i = 0; i < 2000 && results.phase() < 4; ++i) {
+        frame();
+    }
+    for (int i = 0; i < 40; ++i) {
+        frame();
+    }
+    EXPECT_FLOAT_EQ(results.bannerRenderer(0).clothX(), -9.6f);
+    EXPECT_FLOAT_EQ(results.bannerRenderer(1).clothX(), 19.5f);
+    // The top-left corner rides the slide; no banner texture yet: nothing drawn.
+    const kv::FlagCloth& own = results.bannerRenderer(0).cloth();
+    EXPECT_FLOAT_EQ(own.points()[static_cast<size_t>(own.pointIndex(7, 0))].position[0], -9.6f);
+    EXPECT_EQ(own.drawCount(), 0);
     results.exit(true);
     results.unload();
 }

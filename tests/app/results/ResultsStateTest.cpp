@@ -17,6 +17,7 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/StateGameLoading.h"
 #include "app/results/ResultsServerSeam.h"
+#include "app/results/RendererFlagResults.h"
 #include "app/results/StateGameResults.h"
 #include "app/states/StateRegistry.h"
 #include "battle/runner/BattleRunner.h"
@@ -871,6 +872,27 @@ TEST_F(ResultsStateFixture, ARewardRecordThatCameFirstIsKeptWhenTheResultsShow)
     EXPECT_EQ(results->chestType(), 3);
     ASSERT_EQ(results->rewards().cards.size(), 1u);
     EXPECT_EQ(results->rewards().cards[0].change, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// A banner's cloth moves at 40.6 units a second between its two ends.
+TEST(RendererFlagResults, SlidesAtItsSpeedBetweenItsEnds)
+{
+    const struct {
+        int32_t side;
+        bool in;
+        float seconds;
+        float x;
+    } cases[] = {{0, true, 0.0f, -29.9f}, {0, true, 0.25f, -29.9f + 10.15f}, {0, true, 3.0f, -9.6f},
+                 {0, false, 0.25f, -9.6f - 10.15f}, {0, false, 3.0f, -29.9f}, {1, true, 0.25f, 19.5f - 10.15f},
+                 {1, true, 3.0f, -0.8f}, {1, false, 0.25f, -0.8f + 10.15f}, {1, false, 3.0f, 19.5f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(kv::RendererFlagResults::slideX(c.side, c.in, c.seconds), c.x, 1e-4f)
+            << c.side << " " << c.in << " " << c.seconds;
+    }
 }
 
 }  // namespace

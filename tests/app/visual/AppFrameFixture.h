@@ -102,9 +102,13 @@ protected:
         m.mode = 2;
         m.aiProfile = aiProfile;
         m.settings.seedOverride = static_cast<int32_t>(seed);
+        // The hub is below before the battle takes the world (it stops the
+        // hub's arena); the side a test chose outlives the arena's start.
+        const int32_t localIndex = kv::getLocalPlayerIndex();
+        f::StateMachine::replace(kv::StateIdMain);
+        kv::setLocalPlayerIndex(localIndex);
         m.start(false, false);
         kv::battleRunner().start(&m);
-        f::StateMachine::replace(kv::StateIdMain);
         f::StateMachine::push(kv::StateProtoFootball::Id, 0);
         if (preMatch) {
             f::StateMachine::push(kv::StateGamePreMatch::Id, 1);

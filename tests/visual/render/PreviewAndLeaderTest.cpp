@@ -20,6 +20,7 @@
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
 #include "foundation/models/AnimationPlayer.h"
+#include "foundation/models/AnimationSet.h"
 #include "foundation/models/ModelSkin.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/Resources.h"
@@ -289,6 +290,38 @@ TEST_F(PreviewPoseTest, LeaderFigureFollowsItsIdleAnimationAndItsFaceTheHead) {
     component->animationPlayer()->advance(0.25f);
     EXPECT_TRUE(kv::poseLeaderSkin(&leader, *headless));
     for (int e = 0; e < 16; ++e) EXPECT_EQ(component->matrix()[e], before[e]) << e;
+    delete component;
+}
+
+// The avatar and the road pose a figure from a player of their own, with no
+// battle object: the same palette and head matrix as the battle's leader.
+TEST_F(PreviewPoseTest, AFigurePosedFromAPlayerMatchesTheBattlesLeader) {
+    kv::GameObject leader;
+    auto* component = new kv::CompLeader(&leader, true);
+    leader.addComponent(component);
+    const kv::AnimationSet* set = component->animationSet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_GT(set->count(), 0);
+    component->animationPlayer()->setTime(0.0f);
+    component->animationPlayer()->advance(0.5f);
+    auto battleSkin = leaderTestSkin();
+    ASSERT_TRUE(kv::poseLeaderSkin(&leader, *battleSkin));
+
+    kv::AnimationPlayer own;
+    own.init(component->animationPlayer()->animation(),
+             static_cast<int>(component->animationPlayer()->poses().size()));
+    own.advance(0.5f);
+    auto skin = leaderTestSkin();
+    float head[16] = {};
+    ASSERT_TRUE(kv::poseLeaderSkin(&own, set, *skin, head));
+    for (int bone = 0; bone < 7; ++bone)
+        for (int e = 0; e < 16; ++e) EXPECT_FLOAT_EQ(skin->m_bones[bone][e], battleSkin->m_bones[bone][e]) << bone;
+    for (int e = 0; e < 16; ++e) EXPECT_FLOAT_EQ(head[e], component->matrix()[e]) << e;
+    // No player: the default pose, the head matrix left alone.
+    head[0] = 7.0f;
+    EXPECT_FALSE(kv::poseLeaderSkin(nullptr, set, *skin, head));
+    EXPECT_TRUE(isIdentity(skin->m_bones[1]));
+    EXPECT_EQ(head[0], 7.0f);
     delete component;
 }
 

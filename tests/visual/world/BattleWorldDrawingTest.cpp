@@ -17,7 +17,6 @@
 #include "visual/world/Banner.h"
 #include "visual/world/WorldPasses.h"
 #include "engine/gfx/TextureOffscreen.h"
-#include "foundation/battleconfig/BattleConfig.h"
 #include "support/HeadlessDataFixture.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "visual/draw/MeshDrawing.h"
@@ -64,12 +63,7 @@ TEST_F(BattleWorldDrawingTest, DrawnFramesThenStepsToTheEnd)
 {
     kv::startBattleWorld(-1, 0, kv::MatchSettings());
     kv::Match& match = *kv::getBattleMatch();
-    match.setOptions(2, 5, 2, -1, 0, -1);
-    const kv::Match::PlayerLevelRecord records[2] = {{1, nullptr}, {1, nullptr}};
-    match.setPlayerLevels(records, 2);
-    const int32_t decks[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    match.setDecks(decks, 2);
-    ASSERT_EQ(match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60), kv::Match::PREPARE_OK);
+    ASSERT_EQ(worldtest::prepareSampleBattle(match), kv::Match::PREPARE_OK);
     match.aiPlaysAll = true;
     for (int i = 0; i < 2; ++i) {
         delete match.aiPlayers[i];

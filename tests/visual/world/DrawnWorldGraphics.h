@@ -4,6 +4,8 @@
 // the game brings it up and taken down in reverse (the GL context itself is
 // the GfxTest fixture's).
 
+#include "battle/match/Match.h"
+#include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
 #include "support/HeadlessDataFixture.h"
 #include "visual/draw/MeshDrawing.h"
@@ -50,6 +52,18 @@ inline void stopWorldTextures()
     kv::UnitResources::shutdown();
     f::ResourcePack::close(1);
     f::ResourcePack::close(2);
+}
+
+// The runner's match set up as the sample battle (two level-1 players,
+// decks 0-15, seed 5) and its level prepared; the prepare result.
+inline int32_t prepareSampleBattle(kv::Match& match)
+{
+    match.setOptions(2, 5, 2, -1, 0, -1);
+    const kv::Match::PlayerLevelRecord records[2] = {{1, nullptr}, {1, nullptr}};
+    match.setPlayerLevels(records, 2);
+    const int32_t decks[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    match.setDecks(decks, 2);
+    return match.prepareLevel(kv::BattleConfig::getCountDownSeconds() * 60);
 }
 
 }  // namespace worldtest
