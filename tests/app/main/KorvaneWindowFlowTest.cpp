@@ -207,7 +207,8 @@ protected:
         long previousTick = -2;
         for (int i = 0; i < 30 && korvane.running(); ++i) {
             const QueryLine line = query();
-            const bool clockMoved = line.battleTick < 0 || line.battleTick != previousTick;
+            // (Outside the battle the hub's background arena holds tick 0.)
+            const bool clockMoved = line.state != "kv::StateProtoFootball" || line.battleTick != previousTick;
             if (std::abs(line.smallestText - previous) < 0.05f && clockMoved)
                 return line.smallestText;
             previous = line.smallestText;
