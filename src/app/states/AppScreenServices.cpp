@@ -15,6 +15,8 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "logic/home/records/LogicStoryScrolls.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/hub/StateMain.h"
 #include "online/services/Avatar.h"
@@ -210,5 +212,46 @@ int32_t AppScreenServices::cardRarity(int32_t card)
     // The table reads an id outside it as a common card: those are refused here.
     return card >= 0 && card < 128 ? LogicStaticData::getUnitRarity(card) : -1;
 }
+
+BarValues AppScreenServices::barValues()
+{
+    BarValues values;
+    const LogicGameHome* home = appHome();
+    const LogicClientAvatar* avatar = appAvatar();
+    if (home == nullptr || avatar == nullptr) {
+        return values;
+    }
+    values.present = true;
+    values.gold = avatar->getGold();
+    values.gems = avatar->getDiamonds();
+    values.trophies = avatar->getScore();
+    values.expPoints = avatar->getExpPoints();
+    values.expLevel = avatar->getExpLevel();
+    values.crowns = home->getClientHome() != nullptr ? home->getClientHome()->getStarCount() : 0;
+    values.crownsResource = avatar->getResourceCount(LogicAvatar::CROWN_COUNT);
+    values.tutorialNextStep = tutorialStep();
+    if (const LogicStoryScrolls* story = home->getStoryScrolls()) {
+        values.storyEntries = story->getCount();
+        values.storyUnread = story->getUnreadCount();
+    }
+    const LogicLong* clan = avatar->getAllianceId();
+    values.inClan = clan != nullptr && (clan->getHigherInt() != 0 || clan->getLowerInt() != 0);
+    values.clanBadgeFrame = values.inClan ? avatar->getAllianceBadge() : -1;
+    return values;
+}
+
+int32_t AppScreenServices::newsCountSeen() { return localData().newsCountSeen; }
+int32_t AppScreenServices::newsCountLatest() { return localData().newsCount; }
+void AppScreenServices::setNewsCountSeen(int32_t count) { localData().newsCountSeen = count; }
+
+void AppScreenServices::setSupportUnread(int32_t count)
+{
+    if (localData().supportUnread != count) {
+        localData().supportUnread = count;
+        kv::saveLocalData();
+    }
+}
+
+void AppScreenServices::saveLocalData() { kv::saveLocalData(); }
 
 }  // namespace kv

@@ -56,6 +56,13 @@ public:
     void reportSignificantEvent() override;
     std::string missingPackName() override;
     int32_t cardRarity(int32_t card) override;
+
+    BarValues barValues() override;
+    int32_t newsCountSeen() override;
+    int32_t newsCountLatest() override;
+    void setNewsCountSeen(int32_t count) override;
+    void setSupportUnread(int32_t count) override;
+    void saveLocalData() override;
 };
 
 AppScreenServices& appScreenServices();

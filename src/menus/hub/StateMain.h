@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/ui/UINode.h"
@@ -9,6 +10,8 @@
 namespace kv {
 
 class ScreenStateI;
+class ResourceBarMain;
+class NavBarMain;
 
 // The hub's refresh word (the web profile's flags, which the online layer
 // and the application raise) and its bits the hub acts on.
@@ -89,6 +92,8 @@ public:
     void setTabSwitchLocked(bool locked) { m_tabLocked = locked; }
     const TabEntry& getTabEntry(int32_t tab) const;
     f::UINode* getNavigationRoot() { return &m_navRoot; }
+    ResourceBarMain& resourceBar() { return *m_bar; }
+    NavBarMain& navBar() { return *m_nav; }
     // Blur eases in on true, out on false; the background steps by dt.
     // Returns UI width / 2 minus the current scroll.
     float updateBackground(bool blur, float dt);
@@ -127,7 +132,6 @@ private:
     void setArenaPhase(int32_t phase);
     void layoutStrip();
     void targetTab(int32_t tab);
-    void selectTabAtLabel(int32_t x, int32_t y);
     bool tutorialLocksTab() const;
 
     f::UINode m_root;
@@ -160,6 +164,8 @@ private:
     bool m_tabLocked = false;
     float m_lockAlpha = 0.0f;
     float m_blur = 0.0f;
+    std::unique_ptr<ResourceBarMain> m_bar;
+    std::unique_ptr<NavBarMain> m_nav;
 };
 
 // Whether the hub keeps its background running under the next state (a

@@ -73,12 +73,13 @@ TEST_F(HubPages, ASwipeOfMoreThanFiftyPointsStillMovingTurnsThePage)
     EXPECT_NEAR(hub->scrollCurrent(), restingOn(1), 1.0f) << "the strip eases onto the page";
 }
 
-// A click on a navigation label opens its page; a swipe that starts on the
+// A click on a navigation tab opens its page; a swipe that starts on the
 // bar still swipes.
 TEST_F(HubPages, ATapOnATabLabelOpensItsPage)
 {
     const auto tapLabel = [&](int32_t tab) {
-        const f::UINode* label = hub->getNavigationRoot()->findChild(("TAB" + std::to_string(tab)).c_str(), true);
+        frames(60);
+        const f::UINode* label = hub->getNavigationRoot()->findChild(("NAV" + std::to_string(tab)).c_str(), true);
         ASSERT_NE(label, nullptr);
         const f::Vector3 at = label->getWorldPosition();
         const int32_t x = static_cast<int32_t>(at.x / f::g_screenMetrics.uiScale);
