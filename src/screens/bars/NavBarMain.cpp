@@ -157,7 +157,15 @@ void NavBarMain::load(f::UINode* root, int32_t count)
         main.node->y = m_playY;
     }
     layout();
-    // The tabs start in their resting colours (the selected one white).
+    // The tabs start at rest in their resting colours (the selected one
+    // white): every track ends at once, so no tab hops on its first frame.
+    for (Tab& tab : m_tabs) {
+        UIAnim* done = tab.selected ? tab.rise.get() : tab.fall.get();
+        if (done != nullptr) {
+            done->update(AnimSeconds * 2.0f);
+        }
+        tab.riseTimer = AnimSeconds;
+    }
     tabStep(0.0f);
     if (m_play != nullptr && main.node != nullptr) {
         m_play->x = main.node->x;
