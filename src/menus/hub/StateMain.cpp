@@ -17,6 +17,7 @@
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/StandInScreen.h"
+#include "screens/bars/HubFlights.h"
 #include "screens/bars/NavBarMain.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "screens/bars/ResourceFlyIn.h"
@@ -68,7 +69,9 @@ void StateMain::setScreenFactory(ScreenFactory factory)
     g_screenFactory = factory != nullptr ? factory : makeStandInScreen;
 }
 
-StateMain::StateMain() : m_bar(std::make_unique<ResourceBarMain>()), m_nav(std::make_unique<NavBarMain>())
+StateMain::StateMain()
+    : m_bar(std::make_unique<ResourceBarMain>()), m_nav(std::make_unique<NavBarMain>()),
+      m_flights(std::make_unique<HubFlights>())
 {
     setRootNode(&m_root);
     g_hub = this;
@@ -140,6 +143,7 @@ void StateMain::load()
     m_bar->load(m_root.findChild("RESOURCEBAR", true), m_root.findChild("SIDEBAR", true), m_tabs[MainTab].page,
                 m_tabs[3].page);
     m_bar->updateCounters(false);
+    m_flights->start();
     for (int32_t i = 0; i < TabCount; ++i) {
         if (m_tabs[i].screen != nullptr) {
             m_tabs[i].screen->loadIntoParent(m_tabs[i].page, 1.0f);
@@ -152,6 +156,7 @@ void StateMain::load()
 
 void StateMain::unload()
 {
+    m_flights->stop();
     m_bar->unload();
     m_nav->unload();
     for (TabEntry& entry : m_tabs) {
@@ -180,6 +185,7 @@ void StateMain::enter(bool resumed)
     hubflags::clear(hubflags::ScrollRoad);
     m_bar->updateCounters(false);
     m_bar->setMode(m_tab);
+    m_flights->start();
     for (TabEntry& entry : m_tabs) {
         if (entry.screen != nullptr) {
             entry.screen->enter(resumed);
@@ -276,6 +282,7 @@ void StateMain::update(float dt)
     }
     m_nav->update(dt);
     m_bar->update(dt);
+    m_flights->update(dt);
     resourceFlyIn().update(dt);
     updateBackground(m_tab != MainTab, dt);
     if (f::StateMachine::isTransitioning()) {
@@ -325,6 +332,7 @@ void StateMain::render()
     if (locked) {
         f::UINode::render(&m_locked, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
     }
+    m_flights->draw();
     f::Draw2D::end();
 }
 

@@ -12,6 +12,7 @@ namespace kv {
 class ScreenStateI;
 class ResourceBarMain;
 class NavBarMain;
+class HubFlights;
 
 // The hub's refresh word (the web profile's flags, which the online layer
 // and the application raise) and its bits the hub acts on.
@@ -94,6 +95,7 @@ public:
     f::UINode* getNavigationRoot() { return &m_navRoot; }
     ResourceBarMain& resourceBar() { return *m_bar; }
     NavBarMain& navBar() { return *m_nav; }
+    HubFlights& flights() { return *m_flights; }
     // Blur eases in on true, out on false; the background steps by dt.
     // Returns UI width / 2 minus the current scroll.
     float updateBackground(bool blur, float dt);
@@ -166,6 +168,7 @@ private:
     float m_blur = 0.0f;
     std::unique_ptr<ResourceBarMain> m_bar;
     std::unique_ptr<NavBarMain> m_nav;
+    std::unique_ptr<HubFlights> m_flights;
 };
 
 // Whether the hub keeps its background running under the next state (a

@@ -7,6 +7,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UINode.h"
 #include "online/web/WebProfile.h"
+#include "screens/bars/HubFlights.h"
 #include "visual/world/Rewards.h"
 
 namespace kv {
@@ -219,13 +220,22 @@ bool ResourceFlyIn::spawnResourceFlight(int32_t kind, int32_t amount, float spre
 
 bool spawnResourceFlight(int32_t kind, int32_t amount, const float source[3], float spread)
 {
-    if (kind < 0 || kind >= ResourceFlyIn::KindCount || amount <= 0) {
+    // Without the particle side nothing would count the tokens on arrival.
+    if (kind < 0 || kind >= ResourceFlyIn::KindCount || amount <= 0 ||
+        &rewardFlightSink() != &particleRewardFlight()) {
         return false;
     }
     float target[3];
     resourceFlyIn().targetOf(kind, target);
     if (g_flightStart != nullptr) {
         g_flightStart();
+    }
+    if (activeHubFlights() != nullptr && activeHubFlights()->active()) {
+        float from[3];
+        float to[3];
+        HubFlights::toFlightSpace(source, from);
+        HubFlights::toFlightSpace(target, to);
+        return spawnFlyingReward(from, to, kind, amount, spread) == 1;
     }
     return spawnFlyingReward(source, target, kind, amount, spread) == 1;
 }
