@@ -106,9 +106,7 @@ void NavBarMain::load(f::UINode* root, int32_t count)
         m_playY = m_play->y;
     }
     m_mainSelected = true;
-    m_a = (f::g_screenMetrics.uiWidth - m_playW) / static_cast<float>(count - 2);
-    m_narrow = m_a * 0.6666667f;
-    m_extra = m_playW - m_a;
+    measure();
     m_bottomInset = f::DeviceProfile::safeAreaBottom;
     for (int32_t i = 0; i < count; ++i) {
         Tab& tab = m_tabs[static_cast<size_t>(i)];
@@ -199,6 +197,14 @@ void NavBarMain::unload()
     m_play = nullptr;
     m_onTab = nullptr;
     m_mode = 3;
+}
+
+void NavBarMain::measure()
+{
+    m_screenW = f::g_screenMetrics.uiWidth;
+    m_a = std::max((m_screenW - m_playW) / static_cast<float>(tabCount() - 2), 0.0f);
+    m_narrow = m_a * 0.6666667f;
+    m_extra = m_playW - m_a;
 }
 
 void NavBarMain::layout()
@@ -360,6 +366,17 @@ void NavBarMain::update(float dt)
 {
     if (m_tabs.empty()) {
         return;
+    }
+    if (m_screenW != f::g_screenMetrics.uiWidth) {
+        // The screen got its size after the hub loaded: the widths follow.
+        measure();
+        for (Tab& tab : m_tabs) {
+            tab.width = tab.selection * m_extra + (tab.index <= 2 ? m_a : m_narrow);
+        }
+        layout();
+        if (m_play != nullptr && m_tabs[MainTab].node != nullptr && m_mainSelected) {
+            m_play->x = m_tabs[MainTab].node->x;
+        }
     }
     ScreenServices& services = screenServices();
     const uint32_t requests = services.popupFlags();

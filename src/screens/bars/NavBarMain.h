@@ -87,6 +87,7 @@ private:
         float textY = 0.0f;
         bool selected = false;
     };
+    void measure();
     void layout();
     void tabStep(float dt);
     void crossfadeStep(float dt);
@@ -98,6 +99,7 @@ private:
     f::UINode* m_root = nullptr;
     std::function<void(int32_t)> m_onTab;
     std::vector<Tab> m_tabs;
+    float m_screenW = 0.0f;
     float m_a = 0.0f;
     float m_narrow = 0.0f;
     float m_extra = 0.0f;

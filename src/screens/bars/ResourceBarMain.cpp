@@ -98,6 +98,8 @@ void ResourceBarMain::load(f::UINode* barRoot, f::UINode* sideBar, f::UINode* ma
 {
     m_root = barRoot;
     m_side = sideBar;
+    m_mainPage = mainPage;
+    m_socialPage = socialPage;
     if (m_root == nullptr || m_side == nullptr) {
         return;
     }
@@ -142,13 +144,6 @@ void ResourceBarMain::load(f::UINode* barRoot, f::UINode* sideBar, f::UINode* ma
     setHidden(m_news.badge, true);
     setHidden(m_story.badge, true);
     setHidden(m_inbox.badge, true);
-    // The bar spans the screen whatever the layout says.
-    for (f::UINode* wide : {m_root, m_base1, m_base2}) {
-        if (wide != nullptr) {
-            wide->w = f::g_screenMetrics.uiWidth;
-            wide->flags &= ~static_cast<uint32_t>(f::UINode::RelativeWidth);
-        }
-    }
     tappable("BUT_SHOP_GOLD");
     tappable("BUT_SHOP_GEMS");
     f::UINode* levelNode = tappable("LEVEL_NODE");
@@ -167,14 +162,42 @@ void ResourceBarMain::load(f::UINode* barRoot, f::UINode* sideBar, f::UINode* ma
     particleRewardFlight().setArrival(&arrive);
     g_flightBar = this;
     setFlightStartHook(&flightStarted);
-    if (f::UIAnimList* list = screenServices().animList()) {
-        for (auto part : {std::make_pair(m_base1, f::UIAnimList::SlideTop), std::make_pair(m_base2, f::UIAnimList::SlideTop),
-                          std::make_pair(m_side, f::UIAnimList::SlideRight)}) {
-            if (part.first != nullptr) {
-                list->add(part.first, part.second, true, 0.0f);
-            }
+    m_screenW = m_screenH = -1.0f;
+    fitScreen();
+}
+
+void ResourceBarMain::fitScreen()
+{
+    const float w = f::g_screenMetrics.uiWidth;
+    const float h = f::g_screenMetrics.uiHeight;
+    if (m_root == nullptr || (w == m_screenW && h == m_screenH)) {
+        return;
+    }
+    const bool first = m_screenW < 0.0f;
+    m_screenW = w;
+    m_screenH = h;
+    // The bar spans the screen whatever the layout says.
+    for (f::UINode* wide : {m_root, m_base1, m_base2}) {
+        if (wide != nullptr && (wide->flags & f::UINode::RelativeWidth) == 0) {
+            wide->w = w;
         }
     }
+    // The slides' hidden places follow the screen (it may get its size after
+    // the hub loaded); each part keeps its side.
+    if (f::UIAnimList* list = screenServices().animList()) {
+        const std::pair<f::UINode*, int32_t> parts[] = {{m_base1, f::UIAnimList::SlideTop},
+                                                        {m_base2, f::UIAnimList::SlideTop},
+                                                        {m_side, f::UIAnimList::SlideRight}};
+        for (const auto& part : parts) {
+            if (part.first == nullptr) {
+                continue;
+            }
+            const bool hidden = first || list->getDirection(part.first) == 1;
+            list->remove(part.first, true);
+            list->add(part.first, part.second, hidden, 0.0f);
+        }
+    }
+    resourceFlyIn().bind(m_root, m_mainPage, m_socialPage);
 }
 
 void ResourceBarMain::unload()
@@ -197,6 +220,7 @@ void ResourceBarMain::unload()
     std::fill(std::begin(m_pulse), std::end(m_pulse), nullptr);
     m_options = m_story = m_achievements = m_news = m_inbox = SideButton{};
     m_lastSet = false;
+    m_mainPage = m_socialPage = nullptr;
 }
 
 
@@ -258,9 +282,15 @@ int32_t ResourceBarMain::updateCounters(bool animate)
             fly.setShown(c.kind, shown);
         }
     } else {
-        fly.setShown(1, static_cast<float>(values.gold));
-        fly.setShown(0, static_cast<float>(values.gems));
-        fly.setShown(3, static_cast<float>(values.trophies));
+        // A gain still waiting for its flight stays out of the snapped value,
+        // as the crowns' does: it shows when it lands.
+        const auto snapped = [&fly](int32_t value, int32_t kind) {
+            const int32_t pending = fly.pendingTotal(kind);
+            return static_cast<float>(pending > 0 ? std::max(addCounts(value, -pending), 0) : value);
+        };
+        fly.setShown(1, snapped(values.gold, 1));
+        fly.setShown(0, snapped(values.gems, 0));
+        fly.setShown(3, snapped(values.trophies, 3));
         fly.shownExperience = values.expPoints;
         fly.shownLevelIndex = values.expLevel - 1;
         const int32_t crowns = values.crowns - addCounts(values.crownsResource, fly.pendingTotal(4));
@@ -419,6 +449,7 @@ void ResourceBarMain::refreshAchievementBadge()
 
 void ResourceBarMain::update(float)
 {
+    fitScreen();
     const int32_t flags = webProfile().flags;
     if ((flags & kAchievementsRebuild) != 0) {
         webProfile().flags &= ~kAchievementsRebuild;

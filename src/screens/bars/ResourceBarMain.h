@@ -81,11 +81,16 @@ private:
     void showBadge(SideButton& side, const std::string& text, bool pulse);
     void onClick(f::UINode* sender, int32_t event, void* extra);
     void playPart(f::UINode* node, bool show, float delay);
+    void fitScreen();
 
     f::UINode* m_root = nullptr;
     f::UINode* m_base1 = nullptr;
     f::UINode* m_base2 = nullptr;
     f::UINode* m_side = nullptr;
+    f::UINode* m_mainPage = nullptr;
+    f::UINode* m_socialPage = nullptr;
+    float m_screenW = -1.0f;
+    float m_screenH = -1.0f;
     f::UINode* m_xpBar = nullptr;
     float m_xpFullWidth = 0.0f;
     float m_xpX = 0.0f;

@@ -4,7 +4,7 @@
 
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
-#include "foundation/resources/ResourcePack.h"
+#include "foundation/util/VisualRandom.h"
 #include "screens/bars/BarFixture.h"
 #include "screens/bars/HubFlights.h"
 #include "support/gfx/GoldenImage.h"
@@ -19,8 +19,9 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        // The token materials.
-        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
+        // The tokens' launch draws: the same in every process.
+        kv::VisualRandom::fill(79);
+        kv::VisualRandom::cursor() = 0;
         services.tab = 2;
         services.bars.gold = 1234;
         services.bars.gems = 56;
@@ -40,7 +41,6 @@ protected:
     void TearDown() override
     {
         flights.stop();
-        f::ResourcePack::close(2);
         bartest::BarTest::TearDown();
     }
     f::ImageBuffer drawn()

@@ -161,6 +161,19 @@ TEST_F(ResourceBar, AChestsGoldFliesThroughTheAvatarListenerToTheBar)
     EXPECT_EQ(fly().shownHomeCounter, 3) << "after its 0.8 s wait";
 }
 
+TEST_F(ResourceBar, ASnapLeavesOutWhatStillWaitsToFly)
+{
+    const float from[3] = {0, 0, 0};
+    fly().add(1, 200, from);
+    fly().addTrophies(30, true);
+    services.bars.gold = 500;
+    services.bars.trophies = 20;
+    bar.updateCounters(false);
+    EXPECT_EQ(fly().shownGold, 300.0f);
+    EXPECT_EQ(fly().shown(3), 0.0f) << "never below zero";
+    EXPECT_EQ(text("COINS"), "300");
+}
+
 TEST_F(ResourceBar, TheSecondKindsDelayStartsOnlyOnceTheFirstLaunched)
 {
     const float from[3] = {0, 0, 0};
