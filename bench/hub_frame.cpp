@@ -17,6 +17,9 @@ namespace {
 void hubFrames(benchmark::State& state, bool gains)
 {
     hubbench::HubBenchHome home;
+    // The tokens fly through the particle side (the dummy platform installs
+    // no battle visuals, which would set it).
+    kv::setRewardFlightSink(&kv::particleRewardFlight());
     int frame = 0;
     for (auto _ : state) {
         if (gains && frame++ % 60 == 0) {
@@ -27,7 +30,9 @@ void hubFrames(benchmark::State& state, bool gains)
         home.app.update();
         home.app.render();
     }
-    state.counters["flying"] = kv::hasFlyingRewards() ? 1 : 0;
+    state.counters["flying"] = kv::countRewardsInFlight(1);
+
+    kv::setRewardFlightSink(nullptr);
     kv::webProfile().flags = 0;
 }
 
