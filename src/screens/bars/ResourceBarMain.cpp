@@ -41,13 +41,6 @@ constexpr int32_t kSideButtonsFromStep = 29;
 
 ResourceBarMain* g_flightBar = nullptr;
 
-int32_t toCount(float value)
-{
-    if (!(value > static_cast<float>(std::numeric_limits<int32_t>::min()))) {
-        return value != value ? 0 : std::numeric_limits<int32_t>::min();
-    }
-    return value >= 2147483520.0f ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(value);
-}
 
 void arrive(int32_t kind, int32_t amount) { resourceFlyIn().addToShown(kind, amount); }
 void flightStarted()
@@ -297,9 +290,9 @@ int32_t ResourceBarMain::updateCounters(bool animate)
         fly.shownHomeCounter = std::max(crowns, 0);
     }
     const int32_t level = addCounts(fly.shownLevelIndex, 1);
-    setText(m_trophies, formatGroupedNumber(toCount(fly.shown(3))));
-    setText(m_coins, formatGroupedNumber(toCount(fly.shown(1))));
-    setText(m_gems, formatGroupedNumber(toCount(fly.shown(0))));
+    setText(m_trophies, formatGroupedNumber(saturateCount(fly.shown(3))));
+    setText(m_coins, formatGroupedNumber(saturateCount(fly.shown(1))));
+    setText(m_gems, formatGroupedNumber(saturateCount(fly.shown(0))));
     std::string xp = formatGroupedNumber(std::max(fly.shownExperience, 0));
     if (level >= 1 && level < MaxLevel) {
         xp += "/";

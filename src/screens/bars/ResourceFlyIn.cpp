@@ -36,7 +36,9 @@ void copyPosition(const f::UINode* node, float out[3])
     out[2] = p.z;
 }
 
-int32_t saturate(double value)
+}  // namespace
+
+int32_t saturateCount(double value)
 {
     if (!(value > std::numeric_limits<int32_t>::min())) {
         return value != value ? 0 : std::numeric_limits<int32_t>::min();
@@ -45,9 +47,7 @@ int32_t saturate(double value)
                                                           : static_cast<int32_t>(value);
 }
 
-}  // namespace
-
-int32_t addCounts(int32_t a, int32_t b) { return saturate(static_cast<double>(a) + static_cast<double>(b)); }
+int32_t addCounts(int32_t a, int32_t b) { return saturateCount(static_cast<double>(a) + static_cast<double>(b)); }
 
 ResourceFlyIn& resourceFlyIn() { return *g_flyIn; }
 void setResourceFlyIn(ResourceFlyIn* flyIn) { g_flyIn = flyIn != nullptr ? flyIn : &g_builtIn; }
@@ -71,9 +71,9 @@ void ResourceFlyIn::setShown(int32_t kind, float value)
     switch (kind) {
         case 0: shownDiamonds = value; break;
         case 1: shownGold = value; break;
-        case 2: shownExperience = saturate(value); break;
+        case 2: shownExperience = saturateCount(value); break;
         case 3: m_trophies = value; break;
-        case 4: shownHomeCounter = saturate(value); break;
+        case 4: shownHomeCounter = saturateCount(value); break;
         case 5: m_clanCrowns = value; break;
         default: break;
     }
@@ -85,7 +85,7 @@ void ResourceFlyIn::addToShown(int32_t kind, int32_t amount)
         return;
     }
     if (kind == 2 || kind == 4) {
-        setShown(kind, static_cast<float>(addCounts(saturate(shown(kind)), amount)));
+        setShown(kind, static_cast<float>(addCounts(saturateCount(shown(kind)), amount)));
     } else {
         setShown(kind, shown(kind) + static_cast<float>(amount));
     }

@@ -74,6 +74,8 @@ bool spawnResourceFlight(int32_t kind, int32_t amount, const float source[3], fl
 using FlightStartHook = void (*)();
 void setFlightStartHook(FlightStartHook hook);
 
+// A value as a count, saturated to the 32-bit range (NaN: 0).
+int32_t saturateCount(double value);
 // Saturating sum of two counts.
 int32_t addCounts(int32_t a, int32_t b);
 
