@@ -14,6 +14,9 @@
 #include "engine/ui/state/StateMachine.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellCollection.h"
+#include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicStoryScrolls.h"
@@ -237,6 +240,28 @@ BarValues AppScreenServices::barValues()
     const LogicLong* clan = avatar->getAllianceId();
     values.inClan = clan != nullptr && (clan->getHigherInt() != 0 || clan->getLowerInt() != 0);
     values.clanBadgeFrame = values.inClan ? avatar->getAllianceBadge() : -1;
+    // The deck tab's badges over the deck's eight cards and the collection.
+    const auto countCard = [&values](const LogicSpell* spell) {
+        if (spell == nullptr) {
+            return;
+        }
+        values.deckNew += spell->isNew() ? 1 : 0;
+        values.deckUpgradable += !spell->isMaxLevel() && spell->getCount() >= spell->getUpgradeCost() ? 1 : 0;
+    };
+    if (const LogicSpellDeck* deck = home->getSpellDeck()) {
+        for (int32_t slot = 0; slot < LogicHome::DECK_SIZE; ++slot) {
+            countCard(deck->getSpell(slot));
+        }
+    }
+    if (const LogicSpellCollection* collection = home->getSpellCollection()) {
+        for (int32_t i = 0; i < collection->getSpellCount(); ++i) {
+            countCard(collection->getSpellAt(i));
+        }
+    }
+    if (ClientLogic* logic = flowServices().clientLogic()) {
+        values.cardRequestReady = logic->getSpellRequestCooldownSeconds() <= 0;
+    }
+    values.canRequestEpic = home->isEpicRequestAvailable();
     return values;
 }
 
