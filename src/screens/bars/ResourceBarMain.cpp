@@ -13,6 +13,7 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/localisation/Localization.h"
 #include "online/web/WebProfile.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/support/PlatformSupport.h"
 #include "screens/ScreenServices.h"
@@ -518,7 +519,8 @@ void ResourceBarMain::onClick(f::UINode* sender, int32_t event, void*)
     } else if (is("BUT_SHOP_GOLD") || is("BUT_SHOP_GEMS")) {
         services.selectTab(0);
         if (is("BUT_SHOP_GEMS")) {
-            services.reportEvent("Add To Cart", "Reason=Gems planned to buy (Resource Bar)");
+            // Also kept as the reason of the next purchase report.
+            Analytics::logAddToCart("Gems planned to buy (Resource Bar)");
         }
     }
 }

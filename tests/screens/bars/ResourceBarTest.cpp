@@ -7,10 +7,12 @@
 #include "battle/common/BattleStats.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "online/services/AvatarListener.h"
+#include "support/RecordingAnalyticsSink.h"
 
 namespace {
 
 using kv::ResourceBarMain;
+using kvtest::RecordingAnalyticsSink;
 
 class ResourceBar : public bartest::BarTest {
 protected:
@@ -333,6 +335,25 @@ TEST_F(ResourceBar, SideButtonsWaitForTheTutorialAndTapsOpenTheirMenus)
         EXPECT_TRUE(services.called(pushed)) << pushed;
     }
     EXPECT_EQ(services.newsSeen, 4) << "opening the news marks them seen";
+
+    // The gem shortcut reports why the shop opened.
+    RecordingAnalyticsSink sink;
+    kv::RecordingAnalyticsQuery query;
+    kv::Analytics::resetState();
+    query.home = true;
+    query.tutorialComplete = true;
+    kv::Analytics::setQuery(&query);
+    kv::Analytics::setSink(&sink);
+    f::UINode* gems = find("BUT_SHOP_GEMS");
+    gems->getListener()->invoke(gems, f::UIFunctorBase::Up, nullptr);
+    const auto carts = sink.records(kv::AnalyticsService::FirstClient, "add_to_cart");
+    kv::Analytics::setSink(nullptr);
+    kv::Analytics::setQuery(nullptr);
+    kv::Analytics::resetState();
+    ASSERT_EQ(carts.size(), 1u);
+    EXPECT_EQ(std::get<kv::AnalyticsDictionary>(*carts[0]->find("attributes")),
+              (kv::AnalyticsDictionary{{"Reason", "Gems planned to buy (Resource Bar)"}}));
+    EXPECT_EQ(services.count("tab 0"), 2);
 }
 
 }  // namespace
