@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace f {
@@ -156,6 +157,9 @@ public:
     virtual void saveLocalData() {}
     // The running challenge event counts as seen (saved).
     virtual void markChallengeSeen() {}
+    // A new home (or a purchase) asked the bar to show the home's values
+    // again; taken: false afterwards.
+    virtual bool takeResourceBarRefresh() { return false; }
 };
 
 ScreenServices& screenServices();
@@ -259,6 +263,8 @@ public:
     void setSupportUnread(int32_t count) override { supportUnread = count; }
     void saveLocalData() override { note("save"); }
     void markChallengeSeen() override { note("challenge seen"); }
+    bool barRefresh = false;
+    bool takeResourceBarRefresh() override { return std::exchange(barRefresh, false); }
 };
 
 }  // namespace kv

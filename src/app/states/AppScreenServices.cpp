@@ -278,5 +278,6 @@ void AppScreenServices::setSupportUnread(int32_t count)
 }
 
 void AppScreenServices::saveLocalData() { kv::saveLocalData(); }
+bool AppScreenServices::takeResourceBarRefresh() { return appHubScreen().takeResourceBarRefresh(); }
 
 }  // namespace kv

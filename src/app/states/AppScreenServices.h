@@ -63,6 +63,7 @@ public:
     void setNewsCountSeen(int32_t count) override;
     void setSupportUnread(int32_t count) override;
     void saveLocalData() override;
+    bool takeResourceBarRefresh() override;
 };
 
 AppScreenServices& appScreenServices();

@@ -281,6 +281,9 @@ void StateMain::update(float dt)
         screen->update(dt);
     }
     m_nav->update(dt);
+    if (screenServices().takeResourceBarRefresh()) {
+        m_bar->updateCounters(false);
+    }
     m_bar->update(dt);
     m_flights->update(dt);
     resourceFlyIn().update(dt);
