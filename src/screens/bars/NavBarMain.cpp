@@ -10,7 +10,6 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/localisation/Localization.h"
-#include "online/web/WebProfile.h"
 #include "platform/device/DeviceProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/bars/BarNodes.h"
@@ -22,7 +21,6 @@ namespace {
 
 using bars::setHidden;
 using bars::setText;
-using bars::pulse;
 
 constexpr float kBadgeRefreshSeconds = -10.0f;
 constexpr uint32_t kShopBadgeRequest = 0x1;

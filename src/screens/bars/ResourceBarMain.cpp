@@ -475,10 +475,13 @@ void ResourceBarMain::update(float)
     const BarValues values = screenServices().barValues();
     const bool sideShown = !values.present || values.tutorialNextStep > kSideButtonsFromStep;
     if (m_side != nullptr) {
-        for (const char* name : {"ACH_NODE", "LEADB_NODE", "NEWS_NODE", "INBOX_NODE", "STORY_NODE"}) {
+        for (const char* name : {"ACH_NODE", "LEADB_NODE", "NEWS_NODE", "INBOX_NODE"}) {
             setHidden(m_side->findChild(name, false), !sideShown);
         }
     }
+    // The story button also needs a story to open (its refresh hides it
+    // without one; showing it every frame would undo that).
+    setHidden(m_story.button, !sideShown || values.storyEntries <= 0);
 }
 
 void ResourceBarMain::onClick(f::UINode* sender, int32_t event, void*)

@@ -305,6 +305,20 @@ TEST_F(ResourceBar, BadgesShowTheirCounts)
     EXPECT_EQ(services.newsSeen, -1);
     EXPECT_TRUE(services.called("save"));
 
+    kv::barRequests().story = true;
+    bar.update(0.016f);
+    EXPECT_TRUE(hidden("STORY_NODE")) << "no story entries yet";
+    services.bars.storyEntries = 2;
+    services.bars.storyUnread = 1;
+    bar.refreshStoryBadge();
+    EXPECT_FALSE(hidden("STORY_NODE"));
+    EXPECT_EQ(text("STORY_NUMBER"), "1");
+    services.bars.storyEntries = 0;
+    services.bars.tutorialNextStep = 40;
+    bar.update(0.016f);
+    EXPECT_TRUE(hidden("STORY_NODE")) << "past the tutorial, still nothing to open";
+    EXPECT_FALSE(hidden("NEWS_NODE"));
+
     kv::barRequests().inboxLocal = 250;
     kv::barRequests().inboxServer = 2;
     bar.refreshInboxBadge(false);
