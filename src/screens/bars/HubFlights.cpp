@@ -31,7 +31,9 @@ bool HubFlights::active() const
 
 void HubFlights::start()
 {
-    if (particleRewardFlight().manager() != nullptr) {
+    // A running battle keeps its own manager.
+    ParticleManager* current = particleRewardFlight().manager();
+    if (current != nullptr && current != m_manager.get()) {
         return;
     }
     if (m_manager == nullptr) {

@@ -8,12 +8,15 @@
 #include "battle/common/BattleStats.h"
 #include "engine/ui/UIWidgets.h"
 #include "app/flow/FlowServices.h"
+#include "app/platform/AppClientSeams.h"
+#include "online/web/WebProfile.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "menus/hub/StateMain.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "screens/bars/ResourceFlyIn.h"
+#include "visual/world/BattleWorld.h"
 #include "visual/world/Rewards.h"
 
 namespace {
@@ -30,6 +33,13 @@ protected:
 
 TEST_F(HubBarsPeer, TheBarShowsTheHomeAndAChestsGoldFliesInOnTheHub)
 {
+    // The hub's words are process-wide: an earlier test's requests open no
+    // popup here.
+    kv::webProfile().flags = 0;
+    kv::appHubScreen().takeSecondRefresh();
+    // A battle world an earlier test left attached would own the tokens'
+    // particles (the hub's yield to a battle's).
+    kv::visualBattleRunner().stop();
     // A new player past the tutorial: the hub starts no tutorial battle.
     startServer(LocalServer::Options().opponentWaitMilliseconds, true);
     // The dummy platform installs no battle visuals, which would set the
