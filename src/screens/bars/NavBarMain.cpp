@@ -10,6 +10,7 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "platform/device/DeviceProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/bars/BarNodes.h"
