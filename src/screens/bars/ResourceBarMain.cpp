@@ -321,7 +321,9 @@ int32_t ResourceBarMain::updateCounters(bool animate)
 void ResourceBarMain::playPart(f::UINode* part, bool show, float delay)
 {
     f::UIAnimList* list = screenServices().animList();
-    if (list != nullptr && part != nullptr) {
+    // A part already showing keeps going (every flight start asks again;
+    // a restart would wait its delay anew).
+    if (list != nullptr && part != nullptr && !(show && list->getDirection(part) == 0)) {
         list->play(part, show, delay);
     }
 }
