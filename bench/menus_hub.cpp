@@ -4,48 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-
-#include <stdlib.h>
-
-#include "app/core/MainApp.h"
-#include "engine/gfx/GfxState.h"
-#include "engine/ui/state/StateMachine.h"
-#include "foundation/system/File.h"
+#include "HubBenchSupport.h"
 #include "menus/hub/StateMain.h"
 #include "online/web/WebProfile.h"
-#include "platform/shell/AppInterface.h"
 
 namespace {
 
-struct HubBenchHome {
-    HubBenchHome()
-    {
-        char pattern[] = "/tmp/kv_bench_hub_XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            path = pattern;
-        }
-        f::File::setUserDirectories(path.c_str(), path.c_str());
-        f::setScreenSize(1334, 750, 1.0f);
-        f::frameDeltaTime = 1.0f / 60.0f;
-        app.init();
-        f::StateMachine::replace(kv::StateMain::Id);
-        // The load's start-up requests are taken by the first frames.
-        for (int i = 0; i < 5; ++i) {
-            app.update();
-        }
-    }
-    ~HubBenchHome()
-    {
-        app.deinit();
-        f::File::setUserDirectories(nullptr, nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-    kv::MainApp app{2};
-};
+using hubbench::HubBenchHome;
 
 void BM_HubFrame(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace f {
@@ -20,6 +21,38 @@ struct ToastRequest {
     float yOffset = 0.0f;
     float seconds = 2.0f;
     float fade = 0.3f;
+};
+
+// What the resource and navigation bars read of the home and the save
+// file (present false: no home).
+struct BarValues {
+    bool present = false;
+    int32_t gold = 0;
+    int32_t gems = 0;
+    int32_t trophies = 0;
+    int32_t expPoints = 0;
+    int32_t expLevel = 1;
+    // The home's crown count and the avatar's crowns resource.
+    int32_t crowns = 0;
+    int32_t crownsResource = 0;
+    int32_t tutorialNextStep = 0;
+    int32_t storyEntries = 0;
+    int32_t storyUnread = 0;
+    int32_t achievementsClaimable = 0;
+    bool inClan = false;
+    int32_t clanBadgeFrame = -1;
+    // The navigation bar's badges: the shop was opened on its current day,
+    // a special offer not seen yet; deck cards new, upgradable and with a
+    // completed achievement tier; a card request can be made (epic too); a
+    // challenge event runs that was not opened yet.
+    bool shopSeenToday = false;
+    bool shopNewOffer = false;
+    int32_t deckNew = 0;
+    int32_t deckUpgradable = 0;
+    int32_t deckAchieving = 0;
+    bool cardRequestReady = false;
+    bool canRequestEpic = false;
+    bool challengeNew = false;
 };
 
 // The one way screens and menus reach what sits above them (the application,
@@ -122,6 +155,19 @@ public:
     virtual void prepareLevelUp(int32_t /*level*/) {}
     // The social reminder popup should open (its checks are not built).
     virtual bool reminderDue() { return false; }
+
+    // The bars' reading of the home, and the save file's values they edit.
+    virtual BarValues barValues() { return {}; }
+    virtual int32_t newsCountSeen() { return -1; }
+    virtual int32_t newsCountLatest() { return -1; }
+    virtual void setNewsCountSeen(int32_t /*count*/) {}
+    virtual void setSupportUnread(int32_t /*count*/) {}
+    virtual void saveLocalData() {}
+    // The running challenge event counts as seen (saved).
+    virtual void markChallengeSeen() {}
+    // A new home (or a purchase) asked the bar to show the home's values
+    // again; taken: false afterwards.
+    virtual bool takeResourceBarRefresh() { return false; }
 };
 
 ScreenServices& screenServices();
@@ -214,6 +260,19 @@ public:
     void prepareArenaInfo(int32_t arena) override;
     void prepareLevelUp(int32_t level) override { note("level up " + std::to_string(level)); }
     bool reminderDue() override { return reminder; }
+    BarValues bars;
+    int32_t newsSeen = -1;
+    int32_t newsLatest = -1;
+    int32_t supportUnread = 0;
+    BarValues barValues() override { return bars; }
+    int32_t newsCountSeen() override { return newsSeen; }
+    int32_t newsCountLatest() override { return newsLatest; }
+    void setNewsCountSeen(int32_t count) override { newsSeen = count; }
+    void setSupportUnread(int32_t count) override { supportUnread = count; }
+    void saveLocalData() override { note("save"); }
+    void markChallengeSeen() override { note("challenge seen"); }
+    bool barRefresh = false;
+    bool takeResourceBarRefresh() override { return std::exchange(barRefresh, false); }
 };
 
 }  // namespace kv

@@ -1,5 +1,7 @@
 #include "screens/UICard.h"
 
+#include "screens/bars/BarNodes.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -45,12 +47,7 @@ f::Color rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 
 
 void show(f::UINode* node, bool visible) { f::UINode::setShown(node, visible); }
 
-void setText(f::UINode* node, const std::string& text)
-{
-    if (auto* label = dynamic_cast<f::UINodeItemText*>(node)) {
-        label->setText(text);
-    }
-}
+using bars::setText;
 
 void setFrame(f::UINode* node, int32_t frame)
 {

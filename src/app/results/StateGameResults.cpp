@@ -13,6 +13,7 @@
 #include "app/flow/StateGameLoading.h"
 #include "app/results/RendererFlagResults.h"
 #include "app/results/TrophyInfoText.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "app/results/TvReplaySeen.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
@@ -931,6 +932,15 @@ void StateGameResults::onContinue()
         logic->destroyBattle();
     }
     const Match* m = match();
+    if (m == nullptr || m->mode != 3) {
+        // The battle's gold and trophies fly in on the hub from the centre.
+        ResourceFlyIn& fly = resourceFlyIn();
+        fly.setSourceToCentre();
+        if (m_rewards.gold > 0) {
+            fly.add(1, m_rewards.gold, nullptr);
+        }
+        fly.addTrophies(m_scores.score, true);
+    }
     StateGameLoading::setMode(m != nullptr && m->mode == 3 ? 3 : 1);
     f::StateMachine::removeFromStack(LoadingId, true);
     f::StateMachine::requestPush(LoadingId, 0);

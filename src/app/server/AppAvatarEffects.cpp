@@ -16,9 +16,21 @@ constexpr float kAvatarToastFade = 0.3f;
 
 }  // namespace
 
+AppAvatarEffects::AppAvatarEffects(const AppServerDispatcher& dispatcher) : m_dispatcher(dispatcher)
+{
+    setResourceFlyIn(this);
+}
+
+AppAvatarEffects::~AppAvatarEffects()
+{
+    if (&resourceFlyIn() == this) {
+        setResourceFlyIn(nullptr);
+    }
+}
+
 void AppAvatarEffects::raiseHubBits(int32_t bits)
 {
-    th::AvatarEffects::raiseHubBits(bits);
+    ResourceFlyIn::raiseHubBits(bits);
     appHubScreen().addRefresh(0, static_cast<uint32_t>(bits));
 }
 

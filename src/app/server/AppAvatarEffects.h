@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "online/services/AvatarListener.h"
+#include "screens/bars/ResourceFlyIn.h"
 
 namespace kv {
 
@@ -11,11 +11,13 @@ class AppServerDispatcher;
 // The own avatar listener's effects in the game: toasts to the client's
 // toast seam, sounds through the flow services, the hub's popup word, the
 // hub's arena show and a battle's reward record to the dispatcher's
-// results seam. The resource bar, fly-ins, reward popups and the social
-// screens are not built yet: those effects stay the null ones.
-class AppAvatarEffects : public th::AvatarEffects {
+// results seam; gains fly to the resource bar, whose shown values are this
+// object's (the dispatcher installs it as the process's fly-in). Reward
+// popups and the social screens are not built yet: those effects stay null.
+class AppAvatarEffects : public ResourceFlyIn {
 public:
-    explicit AppAvatarEffects(const AppServerDispatcher& dispatcher) : m_dispatcher(dispatcher) {}
+    explicit AppAvatarEffects(const AppServerDispatcher& dispatcher);
+    ~AppAvatarEffects() override;
 
     void raiseHubBits(int32_t bits) override;
     void showToast(int32_t style, int32_t textIndex, uint32_t colour) override;

@@ -19,7 +19,12 @@
 #include "engine/ui/state/StateMachine.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellCollection.h"
+#include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "logic/home/records/LogicStoryScrolls.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/hub/StateMain.h"
 #include "online/services/Avatar.h"
@@ -252,5 +257,69 @@ int32_t AppScreenServices::trophies()
     const LogicClientAvatar* avatar = appAvatar();
     return avatar != nullptr ? avatar->getScore() : 0;
 }
+
+BarValues AppScreenServices::barValues()
+{
+    BarValues values;
+    const LogicGameHome* home = appHome();
+    const LogicClientAvatar* avatar = appAvatar();
+    if (home == nullptr || avatar == nullptr) {
+        return values;
+    }
+    values.present = true;
+    values.gold = avatar->getGold();
+    values.gems = avatar->getDiamonds();
+    values.trophies = avatar->getScore();
+    values.expPoints = avatar->getExpPoints();
+    values.expLevel = avatar->getExpLevel();
+    values.crowns = home->getClientHome() != nullptr ? home->getClientHome()->getStarCount() : 0;
+    values.crownsResource = avatar->getResourceCount(LogicAvatar::CROWN_COUNT);
+    values.tutorialNextStep = tutorialStep();
+    if (const LogicStoryScrolls* story = home->getStoryScrolls()) {
+        values.storyEntries = story->getCount();
+        values.storyUnread = story->getUnreadCount();
+    }
+    const LogicLong* clan = avatar->getAllianceId();
+    values.inClan = clan != nullptr && (clan->getHigherInt() != 0 || clan->getLowerInt() != 0);
+    values.clanBadgeFrame = values.inClan ? avatar->getAllianceBadge() : -1;
+    // The deck tab's badges over the deck's eight cards and the collection.
+    const auto countCard = [&values](const LogicSpell* spell) {
+        if (spell == nullptr) {
+            return;
+        }
+        values.deckNew += spell->isNew() ? 1 : 0;
+        values.deckUpgradable += !spell->isMaxLevel() && spell->getCount() >= spell->getUpgradeCost() ? 1 : 0;
+    };
+    if (const LogicSpellDeck* deck = home->getSpellDeck()) {
+        for (int32_t slot = 0; slot < LogicHome::DECK_SIZE; ++slot) {
+            countCard(deck->getSpell(slot));
+        }
+    }
+    if (const LogicSpellCollection* collection = home->getSpellCollection()) {
+        for (int32_t i = 0; i < collection->getSpellCount(); ++i) {
+            countCard(collection->getSpellAt(i));
+        }
+    }
+    if (ClientLogic* logic = flowServices().clientLogic()) {
+        values.cardRequestReady = logic->getSpellRequestCooldownSeconds() <= 0;
+    }
+    values.canRequestEpic = home->isEpicRequestAvailable();
+    return values;
+}
+
+int32_t AppScreenServices::newsCountSeen() { return localData().newsCountSeen; }
+int32_t AppScreenServices::newsCountLatest() { return localData().newsCount; }
+void AppScreenServices::setNewsCountSeen(int32_t count) { localData().newsCountSeen = count; }
+
+void AppScreenServices::setSupportUnread(int32_t count)
+{
+    if (localData().supportUnread != count) {
+        localData().supportUnread = count;
+        kv::saveLocalData();
+    }
+}
+
+void AppScreenServices::saveLocalData() { kv::saveLocalData(); }
+bool AppScreenServices::takeResourceBarRefresh() { return appHubScreen().takeResourceBarRefresh(); }
 
 }  // namespace kv

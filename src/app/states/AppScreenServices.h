@@ -61,6 +61,14 @@ public:
     std::string cardName(int32_t card) override;
     const LogicHome* cardHome() override;
     int32_t trophies() override;
+
+    BarValues barValues() override;
+    int32_t newsCountSeen() override;
+    int32_t newsCountLatest() override;
+    void setNewsCountSeen(int32_t count) override;
+    void setSupportUnread(int32_t count) override;
+    void saveLocalData() override;
+    bool takeResourceBarRefresh() override;
 };
 
 AppScreenServices& appScreenServices();

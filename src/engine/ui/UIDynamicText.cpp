@@ -249,15 +249,3 @@ void UINodeItemTextDynamic::draw(Matrix4& matrix, const float colour[4])
 }
 
 }  // namespace f
-
-void kv::ResourceBarMain::setTextInt(f::UINode* textNode, int32_t value)
-{
-    auto* text = dynamic_cast<f::UINodeItemText*>(textNode);
-    if (text == nullptr) {
-        return;
-    }
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", value);
-    text->setText(digits);
-    text->invalidateCache();
-}

@@ -57,12 +57,3 @@ private:
 };
 
 }  // namespace f
-
-namespace kv {
-class ResourceBarMain {
-public:
-    // The decimal form of value as the text of a text node, its cached
-    // rendering dropped.
-    static void setTextInt(f::UINode* textNode, int32_t value);
-};
-}  // namespace kv

@@ -10,6 +10,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "menus/hub/StateMain.h"
+#include "screens/bars/ResourceBarMain.h"
 #include "screens/ScreenServices.h"
 
 namespace kv {
@@ -150,8 +151,7 @@ void StateMain::runFlagSteps(float dt)
     if ((hubflags::refresh() & hubflags::BestValue) != 0) {
         hubflags::clear(hubflags::BestValue);
     }
-    if ((hubflags::refresh() & hubflags::ResourceCounters) != 0) {
-        // No resource bar counts up yet: nothing moves.
+    if ((hubflags::refresh() & hubflags::ResourceCounters) != 0 && m_bar->updateCounters(true) == 0) {
         hubflags::clear(hubflags::ResourceCounters);
     }
     if ((hubflags::refresh() & hubflags::ClanChanged) != 0) {

@@ -17,6 +17,10 @@
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/StandInScreen.h"
+#include "screens/bars/HubFlights.h"
+#include "screens/bars/NavBarMain.h"
+#include "screens/bars/ResourceBarMain.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/WorldRender.h"
 
@@ -68,6 +72,8 @@ void StateMain::setScreenFactory(ScreenFactory factory)
 }
 
 StateMain::StateMain()
+    : m_bar(std::make_unique<ResourceBarMain>()), m_nav(std::make_unique<NavBarMain>()),
+      m_flights(std::make_unique<HubFlights>())
 {
     setRootNode(&m_root);
     g_hub = this;
@@ -129,6 +135,17 @@ void StateMain::load()
     m_road = m_strip.findChild("PPROGRESS", true);
     m_tab = MainTab;
     layoutStrip();
+    m_nav->load(m_navRoot.findChild("NAVBAR", true), TabCount);
+    m_nav->setTabHandler([this](int32_t tab) {
+        if (tab != m_tab) {
+            selectTab(tab);
+        }
+    });
+    m_nav->select(MainTab);
+    m_bar->load(m_root.findChild("RESOURCEBAR", true), m_root.findChild("SIDEBAR", true), m_tabs[MainTab].page,
+                m_tabs[3].page);
+    m_bar->updateCounters(false);
+    m_flights->start();
     for (int32_t i = 0; i < TabCount; ++i) {
         if (m_tabs[i].screen != nullptr) {
             m_tabs[i].screen->loadIntoParent(m_tabs[i].page, 1.0f);
@@ -141,6 +158,9 @@ void StateMain::load()
 
 void StateMain::unload()
 {
+    m_flights->stop();
+    m_bar->unload();
+    m_nav->unload();
     for (TabEntry& entry : m_tabs) {
         if (entry.screen != nullptr) {
             entry.screen->unload();
@@ -165,6 +185,9 @@ void StateMain::enter(bool resumed)
     services.setClearColour(0.0f, 0.0f, 0.0f, 1.0f);
     services.startMenuMusic();
     hubflags::clear(hubflags::ScrollRoad);
+    m_bar->updateCounters(false);
+    m_bar->setMode(m_tab);
+    m_flights->start();
     for (TabEntry& entry : m_tabs) {
         if (entry.screen != nullptr) {
             entry.screen->enter(resumed);
@@ -279,6 +302,13 @@ void StateMain::update(float dt)
     if (ScreenStateI* screen = m_tabs[m_tab].screen) {
         screen->update(dt);
     }
+    m_nav->update(dt);
+    if (screenServices().takeResourceBarRefresh()) {
+        m_bar->updateCounters(false);
+    }
+    m_bar->update(dt);
+    m_flights->update(dt);
+    resourceFlyIn().update(dt);
     updateBackground(m_tab != MainTab, dt);
     if (f::StateMachine::isTransitioning()) {
         return;
@@ -328,6 +358,7 @@ void StateMain::render()
     if (locked) {
         f::UINode::render(&m_locked, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
     }
+    m_flights->draw();
     f::Draw2D::end();
 }
 
@@ -337,6 +368,14 @@ void StateMain::selectTab(int32_t tab)
         return;
     }
     ScreenServices& services = screenServices();
+    // The tab's badges count as seen before it shows.
+    switch (tab) {
+        case 0: m_nav->onShopOpened(); break;
+        case 3: m_nav->onSocialOpened(); break;
+        case 4: m_nav->onChallengesOpened(); break;
+        case 5: m_nav->onReplaysOpened(); break;
+        default: break;
+    }
     int32_t handed = 0;
     if (ScreenStateI* screen = m_tabs[m_tab].screen) {
         handed = screen->onHide();
@@ -348,6 +387,8 @@ void StateMain::selectTab(int32_t tab)
     m_tab = tab;
     m_dragMode = 1;
     targetTab(tab);
+    m_nav->select(tab);
+    m_bar->setMode(tab);
     if (auto* text = dynamic_cast<f::UINodeItemTextArea*>(m_lockText)) {
         text->setText(Localization::getTextByIndex(lockTextIndex(tab)).c_str());
     } else if (auto* label = dynamic_cast<f::UINodeItemText*>(m_lockText)) {
@@ -424,9 +465,6 @@ void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
         return;
     }
     UIInput::touchUp(id, x, y);
-    if (m_dragMode == 0) {
-        selectTabAtLabel(x, y);
-    }
     if (m_dragMode == 1) {
         int32_t tab = m_tab;
         const float moved = m_down[0] - m_current[0];
@@ -440,26 +478,6 @@ void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
         }
         m_dragMode = 1;
         targetTab(m_tab);
-    }
-}
-
-// A tap on a navigation label opens its page (on a desktop there is no
-// thumb to swipe with, and the labels are what a player clicks).
-void StateMain::selectTabAtLabel(int32_t x, int32_t y)
-{
-    const f::UINode* bar = m_navRoot.findChild("NAVBAR", false);
-    if (bar == nullptr || (bar->flags & f::UINode::Hidden) != 0 || bar->a == 0.0f) {
-        return;
-    }
-    for (int32_t tab = 0; tab < TabCount; ++tab) {
-        const std::string name = "TAB" + std::to_string(tab);
-        const f::UINode* label = bar->findChild(name.c_str(), false);
-        if (label != nullptr && label->containsScreenPoint(static_cast<float>(x), static_cast<float>(y))) {
-            if (tab != m_tab) {
-                selectTab(tab);
-            }
-            return;
-        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/ui/UINode.h"
@@ -10,6 +11,9 @@
 namespace kv {
 
 class ScreenStateI;
+class ResourceBarMain;
+class NavBarMain;
+class HubFlights;
 
 // The hub's refresh word (the web profile's flags, which the online layer
 // and the application raise) and its bits the hub acts on.
@@ -90,6 +94,9 @@ public:
     void setTabSwitchLocked(bool locked) { m_tabLocked = locked; }
     const TabEntry& getTabEntry(int32_t tab) const;
     f::UINode* getNavigationRoot() { return &m_navRoot; }
+    ResourceBarMain& resourceBar() { return *m_bar; }
+    NavBarMain& navBar() { return *m_nav; }
+    HubFlights& flights() { return *m_flights; }
     // Blur eases in on true, out on false; the background steps by dt.
     // Returns UI width / 2 minus the current scroll.
     float updateBackground(bool blur, float dt);
@@ -132,7 +139,6 @@ private:
     void setArenaPhase(int32_t phase);
     void layoutStrip();
     void targetTab(int32_t tab);
-    void selectTabAtLabel(int32_t x, int32_t y);
     bool tutorialLocksTab() const;
 
     f::UINode m_root;
@@ -166,6 +172,9 @@ private:
     float m_lockAlpha = 0.0f;
     float m_blur = 0.0f;
     BgWorld m_background;
+    std::unique_ptr<ResourceBarMain> m_bar;
+    std::unique_ptr<NavBarMain> m_nav;
+    std::unique_ptr<HubFlights> m_flights;
 };
 
 // Whether the hub keeps its background running under the next state (a

@@ -317,7 +317,9 @@ bool ParticleRewardFlight::spawnToken(int32_t kind, const float start[3], const 
 
 void ParticleRewardFlight::addToCounter(int32_t kind, int32_t amount)
 {
-    if (kind >= 0 && kind < 6) {
+    if (m_arrival != nullptr) {
+        m_arrival(kind, amount);
+    } else if (kind >= 0 && kind < 6) {
         m_counters[kind] += amount;
     }
 }
@@ -375,7 +377,7 @@ void ParticleRewardFlight::sparks(const float start[3], const float target[3], i
 
 bool hasFlyingRewards()
 {
-    const ParticleManager* manager = battleParticles();
+    const ParticleManager* manager = g_particleRewardFlight.manager();
     if (manager == nullptr) {
         return false;
     }
@@ -452,7 +454,7 @@ void releaseRewardPoolTextures()
 
 int32_t countRewardsInFlight(int32_t kind)
 {
-    const ParticleManager* manager = battleParticles();
+    const ParticleManager* manager = g_particleRewardFlight.manager();
     return manager != nullptr && manager->uiEmitter() != nullptr ? manager->uiEmitter()->inFlight(kind) : 0;
 }
 

@@ -53,6 +53,10 @@ class ParticleManager;
 class ParticleRewardFlight : public RewardFlightSink {
 public:
     void setManager(ParticleManager* manager) { m_manager = manager; }
+    ParticleManager* manager() const { return m_manager; }
+    // Where arriving amounts go instead of the counters below (null: kept).
+    using Arrival = void (*)(int32_t kind, int32_t amount);
+    void setArrival(Arrival arrival) { m_arrival = arrival; }
     bool spawnToken(int32_t kind, const float start[3], const float target[3], int32_t amount, float age,
                     float spread) override;
     void addToCounter(int32_t kind, int32_t amount) override;
@@ -63,6 +67,7 @@ public:
 
 private:
     ParticleManager* m_manager = nullptr;
+    Arrival m_arrival = nullptr;
     int32_t m_counters[6] = {0, 0, 0, 0, 0, 0};
 };
 ParticleRewardFlight& particleRewardFlight();
@@ -70,7 +75,8 @@ ParticleRewardFlight& particleRewardFlight();
 // reward counters above).
 class ParticleRewardSink;
 ParticleRewardSink& rewardCounterSink();
-// True when any of the token pools 2, 3 and 4 holds a particle.
+// True when any of the token pools 2, 3 and 4 of the flights' particle
+// manager (the battle's, or the hub's while it shows) holds a particle.
 bool hasFlyingRewards();
 // The token pools in 3D (pool 2 with the gem material in the chest scene,
 // else black; pools 3 and 4 with the coin material), only while a world runs.

@@ -87,9 +87,9 @@ TEST_F(SampleDataTest, StandInLayoutsReadWithTheirNodes)
     const Case cases[] = {
         {"/ui/game/cheat.txt", {"PANEL", "TITLE", "CLOSE"}},
         {"/ui/misc/bsod.txt", {"TEXT", "HELP"}},
-        {"/ui/menu/navigation.txt", {"NAVBAR", "TAB0", "TAB5"}},
-        {"/ui/menu/profiles/top_profile.txt", {"RESOURCEBAR"}},
-        {"/ui/menu/profiles/side_profile.txt", {"SIDEBAR"}},
+        {"/ui/menu/navigation.txt", {"NAVBAR", "NAV0", "NAV5", "FRAXLE"}},
+        {"/ui/menu/profiles/top_profile.txt", {"RESOURCEBAR", "BASE_1", "BASE_2", "COINS", "GEMS", "XPBAR"}},
+        {"/ui/menu/profiles/side_profile.txt", {"SIDEBAR", "OPTIONS_NODE", "INBOX_NUMBER"}},
         {"/ui/menu/screen/shop.txt", {"SCREEN0"}},
         {"/ui/menu/screen/deck.txt", {"SCREEN1"}},
         {"/ui/menu/screen/main.txt", {"SCREEN2", "PLAY"}},

@@ -19,6 +19,9 @@
 #include "app/results/ResultsServerSeam.h"
 #include "app/results/RendererFlagResults.h"
 #include "app/results/StateGameResults.h"
+#include "online/web/WebProfile.h"
+#include "screens/bars/ResourceFlyIn.h"
+#include "visual/world/Rewards.h"
 #include "app/states/StateRegistry.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
@@ -893,6 +896,50 @@ TEST(RendererFlagResults, SlidesAtItsSpeedBetweenItsEnds)
         EXPECT_NEAR(kv::RendererFlagResults::slideX(c.side, c.in, c.seconds), c.x, 1e-4f)
             << c.side << " " << c.in << " " << c.seconds;
     }
+}
+
+// The battle's gold and trophies are not counted on the hub's bar at once:
+// they fly in from the screen's centre after the button, and the bar counts
+// them as they land.
+TEST_F(ResultsStateFixture, TheBattlesGoldAndTrophiesFlyInOnTheHub)
+{
+    kv::webProfile().flags = 0;
+    kv::resourceFlyIn().reset();
+    kv::setRewardFlightSink(&kv::particleRewardFlight());
+    endLocalBattle();
+    kv::ResultsRewards rewards;
+    rewards.gold = 40;
+    results->setRewards(rewards, -1);
+    kv::ResultsScores s = scores(2, 1);
+    s.score = 25;
+    results->setBattleResult(s);
+    untilDone();
+    ASSERT_EQ(results->phase(), kv::StateGameResults::DonePhase);
+    results->onContinue();
+    EXPECT_EQ(kv::resourceFlyIn().pending(1), 40);
+    EXPECT_EQ(kv::resourceFlyIn().pending(3), 25);
+    for (int i = 0; i < 300 && f::StateMachine::topStateId() != kv::StateIdMain; ++i) {
+        frames(1);
+    }
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateIdMain);
+    // This fixture has no home: the bar keeps the values it shows, and only
+    // what lands moves them.
+    const float gold = kv::resourceFlyIn().shownGold;
+    const float trophies = kv::resourceFlyIn().shown(3);
+    // Launched on the hub's first frames, they fly.
+    bool flew = false;
+    for (int i = 0; i < 10; ++i) {
+        frames(1);
+        flew = flew || kv::hasFlyingRewards();
+    }
+    EXPECT_TRUE(flew) << "the hub's tokens fly instead of landing at once";
+    EXPECT_EQ(kv::resourceFlyIn().shownGold, gold) << "nothing landed yet";
+    for (int i = 0; i < 600 && (kv::hasFlyingRewards() || kv::resourceFlyIn().pending(3) > 0); ++i) {
+        frames(1);
+    }
+    EXPECT_EQ(kv::resourceFlyIn().shownGold, gold + 40.0f);
+    EXPECT_EQ(kv::resourceFlyIn().shown(3), trophies + 25.0f);
+    kv::setRewardFlightSink(nullptr);
 }
 
 }  // namespace

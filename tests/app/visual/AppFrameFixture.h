@@ -14,6 +14,7 @@
 #include "app/core/MainApp.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/StateGamePreMatch.h"
+#include "app/platform/AppClientSeams.h"
 #include "app/states/StateRegistry.h"
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
@@ -24,6 +25,8 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/File.h"
+#include "online/web/WebProfile.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "support/ModeBattle.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "visual/world/BattleWorld.h"
@@ -44,6 +47,12 @@ protected:
         f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
         f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
         f::frameDeltaTime = 1.0f / 60.0f;
+        // The hub's words and the bar's gains are process-wide: an earlier
+        // test's requests open no popup over this test's hub, and its gains
+        // do not fly here.
+        kv::webProfile().flags = 0;
+        kv::appHubScreen().takeSecondRefresh();
+        kv::resourceFlyIn().reset();
     }
     void TearDown() override
     {

@@ -122,11 +122,8 @@ TEST_F(UIDynamicTextCache, UpdateTextureSizesTheNodeAndLeavesNothingCached)
     EXPECT_EQ(cache().size(), 0u);
 }
 
-TEST_F(UIDynamicTextCache, SetTextIntWritesTheDecimalForm)
+TEST_F(UIDynamicTextCache, SetTextLeavesTheShadowAndMarksTheTextDirty)
 {
-    f::UINodeItemText label;
-    kv::ResourceBarMain::setTextInt(&label, -1234);
-    EXPECT_EQ(label.text, "-1234");
     f::UINodeItemTextDynamic name;
     name.setText("Ann", nullptr, 1, 18);
     EXPECT_FLOAT_EQ(name.shadowColour[3], 1.0f);

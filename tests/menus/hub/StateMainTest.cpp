@@ -5,6 +5,9 @@
 
 #include "menus/MenuTestSupport.h"
 #include "screens/StandInScreen.h"
+#include "screens/bars/NavBarMain.h"
+#include "screens/bars/ResourceBarMain.h"
+#include "engine/ui/UIWidgets.h"
 
 namespace {
 
@@ -73,12 +76,13 @@ TEST_F(HubPages, ASwipeOfMoreThanFiftyPointsStillMovingTurnsThePage)
     EXPECT_NEAR(hub->scrollCurrent(), restingOn(1), 1.0f) << "the strip eases onto the page";
 }
 
-// A click on a navigation label opens its page; a swipe that starts on the
+// A click on a navigation tab opens its page; a swipe that starts on the
 // bar still swipes.
 TEST_F(HubPages, ATapOnATabLabelOpensItsPage)
 {
     const auto tapLabel = [&](int32_t tab) {
-        const f::UINode* label = hub->getNavigationRoot()->findChild(("TAB" + std::to_string(tab)).c_str(), true);
+        frames(60);
+        const f::UINode* label = hub->getNavigationRoot()->findChild(("NAV" + std::to_string(tab)).c_str(), true);
         ASSERT_NE(label, nullptr);
         const f::Vector3 at = label->getWorldPosition();
         const int32_t x = static_cast<int32_t>(at.x / f::g_screenMetrics.uiScale);
@@ -127,6 +131,43 @@ TEST_F(HubPages, LockedTabsTakeNoTouchDuringTheTutorial)
     }
     services.complete = true;
     EXPECT_FALSE(hub->tabLocked(0));
+}
+
+}  // namespace
+
+namespace {
+
+// The hub drives its bars: a new home snaps the counters, a spend moves
+// them down on the counters bit until they rest, and a tab switch moves
+// the navigation bar and the resource bar's parts with it.
+TEST_F(HubPages, TheHubDrivesItsBars)
+{
+    auto text = [this](const char* name) {
+        auto* label = dynamic_cast<f::UINodeItemText*>(hub->resourceBar().node(name));
+        return label != nullptr ? label->text : std::string("<none>");
+    };
+    services.bars.present = true;
+    services.bars.gold = 500;
+    services.barRefresh = true;
+    frames(1);
+    EXPECT_EQ(text("COINS"), "500") << "a new home's values at once";
+    services.bars.gold = 100;
+    kv::webProfile().flags |= 0x8;
+    frames(1);
+    EXPECT_EQ(text("COINS"), "488");
+    EXPECT_TRUE(framesUntil([] { return (kv::webProfile().flags & 0x8) == 0; }));
+    EXPECT_EQ(text("COINS"), "100");
+    hub->selectTab(4);
+    frames(120);
+    // The selected tab takes the play button's width over a tab's.
+    const kv::NavBarMain& nav = hub->navBar();
+    EXPECT_NEAR(nav.tabWidth(4), nav.tabWidth(3) + 256.0f - nav.tabWidth(0), 0.01f);
+    EXPECT_NEAR(nav.tabWidth(2), nav.tabWidth(0), 0.01f);
+    const f::UINode* side = hub->resourceBar().node("OPTIONS_NODE")->getParent();
+    EXPECT_EQ(anims.getDirection(side), 1) << "the side bar shows on the main tab only";
+    hub->selectTab(2);
+    frames(120);
+    EXPECT_EQ(anims.getDirection(side), 0);
 }
 
 }  // namespace

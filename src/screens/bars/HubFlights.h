@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+namespace kv {
+
+class ParticleManager;
+
+// The reward tokens' particle manager while the hub shows (a battle brings
+// its own): tokens fly from a gain's source to the bar's icons in a flight
+// space over the screen (20 units tall, y up, centred) and are drawn flat
+// over the UI, inside its 2D batch.
+class HubFlights {
+public:
+    static constexpr float SpaceHeight = 20.0f;
+
+    HubFlights();
+    ~HubFlights();
+    HubFlights(const HubFlights&) = delete;
+    HubFlights& operator=(const HubFlights&) = delete;
+
+    // The flights use this manager from now on, unless a battle's runs.
+    void start();
+    // Tokens still flying land at once.
+    void stop();
+    bool active() const;
+    void update(float dt);
+    void draw();
+
+    // UI units to the flight space and back.
+    static void toFlightSpace(const float ui[3], float out[3]);
+    static void toUi(const float flight[3], float out[3]);
+
+private:
+    std::unique_ptr<ParticleManager> m_manager;
+};
+
+// The hub's flights while one is started (null otherwise).
+HubFlights* activeHubFlights();
+
+}  // namespace kv

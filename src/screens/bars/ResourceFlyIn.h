@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "online/services/AvatarListener.h"
+
+namespace f {
+class UINode;
+}
+
+namespace kv {
+
+// The gains waiting to fly to the resource bar, and the values the bar
+// shows: one set for the whole process, so the avatar listener's effects
+// (gold, gems, experience, level, crowns) are the same fields the bar draws.
+// A gain shows only once its flight lands; a loss at once.
+class ResourceFlyIn : public th::AvatarEffects {
+public:
+    static constexpr int32_t KindCount = 6;
+    static constexpr float FlightSpread = 0.5f;
+
+    // The gains' shown counters by reward kind (0 gems, 1 gold, 2
+    // experience, 3 trophies, 4 crowns, 5 clan crowns).
+    float shown(int32_t kind) const;
+    void setShown(int32_t kind, float value);
+    // Adds to the shown value of a kind and asks the bar to move its counters.
+    void addToShown(int32_t kind, int32_t amount);
+
+    // Flight targets from the bar's icons; the crowns' icon moves with the
+    // main page, the clan crowns' sits on the social page.
+    void bind(f::UINode* barRoot, f::UINode* mainPage, f::UINode* socialPage);
+    void unbind();
+
+    void add(int32_t kind, int32_t amount, const float source[3]);
+    void addTrophies(int32_t amount, bool animate);
+    void addLevels(int32_t points, int32_t levels);
+    void setSourceToCentre();
+    // One kind's launch a frame; level-ups once nothing flies.
+    void update(float dt);
+    // Waiting plus still flying.
+    int32_t pendingTotal(int32_t kind) const;
+    int32_t pending(int32_t kind) const { return validKind(kind) ? m_pending[kind] : 0; }
+    void targetOf(int32_t kind, float out[3]);
+    // Everything waiting is dropped and the shown values start at 0.
+    void reset();
+
+    // The avatar listener's effects.
+    void flyIn(int32_t kind, int32_t amount) override;
+    void centreFlyInOrigin() override;
+    bool spawnResourceFlight(int32_t kind, int32_t amount, float spread) override;
+
+private:
+    static bool validKind(int32_t kind) { return kind >= 0 && kind < KindCount; }
+
+    float m_trophies = 0.0f;
+    float m_clanCrowns = 0.0f;
+    int32_t m_pending[KindCount] = {};
+    float m_delay[KindCount] = {};
+    float m_source[3] = {};
+    float m_targets[KindCount][3] = {};
+    f::UINode* m_mainPage = nullptr;
+};
+
+// The process's fly-in (the application installs its avatar effects, which
+// are one; null puts the built-in one back).
+ResourceFlyIn& resourceFlyIn();
+void setResourceFlyIn(ResourceFlyIn* flyIn);
+
+// Starts the tokens of a gain from source to the kind's counter; false when
+// nothing could fly (the caller shows the gain at once).
+bool spawnResourceFlight(int32_t kind, int32_t amount, const float source[3], float spread);
+
+// Reached when a flight starts (the bar shows the part the tokens fly to).
+using FlightStartHook = void (*)();
+void setFlightStartHook(FlightStartHook hook);
+
+// A value as a count, saturated to the 32-bit range (NaN: 0).
+int32_t saturateCount(double value);
+// Saturating sum of two counts.
+int32_t addCounts(int32_t a, int32_t b);
+
+}  // namespace kv
