@@ -20,6 +20,7 @@
 #include "online/web/WebProfile.h"
 #include "menus/hub/StateMain.h"
 #include "screens/ScreenServices.h"
+#include "screens/StandInScreen.h"
 
 namespace menutest {
 
@@ -116,17 +117,27 @@ protected:
     std::vector<std::string> log;
 };
 
-// The hub registered and shown, the other states noting.
+inline kv::ScreenStateI* standInScreen(int32_t tab) { return new kv::StandInScreen(tab); }
+
+// The hub registered and shown, the other states noting; its pages are the
+// stand-ins that record the hub's calls (the main screen's own tests load
+// the real one).
 class HubFixture : public MenuFixture {
 protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
+        kv::StateMain::setScreenFactory(&standInScreen);
         hub = new kv::StateMain();
         f::StateMachine::registerState(kv::StateMain::Id, hub);
         registerOthers({kv::StateMain::Id});
         f::StateMachine::pushInitial(kv::StateMain::Id);
         services.calls.clear();
+    }
+    void TearDown() override
+    {
+        MenuFixture::TearDown();
+        kv::StateMain::setScreenFactory(nullptr);
     }
     kv::StateMain* hub = nullptr;
 };

@@ -56,8 +56,30 @@ public:
     void reportSignificantEvent() override;
     std::string missingPackName() override;
     int32_t cardRarity(int32_t card) override;
+    void refreshChestSlots() override;
+
+    ClientLogic* clientLogic() override;
+    void reportScreenShown(const char* name) override;
+    int32_t connectionMode() override;
+    void startTrainingBattle(bool swapped, const MatchSettings& options) override;
+    void openChestConfirm(const ChestConfirmRequest& request) override;
+    void openFreeChestBoost() override;
+    void openChestSlotsFull(bool dailyLimit) override;
+    bool tutorialPlayHook() override;
+    void setTutorialHintCounter(int32_t value) override;
+    int32_t newsCountSeen() override;
+    int32_t newsCountLatest() override;
+    void setNewsCountSeen(int32_t count) override;
+    void saveLocalData() override;
 };
 
 AppScreenServices& appScreenServices();
+
+// What the chest panels last asked the shop confirmation (26) and the slots
+// full warning (65) to show, until those states are built.
+const ChestConfirmRequest& preparedChestConfirm();
+bool preparedSlotsFullDailyLimit();
+// The menu tutorial's hint counter (its bubble opens once it passes 1798).
+int32_t& tutorialHintCounter();
 
 }  // namespace kv
