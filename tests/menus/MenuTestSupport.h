@@ -21,6 +21,7 @@
 #include "menus/hub/StateMain.h"
 #include "screens/ScreenServices.h"
 #include "screens/StandInScreen.h"
+#include "support/ui/MenuPacks.h"
 
 namespace menutest {
 
@@ -49,20 +50,8 @@ protected:
     static constexpr int32_t kStates = 67;
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    static void SetUpTestSuite()
-    {
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-    }
-    static void TearDownTestSuite()
-    {
-        kv::Localization::clear();
-        f::ResourcePack::close(4);
-        f::ResourcePack::close(0);
-        f::File::setBundleDirectory(nullptr);
-    }
+    static void SetUpTestSuite() { uitest::openMenuPacks(); }
+    static void TearDownTestSuite() { uitest::closeMenuPacks(); }
     void SetUp() override
     {
         f::setScreenSize(1334, 750, 1.0f);

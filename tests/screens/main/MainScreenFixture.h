@@ -25,6 +25,7 @@
 #include "support/LogicJSONTestSupport.h"
 #include "support/logic/ClientLogicFixture.h"
 #include "support/ui/RecordingUIHost.h"
+#include "support/ui/MenuPacks.h"
 #include "visual/menu/UINodeItemChest.h"
 
 namespace maintest {
@@ -45,22 +46,21 @@ inline std::string slotChest(int32_t slot, int32_t type, bool unlocked = false, 
     return out + "}";
 }
 
+// Replaces the home's chests with the saved form's slots and the rest of
+// its members (free and crown chests).
+inline void loadChests(LogicGameHome* home, const std::string& slots, const std::string& rest)
+{
+    const std::string text =
+        "{\"running_chest\": 200, \"slots\": [" + slots + "]" + (rest.empty() ? "" : ", " + rest) + "}";
+    jsontest::Owned<> json = jsontest::parse(text);
+    ASSERT_NE(json, nullptr) << text;
+    home->getClientHome()->loadFromJSON(static_cast<const LogicJSONObject*>(json.get()));
+}
+
 class MainScreenTest : public clienttest::ClientLogicTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-    }
-    static void TearDownTestSuite()
-    {
-        kv::Localization::clear();
-        f::ResourcePack::close(4);
-        f::ResourcePack::close(0);
-        f::File::setBundleDirectory(nullptr);
-    }
+    static void SetUpTestSuite() { uitest::openMenuPacks(); }
+    static void TearDownTestSuite() { uitest::closeMenuPacks(); }
     void SetUp() override
     {
         clienttest::ClientLogicTest::SetUp();
@@ -90,14 +90,7 @@ protected:
         clienttest::ClientLogicTest::TearDown();
     }
     // The chests part of the home's saved form (slots, free and crown chests).
-    void setChests(const std::string& slots, const std::string& rest = "")
-    {
-        const std::string text = "{\"running_chest\": 200, \"slots\": [" + slots + "]" +
-                                 (rest.empty() ? "" : ", " + rest) + "}";
-        jsontest::Owned<> json = jsontest::parse(text);
-        ASSERT_NE(json, nullptr) << text;
-        clientHome()->getClientHome()->loadFromJSON(static_cast<const LogicJSONObject*>(json.get()));
-    }
+    void setChests(const std::string& slots, const std::string& rest = "") { loadChests(clientHome(), slots, rest); }
     // Enters as the hub does and runs frames of dt.
     void enter(bool resumed)
     {

@@ -79,13 +79,7 @@ protected:
         kv::webProfile().flags = 0;
         apptest::UiGoldenTest::TearDown();
     }
-    void setChests(const std::string& slots, const std::string& rest)
-    {
-        jsontest::Owned<> json =
-            jsontest::parse("{\"running_chest\": 200, \"slots\": [" + slots + "], " + rest + "}");
-        ASSERT_NE(json, nullptr);
-        logic.getHome()->getClientHome()->loadFromJSON(static_cast<const LogicJSONObject*>(json.get()));
-    }
+    void setChests(const std::string& slots, const std::string& rest) { maintest::loadChests(logic.getHome(), slots, rest); }
     void run(int frames)
     {
         for (int i = 0; i < frames; ++i) {
