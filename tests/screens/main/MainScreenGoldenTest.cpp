@@ -75,7 +75,7 @@ protected:
         f::setUIHost(nullptr);
         kv::setScreenServices(nullptr);
         logic.releaseHomeAndBattle(true);
-        m_avatar.release();  // the home deleted it
+        m_avatar.reset();  // after the home that pointed at it
         kv::webProfile().flags = 0;
         apptest::UiGoldenTest::TearDown();
     }
