@@ -1,6 +1,10 @@
 #include "screens/ScreenServices.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "battle/match/MatchSettings.h"
+#include "engine/ui/UINode.h"
 
 namespace kv {
 
@@ -96,5 +100,22 @@ void RecordingScreenServices::setArenaFade(bool on, float alpha)
 }
 void RecordingScreenServices::loadMenuBackground(int32_t arena) { note("background " + std::to_string(arena)); }
 void RecordingScreenServices::prepareArenaInfo(int32_t arena) { note("arena info " + std::to_string(arena)); }
+
+void RecordingScreenServices::startTrainingBattle(bool swapped, const MatchSettings& options)
+{
+    note(std::string("training ") + (swapped ? "1" : "0"));
+    trainingOptions.assign(sizeof(MatchSettings) / sizeof(int32_t), 0);
+    std::memcpy(trainingOptions.data(), &options, sizeof(MatchSettings));
+}
+void RecordingScreenServices::openChestConfirm(const ChestConfirmRequest& request)
+{
+    confirms.push_back(request);
+    note("push 26 1 mode " + std::to_string(request.mode) + " slot " + std::to_string(request.slot));
+}
+void RecordingScreenServices::showTooltip(const TooltipRequest& tooltip)
+{
+    tooltips.push_back(tooltip);
+    note(std::string("tooltip ") + (tooltip.at != nullptr ? tooltip.at->getName() : "-"));
+}
 
 }  // namespace kv

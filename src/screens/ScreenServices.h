@@ -7,11 +7,40 @@
 
 namespace f {
 class UIAnimList;
+class UINode;
 }
 
 class LogicHome;
 
 namespace kv {
+
+class ClientLogic;
+struct MatchSettings;
+
+// The shop confirmation (state 26) as a chest panel asks for it: mode 100
+// speed-up, 101 unlock, 102 the crown chest (values and text then).
+struct ChestConfirmRequest {
+    int32_t mode = 101;
+    int32_t level = 0;
+    int32_t tier = 0;
+    bool unlocked = false;
+    int32_t kind = 0;
+    int32_t slot = -1;
+    int32_t values[5] = {0, 0, 0, 0, 0};
+    std::string text;
+};
+
+// A tooltip at a node: side 1 left, 2 right; offset and box shift in UI
+// units; closes by mode after at least minSeconds.
+struct TooltipRequest {
+    f::UINode* at = nullptr;
+    std::string text;
+    int32_t side = 2;
+    float offset[2] = {0.0f, 0.0f};
+    float boxShift[2] = {0.0f, 0.0f};
+    int32_t closing = 0;
+    float minSeconds = 1.0f;
+};
 
 // A toast as the queue will show it (the queue itself is not built yet).
 struct ToastRequest {
@@ -143,6 +172,33 @@ public:
     // The pack file whose absence the error screen names.
     virtual std::string missingPackName() { return "PVRTC.bin"; }
 
+    // The main screen's.
+    // The running client logic, whose home the screens read and whose
+    // commands carry the player's taps (null: no home).
+    virtual ClientLogic* clientLogic() { return nullptr; }
+    virtual void reportScreenShown(const char* /*name*/) {}
+    // The game's connection mode (1: connected, at home).
+    virtual int32_t connectionMode() { return 0; }
+    // Training against the built-in opponent; swapped: the own deck takes
+    // the second side.
+    virtual void startTrainingBattle(bool /*swapped*/, const MatchSettings& /*options*/) {}
+    // Prepare and push: the shop confirmation (26), the free chest boost
+    // (64), the chest slots full warning (65).
+    virtual void openChestConfirm(const ChestConfirmRequest& /*request*/) {}
+    virtual void openFreeChestBoost() {}
+    virtual void openChestSlotsFull(bool /*dailyLimit*/) {}
+    virtual void showTooltip(const TooltipRequest& /*tooltip*/) {}
+    // The menu tutorial's hook on the play button: true when it took the
+    // click. The hint counter opens the guide's bubble once it passes 1798.
+    virtual bool tutorialPlayHook() { return false; }
+    virtual void setTutorialHintCounter(int32_t /*value*/) {}
+    // What the resource bar shows and still flies towards it: crowns as
+    // counted on the bar (negative: no bar, the home's count holds) and
+    // those still pending or in flight. The story badge's refresh request.
+    virtual float shownCrowns() { return -1.0f; }
+    virtual int32_t crownsInFlight() { return 0; }
+    virtual void raiseStoryBadgeRefresh() {}
+
     // The hub's surroundings not built yet: menu music, the background
     // world's level and the screen fade of the arena show, the arena info
     // menu, the starter-pack offer.
@@ -202,6 +258,16 @@ public:
     bool chestPending = false;
     bool reminder = false;
     float fadeAlpha = 0.0f;
+    ClientLogic* logic = nullptr;
+    int32_t connection = 1;
+    std::vector<ChestConfirmRequest> confirms;
+    std::vector<TooltipRequest> tooltips;
+    bool playHookTakes = false;
+    int32_t hintCounter = 0;
+    float crownsShown = -1.0f;
+    int32_t crownsFlying = 0;
+    int32_t newsSeen = 0;
+    int32_t newsLatest = 0;
 
     bool called(const std::string& line) const;
     int32_t count(const std::string& line) const;
@@ -261,8 +327,6 @@ public:
     void prepareLevelUp(int32_t level) override { note("level up " + std::to_string(level)); }
     bool reminderDue() override { return reminder; }
     BarValues bars;
-    int32_t newsSeen = -1;
-    int32_t newsLatest = -1;
     int32_t supportUnread = 0;
     BarValues barValues() override { return bars; }
     int32_t newsCountSeen() override { return newsSeen; }
@@ -273,6 +337,21 @@ public:
     void markChallengeSeen() override { note("challenge seen"); }
     bool barRefresh = false;
     bool takeResourceBarRefresh() override { return std::exchange(barRefresh, false); }
+    ClientLogic* clientLogic() override { return logic; }
+    int32_t connectionMode() override { return connection; }
+    void reportScreenShown(const char* name) override { note(std::string("screen ") + name); }
+    void startTrainingBattle(bool swapped, const MatchSettings& options) override;
+    void openChestConfirm(const ChestConfirmRequest& request) override;
+    void openFreeChestBoost() override { note("push 64 1"); }
+    void openChestSlotsFull(bool dailyLimit) override { note(std::string("push 65 1 limit ") + (dailyLimit ? "1" : "0")); }
+    void showTooltip(const TooltipRequest& tooltip) override;
+    bool tutorialPlayHook() override { return playHookTakes; }
+    void setTutorialHintCounter(int32_t value) override { hintCounter = value; }
+    float shownCrowns() override { return crownsShown; }
+    int32_t crownsInFlight() override { return crownsFlying; }
+    void raiseStoryBadgeRefresh() override { note("story badge"); }
+    // The training options last asked for.
+    std::vector<int32_t> trainingOptions;
 };
 
 }  // namespace kv

@@ -20,6 +20,8 @@
 #include "online/web/WebProfile.h"
 #include "menus/hub/StateMain.h"
 #include "screens/ScreenServices.h"
+#include "screens/StandInScreen.h"
+#include "support/ui/MenuPacks.h"
 
 namespace menutest {
 
@@ -48,20 +50,8 @@ protected:
     static constexpr int32_t kStates = 67;
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    static void SetUpTestSuite()
-    {
-        f::File::setBundleDirectory(KV_BUILD_DATA_DIR);
-        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
-    }
-    static void TearDownTestSuite()
-    {
-        kv::Localization::clear();
-        f::ResourcePack::close(4);
-        f::ResourcePack::close(0);
-        f::File::setBundleDirectory(nullptr);
-    }
+    static void SetUpTestSuite() { uitest::openMenuPacks(); }
+    static void TearDownTestSuite() { uitest::closeMenuPacks(); }
     void SetUp() override
     {
         f::setScreenSize(1334, 750, 1.0f);
@@ -116,17 +106,27 @@ protected:
     std::vector<std::string> log;
 };
 
-// The hub registered and shown, the other states noting.
+inline kv::ScreenStateI* standInScreen(int32_t tab) { return new kv::StandInScreen(tab); }
+
+// The hub registered and shown, the other states noting; its pages are the
+// stand-ins that record the hub's calls (the main screen's own tests load
+// the real one).
 class HubFixture : public MenuFixture {
 protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
+        kv::StateMain::setScreenFactory(&standInScreen);
         hub = new kv::StateMain();
         f::StateMachine::registerState(kv::StateMain::Id, hub);
         registerOthers({kv::StateMain::Id});
         f::StateMachine::pushInitial(kv::StateMain::Id);
         services.calls.clear();
+    }
+    void TearDown() override
+    {
+        MenuFixture::TearDown();
+        kv::StateMain::setScreenFactory(nullptr);
     }
     kv::StateMain* hub = nullptr;
 };

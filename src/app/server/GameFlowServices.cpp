@@ -172,6 +172,19 @@ void GameFlowServices::startReplayBattle(const std::vector<uint8_t>& data)
     kv::startReplayBattle(replay, id != nullptr ? id->toInt64() : 0);
 }
 
+namespace {
+bool g_trainingAsked = false;
+int32_t g_trainingSide = 0;
+MatchSettings g_trainingOptions;
+}  // namespace
+
+void setNextTraining(int32_t localPlayer, const MatchSettings& options)
+{
+    g_trainingAsked = true;
+    g_trainingSide = localPlayer & 1;
+    g_trainingOptions = options;
+}
+
 void GameFlowServices::startTrainingBattle()
 {
     TrainingSetup setup;
@@ -194,7 +207,10 @@ void GameFlowServices::startTrainingBattle()
             tutorialStep = home->getTutorialProgress()->getCurrentStep();
         }
     }
-    kv::startTrainingBattle(tutorialStep, 0, defaultBattleSettings(), setup);
+    const bool asked = g_trainingAsked;
+    g_trainingAsked = false;
+    kv::startTrainingBattle(tutorialStep, asked ? g_trainingSide : 0, asked ? g_trainingOptions : defaultBattleSettings(),
+                            setup);
 }
 
 }  // namespace kv

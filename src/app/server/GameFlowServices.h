@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/flow/FlowServices.h"
+#include "battle/match/MatchSettings.h"
 
 namespace kv {
 
@@ -33,5 +34,10 @@ public:
     void startReplayBattle(const std::vector<uint8_t>& data) override;
     void startTrainingBattle() override;
 };
+
+// The next training battle's own side (0 first, 1 second) and options, as
+// the main screen's training button asks; the next training start takes
+// them (without, the first side and the default options).
+void setNextTraining(int32_t localPlayer, const MatchSettings& options);
 
 }  // namespace kv

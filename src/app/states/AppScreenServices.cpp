@@ -7,10 +7,14 @@
 #include "app/platform/AppClientSeams.h"
 #include "app/results/StateGameResults.h"
 #include "app/save/LocalSave.h"
+#include "app/server/GameFlowServices.h"
 #include "app/states/StateRegistry.h"
 #include "audio/Audio.h"
 #include "audio/AudioDefs.h"
 #include "audio/AudioMusic.h"
+#include "battle/match/MatchSettings.h"
+#include "platform/analytics/Analytics.h"
+#include "screens/main/ChestManager.h"
 #include "engine/gfx/GfxState.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
@@ -60,6 +64,22 @@ const LogicClientAvatar* appAvatar()
 int64_t packedId(const LogicLong* id)
 {
     return (static_cast<int64_t>(id->getHigherInt()) << 32) | static_cast<uint32_t>(id->getLowerInt());
+}
+
+ChestConfirmRequest g_chestConfirm;
+bool g_slotsFullDailyLimit = false;
+int32_t g_hintCounter = 0;
+constexpr int32_t kShopConfirmState = 26;
+constexpr int32_t kFreeChestBoostState = 64;
+constexpr int32_t kSlotsFullState = 65;
+constexpr int32_t kTutorialBubbleState = 33;
+constexpr int32_t kTrainingSound = 131;
+
+void closeTutorialBubble()
+{
+    if (f::StateMachine::findInStack(kTutorialBubbleState) >= 0) {
+        f::StateMachine::removeFromStack(kTutorialBubbleState, false);
+    }
 }
 
 uint32_t packColour(const float colour[4])
@@ -321,5 +341,64 @@ void AppScreenServices::setSupportUnread(int32_t count)
 
 void AppScreenServices::saveLocalData() { kv::saveLocalData(); }
 bool AppScreenServices::takeResourceBarRefresh() { return appHubScreen().takeResourceBarRefresh(); }
+
+const ChestConfirmRequest& preparedChestConfirm() { return g_chestConfirm; }
+bool preparedSlotsFullDailyLimit() { return g_slotsFullDailyLimit; }
+int32_t& tutorialHintCounter() { return g_hintCounter; }
+
+void AppScreenServices::refreshChestSlots() { chestManager().refreshSlots(); }
+ClientLogic* AppScreenServices::clientLogic() { return flowServices().clientLogic(); }
+int32_t AppScreenServices::connectionMode() { return flowServices().clientState(); }
+void AppScreenServices::reportScreenShown(const char* name) { Analytics::logScreenShown(name); }
+
+void AppScreenServices::startTrainingBattle(bool swapped, const MatchSettings& options)
+{
+    playSound(kTrainingSound, 1.0f);
+    // Every state above the hub goes; the battle's loading takes the top.
+    const int32_t hub = f::StateMachine::findInStack(StateMain::Id);
+    if (hub >= 0) {
+        for (int32_t at = f::StateMachine::stackCount() - 1; at > hub; --at) {
+            f::StateMachine::removeFromStack(f::StateMachine::stackId(at), false);
+        }
+    }
+    hubKeepsBackground() = false;
+    setNextTraining(swapped ? 1 : 0, options);
+    StateGameLoading::setMode(5);
+    f::StateMachine::push(StateGameLoading::Id, 0);
+    reportEvent("Training Fraxle Started", "");
+}
+
+void AppScreenServices::openChestConfirm(const ChestConfirmRequest& request)
+{
+    g_chestConfirm = request;
+    f::StateMachine::requestPush(kShopConfirmState, 1);
+}
+void AppScreenServices::openFreeChestBoost() { f::StateMachine::requestPush(kFreeChestBoostState, 1); }
+void AppScreenServices::openChestSlotsFull(bool dailyLimit)
+{
+    g_slotsFullDailyLimit = dailyLimit;
+    f::StateMachine::requestPush(kSlotsFullState, 1);
+}
+
+bool AppScreenServices::tutorialPlayHook()
+{
+    ClientLogic* logic = flowServices().clientLogic();
+    const LogicGameHome* home = logic != nullptr ? logic->getHome() : nullptr;
+    const LogicTutorialProgress* record = home != nullptr ? home->getTutorialProgress() : nullptr;
+    if (record == nullptr) {
+        return false;
+    }
+    const int32_t next = record->getChosenNextStep();
+    if (next == 6 || next == 13 || next == 23) {
+        logic->completeTutorialStep(0);
+        closeTutorialBubble();
+        return true;
+    }
+    if (next == 40) {
+        closeTutorialBubble();
+    }
+    return false;
+}
+void AppScreenServices::setTutorialHintCounter(int32_t value) { g_hintCounter = value; }
 
 }  // namespace kv

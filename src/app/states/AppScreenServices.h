@@ -69,8 +69,27 @@ public:
     void setSupportUnread(int32_t count) override;
     void saveLocalData() override;
     bool takeResourceBarRefresh() override;
+
+    void refreshChestSlots() override;
+
+    ClientLogic* clientLogic() override;
+    void reportScreenShown(const char* name) override;
+    int32_t connectionMode() override;
+    void startTrainingBattle(bool swapped, const MatchSettings& options) override;
+    void openChestConfirm(const ChestConfirmRequest& request) override;
+    void openFreeChestBoost() override;
+    void openChestSlotsFull(bool dailyLimit) override;
+    bool tutorialPlayHook() override;
+    void setTutorialHintCounter(int32_t value) override;
 };
 
 AppScreenServices& appScreenServices();
+
+// What the chest panels last asked the shop confirmation (26) and the slots
+// full warning (65) to show, until those states are built.
+const ChestConfirmRequest& preparedChestConfirm();
+bool preparedSlotsFullDailyLimit();
+// The menu tutorial's hint counter (its bubble opens once it passes 1798).
+int32_t& tutorialHintCounter();
 
 }  // namespace kv

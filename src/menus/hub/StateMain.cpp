@@ -23,6 +23,7 @@
 #include "screens/bars/ResourceFlyIn.h"
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/WorldRender.h"
+#include "screens/main/ScreenMain.h"
 
 namespace kv {
 
@@ -37,8 +38,15 @@ namespace {
 StateMain* g_hub = nullptr;
 bool g_keepBackground = false;
 
-ScreenStateI* makeStandInScreen(int32_t tab) { return new StandInScreen(tab); }
-StateMain::ScreenFactory g_screenFactory = makeStandInScreen;
+// The main tab is built; the other tabs keep their stand-in pages.
+ScreenStateI* makeHubScreen(int32_t tab)
+{
+    if (tab == StateMain::MainTab) {
+        return new ScreenMain();
+    }
+    return new StandInScreen(tab);
+}
+StateMain::ScreenFactory g_screenFactory = makeHubScreen;
 
 const char* const kTabLayouts[] = {"/ui/menu/screen/shop.txt",       "/ui/menu/screen/deck.txt",
                                    "/ui/menu/screen/main.txt",       "/ui/menu/screen/challenges.txt",
@@ -68,7 +76,7 @@ bool& hubKeepsBackground() { return g_keepBackground; }
 
 void StateMain::setScreenFactory(ScreenFactory factory)
 {
-    g_screenFactory = factory != nullptr ? factory : makeStandInScreen;
+    g_screenFactory = factory != nullptr ? factory : makeHubScreen;
 }
 
 StateMain::StateMain()

@@ -111,11 +111,13 @@ protected:
     std::string m_home;
 };
 
-// The application's answers with a home of a full deck (the fixture has no
-// session).
+// The application's answers with a home of a full deck, connected (the
+// fixture has no session).
 struct HomeScreenServices : kv::AppScreenServices {
     bool hasHome() override { return true; }
     int32_t deckCardCount() override { return 8; }
+    // Connected, at home (the play button asks that first).
+    int32_t connectionMode() override { return 1; }
 };
 
 TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)

@@ -1,0 +1,116 @@
+// The hub's main screen in the game against the local server, on fixture
+// accounts: the chests a player taps reach the server (the next home from
+// it no longer holds them), a locked chest asks for its unlock, damaged
+// chest data still shows the hub, and the play button opens the search.
+#include "support/app/GamePeerFixture.h"
+
+#include "app/flow/StateGameMatchMake.h"
+#include "app/states/AppScreenServices.h"
+#include "logic/chests/LogicChest.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "menus/hub/StateMain.h"
+#include "screens/main/ChestManager.h"
+#include "visual/menu/UINodeItemChest.h"
+#include "support/app/AccountFixtures.h"
+
+namespace {
+
+class HubMainScreenPeer : public gamepeer::GamePeerFixture {
+protected:
+    void startAs(const std::string& fixture)
+    {
+        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, m_home + "/server", 1);
+        ASSERT_TRUE(written.ok) << written.refusal;
+        startServer();
+        startGame();
+        // The season's end popup opens over the hub at once; the chest
+        // panels refresh every tenth of a second.
+        for (int i = 0; i < 12 || f::StateMachine::isTransitioning(); ++i)
+            frame();
+    }
+    static const LogicClientHome* chests()
+    {
+        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
+        return logic != nullptr && logic->getHome() != nullptr ? logic->getHome()->getClientHome() : nullptr;
+    }
+    static f::UINode* mainNode(const char* name)
+    {
+        kv::StateMain* hub = kv::StateMain::instance();
+        f::UINode* page = hub != nullptr ? hub->getTabEntry(kv::StateMain::MainTab).page : nullptr;
+        return page != nullptr ? page->findChild(name, false) : nullptr;
+    }
+    static void tap(const char* name)
+    {
+        f::UINode* target = mainNode(name);
+        ASSERT_NE(target, nullptr) << name;
+        ASSERT_NE(target->getListener(), nullptr) << name;
+        target->getListener()->invoke(target, f::UIFunctorBase::Down, nullptr);
+        target->getListener()->invoke(target, f::UIFunctorBase::Up, nullptr);
+    }
+};
+
+// The local server runs the collects (503, 509) on its home but opens no
+// chest (it decides no rewards): a collected chest stays, marked, and the
+// home waits for its reward (so one collect at a time).
+TEST_F(HubMainScreenPeer, TheUnlockedChestIsCollected)
+{
+    startAs("hub_chests");
+    ASSERT_NE(chests(), nullptr);
+    ASSERT_NE(chests()->getChestSlot(0), nullptr);
+    ASSERT_TRUE(chests()->getChestSlot(0)->isUnlocked());
+    EXPECT_EQ(chests()->getChestSlot(3), nullptr);
+    tap("CHEST0");
+    ASSERT_TRUE(framesUntil([] { return chests()->getChestSlot(0)->isReported(); }));
+    EXPECT_FALSE(kv::chestManager().seen(0)) << "the next chest in the slot arrives";
+    for (int i = 0; i < 120; ++i)
+        frame();
+    EXPECT_FALSE(logged("command 503 failed"));
+    // The home the server sends at the next login: the other slots as they were.
+    loginAgain();
+    ASSERT_NE(chests(), nullptr);
+    EXPECT_NE(chests()->getChestSlot(1), nullptr);
+    EXPECT_NE(chests()->getChestSlot(2), nullptr);
+    EXPECT_EQ(chests()->getChestSlot(3), nullptr);
+}
+
+TEST_F(HubMainScreenPeer, TheFreeChestIsCollected)
+{
+    startAs("hub_chests");
+    ASSERT_TRUE(chests()->hasFreeChest());
+    tap("CHESTFREE");
+    ASSERT_TRUE(framesUntil([] { return chests()->getFreeChest()->isReported(); }));
+    for (int i = 0; i < 120; ++i)
+        frame();
+    EXPECT_FALSE(logged("command 509 failed"));
+}
+
+TEST_F(HubMainScreenPeer, ALockedChestAsksForTheShopConfirmationInItsUnlockMode)
+{
+    startAs("hub_chests");
+    tap("CHEST2");
+    // The season's end popup may open over it.
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::findInStack(26) >= 0; }));
+    EXPECT_EQ(kv::preparedChestConfirm().mode, 101) << "another chest unlocks and this one has a next tier";
+    EXPECT_EQ(kv::preparedChestConfirm().slot, 2);
+}
+
+TEST_F(HubMainScreenPeer, ThePlayButtonOpensTheSearch)
+{
+    startAs("hub_chests");
+    tap("PLAY");
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateGameMatchMake::Id; }));
+    EXPECT_EQ(kv::StateGameMatchMake::requestedGameType(), 0);
+}
+
+TEST_F(HubMainScreenPeer, DamagedChestDataStillShowsTheHub)
+{
+    startAs("hub_bad_chests");
+    for (int i = 0; i < 60; ++i)
+        frame();
+    EXPECT_GE(f::StateMachine::findInStack(kv::StateIdMain), 0);
+    ASSERT_NE(chests(), nullptr);
+    EXPECT_NE(chests()->getChestSlot(3), nullptr) << "the chests are all there";
+    EXPECT_EQ(kv::chestManager().widget(kv::ChestManager::FirstSlotWidget)->getParent(), mainNode("CHEST0"));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The main page as a player first sees it on entering the hub, on the app
+// screens' golden set-up: an unlocked, an unlocking and a locked chest and an
+// empty slot, a free chest waiting, seven crowns; then a chest arriving in
+// the empty slot while the hub is resumed, half way in.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UILayoutLoader.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "online/web/WebProfile.h"
+#include "screens/ScreenServices.h"
+#include "screens/main/ChestManager.h"
+#include "screens/main/MainScreenFixture.h"
+#include "screens/main/ScreenMain.h"
+#include "support/ScriptedHome.h"
+#include "support/app/UiGoldenFixture.h"
+#include "support/gfx/GoldenImage.h"
+
+namespace {
+
+using maintest::slotChest;
+
+class MainScreenPictures : public apptest::UiGoldenTest {
+protected:
+    void SetUp() override
+    {
+        apptest::UiGoldenTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        kv::webProfile().flags = 0;
+        auto* avatar = LogicClientAvatar::createNewAvatar();
+        auto* home = new LogicGameHome();
+        home->setAvatar(avatar);
+        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
+        m_avatar.reset(avatar);
+        logic.enterHome(home);
+        setChests(slotChest(0, 1, true) + ", " + slotChest(1, 3, false, 10800, 3600) + ", " + slotChest(2, 3),
+                  "\"free_chest\": " + slotChest(-1, 1) +
+                      ", \"free_chest_t\": {\"ticks\": 288000, \"remaining\": 72000, \"timestamp\": -1}, "
+                      "\"star_chest_cnt\": 7, \"star_cool\": false");
+        services.logic = &logic;
+        services.step = 50;
+        kv::setScreenServices(&services);
+        f::setUIHost(&host);
+        root.nameHash = f::UINode::ROOT_HASH;
+        root.x = f::g_screenMetrics.uiWidth * 0.5f;
+        root.y = f::g_screenMetrics.uiHeight * 0.5f;
+        root.w = f::g_screenMetrics.uiWidth;
+        root.h = f::g_screenMetrics.uiHeight;
+        root.anchorX = root.anchorY = 0.0f;
+        std::string error;
+        ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/menu/screen/main.txt", &root, true, &error)) << error;
+        f::UINode* page = root.findChild("SCREEN2", true);
+        ASSERT_NE(page, nullptr);
+        page->w = root.w;
+        screen = std::make_unique<kv::ScreenMain>();
+        screen->loadIntoParent(page, 1.0f);
+    }
+    void TearDown() override
+    {
+        if (screen != nullptr) {
+            screen->unload();
+            screen.reset();
+        }
+        root.removeAllChildren(true, true);
+        f::UINode::processDeferred();
+        f::setUIHost(nullptr);
+        kv::setScreenServices(nullptr);
+        logic.releaseHomeAndBattle(true);
+        m_avatar.reset();  // after the home that pointed at it
+        kv::webProfile().flags = 0;
+        apptest::UiGoldenTest::TearDown();
+    }
+    void setChests(const std::string& slots, const std::string& rest) { maintest::loadChests(logic.getHome(), slots, rest); }
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            screen->update(1.0f / 60.0f);
+        }
+    }
+    f::ImageBuffer drawn()
+    {
+        clearFrame();
+        f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+        f::UINode::render(&root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+        f::Draw2D::end();
+        return readScreen();
+    }
+    static constexpr kvtest::GoldenTolerance kTolerance{3, 0.003};
+
+    kv::ClientLogic logic;
+    std::unique_ptr<LogicClientAvatar> m_avatar;
+    kv::RecordingScreenServices services;
+    uitest::RecordingUIHost host;
+    f::UINode root;
+    std::unique_ptr<kv::ScreenMain> screen;
+};
+
+TEST_F(MainScreenPictures, TheFirstEntryAndAChestArriving)
+{
+    screen->enter(false);
+    screen->onShow(0);
+    run(12);
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "screens/golden/main_first_entry.png", kTolerance));
+
+    // A chest lands in the empty slot while a popup was over the hub.
+    setChests(slotChest(0, 1, true) + ", " + slotChest(1, 3, false, 10800, 3600) + ", " + slotChest(2, 3) + ", " +
+                  slotChest(3, 4),
+              "\"star_chest_cnt\": 7, \"star_cool\": false");
+    screen->exit(false);
+    screen->enter(true);
+    run(50);
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "screens/golden/main_mid_arrival.png", kTolerance));
+}
+
+}  // namespace
