@@ -17,6 +17,10 @@
 #include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/services/AvatarListener.h"
+#include "screens/bars/ResourceFlyIn.h"
+#include "screens/main/ChestManager.h"
+
+#include <climits>
 #include "online/services/MatchMake.h"
 #include "platform/analytics/Analytics.h"
 #include "protocol/session/MessageManager.h"
@@ -30,6 +34,8 @@ namespace kv {
 namespace {
 
 constexpr int32_t kSessionRunning = 2;
+// The fly-in's kind of the trophy counter.
+constexpr int32_t kTrophyKind = 3;
 
 bool isResubmittableTutorialStep(int32_t step) { return step == 0 || step == 100 || step == 105 || step == 110; }
 
@@ -119,6 +125,13 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
         m_avatar->getChangeListener()->arenaChanged(m_highestArenaSeen, arena);
     }
     m_highestArenaSeen = std::max(m_highestArenaSeen, arena);
+    // Trophies the bar neither shows nor has on their way fly in (a battle's
+    // results queue theirs first: never twice).
+    ResourceFlyIn& fly = resourceFlyIn();
+    const int64_t behind = int64_t(m_avatar->getScore()) - int64_t(fly.shown(kTrophyKind)) - fly.pendingTotal(kTrophyKind);
+    if (behind > 0) {
+        fly.addTrophies(static_cast<int32_t>(std::min<int64_t>(behind, INT32_MAX)), false);
+    }
 
     // A tutorial step completed here that the server never confirmed goes
     // out again.
@@ -129,9 +142,12 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
         m_logic->completeTutorialStep(saved.pendingTutorialStep);
     }
     saved.pendingTutorialStep = 0;
-    // The shell's push token goes with the login's first home: one try a
-    // login, a refused one waits for the next.
     if (firstHome) {
+        // The login's first home sets up the hub's chest slots and panels.
+        chestManager().refreshSlots();
+        chestManager().refreshPanels();
+        // The shell's push token goes with it: one try a login, a refused
+        // one waits for the next.
         sendPendingDeviceToken(true);
     }
 }

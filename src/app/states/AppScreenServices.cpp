@@ -14,6 +14,9 @@
 #include "audio/AudioMusic.h"
 #include "battle/match/MatchSettings.h"
 #include "platform/analytics/Analytics.h"
+#include "screens/ToolTip.h"
+#include "screens/bars/ResourceBarMain.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "screens/main/ChestManager.h"
 #include "engine/gfx/GfxState.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -45,6 +48,11 @@
 #include "visual/world/Rewards.h"
 
 namespace kv {
+
+namespace {
+// The fly-in's kind of the home's crown counter.
+constexpr int32_t kCrownKind = 4;
+}  // namespace
 
 namespace {
 
@@ -400,5 +408,24 @@ bool AppScreenServices::tutorialPlayHook()
     return false;
 }
 void AppScreenServices::setTutorialHintCounter(int32_t value) { g_hintCounter = value; }
+
+void AppScreenServices::showTooltip(const TooltipRequest& tooltip)
+{
+    ToolTipParams params;
+    params.side = tooltip.side;
+    params.offset[0] = tooltip.offset[0];
+    params.offset[1] = tooltip.offset[1];
+    params.boxShift[0] = tooltip.boxShift[0];
+    params.boxShift[1] = tooltip.boxShift[1];
+    params.closingMode = tooltip.closing;
+    params.minimumTime = tooltip.minSeconds;
+    ToolTipManager::show(tooltip.at, tooltip.text, params);
+}
+
+// The bar's crowns: what it shows and what still flies to it (without a hub
+// bar, none: the home's count holds).
+float AppScreenServices::shownCrowns() { return StateMain::instance() != nullptr ? resourceFlyIn().shown(kCrownKind) : -1.0f; }
+int32_t AppScreenServices::crownsInFlight() { return resourceFlyIn().pendingTotal(kCrownKind); }
+void AppScreenServices::raiseStoryBadgeRefresh() { barRequests().story = true; }
 
 }  // namespace kv

@@ -81,6 +81,10 @@ public:
     void openChestSlotsFull(bool dailyLimit) override;
     bool tutorialPlayHook() override;
     void setTutorialHintCounter(int32_t value) override;
+    void showTooltip(const TooltipRequest& tooltip) override;
+    float shownCrowns() override;
+    int32_t crownsInFlight() override;
+    void raiseStoryBadgeRefresh() override;
 };
 
 AppScreenServices& appScreenServices();

@@ -149,6 +149,15 @@ void StateMain::load()
             selectTab(tab);
         }
     });
+    // The centre button asks as the main page's play button does (its
+    // refusals and warnings first).
+    m_nav->setPlayHandler([this] {
+        if (auto* main = dynamic_cast<ScreenMain*>(m_tabs[MainTab].screen)) {
+            main->requestBattle();
+        } else {
+            requestBattle(0);
+        }
+    });
     m_nav->select(MainTab);
     m_bar->load(m_root.findChild("RESOURCEBAR", true), m_root.findChild("SIDEBAR", true), m_tabs[MainTab].page,
                 m_tabs[3].page);

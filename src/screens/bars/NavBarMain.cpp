@@ -455,7 +455,12 @@ void NavBarMain::onTab(f::UINode* sender, int32_t event, void*)
 
 void NavBarMain::onPlay(f::UINode*, int32_t event, void*)
 {
-    if (event == f::UIFunctorBase::Up) {
+    if (event != f::UIFunctorBase::Up) {
+        return;
+    }
+    if (m_onPlay) {
+        m_onPlay();
+    } else {
         screenServices().requestBattle(0);
     }
 }

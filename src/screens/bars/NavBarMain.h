@@ -49,6 +49,8 @@ public:
     void load(f::UINode* root, int32_t count);
     // A tab's tap asks this (default: the services' tab switch).
     void setTabHandler(std::function<void(int32_t)> handler) { m_onTab = std::move(handler); }
+    // The centre button's press (the hub's battle request without one).
+    void setPlayHandler(std::function<void()> handler) { m_onPlay = std::move(handler); }
     void unload();
     void select(int32_t index);
     void update(float dt);
@@ -98,6 +100,7 @@ private:
 
     f::UINode* m_root = nullptr;
     std::function<void(int32_t)> m_onTab;
+    std::function<void()> m_onPlay;
     std::vector<Tab> m_tabs;
     float m_screenW = 0.0f;
     float m_a = 0.0f;

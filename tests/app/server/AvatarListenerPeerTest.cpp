@@ -11,6 +11,7 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
 #include "menus/hub/StateMain.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "support/ScriptedHomeMessage.h"
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
 #include "engine/ui/state/StateMachine.h"
@@ -119,6 +120,11 @@ TEST_F(AvatarListenerPeer, AHomeInANewArenaPlaysTheHubsArenaShow)
         message.setAvatar(std::move(avatar));
         sendToGame(message);
         ASSERT_TRUE(framesUntil([&] { return ownAvatar()->getScore() == score; }));
+        // A home with more trophies: the gain is shown or on its way, once.
+        const kv::ResourceFlyIn& fly = kv::resourceFlyIn();
+        if (raise == 1) {
+            EXPECT_EQ(int32_t(fly.shown(3)) + fly.pendingTotal(3), score);
+        }
         // Back on the hub from a popup, as from the results.
         f::StateMachine::requestPush(63, 1);
         ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 63; }));

@@ -1,6 +1,7 @@
 // The hub's pages, swipes and locked tabs.
 #include "menus/hub/StateMain.h"
 
+#include <algorithm>
 #include <string>
 
 #include "menus/MenuTestSupport.h"
@@ -168,6 +169,44 @@ TEST_F(HubPages, TheHubDrivesItsBars)
     hub->selectTab(2);
     frames(120);
     EXPECT_EQ(anims.getDirection(side), 0);
+}
+
+// The hub with its real main page: the navigation bar's centre button asks
+// as the page's play button does (its refusals first), not the hub directly.
+class HubMainPage : public menutest::MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        kv::StateMain::setScreenFactory(nullptr);
+        hub = new kv::StateMain();
+        f::StateMachine::registerState(kv::StateMain::Id, hub);
+        registerOthers({kv::StateMain::Id});
+        f::StateMachine::pushInitial(kv::StateMain::Id);
+        services.calls.clear();
+    }
+    kv::StateMain* hub = nullptr;
+};
+
+TEST_F(HubMainPage, TheCentreButtonAsksAsThePlayButtonDoes)
+{
+    f::UINode* centre = hub->getNavigationRoot()->findChild("FRAXLE", true);
+    ASSERT_NE(centre, nullptr);
+    ASSERT_NE(centre->getListener(), nullptr);
+    const auto called = [this](const std::string& prefix) {
+        return std::any_of(services.calls.begin(), services.calls.end(),
+                           [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+    };
+    // Offline: the page's refusal, no battle request.
+    services.connection = 0;
+    centre->getListener()->invoke(centre, f::UIFunctorBase::Up, nullptr);
+    EXPECT_TRUE(called("toast ")) << "the offline notice";
+    EXPECT_FALSE(called("battle ")) << "no battle while offline";
+    // At home: the request goes through.
+    services.calls.clear();
+    services.connection = 1;
+    centre->getListener()->invoke(centre, f::UIFunctorBase::Up, nullptr);
+    EXPECT_TRUE(called("battle 0"));
 }
 
 }  // namespace
