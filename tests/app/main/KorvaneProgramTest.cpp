@@ -73,6 +73,12 @@ protected:
         for (const std::string& shot : shots) {
             arguments.push_back("--screenshot-at");
             arguments.push_back(shot);
+            // The search's picture comes some frames in: the built-in
+            // opponent waits long enough for a slow (sanitizer) build to get
+            // there.
+            if (shot.find("StateGameMatchMake") != std::string::npos) {
+                arguments.insert(arguments.end(), {"--opponent-wait", "6000"});
+            }
         }
         return runKorvane(arguments, folder);
     }
