@@ -18,7 +18,16 @@
 #include "logic/commands/LogicServerCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicEncodedCommand.h"
+#include "logic/chests/LogicChest.h"
+#include "logic/chests/LogicChestRewardGenerator.h"
+#include "logic/client/ClientLogic.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicCollectBattleChestCommand.h"
+#include "logic/commands/home/LogicCollectFreeChestCommand.h"
+#include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
+#include "logic/commands/server/LogicClaimRewardCommand.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "logic/time/LogicMinuteClock.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "logic/home/LogicGameHome.h"
@@ -57,6 +66,10 @@ namespace {
 
 // The local server's clan world and recorded battles.
 constexpr uint32_t kLocalServicesSeed = 20261215u;
+// A claim's reward sources: a slot's chest, the free and the crown chest.
+constexpr int32_t kClaimSlotChest = 1;
+constexpr int32_t kClaimFreeChest = 2;
+constexpr int32_t kClaimCrownChest = 3;
 
 constexpr int32_t kServerLoginType = 10101;
 constexpr int32_t kServerGoHomeType = 14101;
@@ -413,6 +426,46 @@ void LocalServer::applyToAccount(PeerConnection& connection, LogicServerCommand&
         applyToAccountLocked(*player->account, command);
 }
 
+// A chest the player collected (a slot's, the free or the crown chest) is
+// opened here: its rewards, drawn from the account, the tick and the chest,
+// run on the saved home and go to the client as the claim it runs too.
+void LocalServer::openCollectedChest(Account& account, LogicGameHome& home, const LogicCommand& collected,
+                                     std::vector<std::vector<uint8_t>>& claims)
+{
+    LogicClientHome* chests = home.getClientHome();
+    if (chests == nullptr)
+        return;
+    const int32_t type = collected.getCommandType();
+    const LogicChest* chest = nullptr;
+    int32_t source = 0;
+    if (type == LogicCollectBattleChestCommand::TYPE) {
+        chest = chests->getChestById(static_cast<const LogicCollectBattleChestCommand&>(collected).getChestId());
+        source = kClaimSlotChest;
+    } else if (type == LogicCollectFreeChestCommand::TYPE) {
+        chest = chests->getFreeChest();
+        source = kClaimFreeChest;
+    } else if (type == LogicCollectMultiWinChestCommand::TYPE) {
+        chest = chests->getStarChest();
+        source = kClaimCrownChest;
+    }
+    if (chest == nullptr)
+        return;
+    const uint32_t mixed = uint32_t(account.idLow) * 2654435761u ^ uint32_t(account.homeTick) * 40503u ^
+                           uint32_t(chest->getId()) * 97u;
+    const int32_t seed = int32_t(mixed & 0x0FFFFFFFu);
+    LogicChestRewardGenerator generator(LogicMinuteClock::system());
+    LogicClaimRewardCommand claim;
+    claim.setBundle(generator.generateRewards(*chest, seed, home));
+    claim.setChest(chest->getId(), source);
+    const int32_t failed = claim.execute(&home, LogicCommand::MODE_EXECUTE);
+    if (failed != 0) {
+        say("account 0-" + std::to_string(account.idLow) + ": chest claim failed (" + std::to_string(failed) + ")");
+    } else {
+        claims.push_back(PeerMessages::serverCommandPayload(claim, m_services->nextServerCommandId()));
+    }
+    claim.destruct();
+}
+
 void LocalServer::forgetRewardsLocked(Account& account)
 {
     account.homeBeforeRewards.clear();
@@ -670,6 +723,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         Account& account = *player->account;
         bool matchmake = false;
         bool challenge = false;
+        std::vector<std::vector<uint8_t>> chestRewards;
         if (commands.size() > 0 || tick > account.homeTick) {
             ServerOwnedHome home;
             std::unique_ptr<LogicClientAvatar> avatar;
@@ -690,6 +744,11 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     if (LogicCommand::isServerType(type) || LogicCommand::isDebugType(type) || type < 500)
                         continue;
                     std::unique_ptr<LogicCommand> command(LogicCommandFactory::createCommand(type));
+                    if (!command) {
+                        // The home commands the game issues itself (chests,
+                        // purchases): the same rules the client ran.
+                        command.reset(kv::ClientLogic::createCommand(type));
+                    }
                     if (!command)
                         continue;
                     ByteStream stream(encoded->getPayload(), encoded->getPayloadLength());
@@ -701,6 +760,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     if (failed != 0)
                         say("account 0-" + std::to_string(account.idLow) + ": command " + std::to_string(type) +
                             " failed (" + std::to_string(failed) + ")");
+                    else
+                        openCollectedChest(account, *home, *command, chestRewards);
                     command->destruct();
                 }
                 account.home = closeServerHome(std::move(home), std::move(avatar));
@@ -710,6 +771,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                 }
             }
         }
+        for (std::vector<uint8_t>& reward : chestRewards)
+            queue(player->connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0, std::move(reward));
         if (matchmake && player->stage == Player::Stage::Home) {
             player->stage = Player::Stage::Waiting;
             player->waitingSince = std::chrono::steady_clock::now();

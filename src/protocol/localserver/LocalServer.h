@@ -19,6 +19,8 @@ class PeerConnection;
 class PeerReplays;
 class PeerServices;
 struct PeerFrame;
+class LogicCommand;
+class LogicGameHome;
 class LogicServerCommand;
 class TestPeer;
 namespace localweb {
@@ -152,6 +154,8 @@ private:
     bool applyToAccountLocked(Account& account, LogicServerCommand& command);
     // With m_mutex held: the next home is the whole saved one.
     void forgetRewardsLocked(Account& account);
+    void openCollectedChest(Account& account, LogicGameHome& home, const LogicCommand& collected,
+                            std::vector<std::vector<uint8_t>>& claims);
     void onBattleEvent(PeerConnection& connection, const PeerFrame& frame);
     void workerLoop();
     // With m_mutex held.

@@ -16,7 +16,9 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/support/PlatformSupport.h"
+#include "engine/ui/UIText.h"
 #include "screens/ScreenServices.h"
+#include "screens/ToolTip.h"
 #include "screens/bars/BarNodes.h"
 #include "screens/bars/ResourceFlyIn.h"
 #include "visual/world/Rewards.h"
@@ -38,6 +40,13 @@ constexpr int32_t kNewsId = 50;
 constexpr int32_t kStoryId = 3;
 constexpr int32_t kInboxId = 27;
 constexpr int32_t kPlayerInfoId = 13;
+// The counters' explanations and their sound.
+constexpr int32_t kGoldTip = 570;
+constexpr int32_t kGemTip = 572;
+constexpr int32_t kTrophyTip = 573;
+constexpr int32_t kExperienceTip = 574;
+constexpr int32_t kTrophyTipMore = 1853;
+constexpr int32_t kTooltipSound = 73;
 constexpr int32_t kSideButtonsFromStep = 29;
 
 ResourceBarMain* g_flightBar = nullptr;
@@ -486,6 +495,30 @@ void ResourceBarMain::update(float)
     setHidden(m_story.button, !sideShown || values.storyEntries <= 0);
 }
 
+// A counter's explanation below it: trophies, gold, gems or experience.
+void ResourceBarMain::showCounterTooltip(f::UINode* sender)
+{
+    ToolTipParams params;
+    params.side = 4;
+    params.offset[0] = 0.0f;
+    params.offset[1] = 30.0f;
+    if (sender == m_trophies) {
+        const std::string text = std::string(Localization::getTextByIndex(kTrophyTip).c_str()) + "\n\n" +
+                                 Localization::getTextByIndex(kTrophyTipMore).c_str();
+        ToolTipManager::show(m_trophies, f::Ui::parseRichText(text), params);
+    } else if (sender == m_coins) {
+        ToolTipManager::showTextId(m_coins, kGoldTip, params);
+    } else if (sender == m_gems) {
+        params.offset[0] = -20.0f;
+        params.boxShift[0] = -100.0f;
+        ToolTipManager::showTextId(m_gems, kGemTip, params);
+    } else {
+        params.boxShift[0] = 100.0f;
+        ToolTipManager::showTextId(m_xp, kExperienceTip, params);
+    }
+    screenServices().playSound(kTooltipSound, 1.0f);
+}
+
 void ResourceBarMain::onClick(f::UINode* sender, int32_t event, void*)
 {
     if (event != f::UIFunctorBase::Up || sender == nullptr) {
@@ -521,6 +554,8 @@ void ResourceBarMain::onClick(f::UINode* sender, int32_t event, void*)
         services.pushState(kInboxId, 1);
     } else if (is("LEVEL_NODE")) {
         services.pushState(kPlayerInfoId, 1);
+    } else if (is("TROPHIES") || is("COINS") || is("GEMS") || is("XP") || is("XPBAR") || is("LEVEL")) {
+        showCounterTooltip(sender);
     } else if (is("BUT_SHOP_GOLD") || is("BUT_SHOP_GEMS")) {
         services.selectTab(0);
         if (is("BUT_SHOP_GEMS")) {

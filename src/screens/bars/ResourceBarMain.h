@@ -80,6 +80,7 @@ private:
     void bindSide(SideButton& side, const char* button, const char* badge, const char* number);
     void showBadge(SideButton& side, const std::string& text, bool pulse);
     void onClick(f::UINode* sender, int32_t event, void* extra);
+    void showCounterTooltip(f::UINode* sender);
     void playPart(f::UINode* node, bool show, float delay);
     void fitScreen();
 

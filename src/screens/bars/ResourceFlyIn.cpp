@@ -102,7 +102,7 @@ void ResourceFlyIn::bind(f::UINode* barRoot, f::UINode* mainPage, f::UINode* soc
         }
     }
     if (mainPage != nullptr && mainPage->getParent() != nullptr) {
-        copyPosition(mainPage->getParent()->findChild("ICON_GEARS", false), m_targets[4]);
+        copyPosition(mainPage->getParent()->findChild("ICON_GEARS", true), m_targets[4]);
     }
     if (socialPage != nullptr) {
         copyPosition(socialPage->findChild("CLAN_GEARS", false), m_targets[5]);
@@ -119,7 +119,7 @@ void ResourceFlyIn::targetOf(int32_t kind, float out[3])
         return;
     }
     if (kind == 4 && m_mainPage != nullptr && m_mainPage->getParent() != nullptr) {
-        copyPosition(m_mainPage->getParent()->findChild("ICON_GEARS", false), m_targets[4]);
+        copyPosition(m_mainPage->getParent()->findChild("ICON_GEARS", true), m_targets[4]);
     }
     std::copy(m_targets[kind], m_targets[kind] + 3, out);
 }

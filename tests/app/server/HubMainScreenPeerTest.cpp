@@ -49,39 +49,43 @@ protected:
     }
 };
 
-// The local server runs the collects (503, 509) on its home but opens no
-// chest (it decides no rewards): a collected chest stays, marked, and the
-// home waits for its reward (so one collect at a time).
-TEST_F(HubMainScreenPeer, TheUnlockedChestIsCollected)
+// A collected chest opens: the server draws its rewards and sends the claim,
+// the slot empties, the gold comes (it flies to the bar) and the next login's
+// home agrees.
+TEST_F(HubMainScreenPeer, TheUnlockedChestIsCollectedAndOpened)
 {
     startAs("hub_chests");
     ASSERT_NE(chests(), nullptr);
     ASSERT_NE(chests()->getChestSlot(0), nullptr);
     ASSERT_TRUE(chests()->getChestSlot(0)->isUnlocked());
     EXPECT_EQ(chests()->getChestSlot(3), nullptr);
+    const int32_t gold = ownAvatar()->getGold();
     tap("CHEST0");
-    ASSERT_TRUE(framesUntil([] { return chests()->getChestSlot(0)->isReported(); }));
-    EXPECT_FALSE(kv::chestManager().seen(0)) << "the next chest in the slot arrives";
-    for (int i = 0; i < 120; ++i)
-        frame();
+    ASSERT_TRUE(framesUntil([] { return chests()->getChestSlot(0) == nullptr; }));
+    EXPECT_GT(ownAvatar()->getGold(), gold) << "the chest's gold";
+    EXPECT_FALSE(chests()->isRewardPending());
     EXPECT_FALSE(logged("command 503 failed"));
-    // The home the server sends at the next login: the other slots as they were.
+    EXPECT_FALSE(logged("chest claim failed"));
+    // The home the server sends at the next login: the slot empty, the
+    // others as they were.
     loginAgain();
     ASSERT_NE(chests(), nullptr);
+    EXPECT_EQ(chests()->getChestSlot(0), nullptr);
     EXPECT_NE(chests()->getChestSlot(1), nullptr);
     EXPECT_NE(chests()->getChestSlot(2), nullptr);
-    EXPECT_EQ(chests()->getChestSlot(3), nullptr);
+    EXPECT_EQ(ownAvatar()->getGold(), kv::flowServices().clientLogic()->getHome()->getAvatar()->getGold());
 }
 
-TEST_F(HubMainScreenPeer, TheFreeChestIsCollected)
+TEST_F(HubMainScreenPeer, TheFreeChestIsCollectedAndOpened)
 {
     startAs("hub_chests");
     ASSERT_TRUE(chests()->hasFreeChest());
+    const int32_t gold = ownAvatar()->getGold();
     tap("CHESTFREE");
-    ASSERT_TRUE(framesUntil([] { return chests()->getFreeChest()->isReported(); }));
-    for (int i = 0; i < 120; ++i)
-        frame();
+    ASSERT_TRUE(framesUntil([gold] { return ownAvatar()->getGold() > gold; }));
+    EXPECT_FALSE(chests()->isRewardPending());
     EXPECT_FALSE(logged("command 509 failed"));
+    EXPECT_FALSE(logged("chest claim failed"));
 }
 
 TEST_F(HubMainScreenPeer, ALockedChestAsksForTheShopConfirmationInItsUnlockMode)

@@ -12,6 +12,9 @@
 #include "online/web/AvatarStreamStores.h"
 #include "platform/services/Platform.h"
 #include "screens/ScreenServices.h"
+#include "screens/ToolTip.h"
+#include "screens/bars/ResourceBarMain.h"
+#include "screens/bars/ResourceFlyIn.h"
 
 namespace {
 
@@ -37,6 +40,41 @@ TEST_F(HubServicesPeer, CardsAreNamedInThePlayersLanguage)
     EXPECT_EQ(kv::screenServices().cardName(1), "Twig Archer");
     EXPECT_EQ(kv::screenServices().cardName(-1), "");
     EXPECT_EQ(kv::screenServices().cardName(100000), "");
+}
+
+// Crowns fly to the crown chest's counter on the main page (they flew to
+// the screen's corner when nothing named their target).
+TEST_F(HubServicesPeer, CrownsFlyToTheCrownChestsCounter)
+{
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    f::UINode* page = hub->getTabEntry(kv::StateMain::MainTab).page;
+    ASSERT_NE(page, nullptr);
+    f::UINode* icon = page->findChild("ICON_GEARS", true);
+    ASSERT_NE(icon, nullptr);
+    float target[3] = {};
+    kv::resourceFlyIn().targetOf(4, target);
+    EXPECT_TRUE(target[0] != 0.0f || target[1] != 0.0f);
+}
+
+// A tap on a counter of the top bar explains it in a tooltip below it.
+TEST_F(HubServicesPeer, ATapOnACounterExplainsIt)
+{
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    for (const char* counter : {"COINS", "GEMS", "TROPHIES", "XP"}) {
+        SCOPED_TRACE(counter);
+        f::UINode* node = hub->resourceBar().node(counter);
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->getListener(), nullptr);
+        const size_t before = kv::ToolTipManager::openCount();
+        node->getListener()->invoke(node, f::UIFunctorBase::Up, nullptr);
+        EXPECT_EQ(kv::ToolTipManager::openCount(), before + 1);
+    }
 }
 
 // What waits for the player after a time away opens one popup at a time, in
