@@ -221,6 +221,8 @@ public:
     virtual void saveLocalData() {}
     // The running challenge event counts as seen (saved).
     virtual void markChallengeSeen() {}
+    // The shop tab opened: the server learns it (the shop's day is seen).
+    virtual void sendShopOpened() {}
     // A new home (or a purchase) asked the bar to show the home's values
     // again; taken: false afterwards.
     virtual bool takeResourceBarRefresh() { return false; }
@@ -335,6 +337,7 @@ public:
     void setSupportUnread(int32_t count) override { supportUnread = count; }
     void saveLocalData() override { note("save"); }
     void markChallengeSeen() override { note("challenge seen"); }
+    void sendShopOpened() override { note("shop opened"); }
     bool barRefresh = false;
     bool takeResourceBarRefresh() override { return std::exchange(barRefresh, false); }
     ClientLogic* clientLogic() override { return logic; }

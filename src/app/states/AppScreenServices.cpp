@@ -30,6 +30,7 @@
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/shop/LogicShop.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicStoryScrolls.h"
 #include "logic/home/records/LogicTutorialProgress.h"
@@ -332,6 +333,11 @@ BarValues AppScreenServices::barValues()
         values.cardRequestReady = logic->getSpellRequestCooldownSeconds() <= 0;
     }
     values.canRequestEpic = home->isEpicRequestAvailable();
+    // The shop counts as seen today once opened on its current day (the
+    // opened command records the day).
+    if (const LogicShop* shop = home->getShop()) {
+        values.shopSeenToday = shop->getShopDaySeen() == shop->getShopDay();
+    }
     return values;
 }
 
@@ -349,6 +355,12 @@ void AppScreenServices::setSupportUnread(int32_t count)
 
 void AppScreenServices::saveLocalData() { kv::saveLocalData(); }
 bool AppScreenServices::takeResourceBarRefresh() { return appHubScreen().takeResourceBarRefresh(); }
+void AppScreenServices::sendShopOpened()
+{
+    if (ClientLogic* logic = flowServices().clientLogic()) {
+        logic->shopOpened();
+    }
+}
 
 const ChestConfirmRequest& preparedChestConfirm() { return g_chestConfirm; }
 bool preparedSlotsFullDailyLimit() { return g_slotsFullDailyLimit; }

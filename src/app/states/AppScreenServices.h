@@ -69,6 +69,7 @@ public:
     void setSupportUnread(int32_t count) override;
     void saveLocalData() override;
     bool takeResourceBarRefresh() override;
+    void sendShopOpened() override;
 
     void refreshChestSlots() override;
 

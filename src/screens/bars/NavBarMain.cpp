@@ -502,7 +502,7 @@ void NavBarMain::refreshShopBadge(bool onShop)
 void NavBarMain::onShopOpened()
 {
     ScreenServices& services = screenServices();
-    services.reportEvent("Shop Opened", "520");
+    services.sendShopOpened();
     if (services.tutorialComplete()) {
         navBadges().shopOpened = true;
     }

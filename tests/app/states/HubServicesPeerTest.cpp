@@ -11,6 +11,7 @@
 #include "menus/hub/StateMain.h"
 #include "online/web/AvatarStreamStores.h"
 #include "platform/services/Platform.h"
+#include "logic/commands/server/LogicShopSeedChangedCommand.h"
 #include "screens/ScreenServices.h"
 #include "screens/ToolTip.h"
 #include "screens/bars/ResourceBarMain.h"
@@ -75,6 +76,24 @@ TEST_F(HubServicesPeer, ATapOnACounterExplainsIt)
         node->getListener()->invoke(node, f::UIFunctorBase::Up, nullptr);
         EXPECT_EQ(kv::ToolTipManager::openCount(), before + 1);
     }
+}
+
+// The shop tab's badge: the shop counts as seen today once its tab opened.
+TEST_F(HubServicesPeer, OpeningTheShopTabSeesTheShopsDay)
+{
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    // A new shop day from the server: not seen yet.
+    LogicShopSeedChangedCommand day;
+    day.setDay(1800, 4, 200);
+    std::shared_ptr<PeerConnection> link = m_server->peer().connection(m_server->peer().connectionCount() - 1);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(PeerMessages::sendServerCommand(*link, day, 902));
+    ASSERT_TRUE(framesUntil([] { return !kv::screenServices().barValues().shopSeenToday; }, 3.0));
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    hub->selectTab(0);
+    EXPECT_TRUE(framesUntil([] { return kv::screenServices().barValues().shopSeenToday; }, 3.0));
 }
 
 // What waits for the player after a time away opens one popup at a time, in
