@@ -92,11 +92,14 @@ bool waitForLoginSent()
 
 bool setUpSession()
 {
-    static TestPeer peer{TransportSettings()};
-    static LoginScript script{peer};
-    static Zenthar::MemoryKeyStore store;
-    static Zenthar::SteadyMonotonicClock clock;
-    static QuietSessionLog log;
+    // Kept to the process's end on purpose: the peer's and the session's
+    // threads still run when the exit handlers would destroy statics (the
+    // login script went first and a late login read it).
+    static TestPeer& peer = *new TestPeer{TransportSettings()};
+    static LoginScript& script = *new LoginScript{peer};
+    static Zenthar::MemoryKeyStore& store = *new Zenthar::MemoryKeyStore;
+    static Zenthar::SteadyMonotonicClock& clock = *new Zenthar::SteadyMonotonicClock;
+    static QuietSessionLog& log = *new QuietSessionLog;
     PeerLoginReply silent;
     silent.kind = PeerLoginReply::Kind::Silent;
     script.setDefault(silent);

@@ -290,14 +290,16 @@ float smallestTextOf(const std::string& output, const std::string& picture)
 TEST_F(KorvaneProgram, TheWidgetGalleryShowsTheOverlayGoldens)
 {
     // A new player first accepts the terms (the alert's button).
+    // The gallery opens over the hub: late enough for a slow (sanitizer)
+    // build's login to have reached it.
     const std::string script = writeScript("800 mouse down 108 113\n850 mouse up 108 113\n"
-                                           "1500 debug push 41\n"
-                                           "3000 mouse down 10 10\n3050 mouse up 10 10\n"
-                                           "4500 mouse down 10 10\n4550 mouse up 10 10\n"
-                                           "6000 mouse down 10 10\n6050 mouse up 10 10\n"
-                                           "8000 quit\n");
-    const char* shots[][2] = {{"tooltip_sides", "150"}, {"tooltip_content", "240"}, {"card_rarities", "330"},
-                              {"card_looks", "420"}};
+                                           "4000 debug push 41\n"
+                                           "5500 mouse down 10 10\n5550 mouse up 10 10\n"
+                                           "7000 mouse down 10 10\n7050 mouse up 10 10\n"
+                                           "8500 mouse down 10 10\n8550 mouse up 10 10\n"
+                                           "10500 quit\n");
+    const char* shots[][2] = {{"tooltip_sides", "300"}, {"tooltip_content", "390"}, {"card_rarities", "480"},
+                              {"card_looks", "570"}};
     std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--script", script,
                                           "--screenshot-dir", folder};
     for (const auto& shot : shots) {
