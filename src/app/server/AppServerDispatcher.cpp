@@ -128,7 +128,8 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
     // Trophies the bar neither shows nor has on their way fly in (a battle's
     // results queue theirs first: never twice).
     ResourceFlyIn& fly = resourceFlyIn();
-    const int64_t behind = int64_t(m_avatar->getScore()) - int64_t(fly.shown(kTrophyKind)) - fly.pendingTotal(kTrophyKind);
+    const int64_t behind =
+        int64_t(m_avatar->getScore()) - int64_t(fly.shown(kTrophyKind)) - fly.pendingTotal(kTrophyKind);
     if (behind > 0) {
         fly.addTrophies(static_cast<int32_t>(std::min<int64_t>(behind, INT32_MAX)), false);
     }

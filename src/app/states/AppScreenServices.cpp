@@ -436,7 +436,10 @@ void AppScreenServices::showTooltip(const TooltipRequest& tooltip)
 
 // The bar's crowns: what it shows and what still flies to it (without a hub
 // bar, none: the home's count holds).
-float AppScreenServices::shownCrowns() { return StateMain::instance() != nullptr ? resourceFlyIn().shown(kCrownKind) : -1.0f; }
+float AppScreenServices::shownCrowns()
+{
+    return StateMain::instance() != nullptr ? resourceFlyIn().shown(kCrownKind) : -1.0f;
+}
 int32_t AppScreenServices::crownsInFlight() { return resourceFlyIn().pendingTotal(kCrownKind); }
 void AppScreenServices::raiseStoryBadgeRefresh() { barRequests().story = true; }
 
