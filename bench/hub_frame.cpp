@@ -1,12 +1,13 @@
 // One frame of the hub on the dummy graphics platform with its resource and
 // navigation bars, the fly-in and reward tokens flying over it. Goal (the
-// whole hub frame): under 0.2 ms. The main screen's chest refresh is
-// measured with the chest manager.
+// whole hub frame): under 0.2 ms; the main screen's 0.1 s chest refresh
+// alone (slots, free and crown panels): under 50 us.
 
 #include <benchmark/benchmark.h>
 
 #include "HubBenchSupport.h"
 #include "online/web/WebProfile.h"
+#include "screens/main/ChestManager.h"
 #include "screens/bars/ResourceFlyIn.h"
 #include "visual/world/Rewards.h"
 
@@ -16,7 +17,7 @@ namespace {
 // always in the air and counters always moving.
 void hubFrames(benchmark::State& state, bool gains)
 {
-    hubbench::HubBenchHome home;
+    hubbench::HubBenchHome home(true);
     // The tokens fly through the particle side (the dummy platform installs
     // no battle visuals, which would set it).
     kv::setRewardFlightSink(&kv::particleRewardFlight());
@@ -41,5 +42,17 @@ BENCHMARK(BM_HubFrameAtRest);
 
 void BM_HubFrameWithRewardsFlying(benchmark::State& state) { hubFrames(state, true); }
 BENCHMARK(BM_HubFrameWithRewardsFlying);
+
+// What the chest manager redoes every tenth of a second on the hub: both
+// chest panels and the four slots with their timers and costs.
+void BM_HubChestRefresh(benchmark::State& state)
+{
+    hubbench::HubBenchHome home(true);
+    for (auto _ : state) {
+        kv::chestManager().refreshPanels();
+    }
+    kv::webProfile().flags = 0;
+}
+BENCHMARK(BM_HubChestRefresh);
 
 }  // namespace
