@@ -71,17 +71,18 @@ struct BarValues {
     bool inClan = false;
     int32_t clanBadgeFrame = -1;
     // The navigation bar's badges: the shop was opened on its current day,
-    // a special offer not seen yet; deck cards new, upgradable and with a
-    // completed achievement tier; a card request can be made (epic too); a
-    // challenge event runs that was not opened yet.
+    // the id of its special offer (-1 none); deck cards new, upgradable and
+    // with a completed achievement tier; a card request can be made (epic
+    // too); the id of the challenge event running now for a player above
+    // level 3 (-1 none). The bar remembers which offer and event were seen.
     bool shopSeenToday = false;
-    bool shopNewOffer = false;
+    int32_t specialOfferId = -1;
     int32_t deckNew = 0;
     int32_t deckUpgradable = 0;
     int32_t deckAchieving = 0;
     bool cardRequestReady = false;
     bool canRequestEpic = false;
-    bool challengeNew = false;
+    int32_t runningChallengeEvent = -1;
 };
 
 // The one way screens and menus reach what sits above them (the application,
@@ -219,8 +220,6 @@ public:
     virtual void setNewsCountSeen(int32_t /*count*/) {}
     virtual void setSupportUnread(int32_t /*count*/) {}
     virtual void saveLocalData() {}
-    // The running challenge event counts as seen (saved).
-    virtual void markChallengeSeen() {}
     // The shop tab opened: the server learns it (the shop's day is seen).
     virtual void sendShopOpened() {}
     // A new home (or a purchase) asked the bar to show the home's values
@@ -336,7 +335,6 @@ public:
     void setNewsCountSeen(int32_t count) override { newsSeen = count; }
     void setSupportUnread(int32_t count) override { supportUnread = count; }
     void saveLocalData() override { note("save"); }
-    void markChallengeSeen() override { note("challenge seen"); }
     void sendShopOpened() override { note("shop opened"); }
     bool barRefresh = false;
     bool takeResourceBarRefresh() override { return std::exchange(barRefresh, false); }

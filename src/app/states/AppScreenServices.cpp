@@ -33,6 +33,8 @@
 #include "logic/shop/LogicShop.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicStoryScrolls.h"
+#include "logic/home/records/LogicSurvivalProgress.h"
+#include "logic/shop/LogicShopItemInfo.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/hub/StateMain.h"
 #include "online/services/Avatar.h"
@@ -331,12 +333,22 @@ BarValues AppScreenServices::barValues()
     }
     if (ClientLogic* logic = flowServices().clientLogic()) {
         values.cardRequestReady = logic->getSpellRequestCooldownSeconds() <= 0;
+        // The challenges tab's notice: an event running now on the server's
+        // clock, for players above level 3.
+        const LogicSurvivalProgress* run = home->getSurvivalProgress();
+        const int64_t now = logic->getServerSeconds();
+        if (run != nullptr && values.expLevel > 3 && now > run->getEventStart() && now < run->getEventEnd()) {
+            values.runningChallengeEvent = run->getActiveId();
+        }
     }
     values.canRequestEpic = home->isEpicRequestAvailable();
     // The shop counts as seen today once opened on its current day (the
     // opened command records the day).
     if (const LogicShop* shop = home->getShop()) {
         values.shopSeenToday = shop->getShopDaySeen() == shop->getShopDay();
+        if (const LogicShopItemInfo* offer = shop->getSpecialOffer()) {
+            values.specialOfferId = offer->getId();
+        }
     }
     return values;
 }

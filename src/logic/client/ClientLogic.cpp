@@ -190,6 +190,11 @@ void ClientLogic::releaseHomeAndBattle(bool withBattle)
 
 void ClientLogic::tickGlobalTimer() { m_globalTimer.tick(); }
 
+int64_t ClientLogic::getServerSeconds() const
+{
+    return m_platform->getUnixSeconds() + (m_home != nullptr ? m_home->getServerTimeOffset() : 0);
+}
+
 void ClientLogic::setBattle(LogicRealtimeListener* battle)
 {
     if (battle != m_battle) {
@@ -734,7 +739,7 @@ void ClientLogic::scheduleLocalNotifications()
         schedule(525, requestLeft + 259200);
     }
 
-    const int64_t serverNow = platform.getUnixSeconds() + m_home->getServerTimeOffset();
+    const int64_t serverNow = getServerSeconds();
     const int64_t eventIn = static_cast<int64_t>(m_home->getSurvivalProgress()->getEventStart()) - serverNow;
     if (eventIn > 300 && eventIn <= INT32_MAX) {
         schedule(1912, static_cast<int32_t>(eventIn));

@@ -172,6 +172,8 @@ public:
 
     // Queries.
     int32_t getSpellRequestCooldownSeconds() const;
+    // The server's clock: the device's Unix seconds plus the home's offset.
+    int64_t getServerSeconds() const;
     bool isOwnAlliance(const LogicLong& id) const;
     DonationStatus getDonationStatus(int64_t requester, int32_t spell, int32_t received) const;
     int32_t getSeasonChest() const;

@@ -20,6 +20,12 @@ namespace kv {
 
 namespace {
 
+// A challenge event runs (for a player above level 3) that was not opened.
+bool challengeIsNew(const BarValues& values)
+{
+    return values.runningChallengeEvent >= 0 && values.runningChallengeEvent != navBadges().challengeEventSeen;
+}
+
 using bars::setHidden;
 using bars::setText;
 
@@ -404,7 +410,7 @@ void NavBarMain::update(float dt)
     m_challengesTimer += dt;
     if (m_challengesTimer >= 0.0f) {
         const BarValues values = services.barValues();
-        refreshChallengesBadge(!values.present || values.challengeNew);
+        refreshChallengesBadge(!values.present || challengeIsNew(values));
         m_challengesTimer = kBadgeRefreshSeconds;
     }
     switch (m_mode) {
@@ -487,7 +493,8 @@ void NavBarMain::refreshShopBadge(bool onShop)
     }
     f::UINode* offer = badge(0, "SHOP_NOTI_BG");
     setHidden(offer, true);
-    if (complete && !onShop && values.shopNewOffer && offer != nullptr) {
+    if (complete && !onShop && values.specialOfferId >= 0 && values.specialOfferId != navBadges().specialOfferSeen &&
+        offer != nullptr) {
         setHidden(offer, false);
         setText(badge(0, "SHOP_NOTI_TEXT"), Localization::getTextByIndex(672).c_str());
         const f::Ui::ColorDef* purple = f::Ui::findColor("Purple");
@@ -505,6 +512,8 @@ void NavBarMain::onShopOpened()
     services.sendShopOpened();
     if (services.tutorialComplete()) {
         navBadges().shopOpened = true;
+        // Opening the shop shows its offer.
+        navBadges().specialOfferSeen = services.barValues().specialOfferId;
     }
     refreshShopBadge(true);
 }
@@ -598,8 +607,9 @@ void NavBarMain::onChallengesOpened()
 {
     ScreenServices& services = screenServices();
     const BarValues values = services.barValues();
-    if (values.present && services.tutorialComplete() && values.challengeNew) {
-        services.markChallengeSeen();
+    if (values.present && services.tutorialComplete() && challengeIsNew(values)) {
+        navBadges().challengeEventSeen = values.runningChallengeEvent;
+        services.saveLocalData();
     }
     refreshChallengesBadge(false);
 }

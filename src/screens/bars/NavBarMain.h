@@ -28,6 +28,10 @@ struct NavBadges {
     int32_t replayFeedVersion = 0;
     int32_t replayFeedSeenVersion = 0;
     bool replayFeedAvailable = false;
+    // The special offer and the challenge event last seen (-1 none): each
+    // lights its tab's notice until the tab is opened.
+    int32_t specialOfferSeen = -1;
+    int32_t challengeEventSeen = -1;
 };
 NavBadges& navBadges();
 

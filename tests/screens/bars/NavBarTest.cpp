@@ -144,4 +144,32 @@ TEST_F(NavBar, BadgesCountAndTapsSelectTheTabByName)
     EXPECT_TRUE(services.called("battle 0"));
 }
 
+// The shop's offer and a running challenge event each light their tab's
+// notice until that tab is opened; a new offer or event lights it again.
+TEST_F(NavBar, OfferAndChallengeNoticesLastUntilTheirTabOpens)
+{
+    services.tab = 2;
+    const auto notices = [this] {
+        navBar.refreshShopBadge(false);
+        navBar.update(10.0f);  // the challenges timer's refresh
+        return badgeNumber(0, "SHOP_NOTI_BG") + " " + badgeNumber(4, "TRIALS_NOTI_BG");
+    };
+    EXPECT_EQ(notices(), "hidden hidden") << "no offer, no event running";
+
+    services.bars.specialOfferId = 12;
+    services.bars.runningChallengeEvent = 0;
+    EXPECT_EQ(notices(), "shown shown");
+
+    navBar.onShopOpened();
+    navBar.onChallengesOpened();
+    EXPECT_TRUE(services.called("save")) << "the seen event is saved";
+    EXPECT_EQ(notices(), "hidden hidden");
+
+    services.bars.specialOfferId = 13;
+    services.bars.runningChallengeEvent = 1;
+    EXPECT_EQ(notices(), "shown shown") << "the next offer and event";
+    services.complete = false;
+    EXPECT_EQ(notices(), "hidden hidden") << "not during the tutorial";
+}
+
 }  // namespace
