@@ -1,7 +1,8 @@
 // The hub's main page in the korvane program, driven by a script against its
 // local server on a fixture account: a tap on the unlocked chest sends the
 // collect to the server and a locked chest opens the unlock confirmation
-// (the battle button's way through a battle is the autoplay flow's).
+// (the battle button's way through a battle is the autoplay flow's), and the
+// training button plays a battle against the computer to its results.
 #include "support/app/GamePeerFixture.h"
 
 #include <filesystem>
@@ -45,6 +46,31 @@ TEST_F(KorvaneHubChests, ScriptedTapsOnTheChests)
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_EQ(output.find("command 503 failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("account 0-1: new"), std::string::npos) << "the fixture's account, no new one\n" << output;
+}
+
+// Training runs on the client alone: a new account's hub, the training
+// button (at 640 x 360, right of the play button), the pre-match, the battle
+// (played for us) and its results, without a search on the server.
+TEST_F(KorvaneHubChests, TrainingPlaysABattleToItsResults)
+{
+    const std::string script = m_home + "/training.txt";
+    std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+                             "20000 mouse down 512 273\n20100 mouse up 512 273\n"
+                             "55000 quit\n";
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--autoplay-battles", "--script", script},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = output.find("state: kv::StateMain (0)");
+    for (const char* line : {"state: kv::StateGamePreMatch (31)", "state: kv::StateProtoFootball (45)",
+                             "state: kv::StateGameResults (28)"}) {
+        ASSERT_NE(at, std::string::npos) << output;
+        at = output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " after the hub\n" << output;
+    }
+    EXPECT_EQ(output.find("StateGameMatchMake"), std::string::npos) << "no search\n" << output;
 }
 
 }  // namespace
