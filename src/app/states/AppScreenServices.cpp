@@ -47,6 +47,8 @@
 #include "platform/services/RatingPrompt.h"
 #include "protocol/session/ServerConnection.h"
 #include "protocol/session/Session.h"
+#include "visual/render/PostEffectTarget.h"
+#include "visual/render/WorldRender.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/Rewards.h"
 
@@ -136,6 +138,25 @@ void AppScreenServices::startMenuMusic()
     AudioMusic::playMusic(AudioMusic::MENU_MUSIC);
     f::Platform::setIdleTimerDisabled(false);
 }
+// The new arena's show: the last frame of the old arena is kept as the
+// post effect's transition image and drawn over the new one, its alpha
+// falling to 0.
+void AppScreenServices::setArenaFade(bool on, float alpha)
+{
+    static bool fading = false;
+    PostEffectTarget* post = worldPostTarget();
+    if (post == nullptr || !post->hasTarget()) {
+        fading = false;
+        return;
+    }
+    if (on && !fading) {
+        post->replaceTarget(f::g_screenMetrics.uiScale != 1.0f);
+    }
+    fading = on;
+    const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
+    post->setOverlay(on, colour);
+}
+
 void AppScreenServices::setClearColour(float r, float g, float b, float a)
 {
     f::g_screenMetrics.clearColor[0] = r;

@@ -52,6 +52,7 @@ public:
     uint32_t popupFlags() override;
     int32_t takeFreeGems() override;
     void startMenuMusic() override;
+    void setArenaFade(bool on, float alpha) override;
     void clearPopupFlags(uint32_t bits) override;
     void raisePopupFlags(uint32_t bits) override;
     bool takeRatingEvent() override;

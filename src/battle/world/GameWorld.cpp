@@ -483,6 +483,9 @@ void GameWorld::clearObjects()
     flushRemovals();
     m_objects.clear();
     m_areaEffects.clear();
+    // Destroyed bodies ended their contacts: those events name freed objects
+    // and must not reach the next step's dispatch.
+    m_physics.collisionListener().clear();
 }
 
 void GameWorld::addObjectLink(Component* component, GameObject* target)

@@ -1,5 +1,6 @@
-// The hub's pages, a locked tab in the tutorial, the arena show's white
-// fade, the error screen and the name entry, as the application draws them.
+// The hub's pages, a locked tab in the tutorial, the arena show's fade from
+// the old arena to the new, the error screen and the name entry, as the
+// application draws them.
 #include "AppFrameFixture.h"
 
 #include "app/states/AppScreenServices.h"
@@ -7,6 +8,7 @@
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "menus/misc/StateWait.h"
+#include "online/web/WebProfile.h"
 #include "support/gfx/GoldenImage.h"
 
 namespace {
@@ -46,6 +48,36 @@ TEST_F(MenuGolden, HubTabsAndALockedTab)
     frames(14);
     EXPECT_FLOAT_EQ(hub->lockAlpha(), 0.7f) << "the dimming reaches 0.7 in 14 frames";
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub_locked.png", {3, 0.003}));
+}
+
+// A new arena: half a second after the new arena loads, the last picture of
+// the old one still lies over it at three quarters (the chrome is hidden).
+TEST_F(MenuGolden, TheArenaShowFadesFromTheOldArena)
+{
+    startApp(0);
+    kv::setScreenServices(&home);
+    kv::webProfile().flags = 0;
+    f::StateMachine::replace(kv::StateIdMain);
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    frames(30);
+    // The show starts when the hub is entered again (as after the results).
+    hub->noteArenaRise(2, 3);
+    f::StateMachine::replace(kv::StateIdMain);
+    int waited = 0;
+    while (hub->arenaPhase() != 3 && waited++ < 600) {
+        frames(1);
+    }
+    ASSERT_EQ(hub->arenaPhase(), 3) << "the show reaches its fade";
+    frames(30);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub_arena_fade.png", {3, 0.003}));
+    // The show plays on to its end, leaving nothing raised.
+    waited = 0;
+    while (hub->arenaPhase() != 0 && waited++ < 1200) {
+        frames(1);
+    }
+    EXPECT_EQ(hub->arenaPhase(), 0);
+    kv::webProfile().flags = 0;
 }
 
 TEST_F(MenuGolden, TheErrorScreenAndTheNameEntry)

@@ -6,7 +6,9 @@
 #include "battle/files/LevelReader.h"
 #include "battle/match/Match.h"
 #include "battle/objects/GameObject.h"
+#include "battle/world/CollisionListener.h"
 #include "battle/world/GameWorld.h"
+#include "battle/world/PhysicsWorld.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "engine/gfx/GlApi.h"
@@ -107,6 +109,10 @@ TEST_F(BgWorldTest, SecondStartChangesNothingAndStopStartRebuilds)
     background.loadLevel(3, "menu");
     EXPECT_EQ(kv::getBattleWorld()->objects().size(), objects);
     EXPECT_EQ(kv::getBattleMatch(), match);
+    // The cleared objects' ended contacts are not delivered to the next
+    // step (they name freed objects: the arena show crashed on them).
+    EXPECT_TRUE(kv::getBattleWorld()->physics().collisionListener().events().empty());
+    drawAfter(30, 1136.0f);
 
     for (int round = 0; round < 2; ++round) {
         background.stop();
