@@ -1,12 +1,13 @@
 #include "menus/MenuStates.h"
 
+#include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "menus/misc/StateWait.h"
 
 namespace kv {
 
-const int32_t MenuStateIds[3] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id};
+const int32_t MenuStateIds[4] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuPopupReminder::Id};
 
 f::StateI* makeMenuState(int32_t id, const char*)
 {
@@ -17,6 +18,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuProfile();
         case StateWait::Id:
             return new StateWait();
+        case StateMenuPopupReminder::Id:
+            return new StateMenuPopupReminder();
         default:
             return nullptr;
     }

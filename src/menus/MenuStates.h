@@ -12,6 +12,6 @@ namespace kv {
 // screen 35); null for any other id.
 f::StateI* makeMenuState(int32_t id, const char* className);
 // The ids makeMenuState answers.
-extern const int32_t MenuStateIds[3];
+extern const int32_t MenuStateIds[4];
 
 }  // namespace kv

@@ -89,6 +89,13 @@ bool RecordingScreenServices::takeRatingEvent()
     return on;
 }
 void RecordingScreenServices::reportSignificantEvent() { note("significant event"); }
+void RecordingScreenServices::setReminderState(int32_t which, int32_t state)
+{
+    if (which == 0 || which == 1) {
+        reminderStates[which] = state;
+        note("reminder " + std::to_string(which) + " " + std::to_string(state));
+    }
+}
 void RecordingScreenServices::setArenaFade(bool on, float alpha)
 {
     // Only the switch is a line: the alpha changes every frame.

@@ -210,8 +210,11 @@ public:
     virtual void prepareArenaInfo(int32_t /*arena*/) {}
     virtual bool starterPackOfferReady() { return false; }
     virtual void prepareLevelUp(int32_t /*level*/) {}
-    // The social reminder popup should open (its checks are not built).
+    // The social reminder popup should open (filled by its checks).
     virtual bool reminderDue() { return false; }
+    // The save file's reminder states (0 Facebook, 1 Discord); a write saves.
+    virtual int32_t reminderState(int32_t /*which*/) { return 0; }
+    virtual void setReminderState(int32_t /*which*/, int32_t /*state*/) {}
 
     // The bars' reading of the home, and the save file's values they edit.
     virtual BarValues barValues() { return {}; }
@@ -327,6 +330,9 @@ public:
     void prepareArenaInfo(int32_t arena) override;
     void prepareLevelUp(int32_t level) override { note("level up " + std::to_string(level)); }
     bool reminderDue() override { return reminder; }
+    int32_t reminderStates[2] = {0, 0};
+    int32_t reminderState(int32_t which) override { return which == 0 || which == 1 ? reminderStates[which] : 0; }
+    void setReminderState(int32_t which, int32_t state) override;
     BarValues bars;
     int32_t supportUnread = 0;
     BarValues barValues() override { return bars; }

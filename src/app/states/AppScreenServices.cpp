@@ -36,6 +36,7 @@
 #include "logic/home/records/LogicSurvivalProgress.h"
 #include "logic/shop/LogicShopItemInfo.h"
 #include "logic/home/records/LogicTutorialProgress.h"
+#include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
@@ -155,6 +156,20 @@ void AppScreenServices::setArenaFade(bool on, float alpha)
     fading = on;
     const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
     post->setOverlay(on, colour);
+}
+
+// Back in the foreground: the Facebook reminder, else the Discord one.
+bool AppScreenServices::reminderDue() { return StateMenuPopupReminder::shouldShow(false); }
+int32_t AppScreenServices::reminderState(int32_t which)
+{
+    return which == 0 || which == 1 ? localData().reminderState[which] : 0;
+}
+void AppScreenServices::setReminderState(int32_t which, int32_t state)
+{
+    if (which == 0 || which == 1) {
+        localData().reminderState[which] = state;
+        kv::saveLocalData();
+    }
 }
 
 void AppScreenServices::setClearColour(float r, float g, float b, float a)

@@ -53,6 +53,9 @@ public:
     int32_t takeFreeGems() override;
     void startMenuMusic() override;
     void setArenaFade(bool on, float alpha) override;
+    bool reminderDue() override;
+    int32_t reminderState(int32_t which) override;
+    void setReminderState(int32_t which, int32_t state) override;
     void clearPopupFlags(uint32_t bits) override;
     void raisePopupFlags(uint32_t bits) override;
     bool takeRatingEvent() override;

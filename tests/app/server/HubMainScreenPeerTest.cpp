@@ -5,9 +5,11 @@
 #include "support/app/GamePeerFixture.h"
 
 #include "app/flow/StateGameMatchMake.h"
+#include "app/save/LocalSave.h"
 #include "app/states/AppScreenServices.h"
 #include "logic/chests/LogicChest.h"
 #include "logic/home/chests/LogicClientHome.h"
+#include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
 #include "screens/main/ChestManager.h"
 #include "visual/menu/UINodeItemChest.h"
@@ -104,6 +106,34 @@ TEST_F(HubMainScreenPeer, ThePlayButtonOpensTheSearch)
     tap("PLAY");
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateGameMatchMake::Id; }));
     EXPECT_EQ(kv::StateGameMatchMake::requestedGameType(), 0);
+}
+
+// A player of 59 battles who never saw the social reminders: the home's
+// arrival asks the hub for the reminder check, and the Facebook one opens
+// over the hub; once shown, it is remembered in the save.
+TEST_F(HubMainScreenPeer, TheSocialReminderOpensOverTheHubOnce)
+{
+    const accountfixtures::Written written = accountfixtures::writeAccountFile("hub_chests", m_home + "/server", 1);
+    ASSERT_TRUE(written.ok) << written.refusal;
+    startServer();
+    launchGame();
+    kv::localData().reminderState[0] = kv::localData().reminderState[1] = 0;
+    ASSERT_TRUE(framesUntil([] {
+        return f::StateMachine::topStateId() == kv::StateMenuPopupReminder::Id && !f::StateMachine::isTransitioning();
+    })) << f::StateMachine::topStateId();
+    auto* popup = kv::StateMenuPopupReminder::instance();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->kind(), kv::StateMenuPopupReminder::FacebookShow);
+    EXPECT_EQ(kv::localData().reminderState[0], 2) << "shown";
+    for (int i = 0; i < 40; ++i)
+        frame();
+    popup->onBack();
+    ASSERT_TRUE(framesUntil(onHub));
+    // The Facebook one shown, the next return checks the Discord one; with
+    // both shown the automatic check is silent.
+    EXPECT_TRUE(kv::StateMenuPopupReminder::shouldShow(false));
+    kv::localData().reminderState[1] = 2;
+    EXPECT_FALSE(kv::StateMenuPopupReminder::shouldShow(false));
 }
 
 TEST_F(HubMainScreenPeer, DamagedChestDataStillShowsTheHub)

@@ -5,6 +5,7 @@
 
 #include "app/states/AppScreenServices.h"
 #include "engine/ui/state/StateMachine.h"
+#include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "menus/misc/StateWait.h"
@@ -78,6 +79,19 @@ TEST_F(MenuGolden, TheArenaShowFadesFromTheOldArena)
     }
     EXPECT_EQ(hub->arenaPhase(), 0);
     kv::webProfile().flags = 0;
+}
+
+// The Facebook reminder as a menu button opens it (no cancel button).
+TEST_F(MenuGolden, TheSocialReminder)
+{
+    startApp(0);
+    kv::setScreenServices(&home);
+    f::StateMachine::replace(kv::StateIdMain);
+    frames(10);
+    ASSERT_TRUE(kv::StateMenuPopupReminder::prepareFacebook(true));
+    f::StateMachine::push(kv::StateMenuPopupReminder::Id, 1);
+    frames(20);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/reminder_facebook.png", {3, 0.003}));
 }
 
 TEST_F(MenuGolden, TheErrorScreenAndTheNameEntry)

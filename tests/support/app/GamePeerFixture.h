@@ -106,6 +106,10 @@ protected:
         m_app->init();
         ASSERT_TRUE(m_app->initialised());
         kv::localData().noticeAccepted = 1;
+        // Players past their first battles are reminded of the social
+        // networks at every return to the hub until they dealt with them:
+        // these have (a test of the reminders clears it).
+        kv::localData().reminderState[0] = kv::localData().reminderState[1] = 4;
     }
     void stopGame()
     {

@@ -898,20 +898,13 @@ int32_t LogicStaticData::getClanChestLevelRange(int32_t points, int32_t* previou
 
 int32_t LogicStaticData::getAchievementTierForValue(const LogicAchievementData& achievement, int32_t value)
 {
-    int32_t reached = 0;
-    for (const LogicAchievementTierData& tier : achievement.m_tiers) {
-        if (value >= tier.m_value) {
-            ++reached;
-        }
-    }
-    return reached - 1;
+    return achievement.getTierForValue(value);
 }
 
 const LogicAchievementTierData* LogicStaticData::getAchievementTier(const LogicAchievementData& achievement,
                                                                     int32_t reached, int32_t index)
 {
-    const int32_t next = WrapInt::add(reached, 1);
-    return achievement.getTier(index < next ? index : next);
+    return achievement.getTier(reached, index);
 }
 
 const LogicChallengeData* LogicStaticData::findChallenge(int32_t challengeId)
