@@ -10,7 +10,6 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "logic/client/ClientLogic.h"
-#include "menus/hub/StateMain.h"
 #include "online/social/LoginProviders.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/services/Platform.h"
@@ -65,6 +64,7 @@ StateMenuPopupReminder::StateMenuPopupReminder()
     : MenuState(Id, "StateMenuPopupReminder", "/ui/menu/popup/popupReminder.txt")
 {
     m_closeForm = CloseForm::B;
+    m_backgroundUpdate = true;
 }
 
 StateMenuPopupReminder* StateMenuPopupReminder::instance()
@@ -189,12 +189,9 @@ void StateMenuPopupReminder::refresh()
 
 void StateMenuPopupReminder::update(float dt)
 {
-    // The hub runs below (and with it the shared animations).
-    if (StateMain* hub = StateMain::instance()) {
-        hub->update(dt);
-    } else if (f::UIAnimList* list = anims()) {
-        list->update(dt);
-    }
+    // The hub's arena keeps moving below, but not its popup dispatch: that
+    // would open the next waiting popup over this one.
+    MenuState::update(dt);
     if (!m_mayClose) {
         m_shownTime += dt;
         if (m_shownTime > CloseGuardSeconds) {

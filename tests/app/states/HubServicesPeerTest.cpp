@@ -8,6 +8,12 @@
 #include "app/platform/AppClientSeams.h"
 #include "audio/AudioMusic.h"
 #include "engine/ui/state/StateMachine.h"
+#include "app/flow/FlowServices.h"
+#include "app/save/LocalSave.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
 #include "online/web/AvatarStreamStores.h"
 #include "platform/services/Platform.h"
@@ -98,8 +104,8 @@ TEST_F(HubServicesPeer, OpeningTheShopTabSeesTheShopsDay)
 
 // What waits for the player after a time away opens one popup at a time, in
 // the hub's order: the account already bound, received donations, a friendly
-// challenge, the level-up, the free gems; each only once the one before it
-// closed.
+// challenge, the level-up, the social reminder, the free gems; each only once
+// the one before it closed.
 TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
 {
     startServer(LocalServer::Options().opponentWaitMilliseconds, true);
@@ -109,8 +115,12 @@ TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
     ASSERT_TRUE(framesUntil([] { return kv::ReceivedDonations::records().size() == 2u; }));
     // A friend's challenge as it arrives (the stream's challenger is no friend).
     kv::hubflags::raise(kv::hubflags::AlreadyBound | kv::hubflags::FriendlyChallenge | kv::hubflags::LevelUp);
+    // Back in the foreground after ten battles: the Facebook reminder.
+    kv::flowServices().clientLogic()->getHome()->getAvatar()->setBattleCount(10);
+    kv::localData().reminderState[0] = kv::localData().reminderState[1] = 0;
+    kv::hubflags::raise(kv::hubflags::Reminder);
 
-    const std::vector<int32_t> popups = {60, 12, 59, 11, 54};
+    const std::vector<int32_t> popups = {60, 12, 59, 11, 61, 54};
     std::vector<int32_t> opened;
     int32_t previousTop = f::StateMachine::topStateId();
     const auto watch = [&] {
@@ -119,6 +129,10 @@ TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
             onStack += f::StateMachine::findInStack(id) >= 0 ? 1 : 0;
         EXPECT_LE(onStack, 1) << "two popups at once";
         const int32_t top = f::StateMachine::topStateId();
+        // The player closes the reminder once it may close.
+        if (auto* reminder = kv::StateMenuPopupReminder::instance();
+            top == kv::StateMenuPopupReminder::Id && reminder->mayClose())
+            reminder->onBack();
         if (top != previousTop && top != kv::StateIdMain)
             opened.push_back(top);
         previousTop = top;
