@@ -491,4 +491,54 @@ TEST_F(KorvaneProgram, RealWindowTakesXLevelMouseEventsAndEndsCleanly)
     EXPECT_NE(events.str().find("mouse down 160 135"), std::string::npos) << events.str();
 }
 
+// A tour of the hub as a player makes it: a tap on each tab of the bottom
+// bar (at 640 x 360), a swipe back from the last tab, then the shop and the
+// main tab again. Each stop draws its own page.
+TEST_F(KorvaneProgram, TapsAndASwipeVisitEveryTabOfTheHub)
+{
+    struct Stop {
+        const char* name;
+        const char* input;
+    } stops[] = {
+        {"deck", "mouse down 195 335\n+100 mouse up 195 335"},
+        {"clan", "mouse down 423 335\n+100 mouse up 423 335"},
+        {"events", "mouse down 510 335\n+100 mouse up 510 335"},
+        {"tv", "mouse down 596 335\n+100 mouse up 596 335"},
+        {"swipe", "mouse down 200 200\n+100 mouse move 300 200\n+200 mouse move 400 200\n+300 mouse up 400 200"},
+        {"shop", "mouse down 65 335\n+100 mouse up 65 335"},
+        {"main", "mouse down 320 335\n+100 mouse up 320 335"},
+    };
+    // Game time at 60 frames a second; the hub is up well before 8 s.
+    std::string script = "1000 alert 0\n";
+    std::vector<std::string> arguments = {"--width", "640", "--height", "360", "--screenshot-dir", folder};
+    int32_t at = 8000;
+    for (const Stop& stop : stops) {
+        std::istringstream lines(stop.input);
+        for (std::string line; std::getline(lines, line);) {
+            const bool later = line[0] == '+';
+            const int32_t offset = later ? std::stoi(line.substr(1)) : 0;
+            script += std::to_string(at + offset) + " " + (later ? line.substr(line.find(' ') + 1) : line) + "\n";
+        }
+        arguments.push_back("--screenshot-at");
+        arguments.push_back(std::string(stop.name) + ":frame:" + std::to_string((at + 1500) * 60 / 1000));
+        at += 2000;
+    }
+    script += std::to_string(at) + " quit\n";
+    arguments.push_back("--script");
+    arguments.push_back(writeScript(script));
+    const KorvaneRun run = runKorvane(arguments, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> pictures;
+    for (const Stop& stop : stops) {
+        std::ifstream in(folder + "/" + stop.name + ".png", std::ios::binary);
+        ASSERT_TRUE(in.good()) << stop.name << "\n" << run.output;
+        pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Every stop differs from the one before (the swipe lands on the
+    // events tab, which the stop before it was not).
+    for (size_t i = 1; i < pictures.size(); ++i)
+        EXPECT_NE(pictures[i], pictures[i - 1]) << stops[i].name << " looks like " << stops[i - 1].name;
+    EXPECT_EQ(run.output.find("state: kv::StateGameMatchMake"), std::string::npos) << "no tap started a search";
+}
+
 } // namespace
