@@ -6,7 +6,8 @@
 // matchmaking, battles) from the packs in DATA_DIR, its accounts under the
 // XDG data home or --accounts DIR; another client can then play on it with
 // korvane --server HOST:PORT. --accelerated drops the 60 Hz pacing;
-// --battle-ticks N ends its battles at tick N (0: by their own end).
+// --battle-ticks N ends its battles at tick N (0: by their own end);
+// --cheats runs the players' debug commands on their homes.
 //
 // Without --game it is the bare test peer: it answers keep-alives, answers
 // every login with a login-ok for a new account, prints the type and version
@@ -42,7 +43,7 @@ int waitForStopSignal(sigset_t& stopSignals)
 }
 
 int runGameServer(const char* host, int32_t port, const std::string& dataDir, const std::string& accounts,
-                  bool accelerated, int32_t battleTicks, sigset_t& stopSignals)
+                  bool accelerated, bool cheats, int32_t battleTicks, sigset_t& stopSignals)
 {
     f::File::setBundleDirectory(dataDir.c_str());
     std::string error;
@@ -60,6 +61,7 @@ int runGameServer(const char* host, int32_t port, const std::string& dataDir, co
     options.port = port;
     options.dataFolder = accounts;
     options.accelerated = accelerated;
+    options.cheats = cheats;
     options.battleTicks = battleTicks;
     options.contentPackPath = dataDir + "/live.bin";
     options.log = [](const std::string& line) {
@@ -88,6 +90,7 @@ int main(int argc, char** argv)
     std::string gameData;
     std::string accounts;
     bool accelerated = false;
+    bool cheats = false;
     int32_t battleTicks = 0;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--host") == 0 && k + 1 < argc) {
@@ -100,6 +103,8 @@ int main(int argc, char** argv)
             accounts = argv[++k];
         } else if (std::strcmp(argv[k], "--accelerated") == 0) {
             accelerated = true;
+        } else if (std::strcmp(argv[k], "--cheats") == 0) {
+            cheats = true;
         } else if (std::strcmp(argv[k], "--battle-ticks") == 0 && k + 1 < argc) {
             char* end = nullptr;
             const long ticks = std::strtol(argv[++k], &end, 10);
@@ -117,7 +122,8 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--host HOST] [--port PORT] [--http-port PORT]\n"
-                         "       %s --game DATA_DIR [--accounts DIR] [--accelerated] [--battle-ticks N] [--host HOST]\n"
+                         "       %s --game DATA_DIR [--accounts DIR] [--accelerated] [--cheats] [--battle-ticks N]\n"
+                         "          [--host HOST]\n"
                          "          [--port PORT]\n",
                          argv[0], argv[0]);
             return 2;
@@ -130,7 +136,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     if (!gameData.empty())
-        return runGameServer(host, port, gameData, accounts, accelerated, battleTicks, stopSignals);
+        return runGameServer(host, port, gameData, accounts, accelerated, cheats, battleTicks, stopSignals);
 
     TestPeer peer(TransportSettings::fromEnvironment());
     // A server that runs for long keeps no copy of every frame.

@@ -1,13 +1,15 @@
 #include "menus/MenuStates.h"
 
 #include "menus/account/StateMenuPopupReminder.h"
+#include "menus/dev/StateMenuCheats.h"
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "menus/misc/StateWait.h"
 
 namespace kv {
 
-const int32_t MenuStateIds[4] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuPopupReminder::Id};
+const int32_t MenuStateIds[5] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuPopupReminder::Id,
+                                 StateMenuCheats::Id};
 
 f::StateI* makeMenuState(int32_t id, const char*)
 {
@@ -20,6 +22,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateWait();
         case StateMenuPopupReminder::Id:
             return new StateMenuPopupReminder();
+        case StateMenuCheats::Id:
+            return new StateMenuCheats();
         default:
             return nullptr;
     }

@@ -124,6 +124,8 @@ public:
     virtual bool nextStepIsBattle() { return false; }
     // The step the last completion expects the home to reach (0: none).
     virtual int32_t expectedTutorialStep() { return 0; }
+    // Forgets the step the last tutorial command expected (a cheat skips it).
+    virtual void clearExpectedTutorialStep() {}
     virtual void runTutorialStep(int32_t /*step*/) {}
     virtual void completeTutorialStep() {}
 
@@ -298,6 +300,7 @@ public:
     bool tutorialComplete() override { return complete; }
     bool nextStepIsBattle() override { return battleNext; }
     int32_t expectedTutorialStep() override { return expectedStep; }
+    void clearExpectedTutorialStep() override { expectedStep = 0; }
     void runTutorialStep(int32_t step) override;
     void completeTutorialStep() override;
     void startTutorialBattle() override;

@@ -15,6 +15,8 @@
 //   --autoplay-battles       only the battles are played for us
 //   --accelerated            the local server's battles follow the client's
 //                            ticks as fast as both compute (no 60 Hz pacing)
+//   --cheats                 the local server runs the players' debug
+//                            commands (the cheats menu, "debug push 49")
 //   --fullscreen             the window covers the desktop
 //   --expect-flow            the run ends once login, hub, matchmaking,
 //                            results and the hub again were entered, and
@@ -124,6 +126,7 @@ struct KorvaneOptions {
     bool autoplay = false;
     bool autoplayBattles = false;
     bool accelerated = false;
+    bool cheats = false;
     bool fullscreen = false;
     bool expectFlow = false;
     // New accounts of the in-process server start in the tutorial.
@@ -220,6 +223,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.autoplayBattles = true;
         } else if (arg == "--accelerated") {
             options.accelerated = true;
+        } else if (arg == "--cheats") {
+            options.cheats = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--tutorial") {
@@ -933,6 +938,7 @@ int main(int argc, char** argv)
             return;
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
+        serverOptions.cheats = options.cheats;
         serverOptions.seed = options.seed;
         serverOptions.newPlayersPastTutorial = !options.tutorial;
         serverOptions.battleTicks = options.battleTicks;

@@ -237,6 +237,11 @@ bool AppScreenServices::nextStepIsBattle()
            home->getTutorialProgress()->isNextStepBattle();
 }
 int32_t AppScreenServices::expectedTutorialStep() { return localData().pendingTutorialStep; }
+void AppScreenServices::clearExpectedTutorialStep()
+{
+    localData().pendingTutorialStep = 0;
+    kv::saveLocalData();
+}
 void AppScreenServices::completeTutorialStep()
 {
     if (ClientLogic* logic = flowServices().clientLogic()) {

@@ -34,6 +34,7 @@ public:
     bool tutorialComplete() override;
     bool nextStepIsBattle() override;
     int32_t expectedTutorialStep() override;
+    void clearExpectedTutorialStep() override;
     void completeTutorialStep() override;
 
     void startTutorialBattle() override;

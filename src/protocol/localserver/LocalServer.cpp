@@ -741,7 +741,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                         matchmake = true;
                     challenge = challenge || type == LogicChallengeCommand::TYPE;
                     // Only home commands come from a client.
-                    if (LogicCommand::isServerType(type) || LogicCommand::isDebugType(type) || type < 500)
+                    if (LogicCommand::isServerType(type) || (LogicCommand::isDebugType(type) && !m_options.cheats) ||
+                        type < 500)
                         continue;
                     std::unique_ptr<LogicCommand> command(LogicCommandFactory::createCommand(type));
                     if (!command) {
@@ -768,6 +769,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                 if (commands.size() > 0) {
                     m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
                     forgetRewardsLocked(account);
+                    ++m_homeTurnsSaved;
                 }
             }
         }

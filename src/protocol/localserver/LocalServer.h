@@ -67,6 +67,10 @@ public:
         // menus and the name entry are behind them): what the flows straight
         // to matchmaking play.
         bool newPlayersPastTutorial = false;
+        // Players' debug commands (cheats) run on their homes; off, they are
+        // dropped as a real server drops them. Only builds that decode them
+        // (debug commands on) can run them.
+        bool cheats = false;
         std::string contentUrl = "http://content.invalid";
         // A content pack file to serve over HTTP on a loopback port beside
         // the game port (the login replies then name it as the content
@@ -116,6 +120,8 @@ public:
     // Battle commands read from clients so far (taken or refused): with an
     // in-process client, what is still on its way.
     int32_t commandsReceived() const { return m_commandsReceived.load(); }
+    // Home turns that carried commands, handled and saved so far.
+    int32_t homeTurnsSaved() const { return m_homeTurnsSaved.load(); }
 
     std::vector<BattleReport> battleReports();
     int32_t battlesRunning();
@@ -192,6 +198,7 @@ private:
     std::mutex m_sendMutex;
     int32_t m_nextBattle = 0;
     std::atomic<int32_t> m_commandsReceived{0};
+    std::atomic<int32_t> m_homeTurnsSaved{0};
     int32_t m_firstBattle = 0;
     int32_t m_highestAccount = 0;
     std::atomic<int32_t> m_accountsCreated{0};

@@ -33,6 +33,12 @@ void BattleStartHooks::createBattleLogic() {}
 void BattleStartHooks::destroyBattleLogic() {}
 void BattleStartHooks::toast(const std::string&) {}
 
+int32_t& battleWorldOverride()
+{
+    static int32_t world = -1;
+    return world;
+}
+
 void setBattleStartHooks(BattleStartHooks* hooks) { g_worldStartHooks = hooks != nullptr ? hooks : &g_silentStartHooks; }
 BattleStartHooks& battleStartHooks() { return *g_worldStartHooks; }
 

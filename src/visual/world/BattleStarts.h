@@ -109,4 +109,9 @@ struct TrainingStart {
 TrainingStart startTrainingBattle(int32_t scene, int32_t localPlayerIndex, const MatchSettings& settings,
                                   const TrainingSetup& setup);
 
+// The developers' world choice: 0 or more draws every battle in that
+// arena's world instead of the player's; -1 off. Only the look changes:
+// the battle's level and simulation stay the player's.
+int32_t& battleWorldOverride();
+
 }  // namespace kv

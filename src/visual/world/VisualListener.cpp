@@ -1,5 +1,7 @@
 #include "visual/world/VisualListener.h"
 
+#include "visual/world/BattleStarts.h"
+
 #include "battle/components/CompPhysical.h"
 #include "battle/components/types/CompLeader.h"
 #include "battle/components/types/CompVisual.h"
@@ -81,7 +83,11 @@ void colourFromRgba(uint32_t rgba, float out[4])
 bool matchExists() { return getBattleMatch() != nullptr; }
 
 // The land's graphics: lands 1.. cycle through the four world sets.
-int32_t worldGraphicsIndexOf(const Match& match) { return std::max(match.level - 1, 0) % 4; }
+int32_t worldGraphicsIndexOf(const Match& match)
+{
+    const int32_t chosen = battleWorldOverride();
+    return (chosen >= 0 ? chosen : std::max(match.level - 1, 0)) % 4;
+}
 
 }  // namespace
 

@@ -1,24 +1,12 @@
 // The social reminders: which check opens the popup (stored state, forcing,
 // battles played, the achievement's progress and claimed tiers), and the
 // popup itself: its kinds, the half second before it may close, the claim.
-#include <algorithm>
-#include <string>
-#include <vector>
+#include "menus/MenuLogicFixture.h"
 
-#include "support/logic/ClientLogicFixture.h"
-
-#include "engine/gfx/GfxState.h"
-#include "engine/ui/UIAnimList.h"
-#include "engine/ui/UIWidgets.h"
-#include "engine/ui/state/StateMachine.h"
-#include "engine/ui/state/StateMachineUIHost.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/records/LogicAchievementProgress.h"
 #include "menus/account/SocialReminder.h"
 #include "menus/account/StateMenuPopupReminder.h"
-#include "online/web/WebProfile.h"
-#include "screens/ScreenServices.h"
-#include "support/ui/MenuPacks.h"
 
 namespace {
 
@@ -28,37 +16,15 @@ using kv::StateMenuPopupReminder;
 constexpr int32_t kFacebookEntry = 7;
 constexpr int32_t kDiscordEntry = 8;
 
-class SocialReminder : public clienttest::ClientLogicTest {
+class SocialReminder : public menutest::MenuLogicTest<StateMenuPopupReminder> {
 protected:
-    static void SetUpTestSuite() { uitest::openMenuPacks(); }
-    static void TearDownTestSuite() { uitest::closeMenuPacks(); }
     void SetUp() override
     {
-        clienttest::ClientLogicTest::SetUp();
-        f::setScreenSize(1334, 750, 1.0f);
-        kv::webProfile().flags = 0;
-        services.anims = &anims;
-        services.logic = &logic;
-        kv::setScreenServices(&services);
-        f::setUIHost(&host);
-        f::StateMachine::init(67);
-        popup = new StateMenuPopupReminder();
-        f::StateMachine::registerState(StateMenuPopupReminder::Id, popup);
-        f::StateMachine::registerState(0, new StateMenuPopupReminder());  // any state below
-        f::StateMachine::pushInitial(0);
+        MenuLogicTest::SetUp();
+        popup = state;
         // The played-in home has claimed the first achievement: start clean.
         setAchievement(kFacebookEntry, 0, 0);
         setAchievement(kDiscordEntry, 0, 0);
-    }
-    void TearDown() override
-    {
-        f::StateMachine::unloadAll();
-        anims.clear();
-        f::UINode::processDeferred();
-        f::StateMachine::deleteAllStates();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        clienttest::ClientLogicTest::TearDown();
     }
     void setAchievement(int32_t entry, int32_t progress, int32_t claimed)
     {
@@ -66,48 +32,7 @@ protected:
                                                                    (static_cast<uint32_t>(claimed) << 24));
     }
     void setBattles(int32_t count) { clientHome()->getAvatar()->setBattleCount(count); }
-    void open()
-    {
-        f::StateMachine::push(StateMenuPopupReminder::Id, 1);
-        services.calls.clear();
-    }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            f::StateMachine::update(1.0f / 60.0f);
-        }
-    }
-    template <class Condition>
-    bool framesUntil(Condition condition, int limit = 300)
-    {
-        for (int i = 0; i < limit && !condition(); ++i) {
-            frames(1);
-        }
-        return condition();
-    }
-    bool shown(const char* name) const
-    {
-        const f::UINode* node = popup->panel()->findChild(name, true);
-        return node != nullptr && (node->flags & f::UINode::Hidden) == 0;
-    }
-    void press(const char* name)
-    {
-        f::UINode* node = popup->panel()->findChild(name, true);
-        ASSERT_NE(node, nullptr) << name;
-        node->getListener()->invoke(node, f::UIFunctorBase::Up, nullptr);
-    }
-    std::vector<int32_t> sentTypes() const
-    {
-        std::vector<int32_t> types;
-        for (const auto& record : session.sent) {
-            types.push_back(record->getType());
-        }
-        return types;
-    }
 
-    kv::RecordingScreenServices services;
-    f::UIAnimList anims;
-    f::StateMachineUIHost host;
     StateMenuPopupReminder* popup = nullptr;
 };
 

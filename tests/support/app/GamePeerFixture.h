@@ -78,6 +78,7 @@ protected:
                      bool pastTutorial = false)
     {
         LocalServer::Options options;
+        options.cheats = m_cheats;
         options.dataFolder = m_home + "/server";
         options.newPlayersPastTutorial = pastTutorial;
         options.opponentWaitMilliseconds = opponentWaitMilliseconds;
@@ -182,6 +183,8 @@ protected:
     }
 
     std::string m_home;
+    // The server runs the players' cheats (set before startServer).
+    bool m_cheats = false;
     std::unique_ptr<LocalServer> m_server;
     std::unique_ptr<kv::GameConnection> m_connection;
     std::unique_ptr<kv::MainApp> m_app;
