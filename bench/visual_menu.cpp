@@ -5,6 +5,25 @@
 
 #include "visual/menu/FlagCloth.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/runner/HeadlessBattle.h"
+#include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/gfx/GlApi.h"
+#include "engine/gfx/TextureOffscreen.h"
+#include "engine/ui/UINode.h"
+#include "foundation/resources/ResourcePack.h"
+#include "foundation/system/File.h"
+#include "GfxBenchSupport.h"
+#include "visual/menu/ChestModels.h"
+#include "visual/menu/UINodeItemChest.h"
+#include "visual/resources/ModelGraphics.h"
+#include "visual/resources/UnitResources.h"
+#include "visual/shaders/GameShaders.h"
+
 namespace {
 
 void BM_FlagClothStep(benchmark::State& state)
@@ -23,5 +42,71 @@ void BM_FlagClothStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FlagClothStep);
+
+// The main page's seven chest widgets at 1280 x 720 on llvmpipe: crown,
+// free, second free and four slots, ready and spinning (goal under 8 ms).
+void BM_SevenChestWidgets720p(benchmark::State& state)
+{
+    kvbench::startBenchGraphics();
+    kv::initModelGraphics();
+    f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
+    std::string error;
+    const bool ready = kv::createGameShaders() == 0 && f::ResourcePack::open("data.bin", 0) == 0 &&
+                       f::ResourcePack::open("tex_SD/RAW.bin", 1) == 0 &&
+                       f::ResourcePack::open("tex_SD/PVRTC.bin", 2) == 0 &&
+                       f::ResourcePack::open("live.bin", 4) == 0 && kv::HeadlessBattle::loadData(error);
+    if (!ready) {
+        state.SkipWithError(("the sample packs or shaders are missing " + error).c_str());
+        return;
+    }
+    kv::UnitResources::init();
+    kv::ChestModels::build();
+    f::Draw2D::init();
+    f::g_screenMetrics.fovDegrees = 45.0f;
+    std::unique_ptr<f::TextureOffscreen> target(f::GfxPlatform::current()->createTextureOffscreen());
+    target->init(1280, 720, f::TextureOffscreen::kDepth);
+    f::setScreenSize(1280, 720, 1.0f);
+    // Where the hub puts them: two panels above, four slots below.
+    const struct {
+        float x, y, w, h;
+        int32_t kind, row;
+    } places[] = {{205, 150, 300, 150, 0, 1},  {205, 150, 300, 150, 1, 1},  {1075, 150, 300, 150, 2, 2},
+                  {245, 395, 240, 165, 3, 3},  {508, 395, 240, 165, 4, 4},  {771, 395, 240, 165, 5, 9},
+                  {1034, 395, 240, 165, 6, 16}};
+    std::vector<std::unique_ptr<f::UINode>> slots;
+    std::vector<kv::UINodeItemChest*> chests;
+    std::vector<f::Matrix4> at;
+    for (const auto& p : places) {
+        slots.push_back(std::make_unique<f::UINode>());
+        slots.back()->w = p.w;
+        slots.back()->h = p.h;
+        chests.push_back(kv::UINodeItemChest::create(slots.back().get(), p.kind, p.row, 0, 0.0f));
+        chests.back()->setProgress(false, 1.0f);
+        f::Matrix4 m = f::Matrix4::identity();
+        m.m[12] = p.x;
+        m.m[13] = p.y;
+        at.push_back(m);
+    }
+    const float clear[4] = {0.2f, 0.3f, 0.25f, 1.0f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (auto _ : state) {
+        target->beginRender({1280, 720}, clear);
+        for (size_t i = 0; i < chests.size(); ++i) {
+            chests[i]->draw(at[i], white);
+        }
+        target->endRender();
+        f::gl().Finish();
+    }
+    slots.clear();
+    target->destroy();
+    kv::ChestModels::release(true);
+    kv::UnitResources::shutdown();
+    kv::HeadlessBattle::releaseData();
+    for (int32_t slot : {0, 1, 2, 4}) {
+        f::ResourcePack::close(slot);
+    }
+    f::File::setBundleDirectory(nullptr);
+}
+BENCHMARK(BM_SevenChestWidgets720p)->Unit(benchmark::kMillisecond);
 
 }  // namespace

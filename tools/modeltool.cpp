@@ -9,7 +9,8 @@
 //    "mesh": {"box": [x0, y0, z0, x1, y1, z1]},   drawn mesh (MESH): a box, or
 //      {"parts": [{"box": [6] | "cylinder": [x, y, z, radius, height] |
 //                  "capsule": [x, y, z, radius, height] | "sphere": [x, y, z, radius],
-//                  "uv": [u, v], "colour": [r, g, b, a]}]}:
+//                  "uv": [u, v], "colour": [r, g, b, a],
+//                  "faceUv": [u0, v0, u1, v1] (boxes: the rectangle on every face)}]}:
 //      lit low-poly primitives (12 / 32 / 64 / 48 triangles), or
 //    "fill": {"positions": [[x, y, z], ...], "indices": [...]},   FILL
 //    "collision": {...},                     COLM, same forms

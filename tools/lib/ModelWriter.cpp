@@ -224,7 +224,21 @@ bool ModelWriter::appendBox(Mesh& mesh, const float boxMin[3], const float boxMa
             p[axis] = high ? boxMax[axis] : boxMin[axis];
             p[a] = c[0] ? boxMax[a] : boxMin[a];
             p[b] = c[1] ? boxMax[b] : boxMin[b];
-            modelVertex(mesh, p, n, look);
+            ModelWriter::Look corner = look;
+            if (look.faceUv) {
+                // Seen from outside, upright: across runs to the viewer's right, up along y
+                // (along z on the top and bottom faces).
+                const auto along = [&](int k) {
+                    const float size = boxMax[k] - boxMin[k];
+                    return size != 0.0f ? (p[k] - boxMin[k]) / size : 0.0f;
+                };
+                const float across = axis == 0 ? (high ? 1.0f - along(2) : along(2))
+                                                : (axis == 2 ? (high ? along(0) : 1.0f - along(0)) : along(0));
+                const float up = axis == 1 ? (high ? 1.0f - along(2) : along(2)) : along(1);
+                corner.uv[0] = look.faceRect[0] + across * (look.faceRect[2] - look.faceRect[0]);
+                corner.uv[1] = look.faceRect[1] + up * (look.faceRect[3] - look.faceRect[1]);
+            }
+            modelVertex(mesh, p, n, corner);
         }
         for (uint16_t k : {0, 1, 2, 2, 3, 0}) {
             mesh.indices.push_back(static_cast<uint16_t>(first + k));
@@ -452,6 +466,7 @@ bool readBonePair(const Json::Value& pair, uint8_t out[2])
 
 // "parts": [{"box": [6 floats] | "cylinder": [x, y, z, radius, height] |
 // "capsule": [x, y, z, radius, height] | "sphere": [x, y, z, radius], "uv": [u, v], "colour": [r, g, b, a]}, ...];
+// a box with "faceUv": [u0, v0, u1, v1] maps that texture rectangle onto each face.
 // in a skinned mesh each part may name its bones: "bones": [lower, upper].
 bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& error, ModelBend* bend = nullptr)
 {
@@ -478,6 +493,13 @@ bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& e
                 const float v = c[k] < 0.0f ? 0.0f : (c[k] > 255.0f ? 255.0f : c[k]);
                 look.colour |= static_cast<uint32_t>(v) << (8 * k);
             }
+        }
+        if (part.isMember("faceUv")) {
+            if (!readFloats(part["faceUv"], 4, look.faceRect)) {
+                error = where + "faceUv is [u0, v0, u1, v1]";
+                return false;
+            }
+            look.faceUv = true;
         }
         uint8_t bones[2] = {0, 1};
         if (part.isMember("bones") && (!bend || !readBonePair(part["bones"], bones))) {

@@ -75,6 +75,10 @@ public:
     struct Look {
         float uv[2] = {0.0f, 0.0f};
         uint32_t colour = 0xFFFFFFFFu;
+        // Boxes: each face spans this texture rectangle (u0, v0, u1, v1; a
+        // label plate) instead of the one uv.
+        bool faceUv = false;
+        float faceRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     };
     static bool appendBox(Mesh& mesh, const float boxMin[3], const float boxMax[3], const Look& look);
     static bool appendCylinder(Mesh& mesh, const float base[3], float radius, float height, const Look& look);

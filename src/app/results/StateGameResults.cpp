@@ -14,6 +14,8 @@
 #include "app/results/RendererFlagResults.h"
 #include "app/results/TrophyInfoText.h"
 #include "screens/bars/ResourceFlyIn.h"
+#include "visual/menu/ChestModels.h"
+#include "visual/menu/UINodeItemChest.h"
 #include "app/results/TvReplaySeen.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
@@ -262,6 +264,7 @@ void StateGameResults::enter(bool resumed)
     const bool fourPlayers = m != nullptr && m->settings.playerCount == 4;
     show(node("OPPONENT_INFO"), !fourPlayers);
     show(node("OPPONENT_INFO4"), fourPlayers);
+    ChestModels::build();
 }
 
 void StateGameResults::buildDeckRow()
@@ -304,6 +307,15 @@ void StateGameResults::exit(bool removed)
     }
     clearValues();
     closeTooltip();
+    if (m_chestWidget != nullptr) {
+        m_chestWidget->clearAnimation();
+        if (f::UINode* parent = m_chestWidget->getParent()) {
+            parent->removeChild(m_chestWidget);
+        }
+        delete m_chestWidget;
+        m_chestWidget = nullptr;
+    }
+    ChestModels::release(false);
     for (f::UINode* card : m_cardNodes) {
         if (card != nullptr) {
             card->anim.phase = 0;
@@ -697,8 +709,14 @@ void StateGameResults::showChest(bool withSound)
         }
         return;
     }
-    // The chest widget stand-in: the sprite frame names the type.
-    setFrame(find(chest, "CHEST"), m_chestType);
+    // The won chest turns in 3-D, drawn over the battle's depth.
+    if (f::UINode* anchor = find(chest, "CHEST")) {
+        if (m_chestWidget == nullptr) {
+            m_chestWidget = UINodeItemChest::create(anchor, 8, m_chestType, 1, 0.0f);
+        }
+        m_chestWidget->setChestType(m_chestType);
+        m_chestWidget->setProgress(false, 1.0f);
+    }
     show(find(chest, "CHEST"), true);
     int32_t text = 0;
     int32_t sound = 0;

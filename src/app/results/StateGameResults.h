@@ -20,6 +20,7 @@ namespace kv {
 
 class Match;
 class RendererFlagResults;
+class UINodeItemChest;
 
 // One deck card's trophy change of a battle.
 struct ResultsCardChange {
@@ -114,6 +115,8 @@ public:
     const std::vector<int32_t>& phaseTrail() const { return m_trail; }
     const ResultsRewards& rewards() const { return m_rewards; }
     int32_t chestType() const { return m_chestType; }
+    // The won chest's widget in "CHEST" (null before the chest phase).
+    UINodeItemChest* chestWidget() const { return m_chestWidget; }
     f::UINode* node(const char* name) const;
     f::UINode* root() const { return m_root; }
     // The open tip's tooltip id (0: none).
@@ -161,6 +164,7 @@ private:
     ResultsScores m_scores;
     ResultsRewards m_rewards;
     int32_t m_chestType = -1;
+    UINodeItemChest* m_chestWidget = nullptr;  // owned by "CHEST"
     float m_goldProgress = 0.0f;
     float m_chestProgress = 0.0f;
     float m_bonusProgress = 0.0f;

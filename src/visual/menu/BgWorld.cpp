@@ -11,6 +11,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/particles/ParticleManager.h"
 #include "foundation/system/AppError.h"
+#include "visual/menu/ChestModels.h"
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/RenderHooks.h"
 #include "visual/render/WorldRender.h"
@@ -67,6 +68,8 @@ void BgWorld::start(int32_t look, int32_t worldIndex, const char* prefix)
     loadLevel(worldIndex > 10 ? LastWorld : worldIndex, prefix);
     createWorldPostTarget();
     selectLook(*worldPostTarget(), look);
+    // The hub's chest widgets draw from the table while the hub runs.
+    ChestModels::build();
     m_started = true;
     AudioMusic::setWorld(m_worldIndex);
 }
@@ -112,6 +115,7 @@ void BgWorld::stop()
     if (getBattleMatch() != nullptr && battleWorldGeneration() == m_generation) {
         stopBattle();
     }
+    ChestModels::release(false);
     m_started = false;
 }
 
@@ -155,6 +159,10 @@ void BgWorld::render()
     // no page covers it (a composited window, a screenshot). Black added at
     // full alpha leaves the colour as it is and the frame opaque.
     const f::ScreenMetrics& screen = f::g_screenMetrics;
+    // The pages over the arena draw flat, and the 3-D widgets among them
+    // (chests) test only against each other: the world's depth goes.
+    renderState().setDepthTest(0, false);
+    renderState().clearDepth();
     f::Draw2D::begin(13, screen.uiScale);
     renderState().setBlendMode(2);
     f::Draw2D::drawRect(f::Vector3{screen.uiWidth * 0.5f, screen.uiHeight * 0.5f, 0.0f},

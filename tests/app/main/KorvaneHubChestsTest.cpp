@@ -1,17 +1,37 @@
 // The hub's main page in the korvane program, driven by a script against its
-// local server on a fixture account: a tap on the unlocked chest sends the
-// collect to the server and a locked chest opens the unlock confirmation
-// (the battle button's way through a battle is the autoplay flow's), and the
-// training button plays a battle against the computer to its results.
+// local server on a fixture account: the slots show their chests in 3-D, a
+// tap on the unlocked chest sends the collect to the server and a locked
+// chest opens the unlock confirmation (the battle button's way through a
+// battle is the autoplay flow's), and the training button plays a battle
+// against the computer to its results.
 #include "support/app/GamePeerFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app/main/KorvaneProcess.h"
 #include "support/app/AccountFixtures.h"
+#include "support/gfx/GoldenImage.h"
 
 namespace {
+
+// Pixels of clear colour (the chests' woods, metals and halos) in the upper
+// part of a slot, where its chest stands in its pool; the panel, the pool
+// and the texts are greys.
+int32_t colouredPixels(const f::ImageBuffer& image, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    int32_t count = 0;
+    for (int32_t y = top; y < top + height && y < image.height; ++y) {
+        for (int32_t x = left; x < left + width && x < image.width; ++x) {
+            const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
+            const int32_t high = std::max({p[0], p[1], p[2]});
+            const int32_t low = std::min({p[0], p[1], p[2]});
+            count += high - low > 40 ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 class KorvaneHubChests : public gamepeer::GamePeerFixture {};
 
@@ -39,7 +59,8 @@ TEST_F(KorvaneHubChests, ScriptedTapsOnTheChests)
                              "25000 mouse down 387 194\n25100 mouse up 387 194\n"
                              "30000 quit\n";
     kvtest::KorvaneProcess korvane;
-    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script", script},
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script", script, "--screenshot-dir", m_home,
+                               "--screenshot-at", "hub:state:kv::StateMain+90"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(2));
     const std::string output = korvane.output();
@@ -49,6 +70,14 @@ TEST_F(KorvaneHubChests, ScriptedTapsOnTheChests)
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_EQ(output.find("command 503 failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("account 0-1: new"), std::string::npos) << "the fixture's account, no new one\n" << output;
+
+    // The unlocked chest of slot 0 stands ready in its pool with its green
+    // halo; the empty slot 3 shows the pool alone.
+    f::ImageBuffer hub;
+    ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/hub.png", hub)) << output;
+    ASSERT_EQ(hub.width, 640);
+    EXPECT_GT(colouredPixels(hub, 66, 162, 112, 32), 300) << "slot 0";
+    EXPECT_LT(colouredPixels(hub, 460, 162, 112, 32), 60) << "slot 3";
 }
 
 // Training runs on the client alone: a new account's hub, the training

@@ -52,6 +52,8 @@
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
 #include "visual/shaders/GameShaders.h"
+#include "visual/menu/ChestModels.h"
+#include "visual/menu/UINodeItemChest.h"
 
 namespace {
 
@@ -324,6 +326,12 @@ TEST_F(AppFrameFixture, AWonLocalBattleShowsItsGoldChestAndCardTrophies)
     ASSERT_EQ(results->phaseTrail(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(kv::fightui::textOf(kv::fightui::find(results->node("GOLDNODE"), "TEXT")), "+5");
     EXPECT_FALSE(kv::fightui::hidden(kv::fightui::find(results->node("CHESTNODE"), "CHEST")));
+    // The won chest turns in 3-D in "CHEST", from the chest table the
+    // results built.
+    ASSERT_NE(results->chestWidget(), nullptr);
+    EXPECT_EQ(results->chestWidget()->getParent(), kv::fightui::find(results->node("CHESTNODE"), "CHEST"));
+    EXPECT_EQ(results->chestWidget()->chestType(), 0);
+    EXPECT_NE(kv::ChestModels::row(0), nullptr);
     frame();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/results_rewards.png", {8, 0.01}));
 }

@@ -9,6 +9,7 @@
 
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
+#include "foundation/resources/ResourcePack.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
@@ -22,6 +23,11 @@
 #include "support/ScriptedHome.h"
 #include "support/app/UiGoldenFixture.h"
 #include "support/gfx/GoldenImage.h"
+#include "visual/menu/ChestModels.h"
+#include "visual/menu/RendererChest.h"
+#include "visual/resources/ModelGraphics.h"
+#include "visual/resources/UnitResources.h"
+#include "visual/shaders/GameShaders.h"
 
 namespace {
 
@@ -35,6 +41,15 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
+        // The chest widgets draw their 3-D chests as the hub has them: the
+        // game's shaders, the models and materials, the chest table.
+        ASSERT_EQ(kv::createGameShaders(), 0);
+        kv::initModelGraphics();
+        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
+        kv::UnitResources::init();
+        kv::ChestModels::build();
+        kv::RendererChest::resetSharedPhase();
+        f::g_screenMetrics.fovDegrees = 45.0f;
         kv::webProfile().flags = 0;
         auto* avatar = LogicClientAvatar::createNewAvatar();
         auto* home = new LogicGameHome();
@@ -77,6 +92,10 @@ protected:
         logic.releaseHomeAndBattle(true);
         m_avatar.reset();  // after the home that pointed at it
         kv::webProfile().flags = 0;
+        kv::ChestModels::release(true);
+        kv::UnitResources::shutdown();
+        f::ResourcePack::close(2);
+        kv::shutdownModelGraphics();
         apptest::UiGoldenTest::TearDown();
     }
     void setChests(const std::string& slots, const std::string& rest) { maintest::loadChests(logic.getHome(), slots, rest); }
@@ -86,12 +105,15 @@ protected:
             screen->update(1.0f / 60.0f);
         }
     }
+    // The last of 90 frames: the chests rise and settle at a fixed step a frame.
     f::ImageBuffer drawn()
     {
-        clearFrame();
-        f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
-        f::UINode::render(&root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
-        f::Draw2D::end();
+        for (int frame = 0; frame < 90; ++frame) {
+            clearFrame();
+            f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+            f::UINode::render(&root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+            f::Draw2D::end();
+        }
         return readScreen();
     }
     static constexpr kvtest::GoldenTolerance kTolerance{3, 0.003};

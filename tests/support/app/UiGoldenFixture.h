@@ -70,10 +70,11 @@ protected:
         kvtest::GfxTest::TearDown();
     }
     // Clears to the tests' green before a screen draws over it.
+    // As the application starts each frame (3-D widgets test depth).
     static void clearFrame()
     {
         f::gl().ClearColor(0.2f, 0.35f, 0.25f, 1);
-        f::gl().Clear(GL_COLOR_BUFFER_BIT);
+        f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     // A UI tree drawn over the cleared frame, read back.
     f::ImageBuffer drawnTree(f::UINode* root)

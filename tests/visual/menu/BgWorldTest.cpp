@@ -14,6 +14,7 @@
 #include "engine/gfx/GlApi.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "visual/menu/BgWorld.h"
+#include "visual/menu/ChestModels.h"
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/WorldRender.h"
 #include "visual/world/BattleStarts.h"
@@ -39,6 +40,7 @@ protected:
     void TearDown() override
     {
         background.stop();
+        kv::ChestModels::release(true);
         kv::stopBattle();
         kv::setNextBattleMode(0);
         kv::setBattleViewport(568.0f, 320.0f);
@@ -114,10 +116,18 @@ TEST_F(BgWorldTest, SecondStartChangesNothingAndStopStartRebuilds)
     EXPECT_TRUE(kv::getBattleWorld()->physics().collisionListener().events().empty());
     drawAfter(30, 1136.0f);
 
+    // The hub's chest widgets draw from the chest table while the world
+    // runs; a stop keeps the clan chest's label for the next start.
+    EXPECT_NE(kv::ChestModels::row(3), nullptr);
+    f::TextureOffscreen* label = kv::ChestModels::labelTarget();
+    ASSERT_NE(label, nullptr);
     for (int round = 0; round < 2; ++round) {
         background.stop();
         EXPECT_EQ(kv::getBattleMatch(), nullptr);
+        EXPECT_EQ(kv::ChestModels::row(3), nullptr);
+        EXPECT_EQ(kv::ChestModels::labelTarget(), label);
         background.start(0, 5, "menu");
+        EXPECT_NE(kv::ChestModels::row(3), nullptr);
         ASSERT_NE(kv::getBattleMatch(), nullptr);
         EXPECT_EQ(background.worldIndex(), 5);
         EXPECT_FALSE(kv::getBattleWorld()->objects().empty());

@@ -80,6 +80,36 @@ TEST(ModelPartsTest, PrimitivesCarryOutwardNormalsTextureCoordinatesAndColours) 
     }
 }
 
+// A label plate: each face shows the texture rectangle upright, its left
+// edge on the viewer's left (the front, +x, is seen looking along -x).
+TEST(ModelPartsTest, FaceMappedBoxesShowTheRectangleUprightOnEveryFace) {
+    kv::ResourceObject object;
+    std::string error;
+    ASSERT_TRUE(modelPartsRead(R"({"name": "p", "mesh": {"parts": [
+        {"box": [0, 0, -2, 1, 1, 2], "faceUv": [0.2, 0.3, 0.8, 0.6]}]}})",
+                               object, error))
+        << error;
+    const kv::ModelMesh& mesh = *object.m_mesh;
+    const struct {
+        float x, y, z;
+        float u, v;
+    } front[] = {{1, 0, 2, 0.2f, 0.3f}, {1, 0, -2, 0.8f, 0.3f}, {1, 1, 2, 0.2f, 0.6f}, {1, 1, -2, 0.8f, 0.6f}};
+    int found = 0;
+    for (uint32_t v = 0; v < mesh.m_vertexCount; ++v) {
+        float f[8];
+        std::memcpy(f, mesh.m_vertices.data() + v * mesh.m_vertexSize, sizeof f);
+        if (f[5] != 1.0f) continue;  // the +x face only
+        for (const auto& corner : front) {
+            if (f[0] == corner.x && f[1] == corner.y && f[2] == corner.z) {
+                EXPECT_FLOAT_EQ(f[3], corner.u) << corner.y << " " << corner.z;
+                EXPECT_FLOAT_EQ(f[4], corner.v) << corner.y << " " << corner.z;
+                ++found;
+            }
+        }
+    }
+    EXPECT_EQ(found, 4);
+}
+
 TEST(ModelPartsTest, MalformedPartsNameTheirFault) {
     const char* const bad[] = {
         R"({"mesh": {"parts": {"box": [0, 0, 0, 1, 1, 1]}}})",
@@ -88,6 +118,7 @@ TEST(ModelPartsTest, MalformedPartsNameTheirFault) {
         R"({"mesh": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "uv": [0]}]}})",
         R"({"mesh": {"parts": [{"sphere": [0, 0, 0, 1], "colour": [1, 2, 3]}]}})",
         R"({"mesh": {"parts": [{"capsule": [0, 0, 0, 0.5, 0.9]}]}})",
+        R"({"mesh": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "faceUv": [0, 0, 1]}]}})",
     };
     for (const char* text : bad) {
         kv::ResourceObject object;
