@@ -18,6 +18,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "screens/ScreenServices.h"
 #include "screens/ToolTip.h"
+#include "visual/menu/UINodeItemAvatar.h"
 
 namespace kv {
 
@@ -126,6 +127,7 @@ bool WidgetGallery::build(int32_t page, f::UINode* root)
     case TooltipContent: buildTooltipContent(root); return true;
     case CardRarities:
     case CardLooks: return buildCards(page, root);
+    case Avatar: UINodeItemAvatar::create(darkBox(root, 0, 0, 420, 420)); return true;
     default: return false;
     }
 }

@@ -20,11 +20,11 @@ namespace kv {
 
 // The overlay widgets side by side on fixed pages: tooltips on each side of
 // their anchors, a content tooltip without its box, cards of every rarity
-// and look with their bars. The same pages are the widgets' golden
+// and look with their bars, the player's 3-D leader. The same pages are the widgets' golden
 // pictures and a debug state of the application.
 class WidgetGallery {
 public:
-    enum Page { TooltipSides = 0, TooltipContent = 1, CardRarities = 2, CardLooks = 3, PageCount = 4 };
+    enum Page { TooltipSides = 0, TooltipContent = 1, CardRarities = 2, CardLooks = 3, Avatar = 4, PageCount = 5 };
 
     WidgetGallery();
     ~WidgetGallery();
