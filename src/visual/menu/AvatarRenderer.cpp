@@ -7,20 +7,14 @@
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
-#include "engine/gfx/Mesh.h"
-#include "engine/gfx/Shader.h"
 #include "engine/gfx/ShaderTable.h"
 #include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
-#include "foundation/resources/Resources.h"
 #include "foundation/util/VisualRandom.h"
-#include "visual/draw/MeshDrawing.h"
 #include "visual/menu/FlagCloth.h"
-#include "visual/render/LeaderPose.h"
+#include "visual/menu/LeaderFigure.h"
 #include "visual/render/RenderHooks.h"
 #include "visual/render/RenderMath.h"
-#include "visual/resources/ModelGraphics.h"
-#include "visual/resources/UnitResources.h"
 
 namespace kv {
 
@@ -32,70 +26,11 @@ constexpr float kTurn = 0.5f;
 // hat at about 2.6: shrunk and lifted, it stands in the camera's frame
 // from 0 to 1.6.
 constexpr float kFigureScale = 0.45f;
-constexpr float kFigureScales[3] = {kFigureScale, kFigureScale, kFigureScale};
 constexpr float kTarget[3] = {0.0f, 0.765f, 0.0f};
 constexpr float kLight[3] = {0.9467916f, 0.3155972f, 0.0631194f};
 constexpr int32_t kGoldPack = 2;
-constexpr int32_t kSkinnedSlot = 33;
-constexpr int32_t kToonSlot = 56;
-constexpr int32_t kToonEnvSlot = 57;
-// Where the head parts sit above the figure's centre at rest (the battle's
-// leaders carry their face and eyes there too).
-constexpr float kFaceHeight = 1.0f;
-constexpr float kEyesHeight = 1.1f;
 // How far closed eyes drop (their height is 0.32).
 constexpr float kEyesDrop = 0.88f * 0.16f;
-
-ResourceObject* leaderPart(const char* name)
-{
-    bool found = false;
-    const int32_t index = Resources::findByName(name, &found);
-    return found ? Resources::get(index) : nullptr;
-}
-
-void drawModelMeshes(const ResourceObject& object)
-{
-    for (const ModelMesh* model : {object.m_mesh.get(), object.m_fillMesh.get()})
-        if (f::Mesh* mesh = engineMeshOf(model)) renderDrawMesh(mesh, mesh->buffer.indexCount);
-}
-
-void setLight(f::ShaderI* shader)
-{
-    if (shader->hasUniform(f::kUniformLight)) shader->setVec4(f::kUniformLight, kLight[0], kLight[1], kLight[2], 0.0f);
-}
-
-void setNormalMatrix(f::ShaderI* shader, const f::Matrix4& model)
-{
-    f::Matrix4 normal;
-    if (shader->hasUniform(f::kUniformModelViewInv) && rm::normalMatrix(model, kFigureScales, normal))
-        shader->setMatrix4(f::kUniformModelViewInv, normal.m);
-}
-
-void bindOwnTexture(f::ShaderI* shader, const ResourceObject& object)
-{
-    if (object.m_texture && shader->hasUniform(f::kUniformSampler0))
-        f::GfxCache::bindTexture(static_cast<f::Texture*>(object.m_texture), 0);
-}
-
-// A head part in the figure's place: toon lit with its own texture, and
-// the gold reflection on the environment-mapped shader.
-void drawHeadPart(const ResourceObject* part, int32_t slot, const f::Matrix4& model, f::Texture* environment)
-{
-    if (part == nullptr) return;
-    // Our toon shaders add the colour: black keeps the lit texture as it is.
-    const float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    f::ShaderI* shader = bindShaderWithColor(slot, colour);
-    if (shader->hasUniform(f::kUniformColor2)) shader->setVec4(f::kUniformColor2, 0.1f, 0.1f, 0.1f, 0.0f);
-    setLight(shader);
-    setNormalMatrix(shader, model);
-    f::Matrix4 view;
-    if (shader->hasUniform(f::kUniformView) && rm::normalMatrix(f::g_camera.view * model, kFigureScales, view))
-        shader->setMatrix4(f::kUniformView, view.m);
-    if (environment && shader->hasUniform(f::kUniformSampler1)) f::GfxCache::bindTexture(environment, 1);
-    bindOwnTexture(shader, *part);
-    shader->setMatrix4(f::kUniformMvp, computeModelViewProjection(model).m);
-    drawModelMeshes(*part);
-}
 
 }  // namespace
 
@@ -194,7 +129,7 @@ int32_t AvatarRenderer::step(int32_t trackCount)
 void AvatarRenderer::render(const f::UINode& node, const f::Matrix4& matrix)
 {
     f::ShaderTable::release();
-    ResourceObject* body = leaderPart("Leader_00");
+    ResourceObject* body = leaderfigure::part("Leader_00");
     const int32_t tracks = body && body->m_skin ? body->m_skin->getPaletteCount() : ModelSkin::BONE_COUNT;
     const int32_t sound = step(tracks);
     if (sound >= 0) Audio::playSfx(sound);
@@ -223,34 +158,19 @@ void AvatarRenderer::draw(ResourceObject& body, const float viewport[5])
 
     const f::Matrix4 model = rm::translate(0.0f, kFigureScale, 0.0f) * rm::turnY(kTurn) * rm::scale(kFigureScale);
     float head[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float opaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    f::ShaderI* shader = bindShaderWithColor(kSkinnedSlot, opaque);
-    if (shader->hasUniform(f::kUniformColor2)) shader->setVec4(f::kUniformColor2, 0.0f, 0.0f, 0.0f, 0.0f);
-    setLight(shader);
-    setNormalMatrix(shader, model);
-    if (f::Texture* ramp = UnitResources::toonRamp(0)) f::GfxCache::bindTexture(ramp, 2);
-    if (body.m_skin) {
-        poseLeaderSkin(&m_player, &m_set, *body.m_skin, head);
-        shader->setMatrix4Array(f::kUniformSpecific11, &body.m_skin->m_bones[0][0], body.m_skin->getPaletteCount());
-        shader->setMatrix4(f::kUniformMvp, computeModelViewProjection(model).m);
-        bindOwnTexture(shader, body);
-        if (f::Mesh* mesh = engineMeshOf(body.m_skin->m_mesh.get())) renderDrawMesh(mesh, mesh->buffer.indexCount);
-    } else {
-        shader = bindShaderWithColor(kToonSlot, opaque);
-        setLight(shader);
-        setNormalMatrix(shader, model);
-        bindOwnTexture(shader, body);
-        shader->setMatrix4(f::kUniformMvp, computeModelViewProjection(model).m);
-        drawModelMeshes(body);
-    }
-
+    leaderfigure::drawBody(body, m_player, m_set, model, kFigureScale, kLight, nullptr, head);
     const f::Matrix4 attached = model * rm::fromArray(head);
-    drawHeadPart(leaderPart("Leader_Hat00"), kToonEnvSlot, attached * rm::translate(0.0f, kFaceHeight, 0.0f), m_gold);
-    drawHeadPart(leaderPart("Leader_Face00"), kToonSlot, attached * rm::translate(0.0f, kFaceHeight, 0.0f), nullptr);
+    const f::Matrix4 face = attached * rm::translate(0.0f, leaderfigure::FACE_HEIGHT, 0.0f);
+    leaderfigure::drawHeadPart(leaderfigure::part("Leader_Hat00"), leaderfigure::TOON_ENV_SLOT, face, kFigureScale,
+                               kLight, m_gold);
+    leaderfigure::drawHeadPart(leaderfigure::part("Leader_Face00"), leaderfigure::TOON_SLOT, face, kFigureScale,
+                               kLight, nullptr);
     // The eyes close by flattening towards their lower lids.
-    const f::Matrix4 eyes = attached * rm::translate(0.0f, kEyesHeight - kEyesDrop * (1.0f - m_blink), 0.0f) *
-                            rm::scale(1.0f, m_blink > 0.02f ? m_blink : 0.02f, 1.0f);
-    drawHeadPart(leaderPart("Leader_Eyes00"), kToonSlot, eyes, nullptr);
+    const f::Matrix4 eyes =
+        attached * rm::translate(0.0f, leaderfigure::EYES_HEIGHT - kEyesDrop * (1.0f - m_blink), 0.0f) *
+        rm::scale(1.0f, m_blink > 0.02f ? m_blink : 0.02f, 1.0f);
+    leaderfigure::drawHeadPart(leaderfigure::part("Leader_Eyes00"), leaderfigure::TOON_SLOT, eyes, kFigureScale,
+                               kLight, nullptr);
 
     state.resetViewport();
     state.setCullMode(0);
