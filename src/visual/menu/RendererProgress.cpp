@@ -43,6 +43,26 @@ float clampScale(float v) { return v < 0.2f ? 0.0f : std::min(v, 1.5f); }
 
 }  // namespace
 
+void StraightProgressRoad::nodePosition(int32_t node, float out[3]) const
+{
+    out[0] = 0.0f;
+    out[1] = 0.0f;
+    out[2] = -2.0f * static_cast<float>(node);
+}
+
+bool StraightProgressRoad::labelAnchor(int32_t node, float out[3]) const
+{
+    nodePosition(node, out);
+    out[0] = -1.5f;
+    return true;
+}
+
+void StraightProgressRoad::draw(float scroll, float, int32_t& first, int32_t& last)
+{
+    first = std::max(static_cast<int32_t>(scroll / 2.0f) - 2, 0);
+    last = std::min(first + 10, m_nodes - 1);
+}
+
 RendererProgress::RendererProgress() = default;
 
 RendererProgress::~RendererProgress() { stop(); }

@@ -36,6 +36,28 @@ public:
     virtual void draw(float scroll, float dt, int32_t& first, int32_t& last) = 0;
 };
 
+// A straight road generated for a node count: nodes two apart down the z
+// axis, an arena label beside each, no rewards, nothing of its own drawn;
+// it shows the ten nodes ahead of the scroll. What the road's figures stand
+// on until the progress path is loaded.
+class StraightProgressRoad : public ProgressRoad {
+public:
+    explicit StraightProgressRoad(int32_t nodes) : m_nodes(nodes) {}
+    int32_t nodeCount() const override { return m_nodes; }
+    void nodePosition(int32_t node, float out[3]) const override;
+    float nodeYaw(int32_t) const override { return 0.0f; }
+    float nodeScale(int32_t) const override { return 1.0f; }
+    float nodeDrop(int32_t) const override { return 0.0f; }
+    float nodeTop(int32_t) const override { return 0.3f; }
+    bool labelAnchor(int32_t node, float out[3]) const override;
+    bool rewardItem(int32_t, float[3]) const override { return false; }
+    void removeRewardItem(int32_t) override {}
+    void draw(float scroll, float dt, int32_t& first, int32_t& last) override;
+
+private:
+    int32_t m_nodes;
+};
+
 // The trophy road's figures: the players' leaders standing on the node of
 // their trophies (jumping when it changes, the top four on the last four
 // nodes), the progress-chest markers hopping where a chest waits, and the

@@ -21,31 +21,14 @@ namespace {
 
 using kv::RendererProgress;
 
-// Nodes two apart down the z axis; every node has a label anchor beside it,
-// chest i's reward sits left of its node.
-class StraightRoad : public kv::ProgressRoad {
+// The generated straight road, with the second chest's reward left of its
+// node and its draws counted.
+class StraightRoad : public kv::StraightProgressRoad {
 public:
-    explicit StraightRoad(int32_t nodes) : m_nodes(nodes) {}
-    int32_t nodeCount() const override { return m_nodes; }
-    void nodePosition(int32_t node, float out[3]) const override
-    {
-        out[0] = 0.0f;
-        out[1] = 0.0f;
-        out[2] = -2.0f * static_cast<float>(node);
-    }
-    float nodeYaw(int32_t) const override { return 0.0f; }
-    float nodeScale(int32_t) const override { return 1.0f; }
-    float nodeDrop(int32_t) const override { return 0.0f; }
-    float nodeTop(int32_t) const override { return 0.3f; }
-    bool labelAnchor(int32_t node, float out[3]) const override
-    {
-        nodePosition(node, out);
-        out[0] = -1.5f;
-        return true;
-    }
+    explicit StraightRoad(int32_t nodes) : kv::StraightProgressRoad(nodes) {}
     bool rewardItem(int32_t marker, float out[3]) const override
     {
-        if (marker != 1) return false;  // only the second chest's reward is on the road
+        if (marker != 1) return false;
         nodePosition(12, out);
         out[0] = -1.0f;
         out[1] = 0.2f;
@@ -53,18 +36,13 @@ public:
         return true;
     }
     void removeRewardItem(int32_t marker) override { removed.push_back(marker); }
-    void draw(float scroll, float, int32_t& first, int32_t& last) override
+    void draw(float scroll, float dt, int32_t& first, int32_t& last) override
     {
-        // What lies ahead of the camera: from the node under it, ten on.
-        first = std::max(static_cast<int32_t>(scroll / 2.0f) - 2, 0);
-        last = std::min(first + 10, m_nodes - 1);
+        kv::StraightProgressRoad::draw(scroll, dt, first, last);
         ++draws;
     }
     std::vector<int32_t> removed;
     int32_t draws = 0;
-
-private:
-    int32_t m_nodes;
 };
 
 RendererProgress::Player player(int64_t id, int32_t trophies, const char* name = "")
