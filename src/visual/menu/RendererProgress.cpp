@@ -1,6 +1,7 @@
 #include "visual/menu/RendererProgress.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <string>
 
@@ -540,10 +541,8 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
         if (!screenPoint(m_camera, m_viewport, bent, screen)) continue;
         const float f = 0.22f * size;
         const float y = screen[1] - f * lineHeight;
-        std::string title = Localization::getTextByIndex(1706).c_str();
-        if (title.empty()) title = "Arena %d";
-        char text[96];
-        std::snprintf(text, sizeof text, title.c_str(), label.arena + 1);
+        const std::string title = arenaTitle(label.arena);
+        const char* text = title.c_str();
         const f::Color grey{0.9f, 0.9f, 0.9f, 1.0f};
         const float titleWidth = font.measureText(text, 0.675f * f, 0.675f * f);
         font.drawTextOutlined(text, f::Vector3{screen[0] - 10.0f * size - titleWidth, y - 0.64125f * f * lineHeight, 0},
@@ -564,7 +563,8 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
         const float s = clampScale((entry.position[2] + 12.0f + m_scroll) * 0.2f);
         if (s <= 0.0f) continue;
         std::string name = entry.name;
-        if (name.empty() && (entry.flags & 4) != 0) name = Localization::getTextByIndex(565).c_str();
+        if (name.empty() && (entry.flags & 4) != 0)
+            name = Localization::getTextByIndex(m_tutorialComplete ? 903 : 565).c_str();
         const f::Color colour = (entry.flags & 4)    ? colours[0]
                                 : (entry.flags & 8)   ? colours[1]
                                 : (entry.flags & 0x10) ? colours[2]
@@ -574,6 +574,18 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
         font.drawTextOutlined(name.c_str(), f::Vector3{entry.anchor[0] + 8.0f * ui, entry.anchor[1], 0}, 0.3f * s,
                               0.3f * s, colour, outline, 190.0f);
     }
+}
+
+std::string RendererProgress::arenaTitle(int32_t arena)
+{
+    // Arenas past the twelfth are the legendary ones, counted on from 1.
+    char text[128];
+    if (arena <= 11) {
+        std::snprintf(text, sizeof text, Localization::getTextByIndex(1706).c_str(), arena + 1);
+    } else {
+        std::snprintf(text, sizeof text, "%s %d", Localization::getTextByIndex(1779).c_str(), arena - 11);
+    }
+    return text;
 }
 
 std::vector<RendererProgress::Player> roadPlayers(const std::vector<SocialPlayer>& players)

@@ -147,12 +147,16 @@ public:
     void refreshCollected(const std::vector<bool>& collected);
     void setLocalTrophies(int32_t trophies) { m_localTrophies = trophies; }
     void setScroll(float scroll) { m_scroll = scroll; }
+    // A nameless local player is called by the tutorial's end text after it.
+    void setTutorialComplete(bool complete) { m_tutorialComplete = complete; }
 
     // One frame's motion of the figures and markers on the nodes
     // [first, last] without drawing.
     void advance(int32_t first, int32_t last);
     void render(f::UINode* node, f::Matrix4& matrix, const float colour[4]) override;
 
+    // "Arena 3", "Legendary Arena 2": arena j's title on the road.
+    static std::string arenaTitle(int32_t arena);
     // A road point raised by h, bent over the drum; its turn about x.
     void bend(const float point[3], float h, float out[3], float* angle) const;
     const std::vector<Entry>& entries() const { return m_entries; }
@@ -190,6 +194,7 @@ private:
     int32_t m_localNode = -1;
     int64_t m_localIdentity = 0;
     int32_t m_localTrophies = 0;
+    bool m_tutorialComplete = false;
     float m_clock = 0.0f;
     uint32_t m_seed = 1;
     AnimationSet m_set;

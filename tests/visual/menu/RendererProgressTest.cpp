@@ -11,6 +11,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/ui/UINode.h"
+#include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
 #include "online/social/SocialData.h"
 #include "support/gfx/GfxTestFixture.h"
@@ -368,6 +369,22 @@ TEST_F(RendererProgressDrawing, TheRoadWithFivePlayersMatchesItsGolden)
     EXPECT_NEAR(hit[1], 0.0f, 1e-4f);
     EXPECT_NEAR(hit[2], point[2], 1e-2f);
     road.stop();
+}
+
+}  // namespace
+
+namespace {
+
+// Arena titles: the first twelve by number, the legendary ones counted on.
+TEST_F(RendererProgressDrawing, ArenaTitlesCountOnPastTheTwelfth)
+{
+    ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
+    const struct {
+        int32_t arena;
+        const char* title;
+    } cases[] = {{0, "Arena 1"}, {11, "Arena 12"}, {12, "Legendary Arena 1"}, {21, "Legendary Arena 10"}};
+    for (const auto& c : cases) EXPECT_EQ(RendererProgress::arenaTitle(c.arena), c.title);
+    kv::Localization::clear();
 }
 
 }  // namespace
