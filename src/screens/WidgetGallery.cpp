@@ -154,12 +154,7 @@ void WidgetGallery::buildRoad(f::UINode* root)
     m_roadRenderer->start(m_road.get(), {50, 125, 400}, {0, 200, 275}, 3);
     m_roadRenderer->setLocalTrophies(200);
     auto friendOf = [](int64_t id, int32_t trophies, const char* name) {
-        RendererProgress::Player p;
-        p.identity = id;
-        p.trophies = trophies;
-        p.name = name;
-        p.flags = id == 1 ? 4 : 0x10;
-        return p;
+        return RendererProgress::Player::of(id, trophies, name, id == 1 ? 4 : 0x10);
     };
     m_roadRenderer->setPlayers({friendOf(1, 200, "Me"), friendOf(2, 300, "Ann"), friendOf(3, 400, "Bob"),
                                 friendOf(4, 500, "Cid"), friendOf(5, 600, "Dan"), friendOf(6, 700, "Eve")});

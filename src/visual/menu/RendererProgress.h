@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/Camera.h"
@@ -84,6 +85,15 @@ public:
         int32_t picture = 0;
         int32_t arrow = -1;
         int32_t flags = 1;
+        static Player of(int64_t identity, int32_t trophies, std::string name, int32_t flags)
+        {
+            Player p;
+            p.identity = identity;
+            p.trophies = trophies;
+            p.name = std::move(name);
+            p.flags = flags;
+            return p;
+        }
     };
     struct Entry {
         int64_t identity = 0;

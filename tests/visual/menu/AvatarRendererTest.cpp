@@ -10,31 +10,20 @@
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "foundation/util/VisualRandom.h"
-#include "support/gfx/GfxTestFixture.h"
 #include "visual/menu/AvatarRenderer.h"
 #include "visual/menu/UINodeItemAvatar.h"
-#include "../world/DrawnWorldGraphics.h"
+#include "MenuDrawing.h"
 
 namespace {
 
 constexpr int32_t kTracks = 16;
 
-class AvatarRendererTest : public kvtest::GfxTest {
+class AvatarRendererTest : public menutest::MenuDrawingTest {
 protected:
     void SetUp() override
     {
-        kvtest::GfxTest::SetUp();
-        startGraphics(0, true);
-        worldtest::startWorldGraphics();
-        worldtest::startWorldTextures();
-        f::Draw2D::init();
+        menutest::MenuDrawingTest::SetUp();
         kv::VisualRandom::fill(7);
-    }
-    void TearDown() override
-    {
-        worldtest::stopWorldTextures();
-        worldtest::stopWorldGraphics();
-        kvtest::GfxTest::TearDown();
     }
 };
 

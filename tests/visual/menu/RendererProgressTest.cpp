@@ -14,9 +14,8 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
 #include "online/social/SocialData.h"
-#include "support/gfx/GfxTestFixture.h"
 #include "visual/menu/RendererProgress.h"
-#include "../world/DrawnWorldGraphics.h"
+#include "MenuDrawing.h"
 
 namespace {
 
@@ -48,12 +47,7 @@ public:
 
 RendererProgress::Player player(int64_t id, int32_t trophies, const char* name = "")
 {
-    RendererProgress::Player p;
-    p.identity = id;
-    p.trophies = trophies;
-    p.name = name;
-    p.flags = id == 1 ? 4 : 0x10;
-    return p;
+    return RendererProgress::Player::of(id, trophies, name, id == 1 ? 4 : 0x10);
 }
 
 const RendererProgress::Entry* entryOf(const RendererProgress& road, int64_t id)
@@ -296,15 +290,11 @@ TEST(RendererProgress, TheSocialListFeedsTheRoad)
     kv::SocialData::clear();
 }
 
-class RendererProgressDrawing : public kvtest::GfxTest {
+class RendererProgressDrawing : public menutest::MenuDrawingTest {
 protected:
     void SetUp() override
     {
-        kvtest::GfxTest::SetUp();
-        startGraphics(0, true);
-        worldtest::startWorldGraphics();
-        worldtest::startWorldTextures();
-        f::Draw2D::init();
+        menutest::MenuDrawingTest::SetUp();
         f::g_screenMetrics.fovDegrees = 45.0f;
         f::g_screenMetrics.nearDistance = 1.0f;
         f::g_screenMetrics.farDistance = 80.0f;
@@ -314,9 +304,7 @@ protected:
     void TearDown() override
     {
         f::mainFont().unload();
-        worldtest::stopWorldTextures();
-        worldtest::stopWorldGraphics();
-        kvtest::GfxTest::TearDown();
+        menutest::MenuDrawingTest::TearDown();
     }
 };
 
