@@ -38,8 +38,6 @@ constexpr int32_t kRankedTexturePack = 1;
 constexpr const char* kAnimationFile = "/world/3d/anim/Leader_00.bin";
 constexpr int32_t kMarkerSlot = leaderfigure::TOON_ENV_SLOT;
 
-f::Texture* g_rankedTexture = nullptr;
-
 float clampScale(float v) { return v < 0.2f ? 0.0f : std::min(v, 1.5f); }
 
 }  // namespace
@@ -119,7 +117,7 @@ void RendererProgress::start(ProgressRoad* road, const std::vector<int32_t>& che
     }
     m_set.resetBoneNames();
     m_set.load(kAnimationFile, 0);
-    if (g_rankedTexture == nullptr) g_rankedTexture = f::GfxCache::acquireTexture(kRankedTexture, kRankedTexturePack, false, true);
+    if (m_ranked == nullptr) m_ranked = f::GfxCache::acquireTexture(kRankedTexture, kRankedTexturePack, false, true);
 }
 
 void RendererProgress::startFromStaticData(ProgressRoad* road, uint32_t seed)
@@ -136,9 +134,9 @@ void RendererProgress::startFromStaticData(ProgressRoad* road, uint32_t seed)
 void RendererProgress::stop()
 {
     m_set.clear();
-    if (g_rankedTexture != nullptr) {
-        f::GfxCache::releaseTexture(g_rankedTexture);
-        g_rankedTexture = nullptr;
+    if (m_ranked != nullptr) {
+        f::GfxCache::releaseTexture(m_ranked);
+        m_ranked = nullptr;
     }
     m_entries.clear();
     m_markers.clear();
@@ -490,7 +488,7 @@ void RendererProgress::drawFigures(int32_t first, int32_t last)
                                  rm::translate(0.0f, 1.0f, 0.0f);
         const bool ranked = (entry.flags & 0x60) != 0 && (entry.flags & 0x1C) == 0;
         float head[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        leaderfigure::drawBody(*body, entry.player, m_set, model, scale, m_light, ranked ? g_rankedTexture : nullptr,
+        leaderfigure::drawBody(*body, entry.player, m_set, model, scale, m_light, ranked ? m_ranked : nullptr,
                                head);
         const float anchor[3] = {entry.position[0] + 0.6f * entry.heightFactor, bent[1] + 0.6f * entry.heightFactor,
                                  bent[2]};

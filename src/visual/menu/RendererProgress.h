@@ -10,6 +10,10 @@
 #include "foundation/models/AnimationPlayer.h"
 #include "foundation/models/AnimationSet.h"
 
+namespace f {
+class Texture;
+}  // namespace f
+
 namespace kv {
 
 struct SocialPlayer;
@@ -208,6 +212,7 @@ private:
     float m_clock = 0.0f;
     uint32_t m_seed = 1;
     AnimationSet m_set;
+    f::Texture* m_ranked = nullptr;
     int32_t m_reports[FaultCount] = {0, 0, 0};
     f::Camera m_camera;
     float m_viewport[4] = {0.0f, 0.0f, 0.0f, 0.0f};
