@@ -151,8 +151,9 @@ void WidgetGallery::buildRoad(f::UINode* root)
     // regular nodes stand on the last four by rank, a fifth is left out.
     m_road = std::make_unique<StraightProgressRoad>(13);
     if (!m_roadRenderer) m_roadRenderer = std::make_unique<RendererProgress>();
-    m_roadRenderer->start(m_road.get(), {50, 125, 400}, {0, 200, 275}, 3);
+    m_roadRenderer->start(m_road.get(), {50, 125, 400}, {0, 175, 225}, 3);
     m_roadRenderer->setLocalTrophies(200);
+    m_roadRenderer->setSeasonSecondsLeft(2 * 86400 + 5 * 3600);
     auto friendOf = [](int64_t id, int32_t trophies, const char* name) {
         return RendererProgress::Player::of(id, trophies, name, id == 1 ? 4 : 0x10);
     };

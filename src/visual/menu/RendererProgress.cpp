@@ -17,6 +17,8 @@
 #include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/system/AppError.h"
+#include "foundation/text/String.h"
+#include "foundation/text/TimeSpan.h"
 #include "online/social/SocialData.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/menu/FlagCloth.h"
@@ -62,6 +64,29 @@ void StraightProgressRoad::draw(float scroll, float, int32_t& first, int32_t& la
     last = std::min(first + 10, m_nodes - 1);
 }
 
+namespace {
+
+// A world point to 2-D drawing units (y down) through the camera and
+// viewport (left, top, width, height).
+bool screenPoint(const f::Camera& camera, const float viewport[4], const float p[3], float out[2])
+{
+    const f::Matrix4 pv = camera.projection * camera.view;
+    const float* m = pv.m;
+    const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+    const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+    const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+    const float ui = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
+    if (w == 0.0f) {
+        out[0] = out[1] = 0.0f;
+        return false;
+    }
+    out[0] = ((x / w + 1.0f) * 0.5f * viewport[2] + viewport[0]) * ui;
+    out[1] = ((1.0f - y / w) * 0.5f * viewport[3] + viewport[1]) * ui;
+    return w > 0.0f;
+}
+
+}  // namespace
+
 RendererProgress::RendererProgress() = default;
 
 RendererProgress::~RendererProgress() { stop(); }
@@ -86,6 +111,8 @@ void RendererProgress::start(ProgressRoad* road, const std::vector<int32_t>& che
     m_road = road;
     m_seed = seed;
     m_clock = 0.0f;
+    m_seasonOverFrames = 0;
+    m_seasonRefreshes = 0;
     const int32_t nodes = road->nodeCount();
     if (nodes < TOP_SLOTS + 1) report(ShortRoad, "a road under five nodes: its top players share what there is");
     m_occupants.assign(static_cast<size_t>(std::max(nodes, 0)), 0);
@@ -403,6 +430,49 @@ void RendererProgress::advance(int32_t first, int32_t last)
         updateEntry(entry);
     }
     updateMarkers(first, last);
+    // Past the season's end, showing the road's end asks for the new season.
+    if (last >= static_cast<int32_t>(m_occupants.size()) - 1 && m_seasonSeconds != NO_SEASON && m_seasonSeconds <= 0 &&
+        ++m_seasonOverFrames > 300) {
+        m_seasonOverFrames = 0;
+        ++m_seasonRefreshes;
+    }
+}
+
+bool RendererProgress::takeSeasonRefresh()
+{
+    if (m_seasonRefreshes == 0) return false;
+    --m_seasonRefreshes;
+    return true;
+}
+
+void RendererProgress::drawSeasonEnd(int32_t last)
+{
+    f::BitmapFont& font = f::mainFont();
+    const int32_t end = static_cast<int32_t>(m_occupants.size()) - 1;
+    if (!font.isLoaded() || last < end || end < 0 || m_seasonSeconds <= 0) return;
+    float anchor[3];
+    if (!m_road->labelAnchor(end, anchor) || (anchor[0] == 0.0f && anchor[1] == 0.0f && anchor[2] == 0.0f)) return;
+    const float size = clampScale((anchor[2] + 16.0f + m_scroll) * 0.2f);
+    if (size <= 0.0f) return;
+    anchor[0] -= 0.95f;
+    float bent[3];
+    bend(anchor, 0.0f, bent, nullptr);
+    float screen[2];
+    if (!screenPoint(m_camera, m_viewport, bent, screen)) return;
+    const float lineHeight = static_cast<float>(font.header.lineHeight);
+    const f::Color grey{0.9f, 0.9f, 0.9f, 1.0f};
+    const f::Color outline{0.0f, 0.0f, 0.0f, 1.0f};
+    const char* title = Localization::getText("TID_SEASON_ENDS");
+    const float titleWidth = font.measureText(title, 0.132f * size, 0.132f * size);
+    font.drawTextOutlined(title,
+                          f::Vector3{screen[0] - 10.0f * size - titleWidth,
+                                     screen[1] - 0.22f * size * lineHeight - 0.1254f * size * lineHeight, 0},
+                          0.132f * size, 0.132f * size, grey, outline, 0.0f);
+    const String left = formatTimeSpan(m_seasonSeconds, true);
+    const float leftWidth = font.measureText(left.c_str(), 0.187f * size, 0.187f * size);
+    font.drawTextOutlined(left.c_str(),
+                          f::Vector3{screen[0] - 10.0f * size - leftWidth, screen[1] - 0.22f * size * lineHeight, 0},
+                          0.187f * size, 0.187f * size, grey, outline, 0.0f);
 }
 
 void RendererProgress::render(f::UINode* node, f::Matrix4& matrix, const float*)
@@ -440,6 +510,7 @@ void RendererProgress::render(f::UINode* node, f::Matrix4& matrix, const float*)
     f::ShaderTable::release();
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
     drawLabels(first, last);
+    drawSeasonEnd(last);
     // Figures sent away are gone once they left the sky.
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                    [&](const Entry& e) { return e.motion == Removed && e.node >= first && e.node <= last; }),
@@ -447,28 +518,6 @@ void RendererProgress::render(f::UINode* node, f::Matrix4& matrix, const float*)
     f::g_camera = outer;
 }
 
-namespace {
-
-// A world point to 2-D drawing units (y down) through the camera and
-// viewport (left, top, width, height).
-bool screenPoint(const f::Camera& camera, const float viewport[4], const float p[3], float out[2])
-{
-    const f::Matrix4 pv = camera.projection * camera.view;
-    const float* m = pv.m;
-    const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-    const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-    const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
-    const float ui = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
-    if (w == 0.0f) {
-        out[0] = out[1] = 0.0f;
-        return false;
-    }
-    out[0] = ((x / w + 1.0f) * 0.5f * viewport[2] + viewport[0]) * ui;
-    out[1] = ((1.0f - y / w) * 0.5f * viewport[3] + viewport[1]) * ui;
-    return w > 0.0f;
-}
-
-}  // namespace
 
 void RendererProgress::drawFigures(int32_t first, int32_t last)
 {

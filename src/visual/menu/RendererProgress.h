@@ -161,6 +161,13 @@ public:
     void refreshCollected(const std::vector<bool>& collected);
     void setLocalTrophies(int32_t trophies) { m_localTrophies = trophies; }
     void setScroll(float scroll) { m_scroll = scroll; }
+    // The season's remaining seconds, shown above the road's last node (the
+    // hub's season timer sets it every frame; NO_SEASON until it does).
+    static constexpr int32_t NO_SEASON = -2147483647 - 1;
+    void setSeasonSecondsLeft(int32_t seconds) { m_seasonSeconds = seconds; }
+    // True once after every 300 frames that showed the road's end with the
+    // season over: the hub asks the server again then.
+    bool takeSeasonRefresh();
     // A nameless local player is called by the tutorial's end text after it.
     void setTutorialComplete(bool complete) { m_tutorialComplete = complete; }
 
@@ -197,6 +204,7 @@ private:
     uint32_t random();
     void drawFigures(int32_t first, int32_t last);
     void drawLabels(int32_t first, int32_t last);
+    void drawSeasonEnd(int32_t last);
 
     ProgressRoad* m_road = nullptr;
     float m_scroll = 0.0f;
@@ -209,6 +217,9 @@ private:
     int64_t m_localIdentity = 0;
     int32_t m_localTrophies = 0;
     bool m_tutorialComplete = false;
+    int32_t m_seasonSeconds = NO_SEASON;
+    int32_t m_seasonOverFrames = 0;
+    int32_t m_seasonRefreshes = 0;
     float m_clock = 0.0f;
     uint32_t m_seed = 1;
     AnimationSet m_set;

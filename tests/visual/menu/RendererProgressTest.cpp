@@ -258,6 +258,32 @@ TEST(RendererProgress, BadRoadsAreClampedAndReportedOnce)
     }
 }
 
+// Past the season's end, every 300 frames that show the road's end ask
+// for the new season once; not while the end is out of sight, the season
+// runs or no season time came.
+TEST(RendererProgress, ThePastSeasonIsAskedForEvery300FramesAtTheRoadsEnd)
+{
+    StraightRoad path(13);
+    RendererProgress road;
+    road.start(&path, {}, {}, 1);
+    const struct {
+        int32_t seconds;
+        int32_t last;
+        int32_t frames;
+        int32_t refreshes;
+    } cases[] = {{0, 12, 299, 0}, {0, 12, 301, 1}, {0, 12, 602, 2}, {0, 11, 700, 0}, {3600, 12, 700, 0},
+                 {RendererProgress::NO_SEASON, 12, 700, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        road.start(&path, {}, {}, 1);
+        road.setSeasonSecondsLeft(c.seconds);
+        for (int32_t i = 0; i < c.frames; ++i) road.advance(0, c.last);
+        int32_t refreshes = 0;
+        while (road.takeSeasonRefresh()) ++refreshes;
+        EXPECT_EQ(refreshes, c.refreshes);
+    }
+}
+
 // The social list feeds the road: the own avatar first, its sources as the
 // figures' flags.
 TEST(RendererProgress, TheSocialListFeedsTheRoad)
@@ -300,9 +326,11 @@ protected:
         f::g_screenMetrics.farDistance = 80.0f;
         ASSERT_TRUE(f::mainFont().load("/font/default_efigs.png", "/gen/font/default_efigs.fm", 1, 2, 6));
         ASSERT_TRUE(f::mainFont().loadOutline("/font/default_o_efigs.png", "/gen/font/default_o_efigs.fm", 1));
+        ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
     }
     void TearDown() override
     {
+        kv::Localization::clear();
         f::mainFont().unload();
         menutest::MenuDrawingTest::TearDown();
     }
@@ -310,14 +338,15 @@ protected:
 
 // What a player sees: five leaders on the road (the local one and the
 // first four friends beyond the regular nodes, by rank at the end; the
-// sixth player is left out) with the arena labels, drawn bent over the
-// drum; a tap on the screen finds the road point under it.
+// sixth player is left out) with the arena labels and the season's end
+// above the last node, drawn bent over the drum; a tap on the screen finds the road point under it.
 TEST_F(RendererProgressDrawing, TheRoadWithFivePlayersMatchesItsGolden)
 {
     StraightRoad path(13);
     RendererProgress road;
-    road.start(&path, {50, 125, 400}, {0, 200, 275}, 3);
+    road.start(&path, {50, 125, 400}, {0, 175, 225}, 3);
     road.setLocalTrophies(200);
+    road.setSeasonSecondsLeft(2 * 86400 + 5 * 3600);
     road.setPlayers({player(1, 200, "Me"), player(2, 300, "Ann"), player(3, 400, "Bob"), player(4, 500, "Cid"),
                      player(5, 600, "Dan"), player(6, 700, "Eve")});
     f::UINode node;
@@ -366,13 +395,11 @@ namespace {
 // Arena titles: the first twelve by number, the legendary ones counted on.
 TEST_F(RendererProgressDrawing, ArenaTitlesCountOnPastTheTwelfth)
 {
-    ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
     const struct {
         int32_t arena;
         const char* title;
     } cases[] = {{0, "Arena 1"}, {11, "Arena 12"}, {12, "Legendary Arena 1"}, {21, "Legendary Arena 10"}};
     for (const auto& c : cases) EXPECT_EQ(RendererProgress::arenaTitle(c.arena), c.title);
-    kv::Localization::clear();
 }
 
 }  // namespace
