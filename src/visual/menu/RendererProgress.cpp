@@ -25,6 +25,7 @@
 #include "visual/menu/LeaderFigure.h"
 #include "visual/render/RenderHooks.h"
 #include "visual/render/RenderMath.h"
+#include "visual/resources/UnitResources.h"
 
 namespace kv {
 
@@ -39,6 +40,8 @@ constexpr const char* kRankedTexture = "/gfx/tower/leader_01.png";
 constexpr int32_t kRankedTexturePack = 1;
 constexpr const char* kAnimationFile = "/world/3d/anim/Leader_00.bin";
 constexpr int32_t kMarkerSlot = leaderfigure::TOON_ENV_SLOT;
+// "/material/chest8.png", reflected on the chest markers.
+constexpr int32_t kMarkerMaterial = 17;
 
 float clampScale(float v) { return v < 0.2f ? 0.0f : std::min(v, 1.5f); }
 
@@ -552,6 +555,7 @@ void RendererProgress::drawFigures(int32_t first, int32_t last)
     // The chest markers (nothing while the chest models are missing).
     ResourceObject* chest = leaderfigure::part("Chest8_0");
     ResourceObject* lid = leaderfigure::part("Chest8_1");
+    f::Texture* material = UnitResources::material(kMarkerMaterial);
     for (const Marker& m : m_markers) {
         if (!m.visible || m.node < first || m.node > last || chest == nullptr) continue;
         float at[3];
@@ -563,8 +567,8 @@ void RendererProgress::drawFigures(int32_t first, int32_t last)
         bend(place, 0.0f, bent, &theta);
         const f::Matrix4 root = rm::translate(bent[0], bent[1], bent[2]) * rm::turnX(theta) * rm::turnY(m.spin) *
                                 rm::translate(-0.168f, 0.48f + m.hop, 0.0f) * rm::scale(0.08f, m.scaleY, 0.08f);
-        leaderfigure::drawHeadPart(chest, kMarkerSlot, root, 0.08f, m_light, nullptr);
-        if (lid) leaderfigure::drawHeadPart(lid, kMarkerSlot, root * rm::turnZ(m.lid), 0.08f, m_light, nullptr);
+        leaderfigure::drawHeadPart(chest, kMarkerSlot, root, 0.08f, m_light, material);
+        if (lid) leaderfigure::drawHeadPart(lid, kMarkerSlot, root * rm::turnZ(m.lid), 0.08f, m_light, material);
     }
 }
 
