@@ -48,12 +48,16 @@ void bindTexture(f::ShaderI* shader, const ResourceObject& object, f::Texture* t
 
 }  // namespace
 
-ResourceObject* part(const char* name)
+int32_t partIndex(const char* name)
 {
     bool found = false;
     const int32_t index = Resources::findByName(name, &found);
-    return found ? Resources::get(index) : nullptr;
+    return found ? index : -1;
 }
+
+ResourceObject* partAt(int32_t index) { return index >= 0 ? Resources::get(index) : nullptr; }
+
+ResourceObject* part(const char* name) { return partAt(partIndex(name)); }
 
 void drawBody(ResourceObject& body, const AnimationPlayer& player, const AnimationSet& set, const f::Matrix4& model,
               const float scale, const float light[3], f::Texture* texture, float head[16])

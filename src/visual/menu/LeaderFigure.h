@@ -20,6 +20,10 @@ namespace leaderfigure {
 
 // The catalogue's object of that name, loaded; null when it lacks one.
 ResourceObject* part(const char* name);
+// Its index in the catalogue (-1 without one), and the object at an index
+// (loaded; null for -1).
+int32_t partIndex(const char* name);
+ResourceObject* partAt(int32_t index);
 // The body toon lit from light (a direction), skinned and posed by the
 // player (its own texture unless one is given); head receives the head's
 // matrix, left as it was without a head bone. An unskinned body is drawn

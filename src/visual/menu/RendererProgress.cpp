@@ -147,6 +147,9 @@ void RendererProgress::start(ProgressRoad* road, const std::vector<int32_t>& che
     }
     m_set.resetBoneNames();
     m_set.load(kAnimationFile, 0);
+    const char* const names[PartCount] = {"Leader_00", "Leader_Face00", "Leader_Hat00", "Leader_Eyes00", "Chest8_0",
+                                          "Chest8_1"};
+    for (int32_t i = 0; i < PartCount; ++i) m_parts[i] = leaderfigure::partIndex(names[i]);
     if (m_ranked == nullptr) m_ranked = f::GfxCache::acquireTexture(kRankedTexture, kRankedTexturePack, false, true);
 }
 
@@ -480,8 +483,7 @@ void RendererProgress::drawSeasonEnd(int32_t last)
 
 void RendererProgress::render(f::UINode* node, f::Matrix4& matrix, const float*)
 {
-    ResourceObject* body = leaderfigure::part("Leader_00");
-    if (m_road == nullptr || node == nullptr || body == nullptr) return;
+    if (m_road == nullptr || node == nullptr || leaderfigure::partAt(m_parts[Body]) == nullptr) return;
     f::ShaderTable::release();
     const FlagCloth::Viewport rect = FlagCloth::computeViewport(*node, matrix);
     if (!(rect.width > 0.0f && rect.height > 0.0f)) return;
@@ -524,10 +526,10 @@ void RendererProgress::render(f::UINode* node, f::Matrix4& matrix, const float*)
 
 void RendererProgress::drawFigures(int32_t first, int32_t last)
 {
-    ResourceObject* body = leaderfigure::part("Leader_00");
-    ResourceObject* face = leaderfigure::part("Leader_Face00");
-    ResourceObject* hat = leaderfigure::part("Leader_Hat00");
-    ResourceObject* eyes = leaderfigure::part("Leader_Eyes00");
+    ResourceObject* body = leaderfigure::partAt(m_parts[Body]);
+    ResourceObject* face = leaderfigure::partAt(m_parts[Face]);
+    ResourceObject* hat = leaderfigure::partAt(m_parts[Hat]);
+    ResourceObject* eyes = leaderfigure::partAt(m_parts[Eyes]);
     for (Entry& entry : m_entries) {
         if (entry.node < first || entry.node > last || body == nullptr) continue;
         float bent[3];
@@ -553,8 +555,8 @@ void RendererProgress::drawFigures(int32_t first, int32_t last)
                                    scale, m_light, nullptr);
     }
     // The chest markers (nothing while the chest models are missing).
-    ResourceObject* chest = leaderfigure::part("Chest8_0");
-    ResourceObject* lid = leaderfigure::part("Chest8_1");
+    ResourceObject* chest = leaderfigure::partAt(m_parts[Chest]);
+    ResourceObject* lid = leaderfigure::partAt(m_parts[Lid]);
     f::Texture* material = UnitResources::material(kMarkerMaterial);
     for (const Marker& m : m_markers) {
         if (!m.visible || m.node < first || m.node > last || chest == nullptr) continue;

@@ -223,6 +223,10 @@ private:
     float m_clock = 0.0f;
     uint32_t m_seed = 1;
     AnimationSet m_set;
+    // The catalogue's leader body, face, hat and eyes and the marker's chest
+    // and lid, found at start (-1: missing).
+    enum Part { Body, Face, Hat, Eyes, Chest, Lid, PartCount };
+    int32_t m_parts[PartCount] = {-1, -1, -1, -1, -1, -1};
     f::Texture* m_ranked = nullptr;
     int32_t m_reports[FaultCount] = {0, 0, 0};
     f::Camera m_camera;
