@@ -451,20 +451,28 @@ bool RendererProgress::takeSeasonRefresh()
     return true;
 }
 
+bool RendererProgress::labelPoint(int32_t node, float screen[2], float& size) const
+{
+    float anchor[3];
+    if (!m_road->labelAnchor(node, anchor) || (anchor[0] == 0.0f && anchor[1] == 0.0f && anchor[2] == 0.0f))
+        return false;
+    // Labels shrink away from the camera and vanish below a fifth.
+    size = clampScale((anchor[2] + 16.0f + m_scroll) * 0.2f);
+    if (size <= 0.0f) return false;
+    anchor[0] -= 0.95f;
+    float bent[3];
+    bend(anchor, 0.0f, bent, nullptr);
+    return screenPoint(m_camera, m_viewport, bent, screen);
+}
+
 void RendererProgress::drawSeasonEnd(int32_t last)
 {
     f::BitmapFont& font = f::mainFont();
     const int32_t end = static_cast<int32_t>(m_occupants.size()) - 1;
     if (!font.isLoaded() || last < end || end < 0 || m_seasonSeconds <= 0) return;
-    float anchor[3];
-    if (!m_road->labelAnchor(end, anchor) || (anchor[0] == 0.0f && anchor[1] == 0.0f && anchor[2] == 0.0f)) return;
-    const float size = clampScale((anchor[2] + 16.0f + m_scroll) * 0.2f);
-    if (size <= 0.0f) return;
-    anchor[0] -= 0.95f;
-    float bent[3];
-    bend(anchor, 0.0f, bent, nullptr);
     float screen[2];
-    if (!screenPoint(m_camera, m_viewport, bent, screen)) return;
+    float size = 0.0f;
+    if (!labelPoint(end, screen, size)) return;
     const float lineHeight = static_cast<float>(font.header.lineHeight);
     const f::Color grey{0.9f, 0.9f, 0.9f, 1.0f};
     const f::Color outline{0.0f, 0.0f, 0.0f, 1.0f};
@@ -582,16 +590,9 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
     const f::Color outline{0.0f, 0.0f, 0.0f, 1.0f};
     for (const Label& label : m_labels) {
         if (label.node < first || label.node > last) continue;
-        float anchor[3];
-        if (!m_road->labelAnchor(label.node, anchor) || (anchor[0] == 0.0f && anchor[1] == 0.0f && anchor[2] == 0.0f))
-            continue;
-        const float size = clampScale((anchor[2] + 16.0f + m_scroll) * 0.2f);
-        if (size <= 0.0f) continue;
-        anchor[0] -= 0.95f;
-        float bent[3];
-        bend(anchor, 0.0f, bent, nullptr);
         float screen[2];
-        if (!screenPoint(m_camera, m_viewport, bent, screen)) continue;
+        float size = 0.0f;
+        if (!labelPoint(label.node, screen, size)) continue;
         const float f = 0.22f * size;
         const float y = screen[1] - f * lineHeight;
         const std::string title = arenaTitle(label.arena);

@@ -205,6 +205,8 @@ private:
     void drawFigures(int32_t first, int32_t last);
     void drawLabels(int32_t first, int32_t last);
     void drawSeasonEnd(int32_t last);
+    // A node's label point on screen and its size; false when not shown.
+    bool labelPoint(int32_t node, float screen[2], float& size) const;
 
     ProgressRoad* m_road = nullptr;
     float m_scroll = 0.0f;
