@@ -110,3 +110,39 @@ void BM_SevenChestWidgets720p(benchmark::State& state)
 BENCHMARK(BM_SevenChestWidgets720p)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+#include "PackBenchSupport.h"
+#include "visual/menu/RendererProgress.h"
+
+namespace {
+
+// A frame of the trophy road's figures without drawing: 20 leaders posed by
+// their idle clips and 10 chest markers (goal under 0.5 ms).
+void BM_ProgressRoadFrame(benchmark::State& state)
+{
+    if (!packbench::openSampleDataPack()) {
+        state.SkipWithError("no sample data pack");
+        return;
+    }
+    kv::StraightProgressRoad path(60);
+    kv::RendererProgress road;
+    road.start(&path, {25, 75, 150, 250, 400, 550, 700, 850, 1000, 1200}, {0, 400, 800, 1100}, 1);
+    std::vector<kv::RendererProgress::Player> players;
+    for (int32_t i = 0; i < 20; ++i) {
+        kv::RendererProgress::Player p;
+        p.identity = i + 1;
+        p.trophies = 50 * i;
+        p.name = "Player";
+        players.push_back(p);
+    }
+    road.setPlayers(players);
+    road.setLocalTrophies(600);
+    for (auto _ : state) {
+        road.advance(0, 59);
+        benchmark::DoNotOptimize(road.entries().data());
+    }
+    road.stop();
+}
+BENCHMARK(BM_ProgressRoadFrame);
+
+}  // namespace

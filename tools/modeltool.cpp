@@ -18,7 +18,9 @@
 //             "bend": [y0, y1], "joint": [x, y, z]}}     bone tree (BONE): each
 //      vertex on its part's two bones (default 0 and 1, each 0..15), the
 //      lower alone at or below y0, the upper alone at or above y1, blended
-//      between; bones 0.. up to the highest named, chained, bone 1 at joint
+//      between; bones 0.. up to the highest named, chained, bone 1 at joint;
+//      or "tree": [{"parent": p, "joint": [x, y, z]}, ...] lists each bone
+//      (the root first, without parent) under a lower parent at its pivot
 #include "tools/lib/ModelWriter.h"
 #include "tools/lib/ToolFiles.h"
 

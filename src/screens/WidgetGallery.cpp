@@ -18,6 +18,8 @@
 #include "logic/home/LogicGameHome.h"
 #include "screens/ScreenServices.h"
 #include "screens/ToolTip.h"
+#include "visual/menu/RendererProgress.h"
+#include "visual/menu/UINodeItemAvatar.h"
 
 namespace kv {
 
@@ -126,6 +128,8 @@ bool WidgetGallery::build(int32_t page, f::UINode* root)
     case TooltipContent: buildTooltipContent(root); return true;
     case CardRarities:
     case CardLooks: return buildCards(page, root);
+    case Avatar: UINodeItemAvatar::create(darkBox(root, 0, 0, 420, 420)); return true;
+    case Road: buildRoad(root); return true;
     default: return false;
     }
 }
@@ -138,6 +142,30 @@ void WidgetGallery::clear(f::UINode* root)
     m_cards.clear();
     m_home.reset();
     m_avatar.reset();
+    if (m_roadRenderer) m_roadRenderer->stop();
+}
+
+void WidgetGallery::buildRoad(f::UINode* root)
+{
+    // The local player and friends on a generated road: four beyond its
+    // regular nodes stand on the last four by rank, a fifth is left out.
+    m_road = std::make_unique<StraightProgressRoad>(13);
+    if (!m_roadRenderer) m_roadRenderer = std::make_unique<RendererProgress>();
+    m_roadRenderer->start(m_road.get(), {50, 125, 400}, {0, 175, 225}, 3);
+    m_roadRenderer->setLocalTrophies(200);
+    m_roadRenderer->setSeasonSecondsLeft(2 * 86400 + 5 * 3600);
+    auto friendOf = [](int64_t id, int32_t trophies, const char* name) {
+        return RendererProgress::Player::of(id, trophies, name, id == 1 ? 4 : 0x10);
+    };
+    m_roadRenderer->setPlayers({friendOf(1, 200, "Me"), friendOf(2, 300, "Ann"), friendOf(3, 400, "Bob"),
+                                friendOf(4, 500, "Cid"), friendOf(5, 600, "Dan"), friendOf(6, 700, "Eve")});
+    m_roadRenderer->setScroll(12.0f);
+    auto* node = new f::UINode();
+    // The whole screen.
+    node->w = f::g_screenMetrics.uiWidth > 0.0f ? f::g_screenMetrics.uiWidth : 1136.0f;
+    node->h = f::g_screenMetrics.uiHeight > 0.0f ? f::g_screenMetrics.uiHeight : 640.0f;
+    node->setCustomRenderer(m_roadRenderer.get());
+    root->addChild(node);
 }
 
 LogicSpell* WidgetGallery::own(int32_t unit, int32_t level, int32_t count, bool isNew, int32_t score)

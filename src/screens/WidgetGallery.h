@@ -18,13 +18,25 @@ class UINode;
 
 namespace kv {
 
+class ProgressRoad;
+class RendererProgress;
+
 // The overlay widgets side by side on fixed pages: tooltips on each side of
 // their anchors, a content tooltip without its box, cards of every rarity
-// and look with their bars. The same pages are the widgets' golden
+// and look with their bars, the player's 3-D leader, the trophy road's
+// figures on a generated road. The same pages are the widgets' golden
 // pictures and a debug state of the application.
 class WidgetGallery {
 public:
-    enum Page { TooltipSides = 0, TooltipContent = 1, CardRarities = 2, CardLooks = 3, PageCount = 4 };
+    enum Page {
+        TooltipSides = 0,
+        TooltipContent = 1,
+        CardRarities = 2,
+        CardLooks = 3,
+        Avatar = 4,
+        Road = 5,
+        PageCount = 6
+    };
 
     WidgetGallery();
     ~WidgetGallery();
@@ -47,7 +59,11 @@ private:
     CardEntry& place(f::UINode* root, int32_t unit, int32_t column, int32_t row, uint32_t flags);
     LogicSpell* own(int32_t unit, int32_t level, int32_t count, bool isNew, int32_t score);
 
+    void buildRoad(f::UINode* root);
+
     f::UINode* m_templates = nullptr;
+    std::unique_ptr<ProgressRoad> m_road;
+    std::unique_ptr<RendererProgress> m_roadRenderer;
     std::unique_ptr<LogicClientAvatar> m_avatar;
     std::unique_ptr<LogicGameHome> m_home;
     std::vector<CardEntry> m_cards;

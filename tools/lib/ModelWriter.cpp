@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <array>
 #include <cstring>
 
 namespace kv {
@@ -540,10 +541,62 @@ bool readParts(const Json::Value& parts, ModelWriter::Mesh& mesh, std::string& e
     return true;
 }
 
+// The bone below parent index `of`, with every bone whose parent it is.
+ModelWriter::Bone treeBone(const std::vector<int>& parents, const std::vector<std::array<float, 3>>& joints, size_t of)
+{
+    ModelWriter::Bone bone;
+    bone.index = static_cast<uint8_t>(of);
+    std::memcpy(bone.position, joints[of].data(), sizeof bone.position);
+    for (size_t i = 0; i < parents.size(); ++i) {
+        if (parents[i] == static_cast<int>(of)) {
+            bone.children.push_back(treeBone(parents, joints, i));
+        }
+    }
+    return bone;
+}
+
+// "tree": [{"parent": p, "joint": [x, y, z]}, ...]: bone i's parent (bone 0
+// is the root and names none; every other names a lower bone, so the tree
+// has no loop) and its pivot in model space; it covers every bone a part
+// names.
+bool readBoneTree(const Json::Value& tree, uint8_t highestBone, ModelWriter::Bone& root, std::string& error)
+{
+    if (!tree.isArray() || tree.empty() || tree.size() > 16 || tree.size() <= highestBone) {
+        error = "tree lists 1..16 bones, every bone a part names among them";
+        return false;
+    }
+    std::vector<int> parents(tree.size(), -1);
+    std::vector<std::array<float, 3>> joints(tree.size(), std::array<float, 3>{0.0f, 0.0f, 0.0f});
+    for (Json::ArrayIndex i = 0; i < tree.size(); ++i) {
+        const Json::Value& bone = tree[i];
+        const std::string where = "tree bone " + std::to_string(i) + ": ";
+        if (!bone.isObject()) {
+            error = where + "a bone is {\"parent\": p, \"joint\": [x, y, z]}";
+            return false;
+        }
+        if (i > 0) {
+            if (!bone["parent"].isUInt() || bone["parent"].asUInt() >= i) {
+                error = where + "parent is a lower bone";
+                return false;
+            }
+            parents[i] = static_cast<int>(bone["parent"].asUInt());
+        } else if (bone.isMember("parent")) {
+            error = where + "the root has no parent";
+            return false;
+        }
+        if (bone.isMember("joint") && !readFloats(bone["joint"], 3, joints[i].data())) {
+            error = where + "joint is [x, y, z]";
+            return false;
+        }
+    }
+    root = treeBone(parents, joints, 0);
+    return true;
+}
+
 // "skin": {"parts": [...], "bend": [y0, y1], "joint": [x, y, z]}: the
 // parts' vertices on two bones each; the bone tree is bone 0 at the origin
 // with bones 1.. up to the highest one named chained below it, the first at
-// the joint.
+// the joint; or, with "tree", the bones as it lists them.
 bool readSkin(const Json::Value& source, ModelWriter::Mesh& mesh, ModelWriter::Bone& root, std::string& error)
 {
     ModelBend bend;
@@ -562,6 +615,9 @@ bool readSkin(const Json::Value& source, ModelWriter::Mesh& mesh, ModelWriter::B
     }
     if (!readParts(source["parts"], mesh, error, &bend)) {
         return false;
+    }
+    if (source.isMember("tree")) {
+        return readBoneTree(source["tree"], bend.highestBone, root, error);
     }
     root = ModelWriter::Bone{};
     ModelWriter::Bone* parent = &root;

@@ -78,7 +78,8 @@ void AnimationPlayer::sampleTrack(const Animation& animation, int track, float t
     const AnimationKey& n = keys[static_cast<size_t>(c + 1 < count ? c + 1 : 0)];
     const float nextTime = n.time < k.time ? duration : n.time;
     const float span = nextTime - k.time;
-    float w = span != 0.0f ? (t - k.time) / span : t - k.time;
+    // Before the first key the cursor holds it (the span is not run backwards).
+    float w = t < k.time ? 0.0f : (span != 0.0f ? (t - k.time) / span : t - k.time);
     if (k.easing != 0) {
         w = easingFunction(k.easing)(w, 0.0f, 1.0f, 0.3f);
     }

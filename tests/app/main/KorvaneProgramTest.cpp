@@ -286,7 +286,8 @@ float smallestTextOf(const std::string& output, const std::string& picture)
 
 #if KV_DEBUG_COMMANDS
 // The overlay widgets' gallery opened by the script's debug push, a tap
-// turning each page: the tooltips and the cards look as their goldens.
+// turning each page: the tooltips, the cards, the player's 3-D leader and
+// the trophy road's figures look as their goldens.
 TEST_F(KorvaneProgram, TheWidgetGalleryShowsTheOverlayGoldens)
 {
     // A new player first accepts the terms (the alert's button).
@@ -297,9 +298,13 @@ TEST_F(KorvaneProgram, TheWidgetGalleryShowsTheOverlayGoldens)
                                            "5500 mouse down 10 10\n5550 mouse up 10 10\n"
                                            "7000 mouse down 10 10\n7050 mouse up 10 10\n"
                                            "8500 mouse down 10 10\n8550 mouse up 10 10\n"
-                                           "10500 quit\n");
+                                           "10000 mouse down 10 10\n10050 mouse up 10 10\n"
+                                           "11500 mouse down 10 10\n11550 mouse up 10 10\n"
+                                           "13500 quit\n");
+    // The leader's page a second after it opened: between its first two blinks.
     const char* shots[][2] = {{"tooltip_sides", "300"}, {"tooltip_content", "390"}, {"card_rarities", "480"},
-                              {"card_looks", "570"}};
+                              {"card_looks", "570"}, {"leader_avatar", "660"},
+                              {"trophy_road", "750"}};
     std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--script", script,
                                           "--screenshot-dir", folder};
     for (const auto& shot : shots) {

@@ -255,4 +255,29 @@ TEST(AnimationPlayer, SamplesTracksAndWrapsOrStops)
     EXPECT_FALSE(none.advance(1.0f));
 }
 
+// A time before a track's first key holds that key (the cursor stays on
+// it) rather than running the first span backwards past it.
+TEST(AnimationPlayer, ATimeBeforeTheFirstKeyHoldsIt)
+{
+    kv::Animation late;
+    late.duration = 1.0f;
+    late.addTracks(1);
+    late.tracks[0].resize(2);
+    kv::AnimationKey& first = late.tracks[0][0];
+    first.time = 0.3f;
+    first.flags = kv::AnimationKey::HAS_ROTATION | kv::AnimationKey::HAS_TRANSLATION;
+    first.translation[0] = 1.0f;
+    kv::AnimationKey& second = late.tracks[0][1];
+    second.time = 0.6f;
+    second.flags = kv::AnimationKey::HAS_ROTATION | kv::AnimationKey::HAS_TRANSLATION;
+    second.translation[0] = 4.0f;
+    kv::AnimationPlayer::Pose pose;
+    pose.cursor = 1;
+    kv::AnimationPlayer::sampleTrack(late, 0, 0.1f, pose);
+    EXPECT_EQ(pose.cursor, 0);
+    EXPECT_FLOAT_EQ(pose.translation[0], 1.0f);
+    kv::AnimationPlayer::sampleTrack(late, 0, 0.45f, pose);
+    EXPECT_FLOAT_EQ(pose.translation[0], 2.5f);
+}
+
 } // namespace

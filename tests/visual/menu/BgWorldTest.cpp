@@ -12,7 +12,6 @@
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "engine/gfx/GlApi.h"
-#include "support/gfx/GfxTestFixture.h"
 #include "visual/menu/BgWorld.h"
 #include "visual/menu/ChestModels.h"
 #include "visual/render/PostEffectTarget.h"
@@ -21,20 +20,15 @@
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/TeamDressing.h"
-#include "../world/DrawnWorldGraphics.h"
+#include "MenuDrawing.h"
 
 namespace {
 
-class BgWorldTest : public kvtest::GfxTest {
+class BgWorldTest : public menutest::MenuDrawingTest {
 protected:
     void SetUp() override
     {
-        kvtest::GfxTest::SetUp();
-        startGraphics(0, true);
-        worldtest::startWorldGraphics();
-        worldtest::startWorldTextures();
-        // The 2-D quad, as the application makes it at start-up.
-        f::Draw2D::init();
+        menutest::MenuDrawingTest::SetUp();
         kv::setBattleViewport(float(kvtest::HeadlessGl::kWidth), float(kvtest::HeadlessGl::kHeight));
     }
     void TearDown() override
@@ -44,9 +38,7 @@ protected:
         kv::stopBattle();
         kv::setNextBattleMode(0);
         kv::setBattleViewport(568.0f, 320.0f);
-        worldtest::stopWorldTextures();
-        worldtest::stopWorldGraphics();
-        kvtest::GfxTest::TearDown();
+        menutest::MenuDrawingTest::TearDown();
     }
 
     // Frames as the hub runs them (resting on the main tab), then one drawn.

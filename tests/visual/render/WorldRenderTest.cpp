@@ -10,6 +10,7 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
+#include "foundation/models/AnimationPlayer.h"
 #include "foundation/resources/ResourcePack.h"
 #include "support/HeadlessDataFixture.h"
 #include "visual/render/BodyQueues.h"
@@ -299,21 +300,13 @@ TEST_F(WorldRenderTest, LeaderLayerPosesTheSkinnedFigureAndItsAttachment) {
     auto* component = static_cast<kv::CompLeader*>(leader->getComponent(kv::CompLeader::TYPE));
     ASSERT_NE(component->animationPlayer(), nullptr);
     ASSERT_NE(component->animationPlayer()->animation(), nullptr);
-    // The leader drawn in the leader layer, its figure given a skeleton
-    // (root, body, head) for the test.
+    // The leader drawn in the leader layer: its figure is skinned on the
+    // leader's 16-bone tree (the head hangs from the body).
     leader->visual->setSavedWord(1, 10);
     kv::ResourceObject* figure = kv::Resources::get(leader->resourceIndex);
     ASSERT_NE(figure, nullptr);
-    ASSERT_EQ(figure->m_skin, nullptr);
-    figure->m_skin = std::make_unique<kv::ModelSkin>();
-    figure->m_skin->m_root = std::make_unique<kv::ModelSkin::BoneNode>();
-    auto body = std::make_unique<kv::ModelSkin::BoneNode>();
-    body->boneIndex = 1;
-    auto head = std::make_unique<kv::ModelSkin::BoneNode>();
-    head->boneIndex = 6;
-    body->children.push_back(std::move(head));
-    figure->m_skin->m_root->children.push_back(std::move(body));
-    figure->m_skin->m_nodeCount = 7;
+    ASSERT_NE(figure->m_skin, nullptr);
+    ASSERT_EQ(figure->m_skin->m_nodeCount, 16);
     for (int e = 0; e < 16; ++e) component->matrix()[e] = 0.0f;
     battle.step();
     ASSERT_EQ(battle.world()->activeWorld().layer(10).size(), 1u);
@@ -321,11 +314,10 @@ TEST_F(WorldRenderTest, LeaderLayerPosesTheSkinnedFigureAndItsAttachment) {
     const std::vector<std::string> lines = frame.log.only({"use 33", "a11"});
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "use 33");
-    EXPECT_EQ(lines[1], "a11 7");
-    // The attachment the face draws with is the body's posed bone (the head has no track).
-    for (int e = 0; e < 16; ++e) EXPECT_EQ(component->matrix()[e], figure->m_skin->m_bones[1][e]) << e;
+    EXPECT_EQ(lines[1], "a11 16");
+    // The attachment the face draws with follows the body's posed bone (the head has no track).
+    for (int e = 0; e < 16; ++e) EXPECT_NEAR(component->matrix()[e], figure->m_skin->m_bones[1][e], 1e-6f) << e;
     EXPECT_NE(figure->m_skin->m_bones[1][15], 0.0f);
-    figure->m_skin.reset();
 }
 
 }  // namespace

@@ -182,6 +182,31 @@ TEST(ModelPartsTest, SkinnedPartsBlendTwoBonesByHeight) {
     EXPECT_FLOAT_EQ(jointed.m_skin->m_root->children[0]->position[1], -0.1f);
 }
 
+// A listed tree keeps each bone under its parent with its pivot, so that a
+// figure's arms and head hang from its body rather than from one chain.
+TEST(ModelPartsTest, SkinTreeHangsEachBoneFromItsParent) {
+    kv::ResourceObject object;
+    std::string error;
+    ASSERT_TRUE(modelPartsRead(R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "bones": [2, 3]}], "tree": [
+        {}, {"parent": 0, "joint": [0, 1, 0]}, {"parent": 1, "joint": [-1, 2, 0]}, {"parent": 1, "joint": [1, 2, 0]},
+        {"parent": 0}]}})",
+                               object, error))
+        << error;
+    ASSERT_TRUE(object.m_skin && object.m_skin->m_root);
+    const kv::ModelSkin::BoneNode& root = *object.m_skin->m_root;
+    EXPECT_EQ(object.m_skin->m_nodeCount, 5);
+    ASSERT_EQ(root.children.size(), 2u);
+    EXPECT_EQ(root.children[0]->boneIndex, 1);
+    EXPECT_EQ(root.children[1]->boneIndex, 4);
+    const kv::ModelSkin::BoneNode& body = *root.children[0];
+    ASSERT_EQ(body.children.size(), 2u);
+    EXPECT_EQ(body.children[0]->boneIndex, 2);
+    EXPECT_EQ(body.children[1]->boneIndex, 3);
+    EXPECT_FLOAT_EQ(body.children[0]->position[0], -1.0f);
+    EXPECT_FLOAT_EQ(body.children[1]->position[1], 2.0f);
+    EXPECT_EQ(body.children[1]->parent, &body);
+}
+
 TEST(ModelPartsTest, MalformedSkinsNameTheirFault) {
     const char* const bad[] = {
         R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "bones": [0, 16]}]}})",
@@ -190,6 +215,12 @@ TEST(ModelPartsTest, MalformedSkinsNameTheirFault) {
         R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1]}], "bend": [1, 0]}})",
         R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1]}], "joint": [1, 0]}})",
         R"({"skin": {"box": [0, 0, 0, 1, 1, 1]}})",
+        // A tree's bones name a lower parent, the root none, and cover the parts' bones.
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1]}], "tree": [{}, {"parent": 1}]}})",
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1]}], "tree": [{"parent": 0}, {"parent": 0}]}})",
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1], "bones": [0, 2]}], "tree": [{}, {"parent": 0}]}})",
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1]}], "tree": [{}, {"parent": 0, "joint": [1]}]}})",
+        R"({"skin": {"parts": [{"box": [0, 0, 0, 1, 1, 1]}], "tree": []}})",
     };
     for (const char* text : bad) {
         kv::ResourceObject object;
