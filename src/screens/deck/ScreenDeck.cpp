@@ -10,6 +10,7 @@
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIHost.h"
 #include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UIReadableText.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
@@ -119,7 +120,8 @@ void deleteDeckNode(f::UINode*& node)
 // The card a deck slot or cell shows, drawn alone at a place and scale.
 void drawCardAt(f::UINode* node, float x, float y, float scale, float alpha)
 {
-    if (node == nullptr) {
+    // A card shrunk away is not drawn (some of its parts keep their size).
+    if (node == nullptr || alpha < 0.02f) {
         return;
     }
     node->x = x;
@@ -531,9 +533,16 @@ void ScreenDeck::refreshAverageCost()
     if (value == nullptr || text == nullptr || icon == nullptr) {
         return;
     }
+    // As drawn: small texts are drawn larger to stay readable.
     const auto width = [](f::UINode* label) {
         auto* item = dynamic_cast<f::UINodeItemText*>(label);
-        return item != nullptr ? item->getTextWidth() : label->w;
+        if (item == nullptr || item->textDef == nullptr || item->textDef->font == nullptr) {
+            return label->w;
+        }
+        float sx = item->textDef->scale[0];
+        float sy = item->textDef->scale[1];
+        f::Ui::makeReadable(*item->textDef->font, sx, sy);
+        return item->textDef->font->measureText(item->text.c_str(), sx, sy);
     };
     const float wt = width(text);
     const float wv = width(value);
