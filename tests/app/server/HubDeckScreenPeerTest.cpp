@@ -107,4 +107,26 @@ TEST_F(HubDeckScreenPeer, AnotherDecksTabSelectsItOnTheServer)
     EXPECT_EQ(home()->getSelectedDeck(), 2);
 }
 
+// 19 cards and a selected deck beyond the three tabs they give, saved decks
+// of cards not owned, repeated or short: the tab shows, reads nothing outside
+// its tables, and chooses its last tab on the server.
+TEST_F(HubDeckScreenPeer, DamagedSavedDecksStillShowTheTab)
+{
+    startAs("deck_bad_saved");
+    ASSERT_NE(home(), nullptr);
+    ASSERT_EQ(home()->getSpellCount(), 19);
+    kv::StateMain::instance()->selectTab(kv::ScreenDeck::Tab);
+    ASSERT_TRUE(framesUntil([] { return home()->getSelectedDeck() == 2; }));
+    EXPECT_FALSE(logged("command 501 failed"));
+    ASSERT_NE(deck(), nullptr);
+    ASSERT_EQ(deck()->tabs().size(), 3u);
+    f::UINode* tab = deck()->tabs()[1];
+    tab->getListener()->invoke(tab, f::UIFunctorBase::Up, nullptr);
+    ASSERT_TRUE(framesUntil([] { return home()->getSelectedDeck() == 1; }));
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_EQ(deck()->deckEntries().size(), 8u);
+    EXPECT_EQ(deck()->tabs().size(), 3u);
+}
+
 }  // namespace
