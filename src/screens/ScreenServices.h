@@ -239,6 +239,8 @@ public:
 ScreenServices& screenServices();
 // Null installs the null form again.
 void setScreenServices(ScreenServices* services);
+// A plain toast of a numbered language text (style 1, white, 2 s).
+void showNotice(int32_t textIndex);
 
 // Every call as a line ("push 12 1", "toast 1784"), with settable answers.
 class RecordingScreenServices : public ScreenServices {

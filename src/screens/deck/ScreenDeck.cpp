@@ -92,16 +92,6 @@ int32_t deckMana(int32_t unitId)
     return unit != nullptr ? unit->m_manaCostSlots : 0;
 }
 
-void deckToast(int32_t textIndex)
-{
-    ToastRequest request;
-    request.style = 1;
-    request.text = Localization::getTextByIndex(textIndex).c_str();
-    request.seconds = 2.0f;
-    request.fade = 0.3f;
-    screenServices().showToast(request);
-}
-
 void setDeckFrame(f::UINode* node, int32_t frame)
 {
     if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
@@ -723,7 +713,7 @@ void ScreenDeck::onListItemClicked(int32_t index)
                 onSortClicked();
             }
             break;
-        case ComingSoon: deckToast(kTextComingSoon); break;
+        case ComingSoon: showNotice(kTextComingSoon); break;
         default: break;
     }
 }
@@ -742,7 +732,7 @@ void ScreenDeck::onSortClicked()
 void ScreenDeck::openCardInfo(int32_t unitId)
 {
     if (unitId == -1) {
-        deckToast(kTextNoCard);
+        showNotice(kTextNoCard);
         return;
     }
     screenServices().openCardInfo(unitId, true);
@@ -751,7 +741,7 @@ void ScreenDeck::openCardInfo(int32_t unitId)
 void ScreenDeck::openLockedCardInfo(int32_t unitId)
 {
     if (unitId == -1) {
-        deckToast(kTextNoCard);
+        showNotice(kTextNoCard);
         return;
     }
     screenServices().openCardInfo(unitId, false);

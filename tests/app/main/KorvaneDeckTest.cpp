@@ -22,30 +22,6 @@
 
 namespace {
 
-// Averages 2 x 2 blocks.
-f::ImageBuffer half(const f::ImageBuffer& image)
-{
-    constexpr int32_t factor = 2;
-    f::ImageBuffer out;
-    out.width = image.width / factor;
-    out.height = image.height / factor;
-    out.format = 0;
-    if (!out.allocate())
-        return out;
-    for (int32_t y = 0; y < out.height; ++y) {
-        for (int32_t x = 0; x < out.width; ++x) {
-            for (int32_t c = 0; c < 4; ++c) {
-                int32_t sum = 0;
-                for (int32_t dy = 0; dy < factor; ++dy)
-                    for (int32_t dx = 0; dx < factor; ++dx)
-                        sum += image.pixels[(static_cast<size_t>(y * factor + dy) * image.width + (x * factor + dx)) * 4 + c];
-                out.pixels[(static_cast<size_t>(y) * out.width + x) * 4 + c] = static_cast<uint8_t>(sum / (factor * factor));
-            }
-        }
-    }
-    return out;
-}
-
 // The saved home of an account of the server's folder (null: none).
 OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
 {
@@ -69,13 +45,9 @@ class KorvaneDeck : public gamepeer::GamePeerFixture {};
 
 TEST_F(KorvaneDeck, ScriptedSwapSortAndDeckChoice)
 {
-    const std::string documents = m_home + "/korvane";
-    std::filesystem::create_directories(documents);
-    f::File::setUserDirectories(documents.c_str(), documents.c_str());
-    const accountfixtures::Written written =
-        accountfixtures::writeAccountFile("hub_chests", documents + "/server", 1);
-    f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("hub_chests", m_home);
     ASSERT_TRUE(written.ok) << written.refusal;
+    const std::string documents = m_home + "/korvane";
     OwnHomeDataMessage::OwnedHome before = savedHome(documents + "/server", 1);
     ASSERT_NE(before, nullptr);
     const int32_t leaving = before->getSpellDeck()->getSpell(3)->getDataId();
@@ -121,7 +93,7 @@ TEST_F(KorvaneDeck, ScriptedSwapSortAndDeckChoice)
         SCOPED_TRACE(name);
         f::ImageBuffer picture;
         ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + name + ".png", picture)) << output;
-        EXPECT_TRUE(kvtest::matchesGolden(half(picture), std::string("screens/golden/deck_") + name + ".png",
+        EXPECT_TRUE(kvtest::matchesGolden(kvtest::shrinkImage(picture, 2), std::string("screens/golden/deck_") + name + ".png",
                                           kvtest::GoldenTolerance{8, 0.02}));
     }
 }

@@ -15,15 +15,6 @@ namespace {
 
 class HubDeckScreenPeer : public gamepeer::GamePeerFixture {
 protected:
-    void startAs(const std::string& fixture)
-    {
-        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, m_home + "/server", 1);
-        ASSERT_TRUE(written.ok) << written.refusal;
-        startServer();
-        startGame();
-        for (int i = 0; i < 12 || f::StateMachine::isTransitioning(); ++i)
-            frame();
-    }
     static LogicGameHome* home()
     {
         const kv::ClientLogic* logic = kv::flowServices().clientLogic();
