@@ -4,10 +4,15 @@
 // arrive), and another deck's tab selects that deck there.
 #include "support/app/GamePeerFixture.h"
 
+#include <algorithm>
+
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
+#include "app/platform/AppClientSeams.h"
+#include "foundation/localisation/Localization.h"
 #include "menus/hub/StateMain.h"
+#include "screens/ToolTip.h"
 #include "screens/deck/ScreenDeck.h"
 #include "support/app/AccountFixtures.h"
 
@@ -118,6 +123,35 @@ TEST_F(HubDeckScreenPeer, DamagedSavedDecksStillShowTheTab)
         frame();
     EXPECT_EQ(deck()->deckEntries().size(), 8u);
     EXPECT_EQ(deck()->tabs().size(), 3u);
+}
+
+// A coming-soon place answers with its toast; the matchmaking screen reads
+// the deck's balance look and explains the squad trophies as the tab does.
+TEST_F(HubDeckScreenPeer, ComingSoonToastAndTheSquadLookForMatchmaking)
+{
+    startAs("hub_chests");
+    kv::StateMain::instance()->selectTab(kv::ScreenDeck::Tab);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    ASSERT_NE(deck(), nullptr);
+    int32_t soon = -1;
+    for (size_t i = 0; i < deck()->rows().size(); ++i) {
+        if (soon < 0 && deck()->rows()[i].type == kv::deckrules::ComingSoon)
+            soon = static_cast<int32_t>(i);
+    }
+    ASSERT_GE(soon, 0);
+    const size_t before = kv::appClientPlatform().toasts().size();
+    deck()->onListItemClicked(soon);
+    ASSERT_EQ(kv::appClientPlatform().toasts().size(), std::min(before + 1, kv::AppClientPlatform::KeptToasts));
+    EXPECT_EQ(kv::appClientPlatform().toasts().back().text, kv::Localization::getTextByIndex(999).c_str());
+
+    const kv::FlowServices::SquadLook look = kv::flowServices().squadLook();
+    EXPECT_EQ(static_cast<int32_t>(look.trophyFrame), kv::ScreenDeck::getSquadTrophyIcon());
+    EXPECT_GE(look.trophyFrame, 78u);
+    EXPECT_LE(look.trophyFrame, 80u);
+    const size_t tips = kv::ToolTipManager::openCount();
+    kv::flowServices().showTooltip("SQUAD_TROPHIES");
+    EXPECT_EQ(kv::ToolTipManager::openCount(), tips + 1);
 }
 
 }  // namespace

@@ -465,4 +465,31 @@ TEST_F(ScreenDeckTest, ASwapThatCannotBeSentShowsTheHomeAgainAfterTheFlight)
     EXPECT_EQ(kv::webProfile().flags & 0x4, 0);
 }
 
+// A press of an owned card picks it once it has lasted 251 ms (measured
+// from the first frame that drew it pressed); a shorter one does not.
+TEST_F(ScreenDeckTest, APressPicksTheCardAt251Milliseconds)
+{
+    screen->enter(false);
+    const int32_t cell = rowOf(Owned);
+    ASSERT_GE(cell, 0);
+    const float colour[4] = {1, 1, 1, 1};
+    const f::Vector3 at{900.0f, 300.0f, 0.0f};
+    const auto draw = [&](int64_t ms, bool pressed) {
+        host.ms = ms;
+        screen->drawItem(cell, at, f::Size2{140.0f, 121.0f}, colour, pressed, 1.0f);
+    };
+    draw(5000, true);
+    draw(5250, true);
+    EXPECT_EQ(screen->pickedRow(), 0);
+    draw(5260, false);
+    draw(5300, true);
+    draw(5550, true);
+    EXPECT_EQ(screen->pickedRow(), 0) << "the press began again";
+    draw(5551, true);
+    EXPECT_EQ(screen->pickedRow(), cell);
+    EXPECT_EQ(services.touchOwner, screen.get());
+    EXPECT_EQ(services.count("sound 133"), 1);
+    EXPECT_EQ(screen->swapState(), kv::ScreenDeck::Idle) << "the card follows the finger";
+}
+
 }  // namespace
