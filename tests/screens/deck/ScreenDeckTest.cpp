@@ -27,7 +27,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "support/logic/ClientLogicFixture.h"
 #include "support/ui/MenuPacks.h"
-#include "support/ui/RecordingUIHost.h"
+#include "support/ui/HubScreenFixture.h"
 
 namespace {
 
@@ -143,8 +143,9 @@ TEST(DeckRules, AverageCostAndSelectedDeck)
     }
 }
 
-class ScreenDeckTest : public clienttest::ClientLogicTest {
+class ScreenDeckTest : public uitest::HubScreenTest<kv::ScreenDeck> {
 protected:
+    ScreenDeckTest() : uitest::HubScreenTest<kv::ScreenDeck>("/ui/menu/screen/deck.txt", "SCREEN1") {}
     static void SetUpTestSuite()
     {
         uitest::openMenuPacks();
@@ -166,39 +167,8 @@ protected:
     }
     void SetUp() override
     {
-        clienttest::ClientLogicTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        f::setScreenSize(1334, 750, 1.0f);
-        kv::webProfile().flags = 0;
         kv::ScreenDeck::sortMode() = 0;
-        services.logic = &logic;
-        kv::setScreenServices(&services);
-        f::setUIHost(&host);
-        std::string error;
-        ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/menu/screen/deck.txt", &root, true, &error)) << error;
-        page = root.findChild("SCREEN1", true);
-        ASSERT_NE(page, nullptr);
-        screen = std::make_unique<kv::ScreenDeck>();
-        screen->loadIntoParent(page, 1.0f);
-    }
-    void TearDown() override
-    {
-        screen->unload();
-        screen.reset();
-        root.removeAllChildren(true, true);
-        f::UINode::processDeferred();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        kv::webProfile().flags = 0;
-        clienttest::ClientLogicTest::TearDown();
-    }
-    void frames(int count, float dt = 1.0f / 60.0f)
-    {
-        for (int i = 0; i < count; ++i) {
-            screen->update(dt);
-        }
+        uitest::HubScreenTest<kv::ScreenDeck>::SetUp();
     }
     int32_t rowOf(int32_t type, int32_t index = 0) const
     {
@@ -253,11 +223,6 @@ protected:
     // The hub's touches in UI units (the screen's scale is 1).
     void dropAt(float x, float y) { screen->ownerTouchUp(0, x, y); }
 
-    kv::RecordingScreenServices services;
-    uitest::RecordingUIHost host;
-    f::UINode root;
-    f::UINode* page = nullptr;
-    std::unique_ptr<kv::ScreenDeck> screen;
 };
 
 TEST_F(ScreenDeckTest, EntriesRowsAndFoundCountFollowTheHome)
