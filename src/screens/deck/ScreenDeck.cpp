@@ -168,6 +168,7 @@ void ScreenDeck::loadIntoParent(f::UINode* parent, float)
     mainnodes::bind(m_train, this, &ScreenDeck::onTrain);
     m_squadTrophies = mainnodes::find(parent, "SQUAD_TROPHIES");
     mainnodes::bind(m_squadTrophies, this, &ScreenDeck::onSquadTrophies);
+    // Looked up when drawn; a missing one is reported here once.
     mainnodes::find(parent, "SQUAD_TROPHY");
     mainnodes::find(parent, "TROPHY_ICON");
 }
