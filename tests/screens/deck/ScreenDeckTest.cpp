@@ -14,7 +14,9 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/localisation/Localization.h"
+#include "logic/avatar/LogicClientAvatar.h"
 #include "logic/cards/LogicSpell.h"
+#include "logic/home/records/LogicTutorialProgress.h"
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/commands/home/LogicSelectDeckCommand.h"
@@ -455,6 +457,46 @@ TEST_F(ScreenDeckTest, APressPicksTheCardAt251Milliseconds)
     EXPECT_EQ(services.touchOwner, screen.get());
     EXPECT_EQ(services.count("sound 133"), 1);
     EXPECT_EQ(screen->swapState(), kv::ScreenDeck::Idle) << "the card follows the finger";
+}
+
+int32_t frameOf(const f::UINode* node)
+{
+    const auto* sprite = dynamic_cast<const f::UINodeItemSprite*>(node);
+    return sprite != nullptr ? sprite->frame : -1;
+}
+
+// The deck's balance shows on its tab, the squad trophies and the
+// matchmaking's read-outs; during the tutorial the tabs show none and there
+// is no training.
+TEST_F(ScreenDeckTest, BalanceLookAfterTheTutorialOnly)
+{
+    ownCards(20);
+    // Every card far below the average trophies per card.
+    for (int32_t i = 0; i < clientHome()->getSpellCollection()->getSpellCount(); ++i)
+        clientHome()->getSpellCollection()->getSpellAt(i)->setScore(100);
+    for (int32_t slot = 0; slot < 8; ++slot) {
+        if (LogicSpell* spell = clientHome()->getSpellDeck()->getSpell(slot))
+            spell->setScore(100);
+    }
+    clientHome()->getAvatar()->setScore(200 * clientHome()->getSpellCount());
+    screen->enter(false);
+    const int32_t selected = clientHome()->getSelectedDeck();
+    ASSERT_EQ(screen->tabs().size(), 5u);
+    EXPECT_EQ(frameOf(screen->tabs()[static_cast<size_t>(selected)]), 198);
+    EXPECT_EQ(kv::ScreenDeck::getSquadTrophyIcon(), 78);
+    EXPECT_EQ(kv::ScreenDeck::getSquadTrophyText(), kv::Localization::getTextByIndex(944).c_str());
+    float colour[4] = {};
+    kv::ScreenDeck::getSquadTrophyColour(colour);
+    EXPECT_EQ(colour[0], 0.25f);
+    EXPECT_EQ(frameOf(root.findChild("TROPHY_ICON", true)), 78);
+    EXPECT_TRUE(kv::mainnodes::shown(root.findChild("TRAIN", true)));
+
+    clientHome()->getTutorialProgress()->reset();
+    ASSERT_FALSE(logic.isTutorialComplete());
+    screen->refresh();
+    for (size_t i = 0; i < screen->tabs().size(); ++i)
+        EXPECT_EQ(frameOf(screen->tabs()[i]), static_cast<int32_t>(i) == selected ? 200 : 197) << i;
+    EXPECT_FALSE(kv::mainnodes::shown(root.findChild("TRAIN", true)));
 }
 
 }  // namespace
