@@ -5,6 +5,8 @@
 
 #include "battle/match/MatchSettings.h"
 #include "engine/ui/UINode.h"
+#include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 
 namespace kv {
 
@@ -20,6 +22,13 @@ ScreenServices& screenServices() { return *g_screenServices; }
 void setScreenServices(ScreenServices* services)
 {
     g_screenServices = services != nullptr ? services : &g_nullScreenServices;
+}
+
+void showNotice(int32_t textIndex)
+{
+    ToastRequest toast;
+    toast.text = Localization::getTextByIndex(textIndex).c_str();
+    screenServices().showToast(toast);
 }
 
 bool RecordingScreenServices::called(const std::string& line) const

@@ -15,6 +15,7 @@ class LogicHome;
 namespace kv {
 
 class ClientLogic;
+class ScreenStateI;
 struct MatchSettings;
 
 // The shop confirmation (state 26) as a chest panel asks for it: mode 100
@@ -230,11 +231,20 @@ public:
     // A new home (or a purchase) asked the bar to show the home's values
     // again; taken: false afterwards.
     virtual bool takeResourceBarRefresh() { return false; }
+
+    // The deck tab's: the hub gives its touches to owner until the drag
+    // ends (then it settles on its tab); the card information menu (state 1)
+    // for a card, owned or not.
+    virtual void setHubTouchOwner(ScreenStateI* /*owner*/) {}
+    virtual void endHubTouchOwner() {}
+    virtual void openCardInfo(int32_t /*unit*/, bool /*owned*/) {}
 };
 
 ScreenServices& screenServices();
 // Null installs the null form again.
 void setScreenServices(ScreenServices* services);
+// A plain toast of a numbered language text (style 1, white, 2 s).
+void showNotice(int32_t textIndex);
 
 // Every call as a line ("push 12 1", "toast 1784"), with settable answers.
 class RecordingScreenServices : public ScreenServices {
@@ -362,6 +372,21 @@ public:
     void raiseStoryBadgeRefresh() override { note("story badge"); }
     // The training options last asked for.
     std::vector<int32_t> trainingOptions;
+    ScreenStateI* touchOwner = nullptr;
+    void setHubTouchOwner(ScreenStateI* owner) override
+    {
+        touchOwner = owner;
+        note("touch owner");
+    }
+    void endHubTouchOwner() override
+    {
+        touchOwner = nullptr;
+        note("end drag");
+    }
+    void openCardInfo(int32_t unit, bool owned) override
+    {
+        note("card info " + std::to_string(unit) + (owned ? " owned" : " locked"));
+    }
 };
 
 }  // namespace kv

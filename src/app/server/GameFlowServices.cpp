@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/fight/FightSound.h"
 #include "app/platform/AppClientSeams.h"
@@ -13,6 +14,8 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/hub/StateMain.h"
+#include "screens/deck/ScreenDeck.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/social/LoginProviders.h"
 #include "platform/analytics/Analytics.h"
@@ -118,7 +121,24 @@ void GameFlowServices::loadProviderFriends() { LoginProviders::loadAllFriends();
 
 void GameFlowServices::reportPushNotificationsEnabled() { Analytics::logPushNotificationsEnabled(); }
 
-void GameFlowServices::showTooltip(const char* node) { appClientPlatform().showTooltip(node != nullptr ? node : ""); }
+void GameFlowServices::showTooltip(const char* node)
+{
+    appClientPlatform().showTooltip(node != nullptr ? node : "");
+    // The squad trophies explain themselves as on the deck tab.
+    StateMain* hub = StateMain::instance();
+    auto* deck = hub != nullptr ? dynamic_cast<ScreenDeck*>(hub->getTabEntry(ScreenDeck::Tab).screen) : nullptr;
+    if (deck != nullptr && node != nullptr && std::string(node) == "SQUAD_TROPHIES") {
+        deck->showSquadTrophiesTip();
+    }
+}
+
+FlowServices::SquadLook GameFlowServices::squadLook()
+{
+    SquadLook look;
+    look.trophyFrame = static_cast<uint32_t>(ScreenDeck::getSquadTrophyIcon());
+    ScreenDeck::getSquadTrophyColour(look.scoreColour);
+    return look;
+}
 
 int32_t GameFlowServices::trophies()
 {

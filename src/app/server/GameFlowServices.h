@@ -23,6 +23,7 @@ public:
     void loadProviderFriends() override;
     void reportPushNotificationsEnabled() override;
     void showTooltip(const char* node) override;
+    SquadLook squadLook() override;
 
     int32_t trophies() override;
     int32_t combinedTrophies() override;

@@ -83,6 +83,7 @@ int64_t packedId(const LogicLong* id)
 ChestConfirmRequest g_chestConfirm;
 bool g_slotsFullDailyLimit = false;
 int32_t g_hintCounter = 0;
+constexpr int32_t kCardInfoState = 1;
 constexpr int32_t kShopConfirmState = 26;
 constexpr int32_t kFreeChestBoostState = 64;
 constexpr int32_t kSlotsFullState = 65;
@@ -473,6 +474,27 @@ bool AppScreenServices::tutorialPlayHook()
     return false;
 }
 void AppScreenServices::setTutorialHintCounter(int32_t value) { g_hintCounter = value; }
+
+void AppScreenServices::setHubTouchOwner(ScreenStateI* owner)
+{
+    if (StateMain* hub = StateMain::instance()) {
+        hub->setDeckScreen(owner);
+    }
+}
+
+void AppScreenServices::endHubTouchOwner()
+{
+    if (StateMain* hub = StateMain::instance()) {
+        hub->endDeckDrag();
+    }
+}
+
+void AppScreenServices::openCardInfo(int32_t unit, bool owned)
+{
+    // The card information menu is not built: its state opens as it stands.
+    reportEvent("Card info", std::to_string(unit) + (owned ? "" : " locked"));
+    pushState(kCardInfoState, 1);
+}
 
 void AppScreenServices::showTooltip(const TooltipRequest& tooltip)
 {

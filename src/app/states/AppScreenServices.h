@@ -91,6 +91,9 @@ public:
     float shownCrowns() override;
     int32_t crownsInFlight() override;
     void raiseStoryBadgeRefresh() override;
+    void setHubTouchOwner(ScreenStateI* owner) override;
+    void endHubTouchOwner() override;
+    void openCardInfo(int32_t unit, bool owned) override;
 };
 
 AppScreenServices& appScreenServices();

@@ -1,6 +1,8 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/client/ClientBattleHome.h"
 
+#include <algorithm>
+
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/localisation/Localization.h"
@@ -33,10 +35,12 @@
 #include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
 #include "logic/commands/home/LogicCompleteTutorialHomeCommand.h"
 #include "logic/commands/home/LogicResetChallengeLosesCommand.h"
+#include "logic/commands/home/LogicSelectDeckCommand.h"
 #include "logic/commands/home/LogicShopOpenedCommand.h"
 #include "logic/commands/home/LogicSocialButtonPressedCommand.h"
 #include "logic/commands/home/LogicSpeedUpBattleChestCommand.h"
 #include "logic/commands/home/LogicSpellPageOpenedCommand.h"
+#include "logic/commands/home/LogicSwapSpellsCommand.h"
 #include "logic/commands/home/LogicUnlockBattleChestCommand.h"
 #include "logic/commands/home/LogicUpdateLastSeenClanCrownChestCommand.h"
 #include "logic/commands/home/LogicUpgradeSpellCommand.h"
@@ -397,6 +401,20 @@ int32_t ClientLogic::spellPageOpened(int32_t value)
 {
     LogicSpellPageOpenedCommand command;
     command.addSpell(value);
+    return submitAtHome(command);
+}
+
+int32_t ClientLogic::selectDeck(int32_t index)
+{
+    LogicSelectDeckCommand command;
+    command.setDeckIndex(std::clamp(index, 0, 4));
+    return submitAtHome(command);
+}
+
+int32_t ClientLogic::swapSpells(int32_t collectionIndex, int32_t slot)
+{
+    LogicSwapSpellsCommand command;
+    command.setFromCollection(collectionIndex, slot);
     return submitAtHome(command);
 }
 

@@ -202,6 +202,10 @@ public:
     int32_t upgradeSpell(int32_t spell, bool checkOnly);
     int32_t buyResources(int32_t amount, bool checkOnly);
     int32_t spellPageOpened(int32_t value);
+    // Chooses saved deck index (kept to 0-4).
+    int32_t selectDeck(int32_t index);
+    // Moves the collection card at collectionIndex into deck slot.
+    int32_t swapSpells(int32_t collectionIndex, int32_t slot);
     int32_t sendSocialButtonPressedCommand(int32_t button);
     int32_t shopOpened();
     // 1 when a chest was there to collect (and was submitted), else 0.

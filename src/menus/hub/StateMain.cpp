@@ -24,6 +24,7 @@
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/WorldRender.h"
 #include "screens/main/ScreenMain.h"
+#include "screens/deck/ScreenDeck.h"
 
 namespace kv {
 
@@ -43,6 +44,9 @@ ScreenStateI* makeHubScreen(int32_t tab)
 {
     if (tab == StateMain::MainTab) {
         return new ScreenMain();
+    }
+    if (tab == ScreenDeck::Tab) {
+        return new ScreenDeck();
     }
     return new StandInScreen(tab);
 }
@@ -175,6 +179,7 @@ void StateMain::load()
 
 void StateMain::unload()
 {
+    m_touchOwner = nullptr;
     m_flights->stop();
     m_bar->unload();
     m_nav->unload();
@@ -419,8 +424,21 @@ void StateMain::targetTab(int32_t tab)
     m_scrollTarget = f::g_screenMetrics.uiWidth * 0.5f - static_cast<float>(tab) * m_pageWidth;
 }
 
+void StateMain::endDeckDrag()
+{
+    m_touchOwner = nullptr;
+    m_dragMode = 1;
+    targetTab(m_tab);
+}
+
 void StateMain::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
 {
+    if (m_touchOwner != nullptr) {
+        const float k = f::g_screenMetrics.uiScale;
+        if (m_touchOwner->ownerTouchDown(id, static_cast<float>(x) * k, static_cast<float>(y) * k)) {
+            return;
+        }
+    }
     if (f::UINode::capturedNode != nullptr) {
         f::UINode::capturedNode->touchCancel(id, 0.0f, 0.0f);
         f::UINode::capturedNode = nullptr;
@@ -447,6 +465,11 @@ void StateMain::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
 
 void StateMain::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure)
 {
+    if (m_touchOwner != nullptr) {
+        const float k = f::g_screenMetrics.uiScale;
+        m_touchOwner->ownerTouchMove(id, static_cast<float>(x) * k, static_cast<float>(y) * k);
+        return;
+    }
     if (id != m_trackedTouch) {
         return;
     }
@@ -478,6 +501,11 @@ void StateMain::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t 
 void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
 {
     m_touchActive = 0;
+    if (m_touchOwner != nullptr) {
+        const float k = f::g_screenMetrics.uiScale;
+        m_touchOwner->ownerTouchUp(id, static_cast<float>(x) * k, static_cast<float>(y) * k);
+        return;
+    }
     if (id != m_trackedTouch) {
         return;
     }

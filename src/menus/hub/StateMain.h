@@ -92,6 +92,11 @@ public:
     void requestBattle(int32_t code);
     void selectTab(int32_t tab);
     void setTabSwitchLocked(bool locked) { m_tabLocked = locked; }
+    // A screen that takes the hub's touches (the deck tab's drag) until
+    // endDeckDrag, which lets the pager settle on the current tab.
+    void setDeckScreen(ScreenStateI* screen) { m_touchOwner = screen; }
+    void endDeckDrag();
+    ScreenStateI* deckScreen() const { return m_touchOwner; }
     const TabEntry& getTabEntry(int32_t tab) const;
     f::UINode* getNavigationRoot() { return &m_navRoot; }
     ResourceBarMain& resourceBar() { return *m_bar; }
@@ -169,6 +174,7 @@ private:
     bool m_streamReport = false;
     float m_streamTimer = 0.0f;
     bool m_tabLocked = false;
+    ScreenStateI* m_touchOwner = nullptr;
     float m_lockAlpha = 0.0f;
     float m_blur = 0.0f;
     BgWorld m_background;

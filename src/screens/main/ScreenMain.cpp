@@ -49,16 +49,6 @@ LogicGameHome* home()
     return logic != nullptr ? logic->getHome() : nullptr;
 }
 
-void showNotice(int32_t textIndex)
-{
-    ToastRequest toast;
-    toast.style = 1;
-    toast.text = Localization::getTextByIndex(textIndex).c_str();
-    toast.seconds = 2.0f;
-    toast.fade = 0.3f;
-    screenServices().showToast(toast);
-}
-
 // Nodes at the screen's sides keep clear of the wider safe-area inset.
 float sideInset() { return std::max(f::DeviceProfile::safeAreaLeft, f::DeviceProfile::safeAreaRight); }
 

@@ -18,33 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Averages factor x factor blocks (the last partial row and column dropped).
-f::ImageBuffer shrink(const f::ImageBuffer& image, int32_t factor)
-{
-    f::ImageBuffer out;
-    out.width = image.width / factor;
-    out.height = image.height / factor;
-    out.format = 0;
-    if (!out.allocate())
-        return out;
-    for (int32_t y = 0; y < out.height; ++y) {
-        for (int32_t x = 0; x < out.width; ++x) {
-            for (int32_t c = 0; c < 4; ++c) {
-                int32_t sum = 0;
-                for (int32_t dy = 0; dy < factor; ++dy) {
-                    for (int32_t dx = 0; dx < factor; ++dx) {
-                        const size_t at = (static_cast<size_t>(y * factor + dy) * image.width + (x * factor + dx)) * 4;
-                        sum += image.pixels[at + c];
-                    }
-                }
-                out.pixels[(static_cast<size_t>(y) * out.width + x) * 4 + c] =
-                    static_cast<uint8_t>(sum / (factor * factor));
-            }
-        }
-    }
-    return out;
-}
-
 TEST(KorvaneFraming, TheFieldShowsBesideTheHudInEveryWindowShape)
 {
     if (!fs::exists(kvtest::korvaneProgramPath()) || !fs::exists(fs::path(KV_BUILD_DATA_DIR) / "live.bin"))
@@ -80,7 +53,7 @@ TEST(KorvaneFraming, TheFieldShowsBesideTheHudInEveryWindowShape)
         f::ImageBuffer picture;
         ASSERT_TRUE(kvtest::readRgbaPng(folder + "/" + name + "/battle.png", picture)) << runs[i]->output();
         ASSERT_EQ(picture.width, shape.width);
-        EXPECT_TRUE(kvtest::matchesGolden(shrink(picture, shape.shrink), "app/main/golden/battle_" + name + ".png",
+        EXPECT_TRUE(kvtest::matchesGolden(kvtest::shrinkImage(picture, shape.shrink), "app/main/golden/battle_" + name + ".png",
                                           kvtest::GoldenTolerance{8, 0.02}));
     }
     fs::remove_all(folder);

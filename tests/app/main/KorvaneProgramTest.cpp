@@ -252,28 +252,6 @@ TEST_F(KorvaneProgram, HeadlessAutoplayFlowCompletesAndMatchesItsGoldens)
     }
 }
 
-// An image shrunk by a whole factor, each pixel the mean of its square.
-f::ImageBuffer shrinkImage(const f::ImageBuffer& image, int factor)
-{
-    f::ImageBuffer out;
-    out.width = image.width / factor;
-    out.height = image.height / factor;
-    out.format = 0;
-    out.allocate();
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < factor; ++dy)
-                    for (int dx = 0; dx < factor; ++dx)
-                        sum += image.pixels[(size_t(y * factor + dy) * size_t(image.width) + size_t(x * factor + dx)) * 4 + size_t(c)];
-                out.pixels[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / (factor * factor));
-            }
-        }
-    }
-    return out;
-}
-
 // The smallest text a screenshot's line reports (-1 without one).
 float smallestTextOf(const std::string& output, const std::string& picture)
 {
@@ -346,7 +324,7 @@ TEST_F(KorvaneProgram, AtWindowSizeTheNoticeSearchAndResultsMatchTheirGoldens)
         ASSERT_TRUE(kvtest::readRgbaPng(path, image)) << shot[0] << "\n" << run.output;
         ASSERT_EQ(image.width, 1280);
         ASSERT_EQ(image.height, 720);
-        EXPECT_TRUE(kvtest::matchesGolden(shrinkImage(image, 4), std::string("app/main/golden/window_") + shot[0] + ".png",
+        EXPECT_TRUE(kvtest::matchesGolden(kvtest::shrinkImage(image, 4), std::string("app/main/golden/window_") + shot[0] + ".png",
                                           kvtest::GoldenTolerance{10, 0.02}))
             << shot[0];
     }
@@ -364,7 +342,7 @@ TEST_F(KorvaneProgram, AWonBattleShowsTheServersRewards)
     ASSERT_NE(run.output.find("battle: won, 1-0 crowns"), std::string::npos) << run.output;
     f::ImageBuffer image;
     ASSERT_TRUE(kvtest::readRgbaPng(folder + "/results.png", image)) << run.output;
-    EXPECT_TRUE(kvtest::matchesGolden(shrinkImage(image, 4), "app/main/golden/window_results_rewards.png",
+    EXPECT_TRUE(kvtest::matchesGolden(kvtest::shrinkImage(image, 4), "app/main/golden/window_results_rewards.png",
                                       kvtest::GoldenTolerance{10, 0.02}));
 }
 

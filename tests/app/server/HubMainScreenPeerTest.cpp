@@ -19,17 +19,6 @@ namespace {
 
 class HubMainScreenPeer : public gamepeer::GamePeerFixture {
 protected:
-    void startAs(const std::string& fixture)
-    {
-        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, m_home + "/server", 1);
-        ASSERT_TRUE(written.ok) << written.refusal;
-        startServer();
-        startGame();
-        // The season's end popup opens over the hub at once; the chest
-        // panels refresh every tenth of a second.
-        for (int i = 0; i < 12 || f::StateMachine::isTransitioning(); ++i)
-            frame();
-    }
     static const LogicClientHome* chests()
     {
         const kv::ClientLogic* logic = kv::flowServices().clientLogic();

@@ -24,6 +24,7 @@
 #include "screens/main/ScreenMain.h"
 #include "support/LogicJSONTestSupport.h"
 #include "support/logic/ClientLogicFixture.h"
+#include "support/ui/HubScreenFixture.h"
 #include "support/ui/RecordingUIHost.h"
 #include "support/ui/MenuPacks.h"
 #include "visual/menu/UINodeItemChest.h"
@@ -57,37 +58,16 @@ inline void loadChests(LogicGameHome* home, const std::string& slots, const std:
     home->getClientHome()->loadFromJSON(static_cast<const LogicJSONObject*>(json.get()));
 }
 
-class MainScreenTest : public clienttest::ClientLogicTest {
+class MainScreenTest : public uitest::HubScreenTest<kv::ScreenMain> {
 protected:
+    MainScreenTest() : uitest::HubScreenTest<kv::ScreenMain>("/ui/menu/screen/main.txt", "SCREEN2") {}
     static void SetUpTestSuite() { uitest::openMenuPacks(); }
     static void TearDownTestSuite() { uitest::closeMenuPacks(); }
     void SetUp() override
     {
-        clienttest::ClientLogicTest::SetUp();
-        f::setScreenSize(1334, 750, 1.0f);
-        kv::webProfile().flags = 0;
         kv::ScreenMain::slotsFullWarningShown() = false;
-        services.logic = &logic;
         services.step = 50;
-        kv::setScreenServices(&services);
-        f::setUIHost(&host);
-        std::string error;
-        ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/menu/screen/main.txt", &root, true, &error)) << error;
-        page = root.findChild("SCREEN2", true);
-        ASSERT_NE(page, nullptr);
-        screen = std::make_unique<kv::ScreenMain>();
-        screen->loadIntoParent(page, 1.0f);
-    }
-    void TearDown() override
-    {
-        screen->unload();
-        screen.reset();
-        root.removeAllChildren(true, true);
-        f::UINode::processDeferred();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        kv::webProfile().flags = 0;
-        clienttest::ClientLogicTest::TearDown();
+        uitest::HubScreenTest<kv::ScreenMain>::SetUp();
     }
     // The chests part of the home's saved form (slots, free and crown chests).
     void setChests(const std::string& slots, const std::string& rest = "") { loadChests(clientHome(), slots, rest); }
@@ -97,12 +77,6 @@ protected:
         screen->enter(resumed);
         if (!resumed) {
             screen->onShow(0);
-        }
-    }
-    void frames(int count, float dt = 1.0f / 60.0f)
-    {
-        for (int i = 0; i < count; ++i) {
-            screen->update(dt);
         }
     }
     f::UINode* node(const char* name, const char* in = nullptr) const
@@ -130,11 +104,6 @@ protected:
         return types;
     }
 
-    kv::RecordingScreenServices services;
-    uitest::RecordingUIHost host;
-    f::UINode root;
-    f::UINode* page = nullptr;
-    std::unique_ptr<kv::ScreenMain> screen;
 };
 
 }  // namespace maintest

@@ -35,6 +35,7 @@
 #include "protocol/localserver/PeerMessages.h"
 #include "protocol/localserver/TestPeer.h"
 #include "support/HeadlessDataFixture.h"
+#include "support/app/AccountFixtures.h"
 
 namespace gamepeer {
 
@@ -90,6 +91,18 @@ protected:
         m_server = std::make_unique<LocalServer>(options);
         std::string error;
         ASSERT_TRUE(m_server->start(error)) << error;
+    }
+    // The server with a fixture account (tests/data/accounts) and the game
+    // on its hub, its first frames run (popups open over it at once, the
+    // chest panels refresh every tenth of a second).
+    void startAs(const std::string& fixture)
+    {
+        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, m_home + "/server", 1);
+        ASSERT_TRUE(written.ok) << written.refusal;
+        startServer();
+        startGame();
+        for (int i = 0; i < 12 || f::StateMachine::isTransitioning(); ++i)
+            frame();
     }
     // The game up to its hub, logged in to the local server.
     void startGame()

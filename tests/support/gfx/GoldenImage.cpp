@@ -36,6 +36,27 @@ std::string testsSourceDirectory() { return parentOf(testDataDirectory()); }
 
 std::string buildDirectory() { return parentOf(buildDataDirectory()); }
 
+f::ImageBuffer shrinkImage(const f::ImageBuffer& image, int factor) {
+    f::ImageBuffer out;
+    out.width = image.width / factor;
+    out.height = image.height / factor;
+    out.format = 0;
+    if (!out.allocate())
+        return out;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += image.pixels[(size_t(y * factor + dy) * size_t(image.width) + size_t(x * factor + dx)) * 4 + size_t(c)];
+                out.pixels[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / (factor * factor));
+            }
+        }
+    }
+    return out;
+}
+
 bool writeRgbaPng(const std::string& path, const f::ImageBuffer& image) {
     if (image.format != 0 || image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)

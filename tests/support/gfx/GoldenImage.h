@@ -25,6 +25,11 @@ struct GoldenTolerance {
 ::testing::AssertionResult matchesGolden(const f::ImageBuffer& image, const std::string& path,
                                          GoldenTolerance tolerance = {});
 
+// An RGBA image shrunk by a whole factor, each pixel the mean of its
+// square (the last partial row and column dropped); goldens of large
+// screens are kept small.
+f::ImageBuffer shrinkImage(const f::ImageBuffer& image, int factor);
+
 // RGBA PNG files (format 0 records), for goldens and failure pictures.
 bool writeRgbaPng(const std::string& path, const f::ImageBuffer& image);
 bool readRgbaPng(const std::string& path, f::ImageBuffer& image);
