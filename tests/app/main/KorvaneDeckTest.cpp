@@ -56,7 +56,10 @@ TEST_F(KorvaneDeck, ScriptedSwapSortAndDeckChoice)
     // the first collection card (list column 1, first card row); deck slot
     // 4; the list's header (SORT); the third deck's tab.
     const std::string script = m_home + "/deck.txt";
+    // The player of 59 battles is first reminded of the social network: a
+    // tap beside the popup closes it.
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+                             "17000 mouse down 600 40\n17100 mouse up 600 40\n"
                              "18000 mouse down 138 334\n18100 mouse up 138 334\n"
                              "21000 mouse down 407 136\n"
                              "21400 mouse move 384 138\n21450 mouse move 336 137\n21500 mouse move 298 135\n"

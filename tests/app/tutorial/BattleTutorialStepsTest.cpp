@@ -22,6 +22,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "foundation/system/File.h"
 #include "support/ModeBattle.h"
 #include "support/app/BattleScreenFixture.h"
