@@ -3,10 +3,11 @@
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "menus/misc/StateWait.h"
+#include "menus/shop/StateMenuShopConfirm.h"
 
 namespace kv {
 
-const int32_t MenuStateIds[3] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id};
+const int32_t MenuStateIds[4] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuShopConfirm::Id};
 
 f::StateI* makeMenuState(int32_t id, const char*)
 {
@@ -17,6 +18,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuProfile();
         case StateWait::Id:
             return new StateWait();
+        case StateMenuShopConfirm::Id:
+            return new StateMenuShopConfirm();
         default:
             return nullptr;
     }

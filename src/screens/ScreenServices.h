@@ -30,6 +30,15 @@ struct ChestConfirmRequest {
     std::string text;
 };
 
+// The missing-gems popup (53) as a purchase asks for it: the gems short
+// (0: the popup works it out), the reason, and a chest and its level.
+struct MissingGemsRequest {
+    int32_t amount = 0;
+    int32_t reason = 0;
+    int32_t chest = -1;
+    int32_t level = -1;
+};
+
 // A tooltip at a node: side 1 left, 2 right; offset and box shift in UI
 // units; closes by mode after at least minSeconds.
 struct TooltipRequest {
@@ -226,6 +235,8 @@ public:
     // A new home (or a purchase) asked the bar to show the home's values
     // again; taken: false afterwards.
     virtual bool takeResourceBarRefresh() { return false; }
+    // Prepare and push the missing-gems popup (53).
+    virtual void openMissingGems(const MissingGemsRequest& /*request*/) {}
 };
 
 ScreenServices& screenServices();
@@ -355,6 +366,10 @@ public:
     void raiseStoryBadgeRefresh() override { note("story badge"); }
     // The training options last asked for.
     std::vector<int32_t> trainingOptions;
+    void openMissingGems(const MissingGemsRequest& request) override
+    {
+        note("push 53 1 amount " + std::to_string(request.amount) + " reason " + std::to_string(request.reason));
+    }
 };
 
 }  // namespace kv

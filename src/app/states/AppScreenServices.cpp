@@ -35,6 +35,7 @@
 #include "logic/home/records/LogicStoryScrolls.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/hub/StateMain.h"
+#include "menus/shop/StateMenuShopConfirm.h"
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
@@ -76,11 +77,13 @@ int64_t packedId(const LogicLong* id)
 }
 
 ChestConfirmRequest g_chestConfirm;
+MissingGemsRequest g_missingGems;
 bool g_slotsFullDailyLimit = false;
 int32_t g_hintCounter = 0;
 constexpr int32_t kShopConfirmState = 26;
 constexpr int32_t kFreeChestBoostState = 64;
 constexpr int32_t kSlotsFullState = 65;
+constexpr int32_t kMissingGemsState = 53;
 constexpr int32_t kTutorialBubbleState = 33;
 constexpr int32_t kTrainingSound = 131;
 
@@ -391,8 +394,26 @@ void AppScreenServices::startTrainingBattle(bool swapped, const MatchSettings& o
 void AppScreenServices::openChestConfirm(const ChestConfirmRequest& request)
 {
     g_chestConfirm = request;
+    switch (request.mode) {
+        case StateMenuShopConfirm::SpeedUp:
+            StateMenuShopConfirm::prepareChestSpeedUp(request.slot);
+            break;
+        case StateMenuShopConfirm::Unlock:
+            StateMenuShopConfirm::prepareChestUnlock(request.slot);
+            break;
+        default:
+            StateMenuShopConfirm::prepareChestPreview(request.values[0], request.values[1], request.values[2],
+                                                      request.values[3], request.text);
+            break;
+    }
     f::StateMachine::requestPush(kShopConfirmState, 1);
 }
+void AppScreenServices::openMissingGems(const MissingGemsRequest& request)
+{
+    g_missingGems = request;
+    f::StateMachine::requestPush(kMissingGemsState, 1);
+}
+const MissingGemsRequest& preparedMissingGems() { return g_missingGems; }
 void AppScreenServices::openFreeChestBoost() { f::StateMachine::requestPush(kFreeChestBoostState, 1); }
 void AppScreenServices::openChestSlotsFull(bool dailyLimit)
 {

@@ -80,6 +80,7 @@ public:
     void openChestConfirm(const ChestConfirmRequest& request) override;
     void openFreeChestBoost() override;
     void openChestSlotsFull(bool dailyLimit) override;
+    void openMissingGems(const MissingGemsRequest& request) override;
     bool tutorialPlayHook() override;
     void setTutorialHintCounter(int32_t value) override;
     void showTooltip(const TooltipRequest& tooltip) override;
@@ -93,6 +94,8 @@ AppScreenServices& appScreenServices();
 // What the chest panels last asked the shop confirmation (26) and the slots
 // full warning (65) to show, until those states are built.
 const ChestConfirmRequest& preparedChestConfirm();
+// The missing-gems popup's request, until the popup takes it itself.
+const MissingGemsRequest& preparedMissingGems();
 bool preparedSlotsFullDailyLimit();
 // The menu tutorial's hint counter (its bubble opens once it passes 1798).
 int32_t& tutorialHintCounter();

@@ -1,0 +1,132 @@
+// The purchase confirmation over the hub's chest slots, in the game against
+// the local server on a fixture account: a speed-up, an unlock and an
+// enhance go through the confirmation's buttons to the server's saved home.
+#include "support/app/GamePeerFixture.h"
+
+#include "app/states/AppScreenServices.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/chests/LogicChest.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "menus/hub/StateMain.h"
+#include "menus/shop/StateMenuShopConfirm.h"
+#include "battle/common/BattleStats.h"
+#include "foundation/data/tables/LogicStaticTables.h"
+#include "screens/main/MainNodes.h"
+#include "support/app/AccountFixtures.h"
+
+namespace {
+
+using kv::StateMenuShopConfirm;
+
+class ShopConfirmChestPeer : public gamepeer::GamePeerFixture {
+protected:
+    void startAs(const std::string& fixture)
+    {
+        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, m_home + "/server", 1);
+        ASSERT_TRUE(written.ok) << written.refusal;
+        startServer();
+        startGame();
+        for (int i = 0; i < 12 || f::StateMachine::isTransitioning(); ++i)
+            frame();
+    }
+    static const LogicClientHome* chests()
+    {
+        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
+        return logic != nullptr && logic->getHome() != nullptr ? logic->getHome()->getClientHome() : nullptr;
+    }
+    static const LogicChest* slot(int32_t index)
+    {
+        return chests() != nullptr ? chests()->getChestSlot(index) : nullptr;
+    }
+    static void click(f::UINode* target)
+    {
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(target->getListener(), nullptr);
+        target->getListener()->invoke(target, f::UIFunctorBase::Down, nullptr);
+        target->getListener()->invoke(target, f::UIFunctorBase::Up, nullptr);
+    }
+    static void tapSlot(int32_t index)
+    {
+        kv::StateMain* hub = kv::StateMain::instance();
+        f::UINode* page = hub != nullptr ? hub->getTabEntry(kv::StateMain::MainTab).page : nullptr;
+        ASSERT_NE(page, nullptr);
+        click(page->findChild(("CHEST" + std::to_string(index)).c_str(), false));
+    }
+    // Opens the confirmation of a slot and waits until it is shown.
+    StateMenuShopConfirm* openSlot(int32_t index)
+    {
+        tapSlot(index);
+        EXPECT_TRUE(framesUntil([] {
+            return f::StateMachine::topStateId() == StateMenuShopConfirm::Id && !f::StateMachine::isTransitioning();
+        }));
+        return static_cast<StateMenuShopConfirm*>(f::StateMachine::getState(StateMenuShopConfirm::Id));
+    }
+    static f::UINode* node(StateMenuShopConfirm* state, const char* name)
+    {
+        return state != nullptr ? state->root()->findChild(name, false) : nullptr;
+    }
+    static bool closed() { return f::StateMachine::findInStack(StateMenuShopConfirm::Id) < 0; }
+};
+
+// The unlocking chest's speed-up (100) opens it for gems; then the locked
+// chest's unlock (101) starts its timer; the next login's home agrees.
+TEST_F(ShopConfirmChestPeer, SpeedUpThenUnlockReachTheSavedHome)
+{
+    startAs("hub_chests");
+    ASSERT_NE(slot(1), nullptr);
+    ASSERT_TRUE(slot(1)->isUnlocking());
+    const int32_t gems = ownAvatar()->getDiamonds();
+    const int32_t cost = LogicStaticTables::getChestSkipCost(slot(1));
+    ASSERT_GT(cost, 0);
+
+    StateMenuShopConfirm* confirm = openSlot(1);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(StateMenuShopConfirm::request().mode, StateMenuShopConfirm::SpeedUp);
+    EXPECT_EQ(kv::mainnodes::textOf(node(confirm, "PRICE")), kv::formatGroupedNumber(cost));
+    click(node(confirm, "BUTTON_OK"));
+    ASSERT_TRUE(framesUntil([] { return slot(1) != nullptr && slot(1)->isUnlocked(); }));
+    EXPECT_EQ(ownAvatar()->getDiamonds(), gems - cost);
+    ASSERT_TRUE(framesUntil(closed));
+
+    confirm = openSlot(2);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(StateMenuShopConfirm::request().mode, StateMenuShopConfirm::Unlock);
+    EXPECT_FALSE(confirm->gemPopupShown());
+    click(node(confirm, "BUTTON_ENHANCE"));
+    ASSERT_TRUE(framesUntil([] { return slot(2) != nullptr && slot(2)->isUnlocking(); }));
+    ASSERT_TRUE(framesUntil(closed));
+    EXPECT_FALSE(logged("command 505 failed"));
+    EXPECT_FALSE(logged("command 502 failed"));
+
+    loginAgain();
+    ASSERT_NE(slot(1), nullptr);
+    EXPECT_TRUE(slot(1)->isUnlocked());
+    ASSERT_NE(slot(2), nullptr);
+    EXPECT_TRUE(slot(2)->isUnlocking());
+    EXPECT_EQ(ownAvatar()->getDiamonds(), gems - cost);
+}
+
+// While another chest unlocks, the enhance offer opens the gem popup; its
+// confirm raises the chest a tier for the popup's price.
+TEST_F(ShopConfirmChestPeer, EnhanceWhileAnotherUnlocksGoesThroughTheGemPopup)
+{
+    startAs("hub_chests");
+    ASSERT_NE(slot(2), nullptr);
+    const int32_t boost = slot(2)->getBoost();
+    const int32_t gems = ownAvatar()->getDiamonds();
+    StateMenuShopConfirm* confirm = openSlot(2);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_EQ(StateMenuShopConfirm::request().mode, StateMenuShopConfirm::Unlock);
+    click(node(confirm, "BUTTON_ENHANCE"));
+    ASSERT_TRUE(confirm->gemPopupShown());
+    const int32_t price = static_cast<int32_t>(confirm->gemPopupPrice());
+    EXPECT_GT(price, 0);
+    EXPECT_EQ(kv::mainnodes::textOf(node(confirm, "G_PRICE")), kv::formatGroupedNumber(price));
+    click(node(confirm, "G_BUTTON_OK"));
+    ASSERT_TRUE(framesUntil([boost] { return slot(2) != nullptr && slot(2)->getBoost() > boost; }));
+    EXPECT_EQ(ownAvatar()->getDiamonds(), gems - price);
+    ASSERT_TRUE(framesUntil(closed));
+    EXPECT_FALSE(logged("command 505 failed"));
+}
+
+}  // namespace
