@@ -315,7 +315,17 @@ void StateMenuShopConfirm::update(float dt)
 void StateMenuShopConfirm::onBack()
 {
     if (screenServices().tutorialComplete() && !closing()) {
+        leave();
+    }
+}
+
+void StateMenuShopConfirm::leave()
+{
+    if (m_popup != nullptr) {
         close();
+    } else if (!f::StateMachine::isTransitioning() && f::StateMachine::topStateId() == Id) {
+        // Nothing was built, so no hide animation can end the state.
+        f::StateMachine::requestPop();
     }
 }
 
@@ -349,7 +359,7 @@ void StateMenuShopConfirm::touchUp(int32_t id, int32_t x, int32_t y)
     }
     if (screenServices().tutorialComplete() && m_outsideTouch) {
         m_outsideTouch = false;
-        close();
+        leave();
     }
 }
 
@@ -422,7 +432,7 @@ void StateMenuShopConfirm::onConfirm(f::UINode* sender, int32_t event, void*)
             confirmCycleItem(sender);
             break;
         default:
-            close();
+            leave();
             break;
     }
 }

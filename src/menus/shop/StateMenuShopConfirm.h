@@ -125,6 +125,8 @@ private:
     void onDropRates(f::UINode* sender, int32_t event, void* extra);
     void confirmCycleItem(f::UINode* sender);
     void toggleGemPopup();
+    // Closes by the hide animation, or at once when nothing was built.
+    void leave();
     void showFailure();
     const LogicChest* slotChest() const;
     const LogicShopCycleItem* cycleItem() const;
