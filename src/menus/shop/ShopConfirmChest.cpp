@@ -283,6 +283,7 @@ void StateMenuShopConfirm::buildChest(int32_t kind, int32_t type, int32_t arena,
     // 6: the chest itself.
     if (eggNode != nullptr) {
         m_chest = UINodeItemChest::create(eggNode, 8, type, 1, 2.0f);
+        m_chest->setProgress(false, 0.5f);
     }
     // 7: count rows.
     for (f::UINode* row : rows) {

@@ -10,6 +10,7 @@
 #include "menus/hub/StateMain.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "battle/common/BattleStats.h"
+#include "foundation/data/tables/LogicShopItemData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "screens/main/MainNodes.h"
 #include "support/app/AccountFixtures.h"
@@ -66,6 +67,15 @@ protected:
         return state != nullptr ? state->root()->findChild(name, false) : nullptr;
     }
     static bool closed() { return f::StateMachine::findInStack(StateMenuShopConfirm::Id) < 0; }
+    StateMenuShopConfirm* openPack(const LogicShopItemData* pack)
+    {
+        StateMenuShopConfirm::prepareShopItem(StateMenuShopConfirm::GoldPack, pack);
+        f::StateMachine::requestPush(StateMenuShopConfirm::Id, 1);
+        EXPECT_TRUE(framesUntil([] {
+            return f::StateMachine::topStateId() == StateMenuShopConfirm::Id && !f::StateMachine::isTransitioning();
+        }));
+        return static_cast<StateMenuShopConfirm*>(f::StateMachine::getState(StateMenuShopConfirm::Id));
+    }
 };
 
 // The unlocking chest's speed-up (100) opens it for gems; then the locked
@@ -127,6 +137,46 @@ TEST_F(ShopConfirmChestPeer, EnhanceWhileAnotherUnlocksGoesThroughTheGemPopup)
     EXPECT_EQ(ownAvatar()->getDiamonds(), gems - price);
     ASSERT_TRUE(framesUntil(closed));
     EXPECT_FALSE(logged("command 505 failed"));
+}
+
+}  // namespace
+
+namespace {
+
+// A gold pack confirmed in the popup (mode 0) is bought for gems on the
+// server; the next login's home keeps the gold. Short of gems, the
+// missing-gems popup opens and nothing is spent.
+TEST_F(ShopConfirmChestPeer, AGoldPackIsBoughtForGemsOrAsksForMore)
+{
+    startAs("hub_chests");
+    const LogicShopItemData* pack = LogicStaticTables::findShopItemByGlobalId(1001);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_LT(ownAvatar()->getDiamonds(), pack->m_price);
+    const int32_t poorGold = ownAvatar()->getGold();
+    StateMenuShopConfirm* confirm = openPack(pack);
+    ASSERT_NE(confirm, nullptr);
+    click(node(confirm, "BUTTON_OK"));
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::findInStack(53) >= 0; }));
+    EXPECT_EQ(kv::preparedMissingGems().reason, 2);
+    EXPECT_EQ(ownAvatar()->getGold(), poorGold);
+    stopGame();
+    m_server->stop();
+    m_server.reset();
+
+    startAs("shop_gems_500");
+    const int32_t gold = ownAvatar()->getGold();
+    const int32_t gems = ownAvatar()->getDiamonds();
+    confirm = openPack(pack);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(kv::mainnodes::textOf(node(confirm, "INFO")), std::string(kv::formatGroupedNumber(pack->m_value)) + " gold");
+    click(node(confirm, "BUTTON_OK"));
+    ASSERT_TRUE(framesUntil([gold, pack] { return ownAvatar()->getGold() == gold + pack->m_value; }));
+    EXPECT_EQ(ownAvatar()->getDiamonds(), gems - pack->m_price);
+    ASSERT_TRUE(framesUntil(closed));
+    EXPECT_FALSE(logged("command 517 failed"));
+    loginAgain();
+    EXPECT_EQ(ownAvatar()->getGold(), gold + pack->m_value);
+    EXPECT_EQ(ownAvatar()->getDiamonds(), gems - pack->m_price);
 }
 
 }  // namespace

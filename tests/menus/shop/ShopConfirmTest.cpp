@@ -21,7 +21,7 @@ using kv::StateMenuShopConfirm;
 using maintest::slotChest;
 
 // The layout's box behind the contents rows.
-constexpr float kRowsBoxHeight = 200.0f;
+constexpr float kRowsBoxHeight = 170.0f;
 
 class ShopConfirm : public clienttest::ClientLogicTest {
 protected:

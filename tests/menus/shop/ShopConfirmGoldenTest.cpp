@@ -1,0 +1,133 @@
+// The shop confirmation as the player sees it, on the app screens' golden
+// set-up: a gold pack, a shop chest, a slot chest's speed-up, its unlock with
+// the enhance offer's gem popup open, and a preview with its drop chances.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/ui/UIAnimList.h"
+#include "foundation/data/tables/LogicStaticTables.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "menus/shop/StateMenuShopConfirm.h"
+#include "online/web/WebProfile.h"
+#include "screens/ScreenServices.h"
+#include "screens/main/MainScreenFixture.h"
+#include "support/ScriptedHome.h"
+#include "support/app/UiGoldenFixture.h"
+#include "support/gfx/GoldenImage.h"
+
+namespace {
+
+using kv::StateMenuShopConfirm;
+using maintest::slotChest;
+
+class ShopConfirmPictures : public apptest::UiGoldenTest {
+protected:
+    void SetUp() override
+    {
+        apptest::UiGoldenTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        kv::webProfile().flags = 0;
+        auto* avatar = LogicClientAvatar::createNewAvatar();
+        auto* home = new LogicGameHome();
+        home->setAvatar(avatar);
+        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
+        avatar->setArena(4);
+        avatar->setDiamonds(500);
+        m_avatar.reset(avatar);
+        logic.enterHome(home);
+        maintest::loadChests(logic.getHome(),
+                             slotChest(0, 3, false, 10800, 3600) + ", " + slotChest(1, 5) + ", " +
+                                 slotChest(2, 8, false, 28800, 600),
+                             "");
+        services.logic = &logic;
+        services.anims = &anims;
+        kv::setScreenServices(&services);
+        f::setUIHost(&host);
+    }
+    void TearDown() override
+    {
+        if (confirm != nullptr) {
+            confirm->exit(true);
+            confirm.reset();
+        }
+        anims.clear();
+        f::UINode::processDeferred();
+        f::setUIHost(nullptr);
+        kv::setScreenServices(nullptr);
+        logic.releaseHomeAndBattle(true);
+        m_avatar.reset();
+        kv::webProfile().flags = 0;
+        apptest::UiGoldenTest::TearDown();
+    }
+    // Prepared, entered and settled (its show animation ended).
+    void open(const std::function<void()>& prepare)
+    {
+        if (confirm != nullptr) {
+            confirm->exit(true);
+        }
+        anims.clear();
+        confirm = std::make_unique<StateMenuShopConfirm>();
+        prepare();
+        confirm->enter(false);
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 40; ++i) {
+            confirm->update(1.0f / 60.0f);
+        }
+    }
+    void click(const char* name)
+    {
+        f::UINode* target = confirm->root()->findChild(name, false);
+        ASSERT_NE(target, nullptr) << name;
+        target->getListener()->invoke(target, f::UIFunctorBase::Down, nullptr);
+        target->getListener()->invoke(target, f::UIFunctorBase::Up, nullptr);
+    }
+    f::ImageBuffer drawn()
+    {
+        clearFrame();
+        confirm->render();
+        return readScreen();
+    }
+    static constexpr kvtest::GoldenTolerance kTolerance{3, 0.003};
+
+    kv::ClientLogic logic;
+    std::unique_ptr<LogicClientAvatar> m_avatar;
+    kv::RecordingScreenServices services;
+    f::UIAnimList anims;
+    uitest::RecordingUIHost host;
+    std::unique_ptr<StateMenuShopConfirm> confirm;
+};
+
+TEST_F(ShopConfirmPictures, EveryKindOfConfirmation)
+{
+    open([] { StateMenuShopConfirm::prepareShopItem(0, LogicStaticTables::findShopItemByGlobalId(1002)); });
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_gold_pack.png", kTolerance));
+
+    open([] { StateMenuShopConfirm::prepareShopItem(2, LogicStaticTables::findShopItemByGlobalId(1013)); });
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_shop_chest.png", kTolerance));
+
+    open([] { StateMenuShopConfirm::prepareChestSpeedUp(2); });
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_speed_up.png", kTolerance));
+
+    open([] { StateMenuShopConfirm::prepareChestUnlock(1); });
+    click("BUTTON_ENHANCE");
+    settle();
+    EXPECT_TRUE(confirm->gemPopupShown());
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_unlock_gem_popup.png", kTolerance));
+
+    open([] { StateMenuShopConfirm::prepareChestPreview(4, 10, 4, 0, "Crown chest"); });
+    click("DROP_RATE_BU");
+    settle();
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_preview_drop_rates.png", kTolerance));
+}
+
+}  // namespace
