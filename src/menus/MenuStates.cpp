@@ -3,11 +3,13 @@
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "menus/misc/StateWait.h"
+#include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 
 namespace kv {
 
-const int32_t MenuStateIds[4] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuShopConfirm::Id};
+const int32_t MenuStateIds[5] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuShopConfirm::Id,
+                                   StateMenuPopupGems::Id};
 
 f::StateI* makeMenuState(int32_t id, const char*)
 {
@@ -20,6 +22,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateWait();
         case StateMenuShopConfirm::Id:
             return new StateMenuShopConfirm();
+        case StateMenuPopupGems::Id:
+            return new StateMenuPopupGems();
         default:
             return nullptr;
     }

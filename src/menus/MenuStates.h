@@ -9,9 +9,9 @@ class StateI;
 namespace kv {
 
 // The states the menus build, by id (the hub 0, the name entry 4, the wait
-// screen 35, the shop confirmation 26); null for any other id.
+// screen 35, the shop confirmation 26, received gems and gold 24); null for any other id.
 f::StateI* makeMenuState(int32_t id, const char* className);
 // The ids makeMenuState answers.
-extern const int32_t MenuStateIds[4];
+extern const int32_t MenuStateIds[5];
 
 }  // namespace kv

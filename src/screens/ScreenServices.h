@@ -59,6 +59,8 @@ struct ToastRequest {
     float yOffset = 0.0f;
     float seconds = 2.0f;
     float fade = 0.3f;
+    // An icon of the toasts' set beside the text (-1: none).
+    int32_t icon = -1;
 };
 
 // What the resource and navigation bars read of the home and the save
@@ -237,6 +239,9 @@ public:
     virtual bool takeResourceBarRefresh() { return false; }
     // Prepare and push the missing-gems popup (53).
     virtual void openMissingGems(const MissingGemsRequest& /*request*/) {}
+    // The received gems and gold popup's queue (kind 0 gems, 1 gold).
+    virtual void enqueueGemPopup(int32_t /*kind*/, int32_t /*amount*/) {}
+    virtual void holdGemPopupQueue(bool /*hold*/) {}
 };
 
 ScreenServices& screenServices();
@@ -370,6 +375,11 @@ public:
     {
         note("push 53 1 amount " + std::to_string(request.amount) + " reason " + std::to_string(request.reason));
     }
+    void enqueueGemPopup(int32_t kind, int32_t amount) override
+    {
+        note("gem popup " + std::to_string(kind) + " " + std::to_string(amount));
+    }
+    void holdGemPopupQueue(bool hold) override { note(std::string("gem popup hold ") + (hold ? "1" : "0")); }
 };
 
 }  // namespace kv

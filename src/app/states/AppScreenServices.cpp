@@ -35,7 +35,9 @@
 #include "logic/home/records/LogicStoryScrolls.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/hub/StateMain.h"
+#include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuShopConfirm.h"
+#include "screens/ToastQueue.h"
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
@@ -123,6 +125,12 @@ void AppScreenServices::playSound(int32_t index, float volume)
 }
 void AppScreenServices::showToast(const ToastRequest& toast)
 {
+    if (toast.icon >= 0) {
+        ToastQueue::show(toast.style, toast.text, {}, toast.icon,
+                         f::Color{toast.colour[0], toast.colour[1], toast.colour[2], toast.colour[3]}, 0.0f,
+                         toast.yOffset, toast.seconds, toast.fade);
+        return;
+    }
     appClientPlatform().showTextToast(toast.text, toast.style, packColour(toast.colour), toast.yOffset,
                                       toast.seconds, toast.fade);
 }
@@ -414,6 +422,8 @@ void AppScreenServices::openMissingGems(const MissingGemsRequest& request)
     f::StateMachine::requestPush(kMissingGemsState, 1);
 }
 const MissingGemsRequest& preparedMissingGems() { return g_missingGems; }
+void AppScreenServices::enqueueGemPopup(int32_t kind, int32_t amount) { StateMenuPopupGems::enqueue(kind, amount); }
+void AppScreenServices::holdGemPopupQueue(bool hold) { StateMenuPopupGems::holdQueue(hold); }
 void AppScreenServices::openFreeChestBoost() { f::StateMachine::requestPush(kFreeChestBoostState, 1); }
 void AppScreenServices::openChestSlotsFull(bool dailyLimit)
 {

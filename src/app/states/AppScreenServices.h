@@ -81,6 +81,8 @@ public:
     void openFreeChestBoost() override;
     void openChestSlotsFull(bool dailyLimit) override;
     void openMissingGems(const MissingGemsRequest& request) override;
+    void enqueueGemPopup(int32_t kind, int32_t amount) override;
+    void holdGemPopupQueue(bool hold) override;
     bool tutorialPlayHook() override;
     void setTutorialHintCounter(int32_t value) override;
     void showTooltip(const TooltipRequest& tooltip) override;

@@ -8,7 +8,9 @@
 #include "logic/chests/LogicChest.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "menus/hub/StateMain.h"
+#include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuShopConfirm.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "battle/common/BattleStats.h"
 #include "foundation/data/tables/LogicShopItemData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
@@ -174,6 +176,15 @@ TEST_F(ShopConfirmChestPeer, AGoldPackIsBoughtForGemsOrAsksForMore)
     EXPECT_EQ(ownAvatar()->getDiamonds(), gems - pack->m_price);
     ASSERT_TRUE(framesUntil(closed));
     EXPECT_FALSE(logged("command 517 failed"));
+    // The bought gold spins in its popup, then flies to the bar, whose
+    // counter rises when it lands.
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::findInStack(kv::StateMenuPopupGems::Id) >= 0; }));
+    auto* popup = static_cast<kv::StateMenuPopupGems*>(f::StateMachine::getState(kv::StateMenuPopupGems::Id));
+    EXPECT_EQ(popup->kind(), 1);
+    EXPECT_EQ(popup->amount(), pack->m_value);
+    EXPECT_FLOAT_EQ(kv::resourceFlyIn().shown(1), static_cast<float>(gold)) << "not yet on the bar";
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::findInStack(kv::StateMenuPopupGems::Id) < 0; }));
+    ASSERT_TRUE(framesUntil([gold, pack] { return kv::resourceFlyIn().shown(1) >= gold + pack->m_value; }));
     loginAgain();
     EXPECT_EQ(ownAvatar()->getGold(), gold + pack->m_value);
     EXPECT_EQ(ownAvatar()->getDiamonds(), gems - pack->m_price);
