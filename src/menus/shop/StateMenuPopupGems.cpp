@@ -75,6 +75,8 @@ const std::vector<StateMenuPopupGems::Receipt>& StateMenuPopupGems::waiting() { 
 
 void StateMenuPopupGems::resetQueue() { queue() = Queue(); }
 
+void StateMenuPopupGems::prepareNext(int32_t kind, int32_t amount) { queue().next = Receipt{kind, amount}; }
+
 void StateMenuPopupGems::updateQueue(float dt)
 {
     Queue& q = queue();
@@ -93,7 +95,7 @@ void StateMenuPopupGems::updateQueue(float dt)
     if (q.receipts.empty() || f::StateMachine::isTransitioning()) {
         return;
     }
-    q.next = q.receipts.front();
+    prepareNext(q.receipts.front().kind, q.receipts.front().amount);
     q.receipts.erase(q.receipts.begin());
     f::StateMachine::push(Id, 1);
 }

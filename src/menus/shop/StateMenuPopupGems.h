@@ -36,6 +36,8 @@ public:
     // The hub's frame: pushes the next popup when it may.
     static void updateQueue(float dt);
     static const std::vector<Receipt>& waiting();
+    // The receipt the next push shows (the queue sets it as it pushes).
+    static void prepareNext(int32_t kind, int32_t amount);
     // Forgets the queue, hold and delays (a new session).
     static void resetQueue();
     // A flight of a reward kind from a point (UI units) to its counter; when

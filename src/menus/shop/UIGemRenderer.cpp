@@ -67,7 +67,8 @@ void drawPass(f::ShaderI* shader, const ResourceObject& model, f::Texture* textu
             shader->setVec4(f::kUniformLight, kLight[0], kLight[1], kLight[2], 0.0f);
         }
         if (shader->hasUniform(f::kUniformModelViewInv)) {
-            shader->setMatrix4(f::kUniformModelViewInv, local.m);
+            const f::Matrix4 modelView = f::g_camera.view * local;
+            shader->setMatrix4(f::kUniformModelViewInv, modelView.m);
         }
     }
     drawMeshTextured(engineMeshOf(model.m_mesh.get()), texture, mvp);
@@ -158,6 +159,7 @@ void UIGemRenderer::render(f::UINode* node, f::Matrix4& matrix, const float*)
                                                   screen.farDistance);
     f::g_camera.view = f::lookAtMatrix(f::Vector3{kEye[0], kEye[1], kEye[2]}, f::Vector3{0.0f, 0.0f, 0.0f},
                                        f::Vector3{0.0f, 1.0f, 0.0f});
+    state.clearDepth();
     state.setViewport(static_cast<int32_t>(view.left), static_cast<int32_t>(view.top),
                       static_cast<int32_t>(view.width), static_cast<int32_t>(view.height));
 
