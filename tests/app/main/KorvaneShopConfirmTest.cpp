@@ -45,7 +45,6 @@ TEST_F(KorvaneShopConfirm, ScriptedSpeedUpAndUnlockReachTheSavedHome)
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_NE(output.find("state: kv::StateMenuShopConfirm (26)"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(m_home + "/confirm.png")) << output;
-    std::filesystem::copy_file(m_home + "/confirm.png", "/tmp/k86_confirm.png", std::filesystem::copy_options::overwrite_existing);
     for (const char* refused : {"command 505 failed", "command 502 failed"})
         EXPECT_EQ(output.find(refused), std::string::npos) << refused << "\n" << output;
 
