@@ -3,13 +3,16 @@
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "menus/misc/StateWait.h"
+#include "menus/shop/StateMenuCardUpgrade.h"
 #include "menus/shop/StateMenuPopupGems.h"
+#include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 
 namespace kv {
 
-const int32_t MenuStateIds[5] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuShopConfirm::Id,
-                                   StateMenuPopupGems::Id};
+const int32_t MenuStateIds[7] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuShopConfirm::Id,
+                                   StateMenuPopupGems::Id,   StateMenuPopupMissingGold::Id,
+                                   StateMenuCardUpgrade::Id};
 
 f::StateI* makeMenuState(int32_t id, const char*)
 {
@@ -24,6 +27,10 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuShopConfirm();
         case StateMenuPopupGems::Id:
             return new StateMenuPopupGems();
+        case StateMenuPopupMissingGold::Id:
+            return new StateMenuPopupMissingGold();
+        case StateMenuCardUpgrade::Id:
+            return new StateMenuCardUpgrade();
         default:
             return nullptr;
     }

@@ -8,7 +8,28 @@
 #include "logic/client/ClientLogic.h"
 #include "screens/ScreenServices.h"
 
+class LogicShopCycleItem;
+
 namespace kv::shop {
+
+// A cycle item as the purchase reads it: card amount and unit (cards and
+// epic-day gifts), gold or gem amount, or 1 and the chest type; another
+// type reads amount 0 and currency -1.
+struct CycleItemView {
+    int32_t type = 0;
+    int32_t amount = 0;
+    int32_t unit = -1;
+    int32_t rarity = -1;
+    int32_t chest = -1;
+    int32_t price = 0;
+    int32_t currency = -1;
+};
+CycleItemView readCycleItem(const LogicShopCycleItem& item);
+// The home shop's cycle item at the index while the shop's day is still
+// the given one (null once a new day replaced the items).
+const LogicShopCycleItem* findCycleItem(int32_t index, int32_t day);
+// The failure toast (text 991).
+void showFailure();
 
 inline LogicGameHome* home()
 {

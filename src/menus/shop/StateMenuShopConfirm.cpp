@@ -20,6 +20,7 @@
 #include "logic/shop/LogicShopCycleItem.h"
 #include "logic/shop/LogicShopItems.h"
 #include "menus/hub/StateMain.h"
+#include "platform/analytics/Analytics.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICard.h"
 #include "screens/main/MainNodes.h"
@@ -34,8 +35,8 @@ using shop::text;
 
 constexpr int32_t kGoldPackText = 1792;
 
-StateMenuShopConfirm::Request g_request;
-StateMenuShopConfirm* g_instance = nullptr;
+StateMenuShopConfirm::Request g_confirmRequest;
+StateMenuShopConfirm* g_confirmState = nullptr;
 
 
 const LogicClientAvatar* avatar()
@@ -54,21 +55,23 @@ void clearForPrepare(StateMenuShopConfirm::Request& request)
 
 void prepareCycle(int32_t mode, const LogicShopCycleItem* item)
 {
-    StateMenuShopConfirm::Request& request = g_request;
+    StateMenuShopConfirm::Request& request = g_confirmRequest;
     clearForPrepare(request);
     request.mode = mode;
     request.kind = -1;
     request.boost = 0;
     request.unlocked = true;
-    if (item != nullptr) {
+    LogicGameHome* game = home();
+    const LogicShop* shop = game != nullptr ? game->getShop() : nullptr;
+    if (item != nullptr && shop != nullptr) {
         request.cycleIndex = item->getSlotIndex();
-        request.cycleDay = item->getDay();
+        request.cycleDay = shop->getShopDay();
     }
 }
 
 void prepareSlot(int32_t mode, int32_t slot)
 {
-    StateMenuShopConfirm::Request& request = g_request;
+    StateMenuShopConfirm::Request& request = g_confirmRequest;
     clearForPrepare(request);
     request.mode = mode;
     request.typeOrSlot = slot;
@@ -83,45 +86,37 @@ void prepareSlot(int32_t mode, int32_t slot)
     }
 }
 
-void showToast(int32_t index)
-{
-    ToastRequest toast;
-    toast.style = 1;
-    toast.text = text(index);
-    screenServices().showToast(toast);
-}
-
 }  // namespace
 
 StateMenuShopConfirm::StateMenuShopConfirm() : MenuState(Id, "Shop Confirm", nullptr)
 {
     m_panelName = nullptr;
     m_closeForm = CloseForm::B;
-    g_instance = this;
+    g_confirmState = this;
 }
 
 StateMenuShopConfirm::~StateMenuShopConfirm()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (g_confirmState == this) {
+        g_confirmState = nullptr;
     }
 }
 
-StateMenuShopConfirm::Request& StateMenuShopConfirm::request() { return g_request; }
+StateMenuShopConfirm::Request& StateMenuShopConfirm::request() { return g_confirmRequest; }
 
 void StateMenuShopConfirm::prepareShopItem(int32_t mode, const LogicShopItemData* item)
 {
-    clearForPrepare(g_request);
-    g_request.mode = mode;
-    g_request.shopItem = item;
-    g_request.value = item != nullptr ? item->m_globalId : -1;
-    g_request.boost = item != nullptr ? item->m_boost : 0;
-    g_request.unlocked = true;
+    clearForPrepare(g_confirmRequest);
+    g_confirmRequest.mode = mode;
+    g_confirmRequest.shopItem = item;
+    g_confirmRequest.value = item != nullptr ? item->m_globalId : -1;
+    g_confirmRequest.boost = item != nullptr ? item->m_boost : 0;
+    g_confirmRequest.unlocked = true;
     if (mode == ShopChest && item != nullptr) {
-        g_request.kind = 4;
-        g_request.typeOrSlot = item->m_id;
+        g_confirmRequest.kind = 4;
+        g_confirmRequest.typeOrSlot = item->m_id;
     } else {
-        g_request.typeOrSlot = item != nullptr && mode == GoldPack ? item->m_id : -1;
+        g_confirmRequest.typeOrSlot = item != nullptr && mode == GoldPack ? item->m_id : -1;
     }
 }
 
@@ -129,16 +124,16 @@ void StateMenuShopConfirm::prepareOfferChest(int32_t mode, const LogicShopItemDa
                                              int32_t card, int32_t bonusLow, int32_t bonusHigh,
                                              const std::string& header)
 {
-    clearForPrepare(g_request);
-    g_request.mode = mode;
-    g_request.shopItem = item;
-    g_request.kind = 4;
-    g_request.typeOrSlot = item != nullptr ? item->m_id : -1;
-    g_request.value = offer;
-    g_request.offeredCard = card;
-    g_request.bonusLow = bonusLow;
-    g_request.bonusHigh = bonusHigh;
-    g_request.header = header;
+    clearForPrepare(g_confirmRequest);
+    g_confirmRequest.mode = mode;
+    g_confirmRequest.shopItem = item;
+    g_confirmRequest.kind = 4;
+    g_confirmRequest.typeOrSlot = item != nullptr ? item->m_id : -1;
+    g_confirmRequest.value = offer;
+    g_confirmRequest.offeredCard = card;
+    g_confirmRequest.bonusLow = bonusLow;
+    g_confirmRequest.bonusHigh = bonusHigh;
+    g_confirmRequest.header = header;
 }
 
 void StateMenuShopConfirm::prepareCycleCard(const LogicShopCycleItem* item) { prepareCycle(CycleCard, item); }
@@ -155,20 +150,20 @@ void StateMenuShopConfirm::prepareChestUnlock(int32_t slot) { prepareSlot(Unlock
 void StateMenuShopConfirm::prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
                                                const std::string& about)
 {
-    clearForPrepare(g_request);
-    g_request.mode = Preview;
-    g_request.kind = kind;
-    g_request.typeOrSlot = type;
-    g_request.arena = arena;
-    g_request.boost = boost;
-    g_request.about = about;
+    clearForPrepare(g_confirmRequest);
+    g_confirmRequest.mode = Preview;
+    g_confirmRequest.kind = kind;
+    g_confirmRequest.typeOrSlot = type;
+    g_confirmRequest.arena = arena;
+    g_confirmRequest.boost = boost;
+    g_confirmRequest.about = about;
 }
 
 const LogicChest* StateMenuShopConfirm::slotChest() const
 {
     LogicGameHome* game = home();
-    const int32_t slot = g_request.typeOrSlot;
-    if (game == nullptr || slot < 0 || slot > 3 || (g_request.mode != SpeedUp && g_request.mode != Unlock)) {
+    const int32_t slot = g_confirmRequest.typeOrSlot;
+    if (game == nullptr || slot < 0 || slot > 3 || (g_confirmRequest.mode != SpeedUp && g_confirmRequest.mode != Unlock)) {
         return nullptr;
     }
     return game->getClientHome()->getChestSlot(slot);
@@ -176,19 +171,7 @@ const LogicChest* StateMenuShopConfirm::slotChest() const
 
 const LogicShopCycleItem* StateMenuShopConfirm::cycleItem() const
 {
-    LogicGameHome* game = home();
-    const LogicShop* shop = game != nullptr ? game->getShop() : nullptr;
-    if (shop == nullptr || g_request.cycleIndex < 0 || shop->getShopDay() != g_request.cycleDay) {
-        return nullptr;
-    }
-    const LogicShopItems& items = shop->getCycleItems();
-    for (int32_t i = 0; i < items.size(); ++i) {
-        const LogicShopCycleItem* item = items.get(i);
-        if (item != nullptr && item->getSlotIndex() == g_request.cycleIndex) {
-            return item;
-        }
-    }
-    return nullptr;
+    return shop::findCycleItem(g_confirmRequest.cycleIndex, g_confirmRequest.cycleDay);
 }
 
 f::UINode* StateMenuShopConfirm::loadLayout(const char* file, const char* panel)
@@ -221,7 +204,7 @@ void StateMenuShopConfirm::enter(bool resumed)
     MenuState::enter(resumed);
     if (!resumed) {
         screenServices().playSound(OpenSound, 1.0f);
-        if (g_request.mode == SpeedUp) {
+        if (g_confirmRequest.mode == SpeedUp) {
             refreshSpeedUpPrice();
         }
     }
@@ -253,7 +236,7 @@ void StateMenuShopConfirm::exit(bool removed)
 
 void StateMenuShopConfirm::build()
 {
-    switch (g_request.mode) {
+    switch (g_confirmRequest.mode) {
         case GoldPack:
             buildGoldPack();
             break;
@@ -273,7 +256,7 @@ void StateMenuShopConfirm::build()
 void StateMenuShopConfirm::buildGoldPack()
 {
     m_popup = loadLayout("/ui/menu/shop/shopConfirmGold.txt", "BASE");
-    const LogicShopItemData* item = g_request.shopItem;
+    const LogicShopItemData* item = g_confirmRequest.shopItem;
     if (m_popup == nullptr || item == nullptr) {
         return;
     }
@@ -291,7 +274,7 @@ void StateMenuShopConfirm::buildGoldPack()
 void StateMenuShopConfirm::update(float dt)
 {
     StateMain* hub = StateMain::instance();
-    switch (g_request.mode) {
+    switch (g_confirmRequest.mode) {
         case GoldPack:
         case ShopChest:
         case OfferChest:
@@ -307,7 +290,7 @@ void StateMenuShopConfirm::update(float dt)
             }
             break;
     }
-    if (g_request.mode == SpeedUp) {
+    if (g_confirmRequest.mode == SpeedUp) {
         refreshSpeedUpPrice();
     }
 }
@@ -370,7 +353,7 @@ void StateMenuShopConfirm::touchMove(int32_t id, int32_t x, int32_t y, int32_t d
     }
 }
 
-void StateMenuShopConfirm::showFailure() { showToast(FailureText); }
+void StateMenuShopConfirm::showFailure() { shop::showFailure(); }
 
 void StateMenuShopConfirm::onConfirm(f::UINode* sender, int32_t event, void*)
 {
@@ -383,9 +366,9 @@ void StateMenuShopConfirm::onConfirm(f::UINode* sender, int32_t event, void*)
         return;
     }
     ScreenServices& services = screenServices();
-    switch (g_request.mode) {
+    switch (g_confirmRequest.mode) {
         case GoldPack: {
-            const int32_t pack = g_request.typeOrSlot;
+            const int32_t pack = g_confirmRequest.typeOrSlot;
             const int32_t check = logic->buyResourcePack(pack, true);
             if (check == 5) {
                 services.openMissingGems(MissingGemsRequest{0, 2, -1, -1});
@@ -393,23 +376,22 @@ void StateMenuShopConfirm::onConfirm(f::UINode* sender, int32_t event, void*)
                 showFailure();
             } else {
                 services.playSound(BuySound, 1.0f);
-                services.reportEvent("Gold bought", "Pack ID=" + std::to_string(pack));
+                Analytics::logGoldBought(pack);
             }
             close();
             break;
         }
         case ShopChest:
         case OfferChest: {
-            const int32_t chest = g_request.typeOrSlot;
-            const int32_t arena = g_request.arena;
-            const int32_t check = logic->buyChest(chest, arena, g_request.value, true);
+            const int32_t chest = g_confirmRequest.typeOrSlot;
+            const int32_t arena = g_confirmRequest.arena;
+            const int32_t check = logic->buyChest(chest, arena, g_confirmRequest.value, true);
             if (check == 8) {
                 services.openMissingGems(MissingGemsRequest{0, 1, chest, arena});
-            } else if (check != 0 || logic->buyChest(chest, arena, g_request.value, false) != 0) {
+            } else if (check != 0 || logic->buyChest(chest, arena, g_confirmRequest.value, false) != 0) {
                 showFailure();
             } else {
-                services.reportEvent("Egg bought",
-                                     "Egg ID=" + std::to_string(chest) + " Level=" + std::to_string(arena));
+                Analytics::logEggBought(chest, arena);
             }
             close();
             break;
@@ -475,8 +457,7 @@ void StateMenuShopConfirm::speedUpChest(bool enhance, bool openNow)
         return;
     }
     services.playSound(BuySound, 1.0f);
-    services.reportEvent("Egg rushed", "Egg ID=" + std::to_string(id) + " Level=" + std::to_string(level) +
-                                           " OpenImmediately=" + (openNow ? "Yes" : "No"));
+    Analytics::logEggRushed(id, level, openNow);
 }
 
 void StateMenuShopConfirm::unlockChest()

@@ -12,8 +12,7 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "logic/chests/LogicChest.h"
-#include "menus/MenuTestSupport.h"
-#include "screens/main/MainScreenFixture.h"
+#include "menus/shop/ShopFixture.h"
 
 namespace {
 
@@ -23,88 +22,7 @@ using maintest::slotChest;
 // The layout's box behind the contents rows.
 constexpr float kRowsBoxHeight = 170.0f;
 
-class ShopConfirm : public clienttest::ClientLogicTest {
-protected:
-    static void SetUpTestSuite() { uitest::openMenuPacks(); }
-    static void TearDownTestSuite() { uitest::closeMenuPacks(); }
-    void SetUp() override
-    {
-        clienttest::ClientLogicTest::SetUp();
-        f::setScreenSize(1334, 750, 1.0f);
-        kv::webProfile().flags = 0;
-        services.logic = &logic;
-        services.anims = &anims;
-        kv::setScreenServices(&services);
-        f::setUIHost(&host);
-        f::StateMachine::init(67);
-        for (int32_t id = 0; id < 67; ++id) {
-            if (id != StateMenuShopConfirm::Id) {
-                f::StateMachine::registerState(id, new menutest::NoteState(id, &log));
-            }
-        }
-        confirm = new StateMenuShopConfirm();
-        f::StateMachine::registerState(StateMenuShopConfirm::Id, confirm);
-        f::StateMachine::pushInitial(0);
-        clientHome()->getAvatar()->setDiamonds(1000);
-        clientHome()->getAvatar()->setArena(4);
-    }
-    void TearDown() override
-    {
-        f::StateMachine::unloadAll();
-        anims.clear();
-        f::UINode::processDeferred();
-        f::StateMachine::deleteAllStates();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        kv::webProfile().flags = 0;
-        f::UINode::modalLayer = f::UINode::capturedNode = f::UINode::lastTouchedNode = nullptr;
-        clienttest::ClientLogicTest::TearDown();
-    }
-    void setChests(const std::string& slots) { maintest::loadChests(clientHome(), slots, ""); }
-    void open()
-    {
-        services.calls.clear();
-        f::StateMachine::push(StateMenuShopConfirm::Id, 1);
-        frames(30);
-        ASSERT_EQ(f::StateMachine::topStateId(), StateMenuShopConfirm::Id);
-    }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            f::StateMachine::update(1.0f / 60.0f);
-        }
-    }
-    bool closedAfterFrames()
-    {
-        frames(60);
-        return f::StateMachine::findInStack(StateMenuShopConfirm::Id) < 0;
-    }
-    f::UINode* node(const char* name) const { return confirm->root()->findChild(name, false); }
-    static bool shown(const f::UINode* n) { return kv::mainnodes::shown(n); }
-    std::string text(const char* name) const { return kv::mainnodes::textOf(node(name)); }
-    void click(const char* name)
-    {
-        f::UINode* target = node(name);
-        ASSERT_NE(target, nullptr) << name;
-        ASSERT_NE(target->getListener(), nullptr) << name;
-        target->getListener()->invoke(target, f::UIFunctorBase::Down, nullptr);
-        target->getListener()->invoke(target, f::UIFunctorBase::Up, nullptr);
-    }
-    // A touch at the screen's pixel (the popup's middle is over its nodes, a
-    // corner outside them).
-    void touch(int32_t x, int32_t y)
-    {
-        confirm->touchDown(0, x, y, 1.0f);
-        confirm->touchUp(0, x, y);
-    }
-    int32_t gems() const { return logic.getHome()->getAvatar()->getDiamonds(); }
-
-    kv::RecordingScreenServices services;
-    f::UIAnimList anims;
-    f::StateMachineUIHost host;
-    std::vector<std::string> log;
-    StateMenuShopConfirm* confirm = nullptr;
-};
+using ShopConfirm = shoptest::ShopMenus;
 
 TEST(ShopConfirmTexts, PercentAndDuration)
 {
