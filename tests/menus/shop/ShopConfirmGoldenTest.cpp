@@ -12,6 +12,10 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "menus/shop/StateMenuCardUpgrade.h"
+#include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
@@ -128,6 +132,40 @@ TEST_F(ShopConfirmPictures, EveryKindOfConfirmation)
     click("DROP_RATE_BU");
     settle();
     EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_preview_drop_rates.png", kTolerance));
+}
+
+// Missing gold over the screen, and the card upgrade a second into its
+// counting over its world (the card at level index 3 shows level 5).
+TEST_F(ShopConfirmPictures, MissingGoldAndTheUpgrade)
+{
+    kv::StateMenuPopupMissingGold missing;
+    kv::StateMenuPopupMissingGold::prepareAmount(1234);
+    missing.enter(false);
+    for (int i = 0; i < 40; ++i) {
+        missing.update(1.0f / 60.0f);
+    }
+    clearFrame();
+    missing.render();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "menus/golden/missing_gold.png", kTolerance));
+    missing.exit(true);
+
+    LogicSpell* card = logic.getHome()->getSpellDeck()->getSpell(0);
+    card->setLevel(3);
+    card->setCount(0);  // the fill happens; the refused upgrade sends nothing
+    kv::StateMenuCardUpgrade upgrade;
+    upgrade.load();
+    EXPECT_NE(kv::StateMenuCardUpgrade::prepare(card->getDataId()), 0);
+    upgrade.enter(false);
+    for (int i = 0; i < 60; ++i) {
+        upgrade.update(1.0f / 60.0f);
+    }
+    EXPECT_GT(upgrade.statsProgress(), 0.0f);
+    EXPECT_LT(upgrade.statsProgress(), 1.0f);
+    clearFrame();
+    upgrade.render();
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "menus/golden/card_upgrade_mid_count.png", kTolerance));
+    upgrade.exit(true);
+    upgrade.unload();
 }
 
 }  // namespace
