@@ -242,6 +242,8 @@ public:
     // The received gems and gold popup's queue (kind 0 gems, 1 gold).
     virtual void enqueueGemPopup(int32_t /*kind*/, int32_t /*amount*/) {}
     virtual void holdGemPopupQueue(bool /*hold*/) {}
+    // The card information (1) for a unit, owned or not; the caller pushes 1.
+    virtual void prepareCardInfo(int32_t /*unit*/, bool /*owned*/) {}
 };
 
 ScreenServices& screenServices();
@@ -380,6 +382,10 @@ public:
         note("gem popup " + std::to_string(kind) + " " + std::to_string(amount));
     }
     void holdGemPopupQueue(bool hold) override { note(std::string("gem popup hold ") + (hold ? "1" : "0")); }
+    void prepareCardInfo(int32_t unit, bool owned) override
+    {
+        note("card info " + std::to_string(unit) + (owned ? " owned" : " unowned"));
+    }
 };
 
 }  // namespace kv

@@ -17,6 +17,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
+#include "logic/shop/LogicShopCycleItem.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "menus/shop/ShopSupport.h"
 #include "screens/ScreenServices.h"
@@ -36,14 +37,11 @@ constexpr int32_t kUnlockAbout = 1840;
 constexpr int32_t kPreviewPrice = 688;
 constexpr int32_t kLevelText = 913;
 constexpr int32_t kPreviewLevelText = 1741;
-constexpr int32_t kFreeText = 1120;
 constexpr int32_t kMultiplierText = 1691;
 constexpr int32_t kEnhanceText = 1813;
 constexpr int32_t kUnlockTimeText = 1816;
 constexpr int32_t kOpenNowText = 1086;
 constexpr int32_t kBigChestText = 1915;
-constexpr int32_t kGemsCurrency = 3;
-constexpr int32_t kGoldCurrency = 0;
 
 using mainnodes::show;
 
@@ -134,9 +132,15 @@ void StateMenuShopConfirm::buildChestMode()
     const LogicClientAvatar* own = game != nullptr ? game->getAvatar() : nullptr;
     const int32_t ownArena = own != nullptr ? own->getArena() : 0;
     switch (r.mode) {
-        case CycleChest:
-            // The cycle chest's view comes with the shop's cells.
+        case CycleChest: {
+            const LogicShopCycleItem* item = cycleItem();
+            if (item == nullptr) {
+                return;
+            }
+            const shop::CycleItemView view = shop::readCycleItem(*item);
+            buildChest(4, view.chest, ownArena, view.price, view.chestBoost, view.currency);
             break;
+        }
         case ShopChest:
         case OfferChest: {
             const LogicShopItemData* item = r.shopItem;
@@ -145,7 +149,7 @@ void StateMenuShopConfirm::buildChestMode()
                 arena = item->m_forceToLevel;
             }
             request().arena = arena;
-            buildChest(r.kind, r.typeOrSlot, arena, item != nullptr ? item->m_price : 0, r.boost, kGemsCurrency);
+            buildChest(r.kind, r.typeOrSlot, arena, item != nullptr ? item->m_price : 0, r.boost, shop::GemsCurrency);
             break;
         }
         case SpeedUp:
@@ -164,12 +168,12 @@ void StateMenuShopConfirm::buildChestMode()
                 }
             }
             buildChest(chest->getDataId(), chest->getType(), chest->getLevel(), value, chest->getBoost(),
-                       kGemsCurrency);
+                       shop::GemsCurrency);
             mainnodes::setText(child(m_popup, "ABOUT", false), text(r.mode == Unlock ? kUnlockAbout : kSpeedUpAbout));
             break;
         }
         case Preview:
-            buildChest(r.kind, r.typeOrSlot, r.arena, -1, r.boost, kGemsCurrency);
+            buildChest(r.kind, r.typeOrSlot, r.arena, -1, r.boost, shop::GemsCurrency);
             mainnodes::setText(child(m_popup, "ABOUT", false), r.about);
             break;
         default:
@@ -338,7 +342,7 @@ void StateMenuShopConfirm::buildChest(int32_t kind, int32_t type, int32_t arena,
     } else if (r.mode == Unlock) {
         buildUnlockBlock(base, kind, type, value, boost);
     } else if (value == 0) {
-        mainnodes::setText(price, text(kFreeText));
+        mainnodes::setText(price, text(shop::FreeText));
         show(price, true);
     } else {
         shownPrice = LogicStaticTables::getShopItemPriceForArena(type, type == 0 ? 0 : arena);
@@ -347,11 +351,11 @@ void StateMenuShopConfirm::buildChest(int32_t kind, int32_t type, int32_t arena,
         show(price, true);
         if (shownPrice > 0) {
             mainnodes::setText(price, formatGroupedNumber(shownPrice));
-            f::UINode* icon = currency == kGoldCurrency ? priceGold : priceGem;
+            f::UINode* icon = currency == shop::GoldCurrency ? priceGold : priceGem;
             show(icon, true);
             UICard::alignIconAndText(price, icon, true, 4.0f);
         } else {
-            mainnodes::setText(price, text(kFreeText));
+            mainnodes::setText(price, text(shop::FreeText));
         }
     }
     // 12: level.
@@ -419,7 +423,7 @@ void StateMenuShopConfirm::buildUnlockBlock(f::UINode* base, int32_t kind, int32
     }
     show(price, true);
     if (r.unlocked) {
-        mainnodes::setText(price, text(kFreeText));
+        mainnodes::setText(price, text(shop::FreeText));
     } else {
         mainnodes::setText(price, formatGroupedNumber(LogicStaticData::getChestSpeedUpCost(kind, type, next)));
         show(priceGem, true);
@@ -456,7 +460,7 @@ void StateMenuShopConfirm::refreshSpeedUpPrice()
         return;
     }
     const int32_t cost = LogicStaticTables::getChestSkipCost(chest);
-    mainnodes::setText(price, cost == 0 ? text(kFreeText) : std::string(formatGroupedNumber(cost)));
+    mainnodes::setText(price, cost == 0 ? text(shop::FreeText) : std::string(formatGroupedNumber(cost)));
     show(gem, true);
     UICard::alignIconAndText(price, gem, true, 4.0f);
 }

@@ -46,6 +46,7 @@ CycleItemView readCycleItem(const LogicShopCycleItem& item)
         case LogicShopCycleItem::TYPE_CHEST:
             view.amount = 1;
             view.chest = static_cast<const LogicShopCycleItem_Chest&>(item).getChest();
+            view.chestBoost = static_cast<const LogicShopCycleItem_Chest&>(item).getChestBoost();
             break;
         default:
             view.currency = -1;

@@ -12,6 +12,11 @@ class LogicShopCycleItem;
 
 namespace kv::shop {
 
+constexpr int32_t FreeText = 1120;
+constexpr int32_t GoldCurrency = 0;
+constexpr int32_t GemsCurrency = 3;
+constexpr int32_t CardInfoState = 1;
+
 // A cycle item as the purchase reads it: card amount and unit (cards and
 // epic-day gifts), gold or gem amount, or 1 and the chest type; another
 // type reads amount 0 and currency -1.
@@ -21,6 +26,7 @@ struct CycleItemView {
     int32_t unit = -1;
     int32_t rarity = -1;
     int32_t chest = -1;
+    int32_t chestBoost = 0;
     int32_t price = 0;
     int32_t currency = -1;
 };

@@ -21,7 +21,6 @@ namespace kv {
 namespace {
 
 constexpr int32_t kTutorialBubbleState = 33;
-constexpr int32_t kCardInfoState = 1;
 constexpr uint32_t kCardRequestsRefresh = 0x1000;
 
 StateMenuCardUpgrade* g_upgradeMenu = nullptr;
@@ -136,8 +135,8 @@ void StateMenuCardUpgrade::onClose()
         return;
     }
     webProfile().flags |= kCardRequestsRefresh;
-    if (f::StateMachine::findInStack(kCardInfoState) >= 0) {
-        f::StateMachine::removeFromStack(kCardInfoState, false);
+    if (f::StateMachine::findInStack(shop::CardInfoState) >= 0) {
+        f::StateMachine::removeFromStack(shop::CardInfoState, false);
     }
     if (f::UIAnimList* list = anims(); list != nullptr && panel() != nullptr) {
         list->play(panel(), false, 0.0f);

@@ -248,9 +248,22 @@ void StateMenuShopConfirm::build()
         case CycleChest:
             buildChestMode();
             break;
+        case CycleCard:
+        case CycleEpicDayGift:
+            buildCycleCard();
+            break;
+        case CycleGold:
+        case CycleGems:
+            buildCycleResource();
+            break;
         default:
             break;
     }
+}
+
+StateMenuShopConfirm* StateMenuShopConfirm::onTop()
+{
+    return f::StateMachine::topStateId() == Id ? g_confirmState : nullptr;
 }
 
 void StateMenuShopConfirm::buildGoldPack()
@@ -417,12 +430,6 @@ void StateMenuShopConfirm::onConfirm(f::UINode* sender, int32_t event, void*)
             leave();
             break;
     }
-}
-
-void StateMenuShopConfirm::confirmCycleItem(f::UINode*)
-{
-    // The cycle item's purchase lands with the shop's cells.
-    close();
 }
 
 void StateMenuShopConfirm::speedUpChest(bool enhance, bool openNow)

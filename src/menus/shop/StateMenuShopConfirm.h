@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menus/frame/MenuState.h"
+#include "screens/UICard.h"
 
 class LogicChest;
 class LogicGameHome;
@@ -97,6 +98,10 @@ public:
 
     void speedUpChest(bool enhance, bool openNow);
     void unlockChest();
+    // The cycle card view again (the player's cards changed).
+    void fillCycleCard();
+    // The registered state when it is the top of the stack, else null.
+    static StateMenuShopConfirm* onTop();
 
     // What the built popup shows (tests and the chest view read it).
     float dropChance(int32_t rarity) const { return rarity >= 0 && rarity < 4 ? m_chances[rarity] : 0.0f; }
@@ -123,6 +128,7 @@ private:
     void onEnhance(f::UINode* sender, int32_t event, void* extra);
     void onGemConfirm(f::UINode* sender, int32_t event, void* extra);
     void onDropRates(f::UINode* sender, int32_t event, void* extra);
+    void onCardTap(f::UINode* sender, int32_t event, void* extra);
     void confirmCycleItem(f::UINode* sender);
     void toggleGemPopup();
     // Closes by the hide animation, or at once when nothing was built.
@@ -133,6 +139,7 @@ private:
 
     f::UINode* m_popup = nullptr;
     UINodeItemChest* m_chest = nullptr;
+    RendererCardProgress m_cardProgress;
     bool m_dropRatesShown = false;
     f::UINode* m_dropRateBase = nullptr;
     f::UINode* m_dropRateButton = nullptr;

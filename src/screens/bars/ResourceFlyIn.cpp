@@ -163,6 +163,8 @@ void ResourceFlyIn::addLevels(int32_t points, int32_t levels)
     pendingLevels = addCounts(pendingLevels, levels);
 }
 
+void ResourceFlyIn::setSource(const float source[3]) { std::copy(source, source + 3, m_source); }
+
 void ResourceFlyIn::setSourceToCentre()
 {
     m_source[0] = f::g_screenMetrics.uiWidth * 0.5f;

@@ -35,6 +35,8 @@ public:
     void addTrophies(int32_t amount, bool animate);
     void addLevels(int32_t points, int32_t levels);
     void setSourceToCentre();
+    // Where the next flights start (UI units).
+    void setSource(const float source[3]);
     // One kind's launch a frame; level-ups once nothing flies.
     void update(float dt);
     // Waiting (its flight or its popup) plus still flying.

@@ -17,6 +17,13 @@
 #include "menus/shop/StateMenuCardUpgrade.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
+#include "menus/shop/ShopSupport.h"
+#include "logic/shop/LogicShop.h"
+#include "logic/shop/LogicShopCycleItem.h"
+#include "logic/shop/LogicShopCycleItem_Chest.h"
+#include "logic/shop/LogicShopCycleItem_Gold.h"
+#include "logic/shop/LogicShopCycleItem_Spell.h"
+#include "logic/shop/LogicShopItems.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/main/MainScreenFixture.h"
@@ -132,6 +139,39 @@ TEST_F(ShopConfirmPictures, EveryKindOfConfirmation)
     click("DROP_RATE_BU");
     settle();
     EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_preview_drop_rates.png", kTolerance));
+}
+
+// The day's cycle items: a card stacked three deep (ten of them), gold and
+// a chest.
+TEST_F(ShopConfirmPictures, CycleItems)
+{
+    LogicShopItems items;
+    auto* card = new LogicShopCycleItem_Spell();
+    card->setSpell(logic.getHome()->getSpellDeck()->getSpell(0)->getDataId());
+    card->setAmount(10);
+    card->setRarity(0);
+    card->setCost(20, 0);
+    card->setSlotIndex(0);
+    auto* gold = new LogicShopCycleItem_Gold();
+    gold->setAmount(400);
+    gold->setCost(24, 3);
+    gold->setSlotIndex(1);
+    auto* chest = new LogicShopCycleItem_Chest(5, 0);
+    chest->setCost(250, 3);
+    chest->setSlotIndex(2);
+    items.add(card);
+    items.add(gold);
+    items.add(chest);
+    logic.getHome()->setShopItems(items, nullptr);
+    items.deleteAll();
+    const LogicShopItems& held = logic.getHome()->getShop()->getCycleItems();
+    ASSERT_EQ(held.size(), 3);
+    open([&held] { StateMenuShopConfirm::prepareCycleCard(held.get(0)); });
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_cycle_card.png", kTolerance));
+    open([&held] { StateMenuShopConfirm::prepareCycleGold(held.get(1)); });
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_cycle_gold.png", kTolerance));
+    open([&held] { StateMenuShopConfirm::prepareCycleChest(held.get(2)); });
+    EXPECT_TRUE(kvtest::matchesGolden(drawn(), "menus/golden/confirm_cycle_chest.png", kTolerance));
 }
 
 // Missing gold over the screen, and the card upgrade a second into its
