@@ -11,6 +11,8 @@ class UINode;
 }
 
 class LogicHome;
+class LogicShopCycleItem;
+class LogicShopItemData;
 
 namespace kv {
 
@@ -244,6 +246,28 @@ public:
     virtual void holdGemPopupQueue(bool /*hold*/) {}
     // The card information (1) for a unit, owned or not; the caller pushes 1.
     virtual void prepareCardInfo(int32_t /*unit*/, bool /*owned*/) {}
+    // The shop confirmation's (26) requests; the caller pushes 26. Its card
+    // view filled again while it is on top.
+    virtual void prepareShopItem(int32_t /*mode*/, const LogicShopItemData* /*item*/) {}
+    virtual void prepareOfferChest(int32_t /*mode*/, const LogicShopItemData* /*item*/, int32_t /*offer*/,
+                                   int32_t /*card*/, int32_t /*bonusLow*/, int32_t /*bonusHigh*/,
+                                   const std::string& /*header*/)
+    {
+    }
+    virtual void prepareCycleCard(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleEpicDayGift(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleGold(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleGems(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleChest(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareChestPreview(int32_t /*kind*/, int32_t /*type*/, int32_t /*arena*/, int32_t /*boost*/,
+                                     const std::string& /*about*/)
+    {
+    }
+    virtual void fillCycleCard() {}
+    // Missing gold's (52) requests; the caller pushes 52.
+    virtual void prepareMissingGoldAmount(int32_t /*missingGold*/) {}
+    virtual void prepareMissingGoldCardUpgrade(int32_t /*missingGold*/, int32_t /*unit*/) {}
+    virtual void prepareMissingGoldCycleItem(int32_t /*missingGold*/, const LogicShopCycleItem* /*item*/) {}
 };
 
 ScreenServices& screenServices();
@@ -385,6 +409,37 @@ public:
     void prepareCardInfo(int32_t unit, bool owned) override
     {
         note("card info " + std::to_string(unit) + (owned ? " owned" : " unowned"));
+    }
+    void prepareShopItem(int32_t mode, const LogicShopItemData*) override
+    {
+        note("prepare 26 shop item " + std::to_string(mode));
+    }
+    void prepareOfferChest(int32_t mode, const LogicShopItemData*, int32_t offer, int32_t card, int32_t, int32_t,
+                           const std::string&) override
+    {
+        note("prepare 26 offer " + std::to_string(mode) + " " + std::to_string(offer) + " " + std::to_string(card));
+    }
+    void prepareCycleCard(const LogicShopCycleItem*) override { note("prepare 26 cycle 200"); }
+    void prepareCycleEpicDayGift(const LogicShopCycleItem*) override { note("prepare 26 cycle 201"); }
+    void prepareCycleGold(const LogicShopCycleItem*) override { note("prepare 26 cycle 202"); }
+    void prepareCycleGems(const LogicShopCycleItem*) override { note("prepare 26 cycle 203"); }
+    void prepareCycleChest(const LogicShopCycleItem*) override { note("prepare 26 cycle 204"); }
+    void prepareChestPreview(int32_t kind, int32_t type, int32_t, int32_t, const std::string&) override
+    {
+        note("prepare 26 preview " + std::to_string(kind) + " " + std::to_string(type));
+    }
+    void fillCycleCard() override { note("fill 26 cycle card"); }
+    void prepareMissingGoldAmount(int32_t missingGold) override
+    {
+        note("prepare 52 amount " + std::to_string(missingGold));
+    }
+    void prepareMissingGoldCardUpgrade(int32_t missingGold, int32_t unit) override
+    {
+        note("prepare 52 card " + std::to_string(missingGold) + " " + std::to_string(unit));
+    }
+    void prepareMissingGoldCycleItem(int32_t missingGold, const LogicShopCycleItem*) override
+    {
+        note("prepare 52 cycle " + std::to_string(missingGold));
     }
 };
 

@@ -36,6 +36,7 @@
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/hub/StateMain.h"
 #include "menus/shop/StateMenuPopupGems.h"
+#include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "screens/ToastQueue.h"
 #include "online/services/Avatar.h"
@@ -424,6 +425,49 @@ void AppScreenServices::openMissingGems(const MissingGemsRequest& request)
 const MissingGemsRequest& preparedMissingGems() { return g_missingGems; }
 void AppScreenServices::enqueueGemPopup(int32_t kind, int32_t amount) { StateMenuPopupGems::enqueue(kind, amount); }
 void AppScreenServices::holdGemPopupQueue(bool hold) { StateMenuPopupGems::holdQueue(hold); }
+void AppScreenServices::prepareShopItem(int32_t mode, const LogicShopItemData* item)
+{
+    StateMenuShopConfirm::prepareShopItem(mode, item);
+}
+void AppScreenServices::prepareOfferChest(int32_t mode, const LogicShopItemData* item, int32_t offer, int32_t card,
+                                          int32_t bonusLow, int32_t bonusHigh, const std::string& header)
+{
+    StateMenuShopConfirm::prepareOfferChest(mode, item, offer, card, bonusLow, bonusHigh, header);
+}
+void AppScreenServices::prepareCycleCard(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleCard(item); }
+void AppScreenServices::prepareCycleEpicDayGift(const LogicShopCycleItem* item)
+{
+    StateMenuShopConfirm::prepareCycleEpicDayGift(item);
+}
+void AppScreenServices::prepareCycleGold(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleGold(item); }
+void AppScreenServices::prepareCycleGems(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleGems(item); }
+void AppScreenServices::prepareCycleChest(const LogicShopCycleItem* item)
+{
+    StateMenuShopConfirm::prepareCycleChest(item);
+}
+void AppScreenServices::prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
+                                            const std::string& about)
+{
+    StateMenuShopConfirm::prepareChestPreview(kind, type, arena, boost, about);
+}
+void AppScreenServices::fillCycleCard()
+{
+    if (StateMenuShopConfirm* confirm = StateMenuShopConfirm::onTop()) {
+        confirm->fillCycleCard();
+    }
+}
+void AppScreenServices::prepareMissingGoldAmount(int32_t missingGold)
+{
+    StateMenuPopupMissingGold::prepareAmount(missingGold);
+}
+void AppScreenServices::prepareMissingGoldCardUpgrade(int32_t missingGold, int32_t unit)
+{
+    StateMenuPopupMissingGold::prepareCardUpgrade(missingGold, unit);
+}
+void AppScreenServices::prepareMissingGoldCycleItem(int32_t missingGold, const LogicShopCycleItem* item)
+{
+    StateMenuPopupMissingGold::prepareCycleItem(missingGold, item);
+}
 void AppScreenServices::openFreeChestBoost() { f::StateMachine::requestPush(kFreeChestBoostState, 1); }
 void AppScreenServices::openChestSlotsFull(bool dailyLimit)
 {

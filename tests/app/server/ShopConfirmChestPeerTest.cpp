@@ -71,7 +71,8 @@ protected:
     static bool closed() { return f::StateMachine::findInStack(StateMenuShopConfirm::Id) < 0; }
     StateMenuShopConfirm* openPack(const LogicShopItemData* pack)
     {
-        StateMenuShopConfirm::prepareShopItem(StateMenuShopConfirm::GoldPack, pack);
+        // As the shop's gold cell asks for it.
+        kv::screenServices().prepareShopItem(StateMenuShopConfirm::GoldPack, pack);
         f::StateMachine::requestPush(StateMenuShopConfirm::Id, 1);
         EXPECT_TRUE(framesUntil([] {
             return f::StateMachine::topStateId() == StateMenuShopConfirm::Id && !f::StateMachine::isTransitioning();
