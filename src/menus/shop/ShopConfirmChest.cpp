@@ -272,6 +272,7 @@ void StateMenuShopConfirm::buildChest(int32_t kind, int32_t type, int32_t arena,
         show(child(base, "HEADER", false), true);
         mainnodes::setText(child(base, "HEADER", false), r.header);
         f::UINode* card = bind("CARD_NODE");
+        fillCards(card, r.offeredCard, r.bonusHigh);
         show(card, true);
         show(child(card, "NAME_CARD", false), false);
         show(child(card, "COUNT_CARD", false), false);

@@ -102,11 +102,18 @@ void StateMenuShopConfirm::buildCycleCard()
 void StateMenuShopConfirm::fillCycleCard()
 {
     const LogicShopCycleItem* item = cycleItem();
-    f::UINode* cards = m_popup != nullptr ? bind("CARD_NODE", m_popup) : nullptr;
-    if (item == nullptr || cards == nullptr) {
+    if (item == nullptr || m_popup == nullptr) {
         return;
     }
     const shop::CycleItemView view = shop::readCycleItem(*item);
+    fillCards(bind("CARD_NODE", m_popup), view.unit, view.amount);
+}
+
+void StateMenuShopConfirm::fillCards(f::UINode* cards, int32_t unit, int32_t amount)
+{
+    if (cards == nullptr || unit < 0) {
+        return;
+    }
     for (int32_t i = 0; i < 3; ++i) {
         f::UINode* cont = bind(kCardConts[i], cards);
         if (cont == nullptr) {
@@ -117,14 +124,14 @@ void StateMenuShopConfirm::fillCycleCard()
             f::UILayoutLoader::loadFile(kCardLayout, cont, true, &error);
         }
         UICard::Options options;
-        UICard::setupCard(view.unit, cont, i == 0 ? &m_cardProgress : nullptr, options);
+        UICard::setupCard(unit, cont, i == 0 ? &m_cardProgress : nullptr, options);
         if (i == 0) {
-            UICard::setupCardProgress(view.unit, m_cardProgress);
+            UICard::setupCardProgress(unit, m_cardProgress);
             if (f::UINode* bar = cont->findChild("PROGRESS", true)) {
                 bar->setCustomRenderer(&m_cardProgress);
             }
         }
-        mainnodes::show(cont, i == 0 || view.amount > i);
+        mainnodes::show(cont, i == 0 || amount > i);
     }
 }
 

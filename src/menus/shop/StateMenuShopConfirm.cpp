@@ -398,10 +398,16 @@ void StateMenuShopConfirm::onConfirm(f::UINode* sender, int32_t event, void*)
         case OfferChest: {
             const int32_t chest = g_confirmRequest.typeOrSlot;
             const int32_t arena = g_confirmRequest.arena;
-            const int32_t check = logic->buyChest(chest, arena, g_confirmRequest.value, true);
+            // An offer's chest is bought as the offer.
+            const bool offer = g_confirmRequest.mode == OfferChest;
+            const auto buy = [&](bool checkOnly) {
+                return offer ? logic->buyChestAlternative(chest, arena, g_confirmRequest.value, checkOnly)
+                             : logic->buyChest(chest, arena, g_confirmRequest.value, checkOnly);
+            };
+            const int32_t check = buy(true);
             if (check == 8) {
                 services.openMissingGems(MissingGemsRequest{0, 1, chest, arena});
-            } else if (check != 0 || logic->buyChest(chest, arena, g_confirmRequest.value, false) != 0) {
+            } else if (check != 0 || buy(false) != 0) {
                 showFailure();
             } else {
                 Analytics::logEggBought(chest, arena);

@@ -129,6 +129,9 @@ private:
     void onGemConfirm(f::UINode* sender, int32_t event, void* extra);
     void onDropRates(f::UINode* sender, int32_t event, void* extra);
     void onCardTap(f::UINode* sender, int32_t event, void* extra);
+    // The three stacked card layouts under cards, as many shown as the
+    // amount (at least one), the first with the card bar.
+    void fillCards(f::UINode* cards, int32_t unit, int32_t amount);
     void confirmCycleItem(f::UINode* sender);
     void toggleGemPopup();
     // Closes by the hide animation, or at once when nothing was built.

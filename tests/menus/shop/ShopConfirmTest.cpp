@@ -12,6 +12,9 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "logic/chests/LogicChest.h"
+#include "foundation/data/tables/LogicShopItemData.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellDeck.h"
 #include "menus/shop/ShopFixture.h"
 
 namespace {
@@ -192,6 +195,35 @@ TEST_F(ShopConfirm, RequestsForWhatIsGoneBuildNothing)
         confirm->onBack();
         EXPECT_TRUE(closedAfterFrames());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A special offer's chest with its offered card: the header, the bonus as a
+// range, the card count as a range and the card shown; confirmed short of
+// gems, the missing-gems popup (reason 1) and nothing sent.
+TEST_F(ShopConfirm, AnOfferChestShowsItsCardAndBonus)
+{
+    const LogicShopItemData* item = LogicStaticTables::findShopItemByGlobalId(1013);
+    ASSERT_NE(item, nullptr);
+    const int32_t unit = clientHome()->getSpellDeck()->getSpell(0)->getDataId();
+    StateMenuShopConfirm::prepareOfferChest(StateMenuShopConfirm::OfferChest, item, 0, unit, 2, 4, "Today only");
+    open();
+    EXPECT_EQ(text("HEADER"), "Today only");
+    EXPECT_EQ(kv::mainnodes::textOf(node("INFO_BONUS")->findChild("TXT", false)), "x2 - x4");
+    const int32_t cards = LogicStaticTables::getChestCardCount(item->m_id, clientHome()->getAvatar()->getArena(), 0);
+    EXPECT_EQ(kv::mainnodes::textOf(node("INFO_UNIT")->findChild("TXT", false)),
+              "x" + std::to_string(cards + 2) + " - x" + std::to_string(cards + 4));
+    EXPECT_TRUE(shown(node("CARD_NODE")));
+    EXPECT_NE(node("CARD_NODE_CONT1")->findChild("CARD", false), nullptr);
+    EXPECT_FALSE(shown(node("LEVEL_EGG")));
+    clientHome()->getAvatar()->setDiamonds(0);
+    click("BUTTON_OK");
+    EXPECT_TRUE(services.called("push 53 1 amount 0 reason 1"));
+    EXPECT_TRUE(session.sent.empty());
+    EXPECT_TRUE(closedAfterFrames());
 }
 
 }  // namespace
