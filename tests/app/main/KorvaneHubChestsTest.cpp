@@ -16,14 +16,7 @@ class KorvaneHubChests : public gamepeer::GamePeerFixture {};
 
 TEST_F(KorvaneHubChests, ScriptedTapsOnTheChests)
 {
-    // The program's documents are XDG_DATA_HOME/korvane: its key store there,
-    // its server's accounts below.
-    const std::string documents = m_home + "/korvane";
-    std::filesystem::create_directories(documents);
-    f::File::setUserDirectories(documents.c_str(), documents.c_str());
-    const accountfixtures::Written written =
-        accountfixtures::writeAccountFile("hub_chests", documents + "/server", 1);
-    f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("hub_chests", m_home);
     ASSERT_TRUE(written.ok) << written.refusal;
 
     // Game time (the hub is up well before 20 s); at 640 x 360 a pixel is

@@ -18,13 +18,9 @@ class KorvaneShopConfirm : public gamepeer::GamePeerFixture {};
 
 TEST_F(KorvaneShopConfirm, ScriptedSpeedUpAndUnlockReachTheSavedHome)
 {
-    const std::string documents = m_home + "/korvane";
-    std::filesystem::create_directories(documents);
-    f::File::setUserDirectories(documents.c_str(), documents.c_str());
-    const accountfixtures::Written written =
-        accountfixtures::writeAccountFile("hub_chests", documents + "/server", 1);
-    f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("hub_chests", m_home);
     ASSERT_TRUE(written.ok) << written.refusal;
+    const std::string documents = m_home + "/korvane";
 
     // At 640 x 360 a pixel is 2.08 UI units: the second slot (unlocking),
     // the popup's confirm below its middle; then the third slot (locked,

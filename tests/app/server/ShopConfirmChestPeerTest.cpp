@@ -1,7 +1,7 @@
 // The purchase confirmation over the hub's chest slots, in the game against
 // the local server on a fixture account: a speed-up, an unlock and an
 // enhance go through the confirmation's buttons to the server's saved home.
-#include "support/app/GamePeerFixture.h"
+#include "support/app/HubPeerFixture.h"
 
 #include "app/states/AppScreenServices.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -21,40 +21,13 @@ namespace {
 
 using kv::StateMenuShopConfirm;
 
-class ShopConfirmChestPeer : public gamepeer::GamePeerFixture {
+class ShopConfirmChestPeer : public gamepeer::HubPeerFixture {
 protected:
-    void startAs(const std::string& fixture)
-    {
-        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, m_home + "/server", 1);
-        ASSERT_TRUE(written.ok) << written.refusal;
-        startServer();
-        startGame();
-        for (int i = 0; i < 12 || f::StateMachine::isTransitioning(); ++i)
-            frame();
-    }
-    static const LogicClientHome* chests()
-    {
-        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
-        return logic != nullptr && logic->getHome() != nullptr ? logic->getHome()->getClientHome() : nullptr;
-    }
     static const LogicChest* slot(int32_t index)
     {
         return chests() != nullptr ? chests()->getChestSlot(index) : nullptr;
     }
-    static void click(f::UINode* target)
-    {
-        ASSERT_NE(target, nullptr);
-        ASSERT_NE(target->getListener(), nullptr);
-        target->getListener()->invoke(target, f::UIFunctorBase::Down, nullptr);
-        target->getListener()->invoke(target, f::UIFunctorBase::Up, nullptr);
-    }
-    static void tapSlot(int32_t index)
-    {
-        kv::StateMain* hub = kv::StateMain::instance();
-        f::UINode* page = hub != nullptr ? hub->getTabEntry(kv::StateMain::MainTab).page : nullptr;
-        ASSERT_NE(page, nullptr);
-        click(page->findChild(("CHEST" + std::to_string(index)).c_str(), false));
-    }
+    static void tapSlot(int32_t index) { tap(("CHEST" + std::to_string(index)).c_str()); }
     // Opens the confirmation of a slot and waits until it is shown.
     StateMenuShopConfirm* openSlot(int32_t index)
     {

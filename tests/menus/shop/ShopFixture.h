@@ -45,14 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        f::StateMachine::unloadAll();
-        anims.clear();
-        f::UINode::processDeferred();
-        f::StateMachine::deleteAllStates();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        kv::webProfile().flags = 0;
-        f::UINode::modalLayer = f::UINode::capturedNode = f::UINode::lastTouchedNode = nullptr;
+        menutest::tearDownMenus(anims);
         clienttest::ClientLogicTest::TearDown();
     }
     void setChests(const std::string& slots) { maintest::loadChests(clientHome(), slots, ""); }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "foundation/data/json/LogicJSONHelper.h"
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/data/json/LogicJSONParser.h"
+#include "foundation/system/File.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -135,6 +137,20 @@ inline Written writeAccountFile(const std::string& name, const std::string& serv
         return refused;
     }
     return writeAccount(text, serverFolder, idLow);
+}
+
+// The fixture's account for the korvane program run with home as its
+// XDG_DATA_HOME: the program's documents are home/korvane (its key store
+// there, its server's accounts below). The user folders are home again
+// afterwards.
+inline Written writeKorvaneAccount(const std::string& name, const std::string& home, int32_t idLow = 1)
+{
+    const std::string documents = home + "/korvane";
+    std::filesystem::create_directories(documents);
+    f::File::setUserDirectories(documents.c_str(), documents.c_str());
+    Written written = writeAccountFile(name, documents + "/server", idLow);
+    f::File::setUserDirectories(home.c_str(), home.c_str());
+    return written;
 }
 
 // What the stream fixture sends: two clan mates' donations, a friend's

@@ -1,0 +1,54 @@
+// The game at its hub against the local server on a fixture account, with
+// the main page's nodes and the home's chests at hand.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/state/StateMachine.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "menus/hub/StateMain.h"
+#include "support/app/AccountFixtures.h"
+#include "support/app/GamePeerFixture.h"
+
+namespace gamepeer {
+
+class HubPeerFixture : public GamePeerFixture {
+protected:
+    void startAs(const std::string& fixture)
+    {
+        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, m_home + "/server", 1);
+        ASSERT_TRUE(written.ok) << written.refusal;
+        startServer();
+        startGame();
+        // The season's end popup opens over the hub at once; the chest
+        // panels refresh every tenth of a second.
+        for (int i = 0; i < 12 || f::StateMachine::isTransitioning(); ++i)
+            frame();
+    }
+    static const LogicClientHome* chests()
+    {
+        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
+        return logic != nullptr && logic->getHome() != nullptr ? logic->getHome()->getClientHome() : nullptr;
+    }
+    static f::UINode* mainNode(const char* name)
+    {
+        kv::StateMain* hub = kv::StateMain::instance();
+        f::UINode* page = hub != nullptr ? hub->getTabEntry(kv::StateMain::MainTab).page : nullptr;
+        return page != nullptr ? page->findChild(name, false) : nullptr;
+    }
+    // A press and release on the node's listener.
+    static void click(f::UINode* target)
+    {
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(target->getListener(), nullptr);
+        target->getListener()->invoke(target, f::UIFunctorBase::Down, nullptr);
+        target->getListener()->invoke(target, f::UIFunctorBase::Up, nullptr);
+    }
+    static void tap(const char* name)
+    {
+        SCOPED_TRACE(name);
+        click(mainNode(name));
+    }
+};
+
+}  // namespace gamepeer
