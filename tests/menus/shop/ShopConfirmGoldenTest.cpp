@@ -45,14 +45,12 @@ protected:
             return;
         }
         kv::webProfile().flags = 0;
-        auto* avatar = LogicClientAvatar::createNewAvatar();
-        auto* home = new LogicGameHome();
-        home->setAvatar(avatar);
-        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
-        avatar->setArena(4);
-        avatar->setDiamonds(500);
-        m_avatar.reset(avatar);
-        logic.enterHome(home);
+        hometest::ScriptedHome scripted = hometest::newScriptedHome();
+        ASSERT_NE(scripted.home, nullptr);
+        scripted.avatar->setArena(4);
+        scripted.avatar->setDiamonds(500);
+        m_avatar = std::move(scripted.avatar);
+        logic.enterHome(scripted.home);
         maintest::loadChests(logic.getHome(),
                              slotChest(0, 3, false, 10800, 3600) + ", " + slotChest(1, 5) + ", " +
                                  slotChest(2, 8, false, 28800, 600),
