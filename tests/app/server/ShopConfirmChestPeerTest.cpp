@@ -2,6 +2,7 @@
 // the local server on a fixture account: a speed-up, an unlock and an
 // enhance go through the confirmation's buttons to the server's saved home.
 #include "support/app/HubPeerFixture.h"
+#include "visual/menu/UINodeItemChest.h"
 
 #include "app/states/AppScreenServices.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -162,6 +163,32 @@ TEST_F(ShopConfirmChestPeer, AGoldPackIsBoughtForGemsOrAsksForMore)
     loginAgain();
     EXPECT_EQ(ownAvatar()->getGold(), gold + pack->m_value);
     EXPECT_EQ(ownAvatar()->getDiamonds(), gems - pack->m_price);
+}
+
+}  // namespace
+
+namespace {
+
+// The crown chest's panel opens its contents preview (mode 102): the chest
+// with its contents and no price; its button only closes.
+TEST_F(ShopConfirmChestPeer, TheCrownChestShowsItsContents)
+{
+    startAs("hub_chests");
+    ASSERT_FALSE(chests()->hasStarChest());
+    const int32_t gems = ownAvatar()->getDiamonds();
+    tap("CHESTCROWN");
+    ASSERT_TRUE(framesUntil([] {
+        return f::StateMachine::topStateId() == StateMenuShopConfirm::Id && !f::StateMachine::isTransitioning();
+    }));
+    auto* confirm = static_cast<StateMenuShopConfirm*>(f::StateMachine::getState(StateMenuShopConfirm::Id));
+    EXPECT_EQ(StateMenuShopConfirm::request().mode, StateMenuShopConfirm::Preview);
+    ASSERT_NE(confirm->chestNode(), nullptr);
+    EXPECT_EQ(confirm->chestNode()->chestType(), StateMenuShopConfirm::request().typeOrSlot);
+    EXPECT_EQ(kv::mainnodes::textOf(node(confirm, "PRICE")), "OK");
+    EXPECT_FALSE(kv::mainnodes::textOf(node(confirm, "ABOUT")).empty());
+    click(node(confirm, "BUTTON_OK"));
+    ASSERT_TRUE(framesUntil(closed));
+    EXPECT_EQ(ownAvatar()->getDiamonds(), gems);
 }
 
 }  // namespace
