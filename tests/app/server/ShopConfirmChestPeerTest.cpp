@@ -1,22 +1,25 @@
-// The purchase confirmation over the hub's chest slots, in the game against
-// the local server on a fixture account: a speed-up, an unlock and an
-// enhance go through the confirmation's buttons to the server's saved home.
+// The purchase confirmation in the game against the local server on fixture
+// accounts: a slot chest's speed-up, unlock and enhance reach the server's
+// saved home through its buttons, a gold pack bought for gems spins in the
+// received gold popup and flies to the bar (short of gems: missing gems),
+// and the crown chest shows its contents.
 #include "support/app/HubPeerFixture.h"
-#include "visual/menu/UINodeItemChest.h"
 
 #include "app/states/AppScreenServices.h"
+#include "battle/common/BattleStats.h"
+#include "foundation/data/tables/LogicShopItemData.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/chests/LogicChest.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "menus/hub/StateMain.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuShopConfirm.h"
+#include "screens/ScreenServices.h"
 #include "screens/bars/ResourceFlyIn.h"
-#include "battle/common/BattleStats.h"
-#include "foundation/data/tables/LogicShopItemData.h"
-#include "foundation/data/tables/LogicStaticTables.h"
 #include "screens/main/MainNodes.h"
 #include "support/app/AccountFixtures.h"
+#include "visual/menu/UINodeItemChest.h"
 
 namespace {
 
