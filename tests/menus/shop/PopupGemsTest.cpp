@@ -144,3 +144,21 @@ TEST_F(PopupGems, AtMostSixtyFourReceiptsWait)
 }
 
 }  // namespace
+
+namespace {
+
+// A kind the listener never queues (experience here) still runs its phases
+// but without the opening sound, the toast and the flight sound.
+TEST_F(PopupGems, AnotherKindRunsWithoutSoundsOrToast)
+{
+    StateMenuPopupGems::enqueue(2, 30);
+    ASSERT_GE(secondsUntilShown(), 0.0f);
+    ASSERT_TRUE(framesUntil([this] { return popup->phase() == StateMenuPopupGems::Flying; }));
+    EXPECT_TRUE(services.toasts.empty());
+    for (const char* sound : {"sound 125", "sound 126", "sound 128", "sound 129"})
+        EXPECT_FALSE(services.called(sound)) << sound;
+    EXPECT_TRUE(services.called("sound 124"));
+    EXPECT_GT(secondsUntilGone(), 0.0f);
+}
+
+}  // namespace
