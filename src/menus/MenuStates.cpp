@@ -5,11 +5,22 @@
 #include "menus/hub/StateMain.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "menus/misc/StateWait.h"
+#include "menus/shop/StateMenuCardUpgrade.h"
+#include "menus/shop/StateMenuPopupGems.h"
+#include "menus/shop/StateMenuPopupMissingGold.h"
+#include "menus/shop/StateMenuShopConfirm.h"
 
 namespace kv {
 
-const int32_t MenuStateIds[5] = {StateMain::Id, StateMenuProfile::Id, StateWait::Id, StateMenuPopupReminder::Id,
-                                 StateMenuCheats::Id};
+const std::vector<int32_t>& menuStateIds()
+{
+    static const std::vector<int32_t> ids = {
+        StateMain::Id,         StateMenuProfile::Id,          StateWait::Id,
+        StateMenuShopConfirm::Id, StateMenuPopupGems::Id,     StateMenuPopupMissingGold::Id,
+        StateMenuCardUpgrade::Id, StateMenuPopupReminder::Id, StateMenuCheats::Id,
+    };
+    return ids;
+}
 
 f::StateI* makeMenuState(int32_t id, const char*)
 {
@@ -20,6 +31,14 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuProfile();
         case StateWait::Id:
             return new StateWait();
+        case StateMenuShopConfirm::Id:
+            return new StateMenuShopConfirm();
+        case StateMenuPopupGems::Id:
+            return new StateMenuPopupGems();
+        case StateMenuPopupMissingGold::Id:
+            return new StateMenuPopupMissingGold();
+        case StateMenuCardUpgrade::Id:
+            return new StateMenuCardUpgrade();
         case StateMenuPopupReminder::Id:
             return new StateMenuPopupReminder();
         case StateMenuCheats::Id:

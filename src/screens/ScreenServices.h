@@ -11,6 +11,8 @@ class UINode;
 }
 
 class LogicHome;
+class LogicShopCycleItem;
+class LogicShopItemData;
 
 namespace kv {
 
@@ -29,6 +31,15 @@ struct ChestConfirmRequest {
     int32_t slot = -1;
     int32_t values[5] = {0, 0, 0, 0, 0};
     std::string text;
+};
+
+// The missing-gems popup (53) as a purchase asks for it: the gems short
+// (0: the popup works it out), the reason, and a chest and its level.
+struct MissingGemsRequest {
+    int32_t amount = 0;
+    int32_t reason = 0;
+    int32_t chest = -1;
+    int32_t level = -1;
 };
 
 // A tooltip at a node: side 1 left, 2 right; offset and box shift in UI
@@ -51,6 +62,8 @@ struct ToastRequest {
     float yOffset = 0.0f;
     float seconds = 2.0f;
     float fade = 0.3f;
+    // An icon of the toasts' set beside the text (-1: none).
+    int32_t icon = -1;
 };
 
 // What the resource and navigation bars read of the home and the save
@@ -238,6 +251,35 @@ public:
     virtual void setHubTouchOwner(ScreenStateI* /*owner*/) {}
     virtual void endHubTouchOwner() {}
     virtual void openCardInfo(int32_t /*unit*/, bool /*owned*/) {}
+    // Prepare and push the missing-gems popup (53).
+    virtual void openMissingGems(const MissingGemsRequest& /*request*/) {}
+    // The received gems and gold popup's queue (kind 0 gems, 1 gold).
+    virtual void enqueueGemPopup(int32_t /*kind*/, int32_t /*amount*/) {}
+    virtual void holdGemPopupQueue(bool /*hold*/) {}
+    // The card information (1) for a unit, owned or not; the caller pushes 1.
+    virtual void prepareCardInfo(int32_t /*unit*/, bool /*owned*/) {}
+    // The shop confirmation's (26) requests; the caller pushes 26. Its card
+    // view filled again while it is on top.
+    virtual void prepareShopItem(int32_t /*mode*/, const LogicShopItemData* /*item*/) {}
+    virtual void prepareOfferChest(int32_t /*mode*/, const LogicShopItemData* /*item*/, int32_t /*offer*/,
+                                   int32_t /*card*/, int32_t /*bonusLow*/, int32_t /*bonusHigh*/,
+                                   const std::string& /*header*/)
+    {
+    }
+    virtual void prepareCycleCard(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleEpicDayGift(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleGold(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleGems(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleChest(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareChestPreview(int32_t /*kind*/, int32_t /*type*/, int32_t /*arena*/, int32_t /*boost*/,
+                                     const std::string& /*about*/)
+    {
+    }
+    virtual void fillCycleCard() {}
+    // Missing gold's (52) requests; the caller pushes 52.
+    virtual void prepareMissingGoldAmount(int32_t /*missingGold*/) {}
+    virtual void prepareMissingGoldCardUpgrade(int32_t /*missingGold*/, int32_t /*unit*/) {}
+    virtual void prepareMissingGoldCycleItem(int32_t /*missingGold*/, const LogicShopCycleItem* /*item*/) {}
 };
 
 ScreenServices& screenServices();
@@ -386,6 +428,50 @@ public:
     void openCardInfo(int32_t unit, bool owned) override
     {
         note("card info " + std::to_string(unit) + (owned ? " owned" : " locked"));
+    }
+    void openMissingGems(const MissingGemsRequest& request) override
+    {
+        note("push 53 1 amount " + std::to_string(request.amount) + " reason " + std::to_string(request.reason));
+    }
+    void enqueueGemPopup(int32_t kind, int32_t amount) override
+    {
+        note("gem popup " + std::to_string(kind) + " " + std::to_string(amount));
+    }
+    void holdGemPopupQueue(bool hold) override { note(std::string("gem popup hold ") + (hold ? "1" : "0")); }
+    void prepareCardInfo(int32_t unit, bool owned) override
+    {
+        note("card info " + std::to_string(unit) + (owned ? " owned" : " unowned"));
+    }
+    void prepareShopItem(int32_t mode, const LogicShopItemData*) override
+    {
+        note("prepare 26 shop item " + std::to_string(mode));
+    }
+    void prepareOfferChest(int32_t mode, const LogicShopItemData*, int32_t offer, int32_t card, int32_t, int32_t,
+                           const std::string&) override
+    {
+        note("prepare 26 offer " + std::to_string(mode) + " " + std::to_string(offer) + " " + std::to_string(card));
+    }
+    void prepareCycleCard(const LogicShopCycleItem*) override { note("prepare 26 cycle 200"); }
+    void prepareCycleEpicDayGift(const LogicShopCycleItem*) override { note("prepare 26 cycle 201"); }
+    void prepareCycleGold(const LogicShopCycleItem*) override { note("prepare 26 cycle 202"); }
+    void prepareCycleGems(const LogicShopCycleItem*) override { note("prepare 26 cycle 203"); }
+    void prepareCycleChest(const LogicShopCycleItem*) override { note("prepare 26 cycle 204"); }
+    void prepareChestPreview(int32_t kind, int32_t type, int32_t, int32_t, const std::string&) override
+    {
+        note("prepare 26 preview " + std::to_string(kind) + " " + std::to_string(type));
+    }
+    void fillCycleCard() override { note("fill 26 cycle card"); }
+    void prepareMissingGoldAmount(int32_t missingGold) override
+    {
+        note("prepare 52 amount " + std::to_string(missingGold));
+    }
+    void prepareMissingGoldCardUpgrade(int32_t missingGold, int32_t unit) override
+    {
+        note("prepare 52 card " + std::to_string(missingGold) + " " + std::to_string(unit));
+    }
+    void prepareMissingGoldCycleItem(int32_t missingGold, const LogicShopCycleItem*) override
+    {
+        note("prepare 52 cycle " + std::to_string(missingGold));
     }
 };
 

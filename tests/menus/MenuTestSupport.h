@@ -45,6 +45,21 @@ private:
     std::vector<std::string>* m_log;
 };
 
+// What every menus test leaves behind undone: the states, the shared
+// animation list, the deferred nodes, the host and services, the refresh
+// word and the touch routing.
+inline void tearDownMenus(f::UIAnimList& anims)
+{
+    f::StateMachine::unloadAll();
+    anims.clear();
+    f::UINode::processDeferred();
+    f::StateMachine::deleteAllStates();
+    f::setUIHost(nullptr);
+    kv::setScreenServices(nullptr);
+    kv::webProfile().flags = 0;
+    f::UINode::modalLayer = f::UINode::capturedNode = f::UINode::lastTouchedNode = nullptr;
+}
+
 class MenuFixture : public ::testing::Test {
 protected:
     static constexpr int32_t kStates = 67;
@@ -61,17 +76,7 @@ protected:
         f::setUIHost(&host);
         f::StateMachine::init(kStates);
     }
-    void TearDown() override
-    {
-        f::StateMachine::unloadAll();
-        anims.clear();
-        f::UINode::processDeferred();
-        f::StateMachine::deleteAllStates();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        kv::webProfile().flags = 0;
-        f::UINode::modalLayer = f::UINode::capturedNode = f::UINode::lastTouchedNode = nullptr;
-    }
+    void TearDown() override { tearDownMenus(anims); }
     // Every id but the given ones gets a note state.
     void registerOthers(std::initializer_list<int32_t> taken)
     {

@@ -18,6 +18,7 @@
 #include "logic/home/records/LogicTutorialProgress.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace hometest {
 
@@ -71,6 +72,28 @@ inline bool scriptHome(LogicGameHome& home, LogicClientAvatar& avatar)
     home.getAchievementProgress()->setWord(7, 0x02000011);
     home.getAchievementProgress()->setWord(255, 5);
     return ok;
+}
+
+// A new scripted home and its avatar: the home for a client logic to enter
+// (which then owns it), the avatar for the caller to keep until the home is
+// let go. The home is null when the script failed.
+struct ScriptedHome {
+    LogicGameHome* home = nullptr;
+    std::unique_ptr<LogicClientAvatar> avatar;
+};
+inline ScriptedHome newScriptedHome()
+{
+    ScriptedHome out;
+    out.avatar.reset(LogicClientAvatar::createNewAvatar());
+    auto* home = new LogicGameHome();
+    home->setAvatar(out.avatar.get());
+    if (!scriptHome(*home, *out.avatar)) {
+        home->destruct();
+        delete home;
+        return out;
+    }
+    out.home = home;
+    return out;
 }
 
 } // namespace hometest

@@ -38,6 +38,10 @@
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
+#include "menus/shop/StateMenuPopupGems.h"
+#include "menus/shop/StateMenuPopupMissingGold.h"
+#include "menus/shop/StateMenuShopConfirm.h"
+#include "screens/ToastQueue.h"
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
@@ -81,12 +85,14 @@ int64_t packedId(const LogicLong* id)
 }
 
 ChestConfirmRequest g_chestConfirm;
+MissingGemsRequest g_missingGems;
 bool g_slotsFullDailyLimit = false;
 int32_t g_hintCounter = 0;
 constexpr int32_t kCardInfoState = 1;
 constexpr int32_t kShopConfirmState = 26;
 constexpr int32_t kFreeChestBoostState = 64;
 constexpr int32_t kSlotsFullState = 65;
+constexpr int32_t kMissingGemsState = 53;
 constexpr int32_t kTutorialBubbleState = 33;
 constexpr int32_t kTrainingSound = 131;
 
@@ -126,6 +132,12 @@ void AppScreenServices::playSound(int32_t index, float volume)
 }
 void AppScreenServices::showToast(const ToastRequest& toast)
 {
+    if (toast.icon >= 0) {
+        ToastQueue::show(toast.style, toast.text, {}, toast.icon,
+                         f::Color{toast.colour[0], toast.colour[1], toast.colour[2], toast.colour[3]}, 0.0f,
+                         toast.yOffset, toast.seconds, toast.fade);
+        return;
+    }
     appClientPlatform().showTextToast(toast.text, toast.style, packColour(toast.colour), toast.yOffset,
                                       toast.seconds, toast.fade);
 }
@@ -445,7 +457,70 @@ void AppScreenServices::startTrainingBattle(bool swapped, const MatchSettings& o
 void AppScreenServices::openChestConfirm(const ChestConfirmRequest& request)
 {
     g_chestConfirm = request;
+    switch (request.mode) {
+        case StateMenuShopConfirm::SpeedUp:
+            StateMenuShopConfirm::prepareChestSpeedUp(request.slot);
+            break;
+        case StateMenuShopConfirm::Unlock:
+            StateMenuShopConfirm::prepareChestUnlock(request.slot);
+            break;
+        default:
+            StateMenuShopConfirm::prepareChestPreview(request.values[0], request.values[1], request.values[2],
+                                                      request.values[3], request.text);
+            break;
+    }
     f::StateMachine::requestPush(kShopConfirmState, 1);
+}
+void AppScreenServices::openMissingGems(const MissingGemsRequest& request)
+{
+    g_missingGems = request;
+    f::StateMachine::requestPush(kMissingGemsState, 1);
+}
+const MissingGemsRequest& preparedMissingGems() { return g_missingGems; }
+void AppScreenServices::enqueueGemPopup(int32_t kind, int32_t amount) { StateMenuPopupGems::enqueue(kind, amount); }
+void AppScreenServices::holdGemPopupQueue(bool hold) { StateMenuPopupGems::holdQueue(hold); }
+void AppScreenServices::prepareShopItem(int32_t mode, const LogicShopItemData* item)
+{
+    StateMenuShopConfirm::prepareShopItem(mode, item);
+}
+void AppScreenServices::prepareOfferChest(int32_t mode, const LogicShopItemData* item, int32_t offer, int32_t card,
+                                          int32_t bonusLow, int32_t bonusHigh, const std::string& header)
+{
+    StateMenuShopConfirm::prepareOfferChest(mode, item, offer, card, bonusLow, bonusHigh, header);
+}
+void AppScreenServices::prepareCycleCard(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleCard(item); }
+void AppScreenServices::prepareCycleEpicDayGift(const LogicShopCycleItem* item)
+{
+    StateMenuShopConfirm::prepareCycleEpicDayGift(item);
+}
+void AppScreenServices::prepareCycleGold(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleGold(item); }
+void AppScreenServices::prepareCycleGems(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleGems(item); }
+void AppScreenServices::prepareCycleChest(const LogicShopCycleItem* item)
+{
+    StateMenuShopConfirm::prepareCycleChest(item);
+}
+void AppScreenServices::prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
+                                            const std::string& about)
+{
+    StateMenuShopConfirm::prepareChestPreview(kind, type, arena, boost, about);
+}
+void AppScreenServices::fillCycleCard()
+{
+    if (StateMenuShopConfirm* confirm = StateMenuShopConfirm::onTop()) {
+        confirm->fillCycleCard();
+    }
+}
+void AppScreenServices::prepareMissingGoldAmount(int32_t missingGold)
+{
+    StateMenuPopupMissingGold::prepareAmount(missingGold);
+}
+void AppScreenServices::prepareMissingGoldCardUpgrade(int32_t missingGold, int32_t unit)
+{
+    StateMenuPopupMissingGold::prepareCardUpgrade(missingGold, unit);
+}
+void AppScreenServices::prepareMissingGoldCycleItem(int32_t missingGold, const LogicShopCycleItem* item)
+{
+    StateMenuPopupMissingGold::prepareCycleItem(missingGold, item);
 }
 void AppScreenServices::openFreeChestBoost() { f::StateMachine::requestPush(kFreeChestBoostState, 1); }
 void AppScreenServices::openChestSlotsFull(bool dailyLimit)

@@ -85,6 +85,23 @@ public:
     void openChestConfirm(const ChestConfirmRequest& request) override;
     void openFreeChestBoost() override;
     void openChestSlotsFull(bool dailyLimit) override;
+    void openMissingGems(const MissingGemsRequest& request) override;
+    void enqueueGemPopup(int32_t kind, int32_t amount) override;
+    void holdGemPopupQueue(bool hold) override;
+    void prepareShopItem(int32_t mode, const LogicShopItemData* item) override;
+    void prepareOfferChest(int32_t mode, const LogicShopItemData* item, int32_t offer, int32_t card, int32_t bonusLow,
+                           int32_t bonusHigh, const std::string& header) override;
+    void prepareCycleCard(const LogicShopCycleItem* item) override;
+    void prepareCycleEpicDayGift(const LogicShopCycleItem* item) override;
+    void prepareCycleGold(const LogicShopCycleItem* item) override;
+    void prepareCycleGems(const LogicShopCycleItem* item) override;
+    void prepareCycleChest(const LogicShopCycleItem* item) override;
+    void prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
+                             const std::string& about) override;
+    void fillCycleCard() override;
+    void prepareMissingGoldAmount(int32_t missingGold) override;
+    void prepareMissingGoldCardUpgrade(int32_t missingGold, int32_t unit) override;
+    void prepareMissingGoldCycleItem(int32_t missingGold, const LogicShopCycleItem* item) override;
     bool tutorialPlayHook() override;
     void setTutorialHintCounter(int32_t value) override;
     void showTooltip(const TooltipRequest& tooltip) override;
@@ -101,6 +118,8 @@ AppScreenServices& appScreenServices();
 // What the chest panels last asked the shop confirmation (26) and the slots
 // full warning (65) to show, until those states are built.
 const ChestConfirmRequest& preparedChestConfirm();
+// The missing-gems popup's request, until the popup takes it itself.
+const MissingGemsRequest& preparedMissingGems();
 bool preparedSlotsFullDailyLimit();
 // The menu tutorial's hint counter (its bubble opens once it passes 1798).
 int32_t& tutorialHintCounter();

@@ -17,7 +17,7 @@ void installAppStates()
     registerFightStates();
     registerFlowStates();
     registerResultsStates();
-    for (int32_t id : MenuStateIds) {
+    for (int32_t id : menuStateIds()) {
         setStateFactory(id, makeMenuState);
     }
 #if KV_DEBUG_COMMANDS

@@ -83,6 +83,8 @@ protected:
     // The named node under from (the root when null); a missing one is reported.
     f::UINode* bind(const char* name, f::UINode* from = nullptr);
     static f::UIAnimList* anims();
+    // A state that builds its layout on entry names its panel there.
+    void setPanel(f::UINode* panel) { m_panel = panel; }
 
     const char* m_panelName = "BASE";
     int32_t m_animType = 0;

@@ -14,6 +14,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "menus/frame/MenuState.h"
+#include "menus/shop/StateMenuPopupGems.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/StandInScreen.h"
@@ -332,6 +333,7 @@ void StateMain::update(float dt)
     m_flights->update(dt);
     resourceFlyIn().update(dt);
     updateBackground(m_tab != MainTab, dt);
+    StateMenuPopupGems::updateQueue(dt);
     if (f::StateMachine::isTransitioning()) {
         return;
     }

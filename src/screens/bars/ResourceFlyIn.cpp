@@ -200,7 +200,7 @@ void ResourceFlyIn::update(float dt)
 
 int32_t ResourceFlyIn::pendingTotal(int32_t kind) const
 {
-    return validKind(kind) ? addCounts(m_pending[kind], countRewardsInFlight(kind)) : 0;
+    return validKind(kind) ? addCounts(addCounts(m_pending[kind], m_held[kind]), countRewardsInFlight(kind)) : 0;
 }
 
 void ResourceFlyIn::reset()
@@ -208,6 +208,7 @@ void ResourceFlyIn::reset()
     static_cast<th::AvatarEffects&>(*this) = th::AvatarEffects();
     m_trophies = m_clanCrowns = 0.0f;
     std::fill(std::begin(m_pending), std::end(m_pending), 0);
+    std::fill(std::begin(m_held), std::end(m_held), 0);
     std::fill(std::begin(m_delay), std::end(m_delay), 0.0f);
     std::fill(std::begin(m_source), std::end(m_source), 0.0f);
     m_mainPage = nullptr;
@@ -218,6 +219,27 @@ void ResourceFlyIn::centreFlyInOrigin() { setSourceToCentre(); }
 bool ResourceFlyIn::spawnResourceFlight(int32_t kind, int32_t amount, float spread)
 {
     return kv::spawnResourceFlight(kind, amount, m_source, spread);
+}
+
+void ResourceFlyIn::holdPopupQueue(bool hold) { screenServices().holdGemPopupQueue(hold); }
+void ResourceFlyIn::enqueuePopup(int32_t kind, int32_t amount)
+{
+    holdForPopup(kind, amount);
+    screenServices().enqueueGemPopup(kind, amount);
+}
+
+void ResourceFlyIn::holdForPopup(int32_t kind, int32_t amount)
+{
+    if (validKind(kind) && amount > 0) {
+        m_held[kind] = addCounts(m_held[kind], amount);
+    }
+}
+
+void ResourceFlyIn::releaseFromPopup(int32_t kind, int32_t amount)
+{
+    if (validKind(kind) && amount > 0) {
+        m_held[kind] = std::max(0, addCounts(m_held[kind], -amount));
+    }
 }
 
 bool spawnResourceFlight(int32_t kind, int32_t amount, const float source[3], float spread)

@@ -39,8 +39,12 @@ public:
     void setSource(const float source[3]);
     // One kind's launch a frame; level-ups once nothing flies.
     void update(float dt);
-    // Waiting plus still flying.
+    // Waiting (its flight or its popup) plus still flying.
     int32_t pendingTotal(int32_t kind) const;
+    // A received amount whose popup will start its flight: the bar leaves
+    // it out until then.
+    void holdForPopup(int32_t kind, int32_t amount);
+    void releaseFromPopup(int32_t kind, int32_t amount);
     int32_t pending(int32_t kind) const { return validKind(kind) ? m_pending[kind] : 0; }
     void targetOf(int32_t kind, float out[3]);
     // Everything waiting is dropped and the shown values start at 0.
@@ -50,6 +54,9 @@ public:
     void flyIn(int32_t kind, int32_t amount) override;
     void centreFlyInOrigin() override;
     bool spawnResourceFlight(int32_t kind, int32_t amount, float spread) override;
+    // Receipts wait for their popup, which the menus own.
+    void holdPopupQueue(bool hold) override;
+    void enqueuePopup(int32_t kind, int32_t amount) override;
 
 private:
     static bool validKind(int32_t kind) { return kind >= 0 && kind < KindCount; }
@@ -57,6 +64,7 @@ private:
     float m_trophies = 0.0f;
     float m_clanCrowns = 0.0f;
     int32_t m_pending[KindCount] = {};
+    int32_t m_held[KindCount] = {};
     float m_delay[KindCount] = {};
     float m_source[3] = {};
     float m_targets[KindCount][3] = {};

@@ -2,7 +2,7 @@
 // accounts: the chests a player taps reach the server (the next home from
 // it no longer holds them), a locked chest asks for its unlock, damaged
 // chest data still shows the hub, and the play button opens the search.
-#include "support/app/GamePeerFixture.h"
+#include "support/app/HubPeerFixture.h"
 
 #include "app/flow/StateGameMatchMake.h"
 #include "app/save/LocalSave.h"
@@ -17,28 +17,7 @@
 
 namespace {
 
-class HubMainScreenPeer : public gamepeer::GamePeerFixture {
-protected:
-    static const LogicClientHome* chests()
-    {
-        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
-        return logic != nullptr && logic->getHome() != nullptr ? logic->getHome()->getClientHome() : nullptr;
-    }
-    static f::UINode* mainNode(const char* name)
-    {
-        kv::StateMain* hub = kv::StateMain::instance();
-        f::UINode* page = hub != nullptr ? hub->getTabEntry(kv::StateMain::MainTab).page : nullptr;
-        return page != nullptr ? page->findChild(name, false) : nullptr;
-    }
-    static void tap(const char* name)
-    {
-        f::UINode* target = mainNode(name);
-        ASSERT_NE(target, nullptr) << name;
-        ASSERT_NE(target->getListener(), nullptr) << name;
-        target->getListener()->invoke(target, f::UIFunctorBase::Down, nullptr);
-        target->getListener()->invoke(target, f::UIFunctorBase::Up, nullptr);
-    }
-};
+using HubMainScreenPeer = gamepeer::HubPeerFixture;
 
 // A collected chest opens: the server draws its rewards and sends the claim,
 // the slot empties, the gold comes (it flies to the bar) and the next login's

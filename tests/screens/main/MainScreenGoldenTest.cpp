@@ -51,12 +51,10 @@ protected:
         kv::RendererChest::resetSharedPhase();
         f::g_screenMetrics.fovDegrees = 45.0f;
         kv::webProfile().flags = 0;
-        auto* avatar = LogicClientAvatar::createNewAvatar();
-        auto* home = new LogicGameHome();
-        home->setAvatar(avatar);
-        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
-        m_avatar.reset(avatar);
-        logic.enterHome(home);
+        hometest::ScriptedHome scripted = hometest::newScriptedHome();
+        ASSERT_NE(scripted.home, nullptr);
+        m_avatar = std::move(scripted.avatar);
+        logic.enterHome(scripted.home);
         setChests(slotChest(0, 1, true) + ", " + slotChest(1, 3, false, 10800, 3600) + ", " + slotChest(2, 3),
                   "\"free_chest\": " + slotChest(-1, 1) +
                       ", \"free_chest_t\": {\"ticks\": 288000, \"remaining\": 72000, \"timestamp\": -1}, "

@@ -139,15 +139,16 @@ inline Written writeAccountFile(const std::string& name, const std::string& serv
     return writeAccount(text, serverFolder, idLow);
 }
 
-// A fixture account for a korvane run whose XDG_DATA_HOME is home: its key
-// store in the program's documents (home/korvane), the save in its server's
-// folder below. The process's user folders are home again afterwards.
+// The fixture's account for the korvane program run with home as its
+// XDG_DATA_HOME: the program's documents are home/korvane (its key store
+// there, its server's accounts below). The user folders are home again
+// afterwards.
 inline Written writeKorvaneAccount(const std::string& name, const std::string& home, int32_t idLow = 1)
 {
     const std::string documents = home + "/korvane";
     std::filesystem::create_directories(documents);
     f::File::setUserDirectories(documents.c_str(), documents.c_str());
-    const Written written = writeAccountFile(name, documents + "/server", idLow);
+    Written written = writeAccountFile(name, documents + "/server", idLow);
     f::File::setUserDirectories(home.c_str(), home.c_str());
     return written;
 }

@@ -1,0 +1,43 @@
+// The game at its hub against the local server on a fixture account, with
+// the main page's nodes and the home's chests at hand.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/state/StateMachine.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "menus/hub/StateMain.h"
+#include "support/app/AccountFixtures.h"
+#include "support/app/GamePeerFixture.h"
+
+namespace gamepeer {
+
+class HubPeerFixture : public GamePeerFixture {
+protected:
+    static const LogicClientHome* chests()
+    {
+        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
+        return logic != nullptr && logic->getHome() != nullptr ? logic->getHome()->getClientHome() : nullptr;
+    }
+    static f::UINode* mainNode(const char* name)
+    {
+        kv::StateMain* hub = kv::StateMain::instance();
+        f::UINode* page = hub != nullptr ? hub->getTabEntry(kv::StateMain::MainTab).page : nullptr;
+        return page != nullptr ? page->findChild(name, false) : nullptr;
+    }
+    // A press and release on the node's listener.
+    static void click(f::UINode* target)
+    {
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(target->getListener(), nullptr);
+        target->getListener()->invoke(target, f::UIFunctorBase::Down, nullptr);
+        target->getListener()->invoke(target, f::UIFunctorBase::Up, nullptr);
+    }
+    static void tap(const char* name)
+    {
+        SCOPED_TRACE(name);
+        click(mainNode(name));
+    }
+};
+
+}  // namespace gamepeer
