@@ -86,6 +86,14 @@ public:
     float shownCrowns() override;
     int32_t crownsInFlight() override;
     void raiseStoryBadgeRefresh() override;
+    f::UINode* popupLayer() override;
+    void setTabLock(bool locked) override;
+    void updateSocialBadge() override;
+    void openPlayerInfo(int64_t playerId) override;
+    int32_t socialLastSeen() override;
+    void setSocialLastSeen(int32_t seconds) override;
+    int32_t socialUnseen() override;
+    void setSocialUnseen(int32_t count) override;
 };
 
 AppScreenServices& appScreenServices();

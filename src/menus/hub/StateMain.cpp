@@ -24,6 +24,7 @@
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/WorldRender.h"
 #include "screens/main/ScreenMain.h"
+#include "screens/social/ScreenSocial.h"
 
 namespace kv {
 
@@ -43,6 +44,9 @@ ScreenStateI* makeHubScreen(int32_t tab)
 {
     if (tab == StateMain::MainTab) {
         return new ScreenMain();
+    }
+    if (tab == ScreenSocial::Tab) {
+        return new ScreenSocial();
     }
     return new StandInScreen(tab);
 }

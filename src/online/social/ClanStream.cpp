@@ -27,6 +27,9 @@ struct ClanStreamGlobals {
     int32_t onlineCount = 0;
     bool onlineCountKnown = false;
     int32_t refreshFlags = 0;
+    int64_t ownChallenge = 0;
+    std::vector<ClanSettingsListener*> settingsListeners;
+    OwnClanData ownClan;
 };
 
 ClanStreamGlobals& clanGlobals()
@@ -163,6 +166,16 @@ std::string replaceClanPlaceholder(std::string text, const std::string& key, con
 
 SocialMessage::~SocialMessage() = default;
 ClanListener::~ClanListener() = default;
+ClanSettingsListener::~ClanSettingsListener() = default;
+
+void addClanSettingsListener(ClanSettingsListener* listener)
+{
+    auto& list = clanGlobals().settingsListeners;
+    if (listener != nullptr && std::find(list.begin(), list.end(), listener) == list.end())
+        list.push_back(listener);
+}
+
+void clearClanSettingsListeners() { clanGlobals().settingsListeners.clear(); }
 ClanStreamHost::~ClanStreamHost() = default;
 
 int32_t ClanStreamHost::nowSeconds() { return static_cast<int32_t>(std::time(nullptr)); }
@@ -243,6 +256,14 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
         addClanMessage(std::move(message), 7);
         return;
     }
+    case DATA_SETTINGS: {
+        const int32_t badge = static_cast<const SettingsChangeRecord*>(record)->badge;
+        // A copy: a listener may leave the list while it hears.
+        const std::vector<ClanSettingsListener*> listeners = clanGlobals().settingsListeners;
+        for (ClanSettingsListener* listener : listeners)
+            listener->onClanSettingsChanged(badge);
+        return;
+    }
     case DATA_CARD_REQUEST: {
         if (second == nullptr)
             return;
@@ -312,6 +333,12 @@ SocialMessage* findSocialMessage(int64_t messageId)
 const std::vector<ClanListEntry>& clanList() { return clanGlobals().clanList; }
 int32_t& socialRefreshFlags() { return clanGlobals().refreshFlags; }
 
+int64_t selectedSocialEntry() { return clanGlobals().ownChallenge; }
+void setSelectedSocialEntry(int64_t messageId) { clanGlobals().ownChallenge = messageId; }
+void clearSelectedSocialEntry() { clanGlobals().ownChallenge = 0; }
+OwnClanData& ownClanData() { return clanGlobals().ownClan; }
+int32_t clanOnlineCount() { return clanGlobals().onlineCount; }
+
 void onClanJoined() { webProfile().flags |= WebProfile::FlagClanChanged; }
 
 void onClanLeft()
@@ -328,6 +355,8 @@ void clearClanData()
     globals.onlineCount = 0;
     globals.onlineCountKnown = false;
     globals.refreshFlags = 0;
+    globals.ownChallenge = 0;
+    globals.ownClan = OwnClanData();
 }
 
 } // namespace kv

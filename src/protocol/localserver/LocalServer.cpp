@@ -368,6 +368,18 @@ void LocalServer::install()
     m_services->loadProducts();
     m_services->setAccountCommandHook(
         [this](PeerConnection& link, LogicServerCommand& command) { applyToAccount(link, command); });
+    m_services->setPlayerLookup([this](PeerConnection& link, int32_t& idLow, std::string& name) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        if (!player || !player->account)
+            return false;
+        idLow = player->account->idLow;
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (openServerHome(player->account->home, home, avatar) && avatar != nullptr)
+            name = avatar->getName().c_str();
+        return true;
+    });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
