@@ -369,6 +369,8 @@ public:
     std::vector<int32_t> trainingOptions;
     int32_t lastSeen = 0;
     int32_t unseen = 0;
+    int64_t account = 0;
+    int64_t accountId() override { return account; }
     bool tabLock = false;
     void setTabLock(bool locked) override
     {

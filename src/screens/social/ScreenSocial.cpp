@@ -234,7 +234,7 @@ void ScreenSocial::onShow(int32_t)
     if (!screenServices().hasHome()) {
         return;
     }
-    if (!isInClan()) {
+    if (!socialnodes::inClan()) {
         const uint32_t now = static_cast<uint32_t>(f::uiHost().milliseconds()) / 1000u;
         if (!m_joinableAsked || now - m_lastJoinableAsk > JoinableSeconds) {
             th::Alliance::askForJoinableAlliances();
@@ -446,7 +446,7 @@ void ScreenSocial::update(float dt)
         }
     }
     // Joining or leaving reaches the home first: the page follows it.
-    const int32_t member = socialnodes::home() != nullptr ? (isInClan() ? 1 : 0) : -1;
+    const int32_t member = socialnodes::home() != nullptr ? (socialnodes::inClan() ? 1 : 0) : -1;
     if (member != m_memberSeen) {
         const bool known = m_memberSeen >= 0;
         m_memberSeen = member;
@@ -512,8 +512,8 @@ void ScreenSocial::onHeader(f::UINode*, int32_t event, void*)
     if (event != f::UIFunctorBase::Up || !tutorialDone() || selectedSocialEntry() != 0) {
         return;
     }
-    const int64_t clan = getClanId();
-    if (isInClan() && clan != 0) {
+    const int64_t clan = socialnodes::clanId();
+    if (socialnodes::inClan() && clan != 0) {
         th::Alliance::askForAllianceData(th::highWord(clan), th::lowWord(clan));
         screenServices().pushState(kStateClanInfo, 1);
     }
@@ -610,8 +610,8 @@ void ScreenSocial::onJoinedClan()
 {
     m_timeline.clear();
     refreshPage();
-    const int64_t clan = getClanId();
-    if (isInClan() && clan != 0) {
+    const int64_t clan = socialnodes::clanId();
+    if (socialnodes::inClan() && clan != 0) {
         th::Alliance::askForAllianceData(th::highWord(clan), th::lowWord(clan));
     }
     refreshHeader();
@@ -667,7 +667,7 @@ void ScreenSocial::refreshClanChest(bool animate)
     mainnodes::show(m_timerNode, true);
     m_timerActive = false;
 
-    if (!isInClan()) {
+    if (!socialnodes::inClan()) {
         mainnodes::show(m_timerNode, false);
         if (m_chestWidget != nullptr) {
             m_chestWidget->setProgress(false, 0.0f);
@@ -705,7 +705,7 @@ void ScreenSocial::refreshClanChest(bool animate)
             m_progress = 0;
             m_range = 10;
         } else if (m_chest.state == 1 || m_chest.state == 2) {
-            level = std::max(LogicStaticData::getClanChestLevel(points), 0);
+            level = LogicStaticData::getClanChestLevel(points);
             int32_t previous = 0;
             int32_t next = 0;
             LogicStaticData::getClanChestLevelRange(points, &previous, &next);
@@ -753,7 +753,7 @@ void ScreenSocial::refreshClanChest(bool animate)
 
 void ScreenSocial::updateChestTimer(float dt)
 {
-    if (!m_chest.valid || !isInClan()) {
+    if (!m_chest.valid || !socialnodes::inClan()) {
         return;
     }
     m_timerActive = true;
@@ -792,7 +792,7 @@ void ScreenSocial::updateChestTimer(float dt)
     if (remaining < 0) {
         if (!m_clanReasked) {
             m_clanReasked = true;
-            const int64_t clan = getClanId();
+            const int64_t clan = socialnodes::clanId();
             if (clan != 0) {
                 th::Alliance::askForAllianceData(th::highWord(clan), th::lowWord(clan));
             }
@@ -829,7 +829,7 @@ void ScreenSocial::onChest(f::UINode*, int32_t event, void*)
     if (m_chestWidget == nullptr) {
         return;
     }
-    if (isInClan() && m_levelIndex >= 0 && m_levelNumber > 0) {
+    if (socialnodes::inClan() && m_levelIndex >= 0 && m_levelNumber > 0) {
         ChestConfirmRequest request;
         request.mode = 102;
         request.kind = LogicStaticData::getClanChestId();
@@ -843,7 +843,7 @@ void ScreenSocial::onChest(f::UINode*, int32_t event, void*)
     // On the widget's own node: the tip is drawn even while the chest shows
     // nothing (progress 0).
     tip.at = m_chestAnchor != nullptr ? m_chestAnchor : m_chestWidget;
-    tip.text = socialnodes::textByIndex(isInClan() ? kTextChestNoLevel : kTextChestNoClan);
+    tip.text = socialnodes::textByIndex(socialnodes::inClan() ? kTextChestNoLevel : kTextChestNoClan);
     tip.side = 3;
     tip.offset[0] = 0.0f;
     tip.offset[1] = 60.0f;
@@ -855,7 +855,7 @@ void ScreenSocial::onChest(f::UINode*, int32_t event, void*)
 
 void ScreenSocial::onOwnClanChest(const th::Alliance::ChestRecord& record)
 {
-    if (socialnodes::home() == nullptr || !isOwnClan(th::joinWords(record.clanHigh, record.clanLow))) {
+    if (socialnodes::home() == nullptr || !(socialnodes::clanId() != 0 && socialnodes::clanId() == th::joinWords(record.clanHigh, record.clanLow))) {
         return;
     }
     storeClanChest(record, true);

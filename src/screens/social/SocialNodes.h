@@ -8,10 +8,11 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/util/LogicLong.h"
+#include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
 #include "screens/ScreenServices.h"
-
-class LogicGameHome;
 
 namespace kv::socialnodes {
 
@@ -40,6 +41,31 @@ inline LogicGameHome* home()
 {
     ClientLogic* logic = screenServices().clientLogic();
     return logic != nullptr ? logic->getHome() : nullptr;
+}
+
+// The player's avatar and clan as the screen's home holds them.
+inline const LogicClientAvatar* ownAvatar()
+{
+    LogicGameHome* game = home();
+    return game != nullptr ? game->getAvatar() : nullptr;
+}
+inline bool inClan()
+{
+    const LogicClientAvatar* avatar = ownAvatar();
+    return avatar != nullptr && avatar->isInAlliance();
+}
+// -1 without a clan.
+inline int32_t clanRole()
+{
+    const LogicClientAvatar* avatar = ownAvatar();
+    return avatar != nullptr && avatar->isInAlliance() ? avatar->getAllianceRole() : -1;
+}
+// 0 without a clan.
+inline int64_t clanId()
+{
+    const LogicClientAvatar* avatar = ownAvatar();
+    const LogicLong* id = avatar != nullptr && avatar->isInAlliance() ? avatar->getAllianceId() : nullptr;
+    return id != nullptr ? (static_cast<int64_t>(id->higherInt) << 32) | static_cast<uint32_t>(id->lowerInt) : 0;
 }
 
 inline void setGrid(f::UINode* node, const char* grid)

@@ -293,7 +293,8 @@ bool UISocialTimeline::fillCardRequest(f::UINode* item, const SocialMessage& mes
 {
     const auto& request = static_cast<const SocialMessageRequestSpell&>(message);
     const int32_t unit = request.requestedCard;
-    const int32_t capacity = unit >= 0 ? LogicStaticData::getUnitDonateCapacity(unit) : 0;
+    // A unit the rules do not know has no capacity: no item.
+    const int32_t capacity = LogicStaticData::getUnit(unit) != nullptr ? LogicStaticData::getUnitDonateCapacity(unit) : 0;
     const int32_t received = capacity > 0 ? request.donatedCapacity / capacity : 0;
     const int32_t requested = capacity > 0 ? request.requestValue / capacity : 0;
     if (build && (capacity <= 0 || received == requested)) {
@@ -552,7 +553,7 @@ void UISocialTimeline::onFriendlyCancel(f::UINode*, int32_t event, void*)
 
 void UISocialTimeline::respondToMember(f::UINode* sender, int32_t accept)
 {
-    if (getClanRole() < 2) {
+    if (socialnodes::clanRole() < 2) {
         socialnodes::toast(socialnodes::textByIndex(kTextNotAllowed));
         return;
     }
