@@ -231,6 +231,10 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
         message->kind = SocialMessage::KIND_FRIENDLY_BATTLE;
         message->text = clanCopy(challenge.message);
         message->challengeFlag = challenge.flag;
+        // The player's own challenge stands: the clan tab waits on it.
+        const int64_t own = th::getOwnAvatarId();
+        if (own != 0 && own != -1 && message->senderId == own)
+            clanGlobals().ownChallenge = message->messageId;
         addClanMessage(std::move(message), 6);
         return;
     }
@@ -239,6 +243,8 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
             return;
         const auto& challenge = *static_cast<const ChallengeRecord*>(second);
         const int64_t id = th::joinWords(streamHeader->idHigh, streamHeader->idLow);
+        if (clanGlobals().ownChallenge == id)
+            clanGlobals().ownChallenge = 0;
         if (auto* existing = findClanMessageOfKind<SocialMessageFriendlyBattle>(id, SocialMessage::KIND_FRIENDLY_BATTLE)) {
             existing->opponentName = clanCopy(challenge.secondText);
             existing->flag = 1;
@@ -312,7 +318,14 @@ void onClanStreamDirect(int32_t code, int32_t a, int32_t b)
         globals.messages.clear();
         return;
     case 7:
+        if (globals.ownChallenge == th::joinWords(a, b))
+            globals.ownChallenge = 0;
         removeClanMessage(th::joinWords(a, b));
+        return;
+    case 8:
+    case 9:
+        // The own challenge failed or was cancelled.
+        globals.ownChallenge = 0;
         return;
     default:
         return;

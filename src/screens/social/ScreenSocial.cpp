@@ -19,6 +19,7 @@
 #include "online/services/Alliance.h"
 #include "online/services/ClientServices.h"
 #include "online/social/SocialReceivers.h"
+#include "online/web/WebProfile.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/device/DeviceProfile.h"
 #include "screens/ScreenServices.h"
@@ -455,6 +456,18 @@ void ScreenSocial::update(float dt)
         } else if (known && member == 0) {
             onLeftClan();
         }
+    }
+    // The player's own challenge appeared in the stream or ended.
+    if (selectedSocialEntry() != m_ownChallengeSeen) {
+        m_ownChallengeSeen = selectedSocialEntry();
+        updateFriendlyBattleButtons();
+    }
+    // The clan changed (joined, left, an event): page, header and chest.
+    if ((webProfile().flags & WebProfile::FlagClanChanged) != 0) {
+        webProfile().flags &= ~WebProfile::FlagClanChanged;
+        refreshPage();
+        refreshHeader();
+        m_chestRefresh = true;
     }
     if (m_page == PageClan) {
         m_timeline.update(dt);

@@ -149,6 +149,7 @@ private:
     int32_t m_newestTime = 0;
     // Membership as the last update saw it (-1: not seen yet).
     int32_t m_memberSeen = -1;
+    int64_t m_ownChallengeSeen = 0;
 
     // The chest panel.
     f::UINode* m_chestBase = nullptr;

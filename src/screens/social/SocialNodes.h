@@ -89,10 +89,10 @@ inline void setTouchable(f::UINode* node, bool on)
     }
 }
 
-inline std::string gridName(const f::UINode* node)
+inline bool hasGrid(const f::UINode* node, const char* grid)
 {
     const auto* nine = dynamic_cast<const f::UINodeItem9Grid*>(node);
-    return nine != nullptr && nine->grid != nullptr ? std::string(nine->grid->name) : std::string();
+    return nine != nullptr && nine->grid != nullptr && nine->grid == f::Ui::findGrid9(grid);
 }
 
 }  // namespace kv::socialnodes

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIDefs.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
 #include "foundation/data/tables/LogicStaticData.h"
@@ -23,7 +24,11 @@
 #include "protocol/wire/clan/AskForJoinableAlliancesListMessage.h"
 #include "protocol/wire/clan/DonateAllianceUnitMessage.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
+#include "online/web/WebProfile.h"
+#include "protocol/wire/matchmaking/CancelChallengeMessage.h"
 #include "screens/ScreenServices.h"
+#include "screens/bars/ResourceFlyIn.h"
+#include "screens/social/SocialNodes.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/ScreenSocial.h"
 #include "support/logic/ClientLogicFixture.h"
@@ -37,13 +42,26 @@ constexpr int64_t kOwnId = 42;
 
 class ScreenSocialTest : public clienttest::ClientLogicTest {
 protected:
-    static void SetUpTestSuite() { uitest::openMenuPacks(); }
-    static void TearDownTestSuite() { uitest::closeMenuPacks(); }
+    // With the UI definitions: the buttons' looks are their 9-grids.
+    static void SetUpTestSuite()
+    {
+        uitest::openMenuPacks();
+        f::Ui::initDefs();
+        f::Ui::loadDefs("/ui/uiDefs.txt", nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        f::Ui::freeDefs();
+        uitest::closeMenuPacks();
+    }
     void SetUp() override
     {
         clienttest::ClientLogicTest::SetUp();
         f::setScreenSize(1334, 750, 1.0f);
         kv::clearClanData();
+        kv::webProfile().flags = 0;
+        kv::resourceFlyIn().reset();
+        th::setOwnAvatarId(kOwnId);
         services.logic = &logic;
         services.account = kOwnId;
         kv::setScreenServices(&services);
@@ -69,7 +87,10 @@ protected:
         }
         th::setMessageSender(nullptr);
         Zenthar::setState(Zenthar::RUN_STATE_NONE);
+        th::setOwnAvatarId(-1);
         kv::clearClanData();
+        kv::webProfile().flags = 0;
+        kv::resourceFlyIn().reset();
         f::setUIHost(nullptr);
         kv::setScreenServices(nullptr);
         clienttest::ClientLogicTest::TearDown();
@@ -390,6 +411,113 @@ TEST_F(ScreenSocialTest, TheChestShowsTheLevelsProgressAndHoldsItsFillBelowFull)
         EXPECT_NEAR(screen->chestWidget()->progress(), c.fill, 0.001f);
         EXPECT_TRUE(screen->chestWidget()->active());
     }
+}
+
+TEST_F(ScreenSocialTest, TheOwnOpenChallengeLocksTheTabsAndTurnsTheButtonsToCancelling)
+{
+    joinClan();
+    enter();
+    frames(1);
+    const auto head = header(20, kOwnId, "Me");
+    th::Alliance::ChallengeRecord open;
+    open.message = "come and fight";
+    kv::onClanStreamData(th::Alliance::DATA_OPEN_CHALLENGE, &head, &open);
+    frames(1);
+    EXPECT_EQ(kv::selectedSocialEntry(), 20);
+    EXPECT_TRUE(services.tabLock);
+    EXPECT_TRUE(kv::socialnodes::hasGrid(node("BUTTON_FRIENDLY"), "But:RedSmall"));
+    EXPECT_TRUE(kv::socialnodes::hasGrid(node("BUTTON_FIND"), "But:GraySmall"));
+    EXPECT_EQ(node("BUTTON_FIND")->flags & f::UINode::Touchable, 0u);
+    EXPECT_FALSE(screen->teamButtonArmed());
+    EXPECT_EQ(node("BUT_2V2")->getListener(), nullptr);
+    ASSERT_NE(item(20), nullptr);
+    f::UINode* cancel = item(20)->node->findChild("CANCEL", true);
+    EXPECT_TRUE(shown(cancel));
+    EXPECT_NE(cancel->flags & f::UINode::AnimatedScale, 0u);
+    EXPECT_FALSE(shown(item(20)->node->findChild("ACCEPT", true)));
+
+    // Both the item's accept and the friendly button cancel it.
+    tap(item(20)->node->findChild("BUTTON_OK", true));
+    tap(node("BUTTON_FRIENDLY"));
+    EXPECT_EQ(count<CancelChallengeMessage>(), 2);
+
+    // Taken: the buttons come back; the closed challenge leaves the stream.
+    th::Alliance::ChallengeRecord taken;
+    taken.message = "come and fight";
+    kv::onClanStreamData(th::Alliance::DATA_TAKEN_CHALLENGE, &head, &taken);
+    frames(1);
+    EXPECT_EQ(kv::selectedSocialEntry(), 0);
+    EXPECT_FALSE(services.tabLock);
+    EXPECT_TRUE(kv::socialnodes::hasGrid(node("BUTTON_FRIENDLY"), "But:YellowSmall"));
+    EXPECT_TRUE(kv::socialnodes::hasGrid(node("BUTTON_FIND"), "But:BlueSmall"));
+    EXPECT_TRUE(screen->teamButtonArmed());
+    EXPECT_NE(node("BUT_2V2")->getListener(), nullptr);
+    EXPECT_EQ(item(20), nullptr);
+}
+
+TEST_F(ScreenSocialTest, ChestRefreshesFlyTheOwnCrownsInOrBannerTheClansPoints)
+{
+    joinClan();
+    enter();
+    th::Alliance::ChestRecord record;
+    record.present = 1;
+    record.clanHigh = 0;
+    record.clanLow = 999;
+    record.state = 1;
+    record.points = 10;
+    record.chestId = 1;
+    screen->onOwnClanChest(record);
+    const int32_t cap = LogicStaticData::getClanChestBonusWithClanMate() + 3;
+    const struct {
+        const char* name;
+        int32_t crowns;
+        int32_t points;
+        bool hubOnTop;
+        int32_t flying;
+        bool banner;
+    } cases[] = {{"own crowns fly in", 2, 12, true, 2, false},
+                 {"three more fly in, no banner", 5, 20, true, 3, false},
+                 {"points of clan mates: the banner", 5, 25, true, 0, true},
+                 {"not under a menu", 5, 30, false, 0, false},
+                 {"many at once fly in up to the cap", 5 + cap + 4, 40, true, cap, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::resourceFlyIn().reset();
+        services.toasts.clear();
+        services.onTop = c.hubOnTop;
+        th::Alliance::ChestRecord refresh;
+        refresh.present = 1;
+        refresh.state = 1;
+        refresh.points = c.points;
+        refresh.chestId = 1;
+        refresh.ownClanCrowns = c.crowns;
+        const int32_t before = screen->chest().points;
+        screen->onClanChestRefresh(refresh);
+        EXPECT_EQ(kv::resourceFlyIn().pendingTotal(5), c.flying);
+        ASSERT_EQ(services.toasts.size(), c.banner ? 1u : 0u);
+        if (c.banner) {
+            EXPECT_EQ(services.toasts.front().text, "+" + std::to_string(c.points - before) + " points");
+            EXPECT_EQ(services.toasts.front().seconds, 4.0f);
+            EXPECT_EQ(services.toasts.front().style, 7);
+        }
+        EXPECT_EQ(screen->chest().points, c.points);
+    }
+}
+
+TEST_F(ScreenSocialTest, AClanChangeRefreshesThePageOnTheNextUpdate)
+{
+    enter();
+    frames(1);
+    EXPECT_TRUE(shown(node("OUT_CLAN")));
+    joinClan();
+    // Without the word's bit nothing reads the home again but the membership
+    // watch; with it, the header and chest follow too.
+    kv::webProfile().flags |= kv::WebProfile::FlagClanChanged;
+    frames(1);
+    EXPECT_EQ(kv::webProfile().flags & kv::WebProfile::FlagClanChanged, 0u);
+    EXPECT_TRUE(shown(node("IN_CLAN")));
+    EXPECT_FALSE(shown(node("OUT_CLAN")));
+    EXPECT_EQ(text(node("CLAN_NAME")), "Keepers");
 }
 
 }  // namespace
