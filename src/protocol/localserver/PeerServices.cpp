@@ -1,6 +1,7 @@
 #include "protocol/localserver/PeerServices.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "protocol/wire/clan/RespondToAllianceJoinRequestMessage.h"
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
 #include "protocol/wire/clanstream/JoinRequestAllianceStreamEntry.h"
+#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceJoinFailedMessage.h"
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
@@ -79,6 +81,16 @@ constexpr SampleMember kSampleMembers[] = {
     {99901, "Ada Leader", 2}, {99902, "Bo Member", 1}, {99903, "Cy Elder", 3}, {99904, "Di Coleader", 4}};
 constexpr int32_t SAMPLE_PLAYER_ROLE = 4;
 constexpr int32_t SAMPLE_REQUESTED_CARDS = 10;
+
+std::unique_ptr<LogicClanChest> sampleChest(int32_t points)
+{
+    auto chest = std::make_unique<LogicClanChest>();
+    chest->setState(1);
+    chest->setTl(PeerServices::SAMPLE_CHEST_SECONDS);
+    chest->setPoints(points);
+    chest->setId(1);
+    return chest;
+}
 
 const char* const kPeerClanWords[] = {"Kings", "Dragons", "Wolves", "Knights", "Giants", "Archers", "Goblins", "Wizards"};
 
@@ -221,12 +233,12 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     String ownName(playerName.c_str());
     own->setText1(&ownName);
     reply.getEntry().getMembers().add(std::move(own));
-    auto chest = std::make_unique<LogicClanChest>();
-    chest->setState(1);
-    chest->setTl(SAMPLE_CHEST_SECONDS);
-    chest->setPoints(SAMPLE_CHEST_POINTS);
-    chest->setId(1);
-    reply.getEntry().setClanChest(std::move(chest));
+    int32_t points = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        points = m_sampleChestPoints;
+    }
+    reply.getEntry().setClanChest(sampleChest(points));
     PeerMessages::send(link, reply);
 
     {
@@ -267,6 +279,27 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     stream.getEntries().add(std::move(join));
     chat(99942, kSampleMembers[3], "Good luck in your battles!", 60);
     PeerMessages::send(link, stream);
+}
+
+std::vector<uint8_t> PeerServices::sampleChestRefresh(int32_t accountLow, int32_t crowns, int32_t* type,
+                                                      int32_t* version)
+{
+    int32_t points = 0;
+    int32_t own = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sampleChestPoints += std::max(crowns, 0);
+        own = m_sampleCrowns[accountLow] += std::max(crowns, 0);
+        points = m_sampleChestPoints;
+    }
+    AllianceCrownChestRefreshMessage refresh;
+    refresh.setChest(sampleChest(points));
+    refresh.setChestValue(own);
+    if (type != nullptr)
+        *type = AllianceCrownChestRefreshMessage::MESSAGE_TYPE;
+    if (version != nullptr)
+        *version = refresh.getMessageVersion();
+    return PeerMessages::payloadOf(refresh);
 }
 
 void PeerServices::installSampleClan(TestPeer& peer)

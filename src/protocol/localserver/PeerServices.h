@@ -86,6 +86,9 @@ public:
     static constexpr int32_t SAMPLE_CARD_REQUEST_ID = 99951;
     // The player of a connection: account low id and avatar name; false
     // when the connection has logged no one in.
+    // A battle of a sample clan member ended with crowns: the clan chest's
+    // refresh to send (the chest's points and the player's crowns in it).
+    std::vector<uint8_t> sampleChestRefresh(int32_t accountLow, int32_t crowns, int32_t* type, int32_t* version);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
 
@@ -105,5 +108,7 @@ private:
     // Connections that have had the sample clan's stream.
     std::set<int32_t> m_sampleStreamSent;
     std::map<int32_t, int32_t> m_sampleDonations;
+    std::map<int32_t, int32_t> m_sampleCrowns;
+    int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
     std::atomic<int32_t> m_chatLines{0};
 };
