@@ -63,9 +63,11 @@ protected:
 TEST_F(KorvaneClanTab, InTheSampleClanTheTabShowsTheClanAndChatsThroughTheServer)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_tab.txt",
-                           {{"clan_stream", 1300}, {"clan_chat", 1750}, {"clan_answered", 2200}});
+                           {{"clan_stream", 2000}, {"clan_chat", 2460}, {"clan_answered", 2900}});
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    for (const char* line : {"account 0-1: loaded its save", "state: kv::StateMain (0)"})
+    // The friendly button opens the clan's friendly battle popup last.
+    for (const char* line : {"account 0-1: loaded its save", "state: kv::StateMain (0)",
+                             "state: kv::StateMenuClanPopup (7)"})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     expectGolden("clan_stream");
     expectGolden("clan_chat");
@@ -75,7 +77,7 @@ TEST_F(KorvaneClanTab, InTheSampleClanTheTabShowsTheClanAndChatsThroughTheServer
 TEST_F(KorvaneClanTab, WithoutAClanTheTabInvitesToOneAndTheChestExplainsItself)
 {
     const Run result = run("hub_chests", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_none.txt",
-                           {{"clan_none", 1300}, {"clan_none_chest", 1370}});
+                           {{"clan_none", 2020}, {"clan_none_chest", 2090}});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     expectGolden("clan_none");
     expectGolden("clan_none_chest");
