@@ -82,6 +82,34 @@ constexpr SampleMember kSampleMembers[] = {
 constexpr int32_t SAMPLE_PLAYER_ROLE = 4;
 constexpr int32_t SAMPLE_REQUESTED_CARDS = 10;
 
+// The stranger's join request, pending (state 1) or decided by a member.
+std::unique_ptr<JoinRequestAllianceStreamEntry> sampleJoinRequest(int32_t state, const std::string& decider)
+{
+    auto join = std::make_unique<JoinRequestAllianceStreamEntry>();
+    join->setEntryId(LogicLong(0, PeerServices::SAMPLE_JOIN_REQUEST_ID));
+    join->setSenderAvatarId(LogicLong(0, 99990));
+    join->setSenderName(std::make_unique<String>("Stranger Dee"));
+    join->setState(state);
+    join->setMessage(std::make_unique<String>("Please let me in!"));
+    if (!decider.empty())
+        join->setSecondText(std::make_unique<String>(decider.c_str()));
+    return join;
+}
+
+// The second member's card request, without donations.
+std::unique_ptr<DonateStreamEntry> sampleCardRequest()
+{
+    const SampleMember& asker = kSampleMembers[1];
+    auto request = std::make_unique<DonateStreamEntry>();
+    request->setEntryId(LogicLong(0, PeerServices::SAMPLE_CARD_REQUEST_ID));
+    request->setSenderAvatarId(LogicLong(0, asker.idLow));
+    request->setSenderName(std::make_unique<String>(asker.name));
+    request->setSenderValueB(asker.role);
+    request->setRequestValue(SAMPLE_REQUESTED_CARDS);
+    request->getRequestedCards().add(PeerServices::SAMPLE_REQUESTED_CARD);
+    return request;
+}
+
 std::unique_ptr<LogicClanChest> sampleChest(int32_t points)
 {
     auto chest = std::make_unique<LogicClanChest>();
@@ -260,22 +288,11 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     };
     chat(99940, kSampleMembers[0], "Welcome back! The chest is filling up.", 3600);
     chat(99941, kSampleMembers[2], "Anyone up for a friendly battle later?", 1800);
-    auto request = std::make_unique<DonateStreamEntry>();
-    request->setEntryId(LogicLong(0, SAMPLE_CARD_REQUEST_ID));
-    request->setSenderAvatarId(LogicLong(0, kSampleMembers[1].idLow));
-    request->setSenderName(std::make_unique<String>(kSampleMembers[1].name));
-    request->setSenderValueB(kSampleMembers[1].role);
+    std::unique_ptr<DonateStreamEntry> request = sampleCardRequest();
     request->setAgeSeconds(900);
-    request->setRequestValue(SAMPLE_REQUESTED_CARDS);
-    request->getRequestedCards().add(SAMPLE_REQUESTED_CARD);
     stream.getEntries().add(std::move(request));
-    auto join = std::make_unique<JoinRequestAllianceStreamEntry>();
-    join->setEntryId(LogicLong(0, SAMPLE_JOIN_REQUEST_ID));
-    join->setSenderAvatarId(LogicLong(0, 99990));
-    join->setSenderName(std::make_unique<String>("Stranger Dee"));
+    std::unique_ptr<JoinRequestAllianceStreamEntry> join = sampleJoinRequest(1, std::string());
     join->setAgeSeconds(300);
-    join->setState(1);
-    join->setMessage(std::make_unique<String>("Please let me in!"));
     stream.getEntries().add(std::move(join));
     chat(99942, kSampleMembers[3], "Good luck in your battles!", 60);
     PeerMessages::send(link, stream);
@@ -317,15 +334,8 @@ void PeerServices::installSampleClan(TestPeer& peer)
         std::string playerName = "Peer player";
         lookUpPlayer(link, playerLow, playerName);
         // The request shows who decided; an accepted stranger joins.
-        auto join = std::make_unique<JoinRequestAllianceStreamEntry>();
-        join->setEntryId(id);
-        join->setSenderAvatarId(LogicLong(0, 99990));
-        join->setSenderName(std::make_unique<String>("Stranger Dee"));
-        join->setState(accepted ? 3 : 2);
-        join->setMessage(std::make_unique<String>("Please let me in!"));
-        join->setSecondText(std::make_unique<String>(playerName.c_str()));
         AllianceStreamEntryMessage update;
-        update.setEntry(std::move(join));
+        update.setEntry(sampleJoinRequest(accepted ? 3 : 2, playerName));
         PeerMessages::send(link, update);
         if (!accepted)
             return;
@@ -352,14 +362,7 @@ void PeerServices::installSampleClan(TestPeer& peer)
         int32_t playerLow = 1;
         std::string playerName;
         lookUpPlayer(link, playerLow, playerName);
-        const SampleMember& asker = kSampleMembers[1];
-        auto request = std::make_unique<DonateStreamEntry>();
-        request->setEntryId(id);
-        request->setSenderAvatarId(LogicLong(0, asker.idLow));
-        request->setSenderName(std::make_unique<String>(asker.name));
-        request->setSenderValueB(asker.role);
-        request->setRequestValue(SAMPLE_REQUESTED_CARDS);
-        request->getRequestedCards().add(SAMPLE_REQUESTED_CARD);
+        std::unique_ptr<DonateStreamEntry> request = sampleCardRequest();
         int32_t donated = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);

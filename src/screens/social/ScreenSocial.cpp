@@ -712,17 +712,17 @@ void ScreenSocial::refreshClanChest(bool animate)
         m_progress = 0;
         m_range = 10;
     } else {
-        const int32_t points = std::max(m_chest.points - resourceFlyIn().pendingTotal(kClanCrowns), 0);
-        if (m_chest.state == 0) {
+        const int32_t points = std::max(m_chest.record.points - resourceFlyIn().pendingTotal(kClanCrowns), 0);
+        if (m_chest.record.state == 0) {
             reportChest(Inactive, number);
             m_progress = 0;
             m_range = 10;
-        } else if (m_chest.state == 1 || m_chest.state == 2) {
+        } else if (m_chest.record.state == 1 || m_chest.record.state == 2) {
             level = LogicStaticData::getClanChestLevel(points);
             int32_t previous = 0;
             int32_t next = 0;
             LogicStaticData::getClanChestLevelRange(points, &previous, &next);
-            const int32_t divisor = std::max(m_chest.divisor, 1);
+            const int32_t divisor = std::max(m_chest.record.divisor, 1);
             int32_t range = next / divisor - previous / divisor;
             int32_t progress = points / divisor - previous / divisor;
             // A flat or missing threshold range counts as full.
@@ -736,12 +736,12 @@ void ScreenSocial::refreshClanChest(bool animate)
                 mainnodes::setText(m_status, socialnodes::textByIndex(chests->isLastClanChestClaimed() ? kTextChestClaimed
                                                                               : kTextChestComplete));
             }
-            if (m_chest.ownWait <= 0) {
+            if (m_chest.record.ownMemberValue <= 0) {
                 mainnodes::show(m_statusBase, true);
                 mainnodes::show(m_crowns, true);
             }
             number = level + 1;
-            reportChest(m_chest.state == 2 ? Completed : Active, number);
+            reportChest(m_chest.record.state == 2 ? Completed : Active, number);
             m_progress = shownValue;
             m_range = range;
         } else {
@@ -777,18 +777,18 @@ void ScreenSocial::updateChestTimer(float dt)
         if (m_chestWidget != nullptr) {
             m_chestWidget->setProgress(false, 1.0f);
         }
-    } else if (m_chest.state == 0) {
+    } else if (m_chest.record.state == 0) {
         text = socialnodes::textByIndex(kTextChestStarts);
         if (m_chestWidget != nullptr) {
             m_chestWidget->setProgress(false, 0.0f);
         }
-    } else if (m_chest.ownWait > 0 && m_chest.waitEnd != 0) {
+    } else if (m_chest.record.ownMemberValue > 0 && m_chest.waitEnd != 0) {
         text = socialnodes::textByIndex(kTextChestWait);
         remaining = m_chest.waitEnd - now;
         if (m_chestWidget != nullptr) {
             m_chestWidget->setProgress(false, 0.0f);
         }
-    } else if (m_chest.state == 1 || m_chest.state == 2) {
+    } else if (m_chest.record.state == 1 || m_chest.record.state == 2) {
         text = socialnodes::textByIndex(kTextChestEnds);
         float fill = 1.0f;
         if (m_levelNumber <= 0) {
@@ -848,7 +848,7 @@ void ScreenSocial::onChest(f::UINode*, int32_t event, void*)
         request.kind = LogicStaticData::getClanChestId();
         request.tier = kClanChestType;
         request.level = m_levelIndex;
-        request.text = m_chest.state == 2 ? std::string() : socialnodes::textByIndex(kTextChestPreview);
+        request.text = m_chest.record.state == 2 ? std::string() : socialnodes::textByIndex(kTextChestPreview);
         screenServices().openChestConfirm(request);
         return;
     }
@@ -881,7 +881,7 @@ void ScreenSocial::onClanChestRefresh(const th::Alliance::ChestRecord& record)
         return;
     }
     const int32_t gained = clampCount(record.ownClanCrowns);
-    const int32_t stored = m_chest.valid ? m_chest.ownClanCrowns : -1;
+    const int32_t stored = m_chest.valid ? m_chest.record.ownClanCrowns : -1;
     if (gained >= 1 && stored >= 0 && stored < gained) {
         const int32_t flying =
             std::min(gained - stored, std::max(LogicStaticData::getClanChestBonusWithClanMate(), 0) + 3);
@@ -891,11 +891,11 @@ void ScreenSocial::onClanChestRefresh(const th::Alliance::ChestRecord& record)
         return;
     }
     const int32_t points = clampCount(record.points);
-    if (m_chest.valid && points > m_chest.points && points >= 1 && m_chest.points >= 1 &&
+    if (m_chest.valid && points > m_chest.record.points && points >= 1 && m_chest.record.points >= 1 &&
         screenServices().hubOnTop()) {
         ToastRequest banner;
         banner.style = 7;
-        banner.text = socialnodes::replaced(socialnodes::textByIndex(kTextChestPoints), "<count>", std::to_string(points - m_chest.points));
+        banner.text = socialnodes::replaced(socialnodes::textByIndex(kTextChestPoints), "<count>", std::to_string(points - m_chest.record.points));
         banner.seconds = 4.0f;
         banner.fade = 0.3f;
         screenServices().showToast(banner);
@@ -908,7 +908,8 @@ void ScreenSocial::storeClanChest(const th::Alliance::ChestRecord& record, bool 
 {
     const int32_t points = clampCount(record.points);
     if (record.present != 0 &&
-        (record.chestId != m_chest.chestId || record.state != m_chest.state || points != m_chest.points)) {
+        (record.chestId != m_chest.record.chestId || record.state != m_chest.record.state ||
+         points != m_chest.record.points)) {
         if (ClientLogic* logic = screenServices().clientLogic()) {
             LogicClanChest chest;
             chest.setState(record.state);
@@ -919,26 +920,23 @@ void ScreenSocial::storeClanChest(const th::Alliance::ChestRecord& record, bool 
             chest.setStartTime(record.startTime);
             chest.setEndTime(record.endTime);
             chest.setEventTime(record.eventTime);
-            const bool newChest = m_chest.chestId >= 0 && m_chest.chestId != record.chestId;
+            const bool newChest = m_chest.record.chestId >= 0 && m_chest.record.chestId != record.chestId;
             logic->updateLastSeenClanCrownChest(chest, newChest);
         }
     }
     const int64_t now = socialNow();
+    // A refresh carries no wait: the stored one stays.
+    const int32_t wait = m_chest.record.ownMemberValue;
     m_chest.valid = record.present != 0;
-    m_chest.state = record.state;
-    m_chest.timeLeft = clampCount(record.timeLeft);
-    m_chest.points = points;
-    m_chest.chestId = record.chestId;
-    m_chest.startTime = record.startTime;
-    m_chest.endTime = record.endTime;
-    m_chest.eventTime = record.eventTime;
-    m_chest.nextEventTime = record.nextEventTime;
-    m_chest.divisor = record.divisor > 0 ? record.divisor : 1;
-    m_chest.ownClanCrowns = clampCount(record.ownClanCrowns);
-    m_chest.chestEnd = now + m_chest.timeLeft;
+    m_chest.record = record;
+    m_chest.record.timeLeft = clampCount(record.timeLeft);
+    m_chest.record.points = points;
+    m_chest.record.divisor = record.divisor > 0 ? record.divisor : 1;
+    m_chest.record.ownClanCrowns = clampCount(record.ownClanCrowns);
+    m_chest.record.ownMemberValue = withWait ? std::max(record.ownMemberValue, -1) : wait;
+    m_chest.chestEnd = now + m_chest.record.timeLeft;
     if (withWait) {
-        m_chest.ownWait = std::max(record.ownMemberValue, -1);
-        m_chest.waitEnd = m_chest.ownWait > 0 ? now + m_chest.ownWait : 0;
+        m_chest.waitEnd = m_chest.record.ownMemberValue > 0 ? now + m_chest.record.ownMemberValue : 0;
     }
     m_clanReasked = false;
 }

@@ -3,13 +3,10 @@
 #include <cstdint>
 
 #include "engine/ui/UIWidgets.h"
+#include "online/services/Alliance.h"
 #include "online/social/ClanStream.h"
 #include "screens/ScreenStateI.h"
 #include "screens/social/UISocialTimeline.h"
-
-namespace th::Alliance {
-struct ChestRecord;
-}
 
 namespace kv {
 
@@ -32,20 +29,10 @@ public:
     // Chest analytics states.
     enum ChestState : int32_t { Available = 0, Inactive = 1, Active = 2, Completed = 3, Claimed = 4 };
 
-    // The stored chest record.
+    // The stored chest record, its wall-clock end and the own wait's end.
     struct Chest {
         bool valid = false;
-        int32_t state = -1;
-        int32_t timeLeft = 0;
-        int32_t points = 0;
-        int32_t chestId = -1;
-        int32_t startTime = 0;
-        int32_t endTime = 0;
-        int32_t eventTime = -1;
-        int32_t nextEventTime = -1;
-        int32_t divisor = 1;
-        int32_t ownClanCrowns = 0;
-        int32_t ownWait = -1;
+        th::Alliance::ChestRecord record;
         int64_t chestEnd = 0;
         int64_t waitEnd = 0;
     };

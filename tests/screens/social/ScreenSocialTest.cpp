@@ -491,7 +491,7 @@ TEST_F(ScreenSocialTest, ChestRefreshesFlyTheOwnCrownsInOrBannerTheClansPoints)
         refresh.points = c.points;
         refresh.chestId = 1;
         refresh.ownClanCrowns = c.crowns;
-        const int32_t before = screen->chest().points;
+        const int32_t before = screen->chest().record.points;
         screen->onClanChestRefresh(refresh);
         EXPECT_EQ(kv::resourceFlyIn().pendingTotal(5), c.flying);
         ASSERT_EQ(services.toasts.size(), c.banner ? 1u : 0u);
@@ -500,7 +500,7 @@ TEST_F(ScreenSocialTest, ChestRefreshesFlyTheOwnCrownsInOrBannerTheClansPoints)
             EXPECT_EQ(services.toasts.front().seconds, 4.0f);
             EXPECT_EQ(services.toasts.front().style, 7);
         }
-        EXPECT_EQ(screen->chest().points, c.points);
+        EXPECT_EQ(screen->chest().record.points, c.points);
     }
 }
 
