@@ -16,6 +16,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
+#include "logic/home/chests/LogicClientHome.h"
 #include "online/services/Alliance.h"
 #include "online/services/ClientServices.h"
 #include "online/social/ClanStream.h"
@@ -411,6 +412,44 @@ TEST_F(ScreenSocialTest, TheChestShowsTheLevelsProgressAndHoldsItsFillBelowFull)
         EXPECT_NEAR(screen->chestWidget()->progress(), c.fill, 0.001f);
         EXPECT_TRUE(screen->chestWidget()->active());
     }
+}
+
+// Past the last threshold the chest is complete (claimed once the home says
+// so); hostile points are held at 0.
+TEST_F(ScreenSocialTest, TheChestPastItsLastLevelIsCompleteAndBadPointsAreHeld)
+{
+    joinClan();
+    enter();
+    int32_t previous = 0;
+    int32_t last = 0;
+    LogicStaticData::getClanChestLevelRange(1 << 29, &previous, &last);
+    ASSERT_GT(last, 0);
+    const struct {
+        const char* name;
+        int32_t points;
+        int32_t state;
+        bool claimed;
+        std::string status;
+    } cases[] = {{"complete", last + 50, 2, false, kv::Localization::getTextByIndex(1101).c_str()},
+                 {"claimed", last + 50, 2, true, kv::Localization::getTextByIndex(1100).c_str()},
+                 {"negative points", -500, 1, false, "0/" + std::to_string(LogicStaticData::getClanChestLevelRange(0, &previous, &last))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clientHome()->getClientHome()->setLastClanChestClaimed(c.claimed);
+        th::Alliance::ChestRecord record;
+        record.present = 1;
+        record.clanHigh = 0;
+        record.clanLow = 999;
+        record.state = c.state;
+        record.points = c.points;
+        record.timeLeft = -20;  // a time that ran out shows 0
+        record.chestId = 1;
+        screen->onOwnClanChest(record);
+        frames(40);
+        EXPECT_EQ(text(node("STATUS")), c.status);
+        EXPECT_GE(screen->chest().record.points, 0);
+    }
+    EXPECT_EQ(screen->reportedChestState(), kv::ScreenSocial::Active);
 }
 
 TEST_F(ScreenSocialTest, TheOwnOpenChallengeLocksTheTabsAndTurnsTheButtonsToCancelling)
