@@ -63,7 +63,7 @@ protected:
 TEST_F(KorvaneClanTab, InTheSampleClanTheTabShowsTheClanAndChatsThroughTheServer)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_tab.txt",
-                           {{"clan_stream", 2000}, {"clan_chat", 2460}, {"clan_answered", 2900}});
+                           {{"clan_stream", 2600}, {"clan_chat", 3060}, {"clan_answered", 3500}});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // The friendly button opens the clan's friendly battle popup last.
     for (const char* line : {"account 0-1: loaded its save", "state: kv::StateMain (0)",
@@ -77,7 +77,7 @@ TEST_F(KorvaneClanTab, InTheSampleClanTheTabShowsTheClanAndChatsThroughTheServer
 TEST_F(KorvaneClanTab, WithoutAClanTheTabInvitesToOneAndTheChestExplainsItself)
 {
     const Run result = run("hub_chests", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_none.txt",
-                           {{"clan_none", 2020}, {"clan_none_chest", 2090}});
+                           {{"clan_none", 2620}, {"clan_none_chest", 2690}});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     expectGolden("clan_none");
     expectGolden("clan_none_chest");
