@@ -319,6 +319,23 @@ std::vector<uint8_t> PeerServices::sampleChestRefresh(int32_t accountLow, int32_
     return PeerMessages::payloadOf(refresh);
 }
 
+void PeerServices::joinSampleClan(PeerConnection& link)
+{
+    PeerClan sample;
+    sample.idLow = SAMPLE_CLAN_ID;
+    sample.name = SAMPLE_CLAN_NAME;
+    sample.badge = SAMPLE_CLAN_BADGE;
+    // The saved account keeps the clan, so the next home is in it.
+    std::unique_ptr<LogicJoinAllianceCommand> command = peerJoinCommand(sample);
+    if (m_accountCommand)
+        m_accountCommand(link, *command);
+    PeerMessages::sendServerCommand(link, *command, ++m_serverCommandIds);
+    AllianceJoinOkMessage ok;
+    ok.setCommand(peerJoinCommand(sample));
+    PeerMessages::send(link, ok);
+    sendSampleClan(link);
+}
+
 void PeerServices::installSampleClan(TestPeer& peer)
 {
     peer.onType(RespondToAllianceJoinRequestMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
@@ -440,6 +457,10 @@ void PeerServices::install(TestPeer& peer)
             return;
         const int32_t wanted = join.getAllianceId().lowerInt;
         join.destruct();
+        if (wanted == SAMPLE_CLAN_ID) {
+            joinSampleClan(link);
+            return;
+        }
         const PeerClan* found = nullptr;
         for (const PeerClan& clan : m_clans)
             found = clan.idLow == wanted ? &clan : found;

@@ -96,6 +96,7 @@ private:
     void install(TestPeer& peer);
     void installSampleClan(TestPeer& peer);
     void sendSampleClan(PeerConnection& link);
+    void joinSampleClan(PeerConnection& link);
     bool lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name);
 
     std::vector<PeerClan> m_clans;

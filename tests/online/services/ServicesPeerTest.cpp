@@ -185,6 +185,16 @@ TEST_F(ServicesPeerTest, JoiningGivesTheHomeTheJoinCommandAndTheStreamAsSocialMe
     EXPECT_EQ(kv::socialMessages()[2]->text, "Good luck");
     EXPECT_TRUE(directs.empty() || directs.front() != 3);
 
+    // The sample clan takes anyone: its join command, then its data and stream.
+    th::Alliance::joinAlliance(0, PeerServices::SAMPLE_CLAN_ID, 0, "");
+    ASSERT_TRUE(pumpUntil([&] { return commandKeeper.commands.size() == 2; }));
+    const auto* sample = dynamic_cast<const LogicJoinAllianceCommand*>(commandKeeper.commands[1].get());
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->getAllianceId()->lowerInt, PeerServices::SAMPLE_CLAN_ID);
+    EXPECT_STREQ(sample->getAllianceName()->c_str(), PeerServices::SAMPLE_CLAN_NAME);
+    ASSERT_TRUE(pumpUntil([] { return kv::findSocialMessage(PeerServices::SAMPLE_JOIN_REQUEST_ID) != nullptr; }));
+    commandKeeper.commands.pop_back();
+
     // An unknown clan is refused: the join-failed code, no command.
     th::Alliance::joinAlliance(0, 99, 0, "");
     ASSERT_TRUE(pumpUntil([&] { return !directs.empty() && directs.back() == 3; }));
