@@ -280,6 +280,17 @@ public:
     virtual void prepareMissingGoldAmount(int32_t /*missingGold*/) {}
     virtual void prepareMissingGoldCardUpgrade(int32_t /*missingGold*/, int32_t /*unit*/) {}
     virtual void prepareMissingGoldCycleItem(int32_t /*missingGold*/, const LogicShopCycleItem* /*item*/) {}
+    // The clan tab's: the hub's popup layer (the chat input's parent), its
+    // tab lock and social badge, the player info menu (13) on a player, and
+    // the save file's last seen clan message time and unread count.
+    virtual f::UINode* popupLayer() { return nullptr; }
+    virtual void setTabLock(bool /*locked*/) {}
+    virtual void updateSocialBadge() {}
+    virtual void openPlayerInfo(int64_t /*playerId*/) {}
+    virtual int32_t socialLastSeen() { return 0; }
+    virtual void setSocialLastSeen(int32_t /*seconds*/) {}
+    virtual int32_t socialUnseen() { return 0; }
+    virtual void setSocialUnseen(int32_t /*count*/) {}
 };
 
 ScreenServices& screenServices();
@@ -473,6 +484,22 @@ public:
     {
         note("prepare 52 cycle " + std::to_string(missingGold));
     }
+    int32_t lastSeen = 0;
+    int32_t unseen = 0;
+    int64_t account = 0;
+    int64_t accountId() override { return account; }
+    bool tabLock = false;
+    void setTabLock(bool locked) override
+    {
+        tabLock = locked;
+        note(std::string("tab lock ") + (locked ? "1" : "0"));
+    }
+    void updateSocialBadge() override { note("social badge"); }
+    void openPlayerInfo(int64_t id) override { note("player info " + std::to_string(id)); }
+    int32_t socialLastSeen() override { return lastSeen; }
+    void setSocialLastSeen(int32_t seconds) override { lastSeen = seconds; }
+    int32_t socialUnseen() override { return unseen; }
+    void setSocialUnseen(int32_t count) override { unseen = count; }
 };
 
 }  // namespace kv

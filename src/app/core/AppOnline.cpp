@@ -28,6 +28,7 @@
 #include "online/services/Avatar.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "online/services/Alliance.h"
+#include "screens/social/ScreenSocial.h"
 #include "online/services/BillingManager.h"
 #include "online/services/BillingProvider.h"
 #include "online/services/Binding.h"
@@ -89,6 +90,30 @@ public:
     void showToast(const std::string& text) override { flowServices().showToast(text, 0); }
 };
 
+// The clan tab hears the clan chest records and the online count.
+class AppClanGlue : public th::Alliance::Listener {
+public:
+    void allianceDataReceived(int32_t code, const void* record, const void*) override
+    {
+        ScreenSocial* social = ScreenSocial::instance();
+        if (social == nullptr || record == nullptr) {
+            return;
+        }
+        const auto& chest = *static_cast<const th::Alliance::ChestRecord*>(record);
+        if (code == th::Alliance::DATA_CHEST) {
+            social->onOwnClanChest(chest);
+        } else if (code == th::Alliance::DATA_CROWN_CHEST) {
+            social->onClanChestRefresh(chest);
+        }
+    }
+    void allianceDirectCallback(int32_t code, int32_t a, int32_t) override
+    {
+        if (ScreenSocial* social = ScreenSocial::instance(); social != nullptr && code == 0) {
+            social->onClanOnlineCount(a);
+        }
+    }
+};
+
 struct AppOnline::Parts {
     th::ClientServiceHandlers handlers;
     // The store is made at the first login, over the installed store service.
@@ -97,6 +122,7 @@ struct AppOnline::Parts {
     AppOnlineSocialHost socialHost;
     AppClanStreamHost clanHost;
     AppWebHooks webHooks;
+    AppClanGlue clanGlue;
 };
 
 AppOnline::AppOnline() : m_parts(std::make_unique<Parts>())
@@ -174,6 +200,7 @@ void AppOnline::registerReceivers()
     setClanStreamHost(&m_parts->clanHost);
     Online::setAppHooks(&m_parts->webHooks);
     registerAllianceCallbacks();
+    th::Alliance::setListener(&m_parts->clanGlue);
     th::ActivityLog::registerReplayPlayback();
     th::ActivityLog::registerReplayListReceivers();
     th::Avatar::setCallbacks(onAppAvatarData, onAvatarDirect);

@@ -593,4 +593,23 @@ float AppScreenServices::shownCrowns()
 int32_t AppScreenServices::crownsInFlight() { return resourceFlyIn().pendingTotal(kCrownKind); }
 void AppScreenServices::raiseStoryBadgeRefresh() { barRequests().story = true; }
 
+f::UINode* AppScreenServices::popupLayer()
+{
+    StateMain* hub = StateMain::instance();
+    return hub != nullptr ? hub->rootNode() : nullptr;
+}
+void AppScreenServices::setTabLock(bool locked)
+{
+    if (StateMain* hub = StateMain::instance()) {
+        hub->setTabSwitchLocked(locked);
+    }
+}
+// The navigation bar reads the unread count from the save file itself.
+void AppScreenServices::updateSocialBadge() {}
+void AppScreenServices::openPlayerInfo(int64_t) { f::StateMachine::requestPush(13, 1); }
+int32_t AppScreenServices::socialLastSeen() { return localData().socialNewestTime; }
+void AppScreenServices::setSocialLastSeen(int32_t seconds) { localData().socialNewestTime = seconds; }
+int32_t AppScreenServices::socialUnseen() { return localData().socialUnseen; }
+void AppScreenServices::setSocialUnseen(int32_t count) { localData().socialUnseen = count; }
+
 }  // namespace kv

@@ -111,6 +111,14 @@ public:
     void setHubTouchOwner(ScreenStateI* owner) override;
     void endHubTouchOwner() override;
     void openCardInfo(int32_t unit, bool owned) override;
+    f::UINode* popupLayer() override;
+    void setTabLock(bool locked) override;
+    void updateSocialBadge() override;
+    void openPlayerInfo(int64_t playerId) override;
+    int32_t socialLastSeen() override;
+    void setSocialLastSeen(int32_t seconds) override;
+    int32_t socialUnseen() override;
+    void setSocialUnseen(int32_t count) override;
 };
 
 AppScreenServices& appScreenServices();

@@ -26,6 +26,7 @@
 #include "visual/render/WorldRender.h"
 #include "screens/main/ScreenMain.h"
 #include "screens/deck/ScreenDeck.h"
+#include "screens/social/ScreenSocial.h"
 
 namespace kv {
 
@@ -48,6 +49,9 @@ ScreenStateI* makeHubScreen(int32_t tab)
     }
     if (tab == ScreenDeck::Tab) {
         return new ScreenDeck();
+    }
+    if (tab == ScreenSocial::Tab) {
+        return new ScreenSocial();
     }
     return new StandInScreen(tab);
 }

@@ -5,11 +5,13 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/alliance/AllianceMemberEntry.h"
+#include "logic/chests/LogicClanChest.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/home/LogicKickAllianceMemberCommand.h"
 #include "logic/commands/home/LogicRequestSpellsCommand.h"
 #include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
+#include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
@@ -24,6 +26,8 @@
 #include "protocol/wire/clan/ChangeAllianceMemberRoleMessage.h"
 #include "protocol/wire/clan/ChangeAllianceMemberRoleOkMessage.h"
 #include "protocol/wire/clan/DonateAllianceUnitMessage.h"
+#include "protocol/wire/matchmaking/AcceptChallengeMessage.h"
+#include "protocol/wire/matchmaking/CancelChallengeMessage.h"
 #include "protocol/wire/clan/JoinAllianceMessage.h"
 #include "protocol/wire/clan/JoinableAllianceListMessage.h"
 #include "protocol/wire/clan/LeaveAllianceMessage.h"
@@ -123,6 +127,20 @@ void handleAllianceList(ListMessage& message, int32_t listKind)
     }
 }
 
+void fillChestValues(ChestRecord& record, const LogicClanChest* chest)
+{
+    if (chest == nullptr)
+        return;
+    record.state = chest->getState();
+    record.timeLeft = chest->getTl();
+    record.points = chest->getPoints();
+    record.chestId = chest->getId();
+    record.startTime = chest->getStartTime();
+    record.endTime = chest->getEndTime();
+    record.eventTime = chest->getEventTime();
+    record.nextEventTime = chest->getNextEventTime();
+}
+
 void handleAllianceData(const AllianceDataMessage& message)
 {
     const AllianceSlots& slots = allianceSlots();
@@ -150,6 +168,7 @@ void handleAllianceData(const AllianceDataMessage& message)
     }
     ChestRecord chest;
     chest.present = full.getClanChest() != nullptr ? 1 : 0;
+    fillChestValues(chest, full.getClanChest());
     chest.clanHigh = header.idHigh;
     chest.clanLow = header.idLow;
     chest.ownMemberValue = ownValue;
@@ -333,6 +352,33 @@ void sendChallenge(int32_t flag, const char* text)
     sendCommand(command, "sendChallenge");
 }
 
+void acceptChallenge(int32_t idHigh, int32_t idLow)
+{
+    if (!isRunning())
+        return;
+    auto message = std::make_unique<AcceptChallengeMessage>();
+    message->setChallengeEntryId(LogicLong(idHigh, idLow));
+    sendMessage(std::move(message));
+}
+
+void cancelChallenge()
+{
+    if (isRunning())
+        sendMessage(std::make_unique<CancelChallengeMessage>());
+}
+
+void shareTvReplay(int32_t idHigh, int32_t idLow, int32_t firstValue, int32_t secondValue, const char* text)
+{
+    if (!isRunning())
+        return;
+    LogicShareTvReplayCommand command;
+    command.setReplayId(new LogicLong(idHigh, idLow));
+    command.setFirstValue(firstValue);
+    command.setSecondValue(secondValue);
+    command.setMessage(new String(text != nullptr ? text : ""));
+    sendCommand(command, "shareTvReplay");
+}
+
 bool handleMessage(QuillonMessage& message)
 {
     const AllianceSlots& slots = allianceSlots();
@@ -400,8 +446,11 @@ bool handleMessage(QuillonMessage& message)
     case AllianceCrownChestRefreshMessage::MESSAGE_TYPE:
         // Without a chest there is nothing to show.
         if (static_cast<AllianceCrownChestRefreshMessage&>(message).getChest() != nullptr && slots.data) {
+            const auto& refresh = static_cast<AllianceCrownChestRefreshMessage&>(message);
             ChestRecord chest;
             chest.present = 1;
+            fillChestValues(chest, refresh.getChest());
+            chest.ownClanCrowns = refresh.getChestValue();
             slots.data(DATA_CROWN_CHEST, &chest, nullptr);
         }
         return true;

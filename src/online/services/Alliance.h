@@ -51,8 +51,20 @@ struct MemberRecord {
 };
 struct ChestRecord {
     uint8_t present = 0;
-    int32_t clanHigh = -1, clanLow = -1;
-    int32_t ownMemberValue = -1; // -1: the player is not a member
+    int32_t clanHigh = -1, clanLow = -1; // -1, -1 for a refresh
+    // The chest: state (0 inactive, 1 active, 2 completed), seconds left,
+    // points, chest id, start, end, event and next event times.
+    int32_t state = -1;
+    int32_t timeLeft = 0;
+    int32_t points = 0;
+    int32_t chestId = -1;
+    int32_t startTime = 0;
+    int32_t endTime = 0;
+    int32_t eventTime = -1;
+    int32_t nextEventTime = -1;
+    int32_t divisor = 1;
+    int32_t ownClanCrowns = 0; // the refresh's chest value; 0 with clan data
+    int32_t ownMemberValue = -1; // the own wait; -1: not a member, or a refresh
 };
 // The own clan's settings changed (code 14); the name is never sent.
 struct SettingsChangeRecord {
@@ -115,8 +127,8 @@ struct RemovedMemberRecord {
 enum : int32_t {
     DATA_LIST_ENTRY = 0, DATA_CHAT = 1, DATA_EVENT = 2, DATA_JOIN_REQUEST = 3, DATA_CLAN = 4, DATA_CHEST = 5,
     DATA_CROWN_CHEST = 6, DATA_MEMBER = 7, DATA_MEMBER_UPDATE = 8, DATA_OPEN_CHALLENGE = 9,
-    DATA_TAKEN_CHALLENGE = 10, DATA_ROLE = 12, DATA_MEMBER_REMOVED = 13, DATA_SETTINGS = 14,
-    DATA_CARD_REQUEST = 15
+    DATA_TAKEN_CHALLENGE = 10, DATA_CHALLENGE_RESULT = 11, DATA_ROLE = 12, DATA_MEMBER_REMOVED = 13,
+    DATA_SETTINGS = 14, DATA_CARD_REQUEST = 15, DATA_REPLAY = 16
 };
 
 void setCallbacks(DataCallback data, DirectCallback direct);
@@ -138,6 +150,11 @@ void shareReplay(int32_t idHigh, int32_t idLow, const char* text);
 void sendMail(const char* text);
 // A friendly battle challenge posted to the clan; flag: two against two.
 void sendChallenge(int32_t flag, const char* text);
+// Takes a clan mate's posted challenge; cancels the player's own.
+void acceptChallenge(int32_t idHigh, int32_t idLow);
+void cancelChallenge();
+// Shares a TV replay into the clan stream (a command in the next end turn).
+void shareTvReplay(int32_t idHigh, int32_t idLow, int32_t firstValue, int32_t secondValue, const char* text);
 
 // Handlers, called by the session's dispatch through the service seam.
 // True when the message type belongs to the clan service.

@@ -27,6 +27,9 @@ struct ClanStreamGlobals {
     int32_t onlineCount = 0;
     bool onlineCountKnown = false;
     int32_t refreshFlags = 0;
+    int64_t ownChallenge = 0;
+    std::vector<ClanSettingsListener*> settingsListeners;
+    OwnClanData ownClan;
 };
 
 ClanStreamGlobals& clanGlobals()
@@ -163,6 +166,16 @@ std::string replaceClanPlaceholder(std::string text, const std::string& key, con
 
 SocialMessage::~SocialMessage() = default;
 ClanListener::~ClanListener() = default;
+ClanSettingsListener::~ClanSettingsListener() = default;
+
+void addClanSettingsListener(ClanSettingsListener* listener)
+{
+    auto& list = clanGlobals().settingsListeners;
+    if (listener != nullptr && std::find(list.begin(), list.end(), listener) == list.end())
+        list.push_back(listener);
+}
+
+void clearClanSettingsListeners() { clanGlobals().settingsListeners.clear(); }
 ClanStreamHost::~ClanStreamHost() = default;
 
 int32_t ClanStreamHost::nowSeconds() { return static_cast<int32_t>(std::time(nullptr)); }
@@ -218,6 +231,10 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
         message->kind = SocialMessage::KIND_FRIENDLY_BATTLE;
         message->text = clanCopy(challenge.message);
         message->challengeFlag = challenge.flag;
+        // The player's own challenge stands: the clan tab waits on it.
+        const int64_t own = th::getOwnAvatarId();
+        if (own != 0 && own != -1 && message->senderId == own)
+            clanGlobals().ownChallenge = message->messageId;
         addClanMessage(std::move(message), 6);
         return;
     }
@@ -226,6 +243,8 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
             return;
         const auto& challenge = *static_cast<const ChallengeRecord*>(second);
         const int64_t id = th::joinWords(streamHeader->idHigh, streamHeader->idLow);
+        if (clanGlobals().ownChallenge == id)
+            clanGlobals().ownChallenge = 0;
         if (auto* existing = findClanMessageOfKind<SocialMessageFriendlyBattle>(id, SocialMessage::KIND_FRIENDLY_BATTLE)) {
             existing->opponentName = clanCopy(challenge.secondText);
             existing->flag = 1;
@@ -241,6 +260,14 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
         message->flag = 1;
         message->challengeFlag = challenge.flag;
         addClanMessage(std::move(message), 7);
+        return;
+    }
+    case DATA_SETTINGS: {
+        const int32_t badge = static_cast<const SettingsChangeRecord*>(record)->badge;
+        // A copy: a listener may leave the list while it hears.
+        const std::vector<ClanSettingsListener*> listeners = clanGlobals().settingsListeners;
+        for (ClanSettingsListener* listener : listeners)
+            listener->onClanSettingsChanged(badge);
         return;
     }
     case DATA_CARD_REQUEST: {
@@ -291,7 +318,14 @@ void onClanStreamDirect(int32_t code, int32_t a, int32_t b)
         globals.messages.clear();
         return;
     case 7:
+        if (globals.ownChallenge == th::joinWords(a, b))
+            globals.ownChallenge = 0;
         removeClanMessage(th::joinWords(a, b));
+        return;
+    case 8:
+    case 9:
+        // The own challenge failed or was cancelled.
+        globals.ownChallenge = 0;
         return;
     default:
         return;
@@ -312,6 +346,12 @@ SocialMessage* findSocialMessage(int64_t messageId)
 const std::vector<ClanListEntry>& clanList() { return clanGlobals().clanList; }
 int32_t& socialRefreshFlags() { return clanGlobals().refreshFlags; }
 
+int64_t selectedSocialEntry() { return clanGlobals().ownChallenge; }
+void setSelectedSocialEntry(int64_t messageId) { clanGlobals().ownChallenge = messageId; }
+void clearSelectedSocialEntry() { clanGlobals().ownChallenge = 0; }
+OwnClanData& ownClanData() { return clanGlobals().ownClan; }
+int32_t clanOnlineCount() { return clanGlobals().onlineCount; }
+
 void onClanJoined() { webProfile().flags |= WebProfile::FlagClanChanged; }
 
 void onClanLeft()
@@ -328,6 +368,8 @@ void clearClanData()
     globals.onlineCount = 0;
     globals.onlineCountKnown = false;
     globals.refreshFlags = 0;
+    globals.ownChallenge = 0;
+    globals.ownClan = OwnClanData();
 }
 
 } // namespace kv

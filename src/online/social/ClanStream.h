@@ -100,6 +100,32 @@ constexpr int32_t MAX_ANNOUNCED_ENTRIES = 1000;
 // Bit 4: a new clan list arrived (the social timeline clears it).
 int32_t& socialRefreshFlags();
 
+// The player's own open friendly challenge standing in the clan stream
+// (0: none); the clan tab locks the hub's tabs while it stands.
+int64_t selectedSocialEntry();
+void setSelectedSocialEntry(int64_t messageId);
+void clearSelectedSocialEntry();
+
+// The own clan's header as the last clan data gave it, and the members
+// online (0 until the first count).
+struct OwnClanData {
+    int64_t clanId = 0;
+    int32_t score = 0;
+    int32_t memberCount = 0;
+};
+OwnClanData& ownClanData();
+int32_t clanOnlineCount();
+
+// Hears the own clan's settings changes (badge and the rest).
+class ClanSettingsListener {
+public:
+    virtual ~ClanSettingsListener();
+    virtual void onClanSettingsChanged(int32_t badge) = 0;
+};
+// Borrowed; states that unload empty the list.
+void addClanSettingsListener(ClanSettingsListener* listener);
+void clearClanSettingsListeners();
+
 // Joined or left a clan; leaving deletes every social message.
 void onClanJoined();
 void onClanLeft();

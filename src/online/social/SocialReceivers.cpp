@@ -50,6 +50,10 @@ void takeClanHeader(const th::Alliance::ClanHeaderRecord* header, const th::Alli
         }
     }
     const int32_t members = description != nullptr ? description->memberCount : header->memberCount;
+    OwnClanData& own = ownClanData();
+    own.clanId = th::joinWords(header->idHigh, header->idLow);
+    own.score = header->score;
+    own.memberCount = members;
     SocialData::beginSource(SocialData::SOURCE_CLAN, members);
 }
 
@@ -152,6 +156,16 @@ void onAllianceDirect(int32_t code, int32_t a, int32_t b)
     }
     if (th::Alliance::Listener* listener = th::Alliance::getListener())
         listener->allianceDirectCallback(code, a, b);
+}
+
+int32_t getClanRoleIcon(int32_t role)
+{
+    switch (role) {
+    case 2: return 356;
+    case 3: return 354;
+    case 4: return 355;
+    default: return 353;
+    }
 }
 
 void registerAllianceCallbacks() { th::Alliance::setCallbacks(onAllianceData, onAllianceDirect); }

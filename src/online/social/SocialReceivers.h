@@ -73,6 +73,8 @@ bool isInClan();
 int32_t getClanRole();
 int64_t getClanId();
 bool isOwnClan(int64_t clanId);
+// The sprite frame of a clan role's icon.
+int32_t getClanRoleIcon(int32_t role);
 
 // The merged social list rebuilt when marked, with the own avatar first;
 // true when it was rebuilt.

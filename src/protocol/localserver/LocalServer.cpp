@@ -368,6 +368,18 @@ void LocalServer::install()
     m_services->loadProducts();
     m_services->setAccountCommandHook(
         [this](PeerConnection& link, LogicServerCommand& command) { applyToAccount(link, command); });
+    m_services->setPlayerLookup([this](PeerConnection& link, int32_t& idLow, std::string& name) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        if (!player || !player->account)
+            return false;
+        idLow = player->account->idLow;
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (openServerHome(player->account->home, home, avatar) && avatar != nullptr)
+            name = avatar->getName().c_str();
+        return true;
+    });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
@@ -1107,7 +1119,10 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
         Account& account = *player->account;
         ServerOwnedHome home;
         std::unique_ptr<LogicClientAvatar> avatar;
+        bool sampleClan = false;
         if (openServerHome(account.home, home, avatar)) {
+            sampleClan = avatar->getAllianceId() != nullptr &&
+                         avatar->getAllianceId()->lowerInt == PeerServices::SAMPLE_CLAN_ID;
             LogicAddBattleRewardsCommand rewards;
             serverBattleOutcome(*home, *avatar, own, other,
                                 static_cast<uint32_t>(room.report.seed) * 2654435761u + static_cast<uint32_t>(side),
@@ -1130,6 +1145,13 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
             result.setValue10(other);
             queue(player->connection, BattleResultMessage::MESSAGE_TYPE, result.getMessageVersion(),
                   PeerMessages::payloadOf(result));
+            // The sample clan's chest fills with its members' crowns.
+            if (sampleClan && own > 0) {
+                int32_t type = 0;
+                int32_t version = 0;
+                std::vector<uint8_t> refresh = m_services->sampleChestRefresh(account.idLow, own, &type, &version);
+                queue(player->connection, type, version, std::move(refresh));
+            }
         }
     }
     say("battle " + std::to_string(room.report.id) + " ended at tick " + std::to_string(room.tick) + ": " +

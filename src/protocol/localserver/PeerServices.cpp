@@ -1,7 +1,9 @@
 #include "protocol/localserver/PeerServices.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "foundation/data/csv/CsvRow.h"
@@ -19,6 +21,12 @@
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
+#include "logic/chests/LogicClanChest.h"
+#include "protocol/wire/clan/DonateAllianceUnitMessage.h"
+#include "protocol/wire/clan/RespondToAllianceJoinRequestMessage.h"
+#include "protocol/wire/clanstream/DonateStreamEntry.h"
+#include "protocol/wire/clanstream/JoinRequestAllianceStreamEntry.h"
+#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceJoinFailedMessage.h"
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
@@ -62,6 +70,55 @@ struct PeerServiceRandom {
     }
     int32_t below(int32_t bound) { return static_cast<int32_t>(next() % static_cast<uint32_t>(bound)); }
 };
+
+struct SampleMember {
+    int32_t idLow;
+    const char* name;
+    int32_t role;
+};
+// Roles: 1 member, 2 leader, 3 elder, 4 co-leader.
+constexpr SampleMember kSampleMembers[] = {
+    {99901, "Ada Leader", 2}, {99902, "Bo Member", 1}, {99903, "Cy Elder", 3}, {99904, "Di Coleader", 4}};
+constexpr int32_t SAMPLE_PLAYER_ROLE = 4;
+constexpr int32_t SAMPLE_REQUESTED_CARDS = 10;
+
+// The stranger's join request, pending (state 1) or decided by a member.
+std::unique_ptr<JoinRequestAllianceStreamEntry> sampleJoinRequest(int32_t state, const std::string& decider)
+{
+    auto join = std::make_unique<JoinRequestAllianceStreamEntry>();
+    join->setEntryId(LogicLong(0, PeerServices::SAMPLE_JOIN_REQUEST_ID));
+    join->setSenderAvatarId(LogicLong(0, 99990));
+    join->setSenderName(std::make_unique<String>("Stranger Dee"));
+    join->setState(state);
+    join->setMessage(std::make_unique<String>("Please let me in!"));
+    if (!decider.empty())
+        join->setSecondText(std::make_unique<String>(decider.c_str()));
+    return join;
+}
+
+// The second member's card request, without donations.
+std::unique_ptr<DonateStreamEntry> sampleCardRequest()
+{
+    const SampleMember& asker = kSampleMembers[1];
+    auto request = std::make_unique<DonateStreamEntry>();
+    request->setEntryId(LogicLong(0, PeerServices::SAMPLE_CARD_REQUEST_ID));
+    request->setSenderAvatarId(LogicLong(0, asker.idLow));
+    request->setSenderName(std::make_unique<String>(asker.name));
+    request->setSenderValueB(asker.role);
+    request->setRequestValue(SAMPLE_REQUESTED_CARDS);
+    request->getRequestedCards().add(PeerServices::SAMPLE_REQUESTED_CARD);
+    return request;
+}
+
+std::unique_ptr<LogicClanChest> sampleChest(int32_t points)
+{
+    auto chest = std::make_unique<LogicClanChest>();
+    chest->setState(1);
+    chest->setTl(PeerServices::SAMPLE_CHEST_SECONDS);
+    chest->setPoints(points);
+    chest->setId(1);
+    return chest;
+}
 
 const char* const kPeerClanWords[] = {"Kings", "Dragons", "Wolves", "Knights", "Giants", "Archers", "Goblins", "Wizards"};
 
@@ -172,8 +229,173 @@ std::vector<std::string> PeerServices::processedTransactions()
     return std::vector<std::string>(m_processed.begin(), m_processed.end());
 }
 
+bool PeerServices::lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name)
+{
+    return m_playerLookup && m_playerLookup(link, idLow, name);
+}
+
+void PeerServices::sendSampleClan(PeerConnection& link)
+{
+    int32_t playerLow = 1;
+    std::string playerName = "Peer player";
+    lookUpPlayer(link, playerLow, playerName);
+    AllianceDataMessage reply;
+    AllianceHeaderEntry& header = reply.getEntry().getHeader();
+    header.setAllianceId(LogicLong(0, SAMPLE_CLAN_ID));
+    header.setName(std::make_unique<String>(SAMPLE_CLAN_NAME));
+    header.setBadge(SAMPLE_CLAN_BADGE);
+    header.setScore(SAMPLE_CLAN_SCORE);
+    header.setMemberCount(static_cast<int32_t>(std::size(kSampleMembers)) + 1);
+    reply.getEntry().setDescription(std::make_unique<String>("The local server's sample clan"));
+    for (const SampleMember& sample : kSampleMembers) {
+        auto member = std::make_unique<AllianceMemberEntry>();
+        LogicLong id(0, sample.idLow);
+        member->setAccountId(&id);
+        String name(sample.name);
+        member->setText1(&name);
+        reply.getEntry().getMembers().add(std::move(member));
+    }
+    auto own = std::make_unique<AllianceMemberEntry>();
+    LogicLong ownId(0, playerLow);
+    own->setAccountId(&ownId);
+    String ownName(playerName.c_str());
+    own->setText1(&ownName);
+    reply.getEntry().getMembers().add(std::move(own));
+    int32_t points = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        points = m_sampleChestPoints;
+    }
+    reply.getEntry().setClanChest(sampleChest(points));
+    PeerMessages::send(link, reply);
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_sampleStreamSent.insert(link.getIndex()).second)
+            return;
+    }
+    AllianceStreamMessage stream;
+    // Oldest first, as the stream lists them.
+    const auto chat = [&stream](int32_t entry, const SampleMember& from, const char* text, int32_t age) {
+        auto line = std::make_unique<ChatStreamEntry>();
+        line->setEntryId(LogicLong(0, entry));
+        line->setSenderAvatarId(LogicLong(0, from.idLow));
+        line->setSenderName(std::make_unique<String>(from.name));
+        line->setSenderValueB(from.role);
+        line->setAgeSeconds(age);
+        line->setMessage(std::make_unique<String>(text));
+        stream.getEntries().add(std::move(line));
+    };
+    chat(99940, kSampleMembers[0], "Welcome back! The chest is filling up.", 3600);
+    chat(99941, kSampleMembers[2], "Anyone up for a friendly battle later?", 1800);
+    std::unique_ptr<DonateStreamEntry> request = sampleCardRequest();
+    request->setAgeSeconds(900);
+    stream.getEntries().add(std::move(request));
+    std::unique_ptr<JoinRequestAllianceStreamEntry> join = sampleJoinRequest(1, std::string());
+    join->setAgeSeconds(300);
+    stream.getEntries().add(std::move(join));
+    chat(99942, kSampleMembers[3], "Good luck in your battles!", 60);
+    PeerMessages::send(link, stream);
+}
+
+std::vector<uint8_t> PeerServices::sampleChestRefresh(int32_t accountLow, int32_t crowns, int32_t* type,
+                                                      int32_t* version)
+{
+    int32_t points = 0;
+    int32_t own = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sampleChestPoints += std::max(crowns, 0);
+        own = m_sampleCrowns[accountLow] += std::max(crowns, 0);
+        points = m_sampleChestPoints;
+    }
+    AllianceCrownChestRefreshMessage refresh;
+    refresh.setChest(sampleChest(points));
+    refresh.setChestValue(own);
+    if (type != nullptr)
+        *type = AllianceCrownChestRefreshMessage::MESSAGE_TYPE;
+    if (version != nullptr)
+        *version = refresh.getMessageVersion();
+    return PeerMessages::payloadOf(refresh);
+}
+
+void PeerServices::joinSampleClan(PeerConnection& link)
+{
+    PeerClan sample;
+    sample.idLow = SAMPLE_CLAN_ID;
+    sample.name = SAMPLE_CLAN_NAME;
+    sample.badge = SAMPLE_CLAN_BADGE;
+    // The saved account keeps the clan, so the next home is in it.
+    std::unique_ptr<LogicJoinAllianceCommand> command = peerJoinCommand(sample);
+    if (m_accountCommand)
+        m_accountCommand(link, *command);
+    PeerMessages::sendServerCommand(link, *command, ++m_serverCommandIds);
+    AllianceJoinOkMessage ok;
+    ok.setCommand(peerJoinCommand(sample));
+    PeerMessages::send(link, ok);
+    sendSampleClan(link);
+}
+
+void PeerServices::installSampleClan(TestPeer& peer)
+{
+    peer.onType(RespondToAllianceJoinRequestMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        RespondToAllianceJoinRequestMessage respond;
+        if (!decodeClientFrame(frame, respond))
+            return;
+        const LogicLong id = respond.getStreamEntryId();
+        const bool accepted = respond.getAccept();
+        respond.destruct();
+        if (id.lowerInt != SAMPLE_JOIN_REQUEST_ID)
+            return;
+        int32_t playerLow = 1;
+        std::string playerName = "Peer player";
+        lookUpPlayer(link, playerLow, playerName);
+        // The request shows who decided; an accepted stranger joins.
+        AllianceStreamEntryMessage update;
+        update.setEntry(sampleJoinRequest(accepted ? 3 : 2, playerName));
+        PeerMessages::send(link, update);
+        if (!accepted)
+            return;
+        auto event = std::make_unique<AllianceEventStreamEntry>();
+        event->setEntryId(LogicLong(0, SAMPLE_JOIN_REQUEST_ID + 100));
+        event->setSenderAvatarId(LogicLong(0, playerLow));
+        event->setSenderName(std::make_unique<String>(playerName.c_str()));
+        event->setEventKind(JOIN_EVENT_KIND);
+        event->setTargetAvatarId(LogicLong(0, 99990));
+        event->setTargetName(std::make_unique<String>("Stranger Dee"));
+        AllianceStreamEntryMessage joined;
+        joined.setEntry(std::move(event));
+        PeerMessages::send(link, joined);
+    });
+    peer.onType(DonateAllianceUnitMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        DonateAllianceUnitMessage donate;
+        if (!decodeClientFrame(frame, donate))
+            return;
+        const LogicLong id = donate.getStreamEntryId();
+        const int32_t card = donate.getSpellDataId();
+        donate.destruct();
+        if (id.lowerInt != SAMPLE_CARD_REQUEST_ID || card != SAMPLE_REQUESTED_CARD)
+            return;
+        int32_t playerLow = 1;
+        std::string playerName;
+        lookUpPlayer(link, playerLow, playerName);
+        std::unique_ptr<DonateStreamEntry> request = sampleCardRequest();
+        int32_t donated = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            donated = ++m_sampleDonations[playerLow];
+        }
+        for (int32_t i = 0; i < donated; ++i)
+            request->addDonation(LogicLong(0, playerLow), card);
+        AllianceStreamEntryMessage update;
+        update.setEntry(std::move(request));
+        PeerMessages::send(link, update);
+    });
+}
+
 void PeerServices::install(TestPeer& peer)
 {
+    installSampleClan(peer);
     peer.onType(SearchAlliancesMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         SearchAlliancesMessage search;
         if (!decodeClientFrame(frame, search))
@@ -204,6 +426,10 @@ void PeerServices::install(TestPeer& peer)
             return;
         const int32_t wanted = ask.getAllianceId().lowerInt;
         ask.destruct();
+        if (wanted == SAMPLE_CLAN_ID) {
+            sendSampleClan(link);
+            return;
+        }
         for (const PeerClan& clan : m_clans) {
             if (clan.idLow != wanted)
                 continue;
@@ -231,6 +457,10 @@ void PeerServices::install(TestPeer& peer)
             return;
         const int32_t wanted = join.getAllianceId().lowerInt;
         join.destruct();
+        if (wanted == SAMPLE_CLAN_ID) {
+            joinSampleClan(link);
+            return;
+        }
         const PeerClan* found = nullptr;
         for (const PeerClan& clan : m_clans)
             found = clan.idLow == wanted ? &clan : found;
@@ -271,14 +501,19 @@ void PeerServices::install(TestPeer& peer)
         }
         PeerMessages::send(link, stream);
     });
-    peer.onType(ChatToAllianceStreamMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
+    peer.onType(ChatToAllianceStreamMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         ChatToAllianceStreamMessage chat;
         if (!decodeClientFrame(frame, chat))
             return;
+        // The line comes back as the player's own: their id and name.
+        int32_t playerLow = 1;
+        std::string playerName = "Peer player";
+        lookUpPlayer(link, playerLow, playerName);
         auto entry = std::make_unique<ChatStreamEntry>();
-        entry->setEntryId(LogicLong(0, 5000 + frame.connection));
-        entry->setSenderAvatarId(LogicLong(0, 1));
-        entry->setSenderName(std::make_unique<String>("Peer player"));
+        entry->setEntryId(LogicLong(0, 5000 + static_cast<int32_t>(m_chatLines.fetch_add(1)) * 16 + frame.connection % 16));
+        entry->setSenderAvatarId(LogicLong(0, playerLow));
+        entry->setSenderName(std::make_unique<String>(playerName.c_str()));
+        entry->setSenderValueB(SAMPLE_PLAYER_ROLE);
         entry->setMessage(chat.takeMessage());
         chat.destruct();
         AllianceStreamEntryMessage echo;

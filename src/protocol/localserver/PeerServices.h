@@ -72,8 +72,32 @@ public:
     using AccountCommandHook = std::function<void(PeerConnection& link, LogicServerCommand& command)>;
     void setAccountCommandHook(AccountCommandHook hook) { m_accountCommand = std::move(hook); }
 
+    // The sample clan a fixture account may stand in: four members of roles
+    // 1-4 beside the player, a clan chest, and a stream (chat, a card
+    // request, a stranger's join request) sent at its first data request.
+    static constexpr int32_t SAMPLE_CLAN_ID = 999;
+    static constexpr const char* SAMPLE_CLAN_NAME = "Keepers of Korvane";
+    static constexpr int32_t SAMPLE_CLAN_BADGE = 7;
+    static constexpr int32_t SAMPLE_CLAN_SCORE = 23456;
+    static constexpr int32_t SAMPLE_CHEST_POINTS = 40;
+    static constexpr int32_t SAMPLE_CHEST_SECONDS = 2 * 24 * 3600;
+    static constexpr int32_t SAMPLE_REQUESTED_CARD = 0;
+    static constexpr int32_t SAMPLE_JOIN_REQUEST_ID = 99950;
+    static constexpr int32_t SAMPLE_CARD_REQUEST_ID = 99951;
+    // The player of a connection: account low id and avatar name; false
+    // when the connection has logged no one in.
+    // A battle of a sample clan member ended with crowns: the clan chest's
+    // refresh to send (the chest's points and the player's crowns in it).
+    std::vector<uint8_t> sampleChestRefresh(int32_t accountLow, int32_t crowns, int32_t* type, int32_t* version);
+    using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
+    void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
+
 private:
     void install(TestPeer& peer);
+    void installSampleClan(TestPeer& peer);
+    void sendSampleClan(PeerConnection& link);
+    void joinSampleClan(PeerConnection& link);
+    bool lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name);
 
     std::vector<PeerClan> m_clans;
     std::mutex m_mutex;
@@ -81,4 +105,11 @@ private:
     std::atomic<int32_t> m_serverCommandIds{0};
     std::set<std::string> m_processed;
     AccountCommandHook m_accountCommand;
+    PlayerLookup m_playerLookup;
+    // Connections that have had the sample clan's stream.
+    std::set<int32_t> m_sampleStreamSent;
+    std::map<int32_t, int32_t> m_sampleDonations;
+    std::map<int32_t, int32_t> m_sampleCrowns;
+    int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
+    std::atomic<int32_t> m_chatLines{0};
 };

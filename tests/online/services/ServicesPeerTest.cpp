@@ -21,6 +21,8 @@
 #include "protocol/session/SessionTestSupport.h"
 #include "protocol/wire/ranking/RankingEntry.h"
 #include "protocol/localserver/PeerServices.h"
+#include "logic/chests/LogicClanChest.h"
+#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 
 namespace {
 
@@ -183,10 +185,85 @@ TEST_F(ServicesPeerTest, JoiningGivesTheHomeTheJoinCommandAndTheStreamAsSocialMe
     EXPECT_EQ(kv::socialMessages()[2]->text, "Good luck");
     EXPECT_TRUE(directs.empty() || directs.front() != 3);
 
+    // The sample clan takes anyone: its join command, then its data and stream.
+    th::Alliance::joinAlliance(0, PeerServices::SAMPLE_CLAN_ID, 0, "");
+    ASSERT_TRUE(pumpUntil([&] { return commandKeeper.commands.size() == 2; }));
+    const auto* sample = dynamic_cast<const LogicJoinAllianceCommand*>(commandKeeper.commands[1].get());
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->getAllianceId()->lowerInt, PeerServices::SAMPLE_CLAN_ID);
+    EXPECT_STREQ(sample->getAllianceName()->c_str(), PeerServices::SAMPLE_CLAN_NAME);
+    ASSERT_TRUE(pumpUntil([] { return kv::findSocialMessage(PeerServices::SAMPLE_JOIN_REQUEST_ID) != nullptr; }));
+    commandKeeper.commands.pop_back();
+
     // An unknown clan is refused: the join-failed code, no command.
     th::Alliance::joinAlliance(0, 99, 0, "");
     ASSERT_TRUE(pumpUntil([&] { return !directs.empty() && directs.back() == 3; }));
     EXPECT_EQ(commandKeeper.commands.size(), 1u);
+}
+
+// The local server's sample clan: its data with the chest, the stream sent
+// once with the first data, a join request answered and a card request
+// donated to, and the chest filling with a member's crowns.
+TEST_F(ServicesPeerTest, TheSampleClanAnswersItsDataStreamJoinRequestAndDonations)
+{
+    th::Alliance::ChestRecord chest;
+    std::vector<std::string> members;
+    int cardRecords = 0;
+    th::Alliance::setCallbacks(
+        [&](int32_t code, const void* record, const void* second) {
+            cardRecords += code == th::Alliance::DATA_CARD_REQUEST ? 1 : 0;
+            if (code == th::Alliance::DATA_CHEST)
+                chest = *static_cast<const th::Alliance::ChestRecord*>(record);
+            if (code == th::Alliance::DATA_MEMBER)
+                members.push_back(static_cast<const th::Alliance::MemberRecord*>(record)->name);
+            kv::onClanStreamData(code, record, second);
+        },
+        [](int32_t code, int32_t a, int32_t b) { kv::onClanStreamDirect(code, a, b); });
+    th::Alliance::askForAllianceData(0, PeerServices::SAMPLE_CLAN_ID);
+    ASSERT_TRUE(pumpUntil([] { return kv::socialMessages().size() == 5; }));
+    EXPECT_EQ(chest.present, 1);
+    EXPECT_EQ(chest.state, 1);
+    EXPECT_EQ(chest.points, PeerServices::SAMPLE_CHEST_POINTS);
+    EXPECT_EQ(chest.timeLeft, PeerServices::SAMPLE_CHEST_SECONDS);
+    EXPECT_EQ(members.size(), 5u);
+    const kv::SocialMessage* request = kv::findSocialMessage(PeerServices::SAMPLE_JOIN_REQUEST_ID);
+    const kv::SocialMessage* cards = kv::findSocialMessage(PeerServices::SAMPLE_CARD_REQUEST_ID);
+    ASSERT_NE(request, nullptr);
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(request->kind, kv::SocialMessage::KIND_JOIN_REQUEST);
+    EXPECT_EQ(cards->kind, kv::SocialMessage::KIND_REQUEST_SPELL);
+
+    // The stream comes once a connection; the data every time.
+    members.clear();
+    th::Alliance::askForAllianceData(0, PeerServices::SAMPLE_CLAN_ID);
+    ASSERT_TRUE(pumpUntil([&] { return members.size() == 5; }));
+    EXPECT_EQ(kv::socialMessages().size(), 5u);
+
+    th::Alliance::respondToJoinRequest(0, PeerServices::SAMPLE_JOIN_REQUEST_ID, 1);
+    ASSERT_TRUE(pumpUntil([] { return kv::socialMessages().size() == 6; }));
+    const auto* answered = static_cast<const kv::SocialMessageJoinRequest*>(request);
+    EXPECT_EQ(answered->requestState, 3);
+    EXPECT_EQ(answered->responseText, "Peer player");
+
+    th::Alliance::donate(0, PeerServices::SAMPLE_CARD_REQUEST_ID, PeerServices::SAMPLE_REQUESTED_CARD);
+    // The request comes back updated (its capacity is the rules').
+    ASSERT_TRUE(pumpUntil([&] { return cardRecords == 2; }));
+    EXPECT_EQ(kv::findSocialMessage(PeerServices::SAMPLE_CARD_REQUEST_ID), cards);
+
+    for (const int32_t crowns : {2, 3}) {
+        int32_t type = 0;
+        int32_t version = 0;
+        std::vector<uint8_t> payload = world.sampleChestRefresh(1, crowns, &type, &version);
+        EXPECT_EQ(type, AllianceCrownChestRefreshMessage::MESSAGE_TYPE);
+        AllianceCrownChestRefreshMessage refresh;
+        auto* bytes = new uint8_t[payload.size() + 1];
+        std::copy(payload.begin(), payload.end(), bytes);
+        ASSERT_EQ(refresh.decodePayload(version, bytes, static_cast<int32_t>(payload.size())), MessageDecodeResult::Ok);
+        ASSERT_NE(refresh.getChest(), nullptr);
+        EXPECT_EQ(refresh.getChest()->getPoints(), PeerServices::SAMPLE_CHEST_POINTS + (crowns == 2 ? 2 : 5));
+        EXPECT_EQ(refresh.getChestValue(), crowns == 2 ? 2 : 5);
+        refresh.destruct();
+    }
 }
 
 TEST_F(ServicesPeerTest, FacebookFriendsWhoPlayFillTheirSocialSource)

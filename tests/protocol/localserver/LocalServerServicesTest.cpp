@@ -16,6 +16,11 @@
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/LocalServer.h"
+#include "protocol/localserver/PeerServices.h"
+#include "protocol/wire/clan/AllianceJoinOkMessage.h"
+#include "protocol/wire/clan/JoinAllianceMessage.h"
+#include "protocol/wire/clanstream/AllianceStreamMessage.h"
+#include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/ChallengeStreamEntry.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
@@ -225,6 +230,62 @@ TEST_F(LocalServerServicesTest, ANameIsRefusedTakenOrSetAndKeptWithTheAccount)
     EXPECT_EQ(first.name, "Tove");
     int32_t command = 0;
     EXPECT_EQ(askForName(a, "ilse", &command), LocalServer::NAME_IN_USE);
+}
+
+// Joining the sample clan: the join answer, the clan's data and stream, and
+// the saved account in the clan at the next login; the chat comes back as
+// the player's own line.
+TEST_F(LocalServerServicesTest, TheSampleClanIsJoinedForGoodAndEchoesThePlayersChat)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.log = [](const std::string&) {};
+    NamedLogin player;
+    {
+        LocalServer server(options, settings);
+        std::string error;
+        ASSERT_TRUE(server.start(error)) << error;
+        soak_test::SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server.getPort()));
+        ASSERT_TRUE(logInForName(client, player));
+        JoinAllianceMessage join;
+        join.setAllianceId(LogicLong(0, PeerServices::SAMPLE_CLAN_ID));
+        ASSERT_TRUE(client.send(join));
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(client.readFrameOfType(AllianceJoinOkMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
+        ASSERT_TRUE(client.readFrameOfType(AllianceStreamMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
+
+        ChatToAllianceStreamMessage chat;
+        chat.setMessage(std::make_unique<String>("hello keepers"));
+        ASSERT_TRUE(client.send(chat));
+        ASSERT_TRUE(client.readFrameOfType(AllianceStreamEntryMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
+        AllianceStreamEntryMessage echo;
+        ASSERT_TRUE(soak_test::decodeSoakPayload(echo, payload));
+        ASSERT_NE(echo.getEntry(), nullptr);
+        EXPECT_EQ(echo.getEntry()->getSenderAvatarId().lowerInt, player.idLow);
+        echo.destruct();
+        server.stop();
+    }
+    LocalServer again(options, settings);
+    std::string error;
+    ASSERT_TRUE(again.start(error)) << error;
+    soak_test::SoakClient client(settings);
+    ASSERT_TRUE(client.connect(again.getPort()));
+    LoginMessage login;
+    login.setAccountId(LogicLong(0, player.idLow));
+    login.setPassToken(std::make_unique<String>(player.token.c_str()));
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.send(login));
+    ASSERT_TRUE(client.readFrameOfType(soak_test::kSoakLoginOk, &payload, kServicesServerWait));
+    ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
+    OwnHomeDataMessage home;
+    ASSERT_TRUE(soak_test::decodeSoakPayload(home, payload));
+    ASSERT_NE(home.getAvatar(), nullptr);
+    ASSERT_NE(home.getAvatar()->getAllianceId(), nullptr);
+    EXPECT_EQ(home.getAvatar()->getAllianceId()->lowerInt, PeerServices::SAMPLE_CLAN_ID);
+    EXPECT_STREQ(home.getAvatar()->getAllianceName().c_str(), PeerServices::SAMPLE_CLAN_NAME);
+    home.destruct();
+    again.stop();
 }
 
 } // namespace

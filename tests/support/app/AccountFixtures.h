@@ -5,7 +5,8 @@
 //   {"home": <a home as kv_progresssim --json writes it, edited>,
 //    "avatar": {"name": "", "name_set": false, "score": 921, "arena": 2,
 //               "level": 5, "gold": 154, "diamonds": 50,
-//               "wins": 31, "losses": 25, "battles": 56}}
+//               "wins": 31, "losses": 25, "battles": 56,
+//               "clan": {"id": 999, "name": "Keepers", "badge": 7, "role": 4}}}
 //
 // where every avatar field may be left out: a new player's, the score the
 // total of the home's card scores, the arena the score's. Fixtures live in
@@ -106,6 +107,12 @@ inline Written writeAccount(const std::string& fixture, const std::string& serve
     avatar->setBattleWinCount(field("wins", avatar->getBattleWinCount()));
     avatar->setBattleLoseCount(field("losses", avatar->getBattleLoseCount()));
     avatar->setBattleCount(field("battles", avatar->getBattleCount()));
+    if (const LogicJSONObject* clan = fields != nullptr ? fields->getJSONObject("clan") : nullptr) {
+        avatar->setAllianceId(new LogicLong(0, LogicJSONHelper::getInt(clan, String("id"), 0)));
+        avatar->setAllianceName(LogicJSONHelper::getString(clan, String("name"), String("")));
+        avatar->setAllianceBadge(LogicJSONHelper::getInt(clan, String("badge"), 0));
+        avatar->setAllianceRole(LogicJSONHelper::getInt(clan, String("role"), 1));
+    }
 
     OwnHomeDataMessage message;
     message.setHome(std::move(home));
