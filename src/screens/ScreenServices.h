@@ -11,6 +11,8 @@ class UINode;
 }
 
 class LogicHome;
+class LogicShopCycleItem;
+class LogicShopItemData;
 
 namespace kv {
 
@@ -226,6 +228,36 @@ public:
     // A new home (or a purchase) asked the bar to show the home's values
     // again; taken: false afterwards.
     virtual bool takeResourceBarRefresh() { return false; }
+
+    // The shop's. The store: whether its billing manager exists, whether a
+    // purchase still waits, a purchase started, and a product's localised
+    // title and price text (empty until the store delivered its products).
+    virtual bool hasBilling() { return false; }
+    virtual bool purchaseInProgress() { return false; }
+    virtual void buyProduct(const std::string& /*productId*/) {}
+    virtual std::string productTitle(const std::string& /*productId*/) { return {}; }
+    virtual std::string productPrice(const std::string& /*productId*/) { return {}; }
+    // The shop confirmation's (26) requests; the caller pushes 26. Mode 0 a
+    // gold pack, 2 a shop chest; 6 a special offer's chest; the cycle items
+    // 200-204; 102 a chest's contents.
+    virtual void prepareShopItem(int32_t /*mode*/, const LogicShopItemData* /*item*/) {}
+    virtual void prepareOfferChest(int32_t /*mode*/, const LogicShopItemData* /*chest*/, int32_t /*offer*/,
+                                   int32_t /*card*/, int32_t /*low*/, int32_t /*high*/,
+                                   const std::string& /*header*/)
+    {
+    }
+    virtual void prepareCycleCard(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleEpicDayGift(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleGold(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleGems(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareCycleChest(const LogicShopCycleItem* /*item*/) {}
+    virtual void prepareChestPreview(int32_t /*kind*/, int32_t /*type*/, int32_t /*arena*/, int32_t /*boost*/,
+                                     const std::string& /*about*/)
+    {
+    }
+    // Whether the shop confirmation is the top state; its card view filled again.
+    virtual bool shopConfirmOnTop() { return false; }
+    virtual void fillCycleCard() {}
 };
 
 ScreenServices& screenServices();
@@ -355,6 +387,29 @@ public:
     void raiseStoryBadgeRefresh() override { note("story badge"); }
     // The training options last asked for.
     std::vector<int32_t> trainingOptions;
+
+    bool billing = true;
+    bool purchasePending = false;
+    // Title and price text by product id.
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> products;
+    bool confirmOnTop = false;
+    bool hasBilling() override { return billing; }
+    bool purchaseInProgress() override { return purchasePending; }
+    void buyProduct(const std::string& productId) override { note("buy " + productId); }
+    std::string productTitle(const std::string& productId) override;
+    std::string productPrice(const std::string& productId) override;
+    void prepareShopItem(int32_t mode, const LogicShopItemData* item) override;
+    void prepareOfferChest(int32_t mode, const LogicShopItemData* chest, int32_t offer, int32_t card, int32_t low,
+                           int32_t high, const std::string& header) override;
+    void prepareCycleCard(const LogicShopCycleItem* item) override;
+    void prepareCycleEpicDayGift(const LogicShopCycleItem* item) override;
+    void prepareCycleGold(const LogicShopCycleItem* item) override;
+    void prepareCycleGems(const LogicShopCycleItem* item) override;
+    void prepareCycleChest(const LogicShopCycleItem* item) override;
+    void prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
+                             const std::string& about) override;
+    bool shopConfirmOnTop() override { return confirmOnTop; }
+    void fillCycleCard() override { note("fill cycle card"); }
 };
 
 }  // namespace kv

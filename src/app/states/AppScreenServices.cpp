@@ -22,6 +22,9 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/data/tables/LogicShopItemData.h"
+#include "logic/shop/LogicShopCycleItem.h"
+#include "online/services/BillingManager.h"
 #include "foundation/localisation/Localization.h"
 #include "engine/ui/state/StateMachine.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -76,6 +79,7 @@ int64_t packedId(const LogicLong* id)
 }
 
 ChestConfirmRequest g_chestConfirm;
+ShopConfirmRecord g_shopConfirm;
 bool g_slotsFullDailyLimit = false;
 int32_t g_hintCounter = 0;
 constexpr int32_t kShopConfirmState = 26;
@@ -112,6 +116,12 @@ AppScreenServices& appScreenServices()
 void AppScreenServices::reportActiveState(const char* name) { flowServices().reportActiveState(name); }
 void AppScreenServices::reportEvent(const std::string& name, const std::string& detail)
 {
+    if (name == "Shop Visited") {
+        std::printf("shop: %s\n", name.c_str());
+        std::fflush(stdout);
+        Analytics::logShopVisited();
+        return;
+    }
     flowServices().reportEvent(name, detail);
 }
 void AppScreenServices::playSound(int32_t index, float volume)
@@ -442,5 +452,70 @@ float AppScreenServices::shownCrowns()
 }
 int32_t AppScreenServices::crownsInFlight() { return resourceFlyIn().pendingTotal(kCrownKind); }
 void AppScreenServices::raiseStoryBadgeRefresh() { barRequests().story = true; }
+
+// The shop's.
+
+namespace {
+
+// The confirmation is not built yet: the request is kept and named in the
+// run's output, and the push lands on the registry's stand-in.
+void recordShopConfirm(int32_t mode, int32_t id)
+{
+    g_shopConfirm.mode = mode;
+    g_shopConfirm.id = id;
+    std::printf("shop: confirmation mode %d id %d\n", mode, id);
+    std::fflush(stdout);
+}
+
+int32_t slotOf(const LogicShopCycleItem* item) { return item != nullptr ? item->getSlotIndex() : -1; }
+
+}  // namespace
+
+const ShopConfirmRecord& preparedShopConfirm() { return g_shopConfirm; }
+
+bool AppScreenServices::hasBilling() { return getBillingManager() != nullptr; }
+bool AppScreenServices::purchaseInProgress()
+{
+    const BillingManager* billing = getBillingManager();
+    return billing != nullptr && billing->isPurchaseInProgress();
+}
+void AppScreenServices::buyProduct(const std::string& productId)
+{
+    if (BillingManager* billing = getBillingManager()) {
+        billing->buyProduct(String(productId.c_str()));
+    }
+}
+std::string AppScreenServices::productTitle(const std::string& productId)
+{
+    const BillingManager* billing = getBillingManager();
+    return billing != nullptr ? billing->getProduct(String(productId.c_str())).title.c_str() : "";
+}
+std::string AppScreenServices::productPrice(const std::string& productId)
+{
+    const BillingManager* billing = getBillingManager();
+    return billing != nullptr ? billing->getProduct(String(productId.c_str())).priceLocal.c_str() : "";
+}
+void AppScreenServices::prepareShopItem(int32_t mode, const LogicShopItemData* item)
+{
+    recordShopConfirm(mode, item != nullptr ? item->m_id : -1);
+}
+void AppScreenServices::prepareOfferChest(int32_t mode, const LogicShopItemData* chest, int32_t, int32_t, int32_t,
+                                          int32_t, const std::string&)
+{
+    recordShopConfirm(mode, chest != nullptr ? chest->m_id : -1);
+}
+void AppScreenServices::prepareCycleCard(const LogicShopCycleItem* item) { recordShopConfirm(200, slotOf(item)); }
+void AppScreenServices::prepareCycleEpicDayGift(const LogicShopCycleItem* item)
+{
+    recordShopConfirm(201, slotOf(item));
+}
+void AppScreenServices::prepareCycleGold(const LogicShopCycleItem* item) { recordShopConfirm(202, slotOf(item)); }
+void AppScreenServices::prepareCycleGems(const LogicShopCycleItem* item) { recordShopConfirm(203, slotOf(item)); }
+void AppScreenServices::prepareCycleChest(const LogicShopCycleItem* item) { recordShopConfirm(204, slotOf(item)); }
+void AppScreenServices::prepareChestPreview(int32_t, int32_t type, int32_t, int32_t, const std::string&)
+{
+    recordShopConfirm(102, type);
+}
+bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId() == kShopConfirmState; }
 
 }  // namespace kv

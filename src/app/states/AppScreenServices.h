@@ -86,6 +86,23 @@ public:
     float shownCrowns() override;
     int32_t crownsInFlight() override;
     void raiseStoryBadgeRefresh() override;
+
+    bool hasBilling() override;
+    bool purchaseInProgress() override;
+    void buyProduct(const std::string& productId) override;
+    std::string productTitle(const std::string& productId) override;
+    std::string productPrice(const std::string& productId) override;
+    void prepareShopItem(int32_t mode, const LogicShopItemData* item) override;
+    void prepareOfferChest(int32_t mode, const LogicShopItemData* chest, int32_t offer, int32_t card, int32_t low,
+                           int32_t high, const std::string& header) override;
+    void prepareCycleCard(const LogicShopCycleItem* item) override;
+    void prepareCycleEpicDayGift(const LogicShopCycleItem* item) override;
+    void prepareCycleGold(const LogicShopCycleItem* item) override;
+    void prepareCycleGems(const LogicShopCycleItem* item) override;
+    void prepareCycleChest(const LogicShopCycleItem* item) override;
+    void prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
+                             const std::string& about) override;
+    bool shopConfirmOnTop() override;
 };
 
 AppScreenServices& appScreenServices();
@@ -94,6 +111,13 @@ AppScreenServices& appScreenServices();
 // full warning (65) to show, until those states are built.
 const ChestConfirmRequest& preparedChestConfirm();
 bool preparedSlotsFullDailyLimit();
+// What the shop last asked the shop confirmation (26) to show: its mode and
+// the shop entry's id or the cycle item's slot (-1 none).
+struct ShopConfirmRecord {
+    int32_t mode = -1;
+    int32_t id = -1;
+};
+const ShopConfirmRecord& preparedShopConfirm();
 // The menu tutorial's hint counter (its bubble opens once it passes 1798).
 int32_t& tutorialHintCounter();
 

@@ -24,6 +24,7 @@
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/WorldRender.h"
 #include "screens/main/ScreenMain.h"
+#include "screens/shop/ScreenShop.h"
 
 namespace kv {
 
@@ -43,6 +44,9 @@ ScreenStateI* makeHubScreen(int32_t tab)
 {
     if (tab == StateMain::MainTab) {
         return new ScreenMain();
+    }
+    if (tab == ScreenShop::Tab) {
+        return new ScreenShop();
     }
     return new StandInScreen(tab);
 }

@@ -35,6 +35,13 @@ public:
     void addTrophies(int32_t amount, bool animate);
     void addLevels(int32_t points, int32_t levels);
     void setSourceToCentre();
+    // Where the next gains start (a tapped shop cell, world units).
+    void setSource(float x, float y, float z)
+    {
+        m_source[0] = x;
+        m_source[1] = y;
+        m_source[2] = z;
+    }
     // One kind's launch a frame; level-ups once nothing flies.
     void update(float dt);
     // Waiting plus still flying.
