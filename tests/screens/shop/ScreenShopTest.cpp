@@ -11,6 +11,7 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/system/Time.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
@@ -372,6 +373,137 @@ TEST_F(ShopScreen, TheOfferScheduleInDays)
         EXPECT_EQ(out.pack, c.expected.pack) << c.day << " " << c.pack;
         EXPECT_EQ(out.any, c.expected.any) << c.day;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ShopOffer : public ShopScreen {
+protected:
+    f::UINode* offerNode(const char* name) const { return page->findChild("SPECIAL_BASE", true)->findChild(name, true); }
+    std::string offerText(const char* name) const { return kv::mainnodes::textOf(offerNode(name)); }
+    bool offerShown() const { return kv::mainnodes::shown(page->findChild("SPECIAL_BASE", true)); }
+    bool tipShown() const { return kv::mainnodes::shown(page->findChild("TOOLTIP_BASE", true)); }
+};
+
+TEST_F(ShopOffer, AStarterPackSoldInTheStoreWithItsThreeContents)
+{
+    shoptest::setOffer(clientHome(), 3, 1022);
+    services.products.push_back({"starter_pack", {"Starter Pack", "4,99 EUR"}});
+    enter();
+    ASSERT_TRUE(offerShown());
+    EXPECT_FALSE(tipShown());
+    EXPECT_TRUE(services.called("event Special Offer Shown ShopId 1022 Source Shop"));
+    const kv::ShopItemView& view = screen->offerView();
+    EXPECT_EQ(view.shopItemId, 1022);
+    EXPECT_EQ(view.productName, "starter_pack");
+    EXPECT_EQ(offerText("PRICE_IAP"), "4,99 EUR");
+    EXPECT_EQ(offerText("LIMIT"), "1/1");
+    EXPECT_EQ(offerText("VALUE_MULTIPLIE"), "500x");
+    // Gold, chest and gems at the left, centre and right places.
+    const char* places[] = {"NODE_ITEM_LEFT", "NODE_ITEM_CENTE", "NODE_ITEM_RIGHT"};
+    const char* contents[] = {"GOLD_NODE", "EGG_NODE", "GEM_NODE"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(kv::mainnodes::shown(offerNode(contents[i]))) << contents[i];
+        EXPECT_FLOAT_EQ(offerNode(contents[i])->x, offerNode(places[i])->x) << contents[i];
+    }
+    EXPECT_FALSE(kv::mainnodes::shown(offerNode("CARD_NODE")));
+    EXPECT_EQ(offerText("VALUE_GEMS"), "400");
+    // The buy button starts the store's purchase.
+    services.calls.clear();
+    EXPECT_TRUE(screen->offerView().buy());
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"buy starter_pack", "sound 142"}));
+}
+
+TEST_F(ShopOffer, ABoughtStarterPackOrAnUnknownProductShowsTheTip)
+{
+    struct Case {
+        bool bought;
+        bool products;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        shoptest::setOffer(clientHome(), 3, 1023);
+        if (c.bought) {
+            clientHome()->getShop()->setStarterPackPurchased(1023, false);
+        }
+        if (!c.products) {
+            th::billingProvider().clear();
+        }
+        kv::webProfile().flags |= kv::ScreenShop::Rebuild;
+        screen->update(0.016f);
+        EXPECT_FALSE(offerShown()) << c.bought;
+        EXPECT_TRUE(tipShown()) << c.bought;
+        EXPECT_EQ(screen->offerView().shopItemId, -1) << c.bought;
+    }
+}
+
+TEST_F(ShopOffer, AChestOfferPricedInGemsOpensTheConfirmation)
+{
+    shoptest::setOffer(clientHome(), 2, 1028);
+    enter();
+    ASSERT_TRUE(offerShown());
+    EXPECT_TRUE(services.called("event Special Offer Shown Unit Chest ShopId 1028 SpellId -1 Source Shop"));
+    const kv::ShopItemView& view = screen->offerView();
+    EXPECT_TRUE(view.productName.empty());
+    EXPECT_TRUE(kv::mainnodes::shown(offerNode("PRICE_GEM")));
+    EXPECT_FALSE(kv::mainnodes::shown(offerNode("PRICE_IAP")));
+    EXPECT_FLOAT_EQ(offerNode("EGG_NODE")->x, offerNode("NODE_ITEM_CENTE")->x) << "one content sits at the centre";
+    EXPECT_FALSE(kv::mainnodes::shown(offerNode("INFO_ICON"))) << "gem-priced";
+    services.calls.clear();
+    EXPECT_TRUE(screen->offerView().buy());
+    ASSERT_EQ(services.calls.size(), 2u);
+    EXPECT_EQ(services.calls[0].rfind("prepare 26 mode 6 chest " + std::to_string(view.chestType) + " offer 1028", 0),
+              0u)
+        << services.calls[0];
+    EXPECT_EQ(services.calls[1], "push 26 1");
+    services.calls.clear();
+    EXPECT_TRUE(screen->offerView().showInfo());
+    EXPECT_EQ(services.calls.back(), "push 26 1");
+}
+
+TEST_F(ShopOffer, ASoldOutPackIsGreyedAndRefusesWithItsToast)
+{
+    shoptest::setOffer(clientHome(), 7, 1025);
+    enter();
+    ASSERT_TRUE(offerShown());
+    clientHome()->getShop()->onSpecialOfferPurchased(1025);
+    kv::ScreenShop::onShopChanged();
+    EXPECT_EQ(screen->offerView().amountShown, 0);
+    EXPECT_NE(offerNode("BASE_SPEC_BIG")->flags & 0x200u, 0u) << "greyed out";
+    services.calls.clear();
+    EXPECT_FALSE(screen->offerView().buy());
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"sound 166", "toast " + text(990)}));
+    // The next rebuild no longer shows it.
+    kv::webProfile().flags |= kv::ScreenShop::Rebuild;
+    screen->update(0.016f);
+    EXPECT_FALSE(offerShown());
+}
+
+TEST_F(ShopOffer, TheLimitNeverReadsNegativeAndTheLastDayAddsADay)
+{
+    LogicClientAvatar* avatar = clientHome()->getAvatar();
+    avatar->setCommodityCount(0, LogicShop::OFFER_DAY, 5);
+    avatar->setCommodityCount(0, LogicShop::SPECIAL_OFFER_CHEST_DAY, 6);
+    shoptest::setOffer(clientHome(), 2, 1028);
+    enter();
+    kv::ShopItemView& view = screen->offerView();
+    EXPECT_EQ(view.extraSeconds, 86400);
+    const int32_t left = std::max(0, clientHome()->getShop()->getRemainingSeconds());
+    EXPECT_EQ(offerText("ENDS_IN"),
+              text(851) + " " + f::Time::formatHoursMinutesSeconds(static_cast<uint32_t>(left + 86400)));
+    view.amountShown = -1;
+    view.amountMaximum = 3;
+    view.updateAmountText();
+    EXPECT_EQ(offerText("LIMIT"), "0/3");
+    // A reset keeps the owner's six nodes and forgets the offer.
+    view.reset();
+    EXPECT_EQ(view.shopItemId, -1);
+    EXPECT_EQ(view.chestType, -1);
+    EXPECT_NE(view.bigBase, nullptr);
+    EXPECT_NE(view.infoIcon, nullptr);
+    EXPECT_FALSE(view.buy());
+    EXPECT_FALSE(view.showInfo());
 }
 
 }  // namespace
