@@ -130,6 +130,9 @@ void AppScreenServices::playSound(int32_t index, float volume)
 }
 void AppScreenServices::showToast(const ToastRequest& toast)
 {
+    // Scripted runs read what the player was told.
+    std::printf("toast: %s\n", toast.text.c_str());
+    std::fflush(stdout);
     appClientPlatform().showTextToast(toast.text, toast.style, packColour(toast.colour), toast.yOffset,
                                       toast.seconds, toast.fade);
 }
