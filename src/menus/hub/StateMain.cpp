@@ -476,6 +476,9 @@ void StateMain::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t 
     }
     if (m_dragMode == 1) {
         m_scrollTarget += static_cast<float>(dx) * k;
+    } else if (ScreenStateI* screen = m_tabs[m_tab].screen) {
+        // Moves that turn no page are the tab's own (the shop's list).
+        screen->touchMove(id, x, y, dx, dy, pressure);
     }
 }
 
@@ -486,6 +489,11 @@ void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
         return;
     }
     UIInput::touchUp(id, x, y);
+    if (m_dragMode != 1) {
+        if (ScreenStateI* screen = m_tabs[m_tab].screen) {
+            screen->touchUp(id, x, y);
+        }
+    }
     if (m_dragMode == 1) {
         int32_t tab = m_tab;
         const float moved = m_down[0] - m_current[0];
