@@ -534,23 +534,23 @@ void ScreenShop::placeIcon(ShopListRow& row, f::UINode* icon, int32_t a, int32_t
 
 void ScreenShop::fillGoldCell(ShopListRow& row, const LogicShopCycleItem* item)
 {
-    if (cloneTemplate(row, m_templ[shopcells::Gold]) == nullptr) {
-        return;
-    }
-    mainnodes::setText(mainnodes::find(row.cell, "NAME"), shopdata::textAt(633));
-    mainnodes::setText(mainnodes::find(row.cell, "AMOUNT"), shopcells::grouped(shopcells::cycleAmount(item)));
-    placeIcon(row, mainnodes::find(row.cell, "ICON"), 0, 0);
-    fillPriceBlock(row, item);
+    fillResourceCell(row, item, m_templ[shopcells::Gold], 633, 0);
 }
 
 void ScreenShop::fillGemsCell(ShopListRow& row, const LogicShopCycleItem* item)
 {
-    if (cloneTemplate(row, m_templ[shopcells::Gems]) == nullptr) {
+    fillResourceCell(row, item, m_templ[shopcells::Gems], 636, 1);
+}
+
+void ScreenShop::fillResourceCell(ShopListRow& row, const LogicShopCycleItem* item, f::UINode* templ,
+                                  int32_t nameText, int32_t iconGroup)
+{
+    if (cloneTemplate(row, templ) == nullptr) {
         return;
     }
-    mainnodes::setText(mainnodes::find(row.cell, "NAME"), shopdata::textAt(636));
+    mainnodes::setText(mainnodes::find(row.cell, "NAME"), shopdata::textAt(nameText));
     mainnodes::setText(mainnodes::find(row.cell, "AMOUNT"), shopcells::grouped(shopcells::cycleAmount(item)));
-    placeIcon(row, mainnodes::find(row.cell, "ICON"), 1, 0);
+    placeIcon(row, mainnodes::find(row.cell, "ICON"), iconGroup, 0);
     fillPriceBlock(row, item);
 }
 

@@ -130,6 +130,9 @@ private:
     void fillCardCell(ShopListRow& row, const LogicShopCycleItem* item);
     void fillGoldCell(ShopListRow& row, const LogicShopCycleItem* item);
     void fillGemsCell(ShopListRow& row, const LogicShopCycleItem* item);
+    // Gold or gems of the day: the name text, the amount, the icon group.
+    void fillResourceCell(ShopListRow& row, const LogicShopCycleItem* item, f::UINode* templ, int32_t nameText,
+                          int32_t iconGroup);
     void fillChestCell(ShopListRow& row, const LogicShopCycleItem* item);
     void fillPriceBlock(ShopListRow& row, const LogicShopCycleItem* item);
     void fillLockedCell(ShopListRow& row, int32_t level);

@@ -6,44 +6,31 @@
 #include <memory>
 #include <string>
 
-#include "engine/gfx/Draw2D.h"
-#include "engine/gfx/GfxState.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UIWidgets.h"
-#include "logic/avatar/LogicClientAvatar.h"
-#include "logic/client/ClientLogic.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "logic/home/LogicGameHome.h"
-#include "online/web/WebProfile.h"
-#include "screens/ScreenServices.h"
 #include "screens/shop/ScreenShop.h"
 #include "screens/shop/ShopScreenFixture.h"
-#include "support/ScriptedHome.h"
 #include "support/StaticDataFixture.h"
-#include "support/app/UiGoldenFixture.h"
+#include "support/app/HomeScreenGoldenFixture.h"
 #include "support/gfx/GoldenImage.h"
-#include "support/ui/RecordingUIHost.h"
 
 namespace {
 
 using shoptest::item;
 
-class ShopPictures : public apptest::UiGoldenTest {
+class ShopPictures : public apptest::HomeScreenGoldenTest {
 protected:
     void SetUp() override
     {
-        apptest::UiGoldenTest::SetUp();
+        apptest::HomeScreenGoldenTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        kv::webProfile().flags = 0;
         // The sample's shop sections, as the logic tests read them.
         ASSERT_TRUE(statictest::loadSample());
-        auto* avatar = LogicClientAvatar::createNewAvatar();
-        auto* home = new LogicGameHome();
-        home->setAvatar(avatar);
-        ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
-        m_avatar.reset(avatar);
-        logic.enterHome(home);
+        LogicGameHome* home = logic.getHome();
         shoptest::setOffer(home, 3, 1022);
         shoptest::setCycle(home,
                            {item(1, 0, 20, 0, "\"spell\": 1, \"amount\": 3"), item(2, 1, 0, 0, "\"amount\": 500"),
@@ -51,17 +38,8 @@ protected:
                             item(6, 4, 0, 0, "\"spell\": 2, \"amount\": 2"), item(2, 5, 300, 0, "\"amount\": 1000")},
                            {false, false, false, false, false, true});
         shoptest::loadProducts();
-        services.logic = &logic;
         services.products = {{"gems_1", {"Handful of Gems", "$0.99"}}, {"gems_2", {"Pouch of Gems", "$4.99"}},
                              {"gems_3", {"Bucket of Gems", "$9.99"}}, {"starter_pack", {"Starter Pack", "4,99"}}};
-        kv::setScreenServices(&services);
-        f::setUIHost(&host);
-        root.nameHash = f::UINode::ROOT_HASH;
-        root.x = f::g_screenMetrics.uiWidth * 0.5f;
-        root.y = f::g_screenMetrics.uiHeight * 0.5f;
-        root.w = f::g_screenMetrics.uiWidth;
-        root.h = f::g_screenMetrics.uiHeight;
-        root.anchorX = root.anchorY = 0.0f;
         std::string error;
         ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/menu/screen/shop.txt", &root, true, &error)) << error;
         f::UINode* page = root.findChild("SCREEN0", true);
@@ -79,15 +57,9 @@ protected:
             screen->unload();
             screen.reset();
         }
-        root.removeAllChildren(true, true);
-        f::UINode::processDeferred();
         th::billingProvider().clear();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        logic.releaseHomeAndBattle(true);
-        m_avatar.reset();  // after the home that pointed at it
-        kv::webProfile().flags = 0;
-        apptest::UiGoldenTest::TearDown();
+        apptest::HomeScreenGoldenTest::TearDown();
+        LogicStaticData::unload();
     }
     void run(int frames)
     {
@@ -95,21 +67,8 @@ protected:
             screen->update(1.0f / 60.0f);
         }
     }
-    f::ImageBuffer drawn()
-    {
-        clearFrame();
-        f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
-        f::UINode::render(&root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
-        f::Draw2D::end();
-        return readScreen();
-    }
     static constexpr kvtest::GoldenTolerance kTolerance{3, 0.003};
 
-    kv::ClientLogic logic;
-    std::unique_ptr<LogicClientAvatar> m_avatar;
-    kv::RecordingScreenServices services;
-    uitest::RecordingUIHost host;
-    f::UINode root;
     std::unique_ptr<kv::ScreenShop> screen;
 };
 
