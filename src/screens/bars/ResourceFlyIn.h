@@ -55,6 +55,8 @@ public:
     void flyIn(int32_t kind, int32_t amount) override;
     void centreFlyInOrigin() override;
     bool spawnResourceFlight(int32_t kind, int32_t amount, float spread) override;
+    // A shop purchase changed the offer's purchases left.
+    void refreshShop() override;
 
 private:
     static bool validKind(int32_t kind) { return kind >= 0 && kind < KindCount; }

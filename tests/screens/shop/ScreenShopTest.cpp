@@ -15,6 +15,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "screens/main/MainNodes.h"
 #include "screens/shop/ScreenShop.h"
 #include "screens/shop/ShopScreenFixture.h"
@@ -468,7 +469,7 @@ TEST_F(ShopOffer, ASoldOutPackIsGreyedAndRefusesWithItsToast)
     enter();
     ASSERT_TRUE(offerShown());
     clientHome()->getShop()->onSpecialOfferPurchased(1025);
-    kv::ScreenShop::onShopChanged();
+    kv::resourceFlyIn().refreshShop();  // as the avatar listener's shop purchase asks
     EXPECT_EQ(screen->offerView().amountShown, 0);
     EXPECT_NE(offerNode("BASE_SPEC_BIG")->flags & 0x200u, 0u) << "greyed out";
     services.calls.clear();
