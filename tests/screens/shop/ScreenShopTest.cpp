@@ -6,10 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "battle/common/BattleStats.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/Time.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -19,6 +22,7 @@
 #include "screens/main/MainNodes.h"
 #include "screens/shop/ScreenShop.h"
 #include "screens/shop/ShopScreenFixture.h"
+#include "support/StaticDataFixture.h"
 #include "support/logic/ClientLogicFixture.h"
 #include "support/ui/MenuPacks.h"
 #include "support/ui/RecordingUIHost.h"
@@ -505,6 +509,84 @@ TEST_F(ShopOffer, TheLimitNeverReadsNegativeAndTheLastDayAddsADay)
     EXPECT_NE(view.infoIcon, nullptr);
     EXPECT_FALSE(view.buy());
     EXPECT_FALSE(view.showInfo());
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's shop edited: the first chest forced to the fourth arena, the
+// last gold pack disabled, the first value pack of gold and gems only, the
+// first chest offer with a card.
+class ShopEditedData : public ShopOffer {
+protected:
+    void SetUp() override
+    {
+        ShopOffer::SetUp();
+        Json::Value settings = statictest::parse(statictest::sample().settings);
+        Json::Value& shop = settings["Shop"];
+        shop[2]["Items"][0]["ForceToLevel"] = 3;
+        shop[0]["Items"][2]["Enabled"] = 0;
+        Json::Value& pack = shop[5]["Items"][0]["Elements"];
+        Json::Value gems = pack[0];
+        gems["Name"] = "gems";
+        gems["ShopItemRefGroupId"] = 3;
+        gems["ShopItemRefGlobalId"] = 1016;
+        Json::Value two(Json::arrayValue);
+        two.append(pack[0]);
+        two.append(gems);
+        pack = two;
+        Json::Value card = shop[5]["Items"][0]["Elements"][0];
+        card["Name"] = "cards";
+        card["ShopItemRefGroupId"] = 1;
+        card["ShopItemRefGlobalId"] = 1004;
+        card["LimitMin"] = 5;
+        card["LimitMax"] = 20;
+        shop[6]["Items"][0]["Elements"].append(card);
+        Json::StreamWriterBuilder writer;
+        const std::string text = Json::writeString(writer, settings);
+        ASSERT_TRUE(LogicStaticData::loadFromTexts(statictest::sample().liveops.c_str(),
+                                                   statictest::sample().story.c_str(), text.c_str()));
+    }
+};
+
+TEST_F(ShopEditedData, AForcedChestAndADisabledGoldPack)
+{
+    ASSERT_NE(clientHome()->getAvatar()->getArena(), 3) << "the forced arena is not the player's";
+    enter();
+    const int32_t chest = firstOf(ShopListRow::Chest);
+    EXPECT_EQ(cellText(chest, "AMOUNT"), text(1741) + " 4");
+    EXPECT_EQ(cellText(chest, "PRICE"), kv::groupedNumberText(LogicStaticTables::getShopItemPriceForArena(3, 3)));
+    int32_t gold = 0;
+    for (const ShopListRow& r : screen->rows()) {
+        gold += r.kind == ShopListRow::GoldPack;
+    }
+    EXPECT_EQ(gold, 2);
+}
+
+TEST_F(ShopEditedData, TwoContentsSitAQuarterSlotInward)
+{
+    shoptest::setOffer(clientHome(), 7, 1025);
+    enter();
+    ASSERT_TRUE(offerShown());
+    const f::UINode* left = offerNode("NODE_ITEM_LEFT");
+    const f::UINode* right = offerNode("NODE_ITEM_RIGHT");
+    EXPECT_FLOAT_EQ(offerNode("GOLD_NODE")->x, left->x + left->w * 0.25f);
+    EXPECT_FLOAT_EQ(offerNode("GEM_NODE")->x, right->x - right->w * 0.25f);
+    EXPECT_FALSE(kv::mainnodes::shown(offerNode("EGG_NODE")));
+}
+
+TEST_F(ShopEditedData, AChestOfferWithACardNamesIt)
+{
+    shoptest::setOffer(clientHome(), 2, 1028, 0, 5);
+    enter();
+    ASSERT_TRUE(offerShown());
+    EXPECT_TRUE(kv::mainnodes::shown(offerNode("CARD_NODE")));
+    EXPECT_EQ(offerText("NAME_CARD"), "Card5");
+    EXPECT_EQ(offerText("COUNT_CARD"), "x5 - x20");
+    EXPECT_EQ(offerText("BUBBLE_TEXT"), "Get Card5");
+    EXPECT_TRUE(services.called("event Special Offer Shown Unit Chest ShopId 1028 SpellId 5 Source Shop"));
+    EXPECT_TRUE(kv::mainnodes::shown(offerNode("PRICE_GEM")));
 }
 
 }  // namespace

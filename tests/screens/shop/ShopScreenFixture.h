@@ -44,7 +44,7 @@ inline void setCycle(LogicGameHome* home, const std::vector<std::string>& items,
 
 // The current special offer (type 2 chest, 3 starter pack, 7 pack; -1
 // none) with its purchases. It empties the day's items: set them after.
-inline void setOffer(LogicGameHome* home, int32_t type, int32_t id, int32_t bought = 0)
+inline void setOffer(LogicGameHome* home, int32_t type, int32_t id, int32_t bought = 0, int32_t card = -1)
 {
     LogicShop* shop = home->getShop();
     const LogicShopItems items;
@@ -52,6 +52,7 @@ inline void setOffer(LogicGameHome* home, int32_t type, int32_t id, int32_t boug
     if (offer != nullptr) {
         offer->setId(id);
         offer->setPurchaseCount(bought);
+        offer->setSpellId(card);
     }
     shop->setShopItems(items, offer);
     delete offer;
