@@ -7,6 +7,7 @@
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "foundation/data/tables/LogicShopItemData.h"
@@ -191,11 +192,20 @@ void ScreenShop::enter(bool resumed)
 {
     if (!resumed) {
         webProfile().flags |= RebuildAndReport;
+        // The tip bubble fades in with each new tip.
+        if (f::UIAnimList* list = screenServices().animList(); list != nullptr && m_tipBubble != nullptr) {
+            list->add(m_tipBubble, 0, true, 0.0f);
+        }
         m_tipTimer = 0;
     }
 }
 
-void ScreenShop::exit(bool) {}
+void ScreenShop::exit(bool removed)
+{
+    if (f::UIAnimList* list = screenServices().animList(); removed && list != nullptr && m_tipBubble != nullptr) {
+        list->remove(m_tipBubble, true);
+    }
+}
 
 void ScreenShop::loadIntoParent(f::UINode* page, float)
 {
@@ -1137,6 +1147,9 @@ void ScreenShop::showTip(const std::string& textId)
     m_tipBubble->y = m_bubbleY + (m_bubbleH - h) * 0.5f;
     m_tipBubble->z = m_bubbleZ;
     area->x = (m_bubbleW - w) * 0.5f - 26.0f;
+    if (f::UIAnimList* list = screenServices().animList()) {
+        list->play(m_tipBubble, true, 0.0f);
+    }
 }
 
 // The schedule of the local notifications.
