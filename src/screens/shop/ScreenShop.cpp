@@ -35,6 +35,7 @@
 #include "online/services/BillingProvider.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
+#include "screens/TextLimit.h"
 #include "screens/bars/ResourceFlyIn.h"
 #include "screens/main/MainNodes.h"
 #include "screens/shop/ShopData.h"
@@ -691,8 +692,11 @@ void ScreenShop::fillGemPackCell(ShopListRow& row)
     if (package == nullptr || row.cell == nullptr) {
         return;
     }
-    mainnodes::setText(mainnodes::find(row.cell, "NAME"), screenServices().productTitle(row.productId));
-    mainnodes::setText(mainnodes::find(row.cell, "PRICE"), screenServices().productPrice(row.productId));
+    // The store's texts come from outside: a long one is cut to the cell.
+    mainnodes::setText(mainnodes::find(row.cell, "NAME"),
+                       cutText(screenServices().productTitle(row.productId), StoreTitleBytes));
+    mainnodes::setText(mainnodes::find(row.cell, "PRICE"),
+                       cutText(screenServices().productPrice(row.productId), StorePriceBytes));
     const int32_t gems = package->amount;
     const int32_t base = gemPackBase(gems);
     f::UINode* bonus = mainnodes::find(row.cell, "BONUS");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -51,6 +52,9 @@ public:
     static constexpr int32_t CycleChests = 12;
     static constexpr int32_t ShopChests = 3;
     static constexpr uint32_t ProductSeed = 179424691u;
+    // The most of a store title and price text a cell shows.
+    static constexpr size_t StoreTitleBytes = 40;
+    static constexpr size_t StorePriceBytes = 20;
 
     ScreenShop();
     ~ScreenShop() override;

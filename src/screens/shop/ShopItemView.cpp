@@ -21,6 +21,7 @@
 #include "logic/cards/LogicSpell.h"
 #include "online/services/BillingProvider.h"
 #include "screens/ScreenServices.h"
+#include "screens/TextLimit.h"
 #include "screens/main/MainNodes.h"
 #include "screens/shop/ShopData.h"
 #include "screens/shop/ScreenShop.h"
@@ -322,7 +323,7 @@ bool ShopItemView::fill(const LogicShopItemInfo* offer, const std::string& produ
     }
     bool gemPriced = false;
     if (!product.empty()) {
-        mainnodes::setText(priceIap, screenServices().productPrice(product));
+        mainnodes::setText(priceIap, cutText(screenServices().productPrice(product), ScreenShop::StorePriceBytes));
         mainnodes::show(priceIap, true);
     } else if (priceGem != nullptr && priceGemIcon != nullptr) {
         mainnodes::setText(priceGem, groupedNumberText(LogicStaticTables::getShopItemPriceForArena(type, avatar->getArena())));

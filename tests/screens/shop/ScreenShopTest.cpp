@@ -287,6 +287,12 @@ TEST_F(ShopScreen, GemPacksShowTheirBonusOverTheBaseAmount)
     EXPECT_EQ(cellText(first + 2, "NAME"), "Bucket of Gems");
     EXPECT_EQ(cellText(first + 2, "PRICE"), "$9.99");
     EXPECT_EQ(cellText(first, "NAME"), "");
+    // A store text of any length is cut to the cell.
+    services.products.push_back({"gems_1", {std::string(5000, 'G'), std::string(300, '9')}});
+    kv::webProfile().flags |= kv::ScreenShop::Rebuild;
+    screen->update(0.016f);
+    EXPECT_EQ(cellText(first, "NAME"), std::string(kv::ScreenShop::StoreTitleBytes, 'G'));
+    EXPECT_EQ(cellText(first, "PRICE"), std::string(kv::ScreenShop::StorePriceBytes, '9'));
 }
 
 TEST_F(ShopScreen, ADragCancelsTheTapAndAScriptedScrollStopsAtATouch)
