@@ -127,6 +127,17 @@ TEST_F(ShopScreen, TheDaysItemsThenLockedSlotsThenChestsGemsAndGoldInWholeRows)
     EXPECT_EQ(row(kFirstCycleCell + 4).requiredLevel, 6);
     EXPECT_EQ(cellText(kFirstCycleCell + 4, "INFO"), "Unlocks at level 6");
     EXPECT_EQ(cellText(kFirstCycleCell + 5, "INFO"), "Unlocks at level 9");
+    // Once the player reached a slot's level, its drawing counts down to the
+    // next shop day, when it opens.
+    clientHome()->getAvatar()->setExpLevel(6);
+    const float white[4] = {1, 1, 1, 1};
+    for (int32_t cell : {kFirstCycleCell + 4, kFirstCycleCell + 5}) {
+        screen->drawItem(cell, f::Vector3{300, 300, 0}, f::Size2{220, 250}, white, false, 1.0f);
+    }
+    const std::string left = f::Time::formatHoursMinutesSeconds(
+        static_cast<uint32_t>(std::max(0, clientHome()->getShop()->getRemainingSeconds())));
+    EXPECT_EQ(cellText(kFirstCycleCell + 4, "INFO"), "Opens in " + left);
+    EXPECT_EQ(cellText(kFirstCycleCell + 5, "INFO"), "Unlocks at level 9");
     // Every section starts a visual row; the list has every row built.
     for (int32_t kind : {ShopListRow::Chest, ShopListRow::GemPack, ShopListRow::GoldPack}) {
         EXPECT_EQ(firstOf(kind) % 3, 0) << kind;
