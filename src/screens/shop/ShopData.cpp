@@ -1,6 +1,7 @@
 #include "screens/shop/ShopData.h"
 
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "screens/ScreenServices.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/data/csv/CsvTable.h"
+#include "foundation/data/json/LogicJSONObject.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/shop/LogicShop.h"
 #include "logic/shop/LogicShopCycle.h"
