@@ -27,30 +27,13 @@
 #include "screens/UICard.h"
 
 #include "RulesBenchSupport.h"
+#include "ScreensBenchSupport.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The packs and the UI definitions on the dummy platform.
-struct OverlayBenchData {
-    OverlayBenchData()
-    {
-        f::File::setBundleDirectory(KV_DEFAULT_DATA_DIR);
-        f::ResourcePack::open("data.bin", 0);
-        f::GfxPlatform::create(2);
-        f::setScreenSize(1334, 750, 1.0f);
-        f::Ui::initDefs();
-        f::Ui::loadDefs("/ui/uiDefs.txt", nullptr);
-    }
-    ~OverlayBenchData()
-    {
-        f::Ui::freeDefs();
-        f::GfxPlatform::destroyCurrent();
-        f::ResourcePack::close(0);
-        f::File::setBundleDirectory(nullptr);
-    }
-};
+using OverlayBenchData = screensbench::UiBenchData;
 
 void fillToasts()
 {

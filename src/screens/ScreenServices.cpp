@@ -7,6 +7,8 @@
 #include "engine/ui/UINode.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+#include "foundation/data/tables/LogicShopItemData.h"
+#include "logic/shop/LogicShopCycleItem.h"
 
 namespace kv {
 
@@ -132,6 +134,52 @@ void RecordingScreenServices::showTooltip(const TooltipRequest& tooltip)
 {
     tooltips.push_back(tooltip);
     note(std::string("tooltip ") + (tooltip.at != nullptr ? tooltip.at->getName() : "-"));
+}
+
+namespace {
+
+std::string productText(const RecordingScreenServices& services, const std::string& id, bool title)
+{
+    for (const auto& [name, texts] : services.products) {
+        if (name == id) {
+            return title ? texts.first : texts.second;
+        }
+    }
+    return {};
+}
+
+// A cycle item as the records name it: its slot index.
+std::string cycleLine(int32_t mode, const LogicShopCycleItem* item)
+{
+    return "prepare 26 mode " + std::to_string(mode) + " slot " +
+           std::to_string(item != nullptr ? item->getSlotIndex() : -1);
+}
+
+}  // namespace
+
+std::string RecordingScreenServices::productTitle(const std::string& id) { return productText(*this, id, true); }
+std::string RecordingScreenServices::productPrice(const std::string& id) { return productText(*this, id, false); }
+void RecordingScreenServices::prepareShopItem(int32_t mode, const LogicShopItemData* item)
+{
+    note("prepare 26 mode " + std::to_string(mode) + " item " + std::to_string(item != nullptr ? item->m_id : -1));
+}
+void RecordingScreenServices::prepareOfferChest(int32_t mode, const LogicShopItemData* chest, int32_t offer,
+                                                int32_t card, int32_t low, int32_t high, const std::string& header)
+{
+    note("prepare 26 mode " + std::to_string(mode) + " chest " + std::to_string(chest != nullptr ? chest->m_id : -1) +
+         " offer " + std::to_string(offer) + " card " + std::to_string(card) + " " + std::to_string(low) + "-" +
+         std::to_string(high) + " " + header);
+}
+void RecordingScreenServices::prepareCycleCard(const LogicShopCycleItem* item) { note(cycleLine(200, item)); }
+void RecordingScreenServices::prepareCycleEpicDayGift(const LogicShopCycleItem* item) { note(cycleLine(201, item)); }
+void RecordingScreenServices::prepareCycleGold(const LogicShopCycleItem* item) { note(cycleLine(202, item)); }
+void RecordingScreenServices::prepareCycleGems(const LogicShopCycleItem* item) { note(cycleLine(203, item)); }
+void RecordingScreenServices::prepareCycleChest(const LogicShopCycleItem* item) { note(cycleLine(204, item)); }
+void RecordingScreenServices::prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
+                                                  const std::string& about)
+{
+    note("prepare 26 mode 102 kind " + std::to_string(kind) + " type " + std::to_string(type) + " arena " +
+         std::to_string(arena) + " boost " + std::to_string(boost) + (about.empty() ? "" : " " + about));
 }
 
 }  // namespace kv

@@ -245,6 +245,14 @@ public:
     // again; taken: false afterwards.
     virtual bool takeResourceBarRefresh() { return false; }
 
+    // The shop's. The store: whether its billing manager exists, whether a
+    // purchase still waits, a purchase started, and a product's localised
+    // title and price text (empty until the store delivered its products).
+    virtual bool hasBilling() { return false; }
+    virtual bool purchaseInProgress() { return false; }
+    virtual void buyProduct(const std::string& /*productId*/) {}
+    virtual std::string productTitle(const std::string& /*productId*/) { return {}; }
+    virtual std::string productPrice(const std::string& /*productId*/) { return {}; }
     // The deck tab's: the hub gives its touches to owner until the drag
     // ends (then it settles on its tab); the card information menu (state 1)
     // for a card, owned or not.
@@ -291,6 +299,8 @@ public:
     virtual void setSocialLastSeen(int32_t /*seconds*/) {}
     virtual int32_t socialUnseen() { return 0; }
     virtual void setSocialUnseen(int32_t /*count*/) {}
+    // Whether the shop confirmation is the top state; its card view filled again.
+    virtual bool shopConfirmOnTop() { return false; }
 };
 
 ScreenServices& screenServices();
@@ -453,25 +463,6 @@ public:
     {
         note("card info " + std::to_string(unit) + (owned ? " owned" : " unowned"));
     }
-    void prepareShopItem(int32_t mode, const LogicShopItemData*) override
-    {
-        note("prepare 26 shop item " + std::to_string(mode));
-    }
-    void prepareOfferChest(int32_t mode, const LogicShopItemData*, int32_t offer, int32_t card, int32_t, int32_t,
-                           const std::string&) override
-    {
-        note("prepare 26 offer " + std::to_string(mode) + " " + std::to_string(offer) + " " + std::to_string(card));
-    }
-    void prepareCycleCard(const LogicShopCycleItem*) override { note("prepare 26 cycle 200"); }
-    void prepareCycleEpicDayGift(const LogicShopCycleItem*) override { note("prepare 26 cycle 201"); }
-    void prepareCycleGold(const LogicShopCycleItem*) override { note("prepare 26 cycle 202"); }
-    void prepareCycleGems(const LogicShopCycleItem*) override { note("prepare 26 cycle 203"); }
-    void prepareCycleChest(const LogicShopCycleItem*) override { note("prepare 26 cycle 204"); }
-    void prepareChestPreview(int32_t kind, int32_t type, int32_t, int32_t, const std::string&) override
-    {
-        note("prepare 26 preview " + std::to_string(kind) + " " + std::to_string(type));
-    }
-    void fillCycleCard() override { note("fill 26 cycle card"); }
     void prepareMissingGoldAmount(int32_t missingGold) override
     {
         note("prepare 52 amount " + std::to_string(missingGold));
@@ -500,6 +491,29 @@ public:
     void setSocialLastSeen(int32_t seconds) override { lastSeen = seconds; }
     int32_t socialUnseen() override { return unseen; }
     void setSocialUnseen(int32_t count) override { unseen = count; }
+
+    bool billing = true;
+    bool purchasePending = false;
+    // Title and price text by product id.
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> products;
+    bool confirmOnTop = false;
+    bool hasBilling() override { return billing; }
+    bool purchaseInProgress() override { return purchasePending; }
+    void buyProduct(const std::string& productId) override { note("buy " + productId); }
+    std::string productTitle(const std::string& productId) override;
+    std::string productPrice(const std::string& productId) override;
+    void prepareShopItem(int32_t mode, const LogicShopItemData* item) override;
+    void prepareOfferChest(int32_t mode, const LogicShopItemData* chest, int32_t offer, int32_t card, int32_t low,
+                           int32_t high, const std::string& header) override;
+    void prepareCycleCard(const LogicShopCycleItem* item) override;
+    void prepareCycleEpicDayGift(const LogicShopCycleItem* item) override;
+    void prepareCycleGold(const LogicShopCycleItem* item) override;
+    void prepareCycleGems(const LogicShopCycleItem* item) override;
+    void prepareCycleChest(const LogicShopCycleItem* item) override;
+    void prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
+                             const std::string& about) override;
+    bool shopConfirmOnTop() override { return confirmOnTop; }
+    void fillCycleCard() override { note("fill cycle card"); }
 };
 
 }  // namespace kv

@@ -49,4 +49,14 @@ void StandInScreen::onPlay(f::UINode*, int32_t event, void*)
     }
 }
 
+void StandInScreen::touchUp(int32_t, int32_t x, int32_t y)
+{
+    m_calls.push_back("touchUp " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void StandInScreen::touchMove(int32_t, int32_t x, int32_t y, int32_t, int32_t, float)
+{
+    m_calls.push_back("touchMove " + std::to_string(x) + " " + std::to_string(y));
+}
+
 }  // namespace kv

@@ -31,6 +31,8 @@ public:
     void onEnterForeground() override;
     void onShow(int32_t value) override;
     int32_t onHide() override;
+    void touchUp(int32_t id, int32_t x, int32_t y) override;
+    void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;
 
     int32_t tab() const { return m_tab; }
     f::UINode* page() const { return m_page; }

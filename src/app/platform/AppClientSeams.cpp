@@ -10,6 +10,7 @@
 #include "platform/notifications/LocalNotification.h"
 #include "foundation/localisation/Localization.h"
 #include "screens/ToastQueue.h"
+#include "screens/shop/ScreenShop.h"
 
 namespace kv {
 
@@ -56,6 +57,24 @@ f::Color unpackColour(uint32_t rgba)
 }
 
 }  // namespace
+
+int32_t AppClientPlatform::getSpecialOfferDays() const
+{
+    ScreenShop::Schedule schedule;
+    return ScreenShop::getSpecialOfferSchedule(schedule) ? schedule.any : 0;
+}
+
+int32_t AppClientPlatform::getSpecialOffer() const
+{
+    ScreenShop::Schedule schedule;
+    if (!ScreenShop::getSpecialOfferSchedule(schedule) || schedule.any < 0) {
+        return -1;
+    }
+    if (schedule.starter == schedule.any) {
+        return 3;
+    }
+    return schedule.chest == schedule.any ? 2 : 7;
+}
 
 void AppClientPlatform::showToast(int32_t style, int32_t textIndex, uint32_t colour, float fade)
 {

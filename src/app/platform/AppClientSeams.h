@@ -33,6 +33,10 @@ public:
     float getSecondsSinceClockSample() const override;
     void reportConnectionLost(bool atLogin) override;
     void showToast(int32_t style, int32_t textIndex, uint32_t colour, float fade) override;
+    // The shop's offer schedule: days until the next offer of any kind, and
+    // that offer's kind (3 starter pack, 2 offer chest, 7 offer pack; -1 none).
+    int32_t getSpecialOfferDays() const override;
+    int32_t getSpecialOffer() const override;
 
     // A toast with its own text.
     void showTextToast(const std::string& text, int32_t style, uint32_t colour, float yOffset = 0,

@@ -22,6 +22,9 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/data/tables/LogicShopItemData.h"
+#include "logic/shop/LogicShopCycleItem.h"
+#include "online/services/BillingManager.h"
 #include "foundation/localisation/Localization.h"
 #include "engine/ui/state/StateMachine.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -86,6 +89,7 @@ int64_t packedId(const LogicLong* id)
 
 ChestConfirmRequest g_chestConfirm;
 MissingGemsRequest g_missingGems;
+ShopConfirmRecord g_shopConfirm;
 bool g_slotsFullDailyLimit = false;
 int32_t g_hintCounter = 0;
 constexpr int32_t kCardInfoState = 1;
@@ -124,6 +128,12 @@ AppScreenServices& appScreenServices()
 void AppScreenServices::reportActiveState(const char* name) { flowServices().reportActiveState(name); }
 void AppScreenServices::reportEvent(const std::string& name, const std::string& detail)
 {
+    if (name == "Shop Visited") {
+        std::printf("shop: %s\n", name.c_str());
+        std::fflush(stdout);
+        Analytics::logShopVisited();
+        return;
+    }
     flowServices().reportEvent(name, detail);
 }
 void AppScreenServices::playSound(int32_t index, float volume)
@@ -132,6 +142,9 @@ void AppScreenServices::playSound(int32_t index, float volume)
 }
 void AppScreenServices::showToast(const ToastRequest& toast)
 {
+    // Scripted runs read what the player was told.
+    std::printf("toast: %s\n", toast.text.c_str());
+    std::fflush(stdout);
     if (toast.icon >= 0) {
         ToastQueue::show(toast.style, toast.text, {}, toast.icon,
                          f::Color{toast.colour[0], toast.colour[1], toast.colour[2], toast.colour[3]}, 0.0f,
@@ -479,29 +492,63 @@ void AppScreenServices::openMissingGems(const MissingGemsRequest& request)
 const MissingGemsRequest& preparedMissingGems() { return g_missingGems; }
 void AppScreenServices::enqueueGemPopup(int32_t kind, int32_t amount) { StateMenuPopupGems::enqueue(kind, amount); }
 void AppScreenServices::holdGemPopupQueue(bool hold) { StateMenuPopupGems::holdQueue(hold); }
+// The shop's.
+
+namespace {
+
+// Scripted runs read the confirmation's requests in the output.
+void recordShopConfirm(int32_t mode, int32_t id)
+{
+    g_shopConfirm.mode = mode;
+    g_shopConfirm.id = id;
+    std::printf("shop: confirmation mode %d id %d\n", mode, id);
+    std::fflush(stdout);
+}
+
+int32_t slotOf(const LogicShopCycleItem* item) { return item != nullptr ? item->getSlotIndex() : -1; }
+
+}  // namespace
+
 void AppScreenServices::prepareShopItem(int32_t mode, const LogicShopItemData* item)
 {
+    recordShopConfirm(mode, item != nullptr ? item->m_id : -1);
     StateMenuShopConfirm::prepareShopItem(mode, item);
 }
 void AppScreenServices::prepareOfferChest(int32_t mode, const LogicShopItemData* item, int32_t offer, int32_t card,
                                           int32_t bonusLow, int32_t bonusHigh, const std::string& header)
 {
+    recordShopConfirm(mode, item != nullptr ? item->m_id : -1);
     StateMenuShopConfirm::prepareOfferChest(mode, item, offer, card, bonusLow, bonusHigh, header);
 }
-void AppScreenServices::prepareCycleCard(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleCard(item); }
+void AppScreenServices::prepareCycleCard(const LogicShopCycleItem* item)
+{
+    recordShopConfirm(200, slotOf(item));
+    StateMenuShopConfirm::prepareCycleCard(item);
+}
 void AppScreenServices::prepareCycleEpicDayGift(const LogicShopCycleItem* item)
 {
+    recordShopConfirm(201, slotOf(item));
     StateMenuShopConfirm::prepareCycleEpicDayGift(item);
 }
-void AppScreenServices::prepareCycleGold(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleGold(item); }
-void AppScreenServices::prepareCycleGems(const LogicShopCycleItem* item) { StateMenuShopConfirm::prepareCycleGems(item); }
+void AppScreenServices::prepareCycleGold(const LogicShopCycleItem* item)
+{
+    recordShopConfirm(202, slotOf(item));
+    StateMenuShopConfirm::prepareCycleGold(item);
+}
+void AppScreenServices::prepareCycleGems(const LogicShopCycleItem* item)
+{
+    recordShopConfirm(203, slotOf(item));
+    StateMenuShopConfirm::prepareCycleGems(item);
+}
 void AppScreenServices::prepareCycleChest(const LogicShopCycleItem* item)
 {
+    recordShopConfirm(204, slotOf(item));
     StateMenuShopConfirm::prepareCycleChest(item);
 }
 void AppScreenServices::prepareChestPreview(int32_t kind, int32_t type, int32_t arena, int32_t boost,
                                             const std::string& about)
 {
+    recordShopConfirm(102, type);
     StateMenuShopConfirm::prepareChestPreview(kind, type, arena, boost, about);
 }
 void AppScreenServices::fillCycleCard()
@@ -611,5 +658,31 @@ int32_t AppScreenServices::socialLastSeen() { return localData().socialNewestTim
 void AppScreenServices::setSocialLastSeen(int32_t seconds) { localData().socialNewestTime = seconds; }
 int32_t AppScreenServices::socialUnseen() { return localData().socialUnseen; }
 void AppScreenServices::setSocialUnseen(int32_t count) { localData().socialUnseen = count; }
+
+const ShopConfirmRecord& preparedShopConfirm() { return g_shopConfirm; }
+
+bool AppScreenServices::hasBilling() { return getBillingManager() != nullptr; }
+bool AppScreenServices::purchaseInProgress()
+{
+    const BillingManager* billing = getBillingManager();
+    return billing != nullptr && billing->isPurchaseInProgress();
+}
+void AppScreenServices::buyProduct(const std::string& productId)
+{
+    if (BillingManager* billing = getBillingManager()) {
+        billing->buyProduct(String(productId.c_str()));
+    }
+}
+std::string AppScreenServices::productTitle(const std::string& productId)
+{
+    const BillingManager* billing = getBillingManager();
+    return billing != nullptr ? billing->getProduct(String(productId.c_str())).title.c_str() : "";
+}
+std::string AppScreenServices::productPrice(const std::string& productId)
+{
+    const BillingManager* billing = getBillingManager();
+    return billing != nullptr ? billing->getProduct(String(productId.c_str())).priceLocal.c_str() : "";
+}
+bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId() == kShopConfirmState; }
 
 }  // namespace kv

@@ -119,6 +119,13 @@ public:
     void setSocialLastSeen(int32_t seconds) override;
     int32_t socialUnseen() override;
     void setSocialUnseen(int32_t count) override;
+
+    bool hasBilling() override;
+    bool purchaseInProgress() override;
+    void buyProduct(const std::string& productId) override;
+    std::string productTitle(const std::string& productId) override;
+    std::string productPrice(const std::string& productId) override;
+    bool shopConfirmOnTop() override;
 };
 
 AppScreenServices& appScreenServices();
@@ -129,6 +136,13 @@ const ChestConfirmRequest& preparedChestConfirm();
 // The missing-gems popup's request, until the popup takes it itself.
 const MissingGemsRequest& preparedMissingGems();
 bool preparedSlotsFullDailyLimit();
+// What the shop last asked the shop confirmation (26) to show: its mode and
+// the shop entry's id or the cycle item's slot (-1 none).
+struct ShopConfirmRecord {
+    int32_t mode = -1;
+    int32_t id = -1;
+};
+const ShopConfirmRecord& preparedShopConfirm();
 // The menu tutorial's hint counter (its bubble opens once it passes 1798).
 int32_t& tutorialHintCounter();
 

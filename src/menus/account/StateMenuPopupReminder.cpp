@@ -289,8 +289,7 @@ void StateMenuPopupReminder::onClaim(f::UINode* sender, int32_t event, void*)
         // The claimed gems fly from the button into the bar.
         if (sender != nullptr) {
             const f::Vector3 at = sender->getWorldPosition();
-            const float source[3] = {at.x, at.y, at.z};
-            resourceFlyIn().setSource(source);
+            resourceFlyIn().setSource(at.x, at.y, at.z);
         } else {
             resourceFlyIn().setSourceToCentre();
         }

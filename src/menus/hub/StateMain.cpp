@@ -27,6 +27,7 @@
 #include "screens/main/ScreenMain.h"
 #include "screens/deck/ScreenDeck.h"
 #include "screens/social/ScreenSocial.h"
+#include "screens/shop/ScreenShop.h"
 
 namespace kv {
 
@@ -52,6 +53,9 @@ ScreenStateI* makeHubScreen(int32_t tab)
     }
     if (tab == ScreenSocial::Tab) {
         return new ScreenSocial();
+    }
+    if (tab == ScreenShop::Tab) {
+        return new ScreenShop();
     }
     return new StandInScreen(tab);
 }
@@ -501,6 +505,9 @@ void StateMain::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t 
     }
     if (m_dragMode == 1) {
         m_scrollTarget += static_cast<float>(dx) * k;
+    } else if (ScreenStateI* screen = m_tabs[m_tab].screen) {
+        // Moves that turn no page are the tab's own (the shop's list).
+        screen->touchMove(id, x, y, dx, dy, pressure);
     }
 }
 
@@ -516,6 +523,11 @@ void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
         return;
     }
     UIInput::touchUp(id, x, y);
+    if (m_dragMode != 1) {
+        if (ScreenStateI* screen = m_tabs[m_tab].screen) {
+            screen->touchUp(id, x, y);
+        }
+    }
     if (m_dragMode == 1) {
         int32_t tab = m_tab;
         const float moved = m_down[0] - m_current[0];

@@ -166,8 +166,7 @@ void StateMenuShopConfirm::confirmCycleItem(f::UINode* sender)
 {
     if (sender != nullptr) {
         const f::Vector3 world = sender->getWorldPosition();
-        const float at[3] = {world.x, world.y, 0.0f};
-        resourceFlyIn().setSource(at);
+        resourceFlyIn().setSource(world.x, world.y, 0.0f);
     }
     const LogicShopCycleItem* item = cycleItem();
     ClientLogic* logic = screenServices().clientLogic();

@@ -21,6 +21,7 @@
 #include "screens/ToolTip.h"
 #include "screens/bars/BarNodes.h"
 #include "screens/bars/ResourceFlyIn.h"
+#include "screens/shop/ScreenShop.h"
 #include "visual/world/Rewards.h"
 
 namespace kv {
@@ -558,6 +559,13 @@ void ResourceBarMain::onClick(f::UINode* sender, int32_t event, void*)
         showCounterTooltip(sender);
     } else if (is("BUT_SHOP_GOLD") || is("BUT_SHOP_GEMS")) {
         services.selectTab(0);
+        if (ScreenShop* shop = ScreenShop::instance()) {
+            if (is("BUT_SHOP_GEMS")) {
+                shop->scrollToGems();
+            } else {
+                shop->scrollToGold();
+            }
+        }
         if (is("BUT_SHOP_GEMS")) {
             // Also kept as the reason of the next purchase report.
             Analytics::logAddToCart("Gems planned to buy (Resource Bar)");

@@ -8,6 +8,7 @@
 #include "engine/ui/UINode.h"
 #include "online/web/WebProfile.h"
 #include "screens/bars/HubFlights.h"
+#include "screens/shop/ScreenShop.h"
 #include "visual/world/Rewards.h"
 
 namespace kv {
@@ -52,6 +53,8 @@ int32_t addCounts(int32_t a, int32_t b) { return saturateCount(static_cast<doubl
 ResourceFlyIn& resourceFlyIn() { return *g_flyIn; }
 void setResourceFlyIn(ResourceFlyIn* flyIn) { g_flyIn = flyIn != nullptr ? flyIn : &g_builtIn; }
 void setFlightStartHook(FlightStartHook hook) { g_flightStart = hook; }
+
+void ResourceFlyIn::refreshShop() { ScreenShop::onShopChanged(); }
 
 float ResourceFlyIn::shown(int32_t kind) const
 {
@@ -162,8 +165,6 @@ void ResourceFlyIn::addLevels(int32_t points, int32_t levels)
     pendingExperience = addCounts(pendingExperience, points);
     pendingLevels = addCounts(pendingLevels, levels);
 }
-
-void ResourceFlyIn::setSource(const float source[3]) { std::copy(source, source + 3, m_source); }
 
 void ResourceFlyIn::setSourceToCentre()
 {

@@ -35,8 +35,13 @@ public:
     void addTrophies(int32_t amount, bool animate);
     void addLevels(int32_t points, int32_t levels);
     void setSourceToCentre();
-    // Where the next flights start (UI units).
-    void setSource(const float source[3]);
+    // Where the next gains start (a tapped shop cell, world units).
+    void setSource(float x, float y, float z)
+    {
+        m_source[0] = x;
+        m_source[1] = y;
+        m_source[2] = z;
+    }
     // One kind's launch a frame; level-ups once nothing flies.
     void update(float dt);
     // Waiting (its flight or its popup) plus still flying.
@@ -57,6 +62,8 @@ public:
     // Receipts wait for their popup, which the menus own.
     void holdPopupQueue(bool hold) override;
     void enqueuePopup(int32_t kind, int32_t amount) override;
+    // A shop purchase changed the offer's purchases left.
+    void refreshShop() override;
 
 private:
     static bool validKind(int32_t kind) { return kind >= 0 && kind < KindCount; }

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/platform/AppClientSeams.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/shop/LogicShop.h"
+#include "screens/ScreenServices.h"
 #include "platform/analytics/Analytics.h"
 #include "support/RecordingAnalyticsSink.h"
+#include "support/ScriptedHome.h"
+#include "support/StaticDataFixture.h"
 #include "support/app/RecordingAppServices.h"
 
 namespace {
@@ -120,6 +129,42 @@ TEST(AppClientSeams, TheLagIconIsRaisedOnceAndDropsWhenTheLagEnds)
     EXPECT_EQ(platform.lagIconsRaised(), 2);
     EXPECT_GT(lagEvents(), reported);
     kv::Analytics::setSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The offer schedule the client's notices read from the shop: days to the
+// nearest offer and its kind (3 starter pack, 2 offer chest, 7 offer pack).
+TEST(AppClientSeams, TheSpecialOfferScheduleComesFromTheShop)
+{
+    ASSERT_TRUE(statictest::loadSample());
+    kv::AppClientPlatform platform;
+    kv::RecordingScreenServices services;
+    kv::setScreenServices(&services);
+    EXPECT_EQ(platform.getSpecialOfferDays(), 0) << "no home";
+    EXPECT_EQ(platform.getSpecialOffer(), -1);
+    kv::ClientLogic logic;
+    std::unique_ptr<LogicClientAvatar> avatar(LogicClientAvatar::createNewAvatar());
+    auto* home = new LogicGameHome();
+    home->setAvatar(avatar.get());
+    ASSERT_TRUE(hometest::scriptHome(*home, *avatar));
+    logic.enterHome(home);
+    services.logic = &logic;
+    avatar->setCommodityCount(0, LogicShop::OFFER_DAY, 5);
+    avatar->setCommodityCount(0, LogicShop::STARTER_PACK_DAY, 7);
+    avatar->setCommodityCount(0, LogicShop::SPECIAL_OFFER_CHEST_DAY, 6);
+    avatar->setCommodityCount(0, LogicShop::SPECIAL_OFFER_PACK_DAY, 9);
+    EXPECT_EQ(platform.getSpecialOfferDays(), 1);
+    EXPECT_EQ(platform.getSpecialOffer(), 2);
+    avatar->setCommodityCount(0, LogicShop::SPECIAL_OFFER_CHEST_DAY, 0);
+    EXPECT_EQ(platform.getSpecialOfferDays(), 2);
+    EXPECT_EQ(platform.getSpecialOffer(), 3);
+    kv::setScreenServices(nullptr);
+    logic.releaseHomeAndBattle(true);
+    avatar.reset();  // after the home that pointed at it
+    LogicStaticData::unload();
 }
 
 }  // namespace

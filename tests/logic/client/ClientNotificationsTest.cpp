@@ -70,7 +70,7 @@ TEST_F(ClientNotifications, NoChestAfterTheTutorialPlansThreeReminders)
     // The come-back reminders and the shop reminder are always there.
     EXPECT_EQ(delaysOfTitle("Text 532"), (std::vector<int32_t>{432000, 1209600, 18000000}));
     const LogicShop* shop = clientHome()->getShop();
-    EXPECT_EQ(platform.notifications.back().text, "Text 1860");
+    EXPECT_EQ(platform.notifications.back().text, "Epic day deals");
     EXPECT_EQ(platform.notifications.back().delay,
               shop->getRemainingSeconds() - shop->getShopDay() * 86400 + 633600);
 

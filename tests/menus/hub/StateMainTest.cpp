@@ -105,6 +105,24 @@ TEST_F(HubPages, ATapOnATabLabelOpensItsPage)
     EXPECT_EQ(hub->currentTab(), 4);
 }
 
+// A move that turns no page and its release belong to the tab (the shop's
+// list scrolls by them); a page drag's do not.
+TEST_F(HubPages, MovesThatTurnNoPageReachTheTab)
+{
+    hub->selectTab(0);
+    frames(60);
+    auto* shop = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(0).screen);
+    ASSERT_NE(shop, nullptr);
+    shop->clearCalls();
+    hub->touchDown(1, 600, 400, 1.0f);
+    hub->touchMove(1, 600, 300, 0, -100, 1.0f);
+    hub->touchUp(1, 600, 300);
+    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchMove 600 300", "touchUp 600 300"}));
+    shop->clearCalls();
+    swipe({600, 620, 660, 700});
+    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchMove 620 400"})) << "only the move before the drag";
+}
+
 TEST_F(HubPages, ASwitchHandsOnAndTheLockedTextFollowsTheTab)
 {
     auto* from = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(2).screen);

@@ -21,7 +21,7 @@
 #include "screens/main/MainScreenFixture.h"
 #include "screens/main/ScreenMain.h"
 #include "support/ScriptedHome.h"
-#include "support/app/UiGoldenFixture.h"
+#include "support/app/HomeScreenGoldenFixture.h"
 #include "support/gfx/GoldenImage.h"
 #include "visual/menu/ChestModels.h"
 #include "visual/menu/RendererChest.h"
@@ -33,11 +33,11 @@ namespace {
 
 using maintest::slotChest;
 
-class MainScreenPictures : public apptest::UiGoldenTest {
+class MainScreenPictures : public apptest::HomeScreenGoldenTest {
 protected:
     void SetUp() override
     {
-        apptest::UiGoldenTest::SetUp();
+        apptest::HomeScreenGoldenTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
@@ -50,25 +50,10 @@ protected:
         kv::ChestModels::build();
         kv::RendererChest::resetSharedPhase();
         f::g_screenMetrics.fovDegrees = 45.0f;
-        kv::webProfile().flags = 0;
-        hometest::ScriptedHome scripted = hometest::newScriptedHome();
-        ASSERT_NE(scripted.home, nullptr);
-        m_avatar = std::move(scripted.avatar);
-        logic.enterHome(scripted.home);
         setChests(slotChest(0, 1, true) + ", " + slotChest(1, 3, false, 10800, 3600) + ", " + slotChest(2, 3),
                   "\"free_chest\": " + slotChest(-1, 1) +
                       ", \"free_chest_t\": {\"ticks\": 288000, \"remaining\": 72000, \"timestamp\": -1}, "
                       "\"star_chest_cnt\": 7, \"star_cool\": false");
-        services.logic = &logic;
-        services.step = 50;
-        kv::setScreenServices(&services);
-        f::setUIHost(&host);
-        root.nameHash = f::UINode::ROOT_HASH;
-        root.x = f::g_screenMetrics.uiWidth * 0.5f;
-        root.y = f::g_screenMetrics.uiHeight * 0.5f;
-        root.w = f::g_screenMetrics.uiWidth;
-        root.h = f::g_screenMetrics.uiHeight;
-        root.anchorX = root.anchorY = 0.0f;
         std::string error;
         ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/menu/screen/main.txt", &root, true, &error)) << error;
         f::UINode* page = root.findChild("SCREEN2", true);
@@ -83,18 +68,14 @@ protected:
             screen->unload();
             screen.reset();
         }
+        // The widgets go before the models they draw.
         root.removeAllChildren(true, true);
         f::UINode::processDeferred();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        logic.releaseHomeAndBattle(true);
-        m_avatar.reset();  // after the home that pointed at it
-        kv::webProfile().flags = 0;
         kv::ChestModels::release(true);
         kv::UnitResources::shutdown();
         f::ResourcePack::close(2);
         kv::shutdownModelGraphics();
-        apptest::UiGoldenTest::TearDown();
+        apptest::HomeScreenGoldenTest::TearDown();
     }
     void setChests(const std::string& slots, const std::string& rest) { maintest::loadChests(logic.getHome(), slots, rest); }
     void run(int frames)
@@ -116,11 +97,6 @@ protected:
     }
     static constexpr kvtest::GoldenTolerance kTolerance{3, 0.003};
 
-    kv::ClientLogic logic;
-    std::unique_ptr<LogicClientAvatar> m_avatar;
-    kv::RecordingScreenServices services;
-    uitest::RecordingUIHost host;
-    f::UINode root;
     std::unique_ptr<kv::ScreenMain> screen;
 };
 

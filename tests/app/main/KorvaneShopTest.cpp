@@ -1,0 +1,103 @@
+// The shop tab in the korvane program, driven by a script against its local
+// server on a fixture account with a shop day: the tab reports its visit, a
+// bought item says so, the gem shortcut scrolls to the gem packs and a pack
+// is bought through the store and the server's validation, the gold
+// shortcut scrolls to the gold packs and a pack asks for the confirmation;
+// a second start taps the day's card.
+#include "support/app/GamePeerFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <cstring>
+
+#include "app/main/KorvaneProcess.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "protocol/localserver/AccountStore.h"
+#include "protocol/wire/session/OwnHomeDataMessage.h"
+#include "support/app/AccountFixtures.h"
+
+namespace {
+
+// The gems of the server's saved account 0-1 (-1: it does not load).
+int32_t savedGems(const std::string& folder)
+{
+    AccountStore store(folder);
+    AccountStore::Record record;
+    const AccountStore::LoadResult loaded = store.load(0, 1, record);
+    if (loaded != AccountStore::LoadResult::Loaded && loaded != AccountStore::LoadResult::LoadedPrevious)
+        return -1;
+    OwnHomeDataMessage message;
+    auto* bytes = new uint8_t[record.home.size() + 1];  // the message owns them
+    std::memcpy(bytes, record.home.data(), record.home.size());
+    int32_t gems = -1;
+    if (message.decodePayload(0, bytes, static_cast<int32_t>(record.home.size())) == MessageDecodeResult::Ok) {
+        std::unique_ptr<LogicClientAvatar> avatar = message.takeAvatar();
+        gems = avatar != nullptr ? avatar->getDiamonds() : -1;
+    }
+    message.destruct();
+    return gems;
+}
+
+class KorvaneShop : public gamepeer::GamePeerFixture {
+protected:
+    std::string run(const std::string& name, const std::string& taps)
+    {
+        const std::string script = m_home + "/" + name + ".txt";
+        // The notice a first start shows is answered whenever it is up; the
+        // social reminder the player of 59 battles is shown after login is
+        // closed by a tap beside it.
+        std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+                                 "17000 mouse down 60 400\n17100 mouse up 60 400\n"
+                              << taps;
+        kvtest::KorvaneProcess korvane;
+        EXPECT_TRUE(korvane.start({"--width", "1334", "--height", "750", "--script", script, "--screenshot-dir",
+                                   m_home},
+                                  m_home, m_home + "/" + name + ".log"));
+        const int exitCode = korvane.wait(std::chrono::minutes(4));
+        const std::string output = korvane.output();
+        EXPECT_EQ(exitCode, 0) << output;
+        return output;
+    }
+};
+
+TEST_F(KorvaneShop, ScriptedPurchasesFromTheShopTab)
+{
+    const std::string documents = m_home + "/korvane";
+    std::filesystem::create_directories(documents);
+    f::File::setUserDirectories(documents.c_str(), documents.c_str());
+    const accountfixtures::Written written = accountfixtures::writeAccountFile("shop_day", documents + "/server", 1);
+    f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+    ASSERT_TRUE(written.ok) << written.refusal;
+
+    const std::string server = documents + "/server";
+    const int32_t gemsBefore = savedGems(server);
+    ASSERT_GE(gemsBefore, 0);
+
+    // Game time (the first start's notice is answered by 16 s); a pixel is a
+    // UI unit. The shop's tab, the bought item (the day's sixth), the gem
+    // shortcut and the first gem pack (80 gems); once the received gems'
+    // popup played, the gold shortcut and the first gold pack.
+    const std::string first = run("shop", "18000 mouse down 96 695\n18100 mouse up 96 695\n"
+                                          "20000 mouse down 1055 560\n20100 mouse up 1055 560\n"
+                                          "21000 mouse down 1236 40\n21100 mouse up 1236 40\n"
+                                          "24000 mouse down 625 560\n24100 mouse up 625 560\n"
+                                          "45000 mouse down 1001 40\n45100 mouse up 1001 40\n"
+                                          "48000 mouse down 625 600\n48100 mouse up 625 600\n"
+                                          "50000 quit\n");
+    for (const char* line : {"account 0-1: loaded its save", "shop: Shop Visited", "toast: You bought this today",
+                             "shop: confirmation mode 0 id 0", "state: kv::StateMenuShopConfirm (26)"})
+        EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
+    EXPECT_EQ(first.find("account 0-1: new"), std::string::npos) << "the fixture's account, no new one\n" << first;
+    EXPECT_EQ(savedGems(server), gemsBefore + 80) << "the store's purchase, validated by the server, is kept";
+
+    // A second start: the day's card.
+    const std::string second = run("card", "18000 mouse down 96 695\n18100 mouse up 96 695\n"
+                                           "20000 mouse down 840 333\n20100 mouse up 840 333\n"
+                                           "22000 quit\n");
+    for (const char* line : {"shop: Shop Visited", "shop: confirmation mode 200 id 1",
+                             "state: kv::StateMenuShopConfirm (26)"})
+        EXPECT_NE(second.find(line), std::string::npos) << line << "\n" << second;
+}
+
+}  // namespace
