@@ -1,5 +1,7 @@
 #include "app/core/MainApp.h"
 
+#include "visual/menu/ChestModels.h"
+
 #include "app/core/AppOnline.h"
 
 #include <cstdlib>
@@ -303,6 +305,8 @@ void MainApp::deinit()
         deinitStep("visuals");
         removeAppVisuals();
     }
+    // The chest widgets' table and its label target, whoever built them.
+    ChestModels::release(true);
     deinitStep("loginProviders");
     setSaveProviders(nullptr, nullptr);
     LoginProviders::destroy();

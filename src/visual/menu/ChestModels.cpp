@@ -121,7 +121,10 @@ void ChestModels::build()
     t.pool.push_back(makePart({"Chest_pool", 18}));
     t.pool.push_back(makePart({"Chest_pool_halo", -1}));
     t.built = true;
+    // A target of a platform that is gone: its GL names went with the
+    // context, the object is ours to free.
     if (t.label != nullptr && t.labelPlatform != f::GfxPlatform::current()) {
+        delete t.label;
         t.label = nullptr;
     }
     if (t.label == nullptr) {
@@ -147,8 +150,8 @@ void ChestModels::release(bool full)
     if (full && t.label != nullptr) {
         if (t.labelPlatform == f::GfxPlatform::current()) {
             t.label->destroy();
-            delete t.label;
         }
+        delete t.label;
         t.label = nullptr;
     }
 }
