@@ -75,16 +75,17 @@ TEST_F(KorvaneShop, ScriptedPurchasesFromTheShopTab)
     ASSERT_GE(gemsBefore, 0);
 
     // Game time (the first start's notice is answered by 16 s); a pixel is a
-    // UI unit. The shop's tab, the bought item (the day's sixth), the gem
-    // shortcut and the first gem pack (80 gems); once the received gems'
-    // popup played, the gold shortcut and the first gold pack.
+    // UI unit. The shop's tab, the bought item (the day's sixth), the gold
+    // shortcut and the first gold pack (its confirmation, left by the back
+    // key), the gem shortcut and the first gem pack (80 gems).
     const std::string first = run("shop", "18000 mouse down 96 695\n18100 mouse up 96 695\n"
                                           "20000 mouse down 1055 560\n20100 mouse up 1055 560\n"
-                                          "21000 mouse down 1236 40\n21100 mouse up 1236 40\n"
-                                          "24000 mouse down 625 560\n24100 mouse up 625 560\n"
-                                          "45000 mouse down 1001 40\n45100 mouse up 1001 40\n"
-                                          "48000 mouse down 625 600\n48100 mouse up 625 600\n"
-                                          "50000 quit\n");
+                                          "21000 mouse down 1001 40\n21100 mouse up 1001 40\n"
+                                          "23000 mouse down 625 600\n23100 mouse up 625 600\n"
+                                          "25000 key down Escape\n25100 key up Escape\n"
+                                          "27000 mouse down 1236 40\n27100 mouse up 1236 40\n"
+                                          "29000 mouse down 625 560\n29100 mouse up 625 560\n"
+                                          "33000 quit\n");
     for (const char* line : {"account 0-1: loaded its save", "shop: Shop Visited", "toast: You bought this today",
                              "shop: confirmation mode 0 id 0", "state: kv::StateMenuShopConfirm (26)"})
         EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
