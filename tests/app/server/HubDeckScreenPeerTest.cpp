@@ -60,6 +60,7 @@ TEST_F(HubDeckScreenPeer, ASwappedCardReachesTheSavedHome)
     ASSERT_NE(left, -1);
 
     // The card info's "use", then a release over slot 3.
+    const int32_t saved = m_server->homeTurnsSaved();
     deck()->beginSwap(card);
     ASSERT_EQ(hub->deckScreen(), deck()) << "the hub gives the drag its touches";
     const f::Vector3 slot = deck()->deckSlot(3)->getWorldPosition();
@@ -71,9 +72,9 @@ TEST_F(HubDeckScreenPeer, ASwappedCardReachesTheSavedHome)
     EXPECT_FALSE(logged("command 500 failed"));
     EXPECT_FALSE(logged("command 513 failed"));
 
-    // The next login's home from the server agrees, and the tab shows it.
-    for (int i = 0; i < 60; ++i)
-        frame();
+    // The next login's home from the server agrees, and the tab shows it
+    // (once the server saved the turn with the swap).
+    ASSERT_TRUE(framesUntil([&] { return m_server->homeTurnsSaved() > saved; }));
     loginAgain();
     ASSERT_NE(home(), nullptr);
     EXPECT_EQ(home()->getSpellDeck()->getSlotOfData(card), 3);
@@ -94,11 +95,13 @@ TEST_F(HubDeckScreenPeer, AnotherDecksTabSelectsItOnTheServer)
     ASSERT_EQ(deck()->tabs().size(), 5u) << "the fixture owns 20 cards or more";
     ASSERT_EQ(home()->getSelectedDeck(), 0);
     f::UINode* tab = deck()->tabs()[2];
+    const int32_t saved = m_server->homeTurnsSaved();
     tab->getListener()->invoke(tab, f::UIFunctorBase::Up, nullptr);
     ASSERT_TRUE(framesUntil([] { return home()->getSelectedDeck() == 2; }));
+    // The server saved the turn with the choice (a slow build's frames
+    // outrun it).
+    ASSERT_TRUE(framesUntil([&] { return m_server->homeTurnsSaved() > saved; }));
     EXPECT_FALSE(logged("command 501 failed"));
-    for (int i = 0; i < 60; ++i)
-        frame();
     loginAgain();
     EXPECT_EQ(home()->getSelectedDeck(), 2);
 }
