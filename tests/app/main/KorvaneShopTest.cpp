@@ -48,10 +48,10 @@ protected:
         // social reminder the player of 59 battles is shown after login is
         // closed by a tap beside it.
         std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
-                                 "17000 mouse down 60 400\n17100 mouse up 60 400\n"
+                                 "17000 mouse down 30 200\n17100 mouse up 30 200\n"
                               << taps;
         kvtest::KorvaneProcess korvane;
-        EXPECT_TRUE(korvane.start({"--width", "1334", "--height", "750", "--script", script, "--screenshot-dir",
+        EXPECT_TRUE(korvane.start({"--width", "667", "--height", "375", "--script", script, "--screenshot-dir",
                                    m_home},
                                   m_home, m_home + "/" + name + ".log"));
         const int exitCode = korvane.wait(std::chrono::minutes(4));
@@ -74,17 +74,17 @@ TEST_F(KorvaneShop, ScriptedPurchasesFromTheShopTab)
     const int32_t gemsBefore = savedGems(server);
     ASSERT_GE(gemsBefore, 0);
 
-    // Game time (the first start's notice is answered by 16 s); a pixel is a
-    // UI unit. The shop's tab, the bought item (the day's sixth), the gold
+    // Game time (the first start's notice is answered by 16 s); at 667 x 375
+    // a pixel is two UI units. The shop's tab, the bought item (the day's sixth), the gold
     // shortcut and the first gold pack (its confirmation, left by the back
     // key), the gem shortcut and the first gem pack (80 gems).
-    const std::string first = run("shop", "18000 mouse down 96 695\n18100 mouse up 96 695\n"
-                                          "20000 mouse down 1055 560\n20100 mouse up 1055 560\n"
-                                          "21000 mouse down 1001 40\n21100 mouse up 1001 40\n"
-                                          "23000 mouse down 625 600\n23100 mouse up 625 600\n"
+    const std::string first = run("shop", "18000 mouse down 48 348\n18100 mouse up 48 348\n"
+                                          "20000 mouse down 528 280\n20100 mouse up 528 280\n"
+                                          "21000 mouse down 500 20\n21100 mouse up 500 20\n"
+                                          "23000 mouse down 312 300\n23100 mouse up 312 300\n"
                                           "25000 key down Escape\n25100 key up Escape\n"
-                                          "27000 mouse down 1236 40\n27100 mouse up 1236 40\n"
-                                          "29000 mouse down 625 560\n29100 mouse up 625 560\n"
+                                          "27000 mouse down 618 20\n27100 mouse up 618 20\n"
+                                          "29000 mouse down 312 280\n29100 mouse up 312 280\n"
                                           "33000 quit\n");
     for (const char* line : {"account 0-1: loaded its save", "shop: Shop Visited", "toast: You bought this today",
                              "shop: confirmation mode 0 id 0", "state: kv::StateMenuShopConfirm (26)"})
@@ -93,8 +93,8 @@ TEST_F(KorvaneShop, ScriptedPurchasesFromTheShopTab)
     EXPECT_EQ(savedGems(server), gemsBefore + 80) << "the store's purchase, validated by the server, is kept";
 
     // A second start: the day's card.
-    const std::string second = run("card", "18000 mouse down 96 695\n18100 mouse up 96 695\n"
-                                           "20000 mouse down 840 333\n20100 mouse up 840 333\n"
+    const std::string second = run("card", "18000 mouse down 48 348\n18100 mouse up 48 348\n"
+                                           "20000 mouse down 420 166\n20100 mouse up 420 166\n"
                                            "22000 quit\n");
     for (const char* line : {"shop: Shop Visited", "shop: confirmation mode 200 id 1",
                              "state: kv::StateMenuShopConfirm (26)"})
