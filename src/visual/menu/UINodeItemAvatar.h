@@ -12,7 +12,8 @@ namespace kv {
 // swallows touches without telling anyone.
 class UINodeItemAvatar : public f::UINode {
 public:
-    static constexpr int32_t TypeId = 14;
+    // 14 is the tooltip's, 15 the chest widget's, 16 the progress road's.
+    static constexpr int32_t TypeId = 17;
 
     // Appended to parent (which owns it); the renderer is started.
     static UINodeItemAvatar* create(f::UINode* parent);
