@@ -10,6 +10,8 @@
 
 #include "support/logic/ClientLogicFixture.h"
 
+#include "menus/MenuTestSupport.h"
+
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIWidgets.h"
@@ -44,12 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        f::StateMachine::unloadAll();
-        anims.clear();
-        f::UINode::processDeferred();
-        f::StateMachine::deleteAllStates();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
+        tearDownMenus(anims);
         clienttest::ClientLogicTest::TearDown();
     }
     void open()
