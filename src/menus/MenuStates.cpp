@@ -10,6 +10,26 @@
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 
+// Tutorial guide.
+
+// Chest scene and chest rewards.
+
+// Clan stream replays.
+
+// Profiles, clan menus and friendly battles.
+
+// Challenges, replays and battle widgets.
+
+// Card information and purchase popups.
+
+// Device link and account binding.
+
+// Progress road and information menus.
+
+// Options, language, news and story.
+
+// Clans and leaderboards.
+
 namespace kv {
 
 const std::vector<int32_t>& menuStateIds()
@@ -18,6 +38,26 @@ const std::vector<int32_t>& menuStateIds()
         StateMain::Id,         StateMenuProfile::Id,          StateWait::Id,
         StateMenuShopConfirm::Id, StateMenuPopupGems::Id,     StateMenuPopupMissingGold::Id,
         StateMenuCardUpgrade::Id, StateMenuPopupReminder::Id, StateMenuCheats::Id,
+
+        // Tutorial guide.
+
+        // Chest scene and chest rewards.
+
+        // Clan stream replays.
+
+        // Profiles, clan menus and friendly battles.
+
+        // Challenges, replays and battle widgets.
+
+        // Card information and purchase popups.
+
+        // Device link and account binding.
+
+        // Progress road and information menus.
+
+        // Options, language, news and story.
+
+        // Clans and leaderboards.
     };
     return ids;
 }
@@ -43,6 +83,27 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPopupReminder();
         case StateMenuCheats::Id:
             return new StateMenuCheats();
+
+        // Tutorial guide.
+
+        // Chest scene and chest rewards.
+
+        // Clan stream replays.
+
+        // Profiles, clan menus and friendly battles.
+
+        // Challenges, replays and battle widgets.
+
+        // Card information and purchase popups.
+
+        // Device link and account binding.
+
+        // Progress road and information menus.
+
+        // Options, language, news and story.
+
+        // Clans and leaderboards.
+
         default:
             return nullptr;
     }

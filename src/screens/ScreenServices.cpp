@@ -182,4 +182,24 @@ void RecordingScreenServices::prepareChestPreview(int32_t kind, int32_t type, in
          std::to_string(arena) + " boost " + std::to_string(boost) + (about.empty() ? "" : " " + about));
 }
 
+// Tutorial guide.
+
+// Chest scene and chest rewards.
+
+// Clan stream replays.
+
+// Profiles, clan menus and friendly battles.
+
+// Challenges, replays and battle widgets.
+
+// Card information and purchase popups.
+
+// Device link and account binding.
+
+// Progress road and information menus.
+
+// Options, language, news and story.
+
+// Clans and leaderboards.
+
 }  // namespace kv

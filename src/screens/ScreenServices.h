@@ -301,6 +301,26 @@ public:
     virtual void setSocialUnseen(int32_t /*count*/) {}
     // Whether the shop confirmation is the top state; its card view filled again.
     virtual bool shopConfirmOnTop() { return false; }
+
+    // Tutorial guide.
+
+    // Chest scene and chest rewards.
+
+    // Clan stream replays.
+
+    // Profiles, clan menus and friendly battles.
+
+    // Challenges, replays and battle widgets.
+
+    // Card information and purchase popups.
+
+    // Device link and account binding.
+
+    // Progress road and information menus.
+
+    // Options, language, news and story.
+
+    // Clans and leaderboards.
 };
 
 ScreenServices& screenServices();
@@ -514,6 +534,26 @@ public:
                              const std::string& about) override;
     bool shopConfirmOnTop() override { return confirmOnTop; }
     void fillCycleCard() override { note("fill cycle card"); }
+
+    // Tutorial guide.
+
+    // Chest scene and chest rewards.
+
+    // Clan stream replays.
+
+    // Profiles, clan menus and friendly battles.
+
+    // Challenges, replays and battle widgets.
+
+    // Card information and purchase popups.
+
+    // Device link and account binding.
+
+    // Progress road and information menus.
+
+    // Options, language, news and story.
+
+    // Clans and leaderboards.
 };
 
 }  // namespace kv

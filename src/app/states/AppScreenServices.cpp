@@ -685,4 +685,24 @@ std::string AppScreenServices::productPrice(const std::string& productId)
 }
 bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId() == kShopConfirmState; }
 
+// Tutorial guide.
+
+// Chest scene and chest rewards.
+
+// Clan stream replays.
+
+// Profiles, clan menus and friendly battles.
+
+// Challenges, replays and battle widgets.
+
+// Card information and purchase popups.
+
+// Device link and account binding.
+
+// Progress road and information menus.
+
+// Options, language, news and story.
+
+// Clans and leaderboards.
+
 }  // namespace kv

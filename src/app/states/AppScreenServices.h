@@ -126,6 +126,26 @@ public:
     std::string productTitle(const std::string& productId) override;
     std::string productPrice(const std::string& productId) override;
     bool shopConfirmOnTop() override;
+
+    // Tutorial guide.
+
+    // Chest scene and chest rewards.
+
+    // Clan stream replays.
+
+    // Profiles, clan menus and friendly battles.
+
+    // Challenges, replays and battle widgets.
+
+    // Card information and purchase popups.
+
+    // Device link and account binding.
+
+    // Progress road and information menus.
+
+    // Options, language, news and story.
+
+    // Clans and leaderboards.
 };
 
 AppScreenServices& appScreenServices();
@@ -145,5 +165,25 @@ struct ShopConfirmRecord {
 const ShopConfirmRecord& preparedShopConfirm();
 // The menu tutorial's hint counter (its bubble opens once it passes 1798).
 int32_t& tutorialHintCounter();
+
+// Tutorial guide.
+
+// Chest scene and chest rewards.
+
+// Clan stream replays.
+
+// Profiles, clan menus and friendly battles.
+
+// Challenges, replays and battle widgets.
+
+// Card information and purchase popups.
+
+// Device link and account binding.
+
+// Progress road and information menus.
+
+// Options, language, news and story.
+
+// Clans and leaderboards.
 
 }  // namespace kv
