@@ -303,6 +303,8 @@ public:
     virtual bool shopConfirmOnTop() { return false; }
 
     // Tutorial guide.
+    // The step the home's tutorial leads to next (the guide's step).
+    virtual int32_t tutorialNextStep() { return 0; }
 
     // Chest scene and chest rewards.
 
@@ -536,6 +538,8 @@ public:
     void fillCycleCard() override { note("fill cycle card"); }
 
     // Tutorial guide.
+    int32_t nextStep = 0;
+    int32_t tutorialNextStep() override { return nextStep; }
 
     // Chest scene and chest rewards.
 

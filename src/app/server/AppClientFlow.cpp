@@ -7,6 +7,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/LogicBattleEvent.h"
+#include "menus/guide/TutorialGuide.h"
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/Session.h"
 #include "protocol/wire/home/VisitHomeMessage.h"
@@ -62,5 +63,7 @@ void AppClientFlow::sendBattleEvent(const LogicBattleEvent& event, bool)
     message->getBattleEvent() = event;
     sendMessageToServer(message);
 }
+
+void AppClientFlow::clearTutorialBubble() { TutorialGuide::clear(); }
 
 }  // namespace kv

@@ -30,7 +30,8 @@ public:
     // The step is remembered in the save file (written at once), so a step
     // the server never confirmed is submitted again after the next login.
     void setTutorialStep(int32_t step) override;
-    void clearTutorialBubble() override {}
+    // A completed step: the menu guide forgets its marks and counters.
+    void clearTutorialBubble() override;
     void requestVisitHome(int32_t high, int32_t low) override;
     void sendBattleEvent(const LogicBattleEvent& event, bool headerFlag) override;
 

@@ -9,6 +9,8 @@
 #include "app/save/LocalSave.h"
 #include "app/server/GameFlowServices.h"
 #include "app/states/StateRegistry.h"
+#include "app/tutorial/HubGuide.h"
+#include "menus/guide/TutorialGuide.h"
 #include "audio/Audio.h"
 #include "audio/AudioDefs.h"
 #include "audio/AudioMusic.h"
@@ -91,7 +93,6 @@ ChestConfirmRequest g_chestConfirm;
 MissingGemsRequest g_missingGems;
 ShopConfirmRecord g_shopConfirm;
 bool g_slotsFullDailyLimit = false;
-int32_t g_hintCounter = 0;
 constexpr int32_t kCardInfoState = 1;
 constexpr int32_t kShopConfirmState = 26;
 constexpr int32_t kFreeChestBoostState = 64;
@@ -99,13 +100,6 @@ constexpr int32_t kSlotsFullState = 65;
 constexpr int32_t kMissingGemsState = 53;
 constexpr int32_t kTutorialBubbleState = 33;
 constexpr int32_t kTrainingSound = 131;
-
-void closeTutorialBubble()
-{
-    if (f::StateMachine::findInStack(kTutorialBubbleState) >= 0) {
-        f::StateMachine::removeFromStack(kTutorialBubbleState, false);
-    }
-}
 
 uint32_t packColour(const float colour[4])
 {
@@ -443,7 +437,6 @@ void AppScreenServices::sendShopOpened()
 
 const ChestConfirmRequest& preparedChestConfirm() { return g_chestConfirm; }
 bool preparedSlotsFullDailyLimit() { return g_slotsFullDailyLimit; }
-int32_t& tutorialHintCounter() { return g_hintCounter; }
 
 void AppScreenServices::refreshChestSlots() { chestManager().refreshSlots(); }
 ClientLogic* AppScreenServices::clientLogic() { return flowServices().clientLogic(); }
@@ -576,26 +569,9 @@ void AppScreenServices::openChestSlotsFull(bool dailyLimit)
     f::StateMachine::requestPush(kSlotsFullState, 1);
 }
 
-bool AppScreenServices::tutorialPlayHook()
-{
-    ClientLogic* logic = flowServices().clientLogic();
-    const LogicGameHome* home = logic != nullptr ? logic->getHome() : nullptr;
-    const LogicTutorialProgress* record = home != nullptr ? home->getTutorialProgress() : nullptr;
-    if (record == nullptr) {
-        return false;
-    }
-    const int32_t next = record->getChosenNextStep();
-    if (next == 6 || next == 13 || next == 23) {
-        logic->completeTutorialStep(0);
-        closeTutorialBubble();
-        return true;
-    }
-    if (next == 40) {
-        closeTutorialBubble();
-    }
-    return false;
-}
-void AppScreenServices::setTutorialHintCounter(int32_t value) { g_hintCounter = value; }
+bool AppScreenServices::tutorialPlayHook() { return hubGuidePlayTapped(tutorialNextStep()); }
+// The play button refused a battle while chests wait: the guide's next hint at once.
+void AppScreenServices::setTutorialHintCounter(int32_t value) { TutorialGuide::setFrames(value); }
 
 void AppScreenServices::setHubTouchOwner(ScreenStateI* owner)
 {
@@ -686,6 +662,13 @@ std::string AppScreenServices::productPrice(const std::string& productId)
 bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId() == kShopConfirmState; }
 
 // Tutorial guide.
+int32_t AppScreenServices::tutorialNextStep()
+{
+    const LogicGameHome* home = appHome();
+    const LogicTutorialProgress* record = home != nullptr ? home->getTutorialProgress() : nullptr;
+    return record != nullptr ? record->getChosenNextStep() : 0;
+}
+void AppScreenServices::runTutorialStep(int32_t step) { runHubGuide(step); }
 
 // Chest scene and chest rewards.
 

@@ -128,6 +128,8 @@ public:
     bool shopConfirmOnTop() override;
 
     // Tutorial guide.
+    void runTutorialStep(int32_t step) override;
+    int32_t tutorialNextStep() override;
 
     // Chest scene and chest rewards.
 
@@ -163,8 +165,6 @@ struct ShopConfirmRecord {
     int32_t id = -1;
 };
 const ShopConfirmRecord& preparedShopConfirm();
-// The menu tutorial's hint counter (its bubble opens once it passes 1798).
-int32_t& tutorialHintCounter();
 
 // Tutorial guide.
 

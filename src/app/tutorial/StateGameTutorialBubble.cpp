@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/fight/FightNodes.h"
+#include "app/tutorial/HubGuide.h"
 #include "app/fight/FightSling.h"
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
@@ -212,6 +213,7 @@ void StateGameTutorialBubble::placeTarget()
     float dx = 0.0f;
     float dy = 0.0f;
     bool centre = false;
+    bool hub = false;
     switch (key) {
         case 1002:
         case 1008: name = "CARD_TAP2"; dy = -70.0f; break;
@@ -236,8 +238,29 @@ void StateGameTutorialBubble::placeTarget()
             m_target[1] = at[1] - (key == 10031 ? 120.0f : 30.0f);
             break;
         }
-        default: break;
+        default: {
+            f::UINode* node = nullptr;
+            hub = hubHintTarget(g_hint.category, g_hint.step, node, m_target);
+            g_hint.target = node;
+            break;
+        }
     }
+    if (!hub) {
+        placeBattleTarget(name, key, dx, dy, centre);
+    }
+    if (m_basePopup != nullptr) {
+        m_basePopup->x = m_target[0] - screen.uiWidth * 0.5f;
+        m_basePopup->y = m_target[1] - screen.uiHeight * 0.5f;
+        // Below the objective panel the pointer points up at it.
+        if (key == 30055) {
+            m_basePopup->rotation += 3.14159265f;
+        }
+    }
+}
+
+void StateGameTutorialBubble::placeBattleTarget(const char* name, int32_t key, float dx, float dy, bool centre)
+{
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
     g_hint.target = name != nullptr ? bubbleBattleNode(name) : nullptr;
     if (name != nullptr && g_hint.target == nullptr) {
         f::reportErrorDetail("tutorial hint target missing", name);
@@ -252,14 +275,6 @@ void StateGameTutorialBubble::placeTarget()
     } else if (name != nullptr || (key != 6026 && key != 13040 && key != 23053 && key != 40063 && key != 10030 &&
                                    key != 1004 && key != 1007 && key != 10031)) {
         m_target[0] = m_target[1] = 100.0f;
-    }
-    if (m_basePopup != nullptr) {
-        m_basePopup->x = m_target[0] - screen.uiWidth * 0.5f;
-        m_basePopup->y = m_target[1] - screen.uiHeight * 0.5f;
-        // Below the objective panel the pointer points up at it.
-        if (key == 30055) {
-            m_basePopup->rotation += 3.14159265f;
-        }
     }
 }
 

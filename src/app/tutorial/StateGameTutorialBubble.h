@@ -102,6 +102,7 @@ public:
 private:
     void loadHint();
     void placeTarget();
+    void placeBattleTarget(const char* name, int32_t key, float dx, float dy, bool centre);
     void setPageText();
     void movePointer();
     bool onTarget(float x, float y) const;

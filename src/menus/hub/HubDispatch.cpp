@@ -74,7 +74,7 @@ void StateMain::runFlagSteps(float dt)
         if (expected != 0 && expected != step) {
             return;
         }
-        services.runTutorialStep(step);
+        services.runTutorialStep(services.tutorialNextStep());
         if (services.nextStepIsBattle()) {
             services.startTutorialBattle();
             f::StateMachine::push(kLoadingStateId, 0);

@@ -428,10 +428,15 @@ void StateMain::selectTab(int32_t tab)
     }
 }
 
+float StateMain::tabScrollPosition(int32_t tab) const
+{
+    return f::g_screenMetrics.uiWidth * 0.5f - static_cast<float>(tab) * m_pageWidth;
+}
+
 void StateMain::targetTab(int32_t tab)
 {
     m_scrollCurrent = m_strip.x;
-    m_scrollTarget = f::g_screenMetrics.uiWidth * 0.5f - static_cast<float>(tab) * m_pageWidth;
+    m_scrollTarget = tabScrollPosition(tab);
 }
 
 void StateMain::endDeckDrag()

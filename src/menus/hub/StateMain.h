@@ -131,6 +131,10 @@ public:
     float lockAlpha() const { return m_lockAlpha; }
     float blurAmount() const { return m_blur; }
     int32_t dragMode() const { return m_dragMode; }
+    // A finger is turning the pages.
+    bool pageDragged() const { return m_touchActive != 0 && m_dragMode == 1; }
+    // Where the strip rests with a tab in view.
+    float tabScrollPosition(int32_t tab) const;
     f::UINode* stripNode() { return &m_strip; }
     f::UINode* lockedNode() { return &m_locked; }
     bool tabLocked(int32_t tab) const;

@@ -186,6 +186,7 @@ TEST_F(HubDispatch, TheTutorialStepsComeFirst)
 {
     services.expectedStep = 12;
     services.step = 11;
+    services.nextStep = 11;
     hubflags::raise(hubflags::AlreadyBound);
     frames(10);
     EXPECT_TRUE(services.calls.empty()) << "the home has not reached the expected step";
