@@ -36,6 +36,7 @@
 #include "visual/resources/UnitResources.h"
 #include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/CameraController.h"
 
 namespace kv {
 
@@ -52,9 +53,11 @@ constexpr int32_t kChestCardStartX = -626524;
 constexpr int32_t kChestCardStartY = -467927;
 constexpr int32_t kChestProbeTime = 5 * 65536;
 constexpr int32_t kChestProbeFloor = -622592;
-
-// The boost glow's pulse, shared by every chest.
-float g_chestBoostPhase = 0.0f;
+// The camera's look point and distance.
+constexpr float kChestLookX = -4.0f;
+constexpr float kChestLookY = -4.0f;
+constexpr float kChestEyeDistance = 22.0f;
+constexpr float kChestTilt = -0.35f;
 
 // Each fault once a process: a scene opened again says nothing new.
 void chestReportOnce(bool& said, const char* what, const std::string& detail)
@@ -148,6 +151,7 @@ bool ChestAnim::setup(GameWorld* world, int32_t chestType, bool boosted, float l
         return false;
     }
     if (boosted) {
+        m_boostPhase = 0.0f;
         m_boost = chestAnimSimpleOf(boost);
         m_boost->setColourScale(1.0f);
     } else if (boost != nullptr) {
@@ -186,6 +190,7 @@ void ChestAnim::dress(int32_t chestType)
             if (i < lists[g]->size()) {
                 const ChestModels::Part& part = (*lists[g])[i];
                 object->drawn.resourceIndex = part.resource;
+                object->drawn.material = part.material;
                 chestSetVisualWord(object, CompVisual::VISUAL_VALUE, chestFloatWord(static_cast<float>(part.material)));
                 chestSetVisualWord(object, CompVisual::VISUAL_FLAGS, CompVisual::FLAG_ACTIVE);
             } else {
@@ -288,8 +293,8 @@ void ChestAnim::update(float dt)
         glow->setColourScale(glow->colourScale() * 0.97f);
     }
     if (m_boost != nullptr) {
-        g_chestBoostPhase += 0.1f;
-        m_boost->setColourScale(0.3f + 0.35f * (std::sin(g_chestBoostPhase) + 1.0f));
+        m_boostPhase += 0.1f;
+        m_boost->setColourScale(0.3f + 0.35f * (std::sin(m_boostPhase) + 1.0f));
     }
 }
 
@@ -349,7 +354,7 @@ bool ChestWorld::running() const { return ownsWorld() && m_anim.ready(); }
 
 void ChestWorld::start(int32_t chestType, int32_t boosted)
 {
-    stop(0);
+    teardown(false);
     setNextBattleMode(2);
     setLocalPlayerIndex(0);
     startBattleWorld(-1, 0, defaultBattleSettings());
@@ -366,6 +371,20 @@ void ChestWorld::start(int32_t chestType, int32_t boosted)
     }
     setBattleViewInsets(0.0f, 0.0f, 0.0f, 0.0f);
     setupBattleCamera(true);
+    // The framing fits a battle field; the scene looks at its chest and
+    // where the rewards land.
+    CameraController& camera = battleCamera();
+    const float look[3] = {kChestLookX, kChestLookY, kChestEyeDistance};
+    for (int k = 0; k < 2; ++k) {
+        camera.eye[k] = camera.targetEye[k] = camera.look[k] = camera.targetLook[k] = look[k];
+    }
+    camera.eye[2] = camera.targetEye[2] = camera.distance = look[2];
+    camera.targetLook[2] = 0.0f;
+    // Tilted down a little more than a battle's view: the lid's top shows.
+    camera.rotation[0] = std::sin(kChestTilt * 0.5f);
+    camera.rotation[1] = camera.rotation[2] = 0.0f;
+    camera.rotation[3] = std::cos(kChestTilt * 0.5f);
+    camera.progress = 2.0f;
     ChestModels::build();
     for (UnitRecord& record : m_units) {
         record = UnitRecord{};
@@ -389,12 +408,17 @@ void ChestWorld::start(int32_t chestType, int32_t boosted)
     for (int32_t type = FirstTokenType; type <= LastTokenType; ++type) {
         UnitResources::load(0, type);
     }
+    // Starting the world stopped the one before, with the models it held.
+    for (int32_t type : m_preloaded) {
+        UnitResources::load(0, type);
+    }
 }
 
 void ChestWorld::preloadUnit(int32_t unitType)
 {
     if (unitType >= 0 && unitType < UnitTypes) {
         UnitResources::load(0, unitType);
+        m_preloaded.push_back(unitType);
     }
 }
 
@@ -442,6 +466,8 @@ void ChestWorld::spawnCard(int32_t unitType)
 {
     Match* match = getBattleMatch();
     const UnitRecord& record = m_units[unitType];
+    // Not preloaded: loaded now rather than shown without a body.
+    UnitResources::load(0, unitType);
     GameObject* unit =
         match->spawnUnit(0, unitType, 0, kChestCardStartX, kChestCardStartY, record.launchX, record.launchY);
     const UnitConfig& config = BattleConfig::getUnit(unitType);
@@ -592,6 +618,12 @@ void ChestWorld::render()
 
 void ChestWorld::stop(int32_t releaseTarget)
 {
+    m_preloaded.clear();
+    teardown(releaseTarget != 0);
+}
+
+void ChestWorld::teardown(bool releaseTarget)
+{
     m_anim.clear();
     m_tokens.clear();
     if (!m_started) {
@@ -602,7 +634,7 @@ void ChestWorld::stop(int32_t releaseTarget)
         stopBattle();
     }
     setWorldLabelModel(-1);
-    ChestModels::release(releaseTarget != 0);
+    ChestModels::release(releaseTarget);
     m_started = false;
 }
 

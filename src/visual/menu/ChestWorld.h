@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "engine/anim/UIAnim.h"
 
@@ -82,6 +83,8 @@ private:
 
     GameObject* m_objects[ObjectCount] = {};
     CompAnimSimple* m_boost = nullptr;
+    // The boost pulse's phase: one scene runs at a time, each from 0.
+    float m_boostPhase = 0.0f;
     UIAnim m_opening;
     UIAnim m_idle;
     bool m_ready = false;
@@ -127,6 +130,8 @@ public:
     // Chest type: the chest model table's row, 0..18. A running scene is
     // stopped first.
     void start(int32_t chestType, int32_t boosted);
+    // A card's models before the scene starts (kept across the start,
+    // which stops the world before).
     void preloadUnit(int32_t unitType);
     void showReward(const ChestReward& reward);
     // Back to 0.9 s: the second squash and jump play again.
@@ -156,10 +161,13 @@ private:
     void refreshTokenLayer(GameObject* token) const;
     void tumbleTokens();
     bool ownsWorld() const;
+    // stop without forgetting the preloaded cards (a start restarts).
+    void teardown(bool releaseTarget);
 
     ChestAnim m_anim;
     UnitRecord m_units[UnitTypes];
     std::set<GameObject*> m_tokens;
+    std::vector<int32_t> m_preloaded;
     bool m_started = false;
     uint32_t m_generation = 0;
 };

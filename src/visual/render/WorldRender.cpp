@@ -245,6 +245,12 @@ void drawToonLayer(const ActiveWorld::ObjectList& list, int32_t entry, const Pas
         if (shader->hasUniform(f::kUniformView)) shader->setMatrix4(f::kUniformView, (f::g_camera.view * world).m);
         if (shader->hasUniform(f::kUniformToon))
             if (f::Texture* material = UnitResources::material(0)) f::GfxCache::bindTexture(material, 2);
+        // A dressed menu chest: its part's material and the plain ramp, as
+        // the chest widget binds them.
+        if (object->drawn.material >= 0) {
+            if (f::Texture* material = UnitResources::material(object->drawn.material)) f::GfxCache::bindTexture(material, 1);
+            if (f::Texture* ramp = UnitResources::toonRamp(0)) f::GfxCache::bindTexture(ramp, 2);
+        }
         shader->setMatrix4(f::kUniformMvp, computeModelViewProjection(world).m);
         f::Matrix4 normal;
         if (shader->hasUniform(f::kUniformModelViewInv) && rm::normalMatrix(world, object->transform.scale, normal))

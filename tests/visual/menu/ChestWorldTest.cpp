@@ -405,3 +405,29 @@ TEST_F(ChestWorldTest, StartStopTwice)
 }
 
 }  // namespace
+
+namespace {
+
+// What the player sees: the chest waiting, the burst of a rare card's
+// reveal, and 37 gold tumbling out (a fixed clock and table).
+TEST_F(ChestWorldTest, TheSceneMatchesItsGoldens)
+{
+    scene.start(5, 0);
+    run(40, 0.0f);
+    EXPECT_TRUE(kvtest::matchesGolden(draw(), "visual/menu/golden/chest_scene_idle.png", {8, 0.01}));
+
+    scene.preloadUnit(17);
+    scene.start(5, 1);
+    run(66, 1.0f);
+    scene.showReward({1, 17, 0, 1});
+    run(14, 1.0f);
+    EXPECT_TRUE(kvtest::matchesGolden(draw(), "visual/menu/golden/chest_scene_reveal.png", {8, 0.01}));
+
+    scene.start(5, 0);
+    run(66, 1.0f);
+    scene.showReward({0, 0, 0, 37});
+    run(24, 1.0f);
+    EXPECT_TRUE(kvtest::matchesGolden(draw(), "visual/menu/golden/chest_scene_gold.png", {8, 0.01}));
+}
+
+}  // namespace
