@@ -37,6 +37,7 @@
 #include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
 #include "visual/world/CameraController.h"
+#include "visual/world/TeamDressing.h"
 
 namespace kv {
 
@@ -371,6 +372,9 @@ void ChestWorld::start(int32_t chestType, int32_t boosted)
     }
     setBattleViewInsets(0.0f, 0.0f, 0.0f, 0.0f);
     setupBattleCamera(true);
+    // The first land's look (its ground and toon ramp), whatever world ran
+    // before: the scene looks the same after the hub's arena or none.
+    loadWorldGraphics(0, 0);
     // The framing fits a battle field; the scene looks at its chest and
     // where the rewards land.
     CameraController& camera = battleCamera();

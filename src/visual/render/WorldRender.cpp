@@ -248,6 +248,9 @@ void drawToonLayer(const ActiveWorld::ObjectList& list, int32_t entry, const Pas
         // A dressed menu chest: its part's material and the plain ramp, as
         // the chest widget binds them.
         if (object->drawn.material >= 0) {
+            // Its own ambient, not the land's team colour.
+            const float ambient[4] = {0.1f, 0.1f, 0.1f, 0.0f};
+            passVec4(shader, f::kUniformColor2, ambient);
             if (f::Texture* material = UnitResources::material(object->drawn.material)) f::GfxCache::bindTexture(material, 1);
             if (f::Texture* ramp = UnitResources::toonRamp(0)) f::GfxCache::bindTexture(ramp, 2);
         }
