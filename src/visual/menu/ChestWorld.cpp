@@ -330,6 +330,15 @@ const ChestWorld::UnitRecord& ChestWorld::unitRecord(int32_t unitType) const
     return unitType >= 0 && unitType < UnitTypes ? m_units[unitType] : kNone;
 }
 
+bool ChestWorld::idleDue(const UnitRecord& record, int32_t age, int32_t draw)
+{
+    if (record.idleSwitch != 0) {
+        return false;
+    }
+    // A range of 0 takes the draw whole.
+    return age == record.idleDelay + (record.idleRange != 0 ? draw % record.idleRange : draw);
+}
+
 int32_t ChestWorld::shownAmount(int32_t amount) { return std::clamp(amount, 0, MostShown); }
 
 ChestWorld::Filter ChestWorld::depthFilter(float depth)
@@ -546,6 +555,14 @@ void ChestWorld::refreshTokenLayer(GameObject* token) const
     }
 }
 
+void ChestWorld::updateTokens()
+{
+    for (GameObject* token : m_tokens) {
+        refreshTokenLayer(token);
+    }
+    tumbleTokens();
+}
+
 void ChestWorld::tumbleTokens()
 {
     for (GameObject* token : m_tokens) {
@@ -588,7 +605,8 @@ void ChestWorld::update(float dt, float speed)
     // The trees place the chest after the step, which recomputes the
     // matrices of the objects it touched.
     m_anim.update(dt * speed);
-    // Tokens the world freed (fallen out, removed) leave the set.
+    // Tokens the world freed (fallen out, removed) leave the set; cards
+    // with idle animations play one when their age meets the record's.
     std::set<GameObject*> alive;
     for (GameObject* object : match->units->units()) {
         const int32_t type = object->unitType;
@@ -596,17 +614,13 @@ void ChestWorld::update(float dt, float speed)
             if (m_tokens.count(object) != 0) {
                 alive.insert(object);
             }
-            refreshTokenLayer(object);
-        } else if (type >= 0 && type < UnitTypes && m_units[type].idleSwitch == 0 && object->unitAnimation != nullptr) {
-            const UnitRecord& record = m_units[type];
-            const int32_t due = record.idleDelay + (record.idleRange != 0 ? std::rand() % record.idleRange : std::rand());
-            if (object->age == due) {
-                static_cast<CompUnitAnimation*>(object->unitAnimation)->playAction(-1);
-            }
+        } else if (type >= 0 && type < UnitTypes && object->unitAnimation != nullptr &&
+                   idleDue(m_units[type], object->age, std::rand())) {
+            static_cast<CompUnitAnimation*>(object->unitAnimation)->playAction(-1);
         }
     }
     m_tokens.swap(alive);
-    tumbleTokens();
+    updateTokens();
     if (ParticleManager* particles = battleParticles()) {
         particles->update(dt);
     }

@@ -150,6 +150,12 @@ public:
     ChestAnim& anim() { return m_anim; }
     const std::set<GameObject*>& tokens() const { return m_tokens; }
     const UnitRecord& unitRecord(int32_t unitType) const;
+    // Whether a card of the record plays an idle animation at this age,
+    // with this frame's draw of the C generator.
+    static bool idleDue(const UnitRecord& record, int32_t age, int32_t draw);
+    // A frame of the tokens: each one's collision layer for its depth, its
+    // drift in depth and its drawn turn (update does it after the step).
+    void updateTokens();
     // The tokens an amount shows: its last two digits, 99 for 100 or more.
     static int32_t shownAmount(int32_t amount);
     // A token's collision filter for its depth: neighbouring layers touch.

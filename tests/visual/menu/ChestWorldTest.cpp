@@ -381,6 +381,41 @@ TEST_F(ChestWorldTest, TheOpeningMovesBodyAndLid)
     }
 }
 
+// Cards play an idle animation when their age meets the record's delay plus
+// the frame's draw within the range; switched-off records never.
+TEST_F(ChestWorldTest, CardsPlayTheirIdleAnimationAtTheirAge)
+{
+    scene.start(1, 0);
+    const struct {
+        int32_t unit, age, draw;
+        bool due;
+    } cases[] = {{0, 120, 12345, true},  {0, 119, 0, false},   {0, 121, 7, false}, {17, 120, 60, true},
+                 {17, 149, 29, true},    {17, 121, 30, false}, {2, 220, 3, true},  {1, 120, 0, false},
+                 {30, -1, 0, false},     {10, -1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.unit << " " << c.age << " " << c.draw);
+        EXPECT_EQ(kv::ChestWorld::idleDue(scene.unitRecord(c.unit), c.age, c.draw), c.due);
+    }
+}
+
+// The clan chest (row 14): its third lid part shows the label target in the
+// world as in the widget; other rows bind nothing of the kind.
+TEST_F(ChestWorldTest, TheClanChestsLabelPartIsBoundInTheWorld)
+{
+    const struct {
+        int32_t row;
+        bool label;
+    } cases[] = {{14, true}, {10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        scene.start(c.row, 0);
+        EXPECT_EQ(kv::worldLabelModel(), c.label ? kv::ChestModels::labelResource() : -1);
+        EXPECT_EQ(scene.anim().object(kv::ChestAnim::Extra1)->shownResourceIndex(),
+                  kv::ChestModels::row(c.row)->lid[2].resource);
+    }
+    ASSERT_GE(kv::ChestModels::labelResource(), 0);
+}
+
 // Started and stopped twice: the runner is free after each stop, a stop
 // keeps the label target and the last one frees it.
 TEST_F(ChestWorldTest, StartStopTwice)
