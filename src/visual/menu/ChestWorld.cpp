@@ -162,22 +162,15 @@ bool ChestAnim::setup(GameWorld* world, int32_t chestType, bool boosted, float l
     chestAnimSimpleOf(m_objects[Glow])->setColourScale(0.0f);
     dress(chestType);
     m_ready = true;
-    buildOpening();
-    UIAnim* lid = m_opening.children.size() > 1 ? m_opening.children[1] : nullptr;
-    if (lid != nullptr) {
-        lid->loopLength = lidLoopLength;
-    }
+    buildOpening(lidLoopLength);
     buildIdle();
     return true;
 }
 
 void ChestAnim::dress(int32_t chestType)
 {
-    ChestModels::Row* row = ChestModels::row(chestType);
-    if (row == nullptr) {
-        ChestModels::build();
-        row = ChestModels::row(std::clamp(chestType, 0, ChestModels::RowCount - 1));
-    }
+    // A type past the table shows its nearest row.
+    ChestModels::Row* row = ChestModels::row(std::clamp(chestType, 0, ChestModels::RowCount - 1));
     if (row == nullptr) {
         return;
     }
@@ -201,7 +194,7 @@ void ChestAnim::dress(int32_t chestType)
     }
 }
 
-void ChestAnim::buildOpening()
+void ChestAnim::buildOpening(float lidLoopLength)
 {
     GameObject* body = m_objects[Body];
     std::copy(body->transform.position, body->transform.position + 3, m_opening.position);
@@ -214,13 +207,7 @@ void ChestAnim::buildOpening()
     m_opening.addTween(new UITweenBasic(0.1f, 0.2f, 1, 0.9f, 1.0f, scaleY));
     m_opening.addTween(new UITweenBasic(1.0f, 1.1f, 2, 1.0f, 0.9f, scaleY));
     m_opening.addTween(new UITweenBasic(1.1f, 1.2f, 1, 0.9f, 1.0f, scaleY));
-    const float origin[3] = {0.0f, 0.0f, 0.0f};
-    UIAnim* bodyNode = m_opening.addChild();
-    bodyNode->init(nullptr, origin, 0, 0, 0.0f);
-    bodyNode->userValue = m_objects[Body];
-    UIAnim* lidNode = m_opening.addChild();
-    lidNode->init(nullptr, origin, 0, 0, OpeningLength);
-    lidNode->userValue = m_objects[Lid];
+    UIAnim* lidNode = addPartNodes(m_opening, lidLoopLength);
     float* turn = &lidNode->rotation[2];
     lidNode->addTween(new UITweenSpring(0.1f, 1.1f, 0.0f, 1.4f, 0.002f, 60.0f, turn));
     lidNode->addTween(new UITweenSpring(1.1f, 5.1f, 0.03f, 1.46f, 0.002f, 60.0f, turn));
@@ -235,13 +222,20 @@ void ChestAnim::buildIdle()
     m_idle.addTween(new UITweenImpulse(0.1f, 0.90000004f, 0.12f, -0.01f, 0.4f, *y, y));
     m_idle.addTween(new UITweenBasic(0.0f, 0.1f, 1, 1.0f, 0.95f, scaleY));
     m_idle.addTween(new UITweenBasic(0.1f, 0.2f, 3, 0.95f, 1.0f, scaleY));
+    addPartNodes(m_idle, 0.0f);
+}
+
+UIAnim* ChestAnim::addPartNodes(UIAnim& root, float lidLoopLength)
+{
+    // Each node carries its scene object; drawAnimNode moves it.
     const float origin[3] = {0.0f, 0.0f, 0.0f};
-    UIAnim* bodyNode = m_idle.addChild();
-    bodyNode->init(nullptr, origin, 0, 0, 0.0f);
-    bodyNode->userValue = m_objects[Body];
-    UIAnim* lidNode = m_idle.addChild();
-    lidNode->init(nullptr, origin, 0, 0, 0.0f);
-    lidNode->userValue = m_objects[Lid];
+    UIAnim* body = root.addChild();
+    body->init(nullptr, origin, 0, 0, 0.0f);
+    body->userValue = m_objects[Body];
+    UIAnim* lid = root.addChild();
+    lid->init(nullptr, origin, 0, 0, lidLoopLength);
+    lid->userValue = m_objects[Lid];
+    return lid;
 }
 
 void ChestAnim::setOpenTime(bool force, float time) { m_opening.setTime(force, time); }

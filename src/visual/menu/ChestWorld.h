@@ -78,8 +78,10 @@ public:
 
 private:
     void dress(int32_t chestType);
-    void buildOpening();
+    void buildOpening(float lidLoopLength);
     void buildIdle();
+    // The body's and the lid's nodes under a root; returns the lid's.
+    UIAnim* addPartNodes(UIAnim& root, float lidLoopLength);
 
     GameObject* m_objects[ObjectCount] = {};
     CompAnimSimple* m_boost = nullptr;

@@ -125,15 +125,16 @@ TEST_F(ChestWorldTest, StartBuildsTheSceneOnTheRunner)
 // switched off; row 0 has one of each and hides three of either group.
 TEST_F(ChestWorldTest, TheChestIsDressedForItsType)
 {
+    // Types past the table take its nearest row.
     const struct {
-        int32_t type;
+        int32_t type, row;
         size_t body, lid;
-    } cases[] = {{2, 3, 4}, {0, 1, 1}, {9, 4, 2}};
+    } cases[] = {{2, 2, 3, 4}, {0, 0, 1, 1}, {9, 9, 4, 2}, {25, 18, 4, 4}, {-3, 0, 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         scene.start(c.type, 0);
         ASSERT_TRUE(scene.running());
-        const kv::ChestModels::Row* row = kv::ChestModels::row(c.type);
+        const kv::ChestModels::Row* row = kv::ChestModels::row(c.row);
         ASSERT_NE(row, nullptr);
         ASSERT_EQ(row->body.size(), c.body);
         ASSERT_EQ(row->lid.size(), c.lid);
