@@ -257,11 +257,18 @@ TEST(ParticleSampleData, IndexEffectsAndGraphicsLoadFromTheDataPack)
                                    {19, "tower_down", 0, 0, 2},
                                    {38, "tower_pieces0", 6, 1},
                                    {39, "tower_pieces1", 6, 1},
-                                   {40, "tower_pieces2", 6, 1}};
-        // The battle's effects are appended up to 40; the indices between
-        // them hold quiet effects so that no index moves.
-        ASSERT_EQ(manager.effectCount(), 41u);
+                                   {40, "tower_pieces2", 6, 1},
+                                   {73, "chest_card0", 0, 0},
+                                   {74, "chest_card1", 0, 0},
+                                   {75, "chest_card2", 0, 0},
+                                   {76, "chest_card3", 0, 0}};
+        // The battle's effects are appended up to 40 and the chest scene's
+        // card bursts at 73-76; the indices between them hold quiet effects
+        // so that no index moves.
+        ASSERT_EQ(manager.effectCount(), 77u);
         EXPECT_TRUE(manager.getEffect(6)->emitters.empty());
+        EXPECT_TRUE(manager.getEffect(41)->emitters.empty());
+        EXPECT_TRUE(manager.getEffect(72)->emitters.empty());
         for (const char* name : {"3D_Gem_00", "3D_Coin_00", "3D_Xp_00", "3D_Trophy_00", "3D_Gear_00", "3D_Spark_00"}) {
             const uint8_t graphic = manager.findEmitterByHash(
                 f::murmurHash2(name, static_cast<int32_t>(std::strlen(name)), f::NAME_HASH_SEED));
