@@ -28,6 +28,7 @@
 #include "screens/deck/ScreenDeck.h"
 #include "screens/social/ScreenSocial.h"
 #include "screens/shop/ScreenShop.h"
+#include "screens/challenges/ScreenChallenges.h"
 
 namespace kv {
 
@@ -56,6 +57,9 @@ ScreenStateI* makeHubScreen(int32_t tab)
     }
     if (tab == ScreenShop::Tab) {
         return new ScreenShop();
+    }
+    if (tab == ScreenChallenges::Tab) {
+        return new ScreenChallenges();
     }
     return new StandInScreen(tab);
 }
