@@ -254,11 +254,11 @@ void openSurvivalEvent(std::vector<uint8_t>& payload, int64_t now)
 }
 
 // A challenge battle's outcome: only a win or a loss of the run, no chest,
-// gold or trophies.
+// gold or trophies. A challenge has no draws: a battle not won is lost.
 void serverSurvivalOutcome(LogicClientAvatar& avatar, int32_t ownCrowns, int32_t opponentCrowns,
                            LogicAddBattleRewardsCommand& rewards)
 {
-    const int32_t result = ownCrowns > opponentCrowns ? 1 : (ownCrowns < opponentCrowns ? -1 : 0);
+    const int32_t result = ownCrowns > opponentCrowns ? 1 : -1;
     rewards.setRewards(result, ownCrowns, false, avatar.getChestArena(), nullptr, 0, 0);
     rewards.setGameMode(kServerSurvivalRewardMode);
 }

@@ -216,7 +216,7 @@ void ScreenChallenges::setTimer(int64_t seconds)
     if (m_timer == nullptr) {
         return;
     }
-    const String text = formatTimeSpan(static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, INT32_MAX)), false);
+    const String text = formatTimeSpan(static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, INT32_MAX)), true);
     mainnodes::setText(m_timer, text.c_str());
     challengesui::invalidate(m_timer);
 }
@@ -411,6 +411,12 @@ void ScreenChallenges::setButtons(int32_t buttonMode)
     for (f::UINode* node : {m_barGlow, m_barBg, m_barHeader}) {
         mainnodes::show(node, parts);
     }
+    // The bar and its count go with their background (not left floating
+    // over the lock).
+    mainnodes::show(m_panel != nullptr ? m_panel->findChild("PROGRESS_NODE", false) : nullptr, parts);
+    if (!parts) {
+        mainnodes::show(m_bar, false);
+    }
 }
 
 void ScreenChallenges::updateChest(int32_t wins)
@@ -505,7 +511,7 @@ void ScreenChallenges::showLosses(int32_t losses)
 
 void ScreenChallenges::showWins(int32_t wins)
 {
-    mainnodes::show(m_bar, wins != 0);
+    mainnodes::show(m_bar, wins != 0 && expLevel() >= UnlockLevel);
     if (wins >= 1 && m_shownWins < wins) {
         m_winStep = wins - 1;
         m_progress = 0.0f;

@@ -182,12 +182,13 @@ TEST_F(ScreenChallengesTest, WaitingAndFinishedPanelsNameTheirTimer)
 
 TEST_F(ScreenChallengesTest, BelowLevelFourTheLockReplacesThePlayParts)
 {
+    setRun(6, 1, now - 600, now + 1200);
     avatar()->setExpLevel(3);
     show();
     EXPECT_TRUE(visible("LOCK"));
     EXPECT_EQ(text("LOCKED_TXT"), "Unlocks at level 4");
     for (const char* name : {"FRAXLE", "CLAIM", "LOSSES", "LOSSES_0", "PROGRESS_BG", "PROGRESS_BGGLOW",
-                             "PROGRESS_HEADER"})
+                             "PROGRESS_HEADER", "PROGRESS_BAR", "PROGRESS_NODE"})
         EXPECT_FALSE(visible(name)) << name;
 
     avatar()->setExpLevel(4);
@@ -196,6 +197,7 @@ TEST_F(ScreenChallengesTest, BelowLevelFourTheLockReplacesThePlayParts)
     EXPECT_TRUE(visible("FRAXLE"));
     EXPECT_FALSE(visible("LOCK"));
     EXPECT_TRUE(visible("LOSSES"));
+    EXPECT_TRUE(visible("PROGRESS_BAR"));
 }
 
 TEST_F(ScreenChallengesTest, TenUnclaimedWinsOfferTheClaimWithASpinningChest)
