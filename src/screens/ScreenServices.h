@@ -307,6 +307,13 @@ public:
     // Chest scene and chest rewards.
 
     // Clan stream replays.
+    // The replay handed over (kv::replayPlayback) plays: the fetched data
+    // is forgotten, the loading state (29) is pushed in its replay mode (2)
+    // and starts the battle once the recording arrives.
+    virtual void startReplayPlayback() {}
+    // True when a replay of these three content versions plays on this
+    // client (the server's versions; always in the offline modes).
+    virtual bool isServerVersion(int32_t /*major*/, int32_t /*build*/, int32_t /*data*/) { return true; }
 
     // Profiles, clan menus and friendly battles.
 
@@ -540,6 +547,9 @@ public:
     // Chest scene and chest rewards.
 
     // Clan stream replays.
+    void startReplayPlayback() override { note("replay playback"); }
+    bool serverVersion = true;
+    bool isServerVersion(int32_t, int32_t, int32_t) override { return serverVersion; }
 
     // Profiles, clan menus and friendly battles.
 

@@ -8,6 +8,7 @@
 #include "app/results/StateGameResults.h"
 #include "app/save/LocalSave.h"
 #include "app/server/GameFlowServices.h"
+#include "app/server/ServerHooks.h"
 #include "app/states/StateRegistry.h"
 #include "audio/Audio.h"
 #include "audio/AudioDefs.h"
@@ -45,6 +46,7 @@
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "screens/ToastQueue.h"
+#include "online/services/ActivityLog.h"
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
@@ -690,6 +692,17 @@ bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId(
 // Chest scene and chest rewards.
 
 // Clan stream replays.
+void AppScreenServices::startReplayPlayback()
+{
+    ReplayDataStore::clear();
+    th::ActivityLog::resetReplayPlayback();
+    StateGameLoading::setMode(2);
+    f::StateMachine::requestPush(StateGameResults::LoadingId, 0);
+}
+bool AppScreenServices::isServerVersion(int32_t major, int32_t build, int32_t data)
+{
+    return ServerHooks::isServerVersion(major, build, data);
+}
 
 // Profiles, clan menus and friendly battles.
 

@@ -132,6 +132,8 @@ public:
     // Chest scene and chest rewards.
 
     // Clan stream replays.
+    void startReplayPlayback() override;
+    bool isServerVersion(int32_t major, int32_t build, int32_t data) override;
 
     // Profiles, clan menus and friendly battles.
 
