@@ -318,6 +318,14 @@ public:
     // Profiles, clan menus and friendly battles.
 
     // Challenges, replays and battle widgets.
+    // The replays tab's: the replay about to play came from the TV list
+    // (source 0 and its entry) or not (-1, -1); the clan popup (7) sharing a
+    // replay (kind 1 own battle: entry halves; 2 TV: replay id halves, extra
+    // id and share value); the save file's newest replay time looked at.
+    virtual void setTvReplayEntry(int32_t /*first*/, int32_t /*second*/) {}
+    virtual void openClanShare(int32_t /*kind*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/) {}
+    virtual uint32_t lastSeenReplayTime() { return 0; }
+    virtual void setLastSeenReplayTime(uint32_t /*seconds*/) {}
 
     // Card information and purchase popups.
 
@@ -554,6 +562,18 @@ public:
     // Profiles, clan menus and friendly battles.
 
     // Challenges, replays and battle widgets.
+    uint32_t replaySeen = 0;
+    void setTvReplayEntry(int32_t first, int32_t second) override
+    {
+        note("tv entry " + std::to_string(first) + " " + std::to_string(second));
+    }
+    void openClanShare(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) override
+    {
+        note("push 7 1 share " + std::to_string(kind) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+             std::to_string(c) + " " + std::to_string(d));
+    }
+    uint32_t lastSeenReplayTime() override { return replaySeen; }
+    void setLastSeenReplayTime(uint32_t seconds) override { replaySeen = seconds; }
 
     // Card information and purchase popups.
 

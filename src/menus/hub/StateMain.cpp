@@ -29,6 +29,7 @@
 #include "screens/social/ScreenSocial.h"
 #include "screens/shop/ScreenShop.h"
 #include "screens/challenges/ScreenChallenges.h"
+#include "screens/replays/ScreenReplays.h"
 
 namespace kv {
 
@@ -60,6 +61,9 @@ ScreenStateI* makeHubScreen(int32_t tab)
     }
     if (tab == ScreenChallenges::Tab) {
         return new ScreenChallenges();
+    }
+    if (tab == ScreenReplays::Tab) {
+        return new ScreenReplays();
     }
     return new StandInScreen(tab);
 }

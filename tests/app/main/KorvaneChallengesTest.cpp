@@ -154,4 +154,13 @@ TEST_F(KorvaneChallenges, BelowLevelFourTheTabIsLocked)
     expectGolden("ch_locked");
 }
 
+// The replays tab reaches the local server's TV: its three recorded
+// battles are listed.
+TEST_F(KorvaneChallenges, TheReplaysTabListsTheServersTv)
+{
+    const Run result = run("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays.txt", {},
+                           {{"tv_list", 2820}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+}
+
 }  // namespace
