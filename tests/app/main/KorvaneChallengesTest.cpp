@@ -154,13 +154,15 @@ TEST_F(KorvaneChallenges, BelowLevelFourTheTabIsLocked)
     expectGolden("ch_locked");
 }
 
-// The replays tab reaches the local server's TV: its three recorded
-// battles are listed.
-TEST_F(KorvaneChallenges, TheReplaysTabListsTheServersTv)
+// The replays tab reaches the local server's TV and battle log: its
+// recorded battles are listed on each tab.
+TEST_F(KorvaneChallenges, TheReplaysTabListsTheServersTvAndBattleLog)
 {
     const Run result = run("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays.txt", {},
-                           {{"tv_list", 2820}});
+                           {{"tv_list", 2820}, {"battle_log", 3060}});
     ASSERT_EQ(result.exitCode, 0) << result.output;
+    expectGolden("tv_list");
+    expectGolden("battle_log");
 }
 
 }  // namespace
