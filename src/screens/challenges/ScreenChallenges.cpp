@@ -14,6 +14,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicSurvivalProgress.h"
 #include "screens/bars/ResourceFlyIn.h"
+#include "screens/ScreenNodes.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICard.h"
 #include "screens/main/MainNodes.h"
@@ -39,35 +40,12 @@ constexpr int32_t kInfoText = 1909;
 constexpr int32_t kEaseLinear = 0;
 constexpr int32_t kEaseBackOut = 17;
 
-std::string textByIndex(int32_t index) { return Localization::getTextByIndex(index).c_str(); }
-
-std::string replacedAll(std::string text, const std::string& key, const std::string& value)
-{
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-        text.replace(at, key.size(), value);
-    }
-    return text;
-}
-
 float ease(int32_t curve, float t, float from, float to) { return easingFunction(curve)(t, from, to, 0.3f); }
-
-LogicGameHome* gameHome()
-{
-    ClientLogic* logic = screenServices().clientLogic();
-    return logic != nullptr ? logic->getHome() : nullptr;
-}
 
 int64_t serverNow()
 {
     ClientLogic* logic = screenServices().clientLogic();
     return logic != nullptr ? logic->getServerSeconds() : 0;
-}
-
-void setFrame(f::UINode* node, int32_t frame)
-{
-    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
-        sprite->frame = frame;
-    }
 }
 
 void invalidate(f::UINode* node)
@@ -81,15 +59,6 @@ float textWidth(const f::UINode* node)
 {
     const auto* label = dynamic_cast<const f::UINodeItemText*>(node);
     return label != nullptr ? label->getTextWidth() : 0.0f;
-}
-
-template <class Owner>
-void attach(f::UINode* node, Owner* owner, void (Owner::*method)(f::UINode*, int32_t, void*))
-{
-    if (node != nullptr) {
-        node->flags |= f::UINode::Touchable;
-        node->setListener(new f::UIFunctor<Owner>(owner, method));
-    }
 }
 
 }  // namespace challengesui
@@ -124,7 +93,7 @@ std::string ScreenChallenges::modeName(const LogicSurvivalModeData& mode)
     // A name made for a card keeps its "%s" when the mode has no card.
     for (int32_t unit : mode.m_deck) {
         if (unit != -1) {
-            return challengesui::replacedAll(name, "%s", screenServices().cardName(unit));
+            return screennodes::replacedAll(name, "%s", screenServices().cardName(unit));
         }
     }
     return name;
@@ -132,7 +101,7 @@ std::string ScreenChallenges::modeName(const LogicSurvivalModeData& mode)
 
 const LogicSurvivalProgress* ScreenChallenges::run() const
 {
-    LogicGameHome* home = challengesui::gameHome();
+    LogicGameHome* home = screennodes::gameHome();
     return home != nullptr ? home->getSurvivalProgress() : nullptr;
 }
 
@@ -144,7 +113,7 @@ const LogicSurvivalModeData* ScreenChallenges::mode() const
 
 int32_t ScreenChallenges::expLevel() const
 {
-    LogicGameHome* home = challengesui::gameHome();
+    LogicGameHome* home = screennodes::gameHome();
     const LogicClientAvatar* avatar = home != nullptr ? home->getAvatar() : nullptr;
     return avatar != nullptr ? avatar->getExpLevel() : 0;
 }
@@ -295,10 +264,10 @@ void ScreenChallenges::build()
         if (view == Finished) {
             mainnodes::setText(name, modeName(*data));
             if (data->m_event >= 0) {
-                challengesui::setFrame(picture, eventPictureFrame(data->m_event));
+                screennodes::setFrame(picture, eventPictureFrame(data->m_event));
             }
         }
-        mainnodes::setText(mainnodes::find(wait, "TIMER_HEADER"), challengesui::textByIndex(view == Finished ? challengesui::kFinishedText : challengesui::kWaitText));
+        mainnodes::setText(mainnodes::find(wait, "TIMER_HEADER"), screennodes::textByIndex(view == Finished ? challengesui::kFinishedText : challengesui::kWaitText));
         m_timer = m_content->findChild("TIMER", false);
         return;
     }
@@ -319,10 +288,10 @@ void ScreenChallenges::build()
     updateChest(run()->getWins());
     f::UINode* event = mainnodes::find(m_panel, "EVENT");
     if (data->m_event >= 0) {
-        challengesui::setFrame(mainnodes::find(event, "PIC"), eventPictureFrame(data->m_event));
+        screennodes::setFrame(mainnodes::find(event, "PIC"), eventPictureFrame(data->m_event));
     }
     mainnodes::setText(mainnodes::find(m_panel, "DESC"), Localization::getText(data->m_description.c_str()));
-    challengesui::attach(mainnodes::find(m_panel, "INFO"), this, &ScreenChallenges::onInfo);
+    screennodes::attach(mainnodes::find(m_panel, "INFO"), this, &ScreenChallenges::onInfo);
     m_losses = mainnodes::find(m_panel, "LOSSES");
     for (int32_t i = 0; i < MaxLosses; ++i) {
         const std::string slot = "LOSSES_" + std::to_string(i);
@@ -341,12 +310,12 @@ void ScreenChallenges::build()
     m_barGlow = mainnodes::find(m_panel, "PROGRESS_BGGLOW");
     m_barHeader = mainnodes::find(m_panel, "PROGRESS_HEADER");
     m_play = mainnodes::find(m_panel, "FRAXLE");
-    challengesui::attach(m_play, this, &ScreenChallenges::onPlay);
+    screennodes::attach(m_play, this, &ScreenChallenges::onPlay);
     m_lock = mainnodes::find(m_panel, "LOCK");
     m_lockText = mainnodes::find(m_panel, "LOCKED_TXT");
-    mainnodes::setText(m_lockText, challengesui::replacedAll(challengesui::textByIndex(challengesui::kLockText), "{0}", std::to_string(UnlockLevel)));
+    mainnodes::setText(m_lockText, screennodes::replacedAll(screennodes::textByIndex(challengesui::kLockText), "{0}", std::to_string(UnlockLevel)));
     m_claim = mainnodes::find(m_panel, "CLAIM");
-    challengesui::attach(m_claim, this, &ScreenChallenges::onClaim);
+    screennodes::attach(m_claim, this, &ScreenChallenges::onClaim);
     setButtons(expLevel() < UnlockLevel ? Locked : Play);
 
     for (int32_t k = 0; k <= LogicSurvivalModeData::DECK_SIZE; ++k) {
@@ -367,7 +336,7 @@ void ScreenChallenges::build()
             if (card == nullptr) {
                 continue;
             }
-            challengesui::setFrame(card, UICard::rarityFrame(UICard::unitRarity(cards[i])));
+            screennodes::setFrame(card, UICard::rarityFrame(UICard::unitRarity(cards[i])));
             if (f::UINode* icon = card->findChild("ICON", false)) {
                 UICard::setCardPicture(icon, cards[i]);
             }
@@ -428,7 +397,7 @@ void ScreenChallenges::updateChest(int32_t wins)
     }
     if (m_chest == nullptr) {
         m_chest = UINodeItemChest::create(egg, ChestVariant, data->m_rewardChest, 0, 0.0f);
-        challengesui::attach(egg, this, &ScreenChallenges::onClaim);
+        screennodes::attach(egg, this, &ScreenChallenges::onClaim);
     } else {
         m_chest->setChestType(data->m_rewardChest);
     }
@@ -449,7 +418,7 @@ void ScreenChallenges::refresh()
     const bool full = (m_view == Running || m_view == Finished) && wins == MaxWins;
     mainnodes::show(m_leader0, !full);
     mainnodes::show(m_leader1, full);
-    mainnodes::setText(m_tipText, challengesui::textByIndex(full ? challengesui::kClaimTipText : challengesui::kTipText));
+    mainnodes::setText(m_tipText, screennodes::textByIndex(full ? challengesui::kClaimTipText : challengesui::kTipText));
     if (m_tipBase != nullptr) {
         const float textW = challengesui::textWidth(m_tipText);
         const float textH = m_tipText != nullptr ? m_tipText->h : 0.0f;
@@ -615,7 +584,7 @@ void ScreenChallenges::onClaim(f::UINode*, int32_t event, void*)
     if (data == nullptr) {
         return;
     }
-    services.prepareChestPreview(10, data->m_rewardChest, 9, 0, challengesui::textByIndex(challengesui::kChestText));
+    services.prepareChestPreview(10, data->m_rewardChest, 9, 0, screennodes::textByIndex(challengesui::kChestText));
     services.pushState(ShopConfirmState, 1);
 }
 
@@ -626,7 +595,7 @@ void ScreenChallenges::onInfo(f::UINode*, int32_t event, void*)
     }
     TooltipRequest tip;
     tip.at = m_panel;
-    tip.text = challengesui::textByIndex(challengesui::kInfoText);
+    tip.text = screennodes::textByIndex(challengesui::kInfoText);
     tip.side = 2;
     tip.offset[0] = 20.0f;
     tip.offset[1] = -260.0f;

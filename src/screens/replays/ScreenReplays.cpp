@@ -13,6 +13,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "online/services/ReplayPlayback.h"
+#include "screens/ScreenNodes.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICard.h"
 #include "screens/bars/NavBarMain.h"
@@ -44,37 +45,14 @@ struct SeenRequest {
 };
 SeenRequest g_seen;
 
-std::string textByIndex(int32_t index) { return Localization::getTextByIndex(index).c_str(); }
-
-std::string replacedAll(std::string text, const std::string& key, const std::string& value)
-{
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-        text.replace(at, key.size(), value);
-    }
-    return text;
-}
-
-LogicGameHome* gameHome()
-{
-    ClientLogic* logic = screenServices().clientLogic();
-    return logic != nullptr ? logic->getHome() : nullptr;
-}
-
 void toast(int32_t textIndex)
 {
     ToastRequest request;
     request.style = 1;
-    request.text = textByIndex(textIndex);
+    request.text = screennodes::textByIndex(textIndex);
     request.seconds = 2.0f;
     request.fade = 0.3f;
     screenServices().showToast(request);
-}
-
-void setFrame(f::UINode* node, int32_t frame)
-{
-    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
-        sprite->frame = frame;
-    }
 }
 
 void setGrid(f::UINode* node, const char* grid)
@@ -82,15 +60,6 @@ void setGrid(f::UINode* node, const char* grid)
     auto* nine = dynamic_cast<f::UINodeItem9Grid*>(node);
     if (f::Ui::Grid9Def* def = nine != nullptr ? f::Ui::findGrid9(grid) : nullptr) {
         nine->grid = def;
-    }
-}
-
-template <class Owner>
-void attach(f::UINode* node, Owner* owner, void (Owner::*method)(f::UINode*, int32_t, void*))
-{
-    if (node != nullptr) {
-        node->flags |= f::UINode::Touchable;
-        node->setListener(new f::UIFunctor<Owner>(owner, method));
     }
 }
 
@@ -103,11 +72,11 @@ void fillCard(f::UINode* card, int32_t unit)
     }
     f::UINode* picture = card->getChildren().empty() ? nullptr : card->getChildren().front();
     if (unit >= 0 && unit < UICard::CardFrameCount) {
-        setFrame(picture, UICard::cardFrame(unit));
-        setFrame(card, UICard::rarityFrame(UICard::unitRarity(unit)));
+        screennodes::setFrame(picture, UICard::cardFrame(unit));
+        screennodes::setFrame(card, UICard::rarityFrame(UICard::unitRarity(unit)));
     } else {
-        setFrame(picture, kEmptyCardFrame);
-        setFrame(card, UICard::rarityFrame(0));
+        screennodes::setFrame(picture, kEmptyCardFrame);
+        screennodes::setFrame(card, UICard::rarityFrame(0));
     }
 }
 
@@ -115,7 +84,7 @@ void fillPlayer(f::UINode* panel, const th::ActivityLog::BattleReplay::Player& p
 {
     mainnodes::setText(mainnodes::find(panel, "NAME"), player.name);
     mainnodes::setText(mainnodes::find(panel, "TRIBE"),
-                       player.clanName.empty() ? textByIndex(kNoClanText) : player.clanName);
+                       player.clanName.empty() ? screennodes::textByIndex(kNoClanText) : player.clanName);
     if (f::UINode* level = panel != nullptr ? panel->findChild("LEVEL", false) : nullptr) {
         mainnodes::show(level, !tournament);
         mainnodes::setText(level, std::to_string(player.expLevel));
@@ -241,8 +210,8 @@ void ScreenReplays::loadIntoParent(f::UINode* page, float)
     m_header = mainnodes::find(page, "HEADER_BG");
     m_tvButton = mainnodes::find(page, "BUT_TUBE_GLOBAL");
     m_logButton = mainnodes::find(page, "BUT_BATTLELOG");
-    replaysui::attach(m_tvButton, this, &ScreenReplays::onTvTab);
-    replaysui::attach(m_logButton, this, &ScreenReplays::onLogTab);
+    screennodes::attach(m_tvButton, this, &ScreenReplays::onTvTab);
+    screennodes::attach(m_logButton, this, &ScreenReplays::onLogTab);
     m_highAnchor = mainnodes::find(page, "HIGHL_REPLAY");
 
     // The highlight: a second copy of the row in the page, at its anchor.
@@ -274,7 +243,7 @@ void ScreenReplays::loadIntoParent(f::UINode* page, float)
     mainnodes::show(mainnodes::find(m_highItem, "SPARKS"), true);
     mainnodes::show(mainnodes::find(m_highItem, "CARD_ICON"), false);
     for (int32_t i = 0; i < 6; ++i) {
-        replaysui::attach(mainnodes::find(m_highItem, replaysui::kButtons[i]), this, &ScreenReplays::onHighlightButton);
+        screennodes::attach(mainnodes::find(m_highItem, replaysui::kButtons[i]), this, &ScreenReplays::onHighlightButton);
     }
     switchTab(Tv);
     replaysui::setGrid(m_item, "BgPopup:07");
@@ -297,7 +266,7 @@ void ScreenReplays::attachList()
 
 void ScreenReplays::setEmptyText()
 {
-    mainnodes::setText(m_empty, replaysui::textByIndex(m_tab == Tv ? replaysui::kTvEmptyText : replaysui::kLogEmptyText));
+    mainnodes::setText(m_empty, screennodes::textByIndex(m_tab == Tv ? replaysui::kTvEmptyText : replaysui::kLogEmptyText));
     mainnodes::show(m_empty, !loadingShown() && currentList().empty());
 }
 
@@ -552,7 +521,7 @@ void ScreenReplays::share(const th::ActivityLog::BattleReplay& record)
 void ScreenReplays::fillRow(f::UINode* item, int32_t kind, int32_t index)
 {
     const auto& records = th::ActivityLog::list(kind == LogRow ? 0 : 1);
-    LogicGameHome* home = replaysui::gameHome();
+    LogicGameHome* home = screennodes::gameHome();
     if (item == nullptr || index < 0 || index >= static_cast<int32_t>(records.size()) || kind > 3 || home == nullptr) {
         return;
     }
@@ -582,12 +551,12 @@ void ScreenReplays::fillRow(f::UINode* item, int32_t kind, int32_t index)
     mainnodes::show(node("NEW"), fresh);
     mainnodes::show(node("TOURNAMENT"), record.tournament != 0);
     if (view.views >= 0) {
-        mainnodes::setText(node("VIEWS"), replaysui::replacedAll(replaysui::textByIndex(replaysui::kViewsText), "<num>",
+        mainnodes::setText(node("VIEWS"), screennodes::replacedAll(screennodes::textByIndex(replaysui::kViewsText), "<num>",
                                                                  std::to_string(view.views + (seen ? 1 : 0))));
         mainnodes::show(node("VIEWS"), true);
     }
     if (view.shares >= 0) {
-        mainnodes::setText(node("SHARES"), replaysui::replacedAll(replaysui::textByIndex(replaysui::kSharesText),
+        mainnodes::setText(node("SHARES"), screennodes::replacedAll(screennodes::textByIndex(replaysui::kSharesText),
                                                                   "<num>", std::to_string(view.shares)));
         mainnodes::show(node("SHARES"), true);
     }
@@ -674,7 +643,7 @@ void ScreenReplays::battleReplayReceived(int32_t listKind, const th::ActivityLog
         badges.replaysCount = 0;
         return;
     }
-    LogicGameHome* home = replaysui::gameHome();
+    LogicGameHome* home = screennodes::gameHome();
     const uint32_t time = static_cast<uint32_t>(record.timeStamp);
     if (time - replaysui::kNewSlack > services.lastSeenReplayTime() &&
         (home == nullptr || !home->hasSeenReplay(viewOf(record).tvEntry))) {

@@ -33,17 +33,8 @@ constexpr int64_t kWallClock = 1700000000;
 
 class ScreenChallengesTest : public clienttest::ClientLogicTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        uitest::openMenuPacks();
-        f::Ui::initDefs();
-        f::Ui::loadDefs("/ui/uiDefs.txt", nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        f::Ui::freeDefs();
-        uitest::closeMenuPacks();
-    }
+    static void SetUpTestSuite() { uitest::openMenuPacksWithDefs(); }
+    static void TearDownTestSuite() { uitest::closeMenuPacksWithDefs(); }
     void SetUp() override
     {
         clienttest::ClientLogicTest::SetUp();

@@ -30,17 +30,8 @@ int32_t fixedNow() { return kNow; }
 
 class ScreenReplaysTest : public clienttest::ClientLogicTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        uitest::openMenuPacks();
-        f::Ui::initDefs();
-        f::Ui::loadDefs("/ui/uiDefs.txt", nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        f::Ui::freeDefs();
-        uitest::closeMenuPacks();
-    }
+    static void SetUpTestSuite() { uitest::openMenuPacksWithDefs(); }
+    static void TearDownTestSuite() { uitest::closeMenuPacksWithDefs(); }
     void SetUp() override
     {
         clienttest::ClientLogicTest::SetUp();
