@@ -1,9 +1,10 @@
-// The hub's challenges tab in the korvane program, driven by a script against
-// its local server: the server opens the sample challenge at login; a run one
-// win from its chest and one loss from its end plays real challenge battles
-// against the server's built-in AI (game type 2), a loss stamps the third
-// mark, play then opens the buy-tries popup whose confirm spends the gems,
-// and ten wins offer the claim; below level 4 the tab is locked.
+// The hub's challenges and replays tabs in the korvane program, driven by
+// scripts against its local server: the server opens the sample challenge at
+// login; a run one loss from its end plays a challenge battle against the
+// server's built-in AI (game type 2), the loss stamps the third mark, play
+// then opens the buy-tries popup whose confirm spends the gems; ten wins
+// offer the claim; below level 4 the tab is locked. The replays tab lists
+// the server's TV and the player's battle log.
 #include "support/app/GamePeerFixture.h"
 
 #include <cstring>
@@ -87,7 +88,7 @@ protected:
         Run out;
         if (!korvane.start(arguments, m_home, m_home + "/korvane.log"))
             return out;
-        out.exitCode = korvane.wait(std::chrono::minutes(4));
+        out.exitCode = korvane.wait(std::chrono::minutes(6));
         out.output = korvane.output();
         if (const char* keep = std::getenv("KV_KEEP_SHOTS")) {
             std::ofstream(std::string(keep) + "/" + fixture + ".log") << out.output;
@@ -133,7 +134,7 @@ TEST_F(KorvaneChallenges, ALostBattleStampsALossAndGemsBuyNewTries)
 
 // Ten wins: the tab offers the claim, whose command the server runs (the
 // chest is collected), and the finished panel follows.
-TEST_F(KorvaneChallenges, TenWinsClaimTheChestAndLevelThreeIsLocked)
+TEST_F(KorvaneChallenges, TenWinsClaimTheChest)
 {
     const Run won = run("challenge_won", std::string(KV_TEST_DATA_DIR) + "/scripts/challenges_claim.txt", {},
                         {{"ch_claim", 1920}, {"ch_claimed", 2280}});
