@@ -19,6 +19,7 @@
 // Profiles, clan menus and friendly battles.
 
 // Challenges, replays and battle widgets.
+#include "menus/challenge/StateMenuPopupBuyChallengeTries.h"
 
 // Card information and purchase popups.
 
@@ -48,6 +49,7 @@ const std::vector<int32_t>& menuStateIds()
         // Profiles, clan menus and friendly battles.
 
         // Challenges, replays and battle widgets.
+        StateMenuPopupBuyChallengeTries::Id,
 
         // Card information and purchase popups.
 
@@ -93,6 +95,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Profiles, clan menus and friendly battles.
 
         // Challenges, replays and battle widgets.
+        case StateMenuPopupBuyChallengeTries::Id:
+            return new StateMenuPopupBuyChallengeTries();
 
         // Card information and purchase popups.
 

@@ -309,10 +309,25 @@ public:
     // Chest scene and chest rewards.
 
     // Clan stream replays.
+    // The replay handed over (kv::replayPlayback) plays: the fetched data
+    // is forgotten, the loading state (29) is pushed in its replay mode (2)
+    // and starts the battle once the recording arrives.
+    virtual void startReplayPlayback() {}
+    // True when a replay of these three content versions plays on this
+    // client (the server's versions; always in the offline modes).
+    virtual bool isServerVersion(int32_t /*major*/, int32_t /*build*/, int32_t /*data*/) { return true; }
 
     // Profiles, clan menus and friendly battles.
 
     // Challenges, replays and battle widgets.
+    // The replays tab's: the replay about to play came from the TV list
+    // (source 0 and its entry) or not (-1, -1); the clan popup (7) sharing a
+    // replay (kind 1 own battle: entry halves; 2 TV: replay id halves, extra
+    // id and share value); the save file's newest replay time looked at.
+    virtual void setTvReplayEntry(int32_t /*first*/, int32_t /*second*/) {}
+    virtual void openClanShare(int32_t /*kind*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/) {}
+    virtual uint32_t lastSeenReplayTime() { return 0; }
+    virtual void setLastSeenReplayTime(uint32_t /*seconds*/) {}
 
     // Card information and purchase popups.
 
@@ -544,10 +559,25 @@ public:
     // Chest scene and chest rewards.
 
     // Clan stream replays.
+    void startReplayPlayback() override { note("replay playback"); }
+    bool serverVersion = true;
+    bool isServerVersion(int32_t, int32_t, int32_t) override { return serverVersion; }
 
     // Profiles, clan menus and friendly battles.
 
     // Challenges, replays and battle widgets.
+    uint32_t replaySeen = 0;
+    void setTvReplayEntry(int32_t first, int32_t second) override
+    {
+        note("tv entry " + std::to_string(first) + " " + std::to_string(second));
+    }
+    void openClanShare(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) override
+    {
+        note("push 7 1 share " + std::to_string(kind) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+             std::to_string(c) + " " + std::to_string(d));
+    }
+    uint32_t lastSeenReplayTime() override { return replaySeen; }
+    void setLastSeenReplayTime(uint32_t seconds) override { replaySeen = seconds; }
 
     // Card information and purchase popups.
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/flow/FlowServices.h"
+#include "app/flow/StateGameLoading.h"
 #include "app/flow/StateGameMatchMake.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
@@ -201,7 +202,14 @@ void AppOnline::registerReceivers()
     Online::setAppHooks(&m_parts->webHooks);
     registerAllianceCallbacks();
     th::Alliance::setListener(&m_parts->clanGlue);
-    th::ActivityLog::registerReplayPlayback();
+    // A fetched recording waits for the loading state's replay start; a
+    // failed fetch sends the player home.
+    th::ActivityLog::registerReplayPlayback(
+        [](const std::vector<uint8_t>& recording) { ReplayDataStore::take(recording); },
+        [] {
+            if (StateGameLoading::mode() == 2)
+                StateGameLoading::failReplay();
+        });
     th::ActivityLog::registerReplayListReceivers();
     th::Avatar::setCallbacks(onAppAvatarData, onAvatarDirect);
     registerSocialCallbacks();

@@ -182,14 +182,29 @@ int32_t GameFlowServices::tutorialBattleCount() { return LogicTutorialProgress::
 
 void GameFlowServices::startReplayBattle(const std::vector<uint8_t>& data)
 {
-    // Only the battle bytes reach the flow: the replay's players come with
-    // the replay service's record, and without them the start refuses the
-    // replay with its toast.
-    ReplayRecord replay;
-    replay.battleData = data;
+    // The players come from the hand-over of the screen that started the
+    // replay; without them the start refuses the replay with its toast.
+    ReplayRecord replay = replayRecordOf(replayPlayback(), data);
     const LogicClientAvatar* avatar = avatarOf(clientLogic());
     const LogicLong* id = avatar != nullptr ? avatar->getAccountId() : nullptr;
     kv::startReplayBattle(replay, id != nullptr ? id->toInt64() : 0);
+}
+
+ReplayRecord replayRecordOf(const ReplayPlayback& playback, const std::vector<uint8_t>& data)
+{
+    ReplayRecord replay;
+    replay.battleData = data;
+    for (int32_t i = 0; i < playback.playerCount && i < ReplayPlayback::MAX_PLAYERS; ++i) {
+        const ReplayPlayerInfo& info = playback.players[i];
+        ReplayPlayer player;
+        player.accountId = info.accountId;
+        player.level = info.level;
+        player.name = info.name;
+        player.clanName = info.clanName;
+        player.extra = info.trophies;
+        replay.players.push_back(player);
+    }
+    return replay;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "app/flow/FlowServices.h"
 #include "battle/match/MatchSettings.h"
+#include "online/services/ReplayPlayback.h"
+#include "visual/world/BattleStarts.h"
 
 namespace kv {
 
@@ -40,5 +42,9 @@ public:
 // the main screen's training button asks; the next training start takes
 // them (without, the first side and the default options).
 void setNextTraining(int32_t localPlayer, const MatchSettings& options);
+
+// The battle start's replay: the handed-over players (at most the count)
+// with the fetched recording.
+ReplayRecord replayRecordOf(const ReplayPlayback& playback, const std::vector<uint8_t>& data);
 
 }  // namespace kv

@@ -6,8 +6,10 @@
 #include "app/flow/StateGameMatchMake.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/results/StateGameResults.h"
+#include "app/results/TvReplaySeen.h"
 #include "app/save/LocalSave.h"
 #include "app/server/GameFlowServices.h"
+#include "app/server/ServerHooks.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/HubGuide.h"
 #include "menus/guide/TutorialGuide.h"
@@ -47,6 +49,7 @@
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "screens/ToastQueue.h"
+#include "online/services/ActivityLog.h"
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
@@ -673,10 +676,35 @@ void AppScreenServices::runTutorialStep(int32_t step) { runHubGuide(step); }
 // Chest scene and chest rewards.
 
 // Clan stream replays.
+void AppScreenServices::startReplayPlayback()
+{
+    ReplayDataStore::clear();
+    th::ActivityLog::resetReplayPlayback();
+    StateGameLoading::setMode(2);
+    f::StateMachine::requestPush(StateGameResults::LoadingId, 0);
+}
+bool AppScreenServices::isServerVersion(int32_t major, int32_t build, int32_t data)
+{
+    return ServerHooks::isServerVersion(major, build, data);
+}
 
 // Profiles, clan menus and friendly battles.
 
 // Challenges, replays and battle widgets.
+void AppScreenServices::setTvReplayEntry(int32_t first, int32_t second) { kv::setTvReplayEntry(first, second); }
+// The clan popup is not built yet: the request is printed and the state id
+// pushed (its stand-in).
+void AppScreenServices::openClanShare(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    std::printf("replays: share kind %d %d %d %d %d\n", kind, a, b, c, d);
+    std::fflush(stdout);
+    f::StateMachine::requestPush(7, 1);
+}
+uint32_t AppScreenServices::lastSeenReplayTime() { return static_cast<uint32_t>(localData().replaysNewestTime); }
+void AppScreenServices::setLastSeenReplayTime(uint32_t seconds)
+{
+    localData().replaysNewestTime = static_cast<int32_t>(seconds);
+}
 
 // Card information and purchase popups.
 

@@ -134,10 +134,16 @@ public:
     // Chest scene and chest rewards.
 
     // Clan stream replays.
+    void startReplayPlayback() override;
+    bool isServerVersion(int32_t major, int32_t build, int32_t data) override;
 
     // Profiles, clan menus and friendly battles.
 
     // Challenges, replays and battle widgets.
+    void setTvReplayEntry(int32_t first, int32_t second) override;
+    void openClanShare(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) override;
+    uint32_t lastSeenReplayTime() override;
+    void setLastSeenReplayTime(uint32_t seconds) override;
 
     // Card information and purchase popups.
 

@@ -3,10 +3,12 @@
 #include "app/fight/StateProtoFootball.h"
 #include "app/flow/FlowStates.h"
 #include "app/results/StateGameResults.h"
+#include "app/results/TvReplaySeen.h"
 #include "app/states/AppScreenServices.h"
 #include "app/states/StateRegistry.h"
 #include "menus/MenuStates.h"
 #include "screens/WidgetGallery.h"
+#include "screens/replays/ScreenReplays.h"
 
 namespace kv {
 
@@ -25,6 +27,8 @@ void installAppStates()
     setStateFactory(StateWidgetGallery::Id, [](int32_t, const char*) -> f::StateI* { return new StateWidgetGallery(); });
 #endif
     setScreenServices(&appScreenServices());
+    // A watched TV replay's results ask the replays tab for the seen command.
+    setTvReplaySeenSink(&ScreenReplays::requestTvReplaySeen);
 }
 
 }  // namespace kv

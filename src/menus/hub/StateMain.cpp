@@ -28,6 +28,8 @@
 #include "screens/deck/ScreenDeck.h"
 #include "screens/social/ScreenSocial.h"
 #include "screens/shop/ScreenShop.h"
+#include "screens/challenges/ScreenChallenges.h"
+#include "screens/replays/ScreenReplays.h"
 
 namespace kv {
 
@@ -56,6 +58,12 @@ ScreenStateI* makeHubScreen(int32_t tab)
     }
     if (tab == ScreenShop::Tab) {
         return new ScreenShop();
+    }
+    if (tab == ScreenChallenges::Tab) {
+        return new ScreenChallenges();
+    }
+    if (tab == ScreenReplays::Tab) {
+        return new ScreenReplays();
     }
     return new StandInScreen(tab);
 }

@@ -103,7 +103,9 @@ void readReplayPlayer(BattleReplay& record, int32_t index, const LogicBattleLogP
     entry.scoreBefore = player.getScore() - player.getScoreP();
 }
 
-void readReplayBattleLog(BattleReplay& record, const char* json)
+} // namespace
+
+void readBattleLog(BattleReplay& record, const char* json)
 {
     if (json == nullptr)
         return;
@@ -122,6 +124,8 @@ void readReplayBattleLog(BattleReplay& record, const char* json)
         readReplayPlayer(record, index, *battleLog.getPlayer(index));
 }
 
+namespace {
+
 BattleReplay makeBattleReplay(const ReplayHeaderRecord& header, const ReplayDataRecord& data)
 {
     BattleReplay record;
@@ -139,7 +143,7 @@ BattleReplay makeBattleReplay(const ReplayHeaderRecord& header, const ReplayData
     record.valueJ = data.valueJ;
     record.valueF = data.valueF;
     record.valueG = data.valueG;
-    readReplayBattleLog(record, data.battleLog);
+    readBattleLog(record, data.battleLog);
     return record;
 }
 
@@ -465,19 +469,23 @@ bool handleMessage(QuillonMessage& message)
     }
 }
 
-void registerReplayPlayback()
+void registerReplayPlayback(ReplayFetchedSink fetched, ReplayFailedSink failed)
 {
     setReplayCallbacks(
-        [](int32_t code, const ReplayBytesRecord& record) {
+        [fetched](int32_t code, const ReplayBytesRecord& record) {
             if (code != 0)
                 return;
             activityGlobals().fetched.assign(record.bytes, record.bytes + record.length);
+            if (fetched)
+                fetched(activityGlobals().fetched);
         },
-        [](int32_t code, int32_t, int32_t) {
+        [failed](int32_t code, int32_t, int32_t) {
             if (code != 0)
                 return;
             activityGlobals().fetched.clear();
             activityGlobals().startMode = START_MODE_REPLAY_FAILED;
+            if (failed)
+                failed();
         });
 }
 

@@ -63,6 +63,11 @@ struct BattleReplay {
     int32_t trailing = 0;
 };
 
+// Reads a battle log (JSON) into the record: tournament flag, content
+// values, player count (at most 4), decks and players. A log that does not
+// parse leaves the record as it was.
+void readBattleLog(BattleReplay& record, const char* json);
+
 class Listener {
 public:
     virtual ~Listener();
@@ -126,9 +131,12 @@ void setReplayCallbacks(ReplayDataCallback data, ReplayDirectCallback direct);
 bool handleMessage(QuillonMessage& message);
 
 // The playback's side: the fetched recording, or the loading state's start
-// mode 4 when the fetch failed.
+// mode 4 when the fetch failed. The sinks, when given, hear the same (the
+// application hands the recording to its battle start).
 constexpr int32_t START_MODE_REPLAY_FAILED = 4;
-void registerReplayPlayback();
+using ReplayFetchedSink = std::function<void(const std::vector<uint8_t>& recording)>;
+using ReplayFailedSink = std::function<void()>;
+void registerReplayPlayback(ReplayFetchedSink fetched = {}, ReplayFailedSink failed = {});
 const std::vector<uint8_t>& fetchedReplay();
 int32_t replayStartMode();
 void resetReplayPlayback();

@@ -31,7 +31,9 @@
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/home/records/LogicSurvivalProgress.h"
 #include "logic/home/records/LogicTutorialProgress.h"
+#include "logic/commands/home/LogicStartMatchmakeCommand.h"
 #include "logic/sim/LogicProgressSimulator.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/BattleScript.h"
@@ -219,6 +221,48 @@ void serverBattleOutcome(LogicGameHome& home, LogicClientAvatar& avatar, int32_t
         rewards.distributeSpellScore(*deck, self->getScore() - avatar.getScore());
 }
 
+// The PvP challenge every home takes part in: the sample event (its first
+// mode) opened an hour before the player's first login and running three
+// days, kept as saved from then on. The window lives only in the home's
+// bytes, so a home made from a file gets it here.
+constexpr int32_t kServerSurvivalEvent = 1;
+constexpr int64_t kServerSurvivalLead = 3600;
+constexpr int64_t kServerSurvivalLength = 3 * 86400;
+// The game type of a PvP challenge search and the reward record's mode of
+// its battles.
+constexpr int32_t kServerSurvivalGameType = 2;
+constexpr int32_t kServerSurvivalRewardMode = 5;
+
+void openSurvivalEvent(std::vector<uint8_t>& payload, int64_t now)
+{
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (payload.empty() || !openServerHome(payload, home, avatar))
+        return;
+    LogicSurvivalProgress* run = home->getSurvivalProgress();
+    if (run == nullptr || (run->getEventStart() != 0 || run->getEventEnd() != 0))
+        return;
+    if (run->getActiveId() == 0) {
+        run->setActiveId(kServerSurvivalEvent);
+        run->tick(nullptr);
+    }
+    if (run->getModeData() == nullptr)
+        run->setModeIndex(0);
+    const int64_t start = now - kServerSurvivalLead;
+    run->setEventWindow(static_cast<int32_t>(start), static_cast<int32_t>(start + kServerSurvivalLength));
+    payload = closeServerHome(std::move(home), std::move(avatar));
+}
+
+// A challenge battle's outcome: only a win or a loss of the run, no chest,
+// gold or trophies. A challenge has no draws: a battle not won is lost.
+void serverSurvivalOutcome(LogicClientAvatar& avatar, int32_t ownCrowns, int32_t opponentCrowns,
+                           LogicAddBattleRewardsCommand& rewards)
+{
+    const int32_t result = ownCrowns > opponentCrowns ? 1 : -1;
+    rewards.setRewards(result, ownCrowns, false, avatar.getChestArena(), nullptr, 0, 0);
+    rewards.setGameMode(kServerSurvivalRewardMode);
+}
+
 // Names compare without letter case.
 std::string foldServerName(std::string name)
 {
@@ -253,6 +297,8 @@ struct LocalServer::Player {
     int32_t side = 0;
     int32_t eventTick = -1;
     int32_t eventsThisTick = 0;
+    // The game type of the search (0 ladder, 2 PvP challenge).
+    int32_t gameType = 0;
 };
 
 struct LocalServer::Room {
@@ -260,6 +306,7 @@ struct LocalServer::Room {
     PeerMatch match;
     std::shared_ptr<Player> sides[2];
     bool joined[2] = {false, false};
+    int32_t gameType = 0;
     int32_t tick = 0;
     bool finished = false;
     std::chrono::steady_clock::time_point nextTick;
@@ -579,6 +626,11 @@ void LocalServer::onChangeName(PeerConnection& connection, const PeerFrame& fram
 void LocalServer::sendHomeLocked(Player& player)
 {
     Account& account = *player.account;
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    openSurvivalEvent(account.home, now);
+    openSurvivalEvent(account.homeBeforeRewards, now);
     if (account.rewardsCommand.empty()) {
         queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, account.home);
         return;
@@ -769,6 +821,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                         command->destruct();
                         continue;
                     }
+                    if (const auto* search = dynamic_cast<const LogicStartMatchmakeCommand*>(command.get()))
+                        player->gameType = search->getMode() == 2 ? kServerSurvivalGameType : 0;
                     const int32_t failed = command->execute(home.get(), LogicCommand::MODE_EXECUTE);
                     if (failed != 0)
                         say("account 0-" + std::to_string(account.idLow) + ": command " + std::to_string(type) +
@@ -792,7 +846,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             player->waitingSince = std::chrono::steady_clock::now();
             MatchmakeInfoMessage info;
             info.setEstimatedWait(std::max(1, m_options.opponentWaitMilliseconds / 1000));
-            info.setGameType(0);
+            info.setGameType(player->gameType);
             queue(player->connection, MatchmakeInfoMessage::MESSAGE_TYPE, info.getMessageVersion(),
                   PeerMessages::payloadOf(info));
             matchmakeLocked(std::chrono::steady_clock::now());
@@ -803,6 +857,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             int32_t version = 0;
             std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, "Friendly battle", &version);
             queue(player->connection, kServerChallengePostedType, version, std::move(posted));
+            player->gameType = 0;
             startRoomLocked(player, nullptr);
         }
         if (homeLogicStopped && player->stage == Player::Stage::Matched && player->room) {
@@ -825,12 +880,20 @@ void LocalServer::matchmakeLocked(std::chrono::steady_clock::time_point now)
     }
     std::sort(waiting.begin(), waiting.end(),
               [](const auto& a, const auto& b) { return a->waitingSince < b->waitingSince; });
-    size_t next = 0;
-    for (; next + 1 < waiting.size(); next += 2)
-        startRoomLocked(waiting[next], waiting[next + 1]);
-    if (next < waiting.size() &&
-        now - waiting[next]->waitingSince >= std::chrono::milliseconds(m_options.opponentWaitMilliseconds))
-        startRoomLocked(waiting[next], nullptr);
+    // Players meet only in the game type they searched.
+    for (int32_t gameType : {0, kServerSurvivalGameType}) {
+        std::vector<std::shared_ptr<Player>> same;
+        for (const auto& player : waiting) {
+            if (player->gameType == gameType)
+                same.push_back(player);
+        }
+        size_t next = 0;
+        for (; next + 1 < same.size(); next += 2)
+            startRoomLocked(same[next], same[next + 1]);
+        if (next < same.size() &&
+            now - same[next]->waitingSince >= std::chrono::milliseconds(m_options.opponentWaitMilliseconds))
+            startRoomLocked(same[next], nullptr);
+    }
 }
 
 void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b)
@@ -842,6 +905,7 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
     // the count kept with the accounts gives every battle a seed of its own.
     room->report.seed = m_options.seed != 0 ? m_options.seed + (room->report.id - m_firstBattle) : room->report.id + 1;
     room->report.againstComputer = b == nullptr;
+    room->gameType = a->gameType;
     const int32_t opponent = b ? b->account->idLow : COMPUTER_ACCOUNT;
     // Each player as its home stands (deck, level, trophies); the built-in
     // AI plays a mirror of its opponent. A home the battle refuses falls
@@ -992,6 +1056,7 @@ void LocalServer::onGoHome(PeerConnection& connection)
             finishRoomLocked(*player->room, player->side);
         player->room.reset();
         player->stage = Player::Stage::Home;
+        player->gameType = 0;
         player->account->homeTick = 0;
         sendHomeLocked(*player);
     }
@@ -1124,9 +1189,12 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
             sampleClan = avatar->getAllianceId() != nullptr &&
                          avatar->getAllianceId()->lowerInt == PeerServices::SAMPLE_CLAN_ID;
             LogicAddBattleRewardsCommand rewards;
-            serverBattleOutcome(*home, *avatar, own, other,
-                                static_cast<uint32_t>(room.report.seed) * 2654435761u + static_cast<uint32_t>(side),
-                                rewards);
+            if (room.gameType == kServerSurvivalGameType)
+                serverSurvivalOutcome(*avatar, own, other, rewards);
+            else
+                serverBattleOutcome(*home, *avatar, own, other,
+                                    static_cast<uint32_t>(room.report.seed) * 2654435761u + static_cast<uint32_t>(side),
+                                    rewards);
             const std::vector<uint8_t> before = closeServerHome(std::move(home), std::move(avatar));
             // The saved home has the rewards at once; the client runs the
             // record on the home before them, which the next home is.

@@ -10,6 +10,7 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
+#include "logic/chests/LogicChest.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"

@@ -93,3 +93,19 @@ TEST_F(ReplayFetchTest, RequestCarriesTheSourceCodeAndItsFlag)
 }
 
 } // namespace
+
+TEST_F(ReplayFetchTest, SinksHearTheRecordingOrTheFailure)
+{
+    std::vector<uint8_t> heard;
+    int32_t failures = 0;
+    th::ActivityLog::registerReplayPlayback([&heard](const std::vector<uint8_t>& bytes) { heard = bytes; },
+                                            [&failures] { ++failures; });
+    const std::vector<uint8_t> recording(700, 5);
+    receiveReplay(packReplayForTest(recording));
+    EXPECT_EQ(heard, recording);
+    EXPECT_EQ(failures, 0);
+    heard.clear();
+    receiveReplay(std::vector<uint8_t>{1, 2});
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(failures, 1);
+}

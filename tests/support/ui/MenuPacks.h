@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/UIDefs.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
@@ -25,6 +26,20 @@ inline void closeMenuPacks()
     f::ResourcePack::close(4);
     f::ResourcePack::close(0);
     f::File::setBundleDirectory(nullptr);
+}
+
+// With the UI definitions too: buttons and panels get their 9-grids.
+inline void openMenuPacksWithDefs()
+{
+    openMenuPacks();
+    f::Ui::initDefs();
+    f::Ui::loadDefs("/ui/uiDefs.txt", nullptr);
+}
+
+inline void closeMenuPacksWithDefs()
+{
+    f::Ui::freeDefs();
+    closeMenuPacks();
 }
 
 }  // namespace uitest

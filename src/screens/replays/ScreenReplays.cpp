@@ -1,0 +1,734 @@
+#include "screens/replays/ScreenReplays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UIAnimList.h"
+#include "engine/ui/UIDefs.h"
+#include "engine/ui/UILayoutLoader.h"
+#include "foundation/localisation/Localization.h"
+#include "logic/client/ClientHelpers.h"
+#include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "online/services/ReplayPlayback.h"
+#include "screens/ScreenNodes.h"
+#include "screens/ScreenServices.h"
+#include "screens/UICard.h"
+#include "screens/bars/NavBarMain.h"
+#include "screens/main/MainNodes.h"
+
+namespace kv {
+
+namespace replaysui {
+
+constexpr const char* kItemLayout = "/ui/menu/replay/replayItemTv.txt";
+constexpr int32_t kClickSound = 168;
+constexpr int32_t kWatchSound = 131;
+constexpr int32_t kTvEmptyText = 736;
+constexpr int32_t kLogEmptyText = 737;
+constexpr int32_t kSharesText = 750;
+constexpr int32_t kNoClanText = 757;
+constexpr int32_t kViewsText = 824;
+constexpr int32_t kCannotWatchText = 997;
+constexpr int32_t kEmptyCardFrame = 50;
+constexpr uint32_t kNewSlack = 120;
+const char* const kButtons[6] = {"BUTTON_WATCH", "BUTTON_SHARE", "PL_0_FOCUS", "PL_1_FOCUS", "PL_2_FOCUS", "PL_3_FOCUS"};
+
+// The pending seen command of a TV replay that was watched.
+struct SeenRequest {
+    bool pending = false;
+    float countdown = 0.0f;
+    int32_t source = -1;
+    int32_t entry = -1;
+};
+SeenRequest g_seen;
+
+void toast(int32_t textIndex)
+{
+    ToastRequest request;
+    request.style = 1;
+    request.text = screennodes::textByIndex(textIndex);
+    request.seconds = 2.0f;
+    request.fade = 0.3f;
+    screenServices().showToast(request);
+}
+
+void setGrid(f::UINode* node, const char* grid)
+{
+    auto* nine = dynamic_cast<f::UINodeItem9Grid*>(node);
+    if (f::Ui::Grid9Def* def = nine != nullptr ? f::Ui::findGrid9(grid) : nullptr) {
+        nine->grid = def;
+    }
+}
+
+// A deck place: the unit's card picture and rarity frame; an id outside the
+// card table draws the empty card without reading the frame table.
+void fillCard(f::UINode* card, int32_t unit)
+{
+    if (card == nullptr) {
+        return;
+    }
+    f::UINode* picture = card->getChildren().empty() ? nullptr : card->getChildren().front();
+    if (unit >= 0 && unit < UICard::CardFrameCount) {
+        screennodes::setFrame(picture, UICard::cardFrame(unit));
+        screennodes::setFrame(card, UICard::rarityFrame(UICard::unitRarity(unit)));
+    } else {
+        screennodes::setFrame(picture, kEmptyCardFrame);
+        screennodes::setFrame(card, UICard::rarityFrame(0));
+    }
+}
+
+void fillPlayer(f::UINode* panel, const th::ActivityLog::BattleReplay::Player& player, bool tournament)
+{
+    mainnodes::setText(mainnodes::find(panel, "NAME"), player.name);
+    mainnodes::setText(mainnodes::find(panel, "TRIBE"),
+                       player.clanName.empty() ? screennodes::textByIndex(kNoClanText) : player.clanName);
+    if (f::UINode* level = panel != nullptr ? panel->findChild("LEVEL", false) : nullptr) {
+        mainnodes::show(level, !tournament);
+        mainnodes::setText(level, std::to_string(player.expLevel));
+    }
+}
+
+int64_t viewerId() { return screenServices().accountId(); }
+
+}  // namespace replaysui
+
+ScreenReplays::View ScreenReplays::viewOf(const th::ActivityLog::BattleReplay& record)
+{
+    View view;
+    view.shareValue = record.channel;
+    view.tvEntry = record.valueJ;
+    view.views = record.valueF;
+    view.shares = record.valueG;
+    return view;
+}
+
+ScreenReplays::ScreenReplays() = default;
+
+ScreenReplays::~ScreenReplays()
+{
+    for (int32_t kind : {0, 1}) {
+        th::ActivityLog::setListener(kind, nullptr);
+    }
+    m_templates.removeAllChildren(true, true);
+}
+
+int32_t ScreenReplays::pickHighlight(const std::vector<th::ActivityLog::BattleReplay>& records, int64_t now)
+{
+    int32_t best = 1;
+    int32_t fallbackViews = 1;
+    int32_t highlight = -1;
+    int32_t fallback = -1;
+    // The window is read on the unsigned clock as the records carry it.
+    const uint32_t newest = static_cast<uint32_t>(now - 21600);
+    const uint32_t oldest = static_cast<uint32_t>(now - 86400);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int32_t views = viewOf(records[i]).views;
+        const uint32_t time = static_cast<uint32_t>(records[i].timeStamp);
+        if (views >= best && oldest < time && time < newest) {
+            highlight = static_cast<int32_t>(i);
+            best = views;
+        }
+        if (views >= fallbackViews) {
+            fallback = static_cast<int32_t>(i);
+            fallbackViews = views;
+        }
+    }
+    if (highlight < 0 && records.size() >= 3) {
+        highlight = fallback;
+    }
+    return highlight;
+}
+
+void ScreenReplays::requestTvReplaySeen(int32_t source, int32_t entry, float delaySeconds)
+{
+    if (source < 0 || entry < 0) {
+        return;
+    }
+    replaysui::g_seen = replaysui::SeenRequest{true, delaySeconds, source, entry};
+}
+
+const std::vector<th::ActivityLog::BattleReplay>& ScreenReplays::currentList() const
+{
+    return th::ActivityLog::list(listKind());
+}
+
+bool ScreenReplays::loadingShown() const { return mainnodes::shown(m_loading); }
+
+bool ScreenReplays::available(const th::ActivityLog::BattleReplay& record) const
+{
+    if (record.replayHigh < 0 || record.replayLow < 0 || record.replayKey < 0) {
+        return false;
+    }
+    return screenServices().isServerVersion(record.value1, record.value2, record.value3);
+}
+
+void ScreenReplays::enter(bool resumed)
+{
+    if (!resumed) {
+        for (int32_t kind : {0, 1}) {
+            th::ActivityLog::setListener(kind, this);
+        }
+    }
+}
+
+void ScreenReplays::exit(bool removed)
+{
+    if (removed) {
+        for (int32_t kind : {0, 1}) {
+            th::ActivityLog::setListener(kind, nullptr);
+        }
+        if (m_list != nullptr) {
+            m_list->clearSelection();
+        }
+    }
+}
+
+void ScreenReplays::loadIntoParent(f::UINode* page, float)
+{
+    m_page = page;
+    m_templates.removeAllChildren(true, true);
+    std::string error;
+    f::UILayoutLoader::loadFile(replaysui::kItemLayout, &m_templates, true, &error);
+    m_list = dynamic_cast<f::UINodeItemList*>(mainnodes::find(page, "REPLAY_LIST"));
+    m_loading = mainnodes::find(m_list, "LOADING");
+    m_empty = mainnodes::find(m_list, "REPLAY_EMPTY_TI");
+    m_item = m_templates.findChild("ITEM_MEMBER", true);
+    for (const char* name : {"ITEM_MEMBER_GLO", "SPARKS", "CARD_ICON_HIGH"}) {
+        mainnodes::show(m_templates.findChild(name, true), false);
+    }
+    for (int32_t i = 0; i < 6; ++i) {
+        m_rowButtons[i] = mainnodes::find(m_item, replaysui::kButtons[i]);
+    }
+    if (m_item != nullptr) {
+        // Drawn alone at each row's place.
+        m_item->getParent()->removeChild(m_item);
+        m_templates.addChild(m_item);
+    }
+    m_header = mainnodes::find(page, "HEADER_BG");
+    m_tvButton = mainnodes::find(page, "BUT_TUBE_GLOBAL");
+    m_logButton = mainnodes::find(page, "BUT_BATTLELOG");
+    screennodes::attach(m_tvButton, this, &ScreenReplays::onTvTab);
+    screennodes::attach(m_logButton, this, &ScreenReplays::onLogTab);
+    m_highAnchor = mainnodes::find(page, "HIGHL_REPLAY");
+
+    // The highlight: a second copy of the row in the page, at its anchor.
+    const size_t before = page != nullptr ? page->getChildren().size() : 0;
+    if (page != nullptr) {
+        f::UILayoutLoader::loadFile(replaysui::kItemLayout, page, true, &error);
+        const std::vector<f::UINode*> added(page->getChildren().begin() + static_cast<std::ptrdiff_t>(before),
+                                            page->getChildren().end());
+        for (f::UINode* node : added) {
+            if (std::string(node->getName()) == "ITEM_MEMBER") {
+                m_highItem = node;
+            } else if (std::string(node->getName()) == "ITEM_MEMBER_GLO") {
+                m_highGlow = node;
+            } else {
+                mainnodes::show(node, false);
+            }
+        }
+    }
+    for (f::UINode* node : {m_highItem, m_highGlow}) {
+        if (node != nullptr && m_highAnchor != nullptr) {
+            node->anchorX = m_highAnchor->anchorX;
+            node->anchorY = m_highAnchor->anchorY;
+            node->x = m_highAnchor->x;
+            node->y = m_highAnchor->y;
+            mainnodes::show(node, false);
+        }
+    }
+    replaysui::setGrid(m_highItem, "BgPopup:06");
+    mainnodes::show(mainnodes::find(m_highItem, "SPARKS"), true);
+    mainnodes::show(mainnodes::find(m_highItem, "CARD_ICON"), false);
+    for (int32_t i = 0; i < 6; ++i) {
+        screennodes::attach(mainnodes::find(m_highItem, replaysui::kButtons[i]), this, &ScreenReplays::onHighlightButton);
+    }
+    switchTab(Tv);
+    replaysui::setGrid(m_item, "BgPopup:07");
+}
+
+void ScreenReplays::unload()
+{
+    m_templates.removeAllChildren(true, true);
+    m_item = nullptr;
+    m_list = nullptr;
+}
+
+void ScreenReplays::attachList()
+{
+    if (m_list != nullptr) {
+        m_list->setProvider(this, static_cast<int32_t>(currentList().size()) + 2, 1, false);
+        m_list->scroll = 30.0f;
+    }
+}
+
+void ScreenReplays::setEmptyText()
+{
+    mainnodes::setText(m_empty, screennodes::textByIndex(m_tab == Tv ? replaysui::kTvEmptyText : replaysui::kLogEmptyText));
+    mainnodes::show(m_empty, !loadingShown() && currentList().empty());
+}
+
+void ScreenReplays::switchTab(int32_t tab)
+{
+    m_tab = tab == Tv ? Tv : BattleLog;
+    attachList();
+    layoutTop();
+    replaysui::setGrid(m_tvButton, m_tab == Tv ? "TabBut:Pink" : "TabBut:PinkInA");
+    replaysui::setGrid(m_logButton, m_tab == Tv ? "TabBut:BlueInA" : "TabBut:Blue");
+    replaysui::setGrid(m_header, m_tab == Tv ? "BgPopup:09" : "BgPopup:08");
+    setEmptyText();
+}
+
+void ScreenReplays::layoutTop()
+{
+    // The video view is not built: the top area shows the highlight when
+    // there is one.
+    m_highlight = m_tab == Tv ? pickHighlight(th::ActivityLog::list(1), screenServices().clientLogic() != nullptr
+                                                                           ? screenServices().clientLogic()->getServerSeconds()
+                                                                           : 0)
+                              : -1;
+    const bool shown = m_highlight >= 0 && screenServices().tutorialComplete();
+    if (shown) {
+        m_highlightDirty = true;
+    }
+    for (f::UINode* node : {m_highAnchor, m_highItem, m_highGlow}) {
+        mainnodes::show(node, shown);
+    }
+}
+
+void ScreenReplays::requestTv()
+{
+    if (m_tvRequested) {
+        return;
+    }
+    th::ActivityLog::askForTvContent(0);
+    m_loadingTime = 0.0f;
+    m_tvRequested = true;
+    mainnodes::show(m_loading, true);
+    mainnodes::show(m_empty, false);
+}
+
+void ScreenReplays::requestBattleLog()
+{
+    if (m_logRequested) {
+        return;
+    }
+    const int64_t account = screenServices().accountId();
+    if (screenServices().hasHome()) {
+        th::ActivityLog::askForBattleReplayStream(static_cast<int32_t>(account >> 32),
+                                                  static_cast<int32_t>(account & 0xFFFFFFFF));
+    }
+    m_loadingTime = 0.0f;
+    m_logRequested = true;
+    mainnodes::show(m_loading, true);
+    mainnodes::show(m_empty, false);
+}
+
+void ScreenReplays::update(float dt)
+{
+    if (loadingShown()) {
+        m_loading->rotation += dt * 4.0f;
+        m_loadingTime += dt;
+        if (m_loadingTime >= LoadingGiveUp) {
+            m_loadingTime = 0.0f;
+            mainnodes::show(m_loading, false);
+            mainnodes::show(m_empty, currentList().empty());
+        }
+    }
+    if (replaysui::g_seen.pending) {
+        replaysui::g_seen.countdown -= dt;
+        if (replaysui::g_seen.countdown <= 0.0f) {
+            th::ActivityLog::markTvReplaySeen(replaysui::g_seen.source, replaysui::g_seen.entry);
+            replaysui::g_seen = replaysui::SeenRequest{};
+        }
+    }
+    if (m_highlight >= 0 && m_highlightDirty) {
+        m_highlightDirty = false;
+        fillRow(m_highItem, HighlightRow, m_highlight);
+    }
+}
+
+void ScreenReplays::onShow(int32_t)
+{
+    ScreenServices& services = screenServices();
+    services.reportScreenShown("Vidlark");
+    services.reportEvent("Vidlark opened", "");
+    navBadges().replaysCount = 0;
+    switchTab(Tv);
+    replaysui::setGrid(m_item, "BgPopup:07");
+    requestTv();
+}
+
+int32_t ScreenReplays::onHide()
+{
+    if (m_newest != 0) {
+        screenServices().setLastSeenReplayTime(m_newest);
+        screenServices().saveLocalData();
+    }
+    return 0;
+}
+
+float ScreenReplays::getItemHeight(int32_t row)
+{
+    const int32_t count = static_cast<int32_t>(currentList().size());
+    if (row >= 1 && row <= count && m_item != nullptr) {
+        return m_item->h;
+    }
+    return MarginHeight;
+}
+
+void ScreenReplays::drawItem(int32_t row, const f::Vector3& position, f::Size2, const float*, bool, float scale)
+{
+    const int32_t count = static_cast<int32_t>(currentList().size());
+    if (row < 1 || row > count || m_item == nullptr || loadingShown()) {
+        return;
+    }
+    fillRow(m_item, m_tab == Tv ? TvRow : LogRow, row - 1);
+    if (row == m_touchedRow) {
+        m_touchCentre[0] = position.x;
+        m_touchCentre[1] = position.y;
+        m_touchScale = scale;
+    }
+    m_item->x = position.x;
+    m_item->y = position.y;
+    m_item->scale = scale;
+    f::UINode::render(m_item, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+bool ScreenReplays::onTouchDown(int32_t, float x, float y)
+{
+    m_touch[0] = m_touchStart[0] = x;
+    m_touch[1] = m_touchStart[1] = y;
+    m_dragged = false;
+    m_touchedRow = -1;
+    return false;
+}
+
+bool ScreenReplays::onTouchMove(int32_t, float x, float y, float, float)
+{
+    m_touch[0] = x;
+    m_touch[1] = y;
+    const float k = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
+    if (std::hypot(x - m_touchStart[0], y - m_touchStart[1]) / k > DragLimit) {
+        m_dragged = true;
+    }
+    return false;
+}
+
+bool ScreenReplays::onTouchUp(int32_t, float x, float y)
+{
+    m_touch[0] = x;
+    m_touch[1] = y;
+    if (m_dragged || m_list == nullptr) {
+        return false;
+    }
+    const int32_t row = m_list->pressedItem;
+    // The button under the touch, in the row's frame as it was last drawn.
+    int32_t button = -1;
+    if (row >= 1 && row == m_touchedRow && m_touchScale > 0.0f) {
+        for (int32_t i = 0; i < 6 && button < 0; ++i) {
+            const f::UINode* node = m_rowButtons[i];
+            if (node == nullptr || !mainnodes::shown(node)) {
+                continue;
+            }
+            const float cx = m_touchCentre[0] + node->x * m_touchScale;
+            const float cy = m_touchCentre[1] + node->y * m_touchScale;
+            if (std::fabs(x - cx) <= node->w * 0.5f * m_touchScale && std::fabs(y - cy) <= node->h * 0.5f * m_touchScale) {
+                button = i;
+            }
+        }
+    }
+    m_touchedRow = row;
+    rowAction(row, button);
+    return false;
+}
+
+void ScreenReplays::rowAction(int32_t row, int32_t button)
+{
+    const auto& records = currentList();
+    const int32_t count = static_cast<int32_t>(records.size());
+    if (row < 1 || row > count || button < 0 || !screenServices().tutorialComplete()) {
+        return;
+    }
+    const th::ActivityLog::BattleReplay& record = records[static_cast<size_t>(row - 1)];
+    if (button == Watch) {
+        if (!watch(record)) {
+            replaysui::toast(replaysui::kCannotWatchText);
+        }
+    } else if (button == Share) {
+        share(record);
+    } else {
+        openProfile(record, button);
+    }
+}
+
+void ScreenReplays::openProfile(const th::ActivityLog::BattleReplay& record, int32_t button)
+{
+    const int32_t mine = record.players[1].homeId == replaysui::viewerId() ? 1 : 0;
+    int32_t player = -1;
+    switch (button) {
+        case 2: player = mine; break;
+        case 3: player = 1 - mine; break;
+        case 4: player = record.playerCount >= 3 ? mine + 2 : -1; break;
+        case 5: player = record.playerCount >= 3 ? 3 - mine : -1; break;
+        default: break;
+    }
+    if (player < 0 || record.players[player].homeId == 0) {
+        return;
+    }
+    screenServices().openPlayerInfo(record.players[player].homeId);
+}
+
+bool ScreenReplays::watch(const th::ActivityLog::BattleReplay& record)
+{
+    ScreenServices& services = screenServices();
+    if (!services.hasHome()) {
+        return false;
+    }
+    if (!available(record)) {
+        return true;
+    }
+    services.playSound(replaysui::kWatchSound, 1.0f);
+    handOverReplay(record);
+    const View view = viewOf(record);
+    if (m_tab == Tv) {
+        services.setTvReplayEntry(0, view.tvEntry);
+        th::ActivityLog::requestBattleReplay(3, record.replayHigh, record.replayLow, record.replayKey, view.tvEntry);
+    } else {
+        services.setTvReplayEntry(-1, view.tvEntry);
+        th::ActivityLog::requestBattleReplay(0, record.replayHigh, record.replayLow, record.replayKey, -1);
+    }
+    services.startReplayPlayback();
+    return true;
+}
+
+void ScreenReplays::share(const th::ActivityLog::BattleReplay& record)
+{
+    if (!available(record)) {
+        return;
+    }
+    ScreenServices& services = screenServices();
+    services.playSound(replaysui::kClickSound, 1.0f);
+    if (m_tab == BattleLog) {
+        services.openClanShare(1, record.entryHigh, record.entryLow, 0, -1);
+    } else {
+        services.openClanShare(2, record.replayHigh, record.replayLow, record.replayKey, viewOf(record).shareValue);
+    }
+}
+
+void ScreenReplays::fillRow(f::UINode* item, int32_t kind, int32_t index)
+{
+    const auto& records = th::ActivityLog::list(kind == LogRow ? 0 : 1);
+    LogicGameHome* home = screennodes::gameHome();
+    if (item == nullptr || index < 0 || index >= static_cast<int32_t>(records.size()) || kind > 3 || home == nullptr) {
+        return;
+    }
+    const th::ActivityLog::BattleReplay& record = records[static_cast<size_t>(index)];
+    // Only one-on-one and two-against-two battles have a row to show.
+    mainnodes::show(item, record.playerCount == 2 || record.playerCount == 4);
+    if (!mainnodes::shown(item)) {
+        return;
+    }
+    const View view = viewOf(record);
+    const bool tv = kind != LogRow;
+    const bool seen = home->hasSeenReplay(view.tvEntry);
+    const bool scores = seen || !tv;
+    const uint32_t time = static_cast<uint32_t>(record.timeStamp);
+    const bool fresh = tv && time - replaysui::kNewSlack > screenServices().lastSeenReplayTime() && !seen;
+    if (time - replaysui::kNewSlack > m_newest) {
+        m_newest = time;
+    }
+    auto node = [item](const char* name) { return item->findChild(name, true); };
+    for (const char* name : {"NEW", "CONTENT_TYPE", "VICTORY", "DEFEAT", "DRAW", "TROPHY_ICON", "TROPHY_WIN",
+                             "TROPHY_LOSE", "TROPHY_SAME", "TOURNAMENT", "VIEWS", "SHARES", "DATE", "WATCHED", "SCORE0",
+                             "SCORE1", "NOT_AVAILABLE", "TWO_VS_TWO"}) {
+        mainnodes::show(node(name), false);
+    }
+    mainnodes::show(node("BUTTON_WATCH"), true);
+    mainnodes::show(node("BUTTON_SHARE"), true);
+    mainnodes::show(node("NEW"), fresh);
+    mainnodes::show(node("TOURNAMENT"), record.tournament != 0);
+    if (view.views >= 0) {
+        mainnodes::setText(node("VIEWS"), screennodes::replacedAll(screennodes::textByIndex(replaysui::kViewsText), "<num>",
+                                                                 std::to_string(view.views + (seen ? 1 : 0))));
+        mainnodes::show(node("VIEWS"), true);
+    }
+    if (view.shares >= 0) {
+        mainnodes::setText(node("SHARES"), screennodes::replacedAll(screennodes::textByIndex(replaysui::kSharesText),
+                                                                  "<num>", std::to_string(view.shares)));
+        mainnodes::show(node("SHARES"), true);
+    }
+    mainnodes::setText(node("DATE"), ClientHelpers::formatTimeAgo(static_cast<int32_t>(time)));
+    mainnodes::show(node("DATE"), true);
+    const int64_t viewer = replaysui::viewerId();
+    const bool four = record.playerCount == 4;
+    const int32_t mine = four ? (record.players[1].homeId == viewer || record.players[3].homeId == viewer ? 1 : 0)
+                              : (record.players[1].homeId == viewer ? 1 : 0);
+    const int32_t own = record.players[mine].stars;
+    const int32_t other = record.players[1 - mine].stars;
+    const int32_t trophies = record.players[mine].scoreP;
+    mainnodes::show(node("WATCHED"), tv && seen);
+    if (tv) {
+        const char* part = nullptr;
+        std::string number;
+        if (kind == 3 && record.content < 2) {
+            part = "MOST_SHARED";
+        } else if (kind == HighlightRow && record.content < 2) {
+            part = "MOST_VIEWED";
+        } else {
+            number = std::to_string(record.content);
+            part = number.c_str();
+        }
+        const std::string id = std::string("TID_REPLAY_CONTENT_TYPE_") + part + "_" +
+                               std::to_string(std::clamp(record.contentAlt, 0, 2));
+        mainnodes::setText(node("CONTENT_TYPE"), Localization::getText(id.c_str()));
+        mainnodes::show(node("CONTENT_TYPE"), true);
+    } else {
+        mainnodes::show(node(other < own ? "VICTORY" : (own < other ? "DEFEAT" : "DRAW")), true);
+        if (four) {
+            mainnodes::show(node("TROPHY_ICON"), false);
+            mainnodes::setText(node("TROPHY_WIN"), "2v2");
+            mainnodes::show(node("TROPHY_WIN"), true);
+        } else if (record.tournament == 0) {
+            mainnodes::show(node("TROPHY_ICON"), true);
+            const char* which = trophies > 0 ? "TROPHY_WIN" : (trophies == 0 ? "TROPHY_SAME" : "TROPHY_LOSE");
+            mainnodes::setText(node(which), trophies > 0 ? "+" + std::to_string(trophies) : std::to_string(trophies));
+            mainnodes::show(node(which), true);
+        }
+    }
+    mainnodes::setText(node("SCORE0"), scores ? std::to_string(own) : "?");
+    mainnodes::setText(node("SCORE1"), scores ? std::to_string(other) : "?");
+    mainnodes::show(node("SCORE0"), true);
+    mainnodes::show(node("SCORE1"), true);
+    if (!available(record)) {
+        mainnodes::show(node("NOT_AVAILABLE"), true);
+        mainnodes::show(node("BUTTON_WATCH"), false);
+        mainnodes::show(node("BUTTON_SHARE"), false);
+    }
+    const bool tournament = record.tournament != 0;
+    replaysui::fillPlayer(node("PLAYER0"), record.players[mine], tournament);
+    replaysui::fillPlayer(node("PLAYER1"), record.players[1 - mine], tournament);
+    mainnodes::show(node("PLAYER2"), four);
+    mainnodes::show(node("PLAYER3"), four);
+    mainnodes::show(node("DECK0"), !four);
+    mainnodes::show(node("DECK1"), !four);
+    mainnodes::show(node("TWO_VS_TWO"), four);
+    if (four) {
+        replaysui::fillPlayer(node("PLAYER2"), record.players[mine + 2], tournament);
+        replaysui::fillPlayer(node("PLAYER3"), record.players[3 - mine], tournament);
+    } else {
+        for (int32_t side = 0; side < 2; ++side) {
+            const int32_t player = side == 0 ? mine : 1 - mine;
+            f::UINode* deck = node(side == 0 ? "DECK0" : "DECK1");
+            for (int32_t c = 0; c < 8; ++c) {
+                const std::string name = "CARD" + std::to_string(c);
+                const int32_t value = record.decks[player][c];
+                replaysui::fillCard(deck != nullptr ? deck->findChild(name.c_str(), true) : nullptr,
+                                    value < 0 ? -1 : (value & 0xFFFF));
+            }
+        }
+    }
+}
+
+void ScreenReplays::battleReplayReceived(int32_t listKind, const th::ActivityLog::BattleReplay& record)
+{
+    if (listKind != 1) {
+        return;
+    }
+    NavBadges& badges = navBadges();
+    ScreenServices& services = screenServices();
+    if (services.currentTab() == Tab) {
+        badges.replaysCount = 0;
+        return;
+    }
+    LogicGameHome* home = screennodes::gameHome();
+    const uint32_t time = static_cast<uint32_t>(record.timeStamp);
+    if (time - replaysui::kNewSlack > services.lastSeenReplayTime() &&
+        (home == nullptr || !home->hasSeenReplay(viewOf(record).tvEntry))) {
+        badges.replaysCount = std::min(badges.replaysCount + 1, BadgeCap);
+    }
+}
+
+void ScreenReplays::battleReplayUpdated(int32_t listKind, const th::ActivityLog::BattleReplay& record)
+{
+    battleReplayReceived(listKind, record);
+}
+
+void ScreenReplays::replayCountReceived(int32_t code, int32_t count, int32_t)
+{
+    if (count <= 0) {
+        mainnodes::show(m_loading, false);
+        mainnodes::show(m_empty, true);
+    }
+    if ((code == 1 && m_tab == BattleLog) || (code == 2 && m_tab == Tv)) {
+        if (m_list != nullptr) {
+            m_list->setProvider(this, std::max(count, 0) + 2, 1, false);
+            m_list->scroll = 30.0f;
+        }
+    }
+}
+
+void ScreenReplays::replayListDone(int32_t listKind)
+{
+    if (listKind == 1 && m_tab == Tv) {
+        layoutTop();
+    }
+    attachList();
+    mainnodes::show(m_loading, false);
+    mainnodes::show(m_empty, false);
+}
+
+void ScreenReplays::onTvTab(f::UINode*, int32_t event, void*)
+{
+    if (event != f::UIFunctorBase::Up || !screenServices().tutorialComplete()) {
+        return;
+    }
+    screenServices().playSound(replaysui::kClickSound, 1.0f);
+    switchTab(Tv);
+    replaysui::setGrid(m_item, "BgPopup:07");
+    requestTv();
+}
+
+void ScreenReplays::onLogTab(f::UINode*, int32_t event, void*)
+{
+    if (event != f::UIFunctorBase::Up || !screenServices().tutorialComplete()) {
+        return;
+    }
+    screenServices().reportEvent("BatteLog opened", "");
+    screenServices().playSound(replaysui::kClickSound, 1.0f);
+    switchTab(BattleLog);
+    replaysui::setGrid(m_item, "BgPopup:01");
+    requestBattleLog();
+}
+
+void ScreenReplays::onHighlightButton(f::UINode* sender, int32_t event, void*)
+{
+    const auto& records = th::ActivityLog::list(1);
+    if (event != f::UIFunctorBase::Up || sender == nullptr || !screenServices().tutorialComplete() || m_highlight < 0 ||
+        m_highlight >= static_cast<int32_t>(records.size())) {
+        return;
+    }
+    const int32_t saved = m_tab;
+    m_tab = Tv;
+    const th::ActivityLog::BattleReplay& record = records[static_cast<size_t>(m_highlight)];
+    const std::string name = sender->getName();
+    for (int32_t i = 0; i < 6; ++i) {
+        if (name != replaysui::kButtons[i]) {
+            continue;
+        }
+        if (i == Watch) {
+            if (!watch(record)) {
+                replaysui::toast(replaysui::kCannotWatchText);
+            }
+        } else if (i == Share) {
+            share(record);
+        } else if (!(i >= 4 && record.playerCount == 2) && record.players[i - 2].homeId != 0) {
+            screenServices().openPlayerInfo(record.players[i - 2].homeId);
+        }
+    }
+    m_tab = saved;
+}
+
+}  // namespace kv

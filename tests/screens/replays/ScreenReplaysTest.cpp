@@ -1,0 +1,226 @@
+// The replays tab on a client logic at home with the activity log's lists
+// fed as the server's answers arrive: the highlight pick, what a row shows
+// (views of a seen replay, hidden scores, replays of another version, an own
+// two-against-two battle), the new-TV badge counter and the row actions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UIDefs.h"
+#include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UINode.h"
+#include "online/services/ActivityLog.h"
+#include "online/web/WebProfile.h"
+#include "screens/ScreenServices.h"
+#include "screens/bars/NavBarMain.h"
+#include "screens/main/MainNodes.h"
+#include "screens/replays/ScreenReplays.h"
+#include "support/logic/ClientLogicFixture.h"
+#include "support/ui/MenuPacks.h"
+#include "support/ui/RecordingUIHost.h"
+
+namespace {
+
+using th::ActivityLog::BattleReplay;
+
+constexpr int32_t kNow = 1700000000;
+int32_t fixedNow() { return kNow; }
+
+class ScreenReplaysTest : public clienttest::ClientLogicTest {
+protected:
+    static void SetUpTestSuite() { uitest::openMenuPacksWithDefs(); }
+    static void TearDownTestSuite() { uitest::closeMenuPacksWithDefs(); }
+    void SetUp() override
+    {
+        clienttest::ClientLogicTest::SetUp();
+        f::setScreenSize(1334, 750, 1.0f);
+        kv::webProfile().flags = 0;
+        kv::navBadges() = kv::NavBadges{};
+        th::ActivityLog::clearLists();
+        th::ActivityLog::setClock(fixedNow);
+        services.logic = &logic;
+        kv::setScreenServices(&services);
+        f::setUIHost(&host);
+        std::string error;
+        ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/menu/screen/replays.txt", &root, true, &error)) << error;
+        page = root.findChild("SCREEN5", true);
+        ASSERT_NE(page, nullptr);
+        screen = std::make_unique<kv::ScreenReplays>();
+        screen->loadIntoParent(page, 1.0f);
+        screen->enter(false);
+    }
+    void TearDown() override
+    {
+        screen->exit(true);
+        screen->unload();
+        screen.reset();
+        root.removeAllChildren(true, true);
+        f::UINode::processDeferred();
+        th::ActivityLog::clearLists();
+        th::ActivityLog::setClock(nullptr);
+        kv::navBadges() = kv::NavBadges{};
+        kv::setScreenServices(nullptr);
+        f::setUIHost(nullptr);
+        clienttest::ClientLogicTest::TearDown();
+    }
+
+    struct Record {
+        int32_t age = 3600;
+        int32_t views = 10;
+        int32_t shares = 2;
+        int32_t tvEntry = 5;
+        int32_t players = 2;
+        int32_t replayKey = 1;
+    };
+    // A list (0 battle log, 1 TV) as the server sends it: its size, then
+    // each record.
+    void feed(int32_t list, const std::vector<Record>& records)
+    {
+        th::ActivityLog::onReplayListDirect(list + 1, static_cast<int32_t>(records.size()), 0);
+        int32_t id = 100;
+        for (const Record& r : records) {
+            th::ActivityLog::ReplayHeaderRecord header;
+            header.entryHigh = 0;
+            header.entryLow = id;
+            header.ageSeconds = r.age;
+            th::ActivityLog::ReplayDataRecord data;
+            data.replayHigh = 0;
+            data.replayLow = id++;
+            data.replayKey = r.replayKey;
+            data.channel = 3;
+            data.valueJ = r.tvEntry;
+            data.valueF = r.views;
+            data.valueG = r.shares;
+            const std::string json = "{\"pcount\":" + std::to_string(r.players) + ",\"tournament\":false,\"content\":0}";
+            data.battleLog = json.c_str();
+            data.battleLogSize = static_cast<int32_t>(json.size()) + 1;
+            th::ActivityLog::onReplayListData(list, &header, &data);
+        }
+    }
+    f::UINode* item(const char* name) const { return screen->templateItem()->findChild(name, true); }
+    bool visible(const char* name) const { return kv::mainnodes::shown(item(name)); }
+    std::string text(const char* name) const { return kv::mainnodes::textOf(item(name)); }
+
+    kv::RecordingScreenServices services;
+    uitest::RecordingUIHost host;
+    f::UINode root;
+    f::UINode* page = nullptr;
+    std::unique_ptr<kv::ScreenReplays> screen;
+};
+
+BattleReplay replayOf(int32_t age, int32_t views)
+{
+    BattleReplay record;
+    record.timeStamp = kNow - age;
+    record.valueF = views;
+    return record;
+}
+
+TEST_F(ScreenReplaysTest, TheHighlightIsTheMostViewedInItsWindowElseOfThreeOrMore)
+{
+    const int32_t hour = 3600;
+    const struct {
+        std::vector<std::pair<int32_t, int32_t>> records;  // age, views
+        int32_t highlight;
+    } cases[] = {
+        {{{hour, 50}, {2 * hour, 60}}, -1},                        // two, none in the window
+        {{{hour, 50}, {2 * hour, 60}, {3 * hour, 40}}, 1},         // three: the most viewed
+        {{{hour, 50}, {2 * hour, 60}, {3 * hour, 60}}, 2},         // ties: the later record
+        {{{hour, 90}, {10 * hour, 3}}, 1},                         // 6..24 hours old wins
+        {{{7 * hour, 0}, {8 * hour, -1}, {9 * hour, 0}}, -1},      // no views at all
+    };
+    for (const auto& c : cases) {
+        std::vector<BattleReplay> records;
+        for (const auto& [age, views] : c.records)
+            records.push_back(replayOf(age, views));
+        EXPECT_EQ(kv::ScreenReplays::pickHighlight(records, kNow), c.highlight) << records.size();
+    }
+}
+
+TEST_F(ScreenReplaysTest, ATvRowShowsViewsScoresAndAvailability)
+{
+    clientHome()->addSeenReplay(5);
+    feed(1, {{3600, 41, 2, 5}, {3600, 41, 2, 6}});
+    ASSERT_EQ(th::ActivityLog::list(1).size(), 2u);
+    const int32_t seenIndex = th::ActivityLog::list(1)[0].valueJ == 5 ? 0 : 1;
+
+    screen->fillRow(screen->templateItem(), kv::ScreenReplays::TvRow, seenIndex);
+    EXPECT_EQ(text("VIEWS"), "42 views");
+    EXPECT_TRUE(visible("WATCHED"));
+    EXPECT_EQ(text("SCORE0"), "0");
+    EXPECT_TRUE(visible("BUTTON_WATCH"));
+    EXPECT_FALSE(visible("NOT_AVAILABLE"));
+
+    screen->fillRow(screen->templateItem(), kv::ScreenReplays::TvRow, 1 - seenIndex);
+    EXPECT_EQ(text("VIEWS"), "41 views");
+    EXPECT_FALSE(visible("WATCHED"));
+    EXPECT_EQ(text("SCORE0"), "?");
+    EXPECT_EQ(text("SCORE1"), "?");
+
+    // Another content version cannot be watched or shared.
+    services.serverVersion = false;
+    screen->fillRow(screen->templateItem(), kv::ScreenReplays::TvRow, 0);
+    EXPECT_TRUE(visible("NOT_AVAILABLE"));
+    EXPECT_FALSE(visible("BUTTON_WATCH"));
+    EXPECT_FALSE(visible("BUTTON_SHARE"));
+}
+
+TEST_F(ScreenReplaysTest, AnOwnTwoAgainstTwoShowsPartnersInPlaceOfDecks)
+{
+    feed(0, {{3600, -1, -1, -1, 4}});
+    screen->fillRow(screen->templateItem(), kv::ScreenReplays::LogRow, 0);
+    EXPECT_EQ(text("TROPHY_WIN"), "2v2");
+    EXPECT_TRUE(visible("TROPHY_WIN"));
+    EXPECT_FALSE(visible("TROPHY_ICON"));
+    EXPECT_TRUE(visible("PLAYER3"));
+    EXPECT_FALSE(visible("DECK0"));
+    EXPECT_FALSE(visible("VIEWS"));
+    EXPECT_TRUE(visible("DRAW"));
+
+    // A count other than 2 or 4 shows no row.
+    th::ActivityLog::clearLists();
+    feed(0, {{3600, -1, -1, -1, 3}});
+    screen->fillRow(screen->templateItem(), kv::ScreenReplays::LogRow, 0);
+    EXPECT_FALSE(kv::mainnodes::shown(screen->templateItem()));
+}
+
+TEST_F(ScreenReplaysTest, NewTvReplaysElsewhereBadgeUpToAHundred)
+{
+    services.tab = 2;
+    std::vector<Record> records(150);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].tvEntry = 1000 + static_cast<int32_t>(i);
+    feed(1, records);
+    EXPECT_EQ(kv::navBadges().replaysCount, 100);
+    // A TV record arriving while the tab is current clears it.
+    services.tab = 5;
+    feed(1, {{60, 1, 1, 9}});
+    EXPECT_EQ(kv::navBadges().replaysCount, 0);
+}
+
+TEST_F(ScreenReplaysTest, RowActionsWatchShareAndNothingForAnUnavailableReplay)
+{
+    feed(1, {{3600, 3, 1, 77}});
+    screen->switchTab(kv::ScreenReplays::Tv);
+    services.calls.clear();
+    screen->rowAction(1, kv::ScreenReplays::Watch);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"sound 131", "tv entry 0 77", "replay playback"}));
+
+    services.calls.clear();
+    screen->rowAction(1, kv::ScreenReplays::Share);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"sound 168", "push 7 1 share 2 0 100 1 3"}));
+
+    // The margins and a replay without a recording start nothing.
+    services.calls.clear();
+    screen->rowAction(0, kv::ScreenReplays::Watch);
+    screen->rowAction(2, kv::ScreenReplays::Watch);
+    th::ActivityLog::clearLists();
+    feed(1, {{3600, 3, 1, 77, 2, -1}});
+    screen->rowAction(1, kv::ScreenReplays::Watch);
+    screen->rowAction(1, kv::ScreenReplays::Share);
+    EXPECT_TRUE(services.calls.empty());
+}
+
+}  // namespace
