@@ -74,6 +74,10 @@ private:
     bool fillFriendly(f::UINode* item, const SocialMessage& message);
     void fillJoinRequest(f::UINode* item, const SocialMessage& message, bool update);
     bool fillCardRequest(f::UINode* item, const SocialMessage& message, bool build);
+    void fillReplay(f::UINode* item, const SocialMessageReplay& replay, float top);
+    void fillResult(f::UINode* item, const SocialMessageReplay& result);
+    void fillReplayButton(f::UINode* item, const SocialMessageReplay& replay);
+    static std::string clanNameText(const std::string& name);
     Item* findItem(int64_t messageId, int32_t kind);
     void setExtent(float extent);
     void closeChat();
@@ -82,6 +86,10 @@ private:
     void onDonate(f::UINode* sender, int32_t event, void* extra);
     void onFriendlyAccept(f::UINode* sender, int32_t event, void* extra);
     void onFriendlyCancel(f::UINode* sender, int32_t event, void* extra);
+    void onReplay(f::UINode* sender, int32_t event, void* extra);
+    void onResultReplay(f::UINode* sender, int32_t event, void* extra);
+    // Hands the message's battle to the playback and asks for its recording.
+    void startReplay(f::UINode* sender, int32_t kind);
     void onMemberAccept(f::UINode* sender, int32_t event, void* extra);
     void onMemberDecline(f::UINode* sender, int32_t event, void* extra);
     void respondToMember(f::UINode* sender, int32_t accept);
