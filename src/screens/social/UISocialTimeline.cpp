@@ -18,6 +18,7 @@
 #include "online/services/ReplayPlayback.h"
 #include "online/social/SocialReceivers.h"
 #include "screens/ScreenServices.h"
+#include "screens/UICard.h"
 #include "screens/bars/BarNodes.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
@@ -307,26 +308,13 @@ void UISocialTimeline::fillReplay(f::UINode* item, const SocialMessageReplay& re
     mainnodes::setText(mainnodes::find(panel, "SCORE0"), grouped(battle.players[left].stars));
     mainnodes::setText(mainnodes::find(panel, "SCORE1"), grouped(battle.players[right].stars));
     fillReplayButton(panel, replay);
-    float bubbleHeight = bubble != nullptr ? bubble->h : 0.0f;
     if (bubble != nullptr) {
-        if (f::UINode* line = bubble->findChild("TEXT", false)) {
-            bubble->h += setGrowingText(line, replay.text);
-            bubbleHeight = bubble->h;
-            if (text != nullptr) {
-                text->h = bubbleHeight;
-            }
-        }
-        if (f::UINode* name = bubble->findChild("NAME", false)) {
-            mainnodes::setText(name, replay.senderName);
-            bindWithId(name, this, &UISocialTimeline::onNameTap, replay.senderId);
-        }
-        if (f::UINode* date = bubble->findChild("DATE", false)) {
-            mainnodes::setText(date, ClientHelpers::formatTimeAgo(replay.time));
-        }
-        if (auto* role = dynamic_cast<f::UINodeItemSprite*>(bubble->findChild("ROLE", false))) {
-            role->frame = getClanRoleIcon(replay.senderValue);
+        fillCommon(bubble, replay);
+        if (text != nullptr && bubble->findChild("TEXT", false) != nullptr) {
+            text->h = bubble->h;
         }
     }
+    const float bubbleHeight = bubble != nullptr ? bubble->h : 0.0f;
     const float textHeight = text != nullptr ? text->h : 0.0f;
     const float panelHeight = panel != nullptr ? panel->h : 0.0f;
     item->h = textHeight + Gap + panelHeight;
@@ -461,7 +449,10 @@ bool UISocialTimeline::fillCardRequest(f::UINode* item, const SocialMessage& mes
     mainnodes::show(mainnodes::find(item, "BG_PRIMAL"), rarity == 0);
     mainnodes::show(mainnodes::find(item, "BG_EVOLVED"), rarity == 1);
     mainnodes::show(mainnodes::find(item, "BG_MYTHICAL"), rarity == 2);
-    mainnodes::setText(mainnodes::find(item, "UNIT"), screenServices().cardName(unit));
+    UICard::setCardPicture(mainnodes::find(item, "UNIT"), unit);
+    if (auto* frame = dynamic_cast<f::UINodeItemSprite*>(mainnodes::find(item, "FRAME"))) {
+        frame->frame = UICard::rarityFrame(rarity);
+    }
     return true;
 }
 

@@ -70,7 +70,8 @@ private:
     // The item of a message placed with its top at `top` (null: none).
     f::UINode* buildItem(const SocialMessage& message, float top);
     f::UINode* templateFor(const SocialMessage& message) const;
-    void fillCommon(f::UINode* item, const SocialMessage& message);
+    // TEXT (growing the owner by what it grew), NAME, DATE and ROLE.
+    void fillCommon(f::UINode* owner, const SocialMessage& message);
     bool fillFriendly(f::UINode* item, const SocialMessage& message);
     void fillJoinRequest(f::UINode* item, const SocialMessage& message, bool update);
     bool fillCardRequest(f::UINode* item, const SocialMessage& message, bool build);
