@@ -63,7 +63,7 @@ protected:
 TEST_F(KorvaneClanTab, InTheSampleClanTheTabShowsTheClanAndChatsThroughTheServer)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_tab.txt",
-                           {{"clan_stream", 2600}, {"clan_chat", 3060}, {"clan_answered", 3500}});
+                           {{"clan_stream", 2600}, {"clan_chat", 3060}, {"clan_answered", 3500}}, 6);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // The friendly button opens the clan's friendly battle popup last.
     for (const char* line : {"account 0-1: loaded its save", "state: kv::StateMain (0)",
