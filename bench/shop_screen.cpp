@@ -30,24 +30,14 @@ namespace {
 // The packs, texts, UI definitions, product table, a home with a shop day
 // and the shop screen loaded into its page.
 struct ShopBench {
-    explicit ShopBench(benchmark::State& state)
+    explicit ShopBench(benchmark::State& state) : base(state)
     {
-        if (!rulesbench::loadSampleRules(state)) {
+        if (!base.ok) {
             return;
         }
-        f::ResourcePack::open("live.bin", 4);
-        kv::Localization::load("/gen/lang/en.bin", nullptr, 4);
         th::billingProvider().load();
-        avatar = LogicClientAvatar::createNewAvatar();
-        auto* home = new LogicGameHome();
-        home->setAvatar(avatar);
-        if (!hometest::scriptHome(*home, *avatar)) {
-            state.SkipWithError("the scripted home did not build");
-        }
-        home->getShop()->generateShop(home, 12345, 3);
-        logic.enterHome(home);
-        services.logic = &logic;
-        kv::setScreenServices(&services);
+        base.home->getShop()->generateShop(base.home, 12345, 3);
+        base.enter();
         std::string error;
         f::UILayoutLoader::loadFile("/ui/menu/screen/shop.txt", &root, true, &error);
         page = root.findChild("SCREEN0", true);
@@ -66,19 +56,11 @@ struct ShopBench {
         screen.reset();
         root.removeAllChildren(true, true);
         f::UINode::processDeferred();
-        kv::setScreenServices(nullptr);
-        logic.releaseHomeAndBattle(true);
-        delete avatar;
         th::billingProvider().clear();
-        kv::webProfile().flags = 0;
-        kv::Localization::clear();
-        f::ResourcePack::close(4);
     }
 
-    screensbench::UiBenchData ui;  // first made, last gone
-    kv::ClientLogic logic;
-    LogicClientAvatar* avatar = nullptr;
-    kv::RecordingScreenServices services;
+    screensbench::ScriptedHomeBench base;  // first made, last gone
+    kv::RecordingScreenServices& services = base.services;
     f::UINode root;
     f::UINode* page = nullptr;
     std::unique_ptr<kv::ScreenShop> screen;

@@ -105,23 +105,25 @@ void readReplayPlayer(BattleReplay& record, int32_t index, const LogicBattleLogP
 
 } // namespace
 
-void readBattleLog(BattleReplay& record, const char* json)
+bool readBattleLog(BattleReplay& record, const char* json)
 {
     if (json == nullptr)
-        return;
+        return false;
     std::unique_ptr<LogicJSONObject> log(LogicJSONParser::parseObject(String(json)));
     if (!log)
-        return;
+        return false;
     const LogicJSONBoolean* tournament = log->getJSONBoolean(String("tournament"));
     record.tournament = tournament != nullptr && tournament->getValue() ? 1 : 0;
     record.content = replayLogInt(*log, "content");
     record.contentAlt = replayLogInt(*log, "content_alt");
     // The per-player tables hold four players: a larger count from outside is cut.
-    record.playerCount = std::clamp(replayLogInt(*log, "pcount"), 0, MAX_PLAYERS);
+    const int32_t count = replayLogInt(*log, "pcount");
+    record.playerCount = std::clamp(count, 0, MAX_PLAYERS);
     LogicBattleLog battleLog;
     battleLog.loadFromJSON(log.get());
     for (int32_t index = 0; index < record.playerCount; ++index)
         readReplayPlayer(record, index, *battleLog.getPlayer(index));
+    return count == record.playerCount;
 }
 
 namespace {

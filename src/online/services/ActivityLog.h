@@ -64,9 +64,9 @@ struct BattleReplay {
 };
 
 // Reads a battle log (JSON) into the record: tournament flag, content
-// values, player count (at most 4), decks and players. A log that does not
-// parse leaves the record as it was.
-void readBattleLog(BattleReplay& record, const char* json);
+// values, player count (at most 4), decks and players. False when the log
+// does not parse (the record stays as it was) or its count was cut.
+bool readBattleLog(BattleReplay& record, const char* json);
 
 class Listener {
 public:

@@ -38,6 +38,8 @@
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryRemovedMessage.h"
 #include "protocol/wire/clanstream/ChatStreamEntry.h"
+#include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
+#include "protocol/wire/clanstream/ReplayStreamEntry.h"
 #include "protocol/wire/clanstream/ChallengeStreamEntry.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
@@ -527,6 +529,40 @@ void handleStreamEntry(const StreamEntry& entry)
         EventRecord record{event.getEventKind(), allianceText(event.getTargetName()),
                            event.getTargetAvatarId().higherInt, event.getTargetAvatarId().lowerInt};
         slots.data(DATA_EVENT, &header, &record);
+        return;
+    }
+    case ReplayStreamEntry::ENTRY_TYPE: {
+        const auto& shared = static_cast<const ReplayStreamEntry&>(entry);
+        ReplayShareRecord record;
+        record.replayKind = shared.getReplayKind();
+        record.replayHigh = shared.getReplayId().higherInt;
+        record.replayLow = shared.getReplayId().lowerInt;
+        record.message = allianceText(shared.getMessage());
+        record.battleLog = shared.getBattleLog().c_str();
+        record.versions[0] = shared.getValueD();
+        record.versions[1] = shared.getValueE();
+        record.versions[2] = shared.getValueF();
+        record.views = shared.getValueG();
+        record.shares = shared.getValueH();
+        record.replayKey = shared.getValueI();
+        slots.data(DATA_REPLAY, &header, &record);
+        return;
+    }
+    case ChallengeDoneStreamEntry::ENTRY_TYPE: {
+        const auto& done = static_cast<const ChallengeDoneStreamEntry&>(entry);
+        ChallengeResultRecord record;
+        record.battleLog = allianceText(done.getBattleLog());
+        record.versions[0] = done.getValueW();
+        record.versions[1] = done.getValueX();
+        record.versions[2] = done.getValueY();
+        record.views = done.getValueZ();
+        record.hasReplay = done.hasReplay() ? 1 : 0;
+        if (done.hasReplay()) {
+            record.replayHigh = done.getReplayId().higherInt;
+            record.replayLow = done.getReplayId().lowerInt;
+            record.replayKey = done.getReplayValue();
+        }
+        slots.data(DATA_CHALLENGE_RESULT, &header, &record);
         return;
     }
     default:

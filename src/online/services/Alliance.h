@@ -115,6 +115,29 @@ struct ChallengeRecord {
     uint8_t flag = 0; // the entry's flag V
     int32_t opponentHigh = -1, opponentLow = -1;
 };
+// A battle replay shared in the clan stream (code 16): the replay's kind and
+// id, the sharer's line, the battle log (JSON), the replay's three content
+// versions, its views and shares, and the key its fetch needs.
+struct ReplayShareRecord {
+    int32_t replayKind = 0;
+    int32_t replayHigh = -1, replayLow = -1;
+    const char* message = nullptr;
+    const char* battleLog = nullptr;
+    int32_t versions[3] = {};
+    int32_t views = 0;
+    int32_t shares = 0;
+    int32_t replayKey = 0;
+};
+// A friendly battle's result (code 11): its battle log, the replay's three
+// content versions and views, and the replay (absent: -1 ids).
+struct ChallengeResultRecord {
+    const char* battleLog = nullptr;
+    int32_t versions[3] = {};
+    int32_t views = 0;
+    uint8_t hasReplay = 0;
+    int32_t replayHigh = -1, replayLow = -1;
+    int32_t replayKey = 0;
+};
 struct RoleRecord {
     int32_t idHigh = -1, idLow = -1;
     int32_t role = 0;

@@ -142,6 +142,40 @@ void addClanListEntry(const th::Alliance::ClanHeaderRecord& record)
     list.push_back(std::move(entry));
 }
 
+// The battle of a shared replay or a result: a log whose player count the
+// item cannot show (a replay 2 or 4, a result 2) gives no message.
+bool readStreamBattle(SocialMessageReplay& message, const char* battleLog, bool result)
+{
+    if (!th::ActivityLog::readBattleLog(message.battle, battleLog))
+        return false;
+    const int32_t count = message.battle.playerCount;
+    return result ? count == 2 : count == 2 || count == 4;
+}
+
+// A replay or result arrives once; one seen again (its views changed) is
+// announced anew with the same message, which the timeline updates.
+template <class Message, class Fill>
+void addReplayMessage(const th::Alliance::StreamHeaderRecord& header, int32_t kind, const char* battleLog, Fill fill)
+{
+    const int64_t id = th::joinWords(header.idHigh, header.idLow);
+    if (SocialMessage* known = findSocialMessage(id)) {
+        if (known->kind != kind)
+            return;
+        auto& existing = static_cast<Message&>(*known);
+        fill(existing);
+        if (ClanListener* listener = clanGlobals().listener)
+            listener->onSocialMessageAdded(&existing, kind);
+        return;
+    }
+    auto message = std::make_unique<Message>();
+    fillFromStreamHeader(*message, header);
+    message->kind = kind;
+    if (!readStreamBattle(*message, battleLog, kind == SocialMessage::KIND_FRIENDLY_RESULT))
+        return;
+    fill(*message);
+    addClanMessage(std::move(message), kind);
+}
+
 void removeClanMessage(int64_t messageId)
 {
     auto& messages = clanGlobals().messages;
@@ -270,6 +304,40 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
             listener->onClanSettingsChanged(badge);
         return;
     }
+    case DATA_REPLAY: {
+        if (second == nullptr)
+            return;
+        const auto& shared = *static_cast<const ReplayShareRecord*>(second);
+        addReplayMessage<SocialMessageReplay>(
+            *streamHeader, SocialMessage::KIND_REPLAY, shared.battleLog, [&shared](SocialMessageReplay& message) {
+                message.text = clanCopy(shared.message);
+                message.replayKind = shared.replayKind;
+                message.replayHigh = shared.replayHigh;
+                message.replayLow = shared.replayLow;
+                message.replayKey = shared.replayKey;
+                std::copy(std::begin(shared.versions), std::end(shared.versions), message.versions);
+                message.views = shared.views;
+                message.shares = shared.shares;
+                message.hasReplay = true;
+            });
+        return;
+    }
+    case DATA_CHALLENGE_RESULT: {
+        if (second == nullptr)
+            return;
+        const auto& result = *static_cast<const ChallengeResultRecord*>(second);
+        addReplayMessage<SocialMessageFriendlyBattleResults>(
+            *streamHeader, SocialMessage::KIND_FRIENDLY_RESULT, result.battleLog,
+            [&result](SocialMessageReplay& message) {
+                message.replayHigh = result.replayHigh;
+                message.replayLow = result.replayLow;
+                message.replayKey = result.replayKey;
+                std::copy(std::begin(result.versions), std::end(result.versions), message.versions);
+                message.views = result.views;
+                message.hasReplay = result.hasReplay != 0;
+            });
+        return;
+    }
     case DATA_CARD_REQUEST: {
         if (second == nullptr)
             return;
@@ -341,6 +409,18 @@ SocialMessage* findSocialMessage(int64_t messageId)
             return message.get();
     }
     return nullptr;
+}
+
+int64_t SocialMessageReplay::replayId() const { return th::joinWords(replayHigh, replayLow); }
+
+bool isReplayInClanStream(int64_t replayId)
+{
+    for (const auto& message : clanGlobals().messages) {
+        if (message->kind == SocialMessage::KIND_REPLAY &&
+            static_cast<const SocialMessageReplay&>(*message).replayId() == replayId)
+            return true;
+    }
+    return false;
 }
 
 const std::vector<ClanListEntry>& clanList() { return clanGlobals().clanList; }

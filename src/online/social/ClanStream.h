@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "online/services/ActivityLog.h"
+
 // The clan stream and clan data as the social screens read them: one list of
 // social messages in arrival order, the last clan search, and the toasts some
 // clan results show. Filled by the clan callbacks; main thread only.
@@ -14,7 +16,9 @@ class SocialMessage {
 public:
     // Kinds of the stream's lines.
     static constexpr int32_t KIND_CHAT = 0;
+    static constexpr int32_t KIND_REPLAY = 4;
     static constexpr int32_t KIND_FRIENDLY_BATTLE = 6;
+    static constexpr int32_t KIND_FRIENDLY_RESULT = 8;
     static constexpr int32_t KIND_JOIN_REQUEST = 9;
     static constexpr int32_t KIND_REQUEST_SPELL = 11;
 
@@ -41,6 +45,25 @@ public:
     uint8_t challengeFlag = 0;
     std::string opponentName;
 };
+
+// A battle replay shared in the clan (kind 4, 2 or 4 players; players 0 and
+// 2 one side, 1 and 3 the other) or a friendly battle's result (kind 8, 2
+// players). The battle record holds what the playback is handed.
+class SocialMessageReplay : public SocialMessage {
+public:
+    th::ActivityLog::BattleReplay battle;
+    int32_t replayKind = 0;
+    int32_t replayHigh = -1, replayLow = -1;
+    int32_t replayKey = 0;
+    int32_t versions[3] = {};
+    int32_t views = 0;
+    int32_t shares = 0;
+    bool hasReplay = true;
+
+    int64_t replayId() const;
+};
+
+class SocialMessageFriendlyBattleResults : public SocialMessageReplay {};
 
 class SocialMessageRequestSpell : public SocialMessage {
 public:
@@ -93,6 +116,8 @@ void onClanStreamDirect(int32_t code, int32_t a, int32_t b);
 
 const std::vector<std::unique_ptr<SocialMessage>>& socialMessages();
 SocialMessage* findSocialMessage(int64_t messageId);
+// True when a shared replay (kind 4) in the stream holds this replay id.
+bool isReplayInClanStream(int64_t replayId);
 const std::vector<ClanListEntry>& clanList();
 // The announced size a server count may reserve at most.
 constexpr int32_t MAX_ANNOUNCED_ENTRIES = 1000;

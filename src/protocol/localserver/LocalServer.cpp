@@ -428,6 +428,7 @@ void LocalServer::install()
         return true;
     });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
+    m_services->setReplays(m_replays.get());
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, false); });
@@ -651,6 +652,8 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
                                   ? std::string(login.getPassToken()->c_str(),
                                                 static_cast<size_t>(login.getPassToken()->getByteLength()))
                                   : std::string();
+    if (decoded)
+        m_services->noteClientVersions(connection.getIndex(), login.getMajorVersion(), login.getBuildVersion());
     login.destruct();
     std::shared_ptr<PeerConnection> link = m_peer->connection(connection.getIndex());
     if (!decoded || !link) {

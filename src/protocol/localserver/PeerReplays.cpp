@@ -86,6 +86,13 @@ const std::vector<PeerReplay>& PeerReplays::replays()
             replay.seed = options.seed;
             replay.ticks = result.ticks;
             replay.finalChecksum = result.finalChecksum;
+            replay.crowns[0] = result.crowns[0];
+            replay.crowns[1] = result.crowns[1];
+            for (size_t side = 0; side < 2 && result.recording.size() >= 12; ++side) {
+                const uint8_t* word = result.recording.data() + 4 + 4 * side;
+                replay.levels[side] = static_cast<int32_t>(static_cast<uint32_t>(word[0]) | (word[1] << 8) |
+                                                           (word[2] << 16) | (static_cast<uint32_t>(word[3]) << 24));
+            }
             replay.packed = packReplayRecording(result.recording);
             replay.recording = std::move(result.recording);
             replay.battleLog = replayBattleLog(result, i);

@@ -17,6 +17,10 @@ struct PeerReplay {
     std::vector<uint8_t> recording; // as the battle recorded it
     std::vector<uint8_t> packed;    // length-prefixed zlib form, as sent
     uint32_t finalChecksum = 0;
+    int32_t crowns[2] = {0, 0};
+    // The players' levels as the recording's header holds them (the battle
+    // log's "lvl": a replay must start its players at these).
+    int32_t levels[2] = {0, 0};
     std::string battleLog; // JSON
 };
 

@@ -25,6 +25,9 @@
 #include "protocol/wire/clan/DonateAllianceUnitMessage.h"
 #include "protocol/wire/clan/RespondToAllianceJoinRequestMessage.h"
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
+#include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
+#include "protocol/wire/clanstream/ReplayStreamEntry.h"
+#include "protocol/localserver/PeerReplays.h"
 #include "protocol/wire/clanstream/JoinRequestAllianceStreamEntry.h"
 #include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
@@ -108,6 +111,22 @@ std::unique_ptr<DonateStreamEntry> sampleCardRequest()
     request->setRequestValue(SAMPLE_REQUESTED_CARDS);
     request->getRequestedCards().add(PeerServices::SAMPLE_REQUESTED_CARD);
     return request;
+}
+
+// A battle log of two players: a clan member (left) against the rival.
+std::string sampleBattleLog(const SampleMember& member, const PeerReplay& replay)
+{
+    const auto player = [](int32_t idLow, const std::string& name, const std::string& clan, int32_t stars,
+                           int32_t level) {
+        return "{\"home_hi\":0,\"home_lo\":" + std::to_string(idLow) + ",\"name\":\"" + name +
+               "\",\"alliance\":\"" + clan + "\",\"stars\":" + std::to_string(stars) +
+               ",\"lvl\":" + std::to_string(level) + ",\"score\":1200,\"score_p\":0}";
+    };
+    return "{\"pcount\":2,\"tournament\":false,\"player0\":" +
+           player(member.idLow, member.name, PeerServices::SAMPLE_CLAN_NAME, replay.crowns[0], replay.levels[0]) +
+           ",\"player1\":" +
+           player(99980, PeerServices::SAMPLE_RIVAL_NAME, PeerServices::SAMPLE_RIVAL_CLAN, replay.crowns[1],
+                  replay.levels[1]) + "}";
 }
 
 std::unique_ptr<LogicClanChest> sampleChest(int32_t points)
@@ -229,6 +248,12 @@ std::vector<std::string> PeerServices::processedTransactions()
     return std::vector<std::string>(m_processed.begin(), m_processed.end());
 }
 
+void PeerServices::noteClientVersions(int32_t connection, int32_t major, int32_t build)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clientVersions[connection] = {major, build};
+}
+
 bool PeerServices::lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name)
 {
     return m_playerLookup && m_playerLookup(link, idLow, name);
@@ -288,6 +313,53 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     };
     chat(99940, kSampleMembers[0], "Welcome back! The chest is filling up.", 3600);
     chat(99941, kSampleMembers[2], "Anyone up for a friendly battle later?", 1800);
+    // A shared replay, then a friendly battle's result with its replay.
+    if (m_replays != nullptr && !m_replays->replays().empty()) {
+        // The shortest recording: a clan mate watching it waits the least.
+        const std::vector<PeerReplay>& recorded = m_replays->replays();
+        const PeerReplay& replay = *std::min_element(
+            recorded.begin(), recorded.end(), [](const PeerReplay& a, const PeerReplay& b) { return a.ticks < b.ticks; });
+        std::pair<int32_t, int32_t> versions{0, 0};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto found = m_clientVersions.find(link.getIndex());
+            if (found != m_clientVersions.end())
+                versions = found->second;
+        }
+        const SampleMember& sharer = kSampleMembers[2];
+        auto shared = std::make_unique<ReplayStreamEntry>();
+        shared->setEntryId(LogicLong(0, SAMPLE_REPLAY_ENTRY_ID));
+        shared->setSenderAvatarId(LogicLong(0, sharer.idLow));
+        shared->setSenderName(std::make_unique<String>(sharer.name));
+        shared->setSenderValueB(sharer.role);
+        shared->setAgeSeconds(1500);
+        shared->setReplayId(LogicLong(0, replay.replayLow));
+        shared->setMessage(std::make_unique<String>("Watch this one!"));
+        shared->setBattleLog(String(sampleBattleLog(sharer, replay).c_str()));
+        shared->setValueD(versions.first);
+        shared->setValueE(versions.second);
+        shared->setValueF(0);
+        shared->setValueG(1234);
+        shared->setValueH(5);
+        shared->setValueI(replay.replayKey);
+        stream.getEntries().add(std::move(shared));
+        const SampleMember& fighter = kSampleMembers[0];
+        auto result = std::make_unique<ChallengeDoneStreamEntry>();
+        result->setEntryId(LogicLong(0, SAMPLE_RESULT_ENTRY_ID));
+        result->setSenderAvatarId(LogicLong(0, fighter.idLow));
+        result->setSenderName(std::make_unique<String>(fighter.name));
+        result->setSenderValueB(fighter.role);
+        result->setAgeSeconds(1200);
+        result->setBattleLog(std::make_unique<String>(sampleBattleLog(fighter, replay).c_str()));
+        result->setValueW(versions.first);
+        result->setValueX(versions.second);
+        result->setValueY(0);
+        result->setValueZ(42);
+        result->setHasReplay(true);
+        result->setReplayId(LogicLong(0, replay.replayLow));
+        result->setReplayValue(replay.replayKey);
+        stream.getEntries().add(std::move(result));
+    }
     std::unique_ptr<DonateStreamEntry> request = sampleCardRequest();
     request->setAgeSeconds(900);
     stream.getEntries().add(std::move(request));

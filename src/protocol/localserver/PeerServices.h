@@ -12,6 +12,7 @@
 
 class LogicServerCommand;
 class PeerConnection;
+class PeerReplays;
 class TestPeer;
 
 // One generated clan of the peer's world.
@@ -89,6 +90,17 @@ public:
     // A battle of a sample clan member ended with crowns: the clan chest's
     // refresh to send (the chest's points and the player's crowns in it).
     std::vector<uint8_t> sampleChestRefresh(int32_t accountLow, int32_t crowns, int32_t* type, int32_t* version);
+    // The sample clan's stream also shares the first of these recordings
+    // and a friendly battle's result with its replay (borrowed; set before
+    // the peer starts).
+    static constexpr int32_t SAMPLE_REPLAY_ENTRY_ID = 99960;
+    static constexpr int32_t SAMPLE_RESULT_ENTRY_ID = 99961;
+    static constexpr const char* SAMPLE_RIVAL_NAME = "Rex Rival";
+    static constexpr const char* SAMPLE_RIVAL_CLAN = "Night Owls";
+    void setReplays(PeerReplays* replays) { m_replays = replays; }
+    // The versions a connection's client logged in with: its replays carry
+    // them (and the login's data version 0), so that client can play them.
+    void noteClientVersions(int32_t connection, int32_t major, int32_t build);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
 
@@ -112,4 +124,6 @@ private:
     std::map<int32_t, int32_t> m_sampleCrowns;
     int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
     std::atomic<int32_t> m_chatLines{0};
+    PeerReplays* m_replays = nullptr;
+    std::map<int32_t, std::pair<int32_t, int32_t>> m_clientVersions;
 };

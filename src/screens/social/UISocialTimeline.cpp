@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/common/BattleStats.h"
 #include "engine/ui/UIHost.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UIWidgets.h"
@@ -14,8 +15,10 @@
 #include "logic/home/LogicGameHome.h"
 #include "online/services/Alliance.h"
 #include "online/services/ClientServices.h"
+#include "online/services/ReplayPlayback.h"
 #include "online/social/SocialReceivers.h"
 #include "screens/ScreenServices.h"
+#include "screens/UICard.h"
 #include "screens/bars/BarNodes.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
@@ -32,6 +35,12 @@ constexpr int32_t kTextTeamFriendly = 1875;
 constexpr int32_t kTextAcceptedBy = 1123;
 constexpr int32_t kTextDeclinedBy = 1122;
 constexpr int32_t kTextNotAllowed = 1137;
+constexpr int32_t kTextNoClan = 757;
+constexpr int32_t kTextViews = 824;
+constexpr int32_t kTextShares = 750;
+constexpr int32_t kTextViewsUpdated = 744;
+constexpr int32_t kTextChallengeWaits = 1003;
+constexpr int32_t kSoundReplay = 131;
 // Donation statuses 1-6 and their toasts.
 constexpr int32_t kDonateToasts[7] = {0, 1008, 1004, 1006, 1005, 1009, 1007};
 
@@ -67,6 +76,9 @@ float setGrowingText(f::UINode* node, const std::string& value)
     mainnodes::setText(node, value);
     return 0.0f;
 }
+
+// Groups of three digits (the shared buffer copied at once).
+std::string grouped(int32_t value) { return formatGroupedNumber(value); }
 
 int64_t messageIdOf(const f::UINode* node) { return node != nullptr ? static_cast<int64_t>(node->userValue) : 0; }
 
@@ -189,7 +201,12 @@ f::UINode* UISocialTimeline::templateFor(const SocialMessage& message) const
         case 1: name = "ITEM_INFO_NEU"; break;
         case 2: name = "ITEM_INFO_POS"; break;
         case 3: name = "ITEM_INFO_NEG"; break;
+        case SocialMessage::KIND_REPLAY:
+            name = static_cast<const SocialMessageReplay&>(message).battle.playerCount > 2 ? "REPLAY_NODE_2V2"
+                                                                                           : "REPLAY_NODE";
+            break;
         case SocialMessage::KIND_FRIENDLY_BATTLE: name = "ITEM_FRIENDLY"; break;
+        case SocialMessage::KIND_FRIENDLY_RESULT: name = "ITEM_RESULTS"; break;
         case SocialMessage::KIND_JOIN_REQUEST: name = "ITEM_JOINREQ"; break;
         case SocialMessage::KIND_REQUEST_SPELL: name = "ITEM_DONATE"; break;
         default: return nullptr;
@@ -207,6 +224,10 @@ f::UINode* UISocialTimeline::buildItem(const SocialMessage& message, float top)
         return nullptr;
     }
     f::UINode* item = pattern->clone();
+    if (message.kind == SocialMessage::KIND_REPLAY) {
+        fillReplay(item, static_cast<const SocialMessageReplay&>(message), top);
+        return item;
+    }
     bool keep = true;
     if (message.kind == SocialMessage::KIND_FRIENDLY_BATTLE) {
         keep = fillFriendly(item, message);
@@ -214,6 +235,8 @@ f::UINode* UISocialTimeline::buildItem(const SocialMessage& message, float top)
         fillJoinRequest(item, message, false);
     } else if (message.kind == SocialMessage::KIND_REQUEST_SPELL) {
         keep = fillCardRequest(item, message, true);
+    } else if (message.kind == SocialMessage::KIND_FRIENDLY_RESULT) {
+        fillResult(item, static_cast<const SocialMessageReplay&>(message));
     }
     if (!keep) {
         f::UINode::deleteTree(item);
@@ -223,6 +246,101 @@ f::UINode* UISocialTimeline::buildItem(const SocialMessage& message, float top)
     item->y = top + item->h * 0.5f;
     item->userValue = static_cast<uint64_t>(message.messageId);
     return item;
+}
+
+std::string UISocialTimeline::clanNameText(const std::string& name)
+{
+    return name.empty() ? socialnodes::textByIndex(kTextNoClan) : name;
+}
+
+void UISocialTimeline::fillReplayButton(f::UINode* item, const SocialMessageReplay& replay)
+{
+    f::UINode* button = mainnodes::find(item, "BUTTON_REPLAY");
+    const bool plays = replay.hasReplay &&
+                       screenServices().isServerVersion(replay.versions[0], replay.versions[1], replay.versions[2]);
+    mainnodes::show(button, plays);
+    mainnodes::show(mainnodes::find(item, "NO_REPLAY"), !plays);
+    if (plays) {
+        bindWithId(button, this,
+                   replay.kind == SocialMessage::KIND_REPLAY ? &UISocialTimeline::onReplay
+                                                             : &UISocialTimeline::onResultReplay,
+                   replay.messageId);
+    }
+}
+
+void UISocialTimeline::fillReplay(f::UINode* item, const SocialMessageReplay& replay, float top)
+{
+    const th::ActivityLog::BattleReplay& battle = replay.battle;
+    const bool team = battle.playerCount > 2;
+    // The viewer always stands on the left.
+    int32_t left = 0;
+    int32_t right = 1;
+    const int64_t own = screenServices().accountId();
+    if (own != 0 && battle.players[1].homeId == own) {
+        std::swap(left, right);
+    }
+    f::UINode* text = mainnodes::find(item, "ITEM_TEXT");
+    const bool ownLine = own != 0 && replay.senderId == own;
+    f::UINode* bubble = mainnodes::find(text, ownLine ? "ITEM_CHAT_OWN" : "ITEM_CHAT_OTHER");
+    mainnodes::show(mainnodes::find(text, ownLine ? "ITEM_CHAT_OTHER" : "ITEM_CHAT_OWN"), false);
+    f::UINode* panel = mainnodes::find(item, "ITEM_REPLAY");
+    const auto fillSide = [this, &battle](f::UINode* owner, const char* nameNode, const char* clanNode, int32_t player,
+                                          int32_t shownId) {
+        f::UINode* name = mainnodes::find(owner, nameNode);
+        mainnodes::setText(name, battle.players[player].name);
+        bindWithId(name, this, &UISocialTimeline::onNameTap, battle.players[shownId].homeId);
+        mainnodes::setText(mainnodes::find(owner, clanNode), clanNameText(battle.players[player].clanName));
+    };
+    fillSide(panel, "PLAYER", "CLAN", left, left);
+    fillSide(panel, "OPPONENT", "OPPONENT_CLAN", right, right);
+    if (team) {
+        // Partners stand beside their side (players 2 and 3) with its id.
+        fillSide(panel, "PLAYER2", "CLAN2", left + 2, left);
+        fillSide(panel, "OPPONENT2", "OPPONENT_CLAN2", right + 2, right);
+    }
+    const std::string views = grouped(replay.views);
+    mainnodes::setText(mainnodes::find(panel, "VIEWS"),
+                       socialnodes::replaced(socialnodes::textByIndex(kTextViews), "<num>", views));
+    f::UINode* shares = mainnodes::find(panel, "SHARES");
+    mainnodes::setText(shares, socialnodes::replaced(socialnodes::textByIndex(kTextShares), "<num>",
+                                                     grouped(replay.shares)));
+    mainnodes::show(shares, false);
+    mainnodes::setText(mainnodes::find(panel, "SCORE0"), grouped(battle.players[left].stars));
+    mainnodes::setText(mainnodes::find(panel, "SCORE1"), grouped(battle.players[right].stars));
+    fillReplayButton(panel, replay);
+    if (bubble != nullptr) {
+        fillCommon(bubble, replay);
+        if (text != nullptr && bubble->findChild("TEXT", false) != nullptr) {
+            text->h = bubble->h;
+        }
+    }
+    const float bubbleHeight = bubble != nullptr ? bubble->h : 0.0f;
+    const float textHeight = text != nullptr ? text->h : 0.0f;
+    const float panelHeight = panel != nullptr ? panel->h : 0.0f;
+    item->h = textHeight + Gap + panelHeight;
+    // y grows downwards: the line on top, the battle below it.
+    if (text != nullptr) {
+        text->y = -item->h * 0.5f + textHeight * 0.5f;
+    }
+    if (panel != nullptr) {
+        panel->y = -item->h * 0.5f + bubbleHeight + Gap + panelHeight * 0.5f;
+    }
+    item->y = top + item->h * 0.5f;
+    item->userValue = static_cast<uint64_t>(replay.messageId);
+}
+
+void UISocialTimeline::fillResult(f::UINode* item, const SocialMessageReplay& result)
+{
+    const th::ActivityLog::BattleReplay& battle = result.battle;
+    f::UINode* opponent = mainnodes::find(item, "OPPONENT");
+    mainnodes::setText(opponent, battle.players[1].name);
+    bindWithId(opponent, this, &UISocialTimeline::onNameTap, battle.players[1].homeId);
+    mainnodes::setText(mainnodes::find(item, "SCORE0"), std::to_string(battle.players[0].stars));
+    mainnodes::setText(mainnodes::find(item, "SCORE1"), std::to_string(battle.players[1].stars));
+    mainnodes::setText(mainnodes::find(item, "VIEWS"), grouped(result.views) + " views");
+    mainnodes::setText(mainnodes::find(item, "CLAN"), clanNameText(battle.players[0].clanName));
+    mainnodes::setText(mainnodes::find(item, "OPPONENT_CLAN"), clanNameText(battle.players[1].clanName));
+    fillReplayButton(item, result);
 }
 
 void UISocialTimeline::fillCommon(f::UINode* item, const SocialMessage& message)
@@ -331,7 +449,10 @@ bool UISocialTimeline::fillCardRequest(f::UINode* item, const SocialMessage& mes
     mainnodes::show(mainnodes::find(item, "BG_PRIMAL"), rarity == 0);
     mainnodes::show(mainnodes::find(item, "BG_EVOLVED"), rarity == 1);
     mainnodes::show(mainnodes::find(item, "BG_MYTHICAL"), rarity == 2);
-    mainnodes::setText(mainnodes::find(item, "UNIT"), screenServices().cardName(unit));
+    UICard::setCardPicture(mainnodes::find(item, "UNIT"), unit);
+    if (auto* frame = dynamic_cast<f::UINodeItemSprite*>(mainnodes::find(item, "FRAME"))) {
+        frame->frame = UICard::rarityFrame(rarity);
+    }
     return true;
 }
 
@@ -413,7 +534,11 @@ void UISocialTimeline::onMessageUpdated(SocialMessage* message, int32_t event)
     if (item == nullptr) {
         return;
     }
-    if (message->kind == SocialMessage::KIND_JOIN_REQUEST) {
+    if (message->kind == SocialMessage::KIND_REPLAY || message->kind == SocialMessage::KIND_FRIENDLY_RESULT) {
+        mainnodes::setText(mainnodes::find(item->node, "VIEWS"),
+                           grouped(static_cast<const SocialMessageReplay*>(message)->views) + " " +
+                               socialnodes::textByIndex(kTextViewsUpdated));
+    } else if (message->kind == SocialMessage::KIND_JOIN_REQUEST) {
         fillJoinRequest(item->node, *message, true);
     } else if (message->kind == SocialMessage::KIND_REQUEST_SPELL) {
         fillCardRequest(item->node, *message, false);
@@ -540,6 +665,37 @@ void UISocialTimeline::onFriendlyAccept(f::UINode* sender, int32_t event, void*)
     if (static_cast<const SocialMessageFriendlyBattle*>(found)->challengeFlag != 0) {
         screenServices().requestBattle(3);
     }
+}
+
+void UISocialTimeline::onReplay(f::UINode* sender, int32_t event, void*)
+{
+    if (event == f::UIFunctorBase::Up && !dragged(sender)) {
+        startReplay(sender, SocialMessage::KIND_REPLAY);
+    }
+}
+
+void UISocialTimeline::onResultReplay(f::UINode* sender, int32_t event, void*)
+{
+    if (event == f::UIFunctorBase::Up) {
+        startReplay(sender, SocialMessage::KIND_FRIENDLY_RESULT);
+    }
+}
+
+void UISocialTimeline::startReplay(f::UINode* sender, int32_t kind)
+{
+    if (selectedSocialEntry() != 0) {
+        socialnodes::toast(socialnodes::textByIndex(kTextChallengeWaits));
+        return;
+    }
+    const SocialMessage* found = findSocialMessage(messageIdOf(sender));
+    if (found == nullptr || found->kind != kind) {
+        return;
+    }
+    const auto& replay = static_cast<const SocialMessageReplay&>(*found);
+    screenServices().playSound(kSoundReplay, 1.0f);
+    handOverReplay(replay.battle);
+    screenServices().startReplayPlayback();
+    th::ActivityLog::requestBattleReplay(1, replay.replayHigh, replay.replayLow, replay.replayKey, -1);
 }
 
 void UISocialTimeline::onFriendlyCancel(f::UINode*, int32_t event, void*)

@@ -70,10 +70,15 @@ private:
     // The item of a message placed with its top at `top` (null: none).
     f::UINode* buildItem(const SocialMessage& message, float top);
     f::UINode* templateFor(const SocialMessage& message) const;
-    void fillCommon(f::UINode* item, const SocialMessage& message);
+    // TEXT (growing the owner by what it grew), NAME, DATE and ROLE.
+    void fillCommon(f::UINode* owner, const SocialMessage& message);
     bool fillFriendly(f::UINode* item, const SocialMessage& message);
     void fillJoinRequest(f::UINode* item, const SocialMessage& message, bool update);
     bool fillCardRequest(f::UINode* item, const SocialMessage& message, bool build);
+    void fillReplay(f::UINode* item, const SocialMessageReplay& replay, float top);
+    void fillResult(f::UINode* item, const SocialMessageReplay& result);
+    void fillReplayButton(f::UINode* item, const SocialMessageReplay& replay);
+    static std::string clanNameText(const std::string& name);
     Item* findItem(int64_t messageId, int32_t kind);
     void setExtent(float extent);
     void closeChat();
@@ -82,6 +87,10 @@ private:
     void onDonate(f::UINode* sender, int32_t event, void* extra);
     void onFriendlyAccept(f::UINode* sender, int32_t event, void* extra);
     void onFriendlyCancel(f::UINode* sender, int32_t event, void* extra);
+    void onReplay(f::UINode* sender, int32_t event, void* extra);
+    void onResultReplay(f::UINode* sender, int32_t event, void* extra);
+    // Hands the message's battle to the playback and asks for its recording.
+    void startReplay(f::UINode* sender, int32_t kind);
     void onMemberAccept(f::UINode* sender, int32_t event, void* extra);
     void onMemberDecline(f::UINode* sender, int32_t event, void* extra);
     void respondToMember(f::UINode* sender, int32_t accept);

@@ -23,7 +23,7 @@ protected:
     };
     // The fixture's account, the script and the pictures (name, frame).
     Run run(const std::string& fixture, const std::string& script,
-            const std::vector<std::pair<std::string, int>>& shots)
+            const std::vector<std::pair<std::string, int>>& shots, int minutes = 3, int height = 375)
     {
         const std::string documents = m_home + "/korvane";
         std::filesystem::create_directories(documents);
@@ -31,7 +31,7 @@ protected:
         const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, documents + "/server", 1);
         f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
         EXPECT_TRUE(written.ok) << written.refusal;
-        std::vector<std::string> arguments = {"--width", "667", "--height", "375", "--script", script,
+        std::vector<std::string> arguments = {"--width", "667", "--height", std::to_string(height), "--script", script,
                                               "--screenshot-dir", m_home};
         for (const auto& shot : shots) {
             arguments.push_back("--screenshot-at");
@@ -41,7 +41,7 @@ protected:
         Run out;
         if (!korvane.start(arguments, m_home, m_home + "/korvane.log"))
             return out;
-        out.exitCode = korvane.wait(std::chrono::minutes(3));
+        out.exitCode = korvane.wait(std::chrono::minutes(minutes));
         out.output = korvane.output();
         if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
             std::ofstream(std::string(keep) + "/" + fixture + ".log") << out.output;
@@ -63,7 +63,7 @@ protected:
 TEST_F(KorvaneClanTab, InTheSampleClanTheTabShowsTheClanAndChatsThroughTheServer)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_tab.txt",
-                           {{"clan_stream", 2600}, {"clan_chat", 3060}, {"clan_answered", 3500}});
+                           {{"clan_stream", 2600}, {"clan_chat", 3060}, {"clan_answered", 3500}}, 6);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // The friendly button opens the clan's friendly battle popup last.
     for (const char* line : {"account 0-1: loaded its save", "state: kv::StateMain (0)",
@@ -81,6 +81,27 @@ TEST_F(KorvaneClanTab, WithoutAClanTheTabInvitesToOneAndTheChestExplainsItself)
     ASSERT_EQ(result.exitCode, 0) << result.output;
     expectGolden("clan_none");
     expectGolden("clan_none_chest");
+}
+
+// The stream's shared replay: tapped, it is fetched from the server, played
+// at four times the speed to its results, and their button leads back to the
+// hub with the stream as it was.
+TEST_F(KorvaneClanTab, ASharedReplayPlaysToItsResultsAndTheHubReturns)
+{
+    const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_replay.txt",
+                           {{"clan_replays", 2630}, {"replay_battle", 3300}, {"replay_results", 6900},
+                            {"replay_home", 7400}},
+                           6);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    expectGolden("clan_replays");
+    const size_t results = result.output.find("state: kv::StateGameResults (28)");
+    ASSERT_NE(result.output.find("state: kv::StateProtoFootball (45)"), std::string::npos) << result.output;
+    ASSERT_NE(results, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("state: kv::StateMain (0)", results), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("replay not available"), std::string::npos) << result.output;
+    expectGolden("replay_battle");
+    expectGolden("replay_results");
+    expectGolden("replay_home");
 }
 
 }  // namespace

@@ -158,3 +158,32 @@ TEST_F(GameFlowServicesTest, MatchmakingReportsReadTheirNumbersFromTheEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// The battle start takes the handed-over players, no more than their count,
+// with the fetched recording.
+TEST(ReplayRecordOfTest, TheHandedOverPlayersUpToTheirCountComeWithTheRecording)
+{
+    kv::ReplayPlayback playback;
+    playback.playerCount = 2;
+    for (int32_t i = 0; i < kv::ReplayPlayback::MAX_PLAYERS; ++i) {
+        playback.players[i].accountId = 100 + i;
+        playback.players[i].name = "P" + std::to_string(i);
+        playback.players[i].clanName = "C" + std::to_string(i);
+        playback.players[i].level = 3 + i;
+    }
+    const std::vector<uint8_t> recording{1, 2, 3};
+    const kv::ReplayRecord two = kv::replayRecordOf(playback, recording);
+    ASSERT_EQ(two.players.size(), 2u);
+    EXPECT_EQ(two.players[1].accountId, 101);
+    EXPECT_EQ(two.players[1].name, "P1");
+    EXPECT_EQ(two.players[1].clanName, "C1");
+    EXPECT_EQ(two.players[1].level, 4);
+    EXPECT_EQ(two.battleData, recording);
+    playback.playerCount = 0;
+    // Nothing handed over: the start refuses the replay with its toast.
+    EXPECT_TRUE(kv::replayRecordOf(playback, recording).players.empty());
+}
+
+}  // namespace

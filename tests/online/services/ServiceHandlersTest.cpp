@@ -13,6 +13,8 @@
 #include "protocol/wire/clanstream/ChatStreamEntry.h"
 #include "protocol/wire/clanstream/CoOpenStreamEntry.h"
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
+#include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
+#include "protocol/wire/clanstream/ReplayStreamEntry.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 #include "protocol/wire/ranking/AvatarRankingListMessage.h"
@@ -78,6 +80,22 @@ protected:
         case DATA_CARD_REQUEST: {
             const auto* card = static_cast<const CardRequestRecord*>(second);
             journal.push_back("card " + std::to_string(card->card) + " " + std::to_string(card->ownDonations));
+            break;
+        }
+        case DATA_REPLAY: {
+            const auto* shared = static_cast<const ReplayShareRecord*>(second);
+            journal.push_back("replay " + std::to_string(shared->replayLow) + " " + shared->message + " " +
+                              shared->battleLog + " v" + std::to_string(shared->versions[0]) + "." +
+                              std::to_string(shared->versions[1]) + "." + std::to_string(shared->versions[2]) +
+                              " views " + std::to_string(shared->views) + " shares " + std::to_string(shared->shares) +
+                              " key " + std::to_string(shared->replayKey));
+            break;
+        }
+        case DATA_CHALLENGE_RESULT: {
+            const auto* result = static_cast<const ChallengeResultRecord*>(second);
+            journal.push_back("result " + std::string(result->battleLog ? result->battleLog : "-") + " replay " +
+                              std::to_string(result->hasReplay) + " " + std::to_string(result->replayLow) + " key " +
+                              std::to_string(result->replayKey) + " views " + std::to_string(result->views));
             break;
         }
         default:
@@ -154,6 +172,38 @@ TEST_F(ServiceHandlerFixture, StreamOfThreeWithAChestOpeningGivesTwoDataCalls)
     chat.destruct();
     chestOpening.destruct();
     cards.destruct();
+}
+
+TEST_F(ServiceHandlerFixture, SharedReplaysAndChallengeResultsReachTheClanWithTheirReplays)
+{
+    ReplayStreamEntry shared;
+    shared.setReplayId(LogicLong(0, 7001));
+    shared.setMessage(std::make_unique<String>("watch"));
+    shared.setBattleLog(String("{}"));
+    shared.setValueD(1);
+    shared.setValueE(2);
+    shared.setValueF(3);
+    shared.setValueG(40);
+    shared.setValueH(5);
+    shared.setValueI(101);
+    ChallengeDoneStreamEntry withReplay;
+    withReplay.setBattleLog(std::make_unique<String>("{\"pcount\":2}"));
+    withReplay.setHasReplay(true);
+    withReplay.setReplayId(LogicLong(0, 7002));
+    withReplay.setReplayValue(102);
+    withReplay.setValueZ(9);
+    ChallengeDoneStreamEntry without;
+    without.setReplayId(LogicLong(0, 7003));
+    handlers.onAllianceStreamEntry(shared);
+    handlers.onAllianceStreamEntry(withReplay);
+    handlers.onAllianceStreamEntry(without);
+    // A result without its replay names none (the ids stay -1).
+    EXPECT_EQ(journal, (std::vector<std::string>{"replay 7001 watch {} v1.2.3 views 40 shares 5 key 101",
+                                                 "result {\"pcount\":2} replay 1 7002 key 102 views 9",
+                                                 "result - replay 0 -1 key 0 views 0"}));
+    shared.destruct();
+    withReplay.destruct();
+    without.destruct();
 }
 
 TEST_F(ServiceHandlerFixture, MissingClanCallbackDropsWithoutTouchingOtherFeatures)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/common/BattleStats.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UILayoutLoader.h"
@@ -18,6 +19,8 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "online/services/Alliance.h"
+#include "online/services/ReplayPlayback.h"
+#include "protocol/wire/replay/HomeBattleReplayMessage.h"
 #include "online/services/ClientServices.h"
 #include "online/social/ClanStream.h"
 #include "protocol/session/Session.h"
@@ -160,6 +163,45 @@ protected:
         body.donatedCapacity = received;
         kv::onClanStreamData(th::Alliance::DATA_CARD_REQUEST, &head, &body);
     }
+    // A battle log of count players (ids 500 + i, or kOwnId at ownAt).
+    static std::string battleLog(int32_t count, int32_t ownAt = -1, const char* ownClan = "")
+    {
+        std::string log = "{\"pcount\":" + std::to_string(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t id = i == ownAt ? kOwnId : 500 + i;
+            log += ",\"player" + std::to_string(i) + "\":{\"home_hi\":0,\"home_lo\":" + std::to_string(id) +
+                   ",\"name\":\"" + (i == ownAt ? std::string("Me") : "P" + std::to_string(i)) +
+                   "\",\"alliance\":\"" + (i == ownAt ? std::string(ownClan) : "Clan" + std::to_string(i)) +
+                   "\",\"stars\":" + std::to_string(i + 1) + ",\"lvl\":" + std::to_string(4 + i) + "}";
+        }
+        return log + "}";
+    }
+    static void sharedReplay(int32_t id, const std::string& log, int32_t views = 1234, int32_t version = 0)
+    {
+        const auto head = header(id, 9, "Di");
+        th::Alliance::ReplayShareRecord body;
+        body.replayHigh = 0;
+        body.replayLow = 7000 + id;
+        body.replayKey = 100 + id;
+        body.message = "look at this";
+        body.battleLog = log.c_str();
+        body.versions[2] = version;
+        body.views = views;
+        kv::onClanStreamData(th::Alliance::DATA_REPLAY, &head, &body);
+    }
+    static void challengeResult(int32_t id, const std::string& log, bool withReplay = true)
+    {
+        const auto head = header(id, 9, "Di");
+        th::Alliance::ChallengeResultRecord body;
+        body.battleLog = log.c_str();
+        body.views = 42;
+        body.hasReplay = withReplay ? 1 : 0;
+        body.replayHigh = 0;
+        body.replayLow = 7000 + id;
+        body.replayKey = 100 + id;
+        kv::onClanStreamData(th::Alliance::DATA_CHALLENGE_RESULT, &head, &body);
+    }
+
     const kv::UISocialTimeline::Item* item(int64_t id) const
     {
         for (const auto& entry : screen->timeline().items()) {
@@ -557,6 +599,139 @@ TEST_F(ScreenSocialTest, AClanChangeRefreshesThePageOnTheNextUpdate)
     EXPECT_TRUE(shown(node("IN_CLAN")));
     EXPECT_FALSE(shown(node("OUT_CLAN")));
     EXPECT_EQ(text(node("CLAN_NAME")), "Keepers");
+}
+
+TEST_F(ScreenSocialTest, ASharedReplayShowsTheViewerLeftAndHandsItsPlayersToThePlayback)
+{
+    joinClan();
+    enter();
+    frames(1);
+    // The player is the second player: the item swaps the sides.
+    sharedReplay(30, battleLog(2, 1));
+    ASSERT_NE(item(30), nullptr);
+    f::UINode* replayItem = item(30)->node;
+    EXPECT_STREQ(replayItem->getName(), "REPLAY_NODE");
+    EXPECT_EQ(text(replayItem->findChild("PLAYER", true)), "Me");
+    EXPECT_EQ(text(replayItem->findChild("CLAN", true)), kv::socialnodes::textByIndex(757));
+    EXPECT_EQ(text(replayItem->findChild("OPPONENT", true)), "P0");
+    EXPECT_EQ(text(replayItem->findChild("OPPONENT_CLAN", true)), "Clan0");
+    EXPECT_EQ(text(replayItem->findChild("SCORE0", true)), "2");
+    EXPECT_EQ(text(replayItem->findChild("SCORE1", true)), "1");
+    EXPECT_EQ(replayItem->findChild("PLAYER", true)->userValue, static_cast<uint64_t>(kOwnId));
+    EXPECT_EQ(text(replayItem->findChild("VIEWS", true)), std::string(kv::formatGroupedNumber(1234)) + " views");
+    EXPECT_FALSE(shown(replayItem->findChild("SHARES", true)));
+    EXPECT_FALSE(shown(replayItem->findChild("NO_REPLAY", true)));
+    EXPECT_TRUE(kv::isReplayInClanStream(7030));
+    EXPECT_FALSE(kv::isReplayInClanStream(7031));
+    // The line above, the battle below: the item holds both and the gap.
+    const f::UINode* line = replayItem->findChild("ITEM_TEXT", true);
+    const f::UINode* battle = replayItem->findChild("ITEM_REPLAY", true);
+    EXPECT_FLOAT_EQ(replayItem->h, line->h + kv::UISocialTimeline::Gap + battle->h);
+    EXPECT_LT(line->y, battle->y);
+
+    // A drag of the list starts nothing; a tap hands over the record's own order.
+    host.fingerMoved = true;
+    tap(replayItem->findChild("BUTTON_REPLAY", true));
+    EXPECT_FALSE(services.called("replay playback"));
+    host.fingerMoved = false;
+    tap(replayItem->findChild("BUTTON_REPLAY", true));
+    EXPECT_TRUE(services.called("sound 131"));
+    EXPECT_TRUE(services.called("replay playback"));
+    const kv::ReplayPlayback& playback = kv::replayPlayback();
+    ASSERT_EQ(playback.playerCount, 2);
+    EXPECT_EQ(playback.players[0].accountId, 500);
+    EXPECT_EQ(playback.players[1].accountId, kOwnId);
+    EXPECT_EQ(playback.players[1].level, 5);
+    ASSERT_EQ(count<HomeBattleReplayMessage>(), 1);
+    const auto* ask = static_cast<HomeBattleReplayMessage*>(sent.back().get());
+    EXPECT_EQ(ask->getReplayId().lowerInt, 7030);
+    EXPECT_EQ(ask->getReplayValue(), 130);
+    EXPECT_TRUE(ask->getSourceFlag1());
+
+    // Seen again with more views: the same item, its views updated.
+    sharedReplay(30, battleLog(2, 1), 2000);
+    EXPECT_EQ(screen->timeline().items().size(), 1u);
+    EXPECT_EQ(text(replayItem->findChild("VIEWS", true)), std::string(kv::formatGroupedNumber(2000)) + " views");
+    kv::clearReplayPlayback();
+}
+
+TEST_F(ScreenSocialTest, TeamReplaysResultsAndOtherVersionsShowAsTheyCanBePlayed)
+{
+    joinClan();
+    enter();
+    frames(1);
+    sharedReplay(40, battleLog(4));
+    ASSERT_NE(item(40), nullptr);
+    f::UINode* team = item(40)->node;
+    EXPECT_STREQ(team->getName(), "REPLAY_NODE_2V2");
+    EXPECT_EQ(text(team->findChild("PLAYER2", true)), "P2");
+    EXPECT_EQ(text(team->findChild("OPPONENT2", true)), "P3");
+    // Partners carry their side's id.
+    EXPECT_EQ(team->findChild("PLAYER2", true)->userValue, 500u);
+
+    // Another content version: no replay button.
+    services.serverVersion = false;
+    sharedReplay(41, battleLog(2), 5, 9);
+    challengeResult(42, battleLog(2));
+    services.serverVersion = true;
+    for (const int64_t id : {41, 42}) {
+        ASSERT_NE(item(id), nullptr) << id;
+        EXPECT_FALSE(shown(item(id)->node->findChild("BUTTON_REPLAY", true))) << id;
+        EXPECT_TRUE(shown(item(id)->node->findChild("NO_REPLAY", true))) << id;
+    }
+    // A result: its opponent and scores; its replay starts even after a drag.
+    challengeResult(43, battleLog(2, 0));
+    ASSERT_NE(item(43), nullptr);
+    f::UINode* result = item(43)->node;
+    EXPECT_STREQ(result->getName(), "ITEM_RESULTS");
+    EXPECT_EQ(text(result->findChild("OPPONENT", true)), "P1");
+    EXPECT_EQ(text(result->findChild("SCORE0", true)), "1");
+    EXPECT_EQ(text(result->findChild("SCORE1", true)), "2");
+    EXPECT_EQ(text(result->findChild("VIEWS", true)), "42 views");
+    EXPECT_EQ(text(result->findChild("CLAN", true)), kv::socialnodes::textByIndex(757));
+    host.fingerMoved = true;
+    tap(result->findChild("BUTTON_REPLAY", true));
+    host.fingerMoved = false;
+    EXPECT_EQ(services.count("replay playback"), 1);
+
+    // While the own challenge stands a replay only says why it waits.
+    kv::setSelectedSocialEntry(99);
+    tap(team->findChild("BUTTON_REPLAY", true));
+    EXPECT_EQ(services.count("replay playback"), 1);
+    ASSERT_FALSE(services.toasts.empty());
+    EXPECT_EQ(services.toasts.back().text, kv::socialnodes::textByIndex(1003));
+    kv::clearSelectedSocialEntry();
+    kv::clearReplayPlayback();
+}
+
+TEST_F(ScreenSocialTest, ReplaysWithCountsTheItemCannotShowOrAnotherKindsIdGiveNothing)
+{
+    joinClan();
+    enter();
+    frames(1);
+    const struct {
+        std::string log;
+        bool result;
+    } refused[] = {{battleLog(3), false}, {battleLog(1), false}, {battleLog(4), true}, {"not json", false},
+                   {"{\"pcount\":9}", false}};
+    int32_t id = 50;
+    for (const auto& c : refused) {
+        if (c.result) {
+            challengeResult(id, c.log);
+        } else {
+            sharedReplay(id, c.log);
+        }
+        EXPECT_EQ(kv::findSocialMessage(id), nullptr) << c.log;
+        EXPECT_EQ(item(id), nullptr) << c.log;
+        ++id;
+    }
+    // A chat line's id reused by a replay: the line stays what it was.
+    chat(60, 7, "Bo", "hello");
+    sharedReplay(60, battleLog(2));
+    ASSERT_NE(kv::findSocialMessage(60), nullptr);
+    EXPECT_EQ(kv::findSocialMessage(60)->kind, kv::SocialMessage::KIND_CHAT);
+    EXPECT_EQ(screen->timeline().items().size(), 1u);
+    EXPECT_FALSE(kv::isReplayInClanStream(7060));
 }
 
 }  // namespace
