@@ -54,6 +54,9 @@
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
 #include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/PeerProfiles.h"
+#include "protocol/wire/home/VisitHomeMessage.h"
+#include "protocol/wire/home/VisitedHomeDataMessage.h"
 #include "protocol/localserver/TestPeer.h"
 
 namespace {
@@ -229,6 +232,18 @@ std::vector<std::string> PeerServices::processedTransactions()
     return std::vector<std::string>(m_processed.begin(), m_processed.end());
 }
 
+bool PeerServices::sampleMember(int32_t idLow, std::string& name, int32_t& role)
+{
+    for (const SampleMember& member : kSampleMembers) {
+        if (member.idLow == idLow) {
+            name = member.name;
+            role = member.role;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PeerServices::lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name)
 {
     return m_playerLookup && m_playerLookup(link, idLow, name);
@@ -396,6 +411,19 @@ void PeerServices::installSampleClan(TestPeer& peer)
 void PeerServices::install(TestPeer& peer)
 {
     installSampleClan(peer);
+    peer.onType(VisitHomeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        VisitHomeMessage visit;
+        if (!decodeClientFrame(frame, visit))
+            return;
+        const LogicLong wanted = visit.getAvatarId().value_or(LogicLong(-1, -1));
+        visit.destruct();
+        int32_t ownLow = 0;
+        std::string ownName;
+        lookUpPlayer(link, ownLow, ownName);
+        VisitedHomeDataMessage reply;
+        if (PeerProfiles::fill(wanted.higherInt, wanted.lowerInt, ownLow, ownName, reply))
+            PeerMessages::send(link, reply);
+    });
     peer.onType(SearchAlliancesMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         SearchAlliancesMessage search;
         if (!decodeClientFrame(frame, search))

@@ -89,6 +89,8 @@ public:
     // A battle of a sample clan member ended with crowns: the clan chest's
     // refresh to send (the chest's points and the player's crowns in it).
     std::vector<uint8_t> sampleChestRefresh(int32_t accountLow, int32_t crowns, int32_t* type, int32_t* version);
+    // A sample clan member's name and role by low id; false for others.
+    static bool sampleMember(int32_t idLow, std::string& name, int32_t& role);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
 
