@@ -17,6 +17,8 @@
 // Clan stream replays.
 
 // Profiles, clan menus and friendly battles.
+#include "menus/clan/StateMenuClanConfirmKick.h"
+#include "menus/profile/StateMenuPlayerInfo.h"
 
 // Challenges, replays and battle widgets.
 
@@ -46,6 +48,7 @@ const std::vector<int32_t>& menuStateIds()
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
+        StateMenuPlayerInfo::Id, StateMenuClanConfirmKick::Id,
 
         // Challenges, replays and battle widgets.
 
@@ -91,6 +94,10 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
+        case StateMenuPlayerInfo::Id:
+            return new StateMenuPlayerInfo();
+        case StateMenuClanConfirmKick::Id:
+            return new StateMenuClanConfirmKick();
 
         // Challenges, replays and battle widgets.
 

@@ -309,6 +309,14 @@ public:
     // Clan stream replays.
 
     // Profiles, clan menus and friendly battles.
+    // The clan information menu (14) for a clan, or its back action when it
+    // is open already.
+    virtual void openClanInfo(int64_t /*clanId*/) {}
+    // The friendly challenge popup (59) for a friend of the relation kind.
+    virtual void openFriendlyChallenge(int64_t /*playerId*/, int32_t /*kind*/, const std::string& /*name*/,
+                                       bool /*online*/) {}
+    // The kick confirmation (18) for the member the panel shows.
+    virtual void openKickConfirm(class PlayerUI* /*panel*/, const std::string& /*name*/, int64_t /*playerId*/) {}
 
     // Challenges, replays and battle widgets.
 
@@ -542,6 +550,15 @@ public:
     // Clan stream replays.
 
     // Profiles, clan menus and friendly battles.
+    void openClanInfo(int64_t clanId) override { note("clan info " + std::to_string(clanId)); }
+    void openFriendlyChallenge(int64_t playerId, int32_t kind, const std::string& name, bool online) override
+    {
+        note("friendly " + std::to_string(playerId) + " " + std::to_string(kind) + " " + name + (online ? " online" : ""));
+    }
+    void openKickConfirm(class PlayerUI*, const std::string& name, int64_t playerId) override
+    {
+        note("kick " + name + " " + std::to_string(playerId));
+    }
 
     // Challenges, replays and battle widgets.
 

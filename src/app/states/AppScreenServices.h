@@ -134,6 +134,9 @@ public:
     // Clan stream replays.
 
     // Profiles, clan menus and friendly battles.
+    void openClanInfo(int64_t clanId) override;
+    void openFriendlyChallenge(int64_t playerId, int32_t kind, const std::string& name, bool online) override;
+    void openKickConfirm(class PlayerUI* panel, const std::string& name, int64_t playerId) override;
 
     // Challenges, replays and battle widgets.
 
