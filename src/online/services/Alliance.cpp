@@ -309,14 +309,14 @@ void requestSpells(int32_t spellId)
     sendCommand(command, "requestSpells");
 }
 
-void kickMember(int32_t idHigh, int32_t idLow, const char* text)
+bool kickMember(int32_t idHigh, int32_t idLow, const char* text)
 {
     if (!isRunning())
-        return;
+        return false;
     LogicKickAllianceMemberCommand command;
     command.setMemberId(new LogicLong(idHigh, idLow));
     command.setMessage(new String(text));
-    sendCommand(command, "kickMember");
+    return sendCommand(command, "kickMember") == 0;
 }
 
 void shareReplay(int32_t idHigh, int32_t idLow, const char* text)

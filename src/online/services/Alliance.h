@@ -145,7 +145,8 @@ void chat(const char* text);
 void donate(int32_t idHigh, int32_t idLow, int32_t spellId);
 // These travel as commands in the next end turn.
 void requestSpells(int32_t spellId);
-void kickMember(int32_t idHigh, int32_t idLow, const char* text);
+// True when the kick was submitted (false: not running or refused).
+bool kickMember(int32_t idHigh, int32_t idLow, const char* text);
 void shareReplay(int32_t idHigh, int32_t idLow, const char* text);
 void sendMail(const char* text);
 // A friendly battle challenge posted to the clan; flag: two against two.
