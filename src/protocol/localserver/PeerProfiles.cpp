@@ -42,7 +42,8 @@ std::unique_ptr<VisitedHomeDeck> deckOf(int32_t cards, int32_t seed)
 
 }  // namespace
 
-bool fill(int32_t idHigh, int32_t idLow, int32_t ownLow, const std::string& ownName, VisitedHomeDataMessage& reply)
+bool fill(int32_t idHigh, int32_t idLow, int32_t ownLow, const std::string& ownName, int32_t currentRole,
+          VisitedHomeDataMessage& reply)
 {
     if (idHigh != 0) {
         return false;
@@ -53,7 +54,7 @@ bool fill(int32_t idHigh, int32_t idLow, int32_t ownLow, const std::string& ownN
     if (idLow == ownLow) {
         profile = {nullptr, 0, 3, 420, 0, 0, 8};
     } else if (PeerServices::sampleMember(idLow, memberName, memberRole)) {
-        profile = {nullptr, memberRole, 4 + memberRole, 900 + 250 * memberRole, 0, 0, 8};
+        profile = {nullptr, currentRole > 0 ? currentRole : memberRole, 4 + memberRole, 900 + 250 * memberRole, 0, 0, 8};
     } else if (idLow == STRANGER_ID) {
         profile = {"Stranger Dee", 0, 2, 150, 0, 0, 0};
     } else if (idLow == LEAGUE_LOW_ID) {

@@ -19,7 +19,9 @@ constexpr int32_t LEAGUE_TOP_ID = 99992;
 constexpr int32_t FAVOURITE_CARD = 3;
 
 // Fills the answer for the id; the own player (ownLow, ownName) answers
-// with its name. False when the id is nobody's.
-bool fill(int32_t idHigh, int32_t idLow, int32_t ownLow, const std::string& ownName, VisitedHomeDataMessage& reply);
+// with its name, a sample clan member with its current role. False when the
+// id is nobody's.
+bool fill(int32_t idHigh, int32_t idLow, int32_t ownLow, const std::string& ownName, int32_t memberRole,
+          VisitedHomeDataMessage& reply);
 
 }  // namespace PeerProfiles

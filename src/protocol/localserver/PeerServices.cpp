@@ -56,6 +56,9 @@
 #include "protocol/localserver/PeerMessages.h"
 #include "protocol/localserver/PeerProfiles.h"
 #include "protocol/wire/home/VisitHomeMessage.h"
+#include "protocol/wire/clan/ChangeAllianceMemberRoleMessage.h"
+#include "protocol/wire/clan/ChangeAllianceMemberRoleOkMessage.h"
+#include "logic/alliance/AllianceRoles.h"
 #include "protocol/wire/home/VisitedHomeDataMessage.h"
 #include "protocol/localserver/TestPeer.h"
 
@@ -230,6 +233,17 @@ std::vector<std::string> PeerServices::processedTransactions()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::vector<std::string>(m_processed.begin(), m_processed.end());
+}
+
+int32_t PeerServices::sampleRole(int32_t idLow)
+{
+    std::string name;
+    int32_t role = 0;
+    if (!sampleMember(idLow, name, role))
+        return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto changed = m_sampleRoles.find(idLow);
+    return changed != m_sampleRoles.end() ? changed->second : role;
 }
 
 bool PeerServices::sampleMember(int32_t idLow, std::string& name, int32_t& role)
@@ -421,8 +435,32 @@ void PeerServices::install(TestPeer& peer)
         std::string ownName;
         lookUpPlayer(link, ownLow, ownName);
         VisitedHomeDataMessage reply;
-        if (PeerProfiles::fill(wanted.higherInt, wanted.lowerInt, ownLow, ownName, reply))
+        if (PeerProfiles::fill(wanted.higherInt, wanted.lowerInt, ownLow, ownName, sampleRole(wanted.lowerInt), reply))
             PeerMessages::send(link, reply);
+    });
+    // Role changes in the sample clan, checked here whatever the client
+    // showed: the player (a co-leader there) may manage only the roles
+    // below; a refused change gets no answer.
+    peer.onType(ChangeAllianceMemberRoleMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        ChangeAllianceMemberRoleMessage change;
+        if (!decodeClientFrame(frame, change))
+            return;
+        const LogicLong member = change.getMemberId();
+        const int32_t role = change.getRole();
+        change.destruct();
+        const int32_t current = sampleRole(member.lowerInt);
+        if (member.higherInt != 0 || current <= 0 || role < AllianceRoles::Member || role > AllianceRoles::CoLeader ||
+            !AllianceRoles::mayManage(SAMPLE_PLAYER_ROLE, current) ||
+            !AllianceRoles::mayManage(SAMPLE_PLAYER_ROLE, role))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sampleRoles[member.lowerInt] = role;
+        }
+        ChangeAllianceMemberRoleOkMessage ok;
+        ok.setMemberId(member);
+        ok.setRole(role);
+        PeerMessages::send(link, ok);
     });
     peer.onType(SearchAlliancesMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         SearchAlliancesMessage search;

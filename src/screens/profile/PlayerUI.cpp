@@ -12,6 +12,7 @@
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "logic/alliance/AllianceRoles.h"
 #include "logic/home/records/LogicAchievementProgress.h"
 #include "online/services/Alliance.h"
 #include "online/services/ClientServices.h"
@@ -123,19 +124,8 @@ int32_t PlayerUI::leagueIconFrame(int32_t trophies)
 bool PlayerUI::adminAllowed(int64_t viewerClan, int32_t viewerRole, int64_t viewerId, int64_t shownClan,
                             int32_t shownRole, int64_t shownId)
 {
-    if (viewerClan == 0 || viewerClan != shownClan || viewerRole < 2 || viewerId == shownId) {
-        return false;
-    }
-    switch (viewerRole) {
-        case 2:
-            return true;
-        case 3:
-            return shownRole < 2;
-        case 4:
-            return shownRole != 2 && shownRole != 4;
-        default:
-            return false;
-    }
+    return viewerClan != 0 && viewerClan == shownClan && viewerId != shownId &&
+           AllianceRoles::mayManage(viewerRole, shownRole);
 }
 
 PlayerUI::TowerValues PlayerUI::towerValues(int32_t experienceLevel)
