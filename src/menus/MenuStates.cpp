@@ -18,6 +18,7 @@
 
 // Profiles, clan menus and friendly battles.
 #include "menus/clan/StateMenuClanConfirmKick.h"
+#include "menus/clan/StateMenuPopup2V2Type.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
 
 // Challenges, replays and battle widgets.
@@ -48,7 +49,7 @@ const std::vector<int32_t>& menuStateIds()
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
-        StateMenuPlayerInfo::Id, StateMenuClanConfirmKick::Id,
+        StateMenuPlayerInfo::Id, StateMenuClanConfirmKick::Id, StateMenuPopup2V2Type::Id,
 
         // Challenges, replays and battle widgets.
 
@@ -98,6 +99,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPlayerInfo();
         case StateMenuClanConfirmKick::Id:
             return new StateMenuClanConfirmKick();
+        case StateMenuPopup2V2Type::Id:
+            return new StateMenuPopup2V2Type();
 
         // Challenges, replays and battle widgets.
 

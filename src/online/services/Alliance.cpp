@@ -339,17 +339,17 @@ void sendMail(const char* text)
     sendCommand(command, "sendMail");
 }
 
-void sendChallenge(int32_t flag, const char* text)
+bool sendChallenge(int32_t flag, const char* text)
 {
     if (!isRunning())
-        return;
+        return false;
     LogicChallengeCommand command;
     command.setMessage(String(text));
     command.setFirstFlag(true);
     command.setTagValue(0);
     if (flag != 0)
         command.setTwoVsTwo();
-    sendCommand(command, "sendChallenge");
+    return sendCommand(command, "sendChallenge") == 0;
 }
 
 void acceptChallenge(int32_t idHigh, int32_t idLow)

@@ -150,7 +150,8 @@ bool kickMember(int32_t idHigh, int32_t idLow, const char* text);
 void shareReplay(int32_t idHigh, int32_t idLow, const char* text);
 void sendMail(const char* text);
 // A friendly battle challenge posted to the clan; flag: two against two.
-void sendChallenge(int32_t flag, const char* text);
+// True when the challenge was submitted (false: not running or refused).
+bool sendChallenge(int32_t flag, const char* text);
 // Takes a clan mate's posted challenge; cancels the player's own.
 void acceptChallenge(int32_t idHigh, int32_t idLow);
 void cancelChallenge();

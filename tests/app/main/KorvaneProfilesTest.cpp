@@ -76,4 +76,16 @@ TEST_F(KorvaneProfiles, ANameTapInTheClanStreamShowsTheServersProfile)
     expectGolden("profile_coleader");
 }
 
+TEST_F(KorvaneProfiles, TheTwoVersusTwoPopupPostsTheClanMateChallengeAndAsksForTheBattle)
+{
+    const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/profiles_2v2.txt",
+                           {"twovtwo:state:kv::StateMenuPopup2V2Type+30"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t popup = result.output.find("state: kv::StateMenuPopup2V2Type (66)");
+    ASSERT_NE(popup, std::string::npos) << result.output;
+    // The clan-mate choice goes on to matchmaking once its challenge is posted.
+    EXPECT_NE(result.output.find("state: kv::StateGameMatchMake (30)", popup), std::string::npos) << result.output;
+    expectGolden("twovtwo");
+}
+
 }  // namespace
