@@ -14,6 +14,8 @@
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
+#include "protocol/wire/clan/ChangeAllianceSettingsMessage.h"
+#include "protocol/wire/clan/CreateAllianceMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
 #include "protocol/wire/clan/AllianceFullEntry.h"
@@ -220,6 +222,38 @@ void searchAlliances(const SearchRecord& record)
     message->setLocation(record.location);
     message->setJoinableOnly(record.joinableOnly != 0);
     sendMessage(std::move(message));
+}
+
+namespace {
+
+template <class Message>
+std::unique_ptr<Message> settingsMessage(const kv::ClanSettingsRequest& request)
+{
+    auto message = std::make_unique<Message>();
+    message->setDescription(std::make_unique<String>(request.description.c_str()));
+    message->setBadge(request.badge);
+    message->setAllianceType(request.joinType);
+    message->setRequiredScore(request.requiredTrophies);
+    message->setLocation(request.region);
+    return message;
+}
+
+}  // namespace
+
+void createAlliance(const kv::ClanSettingsRequest& request)
+{
+    if (!isRunning())
+        return;
+    auto message = settingsMessage<CreateAllianceMessage>(request);
+    message->setName(std::make_unique<String>(request.name.c_str()));
+    sendMessage(std::move(message));
+}
+
+void changeAllianceSettings(const kv::ClanSettingsRequest& request)
+{
+    if (!isRunning())
+        return;
+    sendMessage(settingsMessage<ChangeAllianceSettingsMessage>(request));
 }
 
 void askForAllianceData(int32_t idHigh, int32_t idLow)

@@ -1,11 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "online/services/ClientServices.h"
 
 class QuillonMessage;
 class StreamEntry;
+
+namespace kv {
+
+// A clan's settings as the clan form hands them over: join type 1 (open) or
+// 2, required trophies, region code and badge. The name goes only with a
+// creation.
+struct ClanSettingsRequest {
+    std::string name;
+    std::string description;
+    int32_t joinType = 1;
+    int32_t requiredTrophies = 0;
+    int32_t region = 0;
+    int32_t badge = 0;
+};
+
+}  // namespace kv
 
 // The clan service: requests of the clan screens and the records the clan
 // callbacks receive.
@@ -139,6 +156,11 @@ void askForAllianceData(int32_t idHigh, int32_t idLow);
 void askForJoinableAlliances();
 void joinAlliance(int32_t idHigh, int32_t idLow, int32_t joinValue, const char* message);
 void leaveAlliance();
+// Founds a clan (CreateAllianceMessage); the answer is the clan's data or the
+// direct callback 1 with the failure's status. Dropped while not running.
+void createAlliance(const kv::ClanSettingsRequest& request);
+// The own clan's settings without its name (ChangeAllianceSettingsMessage).
+void changeAllianceSettings(const kv::ClanSettingsRequest& request);
 void respondToJoinRequest(int32_t idHigh, int32_t idLow, int32_t accept);
 void changeMemberRole(int32_t idHigh, int32_t idLow, int32_t role);
 void chat(const char* text);
