@@ -145,13 +145,12 @@ std::string PlayerUI::averageCost(const VisitedProfile& profile)
     int32_t sum = 0;
     int32_t counted = 0;
     for (const VisitedCard& card : profile.deck) {
-        if (card.cardId < 0) {
+        // Units outside the table show as empty slots and count as such.
+        if (!inUnitTable(card.cardId)) {
             continue;
         }
         ++counted;
-        if (inUnitTable(card.cardId)) {
-            sum += BattleConfig::getUnit(card.cardId).m_manaCostSlots;
-        }
+        sum += BattleConfig::getUnit(card.cardId).m_manaCostSlots;
     }
     // An empty deck would divide by zero.
     char text[32];

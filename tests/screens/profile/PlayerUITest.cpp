@@ -100,9 +100,8 @@ TEST(PlayerUIRules, TheAverageCostOfAnEmptyDeckIsZero)
     char expected[16];
     std::snprintf(expected, sizeof expected, "%0.1f", sum / 2.0);
     EXPECT_EQ(kv::PlayerUI::averageCost(profile), expected);
-    // A unit outside the table counts as a card without cost, not a lookup.
+    // A unit outside the table is an empty slot, not a lookup.
     profile.deck[6].cardId = 5000;
-    std::snprintf(expected, sizeof expected, "%0.1f", sum / 3.0);
     EXPECT_EQ(kv::PlayerUI::averageCost(profile), expected);
 }
 
@@ -299,6 +298,27 @@ TEST_F(PlayerUITest, TheOwnProfileTakesTheCurrentClanAndHidesTheFriendlyButton)
     EXPECT_EQ(text("CLAN_ROLE"), kv::clanRoleName(4));
     EXPECT_FALSE(shown("BUTTON_FRIENDLY"));
     EXPECT_FALSE(shown("ADMIN"));
+}
+
+TEST_F(PlayerUITest, UnitsOutsideTheTableShowEmptySlotsAndLevelsOutsideTheTablesZeros)
+{
+    kv::VisitedProfile profile;
+    profile.playerId = 7;
+    profile.level = 40;
+    profile.deck[0] = {5000, 2, 1, 0, 0, 0};
+    profile.deck[1] = {-7, 2, 1, 0, 0, 0};
+    profile.deck[2] = {3, 2, 1, 0, 0, 0};
+    profile.favouriteCard = 5000;
+    panel.fill(profile);
+    EXPECT_EQ(panel.cardNode(0)->nameHash, 999u);
+    EXPECT_EQ(panel.cardNode(1)->nameHash, 999u);
+    EXPECT_EQ(panel.cardNode(2)->nameHash, 1003u);
+    EXPECT_FALSE(shown("LVL0"));
+    EXPECT_FALSE(shown("LVL1"));
+    EXPECT_TRUE(shown("LVL2"));
+    EXPECT_EQ(text("FAV_CLONE"), "");
+    EXPECT_EQ(text("TOWER_HP_VAL"), "0");
+    EXPECT_EQ(text("TOWER_HITSP_VA1"), "0.0 s");
 }
 
 TEST_F(PlayerUITest, WithoutAClanTheClanBlockSaysSoAndDoesNothing)
