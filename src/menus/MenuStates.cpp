@@ -17,6 +17,9 @@
 // Clan stream replays.
 
 // Profiles, clan menus and friendly battles.
+#include "menus/clan/StateMenuClanConfirmKick.h"
+#include "menus/clan/StateMenuPopup2V2Type.h"
+#include "menus/profile/StateMenuPlayerInfo.h"
 
 // Challenges, replays and battle widgets.
 #include "menus/challenge/StateMenuPopupBuyChallengeTries.h"
@@ -47,6 +50,7 @@ const std::vector<int32_t>& menuStateIds()
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
+        StateMenuPlayerInfo::Id, StateMenuClanConfirmKick::Id, StateMenuPopup2V2Type::Id,
 
         // Challenges, replays and battle widgets.
         StateMenuPopupBuyChallengeTries::Id,
@@ -93,6 +97,12 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
+        case StateMenuPlayerInfo::Id:
+            return new StateMenuPlayerInfo();
+        case StateMenuClanConfirmKick::Id:
+            return new StateMenuClanConfirmKick();
+        case StateMenuPopup2V2Type::Id:
+            return new StateMenuPopup2V2Type();
 
         // Challenges, replays and battle widgets.
         case StateMenuPopupBuyChallengeTries::Id:

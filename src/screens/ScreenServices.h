@@ -318,6 +318,14 @@ public:
     virtual bool isServerVersion(int32_t /*major*/, int32_t /*build*/, int32_t /*data*/) { return true; }
 
     // Profiles, clan menus and friendly battles.
+    // The clan information menu (14) for a clan, or its back action when it
+    // is open already.
+    virtual void openClanInfo(int64_t /*clanId*/) {}
+    // The friendly challenge popup (59) for a friend of the relation kind.
+    virtual void openFriendlyChallenge(int64_t /*playerId*/, int32_t /*kind*/, const std::string& /*name*/,
+                                       bool /*online*/) {}
+    // The kick confirmation (18) for the member the panel shows.
+    virtual void openKickConfirm(class PlayerUI* /*panel*/, const std::string& /*name*/, int64_t /*playerId*/) {}
 
     // Challenges, replays and battle widgets.
     // The replays tab's: the replay about to play came from the TV list
@@ -564,6 +572,15 @@ public:
     bool isServerVersion(int32_t, int32_t, int32_t) override { return serverVersion; }
 
     // Profiles, clan menus and friendly battles.
+    void openClanInfo(int64_t clanId) override { note("clan info " + std::to_string(clanId)); }
+    void openFriendlyChallenge(int64_t playerId, int32_t kind, const std::string& name, bool online) override
+    {
+        note("friendly " + std::to_string(playerId) + " " + std::to_string(kind) + " " + name + (online ? " online" : ""));
+    }
+    void openKickConfirm(class PlayerUI*, const std::string& name, int64_t playerId) override
+    {
+        note("kick " + name + " " + std::to_string(playerId));
+    }
 
     // Challenges, replays and battle widgets.
     uint32_t replaySeen = 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "app/core/AppServices.h"
-#include "app/data/PlayerInfoProfile.h"
 #include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
 #include "app/server/DeviceToken.h"
@@ -17,6 +16,7 @@
 #include "logic/home/listeners/LogicGameHomeChangeListener.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/services/AvatarListener.h"
+#include "online/social/VisitedProfile.h"
 #include "screens/bars/ResourceFlyIn.h"
 #include "screens/main/ChestManager.h"
 
@@ -70,8 +70,8 @@ void AppServerDispatcher::dispatchServerMessage(QuillonMessage& message)
             th::MatchMake::returnHome();
             break;
         case VisitedHomeDataType:
-            // For the player-info menu; the message keeps (and frees) its records.
-            readPlayerInfoProfile(static_cast<VisitedHomeDataMessage&>(message), playerInfoProfile());
+            // For the profile panel; the message keeps (and frees) its records.
+            receiveVisitedHome(static_cast<VisitedHomeDataMessage&>(message));
             break;
         default:
             ++m_dropped;

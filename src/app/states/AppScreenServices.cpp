@@ -45,6 +45,10 @@
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
+#include "menus/clan/StateMenuClanConfirmKick.h"
+#include "menus/profile/StateMenuPlayerInfo.h"
+#include "online/services/Alliance.h"
+#include "foundation/util/LogicLong.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
@@ -632,7 +636,11 @@ void AppScreenServices::setTabLock(bool locked)
 }
 // The navigation bar reads the unread count from the save file itself.
 void AppScreenServices::updateSocialBadge() {}
-void AppScreenServices::openPlayerInfo(int64_t) { f::StateMachine::requestPush(13, 1); }
+void AppScreenServices::openPlayerInfo(int64_t playerId)
+{
+    StateMenuPlayerInfo::setPlayer(playerId);
+    f::StateMachine::requestPush(StateMenuPlayerInfo::Id, 1);
+}
 int32_t AppScreenServices::socialLastSeen() { return localData().socialNewestTime; }
 void AppScreenServices::setSocialLastSeen(int32_t seconds) { localData().socialNewestTime = seconds; }
 int32_t AppScreenServices::socialUnseen() { return localData().socialUnseen; }
@@ -689,6 +697,20 @@ bool AppScreenServices::isServerVersion(int32_t major, int32_t build, int32_t da
 }
 
 // Profiles, clan menus and friendly battles.
+void AppScreenServices::openClanInfo(int64_t clanId)
+{
+    f::StateMachine::requestPush(14, 1);
+    th::Alliance::askForAllianceData(LogicLong::getHigherInt(clanId), LogicLong::getLowerInt(clanId));
+}
+void AppScreenServices::openFriendlyChallenge(int64_t, int32_t, const std::string&, bool)
+{
+    f::StateMachine::requestPush(59, 1);
+}
+void AppScreenServices::openKickConfirm(PlayerUI* panel, const std::string& name, int64_t playerId)
+{
+    StateMenuClanConfirmKick::setTarget(panel, name, playerId);
+    f::StateMachine::requestPush(StateMenuClanConfirmKick::Id, 1);
+}
 
 // Challenges, replays and battle widgets.
 void AppScreenServices::setTvReplayEntry(int32_t first, int32_t second) { kv::setTvReplayEntry(first, second); }

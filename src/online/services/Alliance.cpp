@@ -14,6 +14,8 @@
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
+#include "protocol/wire/clan/ChangeAllianceSettingsMessage.h"
+#include "protocol/wire/clan/CreateAllianceMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
 #include "protocol/wire/clan/AllianceFullEntry.h"
@@ -224,6 +226,38 @@ void searchAlliances(const SearchRecord& record)
     sendMessage(std::move(message));
 }
 
+namespace {
+
+template <class Message>
+std::unique_ptr<Message> settingsMessage(const kv::ClanSettingsRequest& request)
+{
+    auto message = std::make_unique<Message>();
+    message->setDescription(std::make_unique<String>(request.description.c_str()));
+    message->setBadge(request.badge);
+    message->setAllianceType(request.joinType);
+    message->setRequiredScore(request.requiredTrophies);
+    message->setLocation(request.region);
+    return message;
+}
+
+}  // namespace
+
+void createAlliance(const kv::ClanSettingsRequest& request)
+{
+    if (!isRunning())
+        return;
+    auto message = settingsMessage<CreateAllianceMessage>(request);
+    message->setName(std::make_unique<String>(request.name.c_str()));
+    sendMessage(std::move(message));
+}
+
+void changeAllianceSettings(const kv::ClanSettingsRequest& request)
+{
+    if (!isRunning())
+        return;
+    sendMessage(settingsMessage<ChangeAllianceSettingsMessage>(request));
+}
+
 void askForAllianceData(int32_t idHigh, int32_t idLow)
 {
     if (!isRunning())
@@ -311,14 +345,14 @@ void requestSpells(int32_t spellId)
     sendCommand(command, "requestSpells");
 }
 
-void kickMember(int32_t idHigh, int32_t idLow, const char* text)
+bool kickMember(int32_t idHigh, int32_t idLow, const char* text)
 {
     if (!isRunning())
-        return;
+        return false;
     LogicKickAllianceMemberCommand command;
     command.setMemberId(new LogicLong(idHigh, idLow));
     command.setMessage(new String(text));
-    sendCommand(command, "kickMember");
+    return sendCommand(command, "kickMember") == 0;
 }
 
 void shareReplay(int32_t idHigh, int32_t idLow, const char* text)
@@ -341,17 +375,17 @@ void sendMail(const char* text)
     sendCommand(command, "sendMail");
 }
 
-void sendChallenge(int32_t flag, const char* text)
+bool sendChallenge(int32_t flag, const char* text)
 {
     if (!isRunning())
-        return;
+        return false;
     LogicChallengeCommand command;
     command.setMessage(String(text));
     command.setFirstFlag(true);
     command.setTagValue(0);
     if (flag != 0)
         command.setTwoVsTwo();
-    sendCommand(command, "sendChallenge");
+    return sendCommand(command, "sendChallenge") == 0;
 }
 
 void acceptChallenge(int32_t idHigh, int32_t idLow)

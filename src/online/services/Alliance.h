@@ -1,11 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "online/services/ClientServices.h"
 
 class QuillonMessage;
 class StreamEntry;
+
+namespace kv {
+
+// A clan's settings as the clan form hands them over: join type 1 (open) or
+// 2, required trophies, region code and badge. The name goes only with a
+// creation.
+struct ClanSettingsRequest {
+    std::string name;
+    std::string description;
+    int32_t joinType = 1;
+    int32_t requiredTrophies = 0;
+    int32_t region = 0;
+    int32_t badge = 0;
+};
+
+}  // namespace kv
 
 // The clan service: requests of the clan screens and the records the clan
 // callbacks receive.
@@ -162,17 +179,24 @@ void askForAllianceData(int32_t idHigh, int32_t idLow);
 void askForJoinableAlliances();
 void joinAlliance(int32_t idHigh, int32_t idLow, int32_t joinValue, const char* message);
 void leaveAlliance();
+// Founds a clan (CreateAllianceMessage); the answer is the clan's data or the
+// direct callback 1 with the failure's status. Dropped while not running.
+void createAlliance(const kv::ClanSettingsRequest& request);
+// The own clan's settings without its name (ChangeAllianceSettingsMessage).
+void changeAllianceSettings(const kv::ClanSettingsRequest& request);
 void respondToJoinRequest(int32_t idHigh, int32_t idLow, int32_t accept);
 void changeMemberRole(int32_t idHigh, int32_t idLow, int32_t role);
 void chat(const char* text);
 void donate(int32_t idHigh, int32_t idLow, int32_t spellId);
 // These travel as commands in the next end turn.
 void requestSpells(int32_t spellId);
-void kickMember(int32_t idHigh, int32_t idLow, const char* text);
+// True when the kick was submitted (false: not running or refused).
+bool kickMember(int32_t idHigh, int32_t idLow, const char* text);
 void shareReplay(int32_t idHigh, int32_t idLow, const char* text);
 void sendMail(const char* text);
 // A friendly battle challenge posted to the clan; flag: two against two.
-void sendChallenge(int32_t flag, const char* text);
+// True when the challenge was submitted (false: not running or refused).
+bool sendChallenge(int32_t flag, const char* text);
 // Takes a clan mate's posted challenge; cancels the player's own.
 void acceptChallenge(int32_t idHigh, int32_t idLow);
 void cancelChallenge();

@@ -23,7 +23,10 @@
 #include "protocol/wire/avatarstream/AvatarStreamEntryRemovedMessage.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
 #include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
+#include "protocol/wire/matchmaking/AcceptFriendlyChallengeMessage.h"
 #include "protocol/wire/matchmaking/CancelFriendlyChallengeDoneMessage.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeMessage.h"
+#include "protocol/wire/matchmaking/DeclineFriendlyChallengeMessage.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeAcceptedMessage.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "protocol/wire/matchmaking/NotFriendFriendlyChallengeMessage.h"
@@ -127,6 +130,24 @@ void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t second
 void rejectNonFriendChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)
 {
     sendChallengeIds<NotFriendFriendlyChallengeMessage>(firstHigh, firstLow, secondHigh, secondLow);
+}
+
+void acceptFriendlyChallenge(int32_t challengeHigh, int32_t challengeLow, int32_t challengerHigh,
+                             int32_t challengerLow)
+{
+    sendChallengeIds<AcceptFriendlyChallengeMessage>(challengerHigh, challengerLow, challengeHigh, challengeLow);
+}
+
+void declineFriendlyChallenge(int32_t challengeHigh, int32_t challengeLow, int32_t challengerHigh,
+                              int32_t challengerLow)
+{
+    sendChallengeIds<DeclineFriendlyChallengeMessage>(challengerHigh, challengerLow, challengeHigh, challengeLow);
+}
+
+void cancelFriendlyChallenge()
+{
+    if (isRunning())
+        sendMessage(std::make_unique<CancelFriendlyChallengeMessage>());
 }
 
 void reportNameCheck(const NameCheckRecord& record)

@@ -94,6 +94,14 @@ void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32
                                    const char* friendText, const char* messageText, int32_t secondFlag);
 void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow);
 void rejectNonFriendChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow);
+// A received friendly challenge taken or turned down: the challenge's entry
+// id and the challenger's id.
+void acceptFriendlyChallenge(int32_t challengeHigh, int32_t challengeLow, int32_t challengerHigh,
+                             int32_t challengerLow);
+void declineFriendlyChallenge(int32_t challengeHigh, int32_t challengeLow, int32_t challengerHigh,
+                              int32_t challengerLow);
+// Withdraws the challenge this player sent.
+void cancelFriendlyChallenge();
 
 bool handleMessage(QuillonMessage& message);
 // Counts of entry types 7 and 13 (direct codes 2 and 3).

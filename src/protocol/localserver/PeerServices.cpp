@@ -57,6 +57,12 @@
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
 #include "protocol/localserver/PeerMessages.h"
+#include "protocol/localserver/PeerProfiles.h"
+#include "protocol/wire/home/VisitHomeMessage.h"
+#include "protocol/wire/clan/ChangeAllianceMemberRoleMessage.h"
+#include "protocol/wire/clan/ChangeAllianceMemberRoleOkMessage.h"
+#include "logic/alliance/AllianceRoles.h"
+#include "protocol/wire/home/VisitedHomeDataMessage.h"
 #include "protocol/localserver/TestPeer.h"
 
 namespace {
@@ -252,6 +258,29 @@ void PeerServices::noteClientVersions(int32_t connection, int32_t major, int32_t
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_clientVersions[connection] = {major, build};
+}
+
+int32_t PeerServices::sampleRole(int32_t idLow)
+{
+    std::string name;
+    int32_t role = 0;
+    if (!sampleMember(idLow, name, role))
+        return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto changed = m_sampleRoles.find(idLow);
+    return changed != m_sampleRoles.end() ? changed->second : role;
+}
+
+bool PeerServices::sampleMember(int32_t idLow, std::string& name, int32_t& role)
+{
+    for (const SampleMember& member : kSampleMembers) {
+        if (member.idLow == idLow) {
+            name = member.name;
+            role = member.role;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PeerServices::lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name)
@@ -468,6 +497,43 @@ void PeerServices::installSampleClan(TestPeer& peer)
 void PeerServices::install(TestPeer& peer)
 {
     installSampleClan(peer);
+    peer.onType(VisitHomeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        VisitHomeMessage visit;
+        if (!decodeClientFrame(frame, visit))
+            return;
+        const LogicLong wanted = visit.getAvatarId().value_or(LogicLong(-1, -1));
+        visit.destruct();
+        int32_t ownLow = 0;
+        std::string ownName;
+        lookUpPlayer(link, ownLow, ownName);
+        VisitedHomeDataMessage reply;
+        if (PeerProfiles::fill(wanted.higherInt, wanted.lowerInt, ownLow, ownName, sampleRole(wanted.lowerInt), reply))
+            PeerMessages::send(link, reply);
+    });
+    // Role changes in the sample clan, checked here whatever the client
+    // showed: the player (a co-leader there) may manage only the roles
+    // below; a refused change gets no answer.
+    peer.onType(ChangeAllianceMemberRoleMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        ChangeAllianceMemberRoleMessage change;
+        if (!decodeClientFrame(frame, change))
+            return;
+        const LogicLong member = change.getMemberId();
+        const int32_t role = change.getRole();
+        change.destruct();
+        const int32_t current = sampleRole(member.lowerInt);
+        if (member.higherInt != 0 || current <= 0 || role < AllianceRoles::Member || role > AllianceRoles::CoLeader ||
+            !AllianceRoles::mayManage(SAMPLE_PLAYER_ROLE, current) ||
+            !AllianceRoles::mayManage(SAMPLE_PLAYER_ROLE, role))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sampleRoles[member.lowerInt] = role;
+        }
+        ChangeAllianceMemberRoleOkMessage ok;
+        ok.setMemberId(member);
+        ok.setRole(role);
+        PeerMessages::send(link, ok);
+    });
     peer.onType(SearchAlliancesMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         SearchAlliancesMessage search;
         if (!decodeClientFrame(frame, search))

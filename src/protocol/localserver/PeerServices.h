@@ -101,6 +101,10 @@ public:
     // The versions a connection's client logged in with: its replays carry
     // them (and the login's data version 0), so that client can play them.
     void noteClientVersions(int32_t connection, int32_t major, int32_t build);
+    // A sample clan member's name and role by low id; false for others.
+    static bool sampleMember(int32_t idLow, std::string& name, int32_t& role);
+    // The member's role now (after accepted changes); 0 for others.
+    int32_t sampleRole(int32_t idLow);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
 
@@ -121,6 +125,7 @@ private:
     // Connections that have had the sample clan's stream.
     std::set<int32_t> m_sampleStreamSent;
     std::map<int32_t, int32_t> m_sampleDonations;
+    std::map<int32_t, int32_t> m_sampleRoles;
     std::map<int32_t, int32_t> m_sampleCrowns;
     int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
     std::atomic<int32_t> m_chatLines{0};

@@ -89,7 +89,7 @@ protected:
     }
     kv::StandInState* top() { return dynamic_cast<kv::StandInState*>(f::StateMachine::topState()); }
     // A registered stand-in that records the input it gets.
-    static constexpr int32_t kRecordingState = 13;
+    static constexpr int32_t kRecordingState = 19;
     // The hub's play button in pixels.
     static void playButtonPixels(int& x, int& y)
     {

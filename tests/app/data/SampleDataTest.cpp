@@ -109,6 +109,19 @@ TEST_F(SampleDataTest, StandInLayoutsReadWithTheirNodes)
         {"/ui/menu/timeline/itemDonateSpells.txt", {"ITEM_DONATE", "BAR", "BAR_VALUE", "MY_DONATES", "BUTTON_OK"}},
         {"/ui/menu/timeline/itemReplay2v2.txt", {"REPLAY_NODE_2V2", "ITEM_TEXT", "ITEM_REPLAY", "PLAYER2"}},
         {"/ui/menu/profile.txt", {"ENTER_NAME"}},
+        {"/ui/menu/clan/playerInfo.txt",
+         {"PLAYER_INFO", "BG", "LOADING", "BASE_INFO", "NAME", "LEVEL", "TROPHIES", "INFO", "WINS", "WINS_THREE",
+          "TROPH_SEAS_BEST", "TROPHIES_BEST", "DONATIONS_TOTAL", "FAV_CLONE", "CARDS_FOUND", "INFO_SEASON",
+          "PRESTIGE", "SEASONPREV", "SEASONBEST", "INFO_TOWER", "TOWER_HP_VAL", "TOWER_DMG_VAL", "TOWER_HITSP_VA1",
+          "TOWER_HITSP_VA2", "CLAN_INFO", "CLAN_NAME", "CLAN_ROLE", "CLAN_ICON", "SQUAD_INFO", "BG0", "BG7",
+          "LVL0", "LVL7", "AVGCOST", "SQUAD_TROPHIES", "ADMIN", "BUTTON_KICK", "BUTTON_PROMOTE", "ADMIN_ROLE",
+          "ROLE0", "ROLE1", "ROLE2", "CANCEL", "STATUS_ONLINE", "STATUS_INBATTLE", "SEASON_EGG_ICON",
+          "BUTTON_FRIENDLY"}},
+        {"/ui/menu/clan/popConfirmKick.txt",
+         {"BASE", "TEMPLATE_BASE", "TEMPLATE_HEADER", "TEMPLATE0", "TEMPLATE1", "TEMPLATE2", "MESSAGE_NODE",
+          "MESSAGE_HEADER", "MESSAGE_BG", "MESSAGE", "OK", "CANCEL"}},
+        {"/ui/menu/clan/pop2v2type.txt",
+         {"BASE", "B_QUICK", "B_W_CLAN_M", "B_W_FRIEND", "B_CANCEL", "CLAN_ICON", "CLAN_INFO", "FRIENDS_ONLINE"}},
     };
     for (const Case& c : cases) {
         f::UINode parent;

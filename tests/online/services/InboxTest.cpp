@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "foundation/util/LogicLong.h"
+#include "online/services/Avatar.h"
 #include "online/services/ClientServiceHandlers.h"
 #include "online/social/AvatarReceivers.h"
 #include "online/web/Inbox.h"

@@ -1,4 +1,4 @@
-// A visited player's home, from the wire to the player-info profile through
+// A visited player's home, from the wire to the profile panel's record through
 // the game's dispatcher.
 #include "support/StaticDataFixture.h"
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/data/PlayerInfoProfile.h"
+#include "online/social/VisitedProfile.h"
 #include "app/server/AppServerDispatcher.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -18,12 +18,12 @@
 
 namespace {
 
-class PlayerInfoProfileTest : public ::testing::Test {
+class VisitedProfileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(statictest::loadSample()); }
 
     // A visited home with cards in the given slots (data id = 3 x slot).
-    static std::unique_ptr<VisitedHomeDataMessage> visitedHome(const std::vector<int32_t>& slots)
+    static std::unique_ptr<VisitedHomeDataMessage> visitedHome(const std::vector<int32_t>& slots, int32_t idLow = 77)
     {
         auto message = std::make_unique<VisitedHomeDataMessage>();
         auto deck = std::make_unique<LogicSpellDeck>();
@@ -40,6 +40,11 @@ protected:
         message->setHomeDeck(std::move(home));
         auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
         avatar->setName(String("Visited"));
+        avatar->setAccountId(LogicLong(1, idLow));
+        avatar->setPrestige(3);
+        avatar->setLastSeasonScore(4100);
+        avatar->setBestSeasonScore(4300);
+        message->setValue(26000004);
         // Clan fields travel only for a member of a clan.
         avatar->setAllianceId(new LogicLong(0, 42));
         avatar->setAllianceName(String("Clan"));
@@ -51,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(PlayerInfoProfileTest, ADecodedVisitedHomeFillsTheProfileThroughTheDispatcher)
+TEST_F(VisitedProfileTest, ADecodedVisitedHomeFillsTheProfileThroughTheDispatcher)
 {
     const struct {
         std::vector<int32_t> slots;
@@ -69,10 +74,13 @@ TEST_F(PlayerInfoProfileTest, ADecodedVisitedHomeFillsTheProfileThroughTheDispat
 
         kv::ClientLogic logic;
         kv::AppServerDispatcher dispatcher(&logic);
-        kv::playerInfoProfile() = kv::PlayerInfoProfile();
+        kv::resetVisitedProfile();
+        kv::requestPlayerProfile(nullptr, (int64_t{1} << 32) | 77);
+        EXPECT_FALSE(kv::visitedProfileReceived());
         dispatcher.dispatchServerMessage(received);
+        EXPECT_TRUE(kv::visitedProfileReceived());
         EXPECT_EQ(dispatcher.messagesDropped(), 0);
-        const kv::PlayerInfoProfile& profile = kv::playerInfoProfile();
+        const kv::VisitedProfile& profile = kv::visitedProfile();
         ASSERT_TRUE(profile.valid);
         EXPECT_EQ(profile.name, "Visited");
         EXPECT_EQ(profile.clanName, "Clan");
@@ -80,10 +88,16 @@ TEST_F(PlayerInfoProfileTest, ADecodedVisitedHomeFillsTheProfileThroughTheDispat
         EXPECT_EQ(profile.trophies, 1500);
         EXPECT_EQ(profile.arena, LogicStaticData::getArenaForScore(1500));
         EXPECT_EQ(profile.wins, 12);
+        EXPECT_EQ(profile.playerId, (int64_t{1} << 32) | 77);
+        EXPECT_EQ(profile.clanId, 42);
+        EXPECT_EQ(profile.favouriteCard, 26000004);
+        EXPECT_EQ(profile.prestige, 3);
+        EXPECT_EQ(profile.previousSeasonTrophies, 4100);
+        EXPECT_EQ(profile.bestSeasonTrophies, 4300);
         EXPECT_EQ(profile.deckScore, 10 * c.cards);
         int32_t filled = 0;
-        for (int32_t slot = 0; slot < kv::PlayerInfoProfile::DeckSize; ++slot) {
-            const kv::PlayerInfoCard& card = profile.deck[slot];
+        for (int32_t slot = 0; slot < kv::VisitedProfile::DeckSize; ++slot) {
+            const kv::VisitedCard& card = profile.deck[slot];
             if (card.cardId < 0) {
                 // An empty slot is -1 throughout.
                 EXPECT_EQ(card.level, -1);
@@ -100,16 +114,35 @@ TEST_F(PlayerInfoProfileTest, ADecodedVisitedHomeFillsTheProfileThroughTheDispat
     }
 }
 
-TEST_F(PlayerInfoProfileTest, WithoutAnAvatarTheProfileIsCleared)
+TEST_F(VisitedProfileTest, WithoutAnAvatarTheProfileIsCleared)
 {
     std::unique_ptr<VisitedHomeDataMessage> full = visitedHome({0});
-    kv::PlayerInfoProfile profile;
-    ASSERT_TRUE(kv::readPlayerInfoProfile(*full, profile));
+    kv::VisitedProfile profile;
+    ASSERT_TRUE(kv::readVisitedProfile(*full, profile));
     VisitedHomeDataMessage empty;
-    EXPECT_FALSE(kv::readPlayerInfoProfile(empty, profile));
+    EXPECT_FALSE(kv::readVisitedProfile(empty, profile));
     EXPECT_FALSE(profile.valid);
     EXPECT_TRUE(profile.name.empty());
     EXPECT_EQ(profile.deck[0].cardId, -1);
+}
+
+TEST_F(VisitedProfileTest, AnAnswerForAnotherPlayerThanTheOneAskedIsIgnored)
+{
+    kv::resetVisitedProfile();
+    std::unique_ptr<VisitedHomeDataMessage> first = visitedHome({0}, 5);
+    std::unique_ptr<VisitedHomeDataMessage> second = visitedHome({0, 1}, 6);
+    // Asked for 6 after 5: the late answer for 5 leaves the flag down.
+    kv::requestPlayerProfile(nullptr, (int64_t{1} << 32) | 5);
+    kv::requestPlayerProfile(nullptr, (int64_t{1} << 32) | 6);
+    EXPECT_FALSE(kv::receiveVisitedHome(*first));
+    EXPECT_FALSE(kv::visitedProfileReceived());
+    EXPECT_TRUE(kv::receiveVisitedHome(*second));
+    EXPECT_TRUE(kv::visitedProfileReceived());
+    EXPECT_EQ(kv::visitedProfile().playerId, (int64_t{1} << 32) | 6);
+    // A new request drops the flag until its own answer.
+    kv::requestPlayerProfile(nullptr, (int64_t{1} << 32) | 5);
+    EXPECT_FALSE(kv::visitedProfileReceived());
+    kv::resetVisitedProfile();
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// The player information popup (13): which profile it asks for, the admin
+// buttons never shown even for a member the viewer could kick, the player
+// choice cleared when it leaves, and a tap outside closing it.
+#include "menus/MenuLogicFixture.h"
+
+#include <memory>
+#include <string>
+
+#include "foundation/util/LogicLong.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "menus/profile/StateMenuPlayerInfo.h"
+#include "online/social/VisitedProfile.h"
+#include "protocol/wire/home/VisitedHomeDataMessage.h"
+#include "protocol/wire/home/VisitedHomeDeck.h"
+
+namespace {
+
+using kv::StateMenuPlayerInfo;
+
+constexpr int32_t kOwnLow = 42;
+
+class PlayerInfoMenu : public menutest::MenuLogicTest<StateMenuPlayerInfo> {
+protected:
+    void SetUp() override
+    {
+        MenuLogicTest::SetUp();
+        kv::resetVisitedProfile();
+        LogicClientAvatar* own = clientHome()->getAvatar();
+        own->setAccountId(LogicLong(0, kOwnLow));
+        // A leader: the panel's rule would offer kicking anyone in the clan.
+        own->setAllianceId(new LogicLong(0, 999));
+        own->setAllianceName(String("Keepers"));
+        own->setAllianceRole(2);
+    }
+    void TearDown() override
+    {
+        StateMenuPlayerInfo::setPlayer(0);
+        kv::resetVisitedProfile();
+        MenuLogicTest::TearDown();
+    }
+    static std::unique_ptr<VisitedHomeDataMessage> memberAnswer(int32_t low)
+    {
+        auto message = std::make_unique<VisitedHomeDataMessage>();
+        auto home = std::make_unique<VisitedHomeDeck>();
+        home->setDeck(std::make_unique<LogicSpellDeck>());
+        message->setHomeDeck(std::move(home));
+        auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
+        avatar->setAccountId(LogicLong(0, low));
+        avatar->setName(String("Mate"));
+        avatar->setAllianceId(new LogicLong(0, 999));
+        avatar->setAllianceName(String("Keepers"));
+        avatar->setAllianceRole(1);
+        message->setAvatar(std::move(avatar));
+        return message;
+    }
+};
+
+TEST_F(PlayerInfoMenu, WithoutAChosenPlayerItShowsTheOwnProfileOnline)
+{
+    open();
+    EXPECT_EQ(appFlow.calls.back(), "visit 0 " + std::to_string(kOwnLow));
+    EXPECT_EQ(state->panelUI().status(), 1);
+    EXPECT_TRUE(shown("LOADING"));
+}
+
+TEST_F(PlayerInfoMenu, AClanMateTheViewerCouldKickStillShowsNoAdminButtons)
+{
+    StateMenuPlayerInfo::setPlayer(7);
+    open();
+    EXPECT_EQ(appFlow.calls.back(), "visit 0 7");
+    ASSERT_TRUE(kv::receiveVisitedHome(*memberAnswer(7)));
+    frames(2);
+    EXPECT_FALSE(shown("LOADING"));
+    EXPECT_EQ(state->panelUI().playerId(), 7);
+    EXPECT_FALSE(shown("ADMIN"));
+    EXPECT_FALSE(shown("ADMIN_ROLE"));
+}
+
+TEST_F(PlayerInfoMenu, ATapOutsideClosesAndTheNextPushShowsTheOwnProfile)
+{
+    StateMenuPlayerInfo::setPlayer(7);
+    open();
+    ASSERT_TRUE(kv::receiveVisitedHome(*memberAnswer(7)));
+    frames(30);
+    // A tap on the panel keeps it.
+    state->touchDown(0, 667, 375, 1.0f);
+    state->touchUp(0, 667, 375);
+    EXPECT_EQ(f::StateMachine::topStateId(), StateMenuPlayerInfo::Id);
+    state->touchDown(0, 2, 2, 1.0f);
+    state->touchUp(0, 2, 2);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
+    EXPECT_EQ(StateMenuPlayerInfo::player(), 0);
+    open();
+    EXPECT_EQ(appFlow.calls.back(), "visit 0 " + std::to_string(kOwnLow));
+}
+
+}  // namespace
