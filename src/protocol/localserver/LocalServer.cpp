@@ -393,6 +393,22 @@ void LocalServer::install()
             name = avatar->getName().c_str();
         return true;
     });
+    m_services->setBoundOwnerLookup([this](int32_t idLow, PeerServices::BoundOwner& owner) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        AccountStore::Record record;
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!m_store->peek(0, idLow, record) || !openServerHome(record.home, home, avatar) || avatar == nullptr)
+            return false;
+        owner.idLow = idLow;
+        owner.name = avatar->getName().c_str();
+        owner.score = avatar->getScore();
+        owner.clanName = avatar->getAllianceName().c_str();
+        owner.passToken = serverNewToken();
+        m_offeredTokens[idLow] = AccountStore::tokenHash(owner.passToken);
+        say("account 0-" + std::to_string(idLow) + ": offered to another login (its Facebook id)");
+        return true;
+    });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
@@ -756,7 +772,14 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             const AccountStore::LoadResult loaded = m_store->load(id.higherInt, id.lowerInt, record);
             const std::string name = "account 0-" + std::to_string(id.lowerInt);
             if (loaded == AccountStore::LoadResult::Loaded || loaded == AccountStore::LoadResult::LoadedPrevious) {
-                if (record.tokenHash != AccountStore::tokenHash(token)) {
+                const std::vector<uint8_t> given = AccountStore::tokenHash(token);
+                const auto offered = m_offeredTokens.find(id.lowerInt);
+                if (offered != m_offeredTokens.end() && offered->second == given) {
+                    // The offered account is taken: its token from now on.
+                    record.tokenHash = given;
+                    m_offeredTokens.erase(offered);
+                }
+                if (record.tokenHash != given) {
                     say(name + ": login refused (pass token does not match)");
                     PeerLoginReply refusal;
                     refusal.kind = PeerLoginReply::Kind::Failed;

@@ -129,6 +129,7 @@ public:
     bool waitForBattleReports(size_t count, std::chrono::milliseconds timeout);
 
     TestPeer& peer() { return *m_peer; }
+    PeerServices& services() { return *m_services; }
 
     // Device link: a code for the account (shown on its device), which
     // another logged-in player enters to receive the account with a new pass
@@ -221,6 +222,9 @@ private:
     // the saves at the first name change.
     std::map<std::string, int32_t> m_names;
     bool m_namesRead = false;
+    // Pass tokens handed out for another's login (a bound Facebook id): the
+    // first login with one makes it the account's token.
+    std::map<int32_t, std::vector<uint8_t>> m_offeredTokens;
 
     std::atomic<bool> m_running{false};
     std::thread m_worker;

@@ -34,6 +34,9 @@
 #include "protocol/wire/session/StopHomeLogicMessage.h"
 #include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
 #include "protocol/wire/social/ChangeAvatarNameMessage.h"
+#include "protocol/wire/account/BindFacebookAccountMessage.h"
+#include "protocol/wire/account/FacebookAccountAlreadyBoundMessage.h"
+#include "protocol/wire/account/FacebookAccountBoundMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkDoneMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkEnterCodeMessage.h"
@@ -473,4 +476,78 @@ TEST_F(LocalServerServicesTest, LinkCodesExpireAndStayTheOwners)
     struct stat info {};
     ASSERT_EQ(::stat((folder + "/linkcodes").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "codes open accounts";
+}
+
+namespace {
+
+// Binds a Facebook id: the answer's type, and the account an already-bound
+// answer names (its low word, token and name).
+int32_t bindFacebook(soak_test::SoakClient& client, const char* facebookId, bool force, NamedLogin* named)
+{
+    BindFacebookAccountMessage bind;
+    bind.setFacebookId(std::make_unique<String>(facebookId));
+    bind.setAccessToken(std::make_unique<String>("access"));
+    bind.setForce(force);
+    if (!client.send(bind))
+        return -1;
+    for (int frames = 0; frames < 100; ++frames) {
+        int32_t type = 0;
+        std::vector<uint8_t> payload;
+        if (!client.readAnyFrame(&type, &payload, kServicesServerWait))
+            return -1;
+        if (type == FacebookAccountAlreadyBoundMessage::MESSAGE_TYPE) {
+            FacebookAccountAlreadyBoundMessage bound;
+            if (soak_test::decodeSoakPayload(bound, payload) && named != nullptr) {
+                const BoundAccountRecord& account = bound.getAccount();
+                named->idLow = account.getAccountId() ? account.getAccountId()->lowerInt : -1;
+                named->token = account.getPassToken() != nullptr ? account.getPassToken()->c_str() : "";
+                named->name = account.getFirstDisplayText() != nullptr ? account.getFirstDisplayText()->c_str() : "";
+            }
+            bound.destruct();
+            return type;
+        }
+        if (type == FacebookAccountBoundMessage::MESSAGE_TYPE)
+            return type;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A Facebook id already bound to another account: the answer names that
+// account with a token that logs in as it (its own token works until then);
+// a forced bind takes the id over.
+TEST_F(LocalServerServicesTest, AFacebookIdOfAnotherAccountIsAnsweredWithThatAccount)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    soak_test::SoakClient a(settings);
+    soak_test::SoakClient b(settings);
+    NamedLogin first;
+    NamedLogin second;
+    ASSERT_TRUE(a.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(a, first));
+    ASSERT_TRUE(b.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(b, second));
+
+    EXPECT_EQ(bindFacebook(b, "fb-77", false, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE);
+    EXPECT_EQ(bindFacebook(b, "fb-77", false, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE) << "its own";
+    NamedLogin offered;
+    ASSERT_EQ(bindFacebook(a, "fb-77", false, &offered), FacebookAccountAlreadyBoundMessage::MESSAGE_TYPE);
+    EXPECT_EQ(offered.idLow, second.idLow);
+    EXPECT_EQ(offered.name, second.name);
+    EXPECT_EQ(offered.token.size(), 32u);
+    EXPECT_NE(offered.token, second.token);
+    EXPECT_EQ(server.services().facebookOwner("fb-77"), second.idLow) << "an answer moves nothing";
+
+    EXPECT_TRUE(logsIn(server.getPort(), settings, second.idLow, second.token)) << "until the offer is taken";
+    EXPECT_TRUE(logsIn(server.getPort(), settings, second.idLow, offered.token));
+    EXPECT_FALSE(logsIn(server.getPort(), settings, second.idLow, second.token));
+
+    EXPECT_EQ(bindFacebook(a, "fb-77", true, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE);
+    EXPECT_EQ(server.services().facebookOwner("fb-77"), first.idLow);
 }
