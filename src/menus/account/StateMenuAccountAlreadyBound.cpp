@@ -1,5 +1,6 @@
 #include "menus/account/StateMenuAccountAlreadyBound.h"
 
+#include "engine/ui/UIText.h"
 #include "engine/ui/UIWidgets.h"
 #include "menus/hub/StateMain.h"
 #include "online/services/Binding.h"
@@ -119,7 +120,8 @@ void StateMenuAccountAlreadyBound::refresh()
         alreadyBoundTexts(g_bound.platform, g_bound.situation, g_bound.name, g_bound.count, g_bound.secondText);
     setLabel(m_header, texts.header);
     if (auto* area = dynamic_cast<f::UINodeItemTextArea*>(m_message)) {
-        area->setText(texts.message.c_str());
+        // The clan's name is coloured.
+        area->setText(f::Ui::parseRichText(texts.message));
     }
     setLabel(m_acceptText, texts.button);
 }
