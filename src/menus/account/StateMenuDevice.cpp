@@ -4,7 +4,6 @@
 #include <climits>
 #include <vector>
 
-#include "engine/ui/UIInput.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
@@ -60,6 +59,8 @@ StateMenuDevice::StateMenuDevice() : MenuState(Id, "Device", "/ui/menu/device.tx
 {
     m_closeForm = CloseForm::B;
     m_backgroundUpdate = true;
+    m_closeOnOutsideTap = true;
+    m_touchesStopWhenClosing = true;
 }
 
 StateMenuDevice::~StateMenuDevice()
@@ -114,31 +115,7 @@ void StateMenuDevice::update(float dt)
     }
 }
 
-void StateMenuDevice::onBack() { close(); }
-
-void StateMenuDevice::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
-{
-    if (!closing()) {
-        MenuState::touchDown(id, x, y, pressure);
-    }
-}
-
-void StateMenuDevice::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure)
-{
-    if (!closing()) {
-        MenuState::touchMove(id, x, y, dx, dy, pressure);
-    }
-}
-
-void StateMenuDevice::touchUp(int32_t id, int32_t x, int32_t y)
-{
-    if (closing()) {
-        return;
-    }
-    if (!UIInput::touchUp(id, x, y) && m_request == Idle && outsideTapAllowed()) {
-        close();
-    }
-}
+bool StateMenuDevice::outsideTapAllowed() const { return m_request == Idle && MenuState::outsideTapAllowed(); }
 
 void StateMenuDevice::closeKeyboard()
 {

@@ -29,10 +29,6 @@ public:
     void enter(bool resumed) override;
     void exit(bool removed) override;
     void update(float dt) override;
-    void onBack() override;
-    void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
-    void touchUp(int32_t id, int32_t x, int32_t y) override;
-    void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;
 
     void onTextEntered(const std::string& text, int32_t fieldId) override;
     void onTextEdited(const std::string& text, int32_t fieldId) override;
@@ -64,6 +60,8 @@ public:
 
 private:
     void bindNodes() override;
+    // An outside tap closes unless a request is pending.
+    bool outsideTapAllowed() const override;
     void closeKeyboard();
     void setFieldText(const std::string& text);
     // Back to idle with the response popup over the menu.

@@ -639,39 +639,46 @@ void LocalServer::sendLinkErrorLocked(Player& player, int32_t error)
           PeerMessages::payloadOf(refused));
 }
 
-void LocalServer::onLinkCode(PeerConnection& connection, const PeerFrame& frame)
+void LocalServer::onPlayerFrame(PeerConnection& connection,
+                                const std::function<void(Player&, const std::string&)>& handle)
 {
-    LogicDeviceLinkEnterCodeMessage message;
-    const std::string code = decodeServerFrame(message, frame) ? wireText(message.getLinkCode()) : std::string();
-    message.destruct();
     {
         std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(connection);
         if (!player || !player->account)
             return;
-        const std::string who = "account 0-" + std::to_string(player->account->idLow);
+        handle(*player, "account 0-" + std::to_string(player->account->idLow));
+    }
+    flush();
+}
+
+void LocalServer::onLinkCode(PeerConnection& connection, const PeerFrame& frame)
+{
+    LogicDeviceLinkEnterCodeMessage message;
+    const std::string code = decodeServerFrame(message, frame) ? wireText(message.getLinkCode()) : std::string();
+    message.destruct();
+    onPlayerFrame(connection, [&](Player& player, const std::string& who) {
         int32_t high = -1, low = -1;
         if (code.empty() || !m_store->findLinkCode(code, linkClock(), high, low)) {
             say(who + ": link code refused (unknown or expired)");
-            sendLinkErrorLocked(*player, LINK_WRONG_CODE);
-        } else if (high == player->account->idHigh && low == player->account->idLow) {
+            sendLinkErrorLocked(player, LINK_WRONG_CODE);
+        } else if (high == player.account->idHigh && low == player.account->idLow) {
             say(who + ": link code refused (its own)");
-            sendLinkErrorLocked(*player, LINK_OWN_ACCOUNT);
+            sendLinkErrorLocked(player, LINK_OWN_ACCOUNT);
         } else {
-            player->linkCode = code;
-            player->linkHigh = high;
-            player->linkLow = low;
-            player->linkNonce = serverNewToken();
+            player.linkCode = code;
+            player.linkHigh = high;
+            player.linkLow = low;
+            player.linkNonce = serverNewToken();
             LogicDeviceLinkResponseMessage response;
             response.setResult(0);
             response.setLinkCode(String(code.c_str()));
-            response.setPassToken(String(player->linkNonce.c_str()));
+            response.setPassToken(String(player.linkNonce.c_str()));
             response.setAccountId(LogicLong(high, low));
-            queue(player->connection, LogicDeviceLinkResponseMessage::MESSAGE_TYPE, response.getMessageVersion(),
+            queue(player.connection, LogicDeviceLinkResponseMessage::MESSAGE_TYPE, response.getMessageVersion(),
                   PeerMessages::payloadOf(response));
         }
-    }
-    flush();
+    });
 }
 
 void LocalServer::onLinkConfirm(PeerConnection& connection, const PeerFrame& frame)
@@ -682,50 +689,43 @@ void LocalServer::onLinkConfirm(PeerConnection& connection, const PeerFrame& fra
     const std::string nonce = decoded ? wireText(message.getPassToken()) : std::string();
     const LogicLong id = decoded ? message.getAccountId() : LogicLong(-1, -1);
     message.destruct();
-    {
-        std::unique_lock<std::mutex> lock = lockForFrame();
-        std::shared_ptr<Player> player = playerOf(connection);
-        if (!player || !player->account)
-            return;
-        const std::string who = "account 0-" + std::to_string(player->account->idLow);
+    onPlayerFrame(connection, [&](Player& player, const std::string& who) {
         int32_t high = -1, low = -1;
         // Only the code this connection entered, with its nonce and account,
         // still valid.
-        if (player->linkCode.empty() || code != player->linkCode || nonce != player->linkNonce ||
-            id.higherInt != player->linkHigh || id.lowerInt != player->linkLow ||
+        if (player.linkCode.empty() || code != player.linkCode || nonce != player.linkNonce ||
+            id.higherInt != player.linkHigh || id.lowerInt != player.linkLow ||
             !m_store->findLinkCode(code, linkClock(), high, low) || high != id.higherInt || low != id.lowerInt) {
             say(who + ": link confirmation refused");
-            sendLinkErrorLocked(*player, LINK_WRONG_CODE);
-        } else {
-            AccountStore::Record record;
-            const AccountStore::LoadResult loaded = m_store->load(high, low, record);
-            const std::string token = serverNewToken();
-            record.tokenHash = AccountStore::tokenHash(token);
-            if ((loaded != AccountStore::LoadResult::Loaded && loaded != AccountStore::LoadResult::LoadedPrevious) ||
-                !m_store->save(record)) {
-                say(who + ": link failed (account 0-" + std::to_string(low) + " could not be read or saved)");
-                sendLinkErrorLocked(*player, LINK_TRY_LATER);
-            } else {
-                // A session of that account still playing saves with the new
-                // token from now on.
-                for (auto& entry : m_players) {
-                    if (entry.second->account && entry.second->account->idHigh == high &&
-                        entry.second->account->idLow == low)
-                        entry.second->account->tokenHash = record.tokenHash;
-                }
-                m_store->removeLinkCode(code, linkClock());
-                player->linkCode.clear();
-                player->linkNonce.clear();
-                say(who + ": linked to account 0-" + std::to_string(low));
-                LogicDeviceLinkDoneMessage done;
-                done.setPassToken(String(token.c_str()));
-                done.setAccountId(LogicLong(high, low));
-                queue(player->connection, LogicDeviceLinkDoneMessage::MESSAGE_TYPE, done.getMessageVersion(),
-                      PeerMessages::payloadOf(done));
-            }
+            sendLinkErrorLocked(player, LINK_WRONG_CODE);
+            return;
         }
-    }
-    flush();
+        AccountStore::Record record;
+        const AccountStore::LoadResult loaded = m_store->load(high, low, record);
+        const std::string token = serverNewToken();
+        record.tokenHash = AccountStore::tokenHash(token);
+        if ((loaded != AccountStore::LoadResult::Loaded && loaded != AccountStore::LoadResult::LoadedPrevious) ||
+            !m_store->save(record)) {
+            say(who + ": link failed (account 0-" + std::to_string(low) + " could not be read or saved)");
+            sendLinkErrorLocked(player, LINK_TRY_LATER);
+            return;
+        }
+        // A session of that account still playing saves with the new token
+        // from now on.
+        for (auto& entry : m_players) {
+            if (entry.second->account && entry.second->account->idHigh == high && entry.second->account->idLow == low)
+                entry.second->account->tokenHash = record.tokenHash;
+        }
+        m_store->removeLinkCode(code, linkClock());
+        player.linkCode.clear();
+        player.linkNonce.clear();
+        say(who + ": linked to account 0-" + std::to_string(low));
+        LogicDeviceLinkDoneMessage done;
+        done.setPassToken(String(token.c_str()));
+        done.setAccountId(LogicLong(high, low));
+        queue(player.connection, LogicDeviceLinkDoneMessage::MESSAGE_TYPE, done.getMessageVersion(),
+              PeerMessages::payloadOf(done));
+    });
 }
 
 void LocalServer::sendHomeLocked(Player& player)

@@ -169,6 +169,9 @@ private:
     void onLinkConfirm(PeerConnection& connection, const PeerFrame& frame);
     // With m_mutex held.
     void sendLinkErrorLocked(Player& player, int32_t error);
+    // A frame of a logged-in player: handle runs with m_mutex held and the
+    // player's log name; the answers go out after.
+    void onPlayerFrame(PeerConnection& connection, const std::function<void(Player&, const std::string&)>& handle);
     // With m_mutex held: NAME_REFUSED, NAME_IN_USE, or -1 when the account may take the name.
     int32_t nameRefusalLocked(int32_t accountLow, const std::string& name);
     // With m_mutex held: runs the command on the saved home and saves it; false when it failed.

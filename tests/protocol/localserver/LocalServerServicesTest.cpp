@@ -392,28 +392,46 @@ bool logsIn(int32_t port, const TransportSettings& settings, int32_t idLow, cons
 
 } // namespace
 
+// A server on the test's folder with two new players logged in, A (first)
+// on client a and B (second) on client b.
+class LocalServerTwoPlayers : public LocalServerServicesTest {
+protected:
+    void SetUp() override
+    {
+        LocalServerServicesTest::SetUp();
+        LocalServer::Options options;
+        options.dataFolder = folder;
+        options.log = [](const std::string&) {};
+        server = std::make_unique<LocalServer>(options, settings);
+        std::string error;
+        ASSERT_TRUE(server->start(error)) << error;
+        ASSERT_TRUE(a.connect(server->getPort()));
+        ASSERT_TRUE(logInForName(a, first));
+        ASSERT_TRUE(b.connect(server->getPort()));
+        ASSERT_TRUE(logInForName(b, second));
+    }
+    void TearDown() override
+    {
+        if (server)
+            server->stop();
+        LocalServerServicesTest::TearDown();
+    }
+
+    std::unique_ptr<LocalServer> server;
+    soak_test::SoakClient a{settings};
+    soak_test::SoakClient b{settings};
+    NamedLogin first;
+    NamedLogin second;
+};
+
 // A code issued for B moves B to the device of A: the answer names B, the
 // confirmation must bring back the response's nonce, and the account
 // arrives with a new token (the old one no longer logs in). Wrong, own and
 // used codes are refused.
-TEST_F(LocalServerServicesTest, ALinkCodeMovesItsAccountToTheDeviceThatEntersIt)
+TEST_F(LocalServerTwoPlayers, ALinkCodeMovesItsAccountToTheDeviceThatEntersIt)
 {
-    LocalServer::Options options;
-    options.dataFolder = folder;
-    options.log = [](const std::string&) {};
-    LocalServer server(options, settings);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    soak_test::SoakClient a(settings);
-    soak_test::SoakClient b(settings);
-    NamedLogin first;
-    NamedLogin second;
-    ASSERT_TRUE(a.connect(server.getPort()));
-    ASSERT_TRUE(logInForName(a, first));
-    ASSERT_TRUE(b.connect(server.getPort()));
-    ASSERT_TRUE(logInForName(b, second));
 
-    const std::string code = server.issueLinkCode(0, second.idLow);
+    const std::string code = server->issueLinkCode(0, second.idLow);
     ASSERT_EQ(code.size(), static_cast<size_t>(AccountStore::LINK_CODE_LENGTH));
     EXPECT_EQ(enterLinkCode(a, "zzzzzzzzzzzz").error, LocalServer::LINK_WRONG_CODE);
     EXPECT_EQ(enterLinkCode(b, code).error, LocalServer::LINK_OWN_ACCOUNT);
@@ -436,8 +454,8 @@ TEST_F(LocalServerServicesTest, ALinkCodeMovesItsAccountToTheDeviceThatEntersIt)
     EXPECT_EQ(done.token.size(), 32u);
     EXPECT_NE(done.token, second.token);
 
-    EXPECT_TRUE(logsIn(server.getPort(), settings, second.idLow, done.token));
-    EXPECT_FALSE(logsIn(server.getPort(), settings, second.idLow, second.token));
+    EXPECT_TRUE(logsIn(server->getPort(), settings, second.idLow, done.token));
+    EXPECT_FALSE(logsIn(server->getPort(), settings, second.idLow, second.token));
     EXPECT_EQ(enterLinkCode(a, code).error, LocalServer::LINK_WRONG_CODE) << "a code is used once";
 }
 
@@ -517,22 +535,8 @@ int32_t bindFacebook(soak_test::SoakClient& client, const char* facebookId, bool
 // A Facebook id already bound to another account: the answer names that
 // account with a token that logs in as it (its own token works until then);
 // a forced bind takes the id over.
-TEST_F(LocalServerServicesTest, AFacebookIdOfAnotherAccountIsAnsweredWithThatAccount)
+TEST_F(LocalServerTwoPlayers, AFacebookIdOfAnotherAccountIsAnsweredWithThatAccount)
 {
-    LocalServer::Options options;
-    options.dataFolder = folder;
-    options.log = [](const std::string&) {};
-    LocalServer server(options, settings);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    soak_test::SoakClient a(settings);
-    soak_test::SoakClient b(settings);
-    NamedLogin first;
-    NamedLogin second;
-    ASSERT_TRUE(a.connect(server.getPort()));
-    ASSERT_TRUE(logInForName(a, first));
-    ASSERT_TRUE(b.connect(server.getPort()));
-    ASSERT_TRUE(logInForName(b, second));
 
     EXPECT_EQ(bindFacebook(b, "fb-77", false, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE);
     EXPECT_EQ(bindFacebook(b, "fb-77", false, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE) << "its own";
@@ -542,12 +546,12 @@ TEST_F(LocalServerServicesTest, AFacebookIdOfAnotherAccountIsAnsweredWithThatAcc
     EXPECT_EQ(offered.name, second.name);
     EXPECT_EQ(offered.token.size(), 32u);
     EXPECT_NE(offered.token, second.token);
-    EXPECT_EQ(server.services().facebookOwner("fb-77"), second.idLow) << "an answer moves nothing";
+    EXPECT_EQ(server->services().facebookOwner("fb-77"), second.idLow) << "an answer moves nothing";
 
-    EXPECT_TRUE(logsIn(server.getPort(), settings, second.idLow, second.token)) << "until the offer is taken";
-    EXPECT_TRUE(logsIn(server.getPort(), settings, second.idLow, offered.token));
-    EXPECT_FALSE(logsIn(server.getPort(), settings, second.idLow, second.token));
+    EXPECT_TRUE(logsIn(server->getPort(), settings, second.idLow, second.token)) << "until the offer is taken";
+    EXPECT_TRUE(logsIn(server->getPort(), settings, second.idLow, offered.token));
+    EXPECT_FALSE(logsIn(server->getPort(), settings, second.idLow, second.token));
 
     EXPECT_EQ(bindFacebook(a, "fb-77", true, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE);
-    EXPECT_EQ(server.services().facebookOwner("fb-77"), first.idLow);
+    EXPECT_EQ(server->services().facebookOwner("fb-77"), first.idLow);
 }
