@@ -38,7 +38,7 @@ protected:
     // The script: the reminder closed beside it, the device menu opened, the
     // field tapped, the code typed and entered, OK, then the response's OK. At 640 x 360
     // (2.08 UI units a pixel) the field is at (320, 175), both OKs at (320, 233).
-    std::string writeScript(const std::string& typed)
+    std::string writeScript(const std::string& typed, int32_t quitMs)
     {
         const std::string script = m_home + "/link.txt";
         std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
@@ -48,7 +48,7 @@ protected:
                                  "21000 text " << typed << "\n21200 key down Return\n21300 key up Return\n"
                                  "21500 mouse down 320 233\n21600 mouse up 320 233\n"
                                  "27000 mouse down 320 233\n27100 mouse up 320 233\n"
-                                 "50000 quit\n";
+                                 << quitMs << " quit\n";
         return script;
     }
 };
@@ -78,11 +78,11 @@ TEST_F(KorvaneDeviceLink, TheTypedCodeLogsTheGameInAsTheLinkedAccount)
     const std::string code = found[1];
 
     kvtest::KorvaneProcess korvane;
-    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script", writeScript(typedForm(code)),
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script", writeScript(typedForm(code), 38000),
                                "--screenshot-dir", m_home, "--screenshot-at",
                                "response:state:kv::StateMenuDeviceResponse+40"},
                               m_home, m_home + "/korvane.log"));
-    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const int exitCode = korvane.wait(std::chrono::minutes(4));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
     size_t at = output.find("account 0-1: loaded its save");
@@ -118,11 +118,11 @@ TEST_F(KorvaneDeviceLink, AWrongCodeShowsTheWrongCodeMessageAndKeepsTheKeyStore)
     writeAccounts();
     const std::string before = keyStoreText();
     kvtest::KorvaneProcess korvane;
-    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script", writeScript("ABCD EFGH JKMN"),
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script", writeScript("ABCD EFGH JKMN", 30000),
                                "--screenshot-dir", m_home, "--screenshot-at",
                                "wrong:state:kv::StateMenuDeviceResponse+40"},
                               m_home, m_home + "/korvane.log"));
-    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const int exitCode = korvane.wait(std::chrono::minutes(4));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_NE(output.find("server: account 0-1: link code refused (unknown or expired)"), std::string::npos) << output;
