@@ -27,6 +27,8 @@
 // Card information and purchase popups.
 
 // Device link and account binding.
+#include "menus/account/StateMenuAccountAlreadyBound.h"
+#include "menus/account/StateMenuDevice.h"
 
 // Progress road and information menus.
 
@@ -58,6 +60,7 @@ const std::vector<int32_t>& menuStateIds()
         // Card information and purchase popups.
 
         // Device link and account binding.
+        StateMenuDevice::Id, StateMenuDeviceResponse::Id, StateMenuAccountAlreadyBound::Id,
 
         // Progress road and information menus.
 
@@ -111,6 +114,12 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Card information and purchase popups.
 
         // Device link and account binding.
+        case StateMenuDevice::Id:
+            return new StateMenuDevice();
+        case StateMenuDeviceResponse::Id:
+            return new StateMenuDeviceResponse();
+        case StateMenuAccountAlreadyBound::Id:
+            return new StateMenuAccountAlreadyBound();
 
         // Progress road and information menus.
 

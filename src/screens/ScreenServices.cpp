@@ -195,6 +195,17 @@ void RecordingScreenServices::prepareChestPreview(int32_t kind, int32_t type, in
 // Card information and purchase popups.
 
 // Device link and account binding.
+void RecordingScreenServices::storeAccount(int32_t idHigh, int32_t idLow, const std::string& passToken)
+{
+    // The token's length only: recorded calls reach test logs.
+    note("store account " + std::to_string(idHigh) + "-" + std::to_string(idLow) + " token " +
+         std::to_string(passToken.size()));
+}
+
+void RecordingScreenServices::reconnectAsStoredAccount(bool switching)
+{
+    note(std::string("reconnect") + (switching ? " switching" : ""));
+}
 
 // Progress road and information menus.
 

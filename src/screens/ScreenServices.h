@@ -340,6 +340,17 @@ public:
     // Card information and purchase popups.
 
     // Device link and account binding.
+    // Whether the server connection exists (an account can be stored).
+    virtual bool serverConnectionExists() { return false; }
+    // Writes the account for the connection's current environment into the
+    // key store (High, Low, then Pass).
+    virtual void storeAccount(int32_t /*idHigh*/, int32_t /*idLow*/, const std::string& /*passToken*/) {}
+    // Drops the connection; the client reconnects with the stored account.
+    // switching: the coming loss does not return to the login state.
+    virtual void reconnectAsStoredAccount(bool /*switching*/) {}
+    // The wipe: the next login is a new player (every environment's stored
+    // account kept aside in a dated backup of the key store), then the drop.
+    virtual void wipeStoredAccounts() {}
 
     // Progress road and information menus.
 
@@ -599,6 +610,11 @@ public:
     // Card information and purchase popups.
 
     // Device link and account binding.
+    bool connectionExists = true;
+    bool serverConnectionExists() override { return connectionExists; }
+    void storeAccount(int32_t idHigh, int32_t idLow, const std::string& passToken) override;
+    void reconnectAsStoredAccount(bool switching) override;
+    void wipeStoredAccounts() override { note("wipe"); }
 
     // Progress road and information menus.
 

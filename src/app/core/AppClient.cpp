@@ -108,6 +108,8 @@ void AppClient::setupServerConnection(int32_t connectionMode)
 void AppClient::sessionStarted()
 {
     m_parts->online.sessionStarted();
+    // An account switch ends with the new session.
+    m_parts->flow.setAccountSwitching(false);
     // The login tells the server the player's language (English when none
     // is chosen yet).
     if (Zenthar::ServerConnection* connection = Zenthar::getServerConnection()) {

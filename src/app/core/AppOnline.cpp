@@ -213,6 +213,7 @@ void AppOnline::registerReceivers()
     th::ActivityLog::registerReplayListReceivers();
     th::Avatar::setCallbacks(onAppAvatarData, onAvatarDirect);
     registerSocialCallbacks();
+    registerDeviceLinkCallbacks();
     registerLeaderBoardCallbacks();
     // The login reply names the social accounts the server has bound.
     Zenthar::setLoginDataCallback([](int32_t kind, const ZentharLoginData* data, const ZentharLoginRefusal*) {
@@ -257,6 +258,7 @@ void AppOnline::unregister()
         clearSessionStores();
         unregisterAvatarCallbacks();
         unregisterSocialCallbacks();
+        unregisterDeviceLinkCallbacks();
         if (getBillingManager() == &m_parts->billing) {
             m_parts->billing.stopStore();
             setBillingManager(nullptr);

@@ -18,6 +18,10 @@
 //   --cheats                 the local server runs the players' debug
 //                            commands (the cheats menu, "debug push 49")
 //   --fullscreen             the window covers the desktop
+//   --link-code HIGH-LOW     the local server's accounts (this user's) give
+//                            that account a device link code, printed as
+//                            "link code for account HIGH-LOW: CODE"; then
+//                            the run ends (another device enters the code)
 //   --expect-flow            the run ends once login, hub, matchmaking,
 //                            results and the hub again were entered, and
 //                            exits 3 when it ended before that
@@ -39,6 +43,7 @@
 // game shader was not built (the error record names it).
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -128,6 +134,9 @@ struct KorvaneOptions {
     bool accelerated = false;
     bool cheats = false;
     bool fullscreen = false;
+    // An account to issue a device link code for (high word -1: none).
+    int32_t linkHigh = -1;
+    int32_t linkLow = -1;
     bool expectFlow = false;
     // New accounts of the in-process server start in the tutorial.
     bool tutorial = false;
@@ -225,6 +234,17 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.accelerated = true;
         } else if (arg == "--cheats") {
             options.cheats = true;
+        } else if (arg == "--link-code" && hasValue) {
+            const std::string value = argv[++k];
+            int high = -1;
+            int low = -1;
+            char tail = 0;
+            if (std::sscanf(value.c_str(), "%d-%d%c", &high, &low, &tail) != 2 || high < 0 || low <= 0) {
+                error = "--link-code takes an account HIGH-LOW, not '" + value + "'";
+                return false;
+            }
+            options.linkHigh = high;
+            options.linkLow = low;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--tutorial") {
@@ -285,6 +305,30 @@ bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
         }
     }
     return true;
+}
+
+// The code goes into the accounts' folder, where the in-process server of
+// any later run finds it.
+int issueLinkCode(int32_t high, int32_t low)
+{
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "korvane: no random source for a link code\n");
+        return 1;
+    }
+    AccountStore store(AccountStore::defaultFolder(), [](const std::string& line) {
+        std::printf("server: %s\n", line.c_str());
+    });
+    if (!std::filesystem::is_directory(store.accountFolder(high, low))) {
+        std::fprintf(stderr, "korvane: account %d-%d is not known here\n", high, low);
+        return 1;
+    }
+    const std::string code = store.issueLinkCode(high, low, static_cast<int64_t>(std::time(nullptr)));
+    if (code.empty()) {
+        std::fprintf(stderr, "korvane: the link code could not be stored\n");
+        return 1;
+    }
+    std::printf("link code for account %d-%d: %s\n", high, low, code.c_str());
+    return 0;
 }
 
 const char* stateClassName(int32_t id)
@@ -899,6 +943,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), f::shellUsage());
         return 2;
     }
+    if (options.linkHigh >= 0)
+        return issueLinkCode(options.linkHigh, options.linkLow);
     // The desktop window opens where the last run's was closed.
     settings.windowFile = "window.json";
     if (!checkScriptPoints(settings, error)) {

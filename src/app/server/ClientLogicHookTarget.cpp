@@ -164,6 +164,8 @@ int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* paylo
     return 0;
 }
 
+void ClientLogicHookTarget::connectionLost() { m_logic.handleConnectionLost(); }
+
 void ClientLogicHookTarget::showToast(const char* text, int32_t style)
 {
     constexpr uint32_t kWhite = 0xFFFFFFFFu;

@@ -36,6 +36,9 @@ public:
     // The session's notices (offline debug mode, the server shutting down)
     // go to the client platform's toasts: style 0 white for 2 s, 1 red for 5 s.
     void showToast(const char* text, int32_t style) override;
+    // The session lost the server: the logic goes back to the login, which
+    // connects again (with the stored account, after a switch).
+    void connectionLost() override;
 
     // Called before each battle tick the session runs (null: none): what
     // must happen at an exact tick, as a program playing the player's side.

@@ -1,5 +1,12 @@
 #include "app/states/AppScreenServices.h"
 
+#include <cstdio>
+#include <ctime>
+
+#include "app/core/AppClient.h"
+#include "app/server/AppClientFlow.h"
+#include "platform/identity/KeyStoreFile.h"
+
 #include "app/core/MainApp.h"
 #include "app/flow/FlowServices.h"
 #include "app/flow/StateGameLoading.h"
@@ -731,6 +738,43 @@ void AppScreenServices::setLastSeenReplayTime(uint32_t seconds)
 // Card information and purchase popups.
 
 // Device link and account binding.
+bool AppScreenServices::serverConnectionExists() { return Zenthar::getServerConnection() != nullptr; }
+
+void AppScreenServices::storeAccount(int32_t idHigh, int32_t idLow, const std::string& passToken)
+{
+    if (Zenthar::ServerConnection* connection = Zenthar::getServerConnection()) {
+        connection->storeAccount(connection->getAccountSlotIndex(), String(passToken.c_str()), idHigh, idLow);
+    }
+}
+
+void AppScreenServices::reconnectAsStoredAccount(bool switching)
+{
+    ClientLogic* logic = flowServices().clientLogic();
+    if (auto* flow = logic != nullptr ? dynamic_cast<AppClientFlow*>(&logic->getAppFlow()) : nullptr) {
+        flow->setAccountSwitching(switching);
+    }
+    flowServices().dropConnection();
+}
+
+void AppScreenServices::wipeStoredAccounts()
+{
+#if KV_DEBUG_COMMANDS
+    // The stored accounts are the player's only key to them: they go aside
+    // into a dated owner-only copy before the next set-up forgets them.
+    char stamp[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &parts);
+    f::KeyStoreFile store;
+    if (const int error = store.backupTo(std::string("keystore-wiped-") + stamp + ".json")) {
+        std::fprintf(stderr, "wipe refused: the key store could not be backed up (%d)\n", error);
+        return;
+    }
+    AppClient::requestFreshAccount();
+    flowServices().dropConnection();
+#endif
+}
 
 // Progress road and information menus.
 

@@ -151,6 +151,10 @@ public:
     // Card information and purchase popups.
 
     // Device link and account binding.
+    bool serverConnectionExists() override;
+    void storeAccount(int32_t idHigh, int32_t idLow, const std::string& passToken) override;
+    void reconnectAsStoredAccount(bool switching) override;
+    void wipeStoredAccounts() override;
 
     // Progress road and information menus.
 

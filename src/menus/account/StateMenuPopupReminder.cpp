@@ -65,6 +65,7 @@ StateMenuPopupReminder::StateMenuPopupReminder()
 {
     m_closeForm = CloseForm::B;
     m_backgroundUpdate = true;
+    m_touchesStopWhenClosing = true;
 }
 
 StateMenuPopupReminder* StateMenuPopupReminder::instance()
@@ -222,20 +223,6 @@ void StateMenuPopupReminder::closePopup()
 {
     if (!closing() && m_mayClose) {
         close();
-    }
-}
-
-void StateMenuPopupReminder::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
-{
-    if (!closing()) {
-        MenuState::touchDown(id, x, y, pressure);
-    }
-}
-
-void StateMenuPopupReminder::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure)
-{
-    if (!closing()) {
-        MenuState::touchMove(id, x, y, dx, dy, pressure);
     }
 }
 

@@ -27,9 +27,7 @@ public:
     void enter(bool resumed) override;
     void update(float dt) override;
     void onBack() override { closePopup(); }
-    void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
     void touchUp(int32_t id, int32_t x, int32_t y) override;
-    void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;
 
     // The checks: true when the popup was filled and should be pushed (the
     // caller pushes 61 with flag 1).

@@ -92,6 +92,8 @@ protected:
     CloseForm m_closeForm = CloseForm::A;
     bool m_closeSound = true;
     bool m_closeOnOutsideTap = false;
+    // Touches stop once the close (form B) runs.
+    bool m_touchesStopWhenClosing = false;
     bool m_backgroundUpdate = false;
     bool m_translate = true;
 

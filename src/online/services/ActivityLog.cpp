@@ -501,3 +501,13 @@ void resetReplayPlayback()
 }
 
 } // namespace th::ActivityLog
+
+namespace kv {
+
+ViewedAccount& viewedAccountId()
+{
+    static ViewedAccount account;
+    return account;
+}
+
+} // namespace kv

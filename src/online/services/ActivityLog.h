@@ -142,3 +142,14 @@ int32_t replayStartMode();
 void resetReplayPlayback();
 
 } // namespace th::ActivityLog
+
+namespace kv {
+
+// Another account whose battle log the replays tab shows (both words -1
+// when unset); the device menu's replay entry sets it.
+struct ViewedAccount {
+    int32_t high = -1, low = -1;
+};
+ViewedAccount& viewedAccountId();
+
+} // namespace kv

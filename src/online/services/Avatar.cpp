@@ -376,6 +376,15 @@ DeviceLinkSlots& deviceLinkSlots()
 
 } // namespace
 
+Listener::~Listener() = default;
+
+namespace {
+Listener* g_deviceLinkListener = nullptr;
+} // namespace
+
+void setListener(Listener* listener) { g_deviceLinkListener = listener; }
+Listener* getListener() { return g_deviceLinkListener; }
+
 void setResponseCallback(ResponseCallback callback) { deviceLinkSlots().response = std::move(callback); }
 void setErrorCallback(ErrorCallback callback) { deviceLinkSlots().error = std::move(callback); }
 void setDoneCallback(DoneCallback callback) { deviceLinkSlots().done = std::move(callback); }
@@ -456,3 +465,44 @@ void confirm(int32_t idHigh, int32_t idLow, const char* linkCode, const char* pa
 }
 
 } // namespace th::DeviceLink
+
+namespace kv {
+
+void onDeviceLinkResponse(int32_t result, int32_t idHigh, int32_t idLow, const char* linkCode, const char* passToken)
+{
+    if (th::DeviceLink::Listener* listener = th::DeviceLink::getListener())
+        listener->onDeviceLinkResponseMessageReceived(result, idHigh, idLow, linkCode, passToken);
+    else
+        th::log("onDeviceLinkResponseMessageReceived, BUT NOT HANDLED!!!");
+}
+
+void onDeviceLinkError(int32_t errorCode, int32_t)
+{
+    if (th::DeviceLink::Listener* listener = th::DeviceLink::getListener())
+        listener->onDeviceLinkErrorMessageReceived(errorCode);
+    else
+        th::log("onDeviceLinkErrorMessageReceived, BUT NOT HANDLED!!!");
+}
+
+void onDeviceLinkDone(int32_t idHigh, int32_t idLow, const char* passToken)
+{
+    if (th::DeviceLink::Listener* listener = th::DeviceLink::getListener())
+        listener->onDeviceLinkDoneMessageReceived(idHigh, idLow, passToken);
+    else
+        th::log("onDeviceLinkDoneMessageReceived, BUT NOT HANDLED!!!");
+}
+
+void registerDeviceLinkCallbacks()
+{
+    th::DeviceLink::setResponseCallback(onDeviceLinkResponse);
+    th::DeviceLink::setErrorCallback(onDeviceLinkError);
+    th::DeviceLink::setDoneCallback(onDeviceLinkDone);
+}
+
+void unregisterDeviceLinkCallbacks()
+{
+    th::DeviceLink::clearCallbacks();
+    th::DeviceLink::setListener(nullptr);
+}
+
+} // namespace kv

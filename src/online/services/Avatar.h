@@ -129,4 +129,30 @@ void clearCallbacks();
 
 bool handleMessage(QuillonMessage& message);
 
+// The device menu while it is open: the three answers after the game's
+// receivers (kv::registerDeviceLinkCallbacks) took them. Borrowed.
+class Listener {
+public:
+    virtual ~Listener();
+    virtual void onDeviceLinkResponseMessageReceived(int32_t result, int32_t idHigh, int32_t idLow,
+                                                     const char* linkCode, const char* passToken) = 0;
+    virtual void onDeviceLinkErrorMessageReceived(int32_t errorCode) = 0;
+    virtual void onDeviceLinkDoneMessageReceived(int32_t idHigh, int32_t idLow, const char* passToken) = 0;
+};
+void setListener(Listener* listener);
+Listener* getListener();
+
 } // namespace th::DeviceLink
+
+namespace kv {
+
+// The game's device-link receivers: each answer goes to the registered
+// listener, or is logged as not handled.
+void onDeviceLinkResponse(int32_t result, int32_t idHigh, int32_t idLow, const char* linkCode, const char* passToken);
+void onDeviceLinkError(int32_t errorCode, int32_t flag);
+void onDeviceLinkDone(int32_t idHigh, int32_t idLow, const char* passToken);
+void registerDeviceLinkCallbacks();
+// Also clears the listener.
+void unregisterDeviceLinkCallbacks();
+
+} // namespace kv

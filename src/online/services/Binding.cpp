@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+#include "foundation/text/StringFunctions.h"
 #include "foundation/util/LogicLong.h"
 #include "online/social/SocialData.h"
 #include "online/social/SocialReceivers.h"
@@ -40,6 +42,12 @@ BindingSlots& bindingSlots()
 {
     static BindingSlots slots;
     return slots;
+}
+
+AlreadyBoundCallback& alreadyBoundSlot()
+{
+    static AlreadyBoundCallback callback;
+    return callback;
 }
 
 const char* bindingText(const String* text) { return text != nullptr ? text->c_str() : nullptr; }
@@ -112,6 +120,14 @@ void handleStatusList(const AvatarOnlineStatusListMessage& list)
 }
 
 } // namespace
+
+void setAlreadyBoundCallback(AlreadyBoundCallback callback) { alreadyBoundSlot() = std::move(callback); }
+
+void reportAlreadyBound(const AlreadyBound& account)
+{
+    if (alreadyBoundSlot())
+        alreadyBoundSlot()(account);
+}
 
 std::string facebookPictureUrl(const std::string& facebookId)
 {
@@ -342,7 +358,10 @@ void onSocialData(int32_t code, const void* record, const void*)
         return;
     }
     if (code >= th::Binding::DATA_FACEBOOK_BOUND_ELSEWHERE && code <= th::Binding::DATA_GOOGLE_BOUND_ELSEWHERE) {
-        // The bound-account popup reads the notice when it opens.
+        const auto& account = *static_cast<const th::Binding::BoundAccountRecord*>(record);
+        showAccountAlreadyBound(account.accountHigh, account.accountLow, account.passToken, account.firstDisplayText,
+                                account.displayNumber, account.secondDisplayText, code);
+        // The hub opens the filled popup.
         webProfile().flags |= kAccountBoundElsewhereFlag;
         return;
     }
@@ -400,6 +419,46 @@ void onSocialDirect(int32_t code, int32_t a, int32_t b)
         th::log("SocialDirectCallback, BUT NOT HANDLED!!!");
         return;
     }
+}
+
+void showAccountAlreadyBound(int32_t idHigh, int32_t idLow, const char* passToken, const char* firstText,
+                             int32_t number, const char* secondText, int32_t code)
+{
+    th::Binding::AlreadyBound account;
+    account.idHigh = idHigh;
+    account.idLow = idLow;
+    // A missing token stays empty: a stand-in text would pass as a token and
+    // be stored as the account's key.
+    account.passToken = socialCopy(passToken);
+    account.platform = code - th::Binding::DATA_FACEBOOK_BOUND_ELSEWHERE + 1;
+    account.situation = ((static_cast<uint32_t>(idHigh | idLow) >> 30) & 1u) != 0 ? 3 : 1;
+    account.name = socialCopy(firstText);
+    account.number = number;
+    account.secondText = socialCopy(secondText);
+    th::Binding::reportAlreadyBound(account);
+}
+
+AlreadyBoundTexts alreadyBoundTexts(int32_t platform, int32_t situation, const std::string& name, int32_t number,
+                                    const std::string& secondText)
+{
+    AlreadyBoundTexts texts;
+    const int32_t provider = platform >= 1 && platform <= 3 ? platform - 1 : 0;
+    if (situation != 1) {
+        texts.header = Localization::getTextByIndex(724 + 2 * provider).c_str();
+        texts.message = Localization::getTextByIndex(725 + 2 * provider).c_str();
+        texts.button = Localization::getTextByIndex(545).c_str();
+        return texts;
+    }
+    texts.header = Localization::getTextByIndex(719 + provider).c_str();
+    texts.message = Localization::getTextByIndex(name.empty() ? 723 : 722).c_str();
+    replaceAll(texts.message, "<name>", name);
+    replaceAll(texts.message, "<number>", std::to_string(number < 1 ? 0 : number));
+    replaceAll(texts.message, "<tribe>",
+               secondText.empty()
+                   ? std::string()
+                   : ", " + std::string(Localization::getTextByIndex(718).c_str()) + " [C2]" + secondText + "[C1]");
+    texts.button = Localization::getTextByIndex(763).c_str();
+    return texts;
 }
 
 void registerSocialCallbacks() { th::Binding::setCallbacks(onSocialData, onSocialDirect); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,25 @@ void askForPlayingFacebookFriends(int32_t count, const char* const* ids);
 void askForPlayingGamecenterFriends(int32_t count, const char* const* ids);
 void accountSwitched(int32_t idHigh, int32_t idLow, bool flag);
 
+// A social login already bound to another account, for the bound-account
+// popup: the account (-1 words when none), its pass token, the platform (1
+// Facebook, 2 Game Center, 3 Google), the situation (1 load the other
+// account, 3 bind the login) and the texts of the other player.
+struct AlreadyBound {
+    int32_t idHigh = -1, idLow = -1;
+    std::string passToken;
+    int32_t platform = 0;
+    int32_t situation = 0;
+    std::string name;
+    int32_t number = 0;
+    std::string secondText;
+};
+using AlreadyBoundCallback = std::function<void(const AlreadyBound& account)>;
+// Set by the popup while it exists; an answer without it only raises the
+// hub's notice bit.
+void setAlreadyBoundCallback(AlreadyBoundCallback callback);
+void reportAlreadyBound(const AlreadyBound& account);
+
 // The login providers' requests, sent as these binding requests.
 class BindingLoginServices : public kv::LoginServices {
 public:
@@ -92,5 +112,18 @@ void onSocialData(int32_t code, const void* record, const void* extra);
 void onSocialDirect(int32_t code, int32_t a, int32_t b);
 void registerSocialCallbacks();
 void unregisterSocialCallbacks();
+
+// Codes 5, 6, 7: the bound-account popup is filled (when it exists). The
+// account's environment class picks the situation: ids with bit 30 in either
+// word are class 3 (bind), others class 1 (load).
+void showAccountAlreadyBound(int32_t idHigh, int32_t idLow, const char* passToken, const char* firstText,
+                             int32_t number, const char* secondText, int32_t code);
+
+// The popup's texts for a platform (1-3) and situation (1 load, 2 or 3 bind).
+struct AlreadyBoundTexts {
+    std::string header, message, button;
+};
+AlreadyBoundTexts alreadyBoundTexts(int32_t platform, int32_t situation, const std::string& name, int32_t number,
+                                    const std::string& secondText);
 
 } // namespace kv

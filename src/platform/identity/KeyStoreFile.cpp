@@ -235,6 +235,16 @@ int KeyStoreFile::writeLocked(const std::map<std::string, std::string>& items) {
     return 0;
 }
 
+int KeyStoreFile::backupTo(const std::string& fileName) {
+    KeyStoreLockGuard lock;
+    if (const int error = lockFile(lock.fd))
+        return error;
+    if (const int error = refresh(true))
+        return error;
+    const std::string text = formatKeyStoreText(m_items);
+    return File::writeWholeFile(fileName.c_str(), File::LocationDocuments, text.data(), text.size(), 0600, false);
+}
+
 int KeyStoreFile::store(const std::string& key, const std::string& value) {
     KeyStoreLockGuard lock;
     if (const int error = lockFile(lock.fd))

@@ -35,6 +35,10 @@ public:
     // 0 when removed, ENOENT when there was no item, else the failure.
     int remove(const std::string& key);
 
+    // Writes every item into another owner-only file (0600) of the same
+    // location, e.g. before a wipe; 0 on success.
+    int backupTo(const std::string& fileName);
+
     // Where the last damaged file went; empty when none was moved.
     const std::string& lastMovedAside() const { return m_movedAside; }
     // Drops the loaded copy (tests).

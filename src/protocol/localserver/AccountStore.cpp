@@ -265,6 +265,87 @@ bool AccountStore::saveBattleCount(int32_t count)
     return true;
 }
 
+std::vector<AccountStore::LinkCode> AccountStore::readLinkCodes()
+{
+    std::vector<LinkCode> codes;
+    std::ifstream in(m_folder + "/linkcodes");
+    std::string line;
+    while (std::getline(in, line)) {
+        LinkCode entry;
+        char code[LINK_CODE_LENGTH + 2] = {};
+        long long expires = 0;
+        int32_t high = 0, low = 0;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "%13s %d %d %lld%c", code, &high, &low, &expires, &tail) != 4 ||
+            std::strlen(code) != static_cast<size_t>(LINK_CODE_LENGTH))
+            continue;
+        entry.code = code;
+        entry.idHigh = high;
+        entry.idLow = low;
+        entry.expires = expires;
+        codes.push_back(entry);
+    }
+    return codes;
+}
+
+bool AccountStore::writeLinkCodes(const std::vector<LinkCode>& codes)
+{
+    std::error_code failure;
+    fs::create_directories(m_folder, failure);
+    std::string text;
+    for (const LinkCode& entry : codes)
+        text += entry.code + " " + std::to_string(entry.idHigh) + " " + std::to_string(entry.idLow) + " " +
+                std::to_string(entry.expires) + "\n";
+    const std::string target = m_folder + "/linkcodes";
+    const std::string temporary = writeTemporary(target, std::vector<uint8_t>(text.begin(), text.end()), "link codes");
+    if (temporary.empty())
+        return false;
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        say("link codes: cannot replace " + target + ": " + std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string AccountStore::issueLinkCode(int32_t idHigh, int32_t idLow, int64_t nowSeconds)
+{
+    static const char kAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    constexpr uint32_t kLetters = sizeof(kAlphabet) - 1;
+    std::string code;
+    for (int32_t i = 0; i < LINK_CODE_LENGTH; ++i)
+        code.push_back(kAlphabet[randombytes_uniform(kLetters)]);
+    std::vector<LinkCode> codes;
+    for (LinkCode& entry : readLinkCodes()) {
+        if (entry.expires > nowSeconds && !(entry.idHigh == idHigh && entry.idLow == idLow))
+            codes.push_back(entry);
+    }
+    codes.push_back(LinkCode{code, idHigh, idLow, nowSeconds + LINK_CODE_SECONDS});
+    return writeLinkCodes(codes) ? code : std::string();
+}
+
+bool AccountStore::findLinkCode(const std::string& code, int64_t nowSeconds, int32_t& idHigh, int32_t& idLow)
+{
+    for (const LinkCode& entry : readLinkCodes()) {
+        if (entry.code == code && entry.expires > nowSeconds) {
+            idHigh = entry.idHigh;
+            idLow = entry.idLow;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AccountStore::removeLinkCode(const std::string& code, int64_t nowSeconds)
+{
+    std::vector<LinkCode> codes;
+    for (LinkCode& entry : readLinkCodes()) {
+        if (entry.code != code && entry.expires > nowSeconds)
+            codes.push_back(entry);
+    }
+    writeLinkCodes(codes);
+}
+
 void AccountStore::keepAside(const std::string& path, const std::string& reason)
 {
     std::string aside;

@@ -60,6 +60,19 @@ public:
 
     std::string accountFolder(int32_t idHigh, int32_t idLow) const;
 
+    // Device link codes ("linkcodes" beside the accounts, owner-only): a
+    // code moves its account to the device that enters it before it
+    // expires. Lower-case letters and digits without look-alikes.
+    static constexpr int32_t LINK_CODE_LENGTH = 12;
+    static constexpr int64_t LINK_CODE_SECONDS = 600;
+    // A new code for the account (an older one of it is replaced); empty,
+    // with a log line, when the disk refused.
+    std::string issueLinkCode(int32_t idHigh, int32_t idLow, int64_t nowSeconds);
+    // The account of a code that has not expired.
+    bool findLinkCode(const std::string& code, int64_t nowSeconds, int32_t& idHigh, int32_t& idLow);
+    // A used code goes (expired ones with it).
+    void removeLinkCode(const std::string& code, int64_t nowSeconds);
+
     // How many battles the server has started over all its runs ("battles"
     // beside the accounts): each start goes on with new seeds. A missing
     // file is 0; an unreadable one is 0 with a log line (and kept aside).
@@ -68,6 +81,14 @@ public:
     bool saveBattleCount(int32_t count);
 
 private:
+    struct LinkCode {
+        std::string code;
+        int32_t idHigh = 0, idLow = 0;
+        int64_t expires = 0;
+    };
+    std::vector<LinkCode> readLinkCodes();
+    bool writeLinkCodes(const std::vector<LinkCode>& codes);
+
     // Writes bytes to a synced temporary file beside target and returns its
     // path (empty, with a log line, when the disk refused).
     std::string writeTemporary(const std::string& target, const std::vector<uint8_t>& bytes, const std::string& what);

@@ -1,5 +1,13 @@
 #include "protocol/localserver/LocalServer.h"
 
+#include <ctime>
+
+#include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkDoneMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkEnterCodeMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkErrorMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkResponseMessage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -299,6 +307,11 @@ struct LocalServer::Player {
     int32_t eventsThisTick = 0;
     // The game type of the search (0 ladder, 2 PvP challenge).
     int32_t gameType = 0;
+    // A link code this player entered, its account and the nonce its
+    // confirmation must bring back.
+    std::string linkCode;
+    int32_t linkHigh = -1, linkLow = -1;
+    std::string linkNonce;
 };
 
 struct LocalServer::Room {
@@ -427,6 +440,22 @@ void LocalServer::install()
             name = avatar->getName().c_str();
         return true;
     });
+    m_services->setBoundOwnerLookup([this](int32_t idLow, PeerServices::BoundOwner& owner) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        AccountStore::Record record;
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!m_store->peek(0, idLow, record) || !openServerHome(record.home, home, avatar) || avatar == nullptr)
+            return false;
+        owner.idLow = idLow;
+        owner.name = avatar->getName().c_str();
+        owner.score = avatar->getScore();
+        owner.clanName = avatar->getAllianceName().c_str();
+        owner.passToken = serverNewToken();
+        m_offeredTokens[idLow] = AccountStore::tokenHash(owner.passToken);
+        say("account 0-" + std::to_string(idLow) + ": offered to another login (its Facebook id)");
+        return true;
+    });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_services->setReplays(m_replays.get());
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
@@ -444,6 +473,10 @@ void LocalServer::install()
                    [this](PeerConnection& c, const PeerFrame&) { onCancelMatchmake(c); });
     m_peer->onType(ChangeAvatarNameMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onChangeName(c, f); });
+    m_peer->onType(LogicDeviceLinkEnterCodeMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onLinkCode(c, f); });
+    m_peer->onType(LogicDeviceLinkConfirmYesMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onLinkConfirm(c, f); });
     // Everything else is read and let be (the services this server has not).
     m_peer->onOtherTypes([](PeerConnection&, const PeerFrame&) {});
 }
@@ -624,6 +657,125 @@ void LocalServer::onChangeName(PeerConnection& connection, const PeerFrame& fram
     flush();
 }
 
+namespace {
+
+int64_t linkClock() { return static_cast<int64_t>(std::time(nullptr)); }
+
+std::string wireText(const String& text)
+{
+    return std::string(text.c_str(), static_cast<size_t>(std::max(0, text.getByteLength())));
+}
+
+}  // namespace
+
+std::string LocalServer::issueLinkCode(int32_t idHigh, int32_t idLow)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string code = m_store->issueLinkCode(idHigh, idLow, linkClock());
+    if (!code.empty())
+        say("account " + std::to_string(idHigh) + "-" + std::to_string(idLow) + ": link code issued");
+    return code;
+}
+
+void LocalServer::sendLinkErrorLocked(Player& player, int32_t error)
+{
+    player.linkCode.clear();
+    player.linkNonce.clear();
+    LogicDeviceLinkErrorMessage refused;
+    refused.setErrorCode(error);
+    queue(player.connection, LogicDeviceLinkErrorMessage::MESSAGE_TYPE, refused.getMessageVersion(),
+          PeerMessages::payloadOf(refused));
+}
+
+void LocalServer::onPlayerFrame(PeerConnection& connection,
+                                const std::function<void(Player&, const std::string&)>& handle)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player || !player->account)
+            return;
+        handle(*player, "account 0-" + std::to_string(player->account->idLow));
+    }
+    flush();
+}
+
+void LocalServer::onLinkCode(PeerConnection& connection, const PeerFrame& frame)
+{
+    LogicDeviceLinkEnterCodeMessage message;
+    const std::string code = decodeServerFrame(message, frame) ? wireText(message.getLinkCode()) : std::string();
+    message.destruct();
+    onPlayerFrame(connection, [&](Player& player, const std::string& who) {
+        int32_t high = -1, low = -1;
+        if (code.empty() || !m_store->findLinkCode(code, linkClock(), high, low)) {
+            say(who + ": link code refused (unknown or expired)");
+            sendLinkErrorLocked(player, LINK_WRONG_CODE);
+        } else if (high == player.account->idHigh && low == player.account->idLow) {
+            say(who + ": link code refused (its own)");
+            sendLinkErrorLocked(player, LINK_OWN_ACCOUNT);
+        } else {
+            player.linkCode = code;
+            player.linkHigh = high;
+            player.linkLow = low;
+            player.linkNonce = serverNewToken();
+            LogicDeviceLinkResponseMessage response;
+            response.setResult(0);
+            response.setLinkCode(String(code.c_str()));
+            response.setPassToken(String(player.linkNonce.c_str()));
+            response.setAccountId(LogicLong(high, low));
+            queue(player.connection, LogicDeviceLinkResponseMessage::MESSAGE_TYPE, response.getMessageVersion(),
+                  PeerMessages::payloadOf(response));
+        }
+    });
+}
+
+void LocalServer::onLinkConfirm(PeerConnection& connection, const PeerFrame& frame)
+{
+    LogicDeviceLinkConfirmYesMessage message;
+    const bool decoded = decodeServerFrame(message, frame);
+    const std::string code = decoded ? wireText(message.getLinkCode()) : std::string();
+    const std::string nonce = decoded ? wireText(message.getPassToken()) : std::string();
+    const LogicLong id = decoded ? message.getAccountId() : LogicLong(-1, -1);
+    message.destruct();
+    onPlayerFrame(connection, [&](Player& player, const std::string& who) {
+        int32_t high = -1, low = -1;
+        // Only the code this connection entered, with its nonce and account,
+        // still valid.
+        if (player.linkCode.empty() || code != player.linkCode || nonce != player.linkNonce ||
+            id.higherInt != player.linkHigh || id.lowerInt != player.linkLow ||
+            !m_store->findLinkCode(code, linkClock(), high, low) || high != id.higherInt || low != id.lowerInt) {
+            say(who + ": link confirmation refused");
+            sendLinkErrorLocked(player, LINK_WRONG_CODE);
+            return;
+        }
+        AccountStore::Record record;
+        const AccountStore::LoadResult loaded = m_store->load(high, low, record);
+        const std::string token = serverNewToken();
+        record.tokenHash = AccountStore::tokenHash(token);
+        if ((loaded != AccountStore::LoadResult::Loaded && loaded != AccountStore::LoadResult::LoadedPrevious) ||
+            !m_store->save(record)) {
+            say(who + ": link failed (account 0-" + std::to_string(low) + " could not be read or saved)");
+            sendLinkErrorLocked(player, LINK_TRY_LATER);
+            return;
+        }
+        // A session of that account still playing saves with the new token
+        // from now on.
+        for (auto& entry : m_players) {
+            if (entry.second->account && entry.second->account->idHigh == high && entry.second->account->idLow == low)
+                entry.second->account->tokenHash = record.tokenHash;
+        }
+        m_store->removeLinkCode(code, linkClock());
+        player.linkCode.clear();
+        player.linkNonce.clear();
+        say(who + ": linked to account 0-" + std::to_string(low));
+        LogicDeviceLinkDoneMessage done;
+        done.setPassToken(String(token.c_str()));
+        done.setAccountId(LogicLong(high, low));
+        queue(player.connection, LogicDeviceLinkDoneMessage::MESSAGE_TYPE, done.getMessageVersion(),
+              PeerMessages::payloadOf(done));
+    });
+}
+
 void LocalServer::sendHomeLocked(Player& player)
 {
     Account& account = *player.account;
@@ -675,7 +827,14 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             const AccountStore::LoadResult loaded = m_store->load(id.higherInt, id.lowerInt, record);
             const std::string name = "account 0-" + std::to_string(id.lowerInt);
             if (loaded == AccountStore::LoadResult::Loaded || loaded == AccountStore::LoadResult::LoadedPrevious) {
-                if (record.tokenHash != AccountStore::tokenHash(token)) {
+                const std::vector<uint8_t> given = AccountStore::tokenHash(token);
+                const auto offered = m_offeredTokens.find(id.lowerInt);
+                if (offered != m_offeredTokens.end() && offered->second == given) {
+                    // The offered account is taken: its token from now on.
+                    record.tokenHash = given;
+                    m_offeredTokens.erase(offered);
+                }
+                if (record.tokenHash != given) {
                     say(name + ": login refused (pass token does not match)");
                     PeerLoginReply refusal;
                     refusal.kind = PeerLoginReply::Kind::Failed;

@@ -129,6 +129,17 @@ public:
     bool waitForBattleReports(size_t count, std::chrono::milliseconds timeout);
 
     TestPeer& peer() { return *m_peer; }
+    PeerServices& services() { return *m_services; }
+
+    // Device link: a code for the account (shown on its device), which
+    // another logged-in player enters to receive the account with a new pass
+    // token (the old one stops working). Empty when the disk refused.
+    std::string issueLinkCode(int32_t idHigh, int32_t idLow);
+    // The link's error answers: an unknown, expired or own code; a failure
+    // of this server (the client asks to try later).
+    static constexpr int32_t LINK_WRONG_CODE = 1;
+    static constexpr int32_t LINK_OWN_ACCOUNT = 2;
+    static constexpr int32_t LINK_TRY_LATER = 4;
     // The content address the login replies name.
     const std::string& getContentUrl() const { return m_options.contentUrl; }
 
@@ -154,6 +165,13 @@ private:
     void onGoHome(PeerConnection& connection);
     void onCancelMatchmake(PeerConnection& connection);
     void onChangeName(PeerConnection& connection, const PeerFrame& frame);
+    void onLinkCode(PeerConnection& connection, const PeerFrame& frame);
+    void onLinkConfirm(PeerConnection& connection, const PeerFrame& frame);
+    // With m_mutex held.
+    void sendLinkErrorLocked(Player& player, int32_t error);
+    // A frame of a logged-in player: handle runs with m_mutex held and the
+    // player's log name; the answers go out after.
+    void onPlayerFrame(PeerConnection& connection, const std::function<void(Player&, const std::string&)>& handle);
     // With m_mutex held: NAME_REFUSED, NAME_IN_USE, or -1 when the account may take the name.
     int32_t nameRefusalLocked(int32_t accountLow, const std::string& name);
     // With m_mutex held: runs the command on the saved home and saves it; false when it failed.
@@ -207,6 +225,9 @@ private:
     // the saves at the first name change.
     std::map<std::string, int32_t> m_names;
     bool m_namesRead = false;
+    // Pass tokens handed out for another's login (a bound Facebook id): the
+    // first login with one makes it the account's token.
+    std::map<int32_t, std::vector<uint8_t>> m_offeredTokens;
 
     std::atomic<bool> m_running{false};
     std::thread m_worker;

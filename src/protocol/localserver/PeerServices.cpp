@@ -13,6 +13,7 @@
 #include "foundation/util/LogicLong.h"
 #include "logic/alliance/AllianceMemberEntry.h"
 #include "protocol/wire/account/BindFacebookAccountMessage.h"
+#include "protocol/wire/account/FacebookAccountAlreadyBoundMessage.h"
 #include "protocol/wire/account/FacebookAccountBoundMessage.h"
 #include "protocol/wire/billing/AppleBillingProcessedByServerMessage.h"
 #include "protocol/wire/billing/AppleBillingRequestMessage.h"
@@ -671,14 +672,43 @@ void PeerServices::install(TestPeer& peer)
         }
         PeerMessages::send(link, reply);
     });
-    peer.onType(BindFacebookAccountMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
+    peer.onType(BindFacebookAccountMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         BindFacebookAccountMessage bind;
         if (!decodeClientFrame(frame, bind))
             return;
+        const std::string facebookId = bind.getFacebookId() != nullptr ? bind.getFacebookId()->c_str() : "";
+        const bool force = bind.getForce();
         bind.destruct();
-        FacebookAccountBoundMessage bound;
-        bound.setResult(FACEBOOK_BOUND);
-        PeerMessages::send(link, bound);
+        int32_t idLow = 0;
+        std::string name;
+        const bool known = lookUpPlayer(link, idLow, name);
+        int32_t owner = 0;
+        if (known && !facebookId.empty()) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto found = m_facebookOwners.find(facebookId);
+            owner = found != m_facebookOwners.end() ? found->second : 0;
+            // A forced bind takes the id over.
+            if (owner == 0 || owner == idLow || force) {
+                m_facebookOwners[facebookId] = idLow;
+                owner = 0;
+            }
+        }
+        BoundOwner bound;
+        if (owner != 0 && m_boundOwnerLookup && m_boundOwnerLookup(owner, bound)) {
+            FacebookAccountAlreadyBoundMessage answer;
+            BoundAccountRecord& account = answer.getAccount();
+            account.setAccountId(LogicLong(0, bound.idLow));
+            account.setPassToken(std::make_unique<String>(bound.passToken.c_str()));
+            account.setFirstDisplayText(std::make_unique<String>(bound.name.c_str()));
+            account.setDisplayNumber(bound.score);
+            account.setSecondDisplayText(std::make_unique<String>(bound.clanName.c_str()));
+            account.setSocialId(std::make_unique<String>(facebookId.c_str()));
+            PeerMessages::send(link, answer);
+            return;
+        }
+        FacebookAccountBoundMessage answer;
+        answer.setResult(FACEBOOK_BOUND);
+        PeerMessages::send(link, answer);
     });
     peer.onType(AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
         AskForPlayingFacebookFriendsMessage ask;
@@ -757,4 +787,11 @@ void PeerServices::install(TestPeer& peer)
         refused.setFinishFlag(1);
         PeerMessages::send(link, refused);
     });
+}
+
+int32_t PeerServices::facebookOwner(const std::string& facebookId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_facebookOwners.find(facebookId);
+    return found != m_facebookOwners.end() ? found->second : 0;
 }

@@ -108,6 +108,20 @@ public:
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
 
+    // A Facebook id bound to another account: that account as the answer
+    // names it, with a pass token that logs in as it.
+    struct BoundOwner {
+        int32_t idLow = 0;
+        std::string passToken;
+        std::string name;
+        int32_t score = 0;
+        std::string clanName;
+    };
+    using BoundOwnerLookup = std::function<bool(int32_t idLow, BoundOwner& owner)>;
+    void setBoundOwnerLookup(BoundOwnerLookup lookup) { m_boundOwnerLookup = std::move(lookup); }
+    // The account a Facebook id is bound to (0: none).
+    int32_t facebookOwner(const std::string& facebookId);
+
 private:
     void install(TestPeer& peer);
     void installSampleClan(TestPeer& peer);
@@ -122,6 +136,9 @@ private:
     std::set<std::string> m_processed;
     AccountCommandHook m_accountCommand;
     PlayerLookup m_playerLookup;
+    BoundOwnerLookup m_boundOwnerLookup;
+    // Facebook ids and the account each is bound to (this run).
+    std::map<std::string, int32_t> m_facebookOwners;
     // Connections that have had the sample clan's stream.
     std::set<int32_t> m_sampleStreamSent;
     std::map<int32_t, int32_t> m_sampleDonations;

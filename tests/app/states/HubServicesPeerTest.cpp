@@ -13,6 +13,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/account/StateMenuAccountAlreadyBound.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
 #include "online/web/AvatarStreamStores.h"
@@ -133,6 +134,9 @@ TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
         if (auto* reminder = kv::StateMenuPopupReminder::instance();
             top == kv::StateMenuPopupReminder::Id && reminder->mayClose())
             reminder->onBack();
+        // And the already-bound popup (no account in it: back closes it).
+        if (top == kv::StateMenuAccountAlreadyBound::Id && !f::StateMachine::isTransitioning())
+            f::StateMachine::topState()->onBack();
         if (top != previousTop && top != kv::StateIdMain)
             opened.push_back(top);
         previousTop = top;

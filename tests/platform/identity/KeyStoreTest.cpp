@@ -184,3 +184,23 @@ TEST_F(KeyStoreFileTest, ChangesByAnotherProcessAreSeenAndNotLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copy a wipe keeps: every item, owner-only, the store itself unchanged.
+TEST_F(KeyStoreFileTest, BackupCopiesEveryItemOwnerOnly) {
+    Application::storeKeyValue("Pass_PROD", "token-a");
+    Application::storeKeyValue("Pass_DEV", "token-b");
+    f::KeyStoreFile store;
+    ASSERT_EQ(store.backupTo("keystore-wiped-test.json"), 0);
+    const std::string backup = dataHome() + "/keystore-wiped-test.json";
+    EXPECT_EQ(modeOf(backup), 0600u);
+    std::map<std::string, std::string> items;
+    std::string reason;
+    const std::string text = readFile(backup);
+    ASSERT_TRUE(f::parseKeyStoreText(text.data(), text.size(), items, reason)) << reason;
+    EXPECT_EQ(items, (std::map<std::string, std::string>{{"Pass_DEV", "token-b"}, {"Pass_PROD", "token-a"}}));
+    EXPECT_STREQ(Application::getKeyValue("Pass_PROD").c_str(), "token-a");
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 // by a server command that the saved account keeps.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "protocol/codec/ByteStream.h"
+#include "protocol/localserver/AccountStore.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerServices.h"
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
@@ -31,6 +34,15 @@
 #include "protocol/wire/session/StopHomeLogicMessage.h"
 #include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
 #include "protocol/wire/social/ChangeAvatarNameMessage.h"
+#include "protocol/wire/account/BindFacebookAccountMessage.h"
+#include "protocol/wire/account/FacebookAccountAlreadyBoundMessage.h"
+#include "protocol/wire/account/FacebookAccountBoundMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkDoneMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkEnterCodeMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkErrorMessage.h"
+#include "protocol/wire/account/LogicDeviceLinkResponseMessage.h"
+#include "protocol/wire/session/LoginFailedMessage.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "support/HeadlessDataFixture.h"
@@ -289,3 +301,257 @@ TEST_F(LocalServerServicesTest, TheSampleClanIsJoinedForGoodAndEchoesThePlayersC
 }
 
 } // namespace
+
+namespace {
+
+// One device-link answer: the error's code, or -1 with the response's or
+// the done message's fields.
+struct LinkAnswer {
+    int32_t type = 0;
+    int32_t error = -1;
+    int32_t result = -1;
+    int32_t idHigh = -1, idLow = -1;
+    std::string code;
+    std::string token;
+};
+
+bool readLinkAnswer(soak_test::SoakClient& client, LinkAnswer& answer)
+{
+    for (int frames = 0; frames < 100; ++frames) {
+        std::vector<uint8_t> payload;
+        if (!client.readAnyFrame(&answer.type, &payload, kServicesServerWait))
+            return false;
+        if (answer.type == LogicDeviceLinkErrorMessage::MESSAGE_TYPE) {
+            LogicDeviceLinkErrorMessage error;
+            const bool ok = soak_test::decodeSoakPayload(error, payload);
+            answer.error = error.getErrorCode();
+            error.destruct();
+            return ok;
+        }
+        if (answer.type == LogicDeviceLinkResponseMessage::MESSAGE_TYPE) {
+            LogicDeviceLinkResponseMessage response;
+            const bool ok = soak_test::decodeSoakPayload(response, payload);
+            answer.result = response.getResult();
+            answer.idHigh = response.getAccountId().higherInt;
+            answer.idLow = response.getAccountId().lowerInt;
+            answer.code = response.getLinkCode().c_str();
+            answer.token = response.getPassToken().c_str();
+            response.destruct();
+            return ok;
+        }
+        if (answer.type == LogicDeviceLinkDoneMessage::MESSAGE_TYPE) {
+            LogicDeviceLinkDoneMessage done;
+            const bool ok = soak_test::decodeSoakPayload(done, payload);
+            answer.idHigh = done.getAccountId().higherInt;
+            answer.idLow = done.getAccountId().lowerInt;
+            answer.token = done.getPassToken().c_str();
+            done.destruct();
+            return ok;
+        }
+    }
+    return false;
+}
+
+LinkAnswer enterLinkCode(soak_test::SoakClient& client, const std::string& code)
+{
+    LogicDeviceLinkEnterCodeMessage enter;
+    enter.setLinkCode(String(code.c_str()));
+    LinkAnswer answer;
+    if (!client.send(enter) || !readLinkAnswer(client, answer))
+        answer.type = -1;
+    return answer;
+}
+
+LinkAnswer confirmLink(soak_test::SoakClient& client, const LinkAnswer& response, const std::string& nonce)
+{
+    LogicDeviceLinkConfirmYesMessage confirm;
+    confirm.setLinkCode(String(response.code.c_str()));
+    confirm.setPassToken(String(nonce.c_str()));
+    confirm.setDeviceName(String("test"));
+    confirm.setAccountId(LogicLong(response.idHigh, response.idLow));
+    LinkAnswer answer;
+    if (!client.send(confirm) || !readLinkAnswer(client, answer))
+        answer.type = -1;
+    return answer;
+}
+
+// A login with an account and token: true when accepted.
+bool logsIn(int32_t port, const TransportSettings& settings, int32_t idLow, const std::string& token)
+{
+    soak_test::SoakClient client(settings);
+    if (!client.connect(port))
+        return false;
+    LoginMessage login;
+    login.setAccountId(LogicLong(0, idLow));
+    login.setPassToken(std::make_unique<String>(token.c_str()));
+    int32_t type = 0;
+    std::vector<uint8_t> payload;
+    return client.send(login) && client.readAnyFrame(&type, &payload, kServicesServerWait) &&
+           type == soak_test::kSoakLoginOk;
+}
+
+} // namespace
+
+// A server on the test's folder with two new players logged in, A (first)
+// on client a and B (second) on client b.
+class LocalServerTwoPlayers : public LocalServerServicesTest {
+protected:
+    void SetUp() override
+    {
+        LocalServerServicesTest::SetUp();
+        LocalServer::Options options;
+        options.dataFolder = folder;
+        options.log = [](const std::string&) {};
+        server = std::make_unique<LocalServer>(options, settings);
+        std::string error;
+        ASSERT_TRUE(server->start(error)) << error;
+        ASSERT_TRUE(a.connect(server->getPort()));
+        ASSERT_TRUE(logInForName(a, first));
+        ASSERT_TRUE(b.connect(server->getPort()));
+        ASSERT_TRUE(logInForName(b, second));
+    }
+    void TearDown() override
+    {
+        if (server)
+            server->stop();
+        LocalServerServicesTest::TearDown();
+    }
+
+    std::unique_ptr<LocalServer> server;
+    soak_test::SoakClient a{settings};
+    soak_test::SoakClient b{settings};
+    NamedLogin first;
+    NamedLogin second;
+};
+
+// A code issued for B moves B to the device of A: the answer names B, the
+// confirmation must bring back the response's nonce, and the account
+// arrives with a new token (the old one no longer logs in). Wrong, own and
+// used codes are refused.
+TEST_F(LocalServerTwoPlayers, ALinkCodeMovesItsAccountToTheDeviceThatEntersIt)
+{
+
+    const std::string code = server->issueLinkCode(0, second.idLow);
+    ASSERT_EQ(code.size(), static_cast<size_t>(AccountStore::LINK_CODE_LENGTH));
+    EXPECT_EQ(enterLinkCode(a, "zzzzzzzzzzzz").error, LocalServer::LINK_WRONG_CODE);
+    EXPECT_EQ(enterLinkCode(b, code).error, LocalServer::LINK_OWN_ACCOUNT);
+
+    const LinkAnswer response = enterLinkCode(a, code);
+    ASSERT_EQ(response.type, LogicDeviceLinkResponseMessage::MESSAGE_TYPE);
+    EXPECT_EQ(response.result, 0);
+    EXPECT_EQ(response.code, code);
+    EXPECT_EQ(response.idLow, second.idLow);
+    EXPECT_NE(response.token, second.token) << "a nonce, not the account's token";
+    // A confirmation without the nonce ends the attempt.
+    EXPECT_EQ(confirmLink(a, response, "forged").error, LocalServer::LINK_WRONG_CODE);
+    EXPECT_EQ(confirmLink(a, response, response.token).error, LocalServer::LINK_WRONG_CODE);
+
+    const LinkAnswer again = enterLinkCode(a, code);
+    ASSERT_EQ(again.type, LogicDeviceLinkResponseMessage::MESSAGE_TYPE);
+    const LinkAnswer done = confirmLink(a, again, again.token);
+    ASSERT_EQ(done.type, LogicDeviceLinkDoneMessage::MESSAGE_TYPE);
+    EXPECT_EQ(done.idLow, second.idLow);
+    EXPECT_EQ(done.token.size(), 32u);
+    EXPECT_NE(done.token, second.token);
+
+    EXPECT_TRUE(logsIn(server->getPort(), settings, second.idLow, done.token));
+    EXPECT_FALSE(logsIn(server->getPort(), settings, second.idLow, second.token));
+    EXPECT_EQ(enterLinkCode(a, code).error, LocalServer::LINK_WRONG_CODE) << "a code is used once";
+}
+
+TEST_F(LocalServerServicesTest, LinkCodesExpireAndStayTheOwners)
+{
+    AccountStore store(folder);
+    const std::string first = store.issueLinkCode(0, 5, 1000);
+    const std::string second = store.issueLinkCode(0, 6, 1100);
+    ASSERT_FALSE(first.empty());
+    struct Case {
+        std::string code;
+        int64_t now;
+        bool found;
+        int32_t low;
+    } cases[] = {
+        {first, 1000, true, 5},
+        {first, 1000 + AccountStore::LINK_CODE_SECONDS - 1, true, 5},
+        {first, 1000 + AccountStore::LINK_CODE_SECONDS, false, 0},
+        {second, 1100 + AccountStore::LINK_CODE_SECONDS - 1, true, 6},
+        {"", 1000, false, 0},
+        {std::string(12, 'a'), 1000, false, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t high = -1, low = -1;
+        EXPECT_EQ(store.findLinkCode(c.code, c.now, high, low), c.found) << c.code << " at " << c.now;
+        if (c.found) {
+            EXPECT_EQ(low, c.low);
+        }
+    }
+    // A new code of the same account replaces its old one.
+    const std::string replaced = store.issueLinkCode(0, 5, 1200);
+    int32_t high = -1, low = -1;
+    EXPECT_FALSE(store.findLinkCode(first, 1200, high, low));
+    EXPECT_TRUE(store.findLinkCode(replaced, 1200, high, low));
+    EXPECT_TRUE(store.findLinkCode(second, 1200, high, low));
+    struct stat info {};
+    ASSERT_EQ(::stat((folder + "/linkcodes").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "codes open accounts";
+}
+
+namespace {
+
+// Binds a Facebook id: the answer's type, and the account an already-bound
+// answer names (its low word, token and name).
+int32_t bindFacebook(soak_test::SoakClient& client, const char* facebookId, bool force, NamedLogin* named)
+{
+    BindFacebookAccountMessage bind;
+    bind.setFacebookId(std::make_unique<String>(facebookId));
+    bind.setAccessToken(std::make_unique<String>("access"));
+    bind.setForce(force);
+    if (!client.send(bind))
+        return -1;
+    for (int frames = 0; frames < 100; ++frames) {
+        int32_t type = 0;
+        std::vector<uint8_t> payload;
+        if (!client.readAnyFrame(&type, &payload, kServicesServerWait))
+            return -1;
+        if (type == FacebookAccountAlreadyBoundMessage::MESSAGE_TYPE) {
+            FacebookAccountAlreadyBoundMessage bound;
+            if (soak_test::decodeSoakPayload(bound, payload) && named != nullptr) {
+                const BoundAccountRecord& account = bound.getAccount();
+                named->idLow = account.getAccountId() ? account.getAccountId()->lowerInt : -1;
+                named->token = account.getPassToken() != nullptr ? account.getPassToken()->c_str() : "";
+                named->name = account.getFirstDisplayText() != nullptr ? account.getFirstDisplayText()->c_str() : "";
+            }
+            bound.destruct();
+            return type;
+        }
+        if (type == FacebookAccountBoundMessage::MESSAGE_TYPE)
+            return type;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A Facebook id already bound to another account: the answer names that
+// account with a token that logs in as it (its own token works until then);
+// a forced bind takes the id over.
+TEST_F(LocalServerTwoPlayers, AFacebookIdOfAnotherAccountIsAnsweredWithThatAccount)
+{
+
+    EXPECT_EQ(bindFacebook(b, "fb-77", false, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE);
+    EXPECT_EQ(bindFacebook(b, "fb-77", false, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE) << "its own";
+    NamedLogin offered;
+    ASSERT_EQ(bindFacebook(a, "fb-77", false, &offered), FacebookAccountAlreadyBoundMessage::MESSAGE_TYPE);
+    EXPECT_EQ(offered.idLow, second.idLow);
+    EXPECT_EQ(offered.name, second.name);
+    EXPECT_EQ(offered.token.size(), 32u);
+    EXPECT_NE(offered.token, second.token);
+    EXPECT_EQ(server->services().facebookOwner("fb-77"), second.idLow) << "an answer moves nothing";
+
+    EXPECT_TRUE(logsIn(server->getPort(), settings, second.idLow, second.token)) << "until the offer is taken";
+    EXPECT_TRUE(logsIn(server->getPort(), settings, second.idLow, offered.token));
+    EXPECT_FALSE(logsIn(server->getPort(), settings, second.idLow, second.token));
+
+    EXPECT_EQ(bindFacebook(a, "fb-77", true, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE);
+    EXPECT_EQ(server->services().facebookOwner("fb-77"), first.idLow);
+}
