@@ -21,6 +21,7 @@
 // Challenges, replays and battle widgets.
 
 // Card information and purchase popups.
+#include "menus/cards/StateMenuCardInfo.h"
 
 // Device link and account binding.
 
@@ -50,6 +51,7 @@ const std::vector<int32_t>& menuStateIds()
         // Challenges, replays and battle widgets.
 
         // Card information and purchase popups.
+        StateMenuCardInfo::Id,
 
         // Device link and account binding.
 
@@ -95,6 +97,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Challenges, replays and battle widgets.
 
         // Card information and purchase popups.
+        case StateMenuCardInfo::Id:
+            return new StateMenuCardInfo();
 
         // Device link and account binding.
 

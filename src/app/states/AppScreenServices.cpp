@@ -40,6 +40,7 @@
 #include "logic/shop/LogicShopItemInfo.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/account/StateMenuPopupReminder.h"
+#include "menus/cards/StateMenuCardInfo.h"
 #include "menus/hub/StateMain.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
@@ -613,8 +614,12 @@ void AppScreenServices::endHubTouchOwner()
 
 void AppScreenServices::openCardInfo(int32_t unit, bool owned)
 {
-    // The card information menu is not built: its state opens as it stands.
-    reportEvent("Card info", std::to_string(unit) + (owned ? "" : " locked"));
+    // From the deck: the player's own card opens interactive.
+    if (owned) {
+        StateMenuCardInfo::prepare(unit, false);
+    } else {
+        StateMenuCardInfo::prepareLocked(unit);
+    }
     pushState(kCardInfoState, 1);
 }
 
@@ -696,6 +701,14 @@ bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId(
 // Challenges, replays and battle widgets.
 
 // Card information and purchase popups.
+void AppScreenServices::prepareCardInfo(int32_t unit, bool owned)
+{
+    if (owned) {
+        StateMenuCardInfo::prepare(unit, true);
+    } else {
+        StateMenuCardInfo::prepareLocked(unit);
+    }
+}
 
 // Device link and account binding.
 

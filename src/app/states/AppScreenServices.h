@@ -138,6 +138,7 @@ public:
     // Challenges, replays and battle widgets.
 
     // Card information and purchase popups.
+    void prepareCardInfo(int32_t unit, bool owned) override;
 
     // Device link and account binding.
 
