@@ -34,6 +34,7 @@ protected:
         f::StateMachine::registerState(StateMenuShopConfirm::Id, confirm);
         f::StateMachine::registerState(kv::StateMenuPopupMissingGold::Id, missingGold);
         f::StateMachine::registerState(kv::StateMenuCardUpgrade::Id, upgrade);
+        registerMenus();
         for (int32_t id = 0; id < 67; ++id) {
             if (f::StateMachine::getState(id) == nullptr) {
                 f::StateMachine::registerState(id, new menutest::NoteState(id, &log));
@@ -48,6 +49,8 @@ protected:
         menutest::tearDownMenus(anims);
         clienttest::ClientLogicTest::TearDown();
     }
+    // A suite's own menus, registered before the noting stand-ins fill the rest.
+    virtual void registerMenus() {}
     void setChests(const std::string& slots) { maintest::loadChests(clientHome(), slots, ""); }
     void open(int32_t id = StateMenuShopConfirm::Id)
     {
