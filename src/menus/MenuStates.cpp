@@ -22,6 +22,7 @@
 
 // Card information and purchase popups.
 #include "menus/cards/StateMenuCardInfo.h"
+#include "menus/shop/PurchasePopups.h"
 
 // Device link and account binding.
 
@@ -51,7 +52,8 @@ const std::vector<int32_t>& menuStateIds()
         // Challenges, replays and battle widgets.
 
         // Card information and purchase popups.
-        StateMenuCardInfo::Id,
+        StateMenuCardInfo::Id, StateMenuPopupMissingGems::Id, StateMenuPopupReceivedFreeGems::Id,
+        StateMenuAvatarSelectMask::Id,
 
         // Device link and account binding.
 
@@ -99,6 +101,12 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Card information and purchase popups.
         case StateMenuCardInfo::Id:
             return new StateMenuCardInfo();
+        case StateMenuPopupMissingGems::Id:
+            return new StateMenuPopupMissingGems();
+        case StateMenuPopupReceivedFreeGems::Id:
+            return new StateMenuPopupReceivedFreeGems();
+        case StateMenuAvatarSelectMask::Id:
+            return new StateMenuAvatarSelectMask();
 
         // Device link and account binding.
 

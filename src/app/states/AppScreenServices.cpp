@@ -41,6 +41,7 @@
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/cards/StateMenuCardInfo.h"
+#include "menus/shop/PurchasePopups.h"
 #include "menus/hub/StateMain.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
@@ -488,6 +489,7 @@ void AppScreenServices::openChestConfirm(const ChestConfirmRequest& request)
 void AppScreenServices::openMissingGems(const MissingGemsRequest& request)
 {
     g_missingGems = request;
+    StateMenuPopupMissingGems::prepare(request.amount, request.reason, request.chest, request.level);
     f::StateMachine::requestPush(kMissingGemsState, 1);
 }
 const MissingGemsRequest& preparedMissingGems() { return g_missingGems; }
