@@ -22,6 +22,7 @@
 
 // Card information and purchase popups.
 #include "menus/cards/StateMenuCardInfo.h"
+#include "menus/cards/StateMenuPopupSelectUnit.h"
 #include "menus/shop/PurchasePopups.h"
 
 // Device link and account binding.
@@ -53,7 +54,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Card information and purchase popups.
         StateMenuCardInfo::Id, StateMenuPopupMissingGems::Id, StateMenuPopupReceivedFreeGems::Id,
-        StateMenuAvatarSelectMask::Id,
+        StateMenuAvatarSelectMask::Id, StateMenuPopupSelectUnit::Id,
 
         // Device link and account binding.
 
@@ -107,6 +108,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPopupReceivedFreeGems();
         case StateMenuAvatarSelectMask::Id:
             return new StateMenuAvatarSelectMask();
+        case StateMenuPopupSelectUnit::Id:
+            return new StateMenuPopupSelectUnit();
 
         // Device link and account binding.
 

@@ -313,6 +313,8 @@ public:
     // Challenges, replays and battle widgets.
 
     // Card information and purchase popups.
+    // A card asked of the clan (travels with the next end turn).
+    virtual void requestCards(int32_t /*card*/) {}
 
     // Device link and account binding.
 
@@ -546,6 +548,7 @@ public:
     // Challenges, replays and battle widgets.
 
     // Card information and purchase popups.
+    void requestCards(int32_t card) override;
 
     // Device link and account binding.
 

@@ -47,6 +47,7 @@
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "screens/ToastQueue.h"
+#include "online/services/Alliance.h"
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
@@ -703,6 +704,13 @@ bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId(
 // Challenges, replays and battle widgets.
 
 // Card information and purchase popups.
+// Scripted runs read the request in the output.
+void AppScreenServices::requestCards(int32_t card)
+{
+    std::printf("clan: card request %d\n", card);
+    std::fflush(stdout);
+    th::Alliance::requestSpells(card);
+}
 void AppScreenServices::prepareCardInfo(int32_t unit, bool owned)
 {
     if (owned) {

@@ -139,6 +139,7 @@ public:
 
     // Card information and purchase popups.
     void prepareCardInfo(int32_t unit, bool owned) override;
+    void requestCards(int32_t card) override;
 
     // Device link and account binding.
 
