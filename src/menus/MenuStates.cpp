@@ -24,6 +24,7 @@
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/cards/StateMenuPopupSelectUnit.h"
 #include "menus/shop/PurchasePopups.h"
+#include "menus/shop/StateMenuSpecialOffer.h"
 
 // Device link and account binding.
 
@@ -54,7 +55,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Card information and purchase popups.
         StateMenuCardInfo::Id, StateMenuPopupMissingGems::Id, StateMenuPopupReceivedFreeGems::Id,
-        StateMenuAvatarSelectMask::Id, StateMenuPopupSelectUnit::Id,
+        StateMenuAvatarSelectMask::Id, StateMenuPopupSelectUnit::Id, StateMenuSpecialOffer::Id,
 
         // Device link and account binding.
 
@@ -110,6 +111,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuAvatarSelectMask();
         case StateMenuPopupSelectUnit::Id:
             return new StateMenuPopupSelectUnit();
+        case StateMenuSpecialOffer::Id:
+            return new StateMenuSpecialOffer();
 
         // Device link and account binding.
 

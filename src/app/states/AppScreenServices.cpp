@@ -42,6 +42,7 @@
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/shop/PurchasePopups.h"
+#include "menus/shop/StateMenuSpecialOffer.h"
 #include "menus/hub/StateMain.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
@@ -704,6 +705,11 @@ bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId(
 // Challenges, replays and battle widgets.
 
 // Card information and purchase popups.
+// The hub's arena show ends on the starter pack while it is not bought.
+bool AppScreenServices::starterPackOfferReady()
+{
+    return StateMenuSpecialOffer::prepare() && StateMenuSpecialOffer::isStarterPackOffer();
+}
 // Scripted runs read the request in the output.
 void AppScreenServices::requestCards(int32_t card)
 {

@@ -140,6 +140,7 @@ public:
     // Card information and purchase popups.
     void prepareCardInfo(int32_t unit, bool owned) override;
     void requestCards(int32_t card) override;
+    bool starterPackOfferReady() override;
 
     // Device link and account binding.
 
