@@ -1,5 +1,6 @@
 #include "screens/WidgetGallery.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/gfx/Draw2D.h"
@@ -18,7 +19,9 @@
 #include "logic/home/LogicGameHome.h"
 #include "screens/ScreenServices.h"
 #include "screens/ToolTip.h"
+#include "visual/menu/ChestWorld.h"
 #include "visual/menu/RendererProgress.h"
+#include "visual/render/RenderHooks.h"
 #include "visual/menu/UINodeItemAvatar.h"
 
 namespace kv {
@@ -130,6 +133,7 @@ bool WidgetGallery::build(int32_t page, f::UINode* root)
     case CardLooks: return buildCards(page, root);
     case Avatar: UINodeItemAvatar::create(darkBox(root, 0, 0, 420, 420)); return true;
     case Road: buildRoad(root); return true;
+    case ChestScene: buildChestScene(); return m_chest->running();
     default: return false;
     }
 }
@@ -143,6 +147,49 @@ void WidgetGallery::clear(f::UINode* root)
     m_home.reset();
     m_avatar.reset();
     if (m_roadRenderer) m_roadRenderer->stop();
+    if (m_chest) m_chest->stop(0);
+}
+
+void WidgetGallery::buildChestScene()
+{
+    if (!m_chest) m_chest = std::make_unique<ChestWorld>();
+    // A rare card, so its glow and burst are the rarity's own.
+    const int32_t card = std::max(unitOfRarity(2), 0);
+    m_chestRewards = {{1, card, 0, 1}, {0, 0, 0, 37}, {0, 1, 0, 23}};
+    m_chest->preloadUnit(card);
+    m_chest->start(5, 1);
+    m_chestFrames = 0;
+    m_chestShown = 0;
+    m_chestRevealed = false;
+}
+
+void WidgetGallery::update(float dt)
+{
+    if (!m_chest || !m_chest->started()) return;
+    ++m_chestFrames;
+    const bool opening = m_chestFrames > ChestWaitFrames;
+    m_chest->update(dt, opening ? 1.0f : 0.0f);
+    if (!opening) return;
+    const float t = m_chest->getAnimTime();
+    const int32_t count = static_cast<int32_t>(m_chestRewards.size());
+    if (t >= ChestRevealTime && !m_chestRevealed && m_chestShown < count) {
+        m_chest->showReward(m_chestRewards[m_chestShown++]);
+        m_chestRevealed = true;
+    } else if (t >= ChestNextTime && m_chestRevealed && m_chestShown < count) {
+        m_chest->rewindOpening(0);
+        m_chestRevealed = false;
+    }
+}
+
+bool WidgetGallery::renderScene()
+{
+    if (!m_chest || !m_chest->running()) return false;
+    m_chest->render();
+    // The page's flat parts draw over the scene as over any 2-D screen.
+    renderState().setDepthTest(0, false);
+    renderState().setCullMode(0);
+    renderState().setBlendMode(1);
+    return true;
 }
 
 void WidgetGallery::buildRoad(f::UINode* root)
@@ -305,6 +352,7 @@ void StateWidgetGallery::showPage(int32_t page)
 
 void StateWidgetGallery::update(float dt)
 {
+    m_gallery.update(dt);
     if (f::UIAnimList* anims = ToolTipManager::anims()) {
         anims->update(dt);
     }
@@ -315,8 +363,15 @@ void StateWidgetGallery::render()
     if (m_root == nullptr) {
         return;
     }
-    // The golden pictures' green ground, then the application's black again.
-    if (f::g_gfxState != nullptr) {
+    // The golden pictures' green ground, then the application's black again;
+    // a page with a scene of its own draws it instead.
+    const bool scene = m_page == WidgetGallery::ChestScene && f::g_gfxState != nullptr;
+    if (scene) {
+        const float black[4] = {0, 0, 0, 1};
+        f::g_gfxState->setClearColor(black);
+        f::g_gfxState->clear();
+        m_gallery.renderScene();
+    } else if (f::g_gfxState != nullptr) {
         const float green[4] = {0.2f, 0.35f, 0.25f, 1};
         const float black[4] = {0, 0, 0, 1};
         f::g_gfxState->setClearColor(green);

@@ -18,14 +18,16 @@ class UINode;
 
 namespace kv {
 
+class ChestWorld;
+struct ChestReward;
 class ProgressRoad;
 class RendererProgress;
 
 // The overlay widgets side by side on fixed pages: tooltips on each side of
 // their anchors, a content tooltip without its box, cards of every rarity
 // and look with their bars, the player's 3-D leader, the trophy road's
-// figures on a generated road. The same pages are the widgets' golden
-// pictures and a debug state of the application.
+// figures on a generated road, the chest opening's scene. The same pages are
+// the widgets' golden pictures and a debug state of the application.
 class WidgetGallery {
 public:
     enum Page {
@@ -35,8 +37,14 @@ public:
         CardLooks = 3,
         Avatar = 4,
         Road = 5,
-        PageCount = 6
+        ChestScene = 6,
+        PageCount = 7
     };
+    // The chest page waits this many frames, then opens: one reward per
+    // bounce (a card, 37 gold, 23 gems), the next bounce 1.5 s after a reveal.
+    static constexpr int32_t ChestWaitFrames = 60;
+    static constexpr float ChestRevealTime = 1.1f;
+    static constexpr float ChestNextTime = 2.6f;
 
     WidgetGallery();
     ~WidgetGallery();
@@ -48,6 +56,12 @@ public:
     bool build(int32_t page, f::UINode* root);
     // Empties root of what build put there.
     void clear(f::UINode* root);
+    // A frame of the page's own 3-D scene (the chest page's), and its
+    // drawing: false when the page has none running.
+    void update(float dt);
+    bool renderScene();
+    ChestWorld* chestScene() const { return m_chest.get(); }
+    int32_t chestRewardsShown() const { return m_chestShown; }
 
     // The gallery's cards (in the order placed) and its own home.
     const std::vector<CardEntry>& cards() const { return m_cards; }
@@ -60,6 +74,7 @@ private:
     LogicSpell* own(int32_t unit, int32_t level, int32_t count, bool isNew, int32_t score);
 
     void buildRoad(f::UINode* root);
+    void buildChestScene();
 
     f::UINode* m_templates = nullptr;
     std::unique_ptr<ProgressRoad> m_road;
@@ -67,6 +82,11 @@ private:
     std::unique_ptr<LogicClientAvatar> m_avatar;
     std::unique_ptr<LogicGameHome> m_home;
     std::vector<CardEntry> m_cards;
+    std::unique_ptr<ChestWorld> m_chest;
+    std::vector<ChestReward> m_chestRewards;
+    int32_t m_chestFrames = 0;
+    int32_t m_chestShown = 0;
+    bool m_chestRevealed = false;
     bool m_reported = false;
 };
 

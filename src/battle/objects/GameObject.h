@@ -100,6 +100,8 @@ public:
         int32_t resourceIndex = -1;
         // Its death effect was shown.
         bool deathShown = false;
+        // A menu scene's material slot for the toon passes (-1: the pass's own).
+        int32_t material = -1;
     } drawn;
     int32_t shownResourceIndex() const { return drawn.resourceIndex >= 0 ? drawn.resourceIndex : resourceIndex; }
     int32_t tag = -1;

@@ -23,6 +23,7 @@
 #include "foundation/resources/Resources.h"
 #include "visual/aim/AimPass.h"
 #include "visual/draw/MeshDrawing.h"
+#include "visual/menu/ChestModels.h"
 #include "visual/render/BodyDispatcher.h"
 #include "visual/render/BodyQueues.h"
 #include "visual/render/LeaderPose.h"
@@ -48,6 +49,7 @@ constexpr uint32_t kSceneChest = 0x10;
 PostEffectTarget g_worldPostTarget;
 int32_t g_aimAffordability = 0;
 f::Texture* g_whiteTexture = nullptr;
+int32_t g_labelModel = -1;
 
 struct PassContext {
     GameWorld* world = nullptr;
@@ -116,6 +118,12 @@ void litColour(const GameObject& object, const WorldMaterial& team, float out[4]
 }
 
 void bindObjectTexture(f::ShaderI* shader, const ResourceObject* resource) {
+    // The label part draws the clan chest's number instead.
+    if (g_labelModel >= 0 && resource && resource == Resources::get(g_labelModel) && ChestModels::labelTarget() &&
+        shader->hasUniform(f::kUniformSampler0)) {
+        ChestModels::bindLabel();
+        return;
+    }
     f::Texture* texture = resourceTexture(resource);
     if (!texture) texture = g_whiteTexture;
     if (texture && shader->hasUniform(f::kUniformSampler0)) f::GfxCache::bindTexture(texture, 0);
@@ -237,6 +245,15 @@ void drawToonLayer(const ActiveWorld::ObjectList& list, int32_t entry, const Pas
         if (shader->hasUniform(f::kUniformView)) shader->setMatrix4(f::kUniformView, (f::g_camera.view * world).m);
         if (shader->hasUniform(f::kUniformToon))
             if (f::Texture* material = UnitResources::material(0)) f::GfxCache::bindTexture(material, 2);
+        // A dressed menu chest: its part's material and the plain ramp, as
+        // the chest widget binds them.
+        if (object->drawn.material >= 0) {
+            // Its own ambient, not the land's team colour.
+            const float ambient[4] = {0.1f, 0.1f, 0.1f, 0.0f};
+            passVec4(shader, f::kUniformColor2, ambient);
+            if (f::Texture* material = UnitResources::material(object->drawn.material)) f::GfxCache::bindTexture(material, 1);
+            if (f::Texture* ramp = UnitResources::toonRamp(0)) f::GfxCache::bindTexture(ramp, 2);
+        }
         shader->setMatrix4(f::kUniformMvp, computeModelViewProjection(world).m);
         f::Matrix4 normal;
         if (shader->hasUniform(f::kUniformModelViewInv) && rm::normalMatrix(world, object->transform.scale, normal))
@@ -507,6 +524,9 @@ void createWorldPostTarget() { g_worldPostTarget.create(); }
 void destroyWorldPostTarget() { g_worldPostTarget.destroy(); }
 void presentWorldPostTarget() { g_worldPostTarget.present(); }
 PostEffectTarget* worldPostTarget() { return &g_worldPostTarget; }
+void setWorldLabelModel(int32_t resource) { g_labelModel = resource; }
+int32_t worldLabelModel() { return g_labelModel; }
+
 void setAimAffordability(int32_t mode) { g_aimAffordability = mode; }
 
 void loadWhiteTexture() {

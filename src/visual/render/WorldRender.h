@@ -37,6 +37,11 @@ PostEffectTarget* worldPostTarget();
 // the aim drawing.
 void setAimAffordability(int32_t mode);
 
+// The model resource whose parts show the clan chest's label target in
+// place of their own texture (-1: none); a chest scene sets it.
+void setWorldLabelModel(int32_t resource);
+int32_t worldLabelModel();
+
 // The white texture the passes fall back to.
 void loadWhiteTexture();
 void releaseWhiteTexture();

@@ -302,6 +302,44 @@ TEST_F(KorvaneProgram, TheWidgetGalleryShowsTheOverlayGoldens)
             << shot[0];
     }
 }
+// The gallery's chest page reached by taps: the chest waits, opens, and
+// shows a rare card, 37 gold and 23 gems, one per bounce, as its goldens;
+// turning the pages round starts the scene a second time, and the run ends
+// with it running (the state's teardown stops it).
+TEST_F(KorvaneProgram, TheGalleryOpensTheChestScene)
+{
+    std::string script = "800 mouse down 108 113\n850 mouse up 108 113\n4000 debug push 41\n";
+    auto tap = [&script](int at) {
+        script += std::to_string(at) + " mouse down 10 10\n" + std::to_string(at + 50) + " mouse up 10 10\n";
+    };
+    // Six pages on to the chest's (opened on the frame of the last tap,
+    // frame 303), later seven more round to it again.
+    for (int i = 0; i < 6; ++i) tap(4300 + 150 * i);
+    for (int i = 0; i < 7; ++i) tap(9500 + 150 * i);
+    script += "11500 quit\n";
+    // Waiting 40 frames; the card 14 frames after its reveal (60 frames'
+    // wait, 1.1 s of opening); the gold 24 frames after it came with the
+    // second bounce (rewound at 2.6 s to 0.9 s).
+    const char* shots[][2] = {{"gallery_chest_idle", "343"}, {"gallery_chest_reveal", "443"},
+                              {"gallery_chest_gold", "555"}};
+    std::vector<std::string> arguments = {"--width", "320", "--height", "180", "--script", writeScript(script),
+                                          "--screenshot-dir", folder};
+    for (const auto& shot : shots) {
+        arguments.push_back("--screenshot-at");
+        arguments.push_back(std::string(shot[0]) + ":frame:" + shot[1]);
+    }
+    const KorvaneRun run = runKorvane(arguments, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("state: kv::StateWidgetGallery (41)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Chest scene"), std::string::npos) << run.output;
+    for (const auto& shot : shots) {
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(folder + "/" + shot[0] + ".png", image)) << shot[0] << "\n" << run.output;
+        EXPECT_TRUE(kvtest::matchesGolden(image, std::string("app/main/golden/") + shot[0] + ".png",
+                                          kvtest::GoldenTolerance{10, 0.02}))
+            << shot[0] << "\n" << run.output;
+    }
+}
 #endif
 
 // The flow at the size of a window on a 1280 x 720 screen: the notice, the

@@ -116,6 +116,13 @@ void CompAnimSimple::tick(Match* match)
     getOwner()->flags |= GameObject::FLAG_MATRIX_DIRTY;
 }
 
+void CompAnimSimple::setColourScale(float value)
+{
+    for (float& v : m_values) {
+        v = value;
+    }
+}
+
 void CompAnimSimple::writeState(b2StateStream& stream) const
 {
     stream.WriteUInt32(m_live[FLAGS]);

@@ -37,6 +37,10 @@ public:
     // Row-major 4×4, multiplied into the owner's render matrix.
     const float* matrix() const { return m_matrix; }
     const float* values() const { return m_values; }
+    // The colour the drawing multiplies in, all four channels alike (a menu
+    // scene's glow strength); battles never set it.
+    void setColourScale(float value);
+    float colourScale() const { return m_values[0]; }
 
 private:
     void rotate(int axis, float angle);

@@ -313,6 +313,7 @@ void CompUnitAnimation::clone(const CompUnitAnimation& source)
     std::memcpy(m_saved, source.m_saved, sizeof m_saved);
     std::memcpy(m_live, source.m_live, sizeof m_live);
     m_runtime = source.m_runtime;
+    m_tumble = source.m_tumble;
     m_pose = source.m_pose;
 }
 

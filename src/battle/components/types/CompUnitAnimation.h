@@ -86,9 +86,20 @@ public:
     };
     Runtime& runtime() { return m_runtime; }
     const Runtime& runtime() const { return m_runtime; }
+    // A menu scene's tumbling token: how far it drifts towards or away from
+    // the camera, per frame, and its two turns (radians). Drawing only:
+    // never written, read or compared with the battle's state.
+    struct Tumble {
+        float depth = 0.0f;
+        float depthVelocity = 0.0f;
+        float spin[2] = {0.0f, 0.0f};
+    };
+    Tumble& tumble() { return m_tumble; }
+    const Tumble& tumble() const { return m_tumble; }
 
 private:
     Runtime m_runtime;
+    Tumble m_tumble;
     UnitPose m_pose;
 };
 
