@@ -22,6 +22,7 @@
 
 // Card information and purchase popups.
 #include "menus/cards/StateMenuCardInfo.h"
+#include "menus/chest/StateMenuChestReward.h"
 #include "menus/cards/StateMenuPopupSelectUnit.h"
 #include "menus/shop/PurchasePopups.h"
 #include "menus/shop/StateMenuSpecialOffer.h"
@@ -56,6 +57,7 @@ const std::vector<int32_t>& menuStateIds()
         // Card information and purchase popups.
         StateMenuCardInfo::Id, StateMenuPopupMissingGems::Id, StateMenuPopupReceivedFreeGems::Id,
         StateMenuAvatarSelectMask::Id, StateMenuPopupSelectUnit::Id, StateMenuSpecialOffer::Id,
+        StateMenuChestReward::Id,
 
         // Device link and account binding.
 
@@ -113,6 +115,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPopupSelectUnit();
         case StateMenuSpecialOffer::Id:
             return new StateMenuSpecialOffer();
+        case StateMenuChestReward::Id:
+            return new StateMenuChestReward();
 
         // Device link and account binding.
 

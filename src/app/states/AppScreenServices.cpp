@@ -41,6 +41,7 @@
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/cards/StateMenuCardInfo.h"
+#include "menus/chest/StateMenuChestReward.h"
 #include "menus/shop/PurchasePopups.h"
 #include "menus/shop/StateMenuSpecialOffer.h"
 #include "menus/hub/StateMain.h"
@@ -697,6 +698,7 @@ bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId(
 // Tutorial guide.
 
 // Chest scene and chest rewards.
+bool AppScreenServices::chestRewardPending() { return StateMenuChestReward::isPending(); }
 
 // Clan stream replays.
 

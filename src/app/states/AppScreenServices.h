@@ -130,6 +130,7 @@ public:
     // Tutorial guide.
 
     // Chest scene and chest rewards.
+    bool chestRewardPending() override;
 
     // Clan stream replays.
 

@@ -110,13 +110,6 @@ std::string nameText(const std::string& name)
     return Localization::getText(name.c_str());
 }
 
-void setSpriteFrame(f::UINode* node, int32_t frame)
-{
-    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node); sprite != nullptr && frame >= 0) {
-        sprite->frame = frame;
-    }
-}
-
 float textWidth(const f::UINode* node)
 {
     const auto* text = dynamic_cast<const f::UINodeItemText*>(node);
@@ -242,6 +235,13 @@ int32_t movementIcon(const std::string& word)
     return it != icons.end() ? it->second : -1;
 }
 
+void setSpriteFrame(f::UINode* node, int32_t frame)
+{
+    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node); sprite != nullptr && frame >= 0) {
+        sprite->frame = frame;
+    }
+}
+
 f::UINode* rowNode(f::UINode* container, int32_t n)
 {
     if (container == nullptr) {
@@ -286,7 +286,7 @@ int32_t StateMenuCardInfo::setNumberRow(int32_t n, f::UINode* container, const s
     }
     const auto named = g_cardPropertyNames.find(name);
     if (named != g_cardPropertyNames.end()) {
-        setSpriteFrame(row->findChild("ICON", false), named->second.icon);
+        cardprops::setSpriteFrame(row->findChild("ICON", false), named->second.icon);
     }
     if (f::UINode* info = row->findChild("INFO_BUTTON", false)) {
         f::UINode::setShown(info, infoButton);
@@ -328,7 +328,7 @@ bool StateMenuCardInfo::setTextRow(int32_t n, f::UINode* container, const std::s
     }
     mainnodes::setText(row->findChild("VALUE", false), cardprops::wordText(word));
     if (icon > 0) {
-        setSpriteFrame(row->findChild("ICON", false), icon);
+        cardprops::setSpriteFrame(row->findChild("ICON", false), icon);
     }
     f::UINode::setShown(row->findChild("INFO_BUTTON", false), false);
     return true;

@@ -46,6 +46,9 @@ bool isTickName(const std::string& name);
 std::string wordText(const std::string& word);
 int32_t movementIcon(const std::string& word);
 
+// A sprite's atlas frame (other nodes and negative frames are left alone).
+void setSpriteFrame(f::UINode* node, int32_t frame);
+
 // The row node "PROP" + n under the container (null when absent).
 f::UINode* rowNode(f::UINode* container, int32_t n);
 

@@ -95,13 +95,6 @@ void setNodeColour(f::UINode* node, float r, float g, float b, float a)
 
 void setNodeColour(f::UINode* node, const f::Color& colour) { setNodeColour(node, colour.r, colour.g, colour.b, colour.a); }
 
-void setNodeFrame(f::UINode* node, int32_t frame)
-{
-    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
-        sprite->frame = frame;
-    }
-}
-
 void setNodeGrid(f::UINode* node, const char* grid)
 {
     auto* nine = dynamic_cast<f::UINodeItem9Grid*>(node);
@@ -303,7 +296,7 @@ void StateMenuCardInfo::showCommon(int32_t unit)
     const int32_t look = std::clamp(m_rarity, 0, 3);
     setNodeGrid(bind("CARDINFO"), frames[look]);
     if (f::UINode* icon = root()->findChild("SMALL_CARD_ICON", false)) {
-        setNodeFrame(icon, 337 - look);
+        cardprops::setSpriteFrame(icon, 337 - look);
     }
 }
 
@@ -373,7 +366,7 @@ void StateMenuCardInfo::showOwnCard(int32_t unit, bool viewOnly)
         m_upgradePossible = true;
         m_upgradeUnit = unit;
         m_goldCost = cost;
-        setNodeFrame(m_upgrade, UpgradeFrame);
+        cardprops::setSpriteFrame(m_upgrade, UpgradeFrame);
         if (m_upgrade != nullptr) {
             m_upgrade->flags |= f::UINode::Touchable;
         }
@@ -388,7 +381,7 @@ void StateMenuCardInfo::showOwnCard(int32_t unit, bool viewOnly)
     } else if (spell != nullptr) {
         m_upgradeUnit = unit;
         m_cardsMissing = spell->getUpgradeCost() - spell->getCount();
-        setNodeFrame(m_upgrade, UpgradeGreyFrame);
+        cardprops::setSpriteFrame(m_upgrade, UpgradeGreyFrame);
         if (m_upgrade != nullptr) {
             m_upgrade->flags |= f::UINode::Touchable;
         }
