@@ -651,6 +651,7 @@ void StateMenuChestReward::buildSummary()
     }
     if (m_cardsNode != nullptr) {
         m_cardsNode->w = width * static_cast<float>(m_summary.size());
+        m_cardsNode->x = -m_cardsNode->w / 2.0f;
     }
     m_summaryBuilt = true;
 }
@@ -672,7 +673,8 @@ void StateMenuChestReward::updateSummary(float dt)
     m_summaryProgress = std::min(m_summaryProgress, 1.0f);
     f::UINode* node = m_slots[slot];
     f::UINode::setShown(node, true);
-    node->scale = (2.0f - m_summaryProgress) * m_summaryProgress;
+    // Grows to the templates' 0.8.
+    node->scale = 0.8f * (2.0f - m_summaryProgress) * m_summaryProgress;
     node->a = m_summaryProgress;
     if (m_summaryProgress >= 1.0f) {
         screenServices().playSound(m_sounds.reveal, 1.0f);
