@@ -7,7 +7,6 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
-#include "menus/cards/SampleRules.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/shop/ShopFixture.h"
 
@@ -16,18 +15,8 @@ namespace {
 using kv::StateMenuCardInfo;
 using kv::StateMenuPopupMissingGold;
 
-class CardInfo : public shoptest::ShopMenus {
+class CardInfo : public shoptest::RulesShopMenus {
 protected:
-    static void SetUpTestSuite()
-    {
-        shoptest::ShopMenus::SetUpTestSuite();
-        cardtest::loadSampleRules();
-    }
-    static void TearDownTestSuite()
-    {
-        kv::BattleConfig::resetDefaults();
-        shoptest::ShopMenus::TearDownTestSuite();
-    }
     void registerMenus() override
     {
         info = new StateMenuCardInfo();

@@ -9,7 +9,7 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "menus/MenuTestSupport.h"
-#include "menus/cards/SampleRules.h"
+#include "support/SampleBattleRules.h"
 #include "menus/cards/CardProperties.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "screens/main/MainNodes.h"
@@ -75,7 +75,7 @@ protected:
     static void SetUpTestSuite()
     {
         uitest::openMenuPacks();
-        cardtest::loadSampleRules();
+        sampletest::loadSampleRules();
     }
     static void TearDownTestSuite()
     {

@@ -5,7 +5,6 @@
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
-#include "menus/cards/SampleRules.h"
 #include "menus/cards/StateMenuPopupSelectUnit.h"
 #include "menus/shop/ShopFixture.h"
 
@@ -13,18 +12,8 @@ namespace {
 
 using kv::StateMenuPopupSelectUnit;
 
-class SelectUnit : public shoptest::ShopMenus {
+class SelectUnit : public shoptest::RulesShopMenus {
 protected:
-    static void SetUpTestSuite()
-    {
-        shoptest::ShopMenus::SetUpTestSuite();
-        cardtest::loadSampleRules();
-    }
-    static void TearDownTestSuite()
-    {
-        kv::BattleConfig::resetDefaults();
-        shoptest::ShopMenus::TearDownTestSuite();
-    }
     void registerMenus() override
     {
         grid = new StateMenuPopupSelectUnit();

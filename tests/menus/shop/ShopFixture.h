@@ -9,6 +9,7 @@
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "screens/main/MainScreenFixture.h"
+#include "support/SampleBattleRules.h"
 
 namespace shoptest {
 
@@ -113,5 +114,20 @@ protected:
     kv::StateMenuCardUpgrade* upgrade = nullptr;
 };
 
+
+// The same over the sample's battle rules (the cards' units and arenas).
+class RulesShopMenus : public ShopMenus {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShopMenus::SetUpTestSuite();
+        sampletest::loadSampleRules();
+    }
+    static void TearDownTestSuite()
+    {
+        kv::BattleConfig::resetDefaults();
+        ShopMenus::TearDownTestSuite();
+    }
+};
 
 }  // namespace shoptest

@@ -1,4 +1,5 @@
-// The sample's battle rules (units, levels, arenas) for the card menus' suites.
+// The sample pack's battle rules (units, their levels, rarities and arenas)
+// for suites that read the cards without a battle.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/resources/ResourcePack.h"
 
-namespace cardtest {
+namespace sampletest {
 
 inline void loadSampleRules()
 {
@@ -23,4 +24,4 @@ inline void loadSampleRules()
     ASSERT_TRUE(loaded);
 }
 
-}  // namespace cardtest
+}  // namespace sampletest
