@@ -50,6 +50,8 @@ bool knownUnit(int32_t unit) { return unit >= 0 && unit < BattleConfig::UNIT_COU
 
 StateMenuChestReward::StateMenuChestReward() : MenuState(Id, "Chest Reward", nullptr)
 {
+    // Its two layouts come in with the bindings; the panel is bound there.
+    m_panelName = nullptr;
     m_closeForm = CloseForm::None;
     m_dimming = Dimming::None;
     g_chestReward = this;

@@ -14,6 +14,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "menus/account/StateMenuPopupReminder.h"
+#include "menus/shop/PurchasePopups.h"
 #include "menus/hub/StateMain.h"
 #include "online/web/AvatarStreamStores.h"
 #include "platform/services/Platform.h"
@@ -133,6 +134,9 @@ TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
         if (auto* reminder = kv::StateMenuPopupReminder::instance();
             top == kv::StateMenuPopupReminder::Id && reminder->mayClose())
             reminder->onBack();
+        // And the free gems once they show.
+        if (top == kv::StateMenuPopupReceivedFreeGems::Id && !f::StateMachine::isTransitioning())
+            f::StateMachine::topState()->onBack();
         if (top != previousTop && top != kv::StateIdMain)
             opened.push_back(top);
         previousTop = top;
