@@ -25,6 +25,11 @@
 #include "menus/challenge/StateMenuPopupBuyChallengeTries.h"
 
 // Card information and purchase popups.
+#include "menus/cards/StateMenuCardInfo.h"
+#include "menus/chest/StateMenuChestReward.h"
+#include "menus/cards/StateMenuPopupSelectUnit.h"
+#include "menus/shop/PurchasePopups.h"
+#include "menus/shop/StateMenuSpecialOffer.h"
 
 // Device link and account binding.
 #include "menus/account/StateMenuAccountAlreadyBound.h"
@@ -58,6 +63,9 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuPopupBuyChallengeTries::Id,
 
         // Card information and purchase popups.
+        StateMenuCardInfo::Id, StateMenuPopupMissingGems::Id, StateMenuPopupReceivedFreeGems::Id,
+        StateMenuAvatarSelectMask::Id, StateMenuPopupSelectUnit::Id, StateMenuSpecialOffer::Id,
+        StateMenuChestReward::Id,
 
         // Device link and account binding.
         StateMenuDevice::Id, StateMenuDeviceResponse::Id, StateMenuAccountAlreadyBound::Id,
@@ -112,6 +120,20 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPopupBuyChallengeTries();
 
         // Card information and purchase popups.
+        case StateMenuCardInfo::Id:
+            return new StateMenuCardInfo();
+        case StateMenuPopupMissingGems::Id:
+            return new StateMenuPopupMissingGems();
+        case StateMenuPopupReceivedFreeGems::Id:
+            return new StateMenuPopupReceivedFreeGems();
+        case StateMenuAvatarSelectMask::Id:
+            return new StateMenuAvatarSelectMask();
+        case StateMenuPopupSelectUnit::Id:
+            return new StateMenuPopupSelectUnit();
+        case StateMenuSpecialOffer::Id:
+            return new StateMenuSpecialOffer();
+        case StateMenuChestReward::Id:
+            return new StateMenuChestReward();
 
         // Device link and account binding.
         case StateMenuDevice::Id:

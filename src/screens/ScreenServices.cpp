@@ -193,6 +193,7 @@ void RecordingScreenServices::prepareChestPreview(int32_t kind, int32_t type, in
 // Challenges, replays and battle widgets.
 
 // Card information and purchase popups.
+void RecordingScreenServices::requestCards(int32_t card) { note("card request " + std::to_string(card)); }
 
 // Device link and account binding.
 void RecordingScreenServices::storeAccount(int32_t idHigh, int32_t idLow, const std::string& passToken)

@@ -338,6 +338,8 @@ public:
     virtual void setLastSeenReplayTime(uint32_t /*seconds*/) {}
 
     // Card information and purchase popups.
+    // A card asked of the clan (travels with the next end turn).
+    virtual void requestCards(int32_t /*card*/) {}
 
     // Device link and account binding.
     // Whether the server connection exists (an account can be stored).
@@ -608,6 +610,7 @@ public:
     void setLastSeenReplayTime(uint32_t seconds) override { replaySeen = seconds; }
 
     // Card information and purchase popups.
+    void requestCards(int32_t card) override;
 
     // Device link and account binding.
     bool connectionExists = true;

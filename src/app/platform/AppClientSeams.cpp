@@ -1,5 +1,6 @@
 #include "app/platform/AppClientSeams.h"
 
+#include "menus/chest/StateMenuChestReward.h"
 #include "menus/hub/StateMain.h"
 #include "online/web/WebProfile.h"
 
@@ -205,6 +206,18 @@ AppBattleView& appBattleView()
 {
     static AppBattleView view;
     return view;
+}
+
+void AppHubScreen::startChestPresentation(int32_t reason, int32_t chestType, int32_t boost)
+{
+    ++m_presentations;
+    StateMenuChestReward::prepare(reason, chestType, boost);
+}
+
+void AppHubScreen::showReward(const LogicRewardBundle* bundle)
+{
+    ++m_presentations;
+    StateMenuChestReward::setRewards(bundle);
 }
 
 AppHubScreen& appHubScreen()

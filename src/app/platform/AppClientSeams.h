@@ -92,8 +92,9 @@ public:
     void addRefresh(uint32_t firstMask, uint32_t secondMask) override;
     void refreshResourceBar() override { m_resourceBar = true; }
     void markHomeChanged() override { m_homeChanged = true; }
-    void startChestPresentation(int32_t, int32_t, int32_t) override { ++m_presentations; }
-    void showReward(const LogicRewardBundle*) override { ++m_presentations; }
+    // The chest reward menu takes the opened chest and its rewards.
+    void startChestPresentation(int32_t reason, int32_t chestType, int32_t boost) override;
+    void showReward(const LogicRewardBundle* bundle) override;
     void showChallengeReward(int32_t, int32_t) override { ++m_presentations; }
     // Cards a clan mate sent: the hub's toast.
     void showSpellsReceived(const String& donorName, int32_t dataId, int32_t count, int32_t rarity) override;

@@ -51,6 +51,10 @@
 #include "logic/shop/LogicShopItemInfo.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/account/StateMenuPopupReminder.h"
+#include "menus/cards/StateMenuCardInfo.h"
+#include "menus/chest/StateMenuChestReward.h"
+#include "menus/shop/PurchasePopups.h"
+#include "menus/shop/StateMenuSpecialOffer.h"
 #include "menus/hub/StateMain.h"
 #include "menus/clan/StateMenuClanConfirmKick.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
@@ -61,6 +65,7 @@
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "screens/ToastQueue.h"
 #include "online/services/ActivityLog.h"
+#include "online/services/Alliance.h"
 #include "online/services/Avatar.h"
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
@@ -494,6 +499,7 @@ void AppScreenServices::openChestConfirm(const ChestConfirmRequest& request)
 void AppScreenServices::openMissingGems(const MissingGemsRequest& request)
 {
     g_missingGems = request;
+    StateMenuPopupMissingGems::prepare(request.amount, request.reason, request.chest, request.level);
     f::StateMachine::requestPush(kMissingGemsState, 1);
 }
 const MissingGemsRequest& preparedMissingGems() { return g_missingGems; }
@@ -603,8 +609,12 @@ void AppScreenServices::endHubTouchOwner()
 
 void AppScreenServices::openCardInfo(int32_t unit, bool owned)
 {
-    // The card information menu is not built: its state opens as it stands.
-    reportEvent("Card info", std::to_string(unit) + (owned ? "" : " locked"));
+    // From the deck: the player's own card opens interactive.
+    if (owned) {
+        StateMenuCardInfo::prepare(unit, false);
+    } else {
+        StateMenuCardInfo::prepareLocked(unit);
+    }
     pushState(kCardInfoState, 1);
 }
 
@@ -689,6 +699,7 @@ int32_t AppScreenServices::tutorialNextStep()
 void AppScreenServices::runTutorialStep(int32_t step) { runHubGuide(step); }
 
 // Chest scene and chest rewards.
+bool AppScreenServices::chestRewardPending() { return StateMenuChestReward::isPending(); }
 
 // Clan stream replays.
 void AppScreenServices::startReplayPlayback()
@@ -736,6 +747,26 @@ void AppScreenServices::setLastSeenReplayTime(uint32_t seconds)
 }
 
 // Card information and purchase popups.
+// The hub's arena show ends on the starter pack while it is not bought.
+bool AppScreenServices::starterPackOfferReady()
+{
+    return StateMenuSpecialOffer::prepare() && StateMenuSpecialOffer::isStarterPackOffer();
+}
+// Scripted runs read the request in the output.
+void AppScreenServices::requestCards(int32_t card)
+{
+    std::printf("clan: card request %d\n", card);
+    std::fflush(stdout);
+    th::Alliance::requestSpells(card);
+}
+void AppScreenServices::prepareCardInfo(int32_t unit, bool owned)
+{
+    if (owned) {
+        StateMenuCardInfo::prepare(unit, true);
+    } else {
+        StateMenuCardInfo::prepareLocked(unit);
+    }
+}
 
 // Device link and account binding.
 bool AppScreenServices::serverConnectionExists() { return Zenthar::getServerConnection() != nullptr; }

@@ -132,6 +132,7 @@ public:
     int32_t tutorialNextStep() override;
 
     // Chest scene and chest rewards.
+    bool chestRewardPending() override;
 
     // Clan stream replays.
     void startReplayPlayback() override;
@@ -149,6 +150,9 @@ public:
     void setLastSeenReplayTime(uint32_t seconds) override;
 
     // Card information and purchase popups.
+    void prepareCardInfo(int32_t unit, bool owned) override;
+    void requestCards(int32_t card) override;
+    bool starterPackOfferReady() override;
 
     // Device link and account binding.
     bool serverConnectionExists() override;

@@ -10,6 +10,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "menus/hub/StateMain.h"
+#include "menus/shop/PurchasePopups.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "screens/ScreenServices.h"
 
@@ -182,7 +183,8 @@ void StateMain::runFlagSteps(float dt)
         f::StateMachine::requestPush(kSeasonEndId, 1);
         services.clearPopupFlags(hubflags::PopupSeasonEnd);
     } else if ((popups & hubflags::PopupFreeGems) != 0) {
-        if (services.takeFreeGems() != 0) {
+        if (const int32_t gems = services.takeFreeGems(); gems != 0) {
+            StateMenuPopupReceivedFreeGems::prepare(gems);
             f::StateMachine::requestPush(kFreeGemsId, 1);
         }
         services.clearPopupFlags(hubflags::PopupFreeGems);

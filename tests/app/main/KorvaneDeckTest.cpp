@@ -14,13 +14,12 @@
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
-#include "app/main/SavedHome.h"
 #include "support/app/AccountFixtures.h"
 #include "support/gfx/GoldenImage.h"
 
 namespace {
 
-using kvtest::savedHome;
+using accountfixtures::savedHome;
 
 class KorvaneDeck : public gamepeer::GamePeerFixture {};
 

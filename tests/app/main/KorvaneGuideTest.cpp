@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "app/main/KorvaneProcess.h"
-#include "app/main/SavedHome.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicTutorialProgress.h"
@@ -45,7 +44,7 @@ TEST_F(KorvaneGuide, TheFirstChestIsUnlockedByTheBubbles)
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_EQ(output.find("command 502 failed"), std::string::npos) << output;
 
-    OwnHomeDataMessage::OwnedHome after = kvtest::savedHome(documents + "/server", 1);
+    OwnHomeDataMessage::OwnedHome after = accountfixtures::savedHome(documents + "/server", 1);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->getClientHome()->getUnlockingChestCount(), 1) << output;
     EXPECT_GE(after->getTutorialProgress()->getCurrentStep(), 2) << "the unlock step is done\n" << output;
@@ -85,7 +84,7 @@ TEST_F(KorvaneGuide, TheDeckIsFilledAndTheCardToUpgradeShown)
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_EQ(output.find("command 500 failed"), std::string::npos) << output;
 
-    OwnHomeDataMessage::OwnedHome after = kvtest::savedHome(documents + "/server", 1);
+    OwnHomeDataMessage::OwnedHome after = accountfixtures::savedHome(documents + "/server", 1);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->getSpellDeck()->getSpellCount(), 6) << output;
     EXPECT_GE(after->getTutorialProgress()->getCurrentStep(), 4) << "the deck step is done\n" << output;

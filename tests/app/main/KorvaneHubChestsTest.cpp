@@ -43,13 +43,15 @@ TEST_F(KorvaneHubChests, ScriptedTapsOnTheChests)
     // Game time (the hub is up well before 20 s); at 640 x 360 a pixel is
     // 2.08 UI units. The player of 59 battles is first reminded of the
     // social network (a tap beside the popup closes it), then taps the
-    // first slot's chest, then the third's (locked).
+    // third slot's chest (locked: its confirmation, closed by a tap beside
+    // it), then the first's (unlocked: it opens into the chest reward).
     const std::string script = m_home + "/hub.txt";
     // The notice a first start shows is answered whenever it is up.
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
                              "18000 mouse down 600 40\n18100 mouse up 600 40\n"
-                             "20000 mouse down 118 194\n20100 mouse up 118 194\n"
-                             "25000 mouse down 387 194\n25100 mouse up 387 194\n"
+                             "20000 mouse down 387 194\n20100 mouse up 387 194\n"
+                             "23000 mouse down 10 10\n23100 mouse up 10 10\n"
+                             "25000 mouse down 118 194\n25100 mouse up 118 194\n"
                              "30000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script", script, "--screenshot-dir", m_home,
@@ -59,7 +61,8 @@ TEST_F(KorvaneHubChests, ScriptedTapsOnTheChests)
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
     for (const char* line : {"account 0-1: loaded its save", "state: kv::StateMenuPopupReminder (61)",
-                             "state: kv::StateMenuShopConfirm (26)", "state: kv::StateMain (0)"})
+                             "state: kv::StateMenuShopConfirm (26)", "state: kv::StateMain (0)",
+                             "state: kv::StateMenuChestReward (5)"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_EQ(output.find("command 503 failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("account 0-1: new"), std::string::npos) << "the fixture's account, no new one\n" << output;

@@ -10,6 +10,7 @@
 #include "logic/chests/LogicChest.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "menus/account/StateMenuPopupReminder.h"
+#include "menus/chest/StateMenuChestReward.h"
 #include "menus/hub/StateMain.h"
 #include "screens/main/ChestManager.h"
 #include "visual/menu/UINodeItemChest.h"
@@ -36,6 +37,13 @@ TEST_F(HubMainScreenPeer, TheUnlockedChestIsCollectedAndOpened)
     EXPECT_FALSE(chests()->isRewardPending());
     EXPECT_FALSE(logged("command 503 failed"));
     EXPECT_FALSE(logged("chest claim failed"));
+    // The opened chest plays in the chest reward; the player leaves it.
+    ASSERT_TRUE(framesUntil([] {
+        return f::StateMachine::topStateId() == kv::StateMenuChestReward::Id && !f::StateMachine::isTransitioning();
+    }));
+    EXPECT_FALSE(kv::g_chestRewardEntries.empty());
+    f::StateMachine::topState()->onBack();
+    ASSERT_TRUE(framesUntil(onHub));
     // The home the server sends at the next login: the slot empty, the
     // others as they were.
     loginAgain();

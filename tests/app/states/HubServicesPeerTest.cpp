@@ -15,6 +15,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "menus/account/StateMenuAccountAlreadyBound.h"
 #include "menus/account/StateMenuPopupReminder.h"
+#include "menus/shop/PurchasePopups.h"
 #include "menus/hub/StateMain.h"
 #include "online/web/AvatarStreamStores.h"
 #include "platform/services/Platform.h"
@@ -134,8 +135,10 @@ TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
         if (auto* reminder = kv::StateMenuPopupReminder::instance();
             top == kv::StateMenuPopupReminder::Id && reminder->mayClose())
             reminder->onBack();
-        // And the already-bound popup (no account in it: back closes it).
-        if (top == kv::StateMenuAccountAlreadyBound::Id && !f::StateMachine::isTransitioning())
+        // And the already-bound popup (no account in it: back closes it)
+        // and the free gems once they show.
+        if ((top == kv::StateMenuAccountAlreadyBound::Id || top == kv::StateMenuPopupReceivedFreeGems::Id) &&
+            !f::StateMachine::isTransitioning())
             f::StateMachine::topState()->onBack();
         if (top != previousTop && top != kv::StateIdMain)
             opened.push_back(top);

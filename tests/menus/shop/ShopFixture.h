@@ -9,6 +9,7 @@
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
 #include "screens/main/MainScreenFixture.h"
+#include "support/SampleBattleRules.h"
 
 namespace shoptest {
 
@@ -34,6 +35,7 @@ protected:
         f::StateMachine::registerState(StateMenuShopConfirm::Id, confirm);
         f::StateMachine::registerState(kv::StateMenuPopupMissingGold::Id, missingGold);
         f::StateMachine::registerState(kv::StateMenuCardUpgrade::Id, upgrade);
+        registerMenus();
         for (int32_t id = 0; id < 67; ++id) {
             if (f::StateMachine::getState(id) == nullptr) {
                 f::StateMachine::registerState(id, new menutest::NoteState(id, &log));
@@ -48,6 +50,8 @@ protected:
         menutest::tearDownMenus(anims);
         clienttest::ClientLogicTest::TearDown();
     }
+    // A suite's own menus, registered before the noting stand-ins fill the rest.
+    virtual void registerMenus() {}
     void setChests(const std::string& slots) { maintest::loadChests(clientHome(), slots, ""); }
     void open(int32_t id = StateMenuShopConfirm::Id)
     {
@@ -110,5 +114,20 @@ protected:
     kv::StateMenuCardUpgrade* upgrade = nullptr;
 };
 
+
+// The same over the sample's battle rules (the cards' units and arenas).
+class RulesShopMenus : public ShopMenus {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShopMenus::SetUpTestSuite();
+        sampletest::loadSampleRules();
+    }
+    static void TearDownTestSuite()
+    {
+        kv::BattleConfig::resetDefaults();
+        ShopMenus::TearDownTestSuite();
+    }
+};
 
 }  // namespace shoptest

@@ -27,6 +27,7 @@
 #include "screens/deck/ScreenDeck.h"
 #include "screens/main/MainNodes.h"
 #include "foundation/resources/ResourcePack.h"
+#include "support/SampleBattleRules.h"
 #include "support/logic/ClientLogicFixture.h"
 #include "support/ui/MenuPacks.h"
 #include "support/ui/HubScreenFixture.h"
@@ -152,15 +153,7 @@ protected:
     {
         uitest::openMenuPacks();
         // The sample's units: the cards' costs, rarities and availability.
-        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
-        uint32_t length = 0;
-        std::string error;
-        uint8_t* text = f::ResourcePack::readWhole("/logic/settings.json", 4, 0, length, error);
-        f::ResourcePack::close(4);
-        ASSERT_NE(text, nullptr) << error;
-        const bool loaded = kv::BattleConfig::load(reinterpret_cast<const char*>(text), static_cast<int32_t>(length));
-        delete[] text;
-        ASSERT_TRUE(loaded);
+        sampletest::loadSampleRules();
     }
     static void TearDownTestSuite()
     {

@@ -204,4 +204,23 @@ inline bool sendStreamFixture(LocalServer& server, int32_t serverCommandId = 900
     return PeerMessages::sendServerCommand(*link, gems, serverCommandId);
 }
 
+// The saved home of an account of a server's folder (null: none).
+inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
+{
+    AccountStore store(folder);
+    AccountStore::Record record;
+    if (store.load(0, idLow, record) != AccountStore::LoadResult::Loaded)
+        return nullptr;
+    OwnHomeDataMessage message;
+    auto* bytes = new uint8_t[record.home.size() + 1];
+    std::copy(record.home.begin(), record.home.end(), bytes);
+    if (message.decodePayload(0, bytes, static_cast<int32_t>(record.home.size())) != MessageDecodeResult::Ok) {
+        message.destruct();
+        return nullptr;
+    }
+    OwnHomeDataMessage::OwnedHome home = message.takeHome();
+    message.destruct();
+    return home;
+}
+
 }  // namespace accountfixtures

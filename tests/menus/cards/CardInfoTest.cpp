@@ -1,0 +1,149 @@
+// The card information on a client logic at home (the played-in sample
+// home): what an interactive and a view-only opening show, where its
+// upgrade button leads with and without enough gold or copies, and a card
+// of a higher arena.
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/cards/LogicSpellDeck.h"
+#include "menus/cards/StateMenuCardInfo.h"
+#include "menus/shop/ShopFixture.h"
+
+namespace {
+
+using kv::StateMenuCardInfo;
+using kv::StateMenuPopupMissingGold;
+
+class CardInfo : public shoptest::RulesShopMenus {
+protected:
+    void registerMenus() override
+    {
+        info = new StateMenuCardInfo();
+        f::StateMachine::registerState(StateMenuCardInfo::Id, info);
+    }
+    // The first deck card at level index 3; copies for its upgrade or not.
+    LogicSpell* deckCard(bool enoughCopies)
+    {
+        LogicSpell* card = clientHome()->getSpellDeck()->getSpell(0);
+        card->setLevel(3);
+        card->setCount(enoughCopies ? 5000 : 0);
+        return card;
+    }
+    void setGold(int32_t gold)
+    {
+        clientHome()->getAvatar()->setCommodityCount(LogicAvatar::TYPE_RESOURCES, LogicAvatar::GOLD, gold);
+    }
+    StateMenuCardInfo* info = nullptr;
+};
+
+// From the deck: upgrade, train and the tabs; view-only (the shop, the
+// chest summary): none of them, the statistics shown either way.
+TEST_F(CardInfo, ViewOnlyHidesTheButtonsAndTabs)
+{
+    const int32_t unit = deckCard(true)->getDataId();
+    for (bool viewOnly : {false, true}) {
+        SCOPED_TRACE(viewOnly);
+        StateMenuCardInfo::prepare(unit, viewOnly);
+        open(StateMenuCardInfo::Id);
+        EXPECT_EQ(info->shownCard(), unit);
+        for (const char* name : {"UPGRADE", "TRAIN", "TAB_0", "TAB_1"}) {
+            EXPECT_EQ(shown(node(name)), !viewOnly) << name;
+        }
+        EXPECT_FALSE(shown(node("USE"))) << "a deck card is in use already";
+        EXPECT_TRUE(shown(node("PROPS")));
+        EXPECT_FALSE(info->achievementsTabShown());
+        EXPECT_TRUE(services.called("sound 167"));
+        info->onBack();
+        EXPECT_TRUE(closedAfterFrames(StateMenuCardInfo::Id));
+    }
+}
+
+// One gold short: the missing gold popup for exactly that one coin; with
+// the gold: the upgrade goes out and the celebration (2) follows.
+TEST_F(CardInfo, UpgradeGoesToMissingGoldOrTheUpgrade)
+{
+    const int32_t unit = deckCard(true)->getDataId();
+    const int32_t cost = LogicStaticData::getUnitUpgradeCost(4, unit);
+    ASSERT_GT(cost, 0);
+    setGold(cost - 1);
+    StateMenuCardInfo::prepare(unit, false);
+    ASSERT_TRUE(info->canUpgrade());
+    EXPECT_EQ(info->upgradeCost(), cost);
+    open(StateMenuCardInfo::Id);
+    click("UPGRADE");
+    frames(30);
+    EXPECT_EQ(f::StateMachine::topStateId(), StateMenuPopupMissingGold::Id);
+    EXPECT_EQ(StateMenuPopupMissingGold::request().missingGold, 1);
+    EXPECT_EQ(StateMenuPopupMissingGold::request().unit, unit);
+    EXPECT_TRUE(session.sent.empty());
+    missingGold->onBack();
+    ASSERT_TRUE(closedAfterFrames(StateMenuPopupMissingGold::Id));
+
+    setGold(cost);
+    StateMenuCardInfo::prepare(unit, false);
+    ASSERT_EQ(f::StateMachine::topStateId(), StateMenuCardInfo::Id);
+    click("UPGRADE");
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateMenuCardUpgrade::Id; }));
+    ASSERT_EQ(session.sent.size(), 1u);
+    EXPECT_EQ(upgrade->unit(), unit);
+}
+
+// Copies short: a toast names the card and the copies missing; the menu stays.
+TEST_F(CardInfo, CopiesShortShowAToast)
+{
+    LogicSpell* card = deckCard(false);
+    setGold(1000000);
+    StateMenuCardInfo::prepare(card->getDataId(), false);
+    ASSERT_FALSE(info->canUpgrade());
+    const int32_t missing = card->getUpgradeCost() - card->getCount();
+    EXPECT_EQ(info->cardsMissing(), missing);
+    open(StateMenuCardInfo::Id);
+    click("UPGRADE");
+    frames(30);
+    ASSERT_EQ(services.toasts.size(), 1u);
+    EXPECT_EQ(services.toasts[0].text, services.cardName(card->getDataId()) + " needs " + std::to_string(missing) +
+                                           " more cards");
+    EXPECT_EQ(f::StateMachine::topStateId(), StateMenuCardInfo::Id);
+    EXPECT_TRUE(session.sent.empty());
+}
+
+// A card not found yet: the arena it unlocks in (counted from 1) when that
+// is above the player's, nothing in the player's arena or below.
+TEST_F(CardInfo, LockedCardsTellTheirArena)
+{
+    int32_t unit = -1;
+    for (int32_t u = 0; u < 73 && unit < 0; ++u) {
+        if (kv::BattleConfig::getUnit(u).m_availableAtLevel > 4 && clientHome()->getSpellByData(u) == nullptr) {
+            unit = u;
+        }
+    }
+    ASSERT_GE(unit, 0);
+    const int32_t arena = kv::BattleConfig::getUnit(unit).m_availableAtLevel;
+    StateMenuCardInfo::prepareLocked(unit);
+    open(StateMenuCardInfo::Id);
+    EXPECT_TRUE(shown(node("UNLOCK")));
+    EXPECT_EQ(text("UNLOCK"), "Unlocks in Arena " + std::to_string(arena + 1));
+    EXPECT_FALSE(shown(node("UPGRADE")));
+    clientHome()->getAvatar()->setArena(arena);
+    StateMenuCardInfo::prepareLocked(unit);
+    EXPECT_FALSE(shown(node("UNLOCK")));
+}
+
+TEST(CardInfoScore, AverageHints)
+{
+    const struct {
+        int32_t score;
+        int32_t average;
+        bool below;
+        bool above;
+    } cases[] = {{74, 100, true, false}, {75, 100, false, false}, {176, 100, false, true},
+                 {175, 100, false, false}, {124, 10, false, false}, {-1, 100, false, false}, {10, 0, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " of " + std::to_string(c.average));
+        EXPECT_EQ(StateMenuCardInfo::isWellBelowAverage(c.score, c.average), c.below);
+        EXPECT_EQ(StateMenuCardInfo::isWellAboveAverage(c.score, c.average), c.above);
+    }
+}
+
+}  // namespace
