@@ -27,6 +27,10 @@
 // Progress road and information menus.
 
 // Options, language, news and story.
+#include "menus/options/StateConfirmExit.h"
+#include "menus/options/StateMenuNews.h"
+#include "menus/options/StateMenuOptions.h"
+#include "menus/options/StateMenuOptionsLanguage.h"
 
 // Clans and leaderboards.
 
@@ -56,6 +60,7 @@ const std::vector<int32_t>& menuStateIds()
         // Progress road and information menus.
 
         // Options, language, news and story.
+        StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id,
 
         // Clans and leaderboards.
     };
@@ -101,6 +106,14 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Progress road and information menus.
 
         // Options, language, news and story.
+        case StateMenuOptions::Id:
+            return new StateMenuOptions();
+        case StateConfirmExit::Id:
+            return new StateConfirmExit();
+        case StateMenuOptionsLanguage::Id:
+            return new StateMenuOptionsLanguage();
+        case StateMenuNews::Id:
+            return new StateMenuNews();
 
         // Clans and leaderboards.
 

@@ -199,6 +199,18 @@ void RecordingScreenServices::prepareChestPreview(int32_t kind, int32_t type, in
 // Progress road and information menus.
 
 // Options, language, news and story.
+void RecordingScreenServices::setAudioLevel(int32_t which, float level)
+{
+    if (which >= 0 && which < 3) {
+        levels[which] = level;
+    }
+    note("audio " + std::to_string(which) + (level >= 1.0f ? " on" : " off"));
+}
+void RecordingScreenServices::setVibration(bool on)
+{
+    vibration = on;
+    note(std::string("vibration ") + (on ? "on" : "off"));
+}
 
 // Clans and leaderboards.
 

@@ -1,5 +1,7 @@
 #include "app/core/MainApp.h"
 
+#include "app/states/AppScreenServices.h"
+
 #include "visual/menu/ChestModels.h"
 
 #include "app/core/AppOnline.h"
@@ -149,6 +151,7 @@ void MainApp::init()
     initStep("clientData");
     ClientData::init();
     initStep("audio");
+    installAudioSwitches();
     Audio::init();
     createGraphics();
     initStep("clearColour");
@@ -168,6 +171,7 @@ void MainApp::init()
     initStep("states");
     f::setUIHost(&g_stateUIHost);
     installAppStates();
+    installLanguageHooks();
     createStates();
     if (m_graphicsCreated) {
         createStartupResources();

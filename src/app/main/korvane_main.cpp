@@ -96,6 +96,7 @@
 #include "platform/identity/Application.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlShell.h"
+#include "platform/sink/JsonLinesSink.h"
 #include "platform/sdl/text/SdlTextInput.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
@@ -901,6 +902,9 @@ int main(int argc, char** argv)
     }
     // The desktop window opens where the last run's was closed.
     settings.windowFile = "window.json";
+    // The stand-ins of phone services (support, links, web views) note their
+    // calls there, for a run to be checked afterwards.
+    f::JsonLinesSink::setFolder(settings.sinkFolder);
     if (!checkScriptPoints(settings, error)) {
         std::fprintf(stderr, "korvane: %s\n", error.c_str());
         return 2;

@@ -12,6 +12,8 @@
 #include "audio/Audio.h"
 #include "audio/AudioDefs.h"
 #include "audio/AudioMusic.h"
+#include "audio/AudioHost.h"
+#include "foundation/resources/StaticData.h"
 #include "battle/match/MatchSettings.h"
 #include "platform/analytics/Analytics.h"
 #include "screens/ToolTip.h"
@@ -702,6 +704,101 @@ bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId(
 // Progress road and information menus.
 
 // Options, language, news and story.
+namespace {
+// The sound layer reads its three switches from the save file.
+class SaveAudioSwitches : public AudioSettings {
+public:
+    float sfxSwitch() const override { return localData().soundLevel; }
+    float musicSwitch() const override { return localData().musicLevel; }
+    float ambienceSwitch() const override { return localData().ambienceLevel; }
+};
+float* audioLevelSlot(int32_t which)
+{
+    switch (which) {
+        case ScreenServices::SwitchMusic: return &localData().musicLevel;
+        case ScreenServices::SwitchEffects: return &localData().soundLevel;
+        case ScreenServices::SwitchAmbience: return &localData().ambienceLevel;
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+void installAudioSwitches()
+{
+    static SaveAudioSwitches switches;
+    Audio::setSettings(&switches);
+}
+float AppScreenServices::audioLevel(int32_t which)
+{
+    const float* slot = audioLevelSlot(which);
+    return slot != nullptr ? *slot : 0.0f;
+}
+void AppScreenServices::setAudioLevel(int32_t which, float level)
+{
+    float* slot = audioLevelSlot(which);
+    if (slot == nullptr) {
+        return;
+    }
+    *slot = level;
+    const bool on = level >= 1.0f;
+    std::printf("options: %s %s\n", which == SwitchMusic ? "music" : (which == SwitchEffects ? "effects" : "ambience"),
+                on ? "on" : "off");
+    std::fflush(stdout);
+    if (which == SwitchMusic) {
+        on ? AudioMusic::resumeMusic() : AudioMusic::stopMusic();
+    } else if (which == SwitchAmbience) {
+        on ? AudioMusic::resumeAmbience() : AudioMusic::stopAmbience();
+    }
+    kv::saveLocalData();
+}
+void AppScreenServices::setVibration(bool on)
+{
+    localData().vibration = on ? 1 : 0;
+    std::printf("options: vibration %s\n", on ? "on" : "off");
+    std::fflush(stdout);
+    kv::saveLocalData();
+}
+bool AppScreenServices::hapticsOn() { return localData().vibration != 0; }
+int32_t AppScreenServices::languageIndex() { return Localization::getCurrentLanguage(); }
+std::string AppScreenServices::versionString()
+{
+    return f::Platform::getBundleVersion();
+}
+void AppScreenServices::changeLanguage(int32_t index)
+{
+    std::printf("options: language %d\n", index);
+    std::fflush(stdout);
+    StaticData::setLanguage(index);
+}
+
+void installLanguageHooks()
+{
+    StaticData::LanguageHooks hooks{};
+    hooks.popToLogin = [] { f::StateMachine::popUntil(StateIdLogin, 0); };
+    // The new login carries the language (the connection is dropped below).
+    hooks.setServerLanguage = nullptr;
+    hooks.saveLanguageSetting = [](int32_t index) {
+        localData().language = index;
+        kv::saveLocalData();
+    };
+    hooks.restartLogin = [] {
+        // Every state takes the new texts; the login state, entered again,
+        // logs in anew over a fresh connection.
+        f::StateMachine::unloadAll();
+        if (flowServices().serverConnected()) {
+            flowServices().teardownServerConnection(0);
+        }
+        f::StateMachine::reloadAll();
+    };
+    StaticData::setLanguageHooks(hooks);
+}
+void AppScreenServices::requestQuit()
+{
+    std::printf("options: quit requested\n");
+    std::fflush(stdout);
+    f::Platform::requestQuit();
+}
+void AppScreenServices::setNewsCountLatest(int32_t count) { localData().newsCount = count; }
 
 // Clans and leaderboards.
 

@@ -144,6 +144,15 @@ public:
     // Progress road and information menus.
 
     // Options, language, news and story.
+    float audioLevel(int32_t which) override;
+    void setAudioLevel(int32_t which, float level) override;
+    void setVibration(bool on) override;
+    bool hapticsOn() override;
+    int32_t languageIndex() override;
+    std::string versionString() override;
+    void changeLanguage(int32_t index) override;
+    void requestQuit() override;
+    void setNewsCountLatest(int32_t count) override;
 
     // Clans and leaderboards.
 };
@@ -183,6 +192,12 @@ int32_t& tutorialHintCounter();
 // Progress road and information menus.
 
 // Options, language, news and story.
+// The sound switches of the save file behind the sound layer (installed
+// before it starts).
+void installAudioSwitches();
+// The language switch's hooks: back to the login, the setting saved, every
+// state reloaded and a new login.
+void installLanguageHooks();
 
 // Clans and leaderboards.
 

@@ -1,0 +1,101 @@
+// The options menu and the exit confirmation in the korvane program, driven
+// by a script on a new account: the switches reach the save file (and the
+// sound layer behind it), help reaches the support stand-in with the
+// player's metadata, and YES of the exit confirmation ends the run at once
+// with status 0. The panels match their goldens.
+#include "support/app/GamePeerFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <json/json.h>
+
+#include "app/main/KorvaneProcess.h"
+#include "app/save/LocalSave.h"
+#include "support/gfx/GoldenImage.h"
+
+namespace {
+
+class KorvaneOptions : public gamepeer::GamePeerFixture {
+protected:
+    void expectGolden(const std::string& name)
+    {
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + name + ".png", image)) << name;
+        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
+            std::filesystem::copy_file(m_home + "/" + name + ".png", std::string(keep) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/menus/" + name + ".png",
+                                          kvtest::GoldenTolerance{10, 0.02}))
+            << name;
+    }
+    std::vector<Json::Value> sinkLines(const std::string& file)
+    {
+        std::vector<Json::Value> lines;
+        std::ifstream in(m_home + "/sinks/" + file);
+        for (std::string line; std::getline(in, line);) {
+            Json::Value value;
+            if (Json::Reader().parse(line, value))
+                lines.push_back(value);
+        }
+        return lines;
+    }
+};
+
+TEST_F(KorvaneOptions, SwitchesReachTheSaveHelpCarriesTheMetadataAndYesQuits)
+{
+    // At 640 x 360: the options button, effects, music and vibration off,
+    // help, a tap outside; the exit confirmation closed by a tap outside,
+    // then again and YES. The late tap is never reached.
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/options.txt", "--sink-folder",
+                               m_home + "/sinks", "--screenshot-dir", m_home, "--screenshot-at",
+                               "options:state:kv::StateMenuOptions+40", "--screenshot-at",
+                               "confirm_exit:state:kv::StateConfirmExit+40", "--screenshot-at", "late:frame:3000"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = 0;
+    for (const char* line : {"state: kv::StateMenuOptions (20)", "options: effects off", "options: music off",
+                             "options: vibration off", "state: kv::StateMain (0)", "state: kv::StateConfirmExit (48)",
+                             "state: kv::StateMain (0)", "state: kv::StateConfirmExit (48)",
+                             "options: quit requested", "korvane: exit 0"}) {
+        at = output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_home + "/late.png")) << "YES ended the run";
+    // Nothing of the support metadata goes to the log.
+    EXPECT_EQ(output.find("AccountCreateDate"), std::string::npos);
+
+    std::ifstream in(m_home + "/korvane/kvsave.bin", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kv::LocalData saved;
+    kv::SaveProvider* const none[2] = {nullptr, nullptr};
+    ASSERT_GT(kv::decodeLocalData(bytes.data(), bytes.size(), saved, none).version, 0u);
+    EXPECT_EQ(saved.soundLevel, 0.0f);
+    EXPECT_EQ(saved.musicLevel, 0.0f);
+    EXPECT_EQ(saved.ambienceLevel, 1.0f);
+    EXPECT_EQ(saved.vibration, 0);
+
+    bool formShown = false;
+    for (const Json::Value& line : sinkLines("support.jsonl")) {
+        if (line["event"].asString() != "show-form")
+            continue;
+        formShown = true;
+        const Json::Value& config = line["config"];
+        EXPECT_EQ(config["metadata"]["AccountID"].asString(), "0-1");
+        EXPECT_EQ(config["metadata"]["TribeName"].asString(), "No tribe");
+        const Json::Value& tags = config["tags"];
+        ASSERT_TRUE(tags.isArray());
+        EXPECT_EQ(tags[0].asString(), "zpq");
+        EXPECT_EQ(tags[1].asString(), "new player");
+    }
+    EXPECT_TRUE(formShown);
+    expectGolden("options");
+    expectGolden("confirm_exit");
+}
+
+}  // namespace
