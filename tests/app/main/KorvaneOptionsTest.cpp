@@ -98,4 +98,36 @@ TEST_F(KorvaneOptions, SwitchesReachTheSaveHelpCarriesTheMetadataAndYesQuits)
     expectGolden("confirm_exit");
 }
 
+// The language menu from the options: French is tapped, the game goes back
+// to its login, logs in again and the hub and its menus speak French; the
+// setting is saved.
+TEST_F(KorvaneOptions, FrenchLogsInAgainAndTheMenusSpeakIt)
+{
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/language.txt", "--screenshot-dir", m_home,
+                               "--screenshot-at", "language:state:kv::StateMenuOptionsLanguage+40",
+                               "--screenshot-at", "options_fr:frame:2200"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = 0;
+    for (const char* line : {"state: kv::StateMain (0)", "state: kv::StateMenuOptions (20)",
+                             "state: kv::StateMenuOptionsLanguage (21)", "options: language 1",
+                             "state: kv::StateLogin (34)", "login: Login (success)", "state: kv::StateMain (0)",
+                             "state: kv::StateMenuOptions (20)"}) {
+        at = output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << output;
+    }
+    std::ifstream in(m_home + "/korvane/kvsave.bin", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kv::LocalData saved;
+    kv::SaveProvider* const none[2] = {nullptr, nullptr};
+    ASSERT_GT(kv::decodeLocalData(bytes.data(), bytes.size(), saved, none).version, 0u);
+    EXPECT_EQ(saved.language, 1);
+    expectGolden("language");
+    expectGolden("options_fr");
+}
+
 }  // namespace
