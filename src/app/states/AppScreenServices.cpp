@@ -51,6 +51,7 @@
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
 #include "online/web/Inbox.h"
+#include "online/web/NewsFeed.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebApi.h"
 #include "platform/services/Platform.h"
@@ -799,6 +800,8 @@ void AppScreenServices::requestQuit()
     f::Platform::requestQuit();
 }
 void AppScreenServices::setNewsCountLatest(int32_t count) { localData().newsCount = count; }
+// The news count file, answered to the news menu (registered from start-up).
+void AppScreenServices::requestNewsFeeds() { requestNewsFeed(); }
 
 // Clans and leaderboards.
 

@@ -153,6 +153,7 @@ public:
     void changeLanguage(int32_t index) override;
     void requestQuit() override;
     void setNewsCountLatest(int32_t count) override;
+    void requestNewsFeeds() override;
 
     // Clans and leaderboards.
 };

@@ -81,7 +81,7 @@ void StateMenuNews::onOpen(bool resumed)
     BarRequests& requests = barRequests();
     const f::UINode* base = panel();
     const WebViewRect rect =
-        webViewRect(root()->w, root()->h, base != nullptr ? base->w : 0.0f, base != nullptr ? base->h : 0.0f,
+        webViewRect(f::g_screenMetrics.uiWidth, f::g_screenMetrics.uiHeight, base != nullptr ? base->w : 0.0f, base != nullptr ? base->h : 0.0f,
                     f::g_screenMetrics.viewWidthPoints, f::g_screenMetrics.viewHeightPoints);
     const bool reload = requests.newsReloadPending;
     requests.newsReloadPending = false;

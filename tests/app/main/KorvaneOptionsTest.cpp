@@ -130,4 +130,56 @@ TEST_F(KorvaneOptions, FrenchLogsInAgainAndTheMenusSpeakIt)
     expectGolden("options_fr");
 }
 
+// The news: the hub's start asks the local server's news count, the news
+// button shows its badge, the news menu opens the English page in a web view
+// over its panel at the computed rectangle, a link leaves through the
+// system, and back closes the view; the badge is gone.
+TEST_F(KorvaneOptions, NewsBadgeWebViewAndLinks)
+{
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/news.txt", "--sink-folder",
+                               m_home + "/sinks", "--screenshot-dir", m_home, "--screenshot-at", "news_badge:frame:1150",
+                               "--screenshot-at", "news:state:kv::StateMenuNews+40", "--screenshot-at",
+                               "news_seen:frame:1600"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    const size_t news = output.find("state: kv::StateMenuNews (50)");
+    ASSERT_NE(news, std::string::npos) << output;
+    EXPECT_NE(output.find("state: kv::StateMain (0)", news), std::string::npos) << output;
+
+    const std::vector<Json::Value> urls = sinkLines("urls.jsonl");
+    ASSERT_EQ(urls.size(), 4u);
+    EXPECT_EQ(urls[0]["event"].asString(), "webview");
+    const std::string page = urls[0]["url"].asString();
+    EXPECT_EQ(page.rfind("http://127.0.0.1:", 0), 0u) << page;
+    EXPECT_EQ(page.substr(page.size() - 13), "/news_en.html") << page;
+    EXPECT_TRUE(urls[0]["reload"].asBool()) << "new news ask past the view's cache";
+    // The 1000 x 640 panel: 37.5 units free at the sides and the bottom, 100
+    // at the top, in a 640 x 360 point view.
+    const Json::Value& frame = urls[0]["frame"];
+    const double x = frame[0].asDouble(), y = frame[1].asDouble(), w = frame[2].asDouble(), h = frame[3].asDouble();
+    const double uiHeight = 360.0 * 502.5 / h;
+    const double uiWidth = 640.0 * 925.0 / w;
+    EXPECT_NEAR(uiWidth / uiHeight, 640.0 / 360.0, 1e-3);
+    EXPECT_NEAR(x + w / 2.0, 320.0, 1e-3);
+    EXPECT_NEAR(y, 360.0 * (0.5 + (100.0 - 320.0) / uiHeight), 1e-3);
+    EXPECT_EQ(urls[1]["event"].asString(), "open");
+    EXPECT_EQ(urls[1]["url"].asString(), "https://reddit.example.invalid/r/korvane");
+    EXPECT_EQ(urls[2]["event"].asString(), "close-webviews");
+
+    std::ifstream in(m_home + "/korvane/kvsave.bin", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kv::LocalData saved;
+    kv::SaveProvider* const none[2] = {nullptr, nullptr};
+    ASSERT_GT(kv::decodeLocalData(bytes.data(), bytes.size(), saved, none).version, 0u);
+    EXPECT_EQ(saved.newsCount, 2) << "the server's count";
+    EXPECT_EQ(saved.newsCountSeen, 2) << "seen on opening";
+    expectGolden("news_badge");
+    expectGolden("news");
+    expectGolden("news_seen");
+}
+
 }  // namespace
