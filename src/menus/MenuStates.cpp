@@ -31,6 +31,7 @@
 #include "menus/options/StateMenuNews.h"
 #include "menus/options/StateMenuOptions.h"
 #include "menus/options/StateMenuOptionsLanguage.h"
+#include "menus/options/StateUserCollision.h"
 
 // Clans and leaderboards.
 
@@ -60,7 +61,7 @@ const std::vector<int32_t>& menuStateIds()
         // Progress road and information menus.
 
         // Options, language, news and story.
-        StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id,
+        StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
 
         // Clans and leaderboards.
     };
@@ -114,6 +115,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuOptionsLanguage();
         case StateMenuNews::Id:
             return new StateMenuNews();
+        case StateUserCollision::Id:
+            return new StateUserCollision();
 
         // Clans and leaderboards.
 

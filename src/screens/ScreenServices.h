@@ -348,6 +348,20 @@ public:
     virtual void requestQuit() {}
     // The news count file's latest count, kept in the save file.
     virtual void setNewsCountLatest(int32_t /*count*/) {}
+    // The account conflict the user API found (state 0: none; 2 Game
+    // Center, 3 Facebook, 5 Game Center kind without texts; 6 back to the
+    // login) and its settling: the provider moved to this account (flag 1
+    // Game Center), or this device switched to the old account.
+    struct CollisionRecord {
+        int32_t state = 0;
+        std::string userId;
+        std::string deviceId;
+        std::string name;
+    };
+    virtual CollisionRecord collisionRecord() { return {}; }
+    virtual void setCollisionState(int32_t /*state*/) {}
+    virtual void resolveCollision(int32_t /*provider*/) {}
+    virtual void switchAccount(const std::string& /*deviceId*/, const std::string& /*userId*/) {}
 
     // Clans and leaderboards.
 };
@@ -596,6 +610,18 @@ public:
     void changeLanguage(int32_t index) override { note("language " + std::to_string(index)); }
     void requestQuit() override { note("quit"); }
     void setNewsCountLatest(int32_t count) override { newsLatest = count; }
+    CollisionRecord conflict;
+    CollisionRecord collisionRecord() override { return conflict; }
+    void setCollisionState(int32_t state) override
+    {
+        conflict.state = state;
+        note("collision " + std::to_string(state));
+    }
+    void resolveCollision(int32_t provider) override { note("resolve " + std::to_string(provider)); }
+    void switchAccount(const std::string& deviceId, const std::string& userId) override
+    {
+        note("switch " + deviceId + " " + userId);
+    }
 
     // Clans and leaderboards.
 };

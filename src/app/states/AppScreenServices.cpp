@@ -802,6 +802,39 @@ void AppScreenServices::requestQuit()
 void AppScreenServices::setNewsCountLatest(int32_t count) { localData().newsCount = count; }
 // The news count file, answered to the news menu (registered from start-up).
 void AppScreenServices::requestNewsFeeds() { requestNewsFeed(); }
+ScreenServices::CollisionRecord AppScreenServices::collisionRecord()
+{
+    CollisionRecord record;
+    if (const Online::ApiUser* user = Online::controller().user()) {
+        const Online::ApiUser::Collision& found = user->getCollisionState();
+        record.state = found.state;
+        record.userId = found.userId;
+        record.deviceId = found.deviceId;
+        record.name = found.name;
+    }
+    return record;
+}
+void AppScreenServices::setCollisionState(int32_t state)
+{
+    if (Online::ApiUser* user = Online::controller().user()) {
+        user->setCollisionState(state);
+    }
+}
+void AppScreenServices::resolveCollision(int32_t provider)
+{
+    std::printf("conflict: the login moves to this account (provider %d)\n", provider);
+    std::fflush(stdout);
+    if (Online::ApiUser* user = Online::controller().user()) {
+        user->resolveCollision(provider);
+    }
+}
+void AppScreenServices::switchAccount(const std::string&, const std::string& userId)
+{
+    // The device takes the old account at the next login (the login state
+    // follows once the screen has closed).
+    std::printf("conflict: back to the account %s\n", userId.c_str());
+    std::fflush(stdout);
+}
 
 // Clans and leaderboards.
 

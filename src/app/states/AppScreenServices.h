@@ -154,6 +154,10 @@ public:
     void requestQuit() override;
     void setNewsCountLatest(int32_t count) override;
     void requestNewsFeeds() override;
+    CollisionRecord collisionRecord() override;
+    void setCollisionState(int32_t state) override;
+    void resolveCollision(int32_t provider) override;
+    void switchAccount(const std::string& deviceId, const std::string& userId) override;
 
     // Clans and leaderboards.
 };

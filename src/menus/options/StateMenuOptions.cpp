@@ -49,7 +49,7 @@ std::string textByIndex(int32_t index)
     return Localization::getText(Localization::getTextByIndex(index).c_str());
 }
 
-void setText(f::UINode* node, const std::string& text)
+void setOptionsText(f::UINode* node, const std::string& text)
 {
     if (auto* label = dynamic_cast<f::UINodeItemText*>(node)) {
         label->setText(text);
@@ -58,7 +58,7 @@ void setText(f::UINode* node, const std::string& text)
     }
 }
 
-f::UINode* child(f::UINode* node, const char* name)
+f::UINode* optionsChild(f::UINode* node, const char* name)
 {
     return node != nullptr ? node->findChild(name, true) : nullptr;
 }
@@ -227,7 +227,7 @@ void StateMenuOptions::bindNodes()
     m_support = bind("SUPPORT", base);
     m_badge = m_support != nullptr ? m_support->findChild("OPT_NOTIFICATI", true) : nullptr;
     m_badgeNumber = m_support != nullptr ? m_support->findChild("OPT_NUMBER", true) : nullptr;
-    setText(bind("SYNC_TEXT", base), textByIndex(kTextSync));
+    setOptionsText(bind("SYNC_TEXT", base), textByIndex(kTextSync));
     for (const char* hidden : {"RECOVERY", "RECOVERY_TXT", "GOOGLE_TXT"}) {
         f::UINode::setShown(bind(hidden, base), false);
     }
@@ -286,27 +286,27 @@ void StateMenuOptions::exit(bool removed)
 
 void StateMenuOptions::refreshTexts()
 {
-    setText(m_version, textByIndex(kTextVersion) + ": " + screenServices().versionString());
+    setOptionsText(m_version, textByIndex(kTextVersion) + ": " + screenServices().versionString());
     const LogicClientAvatar* avatar = currentAvatar();
     const LogicLong* id = avatar != nullptr ? avatar->getAccountId() : nullptr;
     std::string player = textByIndex(kTextPlayerId);
     player = replaced(player, "<HIGH>", std::to_string(id != nullptr ? id->getHigherInt() : 0));
     player = replaced(player, "<LOW>", std::to_string(id != nullptr ? id->getLowerInt() : 0));
-    setText(m_playerId, player);
+    setOptionsText(m_playerId, player);
     const int32_t language = screenServices().languageIndex();
     if (language != kOptionsUnsupportedLanguage) {
         const char* code = Localization::getLanguageCode(language);
         const String& native = LogicStaticData::getLanguageNativeName(String(code != nullptr ? code : ""));
-        setText(child(m_language, "TEXT"), Localization::getText(native.c_str()));
+        setOptionsText(optionsChild(m_language, "TEXT"), Localization::getText(native.c_str()));
     }
 }
 
 void StateMenuOptions::refreshRewardIcons()
 {
-    f::UINode::setShown(child(m_facebook, "GEM_ICON"), StateMenuPopupReminder::prepareFacebook(true));
-    f::UINode::setShown(child(m_discord, "GEM_ICON"), StateMenuPopupReminder::prepareDiscord(true));
-    f::UINode::setShown(child(m_facebook, "GEM_AMOUNT"), false);
-    f::UINode::setShown(child(m_discord, "GEM_AMOUNT"), false);
+    f::UINode::setShown(optionsChild(m_facebook, "GEM_ICON"), StateMenuPopupReminder::prepareFacebook(true));
+    f::UINode::setShown(optionsChild(m_discord, "GEM_ICON"), StateMenuPopupReminder::prepareDiscord(true));
+    f::UINode::setShown(optionsChild(m_facebook, "GEM_AMOUNT"), false);
+    f::UINode::setShown(optionsChild(m_discord, "GEM_AMOUNT"), false);
 }
 
 void StateMenuOptions::setSwitch(f::UINode* button, bool on, int32_t onText, int32_t offText)
@@ -314,7 +314,7 @@ void StateMenuOptions::setSwitch(f::UINode* button, bool on, int32_t onText, int
     if (auto* grid = dynamic_cast<f::UINodeItem9Grid*>(button)) {
         grid->grid = on ? m_green : m_red;
     }
-    setText(child(button, "TEXT"), textByIndex(on ? onText : offText));
+    setOptionsText(optionsChild(button, "TEXT"), textByIndex(on ? onText : offText));
 }
 
 void StateMenuOptions::refreshSwitches()
@@ -343,7 +343,7 @@ void StateMenuOptions::refreshSupportBadge(bool hide)
 {
     const int32_t unread = f::PlatformSupport::supportUnreadCount;
     if (!hide && unread > 0) {
-        setText(m_badgeNumber, ResourceBarMain::badgeText(unread));
+        setOptionsText(m_badgeNumber, ResourceBarMain::badgeText(unread));
         f::UINode::setShown(m_badge, true);
     } else {
         f::UINode::setShown(m_badge, false);

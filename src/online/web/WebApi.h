@@ -77,6 +77,8 @@ public:
     f::NetworkRequest* resolveCollision(int32_t provider);
     const Collision& getCollisionState() const { return m_collision; }
     void clearCollision() { m_collision = Collision(); }
+    // The conflict screen's choice to go back to the login (6) keeps the texts.
+    void setCollisionState(int32_t state) { m_collision.state = state; }
     const std::string& getName() const { return m_name; }
 
 private:
