@@ -32,6 +32,8 @@
 #include "menus/options/StateMenuOptions.h"
 #include "menus/options/StateMenuOptionsLanguage.h"
 #include "menus/options/StateUserCollision.h"
+#include "menus/options/StateMenuChestInfo.h"
+#include "menus/options/StateMenuPopupOpenPvpTrialEgg.h"
 
 // Clans and leaderboards.
 
@@ -62,6 +64,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Options, language, news and story.
         StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
+        StateMenuChestInfo::Id, StateMenuArenaUpgrade::Id, StateMenuPopupOpenPvpTrialEgg::Id,
 
         // Clans and leaderboards.
     };
@@ -117,6 +120,12 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuNews();
         case StateUserCollision::Id:
             return new StateUserCollision();
+        case StateMenuChestInfo::Id:
+            return new StateMenuChestInfo();
+        case StateMenuArenaUpgrade::Id:
+            return new StateMenuArenaUpgrade();
+        case StateMenuPopupOpenPvpTrialEgg::Id:
+            return new StateMenuPopupOpenPvpTrialEgg();
 
         // Clans and leaderboards.
 

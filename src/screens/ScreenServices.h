@@ -362,6 +362,9 @@ public:
     virtual void setCollisionState(int32_t /*state*/) {}
     virtual void resolveCollision(int32_t /*provider*/) {}
     virtual void switchAccount(const std::string& /*deviceId*/, const std::string& /*userId*/) {}
+    // The chest reward (5) for a chest of the web shop's list, pushed over
+    // everything (flag 0).
+    virtual void openChestReward(int32_t /*chest*/) {}
 
     // Clans and leaderboards.
 };
@@ -618,6 +621,7 @@ public:
         note("collision " + std::to_string(state));
     }
     void resolveCollision(int32_t provider) override { note("resolve " + std::to_string(provider)); }
+    void openChestReward(int32_t chest) override { note("chest reward " + std::to_string(chest)); }
     void switchAccount(const std::string& deviceId, const std::string& userId) override
     {
         note("switch " + deviceId + " " + userId);

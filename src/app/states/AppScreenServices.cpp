@@ -828,6 +828,12 @@ void AppScreenServices::resolveCollision(int32_t provider)
         user->resolveCollision(provider);
     }
 }
+void AppScreenServices::openChestReward(int32_t chest)
+{
+    std::printf("chest info: chest %d opened\n", chest);
+    std::fflush(stdout);
+    f::StateMachine::requestPush(5, 0);
+}
 void AppScreenServices::switchAccount(const std::string&, const std::string& userId)
 {
     // The device takes the old account at the next login (the login state

@@ -182,4 +182,46 @@ TEST_F(KorvaneOptions, NewsBadgeWebViewAndLinks)
     expectGolden("news_seen");
 }
 
+// The states no screen pushes, reached by the debug push: the arena
+// upgrade (closed by a tap outside), the trial chest (continue leaves it
+// open, open closes it), the chest information and the account conflict
+// (keep this account, then leave the login with the old one).
+TEST_F(KorvaneOptions, StatesReachedByTheirIds)
+{
+#if KV_DEBUG_COMMANDS
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/remaining_menus.txt", "--screenshot-dir",
+                               m_home, "--screenshot-at", "arena_upgrade:state:kv::StateMenuArenaUpgrade+40",
+                               "--screenshot-at", "trial_chest:state:kv::StateMenuPopupOpenPvpTrialEgg+40",
+                               "--screenshot-at", "chest_info:state:kv::StateMenuChestInfo+70", "--screenshot-at",
+                               "conflict:state:kv::StateUserCollision+40", "--screenshot-at",
+                               "conflict_owner:frame:2060"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = 0;
+    for (const char* line : {"state: kv::StateMenuArenaUpgrade (10)", "state: kv::StateMain (0)",
+                             "state: kv::StateMenuPopupOpenPvpTrialEgg (55)", "state: kv::StateMain (0)",
+                             "state: kv::StateMenuChestInfo (6)", "state: kv::StateMain (0)",
+                             "state: kv::StateUserCollision (36)", "state: kv::StateMain (0)"}) {
+        at = output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << output;
+    }
+    // The trial chest stayed open through the continue tap (2 s before open).
+    const std::string trialLine = "state: kv::StateMenuPopupOpenPvpTrialEgg (55) at ";
+    const std::string hubLine = "state: kv::StateMain (0) at ";
+    const size_t trial = output.find(trialLine);
+    const size_t back = output.find(hubLine, trial);
+    const long opened = std::stol(output.substr(trial + trialLine.size()));
+    const long closed = std::stol(output.substr(back + hubLine.size()));
+    EXPECT_GT(closed - opened, 2500) << output;
+    for (const char* name : {"arena_upgrade", "trial_chest", "chest_info", "conflict", "conflict_owner"})
+        expectGolden(name);
+#else
+    GTEST_SKIP() << "the debug push needs debug commands";
+#endif
+}
+
 }  // namespace
