@@ -820,11 +820,57 @@ void AppScreenServices::setCollisionState(int32_t state)
         user->setCollisionState(state);
     }
 }
+namespace {
+// Waits for the resolve's outcome: a failure is told and puts the conflict
+// back, so the hub offers the choice again.
+class ResolveWatch : public Online::Api::Listener {
+public:
+    void start(const Online::ApiUser::Collision& record)
+    {
+        m_record = record;
+        m_previous = Online::controller().getApi(Online::Api::TypeUser) != nullptr
+                         ? Online::controller().getApi(Online::Api::TypeUser)->getListener()
+                         : nullptr;
+        if (m_previous == this) {
+            m_previous = nullptr;
+        }
+        Online::controller().setListener(Online::Api::TypeUser, this);
+    }
+    void onApiResult(int32_t apiType, int32_t requestType, int32_t code) override
+    {
+        if (m_previous != nullptr) {
+            m_previous->onApiResult(apiType, requestType, code);
+        }
+        if (apiType != Online::Api::TypeUser || requestType != 3) {
+            return;
+        }
+        Online::controller().setListener(Online::Api::TypeUser, m_previous);
+        std::printf("conflict: resolve %s (%d)\n", code == 0 ? "done" : "failed", code);
+        std::fflush(stdout);
+        if (code == 0) {
+            return;
+        }
+        ToastRequest toast;
+        toast.text = Localization::getText("TID_CONFLICT_RETRY");
+        appScreenServices().showToast(toast);
+        if (Online::ApiUser* user = Online::controller().user()) {
+            user->restoreCollision(m_record);
+        }
+    }
+
+private:
+    Online::ApiUser::Collision m_record;
+    Online::Api::Listener* m_previous = nullptr;
+};
+ResolveWatch g_resolveWatch;
+}  // namespace
+
 void AppScreenServices::resolveCollision(int32_t provider)
 {
     std::printf("conflict: the login moves to this account (provider %d)\n", provider);
     std::fflush(stdout);
     if (Online::ApiUser* user = Online::controller().user()) {
+        g_resolveWatch.start(user->getCollisionState());
         user->resolveCollision(provider);
     }
 }
