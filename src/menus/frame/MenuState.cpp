@@ -164,11 +164,17 @@ bool MenuState::outsideTapAllowed() const { return !f::StateMachine::isTransitio
 
 void MenuState::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
 {
+    if (m_touchesEndAtClose && closing()) {
+        return;
+    }
     UIInput::touchDown(&m_root, id, x, y, false, pressure);
 }
 
 void MenuState::touchUp(int32_t id, int32_t x, int32_t y)
 {
+    if (m_touchesEndAtClose && closing()) {
+        return;
+    }
     const bool taken = UIInput::touchUp(id, x, y);
     if (!taken && m_closeOnOutsideTap && outsideTapAllowed()) {
         close();
@@ -177,6 +183,9 @@ void MenuState::touchUp(int32_t id, int32_t x, int32_t y)
 
 void MenuState::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure)
 {
+    if (m_touchesEndAtClose && closing()) {
+        return;
+    }
     UIInput::touchMove(id, x, y, dx, dy, pressure);
 }
 

@@ -92,6 +92,8 @@ protected:
     CloseForm m_closeForm = CloseForm::A;
     bool m_closeSound = true;
     bool m_closeOnOutsideTap = false;
+    // Touches stop reaching the tree once the close has begun (form B).
+    bool m_touchesEndAtClose = false;
     bool m_backgroundUpdate = false;
     bool m_translate = true;
 

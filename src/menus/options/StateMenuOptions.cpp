@@ -138,6 +138,7 @@ const char* const StateMenuOptions::CommunityInvite = "https://discord.example.i
 StateMenuOptions::StateMenuOptions() : MenuState(Id, "Options", "/ui/menu/options.txt")
 {
     m_closeForm = CloseForm::B;
+    m_touchesEndAtClose = true;
     m_closeOnOutsideTap = true;
     m_backgroundUpdate = true;
 }
@@ -467,27 +468,6 @@ void StateMenuOptions::render()
     f::Draw2D::drawRect(f::Vector3{w * 0.5f, h * 0.5f, 0.0f}, f::Size2{w, h}, f::Color{0.0f, 0.0f, 0.0f, alpha});
     f::UINode::render(root(), f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
     f::Draw2D::end();
-}
-
-void StateMenuOptions::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
-{
-    if (!closing()) {
-        MenuState::touchDown(id, x, y, pressure);
-    }
-}
-
-void StateMenuOptions::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure)
-{
-    if (!closing()) {
-        MenuState::touchMove(id, x, y, dx, dy, pressure);
-    }
-}
-
-void StateMenuOptions::touchUp(int32_t id, int32_t x, int32_t y)
-{
-    if (!closing()) {
-        MenuState::touchUp(id, x, y);
-    }
 }
 
 }  // namespace kv

@@ -49,9 +49,6 @@ public:
     void exit(bool removed) override;
     void update(float dt) override;
     void render() override;
-    void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
-    void touchUp(int32_t id, int32_t x, int32_t y) override;
-    void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;
 
     // The support request's metadata and tags for an avatar (null: none),
     // the login reply's record and the current language.

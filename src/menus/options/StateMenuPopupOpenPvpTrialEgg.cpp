@@ -12,6 +12,7 @@ StateMenuPopupOpenPvpTrialEgg::StateMenuPopupOpenPvpTrialEgg()
 {
     m_dimming = Dimming::Transition;
     m_closeForm = CloseForm::B;
+    m_touchesEndAtClose = true;
     m_closeSound = false;
 }
 
@@ -25,28 +26,6 @@ void StateMenuPopupOpenPvpTrialEgg::onOpenButton(f::UINode*, int32_t event, void
 {
     if (event == f::UIFunctorBase::Up) {
         close();
-    }
-}
-
-void StateMenuPopupOpenPvpTrialEgg::touchDown(int32_t id, int32_t x, int32_t y, float pressure)
-{
-    if (!closing()) {
-        MenuState::touchDown(id, x, y, pressure);
-    }
-}
-
-void StateMenuPopupOpenPvpTrialEgg::touchUp(int32_t id, int32_t x, int32_t y)
-{
-    if (!closing()) {
-        MenuState::touchUp(id, x, y);
-    }
-}
-
-void StateMenuPopupOpenPvpTrialEgg::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy,
-                                              float pressure)
-{
-    if (!closing()) {
-        MenuState::touchMove(id, x, y, dx, dy, pressure);
     }
 }
 

@@ -14,9 +14,6 @@ public:
 
     StateMenuPopupOpenPvpTrialEgg();
 
-    void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
-    void touchUp(int32_t id, int32_t x, int32_t y) override;
-    void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;
 
 private:
     void bindNodes() override;
