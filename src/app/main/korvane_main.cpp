@@ -98,7 +98,6 @@
 #include "platform/sdl/SdlShell.h"
 #include "platform/sink/JsonLinesSink.h"
 #include "online/web/NewsFeed.h"
-#include "online/web/OnlineController.h"
 #include "platform/sdl/text/SdlTextInput.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
@@ -1009,13 +1008,9 @@ int main(int argc, char** argv)
         } else {
             if (server) {
                 options.server = preparedServer;
-                // The news and the web API are answered by the local
+                // The news count file and pages come from the local
                 // server's HTTP side.
-                const std::string web = server->getContentUrl();
-                kv::setNewsHost(web);
-                const std::string host = web.rfind("http://", 0) == 0 ? web.substr(7) : web;
-                kv::Online::setApiHost(host);
-                kv::Online::controller().attach(kv::Online::networkEngine(), "http://" + host + "/");
+                kv::setNewsHost(server->getContentUrl());
             }
             // Read once here; the client's set-up and the battle screen follow it.
             kv::appSettings().server = options.server;

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The scripts act from 48 s of game time on: a scripted run's frames come as
+// fast as they compute, and on a loaded machine the login's answers can take
+// thirty seconds of such frames.
 class KorvaneOptions : public gamepeer::GamePeerFixture {
 protected:
     void expectGolden(const std::string& name)
@@ -53,9 +56,9 @@ TEST_F(KorvaneOptions, SwitchesReachTheSaveHelpCarriesTheMetadataAndYesQuits)
                                std::string(KV_TEST_DATA_DIR) + "/scripts/options.txt", "--sink-folder",
                                m_home + "/sinks", "--screenshot-dir", m_home, "--screenshot-at",
                                "options:state:kv::StateMenuOptions+40", "--screenshot-at",
-                               "confirm_exit:state:kv::StateConfirmExit+40", "--screenshot-at", "late:frame:3000"},
+                               "confirm_exit:state:kv::StateConfirmExit+40", "--screenshot-at", "late:frame:4800"},
                               m_home, m_home + "/korvane.log"));
-    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
     size_t at = 0;
@@ -107,9 +110,9 @@ TEST_F(KorvaneOptions, FrenchLogsInAgainAndTheMenusSpeakIt)
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
                                std::string(KV_TEST_DATA_DIR) + "/scripts/language.txt", "--screenshot-dir", m_home,
                                "--screenshot-at", "language:state:kv::StateMenuOptionsLanguage+40",
-                               "--screenshot-at", "options_fr:frame:2200"},
+                               "--screenshot-at", "options_fr:frame:4000"},
                               m_home, m_home + "/korvane.log"));
-    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
     size_t at = 0;
@@ -139,11 +142,11 @@ TEST_F(KorvaneOptions, NewsBadgeWebViewAndLinks)
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
                                std::string(KV_TEST_DATA_DIR) + "/scripts/news.txt", "--sink-folder",
-                               m_home + "/sinks", "--screenshot-dir", m_home, "--screenshot-at", "news_badge:frame:1150",
+                               m_home + "/sinks", "--screenshot-dir", m_home, "--screenshot-at", "news_badge:frame:2950",
                                "--screenshot-at", "news:state:kv::StateMenuNews+40", "--screenshot-at",
-                               "news_seen:frame:1600"},
+                               "news_seen:frame:3400"},
                               m_home, m_home + "/korvane.log"));
-    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
     const size_t news = output.find("state: kv::StateMenuNews (50)");
@@ -196,9 +199,9 @@ TEST_F(KorvaneOptions, StatesReachedByTheirIds)
                                "--screenshot-at", "trial_chest:state:kv::StateMenuPopupOpenPvpTrialEgg+40",
                                "--screenshot-at", "chest_info:state:kv::StateMenuChestInfo+70", "--screenshot-at",
                                "conflict:state:kv::StateUserCollision+40", "--screenshot-at",
-                               "conflict_owner:frame:2060"},
+                               "conflict_owner:frame:3860"},
                               m_home, m_home + "/korvane.log"));
-    const int exitCode = korvane.wait(std::chrono::minutes(2));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
     size_t at = 0;
