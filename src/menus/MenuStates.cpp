@@ -38,6 +38,13 @@
 // Progress road and information menus.
 
 // Options, language, news and story.
+#include "menus/options/StateConfirmExit.h"
+#include "menus/options/StateMenuNews.h"
+#include "menus/options/StateMenuOptions.h"
+#include "menus/options/StateMenuOptionsLanguage.h"
+#include "menus/options/StateUserCollision.h"
+#include "menus/options/StateMenuChestInfo.h"
+#include "menus/options/StateMenuPopupOpenPvpTrialEgg.h"
 
 // Clans and leaderboards.
 
@@ -73,6 +80,8 @@ const std::vector<int32_t>& menuStateIds()
         // Progress road and information menus.
 
         // Options, language, news and story.
+        StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
+        StateMenuChestInfo::Id, StateMenuArenaUpgrade::Id, StateMenuPopupOpenPvpTrialEgg::Id,
 
         // Clans and leaderboards.
     };
@@ -146,6 +155,22 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Progress road and information menus.
 
         // Options, language, news and story.
+        case StateMenuOptions::Id:
+            return new StateMenuOptions();
+        case StateConfirmExit::Id:
+            return new StateConfirmExit();
+        case StateMenuOptionsLanguage::Id:
+            return new StateMenuOptionsLanguage();
+        case StateMenuNews::Id:
+            return new StateMenuNews();
+        case StateUserCollision::Id:
+            return new StateUserCollision();
+        case StateMenuChestInfo::Id:
+            return new StateMenuChestInfo();
+        case StateMenuArenaUpgrade::Id:
+            return new StateMenuArenaUpgrade();
+        case StateMenuPopupOpenPvpTrialEgg::Id:
+            return new StateMenuPopupOpenPvpTrialEgg();
 
         // Clans and leaderboards.
 

@@ -211,6 +211,18 @@ void RecordingScreenServices::reconnectAsStoredAccount(bool switching)
 // Progress road and information menus.
 
 // Options, language, news and story.
+void RecordingScreenServices::setAudioLevel(int32_t which, float level)
+{
+    if (which >= 0 && which < 3) {
+        levels[which] = level;
+    }
+    note("audio " + std::to_string(which) + (level >= 1.0f ? " on" : " off"));
+}
+void RecordingScreenServices::setVibration(bool on)
+{
+    vibration = on;
+    note(std::string("vibration ") + (on ? "on" : "off"));
+}
 
 // Clans and leaderboards.
 

@@ -357,6 +357,52 @@ public:
     // Progress road and information menus.
 
     // Options, language, news and story.
+    // The save file's sound switches (a level of at least 1 is on); a change
+    // is written and starts or stops its player. The vibration switch.
+    enum AudioSwitch : int32_t { SwitchMusic = 0, SwitchEffects = 1, SwitchAmbience = 2 };
+    virtual float audioLevel(int32_t /*which*/) { return 1.0f; }
+    virtual void setAudioLevel(int32_t /*which*/, float /*level*/) {}
+    virtual void setVibration(bool /*on*/) {}
+    // The current language (22: not supported) and the game's version text.
+    virtual int32_t languageIndex() { return 0; }
+    virtual std::string versionString() { return {}; }
+    // What the login reply told of the account, as text (empty: not sent).
+    struct SupportLoginData {
+        std::string createdMillis;
+        std::string daysPlaying;
+        std::string playSeconds;
+        std::string sessionCount;
+        std::string facebookId;
+        std::string gameCenterId;
+        std::string googleServiceId;
+        std::string country;
+        std::string ip;
+    };
+    virtual SupportLoginData loginData() { return {}; }
+    // The whole language switch: back to the login state, the packs and
+    // states reloaded, a new login in that language.
+    virtual void changeLanguage(int32_t /*index*/) {}
+    // The application ends as when its window is closed.
+    virtual void requestQuit() {}
+    // The news count file's latest count, kept in the save file.
+    virtual void setNewsCountLatest(int32_t /*count*/) {}
+    // The account conflict the user API found (state 0: none; 2 Game
+    // Center, 3 Facebook, 5 Game Center kind without texts; 6 back to the
+    // login) and its settling: the provider moved to this account (flag 1
+    // Game Center), or this device switched to the old account.
+    struct CollisionRecord {
+        int32_t state = 0;
+        std::string userId;
+        std::string deviceId;
+        std::string name;
+    };
+    virtual CollisionRecord collisionRecord() { return {}; }
+    virtual void setCollisionState(int32_t /*state*/) {}
+    virtual void resolveCollision(int32_t /*provider*/) {}
+    virtual void switchAccount(const std::string& /*deviceId*/, const std::string& /*userId*/) {}
+    // The chest reward (5) for a chest of the web shop's list, pushed over
+    // everything (flag 0).
+    virtual void openChestReward(int32_t /*chest*/) {}
 
     // Clans and leaderboards.
 };
@@ -622,6 +668,34 @@ public:
     // Progress road and information menus.
 
     // Options, language, news and story.
+    float levels[3] = {1.0f, 1.0f, 1.0f};
+    bool vibration = true;
+    int32_t language = 0;
+    std::string version = "1.0.0";
+    SupportLoginData login;
+    float audioLevel(int32_t which) override { return which >= 0 && which < 3 ? levels[which] : 0.0f; }
+    void setAudioLevel(int32_t which, float level) override;
+    void setVibration(bool on) override;
+    bool hapticsOn() override { return vibration; }
+    int32_t languageIndex() override { return language; }
+    std::string versionString() override { return version; }
+    SupportLoginData loginData() override { return login; }
+    void changeLanguage(int32_t index) override { note("language " + std::to_string(index)); }
+    void requestQuit() override { note("quit"); }
+    void setNewsCountLatest(int32_t count) override { newsLatest = count; }
+    CollisionRecord conflict;
+    CollisionRecord collisionRecord() override { return conflict; }
+    void setCollisionState(int32_t state) override
+    {
+        conflict.state = state;
+        note("collision " + std::to_string(state));
+    }
+    void resolveCollision(int32_t provider) override { note("resolve " + std::to_string(provider)); }
+    void openChestReward(int32_t chest) override { note("chest reward " + std::to_string(chest)); }
+    void switchAccount(const std::string& deviceId, const std::string& userId) override
+    {
+        note("switch " + deviceId + " " + userId);
+    }
 
     // Clans and leaderboards.
 };

@@ -53,6 +53,9 @@ float AppShellHooks::uiScale() { return f::g_screenMetrics.uiScale; }
 void AppShellHooks::updateScreenMetrics(const f::ViewMetrics& metrics)
 {
     kv::updateScreenMetrics(metrics.pixelWidth, metrics.pixelHeight);
+    // Web views are placed in the view's points.
+    f::g_screenMetrics.viewWidthPoints = metrics.pointWidth;
+    f::g_screenMetrics.viewHeightPoints = metrics.pointHeight;
 }
 
 void AppShellHooks::onSystemAlertButton(int value) { SystemAlerts::onButton(value); }

@@ -1,5 +1,7 @@
 #include "app/core/MainApp.h"
 
+#include "app/states/AppScreenServices.h"
+
 #include "visual/menu/ChestModels.h"
 
 #include "app/core/AppOnline.h"
@@ -118,6 +120,12 @@ void MainApp::init()
     // A drawable without area (not laid out yet) keeps the metrics it has.
     initStep("metrics");
     updateScreenMetrics(f::g_screenMetrics.pixelWidth, f::g_screenMetrics.pixelHeight);
+    // The view's first layout came before these hooks: until the next one a
+    // point is a pixel (the desktop's case).
+    if (f::g_screenMetrics.viewWidthPoints <= 0.0f) {
+        f::g_screenMetrics.viewWidthPoints = static_cast<float>(f::g_screenMetrics.pixelWidth);
+        f::g_screenMetrics.viewHeightPoints = static_cast<float>(f::g_screenMetrics.pixelHeight);
+    }
     initStep("visualRandom");
     VisualRandom::fillFromClock();
     // The device's class sizes the particle pools (a slow device gets
@@ -149,6 +157,7 @@ void MainApp::init()
     initStep("clientData");
     ClientData::init();
     initStep("audio");
+    installAudioSwitches();
     Audio::init();
     createGraphics();
     initStep("clearColour");
@@ -168,6 +177,7 @@ void MainApp::init()
     initStep("states");
     f::setUIHost(&g_stateUIHost);
     installAppStates();
+    installLanguageHooks();
     createStates();
     if (m_graphicsCreated) {
         createStartupResources();

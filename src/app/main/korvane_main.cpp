@@ -102,6 +102,8 @@
 #include "platform/identity/Application.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlShell.h"
+#include "platform/sink/JsonLinesSink.h"
+#include "online/web/NewsFeed.h"
 #include "platform/sdl/text/SdlTextInput.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
@@ -947,6 +949,9 @@ int main(int argc, char** argv)
         return issueLinkCode(options.linkHigh, options.linkLow);
     // The desktop window opens where the last run's was closed.
     settings.windowFile = "window.json";
+    // The stand-ins of phone services (support, links, web views) note their
+    // calls there, for a run to be checked afterwards.
+    f::JsonLinesSink::setFolder(settings.sinkFolder);
     if (!checkScriptPoints(settings, error)) {
         std::fprintf(stderr, "korvane: %s\n", error.c_str());
         return 2;
@@ -1047,8 +1052,12 @@ int main(int argc, char** argv)
         } else if (status != f::SdlShell::Started) {
             std::fprintf(stderr, "korvane: %s\n", error.c_str());
         } else {
-            if (server)
+            if (server) {
                 options.server = preparedServer;
+                // The news count file and pages come from the local
+                // server's HTTP side.
+                kv::setNewsHost(server->getContentUrl());
+            }
             // Read once here; the client's set-up and the battle screen follow it.
             kv::appSettings().server = options.server;
             kv::appSettings().autoplay = options.autoplay;

@@ -23,6 +23,8 @@
 #include "audio/Audio.h"
 #include "audio/AudioDefs.h"
 #include "audio/AudioMusic.h"
+#include "audio/AudioHost.h"
+#include "foundation/resources/StaticData.h"
 #include "battle/match/MatchSettings.h"
 #include "platform/analytics/Analytics.h"
 #include "screens/ToolTip.h"
@@ -70,6 +72,7 @@
 #include "online/services/LeaderBoard.h"
 #include "online/web/AvatarStreamStores.h"
 #include "online/web/Inbox.h"
+#include "online/web/NewsFeed.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebApi.h"
 #include "platform/services/Platform.h"
@@ -810,6 +813,188 @@ void AppScreenServices::wipeStoredAccounts()
 // Progress road and information menus.
 
 // Options, language, news and story.
+namespace {
+// The sound layer reads its three switches from the save file.
+class SaveAudioSwitches : public AudioSettings {
+public:
+    float sfxSwitch() const override { return localData().soundLevel; }
+    float musicSwitch() const override { return localData().musicLevel; }
+    float ambienceSwitch() const override { return localData().ambienceLevel; }
+};
+float* audioLevelSlot(int32_t which)
+{
+    switch (which) {
+        case ScreenServices::SwitchMusic: return &localData().musicLevel;
+        case ScreenServices::SwitchEffects: return &localData().soundLevel;
+        case ScreenServices::SwitchAmbience: return &localData().ambienceLevel;
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+void installAudioSwitches()
+{
+    static SaveAudioSwitches switches;
+    Audio::setSettings(&switches);
+}
+float AppScreenServices::audioLevel(int32_t which)
+{
+    const float* slot = audioLevelSlot(which);
+    return slot != nullptr ? *slot : 0.0f;
+}
+void AppScreenServices::setAudioLevel(int32_t which, float level)
+{
+    float* slot = audioLevelSlot(which);
+    if (slot == nullptr) {
+        return;
+    }
+    *slot = level;
+    const bool on = level >= 1.0f;
+    std::printf("options: %s %s\n", which == SwitchMusic ? "music" : (which == SwitchEffects ? "effects" : "ambience"),
+                on ? "on" : "off");
+    std::fflush(stdout);
+    if (which == SwitchMusic) {
+        on ? AudioMusic::resumeMusic() : AudioMusic::stopMusic();
+    } else if (which == SwitchAmbience) {
+        on ? AudioMusic::resumeAmbience() : AudioMusic::stopAmbience();
+    }
+    kv::saveLocalData();
+}
+void AppScreenServices::setVibration(bool on)
+{
+    localData().vibration = on ? 1 : 0;
+    std::printf("options: vibration %s\n", on ? "on" : "off");
+    std::fflush(stdout);
+    kv::saveLocalData();
+}
+bool AppScreenServices::hapticsOn() { return localData().vibration != 0; }
+int32_t AppScreenServices::languageIndex() { return Localization::getCurrentLanguage(); }
+std::string AppScreenServices::versionString()
+{
+    return f::Platform::getBundleVersion();
+}
+void AppScreenServices::changeLanguage(int32_t index)
+{
+    std::printf("options: language %d\n", index);
+    std::fflush(stdout);
+    StaticData::setLanguage(index);
+}
+
+void installLanguageHooks()
+{
+    StaticData::LanguageHooks hooks{};
+    hooks.popToLogin = [] { f::StateMachine::popUntil(StateIdLogin, 0); };
+    // The new login carries the language (the connection is dropped below).
+    hooks.setServerLanguage = nullptr;
+    hooks.saveLanguageSetting = [](int32_t index) {
+        localData().language = index;
+        kv::saveLocalData();
+    };
+    hooks.restartLogin = [] {
+        // Every state takes the new texts; the login state, entered again,
+        // logs in anew over a fresh connection.
+        f::StateMachine::unloadAll();
+        if (flowServices().serverConnected()) {
+            flowServices().teardownServerConnection(0);
+        }
+        f::StateMachine::reloadAll();
+    };
+    StaticData::setLanguageHooks(hooks);
+}
+void AppScreenServices::requestQuit()
+{
+    std::printf("options: quit requested\n");
+    std::fflush(stdout);
+    f::Platform::requestQuit();
+}
+void AppScreenServices::setNewsCountLatest(int32_t count) { localData().newsCount = count; }
+// The news count file, answered to the news menu (registered from start-up).
+void AppScreenServices::requestNewsFeeds() { requestNewsFeed(); }
+ScreenServices::CollisionRecord AppScreenServices::collisionRecord()
+{
+    CollisionRecord record;
+    if (const Online::ApiUser* user = Online::controller().user()) {
+        const Online::ApiUser::Collision& found = user->getCollisionState();
+        record.state = found.state;
+        record.userId = found.userId;
+        record.deviceId = found.deviceId;
+        record.name = found.name;
+    }
+    return record;
+}
+void AppScreenServices::setCollisionState(int32_t state)
+{
+    if (Online::ApiUser* user = Online::controller().user()) {
+        user->setCollisionState(state);
+    }
+}
+namespace {
+// Waits for the resolve's outcome: a failure is told and puts the conflict
+// back, so the hub offers the choice again.
+class ResolveWatch : public Online::Api::Listener {
+public:
+    void start(const Online::ApiUser::Collision& record)
+    {
+        m_record = record;
+        m_previous = Online::controller().getApi(Online::Api::TypeUser) != nullptr
+                         ? Online::controller().getApi(Online::Api::TypeUser)->getListener()
+                         : nullptr;
+        if (m_previous == this) {
+            m_previous = nullptr;
+        }
+        Online::controller().setListener(Online::Api::TypeUser, this);
+    }
+    void onApiResult(int32_t apiType, int32_t requestType, int32_t code) override
+    {
+        if (m_previous != nullptr) {
+            m_previous->onApiResult(apiType, requestType, code);
+        }
+        if (apiType != Online::Api::TypeUser || requestType != 3) {
+            return;
+        }
+        Online::controller().setListener(Online::Api::TypeUser, m_previous);
+        std::printf("conflict: resolve %s (%d)\n", code == 0 ? "done" : "failed", code);
+        std::fflush(stdout);
+        if (code == 0) {
+            return;
+        }
+        ToastRequest toast;
+        toast.text = Localization::getText("TID_CONFLICT_RETRY");
+        appScreenServices().showToast(toast);
+        if (Online::ApiUser* user = Online::controller().user()) {
+            user->restoreCollision(m_record);
+        }
+    }
+
+private:
+    Online::ApiUser::Collision m_record;
+    Online::Api::Listener* m_previous = nullptr;
+};
+ResolveWatch g_resolveWatch;
+}  // namespace
+
+void AppScreenServices::resolveCollision(int32_t provider)
+{
+    std::printf("conflict: the login moves to this account (provider %d)\n", provider);
+    std::fflush(stdout);
+    if (Online::ApiUser* user = Online::controller().user()) {
+        g_resolveWatch.start(user->getCollisionState());
+        user->resolveCollision(provider);
+    }
+}
+void AppScreenServices::openChestReward(int32_t chest)
+{
+    std::printf("chest info: chest %d opened\n", chest);
+    std::fflush(stdout);
+    f::StateMachine::requestPush(5, 0);
+}
+void AppScreenServices::switchAccount(const std::string&, const std::string& userId)
+{
+    // The device takes the old account at the next login (the login state
+    // follows once the screen has closed).
+    std::printf("conflict: back to the account %s\n", userId.c_str());
+    std::fflush(stdout);
+}
 
 // Clans and leaderboards.
 

@@ -163,6 +163,21 @@ public:
     // Progress road and information menus.
 
     // Options, language, news and story.
+    float audioLevel(int32_t which) override;
+    void setAudioLevel(int32_t which, float level) override;
+    void setVibration(bool on) override;
+    bool hapticsOn() override;
+    int32_t languageIndex() override;
+    std::string versionString() override;
+    void changeLanguage(int32_t index) override;
+    void requestQuit() override;
+    void setNewsCountLatest(int32_t count) override;
+    void requestNewsFeeds() override;
+    CollisionRecord collisionRecord() override;
+    void setCollisionState(int32_t state) override;
+    void resolveCollision(int32_t provider) override;
+    void switchAccount(const std::string& deviceId, const std::string& userId) override;
+    void openChestReward(int32_t chest) override;
 
     // Clans and leaderboards.
 };
@@ -200,6 +215,12 @@ const ShopConfirmRecord& preparedShopConfirm();
 // Progress road and information menus.
 
 // Options, language, news and story.
+// The sound switches of the save file behind the sound layer (installed
+// before it starts).
+void installAudioSwitches();
+// The language switch's hooks: back to the login, the setting saved, every
+// state reloaded and a new login.
+void installLanguageHooks();
 
 // Clans and leaderboards.
 

@@ -85,15 +85,14 @@ void ApiUser::onResponse(const f::NetworkResult& result) {
     } else if (type == 1) {
         m_name = jsonReadString(reply, "Name");
         report(type, kApiOk);
+    } else if (type == 3) {
+        // The resolve's outcome: a refusal was reported above.
+        report(type, kApiOk);
     }
-    // 3 (resolve): the reply is not examined.
 }
 
 bool ApiUser::onError(const f::NetworkRequestInfo& info, const f::NetworkError&) {
-    if (info.subTag == 3) {
-        return true;
-    }
-    return reportFailure(info, webResultIs(info, {0, 1, 4}));
+    return reportFailure(info, webResultIs(info, {0, 1, 3, 4}));
 }
 
 f::NetworkRequest* ApiUser::resolveCollision(int32_t provider) {

@@ -77,6 +77,10 @@ public:
     f::NetworkRequest* resolveCollision(int32_t provider);
     const Collision& getCollisionState() const { return m_collision; }
     void clearCollision() { m_collision = Collision(); }
+    // The conflict screen's choice to go back to the login (6) keeps the texts.
+    void setCollisionState(int32_t state) { m_collision.state = state; }
+    // A failed resolve puts the conflict back for another try.
+    void restoreCollision(const Collision& collision) { m_collision = collision; }
     const std::string& getName() const { return m_name; }
 
 private:

@@ -574,6 +574,9 @@ void SdlShell::runFrame(double now, double later) {
     ++m_frames;
     if (m_settings.maxFrames > 0 && m_frames >= m_settings.maxFrames)
         m_delegate->handle(WindowEvent::Close);
+    // The game's own quit ends the run as the window's close does.
+    else if (Platform::takeQuitRequest())
+        m_delegate->handle(WindowEvent::Close);
 }
 
 void SdlShell::paceFrame() {

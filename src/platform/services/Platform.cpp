@@ -1,5 +1,7 @@
 #include "platform/services/Platform.h"
 
+#include <utility>
+
 #include "foundation/system/Time.h"
 #include "platform/device/SystemVersion.h"
 #include "platform/shell/RootViewController.h"
@@ -249,6 +251,14 @@ void Platform::showWebView(const std::string& url, bool reload, float x, float y
     urlSink().write(record);
 }
 
+namespace {
+bool g_quitRequested = false;
+}
+
+void Platform::requestQuit() { g_quitRequested = true; }
+
+bool Platform::takeQuitRequest() { return std::exchange(g_quitRequested, false); }
+
 void Platform::closeWebViews() {
     platformServiceState().webViews = 0;
     Json::Value record;
@@ -281,6 +291,7 @@ void Platform::reset() {
     PlatformBackend* backend = state.backend;
     state = PlatformServiceRecord();
     state.backend = backend;
+    g_quitRequested = false;
 }
 
 }  // namespace f

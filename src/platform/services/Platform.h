@@ -83,6 +83,10 @@ public:
 
     static void onAppStarted();
     static void onAppStopping();
+    // The game asks to end: the shell takes it as its window's close (the
+    // save written, the server stopped). Taken: false afterwards.
+    static void requestQuit();
+    static bool takeQuitRequest();
 
     // Rewarded-video ads through the root view controller.
     static bool isAdReady(const char* placement);

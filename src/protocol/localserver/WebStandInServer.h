@@ -20,7 +20,7 @@ public:
 
     explicit WebStandInServer(int port = 0) : m_server(port) {
         setContentPack({});
-        m_server.script("/news.json", 200, R"({"news":[]})");
+        m_server.script("/news.json", 200, R"({"news":[],"NewsCount":2})");
         m_server.script("/api/shop/", 200,
                         R"({"Status":0,"Code":0,"Time":0,"Chest":{"LV":1,"CO":0,"T":1,"SE":3600,"TI":0,"S":0},"Unit":null})");
         m_server.script("/api/user/", 200, R"({"Status":0,"Code":0})");

@@ -228,7 +228,9 @@ TEST_F(WebApiFixture, FailuresAreReportedOnlyForTheRequestTypesThatReportThem) {
         int request;
         bool reported;
     };
-    const Case cases[] = {{2, 0, true}, {2, 3, false}, {2, 2, false}, {4, 0, true}, {4, 1, false}, {5, 0, true},
+    // The user API's resolve (2/3) reports its failure: the conflict screen's
+    // choice must not pass for done when it was lost.
+    const Case cases[] = {{2, 0, true}, {2, 3, true}, {2, 2, false}, {4, 0, true}, {4, 1, false}, {5, 0, true},
                           {6, 1, true}, {6, 3, false}, {7, 5, true},  {7, 6, false}, {8, 0, true}, {0, 5, true},
                           {0, 2, false}};
     int n = 0;
@@ -371,3 +373,26 @@ TEST_F(WebApiFixture, LevelToolRequestsAndReplies) {
 }
 
 } // namespace
+
+// The resolve of an account conflict reports its outcome: a refusal or a
+// lost request is not taken for success.
+TEST_F(WebApiFixture, TheResolveReplyIsReported) {
+    struct Case {
+        int status;
+        const char* body;
+        int code;
+    } cases[] = {{200, R"({"Status":0})", 0},
+                 {200, R"({"Status":1,"Code":9})", 9},
+                 {200, "not json", kv::Online::kApiUnreadable},
+                 {500, "", kv::Online::kApiTransportFailure}};
+    for (const Case& c : cases) {
+        server.script("/api/user/?resolve=1", c.status, c.body);
+        listener.calls.clear();
+        const size_t before = server.requestCount();
+        controller.user()->resolveCollision(1);
+        ASSERT_TRUE(settle(before + 1));
+        kvtest::pumpWebUntil(engine, [&] { return !listener.calls.empty(); });
+        ASSERT_EQ(listener.calls.size(), 1u) << c.body;
+        EXPECT_EQ(listener.calls[0], (RecordingApiListener::Call{Api::TypeUser, 3, c.code})) << c.body;
+    }
+}

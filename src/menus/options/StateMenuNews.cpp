@@ -1,0 +1,188 @@
+#include "menus/options/StateMenuNews.h"
+
+#include <json/json.h>
+
+#include "engine/gfx/GfxState.h"
+#include "engine/ui/UIAnimList.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UIWidgets.h"
+#include "engine/ui/state/StateMachine.h"
+#include "foundation/localisation/Localization.h"
+#include "menus/account/StateMenuPopupReminder.h"
+#include "online/web/NewsFeed.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/services/Platform.h"
+#include "screens/ScreenServices.h"
+#include "screens/bars/ResourceBarMain.h"
+
+namespace kv {
+
+namespace {
+constexpr int32_t kNewsUnsupportedLanguage = 22;
+// A count file is a few bytes; anything far larger is not one.
+constexpr size_t kMaxCountBody = 64 * 1024;
+}  // namespace
+
+const char* const StateMenuNews::FacebookApp = "fb://page/korvane.example.invalid";
+const char* const StateMenuNews::FacebookWeb = "https://facebook.example.invalid/korvane";
+const char* const StateMenuNews::YoutubeApp = "youtube://korvane.example.invalid";
+const char* const StateMenuNews::YoutubeWeb = "https://youtube.example.invalid/korvane";
+const char* const StateMenuNews::TwitterWeb = "https://twitter.example.invalid/korvane";
+const char* const StateMenuNews::RedditWeb = "https://reddit.example.invalid/r/korvane";
+const char* const StateMenuNews::CommunityInvite = "https://discord.example.invalid/korvane";
+
+StateMenuNews::StateMenuNews() : MenuState(Id, "News", "/ui/menu/news.txt")
+{
+    m_backgroundUpdate = true;
+    // The count request names the menu from start-up, on the stack or not.
+    setNewsMenu(this);
+}
+
+StateMenuNews::~StateMenuNews() { setNewsMenu(nullptr); }
+
+WebViewRect StateMenuNews::webViewRect(float screenW, float screenH, float panelW, float panelH, float viewW,
+                                       float viewH)
+{
+    WebViewRect rect;
+    if (screenW <= 0.0f || screenH <= 0.0f) {
+        return rect;
+    }
+    rect.x = viewW * 0.5f * (1.0f - (panelW - 75.0f) / screenW);
+    rect.y = viewH * (0.5f + (100.0f - panelH * 0.5f) / screenH);
+    rect.width = viewW * (panelW - 75.0f) / screenW;
+    rect.height = viewH * (panelH - 137.5f) / screenH;
+    return rect;
+}
+
+std::string StateMenuNews::pageAddress(const std::string& host, int32_t language)
+{
+    const char* code = language == kNewsUnsupportedLanguage ? nullptr : Localization::getLanguageCode(language);
+    return host + "/news_" + (code != nullptr && code[0] != '\0' ? code : "en") + ".html";
+}
+
+void StateMenuNews::bindNodes()
+{
+    f::UINode* base = panel();
+    m_loading = bind("LOADING", base);
+    m_discord = bind("DISCORD", base);
+    for (const char* name : {"DISCORD", "REDDIT", "FACEBOOK", "YOUTUBE", "TWITTER"}) {
+        bindUIFunctor(bind(name, base), this, &StateMenuNews::onButton);
+    }
+}
+
+void StateMenuNews::onOpen(bool resumed)
+{
+    if (resumed) {
+        return;
+    }
+    f::UINode* gemIcon = m_discord != nullptr ? m_discord->findChild("GEM_ICON", true) : nullptr;
+    f::UINode::setShown(gemIcon, StateMenuPopupReminder::prepareDiscord(true));
+    f::UINode::setShown(m_discord != nullptr ? m_discord->findChild("GEM_AMOUNT", true) : nullptr, false);
+    BarRequests& requests = barRequests();
+    const f::UINode* base = panel();
+    const WebViewRect rect =
+        webViewRect(f::g_screenMetrics.uiWidth, f::g_screenMetrics.uiHeight, base != nullptr ? base->w : 0.0f, base != nullptr ? base->h : 0.0f,
+                    f::g_screenMetrics.viewWidthPoints, f::g_screenMetrics.viewHeightPoints);
+    const bool reload = requests.newsReloadPending;
+    requests.newsReloadPending = false;
+    f::Platform::showWebView(pageAddress(newsHost(), screenServices().languageIndex()), reload, rect.x, rect.y,
+                             rect.width, rect.height);
+    Analytics::logNewsOpened(requests.newsOpenedAutomatically ? "Automatic" : "Manual");
+    requests.newsOpenedAutomatically = false;
+}
+
+void StateMenuNews::exit(bool removed)
+{
+    if (removed) {
+        f::Platform::closeWebViews();
+    }
+    MenuState::exit(removed);
+}
+
+void StateMenuNews::update(float dt)
+{
+    MenuState::update(dt);
+    if (m_loading != nullptr) {
+        m_loading->rotation += 4.0f * dt;
+    }
+}
+
+void StateMenuNews::onBack()
+{
+    f::Platform::closeWebViews();
+    close();
+}
+
+void StateMenuNews::touchUp(int32_t id, int32_t x, int32_t y)
+{
+    if (!UIInput::touchUp(id, x, y) && !f::StateMachine::isTransitioning()) {
+        onBack();
+    }
+}
+
+void StateMenuNews::onButton(f::UINode* sender, int32_t event, void*)
+{
+    if (event != f::UIFunctorBase::Up || sender == nullptr) {
+        return;
+    }
+    const std::string name = sender->getName();
+    struct Link {
+        const char* node;
+        const char* service;
+    };
+    static const Link links[] = {{"FACEBOOK", "Facebook"}, {"YOUTUBE", "Youtube"}, {"TWITTER", "Twitter"},
+                                 {"REDDIT", "Reddit"},     {"DISCORD", "Discord"}};
+    for (const Link& link : links) {
+        if (name == link.node) {
+            Analytics::logSocialMediaButton(link.service, "News");
+        }
+    }
+    screenServices().playSound(ClickSound, 1.0f);
+    if (name == "FACEBOOK") {
+        f::Platform::openUrlWithFallback(FacebookApp, FacebookWeb);
+    } else if (name == "YOUTUBE") {
+        f::Platform::openUrlWithFallback(YoutubeApp, YoutubeWeb);
+    } else if (name == "TWITTER") {
+        f::Platform::openUrl(TwitterWeb);
+    } else if (name == "REDDIT") {
+        f::Platform::openUrl(RedditWeb);
+    } else if (name == "DISCORD") {
+        if (!StateMenuPopupReminder::prepareDiscord(true)) {
+            f::Platform::openUrl(CommunityInvite);
+            return;
+        }
+        // The reminder takes the news' place: it leaves when its hide ends.
+        f::Platform::closeWebViews();
+        if (f::UIAnimList* list = anims(); list != nullptr && panel() != nullptr) {
+            list->hideWithResult(panel(), Id);
+        }
+        f::StateMachine::requestPush(ReminderId, 1);
+    }
+}
+
+void StateMenuNews::onDataReceived(const f::NetworkResult& result)
+{
+    if (result.info.tag != 0 || result.data.empty() || result.data.size() > kMaxCountBody) {
+        return;
+    }
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const char* begin = reinterpret_cast<const char*>(result.data.data());
+    std::string errors;
+    if (!reader->parse(begin, begin + result.data.size(), &root, &errors) || !root.isObject()) {
+        return;
+    }
+    const Json::Value& count = root["NewsCount"];
+    if (count.isNull() || !count.isInt()) {
+        return;
+    }
+    ScreenServices& services = screenServices();
+    if (count.asInt() != services.newsCountLatest()) {
+        services.setNewsCountLatest(count.asInt());
+        services.saveLocalData();
+    }
+    barRequests().news = true;
+}
+
+}  // namespace kv
