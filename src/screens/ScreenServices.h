@@ -317,6 +317,12 @@ public:
     // Device link and account binding.
 
     // Progress road and information menus.
+    // Prepare and push the arena information (9) and the season end (63).
+    virtual void openArenaInfo(int32_t /*arena*/) {}
+    virtual void openSeasonEnd() {}
+    // Collects the progress chest of a road marker (command 548): the
+    // check's code, 0 when it was sent.
+    virtual int32_t collectProgressChest(int32_t /*marker*/) { return -1; }
 
     // Options, language, news and story.
 
@@ -550,6 +556,14 @@ public:
     // Device link and account binding.
 
     // Progress road and information menus.
+    void openArenaInfo(int32_t arena) override { note("arena info " + std::to_string(arena)); }
+    void openSeasonEnd() override { note("season end"); }
+    int32_t collectProgressChest(int32_t marker) override
+    {
+        note("collect progress chest " + std::to_string(marker));
+        return progressChestCode;
+    }
+    int32_t progressChestCode = 0;
 
     // Options, language, news and story.
 

@@ -700,6 +700,29 @@ bool AppScreenServices::shopConfirmOnTop() { return f::StateMachine::topStateId(
 // Device link and account binding.
 
 // Progress road and information menus.
+void AppScreenServices::openArenaInfo(int32_t arena)
+{
+    prepareArenaInfo(arena);
+    std::printf("road: arena information %d\n", arena);
+    std::fflush(stdout);
+    f::StateMachine::requestPush(9, 1);
+}
+void AppScreenServices::openSeasonEnd()
+{
+    std::printf("road: season end\n");
+    std::fflush(stdout);
+    f::StateMachine::requestPush(63, 1);
+}
+int32_t AppScreenServices::collectProgressChest(int32_t marker)
+{
+    ClientLogic* logic = flowServices().clientLogic();
+    if (logic == nullptr) return -1;
+    int32_t code = 0;
+    logic->collectProgressChest(marker, code);
+    std::printf("road: progress chest %d code %d\n", marker, code);
+    std::fflush(stdout);
+    return code;
+}
 
 // Options, language, news and story.
 

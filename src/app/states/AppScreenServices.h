@@ -142,6 +142,9 @@ public:
     // Device link and account binding.
 
     // Progress road and information menus.
+    void openArenaInfo(int32_t arena) override;
+    void openSeasonEnd() override;
+    int32_t collectProgressChest(int32_t marker) override;
 
     // Options, language, news and story.
 
