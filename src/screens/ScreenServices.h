@@ -323,6 +323,8 @@ public:
     // Collects the progress chest of a road marker (command 548): the
     // check's code, 0 when it was sent.
     virtual int32_t collectProgressChest(int32_t /*marker*/) { return -1; }
+    // Which progress chests the home has collected, by marker.
+    virtual std::vector<bool> collectedProgressChests() { return {}; }
 
     // Options, language, news and story.
 
@@ -564,6 +566,8 @@ public:
         return progressChestCode;
     }
     int32_t progressChestCode = 0;
+    std::vector<bool> collectedProgressChests() override { return collectedChests; }
+    std::vector<bool> collectedChests;
 
     // Options, language, news and story.
 

@@ -29,6 +29,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
@@ -722,6 +723,15 @@ int32_t AppScreenServices::collectProgressChest(int32_t marker)
     std::printf("road: progress chest %d code %d\n", marker, code);
     std::fflush(stdout);
     return code;
+}
+std::vector<bool> AppScreenServices::collectedProgressChests()
+{
+    std::vector<bool> collected;
+    if (const LogicGameHome* home = appHome()) {
+        for (int32_t i = 0; i < LogicStaticTables::getProgressRewardCount(); ++i)
+            collected.push_back(home->isProgressChestCollected(i));
+    }
+    return collected;
 }
 
 // Options, language, news and story.

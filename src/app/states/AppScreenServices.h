@@ -145,6 +145,7 @@ public:
     void openArenaInfo(int32_t arena) override;
     void openSeasonEnd() override;
     int32_t collectProgressChest(int32_t marker) override;
+    std::vector<bool> collectedProgressChests() override;
 
     // Options, language, news and story.
 

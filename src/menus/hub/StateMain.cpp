@@ -159,11 +159,11 @@ void StateMain::load()
         m_tabs[i].page = m_strip.findChild(name.c_str(), true);
     }
     if (f::UINode* place = m_strip.findChild("PPROGRESS", true)) {
-        // The road widget takes the place's geometry at the page's full
+        // The road widget takes the place's geometry (its centre, where the
+        // player's node shows, above the chest slots) at the page's full
         // height and is drawn under every page.
         m_roadWidget = UINodeItemProgress::create(*place, progressPath());
         m_roadWidget->h = f::g_screenMetrics.uiHeight;
-        m_roadWidget->y = 0.0f;
         place->parent->removeChild(place);
         delete place;
         m_strip.addChildFirst(m_roadWidget);

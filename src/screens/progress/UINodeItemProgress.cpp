@@ -43,16 +43,14 @@ UINodeItemProgress* UINodeItemProgress::create(const f::UINode& place, ProgressP
     auto* node = new UINodeItemProgress();
     node->copyFrom(place);
     node->m_path = &path;
+    node->flags = (node->flags | f::UINode::Touchable) & ~f::UINode::Hidden;
     if (path.nodeCount() == 0) path.load();
     // A refused road leaves the page empty: nothing to stand on or tap.
     if (path.nodeCount() > 0) {
         node->m_renderer.startFromStaticData(&path, 1u);
         node->setCustomRenderer(&node->m_renderer);
         node->m_limit = path.scrollLimit().first;
-        std::vector<RendererProgress::Player> players = roadPlayers(SocialData::mergedPlayers());
-        if (players.empty() && screenServices().hasHome())
-            players.push_back(RendererProgress::Player::of(0, screenServices().trophies(), "", 4));
-        node->m_renderer.setPlayers(players);
+        node->placePlayers();
     }
     return node;
 }
@@ -61,6 +59,16 @@ UINodeItemProgress::~UINodeItemProgress()
 {
     m_renderer.stop();
     if (m_path != nullptr) m_path->unload();
+}
+
+bool UINodeItemProgress::placePlayers()
+{
+    std::vector<RendererProgress::Player> players = roadPlayers(SocialData::mergedPlayers());
+    // Before the social list arrives the player stands there alone.
+    if (players.empty() && screenServices().hasHome())
+        players.push_back(RendererProgress::Player::of(0, screenServices().trophies(), "", 4));
+    m_renderer.setPlayers(players);
+    return m_renderer.localNode() >= 0;
 }
 
 void UINodeItemProgress::setPosition(float position)
@@ -73,6 +81,10 @@ void UINodeItemProgress::setPosition(float position)
 void UINodeItemProgress::update(float dt)
 {
     if (m_path == nullptr) return;
+    // The home may arrive after the hub loaded: the road then starts at the
+    // player's node.
+    if (m_renderer.started() && m_renderer.localNode() < 0 && placePlayers()) scrollToCurrentNode();
+    if (m_dragging) ++m_moveFrames;
     if (!m_dragging) {
         const float frames = dt * 60.0f;
         m_position += m_velocity * frames;
@@ -82,6 +94,13 @@ void UINodeItemProgress::update(float dt)
         if (bound != m_position) {
             m_position += (bound - m_position) * (1.0f - std::pow(0.001f, dt));
             m_velocity = 0.0f;
+        }
+    }
+    if (m_renderer.started()) {
+        std::vector<bool> collected = screenServices().collectedProgressChests();
+        if (collected != m_collected) {
+            m_renderer.refreshCollected(collected);
+            m_collected = std::move(collected);
         }
     }
     m_path->updateBob(dt);
@@ -116,14 +135,19 @@ bool UINodeItemProgress::project(float x, float y, float out[3]) const
     return true;
 }
 
-UINodeItemProgress::Targets UINodeItemProgress::pick(const float point[3]) const
+UINodeItemProgress::Targets UINodeItemProgress::pick(float x, float y) const
 {
     Targets t;
     if (m_path == nullptr) return t;
     const auto& nodes = m_path->nodes();
     const int32_t count = static_cast<int32_t>(nodes.size());
-    const float scroll = m_position - kScrollAhead;
-    const float at[3] = {point[0], point[1], point[2] - scroll};
+    // The road is bent: each thing is met on the level it was drawn at.
+    const float screen[2] = {x, y};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    auto hitAt = [&](const float p[3], float out[3]) {
+        const float plane[3] = {0.0f, p[1], 0.0f};
+        return unprojectToPlane(m_renderer, screen, plane, up, out);
+    };
     const auto& markers = m_renderer.markers();
     for (size_t i = 0; i < markers.size(); ++i) {
         const RendererProgress::Marker& m = markers[i];
@@ -133,10 +157,10 @@ UINodeItemProgress::Targets UINodeItemProgress::pick(const float point[3]) const
         float p[3];
         worldPoint(node, p);
         p[0] += m.offset[0];
-        p[1] += m.offset[1] + node.drop;
+        p[1] += m.offset[1];
         p[2] += m.offset[2];
-        const float flat[3] = {p[0], 0.0f, p[2]};
-        if (distance2(flat, at) < MarkerReach2) {
+        float at[3];
+        if (hitAt(p, at) && distance2(p, at) < MarkerReach2) {
             t.marker = static_cast<int32_t>(i);
             return t;
         }
@@ -147,6 +171,8 @@ UINodeItemProgress::Targets UINodeItemProgress::pick(const float point[3]) const
         if ((node.kind != ProgressPath::Tile && node.kind != ProgressPath::Pedestal) || !node.drawn) continue;
         float p[3];
         worldPoint(node, p);
+        float at[3];
+        if (!hitAt(p, at)) continue;
         const float dx = at[0] - p[0];
         const float dz = at[2] - p[2];
         const float s = node.scale[0];
@@ -167,7 +193,8 @@ UINodeItemProgress::Targets UINodeItemProgress::pick(const float point[3]) const
             if (n < 0 || n >= count || !nodes[static_cast<size_t>(n)].drawn) continue;
             float p[3];
             worldPoint(nodes[static_cast<size_t>(n)], p);
-            p[1] = 0.0f;
+            float at[3];
+            if (!hitAt(p, at)) continue;
             const float d = distance2(p, at);
             if (d < nearest) {
                 nearest = d;
@@ -189,7 +216,8 @@ bool UINodeItemProgress::touchDown(int32_t, float x, float y, float)
     std::copy(p, p + 3, m_previous);
     m_dragging = true;
     m_velocity = 0.0f;
-    m_targets = pick(p);
+    m_moveFrames = 0;
+    m_targets = pick(x, y);
     notifyListener(f::UIFunctorBase::Down);
     return true;
 }
@@ -204,7 +232,9 @@ bool UINodeItemProgress::touchMove(int32_t, float x, float y, float, float, floa
     }
     const float dz = p[2] - m_previous[2];
     m_position += dz;
-    m_velocity = m_velocity * 0.5f + dz;
+    // Moves arrive at their own pace: the fling keeps the travel per frame.
+    m_velocity = m_velocity * 0.5f + 0.5f * dz / static_cast<float>(std::max(m_moveFrames, 1));
+    m_moveFrames = 0;
     std::copy(p, p + 3, m_previous);
     m_renderer.setScroll(m_position - kScrollAhead);
     return true;

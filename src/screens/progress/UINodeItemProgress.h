@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/ui/UINode.h"
 #include "visual/menu/RendererProgress.h"
@@ -45,17 +46,20 @@ public:
     RendererProgress& renderer() { return m_renderer; }
     ProgressPath& path() { return *m_path; }
 
-    // What a touch at a road point hits: a node, a reward marker, or the
-    // player standing nearest (-1 each for none).
+    // What a touch at a screen point (UI units) hits: a reward marker, a
+    // node, or the player standing nearest (-1 each for none).
     struct Targets {
         int32_t node = -1;
         int32_t marker = -1;
         int32_t player = -1;
     };
-    Targets pick(const float point[3]) const;
+    Targets pick(float x, float y) const;
     const Targets& targets() const { return m_targets; }
 
 private:
+    // Hands the social players (the local one alone before they arrive) to
+    // the renderer; true once the local player stands on the road.
+    bool placePlayers();
     bool project(float x, float y, float out[3]) const;
     // The tap's action: arena information, season end, chest, profile.
     void act(const Targets& targets);
@@ -69,8 +73,9 @@ private:
     bool m_moved = false;
     float m_start[3] = {0.0f, 0.0f, 0.0f};
     float m_previous[3] = {0.0f, 0.0f, 0.0f};
-    float m_pendingMove = 0.0f;
+    int32_t m_moveFrames = 0;
     Targets m_targets;
+    std::vector<bool> m_collected;
 };
 
 }  // namespace kv
