@@ -170,10 +170,6 @@ void StateMain::load()
         m_road = m_roadWidget;
     }
     m_tab = MainTab;
-    if (m_roadWidget != nullptr && m_roadWidget->path().nodeCount() > 0 && m_tabs[MainTab].page != nullptr) {
-        // The road shows through the main page.
-        if (f::UINode* backdrop = m_tabs[MainTab].page->findChild("BG", false)) backdrop->flags |= f::UINode::Hidden;
-    }
     layoutStrip();
     m_nav->load(m_navRoot.findChild("NAVBAR", true), TabCount);
     m_nav->setTabHandler([this](int32_t tab) {
@@ -367,6 +363,12 @@ void StateMain::update(float dt)
     }
     if (m_roadWidget != nullptr) {
         m_roadWidget->update(dt);
+        // Once the road draws it shows through the main page's backdrop.
+        if (m_tabs[MainTab].page != nullptr && m_roadWidget->path().drewNodes()) {
+            if (f::UINode* backdrop = m_tabs[MainTab].page->findChild("BG", false)) {
+                backdrop->flags |= f::UINode::Hidden;
+            }
+        }
     }
     m_nav->update(dt);
     if (screenServices().takeResourceBarRefresh()) {

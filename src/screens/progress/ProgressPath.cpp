@@ -233,6 +233,7 @@ void ProgressPath::unload()
     m_anchors.clear();
     m_removed.clear();
     m_revealClock = kRevealTime;
+    m_drewNodes = false;
 }
 
 void ProgressPath::startRevealAnimation(int32_t index)
@@ -308,6 +309,7 @@ void ProgressPath::draw(float scroll, float dt, int32_t& first, int32_t& last)
         node.drawn = true;
         first = std::min(first, static_cast<int32_t>(node.index));
         last = std::max(last, static_cast<int32_t>(node.index));
+        m_drewNodes = true;
     }
     unbindShader(0);
 }

@@ -94,6 +94,8 @@ public:
     static float depthScale(float g);
     // Models drawn by the last draw (a node and its variant count twice).
     int32_t drawCalls() const { return m_drawCalls; }
+    // Some node was drawn since the road was built.
+    bool drewNodes() const { return m_drewNodes; }
 
     // The road renderer's view of it.
     int32_t nodeCount() const override { return static_cast<int32_t>(m_nodes.size()); }
@@ -118,6 +120,7 @@ private:
     float m_revealClock = 10.0f;
     int32_t m_current = 0;
     int32_t m_drawCalls = 0;
+    bool m_drewNodes = false;
     ModelLookup m_lookup = nullptr;
     bool m_acquire = true;
 };
