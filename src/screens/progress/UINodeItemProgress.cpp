@@ -245,7 +245,7 @@ bool UINodeItemProgress::touchUp(int32_t, float, float)
     const Targets targets = m_targets;
     m_targets = Targets{};
     m_dragging = false;
-    if (!m_moved) act(targets);
+    if (!m_moved) tap(targets);
     notifyListener(f::UIFunctorBase::Up);
     return true;
 }
@@ -257,7 +257,7 @@ bool UINodeItemProgress::touchCancel(int32_t, float, float)
     return false;
 }
 
-void UINodeItemProgress::act(const Targets& targets)
+void UINodeItemProgress::tap(const Targets& targets)
 {
     ScreenServices& services = screenServices();
     auto openPlayer = [&]() {

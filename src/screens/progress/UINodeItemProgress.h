@@ -55,14 +55,15 @@ public:
     };
     Targets pick(float x, float y) const;
     const Targets& targets() const { return m_targets; }
+    // A tap's action: a node's arena information (past the last arena's
+    // threshold the season end), a marker's chest, a player's profile.
+    void tap(const Targets& targets);
 
 private:
     // Hands the social players (the local one alone before they arrive) to
     // the renderer; true once the local player stands on the road.
     bool placePlayers();
     bool project(float x, float y, float out[3]) const;
-    // The tap's action: arena information, season end, chest, profile.
-    void act(const Targets& targets);
 
     RendererProgress m_renderer;
     ProgressPath* m_path = nullptr;
