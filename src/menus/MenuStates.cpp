@@ -25,6 +25,7 @@
 // Device link and account binding.
 
 // Progress road and information menus.
+#include "menus/progress/StateMenuPlayerLevelUp.h"
 
 // Options, language, news and story.
 
@@ -54,6 +55,7 @@ const std::vector<int32_t>& menuStateIds()
         // Device link and account binding.
 
         // Progress road and information menus.
+        StateMenuPlayerLevelUp::Id,
 
         // Options, language, news and story.
 
@@ -99,6 +101,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Device link and account binding.
 
         // Progress road and information menus.
+        case StateMenuPlayerLevelUp::Id:
+            return new StateMenuPlayerLevelUp();
 
         // Options, language, news and story.
 

@@ -42,6 +42,7 @@
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
+#include "menus/progress/StateMenuPlayerLevelUp.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
@@ -723,6 +724,12 @@ int32_t AppScreenServices::collectProgressChest(int32_t marker)
     std::printf("road: progress chest %d code %d\n", marker, code);
     std::fflush(stdout);
     return code;
+}
+void AppScreenServices::prepareLevelUp(int32_t level)
+{
+    StateMenuPlayerLevelUp::prepare(level);
+    std::printf("level up: %d\n", level);
+    std::fflush(stdout);
 }
 std::vector<bool> AppScreenServices::collectedProgressChests()
 {

@@ -146,6 +146,7 @@ public:
     void openSeasonEnd() override;
     int32_t collectProgressChest(int32_t marker) override;
     std::vector<bool> collectedProgressChests() override;
+    void prepareLevelUp(int32_t level) override;
 
     // Options, language, news and story.
 
