@@ -15,6 +15,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/hub/StateMain.h"
+#include "menus/progress/StateMenuPlayerLevelUp.h"
 #include "online/web/AvatarStreamStores.h"
 #include "platform/services/Platform.h"
 #include "logic/commands/server/LogicShopSeedChangedCommand.h"
@@ -133,6 +134,10 @@ TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
         if (auto* reminder = kv::StateMenuPopupReminder::instance();
             top == kv::StateMenuPopupReminder::Id && reminder->mayClose())
             reminder->onBack();
+        // And the level-up once its numbers counted up.
+        if (auto* levelUp = dynamic_cast<kv::StateMenuPlayerLevelUp*>(f::StateMachine::topState());
+            levelUp != nullptr && levelUp->phase() == kv::StateMenuPlayerLevelUp::Done)
+            levelUp->onBack();
         if (top != previousTop && top != kv::StateIdMain)
             opened.push_back(top);
         previousTop = top;
