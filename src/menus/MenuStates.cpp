@@ -25,6 +25,7 @@
 // Device link and account binding.
 
 // Progress road and information menus.
+#include "menus/progress/StateMenuFreeEggBoost.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 
 // Options, language, news and story.
@@ -55,7 +56,7 @@ const std::vector<int32_t>& menuStateIds()
         // Device link and account binding.
 
         // Progress road and information menus.
-        StateMenuPlayerLevelUp::Id,
+        StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id,
 
         // Options, language, news and story.
 
@@ -103,6 +104,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Progress road and information menus.
         case StateMenuPlayerLevelUp::Id:
             return new StateMenuPlayerLevelUp();
+        case StateMenuFreeEggBoost::Id:
+            return new StateMenuFreeEggBoost();
 
         // Options, language, news and story.
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/localisation/Localization.h"
+#include "foundation/text/String.h"
 #include "logic/client/ClientLogic.h"
 #include "screens/ScreenServices.h"
 
