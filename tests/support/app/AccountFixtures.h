@@ -41,6 +41,7 @@
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
 #include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
+#include "protocol/wire/base/QuillonMessage.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "support/BuildPaths.h"
 
@@ -144,6 +145,25 @@ inline Written writeAccountFile(const std::string& name, const std::string& serv
         return refused;
     }
     return writeAccount(text, serverFolder, idLow);
+}
+
+// The saved home of an account of a server's folder (null: none whole).
+inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
+{
+    AccountStore store(folder);
+    AccountStore::Record record;
+    if (store.load(0, idLow, record) != AccountStore::LoadResult::Loaded)
+        return nullptr;
+    OwnHomeDataMessage message;
+    auto* bytes = new uint8_t[record.home.size() + 1];  // the message owns them
+    std::copy(record.home.begin(), record.home.end(), bytes);
+    if (message.decodePayload(0, bytes, static_cast<int32_t>(record.home.size())) != MessageDecodeResult::Ok) {
+        message.destruct();
+        return nullptr;
+    }
+    OwnHomeDataMessage::OwnedHome home = message.takeHome();
+    message.destruct();
+    return home;
 }
 
 // The fixture's account for the korvane program run with home as its
