@@ -2,59 +2,37 @@
 // the leader, the new level on its badge, the new tower health and damage.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "engine/gfx/GfxState.h"
-#include "engine/ui/UIAnimList.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/resources/Resources.h"
+#include "menus/MenuGoldenFixture.h"
+#include "menus/progress/SampleRules.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
-#include "screens/ScreenServices.h"
-#include "support/app/UiGoldenFixture.h"
-#include "support/gfx/GoldenImage.h"
-#include "support/ui/RecordingUIHost.h"
-#include "visual/resources/ModelGraphics.h"
 
 namespace {
 
 using kv::StateMenuPlayerLevelUp;
 
-class LevelUpPicture : public apptest::UiGoldenTest {
+class LevelUpPicture : public menutest::MenuGoldenTest {
 protected:
     void SetUp() override
     {
-        apptest::UiGoldenTest::SetUp();
+        menutest::MenuGoldenTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        kv::initModelGraphics();
-        f::g_screenMetrics.fovDegrees = 45.0f;
-        f::g_screenMetrics.nearDistance = 1.0f;
-        f::g_screenMetrics.farDistance = 80.0f;
-        services.anims = &anims;
-        kv::setScreenServices(&services);
-        f::setUIHost(&host);
-        std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/../../data/live.bin/logic/settings.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string rules = text.str();
-        ASSERT_TRUE(kv::BattleConfig::load(rules.data(), static_cast<int32_t>(rules.size())));
+        ASSERT_TRUE(menutest::loadSampleRules());
+        // The leader's texture is read anew: an earlier golden test's cache
+        // clearing leaves the catalogue's texture pointers behind.
+        kv::Resources::shutdown();
+        ASSERT_TRUE(kv::Resources::init(kv::Resources::DEFAULT_FILE));
     }
     void TearDown() override
     {
         kv::BattleConfig::resetDefaults();
-        anims.clear();
-        f::UINode::processDeferred();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
-        kv::shutdownModelGraphics();
-        apptest::UiGoldenTest::TearDown();
+        menutest::MenuGoldenTest::TearDown();
     }
-
-    kv::RecordingScreenServices services;
-    f::UIAnimList anims;
-    uitest::RecordingUIHost host;
 };
 
 TEST_F(LevelUpPicture, TheNewLevelAndItsValues)

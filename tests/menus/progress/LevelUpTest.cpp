@@ -1,13 +1,12 @@
 // The level-up popup: the values of the old and the new player level (none
 // past the table), the number swap and the count-up that ends on the new
 // values, and taps that close it only once the counting is done.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "battle/common/BattleStats.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "menus/MenuLogicFixture.h"
+#include "menus/progress/SampleRules.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 
 namespace {
@@ -20,11 +19,7 @@ protected:
     void SetUp() override
     {
         MenuLogicTest::SetUp();
-        std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/../../data/live.bin/logic/settings.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string rules = text.str();
-        ASSERT_TRUE(kv::BattleConfig::load(rules.data(), static_cast<int32_t>(rules.size())));
+        ASSERT_TRUE(menutest::loadSampleRules());
     }
     void TearDown() override
     {
