@@ -29,7 +29,7 @@ void StateMenuFreeEggBoost::bindNodes()
     bindUIFunctor(bind("BUTTON_OK", base), this, &StateMenuFreeEggBoost::onOk);
     // The cancel button is optional: back and an outside tap close as well.
     if (base != nullptr) {
-        bindUIFunctor(base->findChild("BUTTON_CANCEL", true), this, &StateMenuFreeEggBoost::onCancel);
+        bindUIFunctor(base->findDirectChild("BUTTON_CANCEL"), this, &StateMenuFreeEggBoost::onCancel);
     }
 }
 

@@ -60,7 +60,7 @@ protected:
 TEST_F(RoadPage, ThePacksRoadHasItsChestsOnTheirNodes)
 {
     ASSERT_TRUE(path.load());
-    ASSERT_EQ(path.nodeCount(), 40);
+    ASSERT_EQ(path.nodeCount(), 400);
     const int32_t chests = LogicStaticTables::getProgressRewardCount();
     ASSERT_EQ(static_cast<int32_t>(path.rewardAnchors().size()), chests);
     float at[3];
@@ -71,7 +71,7 @@ TEST_F(RoadPage, ThePacksRoadHasItsChestsOnTheirNodes)
         ASSERT_TRUE(path.rewardItem(m, at));
     }
     EXPECT_FLOAT_EQ(path.nodes().back().figureScale, 1.5f);
-    EXPECT_GT(path.scrollLimit().first, 80.0f);
+    EXPECT_GT(path.scrollLimit().first, 800.0f);
 }
 
 TEST_F(RoadPage, NodeTapsOpenTheArenaTheirTrophiesReach)
