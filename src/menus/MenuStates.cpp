@@ -36,6 +36,8 @@
 #include "menus/account/StateMenuDevice.h"
 
 // Progress road and information menus.
+#include "menus/progress/StateMenuFreeEggBoost.h"
+#include "menus/progress/StateMenuPlayerLevelUp.h"
 
 // Options, language, news and story.
 #include "menus/options/StateConfirmExit.h"
@@ -78,6 +80,7 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuDevice::Id, StateMenuDeviceResponse::Id, StateMenuAccountAlreadyBound::Id,
 
         // Progress road and information menus.
+        StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id,
 
         // Options, language, news and story.
         StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
@@ -153,6 +156,10 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuAccountAlreadyBound();
 
         // Progress road and information menus.
+        case StateMenuPlayerLevelUp::Id:
+            return new StateMenuPlayerLevelUp();
+        case StateMenuFreeEggBoost::Id:
+            return new StateMenuFreeEggBoost();
 
         // Options, language, news and story.
         case StateMenuOptions::Id:

@@ -355,6 +355,14 @@ public:
     virtual void wipeStoredAccounts() {}
 
     // Progress road and information menus.
+    // Prepare and push the arena information (9) and the season end (63).
+    virtual void openArenaInfo(int32_t /*arena*/) {}
+    virtual void openSeasonEnd() {}
+    // Collects the progress chest of a road marker (command 548): the
+    // check's code, 0 when it was sent.
+    virtual int32_t collectProgressChest(int32_t /*marker*/) { return -1; }
+    // Which progress chests the home has collected, by marker.
+    virtual std::vector<bool> collectedProgressChests() { return {}; }
 
     // Options, language, news and story.
     // The save file's sound switches (a level of at least 1 is on); a change
@@ -666,6 +674,16 @@ public:
     void wipeStoredAccounts() override { note("wipe"); }
 
     // Progress road and information menus.
+    void openArenaInfo(int32_t arena) override { note("arena info " + std::to_string(arena)); }
+    void openSeasonEnd() override { note("season end"); }
+    int32_t collectProgressChest(int32_t marker) override
+    {
+        note("collect progress chest " + std::to_string(marker));
+        return progressChestCode;
+    }
+    int32_t progressChestCode = 0;
+    std::vector<bool> collectedProgressChests() override { return collectedChests; }
+    std::vector<bool> collectedChests;
 
     // Options, language, news and story.
     float levels[3] = {1.0f, 1.0f, 1.0f};

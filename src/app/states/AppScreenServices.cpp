@@ -42,6 +42,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
@@ -62,6 +63,7 @@
 #include "menus/profile/StateMenuPlayerInfo.h"
 #include "online/services/Alliance.h"
 #include "foundation/util/LogicLong.h"
+#include "menus/progress/StateMenuPlayerLevelUp.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
@@ -811,6 +813,44 @@ void AppScreenServices::wipeStoredAccounts()
 }
 
 // Progress road and information menus.
+void AppScreenServices::openArenaInfo(int32_t arena)
+{
+    prepareArenaInfo(arena);
+    std::printf("road: arena information %d\n", arena);
+    std::fflush(stdout);
+    f::StateMachine::requestPush(9, 1);
+}
+void AppScreenServices::openSeasonEnd()
+{
+    std::printf("road: season end\n");
+    std::fflush(stdout);
+    f::StateMachine::requestPush(63, 1);
+}
+int32_t AppScreenServices::collectProgressChest(int32_t marker)
+{
+    ClientLogic* logic = flowServices().clientLogic();
+    if (logic == nullptr) return -1;
+    int32_t code = 0;
+    logic->collectProgressChest(marker, code);
+    std::printf("road: progress chest %d code %d\n", marker, code);
+    std::fflush(stdout);
+    return code;
+}
+void AppScreenServices::prepareLevelUp(int32_t level)
+{
+    StateMenuPlayerLevelUp::prepare(level);
+    std::printf("level up: %d\n", level);
+    std::fflush(stdout);
+}
+std::vector<bool> AppScreenServices::collectedProgressChests()
+{
+    std::vector<bool> collected;
+    if (const LogicGameHome* home = appHome()) {
+        for (int32_t i = 0; i < LogicStaticTables::getProgressRewardCount(); ++i)
+            collected.push_back(home->isProgressChestCollected(i));
+    }
+    return collected;
+}
 
 // Options, language, news and story.
 namespace {

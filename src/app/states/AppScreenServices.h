@@ -161,6 +161,11 @@ public:
     void wipeStoredAccounts() override;
 
     // Progress road and information menus.
+    void openArenaInfo(int32_t arena) override;
+    void openSeasonEnd() override;
+    int32_t collectProgressChest(int32_t marker) override;
+    std::vector<bool> collectedProgressChests() override;
+    void prepareLevelUp(int32_t level) override;
 
     // Options, language, news and story.
     float audioLevel(int32_t which) override;

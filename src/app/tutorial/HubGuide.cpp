@@ -14,6 +14,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicTutorialProgress.h"
+#include "menus/cards/StateMenuCardInfo.h"
 #include "menus/frame/MenuState.h"
 #include "menus/guide/TutorialGuide.h"
 #include "menus/hub/StateMain.h"
@@ -111,9 +112,17 @@ public:
         const ScreenDeck* deck = hubScreen<ScreenDeck>(TutorialGuide::DeckTab);
         return deck != nullptr && deck->swapState() != ScreenDeck::Idle;
     }
-    // The card information menu is not built yet: it shows no card.
-    int32_t cardMenuUnit() override { return -1; }
-    bool cardMenuUseShown() override { return false; }
+    int32_t cardMenuUnit() override
+    {
+        const StateMenuCardInfo* menu = cardMenu();
+        return menu != nullptr ? menu->shownCard() : -1;
+    }
+    bool cardMenuUseShown() override
+    {
+        StateMenuCardInfo* menu = cardMenu();
+        const f::UINode* use = menu != nullptr ? menu->root()->findChild("USE", false) : nullptr;
+        return use != nullptr && (use->flags & f::UINode::Hidden) == 0;
+    }
     int32_t bubbleId() override
     {
         return onStack(TutorialGuide::BubbleState) ? StateGameTutorialBubble::getHint().step : TutorialGuide::None;
@@ -157,6 +166,10 @@ public:
     void completeStep() override { screenServices().completeTutorialStep(); }
 
 private:
+    static StateMenuCardInfo* cardMenu()
+    {
+        return f::StateMachine::findInStack(StateMenuCardInfo::Id) >= 0 ? StateMenuCardInfo::instance() : nullptr;
+    }
     static const LogicGameHome* home()
     {
         const ClientLogic* logic = screenServices().clientLogic();

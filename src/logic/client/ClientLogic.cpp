@@ -513,7 +513,13 @@ int32_t ClientLogic::completeTutorialStep(int32_t step)
 
 int32_t ClientLogic::collectProgressChest(int32_t& code)
 {
+    return collectProgressChest(LogicCollectProgressChestCommand().getIndex(), code);
+}
+
+int32_t ClientLogic::collectProgressChest(int32_t index, int32_t& code)
+{
     LogicCollectProgressChestCommand command;
+    command.setIndex(index);
     code = checkThenSubmit(command);
     return code == 0 ? 1 : 0;
 }

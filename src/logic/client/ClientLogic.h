@@ -220,6 +220,8 @@ public:
     int32_t completeTutorialStep(int32_t step);
     // 1 when submitted (code 0), else 0 with the check's code in code.
     int32_t collectProgressChest(int32_t& code);
+    // The same for the road's reward marker `index`.
+    int32_t collectProgressChest(int32_t index, int32_t& code);
     // 1 when the check passed and the command was submitted, else 0.
     int32_t boostChest();
     int32_t collectSeasonChest();

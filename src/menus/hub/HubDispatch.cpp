@@ -11,6 +11,7 @@
 #include "foundation/text/String.h"
 #include "menus/hub/StateMain.h"
 #include "menus/shop/PurchasePopups.h"
+#include "screens/progress/UINodeItemProgress.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "screens/ScreenServices.h"
 
@@ -339,6 +340,10 @@ int32_t StateMain::updateArenaSequence(float dt)
             if (f::StateMachine::topStateId() == Id) {
                 if (f::UIAnimList* list = services.animList(); list != nullptr && m_road != nullptr) {
                     list->remove(m_road, true);
+                }
+                if (m_roadWidget != nullptr) {
+                    m_roadWidget->scrollToCurrentNode();
+                    m_roadWidget->startReveal();
                 }
                 setArenaPhase(6);
             }

@@ -22,6 +22,8 @@
 #include "screens/bars/NavBarMain.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "screens/bars/ResourceFlyIn.h"
+#include "screens/progress/ProgressPath.h"
+#include "screens/progress/UINodeItemProgress.h"
 #include "visual/render/PostEffectTarget.h"
 #include "visual/render/WorldRender.h"
 #include "screens/main/ScreenMain.h"
@@ -43,6 +45,9 @@ namespace {
 
 StateMain* g_hub = nullptr;
 bool g_keepBackground = false;
+// The trophies the road showed last (-1: none yet): more on the hub's
+// return drop the nodes around the player in again.
+int32_t g_roadTrophies = -1;
 
 // The main tab is built; the other tabs keep their stand-in pages.
 ScreenStateI* makeHubScreen(int32_t tab)
@@ -161,7 +166,17 @@ void StateMain::load()
         const std::string name = "SCREEN" + std::to_string(i);
         m_tabs[i].page = m_strip.findChild(name.c_str(), true);
     }
-    m_road = m_strip.findChild("PPROGRESS", true);
+    if (f::UINode* place = m_strip.findChild("PPROGRESS", true)) {
+        // The road widget takes the place's geometry (its centre, where the
+        // player's node shows, above the chest slots) at the page's full
+        // height and is drawn under every page.
+        m_roadWidget = UINodeItemProgress::create(*place, progressPath());
+        m_roadWidget->h = f::g_screenMetrics.uiHeight;
+        place->parent->removeChild(place);
+        delete place;
+        m_strip.addChildFirst(m_roadWidget);
+        m_road = m_roadWidget;
+    }
     m_tab = MainTab;
     layoutStrip();
     m_nav->load(m_navRoot.findChild("NAVBAR", true), TabCount);
@@ -209,6 +224,7 @@ void StateMain::unload()
         entry.page = nullptr;
     }
     m_road = nullptr;
+    m_roadWidget = nullptr;
     m_lockText = nullptr;
     m_root.removeAllChildren(true, true);
     m_navRoot.removeAllChildren(true, true);
@@ -223,6 +239,17 @@ void StateMain::enter(bool resumed)
     m_trackedTouch = -1;
     services.setClearColour(0.0f, 0.0f, 0.0f, 1.0f);
     services.startMenuMusic();
+    if (m_roadWidget != nullptr) {
+        if (!resumed) m_roadWidget->setLimit(m_roadWidget->path().scrollLimit().first);
+        refreshSocialPlayers(m_roadWidget->renderer());
+        if ((hubflags::refresh() & hubflags::ScrollRoad) != 0) m_roadWidget->scrollToCurrentNode();
+        const int32_t trophies = services.hasHome() ? services.trophies() : -1;
+        if (!resumed && g_roadTrophies >= 0 && trophies > g_roadTrophies) {
+            m_roadWidget->scrollToCurrentNode();
+            m_roadWidget->startReveal();
+        }
+        if (!resumed) g_roadTrophies = trophies;
+    }
     hubflags::clear(hubflags::ScrollRoad);
     m_bar->updateCounters(false);
     m_bar->setMode(m_tab);
@@ -295,8 +322,9 @@ void StateMain::layoutStrip()
         }
     }
     if (m_road != nullptr) {
-        // The progress road is not built: its place on the strip stands in.
         m_road->x = 2.0f * w;
+        m_road->w = w;
+        m_road->h = h;
     }
     m_strip.x = w * 0.5f - static_cast<float>(m_tab) * w;
     m_scrollDown = m_scrollCurrent = m_scrollTarget = m_strip.x;
@@ -340,6 +368,15 @@ void StateMain::update(float dt)
     m_strip.x = m_scrollCurrent;
     if (ScreenStateI* screen = m_tabs[m_tab].screen) {
         screen->update(dt);
+    }
+    if (m_roadWidget != nullptr) {
+        m_roadWidget->update(dt);
+        // Once the road draws it shows through the main page's backdrop.
+        if (m_tabs[MainTab].page != nullptr && m_roadWidget->path().drewNodes()) {
+            if (f::UINode* backdrop = m_tabs[MainTab].page->findChild("BG", false)) {
+                backdrop->flags |= f::UINode::Hidden;
+            }
+        }
     }
     m_nav->update(dt);
     if (screenServices().takeResourceBarRefresh()) {

@@ -14,6 +14,7 @@ class ScreenStateI;
 class ResourceBarMain;
 class NavBarMain;
 class HubFlights;
+class UINodeItemProgress;
 
 // The hub's refresh word (the web profile's flags, which the online layer
 // and the application raise) and its bits the hub acts on.
@@ -136,6 +137,8 @@ public:
     // Where the strip rests with a tab in view.
     float tabScrollPosition(int32_t tab) const;
     f::UINode* stripNode() { return &m_strip; }
+    // The trophy road page (null when its place is missing).
+    UINodeItemProgress* road() { return m_roadWidget; }
     f::UINode* lockedNode() { return &m_locked; }
     bool tabLocked(int32_t tab) const;
 
@@ -155,6 +158,7 @@ private:
     f::UINode m_locked;
     f::UINode m_navRoot;
     f::UINode* m_road = nullptr;
+    UINodeItemProgress* m_roadWidget = nullptr;
     f::UINode* m_lockText = nullptr;
     float m_pageWidth = 0.0f;
     float m_scrollDown = 0.0f;

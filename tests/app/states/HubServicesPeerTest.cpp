@@ -17,6 +17,7 @@
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/shop/PurchasePopups.h"
 #include "menus/hub/StateMain.h"
+#include "menus/progress/StateMenuPlayerLevelUp.h"
 #include "online/web/AvatarStreamStores.h"
 #include "platform/services/Platform.h"
 #include "logic/commands/server/LogicShopSeedChangedCommand.h"
@@ -140,6 +141,10 @@ TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
         if ((top == kv::StateMenuAccountAlreadyBound::Id || top == kv::StateMenuPopupReceivedFreeGems::Id) &&
             !f::StateMachine::isTransitioning())
             f::StateMachine::topState()->onBack();
+        // And the level-up once its numbers counted up.
+        if (auto* levelUp = dynamic_cast<kv::StateMenuPlayerLevelUp*>(f::StateMachine::topState());
+            levelUp != nullptr && levelUp->phase() == kv::StateMenuPlayerLevelUp::Done)
+            levelUp->onBack();
         if (top != previousTop && top != kv::StateIdMain)
             opened.push_back(top);
         previousTop = top;

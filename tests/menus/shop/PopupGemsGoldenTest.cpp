@@ -3,45 +3,19 @@
 // receipt whose model is missing still shows its panel.
 #include <gtest/gtest.h>
 
-#include "engine/gfx/GfxState.h"
-#include "engine/ui/UIAnimList.h"
+#include "menus/MenuGoldenFixture.h"
 #include "menus/shop/StateMenuPopupGems.h"
-#include "screens/ScreenServices.h"
-#include "support/app/UiGoldenFixture.h"
-#include "support/gfx/GoldenImage.h"
-#include "support/ui/RecordingUIHost.h"
-#include "visual/resources/ModelGraphics.h"
 
 namespace {
 
 using kv::StateMenuPopupGems;
 
-class PopupGemsPicture : public apptest::UiGoldenTest {
+class PopupGemsPicture : public menutest::MenuGoldenTest {
 protected:
-    void SetUp() override
-    {
-        apptest::UiGoldenTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        kv::initModelGraphics();
-        // The UI camera's lens, as the application sets it.
-        f::g_screenMetrics.fovDegrees = 45.0f;
-        f::g_screenMetrics.nearDistance = 1.0f;
-        f::g_screenMetrics.farDistance = 80.0f;
-        services.anims = &anims;
-        kv::setScreenServices(&services);
-        f::setUIHost(&host);
-    }
     void TearDown() override
     {
-        anims.clear();
-        f::UINode::processDeferred();
-        f::setUIHost(nullptr);
-        kv::setScreenServices(nullptr);
         StateMenuPopupGems::resetQueue();
-        kv::shutdownModelGraphics();
-        apptest::UiGoldenTest::TearDown();
+        menutest::MenuGoldenTest::TearDown();
     }
     f::ImageBuffer shown(StateMenuPopupGems& popup, float spin)
     {
@@ -54,10 +28,6 @@ protected:
         return readScreen();
     }
     static constexpr kvtest::GoldenTolerance kTolerance{3, 0.003};
-
-    kv::RecordingScreenServices services;
-    f::UIAnimList anims;
-    uitest::RecordingUIHost host;
 };
 
 TEST_F(PopupGemsPicture, TheGemAtASpinTime)

@@ -41,6 +41,7 @@
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
 #include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
+#include "protocol/wire/base/QuillonMessage.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "support/BuildPaths.h"
 
@@ -146,6 +147,25 @@ inline Written writeAccountFile(const std::string& name, const std::string& serv
     return writeAccount(text, serverFolder, idLow);
 }
 
+// The saved home of an account of a server's folder (null: none whole).
+inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
+{
+    AccountStore store(folder);
+    AccountStore::Record record;
+    if (store.load(0, idLow, record) != AccountStore::LoadResult::Loaded)
+        return nullptr;
+    OwnHomeDataMessage message;
+    auto* bytes = new uint8_t[record.home.size() + 1];  // the message owns them
+    std::copy(record.home.begin(), record.home.end(), bytes);
+    if (message.decodePayload(0, bytes, static_cast<int32_t>(record.home.size())) != MessageDecodeResult::Ok) {
+        message.destruct();
+        return nullptr;
+    }
+    OwnHomeDataMessage::OwnedHome home = message.takeHome();
+    message.destruct();
+    return home;
+}
+
 // The fixture's account for the korvane program run with home as its
 // XDG_DATA_HOME: the program's documents are home/korvane (its key store
 // there, its server's accounts below). The user folders are home again
@@ -202,25 +222,6 @@ inline bool sendStreamFixture(LocalServer& server, int32_t serverCommandId = 900
     gems.setFree(true);
     gems.setAmount(StreamFixture::FREE_GEMS);
     return PeerMessages::sendServerCommand(*link, gems, serverCommandId);
-}
-
-// The saved home of an account of a server's folder (null: none).
-inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
-{
-    AccountStore store(folder);
-    AccountStore::Record record;
-    if (store.load(0, idLow, record) != AccountStore::LoadResult::Loaded)
-        return nullptr;
-    OwnHomeDataMessage message;
-    auto* bytes = new uint8_t[record.home.size() + 1];
-    std::copy(record.home.begin(), record.home.end(), bytes);
-    if (message.decodePayload(0, bytes, static_cast<int32_t>(record.home.size())) != MessageDecodeResult::Ok) {
-        message.destruct();
-        return nullptr;
-    }
-    OwnHomeDataMessage::OwnedHome home = message.takeHome();
-    message.destruct();
-    return home;
 }
 
 }  // namespace accountfixtures

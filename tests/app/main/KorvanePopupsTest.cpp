@@ -1,0 +1,51 @@
+// Progression popups in the korvane program against its local server
+// (tests/data/scripts/popups.txt at 640 x 360), on a player whose free chest
+// is filling: the free chest boost offer (64) opens, its video button
+// closes it and starts the video; a completed and a skipped video each
+// boost the next free chest on the server, a failed one does not.
+#include "support/app/GamePeerFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/main/KorvaneProcess.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "support/app/AccountFixtures.h"
+#include "support/gfx/GoldenImage.h"
+
+namespace {
+
+class KorvanePopups : public gamepeer::GamePeerFixture {};
+
+TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
+{
+    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("hub_free_filling", m_home);
+    ASSERT_TRUE(written.ok) << written.refusal;
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/popups.txt", "--screenshot-dir", m_home,
+                               "--screenshot-at", "boost:frame:1000"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = output.find("state: kv::StateMain (0)");
+    for (const char* line : {"state: kv::StateMenuFreeEggBoost (64)", "state: kv::StateMain (0)",
+                             "Ad finished: completed", "state: kv::StateMenuFreeEggBoost (64)",
+                             "Ad finished: skipped", "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: error"}) {
+        ASSERT_NE(at, std::string::npos) << output;
+        at = output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
+    }
+    EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+    // Two boosts reached the server's home, the failed video's none.
+    const OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->getClientHome()->getFreeChestsBoosted(), 2);
+    f::ImageBuffer image;
+    ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/boost.png", image));
+    EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/boost.png", kvtest::GoldenTolerance{10, 0.02}));
+}
+
+}  // namespace

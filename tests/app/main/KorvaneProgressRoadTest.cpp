@@ -1,0 +1,60 @@
+// The hub's trophy road in the korvane program against its local server, on
+// a fixture player of 220 trophies (tests/data/scripts/progress.txt at
+// 640 x 360): the player stands on node 8 above the chest slots; a tap on
+// the next node opens arena 0's information; a tap on the waiting progress
+// chest's marker beside the player sends its collection; a drag scrolls the
+// road further, where the next marker's chest is still locked and opens
+// the shop confirmation. The road before and after the drag matches its
+// goldens.
+#include "support/app/GamePeerFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/main/KorvaneProcess.h"
+#include "support/app/AccountFixtures.h"
+#include "support/gfx/GoldenImage.h"
+
+namespace {
+
+class KorvaneProgressRoad : public gamepeer::GamePeerFixture {
+protected:
+    void expectGolden(const std::string& name)
+    {
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + name + ".png", image)) << name;
+        // The bob phases, the leader's idle clip and the slots' chests start
+        // from clock-seeded visual randoms: a few percent of moving pixels.
+        EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/" + name + ".png",
+                                          kvtest::GoldenTolerance{12, 0.05}))
+            << name;
+    }
+};
+
+TEST_F(KorvaneProgressRoad, NodesOpenArenasMarkersCollectAndTheRoadScrolls)
+{
+    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("road_progress", m_home);
+    ASSERT_TRUE(written.ok) << written.refusal;
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/progress.txt", "--screenshot-dir", m_home,
+                               "--screenshot-at", "road:frame:840", "--screenshot-at", "road_scrolled:frame:1420"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = output.find("state: kv::StateMain (0)");
+    for (const char* line : {"road: arena information 0", "state: kv::StateMenuArenaInfo (9)",
+                             "state: kv::StateMain (0)", "road: progress chest 3 code 0",
+                             "road: progress chest 4 code 4", "state: kv::StateMenuShopConfirm (26)"}) {
+        ASSERT_NE(at, std::string::npos) << output;
+        at = output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
+    }
+    EXPECT_EQ(output.find("command 548 failed"), std::string::npos) << output;
+    EXPECT_EQ(output.find("progress road refused"), std::string::npos) << output;
+    expectGolden("road");
+    expectGolden("road_scrolled");
+}
+
+}  // namespace
