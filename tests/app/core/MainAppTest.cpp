@@ -88,8 +88,16 @@ protected:
         std::filesystem::remove_all(m_home);
     }
     kv::StandInState* top() { return dynamic_cast<kv::StandInState*>(f::StateMachine::topState()); }
-    // A registered stand-in that records the input it gets.
-    static constexpr int32_t kRecordingState = 19;
+    // A registered stand-in that records the input it gets: the first state
+    // still standing in (they become real one by one).
+    static int32_t recordingState()
+    {
+        for (int32_t id = 1; id < 100; ++id) {
+            if (dynamic_cast<kv::StandInState*>(f::StateMachine::getState(id)) != nullptr)
+                return id;
+        }
+        return -1;
+    }
     // The hub's play button in pixels.
     static void playButtonPixels(int& x, int& y)
     {
@@ -275,7 +283,7 @@ TEST_F(MainAppFixture, EveryPlaceholderOfTheWaitTextNamesTheMissingPack)
 TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
 {
     app.init();
-    f::StateMachine::replace(kRecordingState);
+    f::StateMachine::replace(recordingState());
     top()->clearCalls();
     // The cheat state, never pushed, holds its layout's tree.
     const f::StateI* cheat = f::StateMachine::getState(kv::StateGameCheat::Id);
@@ -347,7 +355,7 @@ TEST_F(MainAppFixture, InputReachesTheTopStateAndTheHubOpensMatchmaking)
 TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
 {
     app.init();
-    f::StateMachine::replace(kRecordingState);
+    f::StateMachine::replace(recordingState());
     top()->clearCalls();
     app.keyEvent("Escape", true);
     app.keyEvent("Escape", false);
@@ -358,7 +366,7 @@ TEST_F(MainAppFixture, EscapeIsTheBackKeyOfTheTopState)
     // A popup over the hub takes it.
     f::StateMachine::push(31, 1);
     top()->clearCalls();
-    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(kRecordingState));
+    auto* hub = dynamic_cast<kv::StandInState*>(f::StateMachine::getState(recordingState()));
     ASSERT_NE(hub, nullptr);
     hub->clearCalls();
     app.keyEvent("Escape", true);
