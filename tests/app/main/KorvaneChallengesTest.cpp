@@ -5,7 +5,7 @@
 // then opens the buy-tries popup whose confirm spends the gems; ten wins
 // offer the claim; below level 4 the tab is locked. The replays tab lists
 // the server's TV and the player's battle log.
-#include "support/app/GamePeerFixture.h"
+#include "app/main/KorvaneScriptFixture.h"
 
 #include <cstring>
 #include <filesystem>
@@ -62,50 +62,17 @@ SavedRun savedRun(const std::string& folder)
     return out;
 }
 
-class KorvaneChallenges : public gamepeer::GamePeerFixture {
+class KorvaneChallenges : public kvtest::KorvaneScriptFixture {
 protected:
-    struct Run {
-        int exitCode = -1;
-        std::string output;
-    };
     Run run(const std::string& fixture, const std::string& script, const std::vector<std::string>& extra,
             const std::vector<std::pair<std::string, int>>& shots)
     {
-        const std::string documents = m_home + "/korvane";
-        std::filesystem::create_directories(documents);
-        f::File::setUserDirectories(documents.c_str(), documents.c_str());
-        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, documents + "/server", 1);
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        EXPECT_TRUE(written.ok) << written.refusal;
-        std::vector<std::string> arguments = {"--width", "667", "--height", "375", "--script", script,
-                                              "--screenshot-dir", m_home};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        for (const auto& shot : shots) {
-            arguments.push_back("--screenshot-at");
-            arguments.push_back(shot.first + ":frame:" + std::to_string(shot.second));
-        }
-        kvtest::KorvaneProcess korvane;
-        Run out;
-        if (!korvane.start(arguments, m_home, m_home + "/korvane.log"))
-            return out;
-        out.exitCode = korvane.wait(std::chrono::minutes(6));
-        out.output = korvane.output();
-        if (const char* keep = std::getenv("KV_KEEP_SHOTS")) {
-            std::ofstream(std::string(keep) + "/" + fixture + ".log") << out.output;
-            for (const auto& shot : shots)
-                std::filesystem::copy_file(m_home + "/" + shot.first + ".png", std::string(keep) + "/" + shot.first + ".png",
-                                           std::filesystem::copy_options::overwrite_existing);
-        }
-        return out;
+        std::vector<std::string> specs;
+        for (const auto& shot : shots)
+            specs.push_back(frameShot(shot.first, shot.second));
+        return runScript(fixture, script, extra, specs, 6);
     }
-    void expectGolden(const std::string& name)
-    {
-        f::ImageBuffer image;
-        ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + name + ".png", image)) << name;
-        EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/challenges/" + name + ".png",
-                                          kvtest::GoldenTolerance{10, 0.02}))
-            << name;
-    }
+    void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("challenges", name); }
 };
 
 // Five wins and two losses: play starts a challenge search (game type 2),
@@ -133,7 +100,7 @@ TEST_F(KorvaneChallenges, ALostBattleStampsALossAndGemsBuyNewTries)
 }
 
 // Ten wins: the tab offers the claim, whose command the server runs (the
-// chest is collected), and the finished panel follows.
+// chest is collected), and the chest opens in the chest reward.
 TEST_F(KorvaneChallenges, TenWinsClaimTheChest)
 {
     const Run won = run("challenge_won", std::string(KV_TEST_DATA_DIR) + "/scripts/challenges_claim.txt", {},
@@ -143,6 +110,7 @@ TEST_F(KorvaneChallenges, TenWinsClaimTheChest)
     const SavedRun saved = savedRun(m_home + "/korvane/server");
     EXPECT_TRUE(saved.claimed);
     EXPECT_EQ(saved.wins, 10);
+    EXPECT_NE(won.output.find("state: kv::StateMenuChestReward (5)"), std::string::npos) << won.output;
     expectGolden("ch_claim");
     expectGolden("ch_claimed");
 }

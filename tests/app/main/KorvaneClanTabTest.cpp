@@ -4,7 +4,7 @@
 // from the server as its own, donates to a clan mate's card request and
 // accepts a stranger's join request; an account without a clan sees the
 // invitation. The pictures match their goldens.
-#include "support/app/GamePeerFixture.h"
+#include "app/main/KorvaneScriptFixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,49 +15,18 @@
 
 namespace {
 
-class KorvaneClanTab : public gamepeer::GamePeerFixture {
+class KorvaneClanTab : public kvtest::KorvaneScriptFixture {
 protected:
-    struct Run {
-        int exitCode = -1;
-        std::string output;
-    };
     // The fixture's account, the script and the pictures (name, frame).
     Run run(const std::string& fixture, const std::string& script,
             const std::vector<std::pair<std::string, int>>& shots, int minutes = 3, int height = 375)
     {
-        const std::string documents = m_home + "/korvane";
-        std::filesystem::create_directories(documents);
-        f::File::setUserDirectories(documents.c_str(), documents.c_str());
-        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, documents + "/server", 1);
-        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
-        EXPECT_TRUE(written.ok) << written.refusal;
-        std::vector<std::string> arguments = {"--width", "667", "--height", std::to_string(height), "--script", script,
-                                              "--screenshot-dir", m_home};
-        for (const auto& shot : shots) {
-            arguments.push_back("--screenshot-at");
-            arguments.push_back(shot.first + ":frame:" + std::to_string(shot.second));
-        }
-        kvtest::KorvaneProcess korvane;
-        Run out;
-        if (!korvane.start(arguments, m_home, m_home + "/korvane.log"))
-            return out;
-        out.exitCode = korvane.wait(std::chrono::minutes(minutes));
-        out.output = korvane.output();
-        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
-            std::ofstream(std::string(keep) + "/" + fixture + ".log") << out.output;
-        return out;
+        std::vector<std::string> specs;
+        for (const auto& shot : shots)
+            specs.push_back(frameShot(shot.first, shot.second));
+        return runScript(fixture, script, {}, specs, minutes, height);
     }
-    void expectGolden(const std::string& name)
-    {
-        f::ImageBuffer image;
-        ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + name + ".png", image)) << name;
-        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
-            std::filesystem::copy_file(m_home + "/" + name + ".png", std::string(keep) + "/" + name + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-        EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/clan/" + name + ".png",
-                                          kvtest::GoldenTolerance{10, 0.02}))
-            << name;
-    }
+    void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("clan", name); }
 };
 
 TEST_F(KorvaneClanTab, InTheSampleClanTheTabShowsTheClanAndChatsThroughTheServer)

@@ -3,7 +3,7 @@
 // sound layer behind it), help reaches the support stand-in with the
 // player's metadata, and YES of the exit confirmation ends the run at once
 // with status 0. The panels match their goldens.
-#include "support/app/GamePeerFixture.h"
+#include "app/main/KorvaneScriptFixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,19 +20,9 @@ namespace {
 // The scripts act from 48 s of game time on: a scripted run's frames come as
 // fast as they compute, and on a loaded machine the login's answers can take
 // thirty seconds of such frames.
-class KorvaneOptions : public gamepeer::GamePeerFixture {
+class KorvaneOptions : public kvtest::KorvaneScriptFixture {
 protected:
-    void expectGolden(const std::string& name)
-    {
-        f::ImageBuffer image;
-        ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + name + ".png", image)) << name;
-        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
-            std::filesystem::copy_file(m_home + "/" + name + ".png", std::string(keep) + "/" + name + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-        EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/menus/" + name + ".png",
-                                          kvtest::GoldenTolerance{10, 0.02}))
-            << name;
-    }
+    void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("menus", name); }
     std::vector<Json::Value> sinkLines(const std::string& file)
     {
         std::vector<Json::Value> lines;

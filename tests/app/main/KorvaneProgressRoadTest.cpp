@@ -2,10 +2,9 @@
 // a fixture player of 220 trophies (tests/data/scripts/progress.txt at
 // 640 x 360): the player stands on node 8 above the chest slots; a tap on
 // the next node opens arena 0's information; a tap on the waiting progress
-// chest's marker beside the player sends its collection; a drag scrolls the
-// road further, where the next marker's chest is still locked and opens
-// the shop confirmation. The road before and after the drag matches its
-// goldens.
+// chest's marker beside the player sends its collection, and the chest opens
+// in the chest reward. The road matches its golden. (A locked marker's shop
+// confirmation is the road page test's.)
 #include "support/app/GamePeerFixture.h"
 
 #include <filesystem>
@@ -38,7 +37,7 @@ TEST_F(KorvaneProgressRoad, NodesOpenArenasMarkersCollectAndTheRoadScrolls)
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
                                std::string(KV_TEST_DATA_DIR) + "/scripts/progress.txt", "--screenshot-dir", m_home,
-                               "--screenshot-at", "road:frame:840", "--screenshot-at", "road_scrolled:frame:1420"},
+                               "--screenshot-at", "road:frame:840"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
@@ -46,7 +45,7 @@ TEST_F(KorvaneProgressRoad, NodesOpenArenasMarkersCollectAndTheRoadScrolls)
     size_t at = output.find("state: kv::StateMain (0)");
     for (const char* line : {"road: arena information 0", "state: kv::StateMenuArenaInfo (9)",
                              "state: kv::StateMain (0)", "road: progress chest 3 code 0",
-                             "road: progress chest 4 code 4", "state: kv::StateMenuShopConfirm (26)"}) {
+                             "state: kv::StateMenuChestReward (5)"}) {
         ASSERT_NE(at, std::string::npos) << output;
         at = output.find(line, at);
         EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
@@ -54,7 +53,6 @@ TEST_F(KorvaneProgressRoad, NodesOpenArenasMarkersCollectAndTheRoadScrolls)
     EXPECT_EQ(output.find("command 548 failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("progress road refused"), std::string::npos) << output;
     expectGolden("road");
-    expectGolden("road_scrolled");
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// A korvane run on a fixture account, driven by a script, with its pictures
+// compared to goldens. KV_KEEP_SHOTS=DIR keeps the output and the pictures.
+#include "support/app/GamePeerFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/main/KorvaneProcess.h"
+#include "support/app/AccountFixtures.h"
+#include "support/gfx/GoldenImage.h"
+
+namespace kvtest {
+
+class KorvaneScriptFixture : public gamepeer::GamePeerFixture {
+protected:
+    struct Run {
+        int exitCode = -1;
+        std::string output;
+    };
+    // A picture at a frame, as --screenshot-at takes it.
+    static std::string frameShot(const std::string& name, int frame)
+    {
+        return name + ":frame:" + std::to_string(frame);
+    }
+    // The fixture's account (0-1), then korvane at 667 x height with the
+    // script, the extra arguments and the pictures.
+    Run runScript(const std::string& fixture, const std::string& script, const std::vector<std::string>& extra,
+                  const std::vector<std::string>& shots, int minutes = 3, int height = 375)
+    {
+        const std::string documents = m_home + "/korvane";
+        std::filesystem::create_directories(documents);
+        f::File::setUserDirectories(documents.c_str(), documents.c_str());
+        const accountfixtures::Written written = accountfixtures::writeAccountFile(fixture, documents + "/server", 1);
+        f::File::setUserDirectories(m_home.c_str(), m_home.c_str());
+        EXPECT_TRUE(written.ok) << written.refusal;
+        std::vector<std::string> arguments = {"--width", "667", "--height", std::to_string(height), "--script", script,
+                                              "--screenshot-dir", m_home};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        for (const std::string& shot : shots) {
+            arguments.push_back("--screenshot-at");
+            arguments.push_back(shot);
+        }
+        KorvaneProcess korvane;
+        Run out;
+        if (!korvane.start(arguments, m_home, m_home + "/korvane.log"))
+            return out;
+        out.exitCode = korvane.wait(std::chrono::minutes(minutes));
+        out.output = korvane.output();
+        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
+            std::ofstream(std::string(keep) + "/" + fixture + ".log") << out.output;
+        return out;
+    }
+    // The run's picture against app/main/golden/FOLDER/NAME.png.
+    void expectGolden(const std::string& folder, const std::string& name)
+    {
+        f::ImageBuffer image;
+        ASSERT_TRUE(readRgbaPng(m_home + "/" + name + ".png", image)) << name;
+        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
+            std::filesystem::copy_file(m_home + "/" + name + ".png", std::string(keep) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        EXPECT_TRUE(matchesGolden(image, "app/main/golden/" + folder + "/" + name + ".png", GoldenTolerance{10, 0.02}))
+            << name;
+    }
+};
+
+}  // namespace kvtest
