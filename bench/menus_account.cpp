@@ -41,10 +41,13 @@ void BM_ReminderPopupFrame(benchmark::State& state)
 {
     hubbench::HubBenchHome home(true);
     auto* popup = dynamic_cast<kv::StateMenuPopupReminder*>(f::StateMachine::getState(kv::StateMenuPopupReminder::Id));
-    if (popup == nullptr || !kv::StateMenuPopupReminder::prepareFacebook(true)) {
-        state.SkipWithError("no reminder to show");
+    if (popup == nullptr) {
+        state.SkipWithError("no reminder popup registered");
         return;
     }
+    // The sample home may have claimed the reminder's reward: the popup then
+    // shows its done look, drawn all the same.
+    state.counters["due"] = kv::StateMenuPopupReminder::prepareFacebook(true) ? 1 : 0;
     popup->load();
     popup->enter(false);
     for (auto _ : state) {
