@@ -80,7 +80,6 @@ public:
     f::Vector3 getCardCellPosition(int32_t entry) const;
     f::Size2 getCardSize() const { return f::Size2{m_cardW, m_cardH}; }
     f::UINode* squadTrophiesNode() const { return m_squadTrophies; }
-    f::UINode* deckBackground() const { return m_deckBg; }
 
     // For the matchmaking state: the balance's icon frame, text and colour.
     static int32_t getSquadTrophyIcon();
