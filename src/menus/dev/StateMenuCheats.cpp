@@ -10,6 +10,7 @@
 #include "engine/ui/UIPopupList.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/debug/LogicDebugCommand.h"
@@ -155,29 +156,30 @@ void StateMenuCheats::onRow(f::UINode*, int32_t event, void*)
     }
 }
 
-void StateMenuCheats::submitCheat(int32_t action, int32_t value1, int32_t value2, int32_t value3)
+bool StateMenuCheats::submitCheat(int32_t action, int32_t value1, int32_t value2, int32_t value3)
 {
     ClientLogic* logic = screenServices().clientLogic();
     if (logic == nullptr) {
-        return;
+        return false;
     }
     LogicDebugCommand command(action);
     command.setValue1(value1);
     command.setValue2(value2);
     command.setValue3(value3);
-    logic->submitCommand(command);
+    return logic->submitCommand(command) == 0;
 }
 
 void StateMenuCheats::runCheat(int32_t row)
 {
+    bool sent = true;
     switch (row) {
-        case 0: submitCheat(LogicDebugCommand::ACTION_ADD_GOLD, 10000); break;
-        case 1: submitCheat(LogicDebugCommand::ACTION_ADD_DIAMONDS, 500); break;
-        case 2: submitCheat(LogicDebugCommand::ACTION_ADD_ALL_SPELLS); break;
-        case 3: submitCheat(LogicDebugCommand::ACTION_ADD_TROPHIES, 50); break;
-        case 4: submitCheat(LogicDebugCommand::ACTION_ADD_TROPHIES, -50); break;
+        case 0: sent = submitCheat(LogicDebugCommand::ACTION_ADD_GOLD, 10000); break;
+        case 1: sent = submitCheat(LogicDebugCommand::ACTION_ADD_DIAMONDS, 500); break;
+        case 2: sent = submitCheat(LogicDebugCommand::ACTION_ADD_ALL_SPELLS); break;
+        case 3: sent = submitCheat(LogicDebugCommand::ACTION_ADD_TROPHIES, 50); break;
+        case 4: sent = submitCheat(LogicDebugCommand::ACTION_ADD_TROPHIES, -50); break;
         case 5: openWorldList(); return;
-        case 6: submitCheat(34); break;
+        case 6: sent = submitCheat(34); break;
         case 7:
             if (f::UIAnimList* list = anims(); list != nullptr && m_simulate != nullptr) {
                 list->play(m_simulate, true, 0.0f);
@@ -185,18 +187,22 @@ void StateMenuCheats::runCheat(int32_t row)
             return;
         case 8:
             screenServices().clearExpectedTutorialStep();
-            submitCheat(LogicDebugCommand::ACTION_FINISH_TUTORIAL);
+            sent = submitCheat(LogicDebugCommand::ACTION_FINISH_TUTORIAL);
             break;
-        case 9: submitCheat(LogicDebugCommand::ACTION_ADD_CHEST); break;
-        case 10: submitCheat(LogicDebugCommand::ACTION_ADD_STAR_CHEST_COUNTER, 3); break;
-        case 11: submitCheat(LogicDebugCommand::ACTION_ADD_CLAN_CHEST_COUNTER, 3); break;
-        case 12: submitCheat(LogicDebugCommand::ACTION_CHANGE_SHOP_SEED); break;
-        case 13: submitCheat(LogicDebugCommand::ACTION_SHOP_CYCLE_REPORT); break;
+        case 9: sent = submitCheat(LogicDebugCommand::ACTION_ADD_CHEST); break;
+        case 10: sent = submitCheat(LogicDebugCommand::ACTION_ADD_STAR_CHEST_COUNTER, 3); break;
+        case 11: sent = submitCheat(LogicDebugCommand::ACTION_ADD_CLAN_CHEST_COUNTER, 3); break;
+        case 12: sent = submitCheat(LogicDebugCommand::ACTION_CHANGE_SHOP_SEED); break;
+        case 13: sent = submitCheat(LogicDebugCommand::ACTION_SHOP_CYCLE_REPORT); break;
         default: return;
     }
+    // A refused submission says so: the cheat did not happen.
     ToastRequest toast;
     toast.style = 0;
     toast.text = cheatName(row);
+    if (!sent) {
+        toast.text = toast.text + ": " + Localization::getTextByIndex(RefusedText).c_str();
+    }
     screenServices().showToast(toast);
 }
 

@@ -19,6 +19,7 @@ class StateMenuCheats : public MenuState, public f::UINodeItemList::Provider {
 public:
     static constexpr int32_t Id = 49;
     static constexpr int32_t CheatCount = 14;
+    static constexpr int32_t RefusedText = 991;
     static constexpr float RowHeight = 80.0f;
     static constexpr int32_t WorldCount = 16;
 
@@ -51,7 +52,8 @@ private:
     void bindNodes() override;
     void refreshSimulationLabels();
     void openWorldList();
-    void submitCheat(int32_t action, int32_t value1 = 0, int32_t value2 = 0, int32_t value3 = 0);
+    // False when the logic refused it (or there is none).
+    bool submitCheat(int32_t action, int32_t value1 = 0, int32_t value2 = 0, int32_t value3 = 0);
     void onRow(f::UINode* sender, int32_t event, void* extra);
     void onWorld(f::UINode* sender, int32_t event, void* extra);
     void onBackButton(f::UINode* sender, int32_t event, void* extra);

@@ -47,6 +47,15 @@ TEST_F(Cheats, RowsSendTheirCommandAndSayTheirName)
     EXPECT_EQ(services.expectedStep, 0);
 }
 
+TEST_F(Cheats, ARefusedSubmissionSaysSo)
+{
+    open();
+    services.logic = nullptr;
+    state->runCheat(0);
+    ASSERT_EQ(services.toasts.size(), 1u);
+    EXPECT_EQ(services.toasts[0].text, "Add Gold: That did not work. Try again later.");
+}
+
 TEST_F(Cheats, TheWorldSelectorSetsTheBattlesWorld)
 {
     open();
