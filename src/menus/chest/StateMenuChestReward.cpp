@@ -402,6 +402,22 @@ void StateMenuChestReward::updateReveal(float dt)
     }
 }
 
+bool StateMenuChestReward::hapticDue(int32_t card, int32_t rarity, bool hapticsOn, int32_t lastCard, float cooldown)
+{
+    const bool rareEnough = card == StoryScrollHaptic || rarity >= LogicStaticData::getHapticRarityThreshold();
+    return rareEnough && hapticsOn && lastCard != card && cooldown <= 0.0f;
+}
+
+void StateMenuChestReward::tapHand(int32_t card, int32_t rarity)
+{
+    ScreenServices& services = screenServices();
+    if (hapticDue(card, rarity, services.hapticsOn(), m_lastHaptic, m_hapticCooldown)) {
+        services.haptic(1);
+        m_hapticCooldown = 1.0f;
+        m_lastHaptic = card;
+    }
+}
+
 void StateMenuChestReward::showRewardInfo(bool refreshOnly)
 {
     if (m_index >= m_count || m_info == nullptr) {
@@ -435,6 +451,7 @@ void StateMenuChestReward::showRewardInfo(bool refreshOnly)
         counter += " / " + std::to_string(needed);
         name = screenServices().cardName(entry.id);
         const int32_t rarity = UICard::unitRarity(entry.id);
+        tapHand(entry.id, rarity);
         if (!refreshOnly) {
             mainnodes::setText(node("LEVEL"), std::to_string(level + 1));
             f::UINode::setShown(node("LEVEL"), true);
@@ -483,6 +500,9 @@ void StateMenuChestReward::showRewardInfo(bool refreshOnly)
         static const int32_t texts[] = {530, 1787, 1788};
         static const int32_t pictures[] = {0, 1, 3};
         const int32_t resource = std::clamp(entry.id, 0, 2);
+        if (resource == 2) {
+            tapHand(StoryScrollHaptic, 0);
+        }
         name = shop::text(texts[resource]);
         cardprops::setSpriteFrame(node("PIC"), pictures[resource]);
         f::UINode::setShown(node("RARITY"), false);

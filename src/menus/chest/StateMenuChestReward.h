@@ -60,6 +60,11 @@ public:
     // One count-up step of what remains, and the wait after it.
     static int32_t countStep(int32_t remaining);
     static float countDelay(int32_t remaining);
+    // Whether a revealed reward taps the hand: a card at least as rare as the
+    // threshold (a story scroll is card -2), haptics on, another card than
+    // the last one tapped, the cooldown over.
+    static constexpr int32_t StoryScrollHaptic = -2;
+    static bool hapticDue(int32_t card, int32_t rarity, bool hapticsOn, int32_t lastCard, float cooldown);
     static Tap tapAction(int32_t phase, float t, int32_t index, int32_t count, bool opened, bool summaryBuilt,
                          bool summaryDone);
 
@@ -90,6 +95,7 @@ private:
     void reset();
     void updateReveal(float dt);
     void showRewardInfo(bool refreshOnly);
+    void tapHand(int32_t card, int32_t rarity);
     void countUp(float dt);
     void showInfo(bool shown);
 

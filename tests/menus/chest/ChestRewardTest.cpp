@@ -78,6 +78,32 @@ TEST(ChestRewardTaps, WhatATapDoes)
     }
 }
 
+TEST(ChestRewardHaptics, EpicCardsAndScrollsTapOncePerCardAfterTheCooldown)
+{
+    using kv::StateMenuChestReward;
+    struct Case {
+        int32_t card, rarity;
+        bool on;
+        int32_t last;
+        float cooldown;
+        bool due;
+    };
+    const Case cases[] = {
+        {12, 2, true, -1, 0.0f, true},    // epic
+        {12, 3, true, -1, 0.0f, true},    // legendary
+        {12, 1, true, -1, 0.0f, false},   // rare: below the threshold
+        {12, 2, false, -1, 0.0f, false},  // haptics off
+        {12, 2, true, 12, 0.0f, false},   // the same card again
+        {13, 2, true, 12, 0.5f, false},   // cooling down
+        {13, 2, true, 12, -0.01f, true},
+        {StateMenuChestReward::StoryScrollHaptic, 0, true, -1, 0.0f, true},
+        {StateMenuChestReward::StoryScrollHaptic, 0, true, StateMenuChestReward::StoryScrollHaptic, 0.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StateMenuChestReward::hapticDue(c.card, c.rarity, c.on, c.last, c.cooldown), c.due)
+            << c.card << " " << c.rarity << " " << c.on << " " << c.last << " " << c.cooldown;
+}
+
 TEST(ChestRewardSounds, ByChestType)
 {
     const struct {

@@ -29,6 +29,8 @@ public:
     static constexpr int32_t getRareRarity() { return 1; }
     static constexpr int32_t getEpicRarity() { return 2; }
     static constexpr int32_t getLegendaryRarity() { return 3; }
+    // From this rarity on a revealed card taps the player's hand.
+    static constexpr int32_t getHapticRarityThreshold() { return getEpicRarity(); }
     static constexpr int32_t getGoldCurrencyType() { return 0; }
     static constexpr int32_t getDiamondCurrencyType() { return 3; }
     // Battle-win gold rewards per shop day.
