@@ -12,6 +12,9 @@ struct AppSettings {
     // The built-in AI plays the player's side of every battle through the
     // battle screen's card and sling input.
     bool autoplay = false;
+    // The seed of the visual randomness (particles, idle motions); 0: the
+    // time of day. Scripted runs fix it so their pictures repeat.
+    unsigned visualSeed = 0;
 };
 
 AppSettings& appSettings();

@@ -1,5 +1,6 @@
 #include "app/core/MainApp.h"
 
+#include "app/core/AppSettings.h"
 #include "app/states/AppScreenServices.h"
 
 #include "visual/menu/ChestModels.h"
@@ -127,7 +128,11 @@ void MainApp::init()
         f::g_screenMetrics.viewHeightPoints = static_cast<float>(f::g_screenMetrics.pixelHeight);
     }
     initStep("visualRandom");
-    VisualRandom::fillFromClock();
+    if (appSettings().visualSeed != 0) {
+        VisualRandom::fill(appSettings().visualSeed);
+    } else {
+        VisualRandom::fillFromClock();
+    }
     // The device's class sizes the particle pools (a slow device gets
     // fewer particles).
     f::ParticlePool::setDefaultDeviceClass(f::DeviceProfile::performanceTier);

@@ -1061,6 +1061,8 @@ int main(int argc, char** argv)
             // Read once here; the client's set-up and the battle screen follow it.
             kv::appSettings().server = options.server;
             kv::appSettings().autoplay = options.autoplay;
+            if (!settings.scriptFile.empty())
+                kv::appSettings().visualSeed = 1;
             std::printf("server: %s%s\n", options.server.c_str(), server ? " (local, in this process)" : "");
             std::fflush(stdout);
             if (options.fullscreen && shell.window() != nullptr)

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "visual/resources/UnitResources.h"
 #include "battle/runner/BattleRunner.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "engine/gfx/BitmapFont.h"
@@ -58,6 +59,8 @@ protected:
         f::Ui::freeDefs();
         f::mainFont().unload();
         f::Draw2D::shutdown();
+        // Its toon ramps go before the cache frees every texture under them.
+        kv::UnitResources::shutdown();
         f::GfxCache::clearAll();
         kv::Localization::clear();
         kv::HeadlessBattle::releaseData();
