@@ -51,7 +51,8 @@
 
 namespace {
 
-constexpr std::chrono::seconds kServicesServerWait(30);
+// Generous: the sample clan's stream replays a recording, slow under the sanitizers.
+constexpr std::chrono::seconds kServicesServerWait(120);
 
 class LocalServerServicesTest : public ::testing::Test {
 protected:

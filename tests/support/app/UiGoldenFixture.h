@@ -29,6 +29,9 @@ class UiGoldenTest : public kvtest::GfxTest {
 protected:
     void SetUp() override
     {
+        // A test before may have left toon ramps held: they go before the
+        // engine's reset frees every texture under them.
+        kv::UnitResources::shutdown();
         kvtest::GfxTest::SetUp();
         if (HasFatalFailure()) {
             return;
