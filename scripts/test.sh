@@ -57,10 +57,10 @@ packs=$PWD/$build/packs
 end
 
 begin "gcc ASan+UBSan tests"
-# Half again as many shards as cores: the game's own runs (korvane, the
-# window test, the damaged-data table) mostly wait for paced frames, and
-# another shard computes meanwhile.
-ctest --test-dir "$build" -j "$((jobs + (jobs + 1) / 2))" --output-on-failure --timeout 900
+# One shard per core: the game's own runs (korvane with its in-process
+# server) answer their logins in wall time, and more shards than cores made
+# slow sanitizer logins miss their scripts.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
 total=0
 for program in "$build"/test_*; do
   [ -x "$program" ] || continue

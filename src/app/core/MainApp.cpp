@@ -44,6 +44,7 @@
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
+#include "engine/ui/UIDynamicText.h"
 #include "engine/ui/state/StateMachine.h"
 #include "engine/ui/state/StateMachineUIHost.h"
 #include "foundation/resources/ResourcePack.h"
@@ -371,6 +372,9 @@ void MainApp::destroyGraphics()
         return;
     }
     deinitStep("graphics");
+    // The rendered texts' textures go while their context still stands (the
+    // cache itself outlives the program's end, which would drop them unfreed).
+    f::DynamicTextCache::instance().clear();
     // Every game shader has been built once by the end of a run, so one
     // that does not build fails the run even when nothing drew with it.
     f::ShaderTable::buildPending(f::ShaderTable::kSlotCount);
