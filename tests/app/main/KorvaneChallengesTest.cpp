@@ -128,7 +128,7 @@ TEST_F(KorvaneChallenges, BelowLevelFourTheTabIsLocked)
 TEST_F(KorvaneChallenges, TheReplaysTabListsTheServersTvAndBattleLog)
 {
     const Run result = run("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays.txt", {},
-                           {{"tv_list", 2820}, {"battle_log", 3060}});
+                           {{"tv_list", 3660}, {"battle_log", 3900}});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     expectGolden("tv_list");
     expectGolden("battle_log");
