@@ -44,6 +44,18 @@ Screen* hubScreen(int32_t tab)
     return hub != nullptr ? dynamic_cast<Screen*>(hub->getTabEntry(tab).screen) : nullptr;
 }
 
+const LogicGameHome* home()
+{
+    const ClientLogic* logic = screenServices().clientLogic();
+    return logic != nullptr ? logic->getHome() : nullptr;
+}
+
+const LogicClientHome* chests()
+{
+    const LogicGameHome* game = home();
+    return game != nullptr ? game->getClientHome() : nullptr;
+}
+
 class HubGuideView : public TutorialGuide::View {
 public:
     int32_t topState() override { return f::StateMachine::topStateId(); }
@@ -170,16 +182,6 @@ private:
     {
         return f::StateMachine::findInStack(StateMenuCardInfo::Id) >= 0 ? StateMenuCardInfo::instance() : nullptr;
     }
-    static const LogicGameHome* home()
-    {
-        const ClientLogic* logic = screenServices().clientLogic();
-        return logic != nullptr ? logic->getHome() : nullptr;
-    }
-    static const LogicClientHome* chests()
-    {
-        const LogicGameHome* game = home();
-        return game != nullptr ? game->getClientHome() : nullptr;
-    }
 };
 
 HubGuideView& view()
@@ -201,14 +203,12 @@ f::UINode* stateNode(int32_t state, const char* parent, const char* name)
 f::UINode* firstChestSlot()
 {
     const ScreenMain* main = hubScreen<ScreenMain>(TutorialGuide::MainTab);
-    const ClientLogic* logic = screenServices().clientLogic();
-    const LogicGameHome* game = logic != nullptr ? logic->getHome() : nullptr;
-    const LogicClientHome* chests = game != nullptr ? game->getClientHome() : nullptr;
-    if (main == nullptr || chests == nullptr) {
+    const LogicClientHome* slots = chests();
+    if (main == nullptr || slots == nullptr) {
         return nullptr;
     }
     for (int32_t slot = 0; slot < ChestManager::SlotCount; ++slot) {
-        if (chests->getChestSlot(slot) != nullptr) {
+        if (slots->getChestSlot(slot) != nullptr) {
             return chestManager().slot(slot).panel;
         }
     }
