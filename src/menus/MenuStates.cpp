@@ -49,6 +49,7 @@
 #include "menus/options/StateMenuPopupOpenPvpTrialEgg.h"
 
 // Clans and leaderboards.
+// Leaderboards, clan popup and donations.
 
 namespace kv {
 
@@ -87,6 +88,7 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuChestInfo::Id, StateMenuArenaUpgrade::Id, StateMenuPopupOpenPvpTrialEgg::Id,
 
         // Clans and leaderboards.
+        // Leaderboards, clan popup and donations.
     };
     return ids;
 }
@@ -180,6 +182,7 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPopupOpenPvpTrialEgg();
 
         // Clans and leaderboards.
+        // Leaderboards, clan popup and donations.
 
         default:
             return nullptr;

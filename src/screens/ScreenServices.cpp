@@ -225,5 +225,6 @@ void RecordingScreenServices::setVibration(bool on)
 }
 
 // Clans and leaderboards.
+// Leaderboards, clan popup and donations.
 
 }  // namespace kv

@@ -413,6 +413,7 @@ public:
     virtual void openChestReward(int32_t /*chest*/) {}
 
     // Clans and leaderboards.
+    // Leaderboards, clan popup and donations.
 };
 
 ScreenServices& screenServices();
@@ -716,6 +717,7 @@ public:
     }
 
     // Clans and leaderboards.
+    // Leaderboards, clan popup and donations.
 };
 
 }  // namespace kv

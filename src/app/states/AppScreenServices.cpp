@@ -1037,5 +1037,6 @@ void AppScreenServices::switchAccount(const std::string&, const std::string& use
 }
 
 // Clans and leaderboards.
+// Leaderboards, clan popup and donations.
 
 }  // namespace kv

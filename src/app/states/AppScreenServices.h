@@ -185,6 +185,7 @@ public:
     void openChestReward(int32_t chest) override;
 
     // Clans and leaderboards.
+    // Leaderboards, clan popup and donations.
 };
 
 AppScreenServices& appScreenServices();
@@ -228,5 +229,6 @@ void installAudioSwitches();
 void installLanguageHooks();
 
 // Clans and leaderboards.
+// Leaderboards, clan popup and donations.
 
 }  // namespace kv
