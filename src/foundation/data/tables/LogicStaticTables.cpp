@@ -25,6 +25,7 @@
 #include "foundation/text/String.h"
 #include "foundation/util/WrapInt.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -46,6 +47,7 @@ struct Tables {
     LogicChestData chests[LogicStaticTables::CHEST_TYPE_COUNT];
     LogicClanChestTable clanChest;
     LogicRegionData regions[LogicRegionData::REGION_COUNT];
+    int32_t regionCount = 0;
     LogicLanguageData languages[LogicLanguageData::LANGUAGE_COUNT];
     LogicBattleChestData battleChests[LogicBattleChestData::CYCLE_LENGTH];
     std::vector<int32_t> items;
@@ -333,6 +335,7 @@ void LogicStaticTables::loadSettings(const LogicJSONObject* root)
         const LogicJSONArray* regions = reader.getArray(root, "Regions");
         LogicStaticDataReader::Scope scope(reader, "Regions");
         LogicRegionData::loadAll(regions, g_tables->regions, reader);
+        g_tables->regionCount = std::min(LogicStaticDataReader::sizeOf(regions), LogicRegionData::REGION_COUNT);
     }
     if (const LogicJSONArray* languages = reader.findArray(root, "Languages")) {
         LogicStaticDataReader::Scope scope(reader, "Languages");
@@ -482,6 +485,11 @@ const LogicChestData* LogicStaticTables::getChest(int32_t type)
 const LogicClanChestTable* LogicStaticTables::getClanChestTable()
 {
     return g_tables != nullptr ? &g_tables->clanChest : nullptr;
+}
+
+int32_t LogicStaticTables::getRegionCount()
+{
+    return g_tables != nullptr ? g_tables->regionCount : 0;
 }
 
 const LogicRegionData* LogicStaticTables::getRegion(int32_t index)

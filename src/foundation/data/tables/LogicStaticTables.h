@@ -80,6 +80,9 @@ public:
     static const LogicChestData* getChest(int32_t type);
     static const LogicClanChestTable* getClanChestTable();
     static const LogicRegionData* getRegion(int32_t index);
+    // Regions the loaded table holds (the sample fills fewer than the fixed
+    // table); 0 while nothing is loaded.
+    static int32_t getRegionCount();
     static const LogicLanguageData* getLanguage(int32_t index);
     static const LogicBattleChestData* getBattleChest(int32_t index);
     static int32_t getItemCount();

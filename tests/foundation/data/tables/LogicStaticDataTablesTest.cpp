@@ -468,6 +468,7 @@ TEST_F(StaticDataTables, RegionsAndLanguages)
     EXPECT_EQ(LogicStaticData::getRegion(1)->m_code, 45);
     EXPECT_STREQ(LogicStaticData::getRegion(0)->m_tid.c_str(), "T");
     EXPECT_TRUE(LogicStaticData::getRegion(2)->m_name.isEmpty());
+    EXPECT_EQ(LogicStaticData::getRegionCount(), 2);
     for (int32_t i = 0; i < LogicLanguageData::LANGUAGE_COUNT; ++i) {
         EXPECT_EQ(LogicStaticData::getLanguage(i)->m_id, 0);
         EXPECT_TRUE(LogicStaticData::getLanguage(i)->m_privacyPolicyUrl.isEmpty());
