@@ -7,6 +7,7 @@
 //   --server HOST:PORT       play on another server
 //   --screenshot-at NAME:T   write NAME.png when T happens: state:CLASS (a
 //                            state entered; CLASS+N: N frames after),
+//                            mark:MARK[+N] (a script mark raised),
 //                            tick:N (a battle tick), frame:N
 //   --screenshot-dir DIR     where the pictures go (default ".")
 //   --autoplay               the built-in AI plays our side through the
@@ -26,8 +27,9 @@
 //                            results and the hub again were entered, and
 //                            exits 3 when it ended before that
 //   --data DIR               the packs folder
-//   --seed N                 the local server's first battle seed (default:
-//                            a new one each battle, counted with its saves)
+//   --seed N                 the local server's first battle seed, also its
+//                            chests' draw (default: a new one each battle,
+//                            counted with its saves; chests by their tick)
 //   --battle-ticks N         the local server ends its battles after N ticks
 //                            (0: by the match's own end)
 //   --opponent-wait MS       how long the local server keeps a searching
@@ -77,6 +79,7 @@
 #include "app/core/AppShellHooks.h"
 #include "app/states/StateRegistry.h"
 #include "app/fight/StateProtoFootball.h"
+#include "platform/input/ScriptMarks.h"
 #include "platform/shell/ShellHooks.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
@@ -120,10 +123,11 @@ constexpr int32_t kKorvaneResultsState = 28;
 
 struct Screenshot {
     std::string name;
-    enum class Kind { State, Tick, Frame } kind = Kind::Frame;
-    std::string state;
+    enum class Kind { State, Tick, Frame, Mark } kind = Kind::Frame;
+    std::string state;  // the state's class, or the mark's name
     long value = 0;
     bool taken = false;
+    long markFrame = -1;  // the frame the mark was first seen raised
 };
 
 struct KorvaneOptions {
@@ -154,7 +158,7 @@ bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& err
     const size_t colon = text.find(':');
     const size_t second = colon == std::string::npos ? std::string::npos : text.find(':', colon + 1);
     if (colon == 0 || second == std::string::npos || second + 1 >= text.size()) {
-        error = "--screenshot-at takes NAME:state:CLASS, NAME:tick:N or NAME:frame:N, not '" + text + "'";
+        error = "--screenshot-at takes NAME:state:CLASS, NAME:mark:MARK, NAME:tick:N or NAME:frame:N, not '" + text + "'";
         return false;
     }
     shot.name = text.substr(0, colon);
@@ -164,8 +168,8 @@ bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& err
     }
     const std::string kind = text.substr(colon + 1, second - colon - 1);
     const std::string value = text.substr(second + 1);
-    if (kind == "state") {
-        shot.kind = Screenshot::Kind::State;
+    if (kind == "state" || kind == "mark") {
+        shot.kind = kind == "state" ? Screenshot::Kind::State : Screenshot::Kind::Mark;
         shot.state = value;
         // CLASS+N: N frames after the state was entered.
         const size_t plus = value.rfind('+');
@@ -173,7 +177,7 @@ bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& err
             char* end = nullptr;
             const long frames = std::strtol(value.c_str() + plus + 1, &end, 10);
             if (end == value.c_str() + plus + 1 || *end != '\0' || frames < 0) {
-                error = "--screenshot-at: '" + value + "' is not CLASS or CLASS+FRAMES";
+                error = "--screenshot-at: '" + value + "' is not NAME or NAME+FRAMES";
                 return false;
             }
             shot.state = value.substr(0, plus);
@@ -531,6 +535,9 @@ public:
             m_lastState = top;
             m_stateEntered = stateClassName(top);
             m_stateFrame = m_frames;
+            // A script can wait for the state ("wait mark state CLASS").
+            f::ScriptMarks::lowerAll("state ");
+            f::ScriptMarks::raise("state " + m_stateEntered);
             std::printf("state: %s (%d) at %lld ms\n", m_stateEntered.c_str(), top, elapsedMs());
             if (m_flowStep < kFlowLength && top == kFlowStates[m_flowStep] && ++m_flowStep == kFlowLength) {
                 std::printf("flow: complete at %lld ms\n", elapsedMs());
@@ -554,6 +561,10 @@ public:
             return;
         ++m_frames;
         const long tick = currentBattleTick();
+        for (Screenshot& shot : m_options.screenshots) {
+            if (shot.kind == Screenshot::Kind::Mark && shot.markFrame < 0 && f::ScriptMarks::isRaised(shot.state))
+                shot.markFrame = m_frames;
+        }
         bool anyNear = false;
         for (Screenshot& shot : m_options.screenshots)
             anyNear = anyNear || (!shot.taken && isDue(shot, tick, leadFrames()));
@@ -626,7 +637,9 @@ public:
         return (shot.kind == Screenshot::Kind::Frame && m_frames + lead >= shot.value) ||
                (shot.kind == Screenshot::Kind::Tick && tick >= 0 && tick + lead * kTicksPerLeadFrame >= shot.value) ||
                (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered &&
-                m_frames - m_stateFrame + lead >= leadFrames() + shot.value);
+                m_frames - m_stateFrame + lead >= leadFrames() + shot.value) ||
+               (shot.kind == Screenshot::Kind::Mark && shot.markFrame >= 0 &&
+                m_frames - shot.markFrame + lead >= leadFrames() + shot.value);
     }
     // Start-up refused the data: init shows the fatal error screen only.
     void setRefused() { m_refused = true; }

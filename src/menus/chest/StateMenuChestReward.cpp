@@ -23,6 +23,7 @@
 #include "menus/cards/CardProperties.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/hub/StateMain.h"
+#include "platform/input/ScriptMarks.h"
 #include "menus/shop/ShopSupport.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "screens/main/MainNodes.h"
@@ -159,6 +160,7 @@ void StateMenuChestReward::reset()
     m_hapticCooldown = 0.0f;
     m_lastHaptic = -1;
     m_opened = m_firstSound = m_summaryBuilt = m_summaryDone = m_revealed = m_dataReady = m_storyScroll = false;
+    f::ScriptMarks::lowerAll("chest-reward ");
 }
 
 void StateMenuChestReward::prepare(int32_t source, int32_t chestType, int32_t boost)
@@ -398,6 +400,7 @@ void StateMenuChestReward::updateReveal(float dt)
         m_revealed = false;
         showInfo(false);
         m_phase = 2;
+        f::ScriptMarks::raise("chest-reward ready");
         services.playSound(m_sounds.waiting, 1.0f);
     }
 }
@@ -689,6 +692,9 @@ void StateMenuChestReward::updateSummary(float dt)
         }
     }
     if (slot == m_pending.size()) {
+        if (!m_summaryDone) {
+            f::ScriptMarks::raise("chest-reward summary");
+        }
         m_summaryDone = true;
         return;
     }

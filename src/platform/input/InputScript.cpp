@@ -258,6 +258,27 @@ bool parseScriptVerb(ScriptLineReader& in, ScriptEvent& event, std::string& reas
         }
     } else if (verb == "quit") {
         event.kind = Kind::Quit;
+    } else if (verb == "wait") {
+        event.kind = Kind::Wait;
+        if (in.word() != "mark") {
+            reason = "wait takes mark NAME";
+            return false;
+        }
+        in.skipBlanks();
+        event.text = std::string(in.remainder());
+        while (!event.text.empty() && ScriptLineReader::isBlank(event.text.back()))
+            event.text.pop_back();
+        if (event.text.empty()) {
+            reason = "mark name missing";
+            return false;
+        }
+        for (char c : event.text) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                reason = "control character in the mark name";
+                return false;
+            }
+        }
+        return true;
     } else {
         reason = verb.empty() ? "verb missing" : "unknown verb '" + std::string(verb) + "'";
         return false;
@@ -441,6 +462,7 @@ std::string InputScript::format(const ScriptEvent& event) {
                                                               : "ad error";
         break;
     case Kind::Quit: out += "quit"; break;
+    case Kind::Wait: out += "wait mark " + event.text; break;
     }
     return out;
 }

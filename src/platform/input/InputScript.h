@@ -9,10 +9,11 @@
 namespace f {
 
 // One line of a scripted input file: "TIME_MS VERB ARGS", time counted from
-// the first frame.
+// the first frame. "wait mark NAME" holds the events after it until the
+// program raises the mark (see ScriptMarks): their times then count from there.
 struct ScriptEvent {
     enum class Kind { TouchDown, TouchMove, TouchUp, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Text, Compose,
-                      Window, Alert, Ad, Debug, Quit };
+                      Window, Alert, Ad, Debug, Quit, Wait };
     enum class WindowAction { FocusLost, FocusGained, Minimise, Restore, Hide, Show, Close, Resize };
     enum class AdResult { Completed, Skipped, Error };
 
@@ -22,7 +23,7 @@ struct ScriptEvent {
     int finger = 0;       // touches: 0-9
     float x = 0, y = 0;   // touches and mouse: pixels
     float pressure = 1;   // touches: 0-1
-    std::string text;     // key name, text, composition, debug command
+    std::string text;     // key name, text, composition, debug command, awaited mark
     WindowAction window = WindowAction::FocusLost;
     int width = 0, height = 0;      // resize
     int button = 0;                 // alert button index

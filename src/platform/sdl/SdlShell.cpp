@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlShell.h"
 
 #include "platform/device/SystemVersion.h"
+#include "platform/input/ScriptMarks.h"
 #include "platform/sdl/SdlEventHandler.h"
 #include "platform/sdl/SdlGlSurface.h"
 #include "platform/services/Platform.h"
@@ -336,13 +337,35 @@ void SdlShell::pushScriptEvent(const ScriptEvent& s) {
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
         break;
+    case Kind::Wait:
+        // Held by pushDueScriptEvents, never pushed.
+        break;
     }
 }
 
 void SdlShell::pushDueScriptEvents() {
-    // Tick k runs at k/60 s from the first frame.
-    while (m_nextScript < m_script.size() && uint64_t(m_script[m_nextScript].timeMs) * 60 <= uint64_t(m_tick) * 1000)
+    // Tick k runs at k/60 s from the first frame, less the ticks waits held.
+    // A wait that outlasts two minutes of game time gives up, so a run whose
+    // mark never comes still ends (and its checks tell why).
+    constexpr long kWaitGiveUpTicks = 120 * 60;
+    while (m_nextScript < m_script.size() &&
+           uint64_t(m_script[m_nextScript].timeMs) * 60 <= uint64_t(m_tick - m_scriptHeld) * 1000) {
+        const ScriptEvent& event = m_script[m_nextScript];
+        if (event.kind == ScriptEvent::Kind::Wait) {
+            if (!ScriptMarks::isRaised(event.text) && m_waitHeld < kWaitGiveUpTicks) {
+                ++m_waitHeld;
+                ++m_scriptHeld;
+                return;
+            }
+            if (m_waitHeld >= kWaitGiveUpTicks)
+                std::fprintf(stderr, "script: line %d: mark '%s' not raised in %ld s of game time; going on\n",
+                             event.line, event.text.c_str(), kWaitGiveUpTicks / 60);
+            m_waitHeld = 0;
+            ++m_nextScript;
+            continue;
+        }
         pushScriptEvent(m_script[m_nextScript++]);
+    }
 }
 
 uint32_t SdlShell::recordTime() {

@@ -73,6 +73,10 @@ private:
     bool m_scripted = false;
     bool m_scriptMouseDown = false;
     long m_tick = 0;
+    // Ticks the script was held by its waits (its times count after them)
+    // and how long the current wait has held.
+    long m_scriptHeld = 0;
+    long m_waitHeld = 0;
     long m_frames = 0;
     uint64_t m_lastFrameTicks = 0;
     uint64_t m_originTicks = 0;

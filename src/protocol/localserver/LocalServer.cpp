@@ -520,7 +520,8 @@ void LocalServer::applyToAccount(PeerConnection& connection, LogicServerCommand&
 }
 
 // A chest the player collected (a slot's, the free or the crown chest) is
-// opened here: its rewards, drawn from the account, the tick and the chest,
+// opened here: its rewards, drawn from the account, the tick (or the run's
+// seed) and the chest,
 // run on the saved home and go to the client as the claim it runs too.
 void LocalServer::openCollectedChest(Account& account, LogicGameHome& home, const LogicCommand& collected,
                                      std::vector<std::vector<uint8_t>>& claims)
@@ -543,8 +544,10 @@ void LocalServer::openCollectedChest(Account& account, LogicGameHome& home, cons
     }
     if (chest == nullptr)
         return;
-    const uint32_t mixed = uint32_t(account.idLow) * 2654435761u ^ uint32_t(account.homeTick) * 40503u ^
-                           uint32_t(chest->getId()) * 97u;
+    // A run with a fixed seed draws from it in place of the tick, which
+    // follows the machine's pace: its scripted chests give the same rewards.
+    const uint32_t tick = m_options.seed != 0 ? uint32_t(m_options.seed) : uint32_t(account.homeTick);
+    const uint32_t mixed = uint32_t(account.idLow) * 2654435761u ^ tick * 40503u ^ uint32_t(chest->getId()) * 97u;
     const int32_t seed = int32_t(mixed & 0x0FFFFFFFu);
     LogicChestRewardGenerator generator(LogicMinuteClock::system());
     LogicClaimRewardCommand claim;

@@ -55,7 +55,8 @@ public:
         // Empty: AccountStore::defaultFolder().
         std::string dataFolder;
         // Battle k of this run (counted from 0) plays seed + k; 0: every
-        // battle a new seed from the count kept with the accounts.
+        // battle a new seed from the count kept with the accounts. Set, the
+        // chests it opens draw from it too (not from the home's tick).
         int32_t seed = 0;
         // 0: a battle ends by its own rules; else also at this tick.
         int32_t battleTicks = 0;

@@ -28,11 +28,12 @@ TEST(InputScriptParse, ReadsEveryVerb) {
         "64 alert 2\n"
         "65 ad skipped\n"
         "66 debug push 13 1\n"
+        "67 wait mark state kv::StateMain\n"
         "   70 quit\n";
     std::vector<f::ScriptEvent> events;
     f::ScriptError error;
     ASSERT_TRUE(f::InputScript::parse(script, events, error)) << error.describe();
-    ASSERT_EQ(events.size(), 16u);
+    ASSERT_EQ(events.size(), 17u);
     EXPECT_EQ(events[0].kind, Kind::TouchDown);
     EXPECT_EQ(events[0].line, 3);
     EXPECT_EQ(events[0].pressure, 1.0f);
@@ -52,8 +53,10 @@ TEST(InputScriptParse, ReadsEveryVerb) {
     EXPECT_EQ(events[13].ad, f::ScriptEvent::AdResult::Skipped);
     EXPECT_EQ(events[14].kind, Kind::Debug);
     EXPECT_EQ(events[14].text, "push 13 1");
-    EXPECT_EQ(events[15].kind, Kind::Quit);
-    EXPECT_EQ(events[15].timeMs, 70u);
+    EXPECT_EQ(events[15].kind, Kind::Wait);
+    EXPECT_EQ(events[15].text, "state kv::StateMain");
+    EXPECT_EQ(events[16].kind, Kind::Quit);
+    EXPECT_EQ(events[16].timeMs, 70u);
 
     // Every event written back reads as itself.
     for (const f::ScriptEvent& event : events) {
@@ -105,6 +108,10 @@ TEST(InputScriptParse, RefusesBadLinesWithLineAndReason) {
         // would not read back as itself.
         {std::string("0 key up Shift\0\r", 17), 1, "control character in the key name"},
         {"0 key down a\x1dz", 1, "control character in the key name"},
+        {"0 wait", 1, "wait takes mark NAME"},
+        {"0 wait state kv::StateMain", 1, "wait takes mark NAME"},
+        {"0 wait mark  ", 1, "mark name missing"},
+        {"0 wait mark a\x01", 1, "control character in the mark name"},
     };
     for (const auto& c : cases) {
         std::vector<f::ScriptEvent> events;

@@ -1,3 +1,4 @@
+#include "platform/input/ScriptMarks.h"
 #include "platform/sdl/SdlEventHandler.h"
 #include "platform/sdl/SdlGlSurface.h"
 #include "platform/sdl/SdlShell.h"
@@ -368,6 +369,50 @@ TEST_F(SdlShellHeadless, FrameLimitClosesAfterThatManyFrames) {
     EXPECT_EQ(callsStartingWith("app render").size(), 3u);
     EXPECT_EQ(f::DeviceProfile::performanceTier, 0);
     EXPECT_TRUE(std::filesystem::exists(sinks + "/ads.jsonl"));
+}
+
+}  // namespace
+
+namespace {
+
+// Raises a script mark at its thirtieth frame.
+class MarkingApp : public kvshelltest::RecordingApp {
+public:
+    using kvshelltest::RecordingApp::RecordingApp;
+    int frames = 0;
+    void render() override {
+        kvshelltest::RecordingApp::render();
+        if (++frames == 30)
+            f::ScriptMarks::raise("test ready");
+    }
+};
+
+TEST_F(SdlShellHeadless, AWaitHoldsTheLaterLinesUntilItsMarkAndGivesUpAtLast) {
+    f::ScriptMarks::lowerAll("test ");
+    // The quit 100 ms after the wait comes 6 ticks after the mark, not at
+    // tick 6; a mark that never comes holds two minutes of game time.
+    settings.scriptFile = writeScript("wait.txt", "0 wait mark test ready\n100 quit\n");
+    f::AppDelegate::setApp(new MarkingApp(hooks.calls, &f::TouchTable::instance()));
+    {
+        f::SdlShell shell;
+        std::string error;
+        ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+        while (shell.step()) {
+        }
+        EXPECT_GE(shell.frames(), 36);
+        EXPECT_LE(shell.frames(), 38);
+    }
+    f::ScriptMarks::lowerAll("test ");
+    settings.scriptFile = writeScript("never.txt", "0 wait mark test never\n100 quit\n");
+    f::AppDelegate::setApp(new kvshelltest::RecordingApp(hooks.calls, &f::TouchTable::instance()));
+    f::SdlShell shell;
+    std::string error;
+    ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+    while (shell.step()) {
+    }
+    EXPECT_GE(shell.frames(), 120 * 60);
+    EXPECT_LE(shell.frames(), 120 * 60 + 8);
+    f::ScriptMarks::lowerAll("test ");
 }
 
 }  // namespace

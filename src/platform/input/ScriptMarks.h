@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace f {
+
+// Named points of the program's progress a scripted run can wait on ("wait
+// mark NAME") or picture ("NAME:mark:MARK"): the game raises and lowers them
+// where a script cannot tell by time alone (an answer from the server, an
+// animation's end). Main thread only.
+class ScriptMarks {
+public:
+    static void raise(std::string_view name);
+    static void lower(std::string_view name);
+    static bool isRaised(std::string_view name);
+    // Lowers every mark whose name starts with prefix.
+    static void lowerAll(std::string_view prefix);
+};
+
+}  // namespace f
