@@ -8,7 +8,8 @@
 //   --screenshot-at NAME:T   write NAME.png when T happens: state:CLASS (a
 //                            state entered; CLASS+N: N frames after),
 //                            mark:MARK[+N] (a script mark raised),
-//                            tick:N (a battle tick), frame:N
+//                            tick:N (a battle tick), frame:N, script:N
+//                            (frame N less the frames script waits held)
 //   --screenshot-dir DIR     where the pictures go (default ".")
 //   --autoplay               the built-in AI plays our side through the
 //                            card and sling input a person uses, and the
@@ -123,7 +124,7 @@ constexpr int32_t kKorvaneResultsState = 28;
 
 struct Screenshot {
     std::string name;
-    enum class Kind { State, Tick, Frame, Mark } kind = Kind::Frame;
+    enum class Kind { State, Tick, Frame, Mark, Script } kind = Kind::Frame;
     std::string state;  // the state's class, or the mark's name
     long value = 0;
     bool taken = false;
@@ -187,11 +188,14 @@ bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& err
     }
     char* end = nullptr;
     const long number = std::strtol(value.c_str(), &end, 10);
-    if ((kind != "tick" && kind != "frame") || end == value.c_str() || *end != '\0' || number < 0) {
-        error = "--screenshot-at: '" + kind + ":" + value + "' is not state:CLASS, tick:N or frame:N";
+    if ((kind != "tick" && kind != "frame" && kind != "script") || end == value.c_str() || *end != '\0' ||
+        number < 0) {
+        error = "--screenshot-at: '" + kind + ":" + value + "' is not state:CLASS, tick:N, frame:N or script:N";
         return false;
     }
-    shot.kind = kind == "tick" ? Screenshot::Kind::Tick : Screenshot::Kind::Frame;
+    shot.kind = kind == "tick"     ? Screenshot::Kind::Tick
+                : kind == "script" ? Screenshot::Kind::Script
+                                   : Screenshot::Kind::Frame;
     shot.value = number;
     return true;
 }
@@ -635,6 +639,7 @@ public:
     bool isDue(const Screenshot& shot, long tick, long lead) const
     {
         return (shot.kind == Screenshot::Kind::Frame && m_frames + lead >= shot.value) ||
+               (shot.kind == Screenshot::Kind::Script && f::ScriptMarks::scriptFrame() + lead >= shot.value) ||
                (shot.kind == Screenshot::Kind::Tick && tick >= 0 && tick + lead * kTicksPerLeadFrame >= shot.value) ||
                (shot.kind == Screenshot::Kind::State && shot.state == m_stateEntered &&
                 m_frames - m_stateFrame + lead >= leadFrames() + shot.value) ||

@@ -474,7 +474,8 @@ void UINodeItemScrolling::draw(Matrix4& matrix, const float colour[4])
     if (g_gfxState->setScissor(static_cast<int32_t>(matrix.m[12] - size.x * 0.5f),
                                static_cast<int32_t>(matrix.m[13] - size.y * 0.5f), static_cast<int32_t>(size.x),
                                static_cast<int32_t>(size.y))) {
-        matrix.m[13] += offset * matrix.m[0];
+        // Scrolled down the list: the children move up.
+        matrix.m[13] -= offset * matrix.m[0];
         UINode::draw(matrix, colour);
     }
 }

@@ -319,6 +319,9 @@ bool UINodeItemFiller::touchMove(int32_t, float, float, float, float, float) { r
 
 // ---- Scrolling container -------------------------------------------------------
 
+// The UI's y grows downwards, the scroll's offset grows as the list moves up:
+// a finger moving up by d scrolls the list down by d, and the children are
+// drawn and hit d higher.
 bool UINodeItemScrolling::touchDown(int32_t, float px, float py, float)
 {
     drag.begin(px, py);
@@ -330,14 +333,14 @@ bool UINodeItemScrolling::touchMove(int32_t, float px, float py, float, float dy
 {
     drag.currentX = px;
     drag.currentY = py;
-    velocity = velocity * 0.5f + dy;
+    velocity = velocity * 0.5f - dy;
     return true;
 }
 
 bool UINodeItemScrolling::touchUp(int32_t, float, float)
 {
     notifyListener(UIFunctorBase::Up);
-    position += drag.smoothY - drag.startY;
+    position += drag.startY - drag.smoothY;
     drag.clear();
     return true;
 }
@@ -347,7 +350,11 @@ void UINodeItemScrolling::update(float dt)
     if (drag.update(dt)) {
         notifyListener(UIFunctorBase::Cancel);
     }
-    UIScroll::step(contentLength, position, offset, velocity, drag, dt, h);
+    UIScrollDrag upward = drag;
+    upward.startY = -drag.startY;
+    upward.currentY = -drag.currentY;
+    upward.smoothY = -drag.smoothY;
+    UIScroll::step(contentLength, position, offset, velocity, upward, dt, h);
 }
 
 // ---- Dynamic text and text area ------------------------------------------------

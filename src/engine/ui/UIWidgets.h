@@ -290,7 +290,8 @@ public:
     const char* getTypeName() const override { return "Scrolling"; }
     int32_t getType() const override { return 10; }
     void copyFrom(const UINode& other) override;
-    Vector3 getContentOffset() const override { return Vector3{0, position, 0}; }
+    // Children sit higher by the scroll at rest (the UI's y grows downwards).
+    Vector3 getContentOffset() const override { return Vector3{0, -position, 0}; }
     bool touchDown(int32_t touchId, float x, float y, float pressure) override;
     bool touchUp(int32_t touchId, float x, float y) override;
     bool touchMove(int32_t touchId, float x, float y, float dx, float dy, float pressure) override;

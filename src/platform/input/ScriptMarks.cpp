@@ -12,7 +12,13 @@ std::set<std::string, std::less<>>& marks()
     return raised;
 }
 
+long g_scriptFrame = 0;
+
 }  // namespace
+
+void ScriptMarks::setScriptFrame(long frame) { g_scriptFrame = frame; }
+
+long ScriptMarks::scriptFrame() { return g_scriptFrame; }
 
 void ScriptMarks::raise(std::string_view name) { marks().emplace(name); }
 

@@ -16,6 +16,11 @@ public:
     static bool isRaised(std::string_view name);
     // Lowers every mark whose name starts with prefix.
     static void lowerAll(std::string_view prefix);
+
+    // The script's clock as the frame being drawn sees it: frames counted
+    // from the first, less those its waits held (0 without a script).
+    static void setScriptFrame(long frame);
+    static long scriptFrame();
 };
 
 }  // namespace f

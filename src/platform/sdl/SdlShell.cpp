@@ -633,6 +633,7 @@ bool SdlShell::step() {
         const long ticksPerFrame = std::max(1, 60 / std::max(1, m_view->frameRate()));
         if (!isTerminated() && m_view->isAnimating() && m_tick % ticksPerFrame == 0) {
             const double now = double(m_tick) / 60.0;
+            ScriptMarks::setScriptFrame(m_tick - m_scriptHeld + 1);
             runFrame(now, now);
         }
         ++m_tick;

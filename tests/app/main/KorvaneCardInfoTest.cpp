@@ -22,16 +22,18 @@ TEST_F(KorvaneCardInfo, DeckCardOpensItsInformationAndUpgrade)
     // 640 x 360: the reminder closed beside it, the deck tab, a deck card
     // tapped (slot 4), the statistics seen, then UPGRADE.
     const std::string script = m_home + "/cardinfo.txt";
-    std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+    std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n15000 alert 0\n"
+                             "15500 wait mark state kv::StateMenuPopupReminder\n"
                              "17000 mouse down 600 40\n17100 mouse up 600 40\n"
+                             "17200 wait mark state kv::StateMain\n"
                              "18000 mouse down 138 334\n18100 mouse up 138 334\n"
                              "21000 mouse down 249 132\n21080 mouse up 249 132\n"
                              "25000 mouse down 420 298\n25080 mouse up 420 298\n"
                              "28000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--headless", "--width", "640", "--height", "360", "--script", script,
-                               "--screenshot-dir", m_home, "--screenshot-at", "info:frame:1400",
-                               "--screenshot-at", "upgrade:frame:1620"},
+                               "--screenshot-dir", m_home, "--screenshot-at", "info:script:1400",
+                               "--screenshot-at", "upgrade:script:1620"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(2));
     const std::string output = korvane.output();

@@ -25,14 +25,16 @@ TEST_F(KorvaneCardRequest, TheClanTabsRequestReachesTheServer)
     const std::string script = m_home + "/request.txt";
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
                              "24000 alert 0\n32000 alert 0\n"
+                             "36500 wait mark state kv::StateMenuPopupReminder\n"
                              "38000 mouse down 620 40\n38100 mouse up 620 40\n"
+                             "38200 wait mark state kv::StateMain\n"
                              "40000 mouse down 441 345\n40100 mouse up 441 345\n"
                              "44000 mouse down 577 142\n44100 mouse up 577 142\n"
                              "47000 mouse down 238 110\n47080 mouse up 238 110\n"
                              "56000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--headless", "--width", "667", "--height", "375", "--script", script,
-                               "--screenshot-dir", m_home, "--screenshot-at", "grid:frame:2820"},
+                               "--screenshot-dir", m_home, "--screenshot-at", "grid:script:2820"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();

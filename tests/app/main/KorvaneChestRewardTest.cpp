@@ -25,8 +25,8 @@ TEST_F(KorvaneChestReward, AnUnlockedChestRevealsItsRewardsToTheSummary)
     // machine's pace.
     const std::string script = m_home + "/chest.txt";
     std::ostringstream taps;
-    taps << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
-            "16000 wait mark state kv::StateMenuPopupReminder\n"
+    taps << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n15000 alert 0\n"
+            "15000 wait mark state kv::StateMenuPopupReminder\n"
             "16500 mouse down 600 40\n16600 mouse up 600 40\n"
             "16700 wait mark state kv::StateMain\n"
             "17200 mouse down 118 194\n17300 mouse up 118 194\n"

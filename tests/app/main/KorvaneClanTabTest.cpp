@@ -74,3 +74,17 @@ TEST_F(KorvaneClanTab, ASharedReplayPlaysToItsResultsAndTheHubReturns)
 }
 
 }  // namespace
+
+namespace {
+
+// A drag up the stream brings its older items into view.
+TEST_F(KorvaneClanTab, TheStreamScrollsWhenDragged)
+{
+    const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_scroll.txt",
+                           {{"clan_scroll_top", 2740}, {"clan_scroll_dragged", 3060}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    expectGolden("clan_scroll_top");
+    expectGolden("clan_scroll_dragged");
+}
+
+}  // namespace

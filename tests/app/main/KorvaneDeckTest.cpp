@@ -38,8 +38,10 @@ TEST_F(KorvaneDeck, ScriptedSwapSortAndDeckChoice)
     const std::string script = m_home + "/deck.txt";
     // The player of 59 battles is first reminded of the social network: a
     // tap beside the popup closes it.
-    std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+    std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n15000 alert 0\n"
+                             "15500 wait mark state kv::StateMenuPopupReminder\n"
                              "17000 mouse down 600 40\n17100 mouse up 600 40\n"
+                             "17200 wait mark state kv::StateMain\n"
                              "18000 mouse down 138 334\n18100 mouse up 138 334\n"
                              "21000 mouse down 407 136\n"
                              "21400 mouse move 384 138\n21450 mouse move 336 137\n21500 mouse move 298 135\n"
@@ -52,8 +54,8 @@ TEST_F(KorvaneDeck, ScriptedSwapSortAndDeckChoice)
                              "30000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--headless", "--width", "640", "--height", "360", "--script", script,
-                               "--screenshot-dir", m_home, "--screenshot-at", "tab:frame:1200",
-                               "--screenshot-at", "drag:frame:1297", "--screenshot-at", "swapped:frame:1380"},
+                               "--screenshot-dir", m_home, "--screenshot-at", "tab:script:1200",
+                               "--screenshot-at", "drag:script:1297", "--screenshot-at", "swapped:script:1380"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(2));
     const std::string output = korvane.output();

@@ -42,7 +42,9 @@ protected:
     {
         const std::string script = m_home + "/link.txt";
         std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+                                 "16500 wait mark state kv::StateMenuPopupReminder\n"
                                  "18000 mouse down 600 40\n18100 mouse up 600 40\n"
+                                 "18200 wait mark state kv::StateMain\n"
                                  "19000 debug push 22\n"
                                  "20500 mouse down 320 175\n20600 mouse up 320 175\n"
                                  "21000 text " << typed << "\n21200 key down Return\n21300 key up Return\n"

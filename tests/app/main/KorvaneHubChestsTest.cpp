@@ -48,7 +48,9 @@ TEST_F(KorvaneHubChests, ScriptedTapsOnTheChests)
     const std::string script = m_home + "/hub.txt";
     // The notice a first start shows is answered whenever it is up.
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+                             "16500 wait mark state kv::StateMenuPopupReminder\n"
                              "18000 mouse down 600 40\n18100 mouse up 600 40\n"
+                             "18200 wait mark state kv::StateMain\n"
                              "20000 mouse down 387 194\n20100 mouse up 387 194\n"
                              "23000 mouse down 10 10\n23100 mouse up 10 10\n"
                              "25000 mouse down 118 194\n25100 mouse up 118 194\n"

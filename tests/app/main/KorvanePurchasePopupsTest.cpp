@@ -20,8 +20,10 @@ TEST_F(KorvanePurchasePopups, MissingGemsLeadsToTheShopAndTheMaskPopupCloses)
     // 640 x 360: the reminder closed beside it; 53 pushed, its OK (the
     // panel's middle, 53 pixels down); 19 pushed and a tap beside it.
     const std::string script = m_home + "/popups.txt";
-    std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+    std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n15000 alert 0\n"
+                             "15500 wait mark state kv::StateMenuPopupReminder\n"
                              "17000 mouse down 600 40\n17100 mouse up 600 40\n"
+                             "17200 wait mark state kv::StateMain\n"
                              "18000 debug push 53\n"
                              "20000 mouse down 320 233\n20080 mouse up 320 233\n"
                              "23000 debug push 19\n"
@@ -29,8 +31,8 @@ TEST_F(KorvanePurchasePopups, MissingGemsLeadsToTheShopAndTheMaskPopupCloses)
                              "27000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--headless", "--width", "640", "--height", "360", "--script", script,
-                               "--screenshot-dir", m_home, "--screenshot-at", "missing_gems:frame:1150",
-                               "--screenshot-at", "shop_gems:frame:1350", "--screenshot-at", "mask:frame:1450"},
+                               "--screenshot-dir", m_home, "--screenshot-at", "missing_gems:script:1150",
+                               "--screenshot-at", "shop_gems:script:1350", "--screenshot-at", "mask:script:1450"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(2));
     const std::string output = korvane.output();

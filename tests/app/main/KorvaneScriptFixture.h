@@ -22,10 +22,11 @@ protected:
         int exitCode = -1;
         std::string output;
     };
-    // A picture at a frame, as --screenshot-at takes it.
+    // A picture at a frame of the script's clock (the frames its waits held
+    // not counted), as --screenshot-at takes it.
     static std::string frameShot(const std::string& name, int frame)
     {
-        return name + ":frame:" + std::to_string(frame);
+        return name + ":script:" + std::to_string(frame);
     }
     // The fixture's account (0-1), then korvane at 667 x height with the
     // script, the extra arguments and the pictures.

@@ -29,7 +29,9 @@ TEST_F(KorvaneShopConfirm, ScriptedSpeedUpAndUnlockReachTheSavedHome)
     // tap beside the popup closes it.
     const std::string script = m_home + "/confirm.txt";
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n16000 alert 0\n"
+                             "16500 wait mark state kv::StateMenuPopupReminder\n"
                              "18000 mouse down 600 40\n18100 mouse up 600 40\n"
+                             "18200 wait mark state kv::StateMain\n"
                              "20000 mouse down 252 194\n20100 mouse up 252 194\n"
                              "23000 mouse down 320 283\n23100 mouse up 320 283\n"
                              "27000 mouse down 387 194\n27100 mouse up 387 194\n"

@@ -270,6 +270,45 @@ TEST_F(UIWidgetBehaviour, ShortContentNeverScrollsAndPulledContentSpringsBack)
     EXPECT_FLOAT_EQ(position, 1400.0f);  // not past the end at rest
 }
 
+// The UI's y grows downwards: a finger dragged up scrolls down the list (its
+// lower items come up into view), and taps then find the items where they
+// are drawn.
+TEST_F(UIWidgetBehaviour, AFingerDraggedUpBringsTheLowerItemsUp)
+{
+    auto* box = place(new f::UINodeItemScrolling(), 100, 100);
+    box->contentLength = 400;
+    auto* item = new UINode();
+    item->w = 80;
+    item->h = 40;
+    item->y = 120;  // below the view, at rest
+    item->flags = UINode::Touchable;
+    box->addChild(item);
+    const f::Vector3 c = box->getWorldPosition();
+    const int32_t x = static_cast<int32_t>(c.x);
+    const int32_t y = static_cast<int32_t>(c.y);
+    ASSERT_TRUE(kv::UIInput::touchDown(root, 0, x, y + 40, false, 1));
+    EXPECT_EQ(UINode::capturedNode, box);
+    for (int step = 1; step <= 10; ++step) {
+        kv::UIInput::touchMove(0, x, y + 40 - 10 * step, 0, -10, 1);
+        box->update(1.0f / 60.0f);
+    }
+    for (int i = 0; i < 60; ++i) {
+        box->update(1.0f / 60.0f);
+    }
+    EXPECT_GT(box->offset, 60.0f);
+    kv::UIInput::touchUp(0, x, y - 60);
+    for (int i = 0; i < 240; ++i) {
+        box->update(1.0f / 60.0f);
+    }
+    EXPECT_GT(box->position, 90.0f);
+    EXPECT_LE(box->position, 300.0f);
+    // The item is hit where it is drawn, its rest y less the scroll.
+    const int32_t shown = static_cast<int32_t>(c.y + 120.0f - box->position);
+    ASSERT_TRUE(kv::UIInput::touchDown(root, 0, x, shown, false, 1));
+    EXPECT_EQ(UINode::capturedNode, item);
+    kv::UIInput::touchUp(0, x, shown);
+}
+
 TEST_F(UIWidgetBehaviour, FlungContentKeepsFivePercentOfItsSpeedPerSecond)
 {
     float position = 100, offset = 0, velocity = 12;
@@ -494,14 +533,15 @@ TEST_F(UIWidgetBehaviour, ScriptedTouchesThroughTheInput)
     box2->contentLength = 300;
     box2->position = 200;  // at its end
     auto [cx, cy] = at(box2);
+    // The UI's y grows downwards: a finger moving up pulls beyond the end.
     kv::UIInput::touchDown(root, 0, cx, cy, false, 1);
-    kv::UIInput::touchMove(0, cx, cy + 60, 0, 60, 1);
+    kv::UIInput::touchMove(0, cx, cy - 60, 0, -60, 1);
     for (int i = 0; i < 60; ++i) {
         box2->update(1.0f / 60.0f);
     }
     EXPECT_LT(box2->offset, 200.0f + 60.0f);  // elastic beyond the end
     EXPECT_GT(box2->offset, 200.0f);
-    kv::UIInput::touchUp(0, cx, cy + 60);
+    kv::UIInput::touchUp(0, cx, cy - 60);
     for (int i = 0; i < 120; ++i) {
         box2->update(1.0f / 60.0f);
     }
