@@ -995,6 +995,7 @@ int main(int argc, char** argv)
         serverOptions.battleTicks = options.battleTicks;
         serverOptions.opponentWaitMilliseconds = options.opponentWaitMs;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
+        serverOptions.contentFolder = f::File::getBundleDirectory() + "/content";
         serverOptions.log = [](const std::string& line) {
             std::printf("server: %s\n", line.c_str());
             std::fflush(stdout);
