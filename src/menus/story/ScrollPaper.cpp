@@ -290,11 +290,11 @@ void ScrollPaper::render(const float light[3], const std::array<float, 16>& mode
                 const auto c = static_cast<uint16_t>(index(i, j + 1));
                 const auto d = static_cast<uint16_t>(index(i + 1, j + 1));
                 *out++ = a;
-                *out++ = c;
-                *out++ = b;
                 *out++ = b;
                 *out++ = c;
+                *out++ = b;
                 *out++ = d;
+                *out++ = c;
             }
         }
     }

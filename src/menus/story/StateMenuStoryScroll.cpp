@@ -194,7 +194,8 @@ void StateMenuStoryScroll::enter(bool resumed)
     if (f::UIAnimList* list = anims()) {
         if (m_base != nullptr) list->add(m_base, f::UIAnimList::SlideLeft, true, 0.0f);
         if (m_download != nullptr) list->add(m_download, f::UIAnimList::SlideBottom, true, 0.0f);
-        if (m_info != nullptr) list->add(m_info, f::UIAnimList::Fade, true, 0.0f);
+        // A slide: the fade leaves the panel's fillers drawn at full alpha.
+        if (m_info != nullptr) list->add(m_info, f::UIAnimList::SlideBottom, true, 0.0f);
     }
     m_paper.create(100);
     m_toonTexture = f::GfxCache::acquireTexture("/material/toon/toon00.png", 1, true, true);
@@ -332,6 +333,14 @@ bool StateMenuStoryScroll::loadPicture(int32_t id)
     if (!loadStoryPictures(id, true, false, pictures)) {
         startDownload(id);
         return false;
+    }
+    // The page's v runs from 1 at its top row: the picture goes bottom row first.
+    f::ImageBuffer& image = pictures.picture;
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    for (int32_t top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(image.pixels.begin() + static_cast<std::ptrdiff_t>(row * top),
+                         image.pixels.begin() + static_cast<std::ptrdiff_t>(row * (top + 1)),
+                         image.pixels.begin() + static_cast<std::ptrdiff_t>(row * bottom));
     }
     if (m_picture == nullptr) {
         m_picture = std::make_unique<GfxTextureDynamic>();
@@ -758,6 +767,12 @@ void StateMenuStoryScroll::renderScene()
 
 void StateMenuStoryScroll::render()
 {
+    // A dark table behind the paper (the sample has no backdrop model).
+    f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+    const float w = f::g_screenMetrics.uiWidth;
+    const float h = f::g_screenMetrics.uiHeight;
+    f::Draw2D::drawRect(f::Vector3{w * 0.5f, h * 0.5f, 0.0f}, f::Size2{w, h}, f::Color{0.13f, 0.09f, 0.07f, 1.0f});
+    f::Draw2D::end();
     if (m_sceneReady) {
         renderScene();
     }
