@@ -40,6 +40,7 @@
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 
 // Options, language, news and story.
+#include "menus/story/StateMenuStoryScroll.h"
 #include "menus/options/StateConfirmExit.h"
 #include "menus/options/StateMenuNews.h"
 #include "menus/options/StateMenuOptions.h"
@@ -84,6 +85,7 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id,
 
         // Options, language, news and story.
+        StateMenuStoryScroll::Id,
         StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
         StateMenuChestInfo::Id, StateMenuArenaUpgrade::Id, StateMenuPopupOpenPvpTrialEgg::Id,
 
@@ -164,6 +166,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuFreeEggBoost();
 
         // Options, language, news and story.
+        case StateMenuStoryScroll::Id:
+            return new StateMenuStoryScroll();
         case StateMenuOptions::Id:
             return new StateMenuOptions();
         case StateConfirmExit::Id:

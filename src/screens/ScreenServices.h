@@ -365,6 +365,10 @@ public:
     virtual std::vector<bool> collectedProgressChests() { return {}; }
 
     // Options, language, news and story.
+    // The first story scroll's hint bubble (pushed over the menu at once),
+    // and its dismissal by any touch.
+    virtual void showStoryTutorialBubble() {}
+    virtual void dismissTutorialBubble() {}
     // The save file's sound switches (a level of at least 1 is on); a change
     // is written and starts or stops its player. The vibration switch.
     enum AudioSwitch : int32_t { SwitchMusic = 0, SwitchEffects = 1, SwitchAmbience = 2 };
@@ -687,6 +691,8 @@ public:
     std::vector<bool> collectedChests;
 
     // Options, language, news and story.
+    void showStoryTutorialBubble() override { note("story bubble"); }
+    void dismissTutorialBubble() override { note("bubble dismissed"); }
     float levels[3] = {1.0f, 1.0f, 1.0f};
     bool vibration = true;
     int32_t language = 0;

@@ -12,6 +12,7 @@
 #include "app/platform/AppClientSeams.h"
 #include "app/save/LocalSave.h"
 #include "logic/avatar/LogicClientAvatar.h"
+#include "online/web/DataDownloader.h"
 #include "online/web/OnlineController.h"
 #include "app/states/StateRegistry.h"
 #include "engine/ui/state/StateMachine.h"
@@ -215,10 +216,14 @@ void AppOnline::registerReceivers()
     registerSocialCallbacks();
     registerDeviceLinkCallbacks();
     registerLeaderBoardCallbacks();
-    // The login reply names the social accounts the server has bound.
+    // The login reply names the social accounts the server has bound and
+    // the content server's address (the story files come from there).
     Zenthar::setLoginDataCallback([](int32_t kind, const ZentharLoginData* data, const ZentharLoginRefusal*) {
-        if (kind == 0 && data != nullptr)
+        if (kind == 0 && data != nullptr) {
             LoginProviders::setBoundIds(data->facebookId.c_str(), data->gamecenterId.c_str());
+            if (data->contentUrl.has_value())
+                contentBaseUrl() = data->contentUrl->c_str();
+        }
     });
     setBillingManager(&m_parts->billing);
     m_registered = true;

@@ -136,7 +136,10 @@ void StateLogin::exit(bool removed)
 
 void StateLogin::onApiResult(int32_t apiType, int32_t, int32_t code)
 {
-    if (apiType == Online::Api::TypeUser && code == 0 && m_phase == WaitServer) {
+    // The web API may answer before the game server: without a home the
+    // hub would come up empty and the provider logins be skipped, so only
+    // the server's answer moves the login on then.
+    if (apiType == Online::Api::TypeUser && code == 0 && m_phase == WaitServer && flowServices().hasHome()) {
         m_phase = CheckName;
     }
 }

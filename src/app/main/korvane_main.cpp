@@ -108,6 +108,7 @@
 #include "platform/sdl/SdlShell.h"
 #include "platform/sink/JsonLinesSink.h"
 #include "online/web/NewsFeed.h"
+#include "online/web/OnlineController.h"
 #include "platform/sdl/text/SdlTextInput.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
@@ -1013,6 +1014,7 @@ int main(int argc, char** argv)
         serverOptions.battleTicks = options.battleTicks;
         serverOptions.opponentWaitMilliseconds = options.opponentWaitMs;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
+        serverOptions.contentFolder = f::File::getBundleDirectory() + "/content";
         serverOptions.log = [](const std::string& line) {
             std::printf("server: %s\n", line.c_str());
             std::fflush(stdout);
@@ -1072,9 +1074,13 @@ int main(int argc, char** argv)
         } else {
             if (server) {
                 options.server = preparedServer;
-                // The news count file and pages come from the local
+                // The news and the web API are answered by the local
                 // server's HTTP side.
-                kv::setNewsHost(server->getContentUrl());
+                const std::string web = server->getContentUrl();
+                kv::setNewsHost(web);
+                const std::string host = web.rfind("http://", 0) == 0 ? web.substr(7) : web;
+                kv::Online::setApiHost(host);
+                kv::Online::controller().attach(kv::Online::networkEngine(), "http://" + host + "/");
             }
             // Read once here; the client's set-up and the battle screen follow it.
             kv::appSettings().server = options.server;

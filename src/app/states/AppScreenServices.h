@@ -168,6 +168,8 @@ public:
     void prepareLevelUp(int32_t level) override;
 
     // Options, language, news and story.
+    void showStoryTutorialBubble() override;
+    void dismissTutorialBubble() override;
     float audioLevel(int32_t which) override;
     void setAudioLevel(int32_t which, float level) override;
     void setVibration(bool on) override;

@@ -9,6 +9,8 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/localisation/Localization.h"
 #include "screens/ScreenServices.h"
 
 namespace kv {
@@ -42,7 +44,15 @@ void StateMenuOptionsLanguage::bindNodes()
         char name[16];
         std::snprintf(name, sizeof name, "LANG_%02d", index);
         // A layout may offer fewer languages: absent buttons are no error.
-        bindUIFunctor(root()->findChild(name, true), this, &StateMenuOptionsLanguage::onLanguage);
+        f::UINode* button = root()->findChild(name, true);
+        bindUIFunctor(button, this, &StateMenuOptionsLanguage::onLanguage);
+        // The settings' language table names its languages; the layout's
+        // caption stays for those it leaves out.
+        const String& native = LogicStaticData::getLanguageNativeName(String(Localization::getLanguageCode(index)));
+        auto* caption = button != nullptr ? dynamic_cast<f::UINodeItemText*>(button->findChild("TEXT", false)) : nullptr;
+        if (caption != nullptr && native.getByteLength() > 0) {
+            caption->setText(native.c_str());
+        }
     }
     // Vietnamese and Thai are not offered.
     f::UINode::setShown(root()->findChild("LANG_12", true), false);

@@ -4,6 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/ShaderTable.h"
+#include "foundation/util/VisualRandom.h"
+#include "visual/render/RenderHooks.h"
+
 namespace kv {
 
 namespace {
@@ -26,7 +35,83 @@ struct Tear {
 constexpr Tear kTopTears[] = {{20, -0.2f}, {22, -0.07f}, {65, -0.043f}, {66, -0.08f}, {67, -0.026f}};
 constexpr Tear kBottomTears[] = {{80, 0.08f}, {10, 0.04f}, {50, 0.03f}, {51, 0.08f}, {52, 0.06f}};
 
+constexpr int32_t kShadowShader = 38;
+constexpr int32_t kPageShader = 52;
+constexpr int32_t kBackShader = 58;
+
+f::Matrix4 fromRows(const std::array<float, 16>& rows)
+{
+    f::Matrix4 m;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            m.m[c * 4 + r] = rows[static_cast<size_t>(r * 4 + c)];
+        }
+    }
+    return m;
+}
+
+// General 4 x 4 inverse (cofactors); the identity when singular.
+f::Matrix4 inverseOf(const f::Matrix4& a)
+{
+    const float* m = a.m;
+    f::Matrix4 out;
+    float* o = out.m;
+    o[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+           m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    o[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+           m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    o[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+           m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    o[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+            m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    o[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+           m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    o[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+           m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    o[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+           m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    o[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+            m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    o[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+           m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    o[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+           m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    o[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+            m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    o[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+            m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    o[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+           m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    o[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+           m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    o[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+            m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    o[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+            m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    const float det = m[0] * o[0] + m[1] * o[4] + m[2] * o[8] + m[3] * o[12];
+    if (det == 0.0f) {
+        return f::Matrix4::identity();
+    }
+    for (float& value : out.m) {
+        value /= det;
+    }
+    return out;
+}
+
 }  // namespace
+
+ScrollPaper::ScrollPaper() = default;
+
+ScrollPaper::~ScrollPaper() { release(); }
+
+void ScrollPaper::release()
+{
+    if (m_mesh != nullptr) {
+        m_mesh->buffer.release();
+        m_mesh.reset();
+    }
+    clear();
+}
 
 void ScrollPaper::clear()
 {
@@ -181,6 +266,93 @@ std::array<uint8_t, 4> ScrollPaper::colour(int32_t column, int32_t row) const
         std::memcpy(bytes.data(), &v[8], 4);
     }
     return bytes;
+}
+
+void ScrollPaper::render(const float light[3], const std::array<float, 16>& model, f::Texture* page, f::Texture* back,
+                         f::Texture* toon, const float pageParameters[4])
+{
+    if (m_columns < 2) {
+        return;
+    }
+    const auto vertexCount = static_cast<uint16_t>(m_columns * Rows);
+    const auto indexCount = static_cast<uint16_t>((m_columns - 1) * (Rows - 1) * 6);
+    if (m_mesh == nullptr) {
+        m_mesh = std::make_unique<f::Mesh>(f::kVertexPTNC);
+    }
+    f::MeshBuffer& buffer = m_mesh->buffer;
+    if (buffer.vertices == nullptr || buffer.vertexCount != vertexCount || buffer.indexCount != indexCount) {
+        buffer.allocate(vertexCount, indexCount);
+        uint16_t* out = buffer.indices;
+        for (int32_t j = 0; j + 1 < Rows; ++j) {
+            for (int32_t i = 0; i + 1 < m_columns; ++i) {
+                const auto a = static_cast<uint16_t>(index(i, j));
+                const auto b = static_cast<uint16_t>(index(i + 1, j));
+                const auto c = static_cast<uint16_t>(index(i, j + 1));
+                const auto d = static_cast<uint16_t>(index(i + 1, j + 1));
+                *out++ = a;
+                *out++ = b;
+                *out++ = c;
+                *out++ = b;
+                *out++ = d;
+                *out++ = c;
+            }
+        }
+    }
+    std::memcpy(buffer.vertices, m_vertices.data(), m_vertices.size() * sizeof(float));
+    buffer.upload(false);
+
+    m_flicker = stepFlicker(m_flicker, static_cast<int32_t>(VisualRandom::next() * 256.0f));
+    const f::Matrix4 modelMatrix = fromRows(model);
+    const f::Matrix4 mvp = f::g_camera.projection * f::g_camera.view * modelMatrix;
+    const f::Matrix4 inverse = inverseOf(modelMatrix);
+    const float planeNormal[3] = {0.0f, 0.0f, 1.0f};
+    const float shadowLight[3] = {-0.4319342f, 0.2591605f, 0.8638684f};
+    std::array<float, 16> shadowRows = makePlanarShadowMatrix(planeNormal, shadowLight, -0.5f);
+    shadowRows[7] -= 0.11f;
+    const f::Matrix4 shadowMvp = mvp * fromRows(shadowRows);
+
+    f::GfxStateImpl& state = renderState();
+    state.setBlendMode(1);
+    state.setDepthTest(3, true);
+    state.setCullMode(0);
+    if (f::ShaderI* shader = f::ShaderTable::use(kShadowShader)) {
+        shader->setMatrix4(f::kUniformMvp, shadowMvp.m);
+        shader->setVec4(f::kUniformColor, 0.1f, 0.0f, 0.0f, 0.4f);
+        f::drawMesh(m_mesh.get(), indexCount);
+    }
+
+    state.clearDepth();
+    state.setCullMode(2);
+    state.setBlendMode(0);
+    state.setDepthTest(1, true);
+    if (f::ShaderI* shader = f::ShaderTable::use(kPageShader)) {
+        if (page != nullptr) {
+            f::GfxCache::bindTexture(page, 0);
+        }
+        shader->setMatrix4(f::kUniformMvp, mvp.m);
+        shader->setMatrix4(f::kUniformModelViewInv, inverse.m);
+        shader->setVec4(f::kUniformColor2, 0.0f, 0.0f, 0.0f, 0.0f);
+        shader->setVec4(f::kUniformColor, 1.0f, 0.6f, 0.3f, m_flicker);
+        shader->setVec4(f::kUniformLight, light[0], light[1], light[2], 0.0f);
+        f::drawMesh(m_mesh.get(), indexCount);
+    }
+
+    if (f::ShaderI* shader = f::ShaderTable::use(kBackShader)) {
+        if (back != nullptr) {
+            f::GfxCache::bindTexture(back, 0);
+        }
+        if (toon != nullptr) {
+            f::GfxCache::bindTexture(toon, 2);
+        }
+        shader->setMatrix4(f::kUniformMvp, mvp.m);
+        shader->setMatrix4(f::kUniformModelViewInv, inverse.m);
+        shader->setVec4(f::kUniformColor2, pageParameters[0], pageParameters[1], pageParameters[2], pageParameters[3]);
+        shader->setVec4(f::kUniformColor, 1.0f, 1.0f, 1.0f, 0.7f);
+        shader->setVec4(f::kUniformLight, -light[0], -light[1], -light[2], 0.0f);
+        state.setCullMode(1);
+        f::drawMesh(m_mesh.get(), indexCount);
+    }
+    f::ShaderTable::release();
 }
 
 std::array<float, 16> makePlanarShadowMatrix(const float normal[3], const float light[3], float d)

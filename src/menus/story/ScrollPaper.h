@@ -2,7 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace f {
+class Mesh;
+class Texture;
+}  // namespace f
 
 namespace kv {
 
@@ -18,12 +24,25 @@ public:
     // Per column frame: base position (3) and normal (3).
     static constexpr int32_t FrameFloats = 6;
 
+    ScrollPaper();
+    ~ScrollPaper();
+    ScrollPaper(const ScrollPaper&) = delete;
+    ScrollPaper& operator=(const ScrollPaper&) = delete;
+
     void clear();
     void create(int32_t columns);
-    void release() { clear(); }
+    // Also lets the device mesh go.
+    void release();
     // frames: columns x 6 floats; the first flatColumns lie flat, edge (0..1)
     // shades the column where the roll begins.
     void update(const float* frames, int32_t columns, int32_t flatColumns, float edge);
+
+    // Shadow, page side and back side with the current camera. model: 4 x 4
+    // rows acting on column vectors; pageParameters tint the back (its fade).
+    void render(const float light[3], const std::array<float, 16>& model, f::Texture* page, f::Texture* back,
+                f::Texture* toon, const float pageParameters[4]);
+    // The warm light's flicker: drifts towards a random value each frame.
+    static float stepFlicker(float flicker, int32_t random) { return flicker + 0.06f * ((random & 255) / 256.0f - 0.4f - flicker); }
 
     int32_t columns() const { return m_columns; }
     bool empty() const { return m_vertices.empty(); }
@@ -40,6 +59,8 @@ private:
     std::vector<float> m_relief;
     std::vector<float> m_baseY;
     std::vector<float> m_vertices;
+    std::unique_ptr<f::Mesh> m_mesh;
+    float m_flicker = 0.0f;
 };
 
 // The 4 x 4 matrix (row-major, acting on column vectors) that moves a point P

@@ -104,7 +104,8 @@ void DataDownloader::checkForUpdate() {
     }
 }
 
-void DataDownloader::downloadContent(const char* name, int32_t tag, f::NetworkDataListener* listener) {
+void DataDownloader::downloadContent(const char* name, int32_t tag, f::NetworkDataListener* listener,
+                                     uint64_t ceiling) {
     m_forwardListener = listener;
     m_state = StateDownloading;
     f::NetworkEngine* network = engine();
@@ -114,7 +115,7 @@ void DataDownloader::downloadContent(const char* name, int32_t tag, f::NetworkDa
     }
     const std::string url = contentBaseUrl() + "/content/" + (name != nullptr ? name : "");
     f::NetworkRequest* request = network->request(this, url.c_str(), 1, tag, 0);
-    request->maxBodyBytes = f::NetworkRequest::kPackBodyCeiling;
+    request->maxBodyBytes = ceiling;
 }
 
 void DataDownloader::reloadSettings() {

@@ -42,7 +42,9 @@ public:
     void setBodyCeiling(uint64_t bytes) { m_bodyCeiling = bytes; }
 
     void checkForUpdate();
-    void downloadContent(const char* name, int32_t tag, f::NetworkDataListener* listener);
+    // One content file; its body is refused above the ceiling.
+    void downloadContent(const char* name, int32_t tag, f::NetworkDataListener* listener,
+                         uint64_t ceiling = f::NetworkRequest::kPackBodyCeiling);
     void reloadSettings();
 
     void onDataReceived(const f::NetworkResult& result) override;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sodium.h>
@@ -359,6 +360,25 @@ void LocalServer::setTickGate(std::function<int32_t()> gate)
     m_gate = std::move(gate);
 }
 
+void LocalServer::serveContentFolder()
+{
+    if (m_options.contentFolder.empty() || m_web == nullptr) {
+        return;
+    }
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(m_options.contentFolder, error)) {
+        const std::string name = item.path().filename().string();
+        // Only the story files: nothing else of the folder reaches a client.
+        if (!item.is_regular_file(error) || name.rfind("story_", 0) != 0 || item.path().extension() != ".bin") {
+            continue;
+        }
+        std::ifstream in(item.path(), std::ios::binary);
+        localweb::LoopbackHttpServer::Reply reply;
+        reply.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        m_web->server().script("/content/" + name, reply);
+    }
+}
+
 bool LocalServer::start(std::string& error)
 {
     if (sodium_init() < 0) {
@@ -382,6 +402,7 @@ bool LocalServer::start(std::string& error)
             return false;
         }
         m_web->setContentPack(pack);
+        serveContentFolder();
         m_options.contentUrl = m_web->contentBaseUrl();
         say("content pack " + m_options.contentPackPath + " served at " + m_options.contentUrl);
     }

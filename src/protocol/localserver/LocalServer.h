@@ -77,6 +77,9 @@ public:
         // the game port (the login replies then name it as the content
         // address, so the client's content check passes).
         std::string contentPackPath;
+        // Content files served beside the pack under "/content/" (the story
+        // scroll files), read from this folder when the pack is served.
+        std::string contentFolder;
         // Names a player may not take (compared without letter case).
         std::vector<std::string> refusedNames = {"admin", "moderator", "support", "korvane"};
         std::function<void(const std::string& line)> log;
@@ -157,6 +160,7 @@ private:
     };
 
     void install();
+    void serveContentFolder();
     void onLogin(PeerConnection& connection, const PeerFrame& frame);
     // A server command the peer's services send, applied to the saved home.
     void applyToAccount(PeerConnection& connection, LogicServerCommand& command);

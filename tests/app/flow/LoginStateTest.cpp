@@ -110,6 +110,24 @@ TEST_F(LoginFlow, APlayerWithoutANamePicksOneBeforeTheHub)
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
 }
 
+// The web API may answer before the game server: without a home the login
+// keeps waiting for the server, and the server's answer brings the hub up
+// with the pending provider logins.
+TEST_F(LoginFlow, AUserApiAnswerBeforeTheHomeKeepsTheLoginWaitingForTheServer)
+{
+    startAccepted();
+    toServerWait();
+    services.home = false;
+    login()->onApiResult(kv::Online::Api::TypeUser, 0, 0);
+    frames(30);
+    EXPECT_EQ(login()->phase(), StateLogin::WaitServer);
+    EXPECT_NE(f::StateMachine::topStateId(), kv::StateIdMain) << "no hub without a home";
+    services.state = 1;
+    services.home = true;
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
+    EXPECT_TRUE(services.called("providers"));
+}
+
 TEST_F(LoginFlow, EveryRefusalReachesItsPhaseWithItsMessage)
 {
     struct Case {

@@ -6,6 +6,8 @@
 
 #include "menus/options/StateMenuNews.h"
 #include "menus/options/StateMenuOptionsLanguage.h"
+#include "foundation/data/tables/LogicLanguageData.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "platform/services/Platform.h"
 #include "screens/bars/ResourceBarMain.h"
 
@@ -48,6 +50,31 @@ TEST_F(LanguageMenu, VietnameseAndThaiAreHiddenAndTheLastTapWinsAtTheNextUpdate)
     press("LANG_00");
     frames(1);
     EXPECT_TRUE(services.called("language 0"));
+}
+
+TEST_F(LanguageMenu, ButtonsTakeTheNamesOfTheSettingsLanguageTable)
+{
+    // The sample's table names fourteen languages; the layout's captions
+    // stay for the others.
+    int32_t named = 0;
+    for (int32_t i = 0; i < LogicLanguageData::LANGUAGE_COUNT; ++i) {
+        const LogicLanguageData* language = LogicStaticData::getLanguage(i);
+        named += language != nullptr && language->m_nameNative.getByteLength() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(named, 14);
+    open();
+    const struct {
+        const char* button;
+        const char* caption;
+    } cases[] = {{"LANG_01", "Fran\xc3\xa7" "ais"}, {"LANG_06", "Portugu\xc3\xaas"}, {"LANG_14", "Zhongwen (T)"},
+                 {"LANG_15", "Nederlands"}, {"LANG_16", "Norsk"}, {"LANG_20", "Melayu"}};
+    for (const auto& c : cases) {
+        f::UINode* button = node(c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        auto* caption = dynamic_cast<f::UINodeItemText*>(button->findChild("TEXT", false));
+        ASSERT_NE(caption, nullptr) << c.button;
+        EXPECT_EQ(caption->text, c.caption) << c.button;
+    }
 }
 
 TEST_F(LanguageMenu, BackReturnsToTheOptions)
