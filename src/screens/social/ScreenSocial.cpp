@@ -322,8 +322,8 @@ void ScreenSocial::refreshClanPanel()
 
 void ScreenSocial::refreshHeader()
 {
-    const OwnClanData& clan = ownClanData();
-    mainnodes::setText(mainnodes::find(m_trophies, "TEXT"), formatGroupedNumber(clan.score));
+    const ClanData& clan = ownClanData();
+    mainnodes::setText(mainnodes::find(m_trophies, "TEXT"), formatGroupedNumber(clan.trophies));
     mainnodes::setText(mainnodes::find(m_players, "TEXT"), std::to_string(clanOnlineCount()) + " / " + std::to_string(clan.memberCount));
 }
 
