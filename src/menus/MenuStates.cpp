@@ -49,6 +49,7 @@
 #include "menus/options/StateMenuPopupOpenPvpTrialEgg.h"
 
 // Clans and leaderboards.
+#include "menus/clan/StateMenuClanInfo.h"
 // Leaderboards, clan popup and donations.
 
 namespace kv {
@@ -88,6 +89,7 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuChestInfo::Id, StateMenuArenaUpgrade::Id, StateMenuPopupOpenPvpTrialEgg::Id,
 
         // Clans and leaderboards.
+        StateMenuClanInfo::Id,
         // Leaderboards, clan popup and donations.
     };
     return ids;
@@ -182,6 +184,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPopupOpenPvpTrialEgg();
 
         // Clans and leaderboards.
+        case StateMenuClanInfo::Id:
+            return new StateMenuClanInfo();
         // Leaderboards, clan popup and donations.
 
         default:
