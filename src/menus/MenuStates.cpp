@@ -50,6 +50,8 @@
 
 // Clans and leaderboards.
 #include "menus/clan/StateMenuClanInfo.h"
+#include "menus/clan/StateMenuClanRegion.h"
+#include "menus/clan/StateMenuClanSearch.h"
 // Leaderboards, clan popup and donations.
 
 namespace kv {
@@ -89,7 +91,7 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuChestInfo::Id, StateMenuArenaUpgrade::Id, StateMenuPopupOpenPvpTrialEgg::Id,
 
         // Clans and leaderboards.
-        StateMenuClanInfo::Id,
+        StateMenuClanInfo::Id, StateMenuClanSearch::Id, StateMenuClanRegion::Id,
         // Leaderboards, clan popup and donations.
     };
     return ids;
@@ -186,6 +188,10 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Clans and leaderboards.
         case StateMenuClanInfo::Id:
             return new StateMenuClanInfo();
+        case StateMenuClanSearch::Id:
+            return new StateMenuClanSearch();
+        case StateMenuClanRegion::Id:
+            return new StateMenuClanRegion();
         // Leaderboards, clan popup and donations.
 
         default:

@@ -18,6 +18,7 @@
 #include "online/social/SocialReceivers.h"
 #include "platform/analytics/Analytics.h"
 #include "protocol/session/Session.h"
+#include "menus/clan/ClanNodes.h"
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
@@ -43,23 +44,6 @@ constexpr int32_t kFrameOnline = 392;
 constexpr int32_t kFrameOffline = 393;
 constexpr int32_t kClanChestVariant = 11;
 constexpr int32_t kClanChestType = 14;
-
-void setFrame(f::UINode* node, int32_t frame)
-{
-    if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
-        sprite->frame = frame;
-    }
-}
-
-// Badges are sprite frames 0-23; any other number shows no icon.
-void setBadge(f::UINode* node, int32_t badge)
-{
-    const bool known = badge >= 0 && badge < 24;
-    mainnodes::show(node, known);
-    if (known) {
-        setFrame(node, badge);
-    }
-}
 
 std::string grouped(int32_t value) { return formatGroupedNumber(value); }
 
@@ -340,7 +324,7 @@ void StateMenuClanInfo::fillClanInfo()
     sortClanMembers();
         mainnodes::setText(bind("NAME", m_header), clan.name);
     mainnodes::setText(bind("DESC", m_header), clan.description);
-    setBadge(bind("ICON", m_header), clan.badge);
+    clannodes::setBadge(bind("ICON", m_header), clan.badge);
     mainnodes::setText(bind("TROPHIES", m_header), grouped(clan.trophies));
     mainnodes::setText(bind("DONATIONS", m_header), grouped(clan.donations));
     mainnodes::setText(bind("REQ_TROPHIES", m_header), grouped(clan.requiredTrophies));
@@ -357,18 +341,18 @@ void StateMenuClanInfo::fillClanInfo()
     mainnodes::show(m_mail, false);
     if (ownClanShown()) {
         mainnodes::setText(bind("TEXT", m_join), socialnodes::textByIndex(kTextLeave));
-        setFrame(bind("ICON", m_join), kFrameLeave);
+        clannodes::setFrame(bind("ICON", m_join), kFrameLeave);
         const int32_t role = socialnodes::clanRole();
         if (role == ClanMemberData::Leader || role == ClanMemberData::CoLeader) {
             mainnodes::show(m_edit, true);
             mainnodes::show(m_mail, true);
-            setFrame(bind("ICON", m_mail), mailTimer() > 0 ? kFrameMailWait : kFrameMail);
+            clannodes::setFrame(bind("ICON", m_mail), mailTimer() > 0 ? kFrameMailWait : kFrameMail);
         }
     } else if (socialnodes::inClan()) {
         mainnodes::show(m_join, false);
     } else {
         mainnodes::setText(bind("TEXT", m_join), socialnodes::textByIndex(kTextJoin));
-        setFrame(bind("ICON", m_join), kFrameJoin);
+        clannodes::setFrame(bind("ICON", m_join), kFrameJoin);
     }
     if (m_list != nullptr) {
         m_list->setProvider(this, static_cast<int32_t>(clan.members.size()), 1, false);
@@ -387,7 +371,7 @@ void StateMenuClanInfo::writeSettings(const std::string& description, int32_t ba
                                       int32_t requiredTrophies, int32_t region)
 {
     mainnodes::setText(bind("DESC", m_header), description);
-    setBadge(bind("ICON", m_header), badge);
+    clannodes::setBadge(bind("ICON", m_header), badge);
     mainnodes::setText(bind("TYPE", m_header), socialnodes::textByIndex(open ? kTextOpen : kTextClosed));
     mainnodes::setText(bind("REQ_TROPHIES", m_header), grouped(requiredTrophies));
     mainnodes::setText(bind("LOCATION", m_header), regionName(region));
@@ -426,7 +410,7 @@ void StateMenuClanInfo::fillMemberRow(const ClanMemberData& member, bool ownClan
     const bool podium = member.rank >= 1 && member.rank <= 3;
     mainnodes::show(top, podium);
     if (podium) {
-        setFrame(top, 278 - member.rank);
+        clannodes::setFrame(top, 278 - member.rank);
     }
     mainnodes::setText(bind("POSITION", row), std::to_string(member.rank) + ".");
     f::UINode* up = bind("POS_DIFF_UP", row);
@@ -436,21 +420,21 @@ void StateMenuClanInfo::fillMemberRow(const ClanMemberData& member, bool ownClan
     mainnodes::show(up, false);
     mainnodes::show(down, false);
     if (member.previousRank < 1 || moved == 0) {
-        setFrame(arrow, 399);
+        clannodes::setFrame(arrow, 399);
         if (arrow != nullptr) {
             arrow->y = 0.0f;
         }
     } else if (moved > 0) {
         mainnodes::setText(up, std::to_string(moved));
         mainnodes::show(up, true);
-        setFrame(arrow, 416);
+        clannodes::setFrame(arrow, 416);
         if (arrow != nullptr) {
             arrow->y = 13.0f;
         }
     } else {
         mainnodes::setText(down, std::to_string(-moved));
         mainnodes::show(down, true);
-        setFrame(arrow, 408);
+        clannodes::setFrame(arrow, 408);
         if (arrow != nullptr) {
             arrow->y = -13.0f;
         }
@@ -458,10 +442,10 @@ void StateMenuClanInfo::fillMemberRow(const ClanMemberData& member, bool ownClan
     mainnodes::setText(bind("NAME", row), member.name);
     f::UINode* status = bind("STATUS", row);
     const bool online = ownClan && member.online();
-    setFrame(status, online ? kFrameOnline : kFrameOffline);
+    clannodes::setFrame(status, online ? kFrameOnline : kFrameOffline);
     mainnodes::show(status, online);
     mainnodes::show(bind("NEW", row), member.isNew());
-    setFrame(bind("MEMBER_ICON", row), getClanRoleIcon(member.role));
+    clannodes::setFrame(bind("MEMBER_ICON", row), getClanRoleIcon(member.role));
     mainnodes::setText(bind("MEMBER", row), clanRoleName(member.role));
     f::UINode* gearsIcon = bind("GEARS_ICON", row);
     f::UINode* gears = bind("GEARS", row);
