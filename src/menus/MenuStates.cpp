@@ -52,6 +52,7 @@
 #include "menus/clan/StateMenuClanInfo.h"
 #include "menus/clan/StateMenuClanRegion.h"
 #include "menus/clan/StateMenuClanSearch.h"
+#include "menus/clan/StateMenuPopupSelectClanIcon.h"
 // Leaderboards, clan popup and donations.
 
 namespace kv {
@@ -91,7 +92,7 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuChestInfo::Id, StateMenuArenaUpgrade::Id, StateMenuPopupOpenPvpTrialEgg::Id,
 
         // Clans and leaderboards.
-        StateMenuClanInfo::Id, StateMenuClanSearch::Id, StateMenuClanRegion::Id,
+        StateMenuClanInfo::Id, StateMenuClanSearch::Id, StateMenuClanRegion::Id, StateMenuPopupSelectClanIcon::Id,
         // Leaderboards, clan popup and donations.
     };
     return ids;
@@ -192,6 +193,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuClanSearch();
         case StateMenuClanRegion::Id:
             return new StateMenuClanRegion();
+        case StateMenuPopupSelectClanIcon::Id:
+            return new StateMenuPopupSelectClanIcon();
         // Leaderboards, clan popup and donations.
 
         default:

@@ -1,0 +1,39 @@
+// The clan information popup in the korvane program against its local
+// server: the own clan's header, members and chest from the clan tab, a
+// member's profile and back, then leaving the clan through its confirmation.
+#include "app/main/KorvaneScriptFixture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class KorvaneClanInfo : public kvtest::KorvaneScriptFixture {
+protected:
+    Run run(const std::string& fixture, const std::string& script,
+            const std::vector<std::pair<std::string, int>>& shots, int minutes = 4)
+    {
+        std::vector<std::string> specs;
+        for (const auto& shot : shots)
+            specs.push_back(frameShot(shot.first, shot.second));
+        return runScript(fixture, std::string(KV_TEST_DATA_DIR) + "/scripts/" + script, {}, specs, minutes);
+    }
+    void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("clan", name); }
+};
+
+TEST_F(KorvaneClanInfo, TheOwnClanOpensFromTheTabShowsAProfileAndIsLeft)
+{
+    const Run result = run("hub_clan", "clan_info_own.txt",
+                           {{"clan_info_own", 2820}, {"clan_info_profile", 3060}, {"clan_info_leave", 3420},
+                            {"clan_info_left", 3720}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t info = result.output.find("state: kv::StateMenuClanInfo (14)");
+    ASSERT_NE(info, std::string::npos) << result.output;
+    expectGolden("clan_info_own");
+    expectGolden("clan_info_profile");
+    expectGolden("clan_info_leave");
+    expectGolden("clan_info_left");
+}
+
+}  // namespace
