@@ -165,6 +165,10 @@ void StateMenuClanInfo::bindNodes()
     m_itemTemplate = m_templateRoot.findChild("ITEM_MEMBER", true);
     m_playerInfo = bind("PLAYER_INFO");
     m_profile.load(m_playerInfo, this);
+    // Nothing but the empty panel shows while the opening fades in.
+    for (f::UINode* node : {m_popJoin, m_popLeave, m_popMessage, m_playerInfo, m_header, m_join, m_edit, m_chestBase}) {
+        mainnodes::show(node, false);
+    }
 }
 
 void StateMenuClanInfo::unload()
@@ -197,27 +201,42 @@ void StateMenuClanInfo::onOpen(bool resumed)
     }
     screenServices().playSound(OpenSound, 1.0f);
     m_profileOpen = false;
-    m_filled = false;
-    m_chestPresent = false;
-    m_chestView = ChestView();
     if (f::UIAnimList* list = anims()) {
         for (f::UINode* popup : {m_popJoin, m_popLeave, m_popMessage, m_playerInfo}) {
             if (popup != nullptr) {
                 list->add(popup, f::UIAnimList::Fade, true, 0.0f);
+                // The profile panel stays out of the drawing until a member is
+                // tapped (its spinner draws whatever its alpha).
+                mainnodes::show(popup, popup != m_playerInfo);
             }
         }
     }
     m_profile.enter();
+    mainnodes::setText(m_messageText, socialnodes::textByIndex(kTextMailMessage));
+    mainnodes::setText(m_joinText, socialnodes::textByIndex(kTextJoinMessage));
+    m_enterTime = f::uiHost().wallClockSeconds();
+    m_now = m_enterTime;
+}
+
+// The push is asked for in the same frame as the clan's data, whose answer
+// may come before the fade-in ends: the empty frame is set up here, not at
+// the entry, so an early answer stays.
+void StateMenuClanInfo::willEnter(int32_t)
+{
+    clearClan();
+}
+
+void StateMenuClanInfo::clearClan()
+{
+    m_filled = false;
+    m_chestPresent = false;
+    m_chestView = ChestView();
     for (f::UINode* node : {m_join, m_edit, m_mail, m_header, m_chestBase}) {
         mainnodes::show(node, false);
     }
     if (m_list != nullptr) {
         m_list->setProvider(this, 0, 1, false);
     }
-    mainnodes::setText(m_messageText, socialnodes::textByIndex(kTextMailMessage));
-    mainnodes::setText(m_joinText, socialnodes::textByIndex(kTextJoinMessage));
-    m_enterTime = f::uiHost().wallClockSeconds();
-    m_now = m_enterTime;
 }
 
 void StateMenuClanInfo::exit(bool removed)
@@ -231,6 +250,10 @@ void StateMenuClanInfo::exit(bool removed)
                     list->remove(popup, true);
                 }
             }
+        }
+        for (f::UINode* node : {m_popJoin, m_popLeave, m_popMessage, m_playerInfo, m_header, m_join, m_edit, m_mail,
+                                m_chestBase}) {
+            mainnodes::show(node, false);
         }
     }
     MenuState::exit(removed);
@@ -273,6 +296,7 @@ void StateMenuClanInfo::close()
     if (m_profileOpen) {
         m_profile.close();
         showPanel(m_playerInfo, false);
+        mainnodes::show(m_playerInfo, false);
         showPanel(panel(), true);
         m_profileOpen = false;
         return;
@@ -481,6 +505,7 @@ void StateMenuClanInfo::onMemberSelected(f::UINode*, int32_t index, void*)
     screenServices().playSound(OpenSound, 1.0f);
     m_profileOpen = true;
     showPanel(panel(), false);
+    mainnodes::show(m_playerInfo, true);
     showPanel(m_playerInfo, true);
 }
 
@@ -691,9 +716,6 @@ void StateMenuClanInfo::updateClanChest()
     }
     mainnodes::show(m_chestBase, true);
     mainnodes::setText(bind("LEVEL", m_chestBase), std::to_string(m_chestView.levelNumber));
-    if (auto* bar = dynamic_cast<f::UINodeItemProgressBar*>(bind("PROGRESS", m_chestBase))) {
-        bar->value = m_chestView.progress;
-    }
 }
 
 }  // namespace kv

@@ -47,6 +47,7 @@ public:
     ~StateMenuClanInfo() override;
 
     void enter(bool resumed) override;
+    void willEnter(int32_t flag) override;
     void exit(bool removed) override;
     void load() override;
     void unload() override;
@@ -100,6 +101,7 @@ private:
     void onMessageCancel(f::UINode* sender, int32_t event, void* extra);
     void onMessageOk(f::UINode* sender, int32_t event, void* extra);
     void showPanel(f::UINode* node, bool shown);
+    void clearClan();
     void openKeyboard(f::UINode* target);
     void closeKeyboard();
     void writeSettings(const std::string& description, int32_t badge, bool open, int32_t requiredTrophies,

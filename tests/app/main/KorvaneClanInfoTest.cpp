@@ -11,12 +11,13 @@ namespace {
 
 class KorvaneClanInfo : public kvtest::KorvaneScriptFixture {
 protected:
+    // Pictures by name and spec ("frame:N" or "state:CLASS+N").
     Run run(const std::string& fixture, const std::string& script,
-            const std::vector<std::pair<std::string, int>>& shots, int minutes = 4)
+            const std::vector<std::pair<std::string, std::string>>& shots, int minutes = 4)
     {
         std::vector<std::string> specs;
         for (const auto& shot : shots)
-            specs.push_back(frameShot(shot.first, shot.second));
+            specs.push_back(shot.first + ":" + shot.second);
         return runScript(fixture, std::string(KV_TEST_DATA_DIR) + "/scripts/" + script, {}, specs, minutes);
     }
     void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("clan", name); }
@@ -25,8 +26,9 @@ protected:
 TEST_F(KorvaneClanInfo, TheOwnClanOpensFromTheTabShowsAProfileAndIsLeft)
 {
     const Run result = run("hub_clan", "clan_info_own.txt",
-                           {{"clan_info_own", 2820}, {"clan_info_profile", 3060}, {"clan_info_leave", 3420},
-                            {"clan_info_left", 3720}});
+                           {{"clan_info_own", "state:kv::StateMenuClanInfo+200"},
+                            {"clan_info_profile", "frame:3300"}, {"clan_info_leave", "frame:3600"},
+                            {"clan_info_left", "frame:3900"}});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const size_t info = result.output.find("state: kv::StateMenuClanInfo (14)");
     ASSERT_NE(info, std::string::npos) << result.output;

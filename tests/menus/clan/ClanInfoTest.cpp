@@ -321,3 +321,22 @@ TEST_F(ClanInfo, MailWaitsForItsTimerAndTypedTextGoesToTheOpenPopup)
 }
 
 }  // namespace
+
+namespace {
+
+// The opener asks for the data in the frame it asks for the push; a local
+// answer lands before the fade-in ends and must still show.
+TEST_F(ClanInfo, DataArrivingDuringTheFadeInStay)
+{
+    receive(kOwnClan, true, 1, 1);
+    state->willEnter(0);
+    EXPECT_FALSE(state->filled()) << "an earlier clan is cleared when the push is asked for";
+    receive(kOwnClan + 1, true, 2, 2);
+    open();
+    EXPECT_TRUE(state->filled());
+    EXPECT_TRUE(shown("HEADER"));
+    EXPECT_EQ(static_cast<f::UINodeItemList*>(node("MEMBERLIST"))->itemCount, 2);
+    EXPECT_FALSE(shown("PLAYER_INFO")) << "the profile panel waits for a member";
+}
+
+}  // namespace
