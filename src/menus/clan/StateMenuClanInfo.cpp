@@ -10,7 +10,9 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/data/tables/LogicRegionData.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/TimeSpan.h"
 #include "logic/home/LogicGameHome.h"
@@ -47,7 +49,23 @@ constexpr int32_t kClanChestType = 14;
 
 std::string grouped(int32_t value) { return formatGroupedNumber(value); }
 
-std::string regionName(int32_t code) { return Localization::getText(LogicStaticData::getRegionTID(code).c_str()); }
+// The region's translated name; a name the language lacks reads as the
+// region's own display name rather than its text id.
+std::string regionName(int32_t code)
+{
+    const String& tid = LogicStaticData::getRegionTID(code);
+    const std::string text = Localization::getText(tid.c_str());
+    if (text != tid.c_str()) {
+        return text;
+    }
+    for (int32_t i = 0; i < LogicStaticTables::getRegionCount(); ++i) {
+        const LogicRegionData* region = LogicStaticTables::getRegion(i);
+        if (region != nullptr && region->m_code == code) {
+            return region->m_displayName.c_str();
+        }
+    }
+    return text;
+}
 
 int64_t ownAvatarId()
 {

@@ -157,6 +157,11 @@ void StateMenuClanSearch::onOpen(bool resumed)
     m_regionCode = 0;
     mainnodes::setText(m_regionText, socialnodes::textByIndex(kTextAnyRegion));
     updateSortLabel();
+    // The clan tab may have taken the joinable clans during the fade-in:
+    // a first opening shows them rather than nothing.
+    if (m_results.empty() && !clanList().empty()) {
+        takeClanList(false);
+    }
 }
 
 void StateMenuClanSearch::update(float dt)

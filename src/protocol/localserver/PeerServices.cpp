@@ -68,6 +68,8 @@
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "logic/commands/server/LogicLeaveAllianceCommand.h"
 #include "protocol/wire/clan/AllianceJoinRequestOkMessage.h"
+#include "protocol/wire/clan/AskForJoinableAlliancesListMessage.h"
+#include "protocol/wire/clan/JoinableAllianceListMessage.h"
 #include "protocol/wire/clan/AllianceLeaveOkMessage.h"
 #include "protocol/wire/clan/LeaveAllianceMessage.h"
 #include "protocol/wire/clan/RequestJoinAllianceMessage.h"
@@ -597,16 +599,7 @@ void PeerServices::install(TestPeer& peer)
             if (members < fewest || (most > 0 && members > most) || clan.score < leastScore ||
                 (region != 0 && regionCode(clan.regionIndex) != region) || (openOnly && clan.type != 1))
                 continue;
-            auto header = std::make_unique<AllianceHeaderEntry>();
-            header->setAllianceId(LogicLong(0, clan.idLow));
-            header->setName(std::make_unique<String>(clan.name.c_str()));
-            header->setBadge(clan.badge);
-            header->setMemberCount(static_cast<int32_t>(clan.members.size()));
-            header->setScore(clan.score);
-            header->setAllianceType(clan.type);
-            header->setRequiredScore(clan.requiredScore);
-            header->setLocation(regionCode(clan.regionIndex));
-            reply.getEntries().add(std::move(header));
+            reply.getEntries().add(listHeader(clan));
             ++found;
         }
         search.destruct();
@@ -883,6 +876,20 @@ PeerServices::MemberValues PeerServices::generatedMember(int32_t m, int32_t n)
 }
 
 
+std::unique_ptr<AllianceHeaderEntry> PeerServices::listHeader(const PeerClan& clan)
+{
+    auto header = std::make_unique<AllianceHeaderEntry>();
+    header->setAllianceId(LogicLong(0, clan.idLow));
+    header->setName(std::make_unique<String>(clan.name.c_str()));
+    header->setBadge(clan.badge);
+    header->setMemberCount(static_cast<int32_t>(clan.members.size()));
+    header->setScore(clan.score);
+    header->setAllianceType(clan.type);
+    header->setRequiredScore(clan.requiredScore);
+    header->setLocation(regionCode(clan.regionIndex));
+    return header;
+}
+
 void PeerServices::kickSampleMember(int32_t idLow)
 {
     std::string name;
@@ -916,6 +923,20 @@ void PeerServices::installClanManagement(TestPeer& peer)
         carried->setAllianceId(new LogicLong(0, clanLow));
         ok.setCommand(std::move(carried));
         PeerMessages::send(link, ok);
+    });
+    // The clans a player may join at once: the open ones with room.
+    peer.onType(AskForJoinableAlliancesListMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        JoinableAllianceListMessage reply;
+        int32_t listed = 0;
+        for (const PeerClan& clan : m_clans) {
+            if (listed >= MAX_SEARCH_RESULTS)
+                break;
+            if (clan.type != 1 || clan.members.size() >= 50)
+                continue;
+            reply.getEntries().add(listHeader(clan));
+            ++listed;
+        }
+        PeerMessages::send(link, reply);
     });
     // A closed clan takes requests; nobody answers them in this world.
     peer.onType(RequestJoinAllianceMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+class AllianceHeaderEntry;
 class LogicServerCommand;
 class PeerConnection;
 class PeerReplays;
@@ -130,6 +132,8 @@ public:
 
     // A member the player kicked leaves the sample clan for this run.
     void kickSampleMember(int32_t idLow);
+    // A clan as the lists show it.
+    static std::unique_ptr<AllianceHeaderEntry> listHeader(const PeerClan& clan);
     // A clan's region code: its position in the loaded regions (0: none).
     static int32_t regionCode(int32_t regionIndex);
     // The member values the clan screens read: role, donations, trophies,

@@ -39,3 +39,29 @@ TEST_F(KorvaneClanInfo, TheOwnClanOpensFromTheTabShowsAProfileAndIsLeft)
 }
 
 }  // namespace
+
+namespace {
+
+// From the clan tab of a player without a clan: the joinable clans, a sort,
+// a region from the list, a typed search, a clan's information and joining
+// it, which closes the search too.
+TEST_F(KorvaneClanInfo, TheSearchFindsAClanByRegionAndTextAndJoinsIt)
+{
+    const Run result = run("hub_chests", "clan_search.txt",
+                           {{"clan_search_joinable", "frame:2900"},
+                            {"clan_search_regions", "state:kv::StateMenuClanRegion+100"},
+                            {"clan_search_found", "frame:3840"},
+                            {"clan_search_info", "state:kv::StateMenuClanInfo+150"},
+                            {"clan_search_joined", "frame:4600"}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    for (const char* line : {"state: kv::StateMenuClanSearch (16)", "state: kv::StateMenuClanRegion (17)",
+                             "state: kv::StateMenuClanInfo (14)"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    expectGolden("clan_search_joinable");
+    expectGolden("clan_search_regions");
+    expectGolden("clan_search_found");
+    expectGolden("clan_search_info");
+    expectGolden("clan_search_joined");
+}
+
+}  // namespace

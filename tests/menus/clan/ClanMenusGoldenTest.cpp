@@ -84,3 +84,18 @@ TEST_F(ClanMenusPicture, AClansInformationWithItsMembers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClanMenusPicture, TheBadgesFourARow)
+{
+    kv::StateMenuPopupSelectClanIcon picker;
+    picker.load();
+    picker.enter(false);
+    settle(picker);
+    expectPicture(picker, "clan_badges");
+    picker.exit(true);
+    picker.unload();
+}
+
+}  // namespace
