@@ -50,6 +50,10 @@
 #include "menus/options/StateMenuPopupOpenPvpTrialEgg.h"
 
 // Clans and leaderboards.
+#include "menus/clan/StateMenuClanInfo.h"
+#include "menus/clan/StateMenuClanRegion.h"
+#include "menus/clan/StateMenuClanSearch.h"
+#include "menus/clan/StateMenuPopupSelectClanIcon.h"
 // Leaderboards, clan popup and donations.
 
 namespace kv {
@@ -90,6 +94,7 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuChestInfo::Id, StateMenuArenaUpgrade::Id, StateMenuPopupOpenPvpTrialEgg::Id,
 
         // Clans and leaderboards.
+        StateMenuClanInfo::Id, StateMenuClanSearch::Id, StateMenuClanRegion::Id, StateMenuPopupSelectClanIcon::Id,
         // Leaderboards, clan popup and donations.
     };
     return ids;
@@ -186,6 +191,14 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPopupOpenPvpTrialEgg();
 
         // Clans and leaderboards.
+        case StateMenuClanInfo::Id:
+            return new StateMenuClanInfo();
+        case StateMenuClanSearch::Id:
+            return new StateMenuClanSearch();
+        case StateMenuClanRegion::Id:
+            return new StateMenuClanRegion();
+        case StateMenuPopupSelectClanIcon::Id:
+            return new StateMenuPopupSelectClanIcon();
         // Leaderboards, clan popup and donations.
 
         default:

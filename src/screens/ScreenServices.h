@@ -417,6 +417,11 @@ public:
     virtual void openChestReward(int32_t /*chest*/) {}
 
     // Clans and leaderboards.
+    // The clan search's received clans as the clan tab lists them: taken
+    // over, counted, and one row filled into the tab's row node.
+    virtual void takeClanSearchList() {}
+    virtual int32_t clanSearchRowCount() { return 0; }
+    virtual void fillClanSearchRow(int32_t /*index*/, f::UINode* /*row*/) {}
     // Leaderboards, clan popup and donations.
 };
 
@@ -723,6 +728,10 @@ public:
     }
 
     // Clans and leaderboards.
+    void takeClanSearchList() override { note("take clan list"); }
+    int32_t clanSearchRowCount() override { return clanSearchRows; }
+    void fillClanSearchRow(int32_t index, f::UINode*) override { note("clan row " + std::to_string(index)); }
+    int32_t clanSearchRows = 0;
     // Leaderboards, clan popup and donations.
 };
 

@@ -19,6 +19,7 @@
 #include "foundation/system/File.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/clan/StateMenuClanSearch.h"
 #include "menus/misc/StateMenuProfile.h"
 #include "online/services/LeaderBoard.h"
 #include "online/social/SocialReceivers.h"
@@ -71,6 +72,20 @@ public:
     void showToast(int32_t style, int32_t, float seconds, const std::string& text) override
     {
         appClientPlatform().showTextToast(text, style, kWhite, 0, seconds);
+    }
+    // An open clan search closes wherever it stands on the stack.
+    void clanMembershipChanged(bool joined) override
+    {
+        if (f::StateMachine::findInStack(StateMenuClanSearch::Id) < 0) {
+            return;
+        }
+        if (auto* search = dynamic_cast<StateMenuClanSearch*>(f::StateMachine::getState(StateMenuClanSearch::Id))) {
+            if (joined) {
+                search->onClanJoined();
+            } else {
+                search->onClanLeft();
+            }
+        }
     }
 
 private:

@@ -60,6 +60,7 @@
 #include "menus/shop/StateMenuSpecialOffer.h"
 #include "menus/hub/StateMain.h"
 #include "menus/clan/StateMenuClanConfirmKick.h"
+#include "menus/clan/StateMenuClanSearch.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
 #include "online/services/Alliance.h"
 #include "foundation/util/LogicLong.h"
@@ -1037,6 +1038,34 @@ void AppScreenServices::switchAccount(const std::string&, const std::string& use
 }
 
 // Clans and leaderboards.
+namespace {
+
+StateMenuClanSearch* clanSearchState()
+{
+    return dynamic_cast<StateMenuClanSearch*>(f::StateMachine::getState(StateMenuClanSearch::Id));
+}
+
+}  // namespace
+
+void AppScreenServices::takeClanSearchList()
+{
+    if (StateMenuClanSearch* search = clanSearchState()) {
+        search->takeClanList(true);
+    }
+}
+
+int32_t AppScreenServices::clanSearchRowCount()
+{
+    StateMenuClanSearch* search = clanSearchState();
+    return search != nullptr ? search->socialRowCount() : 0;
+}
+
+void AppScreenServices::fillClanSearchRow(int32_t index, f::UINode* row)
+{
+    if (StateMenuClanSearch* search = clanSearchState()) {
+        search->fillClanRow(index, row, true);
+    }
+}
 // Leaderboards, clan popup and donations.
 
 }  // namespace kv

@@ -187,6 +187,9 @@ public:
     void openChestReward(int32_t chest) override;
 
     // Clans and leaderboards.
+    void takeClanSearchList() override;
+    int32_t clanSearchRowCount() override;
+    void fillClanSearchRow(int32_t index, f::UINode* row) override;
     // Leaderboards, clan popup and donations.
 };
 

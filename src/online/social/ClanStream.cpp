@@ -8,6 +8,10 @@
 #include "foundation/text/String.h"
 #include "online/services/Alliance.h"
 #include "online/services/ClientServices.h"
+#include "online/social/SocialReceivers.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/home/LogicHome.h"
+#include "foundation/util/LogicLong.h"
 #include "online/web/WebProfile.h"
 
 namespace kv {
@@ -29,7 +33,6 @@ struct ClanStreamGlobals {
     int32_t refreshFlags = 0;
     int64_t ownChallenge = 0;
     std::vector<ClanSettingsListener*> settingsListeners;
-    OwnClanData ownClan;
 };
 
 ClanStreamGlobals& clanGlobals()
@@ -215,6 +218,7 @@ ClanStreamHost::~ClanStreamHost() = default;
 int32_t ClanStreamHost::nowSeconds() { return static_cast<int32_t>(std::time(nullptr)); }
 bool ClanStreamHost::isHubOnTop() { return false; }
 void ClanStreamHost::showToast(int32_t, int32_t, float, const std::string&) {}
+void ClanStreamHost::clanMembershipChanged(bool) {}
 std::string ClanStreamHost::localizedText(int32_t index) { return Localization::getTextByIndex(index).c_str(); }
 
 void setClanStreamHost(ClanStreamHost* host) { clanGlobals().host = host; }
@@ -296,8 +300,50 @@ void onClanStreamData(int32_t code, const void* record, const void* second)
         addClanMessage(std::move(message), 7);
         return;
     }
+    case DATA_CLAN: {
+        // Without a home there is no own clan to tell apart: dropped.
+        LogicHome* home = socialGameHost().currentHome();
+        if (home == nullptr)
+            return;
+        const auto& header = *static_cast<const ClanHeaderRecord*>(record);
+        // Any id the avatar holds counts, whatever the sign of its words.
+        LogicClientAvatar* avatar = home->getAvatar();
+        const LogicLong* clan = avatar != nullptr ? avatar->getAllianceId() : nullptr;
+        const bool own = clan != nullptr && clan->higherInt == header.idHigh && clan->lowerInt == header.idLow;
+        takeClanHeader(header, static_cast<const DescriptionRecord*>(second),
+                       own ? th::joinWords(header.idHigh, header.idLow) : 0);
+        if (own) {
+            if (header.name != nullptr)
+                avatar->setAllianceName(String(header.name));
+            avatar->setAllianceBadge(header.badge);
+        }
+        return;
+    }
+    case DATA_MEMBER:
+        takeClanMember(*static_cast<const MemberRecord*>(record));
+        return;
+    case DATA_MEMBER_UPDATE:
+        updateClanMember(*static_cast<const MemberRecord*>(record));
+        return;
+    case DATA_ROLE: {
+        const auto& role = *static_cast<const RoleRecord*>(record);
+        takeMemberRole(th::joinWords(role.idHigh, role.idLow), role.role);
+        return;
+    }
+    case DATA_MEMBER_REMOVED: {
+        const auto& removed = *static_cast<const RemovedMemberRecord*>(record);
+        removeClanMember(th::joinWords(removed.idHigh, removed.idLow));
+        return;
+    }
+    case DATA_CHEST:
+        if (socialGameHost().currentHome() != nullptr)
+            takeClanChest(*static_cast<const ChestRecord*>(record));
+        return;
     case DATA_SETTINGS: {
-        const int32_t badge = static_cast<const SettingsChangeRecord*>(record)->badge;
+        const auto& settings = *static_cast<const SettingsChangeRecord*>(record);
+        takeOwnClanSettings(clanCopy(settings.description), settings.badge, settings.clanType, settings.requiredScore,
+                            settings.location);
+        const int32_t badge = settings.badge;
         // A copy: a listener may leave the list while it hears.
         const std::vector<ClanSettingsListener*> listeners = clanGlobals().settingsListeners;
         for (ClanSettingsListener* listener : listeners)
@@ -429,15 +475,21 @@ int32_t& socialRefreshFlags() { return clanGlobals().refreshFlags; }
 int64_t selectedSocialEntry() { return clanGlobals().ownChallenge; }
 void setSelectedSocialEntry(int64_t messageId) { clanGlobals().ownChallenge = messageId; }
 void clearSelectedSocialEntry() { clanGlobals().ownChallenge = 0; }
-OwnClanData& ownClanData() { return clanGlobals().ownClan; }
 int32_t clanOnlineCount() { return clanGlobals().onlineCount; }
 
-void onClanJoined() { webProfile().flags |= WebProfile::FlagClanChanged; }
+void onClanJoined()
+{
+    clanHost().clanMembershipChanged(true);
+    shownClanData().clear(true);
+    webProfile().flags |= WebProfile::FlagClanChanged;
+}
 
 void onClanLeft()
 {
+    clanHost().clanMembershipChanged(false);
     webProfile().flags |= WebProfile::FlagClanChanged;
     clanGlobals().messages.clear();
+    resetClanRecords();
 }
 
 void clearClanData()
@@ -449,7 +501,7 @@ void clearClanData()
     globals.onlineCountKnown = false;
     globals.refreshFlags = 0;
     globals.ownChallenge = 0;
-    globals.ownClan = OwnClanData();
+    resetClanRecords();
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "online/services/ActivityLog.h"
+#include "online/social/ClanData.h"
 
 // The clan stream and clan data as the social screens read them: one list of
 // social messages in arrival order, the last clan search, and the toasts some
@@ -93,6 +94,8 @@ public:
     virtual bool isHubOnTop();
     virtual void showToast(int32_t style, int32_t subStyle, float seconds, const std::string& text);
     virtual std::string localizedText(int32_t index);
+    // Joined (true) or left a clan: an open clan search closes.
+    virtual void clanMembershipChanged(bool joined);
 };
 
 struct ClanListEntry {
@@ -131,14 +134,7 @@ int64_t selectedSocialEntry();
 void setSelectedSocialEntry(int64_t messageId);
 void clearSelectedSocialEntry();
 
-// The own clan's header as the last clan data gave it, and the members
-// online (0 until the first count).
-struct OwnClanData {
-    int64_t clanId = 0;
-    int32_t score = 0;
-    int32_t memberCount = 0;
-};
-OwnClanData& ownClanData();
+// The members online (0 until the first count).
 int32_t clanOnlineCount();
 
 // Hears the own clan's settings changes (badge and the rest).

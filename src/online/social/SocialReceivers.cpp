@@ -36,7 +36,7 @@ const LogicClientAvatar* ownClientAvatar()
 }
 
 // The clan's members become social source 0 only for the player's own clan.
-void takeClanHeader(const th::Alliance::ClanHeaderRecord* header, const th::Alliance::DescriptionRecord* description)
+void beginClanSource(const th::Alliance::ClanHeaderRecord* header, const th::Alliance::DescriptionRecord* description)
 {
     if (header == nullptr || !isOwnClan(th::joinWords(header->idHigh, header->idLow))) {
         SocialData::beginSource(-1, 0);
@@ -50,10 +50,6 @@ void takeClanHeader(const th::Alliance::ClanHeaderRecord* header, const th::Alli
         }
     }
     const int32_t members = description != nullptr ? description->memberCount : header->memberCount;
-    OwnClanData& own = ownClanData();
-    own.clanId = th::joinWords(header->idHigh, header->idLow);
-    own.score = header->score;
-    own.memberCount = members;
     SocialData::beginSource(SocialData::SOURCE_CLAN, members);
 }
 
@@ -103,14 +99,13 @@ void onAllianceData(int32_t code, const void* record, const void* second)
 {
     switch (code) {
     case th::Alliance::DATA_CLAN:
-        takeClanHeader(static_cast<const th::Alliance::ClanHeaderRecord*>(record),
-                       static_cast<const th::Alliance::DescriptionRecord*>(second));
+        beginClanSource(static_cast<const th::Alliance::ClanHeaderRecord*>(record),
+                        static_cast<const th::Alliance::DescriptionRecord*>(second));
+        onClanStreamData(code, record, second);
         break;
     case th::Alliance::DATA_MEMBER:
         addClanMember(static_cast<const th::Alliance::MemberRecord*>(record));
-        break;
-    case th::Alliance::DATA_MEMBER_UPDATE:
-    case th::Alliance::DATA_MEMBER_REMOVED:
+        onClanStreamData(code, record, second);
         break;
     default:
         onClanStreamData(code, record, second);

@@ -31,6 +31,8 @@
 #include "logic/chests/LogicChestRewardGenerator.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicKickAllianceMemberCommand.h"
+#include "protocol/wire/clan/AllianceMemberRemovedMessage.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
@@ -974,6 +976,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         bool matchmake = false;
         bool challenge = false;
         std::vector<std::vector<uint8_t>> chestRewards;
+        // Members a kick took out of the player's clan.
+        std::vector<LogicLong> kicked;
         if (commands.size() > 0 || tick > account.homeTick) {
             ServerOwnedHome home;
             std::unique_ptr<LogicClientAvatar> avatar;
@@ -1015,6 +1019,9 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                             " failed (" + std::to_string(failed) + ")");
                     else
                         openCollectedChest(account, *home, *command, chestRewards);
+                    if (const auto* kick = dynamic_cast<const LogicKickAllianceMemberCommand*>(command.get());
+                        failed == 0 && kick != nullptr && kick->getMemberId() != nullptr)
+                        kicked.push_back(*kick->getMemberId());
                     command->destruct();
                 }
                 account.home = closeServerHome(std::move(home), std::move(avatar));
@@ -1027,6 +1034,13 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         }
         for (std::vector<uint8_t>& reward : chestRewards)
             queue(player->connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0, std::move(reward));
+        for (const LogicLong& member : kicked) {
+            m_services->kickSampleMember(member.lowerInt);
+            AllianceMemberRemovedMessage removed;
+            removed.setMemberId(member);
+            queue(player->connection, AllianceMemberRemovedMessage::MESSAGE_TYPE, removed.getMessageVersion(),
+                  PeerMessages::payloadOf(removed));
+        }
         if (matchmake && player->stage == Player::Stage::Home) {
             player->stage = Player::Stage::Waiting;
             player->waitingSince = std::chrono::steady_clock::now();

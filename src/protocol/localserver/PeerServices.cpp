@@ -64,6 +64,15 @@
 #include "protocol/wire/clan/ChangeAllianceMemberRoleOkMessage.h"
 #include "logic/alliance/AllianceRoles.h"
 #include "protocol/wire/home/VisitedHomeDataMessage.h"
+#include "foundation/data/tables/LogicRegionData.h"
+#include "foundation/data/tables/LogicStaticTables.h"
+#include "logic/commands/server/LogicLeaveAllianceCommand.h"
+#include "protocol/wire/clan/AllianceJoinRequestOkMessage.h"
+#include "protocol/wire/clan/AskForJoinableAlliancesListMessage.h"
+#include "protocol/wire/clan/JoinableAllianceListMessage.h"
+#include "protocol/wire/clan/AllianceLeaveOkMessage.h"
+#include "protocol/wire/clan/LeaveAllianceMessage.h"
+#include "protocol/wire/clan/RequestJoinAllianceMessage.h"
 #include "protocol/localserver/TestPeer.h"
 
 namespace {
@@ -178,6 +187,25 @@ bool containsText(const std::vector<uint8_t>& bytes, const std::string& text)
     return haystack.find(text) != std::string::npos;
 }
 
+std::unique_ptr<AllianceMemberEntry> peerMember(int32_t idLow, const std::string& name,
+                                                const PeerServices::MemberValues& values)
+{
+    auto member = std::make_unique<AllianceMemberEntry>();
+    LogicLong id(0, idLow);
+    member->setAccountId(&id);
+    String text(name.c_str());
+    member->setText1(&text);
+    member->setValue(1, values.role);
+    member->setValue(2, values.donations);
+    member->setValue(3, values.trophies);
+    member->setValue(4, values.rank);
+    member->setValue(5, values.previousRank);
+    member->setValue(6, values.gears);
+    member->setValue(7, values.gearsTimer);
+    member->setFlag2(values.online);
+    return member;
+}
+
 } // namespace
 
 PeerServices::PeerServices(TestPeer& peer, uint32_t seed)
@@ -188,12 +216,17 @@ PeerServices::PeerServices(TestPeer& peer, uint32_t seed)
         PeerClan clan;
         clan.idLow = 1000 + i;
         clan.name = std::string(kPeerClanWords[random.below(8)]) + " " + std::to_string(i);
-        clan.badge = random.below(50);
+        // Badges are 0-23 (the draw keeps the world's sequence).
+        clan.badge = random.below(50) % 24;
         const int32_t memberCount = 1 + random.below(50);
         for (int32_t m = 0; m < memberCount; ++m) {
             clan.members.push_back("Player " + std::to_string(i) + "-" + std::to_string(m));
             clan.score += 100 + random.below(4000);
         }
+        clan.type = i % 3 == 2 ? 2 : 1;
+        clan.requiredScore = (i % 5) * 400;
+        clan.regionIndex = i;
+        clan.donations = clan.score / 10;
         m_clans.push_back(std::move(clan));
     }
     install(peer);
@@ -300,22 +333,29 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     header.setName(std::make_unique<String>(SAMPLE_CLAN_NAME));
     header.setBadge(SAMPLE_CLAN_BADGE);
     header.setScore(SAMPLE_CLAN_SCORE);
-    header.setMemberCount(static_cast<int32_t>(std::size(kSampleMembers)) + 1);
-    reply.getEntry().setDescription(std::make_unique<String>("The local server's sample clan"));
-    for (const SampleMember& sample : kSampleMembers) {
-        auto member = std::make_unique<AllianceMemberEntry>();
-        LogicLong id(0, sample.idLow);
-        member->setAccountId(&id);
-        String name(sample.name);
-        member->setText1(&name);
-        reply.getEntry().getMembers().add(std::move(member));
+    std::set<int32_t> kicked;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        kicked = m_sampleKicked;
     }
-    auto own = std::make_unique<AllianceMemberEntry>();
-    LogicLong ownId(0, playerLow);
-    own->setAccountId(&ownId);
-    String ownName(playerName.c_str());
-    own->setText1(&ownName);
-    reply.getEntry().getMembers().add(std::move(own));
+    const int32_t count = static_cast<int32_t>(std::size(kSampleMembers)) + 1 - static_cast<int32_t>(kicked.size());
+    header.setMemberCount(count);
+    header.setAllianceType(1);
+    header.setDonations(SAMPLE_CLAN_SCORE / 10);
+    header.setLocation(regionCode(0));
+    reply.getEntry().setDescription(std::make_unique<String>("The local server's sample clan"));
+    int32_t position = 0;
+    for (const SampleMember& sample : kSampleMembers) {
+        if (kicked.count(sample.idLow) != 0)
+            continue;
+        MemberValues values = generatedMember(position++, count);
+        values.role = sampleRole(sample.idLow);
+        reply.getEntry().getMembers().add(peerMember(sample.idLow, sample.name, values));
+    }
+    MemberValues ownValues = generatedMember(position, count);
+    ownValues.role = SAMPLE_PLAYER_ROLE;
+    ownValues.online = true;
+    reply.getEntry().getMembers().add(peerMember(playerLow, playerName, ownValues));
     int32_t points = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -498,6 +538,7 @@ void PeerServices::installSampleClan(TestPeer& peer)
 void PeerServices::install(TestPeer& peer)
 {
     installSampleClan(peer);
+    installClanManagement(peer);
     peer.onType(VisitHomeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         VisitHomeMessage visit;
         if (!decodeClientFrame(frame, visit))
@@ -540,6 +581,13 @@ void PeerServices::install(TestPeer& peer)
         if (!decodeClientFrame(frame, search))
             return;
         const std::string filter = search.getNameFilter() != nullptr ? search.getNameFilter()->c_str() : "";
+        // The options: a member range, a least score (value B), a region
+        // and open clans only.
+        const int32_t fewest = search.getMinimumMembers();
+        const int32_t most = search.getMaximumMembers();
+        const int32_t leastScore = search.getSearchValueB();
+        const int32_t region = search.getLocation();
+        const bool openOnly = search.getJoinableOnly();
         AllianceListMessage reply;
         int32_t found = 0;
         for (const PeerClan& clan : m_clans) {
@@ -547,13 +595,11 @@ void PeerServices::install(TestPeer& peer)
                 break;
             if (!filter.empty() && clan.name.find(filter) == std::string::npos)
                 continue;
-            auto header = std::make_unique<AllianceHeaderEntry>();
-            header->setAllianceId(LogicLong(0, clan.idLow));
-            header->setName(std::make_unique<String>(clan.name.c_str()));
-            header->setBadge(clan.badge);
-            header->setMemberCount(static_cast<int32_t>(clan.members.size()));
-            header->setScore(clan.score);
-            reply.getEntries().add(std::move(header));
+            const int32_t members = static_cast<int32_t>(clan.members.size());
+            if (members < fewest || (most > 0 && members > most) || clan.score < leastScore ||
+                (region != 0 && regionCode(clan.regionIndex) != region) || (openOnly && clan.type != 1))
+                continue;
+            reply.getEntries().add(listHeader(clan));
             ++found;
         }
         search.destruct();
@@ -577,15 +623,21 @@ void PeerServices::install(TestPeer& peer)
             header.setAllianceId(LogicLong(0, clan.idLow));
             header.setName(std::make_unique<String>(clan.name.c_str()));
             header.setMemberCount(static_cast<int32_t>(clan.members.size()));
+            header.setBadge(clan.badge);
+            header.setScore(clan.score);
+            header.setAllianceType(clan.type);
+            header.setRequiredScore(clan.requiredScore);
+            header.setDonations(clan.donations);
+            header.setLocation(regionCode(clan.regionIndex));
             reply.getEntry().setDescription(std::make_unique<String>("A clan of the test peer"));
-            for (size_t m = 0; m < clan.members.size(); ++m) {
-                auto member = std::make_unique<AllianceMemberEntry>();
-                LogicLong id(0, clan.idLow * 100 + static_cast<int32_t>(m));
-                member->setAccountId(&id);
-                String name(clan.members[m].c_str());
-                member->setText1(&name);
-                reply.getEntry().getMembers().add(std::move(member));
-            }
+            const int32_t count = static_cast<int32_t>(clan.members.size());
+            for (int32_t m = 0; m < count; ++m)
+                reply.getEntry().getMembers().add(
+                    peerMember(clan.idLow * 100 + m, clan.members[static_cast<size_t>(m)], generatedMember(m, count)));
+            // Chests running (1) and completed (2) in turn.
+            std::unique_ptr<LogicClanChest> chest = sampleChest(clan.score % 97);
+            chest->setState(clan.idLow % 2 == 0 ? 1 : 2);
+            reply.getEntry().setClanChest(std::move(chest));
             PeerMessages::send(link, reply);
             return;
         }
@@ -608,6 +660,10 @@ void PeerServices::install(TestPeer& peer)
             failed.setReason(JOIN_FAILED_UNKNOWN_CLAN);
             PeerMessages::send(link, failed);
             return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_joinedClan[link.getIndex()] = found->idLow;
         }
         // The home learns of the clan by the server command; the stream follows.
         std::unique_ptr<LogicJoinAllianceCommand> command = peerJoinCommand(*found);
@@ -794,4 +850,111 @@ int32_t PeerServices::facebookOwner(const std::string& facebookId)
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_facebookOwners.find(facebookId);
     return found != m_facebookOwners.end() ? found->second : 0;
+}
+
+int32_t PeerServices::regionCode(int32_t regionIndex)
+{
+    const int32_t count = LogicStaticTables::getRegionCount();
+    const LogicRegionData* region = count > 0 ? LogicStaticTables::getRegion(regionIndex % count) : nullptr;
+    return region != nullptr ? region->m_code : 0;
+}
+
+PeerServices::MemberValues PeerServices::generatedMember(int32_t m, int32_t n)
+{
+    MemberValues values;
+    // A leader, then co-leaders, elders and members by rank.
+    values.role = m == 0 ? AllianceRoles::Leader
+                         : (m < 3 ? AllianceRoles::CoLeader : (m < 8 ? AllianceRoles::Elder : AllianceRoles::Member));
+    values.trophies = 4000 - m * 53;
+    values.donations = (n - m) * 7 % 300;
+    values.rank = m + 1;
+    values.previousRank = m % 4 == 1 ? m + 3 : (m % 4 == 2 ? m : 0);
+    values.gears = (m * 13) % 40;
+    values.gearsTimer = m % 5 == 4 ? 3600 + m * 60 : 0;
+    values.online = m % 3 == 0;
+    return values;
+}
+
+
+std::unique_ptr<AllianceHeaderEntry> PeerServices::listHeader(const PeerClan& clan)
+{
+    auto header = std::make_unique<AllianceHeaderEntry>();
+    header->setAllianceId(LogicLong(0, clan.idLow));
+    header->setName(std::make_unique<String>(clan.name.c_str()));
+    header->setBadge(clan.badge);
+    header->setMemberCount(static_cast<int32_t>(clan.members.size()));
+    header->setScore(clan.score);
+    header->setAllianceType(clan.type);
+    header->setRequiredScore(clan.requiredScore);
+    header->setLocation(regionCode(clan.regionIndex));
+    return header;
+}
+
+void PeerServices::kickSampleMember(int32_t idLow)
+{
+    std::string name;
+    int32_t role = 0;
+    if (!sampleMember(idLow, name, role))
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sampleKicked.insert(idLow);
+}
+
+void PeerServices::installClanManagement(TestPeer& peer)
+{
+    // Leaving: the saved account and the game leave the clan the player
+    // joined this run (a fixture account stands in the sample clan).
+    peer.onType(LeaveAllianceMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        int32_t clanLow = SAMPLE_CLAN_ID;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto joined = m_joinedClan.find(link.getIndex());
+            if (joined != m_joinedClan.end())
+                clanLow = joined->second;
+            m_joinedClan.erase(link.getIndex());
+        }
+        auto command = std::make_unique<LogicLeaveAllianceCommand>();
+        command->setAllianceId(new LogicLong(0, clanLow));
+        if (m_accountCommand)
+            m_accountCommand(link, *command);
+        PeerMessages::sendServerCommand(link, *command, ++m_serverCommandIds);
+        AllianceLeaveOkMessage ok;
+        auto carried = std::make_unique<LogicLeaveAllianceCommand>();
+        carried->setAllianceId(new LogicLong(0, clanLow));
+        ok.setCommand(std::move(carried));
+        PeerMessages::send(link, ok);
+    });
+    // The clans a player may join at once: the open ones with room.
+    peer.onType(AskForJoinableAlliancesListMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        JoinableAllianceListMessage reply;
+        int32_t listed = 0;
+        for (const PeerClan& clan : m_clans) {
+            if (listed >= MAX_SEARCH_RESULTS)
+                break;
+            if (clan.type != 1 || clan.members.size() >= 50)
+                continue;
+            reply.getEntries().add(listHeader(clan));
+            ++listed;
+        }
+        PeerMessages::send(link, reply);
+    });
+    // A closed clan takes requests; nobody answers them in this world.
+    peer.onType(RequestJoinAllianceMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        RequestJoinAllianceMessage request;
+        if (!decodeClientFrame(frame, request))
+            return;
+        const int32_t wanted = request.getAllianceId().lowerInt;
+        request.destruct();
+        bool known = false;
+        for (const PeerClan& clan : m_clans)
+            known = known || clan.idLow == wanted;
+        if (!known) {
+            AllianceJoinFailedMessage failed;
+            failed.setReason(JOIN_FAILED_UNKNOWN_CLAN);
+            PeerMessages::send(link, failed);
+            return;
+        }
+        AllianceJoinRequestOkMessage ok;
+        PeerMessages::send(link, ok);
+    });
 }

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+class AllianceHeaderEntry;
 class LogicServerCommand;
 class PeerConnection;
 class PeerReplays;
@@ -22,6 +24,12 @@ struct PeerClan {
     int32_t badge = 0;
     int32_t score = 0;
     std::vector<std::string> members;
+    // 1 open, 2 closed (joined on request).
+    int32_t type = 1;
+    int32_t requiredScore = 0;
+    // Position in the loaded regions (their code goes out).
+    int32_t regionIndex = 0;
+    int32_t donations = 0;
 };
 
 // The peer's answers to the client services: clan search and data, chat
@@ -122,9 +130,32 @@ public:
     // The account a Facebook id is bound to (0: none).
     int32_t facebookOwner(const std::string& facebookId);
 
+    // A member the player kicked leaves the sample clan for this run.
+    void kickSampleMember(int32_t idLow);
+    // A clan as the lists show it.
+    static std::unique_ptr<AllianceHeaderEntry> listHeader(const PeerClan& clan);
+    // A clan's region code: its position in the loaded regions (0: none).
+    static int32_t regionCode(int32_t regionIndex);
+    // The member values the clan screens read: role, donations, trophies,
+    // rank, previous rank, gears and their timer, and the online flag.
+    struct MemberValues {
+        int32_t role = 1;
+        int32_t donations = 0;
+        int32_t trophies = 0;
+        int32_t rank = 0;
+        int32_t previousRank = 0;
+        int32_t gears = 0;
+        int32_t gearsTimer = 0;
+        bool online = false;
+    };
+    // Member m of n of a generated clan (ranked by trophies, leader first).
+    static MemberValues generatedMember(int32_t m, int32_t n);
+
 private:
     void install(TestPeer& peer);
     void installSampleClan(TestPeer& peer);
+    // Leave, join requests and kicks of the clans of the peer's world.
+    void installClanManagement(TestPeer& peer);
     void sendSampleClan(PeerConnection& link);
     void joinSampleClan(PeerConnection& link);
     bool lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name);
@@ -144,6 +175,10 @@ private:
     std::map<int32_t, int32_t> m_sampleDonations;
     std::map<int32_t, int32_t> m_sampleRoles;
     std::map<int32_t, int32_t> m_sampleCrowns;
+    // Sample clan members kicked (by low id) and the clan each connection
+    // joined this run.
+    std::set<int32_t> m_sampleKicked;
+    std::map<int32_t, int32_t> m_joinedClan;
     int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
     std::atomic<int32_t> m_chatLines{0};
     PeerReplays* m_replays = nullptr;

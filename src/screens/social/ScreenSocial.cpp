@@ -90,6 +90,7 @@ ScreenSocial::ScreenSocial() = default;
 
 ScreenSocial::~ScreenSocial()
 {
+    m_rowHolder.removeAllChildren(true, true);
     if (g_social == this) {
         g_social = nullptr;
     }
@@ -129,6 +130,9 @@ void ScreenSocial::loadIntoParent(f::UINode* page, float)
     m_requestTimerBg = mainnodes::find(m_request, "REQUEST_TIMERBG");
 
     m_list = dynamic_cast<f::UINodeItemList*>(mainnodes::find(page, "CONTENTS"));
+    m_rowHolder.removeAllChildren(true, true);
+    std::string rowError;
+    f::UILayoutLoader::loadFile("/ui/menu/clan/itemClanSearch.txt", &m_rowHolder, true, &rowError);
     setupSearchList();
 
     // The stream and its buttons take the height the header leaves.
@@ -171,6 +175,7 @@ void ScreenSocial::loadIntoParent(f::UINode* page, float)
 
 void ScreenSocial::unload()
 {
+    m_rowHolder.removeAllChildren(true, true);
     clearClanSettingsListeners();
     m_timeline.unload();
     if (m_chestWidget != nullptr) {
@@ -189,16 +194,27 @@ void ScreenSocial::setupSearchList()
     if (m_list == nullptr) {
         return;
     }
-    m_list->setProvider(this, static_cast<int32_t>(clanList().size()), 1, false);
+    m_list->setProvider(this, screenServices().clanSearchRowCount(), 1, false);
     m_list->gap = 2.0f;
     bindAlways(m_list, this, &ScreenSocial::onRow);
 }
 
 float ScreenSocial::getItemHeight(int32_t) { return 70.0f; }
 
-void ScreenSocial::drawItem(int32_t, const f::Vector3&, f::Size2, const float*, bool, float)
+void ScreenSocial::drawItem(int32_t index, const f::Vector3& position, f::Size2, const float*, bool pressed,
+                            float scale)
 {
-    // The rows are the clan search menu's to fill; that menu is not here yet.
+    f::UINode* row = m_rowHolder.findChild("ITEM_SEARCH", true);
+    if (row == nullptr || index < 0 || index >= screenServices().clanSearchRowCount()) {
+        return;
+    }
+    // The clan search keeps the list and fills its rows.
+    socialnodes::setGrid(row, index % 2 == 0 ? "AchievementBG:0" : "AchievementBG:1");
+    screenServices().fillClanSearchRow(index, row);
+    row->x = position.x;
+    row->y = position.y;
+    row->scale = scale * (pressed ? 0.98f : 1.0f);
+    f::UINode::render(row, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void ScreenSocial::enter(bool resumed)
@@ -322,8 +338,8 @@ void ScreenSocial::refreshClanPanel()
 
 void ScreenSocial::refreshHeader()
 {
-    const OwnClanData& clan = ownClanData();
-    mainnodes::setText(mainnodes::find(m_trophies, "TEXT"), formatGroupedNumber(clan.score));
+    const ClanData& clan = ownClanData();
+    mainnodes::setText(mainnodes::find(m_trophies, "TEXT"), formatGroupedNumber(clan.trophies));
     mainnodes::setText(mainnodes::find(m_players, "TEXT"), std::to_string(clanOnlineCount()) + " / " + std::to_string(clan.memberCount));
 }
 
@@ -498,6 +514,7 @@ void ScreenSocial::update(float dt)
     int32_t& flags = socialRefreshFlags();
     if ((flags & 0x4) != 0) {
         flags &= ~0x4;
+        screenServices().takeClanSearchList();
         setupSearchList();
     }
     updateGlow(dt);

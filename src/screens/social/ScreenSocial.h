@@ -130,6 +130,8 @@ private:
     f::UINode* m_requestTimerBg = nullptr;
     float m_requestShine = 0.0f;
     f::UINodeItemList* m_list = nullptr;
+    // The search page's row (the clan search fills it).
+    f::UINode m_rowHolder;
     float m_glowTime = 0.0f;
     uint32_t m_lastJoinableAsk = 0;
     bool m_joinableAsked = false;

@@ -735,3 +735,29 @@ TEST_F(ScreenSocialTest, ReplaysWithCountsTheItemCannotShowOrAnotherKindsIdGiveN
 }
 
 }  // namespace
+
+namespace {
+
+// A received clan list goes to the clan search's copy, whose count the
+// search page's list takes; the rows are the search's to fill.
+TEST_F(ScreenSocialTest, TheSearchPageListsTheClanSearchsCopy)
+{
+    enter();
+    frames(1);
+    services.calls.clear();
+    services.clanSearchRows = 3;
+    kv::socialRefreshFlags() |= 4;
+    frames(1);
+    EXPECT_TRUE(services.called("take clan list"));
+    EXPECT_EQ((kv::socialRefreshFlags() & 4), 0);
+    auto* list = dynamic_cast<f::UINodeItemList*>(root.findChild("CONTENTS", true));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->itemCount, 3);
+    const float colour[4] = {1, 1, 1, 1};
+    screen->drawItem(1, f::Vector3{0, 0, 0}, f::Size2{100, 70}, colour, false, 1.0f);
+    screen->drawItem(3, f::Vector3{0, 0, 0}, f::Size2{100, 70}, colour, false, 1.0f);
+    EXPECT_TRUE(services.called("clan row 1"));
+    EXPECT_FALSE(services.called("clan row 3")) << "past the count";
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The clan information popup in the korvane program against its local
+// server: the own clan's header, members and chest from the clan tab, a
+// member's profile and back, then leaving the clan through its confirmation.
+#include "app/main/KorvaneScriptFixture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class KorvaneClanInfo : public kvtest::KorvaneScriptFixture {
+protected:
+    // Pictures by name and spec ("frame:N" or "state:CLASS+N").
+    Run run(const std::string& fixture, const std::string& script,
+            const std::vector<std::pair<std::string, std::string>>& shots, int minutes = 4)
+    {
+        std::vector<std::string> specs;
+        for (const auto& shot : shots)
+            specs.push_back(shot.first + ":" + shot.second);
+        return runScript(fixture, std::string(KV_TEST_DATA_DIR) + "/scripts/" + script, {}, specs, minutes);
+    }
+    void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("clan", name); }
+};
+
+TEST_F(KorvaneClanInfo, TheOwnClanOpensFromTheTabShowsAProfileAndIsLeft)
+{
+    const Run result = run("hub_clan", "clan_info_own.txt",
+                           {{"clan_info_own", "state:kv::StateMenuClanInfo+200"},
+                            {"clan_info_profile", "frame:3300"}, {"clan_info_leave", "frame:3600"},
+                            {"clan_info_left", "frame:3900"}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t info = result.output.find("state: kv::StateMenuClanInfo (14)");
+    ASSERT_NE(info, std::string::npos) << result.output;
+    expectGolden("clan_info_own");
+    expectGolden("clan_info_profile");
+    expectGolden("clan_info_leave");
+    expectGolden("clan_info_left");
+}
+
+}  // namespace
+
+namespace {
+
+// From the clan tab of a player without a clan: the joinable clans, a sort,
+// a region from the list, a typed search, a clan's information and joining
+// it, which closes the search too.
+TEST_F(KorvaneClanInfo, TheSearchFindsAClanByRegionAndTextAndJoinsIt)
+{
+    const Run result = run("hub_chests", "clan_search.txt",
+                           {{"clan_search_joinable", "frame:2900"},
+                            {"clan_search_regions", "state:kv::StateMenuClanRegion+100"},
+                            {"clan_search_found", "frame:3840"},
+                            {"clan_search_info", "state:kv::StateMenuClanInfo+150"},
+                            {"clan_search_joined", "frame:4600"}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    for (const char* line : {"state: kv::StateMenuClanSearch (16)", "state: kv::StateMenuClanRegion (17)",
+                             "state: kv::StateMenuClanInfo (14)"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    expectGolden("clan_search_joinable");
+    expectGolden("clan_search_regions");
+    expectGolden("clan_search_found");
+    expectGolden("clan_search_info");
+    expectGolden("clan_search_joined");
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The local server's clans: a search keeps to its options (members, least
+// score, region, open clans only), the joinable list holds only open clans
+// with room, a clan's data carry its members' roles, trophies and ranks and
+// a running or completed chest, and a closed clan takes a join request.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "logic/alliance/AllianceMemberEntry.h"
+#include "logic/chests/LogicClanChest.h"
+#include "protocol/localserver/LocalServer.h"
+#include "protocol/localserver/PeerServices.h"
+#include "protocol/wire/clan/AllianceDataMessage.h"
+#include "protocol/wire/clan/AllianceJoinRequestOkMessage.h"
+#include "protocol/wire/clan/AllianceListMessage.h"
+#include "protocol/wire/clan/AskForAllianceDataMessage.h"
+#include "protocol/wire/clan/AskForJoinableAlliancesListMessage.h"
+#include "protocol/wire/clan/JoinableAllianceListMessage.h"
+#include "protocol/wire/clan/RequestJoinAllianceMessage.h"
+#include "protocol/wire/clan/SearchAlliancesMessage.h"
+#include "protocol/wire/session/LoginMessage.h"
+#include "protocol/wire/session/OwnHomeDataMessage.h"
+#include "support/HeadlessDataFixture.h"
+#include "support/SoakDriver.h"
+#include "support/StaticDataFixture.h"
+
+namespace {
+
+constexpr std::chrono::seconds kClanServerWait(30);
+
+class LocalServerClansTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { headlessdata::load(); }
+    static void TearDownTestSuite() { headlessdata::release(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(statictest::loadSample());
+        char pattern[] = "/tmp/kv_local_clans_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        options.dataFolder = folder;
+        options.log = [](const std::string&) {};
+        server = std::make_unique<LocalServer>(options, settings);
+        ASSERT_TRUE(server->start(error)) << error;
+        ASSERT_TRUE(client.connect(server->getPort()));
+        LoginMessage login;
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(client.send(login));
+        ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kClanServerWait));
+    }
+    void TearDown() override
+    {
+        if (server)
+            server->stop();
+        std::filesystem::remove_all(folder);
+    }
+    struct Listed {
+        int32_t idLow, members, score, type, location;
+    };
+    template <class List>
+    std::vector<Listed> readList(const std::vector<uint8_t>& payload)
+    {
+        List list;
+        std::vector<Listed> out;
+        if (!soak_test::decodeSoakPayload(list, payload))
+            return out;
+        for (int32_t i = 0; i < list.getEntries().size(); ++i) {
+            const AllianceHeaderEntry* header = list.getEntries().get(i);
+            out.push_back({header->getAllianceId().lowerInt, header->getMemberCount(), header->getScore(),
+                           header->getAllianceType(), header->getLocation()});
+        }
+        list.destruct();
+        return out;
+    }
+    std::vector<Listed> search(int32_t fewest, int32_t most, int32_t leastScore, int32_t region, bool openOnly)
+    {
+        SearchAlliancesMessage search;
+        search.setNameFilter(std::make_unique<String>("s"));
+        search.setMinimumMembers(fewest);
+        search.setMaximumMembers(most);
+        search.setSearchValueB(leastScore);
+        search.setLocation(region);
+        search.setJoinableOnly(openOnly);
+        std::vector<uint8_t> payload;
+        if (!client.send(search) ||
+            !client.readFrameOfType(AllianceListMessage::MESSAGE_TYPE, &payload, kClanServerWait))
+            return {};
+        return readList<AllianceListMessage>(payload);
+    }
+
+    LocalServer::Options options;
+    TransportSettings settings;
+    std::string folder;
+    std::string error;
+    std::unique_ptr<LocalServer> server;
+    soak_test::SoakClient client{settings};
+};
+
+TEST_F(LocalServerClansTest, ASearchKeepsToItsOptions)
+{
+    const int32_t region = PeerServices::regionCode(3);
+    ASSERT_NE(region, 0);
+    const struct {
+        int32_t fewest, most, leastScore, region;
+        bool openOnly;
+    } cases[] = {{0, 50, 0, 0, false}, {10, 20, 0, 0, false}, {0, 50, 40000, 0, false}, {0, 50, 0, region, false},
+                 {0, 50, 0, 0, true}};
+    for (const auto& c : cases) {
+        const std::vector<Listed> found = search(c.fewest, c.most, c.leastScore, c.region, c.openOnly);
+        ASSERT_FALSE(found.empty()) << c.fewest << " " << c.most << " " << c.leastScore << " " << c.region;
+        for (const Listed& clan : found) {
+            EXPECT_GE(clan.members, c.fewest);
+            EXPECT_LE(clan.members, c.most);
+            EXPECT_GE(clan.score, c.leastScore);
+            if (c.region != 0) {
+                EXPECT_EQ(clan.location, c.region);
+            }
+            if (c.openOnly) {
+                EXPECT_EQ(clan.type, 1);
+            }
+        }
+    }
+    bool closedSeen = false;
+    for (const Listed& clan : search(0, 50, 0, 0, false))
+        closedSeen = closedSeen || clan.type == 2;
+    EXPECT_TRUE(closedSeen) << "the world has closed clans too";
+}
+
+TEST_F(LocalServerClansTest, JoinableClansAreOpenAndAClosedOneTakesARequest)
+{
+    AskForJoinableAlliancesListMessage ask;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.send(ask));
+    ASSERT_TRUE(client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClanServerWait));
+    const std::vector<Listed> joinable = readList<JoinableAllianceListMessage>(payload);
+    ASSERT_FALSE(joinable.empty());
+    for (const Listed& clan : joinable) {
+        EXPECT_EQ(clan.type, 1);
+        EXPECT_LT(clan.members, 50);
+    }
+    int32_t closed = -1;
+    for (const Listed& clan : search(0, 50, 0, 0, false))
+        closed = clan.type == 2 && closed < 0 ? clan.idLow : closed;
+    ASSERT_GT(closed, 0);
+    RequestJoinAllianceMessage request;
+    request.setAllianceId(LogicLong(0, closed));
+    ASSERT_TRUE(client.send(request));
+    EXPECT_TRUE(client.readFrameOfType(AllianceJoinRequestOkMessage::MESSAGE_TYPE, &payload, kClanServerWait));
+}
+
+TEST_F(LocalServerClansTest, AClansDataCarryRolesTrophiesRanksAndItsChest)
+{
+    for (const int32_t clanLow : {1000, 1001, PeerServices::SAMPLE_CLAN_ID}) {
+        AskForAllianceDataMessage ask;
+        ask.setAllianceId(LogicLong(0, clanLow));
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(client.send(ask));
+        ASSERT_TRUE(client.readFrameOfType(AllianceDataMessage::MESSAGE_TYPE, &payload, kClanServerWait));
+        AllianceDataMessage data;
+        ASSERT_TRUE(soak_test::decodeSoakPayload(data, payload));
+        const auto& members = data.getEntry().getMembers();
+        ASSERT_GT(members.size(), 0);
+        EXPECT_EQ(data.getEntry().getHeader().getMemberCount(), members.size());
+        bool leader = false;
+        for (int32_t i = 0; i < members.size(); ++i) {
+            const AllianceMemberEntry* member = members.get(i);
+            EXPECT_GE(member->getValue(1), 1) << "a role";
+            EXPECT_LE(member->getValue(1), 4);
+            leader = leader || member->getValue(1) == 2;
+            EXPECT_EQ(member->getValue(4), i + 1) << "ranked in order";
+            if (i > 0) {
+                EXPECT_LE(member->getValue(3), members.get(i - 1)->getValue(3)) << "trophies fall with the rank";
+            }
+        }
+        EXPECT_TRUE(leader) << clanLow;
+        ASSERT_NE(data.getEntry().getClanChest(), nullptr);
+        const int32_t state = data.getEntry().getClanChest()->getState();
+        EXPECT_TRUE(state == 1 || state == 2) << state;
+        data.destruct();
+    }
+}
+
+}  // namespace
