@@ -50,6 +50,7 @@
 
 // Clans and leaderboards.
 // Leaderboards, clan popup and donations.
+#include "menus/leaderboard/StateMenuLeaderboard.h"
 
 namespace kv {
 
@@ -89,6 +90,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Clans and leaderboards.
         // Leaderboards, clan popup and donations.
+        StateMenuLeaderboard::Id,
     };
     return ids;
 }
@@ -183,6 +185,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
 
         // Clans and leaderboards.
         // Leaderboards, clan popup and donations.
+        case StateMenuLeaderboard::Id:
+            return new StateMenuLeaderboard();
 
         default:
             return nullptr;
