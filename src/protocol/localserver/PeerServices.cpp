@@ -48,6 +48,12 @@
 #include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 #include "protocol/wire/ranking/AvatarRankingListMessage.h"
+#include "protocol/wire/ranking/AllianceRankingEntry.h"
+#include "protocol/wire/ranking/AllianceLocalRankingListMessage.h"
+#include "protocol/wire/ranking/AllianceRankingListMessage.h"
+#include "protocol/wire/ranking/AskForAllianceRankingListMessage.h"
+#include "protocol/wire/ranking/AskForAvatarLocalRankingListMessage.h"
+#include "protocol/wire/ranking/AvatarLocalRankingListMessage.h"
 #include "protocol/wire/replay/InboxCountMessage.h"
 #include "protocol/wire/replay/InboxListEntry.h"
 #include "protocol/wire/replay/InboxListMessage.h"
@@ -498,6 +504,7 @@ void PeerServices::installSampleClan(TestPeer& peer)
 void PeerServices::install(TestPeer& peer)
 {
     installSampleClan(peer);
+    installRankings(peer);
     peer.onType(VisitHomeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         VisitHomeMessage visit;
         if (!decodeClientFrame(frame, visit))
@@ -659,7 +666,7 @@ void PeerServices::install(TestPeer& peer)
         echo.setEntry(std::move(entry));
         PeerMessages::send(link, echo);
     });
-    peer.onType(AskForAvatarRankingListMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+    peer.onType(AskForAvatarRankingListMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
         AvatarRankingListMessage reply;
         reply.setTimerSeconds(RANKING_TIMER_SECONDS);
         for (int32_t rank = 1; rank <= RANKED_PLAYERS; ++rank) {
@@ -668,6 +675,7 @@ void PeerServices::install(TestPeer& peer)
             entry->setName(std::make_unique<String>(("Ranked " + std::to_string(rank)).c_str()));
             entry->setRank(rank);
             entry->setScore(8000 - rank * 10);
+            fillRankedPlayer(*entry, rank);
             reply.getEntries().add(std::move(entry));
         }
         PeerMessages::send(link, reply);
@@ -794,4 +802,86 @@ int32_t PeerServices::facebookOwner(const std::string& facebookId)
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_facebookOwners.find(facebookId);
     return found != m_facebookOwners.end() ? found->second : 0;
+}
+
+void PeerServices::fillRankedPlayer(AvatarRankingEntry& entry, int32_t rank) const
+{
+    // Movement since the last season's list: some up, some down, every
+    // ninth new (no previous rank).
+    entry.setPreviousRank(rank % 9 == 0 ? 0 : std::max(1, rank + (rank * 7) % 5 - 2));
+    entry.setValueD(entry.getScore() + 40 * (rank % 4));
+    if (rank % 4 != 0 && !m_clans.empty()) {
+        const PeerClan& clan = m_clans[static_cast<size_t>(rank) % m_clans.size()];
+        entry.setHasClan(true);
+        entry.setClanId(LogicLong(0, clan.idLow));
+        entry.setClanName(std::make_unique<String>(clan.name.c_str()));
+        entry.setClanBadge(clan.badge);
+    }
+}
+
+std::vector<PeerClan> PeerServices::rankedClans(bool local) const
+{
+    std::vector<PeerClan> ranked;
+    for (size_t i = 0; i < m_clans.size(); ++i) {
+        if (!local || i % 2 == 0)
+            ranked.push_back(m_clans[i]);
+    }
+    const auto byScore = [](const PeerClan& a, const PeerClan& b) { return a.score > b.score; };
+    std::stable_sort(ranked.begin(), ranked.end(), byScore);
+    // The region always holds the sample clan, so its members find it.
+    if (local && ranked.size() >= static_cast<size_t>(LOCAL_RANKED_CLANS))
+        ranked.resize(static_cast<size_t>(LOCAL_RANKED_CLANS) - 1);
+    PeerClan sample;
+    sample.idLow = SAMPLE_CLAN_ID;
+    sample.name = SAMPLE_CLAN_NAME;
+    sample.badge = SAMPLE_CLAN_BADGE;
+    sample.score = SAMPLE_CLAN_SCORE;
+    sample.members.resize(5);
+    ranked.push_back(sample);
+    std::stable_sort(ranked.begin(), ranked.end(), byScore);
+    return ranked;
+}
+
+void PeerServices::installRankings(TestPeer& peer)
+{
+    peer.onType(AskForAvatarLocalRankingListMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        AvatarLocalRankingListMessage reply;
+        for (int32_t rank = 1; rank <= LOCAL_RANKED_PLAYERS; ++rank) {
+            auto entry = std::make_unique<AvatarRankingEntry>();
+            entry->setEntryId(LogicLong(0, 9500 + rank));
+            entry->setName(std::make_unique<String>(("Local " + std::to_string(rank)).c_str()));
+            entry->setRank(rank);
+            entry->setScore(5000 - rank * 20);
+            fillRankedPlayer(*entry, rank);
+            reply.getEntries().add(std::move(entry));
+        }
+        PeerMessages::send(link, reply);
+    });
+    peer.onType(AskForAllianceRankingListMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        AskForAllianceRankingListMessage ask;
+        if (!decodeClientFrame(frame, ask))
+            return;
+        const bool local = ask.getLocal();
+        ask.destruct();
+        const std::vector<PeerClan> ranked = rankedClans(local);
+        AllianceRankingListMessage global;
+        AllianceLocalRankingListMessage region;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            const PeerClan& clan = ranked[i];
+            const int32_t rank = static_cast<int32_t>(i) + 1;
+            auto entry = std::make_unique<AllianceRankingEntry>();
+            entry->setEntryId(LogicLong(0, clan.idLow));
+            entry->setName(std::make_unique<String>(clan.name.c_str()));
+            entry->setRank(rank);
+            entry->setPreviousRank(rank % 7 == 0 ? 0 : std::max(1, rank + (rank * 3) % 5 - 2));
+            entry->setScore(clan.score);
+            entry->setBadge(clan.badge);
+            entry->setMemberCount(static_cast<int32_t>(clan.members.size()));
+            (local ? region.getEntries() : global.getEntries()).add(std::move(entry));
+        }
+        if (local)
+            PeerMessages::send(link, region);
+        else
+            PeerMessages::send(link, global);
+    });
 }

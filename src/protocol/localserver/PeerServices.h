@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class AvatarRankingEntry;
 class LogicServerCommand;
 class PeerConnection;
 class PeerReplays;
@@ -35,6 +36,9 @@ public:
     static constexpr int32_t RANKED_PLAYERS = 200;
     static constexpr int32_t MAX_SEARCH_RESULTS = 64;
     static constexpr int32_t RANKING_TIMER_SECONDS = 3600;
+    static constexpr int32_t LOCAL_RANKED_PLAYERS = 50;
+    static constexpr int32_t RANKED_CLANS = 200;
+    static constexpr int32_t LOCAL_RANKED_CLANS = 30;
 
     // The clan stream entry of a friendly battle a player posted: the message
     // type's payload (AllianceStreamEntryMessage).
@@ -125,6 +129,11 @@ public:
 private:
     void install(TestPeer& peer);
     void installSampleClan(TestPeer& peer);
+    // Local players, global and local clans (the region's are the clans of
+    // even seed order with the sample clan among them).
+    void installRankings(TestPeer& peer);
+    void fillRankedPlayer(AvatarRankingEntry& entry, int32_t rank) const;
+    std::vector<PeerClan> rankedClans(bool local) const;
     void sendSampleClan(PeerConnection& link);
     void joinSampleClan(PeerConnection& link);
     bool lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name);
