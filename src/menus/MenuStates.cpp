@@ -50,6 +50,7 @@
 
 // Clans and leaderboards.
 // Leaderboards, clan popup and donations.
+#include "menus/clan/StateMenuClanPopup.h"
 #include "menus/leaderboard/StateMenuLeaderboard.h"
 
 namespace kv {
@@ -90,6 +91,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Clans and leaderboards.
         // Leaderboards, clan popup and donations.
+        StateMenuClanPopup::Id,
         StateMenuLeaderboard::Id,
     };
     return ids;
@@ -185,6 +187,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
 
         // Clans and leaderboards.
         // Leaderboards, clan popup and donations.
+        case StateMenuClanPopup::Id:
+            return new StateMenuClanPopup();
         case StateMenuLeaderboard::Id:
             return new StateMenuLeaderboard();
 

@@ -414,6 +414,8 @@ public:
 
     // Clans and leaderboards.
     // Leaderboards, clan popup and donations.
+    // The clan popup (7) posting a friendly battle (mode 0).
+    virtual void openClanFriendlyBattle() {}
 };
 
 ScreenServices& screenServices();
@@ -718,6 +720,7 @@ public:
 
     // Clans and leaderboards.
     // Leaderboards, clan popup and donations.
+    void openClanFriendlyBattle() override { note("push 7 1 friendly"); }
 };
 
 }  // namespace kv

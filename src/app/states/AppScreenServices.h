@@ -186,6 +186,7 @@ public:
 
     // Clans and leaderboards.
     // Leaderboards, clan popup and donations.
+    void openClanFriendlyBattle() override;
 };
 
 AppScreenServices& appScreenServices();
