@@ -30,6 +30,8 @@
 #include "logic/chests/LogicChestRewardGenerator.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicShareReplayCommand.h"
+#include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
@@ -86,6 +88,33 @@ constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
 constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
+
+// What a home command posts to the player's clan stream: a friendly
+// battle's message, a shared replay's entry (version, payload).
+void noteClanPost(int32_t accountLow, const LogicCommand& command, std::string& challengeText,
+                  std::vector<std::pair<int32_t, std::vector<uint8_t>>>& shared)
+{
+    if (const auto* posted = dynamic_cast<const LogicChallengeCommand*>(&command)) {
+        if (!posted->getMessage().isEmpty())
+            challengeText = posted->getMessage().c_str();
+        return;
+    }
+    const LogicLong* replay = nullptr;
+    const String* text = nullptr;
+    if (const auto* share = dynamic_cast<const LogicShareReplayCommand*>(&command)) {
+        replay = share->getReplayId();
+        text = share->getMessage();
+    } else if (const auto* tv = dynamic_cast<const LogicShareTvReplayCommand*>(&command)) {
+        replay = tv->getReplayId();
+        text = tv->getMessage();
+    } else {
+        return;
+    }
+    int32_t version = 0;
+    std::vector<uint8_t> payload = PeerServices::replaySharedPayload(
+        accountLow, replay != nullptr ? replay->lowerInt : 0, text != nullptr ? text->c_str() : "", &version);
+    shared.emplace_back(version, std::move(payload));
+}
 constexpr int32_t kServerSpellCommand = 1;
 // A battle that never ends by its rules stops here (ten minutes of play).
 constexpr int32_t kServerBattleTickCap = 36000;
@@ -949,6 +978,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         Account& account = *player->account;
         bool matchmake = false;
         bool challenge = false;
+        std::string challengeText = "Friendly battle";
+        std::vector<std::pair<int32_t, std::vector<uint8_t>>> shared;
         std::vector<std::vector<uint8_t>> chestRewards;
         if (commands.size() > 0 || tick > account.homeTick) {
             ServerOwnedHome home;
@@ -985,6 +1016,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     }
                     if (const auto* search = dynamic_cast<const LogicStartMatchmakeCommand*>(command.get()))
                         player->gameType = search->getMode() == 2 ? kServerSurvivalGameType : 0;
+                    noteClanPost(account.idLow, *command, challengeText, shared);
                     const int32_t failed = command->execute(home.get(), LogicCommand::MODE_EXECUTE);
                     if (failed != 0)
                         say("account 0-" + std::to_string(account.idLow) + ": command " + std::to_string(type) +
@@ -1003,6 +1035,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         }
         for (std::vector<uint8_t>& reward : chestRewards)
             queue(player->connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0, std::move(reward));
+        for (auto& entry : shared)
+            queue(player->connection, kServerChallengePostedType, entry.first, std::move(entry.second));
         if (matchmake && player->stage == Player::Stage::Home) {
             player->stage = Player::Stage::Waiting;
             player->waitingSince = std::chrono::steady_clock::now();
@@ -1017,7 +1051,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             // A friendly battle: posted to the clan, and taken at once by the
             // built-in AI, going on as a found match does.
             int32_t version = 0;
-            std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, "Friendly battle", &version);
+            std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, challengeText, &version);
             queue(player->connection, kServerChallengePostedType, version, std::move(posted));
             player->gameType = 0;
             startRoomLocked(player, nullptr);

@@ -220,6 +220,23 @@ std::vector<uint8_t> PeerServices::challengePostedPayload(int32_t accountLow, co
     return PeerMessages::payloadOf(message);
 }
 
+std::vector<uint8_t> PeerServices::replaySharedPayload(int32_t accountLow, int32_t replayLow, const std::string& text,
+                                                       int32_t* version)
+{
+    auto entry = std::make_unique<ReplayStreamEntry>();
+    // One shared replay entry per player and replay.
+    entry->setEntryId(LogicLong(0, 70000 + (accountLow % 1000) * 1000 + (replayLow & 0x3ff)));
+    entry->setSenderAvatarId(LogicLong(0, accountLow));
+    entry->setSenderName(std::make_unique<String>("You"));
+    entry->setReplayId(LogicLong(0, replayLow));
+    entry->setMessage(std::make_unique<String>(text.c_str()));
+    AllianceStreamEntryMessage message;
+    message.setEntry(std::move(entry));
+    if (version != nullptr)
+        *version = message.getMessageVersion();
+    return PeerMessages::payloadOf(message);
+}
+
 void PeerServices::addKnownProduct(const std::string& productId, int32_t diamonds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

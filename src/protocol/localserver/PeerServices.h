@@ -43,6 +43,9 @@ public:
     // The clan stream entry of a friendly battle a player posted: the message
     // type's payload (AllianceStreamEntryMessage).
     static std::vector<uint8_t> challengePostedPayload(int32_t accountLow, const std::string& text, int32_t* version);
+    // The clan stream entry of a replay a player shared (own battle or TV).
+    static std::vector<uint8_t> replaySharedPayload(int32_t accountLow, int32_t replayLow, const std::string& text,
+                                                    int32_t* version);
 
     PeerServices(TestPeer& peer, uint32_t seed);
 

@@ -16,6 +16,7 @@
 #include "foundation/text/String.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicShareReplayCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/AccountStore.h"
 #include "protocol/localserver/LocalServer.h"
@@ -26,6 +27,7 @@
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/ChallengeStreamEntry.h"
+#include "protocol/wire/clanstream/ReplayStreamEntry.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
 #include "protocol/wire/session/AvailableServerCommandMessage.h"
@@ -111,6 +113,11 @@ TEST_F(LocalServerServicesTest, APostedFriendlyBattleIsEchoedToTheClanAndEntered
     ASSERT_EQ(posted.decodePayload(0, bytes, static_cast<int32_t>(payload.size())), MessageDecodeResult::Ok);
     ASSERT_NE(posted.getEntry(), nullptr);
     EXPECT_EQ(posted.getEntry()->getStreamEntryType(), ChallengeStreamEntry::ENTRY_TYPE);
+    // The stream shows the player's own message.
+    const auto* entry = dynamic_cast<const ChallengeStreamEntry*>(posted.getEntry());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->getMessage(), nullptr);
+    EXPECT_STREQ(entry->getMessage()->c_str(), "Anyone?");
     posted.destruct();
 
     // Taken at once: the home stops and the battle's state follows.
@@ -124,6 +131,53 @@ TEST_F(LocalServerServicesTest, APostedFriendlyBattleIsEchoedToTheClanAndEntered
     EXPECT_TRUE(server.battleReports().at(0).againstComputer);
 }
 
+
+// A shared replay comes back as the player's replay entry of the clan
+// stream, with its replay id and message.
+TEST_F(LocalServerServicesTest, ASharedReplayIsPostedToTheClanStream)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.accelerated = true;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    soak_test::SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server.getPort()));
+    LoginMessage login;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.send(login));
+    ASSERT_TRUE(client.readFrameOfType(soak_test::kSoakLoginOk, &payload, kServicesServerWait));
+
+    LogicShareReplayCommand share;
+    share.setReplayId(new LogicLong(0, 42));
+    share.setMessage(new String("Look at this!"));
+    ByteStream encoded(64);
+    share.encode(encoded);
+    auto command = std::make_unique<LogicEncodedCommand>();
+    command->setType(LogicShareReplayCommand::TYPE);
+    command->setPayload(encoded.getByteArray(), encoded.getOffset());
+    share.destruct();
+    WireCommandList commands;
+    commands.add(std::move(command));
+    EndClientTurnMessage turn;
+    turn.setTick(5);
+    turn.setCommands(std::move(commands));
+    ASSERT_TRUE(client.send(turn));
+
+    ASSERT_TRUE(client.readFrameOfType(AllianceStreamEntryMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
+    AllianceStreamEntryMessage posted;
+    auto* bytes = new uint8_t[payload.size() + 1];
+    std::copy(payload.begin(), payload.end(), bytes);
+    ASSERT_EQ(posted.decodePayload(0, bytes, static_cast<int32_t>(payload.size())), MessageDecodeResult::Ok);
+    const auto* entry = dynamic_cast<const ReplayStreamEntry*>(posted.getEntry());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getReplayId().lowerInt, 42);
+    ASSERT_NE(entry->getMessage(), nullptr);
+    EXPECT_STREQ(entry->getMessage()->c_str(), "Look at this!");
+    posted.destruct();
+}
 
 // A player of the name tests: its account and the name its home data gave.
 struct NamedLogin {
