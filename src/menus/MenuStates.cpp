@@ -50,6 +50,7 @@
 
 // Clans and leaderboards.
 // Leaderboards, clan popup and donations.
+#include "menus/clan/StateMenuReceivedDonations.h"
 #include "menus/clan/StateMenuClanPopup.h"
 #include "menus/leaderboard/StateMenuLeaderboard.h"
 
@@ -91,6 +92,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Clans and leaderboards.
         // Leaderboards, clan popup and donations.
+        StateMenuReceivedDonations::Id,
         StateMenuClanPopup::Id,
         StateMenuLeaderboard::Id,
     };
@@ -187,6 +189,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
 
         // Clans and leaderboards.
         // Leaderboards, clan popup and donations.
+        case StateMenuReceivedDonations::Id:
+            return new StateMenuReceivedDonations();
         case StateMenuClanPopup::Id:
             return new StateMenuClanPopup();
         case StateMenuLeaderboard::Id:
