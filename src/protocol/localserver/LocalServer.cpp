@@ -30,6 +30,7 @@
 #include "logic/chests/LogicChestRewardGenerator.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicRequestSpellsCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
@@ -88,12 +89,28 @@ constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
 constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
+constexpr int32_t kServerAvatarStreamType = 24411;    // AvatarStreamMessage
 
-// What a home command posts to the player's clan stream: a friendly
-// battle's message, a shared replay's entry (version, payload).
+struct ServerPost {
+    int32_t type = 0;
+    int32_t version = 0;
+    std::vector<uint8_t> payload;
+};
+
+// What a home command posts to the player's streams: a friendly battle's
+// message, a shared replay's entry, the clan mates' donations to a card
+// request.
 void noteClanPost(int32_t accountLow, const LogicCommand& command, std::string& challengeText,
-                  std::vector<std::pair<int32_t, std::vector<uint8_t>>>& shared)
+                  std::vector<ServerPost>& shared)
 {
+    if (const auto* request = dynamic_cast<const LogicRequestSpellsCommand*>(&command)) {
+        if (request->getSpells().size() > 0) {
+            ServerPost post{kServerAvatarStreamType, 0, {}};
+            post.payload = PeerServices::donationsPayload(request->getSpells().get(0), &post.version);
+            shared.push_back(std::move(post));
+        }
+        return;
+    }
     if (const auto* posted = dynamic_cast<const LogicChallengeCommand*>(&command)) {
         if (!posted->getMessage().isEmpty())
             challengeText = posted->getMessage().c_str();
@@ -110,10 +127,10 @@ void noteClanPost(int32_t accountLow, const LogicCommand& command, std::string& 
     } else {
         return;
     }
-    int32_t version = 0;
-    std::vector<uint8_t> payload = PeerServices::replaySharedPayload(
-        accountLow, replay != nullptr ? replay->lowerInt : 0, text != nullptr ? text->c_str() : "", &version);
-    shared.emplace_back(version, std::move(payload));
+    ServerPost post{kServerChallengePostedType, 0, {}};
+    post.payload = PeerServices::replaySharedPayload(accountLow, replay != nullptr ? replay->lowerInt : 0,
+                                                     text != nullptr ? text->c_str() : "", &post.version);
+    shared.push_back(std::move(post));
 }
 constexpr int32_t kServerSpellCommand = 1;
 // A battle that never ends by its rules stops here (ten minutes of play).
@@ -979,7 +996,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         bool matchmake = false;
         bool challenge = false;
         std::string challengeText = "Friendly battle";
-        std::vector<std::pair<int32_t, std::vector<uint8_t>>> shared;
+        std::vector<ServerPost> shared;
         std::vector<std::vector<uint8_t>> chestRewards;
         if (commands.size() > 0 || tick > account.homeTick) {
             ServerOwnedHome home;
@@ -1035,8 +1052,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         }
         for (std::vector<uint8_t>& reward : chestRewards)
             queue(player->connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0, std::move(reward));
-        for (auto& entry : shared)
-            queue(player->connection, kServerChallengePostedType, entry.first, std::move(entry.second));
+        for (ServerPost& post : shared)
+            queue(player->connection, post.type, post.version, std::move(post.payload));
         if (matchmake && player->stage == Player::Stage::Home) {
             player->stage = Player::Stage::Waiting;
             player->waitingSince = std::chrono::steady_clock::now();

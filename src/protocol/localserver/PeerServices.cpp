@@ -28,6 +28,8 @@
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
 #include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
 #include "protocol/wire/clanstream/ReplayStreamEntry.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
 #include "protocol/localserver/PeerReplays.h"
 #include "protocol/wire/clanstream/JoinRequestAllianceStreamEntry.h"
 #include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
@@ -218,6 +220,29 @@ std::vector<uint8_t> PeerServices::challengePostedPayload(int32_t accountLow, co
     if (version != nullptr)
         *version = message.getMessageVersion();
     return PeerMessages::payloadOf(message);
+}
+
+std::vector<uint8_t> PeerServices::donationsPayload(int32_t card, int32_t* version)
+{
+    AvatarStreamMessage stream;
+    int32_t entryId = 80000;
+    for (const auto& donation : SAMPLE_DONATIONS) {
+        std::string name;
+        int32_t role = 0;
+        sampleMember(donation[0], name, role);
+        auto entry = std::make_unique<DonationReceivedStreamEntry>();
+        entry->setEntryId(LogicLong(0, ++entryId));
+        entry->setSenderAvatarId(LogicLong(0, donation[0]));
+        entry->setSenderName(std::make_unique<String>(name.c_str()));
+        entry->setNewFlag(true);
+        entry->setSecondFlag(true);
+        entry->setSpellDataId(card);
+        entry->setCardCount(donation[1]);
+        stream.getEntries().add(std::move(entry));
+    }
+    if (version != nullptr)
+        *version = stream.getMessageVersion();
+    return PeerMessages::payloadOf(stream);
 }
 
 std::vector<uint8_t> PeerServices::replaySharedPayload(int32_t accountLow, int32_t replayLow, const std::string& text,

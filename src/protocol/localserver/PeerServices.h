@@ -44,6 +44,10 @@ public:
     // type's payload (AllianceStreamEntryMessage).
     static std::vector<uint8_t> challengePostedPayload(int32_t accountLow, const std::string& text, int32_t* version);
     // The clan stream entry of a replay a player shared (own battle or TV).
+    // Clan mates' donations to a card request: two donors, the first twice
+    // (AvatarStreamMessage); the donors and their cards below.
+    static constexpr int32_t SAMPLE_DONATIONS[3][2] = {{99901, 2}, {99903, 3}, {99901, 1}};
+    static std::vector<uint8_t> donationsPayload(int32_t card, int32_t* version);
     static std::vector<uint8_t> replaySharedPayload(int32_t accountLow, int32_t replayLow, const std::string& text,
                                                     int32_t* version);
 
