@@ -50,6 +50,7 @@
 
 // Clans and leaderboards.
 // Leaderboards, clan popup and donations.
+#include "menus/leaderboard/StateMenuFriendScores.h"
 #include "menus/clan/StateMenuReceivedDonations.h"
 #include "menus/clan/StateMenuClanPopup.h"
 #include "menus/leaderboard/StateMenuLeaderboard.h"
@@ -92,6 +93,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Clans and leaderboards.
         // Leaderboards, clan popup and donations.
+        StateMenuFriendScores::Id,
         StateMenuReceivedDonations::Id,
         StateMenuClanPopup::Id,
         StateMenuLeaderboard::Id,
@@ -189,6 +191,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
 
         // Clans and leaderboards.
         // Leaderboards, clan popup and donations.
+        case StateMenuFriendScores::Id:
+            return new StateMenuFriendScores();
         case StateMenuReceivedDonations::Id:
             return new StateMenuReceivedDonations();
         case StateMenuClanPopup::Id:

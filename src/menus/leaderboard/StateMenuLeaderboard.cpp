@@ -251,7 +251,7 @@ void StateMenuLeaderboard::request()
     if (m_type < 0 || m_type >= ListCount || kBoardRequestKinds[m_type] < 0 || m_requested[m_type]) {
         return;
     }
-    th::LeaderBoard::request(kBoardRequestKinds[m_type], getClanId(), -1, "");
+    th::LeaderBoard::request(kBoardRequestKinds[m_type], socialnodes::clanId(), -1, "");
     showLoading(true);
     mainnodes::show(m_empty, false);
     m_spinnerTime = 0.0f;
@@ -581,7 +581,7 @@ void StateMenuLeaderboard::drawItem(int32_t index, const f::Vector3& position, f
     }
     const int32_t type = m_type == Profile ? m_previousType : m_type;
     const bool clanType = type == ClanGlobal || type == ClanLocal;
-    const int64_t own = clanType ? (isInClan() ? getClanId() : -1) : boardOwnAvatarId();
+    const int64_t own = clanType ? (socialnodes::inClan() ? socialnodes::clanId() : -1) : boardOwnAvatarId();
     socialnodes::setGrid(m_item, entry->id == own ? "AchievementBG:2"
                                  : index % 2 == 0 ? "AchievementBG:0"
                                                   : "AchievementBG:1");
