@@ -55,6 +55,10 @@
 #include "menus/clan/StateMenuClanSearch.h"
 #include "menus/clan/StateMenuPopupSelectClanIcon.h"
 // Leaderboards, clan popup and donations.
+#include "menus/leaderboard/StateMenuFriendScores.h"
+#include "menus/clan/StateMenuReceivedDonations.h"
+#include "menus/clan/StateMenuClanPopup.h"
+#include "menus/leaderboard/StateMenuLeaderboard.h"
 
 namespace kv {
 
@@ -96,6 +100,10 @@ const std::vector<int32_t>& menuStateIds()
         // Clans and leaderboards.
         StateMenuClanInfo::Id, StateMenuClanSearch::Id, StateMenuClanRegion::Id, StateMenuPopupSelectClanIcon::Id,
         // Leaderboards, clan popup and donations.
+        StateMenuFriendScores::Id,
+        StateMenuReceivedDonations::Id,
+        StateMenuClanPopup::Id,
+        StateMenuLeaderboard::Id,
     };
     return ids;
 }
@@ -200,6 +208,14 @@ f::StateI* makeMenuState(int32_t id, const char*)
         case StateMenuPopupSelectClanIcon::Id:
             return new StateMenuPopupSelectClanIcon();
         // Leaderboards, clan popup and donations.
+        case StateMenuFriendScores::Id:
+            return new StateMenuFriendScores();
+        case StateMenuReceivedDonations::Id:
+            return new StateMenuReceivedDonations();
+        case StateMenuClanPopup::Id:
+            return new StateMenuClanPopup();
+        case StateMenuLeaderboard::Id:
+            return new StateMenuLeaderboard();
 
         default:
             return nullptr;

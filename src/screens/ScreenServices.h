@@ -423,6 +423,8 @@ public:
     virtual int32_t clanSearchRowCount() { return 0; }
     virtual void fillClanSearchRow(int32_t /*index*/, f::UINode* /*row*/) {}
     // Leaderboards, clan popup and donations.
+    // The clan popup (7) posting a friendly battle (mode 0).
+    virtual void openClanFriendlyBattle() {}
 };
 
 ScreenServices& screenServices();
@@ -733,6 +735,7 @@ public:
     void fillClanSearchRow(int32_t index, f::UINode*) override { note("clan row " + std::to_string(index)); }
     int32_t clanSearchRows = 0;
     // Leaderboards, clan popup and donations.
+    void openClanFriendlyBattle() override { note("push 7 1 friendly"); }
 };
 
 }  // namespace kv

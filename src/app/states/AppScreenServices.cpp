@@ -55,6 +55,7 @@
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/cards/StateMenuCardInfo.h"
+#include "menus/clan/StateMenuClanPopup.h"
 #include "menus/chest/StateMenuChestReward.h"
 #include "menus/shop/PurchasePopups.h"
 #include "menus/shop/StateMenuSpecialOffer.h"
@@ -738,13 +739,13 @@ void AppScreenServices::openKickConfirm(PlayerUI* panel, const std::string& name
 
 // Challenges, replays and battle widgets.
 void AppScreenServices::setTvReplayEntry(int32_t first, int32_t second) { kv::setTvReplayEntry(first, second); }
-// The clan popup is not built yet: the request is printed and the state id
-// pushed (its stand-in).
+// Scripted runs read the share in the output.
 void AppScreenServices::openClanShare(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d)
 {
     std::printf("replays: share kind %d %d %d %d %d\n", kind, a, b, c, d);
     std::fflush(stdout);
-    f::StateMachine::requestPush(7, 1);
+    StateMenuClanPopup::setParameters(kind, a, b, c, d);
+    f::StateMachine::requestPush(StateMenuClanPopup::Id, 1);
 }
 uint32_t AppScreenServices::lastSeenReplayTime() { return static_cast<uint32_t>(localData().replaysNewestTime); }
 void AppScreenServices::setLastSeenReplayTime(uint32_t seconds)
@@ -1067,5 +1068,10 @@ void AppScreenServices::fillClanSearchRow(int32_t index, f::UINode* row)
     }
 }
 // Leaderboards, clan popup and donations.
+void AppScreenServices::openClanFriendlyBattle()
+{
+    StateMenuClanPopup::setParameters(StateMenuClanPopup::FriendlyBattle, 0, 0, 0, 0);
+    f::StateMachine::requestPush(StateMenuClanPopup::Id, 1);
+}
 
 }  // namespace kv

@@ -191,6 +191,7 @@ public:
     int32_t clanSearchRowCount() override;
     void fillClanSearchRow(int32_t index, f::UINode* row) override;
     // Leaderboards, clan popup and donations.
+    void openClanFriendlyBattle() override;
 };
 
 AppScreenServices& appScreenServices();

@@ -13,7 +13,7 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kOpenSound[2] = {125, 126};
+constexpr int32_t kGemsOpenSound[2] = {125, 126};
 constexpr int32_t kToastSound = 124;
 constexpr int32_t kFlightSound[2] = {128, 129};
 constexpr int32_t kLeaveSound = 127;
@@ -132,7 +132,7 @@ void StateMenuPopupGems::enter(bool resumed)
     m_phase = Showing;
     m_renderer.prepare(m_kind);
     if (knownKind(m_kind)) {
-        screenServices().playSound(kOpenSound[m_kind], 1.0f);
+        screenServices().playSound(kGemsOpenSound[m_kind], 1.0f);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
+#include "foundation/text/String.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicStoryScrolls.h"

@@ -33,6 +33,9 @@
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/home/LogicKickAllianceMemberCommand.h"
 #include "protocol/wire/clan/AllianceMemberRemovedMessage.h"
+#include "logic/commands/home/LogicRequestSpellsCommand.h"
+#include "logic/commands/home/LogicShareReplayCommand.h"
+#include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
@@ -89,6 +92,49 @@ constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
 constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
+constexpr int32_t kServerAvatarStreamType = 24411;    // AvatarStreamMessage
+
+struct ServerPost {
+    int32_t type = 0;
+    int32_t version = 0;
+    std::vector<uint8_t> payload;
+};
+
+// What a home command posts to the player's streams: a friendly battle's
+// message, a shared replay's entry, the clan mates' donations to a card
+// request.
+void noteClanPost(int32_t accountLow, const LogicCommand& command, std::string& challengeText,
+                  std::vector<ServerPost>& shared)
+{
+    if (const auto* request = dynamic_cast<const LogicRequestSpellsCommand*>(&command)) {
+        if (request->getSpells().size() > 0) {
+            ServerPost post{kServerAvatarStreamType, 0, {}};
+            post.payload = PeerServices::donationsPayload(request->getSpells().get(0), &post.version);
+            shared.push_back(std::move(post));
+        }
+        return;
+    }
+    if (const auto* posted = dynamic_cast<const LogicChallengeCommand*>(&command)) {
+        if (!posted->getMessage().isEmpty())
+            challengeText = posted->getMessage().c_str();
+        return;
+    }
+    const LogicLong* replay = nullptr;
+    const String* text = nullptr;
+    if (const auto* share = dynamic_cast<const LogicShareReplayCommand*>(&command)) {
+        replay = share->getReplayId();
+        text = share->getMessage();
+    } else if (const auto* tv = dynamic_cast<const LogicShareTvReplayCommand*>(&command)) {
+        replay = tv->getReplayId();
+        text = tv->getMessage();
+    } else {
+        return;
+    }
+    ServerPost post{kServerChallengePostedType, 0, {}};
+    post.payload = PeerServices::replaySharedPayload(accountLow, replay != nullptr ? replay->lowerInt : 0,
+                                                     text != nullptr ? text->c_str() : "", &post.version);
+    shared.push_back(std::move(post));
+}
 constexpr int32_t kServerSpellCommand = 1;
 // A battle that never ends by its rules stops here (ten minutes of play).
 constexpr int32_t kServerBattleTickCap = 36000;
@@ -975,6 +1021,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         Account& account = *player->account;
         bool matchmake = false;
         bool challenge = false;
+        std::string challengeText = "Friendly battle";
+        std::vector<ServerPost> shared;
         std::vector<std::vector<uint8_t>> chestRewards;
         // Members a kick took out of the player's clan.
         std::vector<LogicLong> kicked;
@@ -1013,6 +1061,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     }
                     if (const auto* search = dynamic_cast<const LogicStartMatchmakeCommand*>(command.get()))
                         player->gameType = search->getMode() == 2 ? kServerSurvivalGameType : 0;
+                    noteClanPost(account.idLow, *command, challengeText, shared);
                     const int32_t failed = command->execute(home.get(), LogicCommand::MODE_EXECUTE);
                     if (failed != 0)
                         say("account 0-" + std::to_string(account.idLow) + ": command " + std::to_string(type) +
@@ -1041,6 +1090,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             queue(player->connection, AllianceMemberRemovedMessage::MESSAGE_TYPE, removed.getMessageVersion(),
                   PeerMessages::payloadOf(removed));
         }
+        for (ServerPost& post : shared)
+            queue(player->connection, post.type, post.version, std::move(post.payload));
         if (matchmake && player->stage == Player::Stage::Home) {
             player->stage = Player::Stage::Waiting;
             player->waitingSince = std::chrono::steady_clock::now();
@@ -1055,7 +1106,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             // A friendly battle: posted to the clan, and taken at once by the
             // built-in AI, going on as a found match does.
             int32_t version = 0;
-            std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, "Friendly battle", &version);
+            std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, challengeText, &version);
             queue(player->connection, kServerChallengePostedType, version, std::move(posted));
             player->gameType = 0;
             startRoomLocked(player, nullptr);

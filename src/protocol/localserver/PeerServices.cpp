@@ -28,6 +28,8 @@
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
 #include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
 #include "protocol/wire/clanstream/ReplayStreamEntry.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
 #include "protocol/localserver/PeerReplays.h"
 #include "protocol/wire/clanstream/JoinRequestAllianceStreamEntry.h"
 #include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
@@ -48,6 +50,12 @@
 #include "protocol/wire/ranking/AskForAvatarRankingListMessage.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 #include "protocol/wire/ranking/AvatarRankingListMessage.h"
+#include "protocol/wire/ranking/AllianceRankingEntry.h"
+#include "protocol/wire/ranking/AllianceLocalRankingListMessage.h"
+#include "protocol/wire/ranking/AllianceRankingListMessage.h"
+#include "protocol/wire/ranking/AskForAllianceRankingListMessage.h"
+#include "protocol/wire/ranking/AskForAvatarLocalRankingListMessage.h"
+#include "protocol/wire/ranking/AvatarLocalRankingListMessage.h"
 #include "protocol/wire/replay/InboxCountMessage.h"
 #include "protocol/wire/replay/InboxListEntry.h"
 #include "protocol/wire/replay/InboxListMessage.h"
@@ -239,6 +247,46 @@ std::vector<uint8_t> PeerServices::challengePostedPayload(int32_t accountLow, co
     entry->setEntryId(LogicLong(0, 60000 + accountLow));
     entry->setSenderAvatarId(LogicLong(0, accountLow));
     entry->setSenderName(std::make_unique<String>("You"));
+    entry->setMessage(std::make_unique<String>(text.c_str()));
+    AllianceStreamEntryMessage message;
+    message.setEntry(std::move(entry));
+    if (version != nullptr)
+        *version = message.getMessageVersion();
+    return PeerMessages::payloadOf(message);
+}
+
+std::vector<uint8_t> PeerServices::donationsPayload(int32_t card, int32_t* version)
+{
+    AvatarStreamMessage stream;
+    int32_t entryId = 80000;
+    for (const auto& donation : SAMPLE_DONATIONS) {
+        std::string name;
+        int32_t role = 0;
+        sampleMember(donation[0], name, role);
+        auto entry = std::make_unique<DonationReceivedStreamEntry>();
+        entry->setEntryId(LogicLong(0, ++entryId));
+        entry->setSenderAvatarId(LogicLong(0, donation[0]));
+        entry->setSenderName(std::make_unique<String>(name.c_str()));
+        entry->setNewFlag(true);
+        entry->setSecondFlag(true);
+        entry->setSpellDataId(card);
+        entry->setCardCount(donation[1]);
+        stream.getEntries().add(std::move(entry));
+    }
+    if (version != nullptr)
+        *version = stream.getMessageVersion();
+    return PeerMessages::payloadOf(stream);
+}
+
+std::vector<uint8_t> PeerServices::replaySharedPayload(int32_t accountLow, int32_t replayLow, const std::string& text,
+                                                       int32_t* version)
+{
+    auto entry = std::make_unique<ReplayStreamEntry>();
+    // One shared replay entry per player and replay.
+    entry->setEntryId(LogicLong(0, 70000 + (accountLow % 1000) * 1000 + (replayLow & 0x3ff)));
+    entry->setSenderAvatarId(LogicLong(0, accountLow));
+    entry->setSenderName(std::make_unique<String>("You"));
+    entry->setReplayId(LogicLong(0, replayLow));
     entry->setMessage(std::make_unique<String>(text.c_str()));
     AllianceStreamEntryMessage message;
     message.setEntry(std::move(entry));
@@ -539,6 +587,7 @@ void PeerServices::install(TestPeer& peer)
 {
     installSampleClan(peer);
     installClanManagement(peer);
+    installRankings(peer);
     peer.onType(VisitHomeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         VisitHomeMessage visit;
         if (!decodeClientFrame(frame, visit))
@@ -715,7 +764,7 @@ void PeerServices::install(TestPeer& peer)
         echo.setEntry(std::move(entry));
         PeerMessages::send(link, echo);
     });
-    peer.onType(AskForAvatarRankingListMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+    peer.onType(AskForAvatarRankingListMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
         AvatarRankingListMessage reply;
         reply.setTimerSeconds(RANKING_TIMER_SECONDS);
         for (int32_t rank = 1; rank <= RANKED_PLAYERS; ++rank) {
@@ -724,6 +773,7 @@ void PeerServices::install(TestPeer& peer)
             entry->setName(std::make_unique<String>(("Ranked " + std::to_string(rank)).c_str()));
             entry->setRank(rank);
             entry->setScore(8000 - rank * 10);
+            fillRankedPlayer(*entry, rank);
             reply.getEntries().add(std::move(entry));
         }
         PeerMessages::send(link, reply);
@@ -956,5 +1006,87 @@ void PeerServices::installClanManagement(TestPeer& peer)
         }
         AllianceJoinRequestOkMessage ok;
         PeerMessages::send(link, ok);
+    });
+}
+
+void PeerServices::fillRankedPlayer(AvatarRankingEntry& entry, int32_t rank) const
+{
+    // Movement since the last season's list: some up, some down, every
+    // ninth new (no previous rank).
+    entry.setPreviousRank(rank % 9 == 0 ? 0 : std::max(1, rank + (rank * 7) % 5 - 2));
+    entry.setValueD(entry.getScore() + 40 * (rank % 4));
+    if (rank % 4 != 0 && !m_clans.empty()) {
+        const PeerClan& clan = m_clans[static_cast<size_t>(rank) % m_clans.size()];
+        entry.setHasClan(true);
+        entry.setClanId(LogicLong(0, clan.idLow));
+        entry.setClanName(std::make_unique<String>(clan.name.c_str()));
+        entry.setClanBadge(clan.badge);
+    }
+}
+
+std::vector<PeerClan> PeerServices::rankedClans(bool local) const
+{
+    std::vector<PeerClan> ranked;
+    for (size_t i = 0; i < m_clans.size(); ++i) {
+        if (!local || i % 2 == 0)
+            ranked.push_back(m_clans[i]);
+    }
+    const auto byScore = [](const PeerClan& a, const PeerClan& b) { return a.score > b.score; };
+    std::stable_sort(ranked.begin(), ranked.end(), byScore);
+    // The region always holds the sample clan, so its members find it.
+    if (local && ranked.size() >= static_cast<size_t>(LOCAL_RANKED_CLANS))
+        ranked.resize(static_cast<size_t>(LOCAL_RANKED_CLANS) - 1);
+    PeerClan sample;
+    sample.idLow = SAMPLE_CLAN_ID;
+    sample.name = SAMPLE_CLAN_NAME;
+    sample.badge = SAMPLE_CLAN_BADGE;
+    sample.score = SAMPLE_CLAN_SCORE;
+    sample.members.resize(5);
+    ranked.push_back(sample);
+    std::stable_sort(ranked.begin(), ranked.end(), byScore);
+    return ranked;
+}
+
+void PeerServices::installRankings(TestPeer& peer)
+{
+    peer.onType(AskForAvatarLocalRankingListMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        AvatarLocalRankingListMessage reply;
+        for (int32_t rank = 1; rank <= LOCAL_RANKED_PLAYERS; ++rank) {
+            auto entry = std::make_unique<AvatarRankingEntry>();
+            entry->setEntryId(LogicLong(0, 9500 + rank));
+            entry->setName(std::make_unique<String>(("Local " + std::to_string(rank)).c_str()));
+            entry->setRank(rank);
+            entry->setScore(5000 - rank * 20);
+            fillRankedPlayer(*entry, rank);
+            reply.getEntries().add(std::move(entry));
+        }
+        PeerMessages::send(link, reply);
+    });
+    peer.onType(AskForAllianceRankingListMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        AskForAllianceRankingListMessage ask;
+        if (!decodeClientFrame(frame, ask))
+            return;
+        const bool local = ask.getLocal();
+        ask.destruct();
+        const std::vector<PeerClan> ranked = rankedClans(local);
+        AllianceRankingListMessage global;
+        AllianceLocalRankingListMessage region;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            const PeerClan& clan = ranked[i];
+            const int32_t rank = static_cast<int32_t>(i) + 1;
+            auto entry = std::make_unique<AllianceRankingEntry>();
+            entry->setEntryId(LogicLong(0, clan.idLow));
+            entry->setName(std::make_unique<String>(clan.name.c_str()));
+            entry->setRank(rank);
+            entry->setPreviousRank(rank % 7 == 0 ? 0 : std::max(1, rank + (rank * 3) % 5 - 2));
+            entry->setScore(clan.score);
+            entry->setBadge(clan.badge);
+            entry->setMemberCount(static_cast<int32_t>(clan.members.size()));
+            (local ? region.getEntries() : global.getEntries()).add(std::move(entry));
+        }
+        if (local)
+            PeerMessages::send(link, region);
+        else
+            PeerMessages::send(link, global);
     });
 }

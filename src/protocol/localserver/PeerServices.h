@@ -12,6 +12,7 @@
 #include <vector>
 
 class AllianceHeaderEntry;
+class AvatarRankingEntry;
 class LogicServerCommand;
 class PeerConnection;
 class PeerReplays;
@@ -43,10 +44,20 @@ public:
     static constexpr int32_t RANKED_PLAYERS = 200;
     static constexpr int32_t MAX_SEARCH_RESULTS = 64;
     static constexpr int32_t RANKING_TIMER_SECONDS = 3600;
+    static constexpr int32_t LOCAL_RANKED_PLAYERS = 50;
+    static constexpr int32_t RANKED_CLANS = 200;
+    static constexpr int32_t LOCAL_RANKED_CLANS = 30;
 
     // The clan stream entry of a friendly battle a player posted: the message
     // type's payload (AllianceStreamEntryMessage).
     static std::vector<uint8_t> challengePostedPayload(int32_t accountLow, const std::string& text, int32_t* version);
+    // The clan stream entry of a replay a player shared (own battle or TV).
+    // Clan mates' donations to a card request: two donors, the first twice
+    // (AvatarStreamMessage); the donors and their cards below.
+    static constexpr int32_t SAMPLE_DONATIONS[3][2] = {{99901, 2}, {99903, 3}, {99901, 1}};
+    static std::vector<uint8_t> donationsPayload(int32_t card, int32_t* version);
+    static std::vector<uint8_t> replaySharedPayload(int32_t accountLow, int32_t replayLow, const std::string& text,
+                                                    int32_t* version);
 
     PeerServices(TestPeer& peer, uint32_t seed);
 
@@ -156,6 +167,11 @@ private:
     void installSampleClan(TestPeer& peer);
     // Leave, join requests and kicks of the clans of the peer's world.
     void installClanManagement(TestPeer& peer);
+    // Local players, global and local clans (the region's are the clans of
+    // even seed order with the sample clan among them).
+    void installRankings(TestPeer& peer);
+    void fillRankedPlayer(AvatarRankingEntry& entry, int32_t rank) const;
+    std::vector<PeerClan> rankedClans(bool local) const;
     void sendSampleClan(PeerConnection& link);
     void joinSampleClan(PeerConnection& link);
     bool lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name);

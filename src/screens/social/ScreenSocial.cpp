@@ -55,7 +55,6 @@ constexpr int32_t kStateClanInfo = 14;
 constexpr int32_t kStateClanCreate = 15;
 constexpr int32_t kStateClanSearch = 16;
 constexpr int32_t kStateSelectUnit = 25;
-constexpr int32_t kStateClanPopup = 7;
 constexpr int32_t kStateTeamType = 66;
 
 ScreenSocial* g_social = nullptr;
@@ -581,7 +580,7 @@ void ScreenSocial::onFriendly(f::UINode*, int32_t event, void*)
         return;
     }
     screenServices().playSound(kSoundClick, 1.0f);
-    screenServices().pushState(kStateClanPopup, 1);
+    screenServices().openClanFriendlyBattle();
 }
 
 void ScreenSocial::onFind(f::UINode* sender, int32_t event, void* extra)

@@ -122,6 +122,20 @@ TEST_F(SampleDataTest, StandInLayoutsReadWithTheirNodes)
           "MESSAGE_HEADER", "MESSAGE_BG", "MESSAGE", "OK", "CANCEL"}},
         {"/ui/menu/clan/pop2v2type.txt",
          {"BASE", "B_QUICK", "B_W_CLAN_M", "B_W_FRIEND", "B_CANCEL", "CLAN_ICON", "CLAN_INFO", "FRIENDS_ONLINE"}},
+        {"/ui/menu/leaderboard/leaderboard.txt",
+         {"BASE", "HEADER", "LB_TYPE", "LB_TYPE_TEXT", "TAB_PLAYERS", "TAB_TRIBES", "TAB_SOCIAL", "FACEBOOK",
+          "GEM_ICON", "GEM_AMOUNT", "LOADING", "EMPTY_TITLE", "SEASONTIMER_HEA", "SEASONTIMER", "MEMBERLIST"}},
+        {"/ui/menu/leaderboard/itemmember.txt",
+         {"ITEM_MEMBER", "PROFILE_ICON", "TOP123", "POSITION", "POS_DIFF_UP", "POS_DIFF_DOWN", "POS_PREV_ICON",
+          "CLAN_ICON", "STATUS_ONLINE", "STATUS_INBATTLE", "NAME", "CLAN_NAME", "MCOUNT", "MCOUNT_ICON", "TROPHIES",
+          "TROPHY_ICON", "SEASON_EGG_ICON", "SEASON_EGG_BOOS"}},
+        {"/ui/menu/timeline/popFriendlyBattle.txt",
+         {"BASE", "DESC", "OK", "CANCEL", "TEXT", "DATA", "DESC_NO_TRIBE", "OK_NO_TRIBE"}},
+        {"/ui/menu/timeline/popShareReplay.txt",
+         {"BASE", "DESC", "OK", "CANCEL", "TEXT", "DATA", "DESC_NO_TRIBE", "OK_NO_TRIBE"}},
+        {"/ui/menu/popup/popupReceivedDonations.txt", {"BASE", "BAR", "BAR_VALUE", "CARD_SLOT", "MEMBERLIST"}},
+        {"/ui/menu/popup/popupReceivedDonations_itemmember.txt", {"ITEM_MEMBER", "NAME", "COUNT"}},
+        {"/ui/menu/friendScoreList.txt", {"FRIEND_SCORES", "TOPLIST"}},
     };
     for (const Case& c : cases) {
         f::UINode parent;

@@ -13,6 +13,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/clan/StateMenuReceivedDonations.h"
 #include "menus/account/StateMenuAccountAlreadyBound.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/shop/PurchasePopups.h"
@@ -136,9 +137,10 @@ TEST_F(HubServicesPeer, WaitingPopupsOpenOneAfterAnotherInTheHubsOrder)
         if (auto* reminder = kv::StateMenuPopupReminder::instance();
             top == kv::StateMenuPopupReminder::Id && reminder->mayClose())
             reminder->onBack();
-        // And the already-bound popup (no account in it: back closes it)
-        // and the free gems once they show.
-        if ((top == kv::StateMenuAccountAlreadyBound::Id || top == kv::StateMenuPopupReceivedFreeGems::Id) &&
+        // And the already-bound popup (no account in it: back closes it),
+        // the received donations and the free gems once they show.
+        if ((top == kv::StateMenuAccountAlreadyBound::Id || top == kv::StateMenuReceivedDonations::Id ||
+             top == kv::StateMenuPopupReceivedFreeGems::Id) &&
             !f::StateMachine::isTransitioning())
             f::StateMachine::topState()->onBack();
         // And the level-up once its numbers counted up.

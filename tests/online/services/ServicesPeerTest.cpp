@@ -1,5 +1,6 @@
 // The client services against the loopback test peer: real session, real
 // dispatch, the peer's generated world.
+#include <algorithm>
 #include <vector>
 
 #include "logic/avatar/LogicClientAvatar.h"
@@ -154,6 +155,51 @@ TEST_F(ServicesPeerTest, GlobalRankingReachesTheLastCallback)
                                                                {0, PeerServices::RANKED_PLAYERS}}));
     EXPECT_EQ(ranks.front(), 1);
     EXPECT_EQ(ranks.back(), PeerServices::RANKED_PLAYERS);
+}
+
+// The local players and the clan lists: the clans by score, the region's a
+// part of them with the sample clan, every entry with its badge and members.
+TEST_F(ServicesPeerTest, LocalAndClanRankingsComeInTheirKindsOrderedByScore)
+{
+    struct Row {
+        int32_t kind;
+        int32_t rank;
+        int32_t score;
+        int64_t id;
+    };
+    std::vector<Row> rows;
+    std::vector<std::pair<int32_t, int32_t>> codes;
+    th::LeaderBoard::setCallbacks(
+        [&](int32_t kind, const RankingEntry* entry, void*) {
+            rows.push_back({kind, entry->getRank(), entry->getScore(), entry->getEntryId().lowerInt});
+        },
+        [&](int32_t code, int32_t a, int32_t) { codes.emplace_back(code, a); });
+    const struct {
+        int32_t request;
+        int32_t kind;
+        size_t count;
+    } cases[] = {{3, 1, static_cast<size_t>(PeerServices::LOCAL_RANKED_PLAYERS)},
+                 {8, 3, static_cast<size_t>(PeerServices::CLAN_COUNT) + 1},
+                 {9, 4, static_cast<size_t>(PeerServices::LOCAL_RANKED_CLANS)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        rows.clear();
+        codes.clear();
+        th::LeaderBoard::request(c.request, PeerServices::SAMPLE_CLAN_ID, -1, "");
+        ASSERT_TRUE(pumpUntil([&] { return rows.size() == c.count; }));
+        EXPECT_EQ(codes, (std::vector<std::pair<int32_t, int32_t>>{{c.kind, static_cast<int32_t>(c.count)}}));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].kind, c.kind);
+            EXPECT_EQ(rows[i].rank, static_cast<int32_t>(i) + 1);
+            if (i > 0) {
+                EXPECT_LE(rows[i].score, rows[i - 1].score);
+            }
+        }
+        if (c.kind == 4) {
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                    [](const Row& row) { return row.id == PeerServices::SAMPLE_CLAN_ID; }));
+        }
+    }
 }
 
 TEST_F(ServicesPeerTest, JoiningGivesTheHomeTheJoinCommandAndTheStreamAsSocialMessages)

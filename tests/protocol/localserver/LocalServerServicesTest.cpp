@@ -16,6 +16,7 @@
 #include "foundation/text/String.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicShareReplayCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/AccountStore.h"
 #include "protocol/localserver/LocalServer.h"
@@ -26,6 +27,7 @@
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/ChallengeStreamEntry.h"
+#include "protocol/wire/clanstream/ReplayStreamEntry.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
 #include "protocol/wire/session/AvailableServerCommandMessage.h"
@@ -67,6 +69,36 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
+    // One home command in an end turn.
+    template <class Command>
+    static bool sendCommand(soak_test::SoakClient& client, Command& home)
+    {
+        ByteStream encoded(64);
+        home.encode(encoded);
+        auto command = std::make_unique<LogicEncodedCommand>();
+        command->setType(Command::TYPE);
+        command->setPayload(encoded.getByteArray(), encoded.getOffset());
+        WireCommandList commands;
+        commands.add(std::move(command));
+        EndClientTurnMessage turn;
+        turn.setTick(5);
+        turn.setCommands(std::move(commands));
+        return client.send(turn);
+    }
+    // The clan stream entry the server posted next (null: none came).
+    static std::unique_ptr<AllianceStreamEntryMessage> nextPosted(soak_test::SoakClient& client)
+    {
+        std::vector<uint8_t> payload;
+        if (!client.readFrameOfType(AllianceStreamEntryMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
+            return nullptr;
+        auto posted = std::make_unique<AllianceStreamEntryMessage>();
+        auto* bytes = new uint8_t[payload.size() + 1];
+        std::copy(payload.begin(), payload.end(), bytes);
+        if (posted->decodePayload(0, bytes, static_cast<int32_t>(payload.size())) != MessageDecodeResult::Ok)
+            return nullptr;
+        return posted;
+    }
+
     TransportSettings settings;
     std::string folder;
 };
@@ -92,26 +124,18 @@ TEST_F(LocalServerServicesTest, APostedFriendlyBattleIsEchoedToTheClanAndEntered
     LogicChallengeCommand challenge;
     challenge.setMessage(String("Anyone?"));
     challenge.setFirstFlag(true);
-    ByteStream encoded(64);
-    challenge.encode(encoded);
-    auto command = std::make_unique<LogicEncodedCommand>();
-    command->setType(LogicChallengeCommand::TYPE);
-    command->setPayload(encoded.getByteArray(), encoded.getOffset());
-    WireCommandList commands;
-    commands.add(std::move(command));
-    EndClientTurnMessage turn;
-    turn.setTick(5);
-    turn.setCommands(std::move(commands));
-    ASSERT_TRUE(client.send(turn));
+    ASSERT_TRUE(sendCommand(client, challenge));
 
-    ASSERT_TRUE(client.readFrameOfType(AllianceStreamEntryMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
-    AllianceStreamEntryMessage posted;
-    auto* bytes = new uint8_t[payload.size() + 1];
-    std::copy(payload.begin(), payload.end(), bytes);
-    ASSERT_EQ(posted.decodePayload(0, bytes, static_cast<int32_t>(payload.size())), MessageDecodeResult::Ok);
-    ASSERT_NE(posted.getEntry(), nullptr);
-    EXPECT_EQ(posted.getEntry()->getStreamEntryType(), ChallengeStreamEntry::ENTRY_TYPE);
-    posted.destruct();
+    std::unique_ptr<AllianceStreamEntryMessage> posted = nextPosted(client);
+    ASSERT_NE(posted, nullptr);
+    ASSERT_NE(posted->getEntry(), nullptr);
+    EXPECT_EQ(posted->getEntry()->getStreamEntryType(), ChallengeStreamEntry::ENTRY_TYPE);
+    // The stream shows the player's own message.
+    const auto* entry = dynamic_cast<const ChallengeStreamEntry*>(posted->getEntry());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->getMessage(), nullptr);
+    EXPECT_STREQ(entry->getMessage()->c_str(), "Anyone?");
+    posted->destruct();
 
     // Taken at once: the home stops and the battle's state follows.
     ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
@@ -124,6 +148,41 @@ TEST_F(LocalServerServicesTest, APostedFriendlyBattleIsEchoedToTheClanAndEntered
     EXPECT_TRUE(server.battleReports().at(0).againstComputer);
 }
 
+
+// A shared replay comes back as the player's replay entry of the clan
+// stream, with its replay id and message.
+TEST_F(LocalServerServicesTest, ASharedReplayIsPostedToTheClanStream)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.accelerated = true;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    soak_test::SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server.getPort()));
+    LoginMessage login;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.send(login));
+    ASSERT_TRUE(client.readFrameOfType(soak_test::kSoakLoginOk, &payload, kServicesServerWait));
+
+    LogicShareReplayCommand share;
+    share.setReplayId(new LogicLong(0, 42));
+    share.setMessage(new String("Look at this!"));
+    const bool sent = sendCommand(client, share);
+    share.destruct();
+    ASSERT_TRUE(sent);
+
+    std::unique_ptr<AllianceStreamEntryMessage> posted = nextPosted(client);
+    ASSERT_NE(posted, nullptr);
+    const auto* entry = dynamic_cast<const ReplayStreamEntry*>(posted->getEntry());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getReplayId().lowerInt, 42);
+    ASSERT_NE(entry->getMessage(), nullptr);
+    EXPECT_STREQ(entry->getMessage()->c_str(), "Look at this!");
+    posted->destruct();
+}
 
 // A player of the name tests: its account and the name its home data gave.
 struct NamedLogin {

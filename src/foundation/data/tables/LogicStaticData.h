@@ -203,6 +203,9 @@ public:
     static int32_t getSeasonResetScore(int32_t score);
     static int32_t getLeagueIndex(int32_t pointsAboveThreshold);
     static int32_t getSeasonRankBoost(int32_t rank);
+    // The boost the leaderboard shows beside a top-ten rank: the season
+    // boost that rank earns.
+    static int32_t getTopRankBoostPercent(int32_t rank) { return getSeasonRankBoost(rank); }
 
     // Highest clan chest level whose threshold the points reach; -1 when none.
     static int32_t getClanChestLevel(int32_t points);

@@ -23,6 +23,7 @@ public:
     void encode(ChecksumEncoder& encoder) const override;
     void decode(ByteStream& stream) override;
     void setMessage(const String& message) { m_message = message; }
+    const String& getMessage() const { return m_message; }
     void setFirstFlag(bool flag) { m_firstFlag = flag; }
     void setSecondFlag(bool flag) { m_secondFlag = flag; }
     void setTagValue(int32_t value) { m_tagValue = value; }

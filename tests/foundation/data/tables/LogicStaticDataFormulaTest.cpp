@@ -232,6 +232,17 @@ TEST(LogicStaticDataSeason, ResetScoreLeagueAndRankBoost)
     EXPECT_EQ(LogicStaticData::getSeasonRankBoost(-1), 0);
 }
 
+// The leaderboard's boost label: ranks 1-10 only, and rank 3 shows 25 %.
+TEST_F(LogicStaticDataFormulas, TopRankBoostPercents)
+{
+    const int32_t cases[][2] = {{INT32_MIN, 0}, {-1, 0}, {0, 0},  {1, 100}, {2, 50},  {3, 25},  {4, 20},
+                                {5, 18},        {6, 16}, {7, 14}, {8, 12},  {9, 11},  {10, 10}, {11, 0},
+                                {200, 0},       {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogicStaticData::getTopRankBoostPercent(c[0]), c[1]) << c[0];
+    }
+}
+
 TEST_F(LogicStaticDataFormulas, ClanChestLevels)
 {
     // Sample thresholds: 70, 105, 150, ... 2230, 2445.

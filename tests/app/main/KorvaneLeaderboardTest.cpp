@@ -1,0 +1,50 @@
+// The leaderboard in the korvane program against its local server: the
+// resource bar's button opens it on the global players with the season
+// countdown; the tabs and the scope switch show the server's clan lists
+// (the own clan highlighted), the local players and the friends; a row opens
+// the profile panel, back returns to the list and a second back closes.
+#include "app/main/KorvaneScriptFixture.h"
+
+namespace {
+
+class KorvaneLeaderboard : public kvtest::KorvaneScriptFixture {
+protected:
+    void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("leaderboard", name); }
+};
+
+TEST_F(KorvaneLeaderboard, TheHubButtonOpensTheServerListsAndTheirTabs)
+{
+    const Run result =
+        runScript("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/leaderboard.txt", {},
+                  {frameShot("lb_global_players", 2550), frameShot("lb_global_clans", 2730),
+                   frameShot("lb_local_clans", 2910), frameShot("lb_friends", 3090), frameShot("lb_profile", 3500)},
+                  4);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t opened = result.output.find("state: kv::StateMenuLeaderboard (51)");
+    ASSERT_NE(opened, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("state: kv::StateMain (0)", opened), std::string::npos) << result.output;
+    expectGolden("lb_global_players");
+    expectGolden("lb_global_clans");
+    expectGolden("lb_local_clans");
+    expectGolden("lb_friends");
+    expectGolden("lb_profile");
+}
+
+// Friend scores (8), which no screen pushes: the debug push shows its empty
+// list over the hub and a tap beside it closes it.
+TEST_F(KorvaneLeaderboard, FriendScoresOpenByTheirIdAndCloseBesideThem)
+{
+#if KV_DEBUG_COMMANDS
+    const Run result = runScript("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/friend_scores.txt", {},
+                                 {"friend_scores:state:kv::StateMenuFriendScores+40"}, 3);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t opened = result.output.find("state: kv::StateMenuFriendScores (8)");
+    ASSERT_NE(opened, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("state: kv::StateMain (0)", opened), std::string::npos) << result.output;
+    expectGolden("friend_scores");
+#else
+    GTEST_SKIP() << "the debug push needs debug commands";
+#endif
+}
+
+}  // namespace
