@@ -36,6 +36,7 @@
 #include "menus/account/StateMenuDevice.h"
 
 // Progress road and information menus.
+#include "menus/progress/StateMenuChestSlotsFull.h"
 #include "menus/progress/StateMenuFreeEggBoost.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 
@@ -81,7 +82,7 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuDevice::Id, StateMenuDeviceResponse::Id, StateMenuAccountAlreadyBound::Id,
 
         // Progress road and information menus.
-        StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id,
+        StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id, StateMenuChestSlotsFull::Id,
 
         // Options, language, news and story.
         StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
@@ -162,6 +163,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPlayerLevelUp();
         case StateMenuFreeEggBoost::Id:
             return new StateMenuFreeEggBoost();
+        case StateMenuChestSlotsFull::Id:
+            return new StateMenuChestSlotsFull();
 
         // Options, language, news and story.
         case StateMenuOptions::Id:

@@ -63,6 +63,7 @@
 #include "menus/profile/StateMenuPlayerInfo.h"
 #include "online/services/Alliance.h"
 #include "foundation/util/LogicLong.h"
+#include "menus/progress/StateMenuChestSlotsFull.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
@@ -591,6 +592,7 @@ void AppScreenServices::openFreeChestBoost() { f::StateMachine::requestPush(kFre
 void AppScreenServices::openChestSlotsFull(bool dailyLimit)
 {
     g_slotsFullDailyLimit = dailyLimit;
+    StateMenuChestSlotsFull::prepare(dailyLimit);
     f::StateMachine::requestPush(kSlotsFullState, 1);
 }
 

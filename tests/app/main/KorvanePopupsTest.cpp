@@ -49,3 +49,38 @@ TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
 }
 
 }  // namespace
+
+namespace {
+
+class KorvaneSlotsFull : public gamepeer::GamePeerFixture {};
+
+// A player of 100 trophies whose four chest slots are full taps play: the
+// warning (65) comes instead of the battle; its battle button goes on to
+// the battle anyway.
+TEST_F(KorvaneSlotsFull, PlayWithFullSlotsWarnsThenBattles)
+{
+    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("hub_slots_full_100", m_home);
+    ASSERT_TRUE(written.ok) << written.refusal;
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--autoplay-battles", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/slots_full.txt", "--screenshot-dir", m_home,
+                               "--screenshot-at", "slots:state:kv::StateMenuChestSlotsFull+60"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
+    const std::string output = korvane.output();
+    std::filesystem::create_directories("/tmp/kv90");
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = output.find("state: kv::StateMain (0)");
+    for (const char* line : {"state: kv::StateMenuChestSlotsFull (65)", "state: kv::StateMain (0)",
+                             "state: kv::StateGameMatchMake (30)"}) {
+        ASSERT_NE(at, std::string::npos) << output;
+        at = output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
+    }
+    f::ImageBuffer image;
+    ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/slots.png", image));
+    EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/slots_full.png",
+                                      kvtest::GoldenTolerance{12, 0.05}));
+}
+
+}  // namespace
