@@ -36,6 +36,7 @@
 #include "menus/account/StateMenuDevice.h"
 
 // Progress road and information menus.
+#include "menus/progress/StateMenuArenaInfo.h"
 #include "menus/progress/StateMenuChestSlotsFull.h"
 #include "menus/progress/StateMenuFreeEggBoost.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
@@ -83,6 +84,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Progress road and information menus.
         StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id, StateMenuChestSlotsFull::Id,
+        StateMenuArenaInfo::Id,
 
         // Options, language, news and story.
         StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
@@ -165,6 +167,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuFreeEggBoost();
         case StateMenuChestSlotsFull::Id:
             return new StateMenuChestSlotsFull();
+        case StateMenuArenaInfo::Id:
+            return new StateMenuArenaInfo();
 
         // Options, language, news and story.
         case StateMenuOptions::Id:

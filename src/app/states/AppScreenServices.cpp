@@ -63,6 +63,7 @@
 #include "menus/profile/StateMenuPlayerInfo.h"
 #include "online/services/Alliance.h"
 #include "foundation/util/LogicLong.h"
+#include "menus/progress/StateMenuArenaInfo.h"
 #include "menus/progress/StateMenuChestSlotsFull.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 #include "menus/shop/StateMenuPopupGems.h"
@@ -815,6 +816,7 @@ void AppScreenServices::wipeStoredAccounts()
 }
 
 // Progress road and information menus.
+void AppScreenServices::prepareArenaInfo(int32_t arena) { StateMenuArenaInfo::prepare(arena); }
 void AppScreenServices::openArenaInfo(int32_t arena)
 {
     prepareArenaInfo(arena);

@@ -161,6 +161,7 @@ public:
     void wipeStoredAccounts() override;
 
     // Progress road and information menus.
+    void prepareArenaInfo(int32_t arena) override;
     void openArenaInfo(int32_t arena) override;
     void openSeasonEnd() override;
     int32_t collectProgressChest(int32_t marker) override;
