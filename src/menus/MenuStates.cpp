@@ -36,6 +36,7 @@
 #include "menus/account/StateMenuDevice.h"
 
 // Progress road and information menus.
+#include "menus/progress/StateMenuAchievements.h"
 #include "menus/progress/StateMenuArenaInfo.h"
 #include "menus/progress/StateMenuChestSlotsFull.h"
 #include "menus/progress/StateMenuFreeEggBoost.h"
@@ -84,7 +85,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Progress road and information menus.
         StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id, StateMenuChestSlotsFull::Id,
-        StateMenuArenaInfo::Id,
+        StateMenuArenaInfo::Id, StateMenuAchievements::Id,
 
         // Options, language, news and story.
         StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
@@ -169,6 +170,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuChestSlotsFull();
         case StateMenuArenaInfo::Id:
             return new StateMenuArenaInfo();
+        case StateMenuAchievements::Id:
+            return new StateMenuAchievements();
 
         // Options, language, news and story.
         case StateMenuOptions::Id:

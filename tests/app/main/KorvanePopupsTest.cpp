@@ -11,6 +11,7 @@
 #include "app/main/KorvaneProcess.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
+#include "logic/home/records/LogicAchievementProgress.h"
 #include "support/app/AccountFixtures.h"
 #include "support/gfx/GoldenImage.h"
 
@@ -25,15 +26,20 @@ TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
                                std::string(KV_TEST_DATA_DIR) + "/scripts/popups.txt", "--screenshot-dir", m_home,
-                               "--screenshot-at", "boost:frame:1000"},
+                               "--sink-folder", m_home + "/sinks", "--screenshot-at", "boost:frame:1000", "--screenshot-at",
+                               "achievements:state:kv::StateMenuAchievements+60"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
+    std::filesystem::create_directories("/tmp/kv90");  // TMPDEBUG
+    for (const char* n : {"achievements.png"}) if (std::filesystem::exists(m_home + "/" + n)) std::filesystem::copy_file(m_home + "/" + n, std::string("/tmp/kv90/") + n, std::filesystem::copy_options::overwrite_existing);  // TMPDEBUG
+    std::ofstream("/tmp/kv90/out.txt") << output;  // TMPDEBUG
     ASSERT_EQ(exitCode, 0) << output;
     size_t at = output.find("state: kv::StateMain (0)");
     for (const char* line : {"state: kv::StateMenuFreeEggBoost (64)", "state: kv::StateMain (0)",
                              "Ad finished: completed", "state: kv::StateMenuFreeEggBoost (64)",
-                             "Ad finished: skipped", "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: error"}) {
+                             "Ad finished: skipped", "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: error",
+                             "state: kv::StateMenuAchievements (57)"}) {
         ASSERT_NE(at, std::string::npos) << output;
         at = output.find(line, at);
         EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
@@ -43,9 +49,17 @@ TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
     const OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1);
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->getClientHome()->getFreeChestsBoosted(), 2);
+    // The chests achievement (progress word 5) has its first tier claimed.
+    EXPECT_EQ(home->getAchievementProgress()->getClaimedTiers(5), 1);
+    std::ifstream haptics(m_home + "/sinks/haptics.jsonl");
+    const std::string lines((std::istreambuf_iterator<char>(haptics)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("\"success\""), std::string::npos) << lines;
     f::ImageBuffer image;
     ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/boost.png", image));
     EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/boost.png", kvtest::GoldenTolerance{10, 0.02}));
+    ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/achievements.png", image));
+    EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/achievements.png",
+                                      kvtest::GoldenTolerance{12, 0.05}));
 }
 
 }  // namespace
