@@ -40,6 +40,7 @@
 #include "menus/progress/StateMenuArenaInfo.h"
 #include "menus/progress/StateMenuChestSlotsFull.h"
 #include "menus/progress/StateMenuFreeEggBoost.h"
+#include "menus/progress/StateMenuInbox.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 
 // Options, language, news and story.
@@ -85,7 +86,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Progress road and information menus.
         StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id, StateMenuChestSlotsFull::Id,
-        StateMenuArenaInfo::Id, StateMenuAchievements::Id,
+        StateMenuArenaInfo::Id, StateMenuAchievements::Id, StateMenuInbox::Id,
 
         // Options, language, news and story.
         StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
@@ -172,6 +173,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuArenaInfo();
         case StateMenuAchievements::Id:
             return new StateMenuAchievements();
+        case StateMenuInbox::Id:
+            return new StateMenuInbox();
 
         // Options, language, news and story.
         case StateMenuOptions::Id:

@@ -824,6 +824,12 @@ int32_t AppScreenServices::claimableCardAchievements(int32_t card)
 {
     return StateMenuAchievements::countCompleted(card);
 }
+int32_t AppScreenServices::inboxSeenTime() { return localData().newestInboxSeen; }
+void AppScreenServices::setInboxSeenTime(int32_t seconds)
+{
+    localData().newestInboxSeen = seconds;
+    kv::saveLocalData();
+}
 void AppScreenServices::openArenaInfo(int32_t arena)
 {
     prepareArenaInfo(arena);

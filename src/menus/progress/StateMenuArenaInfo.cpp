@@ -51,9 +51,9 @@ struct ChestKind {
 };
 constexpr ChestKind kChests[] = {{1, 115}, {2, 108}, {3, 107}, {4, 106}, {6, 104}, {7, 103}};
 
-std::string text(int32_t index) { return Localization::getTextByIndex(index).c_str(); }
+std::string arenaText(int32_t index) { return Localization::getTextByIndex(index).c_str(); }
 
-std::string rich(int32_t index) { return f::Ui::parseRichText(text(index)); }
+std::string arenaRich(int32_t index) { return f::Ui::parseRichText(arenaText(index)); }
 
 void setFrame(f::UINode* node, int32_t frame)
 {
@@ -267,7 +267,7 @@ void StateMenuArenaInfo::fillSeason()
     f::UINode* egg = templ->clone();
     const int32_t league = m_arena - (WorldArenas - 1);
     mainnodes::setText(mainnodes::find(egg, "LEVEL"),
-                       Localization::getText(f::SafeFormat::format(text(kTextSeasonLevel).c_str(), {league}).c_str()));
+                       Localization::getText(f::SafeFormat::format(arenaText(kTextSeasonLevel).c_str(), {league}).c_str()));
     const int32_t level = m_arena - WorldArenas;
     const int32_t n = LogicStaticTables::getChestCardCount(SeasonChest, level, 0);
     const int32_t minGold = LogicStaticTables::getChestMinGold(SeasonChest, level, n);
@@ -331,14 +331,14 @@ void StateMenuArenaInfo::fillClan()
     const int32_t common = capacity(0) != 0 ? size / capacity(0) : 0;
     const int32_t rare = capacity(1) != 0 ? size / capacity(1) : 0;
     mainnodes::setText(mainnodes::find(m_tribe, "REWARD_GOLD"),
-                       f::SafeFormat::format(rich(kTextRewardGold).c_str(),
+                       f::SafeFormat::format(arenaRich(kTextRewardGold).c_str(),
                                              {LogicStaticData::getArenaBattleRewardGold(m_arena),
                                               LogicStaticData::getDailyWinRewardLimit()})
                            .c_str());
     mainnodes::setText(mainnodes::find(m_tribe, "TRIBE0"),
-                       f::SafeFormat::format(rich(kTextRequest).c_str(), {common, rare, kRequestHours}).c_str());
+                       f::SafeFormat::format(arenaRich(kTextRequest).c_str(), {common, rare, kRequestHours}).c_str());
     mainnodes::setText(mainnodes::find(m_tribe, "TRIBE1"),
-                       f::SafeFormat::format(rich(kTextDonate).c_str(),
+                       f::SafeFormat::format(arenaRich(kTextDonate).c_str(),
                                              {LogicStaticData::getArenaDonateCount(m_arena, 0),
                                               LogicStaticData::getArenaDonateCount(m_arena, 1)})
                            .c_str());
@@ -352,8 +352,8 @@ void StateMenuArenaInfo::setArena(int32_t arena)
     fillSeason();
     mainnodes::setText(mainnodes::find(m_info, "NAME"), LogicStaticData::getArenaName(arena).c_str());
     const std::string land =
-        arena >= WorldArenas ? text(kTextLeague) + " " + std::to_string(arena - (WorldArenas - 1))
-                             : std::string(f::SafeFormat::format(text(kTextArena).c_str(), {arena + 1}).c_str());
+        arena >= WorldArenas ? arenaText(kTextLeague) + " " + std::to_string(arena - (WorldArenas - 1))
+                             : std::string(f::SafeFormat::format(arenaText(kTextArena).c_str(), {arena + 1}).c_str());
     mainnodes::setText(mainnodes::find(m_info, "LAND"), land);
     f::UINode* island = mainnodes::find(m_info, "ISLAND");
     f::UINode* seasonIcon = mainnodes::find(m_info, "SEASON_EGG_ICON");

@@ -27,19 +27,17 @@ TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
                                std::string(KV_TEST_DATA_DIR) + "/scripts/popups.txt", "--screenshot-dir", m_home,
                                "--sink-folder", m_home + "/sinks", "--screenshot-at", "boost:frame:1000", "--screenshot-at",
-                               "achievements:state:kv::StateMenuAchievements+60"},
+                               "achievements:state:kv::StateMenuAchievements+60", "--screenshot-at",
+                               "inbox:state:kv::StateMenuInbox+60"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
-    std::filesystem::create_directories("/tmp/kv90");  // TMPDEBUG
-    for (const char* n : {"achievements.png"}) if (std::filesystem::exists(m_home + "/" + n)) std::filesystem::copy_file(m_home + "/" + n, std::string("/tmp/kv90/") + n, std::filesystem::copy_options::overwrite_existing);  // TMPDEBUG
-    std::ofstream("/tmp/kv90/out.txt") << output;  // TMPDEBUG
     ASSERT_EQ(exitCode, 0) << output;
     size_t at = output.find("state: kv::StateMain (0)");
     for (const char* line : {"state: kv::StateMenuFreeEggBoost (64)", "state: kv::StateMain (0)",
                              "Ad finished: completed", "state: kv::StateMenuFreeEggBoost (64)",
                              "Ad finished: skipped", "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: error",
-                             "state: kv::StateMenuAchievements (57)"}) {
+                             "state: kv::StateMenuAchievements (57)", "state: kv::StateMenuInbox (27)"}) {
         ASSERT_NE(at, std::string::npos) << output;
         at = output.find(line, at);
         EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
@@ -60,6 +58,9 @@ TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
     ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/achievements.png", image));
     EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/achievements.png",
                                       kvtest::GoldenTolerance{12, 0.05}));
+    // The side bar's inbox (27), with no message yet: its welcome.
+    ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/inbox.png", image));
+    EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/inbox.png", kvtest::GoldenTolerance{12, 0.05}));
 }
 
 }  // namespace
