@@ -42,6 +42,7 @@
 #include "menus/progress/StateMenuFreeEggBoost.h"
 #include "menus/progress/StateMenuInbox.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
+#include "menus/progress/StateMenuSeasonEnd.h"
 
 // Options, language, news and story.
 #include "menus/options/StateConfirmExit.h"
@@ -86,7 +87,7 @@ const std::vector<int32_t>& menuStateIds()
 
         // Progress road and information menus.
         StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id, StateMenuChestSlotsFull::Id,
-        StateMenuArenaInfo::Id, StateMenuAchievements::Id, StateMenuInbox::Id,
+        StateMenuArenaInfo::Id, StateMenuAchievements::Id, StateMenuInbox::Id, StateMenuSeasonEnd::Id,
 
         // Options, language, news and story.
         StateMenuOptions::Id, StateConfirmExit::Id, StateMenuOptionsLanguage::Id, StateMenuNews::Id, StateUserCollision::Id,
@@ -175,6 +176,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuAchievements();
         case StateMenuInbox::Id:
             return new StateMenuInbox();
+        case StateMenuSeasonEnd::Id:
+            return new StateMenuSeasonEnd();
 
         // Options, language, news and story.
         case StateMenuOptions::Id:

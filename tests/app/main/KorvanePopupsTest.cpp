@@ -99,3 +99,41 @@ TEST_F(KorvaneSlotsFull, PlayWithFullSlotsWarnsThenBattles)
 }
 
 }  // namespace
+
+namespace {
+
+class KorvaneSeasonEnd : public gamepeer::GamePeerFixture {};
+
+// The season end (63) over a fixture player whose last league season left a
+// season chest of level 2 (opened with "debug push": the server cannot end
+// a season): the prestige gained waits, then counts up; a tap beside the
+// popup collects the chest on the server and the next one closes it.
+TEST_F(KorvaneSeasonEnd, ASeasonEndCountsItsPrestigeAndCollectsTheChest)
+{
+    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("season_end", m_home);
+    ASSERT_TRUE(written.ok) << written.refusal;
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/season_end.txt", "--screenshot-dir", m_home,
+                               "--screenshot-at", "season_end:state:kv::StateMenuSeasonEnd+60"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = output.find("state: kv::StateMain (0)");
+    for (const char* line : {"state: kv::StateMenuSeasonEnd (63)", "state: kv::StateMain (0)"}) {
+        ASSERT_NE(at, std::string::npos) << output;
+        at = output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
+    }
+    EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+    const OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->getClientHome()->getSeasonChest(), -1) << "collected";
+    f::ImageBuffer image;
+    ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/season_end.png", image));
+    EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/season_end.png",
+                                      kvtest::GoldenTolerance{12, 0.05}));
+}
+
+}  // namespace
