@@ -34,22 +34,30 @@ std::vector<uint8_t> longRoad(int32_t n)
     return kv::ProgressRoadWriter::write(records, {});
 }
 
+// Reads the road file into path as the game does; false (the benchmark
+// skipped) when it is refused.
+bool readRoad(benchmark::State& state, const std::vector<uint8_t>& bytes, kv::ProgressPath& path)
+{
+    std::vector<kv::RoadRecord> records;
+    std::string error;
+    path.setModelLookup(lookup);
+    path.setAcquireTextures(false);
+    if (!kv::parseRoadFile(bytes.data(), bytes.size(), records, error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    path.build(records);
+    return true;
+}
+
 // Reading and building a 200-node road (goal: under 1 ms).
 void BM_LoadRoad200(benchmark::State& state)
 {
     const std::vector<uint8_t> bytes = longRoad(200);
     kv::VisualRandom::fill(7);
     for (auto _ : state) {
-        std::vector<kv::RoadRecord> records;
-        std::string error;
         kv::ProgressPath path;
-        path.setModelLookup(lookup);
-        path.setAcquireTextures(false);
-        if (!kv::parseRoadFile(bytes.data(), bytes.size(), records, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        path.build(records);
+        if (!readRoad(state, bytes, path)) return;
         benchmark::DoNotOptimize(path.nodeCount());
     }
 }
@@ -62,16 +70,8 @@ void BM_DrawRoad(benchmark::State& state)
     screensbench::UiBenchData ui;
     const std::vector<uint8_t> bytes = longRoad(200);
     kv::VisualRandom::fill(7);
-    std::vector<kv::RoadRecord> records;
-    std::string error;
     kv::ProgressPath path;
-    path.setModelLookup(lookup);
-    path.setAcquireTextures(false);
-    if (!kv::parseRoadFile(bytes.data(), bytes.size(), records, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    path.build(records);
+    if (!readRoad(state, bytes, path)) return;
     const float scroll = static_cast<float>(state.range(0));
     int32_t first = 0;
     int32_t last = 0;

@@ -19,6 +19,7 @@
 #include "online/services/LeaderBoard.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICard.h"
+#include "screens/bars/ResourceBarMain.h"
 #include "screens/main/MainNodes.h"
 #include "visual/menu/UINodeItemChest.h"
 
@@ -35,17 +36,6 @@ StateMenuSeasonEnd::StateMenuSeasonEnd() : MenuState(Id, "Season End", nullptr)
 {
     m_closeOnOutsideTap = false;
     m_backgroundUpdate = true;
-}
-
-bool StateMenuSeasonEnd::stepTowards(float& shown, float target)
-{
-    const float step = (target - shown) * 0.03f;
-    if (std::fabs(step) < 0.01f) {
-        shown = target;
-        return false;
-    }
-    shown += step;
-    return true;
 }
 
 void StateMenuSeasonEnd::build()
@@ -142,7 +132,7 @@ void StateMenuSeasonEnd::update(float dt)
         mainnodes::setText(m_prestige, std::to_string(static_cast<int32_t>(m_target)));
         mainnodes::show(m_add, false);
     } else {
-        const bool counting = m_time < CountDelay || stepTowards(m_shown, m_target);
+        const bool counting = m_time < CountDelay || ResourceBarMain::approachEitherWay(m_shown, m_target);
         if (!counting) {
             mainnodes::setText(m_prestige, std::to_string(static_cast<int32_t>(m_shown)));
             mainnodes::show(m_add, false);

@@ -23,10 +23,6 @@ public:
 
     StateMenuSeasonEnd();
 
-    // One count-up step: 3 % of the gap, at once under 0.01; false once
-    // there.
-    static bool stepTowards(float& shown, float target);
-
     void enter(bool resumed) override;
     void exit(bool removed) override;
     void update(float dt) override;
