@@ -34,6 +34,8 @@ constexpr int32_t kChestVariant = 8;
 
 StateMenuSeasonEnd::StateMenuSeasonEnd() : MenuState(Id, "Season End", nullptr)
 {
+    // The layout (and its panel) comes on entry, by whether a chest waits.
+    m_panelName = nullptr;
     m_closeOnOutsideTap = false;
     m_backgroundUpdate = true;
 }
