@@ -36,8 +36,13 @@
 #include "menus/account/StateMenuDevice.h"
 
 // Progress road and information menus.
+#include "menus/progress/StateMenuAchievements.h"
+#include "menus/progress/StateMenuArenaInfo.h"
+#include "menus/progress/StateMenuChestSlotsFull.h"
 #include "menus/progress/StateMenuFreeEggBoost.h"
+#include "menus/progress/StateMenuInbox.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
+#include "menus/progress/StateMenuSeasonEnd.h"
 
 // Options, language, news and story.
 #include "menus/story/StateMenuStoryScroll.h"
@@ -90,7 +95,8 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuDevice::Id, StateMenuDeviceResponse::Id, StateMenuAccountAlreadyBound::Id,
 
         // Progress road and information menus.
-        StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id,
+        StateMenuPlayerLevelUp::Id, StateMenuFreeEggBoost::Id, StateMenuChestSlotsFull::Id,
+        StateMenuArenaInfo::Id, StateMenuAchievements::Id, StateMenuInbox::Id, StateMenuSeasonEnd::Id,
 
         // Options, language, news and story.
         StateMenuStoryScroll::Id,
@@ -177,6 +183,16 @@ f::StateI* makeMenuState(int32_t id, const char*)
             return new StateMenuPlayerLevelUp();
         case StateMenuFreeEggBoost::Id:
             return new StateMenuFreeEggBoost();
+        case StateMenuChestSlotsFull::Id:
+            return new StateMenuChestSlotsFull();
+        case StateMenuArenaInfo::Id:
+            return new StateMenuArenaInfo();
+        case StateMenuAchievements::Id:
+            return new StateMenuAchievements();
+        case StateMenuInbox::Id:
+            return new StateMenuInbox();
+        case StateMenuSeasonEnd::Id:
+            return new StateMenuSeasonEnd();
 
         // Options, language, news and story.
         case StateMenuStoryScroll::Id:

@@ -363,6 +363,10 @@ public:
     virtual int32_t collectProgressChest(int32_t /*marker*/) { return -1; }
     // Which progress chests the home has collected, by marker.
     virtual std::vector<bool> collectedProgressChests() { return {}; }
+    // The save file's newest inbox message time when the inbox was last
+    // closed; setting it writes the save file.
+    virtual int32_t inboxSeenTime() { return 0; }
+    virtual void setInboxSeenTime(int32_t /*seconds*/) {}
 
     // Options, language, news and story.
     // The first story scroll's hint bubble (pushed over the menu at once),
@@ -696,6 +700,13 @@ public:
     int32_t progressChestCode = 0;
     std::vector<bool> collectedProgressChests() override { return collectedChests; }
     std::vector<bool> collectedChests;
+    int32_t inboxSeen = 0;
+    int32_t inboxSeenTime() override { return inboxSeen; }
+    void setInboxSeenTime(int32_t seconds) override
+    {
+        inboxSeen = seconds;
+        note("inbox seen " + std::to_string(seconds));
+    }
 
     // Options, language, news and story.
     void showStoryTutorialBubble() override { note("story bubble"); }

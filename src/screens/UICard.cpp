@@ -163,9 +163,16 @@ RendererCardProgress::Fill RendererCardProgress::fill(float alpha) const
 
 void RendererCardProgress::render(f::UINode* node, f::Matrix4& matrix, const float colour[4])
 {
+    if (m_cardId >= 0) {
+        drawBar(node, matrix, colour[3], fill(colour[3]));
+    }
+}
+
+void RendererCardProgress::drawBar(f::UINode* node, f::Matrix4& matrix, float alpha, const Fill& f)
+{
     const f::Ui::AtlasDef* atlas = g_cards.atlas;
     const f::Ui::AtlasFrames::Frame* bar = atlas != nullptr ? atlas->frames.getFrame(BarFrame) : nullptr;
-    if (m_cardId < 0 || node == nullptr || bar == nullptr || f::Draw2D::currentShader() < 0) {
+    if (node == nullptr || bar == nullptr || f::Draw2D::currentShader() < 0) {
         return;
     }
     const f::UIPoint size = node->getSize();
@@ -176,8 +183,7 @@ void RendererCardProgress::render(f::UINode* node, f::Matrix4& matrix, const flo
     const float cy = matrix.m[13];
     const f::Ui::AtlasFrames::FrameUv uv = bar->uv();
     const f::UvRect rect{uv.u, uv.v, uv.du, uv.dv};
-    f::Draw2D::drawSprite(atlas->texture, {cx, cy, 0}, {w, h}, rect, {0, 0, 0, colour[3]}, 0);
-    const Fill f = fill(colour[3]);
+    f::Draw2D::drawSprite(atlas->texture, {cx, cy, 0}, {w, h}, rect, {0, 0, 0, alpha}, 0);
     const float fw = w * f.share;
     const f::Vector3 at{cx + (fw - w) * 0.5f, cy, 0};
     if (!f.glowing || g_cards.buttonGlow == nullptr) {

@@ -31,6 +31,9 @@ public:
     };
     Fill fill(float alpha) const;
     void render(f::UINode* node, f::Matrix4& matrix, const float colour[4]) override;
+    // The bar of a node: a black trough, the fill from the left, glowing
+    // when asked (other bars share the look).
+    static void drawBar(f::UINode* node, f::Matrix4& matrix, float alpha, const Fill& fill);
 
     // The glow's millisecond clock (null: the engine's); fixed in tests.
     using Clock = int64_t (*)();

@@ -65,6 +65,9 @@
 #include "menus/profile/StateMenuPlayerInfo.h"
 #include "online/services/Alliance.h"
 #include "foundation/util/LogicLong.h"
+#include "menus/progress/StateMenuAchievements.h"
+#include "menus/progress/StateMenuArenaInfo.h"
+#include "menus/progress/StateMenuChestSlotsFull.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
@@ -407,6 +410,7 @@ BarValues AppScreenServices::barValues()
         }
         values.deckNew += spell->isNew() ? 1 : 0;
         values.deckUpgradable += !spell->isMaxLevel() && spell->getCount() >= spell->getUpgradeCost() ? 1 : 0;
+        values.deckAchieving += StateMenuAchievements::countCompleted(spell->getDataId()) > 0 ? 1 : 0;
     };
     if (const LogicSpellDeck* deck = home->getSpellDeck()) {
         for (int32_t slot = 0; slot < LogicHome::DECK_SIZE; ++slot) {
@@ -429,6 +433,7 @@ BarValues AppScreenServices::barValues()
         }
     }
     values.canRequestEpic = home->isEpicRequestAvailable();
+    values.achievementsClaimable = StateMenuAchievements::countClaimable();
     // The shop counts as seen today once opened on its current day (the
     // opened command records the day).
     if (const LogicShop* shop = home->getShop()) {
@@ -593,6 +598,7 @@ void AppScreenServices::openFreeChestBoost() { f::StateMachine::requestPush(kFre
 void AppScreenServices::openChestSlotsFull(bool dailyLimit)
 {
     g_slotsFullDailyLimit = dailyLimit;
+    StateMenuChestSlotsFull::prepare(dailyLimit);
     f::StateMachine::requestPush(kSlotsFullState, 1);
 }
 
@@ -815,6 +821,17 @@ void AppScreenServices::wipeStoredAccounts()
 }
 
 // Progress road and information menus.
+void AppScreenServices::prepareArenaInfo(int32_t arena) { StateMenuArenaInfo::prepare(arena); }
+int32_t AppScreenServices::claimableCardAchievements(int32_t card)
+{
+    return StateMenuAchievements::countCompleted(card);
+}
+int32_t AppScreenServices::inboxSeenTime() { return localData().newestInboxSeen; }
+void AppScreenServices::setInboxSeenTime(int32_t seconds)
+{
+    localData().newestInboxSeen = seconds;
+    kv::saveLocalData();
+}
 void AppScreenServices::openArenaInfo(int32_t arena)
 {
     prepareArenaInfo(arena);

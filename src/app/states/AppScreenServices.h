@@ -161,6 +161,10 @@ public:
     void wipeStoredAccounts() override;
 
     // Progress road and information menus.
+    void prepareArenaInfo(int32_t arena) override;
+    int32_t claimableCardAchievements(int32_t card) override;
+    int32_t inboxSeenTime() override;
+    void setInboxSeenTime(int32_t seconds) override;
     void openArenaInfo(int32_t arena) override;
     void openSeasonEnd() override;
     int32_t collectProgressChest(int32_t marker) override;

@@ -1,5 +1,7 @@
 #include "menus/cards/StateMenuCardInfo.h"
 
+#include "menus/progress/StateMenuAchievements.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +216,7 @@ void StateMenuCardInfo::bindNodes()
         m_base->y = -48.0f;
     }
     f::UINode::setShown(m_memberList, false);
+    m_achievementRows.loadTemplate("/ui/menu/card/cardAchievement.txt");
     resetScreenRoot(m_propsRoot);
     m_propsRoot.removeAllChildren(true, true);
     f::UILayoutLoader::loadFile("/ui/menu/card/cardProps.txt", &m_propsRoot, true, &error);
@@ -224,6 +227,7 @@ void StateMenuCardInfo::load() { MenuState::load(); }
 void StateMenuCardInfo::unload()
 {
     m_tooltip = nullptr;
+    m_achievementRows.release();
     m_propsRoot.removeAllChildren(true, true);
     MenuState::unload();
     m_base = m_upgrade = m_maxLevel = m_use = m_train = m_xp = m_props = m_description = nullptr;
@@ -509,9 +513,15 @@ void StateMenuCardInfo::showOtherPlayerCard(int32_t unit, const OtherPlayerDeck&
 
 void StateMenuCardInfo::refreshAchievements(int32_t unit)
 {
-    // The achievement rows are the achievements menu's; its count of rows
-    // with a reward to claim decides the opening tab.
-    m_claimable = unit >= 0 ? screenServices().claimableCardAchievements(unit) : 0;
+    // The card's achievement rows; their count with a reward to claim
+    // decides the opening tab.
+    m_achievementRows.detach();
+    m_achievementList.clear();
+    if (unit >= 0) {
+        StateMenuAchievements::buildCardList(m_achievementList, unit);
+    }
+    m_claimable = achievements::countClaimable(m_achievementList);
+    m_achievementRows.attach(m_memberList, &m_achievementList);
 }
 
 void StateMenuCardInfo::setTabStyles(bool statsActive)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menus/frame/MenuState.h"
+#include "menus/progress/AchievementRows.h"
 #include "screens/UICard.h"
 
 namespace kv {
@@ -136,6 +137,9 @@ private:
     f::UINode* m_cardSlot2 = nullptr;
     f::UINode* m_tooltip = nullptr;
     RendererCardProgress m_progress;
+    // The shown card's achievement rows in the achievements tab.
+    AchievementList m_achievementList;
+    AchievementRows m_achievementRows;
     int32_t m_unit = -1;
     bool m_upgradePossible = false;
     int32_t m_upgradeUnit = -1;

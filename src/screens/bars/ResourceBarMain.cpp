@@ -233,6 +233,11 @@ bool ResourceBarMain::approach(float& shown, float target)
     if (!(shown > target)) {
         return false;
     }
+    return approachEitherWay(shown, target);
+}
+
+bool ResourceBarMain::approachEitherWay(float& shown, float target)
+{
     const float step = (target - shown) * 0.03f;
     if (std::fabs(step) < 0.01f) {
         shown = target;

@@ -60,6 +60,8 @@ public:
     // One step of a shown value toward a lower target (3 % of the gap, at
     // once under 0.01); true while it still moves. A higher target waits.
     static bool approach(float& shown, float target);
+    // The same step toward a target on either side (counts that rise).
+    static bool approachEitherWay(float& shown, float target);
     // The decimal form of value as the text of a text node.
     static void setTextInt(f::UINode* textNode, int32_t value);
     // A badge count: decimal, "99+" from 100 on.

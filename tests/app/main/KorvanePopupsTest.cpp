@@ -1,51 +1,123 @@
-// Progression popups in the korvane program against its local server
-// (tests/data/scripts/popups.txt at 640 x 360), on a player whose free chest
-// is filling: the free chest boost offer (64) opens, its video button
-// closes it and starts the video; a completed and a skipped video each
-// boost the next free chest on the server, a failed one does not.
+// Progression popups in the korvane program against its local server, at
+// 640 x 360: the free chest boost (64) through the video's end, the
+// achievements (57) with a claim, the inbox (27) (popups.txt); the chest
+// slots full warning (65) before a battle (slots_full.txt); the season end
+// (63) with its chest (season_end.txt).
 #include "support/app/GamePeerFixture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 #include "app/main/KorvaneProcess.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
+#include "logic/home/records/LogicAchievementProgress.h"
 #include "support/app/AccountFixtures.h"
 #include "support/gfx/GoldenImage.h"
 
 namespace {
 
-class KorvanePopups : public gamepeer::GamePeerFixture {};
+class KorvanePopups : public gamepeer::GamePeerFixture {
+protected:
+    // Runs the script over the fixture player with the extra options; the
+    // run's output, empty (with a failure) when it did not end well.
+    std::string run(const char* fixture, const char* script, std::vector<std::string> extra)
+    {
+        const accountfixtures::Written written = accountfixtures::writeKorvaneAccount(fixture, m_home);
+        EXPECT_TRUE(written.ok) << written.refusal;
+        std::vector<std::string> arguments = {"--width", "640", "--height", "360", "--script",
+                                              std::string(KV_TEST_DATA_DIR) + "/scripts/" + script,
+                                              "--screenshot-dir", m_home};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        kvtest::KorvaneProcess korvane;
+        if (!written.ok || !korvane.start(arguments, m_home, m_home + "/korvane.log")) {
+            ADD_FAILURE() << "korvane did not start";
+            return {};
+        }
+        const int exitCode = korvane.wait(std::chrono::minutes(3));
+        const std::string output = korvane.output();
+        EXPECT_EQ(exitCode, 0) << output;
+        return exitCode == 0 ? output : std::string();
+    }
+    // The lines appear in this order after the hub first showed.
+    static void expectInOrder(const std::string& output, std::initializer_list<const char*> lines)
+    {
+        size_t at = output.find("state: kv::StateMain (0)");
+        for (const char* line : lines) {
+            ASSERT_NE(at, std::string::npos) << output;
+            at = output.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
+        }
+    }
+    void expectGolden(const std::string& name, kvtest::GoldenTolerance tolerance = {12, 0.05})
+    {
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + name + ".png", image)) << name;
+        EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/" + name + ".png", tolerance)) << name;
+    }
+};
 
+// A player whose free chest is filling: the boost offer's video button
+// closes it and starts the video; a completed and a skipped video each boost
+// the next free chest on the server, a failed one does not. Then the side
+// bar's achievements: the chests opened reach their first tier, whose claim
+// reaches the server's home with the success haptic; then the side bar's
+// inbox, with no message yet.
 TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
 {
-    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("hub_free_filling", m_home);
-    ASSERT_TRUE(written.ok) << written.refusal;
-    kvtest::KorvaneProcess korvane;
-    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
-                               std::string(KV_TEST_DATA_DIR) + "/scripts/popups.txt", "--screenshot-dir", m_home,
-                               "--screenshot-at", "boost:frame:1000"},
-                              m_home, m_home + "/korvane.log"));
-    const int exitCode = korvane.wait(std::chrono::minutes(3));
-    const std::string output = korvane.output();
-    ASSERT_EQ(exitCode, 0) << output;
-    size_t at = output.find("state: kv::StateMain (0)");
-    for (const char* line : {"state: kv::StateMenuFreeEggBoost (64)", "state: kv::StateMain (0)",
-                             "Ad finished: completed", "state: kv::StateMenuFreeEggBoost (64)",
-                             "Ad finished: skipped", "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: error"}) {
-        ASSERT_NE(at, std::string::npos) << output;
-        at = output.find(line, at);
-        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
-    }
+    const std::string output =
+        run("hub_free_filling", "popups.txt",
+            {"--sink-folder", m_home + "/sinks", "--screenshot-at", "boost:frame:1000", "--screenshot-at",
+             "achievements:state:kv::StateMenuAchievements+60", "--screenshot-at", "inbox:state:kv::StateMenuInbox+60"});
+    ASSERT_FALSE(output.empty());
+    expectInOrder(output, {"state: kv::StateMenuFreeEggBoost (64)", "state: kv::StateMain (0)",
+                           "Ad finished: completed", "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: skipped",
+                           "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: error",
+                           "state: kv::StateMenuAchievements (57)", "state: kv::StateMenuInbox (27)"});
     EXPECT_EQ(output.find("failed"), std::string::npos) << output;
-    // Two boosts reached the server's home, the failed video's none.
     const OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1);
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->getClientHome()->getFreeChestsBoosted(), 2);
-    f::ImageBuffer image;
-    ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/boost.png", image));
-    EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/progress/boost.png", kvtest::GoldenTolerance{10, 0.02}));
+    // The chests achievement (progress word 5) has its first tier claimed.
+    EXPECT_EQ(home->getAchievementProgress()->getClaimedTiers(5), 1);
+    std::ifstream haptics(m_home + "/sinks/haptics.jsonl");
+    const std::string lines((std::istreambuf_iterator<char>(haptics)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("\"success\""), std::string::npos) << lines;
+    expectGolden("boost", {10, 0.02});
+    expectGolden("achievements");
+    expectGolden("inbox");
+}
+
+// A player of 100 trophies whose four chest slots are full taps play: the
+// warning comes instead of the battle; its battle button goes on to the
+// battle anyway.
+TEST_F(KorvanePopups, PlayWithFullSlotsWarnsThenBattles)
+{
+    const std::string output = run("hub_slots_full_100", "slots_full.txt",
+                                   {"--autoplay-battles", "--screenshot-at",
+                                    "slots_full:state:kv::StateMenuChestSlotsFull+60"});
+    ASSERT_FALSE(output.empty());
+    expectInOrder(output, {"state: kv::StateMenuChestSlotsFull (65)", "state: kv::StateMain (0)",
+                           "state: kv::StateGameMatchMake (30)"});
+    expectGolden("slots_full");
+}
+
+// A player whose last league season left a season chest of level 2 (the
+// popup opened by "debug push": the server cannot end a season): the
+// prestige gained waits, then counts up; a tap beside the popup collects
+// the chest on the server and the next one closes it.
+TEST_F(KorvanePopups, ASeasonEndCountsItsPrestigeAndCollectsTheChest)
+{
+    const std::string output =
+        run("season_end", "season_end.txt", {"--screenshot-at", "season_end:state:kv::StateMenuSeasonEnd+60"});
+    ASSERT_FALSE(output.empty());
+    expectInOrder(output, {"state: kv::StateMenuSeasonEnd (63)", "state: kv::StateMain (0)"});
+    EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+    const OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->getClientHome()->getSeasonChest(), -1) << "collected";
+    expectGolden("season_end");
 }
 
 }  // namespace

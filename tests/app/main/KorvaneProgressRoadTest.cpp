@@ -1,7 +1,7 @@
 // The hub's trophy road in the korvane program against its local server, on
 // a fixture player of 220 trophies (tests/data/scripts/progress.txt at
 // 640 x 360): the player stands on node 8 above the chest slots; a tap on
-// the next node opens arena 0's information; a tap on the waiting progress
+// the next node opens arena 0's information (its chests tab, then back); a tap on the waiting progress
 // chest's marker beside the player sends its collection, and the chest opens
 // in the chest reward. The road matches its golden. (A locked marker's shop
 // confirmation is the road page test's.)
@@ -37,7 +37,8 @@ TEST_F(KorvaneProgressRoad, NodesOpenArenasMarkersCollectAndTheRoadScrolls)
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
                                std::string(KV_TEST_DATA_DIR) + "/scripts/progress.txt", "--screenshot-dir", m_home,
-                               "--screenshot-at", "road:frame:840"},
+                               "--screenshot-at", "road:frame:840", "--screenshot-at",
+                               "arena:state:kv::StateMenuArenaInfo+30", "--screenshot-at", "arena_chests:frame:978"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
@@ -53,6 +54,9 @@ TEST_F(KorvaneProgressRoad, NodesOpenArenasMarkersCollectAndTheRoadScrolls)
     EXPECT_EQ(output.find("command 548 failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("progress road refused"), std::string::npos) << output;
     expectGolden("road");
+    // Arena 0's information on its cards page, then on its chests page.
+    expectGolden("arena");
+    expectGolden("arena_chests");
 }
 
 }  // namespace

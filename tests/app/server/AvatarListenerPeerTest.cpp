@@ -128,6 +128,9 @@ TEST_F(AvatarListenerPeer, AHomeInANewArenaPlaysTheHubsArenaShow)
         // Back on the hub from a popup, as from the results.
         f::StateMachine::requestPush(63, 1);
         ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 63; }));
+        // The popup (a season end here) is closed as a player would.
+        framesUntil([] { return !f::StateMachine::isTransitioning(); }, 3.0);
+        f::StateMachine::topState()->onBack();
         bool shown = false;
         framesUntil([&] {
             shown = shown || hub->arenaPhase() > 0;

@@ -74,11 +74,18 @@ TEST_F(MenuGolden, TheArenaShowFadesFromTheOldArena)
     // Two moving arenas blend: a build's own float rounding moves a few
     // hundred pixels, so the share allowed is larger than the other pages'.
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/hub_arena_fade.png", {3, 0.01}));
-    // The show plays on to its end, leaving nothing raised.
+    // The show plays on to its end, leaving nothing raised; the new arena's
+    // information it opens on the way is closed as a player would.
     waited = 0;
+    bool arenaInfo = false;
     while (hub->arenaPhase() != 0 && waited++ < 1200) {
+        if (f::StateMachine::topStateId() == 9 && !f::StateMachine::isTransitioning()) {
+            arenaInfo = true;
+            f::StateMachine::topState()->onBack();
+        }
         frames(1);
     }
+    EXPECT_TRUE(arenaInfo);
     EXPECT_EQ(hub->arenaPhase(), 0);
     kv::webProfile().flags = 0;
 }

@@ -9,6 +9,12 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/shop/ShopFixture.h"
+#include "menus/progress/StateMenuAchievements.h"
+#include "foundation/data/tables/LogicAchievementEntryData.h"
+#include "foundation/data/tables/LogicAchievementTable.h"
+#include "foundation/data/tables/LogicStaticTables.h"
+#include "logic/commands/home/LogicClaimAchievementRewardCommand.h"
+#include "logic/home/records/LogicAchievementProgress.h"
 
 namespace {
 
@@ -144,6 +150,61 @@ TEST(CardInfoScore, AverageHints)
         EXPECT_EQ(StateMenuCardInfo::isWellBelowAverage(c.score, c.average), c.below);
         EXPECT_EQ(StateMenuCardInfo::isWellAboveAverage(c.score, c.average), c.above);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A card whose score reached its achievement's first tier opens on its
+// achievements tab with the row attached to the list; the row's claim sends
+// the claim of the card's progress word.
+class CardInfoAchievements : public shoptest::RulesShopMenus {
+protected:
+    void registerMenus() override
+    {
+        info = new kv::StateMenuCardInfo();
+        f::StateMachine::registerState(kv::StateMenuCardInfo::Id, info);
+    }
+    kv::StateMenuCardInfo* info = nullptr;
+};
+
+TEST_F(CardInfoAchievements, AReachedTierOpensTheTabWithAClaimableRow)
+{
+    const LogicAchievementTable* table = LogicStaticTables::getAchievementTable();
+    ASSERT_NE(table, nullptr);
+    const LogicSpellDeck* deck = clientHome()->getSpellDeck();
+    const LogicAchievementEntryData* entry = nullptr;
+    int32_t unit = -1;
+    for (int32_t slot = 0; slot < LogicSpellDeck::SIZE && entry == nullptr; ++slot) {
+        unit = deck->getSpell(slot)->getDataId();
+        entry = table->findAchievement(0, unit);
+    }
+    ASSERT_NE(entry, nullptr) << "a deck card with a score achievement";
+    LogicAchievementProgress* record = clientHome()->getAchievementProgress();
+    record->setWord(entry->m_id, 0);
+    kv::StateMenuCardInfo::prepare(unit, false);
+    open(kv::StateMenuCardInfo::Id);
+    EXPECT_EQ(info->claimableAchievements(), 0);
+    EXPECT_FALSE(info->achievementsTabShown());
+    f::StateMachine::pop();
+    frames(30);
+
+    record->setWord(entry->m_id, 10);
+    kv::StateMenuCardInfo::prepare(unit, false);
+    open(kv::StateMenuCardInfo::Id);
+    EXPECT_EQ(info->claimableAchievements(), 1);
+    EXPECT_TRUE(info->achievementsTabShown());
+    auto* list = dynamic_cast<f::UINodeItemList*>(node("MEMBERLIST"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->itemCount, 1);
+    EXPECT_NE(list->provider, nullptr);
+    kv::AchievementList rows;
+    kv::StateMenuAchievements::buildCardList(rows, unit);
+    session.sent.clear();
+    EXPECT_TRUE(kv::AchievementRows::claim(rows, 0));
+    ASSERT_EQ(session.sent.size(), 1u);
+    EXPECT_EQ(session.sent[0]->getType(), LogicClaimAchievementRewardCommand::TYPE);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //   {"home": <a home as kv_progresssim --json writes it, edited>,
 //    "avatar": {"name": "", "name_set": false, "score": 921, "arena": 2,
 //               "level": 5, "gold": 154, "diamonds": 50,
-//               "wins": 31, "losses": 25, "battles": 56,
+//               "wins": 31, "losses": 25, "battles": 56, "prestige": 0,
+//               "season_gain": 0, "season_rank": 0, "season_score": 0,
 //               "clan": {"id": 999, "name": "Keepers", "badge": 7, "role": 4}}}
 //
 // where every avatar field may be left out: a new player's, the score the
@@ -108,6 +109,10 @@ inline Written writeAccount(const std::string& fixture, const std::string& serve
     avatar->setBattleWinCount(field("wins", avatar->getBattleWinCount()));
     avatar->setBattleLoseCount(field("losses", avatar->getBattleLoseCount()));
     avatar->setBattleCount(field("battles", avatar->getBattleCount()));
+    avatar->setPrestige(field("prestige", avatar->getPrestige()));
+    avatar->setLastSeasonPrestigeGain(field("season_gain", avatar->getLastSeasonPrestigeGain()));
+    avatar->setLastSeasonRank(field("season_rank", avatar->getLastSeasonRank()));
+    avatar->setLastSeasonScore(field("season_score", avatar->getLastSeasonScore()));
     if (const LogicJSONObject* clan = fields != nullptr ? fields->getJSONObject("clan") : nullptr) {
         avatar->setAllianceId(new LogicLong(0, LogicJSONHelper::getInt(clan, String("id"), 0)));
         avatar->setAllianceName(LogicJSONHelper::getString(clan, String("name"), String("")));

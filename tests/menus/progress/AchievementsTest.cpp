@@ -1,0 +1,141 @@
+// Achievements: the row of a definition at each claim step (target,
+// claimable, crowns, progress text, completed), the crown sets of odd tier
+// counts, hidden definitions left out, and a claim that reaches the command
+// queue with the success haptic only for a claimable row.
+#include "menus/MenuLogicFixture.h"
+#include "menus/progress/StateMenuAchievements.h"
+
+#include <algorithm>
+
+#include "foundation/data/tables/LogicAchievementData.h"
+#include "foundation/data/tables/LogicAchievementGroup.h"
+#include "foundation/data/tables/LogicAchievementTable.h"
+#include "foundation/data/tables/LogicStaticTables.h"
+#include "logic/commands/home/LogicClaimAchievementRewardCommand.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/home/records/LogicAchievementProgress.h"
+#include "engine/ui/UILayoutLoader.h"
+#include "screens/main/MainNodes.h"
+
+namespace {
+
+using kv::AchievementEntry;
+using kv::StateMenuAchievements;
+namespace ach = kv::achievements;
+
+LogicAchievementData definition(std::initializer_list<int32_t> values)
+{
+    LogicAchievementData d;
+    d.m_id = 100;
+    d.m_name = "TID_ACH_THREE_CROWNS";
+    d.m_description = "TID_ACH_THREE_CROWNS_DESC";
+    int32_t gems = 1;
+    for (int32_t v : values) {
+        LogicAchievementTierData tier;
+        tier.m_value = v;
+        tier.m_rewardGems = gems++;
+        tier.m_rewardExp = 10 * v;
+        d.m_tiers.push_back(tier);
+    }
+    return d;
+}
+
+class Achievements : public menutest::MenuLogicTest<StateMenuAchievements> {
+protected:
+    f::UINode* row() { return state->root(); }
+    LogicAchievementProgress* record() { return clientHome()->getAchievementProgress(); }
+    void setWord(int32_t index, int32_t progress, int32_t claimed)
+    {
+        record()->setWord(index, static_cast<uint32_t>(progress) | (static_cast<uint32_t>(claimed) << 24));
+    }
+};
+
+TEST_F(Achievements, EachClaimStepShowsItsTargetCrownsAndProgress)
+{
+    const LogicAchievementData d = definition({10, 50, 100});
+    const struct {
+        int32_t progress;
+        int32_t claimed;
+        bool current;
+        bool claimable;
+        int32_t target;
+        int32_t crowns;
+        const char* text;
+    } steps[] = {{60, 0, true, true, 10, 1, "10 / 10"},
+                 {60, 1, true, true, 50, 2, "50 / 50"},
+                 {60, 2, true, false, 100, 2, "60 / 100"},
+                 {100, 3, false, false, 100, 3, ""},
+                 {100, 7, false, false, 100, 3, ""},
+                 {0, 0, true, false, 10, 0, "0 / 10"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.progress) + " claimed " + std::to_string(s.claimed));
+        const AchievementEntry e = ach::makeEntry(d, 1, -1, s.progress, s.claimed);
+        EXPECT_EQ(e.hasCurrentTier, s.current);
+        EXPECT_EQ(e.claimable, s.claimable);
+        EXPECT_EQ(ach::targetOf(e), s.target);
+        EXPECT_EQ(ach::filledCrowns(e), s.crowns);
+        f::UINode item;
+        std::string error;
+        f::UILayoutLoader::loadFile("/ui/menu/achievement/achievement_itemmember.txt", &item, true, &error);
+        ach::RendererAchievementProgress bar;
+        ach::fillRow(&item, e, bar);
+        const auto shown = [&](const char* name) { return kv::mainnodes::shown(item.findChild(name, true)); };
+        EXPECT_EQ(shown("BUT_CLAIM"), s.claimable);
+        EXPECT_EQ(shown("COMPLETED"), !s.current);
+        EXPECT_EQ(shown("CROWNS3"), true);
+        EXPECT_FALSE(shown("CROWNS1"));
+        if (s.current) {
+            EXPECT_EQ(kv::mainnodes::textOf(item.findChild("PROGRESS_TXT", true)), s.text);
+            EXPECT_EQ(bar.m_maximum, s.target);
+        }
+        const std::string name = kv::mainnodes::textOf(item.findChild("DESCRIPTION", true));
+        EXPECT_NE(name.find(std::to_string(s.target)), std::string::npos) << name;
+        EXPECT_EQ(name.find("{0}"), std::string::npos) << name;
+        item.removeAllChildren(true, true);
+    }
+}
+
+TEST_F(Achievements, OddTierCountsTakeTheNextLargerCrownSet)
+{
+    const struct {
+        int32_t tiers;
+        int32_t set;
+    } table[] = {{1, 1}, {2, 3}, {3, 3}, {4, 5}, {5, 5}, {7, 5}, {0, 1}};
+    for (const auto& t : table) EXPECT_EQ(ach::crownSet(t.tiers), t.set) << t.tiers;
+}
+
+TEST_F(Achievements, TheListHoldsTheVisibleGlobalOnesAndClaimsReachTheQueue)
+{
+    const LogicAchievementTable* table = LogicStaticTables::getAchievementTable();
+    ASSERT_NE(table, nullptr);
+    record()->reset();
+    StateMenuAchievements::rebuildMainList();
+    const kv::AchievementList& list = StateMenuAchievements::mainList();
+    const LogicAchievementGroup* global = table->getGroup(ach::CategoryGlobal);
+    ASSERT_NE(global, nullptr);
+    int32_t visible = 0;
+    for (int32_t i = 0; i < global->getDefinitionCount(); ++i) visible += global->getDefinition(i)->m_hidden ? 0 : 1;
+    EXPECT_EQ(static_cast<int32_t>(list.size()), visible);
+    for (const AchievementEntry& e : list) EXPECT_NE(e.nameId, "TID_ACH_SOCIAL_SHARE") << "hidden";
+    EXPECT_EQ(StateMenuAchievements::countClaimable(), 0);
+    EXPECT_FALSE(StateMenuAchievements::claim(0)) << "nothing reached";
+
+    // The chests achievement reaches its first tier.
+    const auto chests = std::find_if(list.begin(), list.end(),
+                                     [](const AchievementEntry& e) { return e.nameId == "TID_ACH_CHESTS"; });
+    ASSERT_NE(chests, list.end());
+    setWord(chests->achievementId, chests->target, 0);
+    EXPECT_EQ(StateMenuAchievements::countClaimable(), 1);
+    open();
+    frames(10);
+    const auto at = std::find_if(StateMenuAchievements::mainList().begin(), StateMenuAchievements::mainList().end(),
+                                 [](const AchievementEntry& e) { return e.claimable; });
+    ASSERT_NE(at, StateMenuAchievements::mainList().end());
+    services.calls.clear();
+    EXPECT_TRUE(StateMenuAchievements::claim(static_cast<int32_t>(at - StateMenuAchievements::mainList().begin())));
+    EXPECT_EQ(sentTypes(), std::vector<int32_t>{LogicClaimAchievementRewardCommand::TYPE});
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "haptic 1"), 1)
+        << ::testing::PrintToString(services.calls);
+}
+
+}  // namespace
