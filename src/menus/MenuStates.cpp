@@ -17,6 +17,7 @@
 // Clan stream replays.
 
 // Profiles, clan menus and friendly battles.
+#include "menus/clan/StateMenuClanCreate.h"
 #include "menus/clan/StateMenuClanConfirmKick.h"
 #include "menus/clan/StateMenuPopup2V2Type.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
@@ -67,6 +68,7 @@ const std::vector<int32_t>& menuStateIds()
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
+        StateMenuClanCreate::Id,
         StateMenuPlayerInfo::Id, StateMenuClanConfirmKick::Id, StateMenuPopup2V2Type::Id,
 
         // Challenges, replays and battle widgets.
@@ -122,6 +124,8 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
+        case StateMenuClanCreate::Id:
+            return new StateMenuClanCreate();
         case StateMenuPlayerInfo::Id:
             return new StateMenuPlayerInfo();
         case StateMenuClanConfirmKick::Id:

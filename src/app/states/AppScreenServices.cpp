@@ -60,6 +60,7 @@
 #include "menus/shop/StateMenuSpecialOffer.h"
 #include "menus/hub/StateMain.h"
 #include "menus/clan/StateMenuClanConfirmKick.h"
+#include "menus/clan/StateMenuClanCreate.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
 #include "online/services/Alliance.h"
 #include "foundation/util/LogicLong.h"
@@ -720,6 +721,11 @@ bool AppScreenServices::isServerVersion(int32_t major, int32_t build, int32_t da
 }
 
 // Profiles, clan menus and friendly battles.
+void AppScreenServices::openClanCreate()
+{
+    StateMenuClanCreate::setMode(StateMenuClanCreate::CreateMode);
+    f::StateMachine::requestPush(StateMenuClanCreate::Id, 1);
+}
 void AppScreenServices::openClanInfo(int64_t clanId)
 {
     f::StateMachine::requestPush(14, 1);

@@ -118,6 +118,8 @@ void onAllianceData(int32_t code, const void* record, const void* second)
     }
     if (th::Alliance::Listener* listener = th::Alliance::getListener())
         listener->allianceDataReceived(code, record, second);
+    if (th::Alliance::Listener* menu = currentAllianceListener())
+        menu->allianceDataReceived(code, record, second);
 }
 
 void onAllianceDirect(int32_t code, int32_t a, int32_t b)
@@ -156,7 +158,18 @@ void onAllianceDirect(int32_t code, int32_t a, int32_t b)
     }
     if (th::Alliance::Listener* listener = th::Alliance::getListener())
         listener->allianceDirectCallback(code, a, b);
+    if (th::Alliance::Listener* menu = currentAllianceListener())
+        menu->allianceDirectCallback(code, a, b);
 }
+
+static th::Alliance::Listener*& currentAllianceSlot()
+{
+    static th::Alliance::Listener* listener = nullptr;
+    return listener;
+}
+
+void setCurrentAllianceListener(th::Alliance::Listener* listener) { currentAllianceSlot() = listener; }
+th::Alliance::Listener* currentAllianceListener() { return currentAllianceSlot(); }
 
 int32_t getClanRoleIcon(int32_t role)
 {
@@ -174,6 +187,7 @@ void unregisterAllianceCallbacks()
 {
     th::Alliance::clearCallbacks();
     th::Alliance::setListener(nullptr);
+    setCurrentAllianceListener(nullptr);
 }
 
 bool isInClan()

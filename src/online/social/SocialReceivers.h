@@ -68,6 +68,12 @@ void onAllianceDirect(int32_t code, int32_t a, int32_t b);
 void registerAllianceCallbacks();
 void unregisterAllianceCallbacks();
 
+// The menu waiting on a clan answer (borrowed, one at a time, null: none):
+// it hears every clan callback last, after the stores and the session's
+// listener.
+void setCurrentAllianceListener(th::Alliance::Listener* listener);
+th::Alliance::Listener* currentAllianceListener();
+
 // The own avatar of the current home (false, -1 or 0 without one).
 bool isInClan();
 int32_t getClanRole();

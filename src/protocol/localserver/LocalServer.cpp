@@ -440,6 +440,16 @@ void LocalServer::install()
             name = avatar->getName().c_str();
         return true;
     });
+    m_services->setGoldLookup([this](PeerConnection& link, int32_t& gold) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr)
+            return false;
+        gold = avatar->getGold();
+        return true;
+    });
     m_services->setBoundOwnerLookup([this](int32_t idLow, PeerServices::BoundOwner& owner) {
         std::unique_lock<std::mutex> lock = lockForFrame();
         AccountStore::Record record;

@@ -65,6 +65,12 @@
 #include "logic/alliance/AllianceRoles.h"
 #include "protocol/wire/home/VisitedHomeDataMessage.h"
 #include "protocol/localserver/TestPeer.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "protocol/wire/clan/AllianceCreateFailedMessage.h"
+#include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
+#include "protocol/wire/clan/AllianceOnlineStatusUpdatedMessage.h"
+#include "protocol/wire/clan/ChangeAllianceSettingsMessage.h"
+#include "protocol/wire/clan/CreateAllianceMessage.h"
 
 namespace {
 
@@ -498,6 +504,7 @@ void PeerServices::installSampleClan(TestPeer& peer)
 void PeerServices::install(TestPeer& peer)
 {
     installSampleClan(peer);
+    installClanForms(peer);
     peer.onType(VisitHomeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         VisitHomeMessage visit;
         if (!decodeClientFrame(frame, visit))
@@ -569,6 +576,8 @@ void PeerServices::install(TestPeer& peer)
             sendSampleClan(link);
             return;
         }
+        if (sendFoundedClanById(link, wanted))
+            return;
         for (const PeerClan& clan : m_clans) {
             if (clan.idLow != wanted)
                 continue;
@@ -794,4 +803,139 @@ int32_t PeerServices::facebookOwner(const std::string& facebookId)
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_facebookOwners.find(facebookId);
     return found != m_facebookOwners.end() ? found->second : 0;
+}
+
+std::vector<PeerServices::FoundedClan> PeerServices::foundedClans()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<FoundedClan> clans;
+    for (const auto& entry : m_foundedClans)
+        clans.push_back(entry.second);
+    return clans;
+}
+
+void PeerServices::sendFoundedClan(PeerConnection& link, const FoundedClan& clan)
+{
+    AllianceDataMessage reply;
+    AllianceHeaderEntry& header = reply.getEntry().getHeader();
+    header.setAllianceId(LogicLong(0, clan.idLow));
+    header.setName(std::make_unique<String>(clan.name.c_str()));
+    header.setBadge(clan.badge);
+    header.setAllianceType(clan.clanType);
+    header.setRequiredScore(clan.requiredScore);
+    header.setLocation(clan.location);
+    header.setMemberCount(1);
+    reply.getEntry().setDescription(std::make_unique<String>(clan.description.c_str()));
+    auto leader = std::make_unique<AllianceMemberEntry>();
+    LogicLong leaderId(0, clan.leaderLow);
+    leader->setAccountId(&leaderId);
+    String leaderName(clan.leaderName.c_str());
+    leader->setText1(&leaderName);
+    reply.getEntry().getMembers().add(std::move(leader));
+    PeerMessages::send(link, reply);
+}
+
+bool PeerServices::sendFoundedClanById(PeerConnection& link, int32_t idLow)
+{
+    FoundedClan clan;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_foundedClans.find(idLow);
+        if (found == m_foundedClans.end())
+            return false;
+        clan = found->second;
+    }
+    sendFoundedClan(link, clan);
+    return true;
+}
+
+void PeerServices::createClan(PeerConnection& link, FoundedClan clan)
+{
+    int32_t gold = 0;
+    const bool known = lookUpPlayer(link, clan.leaderLow, clan.leaderName) && m_goldLookup && m_goldLookup(link, gold);
+    int32_t refused = 0;
+    if (!known || clan.name.size() < 3 || gold < LogicStaticData::getAllianceCreateCost()) {
+        refused = CLAN_NOT_CREATED;
+    } else {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bool taken = clan.name == SAMPLE_CLAN_NAME;
+        for (const PeerClan& other : m_clans)
+            taken = taken || other.name == clan.name;
+        for (const auto& entry : m_foundedClans)
+            taken = taken || entry.second.name == clan.name;
+        if (taken) {
+            refused = CLAN_NAME_TAKEN;
+        } else {
+            clan.idLow = FIRST_FOUNDED_CLAN_ID + static_cast<int32_t>(m_foundedClans.size());
+            m_foundedClans[clan.idLow] = clan;
+        }
+    }
+    if (refused != 0) {
+        AllianceCreateFailedMessage failed;
+        failed.setReason(refused);
+        PeerMessages::send(link, failed);
+        return;
+    }
+    PeerClan joined;
+    joined.idLow = clan.idLow;
+    joined.name = clan.name;
+    joined.badge = clan.badge;
+    // The founder leads it and pays for it, on the saved account as well.
+    std::unique_ptr<LogicJoinAllianceCommand> command = peerJoinCommand(joined);
+    command->setCreated(true);
+    if (m_accountCommand)
+        m_accountCommand(link, *command);
+    PeerMessages::sendServerCommand(link, *command, ++m_serverCommandIds);
+    sendFoundedClan(link, clan);
+    AllianceOnlineStatusUpdatedMessage online;
+    online.setOnlineCount(1);
+    PeerMessages::send(link, online);
+}
+
+void PeerServices::installClanForms(TestPeer& peer)
+{
+    peer.onType(CreateAllianceMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        CreateAllianceMessage create;
+        if (!decodeClientFrame(frame, create))
+            return;
+        FoundedClan clan;
+        clan.name = create.getName() != nullptr ? create.getName()->c_str() : "";
+        clan.description = create.getDescription() != nullptr ? create.getDescription()->c_str() : "";
+        clan.badge = create.getBadge();
+        clan.clanType = create.getAllianceType();
+        clan.requiredScore = create.getRequiredScore();
+        clan.location = create.getLocation();
+        create.destruct();
+        createClan(link, std::move(clan));
+    });
+    peer.onType(ChangeAllianceSettingsMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        ChangeAllianceSettingsMessage change;
+        if (!decodeClientFrame(frame, change))
+            return;
+        AllianceFullEntryUpdateMessage update;
+        update.setDescription(String(change.getDescription() != nullptr ? change.getDescription()->c_str() : ""));
+        update.setBadge(change.getBadge());
+        update.setAllianceType(change.getAllianceType());
+        update.setRequiredScore(change.getRequiredScore());
+        update.setLocation(change.getLocation());
+        change.destruct();
+        int32_t playerLow = 0;
+        std::string playerName;
+        lookUpPlayer(link, playerLow, playerName);
+        {
+            // Only a founded clan's leader changes what the server keeps.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto& entry : m_foundedClans) {
+                FoundedClan& clan = entry.second;
+                if (clan.leaderLow != playerLow)
+                    continue;
+                clan.description = update.getDescription().c_str();
+                clan.badge = update.getBadge();
+                clan.clanType = update.getAllianceType();
+                clan.requiredScore = update.getRequiredScore();
+                clan.location = update.getLocation();
+            }
+        }
+        PeerMessages::send(link, update);
+    });
 }

@@ -122,9 +122,36 @@ public:
     // The account a Facebook id is bound to (0: none).
     int32_t facebookOwner(const std::string& facebookId);
 
+    // Clans players found here: ids from this one on, this run only. A
+    // creation is refused with CLAN_NAME_TAKEN when a clan already has the
+    // name, with CLAN_NOT_CREATED for a name under 3 bytes or gold short of
+    // the cost.
+    static constexpr int32_t FIRST_FOUNDED_CLAN_ID = 5000;
+    static constexpr int32_t CLAN_NAME_TAKEN = 1;
+    static constexpr int32_t CLAN_NOT_CREATED = 2;
+    struct FoundedClan {
+        int32_t idLow = 0;
+        std::string name;
+        std::string description;
+        int32_t badge = 0;
+        int32_t clanType = 1;
+        int32_t requiredScore = 0;
+        int32_t location = 0;
+        int32_t leaderLow = 0;
+        std::string leaderName;
+    };
+    // The gold of the connection's player; false when no one is logged in.
+    using GoldLookup = std::function<bool(PeerConnection& link, int32_t& gold)>;
+    void setGoldLookup(GoldLookup lookup) { m_goldLookup = std::move(lookup); }
+    std::vector<FoundedClan> foundedClans();
+
 private:
     void install(TestPeer& peer);
     void installSampleClan(TestPeer& peer);
+    void installClanForms(TestPeer& peer);
+    void createClan(PeerConnection& link, FoundedClan clan);
+    void sendFoundedClan(PeerConnection& link, const FoundedClan& clan);
+    bool sendFoundedClanById(PeerConnection& link, int32_t idLow);
     void sendSampleClan(PeerConnection& link);
     void joinSampleClan(PeerConnection& link);
     bool lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name);
@@ -147,5 +174,7 @@ private:
     int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
     std::atomic<int32_t> m_chatLines{0};
     PeerReplays* m_replays = nullptr;
+    GoldLookup m_goldLookup;
+    std::map<int32_t, FoundedClan> m_foundedClans;
     std::map<int32_t, std::pair<int32_t, int32_t>> m_clientVersions;
 };
