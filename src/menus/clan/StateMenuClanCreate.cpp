@@ -191,6 +191,7 @@ void StateMenuClanCreate::enter(bool resumed)
 {
     if (!resumed) {
         m_dismissing = false;
+        m_closePending = false;
         setCurrentAllianceListener(this);
         if (f::UIAnimList* list = anims(); list != nullptr && m_regionBase != nullptr) {
             list->add(m_regionBase, 0, true, 0.0f);
@@ -488,10 +489,13 @@ void StateMenuClanCreate::closeRegionList() { showForm(); }
 
 void StateMenuClanCreate::closeMenu()
 {
-    // A second close in the same transition would replay the hide.
+    // The pop is refused while a transition runs: an answer arriving then
+    // closes the form once the transition ends.
     if (f::StateMachine::isTransitioning()) {
+        m_closePending = true;
         return;
     }
+    m_closePending = false;
     if (f::UIAnimList* list = anims()) {
         if (panel() != nullptr) {
             list->play(panel(), false, 0.0f);
@@ -501,6 +505,14 @@ void StateMenuClanCreate::closeMenu()
         }
     }
     f::StateMachine::requestPop();
+}
+
+void StateMenuClanCreate::update(float dt)
+{
+    MenuState::update(dt);
+    if (m_closePending && !f::StateMachine::isTransitioning() && f::StateMachine::topStateId() == Id) {
+        closeMenu();
+    }
 }
 
 void StateMenuClanCreate::onRegionRow(f::UINode*, int32_t row, void*)

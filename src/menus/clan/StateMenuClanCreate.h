@@ -56,6 +56,7 @@ public:
     void enter(bool resumed) override;
     void exit(bool removed) override;
     void unload() override;
+    void update(float dt) override;
     void onBack() override { closeMenu(); }
     void touchUp(int32_t id, int32_t x, int32_t y) override;
 
@@ -112,6 +113,7 @@ private:
     int32_t m_requiredTrophies = 0;
     int32_t m_region = 0;
     bool m_dismissing = false;
+    bool m_closePending = false;
     int32_t m_regionListOpen = 0;
     f::UILayerKeyboard* m_keyboard = nullptr;
     f::UINode m_rowRoot;

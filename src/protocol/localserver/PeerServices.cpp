@@ -854,9 +854,7 @@ void PeerServices::createClan(PeerConnection& link, FoundedClan clan)
     int32_t gold = 0;
     const bool known = lookUpPlayer(link, clan.leaderLow, clan.leaderName) && m_goldLookup && m_goldLookup(link, gold);
     int32_t refused = 0;
-    if (!known || clan.name.size() < 3 || gold < LogicStaticData::getAllianceCreateCost()) {
-        refused = CLAN_NOT_CREATED;
-    } else {
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         bool taken = clan.name == SAMPLE_CLAN_NAME;
         for (const PeerClan& other : m_clans)
@@ -865,6 +863,8 @@ void PeerServices::createClan(PeerConnection& link, FoundedClan clan)
             taken = taken || entry.second.name == clan.name;
         if (taken) {
             refused = CLAN_NAME_TAKEN;
+        } else if (!known || clan.name.size() < 3 || gold < LogicStaticData::getAllianceCreateCost()) {
+            refused = CLAN_NOT_CREATED;
         } else {
             clan.idLow = FIRST_FOUNDED_CLAN_ID + static_cast<int32_t>(m_foundedClans.size());
             m_foundedClans[clan.idLow] = clan;
