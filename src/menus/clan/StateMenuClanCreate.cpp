@@ -34,7 +34,7 @@ constexpr int32_t CreateFailedText = 1798;
 constexpr int32_t NameTakenText = 1799;
 constexpr int32_t ClosedJoinType = 2;
 
-StateMenuClanCreate*& registered()
+StateMenuClanCreate*& clanForm()
 {
     static StateMenuClanCreate* form = nullptr;
     return form;
@@ -46,7 +46,7 @@ ClanSettingsRequest& editedClan()
     return clan;
 }
 
-void setColour(f::UINode* node, const char* name)
+void setTextColour(f::UINode* node, const char* name)
 {
     const f::Ui::ColorDef* colour = f::Ui::findColor(name);
     if (node == nullptr || colour == nullptr) {
@@ -58,7 +58,7 @@ void setColour(f::UINode* node, const char* name)
     node->a = colour->a;
 }
 
-void setFrame(f::UINode* node, int32_t frame)
+void setBadgeFrame(f::UINode* node, int32_t frame)
 {
     if (auto* sprite = dynamic_cast<f::UINodeItemSprite*>(node)) {
         sprite->frame = frame;
@@ -66,7 +66,7 @@ void setFrame(f::UINode* node, int32_t frame)
 }
 
 // At most limit code points of valid UTF-8; invalid text gives false.
-bool boundedText(const std::string& text, int32_t limit, std::string& bounded)
+bool limitedText(const std::string& text, int32_t limit, std::string& bounded)
 {
     if (!utf8::is_valid(text.begin(), text.end())) {
         return false;
@@ -86,7 +86,7 @@ StateMenuClanCreate::StateMenuClanCreate() : MenuState(Id, "Clan Create", "/ui/m
     m_closeForm = CloseForm::None;
     m_dimming = Dimming::Transition;
     m_backgroundUpdate = true;
-    registered() = this;
+    clanForm() = this;
 }
 
 StateMenuClanCreate::~StateMenuClanCreate()
@@ -96,16 +96,16 @@ StateMenuClanCreate::~StateMenuClanCreate()
         setCurrentAllianceListener(nullptr);
     }
     m_rowRoot.removeAllChildren(true, true);
-    if (registered() == this) {
-        registered() = nullptr;
+    if (clanForm() == this) {
+        clanForm() = nullptr;
     }
 }
 
-StateMenuClanCreate* StateMenuClanCreate::instance() { return registered(); }
+StateMenuClanCreate* StateMenuClanCreate::instance() { return clanForm(); }
 
 void StateMenuClanCreate::setMode(int32_t mode)
 {
-    if (StateMenuClanCreate* form = registered()) {
+    if (StateMenuClanCreate* form = clanForm()) {
         form->m_mode = mode;
     }
 }
@@ -114,13 +114,13 @@ void StateMenuClanCreate::setEditedClan(const ClanSettingsRequest& clan) { edite
 
 void StateMenuClanCreate::setBadge(int32_t badge)
 {
-    StateMenuClanCreate* form = registered();
+    StateMenuClanCreate* form = clanForm();
     if (form == nullptr) {
         return;
     }
     if (badge != -1) {
         form->m_badge = badge;
-        setFrame(form->m_badgeSprite, badge);
+        setBadgeFrame(form->m_badgeSprite, badge);
     }
     form->showForm();
 }
@@ -232,7 +232,7 @@ void StateMenuClanCreate::setUpCreate()
     mainnodes::show(m_editHeader, false);
     mainnodes::show(bind("BUTTON_EDIT"), false);
     mainnodes::show(bind("BUTTON_CREATE"), true);
-    setColour(m_nameText, "System:White");
+    setTextColour(m_nameText, "System:White");
 }
 
 void StateMenuClanCreate::setUpEdit()
@@ -249,15 +249,15 @@ void StateMenuClanCreate::setUpEdit()
     mainnodes::show(bind("BUTTON_CREATE"), false);
     mainnodes::show(bind("BUTTON_EDIT"), true);
     m_region = clan.region;
-    setColour(m_nameText, "Gray:Light");
+    setTextColour(m_nameText, "Gray:Light");
     f::UINode* headerText = bind("TEXT", m_editHeader);
     if (auto* text = dynamic_cast<f::UINodeItemText*>(headerText)) {
         text->outlineColour = f::Ui::findColor("Black");
     }
     const LogicClientAvatar* avatar = socialnodes::ownAvatar();
     mainnodes::setText(headerText, avatar != nullptr ? avatar->getAllianceName().c_str() : "");
-    setFrame(bind("ICON", m_editHeader), avatar != nullptr ? avatar->getAllianceBadge() : 0);
-    setFrame(m_badgeSprite, m_badge);
+    setBadgeFrame(bind("ICON", m_editHeader), avatar != nullptr ? avatar->getAllianceBadge() : 0);
+    setBadgeFrame(m_badgeSprite, m_badge);
     mainnodes::setText(bind("SUBJ", m_wait), socialnodes::textByIndex(SavingText));
     showJoinType();
 }
@@ -454,9 +454,9 @@ void StateMenuClanCreate::onTextEdited(const std::string& text, int32_t fieldId)
     // The form keeps its limits whatever the platform lets through; invalid
     // UTF-8 never reaches a field.
     std::string bounded;
-    if (fieldId == NameField && boundedText(text, NameMaxLength, bounded)) {
+    if (fieldId == NameField && limitedText(text, NameMaxLength, bounded)) {
         mainnodes::setText(m_nameText, bounded);
-    } else if (fieldId == DescriptionField && boundedText(text, DescriptionMaxLength, bounded)) {
+    } else if (fieldId == DescriptionField && limitedText(text, DescriptionMaxLength, bounded)) {
         mainnodes::setText(m_descriptionText, bounded);
     }
 }

@@ -85,6 +85,8 @@ void SocialGameHost::showFriendOnline(const std::string&) {}
 void SocialGameHost::friendlyChallengeFailed(int32_t, int64_t, int64_t) {}
 void SocialGameHost::friendlyChallengeRemoved(int64_t) {}
 void SocialGameHost::friendlyChallengeCancelled() {}
+void SocialGameHost::friendlyChallengeReceived(int64_t, int64_t, const std::string&, int32_t, const std::string&) {}
+void SocialGameHost::friendlyChallengeAccepted() {}
 
 void setSocialGameHost(SocialGameHost* host)
 {
