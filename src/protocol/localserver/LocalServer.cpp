@@ -30,6 +30,7 @@
 #include "logic/chests/LogicChestRewardGenerator.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicKickAllianceMemberCommand.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
@@ -992,6 +993,20 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     if (encoded->getPayloadLength() > 0 && !command->decodeChecked(stream)) {
                         command->destruct();
                         continue;
+                    }
+                    if (const auto* kick = dynamic_cast<const LogicKickAllianceMemberCommand*>(command.get())) {
+                        // The server decides who may kick whom, whatever the client let through.
+                        const LogicLong* member = kick->getMemberId();
+                        const int32_t role =
+                            avatar != nullptr && avatar->getAllianceId() != nullptr ? avatar->getAllianceRole() : 0;
+                        if (member == nullptr || !m_services->kickSampleMember(role, member->higherInt, member->lowerInt)) {
+                            say("account 0-" + std::to_string(account.idLow) + ": kick of 0-" +
+                                std::to_string(member != nullptr ? member->lowerInt : 0) + " refused");
+                            command->destruct();
+                            continue;
+                        }
+                        say("account 0-" + std::to_string(account.idLow) + ": kicked 0-" +
+                            std::to_string(member->lowerInt));
                     }
                     if (const auto* search = dynamic_cast<const LogicStartMatchmakeCommand*>(command.get()))
                         player->gameType = search->getMode() == 2 ? kServerSurvivalGameType : 0;

@@ -274,8 +274,19 @@ int32_t PeerServices::sampleRole(int32_t idLow)
     if (!sampleMember(idLow, name, role))
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_sampleKicked.count(idLow) != 0)
+        return 0;
     const auto changed = m_sampleRoles.find(idLow);
     return changed != m_sampleRoles.end() ? changed->second : role;
+}
+
+bool PeerServices::kickSampleMember(int32_t actorRole, int32_t memberHigh, int32_t memberLow)
+{
+    const int32_t role = memberHigh == 0 ? sampleRole(memberLow) : 0;
+    if (role <= 0 || !AllianceRoles::mayManage(actorRole, role))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sampleKicked.insert(memberLow).second;
 }
 
 bool PeerServices::sampleMember(int32_t idLow, std::string& name, int32_t& role)
@@ -306,9 +317,13 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     header.setName(std::make_unique<String>(SAMPLE_CLAN_NAME));
     header.setBadge(SAMPLE_CLAN_BADGE);
     header.setScore(SAMPLE_CLAN_SCORE);
-    header.setMemberCount(static_cast<int32_t>(std::size(kSampleMembers)) + 1);
     reply.getEntry().setDescription(std::make_unique<String>("The local server's sample clan"));
+    int32_t kicked = 0;
     for (const SampleMember& sample : kSampleMembers) {
+        if (sampleRole(sample.idLow) == 0) {
+            ++kicked;
+            continue;
+        }
         auto member = std::make_unique<AllianceMemberEntry>();
         LogicLong id(0, sample.idLow);
         member->setAccountId(&id);
@@ -322,6 +337,7 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     String ownName(playerName.c_str());
     own->setText1(&ownName);
     reply.getEntry().getMembers().add(std::move(own));
+    header.setMemberCount(static_cast<int32_t>(std::size(kSampleMembers)) + 1 - kicked);
     int32_t points = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -103,8 +103,13 @@ public:
     void noteClientVersions(int32_t connection, int32_t major, int32_t build);
     // A sample clan member's name and role by low id; false for others.
     static bool sampleMember(int32_t idLow, std::string& name, int32_t& role);
-    // The member's role now (after accepted changes); 0 for others.
+    // The member's role now (after accepted changes); 0 for others and for
+    // members kicked out.
     int32_t sampleRole(int32_t idLow);
+    // A kick of a sample clan member by a player of actorRole: true (and
+    // the member leaves the clan for this run) when that role may kick the
+    // member's; the client's own checks are only what it shows.
+    bool kickSampleMember(int32_t actorRole, int32_t memberHigh, int32_t memberLow);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
 
@@ -170,6 +175,7 @@ private:
     std::set<int32_t> m_sampleStreamSent;
     std::map<int32_t, int32_t> m_sampleDonations;
     std::map<int32_t, int32_t> m_sampleRoles;
+    std::set<int32_t> m_sampleKicked;
     std::map<int32_t, int32_t> m_sampleCrowns;
     int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
     std::atomic<int32_t> m_chatLines{0};
