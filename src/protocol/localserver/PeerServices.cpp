@@ -71,6 +71,12 @@
 #include "protocol/wire/clan/AllianceOnlineStatusUpdatedMessage.h"
 #include "protocol/wire/clan/ChangeAllianceSettingsMessage.h"
 #include "protocol/wire/clan/CreateAllianceMessage.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
+#include "protocol/wire/matchmaking/AcceptFriendlyChallengeMessage.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeDoneMessage.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeMessage.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeAcceptedMessage.h"
 
 namespace {
 
@@ -521,6 +527,7 @@ void PeerServices::install(TestPeer& peer)
 {
     installSampleClan(peer);
     installClanForms(peer);
+    installFriendlyChallenges(peer);
     peer.onType(VisitHomeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         VisitHomeMessage visit;
         if (!decodeClientFrame(frame, visit))
@@ -953,5 +960,49 @@ void PeerServices::installClanForms(TestPeer& peer)
             }
         }
         PeerMessages::send(link, update);
+    });
+}
+
+bool PeerServices::sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message)
+{
+    std::string name;
+    int32_t role = 0;
+    if (!sampleMember(friendLow, name, role))
+        return false;
+    auto challenge = std::make_unique<FriendlyChallengeAvatarStreamEntry>();
+    challenge->setEntryId(LogicLong(0, FRIEND_CHALLENGE_ENTRY_BASE + friendLow));
+    challenge->setSenderAvatarId(LogicLong(0, friendLow));
+    challenge->setSenderName(std::make_unique<String>(name.c_str()));
+    challenge->setMessage(std::make_unique<String>(message.c_str()));
+    AvatarStreamMessage stream;
+    stream.getEntries().makeEmpty();
+    stream.getEntries().add(std::move(challenge));
+    return PeerMessages::send(link, stream);
+}
+
+void PeerServices::installFriendlyChallenges(TestPeer& peer)
+{
+    peer.onType(AcceptFriendlyChallengeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        AcceptFriendlyChallengeMessage accept;
+        if (!decodeClientFrame(frame, accept))
+            return;
+        const LogicLong challenger = accept.getChallengerId();
+        const LogicLong entry = accept.getChallengeEntryId();
+        accept.destruct();
+        // Only a seeded friend's open challenge can be taken.
+        std::string name;
+        int32_t role = 0;
+        if (challenger.higherInt != 0 || !sampleMember(challenger.lowerInt, name, role) ||
+            entry.lowerInt != FRIEND_CHALLENGE_ENTRY_BASE + challenger.lowerInt)
+            return;
+        ++m_friendlyAccepts;
+        FriendlyChallengeAcceptedMessage accepted;
+        accepted.setFirstId(challenger);
+        accepted.setSecondId(entry);
+        PeerMessages::send(link, accepted);
+    });
+    peer.onType(CancelFriendlyChallengeMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+        CancelFriendlyChallengeDoneMessage done;
+        PeerMessages::send(link, done);
     });
 }

@@ -150,10 +150,19 @@ public:
     void setGoldLookup(GoldLookup lookup) { m_goldLookup = std::move(lookup); }
     std::vector<FoundedClan> foundedClans();
 
+    // A seeded friend (a sample clan member, a friend by the clan) challenges
+    // the connection's player to a friendly battle: the avatar stream entry,
+    // its id FRIEND_CHALLENGE_ENTRY_BASE + the friend's low id.
+    static constexpr int32_t FRIEND_CHALLENGE_ENTRY_BASE = 70000;
+    bool sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message);
+    // Friendly challenges the players accepted this run.
+    int32_t friendlyAccepts() const { return m_friendlyAccepts.load(); }
+
 private:
     void install(TestPeer& peer);
     void installSampleClan(TestPeer& peer);
     void installClanForms(TestPeer& peer);
+    void installFriendlyChallenges(TestPeer& peer);
     void createClan(PeerConnection& link, FoundedClan clan);
     void sendFoundedClan(PeerConnection& link, const FoundedClan& clan);
     bool sendFoundedClanById(PeerConnection& link, int32_t idLow);
@@ -181,6 +190,7 @@ private:
     std::atomic<int32_t> m_chatLines{0};
     PeerReplays* m_replays = nullptr;
     GoldLookup m_goldLookup;
+    std::atomic<int32_t> m_friendlyAccepts{0};
     std::map<int32_t, FoundedClan> m_foundedClans;
     std::map<int32_t, std::pair<int32_t, int32_t>> m_clientVersions;
 };
