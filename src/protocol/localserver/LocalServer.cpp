@@ -13,6 +13,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sodium.h>
 
 #include "foundation/data/tables/LogicStaticData.h"
@@ -31,6 +32,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/home/LogicKickAllianceMemberCommand.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
@@ -960,6 +962,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         Account& account = *player->account;
         bool matchmake = false;
         bool challenge = false;
+        // A challenge to one friend, not to the clan: (high, low) of the friend.
+        std::optional<LogicLong> direct;
         std::vector<std::vector<uint8_t>> chestRewards;
         if (commands.size() > 0 || tick > account.homeTick) {
             ServerOwnedHome home;
@@ -994,6 +998,9 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                         command->destruct();
                         continue;
                     }
+                    if (const auto* friendly = dynamic_cast<const LogicChallengeCommand*>(command.get());
+                        friendly != nullptr && friendly->getTargetId() != nullptr)
+                        direct = *friendly->getTargetId();
                     if (const auto* kick = dynamic_cast<const LogicKickAllianceMemberCommand*>(command.get())) {
                         // The server decides who may kick whom, whatever the client let through.
                         const LogicLong* member = kick->getMemberId();
@@ -1037,6 +1044,17 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             queue(player->connection, MatchmakeInfoMessage::MESSAGE_TYPE, info.getMessageVersion(),
                   PeerMessages::payloadOf(info));
             matchmakeLocked(std::chrono::steady_clock::now());
+        }
+        if (direct) {
+            // This server's friends are never online players: the challenge
+            // fails as to a friend offline, naming the friend.
+            FriendlyChallengeFailedMessage failed;
+            failed.setReason(0);
+            failed.setFirstId(LogicLong(0, account.idLow));
+            failed.setSecondId(*direct);
+            queue(player->connection, FriendlyChallengeFailedMessage::MESSAGE_TYPE, failed.getMessageVersion(),
+                  PeerMessages::payloadOf(failed));
+            challenge = false;
         }
         if (challenge && !matchmake && player->stage == Player::Stage::Home) {
             // A friendly battle: posted to the clan, and taken at once by the

@@ -11,6 +11,7 @@
 #include "online/services/Alliance.h"
 #include "online/social/AvatarReceivers.h"
 #include "protocol/localserver/PeerServices.h"
+#include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
 
 namespace {
@@ -44,6 +45,26 @@ TEST_F(FriendlyChallengePeer, AClanMatesChallengeOpensThePopupAndTheAcceptanceRe
     ASSERT_NE(accept, nullptr);
     accept->getListener()->invoke(accept, f::UIFunctorBase::Up, nullptr);
     EXPECT_TRUE(framesUntil([this] { return m_server->services().friendlyAccepts() == 1; }));
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
+}
+
+// The profile's friendly button to a friend: the request is sent, the local
+// server's friends are never online players, and its failure closes the
+// request panel with the offline notice.
+TEST_F(FriendlyChallengePeer, AChallengeToAFriendIsSentAndItsFailureClosesTheRequest)
+{
+    startAs("hub_clan");
+    kv::screenServices().openFriendlyChallenge(99901, 4, "Ada Leader", true);
+    ASSERT_TRUE(framesUntil([] {
+        return f::StateMachine::topStateId() == StateMenuFriendlyChallenge::Id && !f::StateMachine::isTransitioning();
+    }));
+    StateMenuFriendlyChallenge* popup = StateMenuFriendlyChallenge::instance();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->popupState(), StateMenuFriendlyChallenge::Composing);
+    f::UINode* send = popup->root()->findChild("SEND", true);
+    ASSERT_NE(send, nullptr);
+    send->getListener()->invoke(send, f::UIFunctorBase::Up, nullptr);
+    EXPECT_EQ(popup->popupState(), StateMenuFriendlyChallenge::Sent);
     EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
 }
 
