@@ -79,6 +79,12 @@ bool limitedText(const std::string& text, int32_t limit, std::string& bounded)
     return true;
 }
 
+// Record i of the loaded region table (null outside it).
+const LogicRegionData* loadedRegion(int32_t index)
+{
+    return index >= 0 && index < LogicStaticTables::getRegionCount() ? LogicStaticTables::getRegion(index) : nullptr;
+}
+
 }  // namespace
 
 StateMenuClanCreate::StateMenuClanCreate() : MenuState(Id, "Clan Create", "/ui/menu/clan/clanCreate.txt")
@@ -268,8 +274,7 @@ void StateMenuClanCreate::showRegion()
         mainnodes::setText(m_locationText, Localization::getText(LogicStaticData::getRegionTID(m_region)).c_str());
         return;
     }
-    if (const LogicRegionData* first = LogicStaticTables::getRegion(0);
-        first != nullptr && LogicStaticTables::getRegionCount() > 0) {
+    if (const LogicRegionData* first = loadedRegion(0)) {
         mainnodes::setText(m_locationText, Localization::getText(first->m_tid).c_str());
         m_region = first->m_code;
     }
@@ -463,14 +468,7 @@ void StateMenuClanCreate::onTextEdited(const std::string& text, int32_t fieldId)
 
 void StateMenuClanCreate::onTextEntered(const std::string&, int32_t) { closeKeyboard(); }
 
-void StateMenuClanCreate::closeKeyboard()
-{
-    if (m_keyboard != nullptr) {
-        f::UILayerKeyboard* layer = m_keyboard;
-        m_keyboard = nullptr;
-        f::UILayerKeyboard::destroyIfUnbound(layer);
-    }
-}
+void StateMenuClanCreate::closeKeyboard() { releaseKeyboard(m_keyboard); }
 
 void StateMenuClanCreate::showForm()
 {
@@ -517,9 +515,7 @@ void StateMenuClanCreate::update(float dt)
 
 void StateMenuClanCreate::onRegionRow(f::UINode*, int32_t row, void*)
 {
-    const LogicRegionData* region = row >= 0 && row < LogicStaticTables::getRegionCount()
-                                        ? LogicStaticTables::getRegion(row)
-                                        : nullptr;
+    const LogicRegionData* region = loadedRegion(row);
     if (region == nullptr) {
         return;
     }
@@ -571,9 +567,7 @@ float StateMenuClanCreate::getItemHeight(int32_t) { return m_rowTemplate != null
 void StateMenuClanCreate::drawItem(int32_t index, const f::Vector3& position, f::Size2, const float colour[4],
                                    bool pressed, float scale)
 {
-    const LogicRegionData* region = index >= 0 && index < LogicStaticTables::getRegionCount()
-                                        ? LogicStaticTables::getRegion(index)
-                                        : nullptr;
+    const LogicRegionData* region = loadedRegion(index);
     if (region == nullptr || m_rowTemplate == nullptr) {
         return;
     }

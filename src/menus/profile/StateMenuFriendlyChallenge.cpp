@@ -355,14 +355,7 @@ void StateMenuFriendlyChallenge::touchUp(int32_t id, int32_t x, int32_t y)
     }
 }
 
-void StateMenuFriendlyChallenge::closeKeyboard()
-{
-    if (m_keyboard != nullptr) {
-        f::UILayerKeyboard* layer = m_keyboard;
-        m_keyboard = nullptr;
-        f::UILayerKeyboard::destroyIfUnbound(layer);
-    }
-}
+void StateMenuFriendlyChallenge::closeKeyboard() { releaseKeyboard(m_keyboard); }
 
 void StateMenuFriendlyChallenge::onMessage(f::UINode*, int32_t event, void*)
 {
@@ -460,28 +453,26 @@ bool StateMenuFriendlyChallenge::allIdsSet() const
 
 void StateMenuFriendlyChallenge::onAccept(f::UINode*, int32_t event, void*)
 {
-    if (event != f::UIFunctorBase::Up) {
-        return;
+    if (event == f::UIFunctorBase::Up) {
+        answer(true);
     }
-    screenServices().playSound(ClickSound, 1.0f);
-    if (allIdsSet()) {
-        screenServices().reportEvent(ActionEvent, "Accepted");
-        th::Avatar::acceptFriendlyChallenge(m_received.challengeHigh, m_received.challengeLow,
-                                            m_received.challengerHigh, m_received.challengerLow);
-    }
-    closeReceived();
 }
 
 void StateMenuFriendlyChallenge::onDecline(f::UINode*, int32_t event, void*)
 {
-    if (event != f::UIFunctorBase::Up) {
-        return;
+    if (event == f::UIFunctorBase::Up) {
+        answer(false);
     }
-    screenServices().playSound(CloseSound, 1.0f);
+}
+
+void StateMenuFriendlyChallenge::answer(bool accept)
+{
+    screenServices().playSound(accept ? ClickSound : CloseSound, 1.0f);
     if (allIdsSet()) {
-        screenServices().reportEvent(ActionEvent, "Declined");
-        th::Avatar::declineFriendlyChallenge(m_received.challengeHigh, m_received.challengeLow,
-                                             m_received.challengerHigh, m_received.challengerLow);
+        const Challenge& challenge = m_received;
+        screenServices().reportEvent(ActionEvent, accept ? "Accepted" : "Declined");
+        (accept ? th::Avatar::acceptFriendlyChallenge : th::Avatar::declineFriendlyChallenge)(
+            challenge.challengeHigh, challenge.challengeLow, challenge.challengerHigh, challenge.challengerLow);
     }
     closeReceived();
 }

@@ -75,6 +75,9 @@ private:
     void onCancel(f::UINode* sender, int32_t event, void* extra);
     void onAccept(f::UINode* sender, int32_t event, void* extra);
     void onDecline(f::UINode* sender, int32_t event, void* extra);
+    // Accept or decline the received challenge (sent when all its ids are
+    // known), then close its panel.
+    void answer(bool accept);
     bool allIdsSet() const;
 
     int32_t m_state = Idle;
