@@ -17,6 +17,8 @@
 // Clan stream replays.
 
 // Profiles, clan menus and friendly battles.
+#include "menus/clan/StateMenuClanCreate.h"
+#include "menus/profile/StateMenuFriendlyChallenge.h"
 #include "menus/clan/StateMenuClanConfirmKick.h"
 #include "menus/clan/StateMenuPopup2V2Type.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
@@ -81,6 +83,7 @@ const std::vector<int32_t>& menuStateIds()
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
+        StateMenuClanCreate::Id, StateMenuFriendlyChallenge::Id,
         StateMenuPlayerInfo::Id, StateMenuClanConfirmKick::Id, StateMenuPopup2V2Type::Id,
 
         // Challenges, replays and battle widgets.
@@ -143,6 +146,10 @@ f::StateI* makeMenuState(int32_t id, const char*)
         // Clan stream replays.
 
         // Profiles, clan menus and friendly battles.
+        case StateMenuClanCreate::Id:
+            return new StateMenuClanCreate();
+        case StateMenuFriendlyChallenge::Id:
+            return new StateMenuFriendlyChallenge();
         case StateMenuPlayerInfo::Id:
             return new StateMenuPlayerInfo();
         case StateMenuClanConfirmKick::Id:

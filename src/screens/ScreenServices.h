@@ -318,6 +318,11 @@ public:
     virtual bool isServerVersion(int32_t /*major*/, int32_t /*build*/, int32_t /*data*/) { return true; }
 
     // Profiles, clan menus and friendly battles.
+    // The clan form (15) founding a clan.
+    virtual void openClanCreate() {}
+    // The friendly challenge message last typed (the save file's).
+    virtual std::string friendlyText() { return {}; }
+    virtual void setFriendlyText(const std::string& /*text*/) {}
     // The clan information menu (14) for a clan, or its back action when it
     // is open already.
     virtual void openClanInfo(int64_t /*clanId*/) {}
@@ -655,6 +660,14 @@ public:
     bool isServerVersion(int32_t, int32_t, int32_t) override { return serverVersion; }
 
     // Profiles, clan menus and friendly battles.
+    void openClanCreate() override { note("clan create"); }
+    std::string savedFriendlyText;
+    std::string friendlyText() override { return savedFriendlyText; }
+    void setFriendlyText(const std::string& text) override
+    {
+        savedFriendlyText = text;
+        note("friendly text " + text);
+    }
     void openClanInfo(int64_t clanId) override { note("clan info " + std::to_string(clanId)); }
     void openFriendlyChallenge(int64_t playerId, int32_t kind, const std::string& name, bool online) override
     {

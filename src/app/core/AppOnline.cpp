@@ -42,6 +42,8 @@
 #include "online/social/Providers.h"
 #include "online/social/SocialData.h"
 #include "online/web/AvatarStreamStores.h"
+#include "menus/profile/StateMenuFriendlyChallenge.h"
+#include "foundation/util/LogicLong.h"
 
 namespace kv {
 
@@ -62,6 +64,33 @@ public:
     void clanMembersOnline(int32_t count) override { StateGameMatchMake::setMembersOnline(count); }
     void clanFriendlyBattleEnded(int32_t code) override { StateGameMatchMake::leaveForClanNotice(code); }
     void showFriendOnline(const std::string& name) override { flowServices().showToast(name, 0); }
+    // The friendly challenge popup hears its friends' challenges and the
+    // server's answers to its own.
+    void friendlyChallengeReceived(int64_t challengerId, int64_t challengeId, const std::string& name, int32_t value,
+                                   const std::string& message) override
+    {
+        StateMenuFriendlyChallenge::Challenge challenge;
+        challenge.challengerHigh = LogicLong::getHigherInt(challengerId);
+        challenge.challengerLow = LogicLong::getLowerInt(challengerId);
+        challenge.challengeHigh = LogicLong::getHigherInt(challengeId);
+        challenge.challengeLow = LogicLong::getLowerInt(challengeId);
+        challenge.name = name;
+        challenge.value = value;
+        challenge.message = message;
+        StateMenuFriendlyChallenge::onChallengeReceived(challenge);
+    }
+    void friendlyChallengeFailed(int32_t reason, int64_t firstId, int64_t secondId) override
+    {
+        StateMenuFriendlyChallenge::onChallengeFailed(reason, LogicLong::getHigherInt(firstId),
+                                                      LogicLong::getLowerInt(firstId), LogicLong::getHigherInt(secondId),
+                                                      LogicLong::getLowerInt(secondId));
+    }
+    void friendlyChallengeRemoved(int64_t entryId) override
+    {
+        StateMenuFriendlyChallenge::onChallengeRemoved(LogicLong::getHigherInt(entryId), LogicLong::getLowerInt(entryId));
+    }
+    void friendlyChallengeCancelled() override { StateMenuFriendlyChallenge::onChallengeDone(); }
+    void friendlyChallengeAccepted() override { StateMenuFriendlyChallenge::onChallengeDone(); }
 };
 
 // The clan store's needs in the running game: the hub on top, its toasts

@@ -1,7 +1,11 @@
 #include "app/states/AppScreenServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+
+#include <utf8.h>
 
 #include "app/core/AppClient.h"
 #include "app/server/AppClientFlow.h"
@@ -62,6 +66,8 @@
 #include "menus/hub/StateMain.h"
 #include "menus/clan/StateMenuClanConfirmKick.h"
 #include "menus/clan/StateMenuClanSearch.h"
+#include "menus/clan/StateMenuClanCreate.h"
+#include "menus/profile/StateMenuFriendlyChallenge.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
 #include "online/services/Alliance.h"
 #include "foundation/util/LogicLong.h"
@@ -728,14 +734,40 @@ bool AppScreenServices::isServerVersion(int32_t major, int32_t build, int32_t da
 }
 
 // Profiles, clan menus and friendly battles.
+void AppScreenServices::openClanCreate()
+{
+    StateMenuClanCreate::setMode(StateMenuClanCreate::CreateMode);
+    f::StateMachine::requestPush(StateMenuClanCreate::Id, 1);
+}
 void AppScreenServices::openClanInfo(int64_t clanId)
 {
     f::StateMachine::requestPush(14, 1);
     th::Alliance::askForAllianceData(LogicLong::getHigherInt(clanId), LogicLong::getLowerInt(clanId));
 }
-void AppScreenServices::openFriendlyChallenge(int64_t, int32_t, const std::string&, bool)
+void AppScreenServices::openFriendlyChallenge(int64_t playerId, int32_t kind, const std::string& name, bool online)
 {
-    f::StateMachine::requestPush(59, 1);
+    StateMenuFriendlyChallenge::prepare(LogicLong::getHigherInt(playerId), LogicLong::getLowerInt(playerId), kind, name,
+                                        online);
+    f::StateMachine::requestPush(StateMenuFriendlyChallenge::Id, 1);
+}
+std::string AppScreenServices::friendlyText()
+{
+    const LocalData& data = localData();
+    const int32_t length = std::min<int32_t>(std::max(data.friendlyTextLength, 0), LocalData::FriendlyTextSize);
+    return std::string(reinterpret_cast<const char*>(data.friendlyText), static_cast<size_t>(length));
+}
+// The save keeps 128 bytes: a longer message is cut where a character ends.
+void AppScreenServices::setFriendlyText(const std::string& text)
+{
+    std::string kept = text.substr(0, std::min<size_t>(text.size(), LocalData::FriendlyTextSize));
+    while (!kept.empty() && !utf8::is_valid(kept.begin(), kept.end())) {
+        kept.pop_back();
+    }
+    LocalData& data = localData();
+    std::fill(std::begin(data.friendlyText), std::end(data.friendlyText), 0);
+    std::copy(kept.begin(), kept.end(), data.friendlyText);
+    data.friendlyTextLength = static_cast<int32_t>(kept.size());
+    saveLocalData();
 }
 void AppScreenServices::openKickConfirm(PlayerUI* panel, const std::string& name, int64_t playerId)
 {

@@ -139,6 +139,9 @@ public:
     bool isServerVersion(int32_t major, int32_t build, int32_t data) override;
 
     // Profiles, clan menus and friendly battles.
+    void openClanCreate() override;
+    std::string friendlyText() override;
+    void setFriendlyText(const std::string& text) override;
     void openClanInfo(int64_t clanId) override;
     void openFriendlyChallenge(int64_t playerId, int32_t kind, const std::string& name, bool online) override;
     void openKickConfirm(class PlayerUI* panel, const std::string& name, int64_t playerId) override;

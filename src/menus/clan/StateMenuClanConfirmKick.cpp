@@ -127,14 +127,7 @@ void StateMenuClanConfirmKick::onTextEntered(const std::string& text, int32_t)
     }
 }
 
-void StateMenuClanConfirmKick::closeKeyboard()
-{
-    if (m_keyboard != nullptr) {
-        f::UILayerKeyboard* layer = m_keyboard;
-        m_keyboard = nullptr;
-        f::UILayerKeyboard::destroyIfUnbound(layer);
-    }
-}
+void StateMenuClanConfirmKick::closeKeyboard() { releaseKeyboard(m_keyboard); }
 
 void StateMenuClanConfirmKick::onOk(f::UINode*, int32_t event, void*)
 {

@@ -21,6 +21,7 @@
 #include "platform/analytics/Analytics.h"
 #include "protocol/session/Session.h"
 #include "menus/clan/ClanNodes.h"
+#include "menus/clan/StateMenuClanCreate.h"
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
@@ -555,6 +556,17 @@ void StateMenuClanInfo::onEdit(f::UINode*, int32_t event, void*)
         return;
     }
     screenServices().playSound(ClickSound, 1.0f);
+    // The form opens on the own clan's settings, in its edit mode.
+    const ClanData& own = ownClanData();
+    ClanSettingsRequest settings;
+    settings.name = own.name;
+    settings.description = own.description;
+    settings.joinType = own.open ? StateMenuClanCreate::OpenJoinType : StateMenuClanCreate::ClosedJoinType;
+    settings.requiredTrophies = own.requiredTrophies;
+    settings.region = own.region;
+    settings.badge = own.badge;
+    StateMenuClanCreate::setEditedClan(settings);
+    StateMenuClanCreate::setMode(StateMenuClanCreate::EditMode);
     screenServices().pushState(ClanCreateState, 1);
 }
 

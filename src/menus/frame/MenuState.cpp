@@ -4,6 +4,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIInput.h"
+#include "engine/ui/UIKeyboard.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
 #include "menus/hub/StateMain.h"
@@ -25,6 +26,15 @@ void resetScreenRoot(f::UINode& root)
     root.anchorX = 0.0f;
     root.anchorY = 0.0f;
     root.rotation = 0.0f;
+}
+
+void releaseKeyboard(f::UILayerKeyboard*& layer)
+{
+    if (layer != nullptr) {
+        f::UILayerKeyboard* open = layer;
+        layer = nullptr;
+        f::UILayerKeyboard::destroyIfUnbound(open);
+    }
 }
 
 MenuState::MenuState(int32_t id, const char* name, const char* layout) : m_id(id), m_name(name), m_layout(layout)

@@ -7,6 +7,7 @@
 
 namespace f {
 class UIAnimList;
+class UILayerKeyboard;
 class UIPulse;
 }
 
@@ -108,5 +109,8 @@ private:
 
 // Resets a screen root: no parent, the screen's centre and size.
 void resetScreenRoot(f::UINode& root);
+
+// Lets an open keyboard layer go and forgets it (null stays null).
+void releaseKeyboard(f::UILayerKeyboard*& layer);
 
 }  // namespace kv

@@ -103,14 +103,14 @@ void inboxOpened()
         sendMessage(std::make_unique<InboxOpenedMessage>());
 }
 
-void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
+bool sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
                                    const char* friendText, const char* messageText, int32_t secondFlag)
 {
     if (!isRunning())
-        return;
+        return false;
     if (friendText == nullptr || friendText[0] == '\0') {
         log("reqSendFriendlyBattleToFriend failed since friendId is missing.");
-        return;
+        return false;
     }
     LogicChallengeCommand command;
     command.setMessage(String(messageText));
@@ -119,7 +119,7 @@ void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32
     command.setTarget(new LogicLong(friendHigh, friendLow), String(friendText), value, secondFlag != 0);
     if (friendFlag != 0)
         command.setTwoVsTwo();
-    sendCommand(command, "reqSendFriendlyBattleToFriend");
+    return sendCommand(command, "reqSendFriendlyBattleToFriend") == 0;
 }
 
 void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow)
@@ -254,7 +254,7 @@ bool handleMessage(QuillonMessage& message)
     }
     case FriendlyChallengeAcceptedMessage::MESSAGE_TYPE:
         if (slots.data)
-            slots.data(6, nullptr, nullptr);
+            slots.data(DATA_CHALLENGE_ACCEPTED, nullptr, nullptr);
         return true;
     case CancelFriendlyChallengeDoneMessage::MESSAGE_TYPE:
         if (!slots.direct)

@@ -75,7 +75,7 @@ struct IdRecord {
 enum : int32_t {
     DATA_NAME_CHECK = 0, DATA_DONATION = 3, DATA_CHALLENGE = 4, DATA_CHALLENGE_FAILED = 5, DATA_KICK_OUT = 9, DATA_CLAN_MAIL = 10,
     DATA_ADMIN_MESSAGE = 11, DATA_INBOX_COUNT = 12, DATA_INBOX_ITEM = 13,
-    DATA_ENTRY_REMOVED = 7, DATA_AVATAR_LIST_ID = 8
+    DATA_ENTRY_REMOVED = 7, DATA_AVATAR_LIST_ID = 8, DATA_CHALLENGE_ACCEPTED = 6
 };
 enum : int32_t { DIRECT_CHALLENGE_CANCELLED = 5, DIRECT_AVATAR_LIST = 6 };
 
@@ -89,8 +89,9 @@ void changeName(const char* name);
 void askForAvatarStream();
 // The player opened the inbox.
 void inboxOpened();
-// A friendly battle challenge to a friend (a command); nothing without the friend's text.
-void sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
+// A friendly battle challenge to a friend (a command); nothing without the
+// friend's text. True when the command was submitted.
+bool sendFriendlyChallengeToFriend(int32_t friendFlag, int32_t friendHigh, int32_t friendLow, int32_t value,
                                    const char* friendText, const char* messageText, int32_t secondFlag);
 void verifyFriendlyChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow);
 void rejectNonFriendChallenge(int32_t firstHigh, int32_t firstLow, int32_t secondHigh, int32_t secondLow);

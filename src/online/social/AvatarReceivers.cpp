@@ -33,7 +33,7 @@ bool isInSocialSource(int32_t index, int64_t playerId)
     return false;
 }
 
-void onNewFriendlyChallenge(const th::Avatar::StreamHeaderRecord& entry)
+void onNewFriendlyChallenge(const th::Avatar::StreamHeaderRecord& entry, const th::Avatar::ChallengeRecord* data)
 {
     if ((webProfile().flags & kChallengeBeingAnswered) != 0)
         return;
@@ -41,6 +41,10 @@ void onNewFriendlyChallenge(const th::Avatar::StreamHeaderRecord& entry)
     if (findSocialRelation(challenger) >= 0) {
         webProfile().flags |= kChallengeBeingAnswered;
         th::Avatar::verifyFriendlyChallenge(entry.senderHigh, entry.senderLow, entry.idHigh, entry.idLow);
+        socialGameHost().friendlyChallengeReceived(
+            challenger, th::joinWords(entry.idHigh, entry.idLow), entry.senderName != nullptr ? entry.senderName : "",
+            data != nullptr ? data->valueF : 0,
+            data != nullptr && data->message != nullptr ? data->message : "");
     } else {
         th::Avatar::rejectNonFriendChallenge(entry.senderHigh, entry.senderLow, entry.idHigh, entry.idLow);
     }
@@ -124,8 +128,9 @@ void routeAvatarData(int32_t code, const void* record, const void* second)
         return;
     case th::Avatar::DATA_CHALLENGE: {
         const auto* entry = static_cast<const th::Avatar::StreamHeaderRecord*>(record);
-        if (FriendlyChallengeList::addOrUpdate(entry, static_cast<const th::Avatar::ChallengeRecord*>(second)))
-            onNewFriendlyChallenge(*entry);
+        const auto* data = static_cast<const th::Avatar::ChallengeRecord*>(second);
+        if (FriendlyChallengeList::addOrUpdate(entry, data))
+            onNewFriendlyChallenge(*entry, data);
         return;
     }
     case th::Avatar::DATA_ENTRY_REMOVED:
@@ -142,6 +147,9 @@ void routeAvatarData(int32_t code, const void* record, const void* second)
             socialGameHost().friendlyChallengeFailed(failed->reason, th::joinWords(failed->firstHigh, failed->firstLow),
                                                      th::joinWords(failed->secondHigh, failed->secondLow));
         }
+        return;
+    case th::Avatar::DATA_CHALLENGE_ACCEPTED:
+        socialGameHost().friendlyChallengeAccepted();
         return;
     case th::Avatar::DATA_KICK_OUT:
         Inbox::addKickOut(static_cast<const th::Avatar::StreamHeaderRecord*>(record),

@@ -81,6 +81,8 @@ void SocialGameHost::showFriendOnline(const std::string&) {}
 void SocialGameHost::friendlyChallengeFailed(int32_t, int64_t, int64_t) {}
 void SocialGameHost::friendlyChallengeRemoved(int64_t) {}
 void SocialGameHost::friendlyChallengeCancelled() {}
+void SocialGameHost::friendlyChallengeReceived(int64_t, int64_t, const std::string&, int32_t, const std::string&) {}
+void SocialGameHost::friendlyChallengeAccepted() {}
 
 void setSocialGameHost(SocialGameHost* host)
 {
@@ -113,6 +115,8 @@ void onAllianceData(int32_t code, const void* record, const void* second)
     }
     if (th::Alliance::Listener* listener = th::Alliance::getListener())
         listener->allianceDataReceived(code, record, second);
+    if (th::Alliance::Listener* menu = currentAllianceListener())
+        menu->allianceDataReceived(code, record, second);
 }
 
 void onAllianceDirect(int32_t code, int32_t a, int32_t b)
@@ -151,7 +155,18 @@ void onAllianceDirect(int32_t code, int32_t a, int32_t b)
     }
     if (th::Alliance::Listener* listener = th::Alliance::getListener())
         listener->allianceDirectCallback(code, a, b);
+    if (th::Alliance::Listener* menu = currentAllianceListener())
+        menu->allianceDirectCallback(code, a, b);
 }
+
+static th::Alliance::Listener*& currentAllianceSlot()
+{
+    static th::Alliance::Listener* listener = nullptr;
+    return listener;
+}
+
+void setCurrentAllianceListener(th::Alliance::Listener* listener) { currentAllianceSlot() = listener; }
+th::Alliance::Listener* currentAllianceListener() { return currentAllianceSlot(); }
 
 int32_t getClanRoleIcon(int32_t role)
 {
@@ -169,6 +184,7 @@ void unregisterAllianceCallbacks()
 {
     th::Alliance::clearCallbacks();
     th::Alliance::setListener(nullptr);
+    setCurrentAllianceListener(nullptr);
 }
 
 bool isInClan()

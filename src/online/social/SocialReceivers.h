@@ -53,6 +53,11 @@ public:
     // The friendly-challenge menu's failure (reason 0-4, -1 other), removal
     // and cancel handling.
     virtual void friendlyChallengeFailed(int32_t reason, int64_t firstId, int64_t secondId);
+    // A friend's verified challenge for the friendly challenge popup; the
+    // server's word that a challenge was accepted (the battle follows).
+    virtual void friendlyChallengeReceived(int64_t challengerId, int64_t challengeId, const std::string& name,
+                                           int32_t value, const std::string& message);
+    virtual void friendlyChallengeAccepted();
     virtual void friendlyChallengeRemoved(int64_t entryId);
     virtual void friendlyChallengeCancelled();
 };
@@ -67,6 +72,12 @@ void onAllianceData(int32_t code, const void* record, const void* second);
 void onAllianceDirect(int32_t code, int32_t a, int32_t b);
 void registerAllianceCallbacks();
 void unregisterAllianceCallbacks();
+
+// The menu waiting on a clan answer (borrowed, one at a time, null: none):
+// it hears every clan callback last, after the stores and the session's
+// listener.
+void setCurrentAllianceListener(th::Alliance::Listener* listener);
+th::Alliance::Listener* currentAllianceListener();
 
 // The own avatar of the current home (false, -1 or 0 without one).
 bool isInClan();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sodium.h>
 
 #include "foundation/data/tables/LogicStaticData.h"
@@ -36,6 +37,7 @@
 #include "logic/commands/home/LogicRequestSpellsCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
@@ -507,6 +509,16 @@ void LocalServer::install()
         std::unique_ptr<LogicClientAvatar> avatar;
         if (openServerHome(player->account->home, home, avatar) && avatar != nullptr)
             name = avatar->getName().c_str();
+        return true;
+    });
+    m_services->setGoldLookup([this](PeerConnection& link, int32_t& gold) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr)
+            return false;
+        gold = avatar->getGold();
         return true;
     });
     m_services->setBoundOwnerLookup([this](int32_t idLow, PeerServices::BoundOwner& owner) {
@@ -1023,6 +1035,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         bool challenge = false;
         std::string challengeText = "Friendly battle";
         std::vector<ServerPost> shared;
+        // A challenge to one friend, not to the clan: (high, low) of the friend.
+        std::optional<LogicLong> direct;
         std::vector<std::vector<uint8_t>> chestRewards;
         // Members a kick took out of the player's clan.
         std::vector<LogicLong> kicked;
@@ -1058,6 +1072,23 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                     if (encoded->getPayloadLength() > 0 && !command->decodeChecked(stream)) {
                         command->destruct();
                         continue;
+                    }
+                    if (const auto* friendly = dynamic_cast<const LogicChallengeCommand*>(command.get());
+                        friendly != nullptr && friendly->getTargetId() != nullptr)
+                        direct = *friendly->getTargetId();
+                    if (const auto* kick = dynamic_cast<const LogicKickAllianceMemberCommand*>(command.get())) {
+                        // The server decides who may kick whom, whatever the client let through.
+                        const LogicLong* member = kick->getMemberId();
+                        const int32_t role =
+                            avatar != nullptr && avatar->getAllianceId() != nullptr ? avatar->getAllianceRole() : 0;
+                        if (member == nullptr || !m_services->kickSampleMember(role, member->higherInt, member->lowerInt)) {
+                            say("account 0-" + std::to_string(account.idLow) + ": kick of 0-" +
+                                std::to_string(member != nullptr ? member->lowerInt : 0) + " refused");
+                            command->destruct();
+                            continue;
+                        }
+                        say("account 0-" + std::to_string(account.idLow) + ": kicked 0-" +
+                            std::to_string(member->lowerInt));
                     }
                     if (const auto* search = dynamic_cast<const LogicStartMatchmakeCommand*>(command.get()))
                         player->gameType = search->getMode() == 2 ? kServerSurvivalGameType : 0;
@@ -1101,6 +1132,17 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             queue(player->connection, MatchmakeInfoMessage::MESSAGE_TYPE, info.getMessageVersion(),
                   PeerMessages::payloadOf(info));
             matchmakeLocked(std::chrono::steady_clock::now());
+        }
+        if (direct) {
+            // This server's friends are never online players: the challenge
+            // fails as to a friend offline, naming the friend.
+            FriendlyChallengeFailedMessage failed;
+            failed.setReason(0);
+            failed.setFirstId(LogicLong(0, account.idLow));
+            failed.setSecondId(*direct);
+            queue(player->connection, FriendlyChallengeFailedMessage::MESSAGE_TYPE, failed.getMessageVersion(),
+                  PeerMessages::payloadOf(failed));
+            challenge = false;
         }
         if (challenge && !matchmake && player->stage == Player::Stage::Home) {
             // A friendly battle: posted to the clan, and taken at once by the

@@ -82,6 +82,18 @@
 #include "protocol/wire/clan/LeaveAllianceMessage.h"
 #include "protocol/wire/clan/RequestJoinAllianceMessage.h"
 #include "protocol/localserver/TestPeer.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "protocol/wire/clan/AllianceCreateFailedMessage.h"
+#include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
+#include "protocol/wire/clan/AllianceOnlineStatusUpdatedMessage.h"
+#include "protocol/wire/clan/ChangeAllianceSettingsMessage.h"
+#include "protocol/wire/clan/CreateAllianceMessage.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
+#include "protocol/wire/matchmaking/AcceptFriendlyChallengeMessage.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeDoneMessage.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeMessage.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeAcceptedMessage.h"
 
 namespace {
 
@@ -349,8 +361,19 @@ int32_t PeerServices::sampleRole(int32_t idLow)
     if (!sampleMember(idLow, name, role))
         return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_sampleKicked.count(idLow) != 0)
+        return 0;
     const auto changed = m_sampleRoles.find(idLow);
     return changed != m_sampleRoles.end() ? changed->second : role;
+}
+
+bool PeerServices::kickSampleMember(int32_t actorRole, int32_t memberHigh, int32_t memberLow)
+{
+    const int32_t role = memberHigh == 0 ? sampleRole(memberLow) : 0;
+    if (role <= 0 || !AllianceRoles::mayManage(actorRole, role))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sampleKicked.insert(memberLow).second;
 }
 
 bool PeerServices::sampleMember(int32_t idLow, std::string& name, int32_t& role)
@@ -386,7 +409,9 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         std::lock_guard<std::mutex> lock(m_mutex);
         kicked = m_sampleKicked;
     }
-    const int32_t count = static_cast<int32_t>(std::size(kSampleMembers)) + 1 - static_cast<int32_t>(kicked.size());
+    int32_t count = 1;
+    for (const SampleMember& sample : kSampleMembers)
+        count += kicked.count(sample.idLow) == 0 && sampleRole(sample.idLow) != 0 ? 1 : 0;
     header.setMemberCount(count);
     header.setAllianceType(1);
     header.setDonations(SAMPLE_CLAN_SCORE / 10);
@@ -394,7 +419,7 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     reply.getEntry().setDescription(std::make_unique<String>("The local server's sample clan"));
     int32_t position = 0;
     for (const SampleMember& sample : kSampleMembers) {
-        if (kicked.count(sample.idLow) != 0)
+        if (kicked.count(sample.idLow) != 0 || sampleRole(sample.idLow) == 0)
             continue;
         MemberValues values = generatedMember(position++, count);
         values.role = sampleRole(sample.idLow);
@@ -588,6 +613,8 @@ void PeerServices::install(TestPeer& peer)
     installSampleClan(peer);
     installClanManagement(peer);
     installRankings(peer);
+    installClanForms(peer);
+    installFriendlyChallenges(peer);
     peer.onType(VisitHomeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         VisitHomeMessage visit;
         if (!decodeClientFrame(frame, visit))
@@ -664,6 +691,8 @@ void PeerServices::install(TestPeer& peer)
             sendSampleClan(link);
             return;
         }
+        if (sendFoundedClanById(link, wanted))
+            return;
         for (const PeerClan& clan : m_clans) {
             if (clan.idLow != wanted)
                 continue;
@@ -1088,5 +1117,184 @@ void PeerServices::installRankings(TestPeer& peer)
             PeerMessages::send(link, region);
         else
             PeerMessages::send(link, global);
+    });
+}
+
+std::vector<PeerServices::FoundedClan> PeerServices::foundedClans()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<FoundedClan> clans;
+    for (const auto& entry : m_foundedClans)
+        clans.push_back(entry.second);
+    return clans;
+}
+
+void PeerServices::sendFoundedClan(PeerConnection& link, const FoundedClan& clan)
+{
+    AllianceDataMessage reply;
+    AllianceHeaderEntry& header = reply.getEntry().getHeader();
+    header.setAllianceId(LogicLong(0, clan.idLow));
+    header.setName(std::make_unique<String>(clan.name.c_str()));
+    header.setBadge(clan.badge);
+    header.setAllianceType(clan.clanType);
+    header.setRequiredScore(clan.requiredScore);
+    header.setLocation(clan.location);
+    header.setMemberCount(1);
+    reply.getEntry().setDescription(std::make_unique<String>(clan.description.c_str()));
+    auto leader = std::make_unique<AllianceMemberEntry>();
+    LogicLong leaderId(0, clan.leaderLow);
+    leader->setAccountId(&leaderId);
+    String leaderName(clan.leaderName.c_str());
+    leader->setText1(&leaderName);
+    reply.getEntry().getMembers().add(std::move(leader));
+    PeerMessages::send(link, reply);
+}
+
+bool PeerServices::sendFoundedClanById(PeerConnection& link, int32_t idLow)
+{
+    FoundedClan clan;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_foundedClans.find(idLow);
+        if (found == m_foundedClans.end())
+            return false;
+        clan = found->second;
+    }
+    sendFoundedClan(link, clan);
+    return true;
+}
+
+void PeerServices::createClan(PeerConnection& link, FoundedClan clan)
+{
+    int32_t gold = 0;
+    const bool known = lookUpPlayer(link, clan.leaderLow, clan.leaderName) && m_goldLookup && m_goldLookup(link, gold);
+    int32_t refused = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bool taken = clan.name == SAMPLE_CLAN_NAME;
+        for (const PeerClan& other : m_clans)
+            taken = taken || other.name == clan.name;
+        for (const auto& entry : m_foundedClans)
+            taken = taken || entry.second.name == clan.name;
+        if (taken) {
+            refused = CLAN_NAME_TAKEN;
+        } else if (!known || clan.name.size() < 3 || gold < LogicStaticData::getAllianceCreateCost()) {
+            refused = CLAN_NOT_CREATED;
+        } else {
+            clan.idLow = FIRST_FOUNDED_CLAN_ID + static_cast<int32_t>(m_foundedClans.size());
+            m_foundedClans[clan.idLow] = clan;
+        }
+    }
+    if (refused != 0) {
+        AllianceCreateFailedMessage failed;
+        failed.setReason(refused);
+        PeerMessages::send(link, failed);
+        return;
+    }
+    PeerClan joined;
+    joined.idLow = clan.idLow;
+    joined.name = clan.name;
+    joined.badge = clan.badge;
+    // The founder leads it and pays for it, on the saved account as well.
+    std::unique_ptr<LogicJoinAllianceCommand> command = peerJoinCommand(joined);
+    command->setCreated(true);
+    if (m_accountCommand)
+        m_accountCommand(link, *command);
+    PeerMessages::sendServerCommand(link, *command, ++m_serverCommandIds);
+    sendFoundedClan(link, clan);
+    AllianceOnlineStatusUpdatedMessage online;
+    online.setOnlineCount(1);
+    PeerMessages::send(link, online);
+}
+
+void PeerServices::installClanForms(TestPeer& peer)
+{
+    peer.onType(CreateAllianceMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        CreateAllianceMessage create;
+        if (!decodeClientFrame(frame, create))
+            return;
+        FoundedClan clan;
+        clan.name = create.getName() != nullptr ? create.getName()->c_str() : "";
+        clan.description = create.getDescription() != nullptr ? create.getDescription()->c_str() : "";
+        clan.badge = create.getBadge();
+        clan.clanType = create.getAllianceType();
+        clan.requiredScore = create.getRequiredScore();
+        clan.location = create.getLocation();
+        create.destruct();
+        createClan(link, std::move(clan));
+    });
+    peer.onType(ChangeAllianceSettingsMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        ChangeAllianceSettingsMessage change;
+        if (!decodeClientFrame(frame, change))
+            return;
+        AllianceFullEntryUpdateMessage update;
+        update.setDescription(String(change.getDescription() != nullptr ? change.getDescription()->c_str() : ""));
+        update.setBadge(change.getBadge());
+        update.setAllianceType(change.getAllianceType());
+        update.setRequiredScore(change.getRequiredScore());
+        update.setLocation(change.getLocation());
+        change.destruct();
+        int32_t playerLow = 0;
+        std::string playerName;
+        lookUpPlayer(link, playerLow, playerName);
+        {
+            // Only a founded clan's leader changes what the server keeps.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto& entry : m_foundedClans) {
+                FoundedClan& clan = entry.second;
+                if (clan.leaderLow != playerLow)
+                    continue;
+                clan.description = update.getDescription().c_str();
+                clan.badge = update.getBadge();
+                clan.clanType = update.getAllianceType();
+                clan.requiredScore = update.getRequiredScore();
+                clan.location = update.getLocation();
+            }
+        }
+        PeerMessages::send(link, update);
+    });
+}
+
+bool PeerServices::sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message)
+{
+    std::string name;
+    int32_t role = 0;
+    if (!sampleMember(friendLow, name, role))
+        return false;
+    auto challenge = std::make_unique<FriendlyChallengeAvatarStreamEntry>();
+    challenge->setEntryId(LogicLong(0, FRIEND_CHALLENGE_ENTRY_BASE + friendLow));
+    challenge->setSenderAvatarId(LogicLong(0, friendLow));
+    challenge->setSenderName(std::make_unique<String>(name.c_str()));
+    challenge->setMessage(std::make_unique<String>(message.c_str()));
+    AvatarStreamMessage stream;
+    stream.getEntries().makeEmpty();
+    stream.getEntries().add(std::move(challenge));
+    return PeerMessages::send(link, stream);
+}
+
+void PeerServices::installFriendlyChallenges(TestPeer& peer)
+{
+    peer.onType(AcceptFriendlyChallengeMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+        AcceptFriendlyChallengeMessage accept;
+        if (!decodeClientFrame(frame, accept))
+            return;
+        const LogicLong challenger = accept.getChallengerId();
+        const LogicLong entry = accept.getChallengeEntryId();
+        accept.destruct();
+        // Only a seeded friend's open challenge can be taken.
+        std::string name;
+        int32_t role = 0;
+        if (challenger.higherInt != 0 || !sampleMember(challenger.lowerInt, name, role) ||
+            entry.lowerInt != FRIEND_CHALLENGE_ENTRY_BASE + challenger.lowerInt)
+            return;
+        ++m_friendlyAccepts;
+        FriendlyChallengeAcceptedMessage accepted;
+        accepted.setFirstId(challenger);
+        accepted.setSecondId(entry);
+        PeerMessages::send(link, accepted);
+    });
+    peer.onType(CancelFriendlyChallengeMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+        CancelFriendlyChallengeDoneMessage done;
+        PeerMessages::send(link, done);
     });
 }

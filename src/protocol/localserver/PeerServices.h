@@ -122,8 +122,13 @@ public:
     void noteClientVersions(int32_t connection, int32_t major, int32_t build);
     // A sample clan member's name and role by low id; false for others.
     static bool sampleMember(int32_t idLow, std::string& name, int32_t& role);
-    // The member's role now (after accepted changes); 0 for others.
+    // The member's role now (after accepted changes); 0 for others and for
+    // members kicked out.
     int32_t sampleRole(int32_t idLow);
+    // A kick of a sample clan member by a player of actorRole: true (and
+    // the member leaves the clan for this run) when that role may kick the
+    // member's; the client's own checks are only what it shows.
+    bool kickSampleMember(int32_t actorRole, int32_t memberHigh, int32_t memberLow);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
 
@@ -162,9 +167,45 @@ public:
     // Member m of n of a generated clan (ranked by trophies, leader first).
     static MemberValues generatedMember(int32_t m, int32_t n);
 
+    // Clans players found here: ids from this one on, this run only. A
+    // creation is refused with CLAN_NAME_TAKEN when a clan already has the
+    // name, with CLAN_NOT_CREATED for a name under 3 bytes or gold short of
+    // the cost.
+    static constexpr int32_t FIRST_FOUNDED_CLAN_ID = 5000;
+    static constexpr int32_t CLAN_NAME_TAKEN = 1;
+    static constexpr int32_t CLAN_NOT_CREATED = 2;
+    struct FoundedClan {
+        int32_t idLow = 0;
+        std::string name;
+        std::string description;
+        int32_t badge = 0;
+        int32_t clanType = 1;
+        int32_t requiredScore = 0;
+        int32_t location = 0;
+        int32_t leaderLow = 0;
+        std::string leaderName;
+    };
+    // The gold of the connection's player; false when no one is logged in.
+    using GoldLookup = std::function<bool(PeerConnection& link, int32_t& gold)>;
+    void setGoldLookup(GoldLookup lookup) { m_goldLookup = std::move(lookup); }
+    std::vector<FoundedClan> foundedClans();
+
+    // A seeded friend (a sample clan member, a friend by the clan) challenges
+    // the connection's player to a friendly battle: the avatar stream entry,
+    // its id FRIEND_CHALLENGE_ENTRY_BASE + the friend's low id.
+    static constexpr int32_t FRIEND_CHALLENGE_ENTRY_BASE = 70000;
+    bool sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message);
+    // Friendly challenges the players accepted this run.
+    int32_t friendlyAccepts() const { return m_friendlyAccepts.load(); }
+
 private:
     void install(TestPeer& peer);
     void installSampleClan(TestPeer& peer);
+    void installClanForms(TestPeer& peer);
+    void installFriendlyChallenges(TestPeer& peer);
+    void createClan(PeerConnection& link, FoundedClan clan);
+    void sendFoundedClan(PeerConnection& link, const FoundedClan& clan);
+    bool sendFoundedClanById(PeerConnection& link, int32_t idLow);
     // Leave, join requests and kicks of the clans of the peer's world.
     void installClanManagement(TestPeer& peer);
     // Local players, global and local clans (the region's are the clans of
@@ -198,5 +239,8 @@ private:
     int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
     std::atomic<int32_t> m_chatLines{0};
     PeerReplays* m_replays = nullptr;
+    GoldLookup m_goldLookup;
+    std::atomic<int32_t> m_friendlyAccepts{0};
+    std::map<int32_t, FoundedClan> m_foundedClans;
     std::map<int32_t, std::pair<int32_t, int32_t>> m_clientVersions;
 };

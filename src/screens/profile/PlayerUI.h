@@ -55,6 +55,7 @@ public:
     void setLoaded(bool loaded);
     void fill(const VisitedProfile& profile);
     void onRoleChanged(int64_t playerId, int32_t role);
+    void setMemberRole(int64_t playerId, int32_t role) { onRoleChanged(playerId, role); }
     void notifyKicked();
 
     // The league icon's frame for a trophy count, -1 for none.

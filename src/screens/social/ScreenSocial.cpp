@@ -52,7 +52,6 @@ constexpr int32_t kClanChestVariant = 11;
 constexpr uint32_t kTeamGrey = 0x200;
 constexpr uint32_t kGlow = 0x800;
 constexpr int32_t kStateClanInfo = 14;
-constexpr int32_t kStateClanCreate = 15;
 constexpr int32_t kStateClanSearch = 16;
 constexpr int32_t kStateSelectUnit = 25;
 constexpr int32_t kStateTeamType = 66;
@@ -603,7 +602,7 @@ void ScreenSocial::onFind(f::UINode* sender, int32_t event, void* extra)
 void ScreenSocial::onCreate(f::UINode*, int32_t event, void*)
 {
     if (event == f::UIFunctorBase::Up && tutorialDone()) {
-        screenServices().pushState(kStateClanCreate, 1);
+        screenServices().openClanCreate();
     }
 }
 

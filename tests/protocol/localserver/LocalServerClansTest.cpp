@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr std::chrono::seconds kClanServerWait(30);
+constexpr std::chrono::seconds kClansListWait(30);
 
 class LocalServerClansTest : public ::testing::Test {
 protected:
@@ -52,7 +52,7 @@ protected:
         LoginMessage login;
         std::vector<uint8_t> payload;
         ASSERT_TRUE(client.send(login));
-        ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kClanServerWait));
+        ASSERT_TRUE(client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kClansListWait));
     }
     void TearDown() override
     {
@@ -89,7 +89,7 @@ protected:
         search.setJoinableOnly(openOnly);
         std::vector<uint8_t> payload;
         if (!client.send(search) ||
-            !client.readFrameOfType(AllianceListMessage::MESSAGE_TYPE, &payload, kClanServerWait))
+            !client.readFrameOfType(AllianceListMessage::MESSAGE_TYPE, &payload, kClansListWait))
             return {};
         return readList<AllianceListMessage>(payload);
     }
@@ -137,7 +137,7 @@ TEST_F(LocalServerClansTest, JoinableClansAreOpenAndAClosedOneTakesARequest)
     AskForJoinableAlliancesListMessage ask;
     std::vector<uint8_t> payload;
     ASSERT_TRUE(client.send(ask));
-    ASSERT_TRUE(client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClanServerWait));
+    ASSERT_TRUE(client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClansListWait));
     const std::vector<Listed> joinable = readList<JoinableAllianceListMessage>(payload);
     ASSERT_FALSE(joinable.empty());
     for (const Listed& clan : joinable) {
@@ -151,7 +151,7 @@ TEST_F(LocalServerClansTest, JoinableClansAreOpenAndAClosedOneTakesARequest)
     RequestJoinAllianceMessage request;
     request.setAllianceId(LogicLong(0, closed));
     ASSERT_TRUE(client.send(request));
-    EXPECT_TRUE(client.readFrameOfType(AllianceJoinRequestOkMessage::MESSAGE_TYPE, &payload, kClanServerWait));
+    EXPECT_TRUE(client.readFrameOfType(AllianceJoinRequestOkMessage::MESSAGE_TYPE, &payload, kClansListWait));
 }
 
 TEST_F(LocalServerClansTest, AClansDataCarryRolesTrophiesRanksAndItsChest)
@@ -161,7 +161,7 @@ TEST_F(LocalServerClansTest, AClansDataCarryRolesTrophiesRanksAndItsChest)
         ask.setAllianceId(LogicLong(0, clanLow));
         std::vector<uint8_t> payload;
         ASSERT_TRUE(client.send(ask));
-        ASSERT_TRUE(client.readFrameOfType(AllianceDataMessage::MESSAGE_TYPE, &payload, kClanServerWait));
+        ASSERT_TRUE(client.readFrameOfType(AllianceDataMessage::MESSAGE_TYPE, &payload, kClansListWait));
         AllianceDataMessage data;
         ASSERT_TRUE(soak_test::decodeSoakPayload(data, payload));
         const auto& members = data.getEntry().getMembers();

@@ -1,0 +1,71 @@
+// A friend's friendly challenge in the running game against the local
+// server: a clan mate (a friend by the clan) challenges the player, the
+// avatar stream's entry is verified, the hub opens the popup on its received
+// panel, the popup closes on the player's acceptance and the acceptance
+// reaches the server.
+#include "support/app/GamePeerFixture.h"
+
+#include "engine/ui/UINode.h"
+#include "engine/ui/state/StateMachine.h"
+#include "menus/profile/StateMenuFriendlyChallenge.h"
+#include "online/services/Alliance.h"
+#include "online/social/AvatarReceivers.h"
+#include "protocol/localserver/PeerServices.h"
+#include "screens/ScreenServices.h"
+#include "screens/main/MainNodes.h"
+
+namespace {
+
+using kv::StateMenuFriendlyChallenge;
+
+class FriendlyChallengePeer : public gamepeer::GamePeerFixture {};
+
+TEST_F(FriendlyChallengePeer, AClanMatesChallengeOpensThePopupAndTheAcceptanceReachesTheServer)
+{
+    constexpr int32_t kFriend = 99902;
+    startAs("hub_clan");
+    // The clan's members are the player's friends once the clan's data came.
+    th::Alliance::askForAllianceData(0, PeerServices::SAMPLE_CLAN_ID);
+    ASSERT_TRUE(framesUntil([] { return kv::findSocialRelation(kFriend) >= 0; }));
+    const int32_t count = m_server->peer().connectionCount();
+    ASSERT_GT(count, 0);
+    ASSERT_TRUE(m_server->services().sendFriendChallenge(*m_server->peer().connection(count - 1), kFriend,
+                                                         "Up for one?"));
+    ASSERT_TRUE(framesUntil([] {
+        return f::StateMachine::topStateId() == StateMenuFriendlyChallenge::Id && !f::StateMachine::isTransitioning();
+    }));
+    StateMenuFriendlyChallenge* popup = StateMenuFriendlyChallenge::instance();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->popupState(), StateMenuFriendlyChallenge::Received);
+    f::UINode* received = popup->root()->findChild("BASE_RECEIVED", true);
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(kv::mainnodes::textOf(received->findChild("FRIEND_NAME", true)), "Bo Member");
+    EXPECT_EQ(kv::mainnodes::textOf(received->findChild("MESSAGE_TXT", true)), "Up for one?");
+    f::UINode* accept = received->findChild("ACCEPT", true);
+    ASSERT_NE(accept, nullptr);
+    accept->getListener()->invoke(accept, f::UIFunctorBase::Up, nullptr);
+    EXPECT_TRUE(framesUntil([this] { return m_server->services().friendlyAccepts() == 1; }));
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
+}
+
+// The profile's friendly button to a friend: the request is sent, the local
+// server's friends are never online players, and its failure closes the
+// request panel with the offline notice.
+TEST_F(FriendlyChallengePeer, AChallengeToAFriendIsSentAndItsFailureClosesTheRequest)
+{
+    startAs("hub_clan");
+    kv::screenServices().openFriendlyChallenge(99901, 4, "Ada Leader", true);
+    ASSERT_TRUE(framesUntil([] {
+        return f::StateMachine::topStateId() == StateMenuFriendlyChallenge::Id && !f::StateMachine::isTransitioning();
+    }));
+    StateMenuFriendlyChallenge* popup = StateMenuFriendlyChallenge::instance();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->popupState(), StateMenuFriendlyChallenge::Composing);
+    f::UINode* send = popup->root()->findChild("SEND", true);
+    ASSERT_NE(send, nullptr);
+    send->getListener()->invoke(send, f::UIFunctorBase::Up, nullptr);
+    EXPECT_EQ(popup->popupState(), StateMenuFriendlyChallenge::Sent);
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
+}
+
+}  // namespace
