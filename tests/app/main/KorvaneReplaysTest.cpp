@@ -44,9 +44,11 @@ protected:
 
 TEST_F(KorvaneReplays, TvAndBattleLogReplaysPlayToTheirResultsAndTheTabReturns)
 {
+    // The pictures back on the hub wait for the loading screen (slow in a
+    // loaded machine's sanitizer build).
     const std::vector<std::pair<std::string, int>> shots = {
-        {"rw_tv", 2350},      {"rw_tv_replay", 2900}, {"rw_tv_results", 6500}, {"rw_tv_back", 7080},
-        {"rw_log", 7700},     {"rw_log_replay", 8300}, {"rw_log_back", 12540},  {"rw_watched", 12900}};
+        {"rw_tv", 2350},      {"rw_tv_replay", 2900},  {"rw_tv_results", 6500}, {"rw_tv_back", 7500},
+        {"rw_log", 8100},     {"rw_log_replay", 8880}, {"rw_log_back", 13380},  {"rw_watched", 13800}};
     std::vector<std::string> specs;
     for (const auto& shot : shots)
         specs.push_back(frameShot(shot.first, shot.second));
