@@ -732,45 +732,4 @@ const std::vector<UnitOverlay>& IngameHud::drawUnitOverlays(const Match& match)
     return m_overlays;
 }
 
-void IngameHud::EmoteBubble::captureSize()
-{
-    if (bubble != nullptr) {
-        size[0] = bubble->w;
-        size[1] = bubble->h;
-    }
-}
-
-void IngameHud::EmoteBubble::showEmoji(int32_t frame)
-{
-    time = 2.0f;
-    show(text, false);
-    show(image, true);
-    setFrame(image, frame);
-    if (bubble != nullptr) {
-        bubble->w = size[0];
-    }
-}
-
-void IngameHud::EmoteBubble::showText(const std::string& value, float seconds)
-{
-    time = seconds;
-    show(image, false);
-    show(text, true);
-    setText(text, value);
-    const auto* t = dynamic_cast<const f::UINodeItemText*>(text);
-    if (bubble != nullptr) {
-        bubble->w = (t != nullptr ? t->getTextWidth() : 0.0f) + 64.0f;
-    }
-}
-
-void IngameHud::EmoteBubble::place(bool right, float x, float y)
-{
-    if (bubble == nullptr) {
-        return;
-    }
-    bubble->x = right ? x + bubble->w * 0.5f : x - bubble->w * 0.5f;
-    bubble->y = y;
-    bubble->z = 0.0f;
-}
-
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ui/UINode.h"
+#include "screens/battle/EmoteBubble.h"
 
 namespace kv {
 
@@ -145,17 +146,7 @@ public:
     int32_t crownSounds() const { return m_crownSounds; }
 
     // The speech bubble the emoji panel places next to a player.
-    struct EmoteBubble {
-        f::UINode* bubble = nullptr;
-        f::UINode* image = nullptr;
-        f::UINode* text = nullptr;
-        float time = 0.0f;
-        float size[2] = {0.0f, 0.0f};
-        void captureSize();
-        void showEmoji(int32_t frame);
-        void showText(const std::string& value, float seconds);
-        void place(bool right, float x, float y);
-    };
+    using EmoteBubble = kv::EmoteBubble;
 
 private:
     class RendererHealthTower : public f::UINodeCustomRenderer {

@@ -25,6 +25,7 @@
 #include "battle/world/GameWorld.h"
 #include "logic/client/ClientLogic.h"
 #include "platform/analytics/Analytics.h"
+#include "visual/world/VisualListener.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/services/Platform.h"
 #include "platform/shell/AppInterface.h"
@@ -153,6 +154,7 @@ public:
         }
     }
     void speedUpIntro(float factor) override { challengeIntroPanel().setSpeed(factor); }
+    void showEmoji(int playerIndex, int emoji) override { showBattleEmoji(playerIndex, emoji); }
     bool isIntroDone() const override { return challengeIntroPanel().isDone(); }
     // Tutorial hints (state 33 over the screen).
     void showBubble(int kind, int value) override
@@ -268,10 +270,9 @@ void StateProtoFootball::load()
         speed->flags |= f::UINode::Touchable;
         speed->y -= bottomInset;
     }
-    if (f::UINode* emoji = node("EMOJI_BUTTON")) {
-        emoji->setListener(new f::UIFunctor<StateProtoFootball>(this, &StateProtoFootball::onEmojiButtonClick));
-        emoji->flags |= f::UINode::Touchable;
-    }
+    m_emojis.load(m_root, Emojis::Battle);
+    // In a replay (or a battle without an opponent) the emoji button leaves.
+    m_emojis.setLeaveAction([this] { onEmojiButtonClick(nullptr, f::UIFunctorBase::Up, nullptr); });
     m_manaFull = node("MANABAR_FULL");
     m_manaGlow = node("MANABAR_GLOW");
     setFlag(m_manaFull, 0x4000, true);
@@ -391,12 +392,15 @@ void StateProtoFootball::enter(bool resumed)
         m->setModeScreen(m_modeSide);
     }
     battleRunner().setTickHook([this](int32_t) { processBattleTick(); });
+    m_emojis.enter();
+    m_emojis.refreshButtonIcon();
     fightRaiseHub(0x20000u);
 }
 
 void StateProtoFootball::exit(bool removed)
 {
     if (removed) {
+        m_emojis.exit();
         Match* m = match();
         if (m != nullptr && (m->mode == 2 || m->mode == 3)) {
             fightDestroyBattle();
@@ -533,8 +537,10 @@ void StateProtoFootball::onBattleStarted(bool withAnimation)
     }
     const bool replay = m->mode == 3;
     show(m_deck, !replay);
-    // The emoji button shows as the leave button where it is one.
-    show(node("EMOJI_BUTTON"), leaveButtonShown(*m));
+    // The emoji button shows the leave icon where it is the leave button.
+    m_emojis.setButtonVisible(true);
+    m_emojis.animateButton(true, true);
+    m_emojis.refreshButtonIcon();
     frameFieldBesideHud(*m);
     hideSelectionFrames();
     m_pendingPlays.clear();
@@ -616,6 +622,7 @@ void StateProtoFootball::update(float dt)
     if (f::UIAnimList* list = uiAnimList()) {
         list->update(dt);
     }
+    m_emojis.update(Emojis::Battle, dt);
     if (m->mode == 2 || m->mode == 3) {
         for (int32_t i = 0; i < m->speed; ++i) {
             battleRunner().update(dt);

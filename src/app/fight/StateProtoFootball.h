@@ -8,6 +8,7 @@
 #include "battle/modes/ModeScreen.h"
 #include "battle/world/GameWorldListener.h"
 #include "engine/ui/state/StateI.h"
+#include "screens/battle/Emojis.h"
 
 namespace f {
 class Texture;
@@ -108,6 +109,7 @@ public:
     bool ended() const { return m_ended; }
     const CardSlot& slot(int32_t i) const { return m_slots[i]; }
     IngameHud& hud() { return m_hud; }
+    Emojis& emojis() { return m_emojis; }
     f::UINode* root() const { return m_root; }
     f::UINode* node(const char* name) const;
     float eventPulse() const { return m_eventPulse; }
@@ -160,6 +162,7 @@ private:
     static bool leaveButtonShown(const Match& m);
 
     IngameHud m_hud;
+    Emojis m_emojis;
     f::UINode* m_root = nullptr;
     f::UINode* m_deck = nullptr;
     // The HUD's resting edges in interface units from the screen's right

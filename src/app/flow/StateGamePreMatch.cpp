@@ -152,7 +152,8 @@ void StateGamePreMatch::load()
             }
         }
     }
-    m_emojiButton = flowui::bind(m_root, "EMOJI_BUTTON");
+    m_emojiButton = flowui::bind(m_root, "BUTTON_EMOJI");
+    m_emojis.load(m_root, Emojis::PreMatch);
     flowui::setVisible(flowui::bind(m_root, "TEMP"), false);
     flowui::setVisible(flowui::bind(m_root, "TEMP2"), false);
 }
@@ -163,6 +164,7 @@ void StateGamePreMatch::unload()
         m_root->removeAllChildren(true, true);
     }
     m_base = m_emojiButton = nullptr;
+    m_emojis.forgetParent();
     m_banner[0] = m_banner[1] = m_pack[0] = m_pack[1] = nullptr;
 }
 
@@ -194,7 +196,11 @@ void StateGamePreMatch::enter(bool resumed)
         services.playSound(kPreMatchSoundFlagsIn);
     }
     m_startSoundPlayed = false;
-    flowui::setVisible(m_emojiButton, !(info.aiProfile > 0 || info.mode == 2));
+    m_emojis.enter();
+    // Against a profiled opponent or in a local battle nobody reads emojis.
+    const bool emojis = !(info.aiProfile > 0 || info.mode == 2);
+    m_emojis.setButtonVisible(emojis);
+    m_emojis.animateButton(emojis, false);
     f::GfxCache::reloadTextureByName("/ui/menu.png");
     f::GfxCache::reloadTextureByName("/card/card.png");
 }
@@ -202,6 +208,7 @@ void StateGamePreMatch::enter(bool resumed)
 void StateGamePreMatch::exit(bool removed)
 {
     if (removed) {
+        m_emojis.exit();
         RendererFlagPreMatch::releaseCloths();
     }
 }
@@ -233,6 +240,7 @@ void StateGamePreMatch::update(float dt)
     if (f::UIAnimList* anims = uiAnimList()) {
         anims->update(dt);
     }
+    m_emojis.update(Emojis::PreMatch, dt);
     FlowServices::BattleInfo info = services.battleInfo();
     if (info.mode >= 2) {
         services.updateBattle(dt);

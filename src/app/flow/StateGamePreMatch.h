@@ -5,6 +5,7 @@
 
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
+#include "screens/battle/Emojis.h"
 
 namespace kv {
 
@@ -99,6 +100,7 @@ private:
     f::UINode* m_banner[2] = {nullptr, nullptr};
     f::UINode* m_pack[2] = {nullptr, nullptr};
     f::UINode* m_emojiButton = nullptr;
+    Emojis m_emojis;
     std::unique_ptr<RendererFlagPreMatch> m_renderers[2];
     bool m_closing = false;
     bool m_startSoundPlayed = false;

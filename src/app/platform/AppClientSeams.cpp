@@ -8,6 +8,7 @@
 #include "foundation/system/Time.h"
 #include "foundation/text/String.h"
 #include "platform/analytics/Analytics.h"
+#include "visual/world/VisualListener.h"
 #include "platform/notifications/LocalNotification.h"
 #include "foundation/localisation/Localization.h"
 #include "screens/ToastQueue.h"
@@ -124,6 +125,8 @@ void AppBattleView::showBattleEmoji(int32_t player, int32_t emoji)
     if (m_target != nullptr) {
         m_target->showBattleEmoji(player, emoji);
     }
+    // Another player's emoji: the emoji panel on top shows it.
+    kv::showBattleEmoji(player, emoji);
 }
 
 void AppBattleView::updateLaunchPreview(int32_t player, int32_t unit, int32_t level, int32_t tick, const int32_t aim[4],

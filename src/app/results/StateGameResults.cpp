@@ -180,6 +180,9 @@ void StateGameResults::load()
     }
     show(node("TEMP"), true);
     show(node("TEMP2"), false);
+    m_emojis.load(m_root, Emojis::Results);
+    // A replay's emoji button leaves its results.
+    m_emojis.setLeaveAction([this] { onContinue(); });
     for (const char* base : {"OK_BASE", "OK_SQUAD"}) {
         if (f::UINode* button = find(node(base), "OK_BUTTON")) {
             button->setListener(new f::UIFunctor<StateGameResults>(this, &StateGameResults::onOkClick));
@@ -209,6 +212,7 @@ void StateGameResults::unload()
     }
     m_pack[0] = m_pack[1] = nullptr;
     std::fill(std::begin(m_cardNodes), std::end(m_cardNodes), nullptr);
+    m_emojis.forgetParent();
 }
 
 void StateGameResults::enter(bool resumed)
@@ -218,6 +222,8 @@ void StateGameResults::enter(bool resumed)
     }
     m_time = 0.0f;
     m_trail.clear();
+    m_emojis.enter();
+    m_emojis.refreshButtonIcon();
     Analytics::logActivateState("Results");
     // The battle kept the screen awake; the results may let it dim.
     f::Platform::setIdleTimerDisabled(false);
@@ -300,6 +306,7 @@ void StateGameResults::exit(bool removed)
     if (!removed) {
         return;
     }
+    m_emojis.exit();
     if (f::UIAnimList* list = uiAnimList()) {
         if (f::UINode* deck = node("DECK")) {
             list->remove(deck, false);
@@ -504,6 +511,7 @@ void StateGameResults::update(float dt)
         }
         return;
     }
+    m_emojis.update(Emojis::Results, dt);
     // The finished battle's world keeps moving behind the veil.
     if (const Match* m = match(); m != nullptr && m->state == Match::FINISHED) {
         battleRunner().update(dt);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ui/state/StateI.h"
+#include "screens/battle/Emojis.h"
 #include "screens/UICard.h"
 
 class BattleResultMessage;
@@ -174,6 +175,7 @@ private:
     bool m_tutorialHookRan = false;
     bool m_tutorialLost = false;
     float m_time = 0.0f;
+    Emojis m_emojis;
     int32_t m_phase = 0;
     float m_phaseStart = 0.0f;
     bool m_ready = false;

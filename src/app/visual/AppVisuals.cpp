@@ -7,6 +7,7 @@
 #include "app/visual/PreMatchFlagCloth.h"
 #include "foundation/localisation/Localization.h"
 #include "screens/ToastQueue.h"
+#include "screens/battle/Emojis.h"
 #include <cstdlib>
 #include "audio/AudioMusic.h"
 #include "battle/objects/PrototypeCatalogue.h"
@@ -373,6 +374,21 @@ int32_t AppWorldSinks::ownPlayerIndex() const
     const auto* battle = logic != nullptr ? dynamic_cast<const LogicGameBattle*>(logic->getBattle()) : nullptr;
     return battle != nullptr ? battle->getLocalPlayer() : 0;
 }
+
+void AppWorldSinks::emojiBubble(int32_t player, int32_t emoji, const char* text, float seconds)
+{
+    Emojis* panel = Emojis::top();
+    if (panel == nullptr) {
+        return;
+    }
+    if (text == nullptr) {
+        panel->showReceivedEmoji(player, emoji);
+    } else {
+        panel->showReceivedText(player, emoji >= 10 ? Emojis::emojiText(emoji) : std::string(text), seconds);
+    }
+}
+
+bool AppWorldSinks::emojiPanelShown() const { return Emojis::top() != nullptr && !Emojis::isMuted(); }
 
 bool AppWorldSinks::hasHome() const
 {

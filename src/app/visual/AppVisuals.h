@@ -47,6 +47,10 @@ public:
     // From the battle screen's client logic (none: a local battle).
     bool hasBattleLogic() const override;
     int32_t ownPlayerIndex() const override;
+    // The emoji panel of the state on top shows the bubbles (none while
+    // muted).
+    void emojiBubble(int32_t player, int32_t emoji, const char* text, float seconds) override;
+    bool emojiPanelShown() const override;
     bool hasHome() const override;
     int32_t homeTrophies() const override;
     // The battle screen's objective panel, which the item meter fills.

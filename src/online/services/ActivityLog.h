@@ -100,6 +100,8 @@ void askForBattleReplayStream(int32_t avatarHigh, int32_t avatarLow);
 // Command 524 in the next end turn: a TV replay seen, or no longer pending.
 void markTvReplaySeen(int32_t idHigh, int32_t idLow);
 void clearTvReplayPending(int32_t idHigh, int32_t idLow);
+// The removal by the name the replays tab's reset uses.
+inline void unmarkTvReplaySeen(int32_t idHigh, int32_t idLow) { clearTvReplayPending(idHigh, idLow); }
 
 // Where received TV entries and battle reports go: data kind 0 own, 1 TV;
 // direct code 1 (count, 0) and 2 (count, channel). Without both nothing is

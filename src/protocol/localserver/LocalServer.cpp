@@ -888,8 +888,12 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
                                   ? std::string(login.getPassToken()->c_str(),
                                                 static_cast<size_t>(login.getPassToken()->getByteLength()))
                                   : std::string();
+    // The server plays the client's own content: its data version is the one
+    // the client logged in with, and the replays it lists carry it.
+    const PeerReplays::Versions versions{decoded ? login.getMajorVersion() : 0, decoded ? login.getBuildVersion() : 0,
+                                         decoded ? login.getContentVersion() : 0};
     if (decoded)
-        m_services->noteClientVersions(connection.getIndex(), login.getMajorVersion(), login.getBuildVersion());
+        m_replays->noteClientVersions(connection.getIndex(), versions);
     login.destruct();
     std::shared_ptr<PeerConnection> link = m_peer->connection(connection.getIndex());
     if (!decoded || !link) {
@@ -992,6 +996,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             reply.idLow = account->idLow;
             reply.passToken = newToken.empty() ? token : newToken;
             reply.contentUrl = m_options.contentUrl;
+            reply.valueB = versions.content;
             const PeerOutgoing ok = LoginScript::loginOk(reply);
             queue(link, ok.type, ok.version, ok.payload);
             sendHomeLocked(*player);

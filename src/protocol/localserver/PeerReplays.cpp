@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -82,7 +83,6 @@ const std::vector<PeerReplay>& PeerReplays::replays()
             PeerReplay replay;
             replay.replayLow = FIRST_REPLAY_ID + i;
             replay.replayKey = 100 + i;
-            replay.ageSeconds = 60 * (i + 1);
             replay.seed = options.seed;
             replay.ticks = result.ticks;
             replay.finalChecksum = result.finalChecksum;
@@ -99,8 +99,27 @@ const std::vector<PeerReplay>& PeerReplays::replays()
             if (!replay.packed.empty())
                 m_replays.push_back(std::move(replay));
         }
+        // The shortest battle is the newest: a watcher of the lists' first
+        // entry waits the least.
+        std::stable_sort(m_replays.begin(), m_replays.end(),
+                         [](const PeerReplay& a, const PeerReplay& b) { return a.ticks < b.ticks; });
+        for (size_t i = 0; i < m_replays.size(); ++i)
+            m_replays[i].ageSeconds = 60 * static_cast<int32_t>(i + 1);
     });
     return m_replays;
+}
+
+void PeerReplays::noteClientVersions(int32_t connection, const Versions& versions)
+{
+    std::lock_guard<std::mutex> lock(m_versionsMutex);
+    m_versions[connection] = versions;
+}
+
+PeerReplays::Versions PeerReplays::clientVersions(int32_t connection)
+{
+    std::lock_guard<std::mutex> lock(m_versionsMutex);
+    const auto found = m_versions.find(connection);
+    return found != m_versions.end() ? found->second : Versions{};
 }
 
 void PeerReplays::install(TestPeer& peer)
@@ -112,13 +131,20 @@ void PeerReplays::install(TestPeer& peer)
         QuorlTVContentMessage reply;
         reply.setChannel(ask.getChannel());
         ask.destruct();
+        const Versions versions = clientVersions(link.getIndex());
+        const int32_t count = static_cast<int32_t>(replays().size());
         int32_t index = 0;
         for (const PeerReplay& replay : replays()) {
             auto entry = std::make_unique<QuorlTVEntry>();
             entry->setBattleLogJson(std::make_unique<String>(replay.battleLog.c_str()));
-            entry->setValueC(index);
+            entry->setValueC(versions.major);
+            entry->setValueD(versions.build);
+            entry->setValueE(count > 1 && index == count - 1 ? versions.content + 1 : versions.content);
             entry->setValueI(replay.ageSeconds);
             entry->setValueJ(index);
+            // Views and shares: the first is the most viewed.
+            entry->setValueF(41 - 10 * index);
+            entry->setValueG(count - index);
             entry->setHasReplay(true);
             entry->setReplayId(LogicLong(0, replay.replayLow));
             entry->setReplayValue(replay.replayKey);
@@ -134,13 +160,15 @@ void PeerReplays::install(TestPeer& peer)
         BattleReportStreamMessage reply;
         reply.setAvatarId(ask.getAvatarId());
         ask.destruct();
-        int32_t index = 0;
+        const Versions versions = clientVersions(link.getIndex());
         for (const PeerReplay& replay : replays()) {
             auto entry = std::make_unique<BattleReportStreamEntry>();
             entry->setEntryId(LogicLong(0, replay.replayLow + 1000));
             entry->setAgeSeconds(replay.ageSeconds);
             entry->setBattleLog(std::make_unique<String>(replay.battleLog.c_str()));
-            entry->setValueK(index++);
+            entry->setValueK(versions.major);
+            entry->setValueL(versions.build);
+            entry->setValueM(versions.content);
             entry->setHasReplay(true);
             entry->setReplayId(LogicLong(0, replay.replayLow));
             entry->setReplayValue(replay.replayKey);

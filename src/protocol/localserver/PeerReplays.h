@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,8 +40,21 @@ public:
     // cut recording runs to the same tick.
     PeerReplays(TestPeer& peer, uint32_t seed, int32_t count = REPLAY_COUNT, int32_t maxTicks = 0);
 
-    // Plays the battles the first time (thread-safe).
+    // Plays the battles the first time (thread-safe); shortest first, the
+    // shortest the newest.
     const std::vector<PeerReplay>& replays();
+
+    // The versions a connection's client logged in with. The lists sent to
+    // it carry them (the server plays the same content), so that client can
+    // watch the recordings; the last TV entry carries a newer content
+    // version, as a replay recorded before an update would.
+    struct Versions {
+        int32_t major = 0;
+        int32_t build = 0;
+        int32_t content = 0;
+    };
+    void noteClientVersions(int32_t connection, const Versions& versions);
+    Versions clientVersions(int32_t connection);
 
 private:
     void install(TestPeer& peer);
@@ -50,4 +64,6 @@ private:
     int32_t m_maxTicks;
     std::once_flag m_played;
     std::vector<PeerReplay> m_replays;
+    std::mutex m_versionsMutex;
+    std::map<int32_t, Versions> m_versions;
 };

@@ -348,12 +348,6 @@ std::vector<std::string> PeerServices::processedTransactions()
     return std::vector<std::string>(m_processed.begin(), m_processed.end());
 }
 
-void PeerServices::noteClientVersions(int32_t connection, int32_t major, int32_t build)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_clientVersions[connection] = {major, build};
-}
-
 int32_t PeerServices::sampleRole(int32_t idLow)
 {
     std::string name;
@@ -462,13 +456,7 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         const std::vector<PeerReplay>& recorded = m_replays->replays();
         const PeerReplay& replay = *std::min_element(
             recorded.begin(), recorded.end(), [](const PeerReplay& a, const PeerReplay& b) { return a.ticks < b.ticks; });
-        std::pair<int32_t, int32_t> versions{0, 0};
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto found = m_clientVersions.find(link.getIndex());
-            if (found != m_clientVersions.end())
-                versions = found->second;
-        }
+        const PeerReplays::Versions versions = m_replays->clientVersions(link.getIndex());
         const SampleMember& sharer = kSampleMembers[2];
         auto shared = std::make_unique<ReplayStreamEntry>();
         shared->setEntryId(LogicLong(0, SAMPLE_REPLAY_ENTRY_ID));
@@ -479,9 +467,9 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         shared->setReplayId(LogicLong(0, replay.replayLow));
         shared->setMessage(std::make_unique<String>("Watch this one!"));
         shared->setBattleLog(String(sampleBattleLog(sharer, replay).c_str()));
-        shared->setValueD(versions.first);
-        shared->setValueE(versions.second);
-        shared->setValueF(0);
+        shared->setValueD(versions.major);
+        shared->setValueE(versions.build);
+        shared->setValueF(versions.content);
         shared->setValueG(1234);
         shared->setValueH(5);
         shared->setValueI(replay.replayKey);
@@ -494,9 +482,9 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         result->setSenderValueB(fighter.role);
         result->setAgeSeconds(1200);
         result->setBattleLog(std::make_unique<String>(sampleBattleLog(fighter, replay).c_str()));
-        result->setValueW(versions.first);
-        result->setValueX(versions.second);
-        result->setValueY(0);
+        result->setValueW(versions.major);
+        result->setValueX(versions.build);
+        result->setValueY(versions.content);
         result->setValueZ(42);
         result->setHasReplay(true);
         result->setReplayId(LogicLong(0, replay.replayLow));

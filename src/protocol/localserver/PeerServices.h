@@ -117,9 +117,6 @@ public:
     static constexpr const char* SAMPLE_RIVAL_NAME = "Rex Rival";
     static constexpr const char* SAMPLE_RIVAL_CLAN = "Night Owls";
     void setReplays(PeerReplays* replays) { m_replays = replays; }
-    // The versions a connection's client logged in with: its replays carry
-    // them (and the login's data version 0), so that client can play them.
-    void noteClientVersions(int32_t connection, int32_t major, int32_t build);
     // A sample clan member's name and role by low id; false for others.
     static bool sampleMember(int32_t idLow, std::string& name, int32_t& role);
     // The member's role now (after accepted changes); 0 for others and for
@@ -242,5 +239,4 @@ private:
     GoldLookup m_goldLookup;
     std::atomic<int32_t> m_friendlyAccepts{0};
     std::map<int32_t, FoundedClan> m_foundedClans;
-    std::map<int32_t, std::pair<int32_t, int32_t>> m_clientVersions;
 };

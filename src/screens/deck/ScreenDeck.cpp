@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/match/MatchSettings.h"
+#include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIDefs.h"

@@ -379,17 +379,32 @@ float ScreenReplays::getItemHeight(int32_t row)
     return MarginHeight;
 }
 
-void ScreenReplays::drawItem(int32_t row, const f::Vector3& position, f::Size2, const float*, bool, float scale)
+void ScreenReplays::drawItem(int32_t row, const f::Vector3& position, f::Size2, const float*, bool pressed, float scale)
 {
     const int32_t count = static_cast<int32_t>(currentList().size());
     if (row < 1 || row > count || m_item == nullptr || loadingShown()) {
         return;
     }
     fillRow(m_item, m_tab == Tv ? TvRow : LogRow, row - 1);
-    if (row == m_touchedRow) {
-        m_touchCentre[0] = position.x;
-        m_touchCentre[1] = position.y;
-        m_touchScale = scale;
+    // The touched row finds the button under the touch and presses it in.
+    for (int32_t i = 0; i < 6; ++i) {
+        f::UINode* node = m_rowButtons[i];
+        if (node == nullptr) {
+            continue;
+        }
+        const bool under = pressed && std::fabs(m_touch[0] - (position.x + node->x * scale)) <= node->w * 0.5f * scale &&
+                           std::fabs(m_touch[1] - (position.y + node->y * scale)) <= node->h * 0.5f * scale;
+        if (under) {
+            m_buttonScale[i][1] = 0.95f;
+            m_pressed = i;
+        } else {
+            m_buttonScale[i][0] = m_buttonScale[i][1] = 1.0f;
+            if (pressed && m_pressed == i) {
+                m_pressed = -1;
+            }
+        }
+        m_buttonScale[i][0] += (m_buttonScale[i][1] - m_buttonScale[i][0]) * 0.3f;
+        node->scale = pressed ? m_buttonScale[i][0] : 1.0f;
     }
     m_item->x = position.x;
     m_item->y = position.y;
@@ -402,7 +417,7 @@ bool ScreenReplays::onTouchDown(int32_t, float x, float y)
     m_touch[0] = m_touchStart[0] = x;
     m_touch[1] = m_touchStart[1] = y;
     m_dragged = false;
-    m_touchedRow = -1;
+    m_pressed = -1;
     return false;
 }
 
@@ -417,31 +432,15 @@ bool ScreenReplays::onTouchMove(int32_t, float x, float y, float, float)
     return false;
 }
 
-bool ScreenReplays::onTouchUp(int32_t, float x, float y)
+bool ScreenReplays::onTouchUp(int32_t, float, float)
 {
-    m_touch[0] = x;
-    m_touch[1] = y;
+    const int32_t button = m_pressed;
+    m_pressed = -1;
+    m_touch[0] = m_touch[1] = 0.0f;
     if (m_dragged || m_list == nullptr) {
         return false;
     }
-    const int32_t row = m_list->pressedItem;
-    // The button under the touch, in the row's frame as it was last drawn.
-    int32_t button = -1;
-    if (row >= 1 && row == m_touchedRow && m_touchScale > 0.0f) {
-        for (int32_t i = 0; i < 6 && button < 0; ++i) {
-            const f::UINode* node = m_rowButtons[i];
-            if (node == nullptr || !mainnodes::shown(node)) {
-                continue;
-            }
-            const float cx = m_touchCentre[0] + node->x * m_touchScale;
-            const float cy = m_touchCentre[1] + node->y * m_touchScale;
-            if (std::fabs(x - cx) <= node->w * 0.5f * m_touchScale && std::fabs(y - cy) <= node->h * 0.5f * m_touchScale) {
-                button = i;
-            }
-        }
-    }
-    m_touchedRow = row;
-    rowAction(row, button);
+    rowAction(m_list->pressedItem, button);
     return false;
 }
 

@@ -125,9 +125,8 @@ private:
     float m_touchStart[2] = {0.0f, 0.0f};
     bool m_dragged = false;
     int32_t m_pressed = -1;
-    int32_t m_touchedRow = -1;
-    float m_touchCentre[2] = {0.0f, 0.0f};
-    float m_touchScale = 0.0f;
+    // Per row button: current and target press scale.
+    float m_buttonScale[6][2] = {{1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}};
     int32_t m_tab = Tv;
     int32_t m_highlight = -1;
     bool m_highlightDirty = false;

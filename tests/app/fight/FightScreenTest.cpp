@@ -161,24 +161,32 @@ TEST_F(FightScreenFixture, TheInterfaceSlidesOutOnceThreeSecondsAfterTheEnd)
 }
 
 // A local battle without a built-in opponent's profile is left through the
-// emoji button: sound 166 and back to the hub. Against a profile the button
-// is not the leave button.
+// emoji button: sound 166 and back to the hub, the button showing the leave
+// icon. Against a profile the button opens the emoji popup.
 class FightLeaveButtonTest : public apptest::BattleScreenFixture<::testing::TestWithParam<int32_t>> {};
 
 TEST_P(FightLeaveButtonTest, TheEmojiButtonLeavesALocalBattleWithoutAProfile)
 {
     const int32_t profile = GetParam();
     startLocalBattle(profile);
-    frames(5);
-    const f::UINode* button = screen->node("EMOJI_BUTTON");
+    frames(30);
+    const f::UINode* button = screen->node("BUTTON_EMOJI");
     ASSERT_NE(button, nullptr);
-    ASSERT_EQ(kv::fightui::hidden(button), profile >= 0) << "shown as the leave button only";
+    ASSERT_FALSE(kv::fightui::hidden(button));
+    const auto* icon = dynamic_cast<const f::UINodeItemSprite*>(button->findChild("ICON", true));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->frame, profile >= 0 ? kv::Emojis::ButtonFrame : kv::Emojis::LeaveFrame);
     const f::Vector3 p = button->getWorldPosition();
     sounds.clear();
     tap(5, static_cast<int>(p.x), static_cast<int>(p.y));
     frames(30);
     EXPECT_EQ(soundCount(166), profile >= 0 ? 0 : 1);
     EXPECT_EQ(f::StateMachine::topStateId(), profile >= 0 ? kv::StateProtoFootball::Id : kv::StateIdMain);
+    EXPECT_EQ(screen->emojis().popupOpen(), profile >= 0);
+    if (profile >= 0) {
+        // The open popup is shown over the field.
+        EXPECT_FALSE(kv::fightui::hidden(screen->emojis().popup()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FightLeaveButtonTest, ::testing::Values(40, -1));

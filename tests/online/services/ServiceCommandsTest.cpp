@@ -79,7 +79,8 @@ TEST_F(ServiceCommandsTest, TvReplayMarksTravelAsCommand524)
     Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
     th::ActivityLog::markTvReplaySeen(0, 30);
     th::ActivityLog::clearTvReplayPending(0, 31);
-    EXPECT_EQ(values, (std::vector<std::pair<int32_t, int32_t>>{{30, -1}, {-1, 31}}));
+    th::ActivityLog::unmarkTvReplaySeen(0, 32);
+    EXPECT_EQ(values, (std::vector<std::pair<int32_t, int32_t>>{{30, -1}, {-1, 31}, {-1, 32}}));
 }
 
 } // namespace

@@ -224,3 +224,37 @@ TEST_F(ScreenReplaysTest, RowActionsWatchShareAndNothingForAnUnavailableReplay)
 }
 
 }  // namespace
+
+namespace {
+
+// A tap on a row's watch button as the list passes it: the touch goes down,
+// the row is drawn pressed, the touch comes up. A drag of more than 32
+// points that ends on the button starts nothing.
+TEST_F(ScreenReplaysTest, ATapOnARowsWatchButtonStartsTheReplayButADragDoesNot)
+{
+    feed(1, {{3600, 3, 1, 77}});
+    screen->switchTab(kv::ScreenReplays::Tv);
+    auto* list = dynamic_cast<f::UINodeItemList*>(page->findChild("REPLAY_LIST", true));
+    ASSERT_NE(list, nullptr);
+    const f::UINode* watch = item("BUTTON_WATCH");
+    const f::Vector3 row{400.0f, 300.0f, 0.0f};
+    const float x = row.x + watch->x;
+    const float y = row.y + watch->y;
+    const float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    auto tap = [&](float fromX, float fromY) {
+        services.calls.clear();
+        screen->onTouchDown(0, fromX, fromY);
+        if (fromX != x || fromY != y)
+            screen->onTouchMove(0, x, y, x - fromX, y - fromY);
+        list->pressedItem = 1;
+        screen->drawItem(1, row, f::Size2{600.0f, 200.0f}, colour, true, 1.0f);
+        screen->onTouchUp(0, x, y);
+        list->pressedItem = f::UINodeItemList::NO_ITEM;
+    };
+    tap(x, y);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"sound 131", "tv entry 0 77", "replay playback"}));
+    tap(x, y - 40.0f);
+    EXPECT_TRUE(services.calls.empty());
+}
+
+}  // namespace
