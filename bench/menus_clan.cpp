@@ -2,11 +2,13 @@
 // ranking entries from the direct callback to the filled list (goal under
 // 1 ms), and a frame of the leaderboard showing them over the hub, whose
 // update runs beneath (under 0.3 ms).
-// The region list, the 50-member list and the search sort belong to the
-// clan search and information menus, benched with them.
+// Then sorting 200 clan search results by each of the search's orders
+// (under 50 µs). The region list's frame is benched with the clan form
+// (menus_profiles).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "HubBenchSupport.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
+#include "menus/clan/StateMenuClanSearch.h"
 #include "menus/leaderboard/StateMenuLeaderboard.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 
@@ -93,5 +96,36 @@ void BM_LeaderboardFrame(benchmark::State& state)
     kv::StateMenuLeaderboard::clearLists();
 }
 BENCHMARK(BM_LeaderboardFrame)->Unit(benchmark::kMicrosecond);
+
+std::vector<kv::ClanSearchEntry> searchResults()
+{
+    std::vector<kv::ClanSearchEntry> results;
+    for (int32_t i = 0; i < kEntries; ++i) {
+        kv::ClanSearchEntry entry;
+        entry.name = "Clan " + std::to_string((i * 7919) % 1000);
+        entry.score = (i * 104729) % 60000;
+        entry.memberCount = 1 + (i * 31) % 50;
+        entry.badge = i % 24;
+        entry.clanId = 1000 + i;
+        results.push_back(entry);
+    }
+    return results;
+}
+
+// The menu's three orders, each on the server's order again.
+void BM_SearchSort200(benchmark::State& state)
+{
+    const std::vector<kv::ClanSearchEntry> received = searchResults();
+    std::vector<kv::ClanSearchEntry> rows;
+    for (auto _ : state) {
+        for (auto less : {kv::ClanSearchEntry::lessByName, kv::ClanSearchEntry::lessByScore,
+                          kv::ClanSearchEntry::lessByMembers}) {
+            rows = received;
+            std::sort(rows.begin(), rows.end(), less);
+            benchmark::DoNotOptimize(rows.data());
+        }
+    }
+}
+BENCHMARK(BM_SearchSort200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

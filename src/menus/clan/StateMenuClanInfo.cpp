@@ -22,6 +22,7 @@
 #include "protocol/session/Session.h"
 #include "menus/clan/ClanNodes.h"
 #include "menus/clan/StateMenuClanCreate.h"
+#include "menus/leaderboard/RowLooks.h"
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
@@ -456,32 +457,8 @@ void StateMenuClanInfo::fillMemberRow(const ClanMemberData& member, bool ownClan
         clannodes::setFrame(top, 278 - member.rank);
     }
     mainnodes::setText(bind("POSITION", row), std::to_string(member.rank) + ".");
-    f::UINode* up = bind("POS_DIFF_UP", row);
-    f::UINode* down = bind("POS_DIFF_DOWN", row);
-    f::UINode* arrow = bind("POS_PREV_ICON", row);
-    const int64_t moved = static_cast<int64_t>(member.previousRank) - member.rank;
-    mainnodes::show(up, false);
-    mainnodes::show(down, false);
-    if (member.previousRank < 1 || moved == 0) {
-        clannodes::setFrame(arrow, 399);
-        if (arrow != nullptr) {
-            arrow->y = 0.0f;
-        }
-    } else if (moved > 0) {
-        mainnodes::setText(up, std::to_string(moved));
-        mainnodes::show(up, true);
-        clannodes::setFrame(arrow, 416);
-        if (arrow != nullptr) {
-            arrow->y = 13.0f;
-        }
-    } else {
-        mainnodes::setText(down, std::to_string(-moved));
-        mainnodes::show(down, true);
-        clannodes::setFrame(arrow, 408);
-        if (arrow != nullptr) {
-            arrow->y = -13.0f;
-        }
-    }
+    rowlooks::showMovement(bind("POS_DIFF_UP", row), bind("POS_DIFF_DOWN", row), bind("POS_PREV_ICON", row),
+                           member.rank, member.previousRank);
     mainnodes::setText(bind("NAME", row), member.name);
     f::UINode* status = bind("STATUS", row);
     const bool online = ownClan && member.online();

@@ -103,8 +103,15 @@ void StateMenuClanRegion::drawItem(int32_t index, const f::Vector3& position, f:
     if (m_itemTemplate == nullptr || !row(index, name, code)) {
         return;
     }
-    mainnodes::setText(m_itemTemplate->findChild("NAME", true), name);
-    socialnodes::setGrid(m_itemTemplate, index % 2 == 0 ? "AchievementBG:0" : "AchievementBG:1");
+    const bool light = index % 2 == 0;
+    f::UINode* text = m_itemTemplate->findChild("NAME", true);
+    mainnodes::setText(text, name);
+    if (text != nullptr) {
+        // Dark letters on the light rows, light ones on the dark.
+        const float shade = light ? 0.15f : 1.0f;
+        text->r = text->g = text->b = shade;
+    }
+    socialnodes::setGrid(m_itemTemplate, light ? "AchievementBG:0" : "AchievementBG:1");
     m_itemTemplate->a = colour != nullptr ? colour[3] : 1.0f;
     m_itemTemplate->x = position.x;
     m_itemTemplate->y = position.y;

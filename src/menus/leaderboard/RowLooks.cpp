@@ -8,7 +8,8 @@ namespace kv::rowlooks {
 
 void showMovement(f::UINode* up, f::UINode* down, f::UINode* arrow, int32_t rank, int32_t previousRank)
 {
-    const int32_t moved = previousRank - rank;
+    // Ranks come from the server: their difference may not fit 32 bits.
+    const int64_t moved = static_cast<int64_t>(previousRank) - rank;
     int32_t frame = ArrowSteady;
     float y = 0.0f;
     mainnodes::show(up, false);
@@ -19,7 +20,7 @@ void showMovement(f::UINode* up, f::UINode* down, f::UINode* arrow, int32_t rank
         frame = ArrowUp;
         y = ArrowShift;
     } else if (previousRank >= 1 && moved < 0) {
-        mainnodes::setText(down, std::to_string(-static_cast<int64_t>(moved)));
+        mainnodes::setText(down, std::to_string(-moved));
         mainnodes::show(down, true);
         frame = ArrowDown;
         y = -ArrowShift;
