@@ -77,4 +77,54 @@ struct HubBenchHome {
     kv::MainApp app{2};
 };
 
+// The dummy render state reports an empty scissor, so a UI tree drawn on it
+// is culled at its root and a frame times nothing. While one of these lives
+// (made after the home, so gone before it), the render state tracks the clip
+// as the GLES one does: the whole screen unless a scissor is set.
+class ScreenClip final : public f::GfxStateImpl {
+public:
+    ScreenClip() : m_inner(f::g_gfxState) { f::g_gfxState = this; }
+    ~ScreenClip() override { f::g_gfxState = m_inner; }
+    ScreenClip(const ScreenClip&) = delete;
+    ScreenClip& operator=(const ScreenClip&) = delete;
+
+    void setBlendMode(int32_t mode) override { m_inner->setBlendMode(mode); }
+    void setCullMode(int32_t mode) override { m_inner->setCullMode(mode); }
+    void setDepthTest(int32_t mode, bool write) override { m_inner->setDepthTest(mode, write); }
+    void setDepthWrite(bool on) override { m_inner->setDepthWrite(on); }
+    bool setScissor(int32_t x, int32_t y, int32_t w, int32_t h) override
+    {
+        m_inner->setScissor(x, y, w, h);
+        m_rect = Rect{float(x), float(y), float(w), float(h)};
+        m_set = true;
+        return true;
+    }
+    void setScissorPixels(int32_t x, int32_t y, int32_t w, int32_t h) override
+    {
+        m_inner->setScissorPixels(x, y, w, h);
+        m_rect = Rect{float(x), float(y), float(w), float(h)};
+        m_set = true;
+    }
+    void disableScissor() override
+    {
+        m_inner->disableScissor();
+        m_set = false;
+    }
+    void setViewport(int32_t x, int32_t y, int32_t w, int32_t h) override { m_inner->setViewport(x, y, w, h); }
+    void resetViewport() override { m_inner->resetViewport(); }
+    void setClearColor(const float rgba[4]) override { m_inner->setClearColor(rgba); }
+    void clear() override { m_inner->clear(); }
+    void clearDepth() override { m_inner->clearDepth(); }
+    void setLineWidth(float width) override { m_inner->setLineWidth(width); }
+    Rect getScissorRect() const override
+    {
+        return m_set ? m_rect : Rect{0.0f, 0.0f, f::g_screenMetrics.uiWidth, f::g_screenMetrics.uiHeight};
+    }
+
+private:
+    f::GfxStateImpl* m_inner;
+    Rect m_rect;
+    bool m_set = false;
+};
+
 }  // namespace hubbench
