@@ -32,28 +32,12 @@ namespace {
 
 constexpr int32_t kOwnedCards = 70;
 
-bool loadUnits(benchmark::State& state)
-{
-    f::ResourcePack::open("live.bin", 4);
-    uint32_t length = 0;
-    std::string error;
-    uint8_t* text = f::ResourcePack::readWhole("/logic/settings.json", 4, 0, length, error);
-    f::ResourcePack::close(4);
-    const bool loaded =
-        text != nullptr && kv::BattleConfig::load(reinterpret_cast<const char*>(text), static_cast<int32_t>(length));
-    delete[] text;
-    if (!loaded) {
-        state.SkipWithError("the unit table did not load");
-    }
-    return loaded;
-}
-
 // The packs, texts, UI definitions, a home owning 70 cards and the deck
 // screen loaded into its page.
 struct DeckBench {
     explicit DeckBench(benchmark::State& state)
     {
-        if (!rulesbench::loadSampleRules(state) || !loadUnits(state)) {
+        if (!rulesbench::loadSampleRules(state) || !rulesbench::loadBattleRules(state)) {
             return;
         }
         f::ResourcePack::open("live.bin", 4);

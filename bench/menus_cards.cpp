@@ -11,14 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "HubBenchSupport.h"
+#include "RulesBenchSupport.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/data/tables/LogicStaticData.h"
-#include "foundation/resources/ResourcePack.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/chests/LogicRewardBundle.h"
@@ -45,23 +44,6 @@ int32_t shownNodes(const f::UINode* node)
     return count;
 }
 
-// The battle rules come with the live data at login, which this home never
-// has: without them every unit reads as an unconfigured common one (two or
-// three rows, none changing, no card requestable). The live pack is open.
-bool loadRules(benchmark::State& state)
-{
-    uint32_t length = 0;
-    std::string error;
-    uint8_t* text = f::ResourcePack::readWhole("/logic/settings.json", 4, 0, length, error);
-    const bool loaded =
-        text != nullptr && kv::BattleConfig::load(reinterpret_cast<const char*>(text), static_cast<int32_t>(length));
-    delete[] text;
-    if (!loaded) {
-        state.SkipWithError("the battle rules did not load");
-    }
-    return loaded;
-}
-
 template <class State>
 State* loaded(int32_t id)
 {
@@ -76,7 +58,7 @@ State* loaded(int32_t id)
 void BM_UpgradePreviewRows(benchmark::State& state)
 {
     hubbench::HubBenchHome home(true);
-    if (!loadRules(state)) {
+    if (!rulesbench::loadBattleRules(state)) {
         return;
     }
     auto* info = loaded<kv::StateMenuCardInfo>(kv::StateMenuCardInfo::Id);
@@ -103,7 +85,7 @@ BENCHMARK(BM_UpgradePreviewRows)->Unit(benchmark::kMicrosecond);
 void BM_ChestRewardFrame(benchmark::State& state)
 {
     hubbench::HubBenchHome home(true);
-    if (!loadRules(state)) {
+    if (!rulesbench::loadBattleRules(state)) {
         return;
     }
     hubbench::ScreenClip clip;
@@ -176,19 +158,32 @@ int32_t fillCollection()
     return offered;
 }
 
+// The sample home with the rules and 60 requestable cards; the grid not open.
+struct GridBench {
+    explicit GridBench(benchmark::State& state)
+    {
+        if (!rulesbench::loadBattleRules(state)) {
+            return;
+        }
+        grid = dynamic_cast<kv::StateMenuPopupSelectUnit*>(f::StateMachine::getState(kv::StateMenuPopupSelectUnit::Id));
+        if (grid == nullptr) {
+            state.SkipWithError("no request grid registered");
+            return;
+        }
+        fillCollection();
+    }
+    hubbench::HubBenchHome home{true};
+    hubbench::ScreenClip clip;
+    kv::StateMenuPopupSelectUnit* grid = nullptr;
+};
+
 void BM_RequestGridOpenAndDraw(benchmark::State& state)
 {
-    hubbench::HubBenchHome home(true);
-    if (!loadRules(state)) {
-        return;
-    }
-    hubbench::ScreenClip clip;
-    auto* grid = dynamic_cast<kv::StateMenuPopupSelectUnit*>(f::StateMachine::getState(kv::StateMenuPopupSelectUnit::Id));
+    GridBench bench(state);
+    kv::StateMenuPopupSelectUnit* grid = bench.grid;
     if (grid == nullptr) {
-        state.SkipWithError("no request grid registered");
         return;
     }
-    fillCollection();
     int32_t cards = 0;
     int32_t nodes = 0;
     for (auto _ : state) {
@@ -208,16 +203,11 @@ BENCHMARK(BM_RequestGridOpenAndDraw)->Unit(benchmark::kMicrosecond);
 // out (the layouts already in).
 void BM_RequestGridBuild(benchmark::State& state)
 {
-    hubbench::HubBenchHome home(true);
-    if (!loadRules(state)) {
-        return;
-    }
-    auto* grid = dynamic_cast<kv::StateMenuPopupSelectUnit*>(f::StateMachine::getState(kv::StateMenuPopupSelectUnit::Id));
+    GridBench bench(state);
+    kv::StateMenuPopupSelectUnit* grid = bench.grid;
     if (grid == nullptr) {
-        state.SkipWithError("no request grid registered");
         return;
     }
-    fillCollection();
     grid->enter(false);
     for (auto _ : state) {
         grid->buildCards();
@@ -231,17 +221,11 @@ BENCHMARK(BM_RequestGridBuild)->Unit(benchmark::kMicrosecond);
 // The grid already open: one frame of the list drawing its 60 cards.
 void BM_RequestGridFrame(benchmark::State& state)
 {
-    hubbench::HubBenchHome home(true);
-    if (!loadRules(state)) {
-        return;
-    }
-    hubbench::ScreenClip clip;
-    auto* grid = dynamic_cast<kv::StateMenuPopupSelectUnit*>(f::StateMachine::getState(kv::StateMenuPopupSelectUnit::Id));
+    GridBench bench(state);
+    kv::StateMenuPopupSelectUnit* grid = bench.grid;
     if (grid == nullptr) {
-        state.SkipWithError("no request grid registered");
         return;
     }
-    fillCollection();
     grid->enter(false);
     for (int32_t i = 0; i < 60; ++i) {
         grid->update(kFrame);
