@@ -81,6 +81,8 @@ BENCHMARK(BM_RankingToFilledList)->Unit(benchmark::kMicrosecond);
 void BM_LeaderboardFrame(benchmark::State& state)
 {
     hubbench::HubBenchHome home(true);
+    // The dummy state's empty clip would cull the whole tree.
+    hubbench::ScreenClip clip;
     kv::StateMenuLeaderboard* board = openBoard();
     if (board == nullptr) {
         state.SkipWithError("no leaderboard registered");
