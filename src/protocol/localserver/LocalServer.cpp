@@ -386,6 +386,13 @@ LocalServer::LocalServer(const Options& options, const TransportSettings& settin
 {
     m_peer->setRecordFrames(false);
     m_peer->setKeptCloseRecords(64);
+    // The server's own decisions to end a client are worth a line: a client
+    // that stopped reading or stalled looks to it like a lost connection.
+    m_peer->setCloseLogger([this](const PeerCloseRecord& record) {
+        if (record.reason.find("not reading") != std::string::npos ||
+            record.reason.find("stalled") != std::string::npos || record.reason.find("idle") != std::string::npos)
+            say("connection " + std::to_string(record.connection) + " closed: " + record.reason);
+    });
 }
 
 LocalServer::~LocalServer()
