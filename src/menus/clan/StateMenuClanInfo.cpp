@@ -372,8 +372,7 @@ void StateMenuClanInfo::fillClanInfo()
     mainnodes::setText(bind("TROPHIES", m_header), grouped(clan.trophies));
     mainnodes::setText(bind("DONATIONS", m_header), grouped(clan.donations));
     mainnodes::setText(bind("REQ_TROPHIES", m_header), grouped(clan.requiredTrophies));
-    const int32_t limit = Zenthar::isExtendedLimits() ? ExtendedMemberLimit : MemberLimit;
-    mainnodes::setText(bind("PLAYERS", m_header), std::to_string(clan.memberCount) + " / " + std::to_string(limit));
+    showMemberCount();
     mainnodes::setText(bind("TYPE", m_header), socialnodes::textByIndex(clan.open ? kTextOpen : kTextClosed));
     mainnodes::setText(bind("LOCATION", m_header), regionName(clan.region));
     mainnodes::setText(bind("CLANTAG", m_header), "");
@@ -403,6 +402,13 @@ void StateMenuClanInfo::fillClanInfo()
         m_list->gap = 2.0f;
         bindUIFunctor(static_cast<f::UINode*>(m_list), this, &StateMenuClanInfo::onMemberSelected);
     }
+}
+
+void StateMenuClanInfo::showMemberCount()
+{
+    const int32_t limit = Zenthar::isExtendedLimits() ? ExtendedMemberLimit : MemberLimit;
+    mainnodes::setText(bind("PLAYERS", m_header),
+                       std::to_string(shownClanData().memberCount) + " / " + std::to_string(limit));
 }
 
 void StateMenuClanInfo::onClanSettingsChanged(int32_t badge)
@@ -683,6 +689,8 @@ void StateMenuClanInfo::onMemberKicked(int64_t playerId)
         trophies = (*it)->trophies;
         members.erase(it);
         clan.memberCount = std::max(clan.memberCount - 1, 0);
+        // The server's removal finds him gone already and redraws nothing.
+        showMemberCount();
     }
     if (m_list != nullptr) {
         m_list->setProvider(this, static_cast<int32_t>(members.size()), 1, false);

@@ -88,6 +88,7 @@ public:
     PlayerUI& profile() { return m_profile; }
 
 private:
+    void showMemberCount();
     void bindNodes() override;
     void onOpen(bool resumed) override;
     void onJoin(f::UINode* sender, int32_t event, void* extra);

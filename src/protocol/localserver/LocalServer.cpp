@@ -35,6 +35,7 @@
 #include "logic/commands/home/LogicKickAllianceMemberCommand.h"
 #include "protocol/wire/clan/AllianceMemberRemovedMessage.h"
 #include "logic/commands/home/LogicRequestSpellsCommand.h"
+#include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
@@ -1111,6 +1112,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                             " failed (" + std::to_string(failed) + ")");
                     else
                         openCollectedChest(account, *home, *command, chestRewards);
+                    if (failed == 0 && type == LogicSendAllianceMailCommand::TYPE)
+                        say("account 0-" + std::to_string(account.idLow) + ": clan mail sent");
                     if (const auto* kick = dynamic_cast<const LogicKickAllianceMemberCommand*>(command.get());
                         failed == 0 && kick != nullptr && kick->getMemberId() != nullptr)
                         kicked.push_back(*kick->getMemberId());

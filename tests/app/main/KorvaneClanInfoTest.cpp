@@ -65,3 +65,39 @@ TEST_F(KorvaneClanInfo, TheSearchFindsAClanByRegionAndTextAndJoinsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The own clan as its co-leader: a member kicked through the confirmation
+// (the local server takes him out: the reopened clan counts one fewer), a
+// clan mail (its timer then refuses a second one), and the clan form opened
+// on the clan's settings and left again.
+TEST_F(KorvaneClanInfo, TheCoLeaderKicksAMemberMailsTheClanAndOpensTheForm)
+{
+    const Run result = run("hub_clan", "clan_info_lead.txt",
+                           {{"clan_lead_kick", "state:kv::StateMenuClanConfirmKick+100"},
+                            {"clan_lead_kicked", "script:3900"}, {"clan_lead_mail", "script:4140"},
+                            {"clan_lead_reopened", "script:4900"},
+                            {"clan_lead_edit", "state:kv::StateMenuClanCreate+100"}},
+                           6);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string& out = result.output;
+    // In this order: the kick confirmation, the server's kick, the mail it
+    // took, the reopened clan refusing a second mail, the form, back.
+    size_t at = 0;
+    for (const char* line : {"state: kv::StateMenuClanConfirmKick (18)", "server: account 0-1: kicked 0-99902",
+                             "server: account 0-1: clan mail sent", "state: kv::StateMenuClanInfo (14)",
+                             "toast: Clan mail can be sent only once in a while",
+                             "state: kv::StateMenuClanCreate (15)", "state: kv::StateMenuClanInfo (14)"}) {
+        at = out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << out;
+        ++at;
+    }
+    expectGolden("clan_lead_kick");
+    expectGolden("clan_lead_kicked");
+    expectGolden("clan_lead_mail");
+    expectGolden("clan_lead_reopened");
+    expectGolden("clan_lead_edit");
+}
+
+}  // namespace

@@ -295,6 +295,24 @@ TEST_F(ClanInfo, BackClosesTheProfileFirstThenThePopup)
     EXPECT_NE(f::StateMachine::topStateId(), StateMenuClanInfo::Id);
 }
 
+// A kicked member leaves the list and the header's count at once, before
+// the server's removal arrives; an id not in the list changes neither.
+TEST_F(ClanInfo, AKickTakesTheMemberFromTheListAndTheHeaderCount)
+{
+    memberOf(kOwnClan, 2);
+    open();
+    receive(kOwnClan, true, 3, 3);
+    ASSERT_EQ(text("PLAYERS", "HEADER"), "3 / 50");
+    state->onMemberSelected(nullptr, 1, nullptr);
+    state->onMemberKicked(kv::shownClanData().members[1]->id);
+    EXPECT_FALSE(state->profileOpen());
+    EXPECT_EQ(kv::shownClanData().members.size(), 2u);
+    EXPECT_EQ(text("PLAYERS", "HEADER"), "2 / 50");
+    state->onMemberKicked(12345);
+    EXPECT_EQ(kv::shownClanData().members.size(), 2u);
+    EXPECT_EQ(text("PLAYERS", "HEADER"), "2 / 50");
+}
+
 TEST_F(ClanInfo, MailWaitsForItsTimerAndTypedTextGoesToTheOpenPopup)
 {
     memberOf(kOwnClan, 2);
