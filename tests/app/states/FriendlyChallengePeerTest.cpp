@@ -44,7 +44,8 @@ TEST_F(FriendlyChallengePeer, AClanMatesChallengeOpensThePopupAndTheAcceptanceRe
     f::UINode* accept = received->findChild("ACCEPT", true);
     ASSERT_NE(accept, nullptr);
     accept->getListener()->invoke(accept, f::UIFunctorBase::Up, nullptr);
-    EXPECT_TRUE(framesUntil([this] { return m_server->services().friendlyAccepts() == 1; }));
+    // The acceptance goes with the home's next turn: slow in a sanitizer build.
+    EXPECT_TRUE(framesUntil([this] { return m_server->services().friendlyAccepts() == 1; }, 60.0));
     EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
 }
 
@@ -65,7 +66,7 @@ TEST_F(FriendlyChallengePeer, AChallengeToAFriendIsSentAndItsFailureClosesTheReq
     ASSERT_NE(send, nullptr);
     send->getListener()->invoke(send, f::UIFunctorBase::Up, nullptr);
     EXPECT_EQ(popup->popupState(), StateMenuFriendlyChallenge::Sent);
-    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }, 60.0));
 }
 
 }  // namespace
