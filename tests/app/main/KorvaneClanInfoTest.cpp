@@ -11,14 +11,14 @@ namespace {
 
 class KorvaneClanInfo : public kvtest::KorvaneScriptFixture {
 protected:
-    // Pictures by name and spec ("frame:N" or "state:CLASS+N").
+    // Pictures by name and trigger ("frame:N" or "state:CLASS+N").
     Run run(const std::string& fixture, const std::string& script,
             const std::vector<std::pair<std::string, std::string>>& shots, int minutes = 4)
     {
-        std::vector<std::string> specs;
+        std::vector<std::string> triggers;
         for (const auto& shot : shots)
-            specs.push_back(shot.first + ":" + shot.second);
-        return runScript(fixture, std::string(KV_TEST_DATA_DIR) + "/scripts/" + script, {}, specs, minutes);
+            triggers.push_back(shot.first + ":" + shot.second);
+        return runScript(fixture, std::string(KV_TEST_DATA_DIR) + "/scripts/" + script, {}, triggers, minutes);
     }
     void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("clan", name); }
 };

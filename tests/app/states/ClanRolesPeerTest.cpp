@@ -31,7 +31,8 @@ TEST_F(ClanRolesPeer, TheServerChecksEachKickByTheKickersAndTheMembersRoles)
         startAs(c.fixture);
         ASSERT_TRUE(th::Alliance::kickMember(0, c.member, "bye"));
         const std::string answer = std::string(c.kicked ? "kicked 0-" : "kick of 0-") + std::to_string(c.member);
-        EXPECT_TRUE(framesUntil([&] { return logged(answer); }));
+        // The kick goes with the home's next turn: slow in a sanitizer build.
+        EXPECT_TRUE(framesUntil([&] { return logged(answer); }, 60.0));
         EXPECT_EQ(m_server->services().sampleRole(c.member) == 0, c.kicked);
         stopGame();
         m_server->stop();
