@@ -118,6 +118,7 @@ MessageManager::MessageManager(ServerConnection* connection, Messaging* messagin
     , m_lastKeepAliveSent(0)
     , m_lastKeepAliveReply(0)
     , m_roundTripMillis(0)
+    , m_keepAliveIntervalStart(nowMilliseconds())
     , m_keepAlivesSent(0)
     , m_keepAliveReplies(0)
     , m_gameMessageFactory(nullptr)
@@ -502,7 +503,8 @@ void MessageManager::update(float dt)
         }
     }
     m_keepAliveTimer += dt;
-    if (m_keepAliveTimer > KEEP_ALIVE_INTERVAL_SECONDS)
+    const int64_t intervalMillis = static_cast<int64_t>(KEEP_ALIVE_INTERVAL_SECONDS * 1000.0f);
+    if (m_keepAliveTimer > KEEP_ALIVE_INTERVAL_SECONDS || nowMilliseconds() - m_keepAliveIntervalStart > intervalMillis)
         sendKeepAlive();
     turnSync().updateUdp(dt);
 }
@@ -539,6 +541,7 @@ void MessageManager::sendKeepAlive()
     ++m_keepAlivesSent;
     m_keepAliveOut = true;
     m_lastKeepAliveSent = nowMilliseconds();
+    m_keepAliveIntervalStart = m_lastKeepAliveSent;
     m_keepAliveTimer = 0.0f;
 }
 
@@ -587,6 +590,8 @@ void MessageManager::resetKeepAlive()
 {
     m_keepAliveOut = false;
     m_lastKeepAliveReply = nowMilliseconds();
+    // The next one is due two seconds on, by either clock.
+    m_keepAliveIntervalStart = m_lastKeepAliveReply - 3000;
     m_keepAliveTimer = 3.0f;
     m_roundTripMillis = 0;
 }

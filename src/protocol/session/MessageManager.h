@@ -91,6 +91,10 @@ private:
     int64_t m_lastKeepAliveSent;
     int64_t m_lastKeepAliveReply;
     int64_t m_roundTripMillis;
+    // When the clock last started a keep-alive interval: frames that come
+    // slowly (their dt capped) must not starve the keep-alives the lag
+    // monitor times by the clock.
+    int64_t m_keepAliveIntervalStart;
     int32_t m_keepAlivesSent;
     int32_t m_keepAliveReplies;
     LogicMessageFactory* m_gameMessageFactory;

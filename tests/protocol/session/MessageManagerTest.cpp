@@ -232,6 +232,27 @@ TEST_F(MessageManagerTest, KeepAliveGoesAfterFiveSecondsOfDtAndTheRoundTripUsesT
     EXPECT_EQ(manager().getKeepAlivesSent(), 2);
 }
 
+// Frames that come slowly (a loaded machine; their dt capped) still send a
+// keep-alive every five seconds of the clock: the lag monitor drops a
+// session whose keep-alive is forty seconds of the clock old.
+TEST_F(MessageManagerTest, SlowFramesStillSendAKeepAliveEveryFiveSecondsOfTheClock)
+{
+    initAndLogIn(initData());
+    const int64_t start = clock.now;
+    for (int frame = 1; frame <= 3; ++frame) {
+        clock.now = start + frame * 2600;  // a frame every 2.6 s, each counting 1/60 s
+        Zenthar::update(3, 1.0f / 60.0f);
+    }
+    EXPECT_EQ(manager().getKeepAlivesSent(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return manager().getKeepAliveReplies() == 1; }));
+    for (int frame = 1; frame <= 2; ++frame) {
+        clock.now += 2600;
+        Zenthar::update(3, 1.0f / 60.0f);
+    }
+    EXPECT_EQ(manager().getKeepAlivesSent(), 2);
+    EXPECT_LT(manager().getKeepAliveAge(), 6000);
+}
+
 TEST_F(MessageManagerTest, AReplyWhileTwoKeepAlivesAreOutReportsNothing)
 {
     peer.onType(TestPeer::KEEP_ALIVE, {}); // the test answers by hand
