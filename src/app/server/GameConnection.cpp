@@ -100,10 +100,23 @@ public:
     int32_t other = -1;
 };
 
+// The session's warnings and errors on stderr: a lost session or a
+// refused message says why there (the built-in log drops them).
+class StderrSessionLog : public Zenthar::SessionLog {
+public:
+    void write(Zenthar::SessionLogLevel level, const String& text) override
+    {
+        if (level != Zenthar::SessionLogLevel::Print) {
+            std::fprintf(stderr, "session: %s\n", text.c_str());
+        }
+    }
+};
+
 }  // namespace gameconnection
 
 using gameconnection::GameConnectionFlowServices;
 using gameconnection::GameConnectionResults;
+using gameconnection::StderrSessionLog;
 
 namespace {
 
@@ -119,6 +132,7 @@ void replaceBattleByResults()
     }
 }
 
+
 }  // namespace
 
 struct GameConnection::Parts {
@@ -130,6 +144,7 @@ struct GameConnection::Parts {
     SessionAppServices appServices{&client.hooks()};
     GameConnectionFlowServices flowServices{client, host, port};
     GameConnectionResults results;
+    StderrSessionLog log;
     bool installed = false;
 
     Parts(std::string h, std::string p) : host(std::move(h)), port(std::move(p)) {}
@@ -158,6 +173,7 @@ void GameConnection::install()
     Zenthar::SessionServices services;
     services.keyStore = &p.keyStore;
     services.identity = &p.identity;
+    services.log = &p.log;
     services.serviceHandlers = &p.client.online().serviceHandlers();
     Zenthar::setServices(services);
     setAppServices(&p.appServices);
