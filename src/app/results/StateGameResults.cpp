@@ -42,6 +42,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/input/ScriptMarks.h"
 #include "platform/services/Platform.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "screens/ToolTip.h"
@@ -345,6 +346,7 @@ void StateGameResults::clearValues()
     m_goldProgress = m_chestProgress = m_bonusProgress = 0.0f;
     m_goldShown = m_chestShown = m_deckShown = false;
     m_tutorialHookRan = m_tutorialLost = false;
+    f::ScriptMarks::lower("results done");
     m_phase = 0;
     m_phaseStart = 0.0f;
     m_ready = m_hasRewards = m_hasScores = m_hasBattleData = false;
@@ -577,6 +579,10 @@ void StateGameResults::startPhase(int32_t phase)
     m_phase = phase;
     m_phaseStart = m_time;
     m_trail.push_back(phase);
+    // A scripted run taps the button once it comes.
+    if (phase == DonePhase) {
+        f::ScriptMarks::raise("results done");
+    }
 }
 
 bool StateGameResults::tutorialEnd()

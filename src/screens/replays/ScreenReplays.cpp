@@ -13,6 +13,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "online/services/ReplayPlayback.h"
+#include "platform/input/ScriptMarks.h"
 #include "screens/ScreenNodes.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICard.h"
@@ -655,11 +656,19 @@ void ScreenReplays::battleReplayUpdated(int32_t listKind, const th::ActivityLog:
     battleReplayReceived(listKind, record);
 }
 
+namespace {
+
+// A scripted run waits for a list before tapping its rows.
+void raiseListMark(int32_t listKind) { f::ScriptMarks::raise(listKind == 1 ? "replays tv" : "replays log"); }
+
+}  // namespace
+
 void ScreenReplays::replayCountReceived(int32_t code, int32_t count, int32_t)
 {
     if (count <= 0) {
         mainnodes::show(m_loading, false);
         mainnodes::show(m_empty, true);
+        raiseListMark(code == 2 ? 1 : 0);
     }
     if ((code == 1 && m_tab == BattleLog) || (code == 2 && m_tab == Tv)) {
         if (m_list != nullptr) {
@@ -677,6 +686,7 @@ void ScreenReplays::replayListDone(int32_t listKind)
     attachList();
     mainnodes::show(m_loading, false);
     mainnodes::show(m_empty, false);
+    raiseListMark(listKind);
 }
 
 void ScreenReplays::onTvTab(f::UINode*, int32_t event, void*)

@@ -58,8 +58,8 @@ TEST_F(KorvaneClanTab, WithoutAClanTheTabInvitesToOneAndTheChestExplainsItself)
 TEST_F(KorvaneClanTab, ASharedReplayPlaysToItsResultsAndTheHubReturns)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_replay.txt",
-                           {{"clan_replays", 2630}, {"replay_battle", 3300}, {"replay_results", 6900},
-                            {"replay_home", 7400}},
+                           {{"clan_replays", 2630}, {"replay_battle", 3048}, {"replay_results", 3150},
+                            {"replay_home", 3500}},
                            6);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     expectGolden("clan_replays");

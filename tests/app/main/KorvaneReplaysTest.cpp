@@ -44,11 +44,11 @@ protected:
 
 TEST_F(KorvaneReplays, TvAndBattleLogReplaysPlayToTheirResultsAndTheTabReturns)
 {
-    // The pictures back on the hub wait for the loading screen (slow in a
-    // loaded machine's sanitizer build).
+    // The script waits for each list, playback, results and hub, so the
+    // pictures fall at the same point of each however slow the machine.
     const std::vector<std::pair<std::string, int>> shots = {
-        {"rw_tv", 2350},      {"rw_tv_replay", 2900},  {"rw_tv_results", 6500}, {"rw_tv_back", 7500},
-        {"rw_log", 8100},     {"rw_log_replay", 8880}, {"rw_log_back", 13380},  {"rw_watched", 13800}};
+        {"rw_tv", 2350},  {"rw_tv_replay", 2808},  {"rw_tv_results", 2910}, {"rw_tv_back", 3120},
+        {"rw_log", 3360}, {"rw_log_replay", 3828}, {"rw_log_back", 4140},   {"rw_watched", 4380}};
     std::vector<std::string> specs;
     for (const auto& shot : shots)
         specs.push_back(frameShot(shot.first, shot.second));
