@@ -433,7 +433,10 @@ void ServerConnection::receiveMessages(float dt)
     }
     if (delayed && !m_delayedMessages.empty() && isAnswered() && isCurrent()) {
         m_delayTimer -= dt;
-        if (m_delayTimer <= 0.0f) {
+        // No delay set: every message waiting is handled now. One a frame
+        // let a burst (the login's stream, the inbox) queue the keep-alive
+        // replies behind it for as many frames.
+        while (m_delayTimer <= 0.0f && !m_delayedMessages.empty() && isAnswered() && isCurrent()) {
             std::unique_ptr<RawMessage> first = std::move(m_delayedMessages.front());
             m_delayedMessages.pop_front();
             m_delayTimer = getInitData().incomingDelay;

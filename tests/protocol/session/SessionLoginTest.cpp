@@ -303,6 +303,29 @@ TEST_F(SessionLoginTest, LocalEnvironmentHandsOverOneReceivedMessagePerDelay)
     EXPECT_EQ(online, (std::vector<int32_t>{10, 20}));
 }
 
+// Without a delay every waiting message is handled in the same update:
+// one a frame queued keep-alive replies behind a burst on slow frames.
+TEST_F(SessionLoginTest, LocalEnvironmentWithoutADelayHandsOverEveryWaitingMessageAtOnce)
+{
+    PeerLoginReply reply;
+    for (int32_t count : {10, 20, 30}) {
+        PlayersOnlineMessage online;
+        online.setPlayersOnline(count);
+        reply.then.push_back({PlayersOnlineMessage::MESSAGE_TYPE, 0, PeerMessages::payloadOf(online)});
+    }
+    script.push(reply);
+    std::vector<int32_t> online;
+    Zenthar::setPlayersOnlineCallback([&](int32_t, int32_t count, int32_t) { online.push_back(count); });
+    Zenthar::init(initData(Zenthar::ENVIRONMENT_DEV));
+    ASSERT_TRUE(pumpUntil([&] { return connectionState() == ServerConnection::STATE_LOGGED_IN; }));
+    size_t expectedBytes = LoginScript::loginOk(PeerLoginReply()).payload.size();
+    for (const PeerOutgoing& out : reply.then)
+        expectedBytes += out.payload.size();
+    ASSERT_TRUE(pumpUntil([&] { return connection().getReceivedBytesTotal() == static_cast<int32_t>(expectedBytes); }));
+    Zenthar::update(3, 0.0f);
+    EXPECT_EQ(online, (std::vector<int32_t>{10, 20, 30}));
+}
+
 TEST_F(SessionLoginTest, ASecondLoginOkIsIgnoredAndAnOlderServersShortReplyStillLogsIn)
 {
     // An older server stops after the seventeenth field: the reply below is
