@@ -61,17 +61,65 @@ std::string replayBattleLog(const kv::HeadlessBattleResult& result, int32_t inde
 } // namespace
 
 PeerReplays::PeerReplays(TestPeer& peer, uint32_t seed, int32_t count, int32_t maxTicks)
-    : m_seed(seed)
+    : m_peer(peer)
+    , m_seed(seed)
     , m_count(count)
     , m_maxTicks(maxTicks)
 {
     install(peer);
 }
 
+PeerReplays::~PeerReplays()
+{
+    // A server going down waits for the battle being played, no more.
+    m_stopping = true;
+    if (m_player.joinable())
+        m_player.join();
+}
+
+bool PeerReplays::ready()
+{
+    std::lock_guard<std::mutex> lock(m_readyMutex);
+    return m_ready;
+}
+
+void PeerReplays::whenReady(int32_t connection, std::function<void(PeerConnection&)> then)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_readyMutex);
+        if (!m_ready) {
+            m_whenReady.emplace_back(connection, std::move(then));
+            if (!m_player.joinable())
+                m_player = std::thread([this] { replays(); });
+            return;
+        }
+    }
+    if (std::shared_ptr<PeerConnection> link = m_peer.connection(connection))
+        then(*link);
+}
+
+void PeerReplays::markReady()
+{
+    std::vector<std::pair<int32_t, std::function<void(PeerConnection&)>>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_readyMutex);
+        if (m_ready)
+            return;
+        m_ready = true;
+        waiting.swap(m_whenReady);
+    }
+    if (m_stopping.load())
+        return;
+    for (auto& [connection, then] : waiting) {
+        if (std::shared_ptr<PeerConnection> link = m_peer.connection(connection))
+            then(*link);
+    }
+}
+
 const std::vector<PeerReplay>& PeerReplays::replays()
 {
     std::call_once(m_played, [this] {
-        for (int32_t i = 0; i < m_count; ++i) {
+        for (int32_t i = 0; i < m_count && !m_stopping.load(); ++i) {
             kv::HeadlessBattleOptions options;
             options.seed = m_seed + static_cast<uint32_t>(i);
             options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
@@ -106,6 +154,7 @@ const std::vector<PeerReplay>& PeerReplays::replays()
         for (size_t i = 0; i < m_replays.size(); ++i)
             m_replays[i].ageSeconds = 60 * static_cast<int32_t>(i + 1);
     });
+    markReady();
     return m_replays;
 }
 

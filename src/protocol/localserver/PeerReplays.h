@@ -1,11 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+class PeerConnection;
 class TestPeer;
 
 // One battle the peer recorded for its replay lists.
@@ -40,9 +45,21 @@ public:
     // cut recording runs to the same tick.
     PeerReplays(TestPeer& peer, uint32_t seed, int32_t count = REPLAY_COUNT, int32_t maxTicks = 0);
 
+    ~PeerReplays();
+    PeerReplays(const PeerReplays&) = delete;
+    PeerReplays& operator=(const PeerReplays&) = delete;
+
     // Plays the battles the first time (thread-safe); shortest first, the
     // shortest the newest.
     const std::vector<PeerReplay>& replays();
+
+    // Whether the battles are played. whenReady runs `then` on the
+    // connection at once if they are, else plays them on a thread of its
+    // own and runs it there once they are (if that connection is still
+    // there): playing them takes seconds, and a connection's handler must
+    // not hold its later frames (keep-alives) that long.
+    bool ready();
+    void whenReady(int32_t connection, std::function<void(PeerConnection&)> then);
 
     // The versions a connection's client logged in with. The lists sent to
     // it carry them (the server plays the same content), so that client can
@@ -59,11 +76,19 @@ public:
 private:
     void install(TestPeer& peer);
 
+    void markReady();
+
+    TestPeer& m_peer;
     uint32_t m_seed;
     int32_t m_count;
     int32_t m_maxTicks;
     std::once_flag m_played;
     std::vector<PeerReplay> m_replays;
+    std::mutex m_readyMutex;
+    bool m_ready = false;
+    std::vector<std::pair<int32_t, std::function<void(PeerConnection&)>>> m_whenReady;
+    std::thread m_player;
+    std::atomic<bool> m_stopping{false};
     std::mutex m_versionsMutex;
     std::map<int32_t, Versions> m_versions;
 };

@@ -436,6 +436,17 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         if (!m_sampleStreamSent.insert(link.getIndex()).second)
             return;
     }
+    // The stream's replays are played the first time: it follows once they
+    // are, the frames after this one answered meanwhile.
+    if (m_replays != nullptr && !m_replays->ready()) {
+        m_replays->whenReady(link.getIndex(), [this](PeerConnection& later) { sendSampleStream(later); });
+        return;
+    }
+    sendSampleStream(link);
+}
+
+void PeerServices::sendSampleStream(PeerConnection& link)
+{
     AllianceStreamMessage stream;
     // Oldest first, as the stream lists them.
     const auto chat = [&stream](int32_t entry, const SampleMember& from, const char* text, int32_t age) {

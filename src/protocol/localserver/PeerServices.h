@@ -211,6 +211,7 @@ private:
     void fillRankedPlayer(AvatarRankingEntry& entry, int32_t rank) const;
     std::vector<PeerClan> rankedClans(bool local) const;
     void sendSampleClan(PeerConnection& link);
+    void sendSampleStream(PeerConnection& link);
     void joinSampleClan(PeerConnection& link);
     bool lookUpPlayer(PeerConnection& link, int32_t& idLow, std::string& name);
 

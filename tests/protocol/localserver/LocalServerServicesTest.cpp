@@ -22,6 +22,7 @@
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerServices.h"
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
+#include "protocol/localserver/TestPeer.h"
 #include "protocol/wire/clan/JoinAllianceMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamMessage.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
@@ -307,6 +308,49 @@ TEST_F(LocalServerServicesTest, ANameIsRefusedTakenOrSetAndKeptWithTheAccount)
 // Joining the sample clan: the join answer, the clan's data and stream, and
 // the saved account in the clan at the next login; the chat comes back as
 // the player's own line.
+// The sample clan's stream holds replays the server plays the first time
+// (seconds, far more under load): the connection answers its next frames
+// meanwhile, and the stream follows with its replay entries.
+TEST_F(LocalServerServicesTest, AKeepAliveIsAnsweredWhileTheSampleStreamsReplaysArePlayed)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    soak_test::SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server.getPort()));
+    NamedLogin player;
+    ASSERT_TRUE(logInForName(client, player));
+    JoinAllianceMessage join;
+    join.setAllianceId(LogicLong(0, PeerServices::SAMPLE_CLAN_ID));
+    ASSERT_TRUE(client.send(join));
+    ASSERT_TRUE(client.sendEmpty(TestPeer::KEEP_ALIVE));
+    std::vector<int32_t> order;
+    std::vector<uint8_t> payload;
+    std::vector<uint8_t> streamPayload;
+    while (order.size() < 64) {
+        int32_t type = 0;
+        ASSERT_TRUE(client.readAnyFrame(&type, &payload, kServicesServerWait));
+        if (type == TestPeer::KEEP_ALIVE_REPLY || type == AllianceStreamMessage::MESSAGE_TYPE)
+            order.push_back(type);
+        if (type == AllianceStreamMessage::MESSAGE_TYPE) {
+            streamPayload = payload;
+            break;
+        }
+    }
+    EXPECT_EQ(order, (std::vector<int32_t>{TestPeer::KEEP_ALIVE_REPLY, AllianceStreamMessage::MESSAGE_TYPE}));
+    AllianceStreamMessage stream;
+    ASSERT_TRUE(soak_test::decodeSoakPayload(stream, streamPayload));
+    bool replay = false;
+    for (int32_t i = 0; i < stream.getEntries().size(); ++i)
+        replay = replay || dynamic_cast<ReplayStreamEntry*>(stream.getEntries().get(i)) != nullptr;
+    EXPECT_TRUE(replay);
+    stream.destruct();
+    server.stop();
+}
+
 TEST_F(LocalServerServicesTest, TheSampleClanIsJoinedForGoodAndEchoesThePlayersChat)
 {
     LocalServer::Options options;
