@@ -585,6 +585,40 @@ TEST_F(ScreenSocialTest, ChestRefreshesFlyTheOwnCrownsInOrBannerTheClansPoints)
     }
 }
 
+// A collected crown chest: the server's claim takes it from the home and
+// the avatar's effects flag the panel, which shows the clan's progress again
+// once the collect's pause is over.
+TEST_F(ScreenSocialTest, ACollectedClanChestGivesWayToTheProgressAfterItsPause)
+{
+    joinClan();
+    LogicClientHome* chests = clientHome()->getClientHome();
+    ASSERT_NE(chests, nullptr);
+    chests->setClanCrownChest(chests->createClanCrownChest(clientHome()->getAvatar(), 2, 0));
+    ASSERT_NE(chests->getClanCrownChest(), nullptr);
+    enter();
+    th::Alliance::ChestRecord record;
+    record.present = 1;
+    record.clanHigh = 0;
+    record.clanLow = 999;
+    record.state = 1;
+    record.points = 40;
+    record.timeLeft = 3600;
+    record.chestId = 1;
+    screen->onOwnClanChest(record);
+    frames(2);
+    ASSERT_TRUE(shown(node("OPEN_BASE")));
+    tap(node("CHEST_BASE"));
+    // The server's claim removes the chest; the avatar's effects flag the panel.
+    chests->collectClanCrownChest(clientHome()->getAvatar());
+    kv::resourceFlyIn().refreshClanChest();
+    frames(20);
+    EXPECT_TRUE(shown(node("OPEN_BASE"))) << "no rebuild within the collect's pause";
+    frames(20);
+    EXPECT_FALSE(shown(node("OPEN_BASE")));
+    EXPECT_TRUE(shown(node("STATUS_BASE")));
+    EXPECT_EQ(text(node("STATUS")), "40/70");
+}
+
 TEST_F(ScreenSocialTest, AClanChangeRefreshesThePageOnTheNextUpdate)
 {
     enter();
