@@ -40,6 +40,7 @@
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
+#include "logic/commands/home/LogicCollectClanChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
 #include "logic/commands/server/LogicClaimRewardCommand.h"
@@ -89,6 +90,7 @@ constexpr uint32_t kLocalServicesSeed = 20261215u;
 constexpr int32_t kClaimSlotChest = 1;
 constexpr int32_t kClaimFreeChest = 2;
 constexpr int32_t kClaimCrownChest = 3;
+constexpr int32_t kClaimClanChest = 12;
 
 constexpr int32_t kServerLoginType = 10101;
 constexpr int32_t kServerGoHomeType = 14101;
@@ -608,7 +610,7 @@ void LocalServer::applyToAccount(PeerConnection& connection, LogicServerCommand&
         applyToAccountLocked(*player->account, command);
 }
 
-// A chest the player collected (a slot's, the free or the crown chest) is
+// A chest the player collected (a slot's, the free, the crown or the clan's chest) is
 // opened here: its rewards, drawn from the account, the tick (or the run's
 // seed) and the chest,
 // run on the saved home and go to the client as the claim it runs too.
@@ -630,6 +632,9 @@ void LocalServer::openCollectedChest(Account& account, LogicGameHome& home, cons
     } else if (type == LogicCollectMultiWinChestCommand::TYPE) {
         chest = chests->getStarChest();
         source = kClaimCrownChest;
+    } else if (type == LogicCollectClanChestCommand::TYPE) {
+        chest = chests->getClanCrownChest();
+        source = kClaimClanChest;
     }
     if (chest == nullptr)
         return;

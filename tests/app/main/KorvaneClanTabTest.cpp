@@ -88,3 +88,29 @@ TEST_F(KorvaneClanTab, TheStreamScrollsWhenDragged)
 }
 
 }  // namespace
+
+namespace {
+
+// A clan crown chest the home holds: the panel offers it, a tap collects it
+// through the server, its rewards open in the chest scene and the panel
+// returns to the clan's progress.
+TEST_F(KorvaneClanTab, AWonClanChestIsCollectedThroughTheServerAndItsRewardsShow)
+{
+    // The seed fixes the chest's rewards.
+    const Run result = runScript("hub_clan_chest", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_chest.txt",
+                                 {"--seed", "7"},
+                                 {frameShot("clan_chest_ready", 2610), "clan_chest_summary:mark:chest-reward summary+30",
+                                  frameShot("clan_chest_claimed", 3720)},
+                                 6);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t reward = result.output.find("state: kv::StateMenuChestReward (5)");
+    ASSERT_NE(reward, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("state: kv::StateMain (0)", reward), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("chest claim failed"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("command 555 failed"), std::string::npos) << result.output;
+    expectGolden("clan_chest_ready");
+    expectGolden("clan_chest_summary");
+    expectGolden("clan_chest_claimed");
+}
+
+}  // namespace
