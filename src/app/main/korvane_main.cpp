@@ -35,6 +35,10 @@
 //                            (0: by the match's own end)
 //   --opponent-wait MS       how long the local server keeps a searching
 //                            player for a second client before the AI (2000)
+//   --challenge-wait MS      how long a friendly battle posted to the clan
+//                            stands open before the local server's AI takes it (0)
+//   --damaged-replays        the local server sends its stored replays
+//                            damaged (data that cannot be read)
 // SIGUSR1 prints one "query:" line with the battle's own state (top state,
 // tick, units of each side, own mana), the smallest text of the last frame
 // drawn, the results' phase, the search's status and whether a fade runs,
@@ -152,6 +156,8 @@ struct KorvaneOptions {
     int32_t seed = 0;  // 0: the local server's own count
     int32_t battleTicks = 0;
     int32_t opponentWaitMs = 2000;
+    int32_t challengeWaitMs = 0;
+    bool damagedReplays = false;
     bool drawOnlyCaptures = false;
 };
 
@@ -225,7 +231,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
         } else if (arg == "--screenshot-dir" && hasValue) {
             options.screenshotDir = argv[++k];
             options.screenshotDirGiven = true;
-        } else if ((arg == "--seed" || arg == "--battle-ticks" || arg == "--opponent-wait") && hasValue) {
+        } else if ((arg == "--seed" || arg == "--battle-ticks" || arg == "--opponent-wait" || arg == "--challenge-wait") &&
+                   hasValue) {
             const std::string value = argv[++k];
             char* end = nullptr;
             const long number = std::strtol(value.c_str(), &end, 10);
@@ -233,8 +240,10 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
                 error = arg + " takes a number from 0 to 1000000000, not '" + value + "'";
                 return false;
             }
-            (arg == "--seed" ? options.seed : arg == "--battle-ticks" ? options.battleTicks : options.opponentWaitMs) =
-                int32_t(number);
+            (arg == "--seed"             ? options.seed
+             : arg == "--battle-ticks"   ? options.battleTicks
+             : arg == "--challenge-wait" ? options.challengeWaitMs
+                                         : options.opponentWaitMs) = int32_t(number);
         } else if (arg == "--data" && hasValue) {
             options.dataDir = argv[++k];
         } else if (arg == "--autoplay") {
@@ -258,6 +267,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.linkLow = low;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--damaged-replays") {
+            options.damagedReplays = true;
         } else if (arg == "--tutorial") {
             options.tutorial = true;
         } else if (arg == "--expect-flow") {
@@ -1013,6 +1024,8 @@ int main(int argc, char** argv)
         serverOptions.newPlayersPastTutorial = !options.tutorial;
         serverOptions.battleTicks = options.battleTicks;
         serverOptions.opponentWaitMilliseconds = options.opponentWaitMs;
+        serverOptions.damagedReplays = options.damagedReplays;
+        serverOptions.challengeWaitMilliseconds = options.challengeWaitMs;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
         serverOptions.contentFolder = f::File::getBundleDirectory() + "/content";
         serverOptions.log = [](const std::string& line) {

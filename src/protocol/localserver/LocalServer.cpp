@@ -40,6 +40,7 @@
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
+#include "logic/commands/home/LogicCollectClanChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
 #include "logic/commands/server/LogicClaimRewardCommand.h"
@@ -64,6 +65,7 @@
 #include "protocol/localserver/TestPeer.h"
 #include "protocol/localserver/WebStandInServer.h"
 #include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/matchmaking/CancelChallengeMessage.h"
 #include "protocol/wire/matchmaking/CancelMatchmakeDoneMessage.h"
 #include "protocol/wire/matchmaking/CancelMatchmakeMessage.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
@@ -89,6 +91,7 @@ constexpr uint32_t kLocalServicesSeed = 20261215u;
 constexpr int32_t kClaimSlotChest = 1;
 constexpr int32_t kClaimFreeChest = 2;
 constexpr int32_t kClaimCrownChest = 3;
+constexpr int32_t kClaimClanChest = 12;
 
 constexpr int32_t kServerLoginType = 10101;
 constexpr int32_t kServerGoHomeType = 14101;
@@ -359,6 +362,11 @@ struct LocalServer::Player {
     int32_t eventsThisTick = 0;
     // The game type of the search (0 ladder, 2 PvP challenge).
     int32_t gameType = 0;
+    // A friendly battle posted to the clan that the built-in AI takes once
+    // the opponent wait has passed (the player may withdraw it meanwhile).
+    bool challengeOpen = false;
+    std::chrono::steady_clock::time_point challengeSince;
+    std::string challengeText;
     // A link code this player entered, its account and the nonce its
     // confirmation must bring back.
     std::string linkCode;
@@ -546,6 +554,7 @@ void LocalServer::install()
         return true;
     });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
+    m_replays->setDamaged(m_options.damagedReplays);
     m_services->setReplays(m_replays.get());
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
@@ -560,6 +569,8 @@ void LocalServer::install()
     m_peer->onType(kServerGoHomeType, [this](PeerConnection& c, const PeerFrame&) { onGoHome(c); });
     m_peer->onType(CancelMatchmakeMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame&) { onCancelMatchmake(c); });
+    m_peer->onType(CancelChallengeMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame&) { onCancelChallenge(c); });
     m_peer->onType(ChangeAvatarNameMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onChangeName(c, f); });
     m_peer->onType(LogicDeviceLinkEnterCodeMessage::MESSAGE_TYPE,
@@ -608,7 +619,7 @@ void LocalServer::applyToAccount(PeerConnection& connection, LogicServerCommand&
         applyToAccountLocked(*player->account, command);
 }
 
-// A chest the player collected (a slot's, the free or the crown chest) is
+// A chest the player collected (a slot's, the free, the crown or the clan's chest) is
 // opened here: its rewards, drawn from the account, the tick (or the run's
 // seed) and the chest,
 // run on the saved home and go to the client as the claim it runs too.
@@ -630,6 +641,9 @@ void LocalServer::openCollectedChest(Account& account, LogicGameHome& home, cons
     } else if (type == LogicCollectMultiWinChestCommand::TYPE) {
         chest = chests->getStarChest();
         source = kClaimCrownChest;
+    } else if (type == LogicCollectClanChestCommand::TYPE) {
+        chest = chests->getClanCrownChest();
+        source = kClaimClanChest;
     }
     if (chest == nullptr)
         return;
@@ -1160,13 +1174,15 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             challenge = false;
         }
         if (challenge && !matchmake && player->stage == Player::Stage::Home) {
-            // A friendly battle: posted to the clan, and taken at once by the
-            // built-in AI, going on as a found match does.
+            // A friendly battle: posted to the clan, and taken by the
+            // built-in AI after the opponent wait, going on as a found match does.
             int32_t version = 0;
             std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, challengeText, &version);
             queue(player->connection, kServerChallengePostedType, version, std::move(posted));
-            player->gameType = 0;
-            startRoomLocked(player, nullptr);
+            player->challengeOpen = true;
+            player->challengeSince = std::chrono::steady_clock::now();
+            player->challengeText = challengeText;
+            takeChallengesLocked(player->challengeSince);
         }
         if (homeLogicStopped && player->stage == Player::Stage::Matched && player->room) {
             Room& room = *player->room;
@@ -1176,6 +1192,47 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         }
     }
     m_changed.notify_all();
+    flush();
+}
+
+void LocalServer::takeChallengesLocked(std::chrono::steady_clock::time_point now)
+{
+    std::vector<std::shared_ptr<Player>> due;
+    for (auto& entry : m_players) {
+        Player& player = *entry.second;
+        if (player.challengeOpen && !player.connection->isClosed() &&
+            now - player.challengeSince >= std::chrono::milliseconds(m_options.challengeWaitMilliseconds))
+            due.push_back(entry.second);
+    }
+    for (const std::shared_ptr<Player>& player : due) {
+        player->challengeOpen = false;
+        // Gone to a search or a battle meanwhile: the challenge lapses.
+        if (player->stage != Player::Stage::Home)
+            continue;
+        int32_t version = 0;
+        std::vector<uint8_t> taken =
+            PeerServices::challengeTakenPayload(player->account->idLow, player->challengeText, COMPUTER_ACCOUNT, &version);
+        queue(player->connection, kServerChallengePostedType, version, std::move(taken));
+        say("account 0-" + std::to_string(player->account->idLow) + ": challenge taken by the AI");
+        player->gameType = 0;
+        startRoomLocked(player, nullptr);
+    }
+}
+
+void LocalServer::onCancelChallenge(PeerConnection& connection)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player || !player->challengeOpen)
+            return;
+        player->challengeOpen = false;
+        int32_t type = 0;
+        int32_t version = 0;
+        std::vector<uint8_t> removed = PeerServices::challengeRemovedPayload(player->account->idLow, &type, &version);
+        queue(player->connection, type, version, std::move(removed));
+        say("account 0-" + std::to_string(player->account->idLow) + ": challenge withdrawn");
+    }
     flush();
 }
 
@@ -1582,6 +1639,7 @@ void LocalServer::workerLoop()
             const auto now = std::chrono::steady_clock::now();
             dropClosedLocked();
             matchmakeLocked(now);
+            takeChallengesLocked(now);
             // A slice of ticks per room and pass, so rooms share the worker.
             for (const auto& room : m_rooms) {
                 for (int32_t i = 0; i < 8 && stepRoomLocked(*room, now); ++i)

@@ -62,6 +62,12 @@ public:
         int32_t battleTicks = 0;
         // How long a player waits for another before the AI takes the seat.
         int32_t opponentWaitMilliseconds = 2000;
+        // How long a friendly battle posted to the clan stands open (the
+        // player may withdraw it) before the AI takes it.
+        int32_t challengeWaitMilliseconds = 0;
+        // Every stored replay is sent with data that cannot be read (what a
+        // client does with a damaged recording).
+        bool damagedReplays = false;
         // No 60 Hz pacing: ticks as fast as they compute (held by the gate).
         bool accelerated = false;
         // New accounts start past the tutorial, named "Player N" (its battles,
@@ -169,6 +175,7 @@ private:
     void onStateRequest(PeerConnection& connection);
     void onGoHome(PeerConnection& connection);
     void onCancelMatchmake(PeerConnection& connection);
+    void onCancelChallenge(PeerConnection& connection);
     void onChangeName(PeerConnection& connection, const PeerFrame& frame);
     void onLinkCode(PeerConnection& connection, const PeerFrame& frame);
     void onLinkConfirm(PeerConnection& connection, const PeerFrame& frame);
@@ -189,6 +196,8 @@ private:
     void workerLoop();
     // With m_mutex held.
     void matchmakeLocked(std::chrono::steady_clock::time_point now);
+    // Posted friendly battles whose wait is over go to the built-in AI.
+    void takeChallengesLocked(std::chrono::steady_clock::time_point now);
     void startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b);
     bool stepRoomLocked(Room& room, std::chrono::steady_clock::time_point now);
     void finishRoomLocked(Room& room, int32_t forfeitSide);

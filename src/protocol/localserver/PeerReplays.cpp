@@ -60,6 +60,15 @@ std::string replayBattleLog(const kv::HeadlessBattleResult& result, int32_t inde
 
 } // namespace
 
+std::vector<uint8_t> PeerReplays::damagedForm(const std::vector<uint8_t>& packed)
+{
+    std::vector<uint8_t> damaged = packed;
+    // Spoiling the zlib header too makes every inflate refuse at once.
+    for (size_t i = 4; i < damaged.size(); ++i)
+        damaged[i] ^= 0xA5u;
+    return damaged;
+}
+
 PeerReplays::PeerReplays(TestPeer& peer, uint32_t seed, int32_t count, int32_t maxTicks)
     : m_peer(peer)
     , m_seed(seed)
@@ -236,7 +245,7 @@ void PeerReplays::install(TestPeer& peer)
             if (id.higherInt != 0 || id.lowerInt != replay.replayLow || key != replay.replayKey)
                 continue;
             HomeBattleReplayDataMessage data;
-            data.setReplayData(replay.packed);
+            data.setReplayData(m_damaged ? damagedForm(replay.packed) : replay.packed);
             data.setValue(0);
             PeerMessages::send(link, data);
             return;

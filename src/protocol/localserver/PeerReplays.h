@@ -72,6 +72,10 @@ public:
     };
     void noteClientVersions(int32_t connection, const Versions& versions);
     Versions clientVersions(int32_t connection);
+    // Fetches get each recording damaged: its length prefix kept, the packed
+    // bytes after it spoilt so they no longer inflate.
+    void setDamaged(bool damaged) { m_damaged = damaged; }
+    static std::vector<uint8_t> damagedForm(const std::vector<uint8_t>& packed);
 
 private:
     void install(TestPeer& peer);
@@ -91,4 +95,5 @@ private:
     std::atomic<bool> m_stopping{false};
     std::mutex m_versionsMutex;
     std::map<int32_t, Versions> m_versions;
+    std::atomic<bool> m_damaged{false};
 };

@@ -44,6 +44,7 @@
 #include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/SearchAlliancesMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
+#include "protocol/wire/clanstream/AllianceStreamEntryRemovedMessage.h"
 #include "protocol/wire/clanstream/ChallengeStreamEntry.h"
 #include "protocol/wire/clanstream/ChatStreamEntry.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
@@ -265,6 +266,34 @@ std::vector<uint8_t> PeerServices::challengePostedPayload(int32_t accountLow, co
     if (version != nullptr)
         *version = message.getMessageVersion();
     return PeerMessages::payloadOf(message);
+}
+
+std::vector<uint8_t> PeerServices::challengeTakenPayload(int32_t accountLow, const std::string& text,
+                                                         int32_t takerLow, int32_t* version)
+{
+    auto entry = std::make_unique<ChallengeStreamEntry>();
+    entry->setEntryId(LogicLong(0, 60000 + accountLow));
+    entry->setSenderAvatarId(LogicLong(0, accountLow));
+    entry->setSenderName(std::make_unique<String>("You"));
+    entry->setMessage(std::make_unique<String>(text.c_str()));
+    entry->setSecondText(std::make_unique<String>(CHALLENGE_TAKER_NAME));
+    entry->setOpponentId(LogicLong(0, takerLow));
+    AllianceStreamEntryMessage message;
+    message.setEntry(std::move(entry));
+    if (version != nullptr)
+        *version = message.getMessageVersion();
+    return PeerMessages::payloadOf(message);
+}
+
+std::vector<uint8_t> PeerServices::challengeRemovedPayload(int32_t accountLow, int32_t* type, int32_t* version)
+{
+    AllianceStreamEntryRemovedMessage removed;
+    removed.setEntryId(LogicLong(0, 60000 + accountLow));
+    if (type != nullptr)
+        *type = AllianceStreamEntryRemovedMessage::MESSAGE_TYPE;
+    if (version != nullptr)
+        *version = removed.getMessageVersion();
+    return PeerMessages::payloadOf(removed);
 }
 
 std::vector<uint8_t> PeerServices::donationsPayload(int32_t card, int32_t* version)

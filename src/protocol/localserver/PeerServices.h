@@ -51,6 +51,12 @@ public:
     // The clan stream entry of a friendly battle a player posted: the message
     // type's payload (AllianceStreamEntryMessage).
     static std::vector<uint8_t> challengePostedPayload(int32_t accountLow, const std::string& text, int32_t* version);
+    // The same entry once the built-in AI took it (its opponent named), and
+    // its removal when the player withdrew it (AllianceStreamEntryRemovedMessage).
+    static constexpr const char* CHALLENGE_TAKER_NAME = "Korvane AI";
+    static std::vector<uint8_t> challengeTakenPayload(int32_t accountLow, const std::string& text, int32_t takerLow,
+                                                      int32_t* version);
+    static std::vector<uint8_t> challengeRemovedPayload(int32_t accountLow, int32_t* type, int32_t* version);
     // The clan stream entry of a replay a player shared (own battle or TV).
     // Clan mates' donations to a card request: two donors, the first twice
     // (AvatarStreamMessage); the donors and their cards below.

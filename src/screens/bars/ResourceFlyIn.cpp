@@ -9,6 +9,7 @@
 #include "online/web/WebProfile.h"
 #include "screens/bars/HubFlights.h"
 #include "screens/shop/ScreenShop.h"
+#include "screens/social/ScreenSocial.h"
 #include "visual/world/Rewards.h"
 
 namespace kv {
@@ -55,6 +56,12 @@ void setResourceFlyIn(ResourceFlyIn* flyIn) { g_flyIn = flyIn != nullptr ? flyIn
 void setFlightStartHook(FlightStartHook hook) { g_flightStart = hook; }
 
 void ResourceFlyIn::refreshShop() { ScreenShop::onShopChanged(); }
+
+void ResourceFlyIn::refreshClanChest()
+{
+    if (ScreenSocial* social = ScreenSocial::instance())
+        social->flagClanChestRefresh();
+}
 
 float ResourceFlyIn::shown(int32_t kind) const
 {

@@ -64,6 +64,9 @@ public:
     void enqueuePopup(int32_t kind, int32_t amount) override;
     // A shop purchase changed the offer's purchases left.
     void refreshShop() override;
+    // The avatar's clan chest changed (added, collected, seen): the social
+    // screen rebuilds its chest panel on a coming update.
+    void refreshClanChest() override;
 
 private:
     static bool validKind(int32_t kind) { return kind >= 0 && kind < KindCount; }

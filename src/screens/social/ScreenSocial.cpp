@@ -22,6 +22,7 @@
 #include "online/web/WebProfile.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/device/DeviceProfile.h"
+#include "platform/input/ScriptMarks.h"
 #include "screens/ScreenServices.h"
 #include "screens/bars/ResourceFlyIn.h"
 #include "screens/bars/BarNodes.h"
@@ -54,6 +55,8 @@ constexpr uint32_t kGlow = 0x800;
 constexpr int32_t kStateClanInfo = 14;
 constexpr int32_t kStateClanSearch = 16;
 constexpr int32_t kStateSelectUnit = 25;
+constexpr const char* kMarkChallengeOpen = "clan challenge open";
+constexpr const char* kMarkChallengeEnded = "clan challenge ended";
 constexpr int32_t kStateTeamType = 66;
 
 ScreenSocial* g_social = nullptr;
@@ -475,6 +478,10 @@ void ScreenSocial::update(float dt)
     if (selectedSocialEntry() != m_ownChallengeSeen) {
         m_ownChallengeSeen = selectedSocialEntry();
         updateFriendlyBattleButtons();
+        // Scripts wait on the server's answers to the player's challenge.
+        const bool open = m_ownChallengeSeen != 0;
+        f::ScriptMarks::lower(open ? kMarkChallengeEnded : kMarkChallengeOpen);
+        f::ScriptMarks::raise(open ? kMarkChallengeOpen : kMarkChallengeEnded);
     }
     // The clan changed (joined, left, an event): page, header and chest.
     if ((webProfile().flags & WebProfile::FlagClanChanged) != 0) {

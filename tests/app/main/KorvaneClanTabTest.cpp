@@ -88,3 +88,71 @@ TEST_F(KorvaneClanTab, TheStreamScrollsWhenDragged)
 }
 
 }  // namespace
+
+namespace {
+
+// A clan crown chest the home holds: the panel offers it, a tap collects it
+// through the server, its rewards open in the chest scene and the panel
+// returns to the clan's progress.
+TEST_F(KorvaneClanTab, AWonClanChestIsCollectedThroughTheServerAndItsRewardsShow)
+{
+    // The seed fixes the chest's rewards.
+    const Run result = runScript("hub_clan_chest", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_chest.txt",
+                                 {"--seed", "7"},
+                                 {frameShot("clan_chest_ready", 2610), "clan_chest_summary:mark:chest-reward summary+30",
+                                  frameShot("clan_chest_claimed", 3720)},
+                                 6);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t reward = result.output.find("state: kv::StateMenuChestReward (5)");
+    ASSERT_NE(reward, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("state: kv::StateMain (0)", reward), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("chest claim failed"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("command 555 failed"), std::string::npos) << result.output;
+    expectGolden("clan_chest_ready");
+    expectGolden("clan_chest_summary");
+    expectGolden("clan_chest_claimed");
+}
+
+}  // namespace
+
+namespace {
+
+// A shared replay whose data cannot be read: the loading screen gives up
+// and the game goes back to the hub (whose new home brings the social
+// reminder again, closed beside it), the stream as it was.
+TEST_F(KorvaneClanTab, ADamagedSharedReplayReturnsToTheHubWithTheStreamIntact)
+{
+    const Run result = runScript("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_replay_damaged.txt",
+                                 {"--damaged-replays"}, {frameShot("replay_damaged_home", 2880)}, 6);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t loading = result.output.find("state: kv::StateGameLoading (29)");
+    ASSERT_NE(loading, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("state: kv::StateMain (0)", loading), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("state: kv::StateProtoFootball (45)"), std::string::npos) << result.output;
+    expectGolden("replay_damaged_home");
+}
+
+}  // namespace
+
+namespace {
+
+// With a wait before the AI takes it, the posted friendly battle stands in
+// the stream: the friendly button turns red and cancels, the find button
+// greys; withdrawn, the stream and the buttons are as before and no battle
+// starts.
+TEST_F(KorvaneClanTab, APostedChallengeStandsOpenUntilWithdrawn)
+{
+    const Run result = runScript("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_challenge_wait.txt",
+                                 {"--challenge-wait", "600000"},
+                                 {frameShot("clan_challenge_open", 3090), frameShot("clan_challenge_withdrawn", 3270)},
+                                 5);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t withdrawn = result.output.find("challenge withdrawn");
+    EXPECT_NE(withdrawn, std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("challenge taken by the AI"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("state: kv::StateGameMatchMake"), std::string::npos) << result.output;
+    expectGolden("clan_challenge_open");
+    expectGolden("clan_challenge_withdrawn");
+}
+
+}  // namespace

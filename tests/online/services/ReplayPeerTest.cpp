@@ -108,6 +108,26 @@ TEST_F(ReplayPeerTest, AnUnknownReplayFailsTheFetch)
     }
 }
 
+// A known replay sent damaged: the client cannot read it and the fetch fails
+// like an unknown one (the playback goes home), nothing kept.
+TEST_F(ReplayPeerTest, ADamagedStoredReplayFailsTheFetch)
+{
+    const std::vector<PeerReplay>& recorded = replays.replays();
+    ASSERT_FALSE(recorded.empty());
+    replays.setDamaged(true);
+    th::ActivityLog::resetReplayPlayback();
+    th::ActivityLog::requestBattleReplay(0, 0, recorded[0].replayLow, recorded[0].replayKey, -1);
+    ASSERT_TRUE(pumpUntil(
+        [] { return th::ActivityLog::replayStartMode() == th::ActivityLog::START_MODE_REPLAY_FAILED; }));
+    EXPECT_TRUE(th::ActivityLog::fetchedReplay().empty());
+    // Undamaged again, the same replay arrives whole.
+    replays.setDamaged(false);
+    th::ActivityLog::resetReplayPlayback();
+    th::ActivityLog::requestBattleReplay(0, 0, recorded[0].replayLow, recorded[0].replayKey, -1);
+    ASSERT_TRUE(pumpUntil([] { return !th::ActivityLog::fetchedReplay().empty(); }));
+    EXPECT_EQ(th::ActivityLog::fetchedReplay(), recorded[0].recording);
+}
+
 TEST_F(ReplayPeerTest, TheServerSellsTheContentPacksGemPacksWithTheirGems)
 {
     PeerServices services(peer, 3);

@@ -28,6 +28,8 @@
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/ChallengeStreamEntry.h"
+#include "protocol/wire/clanstream/AllianceStreamEntryRemovedMessage.h"
+#include "protocol/wire/matchmaking/CancelChallengeMessage.h"
 #include "protocol/wire/clanstream/ReplayStreamEntry.h"
 #include "protocol/wire/matchmaking/MatchmakeInfoMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
@@ -100,32 +102,45 @@ protected:
         return posted;
     }
 
+    // A server for the friendly battles: no matchmaking partner would come
+    // in time, short battles.
+    LocalServer::Options challengeOptions(const std::string& data, int32_t challengeWait) const
+    {
+        LocalServer::Options options;
+        options.dataFolder = data;
+        options.accelerated = true;
+        options.opponentWaitMilliseconds = 60000;
+        options.challengeWaitMilliseconds = challengeWait;
+        options.battleTicks = 60;
+        options.log = [](const std::string&) {};
+        return options;
+    }
+    // A new account logged in posts a friendly battle "Anyone?" from its home.
+    static void logInAndPostChallenge(soak_test::SoakClient& client)
+    {
+        LoginMessage login;
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(client.send(login));
+        ASSERT_TRUE(client.readFrameOfType(soak_test::kSoakLoginOk, &payload, kServicesServerWait));
+        LogicChallengeCommand challenge;
+        challenge.setMessage(String("Anyone?"));
+        challenge.setFirstFlag(true);
+        ASSERT_TRUE(sendCommand(client, challenge));
+    }
+
     TransportSettings settings;
     std::string folder;
 };
 
 TEST_F(LocalServerServicesTest, APostedFriendlyBattleIsEchoedToTheClanAndEnteredLikeAFoundMatch)
 {
-    LocalServer::Options options;
-    options.dataFolder = folder;
-    options.accelerated = true;
-    options.opponentWaitMilliseconds = 60000; // no matchmaking partner would come in time
-    options.battleTicks = 60;
-    options.log = [](const std::string&) {};
-    LocalServer server(options, settings);
+    LocalServer server(challengeOptions(folder, 0), settings);
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
     soak_test::SoakClient client(settings);
     ASSERT_TRUE(client.connect(server.getPort()));
-    LoginMessage login;
+    ASSERT_NO_FATAL_FAILURE(logInAndPostChallenge(client));
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(client.send(login));
-    ASSERT_TRUE(client.readFrameOfType(soak_test::kSoakLoginOk, &payload, kServicesServerWait));
-
-    LogicChallengeCommand challenge;
-    challenge.setMessage(String("Anyone?"));
-    challenge.setFirstFlag(true);
-    ASSERT_TRUE(sendCommand(client, challenge));
 
     std::unique_ptr<AllianceStreamEntryMessage> posted = nextPosted(client);
     ASSERT_NE(posted, nullptr);
@@ -149,6 +164,57 @@ TEST_F(LocalServerServicesTest, APostedFriendlyBattleIsEchoedToTheClanAndEntered
     EXPECT_TRUE(server.battleReports().at(0).againstComputer);
 }
 
+
+// With a challenge wait the posted friendly battle stands open in the stream:
+// withdrawn, its entry leaves the stream; left standing, the AI takes it
+// (the entry names its opponent) and the battle follows.
+TEST_F(LocalServerServicesTest, APostedFriendlyBattleStandsOpenUntilWithdrawnOrTakenByTheAI)
+{
+    for (const bool withdraw : {true, false}) {
+        SCOPED_TRACE(withdraw ? "withdrawn" : "taken");
+        // Withdrawn: a wait long enough that only the withdrawal can end it.
+        LocalServer server(challengeOptions(folder + (withdraw ? "/withdrawn" : "/taken"), withdraw ? 600000 : 1),
+                           settings);
+        std::string error;
+        ASSERT_TRUE(server.start(error)) << error;
+        soak_test::SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server.getPort()));
+        ASSERT_NO_FATAL_FAILURE(logInAndPostChallenge(client));
+        std::vector<uint8_t> payload;
+        std::unique_ptr<AllianceStreamEntryMessage> posted = nextPosted(client);
+        ASSERT_NE(posted, nullptr);
+        const auto* open = dynamic_cast<const ChallengeStreamEntry*>(posted->getEntry());
+        ASSERT_NE(open, nullptr);
+        EXPECT_FALSE(open->getOpponentId().has_value());
+        const LogicLong entryId = open->getEntryId();
+        posted->destruct();
+        if (withdraw) {
+            CancelChallengeMessage cancel;
+            ASSERT_TRUE(client.send(cancel));
+            ASSERT_TRUE(client.readFrameOfType(AllianceStreamEntryRemovedMessage::MESSAGE_TYPE, &payload,
+                                               kServicesServerWait));
+            AllianceStreamEntryRemovedMessage removed;
+            auto* bytes = new uint8_t[payload.size() + 1];
+            std::copy(payload.begin(), payload.end(), bytes);
+            ASSERT_EQ(removed.decodePayload(0, bytes, static_cast<int32_t>(payload.size())), MessageDecodeResult::Ok);
+            EXPECT_EQ(removed.getEntryId().lowerInt, entryId.lowerInt);
+            EXPECT_EQ(server.battlesRunning(), 0);
+            EXPECT_TRUE(server.battleReports().empty());
+            continue;
+        }
+        std::unique_ptr<AllianceStreamEntryMessage> taken = nextPosted(client);
+        ASSERT_NE(taken, nullptr);
+        const auto* closed = dynamic_cast<const ChallengeStreamEntry*>(taken->getEntry());
+        ASSERT_NE(closed, nullptr);
+        EXPECT_EQ(closed->getEntryId().lowerInt, entryId.lowerInt);
+        ASSERT_TRUE(closed->getOpponentId().has_value());
+        EXPECT_EQ(closed->getOpponentId()->lowerInt, LocalServer::COMPUTER_ACCOUNT);
+        ASSERT_NE(closed->getSecondText(), nullptr);
+        EXPECT_STREQ(closed->getSecondText()->c_str(), PeerServices::CHALLENGE_TAKER_NAME);
+        taken->destruct();
+        ASSERT_TRUE(client.readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
+    }
+}
 
 // A shared replay comes back as the player's replay entry of the clan
 // stream, with its replay id and message.

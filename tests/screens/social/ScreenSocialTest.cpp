@@ -202,6 +202,20 @@ protected:
         kv::onClanStreamData(th::Alliance::DATA_CHALLENGE_RESULT, &head, &body);
     }
 
+    // The own clan's active chest record with these points.
+    static th::Alliance::ChestRecord ownChest(int32_t points)
+    {
+        th::Alliance::ChestRecord record;
+        record.present = 1;
+        record.clanHigh = 0;
+        record.clanLow = 999;
+        record.state = 1;
+        record.points = points;
+        record.timeLeft = 3600;
+        record.chestId = 1;
+        return record;
+    }
+
     const kv::UISocialTimeline::Item* item(int64_t id) const
     {
         for (const auto& entry : screen->timeline().items()) {
@@ -540,14 +554,7 @@ TEST_F(ScreenSocialTest, ChestRefreshesFlyTheOwnCrownsInOrBannerTheClansPoints)
 {
     joinClan();
     enter();
-    th::Alliance::ChestRecord record;
-    record.present = 1;
-    record.clanHigh = 0;
-    record.clanLow = 999;
-    record.state = 1;
-    record.points = 10;
-    record.chestId = 1;
-    screen->onOwnClanChest(record);
+    screen->onOwnClanChest(ownChest(10));
     const int32_t cap = LogicStaticData::getClanChestBonusWithClanMate() + 3;
     const struct {
         const char* name;
@@ -583,6 +590,32 @@ TEST_F(ScreenSocialTest, ChestRefreshesFlyTheOwnCrownsInOrBannerTheClansPoints)
         }
         EXPECT_EQ(screen->chest().record.points, c.points);
     }
+}
+
+// A collected crown chest: the server's claim takes it from the home and
+// the avatar's effects flag the panel, which shows the clan's progress again
+// once the collect's pause is over.
+TEST_F(ScreenSocialTest, ACollectedClanChestGivesWayToTheProgressAfterItsPause)
+{
+    joinClan();
+    LogicClientHome* chests = clientHome()->getClientHome();
+    ASSERT_NE(chests, nullptr);
+    chests->setClanCrownChest(chests->createClanCrownChest(clientHome()->getAvatar(), 2, 0));
+    ASSERT_NE(chests->getClanCrownChest(), nullptr);
+    enter();
+    screen->onOwnClanChest(ownChest(40));
+    frames(2);
+    ASSERT_TRUE(shown(node("OPEN_BASE")));
+    tap(node("CHEST_BASE"));
+    // The server's claim removes the chest; the avatar's effects flag the panel.
+    chests->collectClanCrownChest(clientHome()->getAvatar());
+    kv::resourceFlyIn().refreshClanChest();
+    frames(20);
+    EXPECT_TRUE(shown(node("OPEN_BASE"))) << "no rebuild within the collect's pause";
+    frames(20);
+    EXPECT_FALSE(shown(node("OPEN_BASE")));
+    EXPECT_TRUE(shown(node("STATUS_BASE")));
+    EXPECT_EQ(text(node("STATUS")), "40/70");
 }
 
 TEST_F(ScreenSocialTest, AClanChangeRefreshesThePageOnTheNextUpdate)
