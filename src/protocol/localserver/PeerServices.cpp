@@ -396,7 +396,8 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     AllianceHeaderEntry& header = reply.getEntry().getHeader();
     header.setAllianceId(LogicLong(0, SAMPLE_CLAN_ID));
     header.setName(std::make_unique<String>(SAMPLE_CLAN_NAME));
-    header.setBadge(SAMPLE_CLAN_BADGE);
+    const ClanSettings settings = sampleSettings();
+    header.setBadge(settings.badge);
     header.setScore(SAMPLE_CLAN_SCORE);
     std::set<int32_t> kicked;
     {
@@ -407,10 +408,11 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     for (const SampleMember& sample : kSampleMembers)
         count += kicked.count(sample.idLow) == 0 && sampleRole(sample.idLow) != 0 ? 1 : 0;
     header.setMemberCount(count);
-    header.setAllianceType(1);
+    header.setAllianceType(settings.type);
+    header.setRequiredScore(settings.requiredScore);
     header.setDonations(SAMPLE_CLAN_SCORE / 10);
-    header.setLocation(regionCode(0));
-    reply.getEntry().setDescription(std::make_unique<String>("The local server's sample clan"));
+    header.setLocation(settings.location);
+    reply.getEntry().setDescription(std::make_unique<String>(settings.description.c_str()));
     int32_t position = 0;
     for (const SampleMember& sample : kSampleMembers) {
         if (kicked.count(sample.idLow) != 0 || sampleRole(sample.idLow) == 0)
@@ -1222,25 +1224,53 @@ void PeerServices::installClanForms(TestPeer& peer)
         update.setRequiredScore(change.getRequiredScore());
         update.setLocation(change.getLocation());
         change.destruct();
-        int32_t playerLow = 0;
-        std::string playerName;
-        lookUpPlayer(link, playerLow, playerName);
-        {
-            // Only a founded clan's leader changes what the server keeps.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (auto& entry : m_foundedClans) {
-                FoundedClan& clan = entry.second;
-                if (clan.leaderLow != playerLow)
-                    continue;
-                clan.description = update.getDescription().c_str();
-                clan.badge = update.getBadge();
-                clan.clanType = update.getAllianceType();
-                clan.requiredScore = update.getRequiredScore();
-                clan.location = update.getLocation();
-            }
-        }
-        PeerMessages::send(link, update);
+        ClanSettings settings;
+        settings.description = update.getDescription().c_str();
+        settings.badge = update.getBadge();
+        settings.type = update.getAllianceType();
+        settings.requiredScore = update.getRequiredScore();
+        settings.location = update.getLocation();
+        // Members hear the change only when the server kept it.
+        if (storeClanSettings(link, settings))
+            PeerMessages::send(link, update);
     });
+}
+
+PeerServices::ClanSettings PeerServices::sampleSettings()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sampleSettings)
+            return *m_sampleSettings;
+    }
+    ClanSettings settings;
+    settings.location = regionCode(0);
+    return settings;
+}
+
+bool PeerServices::storeClanSettings(PeerConnection& link, const ClanSettings& settings)
+{
+    int32_t playerLow = 0;
+    std::string playerName;
+    lookUpPlayer(link, playerLow, playerName);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_foundedClans) {
+        FoundedClan& clan = entry.second;
+        if (clan.leaderLow != playerLow)
+            continue;
+        clan.description = settings.description;
+        clan.badge = settings.badge;
+        clan.clanType = settings.type;
+        clan.requiredScore = settings.requiredScore;
+        clan.location = settings.location;
+        return true;
+    }
+    // A player who joined a generated clan this run is a plain member there;
+    // otherwise the player stands in the sample clan as its co-leader.
+    if (m_joinedClan.count(link.getIndex()) != 0)
+        return false;
+    m_sampleSettings = std::make_unique<ClanSettings>(settings);
+    return true;
 }
 
 bool PeerServices::sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message)

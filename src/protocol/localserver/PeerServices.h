@@ -186,6 +186,16 @@ public:
     using GoldLookup = std::function<bool(PeerConnection& link, int32_t& gold)>;
     void setGoldLookup(GoldLookup lookup) { m_goldLookup = std::move(lookup); }
     std::vector<FoundedClan> foundedClans();
+    // The sample clan's settings as its leaders last saved them this run
+    // (description, badge, type, required trophies, region code).
+    struct ClanSettings {
+        std::string description = "The local server's sample clan";
+        int32_t badge = SAMPLE_CLAN_BADGE;
+        int32_t type = 1;
+        int32_t requiredScore = 0;
+        int32_t location = 0;
+    };
+    ClanSettings sampleSettings();
 
     // A seeded friend (a sample clan member, a friend by the clan) challenges
     // the connection's player to a friendly battle: the avatar stream entry,
@@ -239,4 +249,10 @@ private:
     GoldLookup m_goldLookup;
     std::atomic<int32_t> m_friendlyAccepts{0};
     std::map<int32_t, FoundedClan> m_foundedClans;
+    // Null until a leader of the sample clan saves its settings.
+    std::unique_ptr<ClanSettings> m_sampleSettings;
+    // A settings change of the connection's clan, kept where its player may
+    // make it (a founded clan's leader, the sample clan's co-leader); false
+    // when the player's clan is none of those.
+    bool storeClanSettings(PeerConnection& link, const ClanSettings& settings);
 };

@@ -17,10 +17,14 @@
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerServices.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
+#include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
+#include "protocol/wire/clan/AllianceJoinOkMessage.h"
 #include "protocol/wire/clan/AllianceJoinRequestOkMessage.h"
 #include "protocol/wire/clan/AllianceListMessage.h"
 #include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/AskForJoinableAlliancesListMessage.h"
+#include "protocol/wire/clan/ChangeAllianceSettingsMessage.h"
+#include "protocol/wire/clan/JoinAllianceMessage.h"
 #include "protocol/wire/clan/JoinableAllianceListMessage.h"
 #include "protocol/wire/clan/RequestJoinAllianceMessage.h"
 #include "protocol/wire/clan/SearchAlliancesMessage.h"
@@ -184,6 +188,93 @@ TEST_F(LocalServerClansTest, AClansDataCarryRolesTrophiesRanksAndItsChest)
         EXPECT_TRUE(state == 1 || state == 2) << state;
         data.destruct();
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct SavedSettings {
+    std::string description;
+    int32_t badge, type, requiredScore, location;
+};
+
+class LocalServerClanSettingsTest : public LocalServerClansTest {
+protected:
+    // Sends a settings change, then asks for the sample clan: whether the
+    // change came back to the player before the clan's data, and the data.
+    bool change(const SavedSettings& wanted, bool& echoed, SavedSettings& kept)
+    {
+        ChangeAllianceSettingsMessage change;
+        change.setDescription(std::make_unique<String>(wanted.description.c_str()));
+        change.setBadge(wanted.badge);
+        change.setAllianceType(wanted.type);
+        change.setRequiredScore(wanted.requiredScore);
+        change.setLocation(wanted.location);
+        AskForAllianceDataMessage ask;
+        ask.setAllianceId(LogicLong(0, PeerServices::SAMPLE_CLAN_ID));
+        if (!client.send(change) || !client.send(ask))
+            return false;
+        echoed = false;
+        int32_t type = 0;
+        std::vector<uint8_t> payload;
+        while (client.readAnyFrame(&type, &payload, kClansListWait)) {
+            if (type == AllianceFullEntryUpdateMessage::MESSAGE_TYPE) {
+                AllianceFullEntryUpdateMessage update;
+                if (!soak_test::decodeSoakPayload(update, payload) ||
+                    update.getDescription().c_str() != wanted.description || update.getBadge() != wanted.badge)
+                    return false;
+                echoed = true;
+                continue;
+            }
+            if (type != AllianceDataMessage::MESSAGE_TYPE)
+                continue;
+            AllianceDataMessage data;
+            if (!soak_test::decodeSoakPayload(data, payload))
+                return false;
+            const AllianceHeaderEntry& header = data.getEntry().getHeader();
+            const String* description = data.getEntry().getDescription();
+            kept = {description != nullptr ? description->c_str() : "", header.getBadge(), header.getAllianceType(),
+                    header.getRequiredScore(), header.getLocation()};
+            data.destruct();
+            return true;
+        }
+        return false;
+    }
+};
+
+// The player stands in the sample clan as its co-leader: what the clan form
+// saves is kept and told back (the form and the clan screens take it from
+// there). A player who joined another clan is a plain member there: the
+// change is dropped and the sample clan keeps its settings.
+TEST_F(LocalServerClanSettingsTest, ACoLeadersSettingsAreKeptAndToldBackAPlainMembersAreNot)
+{
+    const SavedSettings first{"War every weekend", 12, 2, 1200, PeerServices::regionCode(2)};
+    bool echoed = false;
+    SavedSettings kept;
+    ASSERT_TRUE(change(first, echoed, kept));
+    EXPECT_TRUE(echoed);
+    EXPECT_EQ(kept.description, first.description);
+    EXPECT_EQ(kept.badge, first.badge);
+    EXPECT_EQ(kept.type, first.type);
+    EXPECT_EQ(kept.requiredScore, first.requiredScore);
+    EXPECT_EQ(kept.location, first.location);
+
+    AskForJoinableAlliancesListMessage ask;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.send(ask));
+    ASSERT_TRUE(client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClansListWait));
+    const std::vector<Listed> joinable = readList<JoinableAllianceListMessage>(payload);
+    ASSERT_FALSE(joinable.empty());
+    JoinAllianceMessage join;
+    join.setAllianceId(LogicLong(0, joinable.front().idLow));
+    ASSERT_TRUE(client.send(join));
+    ASSERT_TRUE(client.readFrameOfType(AllianceJoinOkMessage::MESSAGE_TYPE, &payload, kClansListWait));
+    ASSERT_TRUE(change({"Taken over", 3, 1, 0, PeerServices::regionCode(1)}, echoed, kept));
+    EXPECT_FALSE(echoed);
+    EXPECT_EQ(kept.description, first.description);
+    EXPECT_EQ(kept.badge, first.badge);
+    EXPECT_EQ(kept.requiredScore, first.requiredScore);
 }
 
 }  // namespace
