@@ -28,6 +28,7 @@
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
 #include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
 #include "protocol/wire/clanstream/ReplayStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
 #include "protocol/localserver/PeerReplays.h"
@@ -1315,4 +1316,24 @@ void PeerServices::installFriendlyChallenges(TestPeer& peer)
         CancelFriendlyChallengeDoneMessage done;
         PeerMessages::send(link, done);
     });
+}
+
+std::vector<uint8_t> PeerServices::clanMailPayload(const PeerClanMail& mail, int32_t entryLow, int32_t* version)
+{
+    auto entry = std::make_unique<AllianceMailAvatarStreamEntry>();
+    entry->setEntryId(LogicLong(0, entryLow));
+    // The client drops entries without a sender.
+    entry->setSenderAvatarId(LogicLong(0, mail.senderLow));
+    entry->setSenderName(std::make_unique<String>(mail.senderName.c_str()));
+    entry->setNewFlag(true);
+    entry->setMessage(std::make_unique<String>(mail.text.c_str()));
+    entry->setAllianceId(LogicLong(mail.clanHigh, mail.clanLow));
+    entry->setAllianceName(std::make_unique<String>(mail.clanName.c_str()));
+    entry->setAllianceBadge(mail.badge);
+    AvatarStreamMessage stream;
+    stream.getEntries().makeEmpty();
+    stream.getEntries().add(std::move(entry));
+    if (version != nullptr)
+        *version = stream.getMessageVersion();
+    return PeerMessages::payloadOf(stream);
 }

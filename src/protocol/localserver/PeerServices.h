@@ -33,6 +33,17 @@ struct PeerClan {
     int32_t donations = 0;
 };
 
+// A clan mail a member sent, for the members' inboxes.
+struct PeerClanMail {
+    int32_t clanHigh = 0;
+    int32_t clanLow = 0;
+    std::string clanName;
+    int32_t badge = 0;
+    int32_t senderLow = 0;
+    std::string senderName;
+    std::string text;
+};
+
 // The peer's answers to the client services: clan search and data, chat
 // echoed into the clan stream, the global player ranking, and purchase
 // validation. Its world (clans with members, ranked players) comes from a
@@ -196,6 +207,9 @@ public:
         int32_t location = 0;
     };
     ClanSettings sampleSettings();
+    // A clan mail as it reaches each member's inbox (AvatarStreamMessage with
+    // one mail entry, the sender named).
+    static std::vector<uint8_t> clanMailPayload(const PeerClanMail& mail, int32_t entryLow, int32_t* version);
 
     // A seeded friend (a sample clan member, a friend by the clan) challenges
     // the connection's player to a friendly battle: the avatar stream entry,
