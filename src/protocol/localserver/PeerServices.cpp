@@ -120,6 +120,8 @@ struct SampleMember {
 constexpr SampleMember kSampleMembers[] = {
     {99901, "Ada Leader", 2}, {99902, "Bo Member", 1}, {99903, "Cy Elder", 3}, {99904, "Di Coleader", 4}};
 constexpr int32_t SAMPLE_PLAYER_ROLE = 4;
+constexpr int32_t kSampleFillers =
+    PeerServices::SAMPLE_CLAN_MEMBERS - 1 - static_cast<int32_t>(std::size(kSampleMembers));
 constexpr int32_t SAMPLE_REQUESTED_CARDS = 10;
 
 // The stranger's join request, pending (state 1) or decided by a member.
@@ -380,6 +382,11 @@ bool PeerServices::sampleMember(int32_t idLow, std::string& name, int32_t& role)
             return true;
         }
     }
+    if (idLow >= SAMPLE_FILLER_FIRST_ID && idLow < SAMPLE_FILLER_FIRST_ID + kSampleFillers) {
+        name = "Keeper " + std::to_string(idLow - SAMPLE_FILLER_FIRST_ID + 1);
+        role = AllianceRoles::Member;
+        return true;
+    }
     return false;
 }
 
@@ -405,9 +412,16 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         std::lock_guard<std::mutex> lock(m_mutex);
         kicked = m_sampleKicked;
     }
-    int32_t count = 1;
+    // The named members first, then the plain ones; kicked ones are gone.
+    std::vector<int32_t> memberIds;
     for (const SampleMember& sample : kSampleMembers)
-        count += kicked.count(sample.idLow) == 0 && sampleRole(sample.idLow) != 0 ? 1 : 0;
+        memberIds.push_back(sample.idLow);
+    for (int32_t i = 0; i < kSampleFillers; ++i)
+        memberIds.push_back(SAMPLE_FILLER_FIRST_ID + i);
+    memberIds.erase(std::remove_if(memberIds.begin(), memberIds.end(),
+                                   [&](int32_t id) { return kicked.count(id) != 0 || sampleRole(id) == 0; }),
+                    memberIds.end());
+    const int32_t count = static_cast<int32_t>(memberIds.size()) + 1;
     header.setMemberCount(count);
     header.setAllianceType(settings.type);
     header.setRequiredScore(settings.requiredScore);
@@ -415,12 +429,13 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     header.setLocation(settings.location);
     reply.getEntry().setDescription(std::make_unique<String>(settings.description.c_str()));
     int32_t position = 0;
-    for (const SampleMember& sample : kSampleMembers) {
-        if (kicked.count(sample.idLow) != 0 || sampleRole(sample.idLow) == 0)
-            continue;
+    for (const int32_t id : memberIds) {
+        std::string name;
+        int32_t role = 0;
+        sampleMember(id, name, role);
         MemberValues values = generatedMember(position++, count);
-        values.role = sampleRole(sample.idLow);
-        reply.getEntry().getMembers().add(peerMember(sample.idLow, sample.name, values));
+        values.role = sampleRole(id);
+        reply.getEntry().getMembers().add(peerMember(id, name, values));
     }
     MemberValues ownValues = generatedMember(position, count);
     ownValues.role = SAMPLE_PLAYER_ROLE;
@@ -1061,7 +1076,7 @@ std::vector<PeerClan> PeerServices::rankedClans(bool local) const
     sample.name = SAMPLE_CLAN_NAME;
     sample.badge = SAMPLE_CLAN_BADGE;
     sample.score = SAMPLE_CLAN_SCORE;
-    sample.members.resize(5);
+    sample.members.resize(SAMPLE_CLAN_MEMBERS);
     ranked.push_back(sample);
     std::stable_sort(ranked.begin(), ranked.end(), byScore);
     return ranked;

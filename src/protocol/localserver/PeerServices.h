@@ -107,6 +107,10 @@ public:
     // 1-4 beside the player, a clan chest, and a stream (chat, a card
     // request, a stranger's join request) sent at its first data request.
     static constexpr int32_t SAMPLE_CLAN_ID = 999;
+    // A full clan: the named members and the player, the rest plain members
+    // with ids from SAMPLE_FILLER_FIRST_ID ("Keeper 1", ...).
+    static constexpr int32_t SAMPLE_CLAN_MEMBERS = 50;
+    static constexpr int32_t SAMPLE_FILLER_FIRST_ID = 99800;
     static constexpr const char* SAMPLE_CLAN_NAME = "Keepers of Korvane";
     static constexpr int32_t SAMPLE_CLAN_BADGE = 7;
     static constexpr int32_t SAMPLE_CLAN_SCORE = 23456;

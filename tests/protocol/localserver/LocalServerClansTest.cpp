@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,14 @@ TEST_F(LocalServerClansTest, AClansDataCarryRolesTrophiesRanksAndItsChest)
             }
         }
         EXPECT_TRUE(leader) << clanLow;
+        if (clanLow == PeerServices::SAMPLE_CLAN_ID) {
+            // The player's clan is full and has every role.
+            EXPECT_EQ(members.size(), PeerServices::SAMPLE_CLAN_MEMBERS);
+            std::set<int32_t> roles;
+            for (int32_t i = 0; i < members.size(); ++i)
+                roles.insert(members.get(i)->getValue(1));
+            EXPECT_EQ(roles, (std::set<int32_t>{1, 2, 3, 4}));
+        }
         ASSERT_NE(data.getEntry().getClanChest(), nullptr);
         const int32_t state = data.getEntry().getClanChest()->getState();
         EXPECT_TRUE(state == 1 || state == 2) << state;
