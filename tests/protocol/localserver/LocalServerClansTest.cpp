@@ -99,6 +99,17 @@ protected:
         return readList<AllianceListMessage>(payload);
     }
 
+    // The clans a player may join at once (empty when none came).
+    std::vector<Listed> joinableClans()
+    {
+        AskForJoinableAlliancesListMessage ask;
+        std::vector<uint8_t> payload;
+        if (!client.send(ask) ||
+            !client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClansListWait))
+            return {};
+        return readList<JoinableAllianceListMessage>(payload);
+    }
+
     LocalServer::Options options;
     TransportSettings settings;
     std::string folder;
@@ -139,11 +150,8 @@ TEST_F(LocalServerClansTest, ASearchKeepsToItsOptions)
 
 TEST_F(LocalServerClansTest, JoinableClansAreOpenAndAClosedOneTakesARequest)
 {
-    AskForJoinableAlliancesListMessage ask;
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(client.send(ask));
-    ASSERT_TRUE(client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClansListWait));
-    const std::vector<Listed> joinable = readList<JoinableAllianceListMessage>(payload);
+    const std::vector<Listed> joinable = joinableClans();
     ASSERT_FALSE(joinable.empty());
     for (const Listed& clan : joinable) {
         EXPECT_EQ(clan.type, 1);
@@ -269,11 +277,8 @@ TEST_F(LocalServerClanSettingsTest, ACoLeadersSettingsAreKeptAndToldBackAPlainMe
     EXPECT_EQ(kept.requiredScore, first.requiredScore);
     EXPECT_EQ(kept.location, first.location);
 
-    AskForJoinableAlliancesListMessage ask;
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(client.send(ask));
-    ASSERT_TRUE(client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClansListWait));
-    const std::vector<Listed> joinable = readList<JoinableAllianceListMessage>(payload);
+    const std::vector<Listed> joinable = joinableClans();
     ASSERT_FALSE(joinable.empty());
     JoinAllianceMessage join;
     join.setAllianceId(LogicLong(0, joinable.front().idLow));
