@@ -3,8 +3,9 @@
 // 1 ms), and a frame of the leaderboard showing them over the hub, whose
 // update runs beneath (under 0.3 ms).
 // Then sorting 200 clan search results by each of the search's orders
-// (under 50 µs). The region list's frame is benched with the clan form
-// (menus_profiles).
+// (under 50 µs), and a frame of the clan screen listing a full clan's 50
+// members (under 0.3 ms). The region list's frame is benched with the clan
+// form (menus_profiles).
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +17,12 @@
 #include "HubBenchSupport.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
+#include "menus/clan/StateMenuClanInfo.h"
 #include "menus/clan/StateMenuClanSearch.h"
 #include "menus/leaderboard/StateMenuLeaderboard.h"
+#include "online/services/Alliance.h"
+#include "online/social/ClanData.h"
+#include "online/social/ClanStream.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
 
 namespace {
@@ -129,5 +134,66 @@ void BM_SearchSort200(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchSort200)->Unit(benchmark::kMicrosecond);
+
+// A full clan's data as they arrive: header, 50 members, chest.
+void receiveFullClan()
+{
+    constexpr int32_t kMembers = 50;
+    th::Alliance::ClanHeaderRecord header;
+    header.idHigh = 0;
+    header.idLow = 4242;
+    header.name = "Keepers";
+    header.badge = 7;
+    header.clanType = 1;
+    header.memberCount = kMembers;
+    header.score = 23456;
+    th::Alliance::DescriptionRecord details{"A full clan", kMembers};
+    kv::takeClanHeader(header, &details, 0);
+    for (int32_t i = 0; i < kMembers; ++i) {
+        th::Alliance::MemberRecord member;
+        member.idHigh = 0;
+        member.idLow = 500 + i;
+        const std::string name = "Keeper " + std::to_string(i + 1);
+        member.name = name.c_str();
+        member.values[0] = i == 0 ? 2 : 1;
+        member.values[1] = (i * 7) % 300;
+        member.values[2] = 4000 - i * 53;
+        member.values[3] = i + 1;
+        member.values[4] = i % 4 == 1 ? i + 3 : 0;
+        kv::takeClanMember(member);
+    }
+    th::Alliance::ChestRecord chest;
+    chest.present = 1;
+    chest.state = 1;
+    chest.points = 40;
+    kv::takeClanChest(chest);
+}
+
+void BM_ClanMembersFrame(benchmark::State& state)
+{
+    hubbench::HubBenchHome home(true);
+    hubbench::ScreenClip clip;
+    auto* info = dynamic_cast<kv::StateMenuClanInfo*>(f::StateMachine::getState(kv::StateMenuClanInfo::Id));
+    if (info == nullptr) {
+        state.SkipWithError("no clan screen registered");
+        return;
+    }
+    kv::clearClanData();
+    info->load();
+    info->enter(false);
+    receiveFullClan();
+    if (!info->filled()) {
+        state.SkipWithError("the clan screen did not fill");
+    } else {
+        for (auto _ : state) {
+            info->update(1.0f / 60.0f);
+            info->render();
+        }
+    }
+    info->exit(true);
+    info->unload();
+    kv::clearClanData();
+}
+BENCHMARK(BM_ClanMembersFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -99,6 +99,8 @@ constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
 constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
 constexpr int32_t kServerAvatarStreamType = 24411;    // AvatarStreamMessage
+// Clan mails' inbox entry ids: this base and a count of this run.
+constexpr int32_t kServerClanMailEntryBase = 80000;
 
 struct ServerPost {
     int32_t type = 0;
@@ -295,6 +297,24 @@ constexpr int64_t kServerSurvivalLength = 3 * 86400;
 // its battles.
 constexpr int32_t kServerSurvivalGameType = 2;
 constexpr int32_t kServerSurvivalRewardMode = 5;
+
+// A clan mail the sender's home accepted, kept for the clan's members.
+void noteClanMail(int32_t senderLow, const LogicClientAvatar& sender, const LogicSendAllianceMailCommand& command,
+                  std::vector<PeerClanMail>& mails)
+{
+    const LogicLong* clan = sender.getAllianceId();
+    if (clan == nullptr || command.getMailText() == nullptr)
+        return;
+    PeerClanMail mail;
+    mail.clanHigh = clan->higherInt;
+    mail.clanLow = clan->lowerInt;
+    mail.clanName = sender.getAllianceName().c_str();
+    mail.badge = sender.getAllianceBadge();
+    mail.senderLow = senderLow;
+    mail.senderName = sender.getName().c_str();
+    mail.text = command.getMailText()->c_str();
+    mails.push_back(std::move(mail));
+}
 
 void openSurvivalEvent(std::vector<uint8_t>& payload, int64_t now)
 {
@@ -901,6 +921,26 @@ void LocalServer::sendHomeLocked(Player& player)
     forgetRewardsLocked(account);
 }
 
+void LocalServer::deliverClanMailLocked(const PeerClanMail& mail)
+{
+    const int32_t entry = kServerClanMailEntryBase + ++m_clanMails;
+    int32_t version = 0;
+    const std::vector<uint8_t> payload = PeerServices::clanMailPayload(mail, entry, &version);
+    // Every member online hears it, the sender too; the others' saved homes
+    // say whether they are in the clan.
+    for (const auto& [index, player] : m_players) {
+        if (!player || !player->account || !player->connection)
+            continue;
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!openServerHome(player->account->home, home, avatar))
+            continue;
+        const LogicLong* clan = avatar->getAllianceId();
+        if (clan != nullptr && clan->higherInt == mail.clanHigh && clan->lowerInt == mail.clanLow)
+            queue(player->connection, kServerAvatarStreamType, version, payload);
+    }
+}
+
 void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
 {
     LoginMessage login;
@@ -1067,6 +1107,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         std::vector<std::vector<uint8_t>> chestRewards;
         // Members a kick took out of the player's clan.
         std::vector<LogicLong> kicked;
+        std::vector<PeerClanMail> mails;
         if (commands.size() > 0 || tick > account.homeTick) {
             ServerOwnedHome home;
             std::unique_ptr<LogicClientAvatar> avatar;
@@ -1126,8 +1167,11 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                             " failed (" + std::to_string(failed) + ")");
                     else
                         openCollectedChest(account, *home, *command, chestRewards);
-                    if (failed == 0 && type == LogicSendAllianceMailCommand::TYPE)
+                    if (failed == 0 && type == LogicSendAllianceMailCommand::TYPE) {
                         say("account 0-" + std::to_string(account.idLow) + ": clan mail sent");
+                        noteClanMail(account.idLow, *avatar,
+                                     static_cast<const LogicSendAllianceMailCommand&>(*command), mails);
+                    }
                     if (const auto* kick = dynamic_cast<const LogicKickAllianceMemberCommand*>(command.get());
                         failed == 0 && kick != nullptr && kick->getMemberId() != nullptr)
                         kicked.push_back(*kick->getMemberId());
@@ -1152,6 +1196,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         }
         for (ServerPost& post : shared)
             queue(player->connection, post.type, post.version, std::move(post.payload));
+        for (const PeerClanMail& mail : mails)
+            deliverClanMailLocked(mail);
         if (matchmake && player->stage == Player::Stage::Home) {
             player->stage = Player::Stage::Waiting;
             player->waitingSince = std::chrono::steady_clock::now();

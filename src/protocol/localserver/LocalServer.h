@@ -18,6 +18,7 @@
 class PeerConnection;
 class PeerReplays;
 class PeerServices;
+struct PeerClanMail;
 struct PeerFrame;
 class LogicCommand;
 class LogicGameHome;
@@ -211,6 +212,9 @@ private:
     // m_mutex for a frame's handler, ahead of the worker's next slice.
     std::unique_lock<std::mutex> lockForFrame();
     void say(const std::string& line) const;
+    // With m_mutex held: the mail into the inbox of every member online.
+    void deliverClanMailLocked(const PeerClanMail& mail);
+    int32_t m_clanMails = 0;
 
     Options m_options;
     std::unique_ptr<TestPeer> m_peer;

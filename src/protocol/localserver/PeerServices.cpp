@@ -28,6 +28,7 @@
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
 #include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
 #include "protocol/wire/clanstream/ReplayStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
 #include "protocol/localserver/PeerReplays.h"
@@ -120,6 +121,8 @@ struct SampleMember {
 constexpr SampleMember kSampleMembers[] = {
     {99901, "Ada Leader", 2}, {99902, "Bo Member", 1}, {99903, "Cy Elder", 3}, {99904, "Di Coleader", 4}};
 constexpr int32_t SAMPLE_PLAYER_ROLE = 4;
+constexpr int32_t kSampleFillers =
+    PeerServices::SAMPLE_CLAN_MEMBERS - 1 - static_cast<int32_t>(std::size(kSampleMembers));
 constexpr int32_t SAMPLE_REQUESTED_CARDS = 10;
 
 // The stranger's join request, pending (state 1) or decided by a member.
@@ -408,6 +411,11 @@ bool PeerServices::sampleMember(int32_t idLow, std::string& name, int32_t& role)
             return true;
         }
     }
+    if (idLow >= SAMPLE_FILLER_FIRST_ID && idLow < SAMPLE_FILLER_FIRST_ID + kSampleFillers) {
+        name = "Keeper " + std::to_string(idLow - SAMPLE_FILLER_FIRST_ID + 1);
+        role = AllianceRoles::Member;
+        return true;
+    }
     return false;
 }
 
@@ -425,28 +433,38 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     AllianceHeaderEntry& header = reply.getEntry().getHeader();
     header.setAllianceId(LogicLong(0, SAMPLE_CLAN_ID));
     header.setName(std::make_unique<String>(SAMPLE_CLAN_NAME));
-    header.setBadge(SAMPLE_CLAN_BADGE);
+    const ClanSettings settings = sampleSettings();
+    header.setBadge(settings.badge);
     header.setScore(SAMPLE_CLAN_SCORE);
     std::set<int32_t> kicked;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         kicked = m_sampleKicked;
     }
-    int32_t count = 1;
+    // The named members first, then the plain ones; kicked ones are gone.
+    std::vector<int32_t> memberIds;
     for (const SampleMember& sample : kSampleMembers)
-        count += kicked.count(sample.idLow) == 0 && sampleRole(sample.idLow) != 0 ? 1 : 0;
+        memberIds.push_back(sample.idLow);
+    for (int32_t i = 0; i < kSampleFillers; ++i)
+        memberIds.push_back(SAMPLE_FILLER_FIRST_ID + i);
+    memberIds.erase(std::remove_if(memberIds.begin(), memberIds.end(),
+                                   [&](int32_t id) { return kicked.count(id) != 0 || sampleRole(id) == 0; }),
+                    memberIds.end());
+    const int32_t count = static_cast<int32_t>(memberIds.size()) + 1;
     header.setMemberCount(count);
-    header.setAllianceType(1);
+    header.setAllianceType(settings.type);
+    header.setRequiredScore(settings.requiredScore);
     header.setDonations(SAMPLE_CLAN_SCORE / 10);
-    header.setLocation(regionCode(0));
-    reply.getEntry().setDescription(std::make_unique<String>("The local server's sample clan"));
+    header.setLocation(settings.location);
+    reply.getEntry().setDescription(std::make_unique<String>(settings.description.c_str()));
     int32_t position = 0;
-    for (const SampleMember& sample : kSampleMembers) {
-        if (kicked.count(sample.idLow) != 0 || sampleRole(sample.idLow) == 0)
-            continue;
+    for (const int32_t id : memberIds) {
+        std::string name;
+        int32_t role = 0;
+        sampleMember(id, name, role);
         MemberValues values = generatedMember(position++, count);
-        values.role = sampleRole(sample.idLow);
-        reply.getEntry().getMembers().add(peerMember(sample.idLow, sample.name, values));
+        values.role = sampleRole(id);
+        reply.getEntry().getMembers().add(peerMember(id, name, values));
     }
     MemberValues ownValues = generatedMember(position, count);
     ownValues.role = SAMPLE_PLAYER_ROLE;
@@ -1098,7 +1116,7 @@ std::vector<PeerClan> PeerServices::rankedClans(bool local) const
     sample.name = SAMPLE_CLAN_NAME;
     sample.badge = SAMPLE_CLAN_BADGE;
     sample.score = SAMPLE_CLAN_SCORE;
-    sample.members.resize(5);
+    sample.members.resize(SAMPLE_CLAN_MEMBERS);
     ranked.push_back(sample);
     std::stable_sort(ranked.begin(), ranked.end(), byScore);
     return ranked;
@@ -1262,25 +1280,53 @@ void PeerServices::installClanForms(TestPeer& peer)
         update.setRequiredScore(change.getRequiredScore());
         update.setLocation(change.getLocation());
         change.destruct();
-        int32_t playerLow = 0;
-        std::string playerName;
-        lookUpPlayer(link, playerLow, playerName);
-        {
-            // Only a founded clan's leader changes what the server keeps.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (auto& entry : m_foundedClans) {
-                FoundedClan& clan = entry.second;
-                if (clan.leaderLow != playerLow)
-                    continue;
-                clan.description = update.getDescription().c_str();
-                clan.badge = update.getBadge();
-                clan.clanType = update.getAllianceType();
-                clan.requiredScore = update.getRequiredScore();
-                clan.location = update.getLocation();
-            }
-        }
-        PeerMessages::send(link, update);
+        ClanSettings settings;
+        settings.description = update.getDescription().c_str();
+        settings.badge = update.getBadge();
+        settings.type = update.getAllianceType();
+        settings.requiredScore = update.getRequiredScore();
+        settings.location = update.getLocation();
+        // Members hear the change only when the server kept it.
+        if (storeClanSettings(link, settings))
+            PeerMessages::send(link, update);
     });
+}
+
+PeerServices::ClanSettings PeerServices::sampleSettings()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sampleSettings)
+            return *m_sampleSettings;
+    }
+    ClanSettings settings;
+    settings.location = regionCode(0);
+    return settings;
+}
+
+bool PeerServices::storeClanSettings(PeerConnection& link, const ClanSettings& settings)
+{
+    int32_t playerLow = 0;
+    std::string playerName;
+    lookUpPlayer(link, playerLow, playerName);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_foundedClans) {
+        FoundedClan& clan = entry.second;
+        if (clan.leaderLow != playerLow)
+            continue;
+        clan.description = settings.description;
+        clan.badge = settings.badge;
+        clan.clanType = settings.type;
+        clan.requiredScore = settings.requiredScore;
+        clan.location = settings.location;
+        return true;
+    }
+    // A player who joined a generated clan this run is a plain member there;
+    // otherwise the player stands in the sample clan as its co-leader.
+    if (m_joinedClan.count(link.getIndex()) != 0)
+        return false;
+    m_sampleSettings = std::make_unique<ClanSettings>(settings);
+    return true;
 }
 
 bool PeerServices::sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message)
@@ -1325,4 +1371,24 @@ void PeerServices::installFriendlyChallenges(TestPeer& peer)
         CancelFriendlyChallengeDoneMessage done;
         PeerMessages::send(link, done);
     });
+}
+
+std::vector<uint8_t> PeerServices::clanMailPayload(const PeerClanMail& mail, int32_t entryLow, int32_t* version)
+{
+    auto entry = std::make_unique<AllianceMailAvatarStreamEntry>();
+    entry->setEntryId(LogicLong(0, entryLow));
+    // The client drops entries without a sender.
+    entry->setSenderAvatarId(LogicLong(0, mail.senderLow));
+    entry->setSenderName(std::make_unique<String>(mail.senderName.c_str()));
+    entry->setNewFlag(true);
+    entry->setMessage(std::make_unique<String>(mail.text.c_str()));
+    entry->setAllianceId(LogicLong(mail.clanHigh, mail.clanLow));
+    entry->setAllianceName(std::make_unique<String>(mail.clanName.c_str()));
+    entry->setAllianceBadge(mail.badge);
+    AvatarStreamMessage stream;
+    stream.getEntries().makeEmpty();
+    stream.getEntries().add(std::move(entry));
+    if (version != nullptr)
+        *version = stream.getMessageVersion();
+    return PeerMessages::payloadOf(stream);
 }

@@ -33,6 +33,17 @@ struct PeerClan {
     int32_t donations = 0;
 };
 
+// A clan mail a member sent, for the members' inboxes.
+struct PeerClanMail {
+    int32_t clanHigh = 0;
+    int32_t clanLow = 0;
+    std::string clanName;
+    int32_t badge = 0;
+    int32_t senderLow = 0;
+    std::string senderName;
+    std::string text;
+};
+
 // The peer's answers to the client services: clan search and data, chat
 // echoed into the clan stream, the global player ranking, and purchase
 // validation. Its world (clans with members, ranked players) comes from a
@@ -102,6 +113,10 @@ public:
     // 1-4 beside the player, a clan chest, and a stream (chat, a card
     // request, a stranger's join request) sent at its first data request.
     static constexpr int32_t SAMPLE_CLAN_ID = 999;
+    // A full clan: the named members and the player, the rest plain members
+    // with ids from SAMPLE_FILLER_FIRST_ID ("Keeper 1", ...).
+    static constexpr int32_t SAMPLE_CLAN_MEMBERS = 50;
+    static constexpr int32_t SAMPLE_FILLER_FIRST_ID = 99800;
     static constexpr const char* SAMPLE_CLAN_NAME = "Keepers of Korvane";
     static constexpr int32_t SAMPLE_CLAN_BADGE = 7;
     static constexpr int32_t SAMPLE_CLAN_SCORE = 23456;
@@ -192,6 +207,19 @@ public:
     using GoldLookup = std::function<bool(PeerConnection& link, int32_t& gold)>;
     void setGoldLookup(GoldLookup lookup) { m_goldLookup = std::move(lookup); }
     std::vector<FoundedClan> foundedClans();
+    // The sample clan's settings as its leaders last saved them this run
+    // (description, badge, type, required trophies, region code).
+    struct ClanSettings {
+        std::string description = "The local server's sample clan";
+        int32_t badge = SAMPLE_CLAN_BADGE;
+        int32_t type = 1;
+        int32_t requiredScore = 0;
+        int32_t location = 0;
+    };
+    ClanSettings sampleSettings();
+    // A clan mail as it reaches each member's inbox (AvatarStreamMessage with
+    // one mail entry, the sender named).
+    static std::vector<uint8_t> clanMailPayload(const PeerClanMail& mail, int32_t entryLow, int32_t* version);
 
     // A seeded friend (a sample clan member, a friend by the clan) challenges
     // the connection's player to a friendly battle: the avatar stream entry,
@@ -246,4 +274,10 @@ private:
     GoldLookup m_goldLookup;
     std::atomic<int32_t> m_friendlyAccepts{0};
     std::map<int32_t, FoundedClan> m_foundedClans;
+    // Null until a leader of the sample clan saves its settings.
+    std::unique_ptr<ClanSettings> m_sampleSettings;
+    // A settings change of the connection's clan, kept where its player may
+    // make it (a founded clan's leader, the sample clan's co-leader); false
+    // when the player's clan is none of those.
+    bool storeClanSettings(PeerConnection& link, const ClanSettings& settings);
 };

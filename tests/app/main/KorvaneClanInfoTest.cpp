@@ -101,3 +101,30 @@ TEST_F(KorvaneClanInfo, TheCoLeaderKicksAMemberMailsTheClanAndOpensTheForm)
 }
 
 }  // namespace
+
+namespace {
+
+// The own clan's form as its co-leader: a longer description, a closed clan
+// and 200 trophies saved; the server keeps them, so the clan screen shows
+// them both when the form closes over it and when it is opened again.
+TEST_F(KorvaneClanInfo, TheCoLeaderSavesTheClansSettingsAndTheClanShowsThem)
+{
+    const Run result = run("hub_clan", "clan_info_edit.txt",
+                           {{"clan_edit_filled", "script:3510"}, {"clan_edit_saved", "script:3750"},
+                            {"clan_edit_reopened", "script:4170"}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string& out = result.output;
+    size_t at = 0;
+    for (const char* line : {"state: kv::StateMenuClanInfo (14)", "state: kv::StateMenuClanCreate (15)",
+                             "state: kv::StateMenuClanInfo (14)", "state: kv::StateMain (0)",
+                             "state: kv::StateMenuClanInfo (14)"}) {
+        at = out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << out;
+        ++at;
+    }
+    expectGolden("clan_edit_filled");
+    expectGolden("clan_edit_saved");
+    expectGolden("clan_edit_reopened");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,14 @@
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerServices.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
+#include "protocol/wire/clan/AllianceFullEntryUpdateMessage.h"
+#include "protocol/wire/clan/AllianceJoinOkMessage.h"
 #include "protocol/wire/clan/AllianceJoinRequestOkMessage.h"
 #include "protocol/wire/clan/AllianceListMessage.h"
 #include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/AskForJoinableAlliancesListMessage.h"
+#include "protocol/wire/clan/ChangeAllianceSettingsMessage.h"
+#include "protocol/wire/clan/JoinAllianceMessage.h"
 #include "protocol/wire/clan/JoinableAllianceListMessage.h"
 #include "protocol/wire/clan/RequestJoinAllianceMessage.h"
 #include "protocol/wire/clan/SearchAlliancesMessage.h"
@@ -94,6 +99,17 @@ protected:
         return readList<AllianceListMessage>(payload);
     }
 
+    // The clans a player may join at once (empty when none came).
+    std::vector<Listed> joinableClans()
+    {
+        AskForJoinableAlliancesListMessage ask;
+        std::vector<uint8_t> payload;
+        if (!client.send(ask) ||
+            !client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClansListWait))
+            return {};
+        return readList<JoinableAllianceListMessage>(payload);
+    }
+
     LocalServer::Options options;
     TransportSettings settings;
     std::string folder;
@@ -134,11 +150,8 @@ TEST_F(LocalServerClansTest, ASearchKeepsToItsOptions)
 
 TEST_F(LocalServerClansTest, JoinableClansAreOpenAndAClosedOneTakesARequest)
 {
-    AskForJoinableAlliancesListMessage ask;
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(client.send(ask));
-    ASSERT_TRUE(client.readFrameOfType(JoinableAllianceListMessage::MESSAGE_TYPE, &payload, kClansListWait));
-    const std::vector<Listed> joinable = readList<JoinableAllianceListMessage>(payload);
+    const std::vector<Listed> joinable = joinableClans();
     ASSERT_FALSE(joinable.empty());
     for (const Listed& clan : joinable) {
         EXPECT_EQ(clan.type, 1);
@@ -179,11 +192,103 @@ TEST_F(LocalServerClansTest, AClansDataCarryRolesTrophiesRanksAndItsChest)
             }
         }
         EXPECT_TRUE(leader) << clanLow;
+        if (clanLow == PeerServices::SAMPLE_CLAN_ID) {
+            // The player's clan is full and has every role.
+            EXPECT_EQ(members.size(), PeerServices::SAMPLE_CLAN_MEMBERS);
+            std::set<int32_t> roles;
+            for (int32_t i = 0; i < members.size(); ++i)
+                roles.insert(members.get(i)->getValue(1));
+            EXPECT_EQ(roles, (std::set<int32_t>{1, 2, 3, 4}));
+        }
         ASSERT_NE(data.getEntry().getClanChest(), nullptr);
         const int32_t state = data.getEntry().getClanChest()->getState();
         EXPECT_TRUE(state == 1 || state == 2) << state;
         data.destruct();
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct SavedSettings {
+    std::string description;
+    int32_t badge, type, requiredScore, location;
+};
+
+class LocalServerClanSettingsTest : public LocalServerClansTest {
+protected:
+    // Sends a settings change, then asks for the sample clan: whether the
+    // change came back to the player before the clan's data, and the data.
+    bool change(const SavedSettings& wanted, bool& echoed, SavedSettings& kept)
+    {
+        ChangeAllianceSettingsMessage change;
+        change.setDescription(std::make_unique<String>(wanted.description.c_str()));
+        change.setBadge(wanted.badge);
+        change.setAllianceType(wanted.type);
+        change.setRequiredScore(wanted.requiredScore);
+        change.setLocation(wanted.location);
+        AskForAllianceDataMessage ask;
+        ask.setAllianceId(LogicLong(0, PeerServices::SAMPLE_CLAN_ID));
+        if (!client.send(change) || !client.send(ask))
+            return false;
+        echoed = false;
+        int32_t type = 0;
+        std::vector<uint8_t> payload;
+        while (client.readAnyFrame(&type, &payload, kClansListWait)) {
+            if (type == AllianceFullEntryUpdateMessage::MESSAGE_TYPE) {
+                AllianceFullEntryUpdateMessage update;
+                if (!soak_test::decodeSoakPayload(update, payload) ||
+                    update.getDescription().c_str() != wanted.description || update.getBadge() != wanted.badge)
+                    return false;
+                echoed = true;
+                continue;
+            }
+            if (type != AllianceDataMessage::MESSAGE_TYPE)
+                continue;
+            AllianceDataMessage data;
+            if (!soak_test::decodeSoakPayload(data, payload))
+                return false;
+            const AllianceHeaderEntry& header = data.getEntry().getHeader();
+            const String* description = data.getEntry().getDescription();
+            kept = {description != nullptr ? description->c_str() : "", header.getBadge(), header.getAllianceType(),
+                    header.getRequiredScore(), header.getLocation()};
+            data.destruct();
+            return true;
+        }
+        return false;
+    }
+};
+
+// The player stands in the sample clan as its co-leader: what the clan form
+// saves is kept and told back (the form and the clan screens take it from
+// there). A player who joined another clan is a plain member there: the
+// change is dropped and the sample clan keeps its settings.
+TEST_F(LocalServerClanSettingsTest, ACoLeadersSettingsAreKeptAndToldBackAPlainMembersAreNot)
+{
+    const SavedSettings first{"War every weekend", 12, 2, 1200, PeerServices::regionCode(2)};
+    bool echoed = false;
+    SavedSettings kept;
+    ASSERT_TRUE(change(first, echoed, kept));
+    EXPECT_TRUE(echoed);
+    EXPECT_EQ(kept.description, first.description);
+    EXPECT_EQ(kept.badge, first.badge);
+    EXPECT_EQ(kept.type, first.type);
+    EXPECT_EQ(kept.requiredScore, first.requiredScore);
+    EXPECT_EQ(kept.location, first.location);
+
+    std::vector<uint8_t> payload;
+    const std::vector<Listed> joinable = joinableClans();
+    ASSERT_FALSE(joinable.empty());
+    JoinAllianceMessage join;
+    join.setAllianceId(LogicLong(0, joinable.front().idLow));
+    ASSERT_TRUE(client.send(join));
+    ASSERT_TRUE(client.readFrameOfType(AllianceJoinOkMessage::MESSAGE_TYPE, &payload, kClansListWait));
+    ASSERT_TRUE(change({"Taken over", 3, 1, 0, PeerServices::regionCode(1)}, echoed, kept));
+    EXPECT_FALSE(echoed);
+    EXPECT_EQ(kept.description, first.description);
+    EXPECT_EQ(kept.badge, first.badge);
+    EXPECT_EQ(kept.requiredScore, first.requiredScore);
 }
 
 }  // namespace

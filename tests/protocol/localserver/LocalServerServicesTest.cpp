@@ -16,13 +16,18 @@
 #include "foundation/text/String.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
+#include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/AccountStore.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerServices.h"
+#include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
 #include "protocol/localserver/TestPeer.h"
+#include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/JoinAllianceMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamMessage.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
@@ -725,3 +730,86 @@ TEST_F(LocalServerTwoPlayers, AFacebookIdOfAnotherAccountIsAnsweredWithThatAccou
     EXPECT_EQ(bindFacebook(a, "fb-77", true, nullptr), FacebookAccountBoundMessage::MESSAGE_TYPE);
     EXPECT_EQ(server->services().facebookOwner("fb-77"), first.idLow);
 }
+
+namespace {
+
+constexpr const char* kClanMailText = "Clan war at eight, bring your best deck";
+
+struct ReceivedMail {
+    std::string text, senderName, clanName;
+    int32_t senderLow = 0, clanLow = 0;
+};
+
+// Frames until the clan data the client asked for: the clan mails (by their
+// text) that came before it.
+std::vector<ReceivedMail> mailsBeforeClanData(soak_test::SoakClient& client)
+{
+    std::vector<ReceivedMail> mails;
+    AskForAllianceDataMessage ask;
+    ask.setAllianceId(LogicLong(0, PeerServices::SAMPLE_CLAN_ID));
+    if (!client.send(ask))
+        return mails;
+    int32_t type = 0;
+    std::vector<uint8_t> payload;
+    while (client.readAnyFrame(&type, &payload, kServicesServerWait) && type != AllianceDataMessage::MESSAGE_TYPE) {
+        AvatarStreamMessage stream;
+        if (type != AvatarStreamMessage::MESSAGE_TYPE || !soak_test::decodeSoakPayload(stream, payload))
+            continue;
+        for (int32_t i = 0; i < stream.getEntries().size(); ++i) {
+            const auto* mail = dynamic_cast<const AllianceMailAvatarStreamEntry*>(stream.getEntries().get(i));
+            if (mail == nullptr || mail->getMessage() == nullptr || std::string(mail->getMessage()->c_str()) != kClanMailText)
+                continue;
+            ReceivedMail got;
+            got.text = mail->getMessage()->c_str();
+            got.senderName = mail->getSenderName() != nullptr ? mail->getSenderName()->c_str() : "";
+            got.clanName = mail->getAllianceName() != nullptr ? mail->getAllianceName()->c_str() : "";
+            got.senderLow = mail->getSenderAvatarId() ? mail->getSenderAvatarId()->lowerInt : 0;
+            got.clanLow = mail->getAllianceId().lowerInt;
+            mails.push_back(got);
+        }
+        stream.destruct();
+    }
+    return mails;
+}
+
+bool joinSampleClan(soak_test::SoakClient& client)
+{
+    JoinAllianceMessage join;
+    join.setAllianceId(LogicLong(0, PeerServices::SAMPLE_CLAN_ID));
+    std::vector<uint8_t> payload;
+    // The clan's data and stream follow the answer: read past them.
+    return client.send(join) &&
+           client.readFrameOfType(AllianceJoinOkMessage::MESSAGE_TYPE, &payload, kServicesServerWait) &&
+           client.readFrameOfType(AllianceStreamMessage::MESSAGE_TYPE, &payload, kServicesServerWait);
+}
+
+}  // namespace
+
+// A clan mail reaches the inbox of every member online, its sender's too,
+// naming the sender and the clan; a player outside the clan gets none.
+TEST_F(LocalServerTwoPlayers, AClanMailReachesTheInboxOfEveryMemberOnline)
+{
+    soak_test::SoakClient outsider(settings);
+    NamedLogin third;
+    ASSERT_TRUE(outsider.connect(server->getPort()));
+    ASSERT_TRUE(logInForName(outsider, third));
+    ASSERT_TRUE(joinSampleClan(a));
+    ASSERT_TRUE(joinSampleClan(b));
+
+    LogicSendAllianceMailCommand mail;
+    mail.setMailText(new String(kClanMailText));
+    mail.setSecondText(new String(""));
+    ASSERT_TRUE(sendCommand(a, mail));
+    mail.destruct();
+
+    for (auto* member : {&a, &b}) {
+        const std::vector<ReceivedMail> got = mailsBeforeClanData(*member);
+        ASSERT_EQ(got.size(), 1u) << (member == &a ? "sender" : "member");
+        EXPECT_EQ(got[0].senderLow, first.idLow);
+        EXPECT_EQ(got[0].senderName, first.name);
+        EXPECT_EQ(got[0].clanLow, PeerServices::SAMPLE_CLAN_ID);
+        EXPECT_EQ(got[0].clanName, PeerServices::SAMPLE_CLAN_NAME);
+    }
+    EXPECT_TRUE(mailsBeforeClanData(outsider).empty());
+}
+
