@@ -14,6 +14,7 @@
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
+#include "screens/social/UISocialFriendlyBattle.h"
 
 namespace kv {
 
@@ -471,6 +472,10 @@ void StateMenuFriendlyChallenge::answer(bool accept)
     if (allIdsSet()) {
         const Challenge& challenge = m_received;
         screenServices().reportEvent(ActionEvent, accept ? "Accepted" : "Declined");
+        if (accept) {
+            // The battle comes back as the battle road's codes, whatever tab is up then.
+            UISocialFriendlyBattle::listen();
+        }
         (accept ? th::Avatar::acceptFriendlyChallenge : th::Avatar::declineFriendlyChallenge)(
             challenge.challengeHigh, challenge.challengeLow, challenge.challengerHigh, challenge.challengerLow);
     }

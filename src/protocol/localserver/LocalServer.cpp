@@ -323,6 +323,14 @@ void serverSurvivalOutcome(LogicClientAvatar& avatar, int32_t ownCrowns, int32_t
     rewards.setGameMode(kServerSurvivalRewardMode);
 }
 
+// A friendly battle's outcome: nothing to win or lose, the result and the
+// crowns only for the results screen.
+void serverFriendlyOutcome(LogicClientAvatar& avatar, int32_t ownCrowns, int32_t opponentCrowns,
+                           LogicAddBattleRewardsCommand& rewards)
+{
+    rewards.setRewards(ownCrowns > opponentCrowns ? 1 : 0, ownCrowns, false, avatar.getChestArena(), nullptr, 0, 0);
+}
+
 // Names compare without letter case.
 std::string foldServerName(std::string name)
 {
@@ -519,6 +527,16 @@ void LocalServer::install()
             name = avatar->getName().c_str();
         return true;
     });
+    m_services->setRoleLookup([this](PeerConnection& link) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr ||
+            avatar->getAllianceId() == nullptr || avatar->getAllianceId()->lowerInt != PeerServices::SAMPLE_CLAN_ID)
+            return 0;
+        return avatar->getAllianceRole();
+    });
     m_services->setGoldLookup([this](PeerConnection& link, int32_t& gold) {
         std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(link);
@@ -547,6 +565,8 @@ void LocalServer::install()
     });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_services->setReplays(m_replays.get());
+    m_services->setFriendChallenges(m_options.friendChallenges);
+    m_services->setFriendlyAcceptHook([this](PeerConnection& link) { startFriendlyBattle(link); });
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, false); });
@@ -1166,7 +1186,7 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, challengeText, &version);
             queue(player->connection, kServerChallengePostedType, version, std::move(posted));
             player->gameType = 0;
-            startRoomLocked(player, nullptr);
+            startRoomLocked(player, nullptr, true);
         }
         if (homeLogicStopped && player->stage == Player::Stage::Matched && player->room) {
             Room& room = *player->room;
@@ -1204,10 +1224,25 @@ void LocalServer::matchmakeLocked(std::chrono::steady_clock::time_point now)
     }
 }
 
-void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b)
+void LocalServer::startFriendlyBattle(PeerConnection& connection)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player || player->stage != Player::Stage::Home)
+            return;
+        player->gameType = 0;
+        startRoomLocked(player, nullptr, true);
+    }
+    m_changed.notify_all();
+    flush();
+}
+
+void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b, bool friendly)
 {
     auto room = std::make_shared<Room>();
     room->report.id = m_nextBattle++;
+    room->report.friendly = friendly;
     m_store->saveBattleCount(m_nextBattle);
     // Given a seed, this run's battles count from it (tests pin them); else
     // the count kept with the accounts gives every battle a seed of its own.
@@ -1256,7 +1291,8 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
         queue(player->connection, StopHomeLogicMessage::MESSAGE_TYPE, stop.getMessageVersion(),
               PeerMessages::payloadOf(stop));
     }
-    say("battle " + std::to_string(room->report.id) + ": 0-" + std::to_string(a->account->idLow) + " against " +
+    say("battle " + std::to_string(room->report.id) + (friendly ? " (friendly)" : "") + ": 0-" +
+        std::to_string(a->account->idLow) + " against " +
         (b ? "0-" + std::to_string(b->account->idLow) : std::string("the built-in AI")) + ", seed " +
         std::to_string(room->report.seed));
     m_rooms.push_back(room);
@@ -1497,7 +1533,9 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
             sampleClan = avatar->getAllianceId() != nullptr &&
                          avatar->getAllianceId()->lowerInt == PeerServices::SAMPLE_CLAN_ID;
             LogicAddBattleRewardsCommand rewards;
-            if (room.gameType == kServerSurvivalGameType)
+            if (room.report.friendly)
+                serverFriendlyOutcome(*avatar, own, other, rewards);
+            else if (room.gameType == kServerSurvivalGameType)
                 serverSurvivalOutcome(*avatar, own, other, rewards);
             else
                 serverBattleOutcome(*home, *avatar, own, other,

@@ -82,6 +82,10 @@ public:
         std::string contentFolder;
         // Names a player may not take (compared without letter case).
         std::vector<std::string> refusedNames = {"admin", "moderator", "support", "korvane"};
+        // A sample clan friend challenges each player to a friendly battle
+        // right after the player's first look at the sample clan's data (the
+        // player then knows the friend).
+        bool friendChallenges = false;
         std::function<void(const std::string& line)> log;
     };
 
@@ -99,6 +103,8 @@ public:
         // States a client asked for again mid-battle: each a client that
         // left the battle it shares with us.
         int32_t statesResent = 0;
+        // A friendly battle: no trophies, chest, gold or battle counts.
+        bool friendly = false;
     };
 
     explicit LocalServer(const Options& options, const TransportSettings& settings = TransportSettings());
@@ -189,7 +195,10 @@ private:
     void workerLoop();
     // With m_mutex held.
     void matchmakeLocked(std::chrono::steady_clock::time_point now);
-    void startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b);
+    void startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b, bool friendly = false);
+    // A friendly challenge the connection's player accepted: the battle
+    // against the challenger, or the built-in AI in a seeded friend's place.
+    void startFriendlyBattle(PeerConnection& connection);
     bool stepRoomLocked(Room& room, std::chrono::steady_clock::time_point now);
     void finishRoomLocked(Room& room, int32_t forfeitSide);
     void dropClosedLocked();

@@ -617,8 +617,8 @@ void PeerServices::install(TestPeer& peer)
             PeerMessages::send(link, reply);
     });
     // Role changes in the sample clan, checked here whatever the client
-    // showed: the player (a co-leader there) may manage only the roles
-    // below; a refused change gets no answer.
+    // showed: the player's own role there must manage both the member's
+    // role and the new one; a refused change gets no answer.
     peer.onType(ChangeAllianceMemberRoleMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         ChangeAllianceMemberRoleMessage change;
         if (!decodeClientFrame(frame, change))
@@ -627,10 +627,12 @@ void PeerServices::install(TestPeer& peer)
         const int32_t role = change.getRole();
         change.destruct();
         const int32_t current = sampleRole(member.lowerInt);
+        const int32_t actor = m_roleLookup ? m_roleLookup(link) : SAMPLE_PLAYER_ROLE;
         if (member.higherInt != 0 || current <= 0 || role < AllianceRoles::Member || role > AllianceRoles::CoLeader ||
-            !AllianceRoles::mayManage(SAMPLE_PLAYER_ROLE, current) ||
-            !AllianceRoles::mayManage(SAMPLE_PLAYER_ROLE, role))
+            !AllianceRoles::mayManage(actor, current) || !AllianceRoles::mayManage(actor, role)) {
+            ++m_roleChangesRefused;
             return;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_sampleRoles[member.lowerInt] = role;
@@ -677,6 +679,14 @@ void PeerServices::install(TestPeer& peer)
         ask.destruct();
         if (wanted == SAMPLE_CLAN_ID) {
             sendSampleClan(link);
+            bool first = false;
+            if (m_friendChallenges) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                first = m_friendChallenged.insert(link.getIndex()).second;
+            }
+            // After the clan's data: the client knows the friend by then.
+            if (first)
+                sendFriendChallenge(link, CHALLENGING_FRIEND, FRIEND_CHALLENGE_TEXT);
             return;
         }
         if (sendFoundedClanById(link, wanted))
@@ -1280,6 +1290,9 @@ void PeerServices::installFriendlyChallenges(TestPeer& peer)
         accepted.setFirstId(challenger);
         accepted.setSecondId(entry);
         PeerMessages::send(link, accepted);
+        // The friend is not a player here: the built-in AI plays the friend.
+        if (m_friendlyAccept)
+            m_friendlyAccept(link);
     });
     peer.onType(CancelFriendlyChallengeMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
         CancelFriendlyChallengeDoneMessage done;

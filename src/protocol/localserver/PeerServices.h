@@ -128,6 +128,13 @@ public:
     bool kickSampleMember(int32_t actorRole, int32_t memberHigh, int32_t memberLow);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
+    // The clan role the connection's player has in the sample clan as its
+    // saved home says (0: none there). Unset, a player counts as the
+    // sample clan's co-leader.
+    using RoleLookup = std::function<int32_t(PeerConnection& link)>;
+    void setRoleLookup(RoleLookup lookup) { m_roleLookup = std::move(lookup); }
+    // Role changes refused this run.
+    int32_t roleChangesRefused() const { return m_roleChangesRefused.load(); }
 
     // A Facebook id bound to another account: that account as the answer
     // names it, with a pass token that logs in as it.
@@ -194,6 +201,14 @@ public:
     bool sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message);
     // Friendly challenges the players accepted this run.
     int32_t friendlyAccepts() const { return m_friendlyAccepts.load(); }
+    // The friend (a sample clan member) who challenges on the first look
+    // at the sample clan's data when that is on, and the challenge's text.
+    static constexpr int32_t CHALLENGING_FRIEND = 99902;
+    static constexpr const char* FRIEND_CHALLENGE_TEXT = "Up for a friendly?";
+    void setFriendChallenges(bool on) { m_friendChallenges = on; }
+    // An accepted challenge's battle (after the acceptance is answered).
+    using FriendlyAcceptHook = std::function<void(PeerConnection& link)>;
+    void setFriendlyAcceptHook(FriendlyAcceptHook hook) { m_friendlyAccept = std::move(hook); }
 
 private:
     void install(TestPeer& peer);
@@ -221,6 +236,8 @@ private:
     std::set<std::string> m_processed;
     AccountCommandHook m_accountCommand;
     PlayerLookup m_playerLookup;
+    RoleLookup m_roleLookup;
+    std::atomic<int32_t> m_roleChangesRefused{0};
     BoundOwnerLookup m_boundOwnerLookup;
     // Facebook ids and the account each is bound to (this run).
     std::map<std::string, int32_t> m_facebookOwners;
@@ -238,5 +255,9 @@ private:
     PeerReplays* m_replays = nullptr;
     GoldLookup m_goldLookup;
     std::atomic<int32_t> m_friendlyAccepts{0};
+    bool m_friendChallenges = false;
+    // Connections a friend has challenged.
+    std::set<int32_t> m_friendChallenged;
+    FriendlyAcceptHook m_friendlyAccept;
     std::map<int32_t, FoundedClan> m_foundedClans;
 };
