@@ -415,6 +415,8 @@ void StateMenuFriendlyChallenge::onSend(f::UINode*, int32_t event, void*)
         socialnodes::toast(socialnodes::replaced(text, "<sec>", std::to_string(seconds)));
         return;
     }
+    // An accepted challenge comes back as the battle road's codes.
+    UISocialFriendlyBattle::listen();
     // Without a session the challenge goes nowhere: the player keeps
     // composing and may send again at once.
     if (!th::Avatar::sendFriendlyChallengeToFriend(0, m_targetHigh, m_targetLow, m_kind, m_targetName.c_str(),

@@ -38,6 +38,7 @@
 #include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeAcceptedMessage.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
@@ -95,6 +96,8 @@ constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
 constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
+// A player's direct friendly challenge's entry id: this + the challenger's low id.
+constexpr int32_t kServerPlayerChallengeBase = 80000;
 constexpr int32_t kServerAvatarStreamType = 24411;    // AvatarStreamMessage
 
 struct ServerPost {
@@ -367,6 +370,8 @@ struct LocalServer::Player {
     int32_t eventsThisTick = 0;
     // The game type of the search (0 ladder, 2 PvP challenge).
     int32_t gameType = 0;
+    // The player this one challenged to a friendly battle (low id; 0: none).
+    int32_t challenged = 0;
     // A link code this player entered, its account and the nonce its
     // confirmation must bring back.
     std::string linkCode;
@@ -532,9 +537,12 @@ void LocalServer::install()
         std::shared_ptr<Player> player = playerOf(link);
         ServerOwnedHome home;
         std::unique_ptr<LogicClientAvatar> avatar;
-        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr ||
-            avatar->getAllianceId() == nullptr || avatar->getAllianceId()->lowerInt != PeerServices::SAMPLE_CLAN_ID)
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr)
             return 0;
+        // A home outside the sample clan sees the stand-in clan as its
+        // co-leader, as the clan's data shows it.
+        if (avatar->getAllianceId() == nullptr || avatar->getAllianceId()->lowerInt != PeerServices::SAMPLE_CLAN_ID)
+            return -1;
         return avatar->getAllianceRole();
     });
     m_services->setGoldLookup([this](PeerConnection& link, int32_t& gold) {
@@ -567,6 +575,10 @@ void LocalServer::install()
     m_services->setReplays(m_replays.get());
     m_services->setFriendChallenges(m_options.friendChallenges);
     m_services->setFriendlyAcceptHook([this](PeerConnection& link) { startFriendlyBattle(link); });
+    m_services->setPlayerChallengeAcceptHook(
+        [this](PeerConnection& link, const LogicLong& challenger, const LogicLong& entry) {
+            acceptPlayerChallenge(link, challenger, entry);
+        });
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, false); });
@@ -1168,9 +1180,24 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                   PeerMessages::payloadOf(info));
             matchmakeLocked(std::chrono::steady_clock::now());
         }
-        if (direct) {
-            // This server's friends are never online players: the challenge
-            // fails as to a friend offline, naming the friend.
+        std::shared_ptr<Player> target = direct && direct->higherInt == 0 ? playerOfAccountLocked(direct->lowerInt)
+                                                                          : nullptr;
+        if (target && target != player && target->stage == Player::Stage::Home &&
+            player->stage == Player::Stage::Home) {
+            // A player here at home: the challenge goes to that player's
+            // avatar stream; the acceptance starts the battle.
+            player->challenged = target->account->idLow;
+            int32_t type = 0;
+            int32_t version = 0;
+            std::vector<uint8_t> entry = PeerServices::friendChallengePayload(
+                kServerPlayerChallengeBase + account.idLow, account.idLow, nameOfLocked(account), challengeText, &type,
+                &version);
+            queue(target->connection, type, version, std::move(entry));
+            say("account 0-" + std::to_string(account.idLow) + ": challenged 0-" + std::to_string(target->account->idLow));
+            challenge = false;
+        } else if (direct) {
+            // Seeded friends and players away: the challenge fails as to a
+            // friend offline, naming the friend.
             FriendlyChallengeFailedMessage failed;
             failed.setReason(0);
             failed.setFirstId(LogicLong(0, account.idLow));
@@ -1222,6 +1249,52 @@ void LocalServer::matchmakeLocked(std::chrono::steady_clock::time_point now)
             now - same[next]->waitingSince >= std::chrono::milliseconds(m_options.opponentWaitMilliseconds))
             startRoomLocked(same[next], nullptr);
     }
+}
+
+std::shared_ptr<LocalServer::Player> LocalServer::playerOfAccountLocked(int32_t idLow)
+{
+    for (auto& entry : m_players) {
+        if (entry.second->account && entry.second->account->idLow == idLow && !entry.second->connection->isClosed())
+            return entry.second;
+    }
+    return nullptr;
+}
+
+std::string LocalServer::nameOfLocked(const Account& account)
+{
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (!openServerHome(account.home, home, avatar) || avatar == nullptr)
+        return "Player " + std::to_string(account.idLow);
+    return avatar->getName().c_str();
+}
+
+void LocalServer::acceptPlayerChallenge(PeerConnection& connection, const LogicLong& challenger,
+                                        const LogicLong& entry)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> accepting = playerOf(connection);
+        std::shared_ptr<Player> challenging = playerOfAccountLocked(challenger.lowerInt);
+        // Only the open challenge of a player still at home, to this player.
+        if (!accepting || !challenging || accepting == challenging || challenger.higherInt != 0 ||
+            entry.higherInt != 0 || entry.lowerInt != kServerPlayerChallengeBase + challenger.lowerInt ||
+            challenging->challenged != accepting->account->idLow || accepting->stage != Player::Stage::Home ||
+            challenging->stage != Player::Stage::Home)
+            return;
+        challenging->challenged = 0;
+        FriendlyChallengeAcceptedMessage accepted;
+        accepted.setFirstId(challenger);
+        accepted.setSecondId(entry);
+        const std::vector<uint8_t> payload = PeerMessages::payloadOf(accepted);
+        for (const auto& side : {challenging, accepting})
+            queue(side->connection, FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, accepted.getMessageVersion(),
+                  payload);
+        challenging->gameType = 0;
+        startRoomLocked(challenging, accepting, true);
+    }
+    m_changed.notify_all();
+    flush();
 }
 
 void LocalServer::startFriendlyBattle(PeerConnection& connection)

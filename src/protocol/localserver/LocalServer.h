@@ -20,6 +20,7 @@ class PeerReplays;
 class PeerServices;
 struct PeerFrame;
 class LogicCommand;
+class LogicLong;
 class LogicGameHome;
 class LogicServerCommand;
 class TestPeer;
@@ -199,6 +200,12 @@ private:
     // A friendly challenge the connection's player accepted: the battle
     // against the challenger, or the built-in AI in a seeded friend's place.
     void startFriendlyBattle(PeerConnection& connection);
+    // Another player's challenge the connection's player accepted: both
+    // are told, and the battle between them starts.
+    void acceptPlayerChallenge(PeerConnection& connection, const LogicLong& challenger, const LogicLong& entry);
+    // With m_mutex held: the connected player of an account; its avatar's name.
+    std::shared_ptr<Player> playerOfAccountLocked(int32_t idLow);
+    static std::string nameOfLocked(const Account& account);
     bool stepRoomLocked(Room& room, std::chrono::steady_clock::time_point now);
     void finishRoomLocked(Room& room, int32_t forfeitSide);
     void dropClosedLocked();

@@ -627,7 +627,8 @@ void PeerServices::install(TestPeer& peer)
         const int32_t role = change.getRole();
         change.destruct();
         const int32_t current = sampleRole(member.lowerInt);
-        const int32_t actor = m_roleLookup ? m_roleLookup(link) : SAMPLE_PLAYER_ROLE;
+        const int32_t saved = m_roleLookup ? m_roleLookup(link) : -1;
+        const int32_t actor = saved < 0 ? SAMPLE_PLAYER_ROLE : saved;
         if (member.higherInt != 0 || current <= 0 || role < AllianceRoles::Member || role > AllianceRoles::CoLeader ||
             !AllianceRoles::mayManage(actor, current) || !AllianceRoles::mayManage(actor, role)) {
             ++m_roleChangesRefused;
@@ -1253,21 +1254,42 @@ void PeerServices::installClanForms(TestPeer& peer)
     });
 }
 
+namespace {
+
+void fillFriendChallenge(AvatarStreamMessage& stream, int32_t entryLow, int32_t challengerLow, const std::string& name,
+                         const std::string& message)
+{
+    auto challenge = std::make_unique<FriendlyChallengeAvatarStreamEntry>();
+    challenge->setEntryId(LogicLong(0, entryLow));
+    challenge->setSenderAvatarId(LogicLong(0, challengerLow));
+    challenge->setSenderName(std::make_unique<String>(name.c_str()));
+    challenge->setMessage(std::make_unique<String>(message.c_str()));
+    stream.getEntries().makeEmpty();
+    stream.getEntries().add(std::move(challenge));
+}
+
+}  // namespace
+
 bool PeerServices::sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message)
 {
     std::string name;
     int32_t role = 0;
     if (!sampleMember(friendLow, name, role))
         return false;
-    auto challenge = std::make_unique<FriendlyChallengeAvatarStreamEntry>();
-    challenge->setEntryId(LogicLong(0, FRIEND_CHALLENGE_ENTRY_BASE + friendLow));
-    challenge->setSenderAvatarId(LogicLong(0, friendLow));
-    challenge->setSenderName(std::make_unique<String>(name.c_str()));
-    challenge->setMessage(std::make_unique<String>(message.c_str()));
     AvatarStreamMessage stream;
-    stream.getEntries().makeEmpty();
-    stream.getEntries().add(std::move(challenge));
+    fillFriendChallenge(stream, FRIEND_CHALLENGE_ENTRY_BASE + friendLow, friendLow, name, message);
     return PeerMessages::send(link, stream);
+}
+
+std::vector<uint8_t> PeerServices::friendChallengePayload(int32_t entryLow, int32_t challengerLow,
+                                                          const std::string& name, const std::string& message,
+                                                          int32_t* type, int32_t* version)
+{
+    AvatarStreamMessage stream;
+    fillFriendChallenge(stream, entryLow, challengerLow, name, message);
+    *type = AvatarStreamMessage::MESSAGE_TYPE;
+    *version = stream.getMessageVersion();
+    return PeerMessages::payloadOf(stream);
 }
 
 void PeerServices::installFriendlyChallenges(TestPeer& peer)
@@ -1279,11 +1301,16 @@ void PeerServices::installFriendlyChallenges(TestPeer& peer)
         const LogicLong challenger = accept.getChallengerId();
         const LogicLong entry = accept.getChallengeEntryId();
         accept.destruct();
-        // Only a seeded friend's open challenge can be taken.
         std::string name;
         int32_t role = 0;
-        if (challenger.higherInt != 0 || !sampleMember(challenger.lowerInt, name, role) ||
-            entry.lowerInt != FRIEND_CHALLENGE_ENTRY_BASE + challenger.lowerInt)
+        if (challenger.higherInt == 0 && !sampleMember(challenger.lowerInt, name, role)) {
+            // Another player's challenge: the server's players decide.
+            if (m_playerChallengeAccept)
+                m_playerChallengeAccept(link, challenger, entry);
+            return;
+        }
+        // A seeded friend's open challenge.
+        if (challenger.higherInt != 0 || entry.lowerInt != FRIEND_CHALLENGE_ENTRY_BASE + challenger.lowerInt)
             return;
         ++m_friendlyAccepts;
         FriendlyChallengeAcceptedMessage accepted;

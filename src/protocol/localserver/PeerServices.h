@@ -129,8 +129,8 @@ public:
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
     // The clan role the connection's player has in the sample clan as its
-    // saved home says (0: none there). Unset, a player counts as the
-    // sample clan's co-leader.
+    // saved home says; 0 for no one logged in; -1 for a home outside the
+    // sample clan, which sees it as its co-leader (as when unset).
     using RoleLookup = std::function<int32_t(PeerConnection& link)>;
     void setRoleLookup(RoleLookup lookup) { m_roleLookup = std::move(lookup); }
     // Role changes refused this run.
@@ -199,6 +199,10 @@ public:
     // its id FRIEND_CHALLENGE_ENTRY_BASE + the friend's low id.
     static constexpr int32_t FRIEND_CHALLENGE_ENTRY_BASE = 70000;
     bool sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message);
+    // The avatar stream message of one friendly challenge (entry id, the
+    // challenger's low id and name, the message).
+    static std::vector<uint8_t> friendChallengePayload(int32_t entryLow, int32_t challengerLow, const std::string& name,
+                                                       const std::string& message, int32_t* type, int32_t* version);
     // Friendly challenges the players accepted this run.
     int32_t friendlyAccepts() const { return m_friendlyAccepts.load(); }
     // The friend (a sample clan member) who challenges on the first look
@@ -206,8 +210,13 @@ public:
     static constexpr int32_t CHALLENGING_FRIEND = 99902;
     static constexpr const char* FRIEND_CHALLENGE_TEXT = "Up for a friendly?";
     void setFriendChallenges(bool on) { m_friendChallenges = on; }
-    // An accepted challenge's battle (after the acceptance is answered).
+    // An accepted challenge's battle (after a seeded friend's acceptance is
+    // answered); a challenge of another player (not a seeded friend) is
+    // handed over unanswered: (link, challenger, challenge entry).
     using FriendlyAcceptHook = std::function<void(PeerConnection& link)>;
+    using PlayerChallengeHook =
+        std::function<void(PeerConnection& link, const LogicLong& challenger, const LogicLong& entry)>;
+    void setPlayerChallengeAcceptHook(PlayerChallengeHook hook) { m_playerChallengeAccept = std::move(hook); }
     void setFriendlyAcceptHook(FriendlyAcceptHook hook) { m_friendlyAccept = std::move(hook); }
 
 private:
@@ -259,5 +268,6 @@ private:
     // Connections a friend has challenged.
     std::set<int32_t> m_friendChallenged;
     FriendlyAcceptHook m_friendlyAccept;
+    PlayerChallengeHook m_playerChallengeAccept;
     std::map<int32_t, FoundedClan> m_foundedClans;
 };
