@@ -1,8 +1,8 @@
 // A friend's friendly challenge in the running game against the local
 // server: a clan mate (a friend by the clan) challenges the player, the
 // avatar stream's entry is verified, the hub opens the popup on its received
-// panel, the popup closes on the player's acceptance and the acceptance
-// reaches the server.
+// panel, the popup closes on the player's acceptance, the acceptance
+// reaches the server and the friendly battle starts.
 #include "support/app/GamePeerFixture.h"
 
 #include "engine/ui/UINode.h"
@@ -17,6 +17,7 @@
 namespace {
 
 using kv::StateMenuFriendlyChallenge;
+constexpr int32_t kBattleScreen = 45;
 
 class FriendlyChallengePeer : public gamepeer::GamePeerFixture {};
 
@@ -46,7 +47,10 @@ TEST_F(FriendlyChallengePeer, AClanMatesChallengeOpensThePopupAndTheAcceptanceRe
     accept->getListener()->invoke(accept, f::UIFunctorBase::Up, nullptr);
     // The acceptance goes with the home's next turn: slow in a sanitizer build.
     EXPECT_TRUE(framesUntil([this] { return m_server->services().friendlyAccepts() == 1; }, 60.0));
-    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain; }));
+    // The acceptance is played: through the loading screen into the battle
+    // against the built-in AI in the friend's place.
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::findInStack(kBattleScreen) >= 0; }, 60.0));
+    EXPECT_TRUE(logged("(friendly): 0-1 against the built-in AI"));
 }
 
 // The profile's friendly button to a friend: the request is sent, the local
