@@ -1193,7 +1193,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                 kServerPlayerChallengeBase + account.idLow, account.idLow, nameOfLocked(account), challengeText, &type,
                 &version);
             queue(target->connection, type, version, std::move(entry));
-            say("account 0-" + std::to_string(account.idLow) + ": challenged 0-" + std::to_string(target->account->idLow));
+            say("account 0-" + std::to_string(account.idLow) + ": challenged 0-" +
+                std::to_string(target->account->idLow));
             challenge = false;
         } else if (direct) {
             // Seeded friends and players away: the challenge fails as to a

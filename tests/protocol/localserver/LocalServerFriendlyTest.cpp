@@ -138,7 +138,8 @@ TEST_F(LocalServerFriendlyTest, AnAcceptedChallengeBetweenTwoPlayersStartsTheirB
     ASSERT_TRUE(accept(bystander, from, entryId));
     ASSERT_TRUE(accept(challenged, from, entryId));
     for (soak_test::SoakClient* side : {&challenger, &challenged}) {
-        ASSERT_TRUE(side->readFrameOfType(FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+        ASSERT_TRUE(
+            side->readFrameOfType(FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
         ASSERT_TRUE(side->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
         HomeLogicStoppedMessage stopped;
         ASSERT_TRUE(side->send(stopped));
@@ -159,7 +160,8 @@ TEST_F(LocalServerFriendlyTest, AChallengeToAPlayerNotHereFailsAsToAFriendOfflin
     ASSERT_GT(a, 0);
     ASSERT_TRUE(challenge(challenger, a + 50, "Anyone?"));
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(challenger.readFrameOfType(FriendlyChallengeFailedMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+    ASSERT_TRUE(
+        challenger.readFrameOfType(FriendlyChallengeFailedMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
     FriendlyChallengeFailedMessage failed;
     ASSERT_TRUE(soak_test::decodeSoakPayload(failed, payload));
     EXPECT_EQ(failed.getReason(), 0);
