@@ -545,6 +545,22 @@ void LocalServer::install()
             return -1;
         return avatar->getAllianceRole();
     });
+    m_services->setClanMatesLookup([this](PeerConnection& link) {
+        std::vector<std::pair<int32_t, std::string>> mates;
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> asking = playerOf(link);
+        for (const auto& entry : m_players) {
+            const Player& other = *entry.second;
+            if (entry.second == asking || !other.account || other.connection->isClosed())
+                continue;
+            ServerOwnedHome home;
+            std::unique_ptr<LogicClientAvatar> avatar;
+            if (openServerHome(other.account->home, home, avatar) && avatar != nullptr &&
+                avatar->getAllianceId() != nullptr && avatar->getAllianceId()->lowerInt == PeerServices::SAMPLE_CLAN_ID)
+                mates.emplace_back(other.account->idLow, avatar->getName().c_str());
+        }
+        return mates;
+    });
     m_services->setGoldLookup([this](PeerConnection& link, int32_t& gold) {
         std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(link);

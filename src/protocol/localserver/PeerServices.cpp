@@ -403,7 +403,10 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         std::lock_guard<std::mutex> lock(m_mutex);
         kicked = m_sampleKicked;
     }
-    int32_t count = 1;
+    std::vector<std::pair<int32_t, std::string>> mates;
+    if (m_clanMatesLookup)
+        mates = m_clanMatesLookup(link);
+    int32_t count = 1 + static_cast<int32_t>(mates.size());
     for (const SampleMember& sample : kSampleMembers)
         count += kicked.count(sample.idLow) == 0 && sampleRole(sample.idLow) != 0 ? 1 : 0;
     header.setMemberCount(count);
@@ -418,6 +421,12 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         MemberValues values = generatedMember(position++, count);
         values.role = sampleRole(sample.idLow);
         reply.getEntry().getMembers().add(peerMember(sample.idLow, sample.name, values));
+    }
+    for (const auto& mate : mates) {
+        MemberValues values = generatedMember(position++, count);
+        values.role = AllianceRoles::Member;
+        values.online = true;
+        reply.getEntry().getMembers().add(peerMember(mate.first, mate.second, values));
     }
     MemberValues ownValues = generatedMember(position, count);
     ownValues.role = SAMPLE_PLAYER_ROLE;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AllianceHeaderEntry;
@@ -133,6 +134,10 @@ public:
     // sample clan, which sees it as its co-leader (as when unset).
     using RoleLookup = std::function<int32_t(PeerConnection& link)>;
     void setRoleLookup(RoleLookup lookup) { m_roleLookup = std::move(lookup); }
+    // The other players here whose homes are in the sample clan (low id and
+    // name): members of it beside the seeded ones.
+    using ClanMatesLookup = std::function<std::vector<std::pair<int32_t, std::string>>(PeerConnection& link)>;
+    void setClanMatesLookup(ClanMatesLookup lookup) { m_clanMatesLookup = std::move(lookup); }
     // Role changes refused this run.
     int32_t roleChangesRefused() const { return m_roleChangesRefused.load(); }
 
@@ -246,6 +251,7 @@ private:
     AccountCommandHook m_accountCommand;
     PlayerLookup m_playerLookup;
     RoleLookup m_roleLookup;
+    ClanMatesLookup m_clanMatesLookup;
     std::atomic<int32_t> m_roleChangesRefused{0};
     BoundOwnerLookup m_boundOwnerLookup;
     // Facebook ids and the account each is bound to (this run).
