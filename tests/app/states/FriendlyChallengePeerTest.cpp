@@ -6,19 +6,14 @@
 #include "support/app/GamePeerFixture.h"
 
 #include <chrono>
-#include <memory>
 #include <vector>
 
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
-#include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
-#include "logic/commands/LogicEncodedCommand.h"
-#include "logic/commands/home/LogicChallengeCommand.h"
 #include "menus/profile/StateMenuFriendlyChallenge.h"
 #include "online/services/Alliance.h"
 #include "online/social/AvatarReceivers.h"
-#include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/PeerServices.h"
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
 #include "protocol/wire/clan/JoinAllianceMessage.h"
@@ -28,6 +23,7 @@
 #include "protocol/wire/session/StopHomeLogicMessage.h"
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
+#include "support/DirectChallenge.h"
 #include "support/SoakDriver.h"
 
 namespace {
@@ -122,20 +118,7 @@ TEST_F(FriendlyChallengePeer, AnotherPlayersChallengeIsAcceptedAndBothEnterTheBa
     th::Alliance::askForAllianceData(0, PeerServices::SAMPLE_CLAN_ID);
     ASSERT_TRUE(framesUntil([rivalLow] { return kv::findSocialRelation(rivalLow) >= 0; }));
 
-    LogicChallengeCommand command;
-    command.setMessage(String("Clan mate duel?"));
-    command.setTarget(new LogicLong(0, 1), String(""), 1, true);
-    ByteStream encoded(64);
-    command.encode(encoded);
-    auto wire = std::make_unique<LogicEncodedCommand>();
-    wire->setType(LogicChallengeCommand::TYPE);
-    wire->setPayload(encoded.getByteArray(), encoded.getOffset());
-    WireCommandList commands;
-    commands.add(std::move(wire));
-    EndClientTurnMessage turn;
-    turn.setTick(5);
-    turn.setCommands(std::move(commands));
-    ASSERT_TRUE(rival.send(turn));
+    ASSERT_TRUE(soak_test::sendDirectChallenge(rival, 1, "Clan mate duel?"));
 
     ASSERT_TRUE(framesUntil([] {
         return f::StateMachine::topStateId() == StateMenuFriendlyChallenge::Id && !f::StateMachine::isTransitioning();

@@ -14,11 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
-#include "logic/commands/LogicEncodedCommand.h"
-#include "logic/commands/home/LogicChallengeCommand.h"
-#include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
@@ -29,6 +25,7 @@
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
 #include "protocol/wire/session/StopHomeLogicMessage.h"
+#include "support/DirectChallenge.h"
 #include "support/HeadlessDataFixture.h"
 #include "support/SoakDriver.h"
 #include "support/StaticDataFixture.h"
@@ -75,23 +72,9 @@ protected:
         ok.destruct();
         return client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait) ? id : 0;
     }
-    // A direct friendly challenge to an account in an end turn.
     static bool challenge(soak_test::SoakClient& client, int32_t targetLow, const char* text)
     {
-        LogicChallengeCommand command;
-        command.setMessage(String(text));
-        command.setTarget(new LogicLong(0, targetLow), String(""), 1, true);
-        ByteStream encoded(64);
-        command.encode(encoded);
-        auto wire = std::make_unique<LogicEncodedCommand>();
-        wire->setType(LogicChallengeCommand::TYPE);
-        wire->setPayload(encoded.getByteArray(), encoded.getOffset());
-        WireCommandList commands;
-        commands.add(std::move(wire));
-        EndClientTurnMessage turn;
-        turn.setTick(5);
-        turn.setCommands(std::move(commands));
-        return client.send(turn);
+        return soak_test::sendDirectChallenge(client, targetLow, text);
     }
     static bool accept(soak_test::SoakClient& client, const LogicLong& challenger, const LogicLong& entry)
     {
