@@ -318,6 +318,10 @@ public:
     virtual bool isServerVersion(int32_t /*major*/, int32_t /*build*/, int32_t /*data*/) { return true; }
 
     // Profiles, clan menus and friendly battles.
+    // A friendly battle on its way from the home: the loading screen (29)
+    // stops the home logic; then the battle screen and the pre-match start.
+    virtual void stopHomeForFriendlyBattle() {}
+    virtual void startFriendlyBattle() {}
     // The clan form (15) founding a clan.
     virtual void openClanCreate() {}
     // The friendly challenge message last typed (the save file's).
@@ -660,6 +664,8 @@ public:
     bool isServerVersion(int32_t, int32_t, int32_t) override { return serverVersion; }
 
     // Profiles, clan menus and friendly battles.
+    void stopHomeForFriendlyBattle() override { note("friendly stop home"); }
+    void startFriendlyBattle() override { note("friendly battle"); }
     void openClanCreate() override { note("clan create"); }
     std::string savedFriendlyText;
     std::string friendlyText() override { return savedFriendlyText; }

@@ -19,6 +19,9 @@
 //                            ticks as fast as both compute (no 60 Hz pacing)
 //   --cheats                 the local server runs the players' debug
 //                            commands (the cheats menu, "debug push 49")
+//   --friend-challenges      a sample clan friend challenges the player to
+//                            a friendly battle after the player's first look
+//                            at the sample clan (the clan tab)
 //   --fullscreen             the window covers the desktop
 //   --link-code HIGH-LOW     the local server's accounts (this user's) give
 //                            that account a device link code, printed as
@@ -145,6 +148,7 @@ struct KorvaneOptions {
     bool autoplayBattles = false;
     bool accelerated = false;
     bool cheats = false;
+    bool friendChallenges = false;
     bool fullscreen = false;
     // An account to issue a device link code for (high word -1: none).
     int32_t linkHigh = -1;
@@ -254,6 +258,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.accelerated = true;
         } else if (arg == "--cheats") {
             options.cheats = true;
+        } else if (arg == "--friend-challenges") {
+            options.friendChallenges = true;
         } else if (arg == "--link-code" && hasValue) {
             const std::string value = argv[++k];
             int high = -1;
@@ -1020,6 +1026,7 @@ int main(int argc, char** argv)
         LocalServer::Options serverOptions;
         serverOptions.accelerated = options.accelerated;
         serverOptions.cheats = options.cheats;
+        serverOptions.friendChallenges = options.friendChallenges;
         serverOptions.seed = options.seed;
         serverOptions.newPlayersPastTutorial = !options.tutorial;
         serverOptions.battleTicks = options.battleTicks;

@@ -69,6 +69,7 @@
 #include "menus/clan/StateMenuClanCreate.h"
 #include "menus/profile/StateMenuFriendlyChallenge.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
+#include "online/social/ClanStream.h"
 #include "online/services/Alliance.h"
 #include "foundation/util/LogicLong.h"
 #include "menus/progress/StateMenuAchievements.h"
@@ -734,6 +735,20 @@ bool AppScreenServices::isServerVersion(int32_t major, int32_t build, int32_t da
 }
 
 // Profiles, clan menus and friendly battles.
+void AppScreenServices::stopHomeForFriendlyBattle()
+{
+    // The own challenge was taken: it is no longer open.
+    clearSelectedSocialEntry();
+    StateGameLoading::setMode(0);
+    f::StateMachine::requestPush(StateGameLoading::Id, 0);
+}
+void AppScreenServices::startFriendlyBattle()
+{
+    if (f::StateMachine::findInStack(StateGameMatchMake::BattleScreenId) < 0 && localData().vibration != 0) {
+        flowServices().vibrate();
+    }
+    StateGameMatchMake::onMatchFound();
+}
 void AppScreenServices::openClanCreate()
 {
     StateMenuClanCreate::setMode(StateMenuClanCreate::CreateMode);

@@ -139,6 +139,8 @@ public:
     bool isServerVersion(int32_t major, int32_t build, int32_t data) override;
 
     // Profiles, clan menus and friendly battles.
+    void stopHomeForFriendlyBattle() override;
+    void startFriendlyBattle() override;
     void openClanCreate() override;
     std::string friendlyText() override;
     void setFriendlyText(const std::string& text) override;

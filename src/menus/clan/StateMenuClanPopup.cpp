@@ -11,6 +11,7 @@
 #include "screens/social/SocialNodes.h"
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
+#include "screens/social/UISocialFriendlyBattle.h"
 
 namespace kv {
 
@@ -107,6 +108,7 @@ void StateMenuClanPopup::onOk(f::UINode*, int32_t event, void*)
     const int32_t* v = g_clanPopup.values;
     switch (g_clanPopup.mode) {
         case FriendlyBattle:
+            UISocialFriendlyBattle::listen();
             th::Alliance::sendChallenge(0, m_message.c_str());
             break;
         case ShareReplay:

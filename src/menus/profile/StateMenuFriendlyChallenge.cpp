@@ -14,6 +14,7 @@
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
+#include "screens/social/UISocialFriendlyBattle.h"
 
 namespace kv {
 
@@ -414,6 +415,8 @@ void StateMenuFriendlyChallenge::onSend(f::UINode*, int32_t event, void*)
         socialnodes::toast(socialnodes::replaced(text, "<sec>", std::to_string(seconds)));
         return;
     }
+    // An accepted challenge comes back as the battle road's codes.
+    UISocialFriendlyBattle::listen();
     // Without a session the challenge goes nowhere: the player keeps
     // composing and may send again at once.
     if (!th::Avatar::sendFriendlyChallengeToFriend(0, m_targetHigh, m_targetLow, m_kind, m_targetName.c_str(),
@@ -471,6 +474,10 @@ void StateMenuFriendlyChallenge::answer(bool accept)
     if (allIdsSet()) {
         const Challenge& challenge = m_received;
         screenServices().reportEvent(ActionEvent, accept ? "Accepted" : "Declined");
+        if (accept) {
+            // The battle comes back as the battle road's codes, whatever tab is up then.
+            UISocialFriendlyBattle::listen();
+        }
         (accept ? th::Avatar::acceptFriendlyChallenge : th::Avatar::declineFriendlyChallenge)(
             challenge.challengeHigh, challenge.challengeLow, challenge.challengerHigh, challenge.challengerLow);
     }

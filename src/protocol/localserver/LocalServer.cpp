@@ -38,6 +38,7 @@
 #include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
+#include "protocol/wire/matchmaking/FriendlyChallengeAcceptedMessage.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectClanChestCommand.h"
@@ -98,6 +99,8 @@ constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
 constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
+// A player's direct friendly challenge's entry id: this + the challenger's low id.
+constexpr int32_t kServerPlayerChallengeBase = 80000;
 constexpr int32_t kServerAvatarStreamType = 24411;    // AvatarStreamMessage
 // Clan mails' inbox entry ids: this base and a count of this run.
 constexpr int32_t kServerClanMailEntryBase = 80000;
@@ -346,6 +349,14 @@ void serverSurvivalOutcome(LogicClientAvatar& avatar, int32_t ownCrowns, int32_t
     rewards.setGameMode(kServerSurvivalRewardMode);
 }
 
+// A friendly battle's outcome: nothing to win or lose, the result and the
+// crowns only for the results screen.
+void serverFriendlyOutcome(LogicClientAvatar& avatar, int32_t ownCrowns, int32_t opponentCrowns,
+                           LogicAddBattleRewardsCommand& rewards)
+{
+    rewards.setRewards(ownCrowns > opponentCrowns ? 1 : 0, ownCrowns, false, avatar.getChestArena(), nullptr, 0, 0);
+}
+
 // Names compare without letter case.
 std::string foldServerName(std::string name)
 {
@@ -387,6 +398,8 @@ struct LocalServer::Player {
     bool challengeOpen = false;
     std::chrono::steady_clock::time_point challengeSince;
     std::string challengeText;
+    // The player this one challenged to a friendly battle (low id; 0: none).
+    int32_t challenged = 0;
     // A link code this player entered, its account and the nonce its
     // confirmation must bring back.
     std::string linkCode;
@@ -547,6 +560,35 @@ void LocalServer::install()
             name = avatar->getName().c_str();
         return true;
     });
+    m_services->setRoleLookup([this](PeerConnection& link) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr)
+            return 0;
+        // A home outside the sample clan sees the stand-in clan as its
+        // co-leader, as the clan's data shows it.
+        if (avatar->getAllianceId() == nullptr || avatar->getAllianceId()->lowerInt != PeerServices::SAMPLE_CLAN_ID)
+            return -1;
+        return avatar->getAllianceRole();
+    });
+    m_services->setClanMatesLookup([this](PeerConnection& link) {
+        std::vector<std::pair<int32_t, std::string>> mates;
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> asking = playerOf(link);
+        for (const auto& entry : m_players) {
+            const Player& other = *entry.second;
+            if (entry.second == asking || !other.account || other.connection->isClosed())
+                continue;
+            ServerOwnedHome home;
+            std::unique_ptr<LogicClientAvatar> avatar;
+            if (openServerHome(other.account->home, home, avatar) && avatar != nullptr &&
+                avatar->getAllianceId() != nullptr && avatar->getAllianceId()->lowerInt == PeerServices::SAMPLE_CLAN_ID)
+                mates.emplace_back(other.account->idLow, avatar->getName().c_str());
+        }
+        return mates;
+    });
     m_services->setGoldLookup([this](PeerConnection& link, int32_t& gold) {
         std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(link);
@@ -576,6 +618,12 @@ void LocalServer::install()
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_replays->setDamaged(m_options.damagedReplays);
     m_services->setReplays(m_replays.get());
+    m_services->setFriendChallenges(m_options.friendChallenges);
+    m_services->setFriendlyAcceptHook([this](PeerConnection& link) { startFriendlyBattle(link); });
+    m_services->setPlayerChallengeAcceptHook(
+        [this](PeerConnection& link, const LogicLong& challenger, const LogicLong& entry) {
+            acceptPlayerChallenge(link, challenger, entry);
+        });
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onTurn(c, f, false); });
@@ -1208,9 +1256,25 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                   PeerMessages::payloadOf(info));
             matchmakeLocked(std::chrono::steady_clock::now());
         }
-        if (direct) {
-            // This server's friends are never online players: the challenge
-            // fails as to a friend offline, naming the friend.
+        std::shared_ptr<Player> target = direct && direct->higherInt == 0 ? playerOfAccountLocked(direct->lowerInt)
+                                                                          : nullptr;
+        if (target && target != player && target->stage == Player::Stage::Home &&
+            player->stage == Player::Stage::Home) {
+            // A player here at home: the challenge goes to that player's
+            // avatar stream; the acceptance starts the battle.
+            player->challenged = target->account->idLow;
+            int32_t type = 0;
+            int32_t version = 0;
+            std::vector<uint8_t> entry = PeerServices::friendChallengePayload(
+                kServerPlayerChallengeBase + account.idLow, account.idLow, nameOfLocked(account), challengeText, &type,
+                &version);
+            queue(target->connection, type, version, std::move(entry));
+            say("account 0-" + std::to_string(account.idLow) + ": challenged 0-" +
+                std::to_string(target->account->idLow));
+            challenge = false;
+        } else if (direct) {
+            // Seeded friends and players away: the challenge fails as to a
+            // friend offline, naming the friend.
             FriendlyChallengeFailedMessage failed;
             failed.setReason(0);
             failed.setFirstId(LogicLong(0, account.idLow));
@@ -1261,7 +1325,7 @@ void LocalServer::takeChallengesLocked(std::chrono::steady_clock::time_point now
         queue(player->connection, kServerChallengePostedType, version, std::move(taken));
         say("account 0-" + std::to_string(player->account->idLow) + ": challenge taken by the AI");
         player->gameType = 0;
-        startRoomLocked(player, nullptr);
+        startRoomLocked(player, nullptr, true);
     }
 }
 
@@ -1307,10 +1371,71 @@ void LocalServer::matchmakeLocked(std::chrono::steady_clock::time_point now)
     }
 }
 
-void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b)
+std::shared_ptr<LocalServer::Player> LocalServer::playerOfAccountLocked(int32_t idLow)
+{
+    for (auto& entry : m_players) {
+        if (entry.second->account && entry.second->account->idLow == idLow && !entry.second->connection->isClosed())
+            return entry.second;
+    }
+    return nullptr;
+}
+
+std::string LocalServer::nameOfLocked(const Account& account)
+{
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (!openServerHome(account.home, home, avatar) || avatar == nullptr)
+        return "Player " + std::to_string(account.idLow);
+    return avatar->getName().c_str();
+}
+
+void LocalServer::acceptPlayerChallenge(PeerConnection& connection, const LogicLong& challenger,
+                                        const LogicLong& entry)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> accepting = playerOf(connection);
+        std::shared_ptr<Player> challenging = playerOfAccountLocked(challenger.lowerInt);
+        // Only the open challenge of a player still at home, to this player.
+        if (!accepting || !challenging || accepting == challenging || challenger.higherInt != 0 ||
+            entry.higherInt != 0 || entry.lowerInt != kServerPlayerChallengeBase + challenger.lowerInt ||
+            challenging->challenged != accepting->account->idLow || accepting->stage != Player::Stage::Home ||
+            challenging->stage != Player::Stage::Home)
+            return;
+        challenging->challenged = 0;
+        FriendlyChallengeAcceptedMessage accepted;
+        accepted.setFirstId(challenger);
+        accepted.setSecondId(entry);
+        const std::vector<uint8_t> payload = PeerMessages::payloadOf(accepted);
+        for (const auto& side : {challenging, accepting})
+            queue(side->connection, FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, accepted.getMessageVersion(),
+                  payload);
+        challenging->gameType = 0;
+        startRoomLocked(challenging, accepting, true);
+    }
+    m_changed.notify_all();
+    flush();
+}
+
+void LocalServer::startFriendlyBattle(PeerConnection& connection)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player || player->stage != Player::Stage::Home)
+            return;
+        player->gameType = 0;
+        startRoomLocked(player, nullptr, true);
+    }
+    m_changed.notify_all();
+    flush();
+}
+
+void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b, bool friendly)
 {
     auto room = std::make_shared<Room>();
     room->report.id = m_nextBattle++;
+    room->report.friendly = friendly;
     m_store->saveBattleCount(m_nextBattle);
     // Given a seed, this run's battles count from it (tests pin them); else
     // the count kept with the accounts gives every battle a seed of its own.
@@ -1359,7 +1484,8 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
         queue(player->connection, StopHomeLogicMessage::MESSAGE_TYPE, stop.getMessageVersion(),
               PeerMessages::payloadOf(stop));
     }
-    say("battle " + std::to_string(room->report.id) + ": 0-" + std::to_string(a->account->idLow) + " against " +
+    say("battle " + std::to_string(room->report.id) + (friendly ? " (friendly)" : "") + ": 0-" +
+        std::to_string(a->account->idLow) + " against " +
         (b ? "0-" + std::to_string(b->account->idLow) : std::string("the built-in AI")) + ", seed " +
         std::to_string(room->report.seed));
     m_rooms.push_back(room);
@@ -1600,7 +1726,9 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
             sampleClan = avatar->getAllianceId() != nullptr &&
                          avatar->getAllianceId()->lowerInt == PeerServices::SAMPLE_CLAN_ID;
             LogicAddBattleRewardsCommand rewards;
-            if (room.gameType == kServerSurvivalGameType)
+            if (room.report.friendly)
+                serverFriendlyOutcome(*avatar, own, other, rewards);
+            else if (room.gameType == kServerSurvivalGameType)
                 serverSurvivalOutcome(*avatar, own, other, rewards);
             else
                 serverBattleOutcome(*home, *avatar, own, other,

@@ -21,6 +21,7 @@ class PeerServices;
 struct PeerClanMail;
 struct PeerFrame;
 class LogicCommand;
+class LogicLong;
 class LogicGameHome;
 class LogicServerCommand;
 class TestPeer;
@@ -89,6 +90,10 @@ public:
         std::string contentFolder;
         // Names a player may not take (compared without letter case).
         std::vector<std::string> refusedNames = {"admin", "moderator", "support", "korvane"};
+        // A sample clan friend challenges each player to a friendly battle
+        // right after the player's first look at the sample clan's data (the
+        // player then knows the friend).
+        bool friendChallenges = false;
         std::function<void(const std::string& line)> log;
     };
 
@@ -106,6 +111,8 @@ public:
         // States a client asked for again mid-battle: each a client that
         // left the battle it shares with us.
         int32_t statesResent = 0;
+        // A friendly battle: no trophies, chest, gold or battle counts.
+        bool friendly = false;
     };
 
     explicit LocalServer(const Options& options, const TransportSettings& settings = TransportSettings());
@@ -199,7 +206,16 @@ private:
     void matchmakeLocked(std::chrono::steady_clock::time_point now);
     // Posted friendly battles whose wait is over go to the built-in AI.
     void takeChallengesLocked(std::chrono::steady_clock::time_point now);
-    void startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b);
+    void startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b, bool friendly = false);
+    // A friendly challenge the connection's player accepted: the battle
+    // against the challenger, or the built-in AI in a seeded friend's place.
+    void startFriendlyBattle(PeerConnection& connection);
+    // Another player's challenge the connection's player accepted: both
+    // are told, and the battle between them starts.
+    void acceptPlayerChallenge(PeerConnection& connection, const LogicLong& challenger, const LogicLong& entry);
+    // With m_mutex held: the connected player of an account; its avatar's name.
+    std::shared_ptr<Player> playerOfAccountLocked(int32_t idLow);
+    static std::string nameOfLocked(const Account& account);
     bool stepRoomLocked(Room& room, std::chrono::steady_clock::time_point now);
     void finishRoomLocked(Room& room, int32_t forfeitSide);
     void dropClosedLocked();

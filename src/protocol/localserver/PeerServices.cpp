@@ -441,6 +441,9 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         std::lock_guard<std::mutex> lock(m_mutex);
         kicked = m_sampleKicked;
     }
+    std::vector<std::pair<int32_t, std::string>> mates;
+    if (m_clanMatesLookup)
+        mates = m_clanMatesLookup(link);
     // The named members first, then the plain ones; kicked ones are gone.
     std::vector<int32_t> memberIds;
     for (const SampleMember& sample : kSampleMembers)
@@ -450,7 +453,7 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     memberIds.erase(std::remove_if(memberIds.begin(), memberIds.end(),
                                    [&](int32_t id) { return kicked.count(id) != 0 || sampleRole(id) == 0; }),
                     memberIds.end());
-    const int32_t count = static_cast<int32_t>(memberIds.size()) + 1;
+    const int32_t count = static_cast<int32_t>(memberIds.size() + mates.size()) + 1;
     header.setMemberCount(count);
     header.setAllianceType(settings.type);
     header.setRequiredScore(settings.requiredScore);
@@ -465,6 +468,12 @@ void PeerServices::sendSampleClan(PeerConnection& link)
         MemberValues values = generatedMember(position++, count);
         values.role = sampleRole(id);
         reply.getEntry().getMembers().add(peerMember(id, name, values));
+    }
+    for (const auto& mate : mates) {
+        MemberValues values = generatedMember(position++, count);
+        values.role = AllianceRoles::Member;
+        values.online = true;
+        reply.getEntry().getMembers().add(peerMember(mate.first, mate.second, values));
     }
     MemberValues ownValues = generatedMember(position, count);
     ownValues.role = SAMPLE_PLAYER_ROLE;
@@ -675,8 +684,8 @@ void PeerServices::install(TestPeer& peer)
             PeerMessages::send(link, reply);
     });
     // Role changes in the sample clan, checked here whatever the client
-    // showed: the player (a co-leader there) may manage only the roles
-    // below; a refused change gets no answer.
+    // showed: the player's own role there must manage both the member's
+    // role and the new one; a refused change gets no answer.
     peer.onType(ChangeAllianceMemberRoleMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
         ChangeAllianceMemberRoleMessage change;
         if (!decodeClientFrame(frame, change))
@@ -685,10 +694,13 @@ void PeerServices::install(TestPeer& peer)
         const int32_t role = change.getRole();
         change.destruct();
         const int32_t current = sampleRole(member.lowerInt);
+        const int32_t saved = m_roleLookup ? m_roleLookup(link) : -1;
+        const int32_t actor = saved < 0 ? SAMPLE_PLAYER_ROLE : saved;
         if (member.higherInt != 0 || current <= 0 || role < AllianceRoles::Member || role > AllianceRoles::CoLeader ||
-            !AllianceRoles::mayManage(SAMPLE_PLAYER_ROLE, current) ||
-            !AllianceRoles::mayManage(SAMPLE_PLAYER_ROLE, role))
+            !AllianceRoles::mayManage(actor, current) || !AllianceRoles::mayManage(actor, role)) {
+            ++m_roleChangesRefused;
             return;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_sampleRoles[member.lowerInt] = role;
@@ -735,6 +747,14 @@ void PeerServices::install(TestPeer& peer)
         ask.destruct();
         if (wanted == SAMPLE_CLAN_ID) {
             sendSampleClan(link);
+            bool first = false;
+            if (m_friendChallenges) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                first = m_friendChallenged.insert(link.getIndex()).second;
+            }
+            // After the clan's data: the client knows the friend by then.
+            if (first)
+                sendFriendChallenge(link, CHALLENGING_FRIEND, FRIEND_CHALLENGE_TEXT);
             return;
         }
         if (sendFoundedClanById(link, wanted))
@@ -1329,21 +1349,42 @@ bool PeerServices::storeClanSettings(PeerConnection& link, const ClanSettings& s
     return true;
 }
 
+namespace {
+
+void fillFriendChallenge(AvatarStreamMessage& stream, int32_t entryLow, int32_t challengerLow, const std::string& name,
+                         const std::string& message)
+{
+    auto challenge = std::make_unique<FriendlyChallengeAvatarStreamEntry>();
+    challenge->setEntryId(LogicLong(0, entryLow));
+    challenge->setSenderAvatarId(LogicLong(0, challengerLow));
+    challenge->setSenderName(std::make_unique<String>(name.c_str()));
+    challenge->setMessage(std::make_unique<String>(message.c_str()));
+    stream.getEntries().makeEmpty();
+    stream.getEntries().add(std::move(challenge));
+}
+
+}  // namespace
+
 bool PeerServices::sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message)
 {
     std::string name;
     int32_t role = 0;
     if (!sampleMember(friendLow, name, role))
         return false;
-    auto challenge = std::make_unique<FriendlyChallengeAvatarStreamEntry>();
-    challenge->setEntryId(LogicLong(0, FRIEND_CHALLENGE_ENTRY_BASE + friendLow));
-    challenge->setSenderAvatarId(LogicLong(0, friendLow));
-    challenge->setSenderName(std::make_unique<String>(name.c_str()));
-    challenge->setMessage(std::make_unique<String>(message.c_str()));
     AvatarStreamMessage stream;
-    stream.getEntries().makeEmpty();
-    stream.getEntries().add(std::move(challenge));
+    fillFriendChallenge(stream, FRIEND_CHALLENGE_ENTRY_BASE + friendLow, friendLow, name, message);
     return PeerMessages::send(link, stream);
+}
+
+std::vector<uint8_t> PeerServices::friendChallengePayload(int32_t entryLow, int32_t challengerLow,
+                                                          const std::string& name, const std::string& message,
+                                                          int32_t* type, int32_t* version)
+{
+    AvatarStreamMessage stream;
+    fillFriendChallenge(stream, entryLow, challengerLow, name, message);
+    *type = AvatarStreamMessage::MESSAGE_TYPE;
+    *version = stream.getMessageVersion();
+    return PeerMessages::payloadOf(stream);
 }
 
 void PeerServices::installFriendlyChallenges(TestPeer& peer)
@@ -1355,17 +1396,25 @@ void PeerServices::installFriendlyChallenges(TestPeer& peer)
         const LogicLong challenger = accept.getChallengerId();
         const LogicLong entry = accept.getChallengeEntryId();
         accept.destruct();
-        // Only a seeded friend's open challenge can be taken.
         std::string name;
         int32_t role = 0;
-        if (challenger.higherInt != 0 || !sampleMember(challenger.lowerInt, name, role) ||
-            entry.lowerInt != FRIEND_CHALLENGE_ENTRY_BASE + challenger.lowerInt)
+        if (challenger.higherInt == 0 && !sampleMember(challenger.lowerInt, name, role)) {
+            // Another player's challenge: the server's players decide.
+            if (m_playerChallengeAccept)
+                m_playerChallengeAccept(link, challenger, entry);
+            return;
+        }
+        // A seeded friend's open challenge.
+        if (challenger.higherInt != 0 || entry.lowerInt != FRIEND_CHALLENGE_ENTRY_BASE + challenger.lowerInt)
             return;
         ++m_friendlyAccepts;
         FriendlyChallengeAcceptedMessage accepted;
         accepted.setFirstId(challenger);
         accepted.setSecondId(entry);
         PeerMessages::send(link, accepted);
+        // The friend is not a player here: the built-in AI plays the friend.
+        if (m_friendlyAccept)
+            m_friendlyAccept(link);
     });
     peer.onType(CancelFriendlyChallengeMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
         CancelFriendlyChallengeDoneMessage done;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AllianceHeaderEntry;
@@ -149,6 +150,17 @@ public:
     bool kickSampleMember(int32_t actorRole, int32_t memberHigh, int32_t memberLow);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
+    // The clan role the connection's player has in the sample clan as its
+    // saved home says; 0 for no one logged in; -1 for a home outside the
+    // sample clan, which sees it as its co-leader (as when unset).
+    using RoleLookup = std::function<int32_t(PeerConnection& link)>;
+    void setRoleLookup(RoleLookup lookup) { m_roleLookup = std::move(lookup); }
+    // The other players here whose homes are in the sample clan (low id and
+    // name): members of it beside the seeded ones.
+    using ClanMatesLookup = std::function<std::vector<std::pair<int32_t, std::string>>(PeerConnection& link)>;
+    void setClanMatesLookup(ClanMatesLookup lookup) { m_clanMatesLookup = std::move(lookup); }
+    // Role changes refused this run.
+    int32_t roleChangesRefused() const { return m_roleChangesRefused.load(); }
 
     // A Facebook id bound to another account: that account as the answer
     // names it, with a pass token that logs in as it.
@@ -226,8 +238,25 @@ public:
     // its id FRIEND_CHALLENGE_ENTRY_BASE + the friend's low id.
     static constexpr int32_t FRIEND_CHALLENGE_ENTRY_BASE = 70000;
     bool sendFriendChallenge(PeerConnection& link, int32_t friendLow, const std::string& message);
+    // The avatar stream message of one friendly challenge (entry id, the
+    // challenger's low id and name, the message).
+    static std::vector<uint8_t> friendChallengePayload(int32_t entryLow, int32_t challengerLow, const std::string& name,
+                                                       const std::string& message, int32_t* type, int32_t* version);
     // Friendly challenges the players accepted this run.
     int32_t friendlyAccepts() const { return m_friendlyAccepts.load(); }
+    // The friend (a sample clan member) who challenges on the first look
+    // at the sample clan's data when that is on, and the challenge's text.
+    static constexpr int32_t CHALLENGING_FRIEND = 99902;
+    static constexpr const char* FRIEND_CHALLENGE_TEXT = "Up for a friendly?";
+    void setFriendChallenges(bool on) { m_friendChallenges = on; }
+    // An accepted challenge's battle (after a seeded friend's acceptance is
+    // answered); a challenge of another player (not a seeded friend) is
+    // handed over unanswered: (link, challenger, challenge entry).
+    using FriendlyAcceptHook = std::function<void(PeerConnection& link)>;
+    using PlayerChallengeHook =
+        std::function<void(PeerConnection& link, const LogicLong& challenger, const LogicLong& entry)>;
+    void setPlayerChallengeAcceptHook(PlayerChallengeHook hook) { m_playerChallengeAccept = std::move(hook); }
+    void setFriendlyAcceptHook(FriendlyAcceptHook hook) { m_friendlyAccept = std::move(hook); }
 
 private:
     void install(TestPeer& peer);
@@ -256,6 +285,9 @@ private:
     std::set<std::string> m_processed;
     AccountCommandHook m_accountCommand;
     PlayerLookup m_playerLookup;
+    RoleLookup m_roleLookup;
+    ClanMatesLookup m_clanMatesLookup;
+    std::atomic<int32_t> m_roleChangesRefused{0};
     BoundOwnerLookup m_boundOwnerLookup;
     // Facebook ids and the account each is bound to (this run).
     std::map<std::string, int32_t> m_facebookOwners;
@@ -273,6 +305,11 @@ private:
     PeerReplays* m_replays = nullptr;
     GoldLookup m_goldLookup;
     std::atomic<int32_t> m_friendlyAccepts{0};
+    bool m_friendChallenges = false;
+    // Connections a friend has challenged.
+    std::set<int32_t> m_friendChallenged;
+    FriendlyAcceptHook m_friendlyAccept;
+    PlayerChallengeHook m_playerChallengeAccept;
     std::map<int32_t, FoundedClan> m_foundedClans;
     // Null until a leader of the sample clan saves its settings.
     std::unique_ptr<ClanSettings> m_sampleSettings;

@@ -29,6 +29,7 @@
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
 #include "visual/menu/UINodeItemChest.h"
+#include "screens/social/UISocialFriendlyBattle.h"
 
 namespace kv {
 
@@ -220,6 +221,7 @@ void ScreenSocial::drawItem(int32_t index, const f::Vector3& position, f::Size2,
 
 void ScreenSocial::enter(bool resumed)
 {
+    UISocialFriendlyBattle::listen();
     m_labelDirty = true;
     if (!resumed) {
         m_page = PageClan;

@@ -23,6 +23,7 @@
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
 #include "screens/social/ScreenSocial.h"
+#include "screens/social/UISocialFriendlyBattle.h"
 
 namespace kv {
 
@@ -661,6 +662,8 @@ void UISocialTimeline::onFriendlyAccept(f::UINode* sender, int32_t event, void*)
         th::Alliance::cancelChallenge();
         return;
     }
+    // The battle comes back as the battle road's codes, whatever tab is up then.
+    UISocialFriendlyBattle::listen();
     th::Alliance::acceptChallenge(th::highWord(found->messageId), th::lowWord(found->messageId));
     if (static_cast<const SocialMessageFriendlyBattle*>(found)->challengeFlag != 0) {
         screenServices().requestBattle(3);

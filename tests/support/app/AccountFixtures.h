@@ -152,23 +152,43 @@ inline Written writeAccountFile(const std::string& name, const std::string& serv
     return writeAccount(text, serverFolder, idLow);
 }
 
-// The saved home of an account of a server's folder (null: none whole).
-inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
+// The saved home data of an account of a server's folder, decoded into
+// message (false: none whole; the message is then emptied).
+inline bool readSavedHome(const std::string& folder, int32_t idLow, OwnHomeDataMessage& message)
 {
     AccountStore store(folder);
     AccountStore::Record record;
     if (store.load(0, idLow, record) != AccountStore::LoadResult::Loaded)
-        return nullptr;
-    OwnHomeDataMessage message;
+        return false;
     auto* bytes = new uint8_t[record.home.size() + 1];  // the message owns them
     std::copy(record.home.begin(), record.home.end(), bytes);
     if (message.decodePayload(0, bytes, static_cast<int32_t>(record.home.size())) != MessageDecodeResult::Ok) {
         message.destruct();
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// The saved home of an account of a server's folder (null: none whole).
+inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
+{
+    OwnHomeDataMessage message;
+    if (!readSavedHome(folder, idLow, message))
+        return nullptr;
     OwnHomeDataMessage::OwnedHome home = message.takeHome();
     message.destruct();
     return home;
+}
+
+// The saved avatar of an account of a server's folder (null: none whole).
+inline std::unique_ptr<LogicClientAvatar> savedAvatar(const std::string& folder, int32_t idLow)
+{
+    OwnHomeDataMessage message;
+    if (!readSavedHome(folder, idLow, message))
+        return nullptr;
+    std::unique_ptr<LogicClientAvatar> avatar = message.takeAvatar();
+    message.destruct();
+    return avatar;
 }
 
 // The fixture's account for the korvane program run with home as its

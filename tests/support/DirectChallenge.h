@@ -1,0 +1,34 @@
+#pragma once
+// A raw client's direct friendly challenge to another account, sent as the
+// home command of an end turn.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/text/String.h"
+#include "foundation/util/LogicLong.h"
+#include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/home/LogicChallengeCommand.h"
+#include "protocol/codec/ByteStream.h"
+#include "support/SoakDriver.h"
+
+namespace soak_test {
+
+inline bool sendDirectChallenge(SoakClient& client, int32_t targetLow, const char* text)
+{
+    LogicChallengeCommand command;
+    command.setMessage(String(text));
+    command.setTarget(new LogicLong(0, targetLow), String(""), 1, true);
+    ByteStream encoded(64);
+    command.encode(encoded);
+    auto wire = std::make_unique<LogicEncodedCommand>();
+    wire->setType(LogicChallengeCommand::TYPE);
+    wire->setPayload(encoded.getByteArray(), encoded.getOffset());
+    WireCommandList commands;
+    commands.add(std::move(wire));
+    EndClientTurnMessage turn;
+    turn.setTick(5);
+    turn.setCommands(std::move(commands));
+    return client.send(turn);
+}
+
+}  // namespace soak_test
