@@ -23,6 +23,8 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/cards/LogicSpell.h"
+#include "logic/shop/LogicShop.h"
+#include "logic/shop/LogicShopItemInfo.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicServerCommand.h"
@@ -527,6 +529,20 @@ void LocalServer::install()
         if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr)
             return false;
         gold = avatar->getGold();
+        return true;
+    });
+    m_services->setOfferLookup([this](PeerConnection& link, int32_t& shopItemId) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || home == nullptr)
+            return false;
+        const LogicShop* shop = home->getShop();
+        const LogicShopItemInfo* offer = shop != nullptr ? shop->getSpecialOffer() : nullptr;
+        if (offer == nullptr)
+            return false;
+        shopItemId = offer->getId();
         return true;
     });
     m_services->setBoundOwnerLookup([this](int32_t idLow, PeerServices::BoundOwner& owner) {

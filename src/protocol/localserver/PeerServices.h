@@ -185,6 +185,10 @@ public:
     // The gold of the connection's player; false when no one is logged in.
     using GoldLookup = std::function<bool(PeerConnection& link, int32_t& gold)>;
     void setGoldLookup(GoldLookup lookup) { m_goldLookup = std::move(lookup); }
+    // The current special offer's shop item of the connection's player (its
+    // saved home's, never the client's word); false when there is none.
+    using OfferLookup = std::function<bool(PeerConnection& link, int32_t& shopItemId)>;
+    void setOfferLookup(OfferLookup lookup) { m_offerLookup = std::move(lookup); }
     std::vector<FoundedClan> foundedClans();
 
     // A seeded friend (a sample clan member, a friend by the clan) challenges
@@ -237,6 +241,10 @@ private:
     std::atomic<int32_t> m_chatLines{0};
     PeerReplays* m_replays = nullptr;
     GoldLookup m_goldLookup;
+    OfferLookup m_offerLookup;
+    // Store products that buy the current offer: the starter pack (1) or a
+    // special offer pack (2).
+    std::map<std::string, int32_t> m_packProducts;
     std::atomic<int32_t> m_friendlyAccepts{0};
     std::map<int32_t, FoundedClan> m_foundedClans;
 };
