@@ -95,10 +95,26 @@ bool ApiUser::onError(const f::NetworkRequestInfo& info, const f::NetworkError&)
     return reportFailure(info, webResultIs(info, {0, 1, 3, 4}));
 }
 
+f::NetworkRequest* ApiUser::checkCollision(int32_t provider, const std::string& credentials) {
+    std::string body;
+    jsonBeginObject(body);
+    jsonObjectKey(body, "Auth0");
+    appHooks().writeAuth(body);
+    jsonEndObjectComma(body);
+    jsonObjectKey(body, "Auth1");
+    body += credentials;
+    jsonEndObjectComma(body);
+    jsonInt(body, "Provider", provider, false);
+    jsonEndObject(body);
+    return m_controller->send(TypeUser, 0, 0, "api/user/", f::NetworkRequest::MethodPost,
+                              f::NetworkRequest::ContentJson, &body);
+}
+
 f::NetworkRequest* ApiUser::resolveCollision(int32_t provider) {
     std::string body;
     jsonBeginObject(body);
     jsonObjectKey(body, "Auth0");
+    appHooks().writeAuth(body);
     jsonEndObjectComma(body);
     jsonObjectKey(body, "Auth1");
     jsonString(body, "DeviceId", m_collision.deviceId.c_str(), true);

@@ -944,6 +944,12 @@ void PeerServices::install(TestPeer& peer)
     });
 }
 
+void PeerServices::bindFacebookId(const std::string& facebookId, int32_t idLow)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_facebookOwners[facebookId] = idLow;
+}
+
 int32_t PeerServices::facebookOwner(const std::string& facebookId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -142,6 +142,8 @@ public:
     void setBoundOwnerLookup(BoundOwnerLookup lookup) { m_boundOwnerLookup = std::move(lookup); }
     // The account a Facebook id is bound to (0: none).
     int32_t facebookOwner(const std::string& facebookId);
+    // A Facebook id bound to an account before this run (a sample's).
+    void bindFacebookId(const std::string& facebookId, int32_t idLow);
 
     // A member the player kicked leaves the sample clan for this run.
     void kickSampleMember(int32_t idLow);
