@@ -95,13 +95,19 @@ bool ApiUser::onError(const f::NetworkRequestInfo& info, const f::NetworkError&)
     return reportFailure(info, webResultIs(info, {0, 1, 3, 4}));
 }
 
-f::NetworkRequest* ApiUser::checkCollision(int32_t provider, const std::string& credentials) {
+// A user request's body up to its "Auth1" object, opened.
+std::string ApiUser::beginAuthenticated() {
     std::string body;
     jsonBeginObject(body);
     jsonObjectKey(body, "Auth0");
     appHooks().writeAuth(body);
     jsonEndObjectComma(body);
     jsonObjectKey(body, "Auth1");
+    return body;
+}
+
+f::NetworkRequest* ApiUser::checkCollision(int32_t provider, const std::string& credentials) {
+    std::string body = beginAuthenticated();
     body += credentials;
     jsonEndObjectComma(body);
     jsonInt(body, "Provider", provider, false);
@@ -111,12 +117,7 @@ f::NetworkRequest* ApiUser::checkCollision(int32_t provider, const std::string& 
 }
 
 f::NetworkRequest* ApiUser::resolveCollision(int32_t provider) {
-    std::string body;
-    jsonBeginObject(body);
-    jsonObjectKey(body, "Auth0");
-    appHooks().writeAuth(body);
-    jsonEndObjectComma(body);
-    jsonObjectKey(body, "Auth1");
+    std::string body = beginAuthenticated();
     jsonString(body, "DeviceId", m_collision.deviceId.c_str(), true);
     jsonString(body, "UserId", m_collision.userId.c_str(), false);
     jsonEndObjectComma(body);

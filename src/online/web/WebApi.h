@@ -87,6 +87,8 @@ public:
     const std::string& getName() const { return m_name; }
 
 private:
+    static std::string beginAuthenticated();
+
     std::string m_name;
     Collision m_collision;
 };

@@ -458,12 +458,14 @@ bool logsIn(int32_t port, const TransportSettings& settings, int32_t idLow, cons
 // on client a and B (second) on client b.
 class LocalServerTwoPlayers : public LocalServerServicesTest {
 protected:
+    virtual void configure(LocalServer::Options&) {}
     void SetUp() override
     {
         LocalServerServicesTest::SetUp();
         LocalServer::Options options;
         options.dataFolder = folder;
         options.log = [](const std::string&) {};
+        configure(options);
         server = std::make_unique<LocalServer>(options, settings);
         std::string error;
         ASSERT_TRUE(server->start(error)) << error;
@@ -623,28 +625,12 @@ namespace {
 // The web side's user check, as the game posts it when a login provider
 // connects: answered only for an account whose pass token matches, and a
 // conflict only for a Facebook id bound to another account.
-class LocalServerWebUser : public LocalServerServicesTest {
+class LocalServerWebUser : public LocalServerTwoPlayers {
 protected:
-    void SetUp() override
+    // The web side comes with a content pack.
+    void configure(LocalServer::Options& options) override
     {
-        LocalServerServicesTest::SetUp();
-        LocalServer::Options options;
-        options.dataFolder = folder;
         options.contentPackPath = std::string(KV_BUILD_DATA_DIR) + "/live.bin";
-        options.log = [](const std::string&) {};
-        server = std::make_unique<LocalServer>(options, settings);
-        std::string error;
-        ASSERT_TRUE(server->start(error)) << error;
-        ASSERT_TRUE(a.connect(server->getPort()));
-        ASSERT_TRUE(logInForName(a, first));
-        ASSERT_TRUE(b.connect(server->getPort()));
-        ASSERT_TRUE(logInForName(b, second));
-    }
-    void TearDown() override
-    {
-        if (server)
-            server->stop();
-        LocalServerServicesTest::TearDown();
     }
     Json::Value post(const std::string& body)
     {
@@ -661,12 +647,6 @@ protected:
         return R"({"Auth0":{"Account":"0-)" + std::to_string(account.idLow) + R"(","Pass":")" + token +
                R"("},"Auth1":{"FbId":")" + facebookId + R"(","AccessToken":"t"},"Provider":0,})";
     }
-
-    std::unique_ptr<LocalServer> server;
-    soak_test::SoakClient a{settings};
-    soak_test::SoakClient b{settings};
-    NamedLogin first;
-    NamedLogin second;
 };
 
 TEST_F(LocalServerWebUser, AConflictIsToldOnlyToTheAccountThatProvesItself)
