@@ -23,13 +23,16 @@ TEST_F(KorvaneSpecialOffer, TheArenaShowEndsOnTheStarterPackBoughtThroughTheStor
 {
     const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("arena3_starter_pack", m_home);
     ASSERT_TRUE(written.ok) << written.refusal;
-    // 640 x 360: the reminder closed beside it; the cheats' "Add Trophies"
+    // 640 x 360: the reminder (waited for twice: a loaded machine's login can
+    // outlast one wait's game time, its frames coming as fast as they
+    // compute) closed beside it; the cheats' "Add Trophies"
     // row (921 + 50 passes arena 3 at 940), the menu left by the back key;
     // the show's arena information closed by the back key; then the offer's
     // body, which buys (its corner shows the contents).
     const std::string script = m_home + "/offer.txt";
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n15000 alert 0\n"
                              "15500 wait mark state kv::StateMenuPopupReminder\n"
+                             "15600 wait mark state kv::StateMenuPopupReminder\n"
                              "17000 mouse down 600 40\n17100 mouse up 600 40\n"
                              "17200 wait mark state kv::StateMain\n"
                              "18000 debug push 49\n"
