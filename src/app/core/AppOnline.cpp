@@ -14,6 +14,9 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "online/web/DataDownloader.h"
 #include "online/web/OnlineController.h"
+#include "online/web/WebJson.h"
+#include "protocol/session/ServerConnection.h"
+#include "protocol/session/Session.h"
 #include "app/states/StateRegistry.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/system/File.h"
@@ -134,6 +137,22 @@ public:
         return avatar != nullptr && avatar->getAllianceId() != nullptr;
     }
     void showToast(const std::string& text) override { flowServices().showToast(text, 0); }
+    // The session's account and its pass token: what the game server also
+    // checks, so the web side answers only the account that asks.
+    void writeAuth(std::string& json) override
+    {
+        const Zenthar::ServerConnection* connection = Zenthar::getServerConnection();
+        if (connection == nullptr) {
+            return;
+        }
+        const Zenthar::StoredAccount& account = connection->getAccountSlot(connection->getAccountSlotIndex());
+        if (!account.present) {
+            return;
+        }
+        const std::string id = std::to_string(account.idHigh) + "-" + std::to_string(account.idLow);
+        Online::jsonString(json, "Account", id.c_str(), true);
+        Online::jsonString(json, "Pass", account.passToken.c_str(), false);
+    }
 };
 
 // The clan tab hears the clan chest records and the online count.

@@ -2,6 +2,7 @@
 
 #include "online/social/Providers.h"
 #include "online/web/OnlineController.h"
+#include "online/web/WebApi.h"
 
 #include <cstring>
 
@@ -172,6 +173,12 @@ void LoginProviders::onProviderConnected(int32_t index, int32_t newState) {
     }
     if (Login::Provider* provider = get(index)) {
         provider->bindAccount(false);
+        // The web API says whether another account already holds this id.
+        if (Online::ApiUser* user = Online::controller().user()) {
+            std::string credentials;
+            provider->writeCredentials(credentials);
+            user->checkCollision(index, credentials);
+        }
     }
 }
 

@@ -25,6 +25,9 @@ public:
     virtual void writeLocalSave() {}
     virtual bool ownAvatarHasClan() { return false; }
     virtual void showToast(const std::string& text) { (void)text; }
+    // The members of a request's "Auth0": the session's account, so the
+    // server can tell who asks (none without a session).
+    virtual void writeAuth(std::string& json) { (void)json; }
 };
 
 // Null restores the default.

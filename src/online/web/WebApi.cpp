@@ -95,12 +95,29 @@ bool ApiUser::onError(const f::NetworkRequestInfo& info, const f::NetworkError&)
     return reportFailure(info, webResultIs(info, {0, 1, 3, 4}));
 }
 
-f::NetworkRequest* ApiUser::resolveCollision(int32_t provider) {
+// A user request's body up to its "Auth1" object, opened.
+std::string ApiUser::beginAuthenticated() {
     std::string body;
     jsonBeginObject(body);
     jsonObjectKey(body, "Auth0");
+    appHooks().writeAuth(body);
     jsonEndObjectComma(body);
     jsonObjectKey(body, "Auth1");
+    return body;
+}
+
+f::NetworkRequest* ApiUser::checkCollision(int32_t provider, const std::string& credentials) {
+    std::string body = beginAuthenticated();
+    body += credentials;
+    jsonEndObjectComma(body);
+    jsonInt(body, "Provider", provider, false);
+    jsonEndObject(body);
+    return m_controller->send(TypeUser, 0, 0, "api/user/", f::NetworkRequest::MethodPost,
+                              f::NetworkRequest::ContentJson, &body);
+}
+
+f::NetworkRequest* ApiUser::resolveCollision(int32_t provider) {
+    std::string body = beginAuthenticated();
     jsonString(body, "DeviceId", m_collision.deviceId.c_str(), true);
     jsonString(body, "UserId", m_collision.userId.c_str(), false);
     jsonEndObjectComma(body);

@@ -73,6 +73,9 @@ public:
     void onResponse(const f::NetworkResult& result) override;
     bool onError(const f::NetworkRequestInfo& info, const f::NetworkError& error) override;
 
+    // Asks whether the provider's id (its credentials' object) is bound to
+    // another account; a conflict fills the record.
+    f::NetworkRequest* checkCollision(int32_t provider, const std::string& credentials);
     // Asks the server to settle a collision in favour of provider.
     f::NetworkRequest* resolveCollision(int32_t provider);
     const Collision& getCollisionState() const { return m_collision; }
@@ -84,6 +87,8 @@ public:
     const std::string& getName() const { return m_name; }
 
 private:
+    static std::string beginAuthenticated();
+
     std::string m_name;
     Collision m_collision;
 };

@@ -1,5 +1,7 @@
 #include "protocol/localserver/LocalServer.h"
 
+#include <json/json.h>
+
 #include <ctime>
 
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
@@ -23,6 +25,8 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/cards/LogicSpell.h"
+#include "logic/shop/LogicShop.h"
+#include "logic/shop/LogicShopItemInfo.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicServerCommand.h"
@@ -502,6 +506,12 @@ bool LocalServer::start(std::string& error)
         }
         m_web->setContentPack(pack);
         serveContentFolder();
+        m_web->server().route("/api/user/", [this](const localweb::LoopbackHttpServer::Recorded& request) {
+            localweb::LoopbackHttpServer::Reply reply;
+            reply.contentType = "application/json";
+            reply.body = answerUserCheck(request.body);
+            return reply;
+        });
         m_options.contentUrl = m_web->contentBaseUrl();
         say("content pack " + m_options.contentPackPath + " served at " + m_options.contentUrl);
     }
@@ -539,6 +549,64 @@ void LocalServer::stop()
     m_rooms.clear();
     m_players.clear();
     m_outbox.clear();
+}
+
+// Only an account that proves itself (its pass token, as at login) is
+// answered, and only about the provider id it brings: the ids of the body
+// are never taken on trust. A conflict names the other account.
+std::string LocalServer::answerUserCheck(const std::string& body)
+{
+    static const std::string kRefused = R"({"Status":1,"Code":1})";
+    static const std::string kNoConflict = R"({"Status":0,"Code":0})";
+    constexpr size_t kLongestBody = 64 * 1024;
+    Json::Value request;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (body.size() > kLongestBody ||
+        !reader->parse(body.data(), body.data() + body.size(), &request, &errors) || !request.isObject())
+        return kRefused;
+    const Json::Value& auth = request["Auth0"];
+    const Json::Value& credentials = request["Auth1"];
+    if (!auth.isObject() || !auth["Account"].isString() || !auth["Pass"].isString() || !credentials.isObject())
+        return kRefused;
+    int32_t idHigh = -1;
+    int32_t idLow = -1;
+    char end = 0;
+    if (std::sscanf(auth["Account"].asCString(), "%d-%d%c", &idHigh, &idLow, &end) != 2 || idHigh != 0 || idLow <= 0)
+        return kRefused;
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        AccountStore::Record record;
+        if (!m_store->peek(idHigh, idLow, record) || record.tokenHash != AccountStore::tokenHash(auth["Pass"].asString()))
+            return kRefused;
+    }
+    // The sample binds Facebook ids only.
+    const int32_t provider = request["Provider"].isInt() ? request["Provider"].asInt() : -1;
+    if (provider != 0 || !credentials["FbId"].isString() || m_services == nullptr)
+        return kNoConflict;
+    const int32_t owner = m_services->facebookOwner(credentials["FbId"].asString());
+    if (owner == 0 || owner == idLow)
+        return kNoConflict;
+    std::string name;
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        AccountStore::Record record;
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (m_store->peek(0, owner, record) && openServerHome(record.home, home, avatar) && avatar != nullptr)
+            name = avatar->getName().c_str();
+    }
+    say("account 0-" + std::to_string(idLow) + ": its Facebook id is bound to 0-" + std::to_string(owner));
+    Json::Value answer;
+    answer["Status"] = 0;
+    answer["Code"] = 3;
+    answer["Data"]["ID"] = "0-" + std::to_string(owner);
+    answer["Data"]["FM"] = "";
+    answer["Data"]["N"] = name;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, answer);
 }
 
 void LocalServer::install()
@@ -597,6 +665,20 @@ void LocalServer::install()
         if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr)
             return false;
         gold = avatar->getGold();
+        return true;
+    });
+    m_services->setOfferLookup([this](PeerConnection& link, int32_t& shopItemId) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || home == nullptr)
+            return false;
+        const LogicShop* shop = home->getShop();
+        const LogicShopItemInfo* offer = shop != nullptr ? shop->getSpecialOffer() : nullptr;
+        if (offer == nullptr)
+            return false;
+        shopItemId = offer->getId();
         return true;
     });
     m_services->setBoundOwnerLookup([this](int32_t idLow, PeerServices::BoundOwner& owner) {

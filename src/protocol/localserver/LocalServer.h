@@ -175,6 +175,9 @@ private:
 
     void install();
     void serveContentFolder();
+    // The web API's user check (a body of the client's): a conflict when the
+    // provider id is bound to an account other than the asking one.
+    std::string answerUserCheck(const std::string& body);
     void onLogin(PeerConnection& connection, const PeerFrame& frame);
     // A server command the peer's services send, applied to the saved home.
     void applyToAccount(PeerConnection& connection, LogicServerCommand& command);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -116,6 +117,14 @@ public:
         script(path, reply);
     }
 
+    // A path answered by code (called on the server's thread, outside its
+    // lock); a scripted reply of the same path comes second.
+    using Handler = std::function<Reply(const Recorded& request)>;
+    void route(const std::string& path, Handler handler) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_handlers[path] = std::move(handler);
+    }
+
     std::vector<Recorded> requests() const {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_requests;
@@ -148,9 +157,20 @@ private:
         recorded.body = request.body;
         Reply reply;
         bool found = false;
+        Handler handler;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_requests.push_back(recorded);
+            if (auto routed = m_handlers.find(request.path); routed != m_handlers.end()) {
+                handler = routed->second;
+            }
+        }
+        if (handler) {
+            reply = handler(recorded);
+            found = true;
+        }
+        if (!found) {
+            std::lock_guard<std::mutex> guard(m_lock);
             auto it = m_replies.find(request.path);
             if (it == m_replies.end()) {
                 it = m_replies.find(request.target);
@@ -230,6 +250,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::map<std::string, Reply> m_replies;
+    std::map<std::string, Handler> m_handlers;
     std::vector<Recorded> m_requests;
 };
 

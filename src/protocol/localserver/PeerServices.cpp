@@ -21,6 +21,7 @@
 #include "protocol/codec/ByteStream.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
+#include "logic/commands/server/LogicShopItemPurchaseCommand.h"
 #include "logic/commands/server/LogicJoinAllianceCommand.h"
 #include "logic/chests/LogicClanChest.h"
 #include "protocol/wire/clan/DonateAllianceUnitMessage.h"
@@ -348,6 +349,8 @@ void PeerServices::addKnownProduct(const std::string& productId, int32_t diamond
 int32_t PeerServices::loadProducts()
 {
     constexpr int32_t kGemPackKind = 0;
+    constexpr int32_t kStarterPackKind = 1;
+    constexpr int32_t kOfferPackKind = 2;
     std::unique_ptr<kv::CsvTable> table(kv::CsvTable::load("/logic/csv/billing_packages.csv", 4));
     const kv::CsvSheet* sheet = table != nullptr ? table->getSheet() : nullptr;
     if (sheet == nullptr)
@@ -360,7 +363,14 @@ int32_t PeerServices::loadProducts()
     int32_t added = 0;
     for (int32_t i = 0; i < sheet->getRowCount(); ++i) {
         const kv::CsvRow* row = sheet->getRow(i);
-        if (row == nullptr || row->getString(name).empty() || row->getInt(kind) != kGemPackKind)
+        if (row == nullptr || row->getString(name).empty())
+            continue;
+        if (row->getInt(kind) == kStarterPackKind || row->getInt(kind) == kOfferPackKind) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_packProducts[row->getString(name)] = row->getInt(kind);
+            continue;
+        }
+        if (row->getInt(kind) != kGemPackKind)
             continue;
         addKnownProduct(row->getString(name), row->getInt(diamonds));
         ++added;
@@ -957,26 +967,48 @@ void PeerServices::install(TestPeer& peer)
         request.destruct();
         bool valid = false;
         int32_t amount = 0;
+        int32_t packKind = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             // The store's receipt lists the queued transactions as JSON; the
             // purchase must be in it, for a known product, and not seen before.
             const auto known = m_products.find(product);
+            const auto pack = m_packProducts.find(product);
             amount = known != m_products.end() ? known->second : 0;
-            valid = known != m_products.end() && containsText(receipt, "\"" + transaction + "\"") &&
+            packKind = pack != m_packProducts.end() ? pack->second : 0;
+            valid = (known != m_products.end() || packKind != 0) &&
+                    containsText(receipt, "\"" + transaction + "\"") &&
                     containsText(receipt, "\"" + product + "\"") && m_processed.count(transaction) == 0;
-            if (valid)
-                m_processed.insert(transaction);
+        }
+        // A pack buys the player's current offer as the server keeps it, and
+        // only an offer of the product's kind.
+        int32_t offer = -1;
+        if (valid && packKind != 0) {
+            valid = m_offerLookup && m_offerLookup(link, offer) && offer >= 0 &&
+                    (packKind == 1 ? LogicStaticData::isStarterPackItem(offer)
+                                   : LogicStaticData::isSpecialOfferPackItem(offer));
         }
         if (valid) {
-            // The gems arrive by the server command before the purchase is
-            // confirmed, so a confirmed purchase never lacks them.
-            LogicDiamondsAddedCommand diamonds;
-            diamonds.setFree(false);
-            diamonds.setAmount(amount);
-            if (m_accountCommand)
-                m_accountCommand(link, diamonds);
-            PeerMessages::sendServerCommand(link, diamonds, ++m_serverCommandIds);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            valid = m_processed.insert(transaction).second;
+        }
+        if (valid) {
+            // What was bought arrives by a server command before the purchase
+            // is confirmed, so a confirmed purchase never lacks it.
+            if (packKind != 0) {
+                LogicShopItemPurchaseCommand bought;
+                bought.setShopItemId(offer);
+                if (m_accountCommand)
+                    m_accountCommand(link, bought);
+                PeerMessages::sendServerCommand(link, bought, ++m_serverCommandIds);
+            } else {
+                LogicDiamondsAddedCommand diamonds;
+                diamonds.setFree(false);
+                diamonds.setAmount(amount);
+                if (m_accountCommand)
+                    m_accountCommand(link, diamonds);
+                PeerMessages::sendServerCommand(link, diamonds, ++m_serverCommandIds);
+            }
             AppleBillingProcessedByServerMessage processed;
             processed.setTransactionId(String(transaction.c_str()));
             PeerMessages::send(link, processed);
@@ -988,6 +1020,12 @@ void PeerServices::install(TestPeer& peer)
         refused.setFinishFlag(1);
         PeerMessages::send(link, refused);
     });
+}
+
+void PeerServices::bindFacebookId(const std::string& facebookId, int32_t idLow)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_facebookOwners[facebookId] = idLow;
 }
 
 int32_t PeerServices::facebookOwner(const std::string& facebookId)

@@ -175,6 +175,8 @@ public:
     void setBoundOwnerLookup(BoundOwnerLookup lookup) { m_boundOwnerLookup = std::move(lookup); }
     // The account a Facebook id is bound to (0: none).
     int32_t facebookOwner(const std::string& facebookId);
+    // A Facebook id bound to an account before this run (a sample's).
+    void bindFacebookId(const std::string& facebookId, int32_t idLow);
 
     // A member the player kicked leaves the sample clan for this run.
     void kickSampleMember(int32_t idLow);
@@ -218,6 +220,10 @@ public:
     // The gold of the connection's player; false when no one is logged in.
     using GoldLookup = std::function<bool(PeerConnection& link, int32_t& gold)>;
     void setGoldLookup(GoldLookup lookup) { m_goldLookup = std::move(lookup); }
+    // The current special offer's shop item of the connection's player (its
+    // saved home's, never the client's word); false when there is none.
+    using OfferLookup = std::function<bool(PeerConnection& link, int32_t& shopItemId)>;
+    void setOfferLookup(OfferLookup lookup) { m_offerLookup = std::move(lookup); }
     std::vector<FoundedClan> foundedClans();
     // The sample clan's settings as its leaders last saved them this run
     // (description, badge, type, required trophies, region code).
@@ -304,6 +310,10 @@ private:
     std::atomic<int32_t> m_chatLines{0};
     PeerReplays* m_replays = nullptr;
     GoldLookup m_goldLookup;
+    OfferLookup m_offerLookup;
+    // Store products that buy the current offer: the starter pack (1) or a
+    // special offer pack (2).
+    std::map<std::string, int32_t> m_packProducts;
     std::atomic<int32_t> m_friendlyAccepts{0};
     bool m_friendChallenges = false;
     // Connections a friend has challenged.

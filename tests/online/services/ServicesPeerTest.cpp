@@ -23,6 +23,9 @@
 #include "protocol/wire/ranking/RankingEntry.h"
 #include "protocol/localserver/PeerServices.h"
 #include "logic/chests/LogicClanChest.h"
+#include "support/HeadlessDataFixture.h"
+#include "logic/commands/server/LogicShopItemPurchaseCommand.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 
 namespace {
@@ -67,6 +70,12 @@ public:
 
 class ServicesPeerTest : public session_test::SessionFixture {
 protected:
+    // The sample's tables: the billing packages and the shop's sections.
+    static void SetUpTestSuite()
+    {
+        headlessdata::load();
+        ASSERT_TRUE(LogicStaticData::load()) << LogicStaticData::getLoadError();
+    }
     void SetUp() override
     {
         SessionFixture::SetUp();
@@ -372,6 +381,50 @@ TEST_F(ServicesPeerTest, PurchaseIsFinishedOnlyAfterTheServerProcessedIt)
     EXPECT_EQ(world.processedTransactions().size(), 1u);
     EXPECT_EQ(commandKeeper.commands.size(), 1u);
     EXPECT_FALSE(billing.isPurchaseInProgress());
+}
+
+} // namespace
+
+namespace {
+
+// The sample's starter pack (the arena's), as a home's current offer.
+constexpr int32_t kStarterPackItem = 1024;
+
+// A pack product buys the player's current offer as the server keeps it,
+// and only an offer of the product's kind; anything else is refused with
+// nothing given.
+TEST_F(ServicesPeerTest, APackPurchaseBuysTheServersCurrentOfferOfItsKind)
+{
+    ASSERT_GT(world.loadProducts(), 0);
+    ASSERT_TRUE(LogicStaticData::isStarterPackItem(kStarterPackItem));
+    struct Case {
+        const char* product;
+        int32_t offer;  // -1: the player has none
+        bool bought;
+    };
+    const Case cases[] = {{"starter_pack", -1, false},
+                          {"special_offer", kStarterPackItem, false},
+                          {"starter_pack", kStarterPackItem, true}};
+    size_t done = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " " + std::to_string(c.offer));
+        world.setOfferLookup([&c](PeerConnection&, int32_t& id) {
+            id = c.offer;
+            return c.offer >= 0;
+        });
+        const size_t processed = world.processedTransactions().size();
+        const size_t commands = commandKeeper.commands.size();
+        billing.buyProduct(String(c.product));
+        ASSERT_TRUE(pumpUntil([&] { return finished.size() == done + 1; }));
+        ++done;
+        EXPECT_EQ(world.processedTransactions().size(), processed + (c.bought ? 1u : 0u));
+        ASSERT_EQ(commandKeeper.commands.size(), commands + (c.bought ? 1u : 0u));
+        if (c.bought) {
+            auto* bought = dynamic_cast<LogicShopItemPurchaseCommand*>(commandKeeper.commands.back().get());
+            ASSERT_NE(bought, nullptr);
+            EXPECT_EQ(bought->getShopItemId(), kStarterPackItem);
+        }
+    }
 }
 
 } // namespace

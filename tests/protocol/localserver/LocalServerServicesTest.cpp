@@ -53,6 +53,8 @@
 #include "protocol/wire/account/LogicDeviceLinkErrorMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkResponseMessage.h"
 #include "protocol/wire/session/LoginFailedMessage.h"
+#include "protocol/localserver/LoopbackHttpServer.h"
+#include <json/json.h>
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "support/HeadlessDataFixture.h"
@@ -571,12 +573,14 @@ bool logsIn(int32_t port, const TransportSettings& settings, int32_t idLow, cons
 // on client a and B (second) on client b.
 class LocalServerTwoPlayers : public LocalServerServicesTest {
 protected:
+    virtual void configure(LocalServer::Options&) {}
     void SetUp() override
     {
         LocalServerServicesTest::SetUp();
         LocalServer::Options options;
         options.dataFolder = folder;
         options.log = [](const std::string&) {};
+        configure(options);
         server = std::make_unique<LocalServer>(options, settings);
         std::string error;
         ASSERT_TRUE(server->start(error)) << error;
@@ -813,3 +817,64 @@ TEST_F(LocalServerTwoPlayers, AClanMailReachesTheInboxOfEveryMemberOnline)
     EXPECT_TRUE(mailsBeforeClanData(outsider).empty());
 }
 
+namespace {
+
+// The web side's user check, as the game posts it when a login provider
+// connects: answered only for an account whose pass token matches, and a
+// conflict only for a Facebook id bound to another account.
+class LocalServerWebUser : public LocalServerTwoPlayers {
+protected:
+    // The web side comes with a content pack.
+    void configure(LocalServer::Options& options) override
+    {
+        options.contentPackPath = std::string(KV_BUILD_DATA_DIR) + "/live.bin";
+    }
+    Json::Value post(const std::string& body)
+    {
+        const std::string url = server->getContentUrl();
+        httplib::Client client(url.substr(0, url.find('/', 7)));
+        const httplib::Result result = client.Post("/api/user/", body, "application/json");
+        Json::Value reply;
+        if (result && result->status == 200)
+            Json::Reader().parse(result->body, reply);
+        return reply;
+    }
+    static std::string body(const NamedLogin& account, const std::string& token, const std::string& facebookId)
+    {
+        return R"({"Auth0":{"Account":"0-)" + std::to_string(account.idLow) + R"(","Pass":")" + token +
+               R"("},"Auth1":{"FbId":")" + facebookId + R"(","AccessToken":"t"},"Provider":0,})";
+    }
+};
+
+TEST_F(LocalServerWebUser, AConflictIsToldOnlyToTheAccountThatProvesItself)
+{
+    server->services().bindFacebookId("fb-77", second.idLow);
+    struct Case {
+        const char* name;
+        std::string body;
+        int status;
+        int code;
+    };
+    const Case cases[] = {
+        {"another's id", body(first, first.token, "fb-77"), 0, 3},
+        {"its own id", body(second, second.token, "fb-77"), 0, 0},
+        {"an id no one holds", body(first, first.token, "fb-1"), 0, 0},
+        {"a wrong token", body(first, second.token, "fb-77"), 1, 1},
+        {"another's account named", body(second, first.token, "fb-1"), 1, 1},
+        {"no authentication", R"({"Auth1":{"FbId":"fb-77"},"Provider":0})", 1, 1},
+        {"not JSON", "{\"Auth0\":", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json::Value reply = post(c.body);
+        ASSERT_TRUE(reply.isObject());
+        EXPECT_EQ(reply["Status"].asInt(), c.status);
+        EXPECT_EQ(reply["Code"].asInt(), c.code);
+        if (c.code == 3) {
+            EXPECT_EQ(reply["Data"]["ID"].asString(), "0-" + std::to_string(second.idLow));
+            EXPECT_EQ(reply["Data"]["N"].asString(), second.name);
+        }
+    }
+}
+
+} // namespace

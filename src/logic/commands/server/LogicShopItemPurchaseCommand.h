@@ -24,6 +24,7 @@ public:
     void decode(ByteStream& stream) override;
 
     void setShopItemId(int32_t id) { m_shopItemId = id; }
+    int32_t getShopItemId() const { return m_shopItemId; }
     // Takes ownership (null: none).
     void setText(String* text);
     void setGiveDiamonds(bool give) { m_giveDiamonds = give; }
