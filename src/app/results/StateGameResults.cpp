@@ -223,6 +223,8 @@ void StateGameResults::enter(bool resumed)
     }
     m_time = 0.0f;
     m_trail.clear();
+    // Until the banners come the bubbles stay at the leaders.
+    Emojis::setBannerPhase(false);
     m_emojis.enter();
     m_emojis.refreshButtonIcon();
     Analytics::logActivateState("Results");
@@ -542,6 +544,8 @@ void StateGameResults::update(float dt)
     if (m_phase == 1) {
         m_ownBannerIn = m_opponentBannerIn = true;
         m_bannerTimer = 0.0f;
+        // The bubbles now speak from beside the banners.
+        Emojis::setBannerPhase(true);
         playFightSound(52);
         startPhase(2);
     }
