@@ -546,6 +546,9 @@ void LocalServer::install()
         return true;
     });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
+    m_replays->setTvAskedHook([this](int32_t connection, const PeerReplays::Versions& v) {
+        onTvAsked(connection, v.major, v.build, v.content);
+    });
     m_services->setReplays(m_replays.get());
     m_peer->onType(kServerLoginType, [this](PeerConnection& c, const PeerFrame& f) { onLogin(c, f); });
     m_peer->onType(EndClientTurnMessage::MESSAGE_TYPE,
@@ -885,6 +888,26 @@ void LocalServer::sendHomeLocked(Player& player)
     queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, std::move(account.homeBeforeRewards));
     queue(player.connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0, std::move(account.rewardsCommand));
     forgetRewardsLocked(account);
+}
+
+void LocalServer::onTvAsked(int32_t connection, int32_t major, int32_t build, int32_t content)
+{
+    std::unique_lock<std::mutex> lock = lockForFrame();
+    const auto found = m_players.find(connection);
+    if (found == m_players.end() || !found->second || !found->second->account)
+        return;
+    Account& account = *found->second->account;
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (!openServerHome(account.home, home, avatar) || home->isTvVersion(major, build, content))
+        return;
+    // The client forgets the seen marks of the older lists with its own
+    // commands; from now on its home is of this version.
+    home->setTvVersion(major, build, content);
+    account.home = closeServerHome(std::move(home), std::move(avatar));
+    m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+    say("account 0-" + std::to_string(account.idLow) + ": TV version " + std::to_string(major) + "." +
+        std::to_string(build) + "." + std::to_string(content));
 }
 
 void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)

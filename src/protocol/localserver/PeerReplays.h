@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -55,6 +56,12 @@ public:
     };
     void noteClientVersions(int32_t connection, const Versions& versions);
     Versions clientVersions(int32_t connection);
+    // Told of each TV list asked for, with the asking client's versions
+    // (the server stamps them on the player's home). Set before serving.
+    void setTvAskedHook(std::function<void(int32_t connection, const Versions& versions)> hook)
+    {
+        m_tvAsked = std::move(hook);
+    }
 
 private:
     void install(TestPeer& peer);
@@ -66,4 +73,5 @@ private:
     std::vector<PeerReplay> m_replays;
     std::mutex m_versionsMutex;
     std::map<int32_t, Versions> m_versions;
+    std::function<void(int32_t, const Versions&)> m_tvAsked;
 };
