@@ -16,11 +16,7 @@ namespace {
 
 class ReplaysTvVersionPeer : public gamepeer::GamePeerFixture {
 protected:
-    static LogicGameHome* home()
-    {
-        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
-        return logic != nullptr ? logic->getHome() : nullptr;
-    }
+    static LogicGameHome* home() { return ownHome(); }
     static bool currentVersion(const LogicGameHome& h)
     {
         return h.isTvVersion(Zenthar::getMajorVersion(), Zenthar::getBuildVersion(), Zenthar::getContentVersion());
