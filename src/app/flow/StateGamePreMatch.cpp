@@ -127,7 +127,7 @@ StateGamePreMatch::~StateGamePreMatch()
 void StateGamePreMatch::releaseBannerTextures()
 {
     for (f::TextureOffscreen*& texture : m_bannerTextures) {
-        MatchFlagBanner::release(texture);
+        m_flagBanner.release(texture);
     }
 }
 

@@ -135,7 +135,7 @@ StateGameResults::~StateGameResults()
         g_resultsState = nullptr;
     }
     for (f::TextureOffscreen*& texture : m_bannerTextures) {
-        MatchFlagBanner::release(texture);
+        m_flagBanner.release(texture);
     }
     if (m_root != nullptr) {
         f::UINode::deleteTree(m_root);
@@ -459,7 +459,7 @@ void StateGameResults::setBattleResult(const ResultsScores& scores)
     // Both banners are painted anew onto fresh cloths.
     m_flagBanner.setup(MatchFlagBanner::Results, scores.ownChange, scores.otherChange);
     for (int32_t side = 0; side < 2; ++side) {
-        MatchFlagBanner::release(m_bannerTextures[side]);
+        m_flagBanner.release(m_bannerTextures[side]);
         m_bannerTextures[side] = m_flagBanner.renderTexture(side);
         m_bannerRenderers[side]->build();
         m_bannerRenderers[side]->setTexture(m_bannerTextures[side]);

@@ -379,6 +379,7 @@ f::TextureOffscreen* MatchFlagBanner::renderTexture(int32_t side)
     if (target == nullptr) {
         return nullptr;
     }
+    m_platform = platform;
     const f::TextureOffscreen::Size size{static_cast<int32_t>(m_size[0]), static_cast<int32_t>(m_size[1])};
     target->init(size.w, size.h, 0);
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -430,12 +431,12 @@ f::TextureOffscreen* MatchFlagBanner::renderTexture(int32_t side)
     return target;
 }
 
-void MatchFlagBanner::release(f::TextureOffscreen*& texture)
+void MatchFlagBanner::release(f::TextureOffscreen*& texture) const
 {
     if (texture == nullptr) {
         return;
     }
-    if (f::GfxPlatform::current() != nullptr) {
+    if (f::GfxPlatform::current() != nullptr && f::GfxPlatform::current() == m_platform) {
         texture->destroy();
     }
     delete texture;

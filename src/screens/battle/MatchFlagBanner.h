@@ -77,8 +77,9 @@ public:
     // Whether a pack's bytes 1 and 2 lie far enough to mark the banner for
     // the changes x and y.
     static bool highlight(int32_t pack, int32_t x, int32_t y);
-    // Frees the banner textures a state kept (null is ignored).
-    static void release(f::TextureOffscreen*& texture);
+    // Frees a texture this banner rendered (null is ignored); one of a
+    // graphics platform that is gone lost its GL names with it.
+    void release(f::TextureOffscreen*& texture) const;
 
 private:
     void lookUpAtlases();
@@ -111,6 +112,7 @@ private:
     int32_t m_aiProfile = -1;
     bool m_hideLevels = false;
     float m_marker[3] = {0.0f, 0.0f, 0.0f};
+    const void* m_platform = nullptr;
 };
 
 }  // namespace kv
