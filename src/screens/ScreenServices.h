@@ -345,6 +345,12 @@ public:
     virtual void openClanShare(int32_t /*kind*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/) {}
     virtual uint32_t lastSeenReplayTime() { return 0; }
     virtual void setLastSeenReplayTime(uint32_t /*seconds*/) {}
+    // The TV version of this client (major, build, content): a home that
+    // stored another one forgets its seen TV replays.
+    virtual void currentTvVersion(int32_t& major, int32_t& build, int32_t& content)
+    {
+        major = build = content = 0;
+    }
 
     // Card information and purchase popups.
     // A card asked of the clan (travels with the next end turn).
@@ -697,6 +703,13 @@ public:
     }
     uint32_t lastSeenReplayTime() override { return replaySeen; }
     void setLastSeenReplayTime(uint32_t seconds) override { replaySeen = seconds; }
+    int32_t tvVersion[3] = {0, 0, 0};
+    void currentTvVersion(int32_t& major, int32_t& build, int32_t& content) override
+    {
+        major = tvVersion[0];
+        build = tvVersion[1];
+        content = tvVersion[2];
+    }
 
     // Card information and purchase popups.
     void requestCards(int32_t card) override;

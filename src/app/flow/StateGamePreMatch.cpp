@@ -121,6 +121,14 @@ StateGamePreMatch::~StateGamePreMatch()
 {
     delete m_root;
     RendererFlagPreMatch::releaseCloths();
+    releaseBannerTextures();
+}
+
+void StateGamePreMatch::releaseBannerTextures()
+{
+    for (f::TextureOffscreen*& texture : m_bannerTextures) {
+        m_flagBanner.release(texture);
+    }
 }
 
 void StateGamePreMatch::load()
@@ -210,6 +218,7 @@ void StateGamePreMatch::exit(bool removed)
     if (removed) {
         m_emojis.exit();
         RendererFlagPreMatch::releaseCloths();
+        releaseBannerTextures();
     }
 }
 
@@ -217,8 +226,15 @@ void StateGamePreMatch::setupFlags()
 {
     const FlowServices::BattleInfo info = flowServices().battleInfo();
     if (info.aiProfile <= 0) {
-        RendererFlagPreMatch::buildCloth(0);
-        RendererFlagPreMatch::buildCloth(1);
+        m_flagBanner.setup(MatchFlagBanner::PreMatch, 0, 0);
+        releaseBannerTextures();
+        for (int32_t side = 0; side < 2; ++side) {
+            m_bannerTextures[side] = m_flagBanner.renderTexture(side);
+            RendererFlagPreMatch::buildCloth(side);
+            if (PreMatchCloth* cloth = RendererFlagPreMatch::cloth(side)) {
+                cloth->setTexture(m_bannerTextures[side]);
+            }
+        }
         RendererFlagPreMatch::slidingIn() = true;
         RendererFlagPreMatch::flagTimer() = 0.0f;
     }

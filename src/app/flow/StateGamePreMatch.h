@@ -6,6 +6,7 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
 #include "screens/battle/Emojis.h"
+#include "screens/battle/MatchFlagBanner.h"
 
 namespace kv {
 
@@ -22,6 +23,8 @@ public:
     virtual void stepAndDraw(float x) = 0;
     // The banner node and the matrix it is drawn with, before stepAndDraw.
     virtual void placeIn(const f::UINode& /*node*/, const f::Matrix4& /*matrix*/) {}
+    // The side's banner picture (owned by the pre-match state).
+    virtual void setTexture(f::TextureOffscreen* /*texture*/) {}
 };
 using PreMatchClothFactory = PreMatchCloth* (*)();
 void setPreMatchClothFactory(PreMatchClothFactory factory);
@@ -93,14 +96,19 @@ public:
     int32_t tick() const { return m_tick; }
     f::UINode* root() const { return m_root; }
     RendererFlagPreMatch& renderer(int32_t side) { return *m_renderers[side & 1]; }
+    const MatchFlagBanner& flagBanner() const { return m_flagBanner; }
+    f::TextureOffscreen* bannerTexture(int32_t side) const { return m_bannerTextures[side & 1]; }
 
 private:
+    void releaseBannerTextures();
     f::UINode* m_root = nullptr;
     f::UINode* m_base = nullptr;
     f::UINode* m_banner[2] = {nullptr, nullptr};
     f::UINode* m_pack[2] = {nullptr, nullptr};
     f::UINode* m_emojiButton = nullptr;
     Emojis m_emojis;
+    MatchFlagBanner m_flagBanner;
+    f::TextureOffscreen* m_bannerTextures[2] = {nullptr, nullptr};
     std::unique_ptr<RendererFlagPreMatch> m_renderers[2];
     bool m_closing = false;
     bool m_startSoundPlayed = false;

@@ -21,6 +21,8 @@ public:
     explicit RendererFlagResults(int32_t side) : m_side(side & 1) {}
     // A new cloth at the banner's place off screen.
     void build();
+    // The side's banner picture (owned by the results state).
+    void setTexture(f::TextureOffscreen* texture) { m_cloth.setTexture(texture); }
     // What the state's banner animation says this frame.
     void setSlide(bool enabled, bool in, float seconds);
     void render(f::UINode* node, f::Matrix4& matrix, const float colour[4]) override;

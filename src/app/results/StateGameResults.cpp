@@ -17,6 +17,7 @@
 #include "visual/menu/ChestModels.h"
 #include "visual/menu/UINodeItemChest.h"
 #include "app/results/TvReplaySeen.h"
+#include "online/services/ReplayPlayback.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
 #include "app/tutorial/BattleTutorialSteps.h"
@@ -133,6 +134,9 @@ StateGameResults::~StateGameResults()
     if (g_resultsState == this) {
         g_resultsState = nullptr;
     }
+    for (f::TextureOffscreen*& texture : m_bannerTextures) {
+        m_flagBanner.release(texture);
+    }
     if (m_root != nullptr) {
         f::UINode::deleteTree(m_root);
         m_root = nullptr;
@@ -223,6 +227,8 @@ void StateGameResults::enter(bool resumed)
     }
     m_time = 0.0f;
     m_trail.clear();
+    // Until the banners come the bubbles stay at the leaders.
+    Emojis::setBannerPhase(false);
     m_emojis.enter();
     m_emojis.refreshButtonIcon();
     Analytics::logActivateState("Results");
@@ -254,6 +260,10 @@ void StateGameResults::enter(bool resumed)
         ResultsScores scores;
         scores.ownCrowns = crowns[0];
         scores.opponentCrowns = crowns[1];
+        const ReplayPlayback& replay = replayPlayback();
+        const int32_t local = std::clamp(m->localPlayer, 0, ReplayPlayback::MAX_PLAYERS - 1);
+        scores.ownChange = replay.players[local].trophyChange;
+        scores.otherChange = replay.players[local ^ 1].trophyChange;
         setBattleResult(scores);
         // A replay of the replay feed is marked as seen.
         int32_t entry[2];
@@ -438,14 +448,21 @@ void StateGameResults::setBattleResult(const BattleResultMessage& message)
     scores.accountLow = message.getValue2();
     scores.score = message.getValue3();
     scores.lastTick = message.getValue11();
+    scores.ownChange = message.getValue2();
+    scores.otherChange = message.getValue3();
     setBattleResult(scores);
 }
 
 void StateGameResults::setBattleResult(const ResultsScores& scores)
 {
     m_scores = scores;
-    for (const std::unique_ptr<RendererFlagResults>& banner : m_bannerRenderers) {
-        banner->build();
+    // Both banners are painted anew onto fresh cloths.
+    m_flagBanner.setup(MatchFlagBanner::Results, scores.ownChange, scores.otherChange);
+    for (int32_t side = 0; side < 2; ++side) {
+        m_flagBanner.release(m_bannerTextures[side]);
+        m_bannerTextures[side] = m_flagBanner.renderTexture(side);
+        m_bannerRenderers[side]->build();
+        m_bannerRenderers[side]->setTexture(m_bannerTextures[side]);
     }
     // The six marks are indexed by these counts: nothing beyond three.
     m_ownCrowns = std::clamp(scores.ownCrowns, 0, 3);
@@ -542,6 +559,8 @@ void StateGameResults::update(float dt)
     if (m_phase == 1) {
         m_ownBannerIn = m_opponentBannerIn = true;
         m_bannerTimer = 0.0f;
+        // The bubbles now speak from beside the banners.
+        Emojis::setBannerPhase(true);
         playFightSound(52);
         startPhase(2);
     }

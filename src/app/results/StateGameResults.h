@@ -8,6 +8,7 @@
 
 #include "engine/ui/state/StateI.h"
 #include "screens/battle/Emojis.h"
+#include "screens/battle/MatchFlagBanner.h"
 #include "screens/UICard.h"
 
 class BattleResultMessage;
@@ -47,6 +48,9 @@ struct ResultsScores {
     int32_t accountLow = 0;
     int32_t score = 0;
     int32_t lastTick = 0;
+    // The trophy changes the banners show: the player's and the others'.
+    int32_t ownChange = 0;
+    int32_t otherChange = 0;
 };
 
 // State 28: the end of a battle. For its first 4 s the battle screen keeps
@@ -123,6 +127,8 @@ public:
     // The open tip's tooltip id (0: none).
     int32_t tooltip() const;
     const RendererFlagResults& bannerRenderer(int32_t side) const { return *m_bannerRenderers[side & 1]; }
+    const MatchFlagBanner& flagBanner() const { return m_flagBanner; }
+    f::TextureOffscreen* bannerTexture(int32_t side) const { return m_bannerTextures[side & 1]; }
 
 private:
     void startPhase(int32_t phase);
@@ -150,6 +156,8 @@ private:
     f::UINode* m_root = nullptr;
     f::UINode* m_pack[2] = {nullptr, nullptr};
     std::unique_ptr<RendererFlagResults> m_bannerRenderers[2];
+    MatchFlagBanner m_flagBanner;
+    f::TextureOffscreen* m_bannerTextures[2] = {nullptr, nullptr};
     float m_packRest[2] = {0.0f, 0.0f};
     f::UINode* m_cardNodes[DeckCards] = {};
     int32_t m_cardUnits[DeckCards] = {};

@@ -805,6 +805,13 @@ void AppScreenServices::setLastSeenReplayTime(uint32_t seconds)
 {
     localData().replaysNewestTime = static_cast<int32_t>(seconds);
 }
+// The versions the client logs in with: the server's TV lists carry them.
+void AppScreenServices::currentTvVersion(int32_t& major, int32_t& build, int32_t& content)
+{
+    major = Zenthar::getMajorVersion();
+    build = Zenthar::getBuildVersion();
+    content = Zenthar::getContentVersion();
+}
 
 // Card information and purchase popups.
 // The hub's arena show ends on the starter pack while it is not bought.

@@ -153,6 +153,7 @@ public:
     void openClanShare(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) override;
     uint32_t lastSeenReplayTime() override;
     void setLastSeenReplayTime(uint32_t seconds) override;
+    void currentTvVersion(int32_t& major, int32_t& build, int32_t& content) override;
 
     // Card information and purchase popups.
     void prepareCardInfo(int32_t unit, bool owned) override;

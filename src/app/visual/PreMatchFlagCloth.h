@@ -14,6 +14,7 @@ public:
     void build(int32_t columns, int32_t rows, float width, float height, float x, float y, int32_t side) override;
     void stepAndDraw(float x) override;
     void placeIn(const f::UINode& node, const f::Matrix4& matrix) override;
+    void setTexture(f::TextureOffscreen* texture) override { m_cloth.setTexture(texture); }
     const FlagCloth& cloth() const { return m_cloth; }
 
 private:

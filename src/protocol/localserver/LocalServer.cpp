@@ -699,6 +699,9 @@ void LocalServer::install()
     });
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
     m_replays->setDamaged(m_options.damagedReplays);
+    m_replays->setTvAskedHook([this](int32_t connection, const PeerReplays::Versions& v) {
+        onTvAsked(connection, v.major, v.build, v.content);
+    });
     m_services->setReplays(m_replays.get());
     m_services->setFriendChallenges(m_options.friendChallenges);
     m_services->setFriendlyAcceptHook([this](PeerConnection& link) { startFriendlyBattle(link); });
@@ -1069,6 +1072,26 @@ void LocalServer::deliverClanMailLocked(const PeerClanMail& mail)
         if (clan != nullptr && clan->higherInt == mail.clanHigh && clan->lowerInt == mail.clanLow)
             queue(player->connection, kServerAvatarStreamType, version, payload);
     }
+}
+
+void LocalServer::onTvAsked(int32_t connection, int32_t major, int32_t build, int32_t content)
+{
+    std::unique_lock<std::mutex> lock = lockForFrame();
+    const auto found = m_players.find(connection);
+    if (found == m_players.end() || !found->second || !found->second->account)
+        return;
+    Account& account = *found->second->account;
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (!openServerHome(account.home, home, avatar) || home->isTvVersion(major, build, content))
+        return;
+    // The client forgets the seen marks of the older lists with its own
+    // commands; from now on its home is of this version.
+    home->setTvVersion(major, build, content);
+    account.home = closeServerHome(std::move(home), std::move(avatar));
+    m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+    say("account 0-" + std::to_string(account.idLow) + ": TV version " + std::to_string(major) + "." +
+        std::to_string(build) + "." + std::to_string(content));
 }
 
 void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)

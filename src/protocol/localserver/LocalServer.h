@@ -179,6 +179,8 @@ private:
     // provider id is bound to an account other than the asking one.
     std::string answerUserCheck(const std::string& body);
     void onLogin(PeerConnection& connection, const PeerFrame& frame);
+    // The player's home takes the TV version its client asks the list with.
+    void onTvAsked(int32_t connection, int32_t major, int32_t build, int32_t content);
     // A server command the peer's services send, applied to the saved home.
     void applyToAccount(PeerConnection& connection, LogicServerCommand& command);
     void onTurn(PeerConnection& connection, const PeerFrame& frame, bool homeLogicStopped);

@@ -190,6 +190,8 @@ void PeerReplays::install(TestPeer& peer)
         reply.setChannel(ask.getChannel());
         ask.destruct();
         const Versions versions = clientVersions(link.getIndex());
+        if (m_tvAsked)
+            m_tvAsked(link.getIndex(), versions);
         const int32_t count = static_cast<int32_t>(replays().size());
         int32_t index = 0;
         for (const PeerReplay& replay : replays()) {

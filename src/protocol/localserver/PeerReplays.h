@@ -76,6 +76,12 @@ public:
     // bytes after it spoilt so they no longer inflate.
     void setDamaged(bool damaged) { m_damaged = damaged; }
     static std::vector<uint8_t> damagedForm(const std::vector<uint8_t>& packed);
+    // Told of each TV list asked for, with the asking client's versions
+    // (the server stamps them on the player's home). Set before serving.
+    void setTvAskedHook(std::function<void(int32_t connection, const Versions& versions)> hook)
+    {
+        m_tvAsked = std::move(hook);
+    }
 
 private:
     void install(TestPeer& peer);
@@ -96,4 +102,5 @@ private:
     std::mutex m_versionsMutex;
     std::map<int32_t, Versions> m_versions;
     std::atomic<bool> m_damaged{false};
+    std::function<void(int32_t, const Versions&)> m_tvAsked;
 };

@@ -111,6 +111,7 @@ Emojis* Emojis::top() { return g_entered.empty() ? nullptr : g_entered.back(); }
 bool Emojis::isMuted() { return g_muted; }
 void Emojis::setMuted(bool muted) { g_muted = muted; }
 void Emojis::setBannerPhase(bool on) { g_bannerPhase = on; }
+bool Emojis::bannerPhase() { return g_bannerPhase; }
 const Emojis::Received& Emojis::received(int32_t slot) { return g_received[slot & 3]; }
 
 void Emojis::clearReceived()

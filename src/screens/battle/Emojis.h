@@ -85,6 +85,7 @@ public:
     static int32_t slotOf(int32_t player, int32_t localPlayer, int32_t playerCount, bool swapped);
     // The results state's banners are up: bubbles sit by the screen's sides.
     static void setBannerPhase(bool on);
+    static bool bannerPhase();
 
 private:
     void placePopup();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
@@ -303,6 +304,21 @@ void ScreenReplays::requestTv()
 {
     if (m_tvRequested) {
         return;
+    }
+    // Seen marks of another TV version mean nothing now: each goes, copied
+    // first since the removals run on the home at once.
+    if (const LogicGameHome* home = screennodes::gameHome()) {
+        int32_t version[3];
+        screenServices().currentTvVersion(version[0], version[1], version[2]);
+        if (!home->isTvVersion(version[0], version[1], version[2])) {
+            std::vector<int32_t> seen;
+            for (int32_t i = 0; i < home->getSeenReplayCount(); ++i) {
+                seen.push_back(home->getSeenReplay(i));
+            }
+            for (int32_t id : seen) {
+                th::ActivityLog::unmarkTvReplaySeen(0, id);
+            }
+        }
     }
     th::ActivityLog::askForTvContent(0);
     m_loadingTime = 0.0f;

@@ -52,6 +52,8 @@ TEST_F(KorvaneReplays, TvAndBattleLogReplaysPlayToTheirResultsAndTheTabReturns)
     std::vector<std::string> specs;
     for (const auto& shot : shots)
         specs.push_back(frameShot(shot.first, shot.second));
+    // The first playback's banners, slid in, over its first moments.
+    specs.push_back("rw_tv_prematch:mark:state kv::StateGamePreMatch+45");
     const Run result =
         runScript("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays_watch.txt", {}, specs, 8);
     ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -70,6 +72,7 @@ TEST_F(KorvaneReplays, TvAndBattleLogReplaysPlayToTheirResultsAndTheTabReturns)
     EXPECT_EQ(seen.size(), 1u);
     for (const auto& shot : shots)
         expectGolden(shot.first);
+    expectGolden("rw_tv_prematch");
 }
 
 }  // namespace

@@ -118,10 +118,13 @@ TEST_F(ResultsGoldenFixture, TheBannersClothsSlideInAndTheOpponentsOut)
     }
     EXPECT_FLOAT_EQ(results.bannerRenderer(0).clothX(), -9.6f);
     EXPECT_FLOAT_EQ(results.bannerRenderer(1).clothX(), 19.5f);
-    // The top-left corner rides the slide; no banner texture yet: nothing drawn.
+    // The top-left corner rides the slide; the cloth shows the state's
+    // banner texture and is drawn.
     const kv::FlagCloth& own = results.bannerRenderer(0).cloth();
     EXPECT_FLOAT_EQ(own.points()[static_cast<size_t>(own.pointIndex(7, 0))].position[0], -9.6f);
-    EXPECT_EQ(own.drawCount(), 0);
+    ASSERT_NE(results.bannerTexture(0), nullptr);
+    EXPECT_EQ(own.texture(), results.bannerTexture(0));
+    EXPECT_GT(own.drawCount(), 0);
     results.exit(true);
     results.unload();
 }

@@ -943,3 +943,40 @@ TEST_F(ResultsStateFixture, TheBattlesGoldAndTrophiesFlyInOnTheHub)
 }
 
 }  // namespace
+
+namespace {
+
+// The banners slide in at the crowns' phase: from then on the emoji bubbles
+// sit by the screen's sides, the own side's at the left edge, flipped; the
+// results' exit drops the flag with the received emojis.
+TEST_F(ResultsStateFixture, EmojiBubblesMoveBesideTheBannersOnceTheySlideIn)
+{
+    endLocalBattle();
+    EXPECT_FALSE(kv::Emojis::bannerPhase()) << "the banners are not up yet";
+    untilUnderlayEnds();
+    frames(2);
+    ASSERT_EQ(results->phase(), 2);
+    EXPECT_TRUE(kv::Emojis::bannerPhase());
+    kv::Emojis* panel = kv::Emojis::top();
+    ASSERT_NE(panel, nullptr);
+    const int32_t local = battle.match.localPlayer;
+    panel->showReceivedEmoji(local, 0);
+    panel->showReceivedEmoji(1 - local, 1);
+    frames(1);
+    const float width = f::g_screenMetrics.uiWidth;
+    const f::UINode* own = panel->bubble(0).bubble;
+    const f::UINode* other = panel->bubble(1).bubble;
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FLOAT_EQ(own->y, 100.0f);
+    EXPECT_FLOAT_EQ(other->y, 100.0f);
+    EXPECT_FLOAT_EQ(own->x, 100.0f + own->w * 0.5f) << "flipped beside the own banner";
+    EXPECT_FLOAT_EQ(other->x, width - 100.0f - other->w * 0.5f);
+    results->onContinue();
+    for (int i = 0; i < 300 && f::StateMachine::topStateId() != kv::StateIdMain; ++i) {
+        frames(1);
+    }
+    EXPECT_FALSE(kv::Emojis::bannerPhase()) << "a next battle's bubbles start at the leaders";
+}
+
+}  // namespace

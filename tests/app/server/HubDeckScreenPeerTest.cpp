@@ -20,11 +20,7 @@ namespace {
 
 class HubDeckScreenPeer : public gamepeer::GamePeerFixture {
 protected:
-    static LogicGameHome* home()
-    {
-        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
-        return logic != nullptr ? logic->getHome() : nullptr;
-    }
+    static LogicGameHome* home() { return ownHome(); }
     static kv::ScreenDeck* deck()
     {
         kv::StateMain* hub = kv::StateMain::instance();

@@ -14,6 +14,7 @@
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"

@@ -183,6 +183,12 @@ protected:
         }
         return false;
     }
+    // The game's own home, null without one.
+    static LogicGameHome* ownHome()
+    {
+        const kv::ClientLogic* logic = kv::flowServices().clientLogic();
+        return logic != nullptr ? logic->getHome() : nullptr;
+    }
     // The game's own avatar, null without a home.
     static const LogicClientAvatar* ownAvatar()
     {
