@@ -1,8 +1,8 @@
 // Progression popups in the korvane program against its local server, at
 // 640 x 360: the free chest boost (64) through the video's end, the
-// achievements (57) with a claim, the inbox (27) (popups.txt); the chest
-// slots full warning (65) before a battle (slots_full.txt); the season end
-// (63) with its chest (season_end.txt).
+// achievements (57) with a claim, the inbox (27) with the server's messages
+// (popups.txt); the chest slots full warning (65) before a battle
+// (slots_full.txt); the season end (63) with its chest (season_end.txt).
 #include "support/app/GamePeerFixture.h"
 
 #include <filesystem>
@@ -63,7 +63,8 @@ protected:
 // the next free chest on the server, a failed one does not. Then the side
 // bar's achievements: the chests opened reach their first tier, whose claim
 // reaches the server's home with the success haptic; then the side bar's
-// inbox, with no message yet.
+// inbox, which lists the three messages the login brought (a kick-out, a
+// clan mail and a system message, newest first, all new).
 TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
 {
     const std::string output =

@@ -20,6 +20,7 @@
 #include "protocol/localserver/BattleScript.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerMatch.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/matchmaking/CancelMatchmakeDoneMessage.h"
 #include "protocol/wire/matchmaking/CancelMatchmakeMessage.h"
@@ -94,7 +95,9 @@ GameLogin logInAs(SoakClient& client, int32_t idLow, const std::string& token)
     if (!client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait))
         return out;
     out.score = readHomeScore(payload, &out.battles);
-    out.ok = out.score >= 0;
+    // The login ends with the player's inbox; what the tests read comes after.
+    std::vector<uint8_t> inbox;
+    out.ok = out.score >= 0 && client.readFrameOfType(AvatarStreamMessage::MESSAGE_TYPE, &inbox, kGameWait);
     return out;
 }
 

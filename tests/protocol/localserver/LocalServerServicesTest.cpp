@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,10 @@
 #include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
 #include "protocol/wire/social/ChangeAvatarNameMessage.h"
 #include "protocol/wire/account/BindFacebookAccountMessage.h"
+#include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceKickOutStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/account/FacebookAccountAlreadyBoundMessage.h"
 #include "protocol/wire/account/FacebookAccountBoundMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
@@ -215,6 +220,72 @@ bool logInForName(soak_test::SoakClient& client, NamedLogin& account)
         account.name = home.getAvatar()->getName().c_str();
     home.destruct();
     return read;
+}
+
+// The inbox entries a login brings: (type, age, id) of each, empty when none came.
+std::vector<std::array<int32_t, 3>> loginInbox(soak_test::SoakClient& client)
+{
+    std::vector<std::array<int32_t, 3>> entries;
+    std::vector<uint8_t> payload;
+    if (!client.readFrameOfType(AvatarStreamMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
+        return entries;
+    AvatarStreamMessage stream;
+    if (soak_test::decodeSoakPayload(stream, payload)) {
+        for (int32_t i = 0; i < stream.getEntries().size(); ++i) {
+            const AvatarStreamEntry* entry = stream.getEntries().get(i);
+            // The client drops entries without a sender.
+            if (entry->getSenderAvatarId() && entry->getSenderName() != nullptr)
+                entries.push_back({entry->getAvatarStreamEntryType(), entry->getAgeSeconds(),
+                                   entry->getEntryId().lowerInt});
+        }
+    }
+    stream.destruct();
+    return entries;
+}
+
+// Every login lists the player's inbox: a kick-out, a clan mail and a system
+// message at their set ages; the next login lists the same entries again (the
+// client keeps one of each), and another player gets entries of its own.
+TEST_F(LocalServerServicesTest, ALoginListsTheInboxOfAKickOutAMailAndASystemMessage)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.accelerated = true;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    NamedLogin player;
+    std::vector<std::array<int32_t, 3>> first;
+    {
+        soak_test::SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server.getPort()));
+        ASSERT_TRUE(logInForName(client, player));
+        first = loginInbox(client);
+    }
+    ASSERT_EQ(first.size(), 3u);
+    const int32_t types[3] = {AllianceKickOutStreamEntry::ENTRY_TYPE, AllianceMailAvatarStreamEntry::ENTRY_TYPE,
+                              AdminMessageAvatarStreamEntry::ENTRY_TYPE};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(first[i][0], types[i]) << i;
+        EXPECT_EQ(first[i][1], PeerServices::INBOX_AGES[i]) << i;
+    }
+    EXPECT_GT(first[0][1], first[1][1]) << "the newest last";
+    EXPECT_GT(first[1][1], first[2][1]) << "the newest last";
+    EXPECT_NE(first[0][2], first[1][2]);
+    EXPECT_NE(first[1][2], first[2][2]);
+    soak_test::SoakClient again(settings);
+    ASSERT_TRUE(again.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(again, player));
+    EXPECT_EQ(loginInbox(again), first);
+    NamedLogin other;
+    soak_test::SoakClient second(settings);
+    ASSERT_TRUE(second.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(second, other));
+    ASSERT_NE(other.idLow, player.idLow);
+    const std::vector<std::array<int32_t, 3>> theirs = loginInbox(second);
+    ASSERT_EQ(theirs.size(), 3u);
+    EXPECT_NE(theirs[0][2], first[0][2]);
 }
 
 // Asks for a name and reads the answer: the refusal's reason, or -1 for the
