@@ -28,6 +28,7 @@
 #include "logic/commands/LogicServerCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
 #include "logic/chests/LogicChest.h"
 #include "logic/chests/LogicChestRewardGenerator.h"
 #include "logic/client/ClientLogic.h"
@@ -677,6 +678,16 @@ bool LocalServer::applyToAccountLocked(Account& account, LogicServerCommand& com
     return true;
 }
 
+void LocalServer::sendSeasonEndLocked(Player& player)
+{
+    const Options::SeasonResult& season = m_options.endedSeason;
+    LogicAvatarTournamentResultCommand result;
+    result.setResult(season.id, season.score, season.rank, season.prestigeGain);
+    if (applyToAccountLocked(*player.account, result))
+        queue(player.connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0,
+              PeerMessages::serverCommandPayload(result, m_services->nextServerCommandId()));
+}
+
 int32_t LocalServer::nameRefusalLocked(int32_t accountLow, const std::string& name)
 {
     if (name.empty())
@@ -1011,6 +1022,8 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             int32_t inboxVersion = 0;
             std::vector<uint8_t> inbox = PeerServices::inboxPayload(account->idLow, &inboxVersion);
             queue(link, kServerAvatarStreamType, inboxVersion, std::move(inbox));
+            if (m_options.endedSeason.id > 0)
+                sendSeasonEndLocked(*player);
         }
     }
     flush();

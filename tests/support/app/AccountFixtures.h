@@ -153,7 +153,8 @@ inline Written writeAccountFile(const std::string& name, const std::string& serv
 }
 
 // The saved home of an account of a server's folder (null: none whole).
-inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
+inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow,
+                                               std::unique_ptr<LogicClientAvatar>* avatar = nullptr)
 {
     AccountStore store(folder);
     AccountStore::Record record;
@@ -167,6 +168,8 @@ inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_
         return nullptr;
     }
     OwnHomeDataMessage::OwnedHome home = message.takeHome();
+    if (avatar != nullptr)
+        *avatar = message.takeAvatar();
     message.destruct();
     return home;
 }
