@@ -1019,9 +1019,6 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             const PeerOutgoing ok = LoginScript::loginOk(reply);
             queue(link, ok.type, ok.version, ok.payload);
             sendHomeLocked(*player);
-            int32_t inboxVersion = 0;
-            std::vector<uint8_t> inbox = PeerServices::inboxPayload(account->idLow, &inboxVersion);
-            queue(link, kServerAvatarStreamType, inboxVersion, std::move(inbox));
             if (m_options.endedSeason.id > 0)
                 sendSeasonEndLocked(*player);
         }

@@ -29,6 +29,7 @@
 #include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
 #include "protocol/wire/clanstream/ReplayStreamEntry.h"
 #include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/AllianceKickOutStreamEntry.h"
 #include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
@@ -893,7 +894,25 @@ void PeerServices::install(TestPeer& peer)
         ask.destruct();
         PeerMessages::send(link, reply);
     });
-    peer.onType(InboxOpenedMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+    // The avatar stream asked for: the player's inbox, then the count of the
+    // notices its opening brings (none once it was opened this run).
+    peer.onType(AskForAvatarStreamMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        int32_t idLow = 0;
+        std::string name;
+        if (!lookUpPlayer(link, idLow, name))
+            return;
+        int32_t version = 0;
+        std::vector<uint8_t> stream = inboxPayload(idLow, &version);
+        link.sendFrame(AvatarStreamMessage::MESSAGE_TYPE, version, stream);
+        InboxCountMessage count;
+        count.setCount(m_inboxOpened.count(idLow) != 0 ? 0 : static_cast<int32_t>(std::size(INBOX_ITEMS)));
+        PeerMessages::send(link, count);
+    });
+    peer.onType(InboxOpenedMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        int32_t idLow = 0;
+        std::string name;
+        if (lookUpPlayer(link, idLow, name))
+            m_inboxOpened.insert(idLow);
         InboxListMessage list;
         list.getEntries().makeEmpty();
         for (const auto& item : INBOX_ITEMS) {

@@ -43,10 +43,7 @@ void fillPersonalStream(AvatarStreamMessage& stream, bool withDonation)
     }
 }
 
-// The local server's own inbox, which every login brings.
-constexpr size_t kServerInbox = 3;
-
-size_t listedTimes(const char* text)
+size_t listedTimes(const std::string& text)
 {
     size_t count = 0;
     for (const auto& message : kv::Inbox::messages())
@@ -60,24 +57,23 @@ TEST_F(OnlinePeerFixture, ANewLoginStartsFromEmptyStores)
 {
     startServer();
     startGame();
-    ASSERT_TRUE(framesUntil([] { return kv::Inbox::messages().size() == kServerInbox; }));
     kv::webProfile().flags &= ~kStreamDone;
     AvatarStreamMessage first;
     fillPersonalStream(first, true);
     sendToGame(first);
     ASSERT_TRUE(framesUntil([] { return (kv::webProfile().flags & kStreamDone) != 0; }));
-    ASSERT_EQ(kv::Inbox::messages().size(), kServerInbox + 1);
+    ASSERT_EQ(listedTimes("Season starts"), 1u);
     ASSERT_EQ(kv::ReceivedDonations::records().size(), 1u);
 
     loginAgain();
-    ASSERT_TRUE(framesUntil([] { return kv::Inbox::messages().size() == kServerInbox; }));
     kv::webProfile().flags &= ~kStreamDone;
     AvatarStreamMessage second;
     fillPersonalStream(second, false);
     sendToGame(second);
     ASSERT_TRUE(framesUntil([] { return (kv::webProfile().flags & kStreamDone) != 0; }));
-    ASSERT_EQ(kv::Inbox::messages().size(), kServerInbox + 1) << "the re-sent messages are listed once";
-    EXPECT_EQ(listedTimes("Season starts"), 1u);
+    EXPECT_EQ(listedTimes("Season starts"), 1u) << "the re-sent message is listed once";
+    for (const auto& message : kv::Inbox::messages())
+        EXPECT_EQ(listedTimes(message->text), 1u) << message->text;
     EXPECT_TRUE(kv::ReceivedDonations::records().empty()) << "the previous login's donation is gone";
 }
 

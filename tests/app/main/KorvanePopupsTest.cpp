@@ -64,8 +64,10 @@ protected:
 // the next free chest on the server, a failed one does not. Then the side
 // bar's achievements: the chests opened reach their first tier, whose claim
 // reaches the server's home with the success haptic; then the side bar's
-// inbox, which lists the three messages the login brought (a kick-out, a
-// clan mail and a system message, newest first, all new).
+// inbox: the hub asked the server for the avatar stream (a kick-out, a clan
+// mail and a system message) and its count of two notices waiting, so the
+// tap tells the server the inbox was opened and the two notices come too,
+// newest first, all new.
 TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
 {
     const std::string output =

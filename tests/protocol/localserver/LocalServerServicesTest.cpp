@@ -41,7 +41,11 @@
 #include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/AllianceKickOutStreamEntry.h"
 #include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/wire/replay/InboxCountMessage.h"
+#include "protocol/wire/replay/InboxListMessage.h"
+#include "protocol/wire/replay/InboxOpenedMessage.h"
 #include "protocol/wire/account/FacebookAccountAlreadyBoundMessage.h"
 #include "protocol/wire/account/FacebookAccountBoundMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
@@ -222,12 +226,14 @@ bool logInForName(soak_test::SoakClient& client, NamedLogin& account)
     return read;
 }
 
-// The inbox entries a login brings: (type, age, id) of each, empty when none came.
+// The inbox entries the avatar stream asked for brings: (type, age, id) of
+// each, empty when none came.
 std::vector<std::array<int32_t, 3>> loginInbox(soak_test::SoakClient& client)
 {
     std::vector<std::array<int32_t, 3>> entries;
     std::vector<uint8_t> payload;
-    if (!client.readFrameOfType(AvatarStreamMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
+    AskForAvatarStreamMessage ask;
+    if (!client.send(ask) || !client.readFrameOfType(AvatarStreamMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
         return entries;
     AvatarStreamMessage stream;
     if (soak_test::decodeSoakPayload(stream, payload)) {
@@ -286,6 +292,56 @@ TEST_F(LocalServerServicesTest, ALoginListsTheInboxOfAKickOutAMailAndASystemMess
     const std::vector<std::array<int32_t, 3>> theirs = loginInbox(second);
     ASSERT_EQ(theirs.size(), 3u);
     EXPECT_NE(theirs[0][2], first[0][2]);
+}
+
+// The server's unread count read after the inbox was asked for (-1: none came).
+int32_t inboxCount(soak_test::SoakClient& client)
+{
+    std::vector<uint8_t> payload;
+    if (!client.readFrameOfType(InboxCountMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
+        return -1;
+    InboxCountMessage count;
+    const int32_t value = soak_test::decodeSoakPayload(count, payload) ? count.getCount() : -1;
+    count.destruct();
+    return value;
+}
+
+// The stream comes with the count of the notices waiting; the inbox opened
+// lists them and counts none, and so does every later ask of this player,
+// while another player's notices still wait.
+TEST_F(LocalServerServicesTest, OpeningTheInboxClearsTheCountTheStreamBrings)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.accelerated = true;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    NamedLogin player;
+    soak_test::SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(client, player));
+    ASSERT_EQ(loginInbox(client).size(), 3u);
+    const int32_t waiting = static_cast<int32_t>(std::size(PeerServices::INBOX_ITEMS));
+    EXPECT_EQ(inboxCount(client), waiting);
+    InboxOpenedMessage opened;
+    ASSERT_TRUE(client.send(opened));
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.readFrameOfType(InboxListMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
+    InboxListMessage list;
+    ASSERT_TRUE(soak_test::decodeSoakPayload(list, payload));
+    EXPECT_EQ(list.getEntries().size(), waiting);
+    list.destruct();
+    EXPECT_EQ(inboxCount(client), 0);
+    ASSERT_EQ(loginInbox(client).size(), 3u);
+    EXPECT_EQ(inboxCount(client), 0) << "opened already";
+    NamedLogin other;
+    soak_test::SoakClient second(settings);
+    ASSERT_TRUE(second.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(second, other));
+    ASSERT_EQ(loginInbox(second).size(), 3u);
+    EXPECT_EQ(inboxCount(second), waiting);
 }
 
 // Asks for a name and reads the answer: the refusal's reason, or -1 for the
