@@ -198,6 +198,7 @@ struct NamedLogin {
     int32_t idLow = 0;
     std::string token;
     std::string name;
+    int32_t prestige = -1;
 };
 
 bool logInForName(soak_test::SoakClient& client, NamedLogin& account)
@@ -220,8 +221,10 @@ bool logInForName(soak_test::SoakClient& client, NamedLogin& account)
     OwnHomeDataMessage home;
     const bool read = client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kServicesServerWait) &&
                       soak_test::decodeSoakPayload(home, payload) && home.getAvatar() != nullptr;
-    if (read)
+    if (read) {
         account.name = home.getAvatar()->getName().c_str();
+        account.prestige = home.getAvatar()->getPrestige();
+    }
     home.destruct();
     return read;
 }
@@ -292,6 +295,33 @@ TEST_F(LocalServerServicesTest, ALoginListsTheInboxOfAKickOutAMailAndASystemMess
     const std::vector<std::array<int32_t, 3>> theirs = loginInbox(second);
     ASSERT_EQ(theirs.size(), 3u);
     EXPECT_NE(theirs[0][2], first[0][2]);
+}
+
+// A season the server was told has ended: each login's home is followed by
+// the season's result as a server command, which the saved home ran once:
+// the prestige gained counts once however often the player logs in.
+TEST_F(LocalServerServicesTest, AnEndedSeasonReachesEveryLoginAndCountsOnce)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.accelerated = true;
+    options.endedSeason = {3, 4500, 2, 120};
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    NamedLogin player;
+    std::vector<int32_t> prestige;
+    for (int login = 0; login < 3; ++login) {
+        soak_test::SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server.getPort()));
+        ASSERT_TRUE(logInForName(client, player)) << login;
+        prestige.push_back(player.prestige);
+        std::vector<uint8_t> payload;
+        EXPECT_TRUE(client.readFrameOfType(AvailableServerCommandMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
+            << "the season's result after the home, login " << login;
+    }
+    EXPECT_EQ(prestige, (std::vector<int32_t>{0, 120, 120}));
 }
 
 // The server's unread count read after the inbox was asked for (-1: none came).
