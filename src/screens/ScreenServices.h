@@ -382,6 +382,10 @@ public:
     // closed; setting it writes the save file.
     virtual int32_t inboxSeenTime() { return 0; }
     virtual void setInboxSeenTime(int32_t /*seconds*/) {}
+    // The server's unread inbox count as it last sent it, and the report
+    // that the player opened the inbox.
+    virtual int32_t inboxServerUnread() { return 0; }
+    virtual void sendInboxOpened() {}
 
     // Options, language, news and story.
     // The first story scroll's hint bubble (pushed over the menu at once),
@@ -739,6 +743,9 @@ public:
         inboxSeen = seconds;
         note("inbox seen " + std::to_string(seconds));
     }
+    int32_t serverUnread = 0;
+    int32_t inboxServerUnread() override { return serverUnread; }
+    void sendInboxOpened() override { note("inbox opened"); }
 
     // Options, language, news and story.
     void showStoryTutorialBubble() override { note("story bubble"); }

@@ -156,6 +156,8 @@ struct KorvaneOptions {
     bool expectFlow = false;
     // New accounts of the in-process server start in the tutorial.
     bool tutorial = false;
+    // A league season the in-process server ends at every login (id 0: none).
+    LocalServer::Options::SeasonResult endedSeason;
     std::string dataDir;
     int32_t seed = 0;  // 0: the local server's own count
     int32_t battleTicks = 0;
@@ -275,6 +277,17 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.fullscreen = true;
         } else if (arg == "--damaged-replays") {
             options.damagedReplays = true;
+        } else if (arg == "--end-season" && hasValue) {
+            const std::string value = argv[++k];
+            LocalServer::Options::SeasonResult season;
+            char tail = 0;
+            if (std::sscanf(value.c_str(), "%d,%d,%d,%d%c", &season.id, &season.score, &season.rank,
+                            &season.prestigeGain, &tail) != 4 ||
+                season.id <= 0 || season.score < 0 || season.rank <= 0 || season.prestigeGain < 0) {
+                error = "--end-season takes SEASON,SCORE,RANK,PRESTIGE (season and rank above 0), not '" + value + "'";
+                return false;
+            }
+            options.endedSeason = season;
         } else if (arg == "--tutorial") {
             options.tutorial = true;
         } else if (arg == "--expect-flow") {
@@ -1029,6 +1042,7 @@ int main(int argc, char** argv)
         serverOptions.friendChallenges = options.friendChallenges;
         serverOptions.seed = options.seed;
         serverOptions.newPlayersPastTutorial = !options.tutorial;
+        serverOptions.endedSeason = options.endedSeason;
         serverOptions.battleTicks = options.battleTicks;
         serverOptions.opponentWaitMilliseconds = options.opponentWaitMs;
         serverOptions.damagedReplays = options.damagedReplays;

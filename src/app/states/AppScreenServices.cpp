@@ -886,6 +886,8 @@ void AppScreenServices::setInboxSeenTime(int32_t seconds)
     localData().newestInboxSeen = seconds;
     kv::saveLocalData();
 }
+int32_t AppScreenServices::inboxServerUnread() { return Inbox::unreadCount(); }
+void AppScreenServices::sendInboxOpened() { th::Avatar::inboxOpened(); }
 void AppScreenServices::openArenaInfo(int32_t arena)
 {
     prepareArenaInfo(arena);

@@ -171,6 +171,8 @@ public:
     int32_t claimableCardAchievements(int32_t card) override;
     int32_t inboxSeenTime() override;
     void setInboxSeenTime(int32_t seconds) override;
+    int32_t inboxServerUnread() override;
+    void sendInboxOpened() override;
     void openArenaInfo(int32_t arena) override;
     void openSeasonEnd() override;
     int32_t collectProgressChest(int32_t marker) override;

@@ -32,6 +32,7 @@
 #include "logic/commands/LogicServerCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicEncodedCommand.h"
+#include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
 #include "logic/chests/LogicChest.h"
 #include "logic/chests/LogicChestRewardGenerator.h"
 #include "logic/client/ClientLogic.h"
@@ -844,6 +845,16 @@ bool LocalServer::applyToAccountLocked(Account& account, LogicServerCommand& com
     return true;
 }
 
+void LocalServer::sendSeasonEndLocked(Player& player)
+{
+    const Options::SeasonResult& season = m_options.endedSeason;
+    LogicAvatarTournamentResultCommand result;
+    result.setResult(season.id, season.score, season.rank, season.prestigeGain);
+    if (applyToAccountLocked(*player.account, result))
+        queue(player.connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0,
+              PeerMessages::serverCommandPayload(result, m_services->nextServerCommandId()));
+}
+
 int32_t LocalServer::nameRefusalLocked(int32_t accountLow, const std::string& name)
 {
     if (name.empty())
@@ -1215,6 +1226,8 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             const PeerOutgoing ok = LoginScript::loginOk(reply);
             queue(link, ok.type, ok.version, ok.payload);
             sendHomeLocked(*player);
+            if (m_options.endedSeason.id > 0)
+                sendSeasonEndLocked(*player);
         }
     }
     flush();

@@ -94,6 +94,16 @@ public:
         // right after the player's first look at the sample clan's data (the
         // player then knows the friend).
         bool friendChallenges = false;
+        // A league season that has ended: every login runs its result on
+        // the saved home and sends it after the home (the command itself
+        // applies a season once). Id 0: no season ended.
+        struct SeasonResult {
+            int32_t id = 0;
+            int32_t score = 0;
+            int32_t rank = 0;
+            int32_t prestigeGain = 0;
+        };
+        SeasonResult endedSeason;
         std::function<void(const std::string& line)> log;
     };
 
@@ -201,6 +211,9 @@ private:
     int32_t nameRefusalLocked(int32_t accountLow, const std::string& name);
     // With m_mutex held: runs the command on the saved home and saves it; false when it failed.
     bool applyToAccountLocked(Account& account, LogicServerCommand& command);
+    // With m_mutex held: the ended season's result, run on the saved home
+    // and sent to the player.
+    void sendSeasonEndLocked(Player& player);
     // With m_mutex held: the next home is the whole saved one.
     void forgetRewardsLocked(Account& account);
     void openCollectedChest(Account& account, LogicGameHome& home, const LogicCommand& collected,

@@ -29,6 +29,9 @@
 #include "protocol/wire/clanstream/DonateStreamEntry.h"
 #include "protocol/wire/clanstream/ChallengeDoneStreamEntry.h"
 #include "protocol/wire/clanstream/ReplayStreamEntry.h"
+#include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/AllianceKickOutStreamEntry.h"
 #include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/avatarstream/DonationReceivedStreamEntry.h"
@@ -317,6 +320,41 @@ std::vector<uint8_t> PeerServices::donationsPayload(int32_t card, int32_t* versi
         entry->setSpellDataId(card);
         entry->setCardCount(donation[1]);
         stream.getEntries().add(std::move(entry));
+    }
+    if (version != nullptr)
+        *version = stream.getMessageVersion();
+    return PeerMessages::payloadOf(stream);
+}
+
+std::vector<uint8_t> PeerServices::inboxPayload(int32_t accountLow, int32_t* version)
+{
+    std::string leader;
+    int32_t role = 0;
+    sampleMember(SAMPLE_DONATIONS[0][0], leader, role);
+    const int32_t base = INBOX_ENTRY_BASE + (accountLow % 1000) * 10;
+    auto kick = std::make_unique<AllianceKickOutStreamEntry>();
+    kick->setMessage(std::make_unique<String>("Please make room for an active player."));
+    kick->setAllianceId(LogicLong(0, SAMPLE_CLAN_ID));
+    kick->setAllianceName(std::make_unique<String>(SAMPLE_CLAN_NAME));
+    kick->setAllianceBadge(SAMPLE_CLAN_BADGE);
+    auto mail = std::make_unique<AllianceMailAvatarStreamEntry>();
+    mail->setMessage(std::make_unique<String>("Clan war this weekend: donate your spare cards!"));
+    mail->setAllianceId(LogicLong(0, SAMPLE_CLAN_ID));
+    mail->setAllianceName(std::make_unique<String>(SAMPLE_CLAN_NAME));
+    mail->setAllianceBadge(SAMPLE_CLAN_BADGE);
+    // The client drops entries without a sender, so the system message has one.
+    auto admin = std::make_unique<AdminMessageAvatarStreamEntry>();
+    admin->setTitle(std::make_unique<String>("Maintenance is over: thanks for waiting."));
+    std::unique_ptr<AvatarStreamEntry> entries[3] = {std::move(kick), std::move(mail), std::move(admin)};
+    AvatarStreamMessage stream;
+    stream.getEntries().makeEmpty();
+    for (int32_t i = 0; i < 3; ++i) {
+        entries[i]->setEntryId(LogicLong(0, base + i));
+        entries[i]->setSenderAvatarId(LogicLong(0, SAMPLE_DONATIONS[0][0]));
+        entries[i]->setSenderName(std::make_unique<String>(leader.c_str()));
+        entries[i]->setAgeSeconds(INBOX_AGES[i]);
+        entries[i]->setNewFlag(true);
+        stream.getEntries().add(std::move(entries[i]));
     }
     if (version != nullptr)
         *version = stream.getMessageVersion();
@@ -943,7 +981,25 @@ void PeerServices::install(TestPeer& peer)
         ask.destruct();
         PeerMessages::send(link, reply);
     });
-    peer.onType(InboxOpenedMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame&) {
+    // The avatar stream asked for: the player's inbox, then the count of the
+    // notices its opening brings (none once it was opened this run).
+    peer.onType(AskForAvatarStreamMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        int32_t idLow = 0;
+        std::string name;
+        if (!lookUpPlayer(link, idLow, name))
+            return;
+        int32_t version = 0;
+        std::vector<uint8_t> stream = inboxPayload(idLow, &version);
+        link.sendFrame(AvatarStreamMessage::MESSAGE_TYPE, version, stream);
+        InboxCountMessage count;
+        count.setCount(m_inboxOpened.count(idLow) != 0 ? 0 : static_cast<int32_t>(std::size(INBOX_ITEMS)));
+        PeerMessages::send(link, count);
+    });
+    peer.onType(InboxOpenedMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame&) {
+        int32_t idLow = 0;
+        std::string name;
+        if (lookUpPlayer(link, idLow, name))
+            m_inboxOpened.insert(idLow);
         InboxListMessage list;
         list.getEntries().makeEmpty();
         for (const auto& item : INBOX_ITEMS) {

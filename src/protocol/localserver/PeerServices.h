@@ -74,6 +74,13 @@ public:
     // (AvatarStreamMessage); the donors and their cards below.
     static constexpr int32_t SAMPLE_DONATIONS[3][2] = {{99901, 2}, {99903, 3}, {99901, 1}};
     static std::vector<uint8_t> donationsPayload(int32_t card, int32_t* version);
+    // The player's inbox, the answer to AskForAvatarStreamMessage
+    // (AvatarStreamMessage): a clan kick-out, a clan mail and a system
+    // message, the newest last; ids fixed per player, so a second answer
+    // lists nothing twice.
+    static constexpr int32_t INBOX_AGES[3] = {2 * 24 * 3600, 3 * 3600, 10 * 60};
+    static constexpr int32_t INBOX_ENTRY_BASE = 90000;
+    static std::vector<uint8_t> inboxPayload(int32_t accountLow, int32_t* version);
     static std::vector<uint8_t> replaySharedPayload(int32_t accountLow, int32_t replayLow, const std::string& text,
                                                     int32_t* version);
 
@@ -305,6 +312,8 @@ private:
     // Sample clan members kicked (by low id) and the clan each connection
     // joined this run.
     std::set<int32_t> m_sampleKicked;
+    // Players (by low id) who opened their inbox this run.
+    std::set<int32_t> m_inboxOpened;
     std::map<int32_t, int32_t> m_joinedClan;
     int32_t m_sampleChestPoints = SAMPLE_CHEST_POINTS;
     std::atomic<int32_t> m_chatLines{0};

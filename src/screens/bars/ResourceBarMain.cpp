@@ -485,6 +485,13 @@ void ResourceBarMain::update(float)
         screenServices().setSupportUnread(f::PlatformSupport::supportUnreadCount);
         f::PlatformSupport::supportUnreadChanged = false;
     }
+    // A new count from the server replaces the shown one (the inbox's close
+    // clears the shown one until the server sends another).
+    if (const int32_t serverUnread = screenServices().inboxServerUnread(); serverUnread != m_serverUnreadSeen) {
+        m_serverUnreadSeen = serverUnread;
+        requests.inboxServer = serverUnread;
+        requests.inbox = true;
+    }
     if (requests.inbox) {
         refreshInboxBadge(false);
         requests.inbox = false;
@@ -557,6 +564,9 @@ void ResourceBarMain::onClick(f::UINode* sender, int32_t event, void*)
         }
     } else if (is("INBOX_NODE")) {
         services.playSound(bars::ClickSound, 1.0f);
+        if (barRequests().inboxServer != 0) {
+            services.sendInboxOpened();
+        }
         services.pushState(kInboxId, 1);
     } else if (is("LEVEL_NODE")) {
         services.pushState(kPlayerInfoId, 1);

@@ -105,6 +105,8 @@ private:
     f::UINode* m_pulse[4] = {};  // gold, gems, trophies, experience
     float m_lastShown[4] = {};
     bool m_lastSet = false;
+    // The server's unread inbox count last taken over.
+    int32_t m_serverUnreadSeen = 0;
     SideButton m_options;
     SideButton m_story;
     SideButton m_achievements;

@@ -43,6 +43,14 @@ void fillPersonalStream(AvatarStreamMessage& stream, bool withDonation)
     }
 }
 
+size_t listedTimes(const std::string& text)
+{
+    size_t count = 0;
+    for (const auto& message : kv::Inbox::messages())
+        count += message->text == text ? 1 : 0;
+    return count;
+}
+
 // A new login receives the whole personal stream again: the stores of the
 // previous login must not add to it.
 TEST_F(OnlinePeerFixture, ANewLoginStartsFromEmptyStores)
@@ -54,7 +62,7 @@ TEST_F(OnlinePeerFixture, ANewLoginStartsFromEmptyStores)
     fillPersonalStream(first, true);
     sendToGame(first);
     ASSERT_TRUE(framesUntil([] { return (kv::webProfile().flags & kStreamDone) != 0; }));
-    ASSERT_EQ(kv::Inbox::messages().size(), 1u);
+    ASSERT_EQ(listedTimes("Season starts"), 1u);
     ASSERT_EQ(kv::ReceivedDonations::records().size(), 1u);
 
     loginAgain();
@@ -63,8 +71,9 @@ TEST_F(OnlinePeerFixture, ANewLoginStartsFromEmptyStores)
     fillPersonalStream(second, false);
     sendToGame(second);
     ASSERT_TRUE(framesUntil([] { return (kv::webProfile().flags & kStreamDone) != 0; }));
-    ASSERT_EQ(kv::Inbox::messages().size(), 1u) << "the re-sent message is listed once";
-    EXPECT_EQ(kv::Inbox::messages()[0]->text, "Season starts");
+    EXPECT_EQ(listedTimes("Season starts"), 1u) << "the re-sent message is listed once";
+    for (const auto& message : kv::Inbox::messages())
+        EXPECT_EQ(listedTimes(message->text), 1u) << message->text;
     EXPECT_TRUE(kv::ReceivedDonations::records().empty()) << "the previous login's donation is gone";
 }
 

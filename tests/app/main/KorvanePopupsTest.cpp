@@ -1,8 +1,8 @@
 // Progression popups in the korvane program against its local server, at
 // 640 x 360: the free chest boost (64) through the video's end, the
-// achievements (57) with a claim, the inbox (27) (popups.txt); the chest
-// slots full warning (65) before a battle (slots_full.txt); the season end
-// (63) with its chest (season_end.txt).
+// achievements (57) with a claim, the inbox (27) with the server's messages
+// (popups.txt); the chest slots full warning (65) before a battle
+// (slots_full.txt); the season end (63) with its chest (season_end.txt).
 #include "support/app/GamePeerFixture.h"
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "app/main/KorvaneProcess.h"
+#include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicAchievementProgress.h"
@@ -63,7 +64,10 @@ protected:
 // the next free chest on the server, a failed one does not. Then the side
 // bar's achievements: the chests opened reach their first tier, whose claim
 // reaches the server's home with the success haptic; then the side bar's
-// inbox, with no message yet.
+// inbox: the hub asked the server for the avatar stream (a kick-out, a clan
+// mail and a system message) and its count of two notices waiting, so the
+// tap tells the server the inbox was opened and the two notices come too,
+// newest first, all new.
 TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
 {
     const std::string output =
@@ -103,20 +107,29 @@ TEST_F(KorvanePopups, PlayWithFullSlotsWarnsThenBattles)
     expectGolden("slots_full");
 }
 
-// A player whose last league season left a season chest of level 2 (the
-// popup opened by "debug push": the server cannot end a season): the
-// prestige gained waits, then counts up; a tap beside the popup collects
-// the chest on the server and the next one closes it.
+// The server ends a league season as the player logs in (rank 12, 450
+// prestige gained: a season chest of level 2): the hub opens the season end
+// by itself; the prestige gained waits, then counts up; a tap beside the
+// popup collects the chest on the server and the next one closes it.
 TEST_F(KorvanePopups, ASeasonEndCountsItsPrestigeAndCollectsTheChest)
 {
-    const std::string output =
-        run("season_end", "season_end.txt", {"--screenshot-at", "season_end:state:kv::StateMenuSeasonEnd+60"});
+    const std::string output = run("season_end", "season_end.txt",
+                                   {"--end-season", "7,5120,12,450", "--screenshot-at",
+                                    "season_end:state:kv::StateMenuSeasonEnd+60"});
     ASSERT_FALSE(output.empty());
     expectInOrder(output, {"state: kv::StateMenuSeasonEnd (63)", "state: kv::StateMain (0)"});
+    EXPECT_EQ(output.find("debug push"), std::string::npos) << "reached by the game's own path";
     EXPECT_EQ(output.find("failed"), std::string::npos) << output;
-    const OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1);
+    std::unique_ptr<LogicClientAvatar> avatar;
+    const OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1, &avatar);
     ASSERT_NE(home, nullptr);
+    ASSERT_NE(avatar, nullptr);
     EXPECT_EQ(home->getClientHome()->getSeasonChest(), -1) << "collected";
+    EXPECT_EQ(avatar->getPrestige(), 650);
+    EXPECT_EQ(avatar->getLastSeasonRank(), 12);
+    EXPECT_EQ(avatar->getLastSeasonPrestigeGain(), 450);
+    // The collected season chest waits in the home.
+    EXPECT_NE(home->getClientHome()->getPurchasedChest(), nullptr);
     expectGolden("season_end");
 }
 

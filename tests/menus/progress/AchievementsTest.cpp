@@ -104,6 +104,51 @@ TEST_F(Achievements, OddTierCountsTakeTheNextLargerCrownSet)
     for (const auto& t : table) EXPECT_EQ(ach::crownSet(t.tiers), t.set) << t.tiers;
 }
 
+// The sample's challenges achievement has five tiers (1, 5, 10, 25, 50): its
+// row takes the five-crown set; at a progress of 12 each claim moves the
+// target and crowns fill up to the three tiers reached; at 50 all five fill.
+TEST_F(Achievements, TheSampleFiveTierAchievementFillsTheFiveCrownSet)
+{
+    record()->reset();
+    StateMenuAchievements::rebuildMainList();
+    const auto find = [] {
+        const kv::AchievementList& list = StateMenuAchievements::mainList();
+        return *std::find_if(list.begin(), list.end(),
+                             [](const AchievementEntry& e) { return e.nameId == "TID_ACH_CHALLENGES"; });
+    };
+    ASSERT_EQ(std::count_if(StateMenuAchievements::mainList().begin(), StateMenuAchievements::mainList().end(),
+                            [](const AchievementEntry& e) { return e.nameId == "TID_ACH_CHALLENGES"; }),
+              1);
+    const int32_t index = find().achievementId;
+    EXPECT_EQ(find().tierCount, 5);
+    const struct {
+        int32_t progress;
+        int32_t claimed;
+        int32_t target;
+        int32_t crowns;
+        bool claimable;
+    } steps[] = {{12, 0, 1, 1, true},   {12, 1, 5, 2, true},   {12, 2, 10, 3, true},
+                 {12, 3, 25, 3, false}, {50, 4, 50, 5, true}, {50, 5, 50, 5, false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.progress) + " claimed " + std::to_string(s.claimed));
+        setWord(index, s.progress, s.claimed);
+        StateMenuAchievements::rebuildMainList();
+        const AchievementEntry e = find();
+        EXPECT_EQ(e.hasCurrentTier, s.claimed < 5);
+        EXPECT_EQ(ach::targetOf(e), s.target);
+        EXPECT_EQ(ach::filledCrowns(e), s.crowns);
+        EXPECT_EQ(e.claimable, s.claimable);
+        f::UINode item;
+        std::string error;
+        f::UILayoutLoader::loadFile("/ui/menu/achievement/achievement_itemmember.txt", &item, true, &error);
+        ach::RendererAchievementProgress bar;
+        ach::fillRow(&item, e, bar);
+        EXPECT_TRUE(kv::mainnodes::shown(item.findChild("CROWNS5", true)));
+        EXPECT_FALSE(kv::mainnodes::shown(item.findChild("CROWNS3", true)));
+        item.removeAllChildren(true, true);
+    }
+}
+
 TEST_F(Achievements, TheListHoldsTheVisibleGlobalOnesAndClaimsReachTheQueue)
 {
     const LogicAchievementTable* table = LogicStaticTables::getAchievementTable();

@@ -20,6 +20,9 @@
 #include "protocol/localserver/BattleScript.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerMatch.h"
+#include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/wire/replay/InboxCountMessage.h"
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/matchmaking/CancelMatchmakeDoneMessage.h"
 #include "protocol/wire/matchmaking/CancelMatchmakeMessage.h"
@@ -94,7 +97,13 @@ GameLogin logInAs(SoakClient& client, int32_t idLow, const std::string& token)
     if (!client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait))
         return out;
     out.score = readHomeScore(payload, &out.battles);
-    out.ok = out.score >= 0;
+    // The game asks for its avatar stream (the inbox) once home; what the
+    // tests read comes after.
+    std::vector<uint8_t> inbox;
+    AskForAvatarStreamMessage ask;
+    out.ok = out.score >= 0 && client.send(ask) &&
+             client.readFrameOfType(AvatarStreamMessage::MESSAGE_TYPE, &inbox, kGameWait) &&
+             client.readFrameOfType(InboxCountMessage::MESSAGE_TYPE, &inbox, kGameWait);
     return out;
 }
 

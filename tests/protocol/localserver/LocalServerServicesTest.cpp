@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,14 @@
 #include "protocol/wire/social/AvatarNameChangeFailedMessage.h"
 #include "protocol/wire/social/ChangeAvatarNameMessage.h"
 #include "protocol/wire/account/BindFacebookAccountMessage.h"
+#include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceKickOutStreamEntry.h"
+#include "protocol/wire/avatarstream/AllianceMailAvatarStreamEntry.h"
+#include "protocol/wire/avatarstream/AskForAvatarStreamMessage.h"
+#include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/wire/replay/InboxCountMessage.h"
+#include "protocol/wire/replay/InboxListMessage.h"
+#include "protocol/wire/replay/InboxOpenedMessage.h"
 #include "protocol/wire/account/FacebookAccountAlreadyBoundMessage.h"
 #include "protocol/wire/account/FacebookAccountBoundMessage.h"
 #include "protocol/wire/account/LogicDeviceLinkConfirmYesMessage.h"
@@ -263,6 +272,7 @@ struct NamedLogin {
     int32_t idLow = 0;
     std::string token;
     std::string name;
+    int32_t prestige = -1;
 };
 
 bool logInForName(soak_test::SoakClient& client, NamedLogin& account)
@@ -285,10 +295,157 @@ bool logInForName(soak_test::SoakClient& client, NamedLogin& account)
     OwnHomeDataMessage home;
     const bool read = client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kServicesServerWait) &&
                       soak_test::decodeSoakPayload(home, payload) && home.getAvatar() != nullptr;
-    if (read)
+    if (read) {
         account.name = home.getAvatar()->getName().c_str();
+        account.prestige = home.getAvatar()->getPrestige();
+    }
     home.destruct();
     return read;
+}
+
+// The inbox entries the avatar stream asked for brings: (type, age, id) of
+// each, empty when none came.
+std::vector<std::array<int32_t, 3>> loginInbox(soak_test::SoakClient& client)
+{
+    std::vector<std::array<int32_t, 3>> entries;
+    std::vector<uint8_t> payload;
+    AskForAvatarStreamMessage ask;
+    if (!client.send(ask) || !client.readFrameOfType(AvatarStreamMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
+        return entries;
+    AvatarStreamMessage stream;
+    if (soak_test::decodeSoakPayload(stream, payload)) {
+        for (int32_t i = 0; i < stream.getEntries().size(); ++i) {
+            const AvatarStreamEntry* entry = stream.getEntries().get(i);
+            // The client drops entries without a sender.
+            if (entry->getSenderAvatarId() && entry->getSenderName() != nullptr)
+                entries.push_back({entry->getAvatarStreamEntryType(), entry->getAgeSeconds(),
+                                   entry->getEntryId().lowerInt});
+        }
+    }
+    stream.destruct();
+    return entries;
+}
+
+// Every login lists the player's inbox: a kick-out, a clan mail and a system
+// message at their set ages; the next login lists the same entries again (the
+// client keeps one of each), and another player gets entries of its own.
+TEST_F(LocalServerServicesTest, ALoginListsTheInboxOfAKickOutAMailAndASystemMessage)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.accelerated = true;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    NamedLogin player;
+    std::vector<std::array<int32_t, 3>> first;
+    {
+        soak_test::SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server.getPort()));
+        ASSERT_TRUE(logInForName(client, player));
+        first = loginInbox(client);
+    }
+    ASSERT_EQ(first.size(), 3u);
+    const int32_t types[3] = {AllianceKickOutStreamEntry::ENTRY_TYPE, AllianceMailAvatarStreamEntry::ENTRY_TYPE,
+                              AdminMessageAvatarStreamEntry::ENTRY_TYPE};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(first[i][0], types[i]) << i;
+        EXPECT_EQ(first[i][1], PeerServices::INBOX_AGES[i]) << i;
+    }
+    EXPECT_GT(first[0][1], first[1][1]) << "the newest last";
+    EXPECT_GT(first[1][1], first[2][1]) << "the newest last";
+    EXPECT_NE(first[0][2], first[1][2]);
+    EXPECT_NE(first[1][2], first[2][2]);
+    soak_test::SoakClient again(settings);
+    ASSERT_TRUE(again.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(again, player));
+    EXPECT_EQ(loginInbox(again), first);
+    NamedLogin other;
+    soak_test::SoakClient second(settings);
+    ASSERT_TRUE(second.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(second, other));
+    ASSERT_NE(other.idLow, player.idLow);
+    const std::vector<std::array<int32_t, 3>> theirs = loginInbox(second);
+    ASSERT_EQ(theirs.size(), 3u);
+    EXPECT_NE(theirs[0][2], first[0][2]);
+}
+
+// A season the server was told has ended: each login's home is followed by
+// the season's result as a server command, which the saved home ran once:
+// the prestige gained counts once however often the player logs in.
+TEST_F(LocalServerServicesTest, AnEndedSeasonReachesEveryLoginAndCountsOnce)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.accelerated = true;
+    options.endedSeason = {3, 4500, 2, 120};
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    NamedLogin player;
+    std::vector<int32_t> prestige;
+    for (int login = 0; login < 3; ++login) {
+        soak_test::SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server.getPort()));
+        ASSERT_TRUE(logInForName(client, player)) << login;
+        prestige.push_back(player.prestige);
+        std::vector<uint8_t> payload;
+        EXPECT_TRUE(client.readFrameOfType(AvailableServerCommandMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
+            << "the season's result after the home, login " << login;
+    }
+    EXPECT_EQ(prestige, (std::vector<int32_t>{0, 120, 120}));
+}
+
+// The server's unread count read after the inbox was asked for (-1: none came).
+int32_t inboxCount(soak_test::SoakClient& client)
+{
+    std::vector<uint8_t> payload;
+    if (!client.readFrameOfType(InboxCountMessage::MESSAGE_TYPE, &payload, kServicesServerWait))
+        return -1;
+    InboxCountMessage count;
+    const int32_t value = soak_test::decodeSoakPayload(count, payload) ? count.getCount() : -1;
+    count.destruct();
+    return value;
+}
+
+// The stream comes with the count of the notices waiting; the inbox opened
+// lists them and counts none, and so does every later ask of this player,
+// while another player's notices still wait.
+TEST_F(LocalServerServicesTest, OpeningTheInboxClearsTheCountTheStreamBrings)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.accelerated = true;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    NamedLogin player;
+    soak_test::SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(client, player));
+    ASSERT_EQ(loginInbox(client).size(), 3u);
+    const int32_t waiting = static_cast<int32_t>(std::size(PeerServices::INBOX_ITEMS));
+    EXPECT_EQ(inboxCount(client), waiting);
+    InboxOpenedMessage opened;
+    ASSERT_TRUE(client.send(opened));
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(client.readFrameOfType(InboxListMessage::MESSAGE_TYPE, &payload, kServicesServerWait));
+    InboxListMessage list;
+    ASSERT_TRUE(soak_test::decodeSoakPayload(list, payload));
+    EXPECT_EQ(list.getEntries().size(), waiting);
+    list.destruct();
+    EXPECT_EQ(inboxCount(client), 0);
+    ASSERT_EQ(loginInbox(client).size(), 3u);
+    EXPECT_EQ(inboxCount(client), 0) << "opened already";
+    NamedLogin other;
+    soak_test::SoakClient second(settings);
+    ASSERT_TRUE(second.connect(server.getPort()));
+    ASSERT_TRUE(logInForName(second, other));
+    ASSERT_EQ(loginInbox(second).size(), 3u);
+    EXPECT_EQ(inboxCount(second), waiting);
 }
 
 // Asks for a name and reads the answer: the refusal's reason, or -1 for the

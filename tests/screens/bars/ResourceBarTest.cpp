@@ -371,3 +371,39 @@ TEST_F(ResourceBar, SideButtonsWaitForTheTutorialAndTapsOpenTheirMenus)
 }
 
 }  // namespace
+
+namespace {
+
+// The server's unread count joins the badge when it changes; the inbox's tap
+// tells the server of the opening only while that count is not zero, and a
+// count cleared by the inbox's close stays cleared until the server sends
+// another.
+TEST_F(ResourceBar, TheServersInboxCountShowsAndItsTapReportsTheOpening)
+{
+    services.bars.tutorialNextStep = 40;
+    kv::barRequests().inboxLocal = 3;
+    services.serverUnread = 2;
+    bar.update(0.016f);
+    EXPECT_FALSE(hidden("INBOX_NOTIFICAT"));
+    EXPECT_EQ(text("INBOX_NUMBER"), "5");
+    f::UINode* inbox = find("INBOX_NODE");
+    ASSERT_NE(inbox, nullptr);
+    inbox->getListener()->invoke(inbox, f::UIFunctorBase::Up, nullptr);
+    EXPECT_EQ(services.count("inbox opened"), 1);
+    EXPECT_TRUE(services.called("push 27 1"));
+
+    // The inbox closed: both counts cleared, the server's old count ignored.
+    kv::barRequests().inboxLocal = 0;
+    kv::barRequests().inboxServer = 0;
+    kv::barRequests().inbox = true;
+    bar.update(0.016f);
+    EXPECT_TRUE(hidden("INBOX_NOTIFICAT"));
+    inbox->getListener()->invoke(inbox, f::UIFunctorBase::Up, nullptr);
+    EXPECT_EQ(services.count("inbox opened"), 1) << "nothing unread on the server";
+
+    services.serverUnread = 1;
+    bar.update(0.016f);
+    EXPECT_EQ(text("INBOX_NUMBER"), "1");
+}
+
+}  // namespace

@@ -170,12 +170,15 @@ inline bool readSavedHome(const std::string& folder, int32_t idLow, OwnHomeDataM
 }
 
 // The saved home of an account of a server's folder (null: none whole).
-inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow)
+inline OwnHomeDataMessage::OwnedHome savedHome(const std::string& folder, int32_t idLow,
+                                               std::unique_ptr<LogicClientAvatar>* avatar = nullptr)
 {
     OwnHomeDataMessage message;
     if (!readSavedHome(folder, idLow, message))
         return nullptr;
     OwnHomeDataMessage::OwnedHome home = message.takeHome();
+    if (avatar != nullptr)
+        *avatar = message.takeAvatar();
     message.destruct();
     return home;
 }
