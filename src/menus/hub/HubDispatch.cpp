@@ -14,6 +14,7 @@
 #include "screens/progress/UINodeItemProgress.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "screens/ScreenServices.h"
+#include "screens/social/UISocialFriendlyBattle.h"
 
 namespace kv {
 
@@ -221,6 +222,7 @@ void StateMain::requestBattle(int32_t code)
     }
     if (services.deckCardCount() >= DeckCardsNeeded) {
         services.playSound(PlaySound, 1.0f);
+        UISocialFriendlyBattle::stopListening();
         if (m_pendingBattle < 0) {
             hideChrome(false);
             m_pendingBattle = code;

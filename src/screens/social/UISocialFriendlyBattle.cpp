@@ -14,6 +14,13 @@ UISocialFriendlyBattle& UISocialFriendlyBattle::instance()
 
 void UISocialFriendlyBattle::listen() { th::MatchMake::setListener(&instance()); }
 
+void UISocialFriendlyBattle::stopListening()
+{
+    if (th::MatchMake::getListener() == &instance()) {
+        th::MatchMake::setListener(nullptr);
+    }
+}
+
 void UISocialFriendlyBattle::matchMakeDataReceived(int32_t, QuillonMessage*, void*) {}
 
 void UISocialFriendlyBattle::matchMakeDirectCallback(int32_t code, int32_t a, int32_t)

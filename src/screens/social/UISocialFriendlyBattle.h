@@ -18,6 +18,9 @@ public:
     static UISocialFriendlyBattle& instance();
     // Makes it the battle road's listener.
     static void listen();
+    // A battle the hub asks for goes through its search screen: the road's
+    // codes must not reach this listener meanwhile.
+    static void stopListening();
 
     void matchMakeDataReceived(int32_t code, QuillonMessage* message, void* extra) override;
     void matchMakeDirectCallback(int32_t code, int32_t a, int32_t b) override;

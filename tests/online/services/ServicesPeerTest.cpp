@@ -280,7 +280,7 @@ TEST_F(ServicesPeerTest, TheSampleClanAnswersItsDataStreamJoinRequestAndDonation
     EXPECT_EQ(chest.state, 1);
     EXPECT_EQ(chest.points, PeerServices::SAMPLE_CHEST_POINTS);
     EXPECT_EQ(chest.timeLeft, PeerServices::SAMPLE_CHEST_SECONDS);
-    EXPECT_EQ(members.size(), 5u);
+    EXPECT_EQ(members.size(), static_cast<size_t>(PeerServices::SAMPLE_CLAN_MEMBERS));
     const kv::SocialMessage* request = kv::findSocialMessage(PeerServices::SAMPLE_JOIN_REQUEST_ID);
     const kv::SocialMessage* cards = kv::findSocialMessage(PeerServices::SAMPLE_CARD_REQUEST_ID);
     ASSERT_NE(request, nullptr);
@@ -291,7 +291,7 @@ TEST_F(ServicesPeerTest, TheSampleClanAnswersItsDataStreamJoinRequestAndDonation
     // The stream comes once a connection; the data every time.
     members.clear();
     th::Alliance::askForAllianceData(0, PeerServices::SAMPLE_CLAN_ID);
-    ASSERT_TRUE(pumpUntil([&] { return members.size() == 5; }));
+    ASSERT_TRUE(pumpUntil([&] { return members.size() == static_cast<size_t>(PeerServices::SAMPLE_CLAN_MEMBERS); }));
     EXPECT_EQ(kv::socialMessages().size(), 5u);
 
     th::Alliance::respondToJoinRequest(0, PeerServices::SAMPLE_JOIN_REQUEST_ID, 1);
