@@ -182,7 +182,18 @@ PeerReplays::Versions PeerReplays::clientVersions(int32_t connection)
 
 void PeerReplays::install(TestPeer& peer)
 {
-    peer.onType(AskForTVContentMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+    // A request that needs the battles waits for them off the connection's
+    // thread: its later frames (keep-alives) are answered meanwhile.
+    const auto whenPlayed = [this](std::function<void(PeerConnection&, const PeerFrame&)> handler) {
+        return [this, handler](PeerConnection& link, const PeerFrame& frame) {
+            if (ready()) {
+                handler(link, frame);
+                return;
+            }
+            whenReady(link.getIndex(), [handler, frame](PeerConnection& later) { handler(later, frame); });
+        };
+    };
+    const auto tvList = whenPlayed([this](PeerConnection& link, const PeerFrame& frame) {
         AskForTVContentMessage ask;
         if (!decodeReplayRequest(frame, ask))
             return;
@@ -190,8 +201,6 @@ void PeerReplays::install(TestPeer& peer)
         reply.setChannel(ask.getChannel());
         ask.destruct();
         const Versions versions = clientVersions(link.getIndex());
-        if (m_tvAsked)
-            m_tvAsked(link.getIndex(), versions);
         const int32_t count = static_cast<int32_t>(replays().size());
         int32_t index = 0;
         for (const PeerReplay& replay : replays()) {
@@ -213,7 +222,17 @@ void PeerReplays::install(TestPeer& peer)
         }
         PeerMessages::send(link, reply);
     });
-    peer.onType(AskForBattleReplayStreamMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+    // The asking client's versions are noted at once, the list follows.
+    peer.onType(AskForTVContentMessage::MESSAGE_TYPE, [this, tvList](PeerConnection& link, const PeerFrame& frame) {
+        AskForTVContentMessage ask;
+        if (!decodeReplayRequest(frame, ask))
+            return;
+        ask.destruct();
+        if (m_tvAsked)
+            m_tvAsked(link.getIndex(), clientVersions(link.getIndex()));
+        tvList(link, frame);
+    });
+    peer.onType(AskForBattleReplayStreamMessage::MESSAGE_TYPE, whenPlayed([this](PeerConnection& link, const PeerFrame& frame) {
         AskForBattleReplayStreamMessage ask;
         if (!decodeReplayRequest(frame, ask))
             return;
@@ -235,8 +254,8 @@ void PeerReplays::install(TestPeer& peer)
             reply.getEntries().add(std::move(entry));
         }
         PeerMessages::send(link, reply);
-    });
-    peer.onType(HomeBattleReplayMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+    }));
+    peer.onType(HomeBattleReplayMessage::MESSAGE_TYPE, whenPlayed([this](PeerConnection& link, const PeerFrame& frame) {
         HomeBattleReplayMessage ask;
         if (!decodeReplayRequest(frame, ask))
             return;
@@ -255,5 +274,5 @@ void PeerReplays::install(TestPeer& peer)
         HomeBattleReplayFailedMessage failed;
         failed.setErrorCode(FETCH_FAILED_UNKNOWN);
         PeerMessages::send(link, failed);
-    });
+    }));
 }

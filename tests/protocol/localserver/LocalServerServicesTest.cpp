@@ -27,9 +27,12 @@
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
 #include "protocol/wire/clan/AllianceDataMessage.h"
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
+#include "protocol/localserver/PeerReplays.h"
 #include "protocol/localserver/TestPeer.h"
 #include "protocol/wire/clan/AskForAllianceDataMessage.h"
 #include "protocol/wire/clan/JoinAllianceMessage.h"
+#include "protocol/wire/replay/AskForTVContentMessage.h"
+#include "protocol/wire/replay/QuorlTVContentMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamMessage.h"
 #include "protocol/wire/clanstream/ChatToAllianceStreamMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
@@ -578,6 +581,39 @@ TEST_F(LocalServerServicesTest, AKeepAliveIsAnsweredWhileTheSampleStreamsReplays
         replay = replay || dynamic_cast<ReplayStreamEntry*>(stream.getEntries().get(i)) != nullptr;
     EXPECT_TRUE(replay);
     stream.destruct();
+    server.stop();
+}
+
+// The TV list waits for the same replays without holding the connection.
+TEST_F(LocalServerServicesTest, AKeepAliveIsAnsweredWhileTheTvListsReplaysArePlayed)
+{
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.log = [](const std::string&) {};
+    LocalServer server(options, settings);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    soak_test::SoakClient client(settings);
+    ASSERT_TRUE(client.connect(server.getPort()));
+    NamedLogin player;
+    ASSERT_TRUE(logInForName(client, player));
+    AskForTVContentMessage ask;
+    ask.setChannel(0);
+    ASSERT_TRUE(client.send(ask));
+    ASSERT_TRUE(client.sendEmpty(TestPeer::KEEP_ALIVE));
+    std::vector<int32_t> order;
+    std::vector<uint8_t> payload;
+    while (order.size() < 2) {
+        int32_t type = 0;
+        ASSERT_TRUE(client.readAnyFrame(&type, &payload, kServicesServerWait));
+        if (type == TestPeer::KEEP_ALIVE_REPLY || type == QuorlTVContentMessage::MESSAGE_TYPE)
+            order.push_back(type);
+    }
+    EXPECT_EQ(order, (std::vector<int32_t>{TestPeer::KEEP_ALIVE_REPLY, QuorlTVContentMessage::MESSAGE_TYPE}));
+    QuorlTVContentMessage list;
+    ASSERT_TRUE(soak_test::decodeSoakPayload(list, payload));
+    EXPECT_EQ(list.getEntries().size(), PeerReplays::REPLAY_COUNT);
+    list.destruct();
     server.stop();
 }
 
