@@ -81,15 +81,12 @@ PeerReplays::PeerReplays(TestPeer& peer, uint32_t seed, int32_t count, int32_t m
 PeerReplays::~PeerReplays()
 {
     // A server going down waits for the battle being played, no more.
-    m_stopping = true;
+    {
+        std::lock_guard<std::mutex> lock(m_readyMutex);
+        m_stopping = true;
+    }
     if (m_player.joinable())
         m_player.join();
-}
-
-bool PeerReplays::ready()
-{
-    std::lock_guard<std::mutex> lock(m_readyMutex);
-    return m_ready;
 }
 
 void PeerReplays::whenReady(int32_t connection, std::function<void(PeerConnection&)> then)
@@ -97,6 +94,8 @@ void PeerReplays::whenReady(int32_t connection, std::function<void(PeerConnectio
     {
         std::lock_guard<std::mutex> lock(m_readyMutex);
         if (!m_ready) {
+            if (m_stopping.load())
+                return;
             m_whenReady.emplace_back(connection, std::move(then));
             if (!m_player.joinable())
                 m_player = std::thread([this] { replays(); });
@@ -186,10 +185,6 @@ void PeerReplays::install(TestPeer& peer)
     // thread: its later frames (keep-alives) are answered meanwhile.
     const auto whenPlayed = [this](std::function<void(PeerConnection&, const PeerFrame&)> handler) {
         return [this, handler](PeerConnection& link, const PeerFrame& frame) {
-            if (ready()) {
-                handler(link, frame);
-                return;
-            }
             whenReady(link.getIndex(), [handler, frame](PeerConnection& later) { handler(later, frame); });
         };
     };

@@ -53,12 +53,10 @@ public:
     // shortest the newest.
     const std::vector<PeerReplay>& replays();
 
-    // Whether the battles are played. whenReady runs `then` on the
-    // connection at once if they are, else plays them on a thread of its
+    // Runs `then` on the connection at once if the battles are played, else plays them on a thread of its
     // own and runs it there once they are (if that connection is still
     // there): playing them takes seconds, and a connection's handler must
     // not hold its later frames (keep-alives) that long.
-    bool ready();
     void whenReady(int32_t connection, std::function<void(PeerConnection&)> then);
 
     // The versions a connection's client logged in with. The lists sent to

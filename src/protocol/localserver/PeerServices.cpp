@@ -542,7 +542,7 @@ void PeerServices::sendSampleClan(PeerConnection& link)
     }
     // The stream's replays are played the first time: it follows once they
     // are, the frames after this one answered meanwhile.
-    if (m_replays != nullptr && !m_replays->ready()) {
+    if (m_replays != nullptr) {
         m_replays->whenReady(link.getIndex(), [this](PeerConnection& later) { sendSampleStream(later); });
         return;
     }
