@@ -538,69 +538,62 @@ TEST_F(LocalServerServicesTest, ANameIsRefusedTakenOrSetAndKeptWithTheAccount)
     EXPECT_EQ(askForName(a, "ilse", &command), LocalServer::NAME_IN_USE);
 }
 
-// Joining the sample clan: the join answer, the clan's data and stream, and
-// the saved account in the clan at the next login; the chat comes back as
-// the player's own line.
-// The sample clan's stream holds replays the server plays the first time
-// (seconds, far more under load): the connection answers its next frames
-// meanwhile, and the stream follows with its replay entries.
-TEST_F(LocalServerServicesTest, AKeepAliveIsAnsweredWhileTheSampleStreamsReplaysArePlayed)
+// The sample clan's stream and the TV list hold replays the server plays the
+// first time (seconds, far more under load): the connection answers its next
+// frames meanwhile, and the stream or list follows. The keep-alive reply must
+// come before it (which may take minutes in a sanitizer build: not waited for).
+TEST_F(LocalServerServicesTest, AKeepAliveIsAnsweredWhileTheReplaysAreFirstPlayed)
 {
-    LocalServer::Options options;
-    options.dataFolder = folder;
-    options.log = [](const std::string&) {};
-    LocalServer server(options, settings);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    soak_test::SoakClient client(settings);
-    ASSERT_TRUE(client.connect(server.getPort()));
-    NamedLogin player;
-    ASSERT_TRUE(logInForName(client, player));
-    JoinAllianceMessage join;
-    join.setAllianceId(LogicLong(0, PeerServices::SAMPLE_CLAN_ID));
-    ASSERT_TRUE(client.send(join));
-    ASSERT_TRUE(client.sendEmpty(TestPeer::KEEP_ALIVE));
-    // The keep-alive is answered before the stream (which may take minutes
-    // in a sanitizer build: not waited for here).
-    std::vector<uint8_t> payload;
-    for (;;) {
-        int32_t type = 0;
-        ASSERT_TRUE(client.readAnyFrame(&type, &payload, kServicesServerWait));
-        ASSERT_NE(type, AllianceStreamMessage::MESSAGE_TYPE) << "the stream held the keep-alive reply";
-        if (type == TestPeer::KEEP_ALIVE_REPLY)
-            break;
+    struct Case {
+        const char* what;
+        std::function<bool(soak_test::SoakClient&)> ask;
+        int32_t heldType;
+    };
+    const Case cases[] = {
+        {"the clan stream",
+         [](soak_test::SoakClient& client) {
+             JoinAllianceMessage join;
+             join.setAllianceId(LogicLong(0, PeerServices::SAMPLE_CLAN_ID));
+             return client.send(join);
+         },
+         AllianceStreamMessage::MESSAGE_TYPE},
+        {"the TV list",
+         [](soak_test::SoakClient& client) {
+             AskForTVContentMessage ask;
+             ask.setChannel(0);
+             return client.send(ask);
+         },
+         QuorlTVContentMessage::MESSAGE_TYPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalServer::Options options;
+        options.dataFolder = folder;
+        options.log = [](const std::string&) {};
+        LocalServer server(options, settings);
+        std::string error;
+        ASSERT_TRUE(server.start(error)) << error;
+        soak_test::SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server.getPort()));
+        NamedLogin player;
+        ASSERT_TRUE(logInForName(client, player));
+        ASSERT_TRUE(c.ask(client));
+        ASSERT_TRUE(client.sendEmpty(TestPeer::KEEP_ALIVE));
+        std::vector<uint8_t> payload;
+        for (;;) {
+            int32_t type = 0;
+            ASSERT_TRUE(client.readAnyFrame(&type, &payload, kServicesServerWait));
+            ASSERT_NE(type, c.heldType) << "the replays held the keep-alive reply";
+            if (type == TestPeer::KEEP_ALIVE_REPLY)
+                break;
+        }
+        server.stop();
     }
-    server.stop();
 }
 
-// The TV list waits for the same replays without holding the connection.
-TEST_F(LocalServerServicesTest, AKeepAliveIsAnsweredWhileTheTvListsReplaysArePlayed)
-{
-    LocalServer::Options options;
-    options.dataFolder = folder;
-    options.log = [](const std::string&) {};
-    LocalServer server(options, settings);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    soak_test::SoakClient client(settings);
-    ASSERT_TRUE(client.connect(server.getPort()));
-    NamedLogin player;
-    ASSERT_TRUE(logInForName(client, player));
-    AskForTVContentMessage ask;
-    ask.setChannel(0);
-    ASSERT_TRUE(client.send(ask));
-    ASSERT_TRUE(client.sendEmpty(TestPeer::KEEP_ALIVE));
-    std::vector<uint8_t> payload;
-    for (;;) {
-        int32_t type = 0;
-        ASSERT_TRUE(client.readAnyFrame(&type, &payload, kServicesServerWait));
-        ASSERT_NE(type, QuorlTVContentMessage::MESSAGE_TYPE) << "the list held the keep-alive reply";
-        if (type == TestPeer::KEEP_ALIVE_REPLY)
-            break;
-    }
-    server.stop();
-}
-
+// Joining the sample clan: the join answer, the clan's data, and the saved
+// account in the clan at the next login; the chat comes back as the
+// player's own line.
 TEST_F(LocalServerServicesTest, TheSampleClanIsJoinedForGoodAndEchoesThePlayersChat)
 {
     LocalServer::Options options;
