@@ -84,11 +84,23 @@ public:
         return text.str();
     }
 
+    // A sanitizer build with every core busy runs a script several times
+    // slower than alone: its waits are doubled (they catch a hung run, not a
+    // slow one).
+    static std::chrono::milliseconds cap(std::chrono::milliseconds timeout)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return timeout * 2;
+#else
+        return timeout;
+#endif
+    }
+
     // True once the output holds text; false when the process ended or the
     // time ran out first.
     bool waitForText(const std::string& text, std::chrono::milliseconds timeout)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto end = std::chrono::steady_clock::now() + cap(timeout);
         while (std::chrono::steady_clock::now() < end) {
             if (output().find(text) != std::string::npos)
                 return true;
@@ -117,7 +129,7 @@ public:
     // ended within timeout is killed and reported as -1.
     int wait(std::chrono::milliseconds timeout)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto end = std::chrono::steady_clock::now() + cap(timeout);
         while (running()) {
             if (std::chrono::steady_clock::now() >= end) {
                 kill();
