@@ -60,12 +60,9 @@ begin "gcc ASan+UBSan tests"
 # One shard per core: the game's own runs (korvane with its in-process
 # server) answer their logins in wall time, and more shards than cores made
 # slow sanitizer logins miss their scripts.
-# Mesa's software rasteriser is most of a korvane run's time: with every core
-# busy, one raster thread per run costs a fifth less than one per core.
-# A shard's cap leaves room for the whole suite of one eighth (about 850 s on
-# a quiet machine).
-LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 1800
+# A shard's cap leaves room: the application's eighth of the suite (its
+# korvane runs, mostly Mesa's software rasteriser) takes 850 to 1300 s.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 1800
 total=0
 for program in "$build"/test_*; do
   [ -x "$program" ] || continue
