@@ -261,11 +261,12 @@ TEST(ParticleSampleData, IndexEffectsAndGraphicsLoadFromTheDataPack)
                                    {73, "chest_card0", 0, 0},
                                    {74, "chest_card1", 0, 0},
                                    {75, "chest_card2", 0, 0},
-                                   {76, "chest_card3", 0, 0}};
-        // The battle's effects are appended up to 40 and the chest scene's
-        // card bursts at 73-76; the indices between them hold quiet effects
-        // so that no index moves.
-        ASSERT_EQ(manager.effectCount(), 77u);
+                                   {76, "chest_card3", 0, 0},
+                                   {77, "seal_break", 0, 0, 2}};
+        // The battle's effects are appended up to 40, the chest scene's
+        // card bursts at 73-76 and the story seal's break at 77; the indices
+        // between them hold quiet effects so that no index moves.
+        ASSERT_EQ(manager.effectCount(), 78u);
         EXPECT_TRUE(manager.getEffect(6)->emitters.empty());
         EXPECT_TRUE(manager.getEffect(41)->emitters.empty());
         EXPECT_TRUE(manager.getEffect(72)->emitters.empty());
