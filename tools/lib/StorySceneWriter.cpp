@@ -225,6 +225,22 @@ ModelWriter::Mesh tableMesh()
     return mesh;
 }
 
+ModelWriter::Mesh chipMesh()
+{
+    ModelWriter::Mesh mesh;
+    const float front[3] = {0.0f, 0.0f, 1.0f};
+    uint16_t corners[4];
+    for (int k = 0; k < 4; ++k) {
+        const float u = (k == 1 || k == 2) ? 1.0f : 0.0f;
+        const float v = k >= 2 ? 1.0f : 0.0f;
+        const float p[3] = {u - 0.5f, v - 0.5f, 0.0f};
+        corners[k] = addVertex(mesh, p, front, u, v);
+    }
+    addTriangle(mesh, corners[0], corners[1], corners[2]);
+    addTriangle(mesh, corners[0], corners[2], corners[3]);
+    return mesh;
+}
+
 std::vector<uint8_t> paintPalette()
 {
     std::vector<uint8_t> rgba(static_cast<size_t>(PaletteWidth * PaletteHeight) * 4);
@@ -293,6 +309,7 @@ std::vector<OutputFile> buildAll(std::string& error)
         files.push_back({name + ".res", modelFile(name, emblemMesh(rarity))});
     }
     files.push_back({"Story_Back.res", modelFile("Story Back", tableMesh())});
+    files.push_back({"seal_chip.res", modelFile("seal_chip", chipMesh())});
     const std::vector<uint8_t> palette = paintPalette();
     const std::vector<uint8_t> table = paintTable();
     files.push_back({"scroll.png", writeImageResource(palette.data(), PaletteWidth, PaletteHeight, 0, false, error)});

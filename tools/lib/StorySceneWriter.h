@@ -34,6 +34,8 @@ ModelWriter::Mesh waxMesh();
 ModelWriter::Mesh emblemMesh(int32_t rarity);
 // The table: one textured quad under the whole view, its planks repeated.
 ModelWriter::Mesh tableMesh();
+// The seal break's particle: a unit quad over the whole particle texture.
+ModelWriter::Mesh chipMesh();
 
 // RGBA pixels: the seal's palette strip and the table's planks (seamless).
 std::vector<uint8_t> paintPalette();
@@ -48,7 +50,7 @@ struct OutputFile {
 };
 // Every file: "Story_Seal_00.res" (cord), "Story_Seal_01.res" (wax),
 // "Story_Seal_02.res" .. "Story_Seal_05.res" (emblems), "Story_Back.res",
-// and the image resources "scroll.png" and "table.png". Empty with error set
+// "seal_chip.res" and the image resources "scroll.png" and "table.png". Empty with error set
 // when a part cannot be written.
 std::vector<OutputFile> buildAll(std::string& error);
 

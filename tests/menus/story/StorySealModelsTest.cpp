@@ -107,7 +107,7 @@ TEST(StorySealModels, TheTableLiesUnderThePaperAndFillsTheView)
 
     std::string error;
     const std::vector<scene::OutputFile> files = scene::buildAll(error);
-    ASSERT_EQ(files.size(), 9u) << error;
+    ASSERT_EQ(files.size(), 10u) << error;
     for (const scene::OutputFile& file : files) {
         EXPECT_FALSE(file.bytes.empty()) << file.name;
     }
