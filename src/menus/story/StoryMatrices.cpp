@@ -1,5 +1,7 @@
 #include "menus/story/StoryMatrices.h"
 
+#include <cstddef>
+
 namespace kv {
 
 f::Matrix4 fromRows(const std::array<float, 16>& rows)
@@ -7,7 +9,7 @@ f::Matrix4 fromRows(const std::array<float, 16>& rows)
     f::Matrix4 m;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            m.m[c * 4 + r] = rows[static_cast<size_t>(r * 4 + c)];
+            m.m[c * 4 + r] = rows[static_cast<std::size_t>(r * 4 + c)];
         }
     }
     return m;
