@@ -11,6 +11,9 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/ShaderTable.h"
+#include "engine/particles/ParticleManager.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIInput.h"
@@ -19,17 +22,22 @@
 #include "foundation/data/tables/LogicScrollData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/models/ResourceObject.h"
 #include "foundation/resources/ResourcePack.h"
+#include "foundation/resources/Resources.h"
 #include "foundation/system/File.h"
 #include "foundation/text/String.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicStoryScrolls.h"
 #include "menus/story/PaperStrip.h"
+#include "menus/story/StoryMatrices.h"
 #include "menus/story/StoryFiles.h"
 #include "screens/ScreenServices.h"
 #include "screens/UICard.h"
+#include "visual/draw/MeshDrawing.h"
 #include "visual/render/RenderHooks.h"
+#include "visual/resources/ModelGraphics.h"
 #include "visual/resources/DynamicTextures.h"
 
 namespace kv {
@@ -44,6 +52,9 @@ constexpr int32_t kUnrollLoopSound = 180;
 constexpr int32_t kNewScrollSound = 181;
 constexpr int32_t kPresentSound = 182;
 constexpr int32_t kInfoSound = 73;
+constexpr int32_t kBackdropShader = 4;
+constexpr int32_t kSealShader = 58;
+constexpr float kLightPosition[3] = {0.0f, 0.0f, 1.0f};
 // Closed and one step nearer, before any scroll was opened; then per aspect.
 float g_zoomClosed = 10.0f;
 float g_zoomStep = -2.0f;
@@ -73,6 +84,14 @@ std::vector<uint8_t> readResource(f::ResourcePack& pack, const char* name)
 bool withinLimit(const f::ImageBuffer& image)
 {
     return !image.empty() && image.width <= StoryPictureMaxSide && image.height <= StoryPictureMaxSide;
+}
+
+// A catalogue object by name, loaded; null when the catalogue has none.
+ResourceObject* findModel(const std::string& name)
+{
+    bool found = false;
+    const int32_t index = Resources::findByName(name.c_str(), &found);
+    return found ? Resources::get(index) : nullptr;
 }
 
 std::array<float, 16> identityRows()
@@ -202,6 +221,12 @@ void StateMenuStoryScroll::enter(bool resumed)
     m_toonTexture = f::GfxCache::acquireTexture("/material/toon/toon00.png", 1, true, true);
     m_backTexture = f::GfxCache::acquireTexture("/gfx/story/back.png", 1, false, true);
     m_blackTexture = f::GfxCache::acquireTexture("/gfx/black_8x8.png", 1, false, true);
+    m_scrollTexture = f::GfxCache::acquireTexture("/gfx/story/scroll.png", 1, false, true);
+    m_sealModel0 = findModel("Story_Seal_00");
+    m_sealModel1 = findModel("Story_Seal_01");
+    m_backdrop = findModel("Story Back");
+    m_particles = std::make_unique<ParticleManager>();
+    m_particles->init();
     m_sceneReady = true;
     const StoryScrollEntry* first = nullptr;
     for (const StoryScrollEntry& entry : m_entries) {
@@ -243,12 +268,17 @@ void StateMenuStoryScroll::unload()
 
 void StateMenuStoryScroll::releaseScene()
 {
+    if (m_particles != nullptr) {
+        m_particles->shutdown();
+        m_particles.reset();
+    }
     m_paper.release();
     if (m_picture != nullptr) {
         m_picture->releaseImage();
         m_picture.reset();
     }
-    for (f::Texture** texture : {&m_toonTexture, &m_backTexture, &m_blackTexture}) {
+    m_sealModel0 = m_sealModel1 = m_sealEmblem = m_backdrop = nullptr;
+    for (f::Texture** texture : {&m_toonTexture, &m_backTexture, &m_blackTexture, &m_scrollTexture}) {
         if (*texture != nullptr) {
             f::GfxCache::releaseTexture(*texture);
             *texture = nullptr;
@@ -456,6 +486,9 @@ void StateMenuStoryScroll::update(float dt)
 {
     MenuState::update(dt);
     stepPhase(dt);
+    if (m_particles != nullptr) {
+        m_particles->update(dt);
+    }
 }
 
 void StateMenuStoryScroll::updateScene(float value, float dt, float from, float to)
@@ -498,6 +531,7 @@ void StateMenuStoryScroll::stepPhase(float dt)
                 break;
             }
             m_currentRarity = entry->rarity;
+            m_sealEmblem = m_sceneReady ? findModel("Story_Seal_0" + std::to_string(m_currentRarity + 2)) : nullptr;
             m_scrollTransform = identityRows();
             if (entry->seen != 0) {
                 if (hidden(m_base)) {
@@ -670,6 +704,11 @@ void StateMenuStoryScroll::touchDown(int32_t id, int32_t x, int32_t y, float pre
         return;
     }
     if (m_phase == WaitingForTouch) {
+        if (m_particles != nullptr) {
+            const float up[3] = {0.0f, 1.0f, 0.0f};
+            const float still[3] = {0.0f, 0.0f, 0.0f};
+            m_particles->spawnEffect(SealBreakEffect, SealBreakAt, up, still, 1.0f);
+        }
         services.playSound(kSealBreakSound, 1.0f);
         services.playSound(kUnrollLoopSound, 0.0f);
         m_unrollSound = true;
@@ -744,6 +783,91 @@ void StateMenuStoryScroll::drawItem(int32_t index, const f::Vector3& position, f
                         badge);
 }
 
+const ResourceObject* StateMenuStoryScroll::sealModel(int32_t piece) const
+{
+    switch (piece) {
+        case 0:
+            return m_sealModel0;
+        case 1:
+            return m_sealModel1;
+        case 2:
+            return m_sealEmblem;
+        default:
+            return nullptr;
+    }
+}
+
+void StateMenuStoryScroll::drawBackdrop()
+{
+    f::Mesh* mesh = m_backdrop != nullptr ? engineMeshOf(m_backdrop->m_mesh.get()) : nullptr;
+    if (mesh == nullptr) {
+        return;
+    }
+    f::GfxStateImpl& state = renderState();
+    state.setBlendMode(0);
+    state.setDepthTest(0, true);
+    if (f::ShaderTable::use(kBackdropShader) != nullptr) {
+        drawMeshTextured(mesh, static_cast<f::Texture*>(m_backdrop->m_texture), f::g_camera.projection * f::g_camera.view);
+    }
+}
+
+void StateMenuStoryScroll::drawSeal()
+{
+    const f::Matrix4 scroll = fromRows(m_scrollTransform);
+    switch (m_sealState) {
+        case 0:
+            drawModel(m_sealModel0, scroll);
+            drawModel(m_sealModel1, scroll);
+            drawModel(m_sealEmblem, scroll);
+            break;
+        case 1: {
+            // The cord is gone; wax and emblem spin off towards the camera.
+            const SealPose pose = sealBreakPose(m_sealTimer);
+            const float c = std::cos(pose.angle);
+            const float s = std::sin(pose.angle);
+            std::array<float, 16> turned = identityRows();
+            turned[0] = c;
+            turned[1] = -s;
+            turned[4] = s;
+            turned[5] = c;
+            turned[11] = pose.sealOffset;
+            drawModel(m_sealModel1, scroll * fromRows(turned));
+            turned[11] = pose.emblemOffset;
+            drawModel(m_sealEmblem, scroll * fromRows(turned));
+            break;
+        }
+        default:
+            break;
+    }
+    f::ShaderTable::release();
+}
+
+void StateMenuStoryScroll::drawModel(const ResourceObject* model, const f::Matrix4& placement)
+{
+    f::Mesh* mesh = model != nullptr ? engineMeshOf(model->m_mesh.get()) : nullptr;
+    f::ShaderI* shader = mesh != nullptr ? f::ShaderTable::use(kSealShader) : nullptr;
+    if (shader == nullptr) {
+        return;
+    }
+    if (m_scrollTexture != nullptr) {
+        f::GfxCache::bindTexture(m_scrollTexture, 0);
+    }
+    if (m_toonTexture != nullptr) {
+        f::GfxCache::bindTexture(m_toonTexture, 2);
+    }
+    f::Matrix4 modelView = f::g_camera.view * placement;
+    const f::Matrix4 mvp = f::g_camera.projection * modelView;
+    // The normals turn by the 3 x 3 part alone.
+    modelView.m[12] = modelView.m[13] = modelView.m[14] = 0.0f;
+    const f::Matrix4 normal = inverseOf(modelView);
+    shader->setMatrix4(f::kUniformMvp, mvp.m);
+    shader->setMatrix4(f::kUniformModelViewInv, normal.m);
+    shader->setVec4(f::kUniformColor2, m_paperTint[0], m_paperTint[1], m_paperTint[2], m_paperTint[3]);
+    shader->setVec4(f::kUniformColor, 1.0f, 1.0f, 1.0f, 0.7f);
+    shader->setVec4(f::kUniformLight, kLightPosition[0], kLightPosition[1], kLightPosition[2], 0.0f);
+    drawCachedMesh(mesh, mesh->buffer.indexCount);
+}
+
 void StateMenuStoryScroll::renderScene()
 {
     const PaperStrip strip = buildPaperStrip(m_unroll);
@@ -757,10 +881,14 @@ void StateMenuStoryScroll::renderScene()
                      f::Vector3{up[0], up[1], up[2]});
     f::GfxStateImpl& state = renderState();
     state.clearDepth();
+    drawBackdrop();
     state.setDepthTest(1, true);
-    const float light[3] = {0.0f, 0.0f, 1.0f};
     f::Texture* page = hasPicture() ? m_picture->texture() : m_blackTexture;
-    m_paper.render(light, m_scrollTransform, page, m_backTexture, m_toonTexture, m_paperTint);
+    m_paper.render(kLightPosition, m_scrollTransform, page, m_backTexture, m_toonTexture, m_paperTint);
+    drawSeal();
+    if (m_particles != nullptr) {
+        m_particles->draw(0);
+    }
     state.setCullMode(0);
     state.setDepthTest(0, false);
     state.setBlendMode(1);
@@ -768,12 +896,14 @@ void StateMenuStoryScroll::renderScene()
 
 void StateMenuStoryScroll::render()
 {
-    // A dark table behind the paper (the sample has no backdrop model).
-    f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
-    const float w = f::g_screenMetrics.uiWidth;
-    const float h = f::g_screenMetrics.uiHeight;
-    f::Draw2D::drawRect(f::Vector3{w * 0.5f, h * 0.5f, 0.0f}, f::Size2{w, h}, f::Color{0.13f, 0.09f, 0.07f, 1.0f});
-    f::Draw2D::end();
+    if (m_backdrop == nullptr) {
+        // Without the table model: a plain dark table.
+        f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
+        const float w = f::g_screenMetrics.uiWidth;
+        const float h = f::g_screenMetrics.uiHeight;
+        f::Draw2D::drawRect(f::Vector3{w * 0.5f, h * 0.5f, 0.0f}, f::Size2{w, h}, f::Color{0.13f, 0.09f, 0.07f, 1.0f});
+        f::Draw2D::end();
+    }
     if (m_sceneReady) {
         renderScene();
     }

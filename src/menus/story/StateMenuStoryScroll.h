@@ -13,12 +13,15 @@
 #include "online/web/DataDownloader.h"
 
 namespace f {
+struct Matrix4;
 class Texture;
-}
+}  // namespace f
 
 namespace kv {
 
 class GfxTextureDynamic;
+class ParticleManager;
+class ResourceObject;
 
 // A collected story scroll as the menu lists it: its id and rarity, whether
 // the player read it, and its thumbnail once loaded.
@@ -66,6 +69,9 @@ public:
     static constexpr float MinimumSpeed = 0.0007f;
     static constexpr float MaximumSpeed = 0.015f;
     static constexpr float DragFactor = 0.0011f;
+    // Thrown from the seal when the player starts unrolling.
+    static constexpr int32_t SealBreakEffect = 77;
+    static constexpr float SealBreakAt[3] = {-5.0f, 0.0f, 0.8f};
 
     StateMenuStoryScroll();
     ~StateMenuStoryScroll() override;
@@ -106,6 +112,11 @@ public:
     int32_t sealState() const { return m_sealState; }
     float sealTimer() const { return m_sealTimer; }
     bool hasPicture() const;
+    // The scene's particles (null outside a visit).
+    const ParticleManager* particles() const { return m_particles.get(); }
+    // The seal's pieces: cord, wax, and the emblem of the scroll's rarity
+    // (null where the catalogue has none).
+    const ResourceObject* sealModel(int32_t piece) const;
     const std::vector<StoryScrollEntry>& entries() const { return m_entries; }
     DataDownloader& downloader() { return m_downloader; }
     // A list item picked (1: the first entry).
@@ -126,6 +137,9 @@ private:
     bool hidden(f::UINode* node) const;
     void releaseScene();
     void renderScene();
+    void drawBackdrop();
+    void drawSeal();
+    void drawModel(const ResourceObject* model, const f::Matrix4& placement);
     void onListClick(f::UINode* sender, int32_t event, void* extra);
 
     f::UINode* m_base = nullptr;
@@ -164,6 +178,12 @@ private:
     f::Texture* m_toonTexture = nullptr;
     f::Texture* m_backTexture = nullptr;
     f::Texture* m_blackTexture = nullptr;
+    f::Texture* m_scrollTexture = nullptr;
+    ResourceObject* m_sealModel0 = nullptr;
+    ResourceObject* m_sealModel1 = nullptr;
+    ResourceObject* m_sealEmblem = nullptr;
+    ResourceObject* m_backdrop = nullptr;
+    std::unique_ptr<ParticleManager> m_particles;
     std::array<float, 16> m_scrollTransform{};
     float m_paperTint[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_tilt = 0.0f;

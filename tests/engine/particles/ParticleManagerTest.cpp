@@ -231,9 +231,9 @@ TEST(ParticleSampleData, IndexEffectsAndGraphicsLoadFromTheDataPack)
     {
         kv::ParticleManager manager;
         manager.init(2);
-        // Six sprites, the debris tile, then the six reward tokens the
-        // menus fly to their counters (found by name hash).
-        ASSERT_EQ(manager.graphicCount(), 13u);
+        // Six sprites, the debris tile, the six reward tokens the menus fly
+        // to their counters (found by name hash), then the seal break's chip.
+        ASSERT_EQ(manager.graphicCount(), 14u);
         for (size_t i = 0; i < manager.graphicCount(); ++i) {
             EXPECT_TRUE(manager.graphic(i)->hasMeshes()) << manager.graphic(i)->m_name;
         }
@@ -261,15 +261,17 @@ TEST(ParticleSampleData, IndexEffectsAndGraphicsLoadFromTheDataPack)
                                    {73, "chest_card0", 0, 0},
                                    {74, "chest_card1", 0, 0},
                                    {75, "chest_card2", 0, 0},
-                                   {76, "chest_card3", 0, 0}};
-        // The battle's effects are appended up to 40 and the chest scene's
-        // card bursts at 73-76; the indices between them hold quiet effects
-        // so that no index moves.
-        ASSERT_EQ(manager.effectCount(), 77u);
+                                   {76, "chest_card3", 0, 0},
+                                   {77, "seal_break", 13, 0, 2}};
+        // The battle's effects are appended up to 40, the chest scene's
+        // card bursts at 73-76 and the story seal's break at 77; the indices
+        // between them hold quiet effects so that no index moves.
+        ASSERT_EQ(manager.effectCount(), 78u);
         EXPECT_TRUE(manager.getEffect(6)->emitters.empty());
         EXPECT_TRUE(manager.getEffect(41)->emitters.empty());
         EXPECT_TRUE(manager.getEffect(72)->emitters.empty());
-        for (const char* name : {"3D_Gem_00", "3D_Coin_00", "3D_Xp_00", "3D_Trophy_00", "3D_Gear_00", "3D_Spark_00"}) {
+        for (const char* name : {"3D_Gem_00", "3D_Coin_00", "3D_Xp_00", "3D_Trophy_00", "3D_Gear_00", "3D_Spark_00",
+                                 "seal_chip"}) {
             const uint8_t graphic = manager.findEmitterByHash(
                 f::murmurHash2(name, static_cast<int32_t>(std::strlen(name)), f::NAME_HASH_SEED));
             EXPECT_GE(graphic, 7) << name;

@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "engine/gfx/ImageCodec.h"
+#include "engine/particles/ParticleManager.h"
+#include "foundation/models/ResourceObject.h"
+#include "foundation/resources/Resources.h"
 #include "foundation/system/File.h"
 #include "logic/home/records/LogicStoryScrolls.h"
 #include "menus/story/StateMenuStoryScroll.h"
@@ -161,9 +164,23 @@ TEST_F(StoryScrollMenu, TheFirstScrollIsPresentedUnrolledByTheDragAndThenRead)
     EXPECT_TRUE(services.called("story bubble")) << "the only scroll shows the hint";
     EXPECT_EQ(state->sealState(), 0);
 
+    ASSERT_NE(state->particles(), nullptr);
+    EXPECT_TRUE(state->particles()->runningEmitters().empty());
     state->touchDown(0, 700, 300, 1.0f);
     EXPECT_EQ(state->phase(), StateMenuStoryScroll::Unrolling);
     EXPECT_EQ(state->sealState(), 1);
+    // The seal breaks with its effect at the seal on the rolled scroll.
+    const auto& started = state->particles()->runningEmitters();
+    ASSERT_FALSE(started.empty());
+    for (const kv::RunningEmitter& emitter : started) {
+        EXPECT_EQ(emitter.effect, StateMenuStoryScroll::SealBreakEffect);
+        EXPECT_EQ(state->particles()->getEffect(emitter.effect)->name, "seal_break");
+        EXPECT_FLOAT_EQ(emitter.position[0], -5.0f);
+        EXPECT_FLOAT_EQ(emitter.position[1], 0.0f);
+        EXPECT_FLOAT_EQ(emitter.position[2], 0.8f);
+    }
+    frames(1);
+    EXPECT_GT(state->particles()->pool(0)->liveCount(), 0) << "the wax flies";
     state->touchMove(0, 700, 400, 0, 100, 1.0f);
     EXPECT_NEAR(state->unrollTarget(), 0.11f, 1e-5f);
     frames(40);
@@ -182,6 +199,39 @@ TEST_F(StoryScrollMenu, TheFirstScrollIsPresentedUnrolledByTheDragAndThenRead)
     ASSERT_NE(text, nullptr);
     EXPECT_NE(text->text.find("shepherd"), std::string::npos) << "[" << text->text << "]";
     EXPECT_EQ(state->entries().front().seen, 1u);
+}
+
+TEST_F(StoryScrollMenu, TheSealShowsTheEmblemOfTheScrollsRarity)
+{
+    ASSERT_TRUE(kv::Resources::init(kv::Resources::DEFAULT_FILE));
+    struct Case {
+        int32_t id;
+        const char* emblem;
+    };
+    // Sample scrolls of rarity 0 to 3.
+    const Case cases[] = {{1, "Story_Seal_02"}, {3, "Story_Seal_03"}, {6, "Story_Seal_04"}, {10, "Story_Seal_05"}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = kv::buildStoryFile(kv::paintStoryImages(c.id, 64, 32, 16));
+        std::ofstream(m_documents + "/" + kv::storyFileName(c.id), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        clientHome()->getStoryScrolls()->clear();
+        addScroll(c.id, false);
+        open();
+        ASSERT_TRUE(framesUntil([&] { return inPhase(StateMenuStoryScroll::Revealing); }, 5)) << c.id;
+        EXPECT_EQ(state->sealState(), 0) << c.id;
+        const char* pieces[3] = {"Story_Seal_00", "Story_Seal_01", c.emblem};
+        for (int32_t piece = 0; piece < 3; ++piece) {
+            const kv::ResourceObject* model = state->sealModel(piece);
+            ASSERT_NE(model, nullptr) << c.id << " " << piece;
+            EXPECT_EQ(model->m_name, pieces[piece]) << c.id;
+            EXPECT_TRUE(model->hasMeshes()) << pieces[piece];
+        }
+        ASSERT_TRUE(framesUntil([] { return !f::StateMachine::isTransitioning(); }, 120));
+        state->onBack();
+        ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }, 120)) << c.id;
+        EXPECT_EQ(state->sealModel(2), nullptr) << "released with the scene";
+    }
+    kv::Resources::shutdown();
 }
 
 TEST_F(StoryScrollMenu, AReadScrollUnrollsAtOnceAndASecondUnreadOneComesFirst)
