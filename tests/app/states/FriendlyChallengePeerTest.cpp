@@ -232,8 +232,14 @@ TEST_F(FriendlyChallengePeer, AClanMatesDeclineAndWithdrawalReachTheGame)
     ASSERT_TRUE(framesUntil([] { return popupUp(StateMenuFriendlyChallenge::Composing); }));
     ASSERT_NO_FATAL_FAILURE(press("SEND"));
     ASSERT_EQ(StateMenuFriendlyChallenge::instance()->popupState(), StateMenuFriendlyChallenge::Sent);
+    // The challenge leaves with the game's next home turn: frames run meanwhile.
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(rival.readFrameOfType(AvatarStreamMessage::MESSAGE_TYPE, &payload, kSecondPlayerWait));
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            // A wait under 2 ms rounds down to none and reads nothing.
+            return rival.readFrameOfType(AvatarStreamMessage::MESSAGE_TYPE, &payload, std::chrono::milliseconds(5));
+        },
+        60.0));
     AvatarStreamMessage stream;
     ASSERT_TRUE(soak_test::decodeSoakPayload(stream, payload));
     ASSERT_EQ(stream.getEntries().size(), 1);

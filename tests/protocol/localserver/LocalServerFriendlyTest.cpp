@@ -373,8 +373,7 @@ TEST_F(LocalServerFriendlyTest, AClanMateTakesAFriendlyBattlePostedInTheClan)
     std::unique_ptr<AllianceStreamEntryMessage> posted = nextClanChallenge(mate);
     ASSERT_NE(posted, nullptr);
     const auto* open = static_cast<const ChallengeStreamEntry*>(posted->getEntry());
-    ASSERT_TRUE(open->getSenderAvatarId().has_value());
-    EXPECT_EQ(open->getSenderAvatarId()->lowerInt, a);
+    EXPECT_EQ(open->getSenderAvatarId().lowerInt, a);
     ASSERT_NE(open->getSenderName(), nullptr);
     EXPECT_STREQ(open->getSenderName()->c_str(), ("Player " + std::to_string(a)).c_str());
     ASSERT_NE(open->getMessage(), nullptr);
