@@ -1745,7 +1745,8 @@ void LocalServer::onFacebookFriendsAsked(PeerConnection& connection, const std::
                 continue;
             const int32_t friendLow = peerfriendly::FACEBOOK_FRIEND_BASE + rank;
             auto& seeded = player->seededChallenges;
-            if (std::any_of(seeded.begin(), seeded.end(), [friendLow](const auto& open) { return open.first == friendLow; }))
+            const auto same = [friendLow](const auto& open) { return open.first == friendLow; };
+            if (std::any_of(seeded.begin(), seeded.end(), same))
                 continue;
             const int32_t stands = rank == peerfriendly::WITHDRAWING_RANK ? m_options.seededWithdrawMilliseconds
                                                                           : m_options.friendlyExpiryMilliseconds;

@@ -961,7 +961,8 @@ void PeerServices::install(TestPeer& peer)
         answer.setResult(FACEBOOK_BOUND);
         PeerMessages::send(link, answer);
     });
-    peer.onType(AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE, [this](PeerConnection& link, const PeerFrame& frame) {
+    peer.onType(AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE,
+                [this](PeerConnection& link, const PeerFrame& frame) {
         AskForPlayingFacebookFriendsMessage ask;
         if (!decodeClientFrame(frame, ask))
             return;

@@ -71,7 +71,8 @@ public:
     // (AllianceStreamEntryRemovedMessage).
     static constexpr const char* CHALLENGE_TAKER_NAME = "Korvane AI";
     static std::vector<uint8_t> challengeTakenPayload(int32_t accountLow, const std::string& text, int32_t takerLow,
-                                                      int32_t* version, const std::string& takerName = CHALLENGE_TAKER_NAME,
+                                                      int32_t* version,
+                                                      const std::string& takerName = CHALLENGE_TAKER_NAME,
                                                       const std::string& senderName = "You");
     static std::vector<uint8_t> challengeRemovedPayload(int32_t accountLow, int32_t* type, int32_t* version);
     // The clan stream entry of a replay a player shared (own battle or TV).
