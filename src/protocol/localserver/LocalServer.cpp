@@ -111,6 +111,8 @@ constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
 constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
+// How often a posted friendly battle left to clan mates looks for them again.
+constexpr std::chrono::milliseconds kServerMatesLookInterval(500);
 constexpr int32_t kServerAvatarStreamType = 24411;    // AvatarStreamMessage
 // Clan mails' inbox entry ids: this base and a count of this run.
 constexpr int32_t kServerClanMailEntryBase = 80000;
@@ -408,6 +410,9 @@ struct LocalServer::Player {
     bool challengeOpen = false;
     std::chrono::steady_clock::time_point challengeSince;
     std::string challengeText;
+    // When the clan mates who leave the posted battle to no AI were last
+    // looked for (each look reads every home).
+    std::chrono::steady_clock::time_point matesSeen;
     // The player (or seeded friend) this one challenged to a friendly battle
     // (low id; 0: none), and since when.
     int32_t challenged = 0;
@@ -1455,10 +1460,14 @@ void LocalServer::takeChallengesLocked(std::chrono::steady_clock::time_point now
     std::vector<std::shared_ptr<Player>> due;
     for (auto& entry : m_players) {
         Player& player = *entry.second;
-        if (player.challengeOpen && !player.connection->isClosed() &&
-            now - player.challengeSince >= std::chrono::milliseconds(m_options.challengeWaitMilliseconds) &&
-            clanMatesLocked(player).empty())
+        if (!player.challengeOpen || player.connection->isClosed() ||
+            now - player.challengeSince < std::chrono::milliseconds(m_options.challengeWaitMilliseconds) ||
+            now - player.matesSeen < kServerMatesLookInterval)
+            continue;
+        if (clanMatesLocked(player).empty())
             due.push_back(entry.second);
+        else
+            player.matesSeen = now;
     }
     for (const std::shared_ptr<Player>& player : due) {
         player->challengeOpen = false;
