@@ -1,6 +1,6 @@
 #pragma once
-// A raw client's direct friendly challenge to another account, sent as the
-// home command of an end turn.
+// A raw client's friendly challenges, sent as the home command of an end
+// turn: a direct one to another account, or one posted in the clan stream.
 #include <cstdint>
 #include <memory>
 
@@ -13,11 +13,8 @@
 
 namespace soak_test {
 
-inline bool sendDirectChallenge(SoakClient& client, int32_t targetLow, const char* text)
+inline bool sendChallengeCommand(SoakClient& client, LogicChallengeCommand& command)
 {
-    LogicChallengeCommand command;
-    command.setMessage(String(text));
-    command.setTarget(new LogicLong(0, targetLow), String(""), 1, true);
     ByteStream encoded(64);
     command.encode(encoded);
     auto wire = std::make_unique<LogicEncodedCommand>();
@@ -29,6 +26,22 @@ inline bool sendDirectChallenge(SoakClient& client, int32_t targetLow, const cha
     turn.setTick(5);
     turn.setCommands(std::move(commands));
     return client.send(turn);
+}
+
+inline bool sendDirectChallenge(SoakClient& client, int32_t targetLow, const char* text)
+{
+    LogicChallengeCommand command;
+    command.setMessage(String(text));
+    command.setTarget(new LogicLong(0, targetLow), String(""), 1, true);
+    return sendChallengeCommand(client, command);
+}
+
+inline bool sendClanChallenge(SoakClient& client, const char* text)
+{
+    LogicChallengeCommand command;
+    command.setMessage(String(text));
+    command.setFirstFlag(true);
+    return sendChallengeCommand(client, command);
 }
 
 }  // namespace soak_test

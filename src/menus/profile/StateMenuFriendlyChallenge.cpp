@@ -209,10 +209,18 @@ void StateMenuFriendlyChallenge::onChallengeFailed(int32_t reason, int32_t a, in
 void StateMenuFriendlyChallenge::onChallengeRemoved(int32_t challengeHigh, int32_t challengeLow)
 {
     StateMenuFriendlyChallenge* popup = friendlyPopup();
-    if (popup != nullptr && popup->m_state == Received && popup->m_received.challengeHigh == challengeHigh &&
-        popup->m_received.challengeLow == challengeLow) {
-        popup->closeReceived();
+    if (popup == nullptr || popup->m_state != Received || popup->m_received.challengeHigh != challengeHigh ||
+        popup->m_received.challengeLow != challengeLow) {
+        return;
     }
+    if (!popup->m_panelShown) {
+        // Withdrawn before the hub showed it: nothing is left to push.
+        hubflags::clear(ChallengeWaiting);
+        popup->m_received = Challenge();
+        popup->m_state = Idle;
+        return;
+    }
+    popup->closeReceived();
 }
 
 void StateMenuFriendlyChallenge::onChallengeDone()

@@ -43,8 +43,14 @@
 #include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
 #include "logic/commands/home/LogicShareTvReplayCommand.h"
+#include "protocol/wire/avatarstream/AvatarStreamEntryRemovedMessage.h"
+#include "protocol/wire/matchmaking/AcceptChallengeMessage.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeDoneMessage.h"
+#include "protocol/wire/matchmaking/CancelFriendlyChallengeMessage.h"
+#include "protocol/wire/matchmaking/DeclineFriendlyChallengeMessage.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeAcceptedMessage.h"
 #include "protocol/wire/matchmaking/FriendlyChallengeFailedMessage.h"
+#include "protocol/wire/matchmaking/NotFriendFriendlyChallengeMessage.h"
 #include "logic/commands/home/LogicCollectBattleChestCommand.h"
 #include "logic/commands/home/LogicCollectClanChestCommand.h"
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
@@ -64,6 +70,7 @@
 #include "protocol/localserver/LoginScript.h"
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
+#include "protocol/localserver/PeerFriendlyChallenges.h"
 #include "protocol/localserver/PeerMatch.h"
 #include "protocol/localserver/PeerReplays.h"
 #include "protocol/localserver/PeerServices.h"
@@ -104,8 +111,8 @@ constexpr int32_t kServerGoHomeType = 14101;
 constexpr int32_t kServerStateRequestType = 12903;
 constexpr int32_t kServerMatchmakeCommand = 525;
 constexpr int32_t kServerChallengePostedType = 24312; // AllianceStreamEntryMessage
-// A player's direct friendly challenge's entry id: this + the challenger's low id.
-constexpr int32_t kServerPlayerChallengeBase = 80000;
+// How often a posted friendly battle left to clan mates looks for them again.
+constexpr std::chrono::milliseconds kServerMatesLookInterval(500);
 constexpr int32_t kServerAvatarStreamType = 24411;    // AvatarStreamMessage
 // Clan mails' inbox entry ids: this base and a count of this run.
 constexpr int32_t kServerClanMailEntryBase = 80000;
@@ -403,8 +410,16 @@ struct LocalServer::Player {
     bool challengeOpen = false;
     std::chrono::steady_clock::time_point challengeSince;
     std::string challengeText;
-    // The player this one challenged to a friendly battle (low id; 0: none).
+    // When the clan mates who leave the posted battle to no AI were last
+    // looked for (each look reads every home).
+    std::chrono::steady_clock::time_point matesSeen;
+    // The player (or seeded friend) this one challenged to a friendly battle
+    // (low id; 0: none), and since when.
     int32_t challenged = 0;
+    std::chrono::steady_clock::time_point challengedSince;
+    // Seeded friends' challenges to this player standing open (the friend's
+    // low id) and when each friend withdraws its own.
+    std::vector<std::pair<int32_t, std::chrono::steady_clock::time_point>> seededChallenges;
     // A link code this player entered, its account and the nonce its
     // confirmation must bring back.
     std::string linkCode;
@@ -610,6 +625,24 @@ std::string LocalServer::answerUserCheck(const std::string& body)
     return Json::writeString(writer, answer);
 }
 
+namespace {
+
+// The challenger and the challenge entry an answer names; false when the
+// frame does not decode.
+template <class Answer>
+bool readChallengeAnswer(const PeerFrame& frame, LogicLong& challenger, LogicLong& entry)
+{
+    Answer message;
+    if (!decodeServerFrame(message, frame))
+        return false;
+    challenger = message.getChallengerId();
+    entry = message.getChallengeEntryId();
+    message.destruct();
+    return true;
+}
+
+}  // namespace
+
 void LocalServer::install()
 {
     // Clans, rankings, purchases and replays, from a seeded world.
@@ -706,6 +739,8 @@ void LocalServer::install()
     m_services->setReplays(m_replays.get());
     m_services->setFriendChallenges(m_options.friendChallenges);
     m_services->setFriendlyAcceptHook([this](PeerConnection& link) { startFriendlyBattle(link); });
+    m_services->setFacebookFriendsAskedHook(
+        [this](PeerConnection& link, const std::vector<int32_t>& ranks) { onFacebookFriendsAsked(link, ranks); });
     m_services->setPlayerChallengeAcceptHook(
         [this](PeerConnection& link, const LogicLong& challenger, const LogicLong& entry) {
             acceptPlayerChallenge(link, challenger, entry);
@@ -725,6 +760,21 @@ void LocalServer::install()
                    [this](PeerConnection& c, const PeerFrame&) { onCancelMatchmake(c); });
     m_peer->onType(CancelChallengeMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame&) { onCancelChallenge(c); });
+    m_peer->onType(AcceptChallengeMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame& f) { onAcceptClanChallenge(c, f); });
+    m_peer->onType(DeclineFriendlyChallengeMessage::MESSAGE_TYPE, [this](PeerConnection& c, const PeerFrame& f) {
+        LogicLong challenger, entry;
+        if (readChallengeAnswer<DeclineFriendlyChallengeMessage>(f, challenger, entry))
+            onChallengeAnswer(c, challenger, entry, peerfriendly::DECLINED);
+    });
+    // A challenger the challenged player does not know as a friend: no battle.
+    m_peer->onType(NotFriendFriendlyChallengeMessage::MESSAGE_TYPE, [this](PeerConnection& c, const PeerFrame& f) {
+        LogicLong challenger, entry;
+        if (readChallengeAnswer<NotFriendFriendlyChallengeMessage>(f, challenger, entry))
+            onChallengeAnswer(c, challenger, entry, peerfriendly::NOT_STARTED);
+    });
+    m_peer->onType(CancelFriendlyChallengeMessage::MESSAGE_TYPE,
+                   [this](PeerConnection& c, const PeerFrame&) { onCancelFriendly(c); });
     m_peer->onType(ChangeAvatarNameMessage::MESSAGE_TYPE,
                    [this](PeerConnection& c, const PeerFrame& f) { onChangeName(c, f); });
     m_peer->onType(LogicDeviceLinkEnterCodeMessage::MESSAGE_TYPE,
@@ -1374,31 +1424,8 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
                   PeerMessages::payloadOf(info));
             matchmakeLocked(std::chrono::steady_clock::now());
         }
-        std::shared_ptr<Player> target = direct && direct->higherInt == 0 ? playerOfAccountLocked(direct->lowerInt)
-                                                                          : nullptr;
-        if (target && target != player && target->stage == Player::Stage::Home &&
-            player->stage == Player::Stage::Home) {
-            // A player here at home: the challenge goes to that player's
-            // avatar stream; the acceptance starts the battle.
-            player->challenged = target->account->idLow;
-            int32_t type = 0;
-            int32_t version = 0;
-            std::vector<uint8_t> entry = PeerServices::friendChallengePayload(
-                kServerPlayerChallengeBase + account.idLow, account.idLow, nameOfLocked(account), challengeText, &type,
-                &version);
-            queue(target->connection, type, version, std::move(entry));
-            say("account 0-" + std::to_string(account.idLow) + ": challenged 0-" +
-                std::to_string(target->account->idLow));
-            challenge = false;
-        } else if (direct) {
-            // Seeded friends and players away: the challenge fails as to a
-            // friend offline, naming the friend.
-            FriendlyChallengeFailedMessage failed;
-            failed.setReason(0);
-            failed.setFirstId(LogicLong(0, account.idLow));
-            failed.setSecondId(*direct);
-            queue(player->connection, FriendlyChallengeFailedMessage::MESSAGE_TYPE, failed.getMessageVersion(),
-                  PeerMessages::payloadOf(failed));
+        if (direct) {
+            challengeDirectLocked(player, *direct, challengeText);
             challenge = false;
         }
         if (challenge && !matchmake && player->stage == Player::Stage::Home) {
@@ -1407,6 +1434,11 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
             int32_t version = 0;
             std::vector<uint8_t> posted = PeerServices::challengePostedPayload(account.idLow, challengeText, &version);
             queue(player->connection, kServerChallengePostedType, version, std::move(posted));
+            // Clan mates here see it under the poster's name and may take it.
+            const std::vector<uint8_t> shown =
+                PeerServices::challengePostedPayload(account.idLow, challengeText, &version, nameOfLocked(account));
+            for (const std::shared_ptr<Player>& mate : clanMatesLocked(*player))
+                queue(mate->connection, kServerChallengePostedType, version, shown);
             player->challengeOpen = true;
             player->challengeSince = std::chrono::steady_clock::now();
             player->challengeText = challengeText;
@@ -1428,9 +1460,14 @@ void LocalServer::takeChallengesLocked(std::chrono::steady_clock::time_point now
     std::vector<std::shared_ptr<Player>> due;
     for (auto& entry : m_players) {
         Player& player = *entry.second;
-        if (player.challengeOpen && !player.connection->isClosed() &&
-            now - player.challengeSince >= std::chrono::milliseconds(m_options.challengeWaitMilliseconds))
+        if (!player.challengeOpen || player.connection->isClosed() ||
+            now - player.challengeSince < std::chrono::milliseconds(m_options.challengeWaitMilliseconds) ||
+            now - player.matesSeen < kServerMatesLookInterval)
+            continue;
+        if (clanMatesLocked(player).empty())
             due.push_back(entry.second);
+        else
+            player.matesSeen = now;
     }
     for (const std::shared_ptr<Player>& player : due) {
         player->challengeOpen = false;
@@ -1458,6 +1495,8 @@ void LocalServer::onCancelChallenge(PeerConnection& connection)
         int32_t type = 0;
         int32_t version = 0;
         std::vector<uint8_t> removed = PeerServices::challengeRemovedPayload(player->account->idLow, &type, &version);
+        for (const std::shared_ptr<Player>& mate : clanMatesLocked(*player))
+            queue(mate->connection, type, version, removed);
         queue(player->connection, type, version, std::move(removed));
         say("account 0-" + std::to_string(player->account->idLow) + ": challenge withdrawn");
     }
@@ -1513,23 +1552,314 @@ void LocalServer::acceptPlayerChallenge(PeerConnection& connection, const LogicL
     {
         std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> accepting = playerOf(connection);
-        std::shared_ptr<Player> challenging = playerOfAccountLocked(challenger.lowerInt);
-        // Only the open challenge of a player still at home, to this player.
-        if (!accepting || !challenging || accepting == challenging || challenger.higherInt != 0 ||
-            entry.higherInt != 0 || entry.lowerInt != kServerPlayerChallengeBase + challenger.lowerInt ||
-            challenging->challenged != accepting->account->idLow || accepting->stage != Player::Stage::Home ||
-            challenging->stage != Player::Stage::Home)
+        if (!accepting || !accepting->account || accepting->stage != Player::Stage::Home)
             return;
-        challenging->challenged = 0;
-        FriendlyChallengeAcceptedMessage accepted;
-        accepted.setFirstId(challenger);
-        accepted.setSecondId(entry);
-        const std::vector<uint8_t> payload = PeerMessages::payloadOf(accepted);
-        for (const auto& side : {challenging, accepting})
-            queue(side->connection, FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, accepted.getMessageVersion(),
-                  payload);
-        challenging->gameType = 0;
-        startRoomLocked(challenging, accepting, true);
+        std::shared_ptr<Player> challenging =
+            challenger.higherInt == 0 ? playerOfAccountLocked(challenger.lowerInt) : nullptr;
+        const bool named = entry.higherInt == 0 && challenger.higherInt == 0 &&
+                           entry.lowerInt == peerfriendly::PLAYER_CHALLENGE_ENTRY_BASE + challenger.lowerInt;
+        // Only the open challenge of a player still at home, to this player;
+        // a late acceptance is told why nothing starts.
+        int32_t reason = -1;
+        if (!named || challenging == accepting)
+            reason = peerfriendly::NOT_STARTED;
+        else if (!challenging)
+            reason = peerfriendly::OFFLINE;
+        else if (challenging->challenged != accepting->account->idLow)
+            reason = peerfriendly::EXPIRED;
+        else if (challenging->stage != Player::Stage::Home)
+            reason = peerfriendly::IN_BATTLE;
+        if (reason >= 0) {
+            sendFriendlyFailureLocked(*accepting, reason, challenger, entry);
+        } else {
+            endDirectChallengeLocked(*challenging, -1);
+            FriendlyChallengeAcceptedMessage accepted;
+            accepted.setFirstId(challenger);
+            accepted.setSecondId(entry);
+            const std::vector<uint8_t> payload = PeerMessages::payloadOf(accepted);
+            for (const auto& side : {challenging, accepting})
+                queue(side->connection, FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, accepted.getMessageVersion(),
+                      payload);
+            challenging->gameType = 0;
+            startRoomLocked(challenging, accepting, true);
+        }
+    }
+    m_changed.notify_all();
+    flush();
+}
+
+std::vector<std::shared_ptr<LocalServer::Player>> LocalServer::clanMatesLocked(const Player& player)
+{
+    std::vector<std::shared_ptr<Player>> mates;
+    const auto clanOf = [](const Account& account) {
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!openServerHome(account.home, home, avatar) || avatar == nullptr || avatar->getAllianceId() == nullptr)
+            return LogicLong(-1, -1);
+        return *avatar->getAllianceId();
+    };
+    if (!player.account)
+        return mates;
+    const LogicLong clan = clanOf(*player.account);
+    if (clan.higherInt < 0)
+        return mates;
+    for (const auto& entry : m_players) {
+        const Player& other = *entry.second;
+        if (&other == &player || !other.account || other.connection->isClosed() ||
+            other.stage != Player::Stage::Home)
+            continue;
+        const LogicLong otherClan = clanOf(*other.account);
+        if (otherClan.higherInt == clan.higherInt && otherClan.lowerInt == clan.lowerInt)
+            mates.push_back(entry.second);
+    }
+    return mates;
+}
+
+void LocalServer::sendFriendlyFailureLocked(Player& player, int32_t reason, const LogicLong& first,
+                                            const LogicLong& second)
+{
+    FriendlyChallengeFailedMessage failed;
+    failed.setReason(reason);
+    failed.setFirstId(first);
+    failed.setSecondId(second);
+    queue(player.connection, FriendlyChallengeFailedMessage::MESSAGE_TYPE, failed.getMessageVersion(),
+          PeerMessages::payloadOf(failed));
+    say("account 0-" + std::to_string(player.account->idLow) + ": friendly challenge failed (" +
+        std::to_string(reason) + ")");
+}
+
+void LocalServer::challengeDirectLocked(const std::shared_ptr<Player>& player, const LogicLong& targetId,
+                                        const std::string& text)
+{
+    Account& account = *player->account;
+    const LogicLong own(0, account.idLow);
+    std::shared_ptr<Player> target = targetId.higherInt == 0 ? playerOfAccountLocked(targetId.lowerInt) : nullptr;
+    const auto challengedBySomeone = [this](int32_t idLow) {
+        for (const auto& entry : m_players) {
+            if (entry.second->challenged == idLow)
+                return true;
+        }
+        return false;
+    };
+    int32_t reason = -1;
+    if (player->stage != Player::Stage::Home || player->challenged != 0 || target == player)
+        reason = peerfriendly::NOT_STARTED;
+    else if (target && target->stage != Player::Stage::Home)
+        reason = peerfriendly::IN_BATTLE;
+    else if (target && (target->challenged != 0 || challengedBySomeone(target->account->idLow)))
+        reason = peerfriendly::BUSY;
+    if (reason < 0 && target) {
+        // A player here at home: the challenge goes to that player's avatar
+        // stream; the answer (or its expiry) ends it.
+        player->challenged = target->account->idLow;
+        player->challengedSince = std::chrono::steady_clock::now();
+        int32_t type = 0;
+        int32_t version = 0;
+        std::vector<uint8_t> entry = PeerServices::friendChallengePayload(
+            peerfriendly::PLAYER_CHALLENGE_ENTRY_BASE + account.idLow, account.idLow, nameOfLocked(account), text,
+            &type, &version);
+        queue(target->connection, type, version, std::move(entry));
+        say("account 0-" + std::to_string(account.idLow) + ": challenged 0-" +
+            std::to_string(target->account->idLow));
+        return;
+    }
+    const int32_t rank =
+        targetId.higherInt == 0 ? peerfriendly::facebookRank(targetId.lowerInt, PeerServices::RANKED_PLAYERS) : 0;
+    if (reason < 0 && rank > 0) {
+        const peerfriendly::FriendAnswer answer = peerfriendly::answerOf(rank);
+        if (answer.answer == peerfriendly::Answer::Accept) {
+            // The friend is no player here: the built-in AI plays in its place.
+            FriendlyChallengeAcceptedMessage accepted;
+            accepted.setFirstId(own);
+            accepted.setSecondId(targetId);
+            queue(player->connection, FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, accepted.getMessageVersion(),
+                  PeerMessages::payloadOf(accepted));
+            say("account 0-" + std::to_string(account.idLow) + ": challenge accepted by fb-" + std::to_string(rank));
+            player->gameType = 0;
+            startRoomLocked(player, nullptr, true);
+            return;
+        }
+        if (answer.answer == peerfriendly::Answer::LetExpire) {
+            player->challenged = targetId.lowerInt;
+            player->challengedSince = std::chrono::steady_clock::now();
+            return;
+        }
+        reason = answer.reason;
+    }
+    // Anyone else is a friend offline.
+    sendFriendlyFailureLocked(*player, reason >= 0 ? reason : peerfriendly::OFFLINE, own, targetId);
+}
+
+void LocalServer::endDirectChallengeLocked(Player& challenger, int32_t reason)
+{
+    const int32_t targetLow = challenger.challenged;
+    if (targetLow == 0 || !challenger.account)
+        return;
+    challenger.challenged = 0;
+    const LogicLong own(0, challenger.account->idLow);
+    if (reason >= 0)
+        sendFriendlyFailureLocked(challenger, reason, own, LogicLong(0, targetLow));
+    // The challenged player's stream forgets it, so a later challenge of the
+    // same player is a new one.
+    if (std::shared_ptr<Player> target = playerOfAccountLocked(targetLow)) {
+        AvatarStreamEntryRemovedMessage removed;
+        removed.setEntryId(LogicLong(0, peerfriendly::PLAYER_CHALLENGE_ENTRY_BASE + challenger.account->idLow));
+        queue(target->connection, AvatarStreamEntryRemovedMessage::MESSAGE_TYPE, removed.getMessageVersion(),
+              PeerMessages::payloadOf(removed));
+    }
+}
+
+void LocalServer::expireChallengesLocked(std::chrono::steady_clock::time_point now)
+{
+    for (auto& entry : m_players) {
+        Player& player = *entry.second;
+        auto& seeded = player.seededChallenges;
+        for (auto it = seeded.begin(); it != seeded.end();) {
+            if (it->second > now || player.connection->isClosed()) {
+                ++it;
+                continue;
+            }
+            removeSeededChallengeLocked(player, it->first);
+            say("account 0-" + std::to_string(player.account->idLow) + ": 0-" + std::to_string(it->first) +
+                " withdrew its challenge");
+            it = seeded.erase(it);
+        }
+        if (player.challenged != 0 && !player.connection->isClosed() &&
+            now - player.challengedSince >= std::chrono::milliseconds(m_options.friendlyExpiryMilliseconds)) {
+            say("account 0-" + std::to_string(player.account->idLow) + ": challenge of 0-" +
+                std::to_string(player.challenged) + " expired");
+            endDirectChallengeLocked(player, peerfriendly::EXPIRED);
+        }
+    }
+}
+
+void LocalServer::removeSeededChallengeLocked(Player& player, int32_t friendLow)
+{
+    AvatarStreamEntryRemovedMessage removed;
+    removed.setEntryId(LogicLong(0, PeerServices::FRIEND_CHALLENGE_ENTRY_BASE + friendLow));
+    queue(player.connection, AvatarStreamEntryRemovedMessage::MESSAGE_TYPE, removed.getMessageVersion(),
+          PeerMessages::payloadOf(removed));
+}
+
+void LocalServer::onFacebookFriendsAsked(PeerConnection& connection, const std::vector<int32_t>& ranks)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (!player || !player->account || player->stage != Player::Stage::Home)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        for (const int32_t rank : ranks) {
+            if (rank != peerfriendly::CHALLENGING_RANK && rank != peerfriendly::WITHDRAWING_RANK)
+                continue;
+            const int32_t friendLow = peerfriendly::FACEBOOK_FRIEND_BASE + rank;
+            auto& seeded = player->seededChallenges;
+            const auto same = [friendLow](const auto& open) { return open.first == friendLow; };
+            if (std::any_of(seeded.begin(), seeded.end(), same))
+                continue;
+            const int32_t stands = rank == peerfriendly::WITHDRAWING_RANK ? m_options.seededWithdrawMilliseconds
+                                                                          : m_options.friendlyExpiryMilliseconds;
+            seeded.emplace_back(friendLow, now + std::chrono::milliseconds(stands));
+            int32_t type = 0;
+            int32_t version = 0;
+            std::vector<uint8_t> entry = PeerServices::friendChallengePayload(
+                PeerServices::FRIEND_CHALLENGE_ENTRY_BASE + friendLow, friendLow, "Ranked " + std::to_string(rank),
+                peerfriendly::SEEDED_CHALLENGE_TEXT, &type, &version);
+            queue(player->connection, type, version, std::move(entry));
+            say("account 0-" + std::to_string(player->account->idLow) + ": challenged by fb-" + std::to_string(rank));
+        }
+    }
+    flush();
+}
+
+void LocalServer::onChallengeAnswer(PeerConnection& connection, const LogicLong& challenger, const LogicLong& entry,
+                                    int32_t reason)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> answering = playerOf(connection);
+        if (!answering)
+            return;
+        // A seeded friend's challenge answered: it is over.
+        auto& seeded = answering->seededChallenges;
+        for (auto it = seeded.begin(); it != seeded.end(); ++it) {
+            if (challenger.higherInt == 0 && it->first == challenger.lowerInt && entry.higherInt == 0 &&
+                entry.lowerInt == PeerServices::FRIEND_CHALLENGE_ENTRY_BASE + it->first) {
+                removeSeededChallengeLocked(*answering, it->first);
+                seeded.erase(it);
+                return;
+            }
+        }
+        std::shared_ptr<Player> challenging =
+            challenger.higherInt == 0 ? playerOfAccountLocked(challenger.lowerInt) : nullptr;
+        // Only the challenged player's answer to the open challenge counts.
+        if (!answering || !answering->account || !challenging || challenging == answering ||
+            challenging->challenged != answering->account->idLow || entry.higherInt != 0 ||
+            entry.lowerInt != peerfriendly::PLAYER_CHALLENGE_ENTRY_BASE + challenger.lowerInt)
+            return;
+        say("account 0-" + std::to_string(answering->account->idLow) +
+            (reason == peerfriendly::DECLINED ? ": declined the challenge of 0-" : ": does not know 0-") +
+            std::to_string(challenger.lowerInt));
+        endDirectChallengeLocked(*challenging, reason);
+    }
+    flush();
+}
+
+void LocalServer::onCancelFriendly(PeerConnection& connection)
+{
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(connection);
+        if (player && player->challenged != 0) {
+            say("account 0-" + std::to_string(player->account->idLow) + ": withdrew the challenge of 0-" +
+                std::to_string(player->challenged));
+            endDirectChallengeLocked(*player, -1);
+        }
+        // Answered even with nothing open: the sender's popup closes.
+        CancelFriendlyChallengeDoneMessage done;
+        queue(m_peer->connection(connection.getIndex()), CancelFriendlyChallengeDoneMessage::MESSAGE_TYPE,
+              done.getMessageVersion(), PeerMessages::payloadOf(done));
+    }
+    flush();
+}
+
+void LocalServer::onAcceptClanChallenge(PeerConnection& connection, const PeerFrame& frame)
+{
+    AcceptChallengeMessage message;
+    if (!decodeServerFrame(message, frame))
+        return;
+    const LogicLong entry = message.getChallengeEntryId();
+    message.destruct();
+    {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> accepting = playerOf(connection);
+        if (!accepting || !accepting->account || accepting->stage != Player::Stage::Home || entry.higherInt != 0)
+            return;
+        std::shared_ptr<Player> poster =
+            playerOfAccountLocked(entry.lowerInt - PeerServices::CLAN_CHALLENGE_ENTRY_BASE);
+        if (!poster || poster == accepting || !poster->challengeOpen || poster->stage != Player::Stage::Home)
+            return;
+        // Only a clan mate takes it.
+        const std::vector<std::shared_ptr<Player>> mates = clanMatesLocked(*poster);
+        if (std::find(mates.begin(), mates.end(), accepting) == mates.end())
+            return;
+        poster->challengeOpen = false;
+        const Account& posterAccount = *poster->account;
+        const std::string takerName = nameOfLocked(*accepting->account);
+        const std::string posterName = nameOfLocked(posterAccount);
+        int32_t version = 0;
+        std::vector<uint8_t> own = PeerServices::challengeTakenPayload(
+            posterAccount.idLow, poster->challengeText, accepting->account->idLow, &version, takerName);
+        queue(poster->connection, kServerChallengePostedType, version, std::move(own));
+        const std::vector<uint8_t> shown = PeerServices::challengeTakenPayload(
+            posterAccount.idLow, poster->challengeText, accepting->account->idLow, &version, takerName, posterName);
+        for (const std::shared_ptr<Player>& mate : mates)
+            queue(mate->connection, kServerChallengePostedType, version, shown);
+        say("account 0-" + std::to_string(posterAccount.idLow) + ": challenge taken by 0-" +
+            std::to_string(accepting->account->idLow));
+        poster->gameType = 0;
+        accepting->gameType = 0;
+        startRoomLocked(poster, accepting, true);
     }
     m_changed.notify_all();
     flush();
@@ -1542,6 +1872,10 @@ void LocalServer::startFriendlyBattle(PeerConnection& connection)
         std::shared_ptr<Player> player = playerOf(connection);
         if (!player || player->stage != Player::Stage::Home)
             return;
+        // Off to a battle: the friends' challenges are over.
+        for (const auto& open : player->seededChallenges)
+            removeSeededChallengeLocked(*player, open.first);
+        player->seededChallenges.clear();
         player->gameType = 0;
         startRoomLocked(player, nullptr, true);
     }
@@ -1894,6 +2228,25 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
 
 void LocalServer::dropClosedLocked()
 {
+    // A direct challenge ends with either side gone: the challenged
+    // player's stream forgets it, the challenger hears the friend left.
+    for (auto& entry : m_players) {
+        Player& player = *entry.second;
+        if (player.challenged == 0)
+            continue;
+        if (player.connection->isClosed()) {
+            endDirectChallengeLocked(player, -1);
+        } else if (peerfriendly::facebookRank(player.challenged, PeerServices::RANKED_PLAYERS) == 0) {
+            bool gone = true;
+            for (const auto& other : m_players) {
+                if (other.second->account && other.second->account->idLow == player.challenged &&
+                    !other.second->connection->isClosed())
+                    gone = false;
+            }
+            if (gone)
+                endDirectChallengeLocked(player, peerfriendly::OFFLINE);
+        }
+    }
     for (auto it = m_players.begin(); it != m_players.end();) {
         Player& player = *it->second;
         if (!player.connection->isClosed()) {
@@ -1932,6 +2285,7 @@ void LocalServer::workerLoop()
             dropClosedLocked();
             matchmakeLocked(now);
             takeChallengesLocked(now);
+            expireChallengesLocked(now);
             // A slice of ticks per room and pass, so rooms share the worker.
             for (const auto& room : m_rooms) {
                 for (int32_t i = 0; i < 8 && stepRoomLocked(*room, now); ++i)

@@ -67,6 +67,12 @@ public:
         // How long a friendly battle posted to the clan stands open (the
         // player may withdraw it) before the AI takes it.
         int32_t challengeWaitMilliseconds = 0;
+        // How long a direct friendly challenge to a friend waits for its
+        // answer before it expires (its sender is told).
+        int32_t friendlyExpiryMilliseconds = 60000;
+        // How long the challenge of the seeded friend that withdraws its
+        // challenges stands before it does.
+        int32_t seededWithdrawMilliseconds = 5000;
         // Every stored replay is sent with data that cannot be read (what a
         // client does with a damaged recording).
         bool damagedReplays = false;
@@ -199,6 +205,13 @@ private:
     void onGoHome(PeerConnection& connection);
     void onCancelMatchmake(PeerConnection& connection);
     void onCancelChallenge(PeerConnection& connection);
+    // A clan mate takes a friendly battle posted in the clan stream.
+    void onAcceptClanChallenge(PeerConnection& connection, const PeerFrame& frame);
+    // The answers to a direct challenge: the challenged player declines it
+    // (or does not know the challenger), the challenger withdraws it.
+    void onChallengeAnswer(PeerConnection& connection, const LogicLong& challenger, const LogicLong& entry,
+                           int32_t reason);
+    void onCancelFriendly(PeerConnection& connection);
     void onChangeName(PeerConnection& connection, const PeerFrame& frame);
     void onLinkCode(PeerConnection& connection, const PeerFrame& frame);
     void onLinkConfirm(PeerConnection& connection, const PeerFrame& frame);
@@ -222,8 +235,26 @@ private:
     void workerLoop();
     // With m_mutex held.
     void matchmakeLocked(std::chrono::steady_clock::time_point now);
-    // Posted friendly battles whose wait is over go to the built-in AI.
+    // Posted friendly battles whose wait is over go to the built-in AI,
+    // unless a clan mate is here to take them.
     void takeChallengesLocked(std::chrono::steady_clock::time_point now);
+    // The other players at home in the player's clan (none outside a clan).
+    std::vector<std::shared_ptr<Player>> clanMatesLocked(const Player& player);
+    // A direct challenge to a friend: delivered to a player here, answered
+    // by a seeded friend, or failed with its reason.
+    void challengeDirectLocked(const std::shared_ptr<Player>& player, const LogicLong& target,
+                               const std::string& text);
+    // The player's open direct challenge ends: its sender is told the reason
+    // (none: -1), the challenged player's stream loses it.
+    void endDirectChallengeLocked(Player& challenger, int32_t reason);
+    void sendFriendlyFailureLocked(Player& player, int32_t reason, const LogicLong& first, const LogicLong& second);
+    // Direct challenges whose answer did not come in time, and seeded
+    // friends' challenges their friend withdraws.
+    void expireChallengesLocked(std::chrono::steady_clock::time_point now);
+    // The player named these Facebook friends: the challenging ones challenge.
+    void onFacebookFriendsAsked(PeerConnection& connection, const std::vector<int32_t>& ranks);
+    // The player's stream loses a seeded friend's challenge.
+    void removeSeededChallengeLocked(Player& player, int32_t friendLow);
     void startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Player> b, bool friendly = false);
     // A friendly challenge the connection's player accepted: the battle
     // against the challenger, or the built-in AI in a seeded friend's place.

@@ -95,6 +95,7 @@
 #include "protocol/wire/clan/ChangeAllianceSettingsMessage.h"
 #include "protocol/wire/clan/CreateAllianceMessage.h"
 #include "protocol/wire/avatarstream/AvatarStreamMessage.h"
+#include "protocol/localserver/PeerFriendlyChallenges.h"
 #include "protocol/wire/avatarstream/FriendlyChallengeAvatarStreamEntry.h"
 #include "protocol/wire/matchmaking/AcceptFriendlyChallengeMessage.h"
 #include "protocol/wire/matchmaking/CancelFriendlyChallengeDoneMessage.h"
@@ -261,12 +262,12 @@ PeerServices::PeerServices(TestPeer& peer, uint32_t seed)
 }
 
 std::vector<uint8_t> PeerServices::challengePostedPayload(int32_t accountLow, const std::string& text,
-                                                          int32_t* version)
+                                                          int32_t* version, const std::string& senderName)
 {
     auto entry = std::make_unique<ChallengeStreamEntry>();
-    entry->setEntryId(LogicLong(0, 60000 + accountLow));
+    entry->setEntryId(LogicLong(0, CLAN_CHALLENGE_ENTRY_BASE + accountLow));
     entry->setSenderAvatarId(LogicLong(0, accountLow));
-    entry->setSenderName(std::make_unique<String>("You"));
+    entry->setSenderName(std::make_unique<String>(senderName.c_str()));
     entry->setMessage(std::make_unique<String>(text.c_str()));
     AllianceStreamEntryMessage message;
     message.setEntry(std::move(entry));
@@ -276,14 +277,15 @@ std::vector<uint8_t> PeerServices::challengePostedPayload(int32_t accountLow, co
 }
 
 std::vector<uint8_t> PeerServices::challengeTakenPayload(int32_t accountLow, const std::string& text,
-                                                         int32_t takerLow, int32_t* version)
+                                                         int32_t takerLow, int32_t* version,
+                                                         const std::string& takerName, const std::string& senderName)
 {
     auto entry = std::make_unique<ChallengeStreamEntry>();
-    entry->setEntryId(LogicLong(0, 60000 + accountLow));
+    entry->setEntryId(LogicLong(0, CLAN_CHALLENGE_ENTRY_BASE + accountLow));
     entry->setSenderAvatarId(LogicLong(0, accountLow));
-    entry->setSenderName(std::make_unique<String>("You"));
+    entry->setSenderName(std::make_unique<String>(senderName.c_str()));
     entry->setMessage(std::make_unique<String>(text.c_str()));
-    entry->setSecondText(std::make_unique<String>(CHALLENGE_TAKER_NAME));
+    entry->setSecondText(std::make_unique<String>(takerName.c_str()));
     entry->setOpponentId(LogicLong(0, takerLow));
     AllianceStreamEntryMessage message;
     message.setEntry(std::move(entry));
@@ -295,7 +297,7 @@ std::vector<uint8_t> PeerServices::challengeTakenPayload(int32_t accountLow, con
 std::vector<uint8_t> PeerServices::challengeRemovedPayload(int32_t accountLow, int32_t* type, int32_t* version)
 {
     AllianceStreamEntryRemovedMessage removed;
-    removed.setEntryId(LogicLong(0, 60000 + accountLow));
+    removed.setEntryId(LogicLong(0, CLAN_CHALLENGE_ENTRY_BASE + accountLow));
     if (type != nullptr)
         *type = AllianceStreamEntryRemovedMessage::MESSAGE_TYPE;
     if (version != nullptr)
@@ -959,13 +961,15 @@ void PeerServices::install(TestPeer& peer)
         answer.setResult(FACEBOOK_BOUND);
         PeerMessages::send(link, answer);
     });
-    peer.onType(AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE, [](PeerConnection& link, const PeerFrame& frame) {
+    peer.onType(AskForPlayingFacebookFriendsMessage::MESSAGE_TYPE,
+                [this](PeerConnection& link, const PeerFrame& frame) {
         AskForPlayingFacebookFriendsMessage ask;
         if (!decodeClientFrame(frame, ask))
             return;
         FriendListMessage reply;
         reply.setListKind(FACEBOOK_FRIEND_LIST_KIND);
         reply.getEntries().makeEmpty();
+        std::vector<int32_t> ranks;
         for (int32_t i = 0; i < ask.getFriendIds().size(); ++i) {
             const String* id = ask.getFriendIds().get(i);
             int32_t rank = 0;
@@ -977,9 +981,12 @@ void PeerServices::install(TestPeer& peer)
             entry->setName(std::make_unique<String>(("Ranked " + std::to_string(rank)).c_str()));
             entry->setFacebookId(std::make_unique<String>(id->c_str()));
             reply.getEntries().add(std::move(entry));
+            ranks.push_back(rank);
         }
         ask.destruct();
         PeerMessages::send(link, reply);
+        if (m_friendsAsked)
+            m_friendsAsked(link, ranks);
     });
     // The avatar stream asked for: the player's inbox, then the count of the
     // notices its opening brings (none once it was opened this run).
@@ -1492,7 +1499,8 @@ void PeerServices::installFriendlyChallenges(TestPeer& peer)
         accept.destruct();
         std::string name;
         int32_t role = 0;
-        if (challenger.higherInt == 0 && !sampleMember(challenger.lowerInt, name, role)) {
+        if (challenger.higherInt == 0 && !sampleMember(challenger.lowerInt, name, role) &&
+            peerfriendly::facebookRank(challenger.lowerInt, RANKED_PLAYERS) == 0) {
             // Another player's challenge: the server's players decide.
             if (m_playerChallengeAccept)
                 m_playerChallengeAccept(link, challenger, entry);

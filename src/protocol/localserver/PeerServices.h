@@ -61,13 +61,19 @@ public:
     static constexpr int32_t LOCAL_RANKED_CLANS = 30;
 
     // The clan stream entry of a friendly battle a player posted: the message
-    // type's payload (AllianceStreamEntryMessage).
-    static std::vector<uint8_t> challengePostedPayload(int32_t accountLow, const std::string& text, int32_t* version);
-    // The same entry once the built-in AI took it (its opponent named), and
-    // its removal when the player withdrew it (AllianceStreamEntryRemovedMessage).
+    // type's payload (AllianceStreamEntryMessage), its id this + the player's
+    // low id; the poster sees itself as "You", its clan mates by name.
+    static constexpr int32_t CLAN_CHALLENGE_ENTRY_BASE = 60000;
+    static std::vector<uint8_t> challengePostedPayload(int32_t accountLow, const std::string& text, int32_t* version,
+                                                       const std::string& senderName = "You");
+    // The same entry once the built-in AI (or a clan mate) took it, its
+    // opponent named, and its removal when the player withdrew it
+    // (AllianceStreamEntryRemovedMessage).
     static constexpr const char* CHALLENGE_TAKER_NAME = "Korvane AI";
     static std::vector<uint8_t> challengeTakenPayload(int32_t accountLow, const std::string& text, int32_t takerLow,
-                                                      int32_t* version);
+                                                      int32_t* version,
+                                                      const std::string& takerName = CHALLENGE_TAKER_NAME,
+                                                      const std::string& senderName = "You");
     static std::vector<uint8_t> challengeRemovedPayload(int32_t accountLow, int32_t* type, int32_t* version);
     // The clan stream entry of a replay a player shared (own battle or TV).
     // Clan mates' donations to a card request: two donors, the first twice
@@ -270,6 +276,10 @@ public:
         std::function<void(PeerConnection& link, const LogicLong& challenger, const LogicLong& entry)>;
     void setPlayerChallengeAcceptHook(PlayerChallengeHook hook) { m_playerChallengeAccept = std::move(hook); }
     void setFriendlyAcceptHook(FriendlyAcceptHook hook) { m_friendlyAccept = std::move(hook); }
+    // The player asked which of its Facebook friends play: their ranks, after
+    // the answer went out.
+    using FriendsAskedHook = std::function<void(PeerConnection& link, const std::vector<int32_t>& ranks)>;
+    void setFacebookFriendsAskedHook(FriendsAskedHook hook) { m_friendsAsked = std::move(hook); }
 
 private:
     void install(TestPeer& peer);
@@ -329,6 +339,7 @@ private:
     std::set<int32_t> m_friendChallenged;
     FriendlyAcceptHook m_friendlyAccept;
     PlayerChallengeHook m_playerChallengeAccept;
+    FriendsAskedHook m_friendsAsked;
     std::map<int32_t, FoundedClan> m_foundedClans;
     // Null until a leader of the sample clan saves its settings.
     std::unique_ptr<ClanSettings> m_sampleSettings;

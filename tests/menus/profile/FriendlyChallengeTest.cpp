@@ -228,4 +228,22 @@ TEST_F(FriendlyChallenge, DeclineAndCancelAnswerTheServer)
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
 }
 
+// A challenge its sender withdrew before the hub showed it leaves nothing
+// to push; withdrawn while shown, its panel closes (another's removal does not).
+TEST_F(FriendlyChallenge, AWithdrawnChallengeLeavesNothingToShow)
+{
+    kv::hubflags::raise(StateMenuFriendlyChallenge::ChallengeWaiting);
+    StateMenuFriendlyChallenge::onChallengeReceived(friendChallenge());
+    StateMenuFriendlyChallenge::onChallengeRemoved(0, 5005);
+    EXPECT_EQ(kv::hubflags::refresh() & StateMenuFriendlyChallenge::ChallengeWaiting, 0u);
+    EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Idle);
+
+    openReceived();
+    StateMenuFriendlyChallenge::onChallengeRemoved(0, 5006);
+    EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Received);
+    StateMenuFriendlyChallenge::onChallengeRemoved(0, 5005);
+    EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::ReceivedClosing);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
+}
+
 }  // namespace
