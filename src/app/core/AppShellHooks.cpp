@@ -17,6 +17,7 @@
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
 #include "logic/client/ClientLogic.h"
+#include "online/social/SocialService.h"
 
 namespace kv {
 
@@ -68,7 +69,7 @@ bool parseDebugPush(const std::string& text, int32_t& state, int32_t& flag, std:
     std::string verb;
     in >> verb;
     if (verb != "push") {
-        reason = "unknown debug command '" + verb + "' (push STATE [FLAG])";
+        reason = "unknown debug command '" + verb + "' (push STATE [FLAG], facebook-user ID)";
         return false;
     }
     long long id = -1;
@@ -94,14 +95,39 @@ bool parseDebugPush(const std::string& text, int32_t& state, int32_t& flag, std:
     return true;
 }
 
+bool parseDebugFacebookUser(const std::string& text, std::string& user, std::string& reason)
+{
+    std::istringstream in(text);
+    std::string verb;
+    std::string rest;
+    in >> verb >> user;
+    if (verb != "facebook-user") {
+        reason = "unknown debug command '" + verb + "' (push STATE [FLAG], facebook-user ID)";
+        return false;
+    }
+    constexpr size_t kLongestId = 64;
+    const bool plain = !user.empty() && user.size() <= kLongestId &&
+                       user.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_.") ==
+                           std::string::npos;
+    if (!plain || (in >> rest)) {
+        reason = "facebook-user takes one id (letters, digits, '-', '_', '.'; at most 64)";
+        return false;
+    }
+    return true;
+}
+
 void AppShellHooks::onDebugCommand(const std::string& text)
 {
 #if KV_DEBUG_COMMANDS
     int32_t state = 0;
     int32_t flag = 1;
     std::string reason;
+    std::string user;
     if (parseDebugPush(text, state, flag, reason) && f::StateMachine::getState(state) != nullptr) {
         f::StateMachine::push(state, flag);
+    } else if (parseDebugFacebookUser(text, user, reason)) {
+        // The next sign-in picks this account on the stand-in's page.
+        setFacebookStandInUser(user);
     }
 #else
     (void)text;
