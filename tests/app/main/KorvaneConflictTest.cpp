@@ -33,7 +33,7 @@ TEST_F(KorvaneConflict, AFacebookSignInBoundElsewhereOffersAllThreeChoices)
                                  {"conflict:state:kv::StateUserCollision+40", frameShot("conflict_owner", 2790)}, 4);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     size_t at = 0;
-    for (const std::string line :
+    for (const std::string& line :
          {std::string("social: ") + kFirstUser + " signed in", std::string("its Facebook id is bound to 0-2"),
           std::string("state: kv::StateUserCollision (36)"), std::string("state: kv::StateMain (0)"),
           std::string("social: ") + kFirstUser + " signed in", std::string("its Facebook id is bound to 0-2"),
