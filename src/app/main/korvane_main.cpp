@@ -323,8 +323,8 @@ bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
             std::string user;
             std::string userReason;
             if (!kv::parseDebugPush(event.text, state, flag, reason) &&
-                !kv::parseDebugFacebookUser(event.text, user, userReason)) {
-                error = where + (event.text.rfind("facebook-user", 0) == 0 ? userReason : reason);
+                !kv::parseDebugFacebookSignIn(event.text, user, userReason)) {
+                error = where + (event.text.rfind("facebook-sign-in", 0) == 0 ? userReason : reason);
                 return false;
             }
 #else

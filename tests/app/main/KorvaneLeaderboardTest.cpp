@@ -38,13 +38,13 @@ TEST_F(KorvaneLeaderboard, TheHubButtonOpensTheServerListsAndTheirTabs)
 TEST_F(KorvaneLeaderboard, TheSocialTabShowsTheFriendsPictures)
 {
     const Run result = runScript("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/leaderboard_friends.txt", {},
-                                 {frameShot("lb_friend_pictures", 3180)}, 4);
+                                 {frameShot("lb_friend_pictures", 3240)}, 4);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("social: 100000000000001 signed in"), std::string::npos) << result.output;
     for (const char* id : {"fb-4", "fb-5"}) {
-        EXPECT_NE(result.output.find(std::string("did not decode (not PNG or JPEG, damaged or too large): ") +
-                                     "http://127.0.0.1:"),
-                  std::string::npos)
+        const size_t refused = result.output.find("did not decode");
+        ASSERT_NE(refused, std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(std::string("/") + id + "/picture", refused), std::string::npos)
             << id << "\n" << result.output;
     }
     expectGolden("lb_friend_pictures");
