@@ -53,7 +53,7 @@ constexpr int32_t kBoardClanSize = 50;
 // times as large.
 constexpr float kPictureSide = 48.0f;
 constexpr float kPictureFrameScale = 1.15f;
-constexpr uint32_t kPictureFrameSprite = 302;
+constexpr int32_t kPictureFrameSprite = 302;
 // The picture node's atlas: the drawn row's picture, whole.
 f::Ui::AtlasDef g_pictureAtlas;
 constexpr int32_t kBoardFacebook = 0;
@@ -200,7 +200,8 @@ void StateMenuLeaderboard::addPictureNodes()
     picture->y = icon->y;
     picture->w = picture->h = kPictureSide;
     auto* frame = new f::UINodeItemSprite();
-    frame->setAtlas(f::Ui::findAtlas("UI:Menu"), kPictureFrameSprite);
+    frame->atlas = f::Ui::findAtlas("UI:Menu");
+    frame->frame = kPictureFrameSprite;
     frame->x = icon->x;
     frame->y = icon->y;
     frame->w = frame->h = kPictureSide * kPictureFrameScale;
