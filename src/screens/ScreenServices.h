@@ -435,6 +435,9 @@ public:
     virtual void setCollisionState(int32_t /*state*/) {}
     virtual void resolveCollision(int32_t /*provider*/) {}
     virtual void switchAccount(const std::string& /*deviceId*/, const std::string& /*userId*/) {}
+    // A user API check of a provider's sign-in is on its way: the game
+    // server's already-bound answer to the same sign-in waits for it.
+    virtual bool collisionCheckPending() { return false; }
     // The chest reward (5) for a chest of the web shop's list, pushed over
     // everything (flag 0).
     virtual void openChestReward(int32_t /*chest*/) {}
@@ -778,6 +781,8 @@ public:
     {
         note("switch " + deviceId + " " + userId);
     }
+    bool checkPending = false;
+    bool collisionCheckPending() override { return checkPending; }
 
     // Clans and leaderboards.
     void takeClanSearchList() override { note("take clan list"); }

@@ -17,6 +17,8 @@
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
 #include "logic/client/ClientLogic.h"
+#include "online/social/LoginProviders.h"
+#include "online/social/SocialService.h"
 
 namespace kv {
 
@@ -68,7 +70,7 @@ bool parseDebugPush(const std::string& text, int32_t& state, int32_t& flag, std:
     std::string verb;
     in >> verb;
     if (verb != "push") {
-        reason = "unknown debug command '" + verb + "' (push STATE [FLAG])";
+        reason = "unknown debug command '" + verb + "' (push STATE [FLAG], facebook-sign-in ID)";
         return false;
     }
     long long id = -1;
@@ -94,14 +96,44 @@ bool parseDebugPush(const std::string& text, int32_t& state, int32_t& flag, std:
     return true;
 }
 
+bool parseDebugFacebookSignIn(const std::string& text, std::string& user, std::string& reason)
+{
+    std::istringstream in(text);
+    std::string verb;
+    std::string rest;
+    in >> verb >> user;
+    if (verb != "facebook-sign-in") {
+        reason = "unknown debug command '" + verb + "' (push STATE [FLAG], facebook-sign-in ID)";
+        return false;
+    }
+    constexpr size_t kLongestId = 64;
+    const bool plain = !user.empty() && user.size() <= kLongestId &&
+                       user.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_.") ==
+                           std::string::npos;
+    if (!plain || (in >> rest)) {
+        reason = "facebook-sign-in takes one id (letters, digits, '-', '_', '.'; at most 64)";
+        return false;
+    }
+    return true;
+}
+
 void AppShellHooks::onDebugCommand(const std::string& text)
 {
 #if KV_DEBUG_COMMANDS
     int32_t state = 0;
     int32_t flag = 1;
     std::string reason;
+    std::string user;
     if (parseDebugPush(text, state, flag, reason) && f::StateMachine::getState(state) != nullptr) {
         f::StateMachine::push(state, flag);
+    } else if (parseDebugFacebookSignIn(text, user, reason)) {
+        // As a tap on a Facebook button with this account picked on the
+        // stand-in's sign-in page; a signed-in provider signs out first.
+        setFacebookStandInUser(user);
+        if (LoginProviders::getState(LoginProviders::kFacebook) == Login::Provider::StateConnected) {
+            LoginProviders::logout(LoginProviders::kFacebook);
+        }
+        LoginProviders::connect(LoginProviders::kFacebook, true);
     }
 #else
     (void)text;

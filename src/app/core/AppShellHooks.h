@@ -25,8 +25,9 @@ public:
     void onSystemAlertButton(int value) override;
     // The update alert's support button opens its FAQ section.
     void openSupport(int faqSection) override;
-    // "push STATE [FLAG]" pushes a state at once (builds with the debug
-    // commands only; elsewhere nothing).
+    // "push STATE [FLAG]" pushes a state at once, "facebook-sign-in ID"
+    // signs in to the stand-in social network as ID (builds with the debug commands only;
+    // elsewhere nothing).
     void onDebugCommand(const std::string& text) override;
     // A completed or skipped rewarded video boosts the chest being unlocked.
     void onRewardedVideoFinished() override;
@@ -35,6 +36,9 @@ public:
 // A script's debug command "push STATE [FLAG]" read: a registered state id
 // (0-66) and a flag 0-2 (default 1); false with the reason otherwise.
 bool parseDebugPush(const std::string& text, int32_t& state, int32_t& flag, std::string& reason);
+// "facebook-sign-in ID": the Facebook sign-in starts with ID picked on the
+// stand-in's page; false with the reason for another command or a bad id.
+bool parseDebugFacebookSignIn(const std::string& text, std::string& user, std::string& reason);
 
 // The boost a watched ad grants, checked against the current home first;
 // false when there is no home or the check refuses it.

@@ -114,6 +114,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlShell.h"
 #include "platform/sink/JsonLinesSink.h"
+#include "online/social/SocialService.h"
 #include "online/web/NewsFeed.h"
 #include "online/web/OnlineController.h"
 #include "platform/sdl/text/SdlTextInput.h"
@@ -319,8 +320,11 @@ bool checkScriptPoints(const f::ShellSettings& settings, std::string& error)
             int32_t state = 0;
             int32_t flag = 0;
             std::string reason;
-            if (!kv::parseDebugPush(event.text, state, flag, reason)) {
-                error = where + reason;
+            std::string user;
+            std::string userReason;
+            if (!kv::parseDebugPush(event.text, state, flag, reason) &&
+                !kv::parseDebugFacebookSignIn(event.text, user, userReason)) {
+                error = where + (event.text.rfind("facebook-sign-in", 0) == 0 ? userReason : reason);
                 return false;
             }
 #else
@@ -1114,6 +1118,8 @@ int main(int argc, char** argv)
                 kv::setNewsHost(web);
                 const std::string host = web.rfind("http://", 0) == 0 ? web.substr(7) : web;
                 kv::Online::setApiHost(host);
+                // So does the Facebook sign-in, our stand-in social network.
+                kv::setFacebookServiceUrl(web);
                 kv::Online::controller().attach(kv::Online::networkEngine(), "http://" + host + "/");
             }
             // Read once here; the client's set-up and the battle screen follow it.

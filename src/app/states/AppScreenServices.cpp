@@ -57,6 +57,7 @@
 #include "logic/home/records/LogicSurvivalProgress.h"
 #include "logic/shop/LogicShopItemInfo.h"
 #include "logic/home/records/LogicTutorialProgress.h"
+#include "menus/account/StateMenuAccountAlreadyBound.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/clan/StateMenuClanPopup.h"
@@ -1106,9 +1107,22 @@ void AppScreenServices::openChestReward(int32_t chest)
 void AppScreenServices::switchAccount(const std::string&, const std::string& userId)
 {
     // The device takes the old account at the next login (the login state
-    // follows once the screen has closed).
-    std::printf("conflict: back to the account %s\n", userId.c_str());
+    // follows once the screen has closed): the key to it is the one the game
+    // server's already-bound answer to the same sign-in handed over.
+    if (StateMenuAccountAlreadyBound::storeHeldAccount(userId)) {
+        std::printf("conflict: back to the account %s\n", userId.c_str());
+    } else {
+        std::printf("conflict: no key to the account %s: this one stays\n", userId.c_str());
+        ToastRequest toast;
+        toast.text = Localization::getText("TID_CONFLICT_RETRY");
+        appScreenServices().showToast(toast);
+    }
     std::fflush(stdout);
+}
+bool AppScreenServices::collisionCheckPending()
+{
+    const Online::ApiUser* user = Online::controller().user();
+    return user != nullptr && user->collisionCheckPending();
 }
 
 // Clans and leaderboards.

@@ -196,6 +196,7 @@ public:
     void setCollisionState(int32_t state) override;
     void resolveCollision(int32_t provider) override;
     void switchAccount(const std::string& deviceId, const std::string& userId) override;
+    bool collisionCheckPending() override;
     void openChestReward(int32_t chest) override;
 
     // Clans and leaderboards.

@@ -126,19 +126,35 @@ void StateMenuAccountAlreadyBound::refresh()
     setLabel(m_acceptText, texts.button);
 }
 
-void StateMenuAccountAlreadyBound::loadOldAccount()
+std::string StateMenuAccountAlreadyBound::heldAccountId()
+{
+    if (!holdsAccount() || g_bound.idLow < 0) {
+        return std::string();
+    }
+    return std::to_string(g_bound.idHigh) + "-" + std::to_string(g_bound.idLow);
+}
+
+bool StateMenuAccountAlreadyBound::storeHeldAccount(const std::string& accountId)
 {
     ScreenServices& services = screenServices();
-    if (g_bound.idHigh < 0 || g_bound.idLow < 0 || g_bound.token.empty() || !services.serverConnectionExists()) {
-        return;
+    if (accountId.empty() || accountId != heldAccountId() || !services.serverConnectionExists()) {
+        return false;
     }
     th::Binding::accountSwitched(g_bound.idHigh, g_bound.idLow, g_bound.switchValue != 0);
     services.storeAccount(g_bound.idHigh, g_bound.idLow, g_bound.token);
     g_bound = BoundAccount{};
     services.clearExpectedTutorialStep();
     Analytics::logAccountSwitchedDisconnect();
+    return true;
+}
+
+void StateMenuAccountAlreadyBound::loadOldAccount()
+{
+    if (!storeHeldAccount(heldAccountId())) {
+        return;
+    }
     // The coming loss of the connection is the switch, not a failure.
-    services.reconnectAsStoredAccount(true);
+    screenServices().reconnectAsStoredAccount(true);
 }
 
 void StateMenuAccountAlreadyBound::onAccept(f::UINode*, int32_t event, void*)

@@ -34,6 +34,11 @@ public:
     static int32_t situation();
     static int32_t platform();
     static bool holdsAccount();
+    // The held account as "<high>-<low>" (empty when none is held whole).
+    static std::string heldAccountId();
+    // The held account, when it is accountId, becomes the one the next login
+    // uses (the switch is told to the server); false otherwise.
+    static bool storeHeldAccount(const std::string& accountId);
 
 private:
     void bindNodes() override;

@@ -9,7 +9,9 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+#include "menus/account/StateMenuAccountAlreadyBound.h"
 #include "menus/hub/StateMain.h"
+#include "menus/options/StateUserCollision.h"
 #include "menus/shop/PurchasePopups.h"
 #include "screens/progress/UINodeItemProgress.h"
 #include "screens/bars/ResourceBarMain.h"
@@ -112,10 +114,17 @@ void StateMain::runFlagSteps(float dt)
     }
 
     // One popup a frame, in this order.
-    if ((hubflags::refresh() & hubflags::AlreadyBound) != 0) {
-        f::StateMachine::requestPush(kAlreadyBoundId, 1);
+    if ((hubflags::refresh() & hubflags::AlreadyBound) != 0 && !services.collisionCheckPending()) {
         hubflags::clear(hubflags::AlreadyBound);
-        return;
+        // One conflict, one question: when the user API found the same
+        // account, the conflict screen asks (or asked) instead.
+        const std::string held = StateMenuAccountAlreadyBound::heldAccountId();
+        const bool asked = !held.empty() && (held == services.collisionRecord().userId ||
+                                             held == StateUserCollision::lastAccount());
+        if (!asked) {
+            f::StateMachine::requestPush(kAlreadyBoundId, 1);
+            return;
+        }
     }
     if ((hubflags::refresh() & hubflags::Donations) != 0) {
         if (services.receivedDonations() >= 1) {

@@ -25,6 +25,8 @@
 #include "online/social/LoginProviders.h"
 #include "online/social/SocialData.h"
 #include "online/social/SocialReceivers.h"
+#include "online/web/ImageCache.h"
+#include "online/web/PictureTextures.h"
 #include "platform/analytics/Analytics.h"
 #include "protocol/wire/ranking/AllianceRankingEntry.h"
 #include "protocol/wire/ranking/AvatarRankingEntry.h"
@@ -47,6 +49,13 @@ constexpr int32_t kBoardHeaderTexts[3] = {602, 604, 603};
 constexpr int32_t kBoardTrophyFrame = 273;
 constexpr int32_t kBoardClanTrophyFrame = 315;
 constexpr int32_t kBoardClanSize = 50;
+// Friends' pictures: 48 x 48 under the menu atlas's picture frame, 1.15
+// times as large.
+constexpr float kPictureSide = 48.0f;
+constexpr float kPictureFrameScale = 1.15f;
+constexpr int32_t kPictureFrameSprite = 302;
+// The picture node's atlas: the drawn row's picture, whole.
+f::Ui::AtlasDef g_pictureAtlas;
 constexpr int32_t kBoardFacebook = 0;
 
 SocialPlayerList g_boardLists[StateMenuLeaderboard::ListCount];
@@ -160,6 +169,7 @@ void StateMenuLeaderboard::load()
     m_timer = bind("SEASONTIMER", m_base);
     m_members = bind("MEMBERLIST", m_base);
     m_item = m_templateRoot.findChild("ITEM_MEMBER", true);
+    addPictureNodes();
     bindUIFunctor(m_typeButton, this, &StateMenuLeaderboard::onTypeButton);
     bindUIFunctor(m_tabs[0], this, &StateMenuLeaderboard::onTabPlayers);
     bindUIFunctor(m_tabs[1], this, &StateMenuLeaderboard::onTabSocial);
@@ -174,11 +184,42 @@ void StateMenuLeaderboard::load()
     g_boardState = this;
 }
 
+void StateMenuLeaderboard::addPictureNodes()
+{
+    m_picture = nullptr;
+    m_pictureFrame = nullptr;
+    f::UINode* icon = m_item != nullptr ? m_item->findChild("PROFILE_ICON", true) : nullptr;
+    if (icon == nullptr || icon->getParent() == nullptr) {
+        return;
+    }
+    // Drawn after the row's other nodes, at the icon's place: the picture
+    // (whatever texture the row's friend has) and the frame over it.
+    auto* picture = new f::UINodeItemSprite();
+    picture->atlas = &g_pictureAtlas;
+    picture->x = icon->x;
+    picture->y = icon->y;
+    picture->w = picture->h = kPictureSide;
+    auto* frame = new f::UINodeItemSprite();
+    frame->atlas = f::Ui::findAtlas("UI:Menu");
+    frame->frame = kPictureFrameSprite;
+    frame->x = icon->x;
+    frame->y = icon->y;
+    frame->w = frame->h = kPictureSide * kPictureFrameScale;
+    icon->getParent()->addChild(picture);
+    icon->getParent()->addChild(frame);
+    m_picture = picture;
+    m_pictureFrame = frame;
+    f::UINode::setShown(m_picture, false);
+    f::UINode::setShown(m_pictureFrame, false);
+}
+
 void StateMenuLeaderboard::unload()
 {
     m_profile.unload();
     m_templateRoot.removeAllChildren(true, true);
     m_item = nullptr;
+    m_picture = nullptr;
+    m_pictureFrame = nullptr;
     m_base = nullptr;
     m_playerInfo = nullptr;
     m_members = nullptr;
@@ -586,6 +627,15 @@ void StateMenuLeaderboard::drawItem(int32_t index, const f::Vector3& position, f
                                  : index % 2 == 0 ? "AchievementBG:0"
                                                   : "AchievementBG:1");
     fillRow(*entry, type);
+    // A friend's picture shows once the image cache holds it; one that did
+    // not download or decode shows none.
+    f::Texture* picture = nullptr;
+    if (type == PlayerSocial && entry->pictureKey != 0) {
+        picture = Online::PictureTextures::engineTexture(Online::imageCache().getTexture(entry->pictureKey));
+    }
+    g_pictureAtlas.texture = picture;
+    f::UINode::setShown(m_picture, picture != nullptr);
+    f::UINode::setShown(m_pictureFrame, picture != nullptr);
     m_item->a = colour != nullptr ? colour[3] : 1.0f;
     m_item->x = position.x;
     m_item->y = position.y;

@@ -80,6 +80,7 @@ public:
     f::UINode* rowTemplate() const { return m_item; }
 
 private:
+    void addPictureNodes();
     void onTypeButton(f::UINode* sender, int32_t event, void* extra);
     void onTabPlayers(f::UINode* sender, int32_t event, void* extra);
     void onTabSocial(f::UINode* sender, int32_t event, void* extra);
@@ -106,6 +107,9 @@ private:
     f::UINode* m_timer = nullptr;
     f::UINode* m_members = nullptr;
     f::UINode* m_item = nullptr;
+    // A friend's picture and its frame, beside the row's PROFILE_ICON.
+    f::UINode* m_picture = nullptr;
+    f::UINode* m_pictureFrame = nullptr;
     PlayerUI m_profile;
     int32_t m_tab = 0;
     int32_t m_scope = 0;

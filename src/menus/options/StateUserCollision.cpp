@@ -25,7 +25,11 @@ f::UINode* under(f::UINode* parent, const char* name)
     return parent != nullptr ? parent->findChild(name, true) : nullptr;
 }
 
+std::string g_lastAccount;
+
 }  // namespace
+
+const std::string& StateUserCollision::lastAccount() { return g_lastAccount; }
 
 StateUserCollision::StateUserCollision() : MenuState(Id, "StateUserCollision", "/ui/misc/userCollision.txt")
 {
@@ -74,6 +78,7 @@ void StateUserCollision::enter(bool resumed)
     }
     const ScreenServices::CollisionRecord record = screenServices().collisionRecord();
     m_state = record.state;
+    g_lastAccount = record.userId;
     setCollisionText(under(m_owner, "INFO"), "Let  use this account?");
     const char* collisionText = nullptr;
     const char* ownerText = nullptr;

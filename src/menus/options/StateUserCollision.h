@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "menus/frame/MenuState.h"
 
@@ -25,6 +26,9 @@ public:
     void touchUp(int32_t id, int32_t x, int32_t y) override;
 
     int32_t result() const { return m_result; }
+    // The other account the last conflict screen named ("<high>-<low>"):
+    // the game server's already-bound popup for it asks nothing new.
+    static const std::string& lastAccount();
 
 private:
     void bindNodes() override;

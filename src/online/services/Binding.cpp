@@ -9,6 +9,7 @@
 #include "foundation/text/StringFunctions.h"
 #include "foundation/util/LogicLong.h"
 #include "online/social/SocialData.h"
+#include "online/social/SocialService.h"
 #include "online/social/SocialReceivers.h"
 #include "online/web/ImageCache.h"
 #include "online/web/WebProfile.h"
@@ -131,7 +132,16 @@ void reportAlreadyBound(const AlreadyBound& account)
 
 std::string facebookPictureUrl(const std::string& facebookId)
 {
-    return "https://graph.facebook.com/" + facebookId + "/picture?type=square";
+    constexpr size_t kLongestId = 64;
+    const bool plain = !facebookId.empty() && facebookId.size() <= kLongestId &&
+                       std::all_of(facebookId.begin(), facebookId.end(), [](char c) {
+                           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  c == '-' || c == '_' || c == '.';
+                       });
+    // "." and ".." alone would climb the service's paths.
+    if (!plain || facebookId.find_first_not_of('.') == std::string::npos)
+        return std::string();
+    return kv::facebookServiceUrl() + "/" + facebookId + "/picture?type=square";
 }
 
 void setCallbacks(DataCallback data, DirectCallback direct)
@@ -153,9 +163,12 @@ bool handleMessage(QuillonMessage& message)
         slots.direct(DIRECT_FRIEND_LIST, list.getListKind(), list.getEntries().size());
         for (int32_t i = 0; i < list.getEntries().size(); ++i) {
             if (FriendListEntry* entry = list.getEntries().get(i)) {
-                if (entry->getFacebookId() != nullptr && entry->getFacebookId()->getByteLength() > 0)
-                    entry->setPictureUrl(
-                        std::make_unique<String>(facebookPictureUrl(entry->getFacebookId()->c_str()).c_str()));
+                if (entry->getFacebookId() != nullptr && entry->getFacebookId()->getByteLength() > 0) {
+                    // The picture comes from our configured service, never
+                    // from an address the game server sends.
+                    const std::string url = facebookPictureUrl(entry->getFacebookId()->c_str());
+                    entry->setPictureUrl(url.empty() ? nullptr : std::make_unique<String>(url.c_str()));
+                }
                 const FriendRecord record = makeFriendRecord(*entry);
                 slots.data(DATA_FRIEND, &record, nullptr);
             }
@@ -372,7 +385,9 @@ void onSocialData(int32_t code, const void* record, const void*)
         SocialPlayer player;
         player.playerId = th::joinWords(friendRecord.secondHigh, friendRecord.secondLow);
         player.name = socialCopy(friendRecord.name);
-        if (friendRecord.pictureUrl != nullptr && std::strncmp(friendRecord.pictureUrl, "http", 4) == 0)
+        // Pictures come only from the configured social service.
+        if (friendRecord.pictureUrl != nullptr &&
+            std::string(friendRecord.pictureUrl).rfind(kv::facebookServiceUrl() + "/", 0) == 0)
             player.picture = Online::imageCache().requestImage(friendRecord.pictureUrl);
         player.score = friendRecord.valueC;
         player.clanName = socialCopy(friendRecord.clanName);

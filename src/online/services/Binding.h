@@ -52,7 +52,9 @@ enum : int32_t {
     DIRECT_GOOGLE_BOUND = 4, DIRECT_STATUSES_DONE = 5
 };
 
-// A Facebook friend's picture: the graph endpoint's square picture of the id.
+// A Facebook friend's picture: the social service's square picture of the
+// id; empty for an id that is not one (only letters, digits, '-', '_' and
+// '.' reach the URL).
 std::string facebookPictureUrl(const std::string& facebookId);
 
 void setCallbacks(DataCallback data, DirectCallback direct);

@@ -1,5 +1,6 @@
 #include "online/social/Providers.h"
 
+#include "online/social/SocialService.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebJson.h"
 
@@ -17,12 +18,6 @@ namespace {
 LoginProviderFactories& loginFactories() {
     static LoginProviderFactories factories;
     return factories;
-}
-
-std::string& facebookServiceUrl() {
-    // The social service stand-in of ours, on loopback.
-    static std::string url = "http://127.0.0.1:8381";
-    return url;
 }
 
 bool readLoginStandInJson(const std::string& text, Json::Value& value) {
@@ -374,6 +369,10 @@ FacebookHttp::FacebookHttp(ProviderFacebook* provider, f::NetworkEngine* engine,
 
 FacebookHttp::~FacebookHttp() = default;
 
+std::string FacebookHttp::serviceUrl() const {
+    return m_baseUrl.empty() ? facebookServiceUrl() : m_baseUrl;
+}
+
 bool FacebookHttp::init(const std::string& applicationId) {
     m_applicationId = applicationId;
     return true;
@@ -385,8 +384,11 @@ void FacebookHttp::login() {
         m_provider->onSignInError();
         return;
     }
-    const std::string url = m_baseUrl + "/login?app=" + Online::urlEncode(m_applicationId.c_str()) +
-                            "&permissions=public_profile%2cuser_friends";
+    std::string url = serviceUrl() + "/login?app=" + Online::urlEncode(m_applicationId.c_str()) +
+                      "&permissions=public_profile%2cuser_friends";
+    if (!facebookStandInUser().empty()) {
+        url += "&user=" + Online::urlEncode(facebookStandInUser().c_str());
+    }
     engine->request(this, url.c_str(), TagLogin, 0, 0);
 }
 
@@ -403,7 +405,7 @@ void FacebookHttp::loadFriends() {
         return;
     }
     m_loadingFriends = true;
-    const std::string url = m_baseUrl + "/me/friends?fields=id%2c+name";
+    const std::string url = serviceUrl() + "/me/friends?fields=id%2c+name";
     f::NetworkRequest* request = engine->request(this, url.c_str(), TagFriends, 0, 0);
     // The token travels in a header, never in a URL that logs may keep.
     request->extraHeaders.push_back("Authorization: Bearer " + m_provider->accessToken());
@@ -479,7 +481,9 @@ void ProviderFacebook::init() {
     if (factory) {
         m_bridge = factory(this);
     } else {
-        m_bridge = std::make_unique<FacebookHttp>(this, nullptr, facebookServiceUrl());
+        // The configured service, read at each request (set once the local
+        // server's web side is known).
+        m_bridge = std::make_unique<FacebookHttp>(this, nullptr, std::string());
     }
     if (m_bridge != nullptr) {
         m_bridge->init(applicationId());

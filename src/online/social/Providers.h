@@ -97,6 +97,7 @@ public:
 // "/me/friends" answers {"data":[{"id","name"},...]} for the bearer token.
 class FacebookHttp : public IFacebook, public f::NetworkDataListener {
 public:
+    // An empty baseUrl: the configured service (facebookServiceUrl).
     FacebookHttp(ProviderFacebook* provider, f::NetworkEngine* engine, std::string baseUrl);
     ~FacebookHttp() override;
 
@@ -111,6 +112,7 @@ public:
     void onProgress(const f::NetworkRequestInfo&, uint32_t, uint32_t) override {}
 
 private:
+    std::string serviceUrl() const;
     enum Tag { TagLogin = 1, TagFriends = 2 };
     ProviderFacebook* m_provider;
     f::NetworkEngine* m_engine;

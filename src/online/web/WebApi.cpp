@@ -56,9 +56,16 @@ bool Api::reportFailure(const f::NetworkRequestInfo& info, bool reported) {
 
 // --- user ---
 
+void ApiUser::checkAnswered(const f::NetworkRequestInfo& info) {
+    if (info.subTag == 0 && info.userValue == kCollisionCheck && m_checksPending > 0) {
+        --m_checksPending;
+    }
+}
+
 void ApiUser::onResponse(const f::NetworkResult& result) {
     Json::Value reply;
     const int32_t type = result.info.subTag;
+    checkAnswered(result.info);
     if (!readCommonReply(result, type, reply)) {
         return;
     }
@@ -92,6 +99,7 @@ void ApiUser::onResponse(const f::NetworkResult& result) {
 }
 
 bool ApiUser::onError(const f::NetworkRequestInfo& info, const f::NetworkError&) {
+    checkAnswered(info);
     return reportFailure(info, webResultIs(info, {0, 1, 3, 4}));
 }
 
@@ -112,8 +120,12 @@ f::NetworkRequest* ApiUser::checkCollision(int32_t provider, const std::string& 
     jsonEndObjectComma(body);
     jsonInt(body, "Provider", provider, false);
     jsonEndObject(body);
-    return m_controller->send(TypeUser, 0, 0, "api/user/", f::NetworkRequest::MethodPost,
-                              f::NetworkRequest::ContentJson, &body);
+    f::NetworkRequest* request = m_controller->send(TypeUser, 0, kCollisionCheck, "api/user/",
+                                                    f::NetworkRequest::MethodPost, f::NetworkRequest::ContentJson, &body);
+    if (request != nullptr) {
+        ++m_checksPending;
+    }
+    return request;
 }
 
 f::NetworkRequest* ApiUser::resolveCollision(int32_t provider) {

@@ -85,12 +85,18 @@ public:
     // A failed resolve puts the conflict back for another try.
     void restoreCollision(const Collision& collision) { m_collision = collision; }
     const std::string& getName() const { return m_name; }
+    // A check is on its way: its answer may still name a conflict.
+    bool collisionCheckPending() const { return m_checksPending > 0; }
 
 private:
     static std::string beginAuthenticated();
+    // The checks' mark in their requests, to count their answers.
+    static constexpr uint64_t kCollisionCheck = 1;
+    void checkAnswered(const f::NetworkRequestInfo& info);
 
     std::string m_name;
     Collision m_collision;
+    int32_t m_checksPending = 0;
 };
 
 class ApiReward : public Api {

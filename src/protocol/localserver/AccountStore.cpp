@@ -265,6 +265,67 @@ bool AccountStore::saveBattleCount(int32_t count)
     return true;
 }
 
+bool AccountStore::validFacebookId(const std::string& id)
+{
+    if (id.empty() || id.size() > MAX_FACEBOOK_ID_BYTES)
+        return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
+               c == '.';
+    });
+}
+
+std::map<std::string, int32_t> AccountStore::readFacebookBindings()
+{
+    std::map<std::string, int32_t> bindings;
+    const std::string path = m_folder + "/facebook";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return bindings;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        const std::string id = line.substr(0, space);
+        char* end = nullptr;
+        errno = 0;
+        const long low = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, &end, 10);
+        if (space == std::string::npos || !validFacebookId(id) || end == line.c_str() + space + 1 || *end != '\0' ||
+            errno != 0 || low <= 0 || low > 0x7fffffffL || bindings.size() >= MAX_FACEBOOK_BINDINGS) {
+            in.close();
+            keepAside(path, "not a list of Facebook bindings");
+            return {};
+        }
+        bindings[id] = static_cast<int32_t>(low);
+    }
+    return bindings;
+}
+
+bool AccountStore::saveFacebookBindings(const std::map<std::string, int32_t>& bindings)
+{
+    std::string text;
+    for (const auto& [id, low] : bindings) {
+        if (!validFacebookId(id) || low <= 0) {
+            say("Facebook bindings: '" + id.substr(0, MAX_FACEBOOK_ID_BYTES) + "' is not kept (not an id of ours)");
+            return false;
+        }
+        text += id + " " + std::to_string(low) + "\n";
+    }
+    std::error_code failure;
+    fs::create_directories(m_folder, failure);
+    const std::string target = m_folder + "/facebook";
+    const std::string temporary =
+        writeTemporary(target, std::vector<uint8_t>(text.begin(), text.end()), "Facebook bindings");
+    if (temporary.empty())
+        return false;
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        say("Facebook bindings: cannot replace " + target + ": " + std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncSaveFolder(m_folder);
+    return true;
+}
+
 std::vector<AccountStore::LinkCode> AccountStore::readLinkCodes()
 {
     std::vector<LinkCode> codes;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ public:
     int32_t readBattleCount();
     // Written atomically; false (with a log line) when the disk refused.
     bool saveBattleCount(int32_t count);
+
+    // Facebook ids and the account (low word, high word 0) each is bound to
+    // ("facebook" beside the accounts, a line "<id> <low>" each). A missing
+    // file is none; a damaged one is none with a log line (kept aside).
+    static constexpr size_t MAX_FACEBOOK_ID_BYTES = 64;
+    static constexpr size_t MAX_FACEBOOK_BINDINGS = 100000;
+    static bool validFacebookId(const std::string& id);
+    std::map<std::string, int32_t> readFacebookBindings();
+    // Written atomically; false (with a log line) when the disk refused or
+    // a binding cannot be written back as it is read.
+    bool saveFacebookBindings(const std::map<std::string, int32_t>& bindings);
 
 private:
     struct LinkCode {

@@ -20,6 +20,7 @@
 #include <sodium.h>
 
 #include "foundation/data/tables/LogicStaticData.h"
+#include "protocol/localserver/SocialStandIn.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -525,9 +526,11 @@ bool LocalServer::start(std::string& error)
         m_web->server().route("/api/user/", [this](const localweb::LoopbackHttpServer::Recorded& request) {
             localweb::LoopbackHttpServer::Reply reply;
             reply.contentType = "application/json";
-            reply.body = answerUserCheck(request.body);
+            const bool resolve = request.path.find("resolve=1") != std::string::npos;
+            reply.body = resolve ? answerUserResolve(request.body) : answerUserCheck(request.body);
             return reply;
         });
+        installSocialStandIn();
         m_options.contentUrl = m_web->contentBaseUrl();
         say("content pack " + m_options.contentPackPath + " served at " + m_options.contentUrl);
     }
@@ -567,6 +570,33 @@ void LocalServer::stop()
     m_outbox.clear();
 }
 
+void LocalServer::installSocialStandIn()
+{
+    m_social = std::make_unique<SocialStandIn>(m_web->server(), [this](const std::string& line) { say(line); });
+}
+
+bool LocalServer::readUserRequest(const std::string& body, Json::Value& request, int32_t& idLow)
+{
+    constexpr size_t kLongestBody = 64 * 1024;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (body.size() > kLongestBody ||
+        !reader->parse(body.data(), body.data() + body.size(), &request, &errors) || !request.isObject())
+        return false;
+    const Json::Value& auth = request["Auth0"];
+    if (!auth.isObject() || !auth["Account"].isString() || !auth["Pass"].isString() || !request["Auth1"].isObject())
+        return false;
+    int32_t idHigh = -1;
+    char end = 0;
+    idLow = -1;
+    if (std::sscanf(auth["Account"].asCString(), "%d-%d%c", &idHigh, &idLow, &end) != 2 || idHigh != 0 || idLow <= 0)
+        return false;
+    std::unique_lock<std::mutex> lock = lockForFrame();
+    AccountStore::Record record;
+    return m_store->peek(idHigh, idLow, record) && record.tokenHash == AccountStore::tokenHash(auth["Pass"].asString());
+}
+
 // Only an account that proves itself (its pass token, as at login) is
 // answered, and only about the provider id it brings: the ids of the body
 // are never taken on trust. A conflict names the other account.
@@ -574,34 +604,17 @@ std::string LocalServer::answerUserCheck(const std::string& body)
 {
     static const std::string kRefused = R"({"Status":1,"Code":1})";
     static const std::string kNoConflict = R"({"Status":0,"Code":0})";
-    constexpr size_t kLongestBody = 64 * 1024;
     Json::Value request;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (body.size() > kLongestBody ||
-        !reader->parse(body.data(), body.data() + body.size(), &request, &errors) || !request.isObject())
+    int32_t idLow = 0;
+    if (!readUserRequest(body, request, idLow))
         return kRefused;
-    const Json::Value& auth = request["Auth0"];
     const Json::Value& credentials = request["Auth1"];
-    if (!auth.isObject() || !auth["Account"].isString() || !auth["Pass"].isString() || !credentials.isObject())
-        return kRefused;
-    int32_t idHigh = -1;
-    int32_t idLow = -1;
-    char end = 0;
-    if (std::sscanf(auth["Account"].asCString(), "%d-%d%c", &idHigh, &idLow, &end) != 2 || idHigh != 0 || idLow <= 0)
-        return kRefused;
-    {
-        std::unique_lock<std::mutex> lock = lockForFrame();
-        AccountStore::Record record;
-        if (!m_store->peek(idHigh, idLow, record) || record.tokenHash != AccountStore::tokenHash(auth["Pass"].asString()))
-            return kRefused;
-    }
     // The sample binds Facebook ids only.
     const int32_t provider = request["Provider"].isInt() ? request["Provider"].asInt() : -1;
     if (provider != 0 || !credentials["FbId"].isString() || m_services == nullptr)
         return kNoConflict;
-    const int32_t owner = m_services->facebookOwner(credentials["FbId"].asString());
+    const std::string facebookId = credentials["FbId"].asString();
+    const int32_t owner = m_services->facebookOwner(facebookId);
     if (owner == 0 || owner == idLow)
         return kNoConflict;
     std::string name;
@@ -612,6 +625,10 @@ std::string LocalServer::answerUserCheck(const std::string& body)
         std::unique_ptr<LogicClientAvatar> avatar;
         if (m_store->peek(0, owner, record) && openServerHome(record.home, home, avatar) && avatar != nullptr)
             name = avatar->getName().c_str();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_conflictMutex);
+        m_toldConflicts[idLow] = facebookId;
     }
     say("account 0-" + std::to_string(idLow) + ": its Facebook id is bound to 0-" + std::to_string(owner));
     Json::Value answer;
@@ -643,10 +660,49 @@ bool readChallengeAnswer(const PeerFrame& frame, LogicLong& challenger, LogicLon
 
 }  // namespace
 
+// The body's ids are only checked against what this account was told: the
+// id that moves is the one its own check found, and only while the account
+// it names still holds it.
+std::string LocalServer::answerUserResolve(const std::string& body)
+{
+    static const std::string kRefused = R"({"Status":1,"Code":1})";
+    Json::Value request;
+    int32_t idLow = 0;
+    if (!readUserRequest(body, request, idLow) || m_services == nullptr)
+        return kRefused;
+    const int32_t provider = request["Provider"].isInt() ? request["Provider"].asInt() : -1;
+    std::string facebookId;
+    {
+        std::lock_guard<std::mutex> lock(m_conflictMutex);
+        const auto told = m_toldConflicts.find(idLow);
+        if (told != m_toldConflicts.end())
+            facebookId = told->second;
+    }
+    const Json::Value& named = request["Auth1"]["UserId"];
+    const int32_t owner = facebookId.empty() ? 0 : m_services->facebookOwner(facebookId);
+    if (provider != 0 || owner == 0 || owner == idLow || !named.isString() ||
+        named.asString() != "0-" + std::to_string(owner)) {
+        say("account 0-" + std::to_string(idLow) + ": conflict resolve refused");
+        return kRefused;
+    }
+    m_services->bindFacebookId(facebookId, idLow);
+    {
+        std::lock_guard<std::mutex> lock(m_conflictMutex);
+        m_toldConflicts.erase(idLow);
+    }
+    say("account 0-" + std::to_string(idLow) + ": takes its Facebook id over from 0-" + std::to_string(owner));
+    return R"({"Status":0,"Code":0})";
+}
+
 void LocalServer::install()
 {
     // Clans, rankings, purchases and replays, from a seeded world.
     m_services = std::make_unique<PeerServices>(*m_peer, kLocalServicesSeed);
+    // The Facebook bindings live beside the accounts, across runs.
+    m_services->setFacebookBindings(m_store->readFacebookBindings(),
+                                    [this](const std::map<std::string, int32_t>& bindings) {
+                                        m_store->saveFacebookBindings(bindings);
+                                    });
     m_services->loadProducts();
     m_services->setAccountCommandHook(
         [this](PeerConnection& link, LogicServerCommand& command) { applyToAccount(link, command); });

@@ -25,6 +25,10 @@ class LogicLong;
 class LogicGameHome;
 class LogicServerCommand;
 class TestPeer;
+class SocialStandIn;
+namespace Json {
+class Value;
+}
 namespace localweb {
 class WebStandInServer;
 }
@@ -194,6 +198,14 @@ private:
     // The web API's user check (a body of the client's): a conflict when the
     // provider id is bound to an account other than the asking one.
     std::string answerUserCheck(const std::string& body);
+    // The resolve of a conflict this account was told of: the Facebook id
+    // moves to it. Nothing of the body but its proof is trusted.
+    std::string answerUserResolve(const std::string& body);
+    // The asking account (its pass token checked) and the parsed body; false
+    // for anything else.
+    bool readUserRequest(const std::string& body, Json::Value& request, int32_t& idLow);
+    // The local social network: sign-in, friends, pictures.
+    void installSocialStandIn();
     void onLogin(PeerConnection& connection, const PeerFrame& frame);
     // The player's home takes the TV version its client asks the list with.
     void onTvAsked(int32_t connection, int32_t major, int32_t build, int32_t content);
@@ -285,6 +297,11 @@ private:
     std::unique_ptr<TestPeer> m_peer;
     std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<localweb::WebStandInServer> m_web;
+    std::unique_ptr<SocialStandIn> m_social;
+    // The Facebook id each account was last told is bound elsewhere: what
+    // its resolve may take over.
+    std::mutex m_conflictMutex;
+    std::map<int32_t, std::string> m_toldConflicts;
     std::unique_ptr<PeerServices> m_services;
     std::unique_ptr<PeerReplays> m_replays;
     bool m_portFellBack = false;

@@ -934,16 +934,20 @@ void PeerServices::install(TestPeer& peer)
         std::string name;
         const bool known = lookUpPlayer(link, idLow, name);
         int32_t owner = 0;
+        bool changed = false;
         if (known && !facebookId.empty()) {
             std::lock_guard<std::mutex> lock(m_mutex);
             const auto found = m_facebookOwners.find(facebookId);
             owner = found != m_facebookOwners.end() ? found->second : 0;
             // A forced bind takes the id over.
             if (owner == 0 || owner == idLow || force) {
+                changed = owner != idLow;
                 m_facebookOwners[facebookId] = idLow;
                 owner = 0;
             }
         }
+        if (changed)
+            saveFacebookOwners();
         BoundOwner bound;
         if (owner != 0 && m_boundOwnerLookup && m_boundOwnerLookup(owner, bound)) {
             FacebookAccountAlreadyBoundMessage answer;
@@ -1087,8 +1091,32 @@ void PeerServices::install(TestPeer& peer)
 
 void PeerServices::bindFacebookId(const std::string& facebookId, int32_t idLow)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_facebookOwners[facebookId] = idLow;
+    }
+    saveFacebookOwners();
+}
+
+void PeerServices::setFacebookBindings(std::map<std::string, int32_t> bindings, FacebookBindingsSaver saver)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_facebookOwners[facebookId] = idLow;
+    m_facebookOwners = std::move(bindings);
+    m_facebookSaver = std::move(saver);
+}
+
+void PeerServices::saveFacebookOwners()
+{
+    std::lock_guard<std::mutex> order(m_facebookSaveMutex);
+    std::map<std::string, int32_t> bindings;
+    FacebookBindingsSaver saver;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bindings = m_facebookOwners;
+        saver = m_facebookSaver;
+    }
+    if (saver)
+        saver(bindings);
 }
 
 int32_t PeerServices::facebookOwner(const std::string& facebookId)

@@ -188,8 +188,13 @@ public:
     void setBoundOwnerLookup(BoundOwnerLookup lookup) { m_boundOwnerLookup = std::move(lookup); }
     // The account a Facebook id is bound to (0: none).
     int32_t facebookOwner(const std::string& facebookId);
-    // A Facebook id bound to an account before this run (a sample's).
+    // A Facebook id bound to an account (a sample's, or a conflict resolved
+    // in favour of it); saved like every binding.
     void bindFacebookId(const std::string& facebookId, int32_t idLow);
+    // The bindings kept from earlier runs, and where each change goes (called
+    // outside the services' lock with the whole list).
+    using FacebookBindingsSaver = std::function<void(const std::map<std::string, int32_t>& bindings)>;
+    void setFacebookBindings(std::map<std::string, int32_t> bindings, FacebookBindingsSaver saver);
 
     // A member the player kicked leaves the sample clan for this run.
     void kickSampleMember(int32_t idLow);
@@ -314,6 +319,10 @@ private:
     BoundOwnerLookup m_boundOwnerLookup;
     // Facebook ids and the account each is bound to (this run).
     std::map<std::string, int32_t> m_facebookOwners;
+    FacebookBindingsSaver m_facebookSaver;
+    // Held from the copy to the write: saves land in the order of changes.
+    std::mutex m_facebookSaveMutex;
+    void saveFacebookOwners();
     // Connections that have had the sample clan's stream.
     std::set<int32_t> m_sampleStreamSent;
     std::map<int32_t, int32_t> m_sampleDonations;

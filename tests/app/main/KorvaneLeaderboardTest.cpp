@@ -30,6 +30,26 @@ TEST_F(KorvaneLeaderboard, TheHubButtonOpensTheServerListsAndTheirTabs)
     expectGolden("lb_profile");
 }
 
+// Friends' pictures: on the social tab the Facebook button signs in to the
+// local social network, whose friends who play come as rows with their
+// pictures (48 x 48 under the menu's picture frame). Two friends' pictures
+// are bad (damaged data, a side above what is taken): their rows show none
+// and the run goes on.
+TEST_F(KorvaneLeaderboard, TheSocialTabShowsTheFriendsPictures)
+{
+    const Run result = runScript("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/leaderboard_friends.txt", {},
+                                 {frameShot("lb_friend_pictures", 3240)}, 4);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("social: 100000000000001 signed in"), std::string::npos) << result.output;
+    for (const char* id : {"fb-4", "fb-5"}) {
+        const size_t refused = result.output.find("did not decode");
+        ASSERT_NE(refused, std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(std::string("/") + id + "/picture", refused), std::string::npos)
+            << id << "\n" << result.output;
+    }
+    expectGolden("lb_friend_pictures");
+}
+
 // Friend scores (8), which no screen pushes: the debug push shows its empty
 // list over the hub and a tap beside it closes it.
 TEST_F(KorvaneLeaderboard, FriendScoresOpenByTheirIdAndCloseBesideThem)

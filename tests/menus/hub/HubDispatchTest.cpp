@@ -2,6 +2,8 @@
 // and name checks, the arena show and the home's toasts.
 #include "menus/hub/StateMain.h"
 
+#include "menus/account/StateMenuAccountAlreadyBound.h"
+
 #include "menus/MenuTestSupport.h"
 
 namespace {
@@ -55,6 +57,39 @@ TEST_F(HubDispatch, PopupsOpenOneAtATimeInTheirOrder)
     EXPECT_EQ(openedPopups(5), (std::vector<int32_t>{60, 12, 59, 11, 61}));
     EXPECT_EQ(hubflags::refresh() & 0x52000090u, 0u) << "each consumed bit is cleared";
     EXPECT_TRUE(services.called("level up 1"));
+}
+
+// One conflict, one question: the game server's already-bound popup waits
+// while the user API's check of the same sign-in is out, and opens only when
+// the conflict that check found names another account than the one it holds.
+TEST_F(HubDispatch, TheAlreadyBoundPopupWaitsForTheCheckAndYieldsToItsConflict)
+{
+    struct Case {
+        const char* name;
+        const char* conflictAccount;
+        bool opens;
+    };
+    const Case cases[] = {{"no conflict", "", true}, {"another account's conflict", "0-9", true},
+                          {"the same account's conflict", "0-4321", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::StateMenuAccountAlreadyBound::setAccountData(0, 4321, "token", "Other", 100, "", 5, 1);
+        services.conflict.userId = c.conflictAccount;
+        services.checkPending = true;
+        hubflags::raise(hubflags::AlreadyBound);
+        frames(30);
+        EXPECT_EQ(f::StateMachine::topStateId(), StateMain::Id);
+        EXPECT_NE(hubflags::refresh() & hubflags::AlreadyBound, 0u) << "the bit waits for the check";
+        services.checkPending = false;
+        if (c.opens) {
+            EXPECT_EQ(openedPopups(1), (std::vector<int32_t>{60}));
+        } else {
+            frames(30);
+            EXPECT_EQ(f::StateMachine::topStateId(), StateMain::Id);
+        }
+        EXPECT_EQ(hubflags::refresh() & hubflags::AlreadyBound, 0u);
+    }
+    services.conflict = {};
 }
 
 TEST_F(HubDispatch, ALevelUpWaitsForFlyingRewardsButNotTheOthers)

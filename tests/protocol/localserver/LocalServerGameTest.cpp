@@ -399,6 +399,32 @@ TEST_F(LocalServerGame, NewAccountIdsAreClaimedOnDisk)
     EXPECT_EQ(first.highestAccountLow(), 10);
 }
 
+// The Facebook bindings file: read back as written; a file that is not one
+// (a bad line anywhere) is kept aside and reads as no bindings; an id that
+// would not read back is never written.
+TEST_F(LocalServerGame, FacebookBindingsReadBackAndADamagedListIsKeptAside)
+{
+    AccountStore store(folder);
+    EXPECT_TRUE(store.readFacebookBindings().empty()) << "no file: none";
+    const std::map<std::string, int32_t> bindings = {{"100000000000001", 2}, {"fb-7", 1}};
+    ASSERT_TRUE(store.saveFacebookBindings(bindings));
+    EXPECT_EQ(AccountStore(folder).readFacebookBindings(), bindings);
+    for (const char* id : {"", "two words", "../up", "line\nbreak"}) {
+        EXPECT_FALSE(store.saveFacebookBindings({{id, 1}})) << id;
+        EXPECT_EQ(store.readFacebookBindings(), bindings) << "the kept list stays: " << id;
+    }
+    const char* damaged[] = {"fb-1 2\nfb-2\n", "fb-1 0\n", "fb-1 -3\n", "fb-1 2x\n", "fb/1 2\n", "fb-1 99999999999\n"};
+    for (const char* text : damaged) {
+        std::ofstream(folder + "/facebook", std::ios::binary | std::ios::trunc) << text;
+        EXPECT_TRUE(store.readFacebookBindings().empty()) << text;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/facebook")) << text;
+    }
+    size_t aside = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        aside += item.path().filename().string().rfind("facebook.damaged-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(aside, std::size(damaged));
+}
+
 TEST_F(LocalServerGame, SaveDecoderRefusesEveryDamagedForm)
 {
     const std::vector<uint8_t> whole = AccountStore::encode({0, 3, {1, 2, 3}, {9, 8, 7, 6}});

@@ -1018,6 +1018,18 @@ protected:
         return R"({"Auth0":{"Account":"0-)" + std::to_string(account.idLow) + R"(","Pass":")" + token +
                R"("},"Auth1":{"FbId":")" + facebookId + R"(","AccessToken":"t"},"Provider":0,})";
     }
+    Json::Value resolve(const NamedLogin& account, const std::string& token, const std::string& userId)
+    {
+        const std::string url = server->getContentUrl();
+        httplib::Client client(url.substr(0, url.find('/', 7)));
+        const std::string text = R"({"Auth0":{"Account":"0-)" + std::to_string(account.idLow) + R"(","Pass":")" +
+                                 token + R"("},"Auth1":{"DeviceId":"","UserId":")" + userId + R"("},"Provider":0})";
+        const httplib::Result result = client.Post("/api/user/?resolve=1", text, "application/json");
+        Json::Value reply;
+        if (result && result->status == 200)
+            Json::Reader().parse(result->body, reply);
+        return reply;
+    }
 };
 
 TEST_F(LocalServerWebUser, AConflictIsToldOnlyToTheAccountThatProvesItself)
@@ -1049,6 +1061,48 @@ TEST_F(LocalServerWebUser, AConflictIsToldOnlyToTheAccountThatProvesItself)
             EXPECT_EQ(reply["Data"]["N"].asString(), second.name);
         }
     }
+}
+
+// A resolve moves only the id the account's own check was told of, from the
+// account that check named, and only with the account's proof; the move is
+// kept beside the accounts, so a server started later knows it.
+TEST_F(LocalServerWebUser, AResolveTakesOverOnlyTheIdItsCheckFoundAndTheBindingIsKept)
+{
+    const std::string owner = "0-" + std::to_string(second.idLow);
+    server->services().bindFacebookId("fb-77", second.idLow);
+    EXPECT_EQ(resolve(first, first.token, owner)["Status"].asInt(), 1) << "no conflict told yet";
+    ASSERT_EQ(post(body(first, first.token, "fb-77"))["Code"].asInt(), 3);
+    struct Case {
+        const char* name;
+        std::string token;
+        std::string userId;
+    };
+    const Case refused[] = {
+        {"a wrong token", second.token, owner},
+        {"another account named", first.token, "0-999"},
+        {"itself named", first.token, "0-" + std::to_string(first.idLow)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolve(first, c.token, c.userId)["Status"].asInt(), 1);
+        EXPECT_EQ(server->services().facebookOwner("fb-77"), second.idLow);
+    }
+    const Json::Value moved = resolve(first, first.token, owner);
+    EXPECT_EQ(moved["Status"].asInt(), 0);
+    EXPECT_EQ(moved["Code"].asInt(), 0);
+    EXPECT_EQ(server->services().facebookOwner("fb-77"), first.idLow);
+    EXPECT_EQ(resolve(first, first.token, owner)["Status"].asInt(), 1) << "told once, resolved once";
+
+    server->stop();
+    LocalServer::Options options;
+    options.dataFolder = folder;
+    options.log = [](const std::string&) {};
+    LocalServer later(options, settings);
+    std::string error;
+    ASSERT_TRUE(later.start(error)) << error;
+    EXPECT_EQ(later.services().facebookOwner("fb-77"), first.idLow);
+    EXPECT_EQ(later.services().facebookOwner("fb-1"), 0);
+    later.stop();
 }
 
 } // namespace
