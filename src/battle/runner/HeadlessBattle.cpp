@@ -28,6 +28,8 @@ namespace {
 
 constexpr int HEADLESS_DROP_DELAY = 30;
 
+int playerCountOf(const HeadlessBattleOptions& options) { return options.playerCount == 4 ? 4 : 2; }
+
 // Counts the drops the battle performs.
 class HeadlessLaunchCounter : public GameWorldListener {
 public:
@@ -90,10 +92,12 @@ int HeadlessBattle::prepare(Match& match, const HeadlessBattleOptions& options)
 {
     const bool replaying = options.replay != nullptr;
     const bool computer = !replaying && options.players == HeadlessBattleOptions::DEFAULT_AI;
-    int32_t levels[2] = {options.playerLevels[0], options.playerLevels[1]};
+    const int count = playerCountOf(options);
+    int32_t levels[Match::MAX_PLAYERS] = {options.playerLevels[0], options.playerLevels[1], options.playerLevels[2],
+                                          options.playerLevels[3]};
     if (replaying) {
         match.replayReader.setStream(options.replay->data(), options.replay->size());
-        // The header's player levels are the players' (level - 1).
+        // The header's player levels are the first two players' (level - 1).
         if (options.replay->size() >= 12) {
             for (int i = 0; i < 2; ++i) {
                 const uint8_t* p = options.replay->data() + 4 + 4 * i;
@@ -114,21 +118,24 @@ int HeadlessBattle::prepare(Match& match, const HeadlessBattleOptions& options)
             match.aiPlayers[1] = createAiPlayer(match, 1, 0, 0, 0, aiSeed(1), options.aiProfile);
         }
     }
-    match.setOptions(2, options.seed, replaying ? 3 : (computer ? 2 : 0), -1, options.level, -1);
-    const Match::PlayerLevelRecord records[2] = {{levels[0], nullptr}, {levels[1], nullptr}};
-    match.setPlayerLevels(records, 2);
-    for (int i = 0; i < 2; ++i) {
-        match.players[i].rating = options.ratings[i];
-        match.players[i].secondValue = options.ratings[i];
+    match.setOptions(count, options.seed, replaying ? 3 : (computer ? 2 : 0), -1, options.level, -1);
+    Match::PlayerLevelRecord records[Match::MAX_PLAYERS] = {};
+    for (int i = 0; i < count; ++i) {
+        records[i] = {levels[i], nullptr};
     }
-    match.setDecks(&options.decks[0][0], 2);
+    match.setPlayerLevels(records, count);
+    for (int i = 0; i < count; ++i) {
+        match.players[i].rating = options.ratings[i & 1];
+        match.players[i].secondValue = options.ratings[i & 1];
+    }
+    match.setDecks(&options.decks[0][0], count);
     const int prepared = match.prepareLevel(BattleConfig::getCountDownSeconds() * 60);
     if (prepared != Match::PREPARE_OK || !computer) {
         return prepared;
     }
-    // Both sides think inside the match's tick; the match owns them.
+    // Every side thinks inside the match's tick; the match owns them.
     match.aiPlaysAll = true;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (match.aiPlayers[i] != nullptr) {
             continue;
         }
@@ -161,9 +168,10 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     if (result.prepareResult != Match::PREPARE_OK || result.replayError != ReplayReader::OK) {
         return result;
     }
-    std::unique_ptr<RandomPlayer> players[2];
+    const int count = playerCountOf(options);
+    std::unique_ptr<RandomPlayer> players[Match::MAX_PLAYERS];
     if (!replaying && !computer) {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < count; ++i) {
             players[i] = std::make_unique<RandomPlayer>(i, options.seed * 31u + static_cast<uint32_t>(i) + 1u);
         }
     }
@@ -183,7 +191,7 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
             match.setServerResult(match.tick);
         }
         if (players[0] != nullptr && (match.state == Match::SERVER_RESULT || match.state == Match::OUT_OF_SYNC)) {
-            for (int i = 0; i < 2; ++i) {
+            for (int i = 0; i < count; ++i) {
                 AiDecision decision;
                 {
                     const BattlePhaseClock::Scope clock(&BattlePhaseClock::Counts::ai);

@@ -27,13 +27,21 @@ struct HeadlessBattleOptions {
     // The players' rating values, which pace the opponent facing them.
     int32_t ratings[2] = {1000, 1000};
     int32_t level = 0;
-    int32_t playerLevels[2] = {1, 1};
-    // Eight packed cards per side (unit in the low 16 bits, level in the high 16).
-    int32_t decks[2][8] = {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}};
+    // 2, or 4 for two against two (players 0 and 2 one team, 1 and 3 the
+    // other); any other count plays 2.
+    int32_t playerCount = 2;
+    int32_t playerLevels[4] = {1, 1, 1, 1};
+    // Eight packed cards per player (unit in the low 16 bits, level in the
+    // high 16); the partners play their team mate's cards in another order.
+    int32_t decks[4][8] = {{0, 1, 2, 3, 4, 5, 6, 7},
+                           {8, 9, 10, 11, 12, 13, 14, 15},
+                           {4, 5, 6, 7, 0, 1, 2, 3},
+                           {12, 13, 14, 15, 8, 9, 10, 11}};
     // With the default AI: the built-in opponent's profile for player 1 (a
     // tutorial battle's 100, 105 or 110); -1 the default AI on both sides.
     int32_t aiProfile = -1;
-    // A recorded event stream to replay instead of playing.
+    // A recorded event stream to replay instead of playing (its header holds
+    // no player count: playerCount must be the recording's).
     const std::vector<uint8_t>* replay = nullptr;
     int32_t maxTicks = 200000;
     // Times the ticks (see HeadlessBattleResult::timing).

@@ -787,7 +787,8 @@ void LocalServer::install()
         say("account 0-" + std::to_string(idLow) + ": offered to another login (its Facebook id)");
         return true;
     });
-    m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed);
+    m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed, PeerReplays::REPLAY_COUNT, 0,
+                                              PeerReplays::TEAM_REPLAY_TICKS);
     m_replays->setDamaged(m_options.damagedReplays);
     m_replays->setTvAskedHook([this](int32_t connection, const PeerReplays::Versions& v) {
         onTvAsked(connection, v.major, v.build, v.content);

@@ -51,11 +51,25 @@ std::vector<uint8_t> packReplayRecording(const std::vector<uint8_t>& raw)
     return packed;
 }
 
-std::string replayBattleLog(const kv::HeadlessBattleResult& result, int32_t index)
+constexpr int32_t TEAM_CONTENT_TYPE = 1;
+
+std::string replayBattleLog(const PeerReplay& replay, int32_t index)
 {
-    return "{\"pcount\":2,\"tournament\":false,\"content\":" + std::to_string(index) +
-           ",\"content_alt\":0,\"winner\":" + std::to_string(result.winner) + ",\"crowns\":[" +
-           std::to_string(result.crowns[0]) + "," + std::to_string(result.crowns[1]) + "]}";
+    std::string log = "{\"pcount\":" + std::to_string(replay.playerCount) +
+                      ",\"tournament\":false,\"content\":" + std::to_string(index) +
+                      ",\"content_alt\":0,\"winner\":" + std::to_string(replay.winner) + ",\"crowns\":[" +
+                      std::to_string(replay.crowns[0]) + "," + std::to_string(replay.crowns[1]) + "]";
+    // The team battle names its four players and their levels: its replay
+    // starts the partners at these (the recording's header holds two).
+    if (replay.playerCount == 4) {
+        static const char* const kNames[4] = {"Ash Tanner", "Bryn Hollow", "Cole Marsh", "Dara Flint"};
+        for (int32_t i = 0; i < 4; ++i) {
+            log += ",\"player" + std::to_string(i) + "\":{\"home_hi\":0,\"home_lo\":" + std::to_string(99970 + i) +
+                   ",\"name\":\"" + kNames[i] + "\",\"lvl\":" + std::to_string(replay.levels[i]) +
+                   ",\"stars\":" + std::to_string(replay.crowns[i & 1]) + "}";
+        }
+    }
+    return log + "}";
 }
 
 } // namespace
@@ -69,11 +83,12 @@ std::vector<uint8_t> PeerReplays::damagedForm(const std::vector<uint8_t>& packed
     return damaged;
 }
 
-PeerReplays::PeerReplays(TestPeer& peer, uint32_t seed, int32_t count, int32_t maxTicks)
+PeerReplays::PeerReplays(TestPeer& peer, uint32_t seed, int32_t count, int32_t maxTicks, int32_t teamTicks)
     : m_peer(peer)
     , m_seed(seed)
     , m_count(count)
     , m_maxTicks(maxTicks)
+    , m_teamTicks(teamTicks)
 {
     install(peer);
 }
@@ -124,46 +139,79 @@ void PeerReplays::markReady()
     }
 }
 
+PeerReplay PeerReplays::record(uint32_t seed, int32_t players, int32_t maxTicks)
+{
+    PeerReplay replay;
+    kv::HeadlessBattleOptions options;
+    options.seed = seed;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
+    options.playerCount = players;
+    if (maxTicks > 0)
+        options.maxTicks = maxTicks;
+    kv::HeadlessBattleResult result = kv::HeadlessBattle::run(options);
+    if (result.prepareResult != 0 || result.recording.empty())
+        return replay;
+    replay.seed = options.seed;
+    replay.playerCount = players;
+    replay.ticks = result.ticks;
+    replay.winner = result.winner;
+    replay.finalChecksum = result.finalChecksum;
+    replay.crowns[0] = result.crowns[0];
+    replay.crowns[1] = result.crowns[1];
+    for (int32_t i = 0; i < players; ++i)
+        replay.levels[i] = options.playerLevels[i] - 1;
+    for (size_t side = 0; side < 2 && result.recording.size() >= 12; ++side) {
+        const uint8_t* word = result.recording.data() + 4 + 4 * side;
+        replay.levels[side] = static_cast<int32_t>(static_cast<uint32_t>(word[0]) | (word[1] << 8) | (word[2] << 16) |
+                                                   (static_cast<uint32_t>(word[3]) << 24));
+    }
+    replay.packed = packReplayRecording(result.recording);
+    replay.recording = std::move(result.recording);
+    return replay;
+}
+
+void PeerReplays::play()
+{
+    for (int32_t i = 0; i < m_count && !m_stopping.load(); ++i) {
+        PeerReplay replay = record(m_seed + static_cast<uint32_t>(i), 2, m_maxTicks);
+        if (replay.packed.empty())
+            continue;
+        replay.replayLow = FIRST_REPLAY_ID + i;
+        replay.replayKey = 100 + i;
+        replay.battleLog = replayBattleLog(replay, i);
+        m_replays.push_back(std::move(replay));
+    }
+    // The shortest battle is the newest: a watcher of the lists' first
+    // entry waits the least.
+    std::stable_sort(m_replays.begin(), m_replays.end(),
+                     [](const PeerReplay& a, const PeerReplay& b) { return a.ticks < b.ticks; });
+    for (size_t i = 0; i < m_replays.size(); ++i)
+        m_replays[i].ageSeconds = 60 * static_cast<int32_t>(i + 1);
+    if (m_teamTicks <= 0 || m_stopping.load())
+        return;
+    // The team battle after them: its own seed and ids, the oldest entry.
+    PeerReplay team = record(m_seed + static_cast<uint32_t>(m_count), 4, m_teamTicks);
+    if (team.packed.empty())
+        return;
+    team.replayLow = FIRST_REPLAY_ID + m_count;
+    team.replayKey = 100 + m_count;
+    // Listed among the clan battles (the TV's content types are 0..2).
+    team.battleLog = replayBattleLog(team, TEAM_CONTENT_TYPE);
+    team.ageSeconds = 60 * static_cast<int32_t>(m_replays.size() + 1);
+    m_teamReplays.push_back(std::move(team));
+}
+
 const std::vector<PeerReplay>& PeerReplays::replays()
 {
-    std::call_once(m_played, [this] {
-        for (int32_t i = 0; i < m_count && !m_stopping.load(); ++i) {
-            kv::HeadlessBattleOptions options;
-            options.seed = m_seed + static_cast<uint32_t>(i);
-            options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
-            if (m_maxTicks > 0)
-                options.maxTicks = m_maxTicks;
-            kv::HeadlessBattleResult result = kv::HeadlessBattle::run(options);
-            if (result.prepareResult != 0 || result.recording.empty())
-                continue;
-            PeerReplay replay;
-            replay.replayLow = FIRST_REPLAY_ID + i;
-            replay.replayKey = 100 + i;
-            replay.seed = options.seed;
-            replay.ticks = result.ticks;
-            replay.finalChecksum = result.finalChecksum;
-            replay.crowns[0] = result.crowns[0];
-            replay.crowns[1] = result.crowns[1];
-            for (size_t side = 0; side < 2 && result.recording.size() >= 12; ++side) {
-                const uint8_t* word = result.recording.data() + 4 + 4 * side;
-                replay.levels[side] = static_cast<int32_t>(static_cast<uint32_t>(word[0]) | (word[1] << 8) |
-                                                           (word[2] << 16) | (static_cast<uint32_t>(word[3]) << 24));
-            }
-            replay.packed = packReplayRecording(result.recording);
-            replay.recording = std::move(result.recording);
-            replay.battleLog = replayBattleLog(result, i);
-            if (!replay.packed.empty())
-                m_replays.push_back(std::move(replay));
-        }
-        // The shortest battle is the newest: a watcher of the lists' first
-        // entry waits the least.
-        std::stable_sort(m_replays.begin(), m_replays.end(),
-                         [](const PeerReplay& a, const PeerReplay& b) { return a.ticks < b.ticks; });
-        for (size_t i = 0; i < m_replays.size(); ++i)
-            m_replays[i].ageSeconds = 60 * static_cast<int32_t>(i + 1);
-    });
+    std::call_once(m_played, [this] { play(); });
     markReady();
     return m_replays;
+}
+
+const std::vector<PeerReplay>& PeerReplays::teamReplays()
+{
+    replays();
+    return m_teamReplays;
 }
 
 void PeerReplays::noteClientVersions(int32_t connection, const Versions& versions)
@@ -197,22 +245,32 @@ void PeerReplays::install(TestPeer& peer)
         ask.destruct();
         const Versions versions = clientVersions(link.getIndex());
         const int32_t count = static_cast<int32_t>(replays().size());
-        int32_t index = 0;
-        for (const PeerReplay& replay : replays()) {
+        const auto add = [&reply, &versions](const PeerReplay& replay, int32_t index, int32_t content, int32_t views,
+                                             int32_t shares) {
             auto entry = std::make_unique<QuorlTVEntry>();
             entry->setBattleLogJson(std::make_unique<String>(replay.battleLog.c_str()));
             entry->setValueC(versions.major);
             entry->setValueD(versions.build);
-            entry->setValueE(count > 1 && index == count - 1 ? versions.content + 1 : versions.content);
+            entry->setValueE(content);
             entry->setValueI(replay.ageSeconds);
             entry->setValueJ(index);
-            // Views and shares: the first is the most viewed.
-            entry->setValueF(41 - 10 * index);
-            entry->setValueG(count - index);
+            entry->setValueF(views);
+            entry->setValueG(shares);
             entry->setHasReplay(true);
             entry->setReplayId(LogicLong(0, replay.replayLow));
             entry->setReplayValue(replay.replayKey);
             reply.getEntries().add(std::move(entry));
+        };
+        int32_t index = 0;
+        for (const PeerReplay& replay : replays()) {
+            // Views and shares: the first is the most viewed.
+            add(replay, index, count > 1 && index == count - 1 ? versions.content + 1 : versions.content,
+                41 - 10 * index, count - index);
+            ++index;
+        }
+        // The team battles last, watchable, the least viewed.
+        for (const PeerReplay& replay : teamReplays()) {
+            add(replay, index, versions.content, 5, 1);
             ++index;
         }
         PeerMessages::send(link, reply);
@@ -257,14 +315,16 @@ void PeerReplays::install(TestPeer& peer)
         const LogicLong id = ask.getReplayId();
         const int32_t key = ask.getReplayValue();
         ask.destruct();
-        for (const PeerReplay& replay : replays()) {
-            if (id.higherInt != 0 || id.lowerInt != replay.replayLow || key != replay.replayKey)
-                continue;
-            HomeBattleReplayDataMessage data;
-            data.setReplayData(m_damaged ? damagedForm(replay.packed) : replay.packed);
-            data.setValue(0);
-            PeerMessages::send(link, data);
-            return;
+        for (const std::vector<PeerReplay>* list : {&replays(), &teamReplays()}) {
+            for (const PeerReplay& replay : *list) {
+                if (id.higherInt != 0 || id.lowerInt != replay.replayLow || key != replay.replayKey)
+                    continue;
+                HomeBattleReplayDataMessage data;
+                data.setReplayData(m_damaged ? damagedForm(replay.packed) : replay.packed);
+                data.setValue(0);
+                PeerMessages::send(link, data);
+                return;
+            }
         }
         HomeBattleReplayFailedMessage failed;
         failed.setErrorCode(FETCH_FAILED_UNKNOWN);

@@ -20,19 +20,23 @@ struct PeerReplay {
     int32_t ageSeconds = 0;
     uint32_t seed = 0; // the battle's seed
     int32_t ticks = 0;
+    int32_t playerCount = 2; // 4: two against two
     std::vector<uint8_t> recording; // as the battle recorded it
     std::vector<uint8_t> packed;    // length-prefixed zlib form, as sent
     uint32_t finalChecksum = 0;
-    int32_t crowns[2] = {0, 0};
-    // The players' levels as the recording's header holds them (the battle
-    // log's "lvl": a replay must start its players at these).
-    int32_t levels[2] = {0, 0};
+    int32_t winner = -1;        // the winning team, -1 a draw
+    int32_t crowns[2] = {0, 0}; // per team
+    // The players' levels as the recording's header holds them, level - 1
+    // (the battle log's "lvl": a replay must start its players at these).
+    int32_t levels[4] = {0, 0, 0, 0};
     std::string battleLog; // JSON
 };
 
 // The peer's replays: on first need it plays seeded battles of random
-// players, keeps each recording packed, and answers the TV, the battle
-// report stream and replay fetches from them (an unknown replay fails).
+// players (one on one, and one two against two when asked), keeps each
+// recording packed, and answers the TV, the battle report stream and replay
+// fetches from them (an unknown replay fails). The TV lists the team battle
+// last; the battle report stream has only the one-on-one battles.
 // Needs the battle data loaded (the packs open); without it the lists are
 // empty and every fetch fails.
 class PeerReplays {
@@ -40,10 +44,15 @@ public:
     static constexpr int32_t REPLAY_COUNT = 3;
     static constexpr int32_t FIRST_REPLAY_ID = 7000;
     static constexpr int32_t FETCH_FAILED_UNKNOWN = 1;
+    // The team battle is cut here: four players take long to play, and a
+    // minute shows the four of them at work.
+    static constexpr int32_t TEAM_REPLAY_TICKS = 60 * 60;
 
     // maxTicks cuts each battle short (0: played to its end); a replay of a
-    // cut recording runs to the same tick.
-    PeerReplays(TestPeer& peer, uint32_t seed, int32_t count = REPLAY_COUNT, int32_t maxTicks = 0);
+    // cut recording runs to the same tick. teamTicks above 0 also plays a
+    // two-against-two battle cut at that tick.
+    PeerReplays(TestPeer& peer, uint32_t seed, int32_t count = REPLAY_COUNT, int32_t maxTicks = 0,
+                int32_t teamTicks = 0);
 
     ~PeerReplays();
     PeerReplays(const PeerReplays&) = delete;
@@ -52,6 +61,8 @@ public:
     // Plays the battles the first time (thread-safe); shortest first, the
     // shortest the newest.
     const std::vector<PeerReplay>& replays();
+    // The two-against-two battles, played with the others (empty unless asked).
+    const std::vector<PeerReplay>& teamReplays();
 
     // Runs `then` on the connection at once if the battles are played, else plays them on a thread of its
     // own and runs it there once they are (if that connection is still
@@ -85,13 +96,17 @@ private:
     void install(TestPeer& peer);
 
     void markReady();
+    void play();
+    PeerReplay record(uint32_t seed, int32_t players, int32_t maxTicks);
 
     TestPeer& m_peer;
     uint32_t m_seed;
     int32_t m_count;
     int32_t m_maxTicks;
+    int32_t m_teamTicks;
     std::once_flag m_played;
     std::vector<PeerReplay> m_replays;
+    std::vector<PeerReplay> m_teamReplays;
     std::mutex m_readyMutex;
     bool m_ready = false;
     std::vector<std::pair<int32_t, std::function<void(PeerConnection&)>>> m_whenReady;

@@ -158,20 +158,42 @@ std::unique_ptr<DonateStreamEntry> sampleCardRequest()
     return request;
 }
 
+std::string sampleLogPlayer(int32_t idLow, const std::string& name, const std::string& clan, int32_t stars,
+                            int32_t level)
+{
+    return "{\"home_hi\":0,\"home_lo\":" + std::to_string(idLow) + ",\"name\":\"" + name + "\",\"alliance\":\"" +
+           clan + "\",\"stars\":" + std::to_string(stars) + ",\"lvl\":" + std::to_string(level) +
+           ",\"score\":1200,\"score_p\":0}";
+}
+
 // A battle log of two players: a clan member (left) against the rival.
 std::string sampleBattleLog(const SampleMember& member, const PeerReplay& replay)
 {
-    const auto player = [](int32_t idLow, const std::string& name, const std::string& clan, int32_t stars,
-                           int32_t level) {
-        return "{\"home_hi\":0,\"home_lo\":" + std::to_string(idLow) + ",\"name\":\"" + name +
-               "\",\"alliance\":\"" + clan + "\",\"stars\":" + std::to_string(stars) +
-               ",\"lvl\":" + std::to_string(level) + ",\"score\":1200,\"score_p\":0}";
-    };
     return "{\"pcount\":2,\"tournament\":false,\"player0\":" +
-           player(member.idLow, member.name, PeerServices::SAMPLE_CLAN_NAME, replay.crowns[0], replay.levels[0]) +
+           sampleLogPlayer(member.idLow, member.name, PeerServices::SAMPLE_CLAN_NAME, replay.crowns[0],
+                           replay.levels[0]) +
            ",\"player1\":" +
-           player(99980, PeerServices::SAMPLE_RIVAL_NAME, PeerServices::SAMPLE_RIVAL_CLAN, replay.crowns[1],
-                  replay.levels[1]) + "}";
+           sampleLogPlayer(99980, PeerServices::SAMPLE_RIVAL_NAME, PeerServices::SAMPLE_RIVAL_CLAN, replay.crowns[1],
+                           replay.levels[1]) +
+           "}";
+}
+
+// Two clan members (players 0 and 2, one team) against two rivals.
+std::string sampleTeamBattleLog(const SampleMember& member, const SampleMember& partner, const PeerReplay& replay)
+{
+    return "{\"pcount\":4,\"tournament\":false,\"player0\":" +
+           sampleLogPlayer(member.idLow, member.name, PeerServices::SAMPLE_CLAN_NAME, replay.crowns[0],
+                           replay.levels[0]) +
+           ",\"player1\":" +
+           sampleLogPlayer(99980, PeerServices::SAMPLE_RIVAL_NAME, PeerServices::SAMPLE_RIVAL_CLAN, replay.crowns[1],
+                           replay.levels[1]) +
+           ",\"player2\":" +
+           sampleLogPlayer(partner.idLow, partner.name, PeerServices::SAMPLE_CLAN_NAME, replay.crowns[0],
+                           replay.levels[2]) +
+           ",\"player3\":" +
+           sampleLogPlayer(99981, PeerServices::SAMPLE_RIVAL_PARTNER_NAME, PeerServices::SAMPLE_RIVAL_CLAN,
+                           replay.crowns[1], replay.levels[3]) +
+           "}";
 }
 
 std::unique_ptr<LogicClanChest> sampleChest(int32_t points)
@@ -565,6 +587,28 @@ void PeerServices::sendSampleStream(PeerConnection& link)
         line->setMessage(std::make_unique<String>(text));
         stream.getEntries().add(std::move(line));
     };
+    // The oldest: a two-against-two battle a member shared.
+    if (m_replays != nullptr && !m_replays->teamReplays().empty()) {
+        const PeerReplay& replay = m_replays->teamReplays().front();
+        const PeerReplays::Versions versions = m_replays->clientVersions(link.getIndex());
+        const SampleMember& sharer = kSampleMembers[3];
+        auto shared = std::make_unique<ReplayStreamEntry>();
+        shared->setEntryId(LogicLong(0, SAMPLE_TEAM_REPLAY_ENTRY_ID));
+        shared->setSenderAvatarId(LogicLong(0, sharer.idLow));
+        shared->setSenderName(std::make_unique<String>(sharer.name));
+        shared->setSenderValueB(sharer.role);
+        shared->setAgeSeconds(5400);
+        shared->setReplayId(LogicLong(0, replay.replayLow));
+        shared->setMessage(std::make_unique<String>("Our two against two!"));
+        shared->setBattleLog(String(sampleTeamBattleLog(sharer, kSampleMembers[1], replay).c_str()));
+        shared->setValueD(versions.major);
+        shared->setValueE(versions.build);
+        shared->setValueF(versions.content);
+        shared->setValueG(321);
+        shared->setValueH(2);
+        shared->setValueI(replay.replayKey);
+        stream.getEntries().add(std::move(shared));
+    }
     chat(99940, kSampleMembers[0], "Welcome back! The chest is filling up.", 3600);
     chat(99941, kSampleMembers[2], "Anyone up for a friendly battle later?", 1800);
     // A shared replay, then a friendly battle's result with its replay.

@@ -149,7 +149,10 @@ public:
     // the peer starts).
     static constexpr int32_t SAMPLE_REPLAY_ENTRY_ID = 99960;
     static constexpr int32_t SAMPLE_RESULT_ENTRY_ID = 99961;
+    // ... and, oldest, the first two-against-two recording, when there is one.
+    static constexpr int32_t SAMPLE_TEAM_REPLAY_ENTRY_ID = 99962;
     static constexpr const char* SAMPLE_RIVAL_NAME = "Rex Rival";
+    static constexpr const char* SAMPLE_RIVAL_PARTNER_NAME = "Rue Rival";
     static constexpr const char* SAMPLE_RIVAL_CLAN = "Night Owls";
     void setReplays(PeerReplays* replays) { m_replays = replays; }
     // A sample clan member's name and role by low id; false for others.

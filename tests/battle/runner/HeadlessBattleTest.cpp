@@ -55,6 +55,50 @@ TEST_F(HeadlessBattleTest, SeededBattleIsPinnedAndItsReplayAgreesAtEveryTick)
     EXPECT_EQ(b.checksumDigest, a.checksumDigest);
 }
 
+// Two against two: every one of the four players drops units, the recording
+// holds each drop with its player, and its replay agrees at every tick. The
+// recording's header holds no player count: replayed as a one-on-one
+// battle, the partners' drops are refused before anything is played.
+TEST_F(HeadlessBattleTest, ATeamBattlesRecordingHoldsAllFourPlayersAndReplaysTheSame)
+{
+    kv::HeadlessBattleOptions options;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
+    options.playerCount = 4;
+    options.seed = 3;
+    options.maxTicks = 1500;
+    std::vector<uint32_t> played;
+    const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &played);
+    ASSERT_EQ(a.prepareResult, 0) << a.prepareError;
+    ASSERT_GT(a.recording.size(), 17u);
+    ASSERT_EQ((a.recording.size() - 17u) % 33u, 0u);
+    int drops[4] = {0, 0, 0, 0};
+    for (size_t at = 16; at + 33 <= a.recording.size(); at += 33) {
+        ASSERT_EQ(static_cast<int>(a.recording[at]), static_cast<int>(kv::GameEvent::ADD_UNIT));
+        const uint8_t* player = a.recording.data() + at + 5;
+        const int32_t index = static_cast<int32_t>(player[0] | (player[1] << 8) | (player[2] << 16) |
+                                                   (static_cast<uint32_t>(player[3]) << 24));
+        ASSERT_TRUE(index >= 0 && index < 4) << index;
+        ++drops[index];
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(drops[i], 0) << "player " << i;
+
+    kv::HeadlessBattleOptions replay = options;
+    replay.replay = &a.recording;
+    std::vector<uint32_t> replayed;
+    const kv::HeadlessBattleResult b = kv::HeadlessBattle::run(replay, &replayed);
+    EXPECT_EQ(b.replayError, 0);
+    ASSERT_EQ(played.size(), replayed.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(played[i], replayed[i]) << "update " << i;
+    EXPECT_EQ(b.finalChecksum, a.finalChecksum);
+
+    replay.playerCount = 2;
+    const kv::HeadlessBattleResult c = kv::HeadlessBattle::run(replay);
+    EXPECT_EQ(c.replayError, kv::ReplayReader::BAD_PLAYER);
+    EXPECT_EQ(c.ticks, 0);
+}
+
 // The built-in opponents choose from where units stand, never from where
 // they are drawn: the drawn pose reads the per-thread visual table, so a
 // battle's result would hang on what that thread drew before it. Seed 539

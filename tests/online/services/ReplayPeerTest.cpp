@@ -1,11 +1,14 @@
 // Replay lists and fetch against the local server's recorded battles: the
 // fetched bytes are the recording, and they play to its final checksum.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "battle/runner/HeadlessBattle.h"
 #include "online/services/ActivityLog.h"
+#include "online/services/Alliance.h"
+#include "online/social/ClanStream.h"
 #include "online/services/ClientServiceHandlers.h"
 #include "protocol/localserver/PeerReplays.h"
 #include "protocol/localserver/PeerServices.h"
@@ -49,7 +52,7 @@ protected:
     th::ClientServiceHandlers clientHandlers;
     // Short battles keep the test quick; the replay stops at the same tick.
     static constexpr int32_t kReplayPeerTicks = 1500;
-    PeerReplays replays{peer, 11, 2, kReplayPeerTicks};
+    PeerReplays replays{peer, 11, 2, kReplayPeerTicks, kReplayPeerTicks};
 };
 
 TEST_F(ReplayPeerTest, ListsFillSortedAndAFetchedTvReplayPlaysToItsFinalChecksum)
@@ -62,7 +65,8 @@ TEST_F(ReplayPeerTest, ListsFillSortedAndAFetchedTvReplayPlaysToItsFinalChecksum
     ASSERT_TRUE(pumpUntil([] { return th::ActivityLog::isDone(0) && th::ActivityLog::isDone(1); }));
     for (int32_t kind : {0, 1}) {
         const std::vector<th::ActivityLog::BattleReplay>& list = th::ActivityLog::list(kind);
-        ASSERT_EQ(list.size(), recorded.size()) << kind;
+        // The TV ends with the team battle.
+        ASSERT_EQ(list.size(), recorded.size() + (kind == 1 ? 1u : 0u)) << kind;
         // Newest first: the smallest age.
         EXPECT_EQ(list[0].replayLow, recorded[0].replayLow) << kind;
         EXPECT_EQ(list[1].replayLow, recorded[1].replayLow) << kind;
@@ -71,7 +75,7 @@ TEST_F(ReplayPeerTest, ListsFillSortedAndAFetchedTvReplayPlaysToItsFinalChecksum
     // The same TV again updates, never adds.
     th::ActivityLog::askForTvContent(0);
     ASSERT_TRUE(pumpUntil([] { return th::ActivityLog::isDone(1); }));
-    EXPECT_EQ(th::ActivityLog::list(1).size(), recorded.size());
+    EXPECT_EQ(th::ActivityLog::list(1).size(), recorded.size() + 1);
 
     const th::ActivityLog::BattleReplay tv = th::ActivityLog::list(1)[1];
     th::ActivityLog::requestBattleReplay(3, tv.replayHigh, tv.replayLow, tv.replayKey, tv.valueJ);
@@ -89,6 +93,76 @@ TEST_F(ReplayPeerTest, ListsFillSortedAndAFetchedTvReplayPlaysToItsFinalChecksum
     EXPECT_EQ(played.ticks, recorded[1].ticks);
     EXPECT_EQ(played.finalChecksum, recorded[1].finalChecksum);
     EXPECT_EQ(th::ActivityLog::replayStartMode(), 0);
+}
+
+// The TV's last entry is the team battle: four named players at the levels
+// it was played at, the client's content version (watchable), and its
+// fetched recording replays with four players to the battle's checksum.
+TEST_F(ReplayPeerTest, TheTvEndsWithATeamBattleThatPlaysWithFourPlayers)
+{
+    ASSERT_EQ(replays.teamReplays().size(), 1u);
+    const PeerReplay& team = replays.teamReplays().front();
+    EXPECT_EQ(team.playerCount, 4);
+    th::ActivityLog::askForTvContent(0);
+    ASSERT_TRUE(pumpUntil([] { return th::ActivityLog::isDone(1); }));
+    const std::vector<th::ActivityLog::BattleReplay>& list = th::ActivityLog::list(1);
+    ASSERT_EQ(list.size(), replays.replays().size() + 1);
+    const th::ActivityLog::BattleReplay& last = list.back();
+    EXPECT_EQ(last.playerCount, 4);
+    EXPECT_EQ(last.replayLow, team.replayLow);
+    EXPECT_EQ(last.value3, list.front().value3);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_FALSE(last.players[i].name.empty()) << i;
+        EXPECT_EQ(last.players[i].expLevel, team.levels[i]) << i;
+    }
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+        EXPECT_EQ(list[i].playerCount, 2) << i;
+
+    th::ActivityLog::requestBattleReplay(3, last.replayHigh, last.replayLow, last.replayKey, last.valueJ);
+    ASSERT_TRUE(pumpUntil([] { return !th::ActivityLog::fetchedReplay().empty(); }));
+    const std::vector<uint8_t> fetched = th::ActivityLog::fetchedReplay();
+    ASSERT_EQ(fetched, team.recording);
+    kv::HeadlessBattleOptions options;
+    options.playerCount = 4;
+    options.replay = &fetched;
+    options.maxTicks = kReplayPeerTicks;
+    const kv::HeadlessBattleResult played = kv::HeadlessBattle::run(options);
+    EXPECT_EQ(played.replayError, 0);
+    EXPECT_EQ(played.ticks, team.ticks);
+    EXPECT_EQ(played.finalChecksum, team.finalChecksum);
+}
+
+// The sample clan's stream shares a one-on-one and, oldest, a team battle of
+// these recordings, each as a replay item of its player count.
+TEST_F(ReplayPeerTest, TheSampleClanStreamSharesAOneOnOneAndATeamBattle)
+{
+    PeerServices world(peer, 7);
+    world.setReplays(&replays);
+    kv::clearClanData();
+    th::Alliance::setCallbacks(kv::onClanStreamData,
+                               [](int32_t code, int32_t a, int32_t b) { kv::onClanStreamDirect(code, a, b); });
+    th::Alliance::askForAllianceData(0, PeerServices::SAMPLE_CLAN_ID);
+    ASSERT_TRUE(pumpUntil([] { return kv::findSocialMessage(PeerServices::SAMPLE_TEAM_REPLAY_ENTRY_ID) != nullptr; }));
+    struct Shared {
+        int32_t entry;
+        int32_t players;
+        const PeerReplay* replay;
+    };
+    const PeerReplay& shortest = *std::min_element(
+        replays.replays().begin(), replays.replays().end(),
+        [](const PeerReplay& a, const PeerReplay& b) { return a.ticks < b.ticks; });
+    for (const Shared& shared : {Shared{PeerServices::SAMPLE_REPLAY_ENTRY_ID, 2, &shortest},
+                                 Shared{PeerServices::SAMPLE_TEAM_REPLAY_ENTRY_ID, 4, &replays.teamReplays().front()}}) {
+        const kv::SocialMessage* message = kv::findSocialMessage(shared.entry);
+        ASSERT_NE(message, nullptr) << shared.entry;
+        ASSERT_EQ(message->kind, kv::SocialMessage::KIND_REPLAY) << shared.entry;
+        const auto& replay = static_cast<const kv::SocialMessageReplay&>(*message);
+        EXPECT_EQ(replay.battle.playerCount, shared.players) << shared.entry;
+        EXPECT_EQ(replay.battle.players[0].clanName, PeerServices::SAMPLE_CLAN_NAME) << shared.entry;
+        EXPECT_EQ(replay.replayLow, shared.replay->replayLow) << shared.entry;
+    }
+    th::Alliance::clearCallbacks();
+    kv::clearClanData();
 }
 
 TEST_F(ReplayPeerTest, AnUnknownReplayFailsTheFetch)
