@@ -181,6 +181,24 @@ protected:
         return nullptr;
     }
 
+    // Both sides leave their homes for the battle and get its state; the
+    // server reports one friendly battle between players.
+    void expectFriendlyBattleBetween(soak_test::SoakClient& one, soak_test::SoakClient& other)
+    {
+        std::vector<uint8_t> payload;
+        for (soak_test::SoakClient* side : {&one, &other}) {
+            ASSERT_TRUE(side->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+            HomeLogicStoppedMessage stopped;
+            ASSERT_TRUE(side->send(stopped));
+        }
+        for (soak_test::SoakClient* side : {&one, &other})
+            ASSERT_TRUE(side->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+        ASSERT_TRUE(server->waitForBattleReports(1, kFriendlyServerWait));
+        const LocalServer::BattleReport report = server->battleReports().at(0);
+        EXPECT_FALSE(report.againstComputer);
+        EXPECT_TRUE(report.friendly);
+    }
+
     TransportSettings settings;
     std::string folder;
     std::unique_ptr<LocalServer> server;
@@ -217,19 +235,10 @@ TEST_F(LocalServerFriendlyTest, AnAcceptedChallengeBetweenTwoPlayersStartsTheirB
     // Someone else's acceptance takes nothing; the challenged player's does.
     ASSERT_TRUE(accept(bystander, from, entryId));
     ASSERT_TRUE(accept(challenged, from, entryId));
-    for (soak_test::SoakClient* side : {&challenger, &challenged}) {
+    for (soak_test::SoakClient* side : {&challenger, &challenged})
         ASSERT_TRUE(
             side->readFrameOfType(FriendlyChallengeAcceptedMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
-        ASSERT_TRUE(side->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
-        HomeLogicStoppedMessage stopped;
-        ASSERT_TRUE(side->send(stopped));
-    }
-    for (soak_test::SoakClient* side : {&challenger, &challenged})
-        ASSERT_TRUE(side->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
-    ASSERT_TRUE(server->waitForBattleReports(1, kFriendlyServerWait));
-    const LocalServer::BattleReport report = server->battleReports().at(0);
-    EXPECT_FALSE(report.againstComputer);
-    EXPECT_TRUE(report.friendly);
+    expectFriendlyBattleBetween(challenger, challenged);
     EXPECT_EQ(server->battleReports().size(), 1u);
 }
 
@@ -384,7 +393,6 @@ TEST_F(LocalServerFriendlyTest, AClanMateTakesAFriendlyBattlePostedInTheClan)
     AcceptChallengeMessage take;
     take.setChallengeEntryId(entryId);
     ASSERT_TRUE(mate.send(take));
-    std::vector<uint8_t> payload;
     for (soak_test::SoakClient* side : {&poster, &mate}) {
         SCOPED_TRACE(side == &poster ? "poster" : "mate");
         std::unique_ptr<AllianceStreamEntryMessage> taken = nextClanChallenge(*side);
@@ -400,16 +408,8 @@ TEST_F(LocalServerFriendlyTest, AClanMateTakesAFriendlyBattlePostedInTheClan)
         ASSERT_TRUE(closed->getOpponentId().has_value());
         EXPECT_EQ(closed->getOpponentId()->lowerInt, b);
         taken->destruct();
-        ASSERT_TRUE(side->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
-        HomeLogicStoppedMessage stopped;
-        ASSERT_TRUE(side->send(stopped));
     }
-    for (soak_test::SoakClient* side : {&poster, &mate})
-        ASSERT_TRUE(side->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
-    ASSERT_TRUE(server->waitForBattleReports(1, kFriendlyServerWait));
-    const LocalServer::BattleReport report = server->battleReports().at(0);
-    EXPECT_FALSE(report.againstComputer);
-    EXPECT_TRUE(report.friendly);
+    expectFriendlyBattleBetween(poster, mate);
 }
 
 // Named in the player's friends list, fb-8 and fb-9 challenge the player;
