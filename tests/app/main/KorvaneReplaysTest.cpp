@@ -123,7 +123,10 @@ TEST_F(KorvaneReplays, AnnouncedVideoPageOpensPastTheCacheClosesForAReplayAndReo
         if (line["event"].asString() == "webview" || line["event"].asString() == "close-webviews")
             views.push_back(line);
     }
-    ASSERT_EQ(views.size(), 3u);
+    // The run's end may close the last one.
+    ASSERT_GE(views.size(), 3u);
+    ASSERT_LE(views.size(), 4u);
+    EXPECT_TRUE(views.size() == 3u || views[3]["event"].asString() == "close-webviews");
     EXPECT_EQ(views[0]["event"].asString(), "webview");
     const std::string page = views[0]["url"].asString();
     EXPECT_EQ(page.rfind("http://127.0.0.1:", 0), 0u) << page;
