@@ -392,9 +392,11 @@ TEST_F(ScreenReplaysVideoTest, WatchingClosesThePageUntilTheDelayAndTheWaitHaveP
     EXPECT_FALSE(screen->webViewOpen());
     frames(3);
     EXPECT_TRUE(screen->webViewOpen());
-    // Closed for any other reason, only the wait runs again.
-    screen->closeWebView();
+    // Closed for any other reason (here the application going to the
+    // background), only the wait runs again.
+    screen->onEnterBackground();
     EXPECT_FALSE(screen->webViewOpen());
+    EXPECT_EQ(f::Platform::webViewCount(), 0);
     frames(6);
     EXPECT_TRUE(screen->webViewOpen());
 }
