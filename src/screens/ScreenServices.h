@@ -351,6 +351,10 @@ public:
     {
         major = build = content = 0;
     }
+    // The save file's video page versions: the last received and the one the
+    // web view last opened with.
+    virtual void replayFeedVersions(int32_t& received, int32_t& shown) { received = shown = 0; }
+    virtual void setReplayFeedVersions(int32_t /*received*/, int32_t /*shown*/) {}
 
     // Card information and purchase popups.
     // A card asked of the clan (travels with the next end turn).
@@ -716,6 +720,17 @@ public:
         major = tvVersion[0];
         build = tvVersion[1];
         content = tvVersion[2];
+    }
+    int32_t feedVersions[2] = {0, 0};
+    void replayFeedVersions(int32_t& received, int32_t& shown) override
+    {
+        received = feedVersions[0];
+        shown = feedVersions[1];
+    }
+    void setReplayFeedVersions(int32_t received, int32_t shown) override
+    {
+        feedVersions[0] = received;
+        feedVersions[1] = shown;
     }
 
     // Card information and purchase popups.

@@ -42,6 +42,8 @@
 //                            stands open before the local server's AI takes it (0)
 //   --damaged-replays        the local server sends its stored replays
 //                            damaged (data that cannot be read)
+//   --video-feed KIND        the replays tab's video feed the local server
+//                            serves: disabled (default), enabled, new, broken
 // SIGUSR1 prints one "query:" line with the battle's own state (top state,
 // tick, units of each side, own mana), the smallest text of the last frame
 // drawn, the results' phase, the search's status and whether a fade runs,
@@ -123,6 +125,7 @@
 #include "platform/shell/AppInterface.h"
 #include "platform/shell/TouchTable.h"
 #include "protocol/localserver/LocalServer.h"
+#include "protocol/localserver/WebStandInServer.h"
 #include "visual/shaders/GameShaders.h"
 
 namespace {
@@ -165,6 +168,7 @@ struct KorvaneOptions {
     int32_t opponentWaitMs = 2000;
     int32_t challengeWaitMs = 0;
     bool damagedReplays = false;
+    std::string videoFeed = "disabled";
     bool drawOnlyCaptures = false;
 };
 
@@ -278,6 +282,13 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.fullscreen = true;
         } else if (arg == "--damaged-replays") {
             options.damagedReplays = true;
+        } else if (arg == "--video-feed" && hasValue) {
+            options.videoFeed = argv[++k];
+            localweb::WebStandInServer::VideoFeed feed;
+            if (!localweb::WebStandInServer::parseVideoFeed(options.videoFeed, feed)) {
+                error = "--video-feed takes disabled, enabled, new or broken, not '" + options.videoFeed + "'";
+                return false;
+            }
         } else if (arg == "--end-season" && hasValue) {
             const std::string value = argv[++k];
             LocalServer::Options::SeasonResult season;
@@ -1050,6 +1061,7 @@ int main(int argc, char** argv)
         serverOptions.battleTicks = options.battleTicks;
         serverOptions.opponentWaitMilliseconds = options.opponentWaitMs;
         serverOptions.damagedReplays = options.damagedReplays;
+        serverOptions.videoFeed = options.videoFeed;
         serverOptions.challengeWaitMilliseconds = options.challengeWaitMs;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";
         serverOptions.contentFolder = f::File::getBundleDirectory() + "/content";

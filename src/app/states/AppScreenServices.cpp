@@ -88,6 +88,7 @@
 #include "online/web/AvatarStreamStores.h"
 #include "online/web/Inbox.h"
 #include "online/web/NewsFeed.h"
+#include "online/web/VideoFeed.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebApi.h"
 #include "platform/services/Platform.h"
@@ -813,6 +814,16 @@ void AppScreenServices::currentTvVersion(int32_t& major, int32_t& build, int32_t
     build = Zenthar::getBuildVersion();
     content = Zenthar::getContentVersion();
 }
+void AppScreenServices::replayFeedVersions(int32_t& received, int32_t& shown)
+{
+    received = localData().replayFeedVersion;
+    shown = localData().replayFeedVersionSeen;
+}
+void AppScreenServices::setReplayFeedVersions(int32_t received, int32_t shown)
+{
+    localData().replayFeedVersion = received;
+    localData().replayFeedVersionSeen = shown;
+}
 
 // Card information and purchase popups.
 // The hub's arena show ends on the starter pack while it is not bought.
@@ -1025,7 +1036,12 @@ void AppScreenServices::requestQuit()
 }
 void AppScreenServices::setNewsCountLatest(int32_t count) { localData().newsCount = count; }
 // The news count file, answered to the news menu (registered from start-up).
-void AppScreenServices::requestNewsFeeds() { requestNewsFeed(); }
+void AppScreenServices::requestNewsFeeds()
+{
+    requestNewsFeed();
+    // The replays tab's video feed is asked at the same moment.
+    requestVideoFeed();
+}
 ScreenServices::CollisionRecord AppScreenServices::collisionRecord()
 {
     CollisionRecord record;

@@ -154,6 +154,8 @@ public:
     uint32_t lastSeenReplayTime() override;
     void setLastSeenReplayTime(uint32_t seconds) override;
     void currentTvVersion(int32_t& major, int32_t& build, int32_t& content) override;
+    void replayFeedVersions(int32_t& received, int32_t& shown) override;
+    void setReplayFeedVersions(int32_t received, int32_t shown) override;
 
     // Card information and purchase popups.
     void prepareCardInfo(int32_t unit, bool owned) override;

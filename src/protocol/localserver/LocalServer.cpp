@@ -522,6 +522,12 @@ bool LocalServer::start(std::string& error)
             return false;
         }
         m_web->setContentPack(pack);
+        localweb::WebStandInServer::VideoFeed feed = localweb::WebStandInServer::VideoFeed::Disabled;
+        if (!localweb::WebStandInServer::parseVideoFeed(m_options.videoFeed, feed)) {
+            error = "unknown video feed '" + m_options.videoFeed + "'";
+            return false;
+        }
+        m_web->setVideoFeed(feed);
         serveContentFolder();
         m_web->server().route("/api/user/", [this](const localweb::LoopbackHttpServer::Recorded& request) {
             localweb::LoopbackHttpServer::Reply reply;

@@ -80,6 +80,9 @@ public:
         // Every stored replay is sent with data that cannot be read (what a
         // client does with a damaged recording).
         bool damagedReplays = false;
+        // The video feed the HTTP side serves: "disabled", "enabled", "new"
+        // (a page version) or "broken".
+        std::string videoFeed = "disabled";
         // No 60 Hz pacing: ticks as fast as they compute (held by the gate).
         bool accelerated = false;
         // New accounts start past the tutorial, named "Player N" (its battles,

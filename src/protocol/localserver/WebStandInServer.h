@@ -7,6 +7,7 @@
 #include "protocol/localserver/LoopbackHttpServer.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace localweb {
@@ -26,6 +27,11 @@ public:
         m_server.script("/api/user/", 200, R"({"Status":0,"Code":0})");
         m_server.script("/api/timeline/", 200, R"({"Status":0,"Code":0,"RefId":"stand-in"})");
         setSocialAccount("stand-in-token", "100000000000001", "Stand In", {});
+        setVideoFeed(VideoFeed::Disabled);
+        for (const char* language : {"en", "fr"}) {
+            m_server.script(std::string("/vidlark_") + language + ".html", 200,
+                            std::string("<!doctype html><title>Videos</title><p>Korvane videos (") + language + ")</p>");
+        }
     }
 
     int port() const { return m_server.port(); }
@@ -41,6 +47,30 @@ public:
         LoopbackHttpServer::Reply reply;
         reply.body.assign(bytes.begin(), bytes.end());
         m_server.script("/content/live.bin", reply);
+    }
+    // The replays tab's video feed: off (the highlight shows), on without a
+    // version, on with a version a new save has not seen, or a reply that
+    // does not parse.
+    enum class VideoFeed { Disabled, Enabled, NewVersion, Broken };
+    static bool parseVideoFeed(const std::string& name, VideoFeed& feed) {
+        static const std::pair<const char*, VideoFeed> names[] = {{"disabled", VideoFeed::Disabled},
+                                                                  {"enabled", VideoFeed::Enabled},
+                                                                  {"new", VideoFeed::NewVersion},
+                                                                  {"broken", VideoFeed::Broken}};
+        for (const auto& [text, value] : names) {
+            if (name == text) {
+                feed = value;
+                return true;
+            }
+        }
+        return false;
+    }
+    void setVideoFeed(VideoFeed feed) {
+        const char* body = feed == VideoFeed::Enabled      ? R"({"Enabled":1})"
+                           : feed == VideoFeed::NewVersion ? R"({"Enabled":1,"Version":2})"
+                           : feed == VideoFeed::Broken     ? R"({"Enabled":1,"Vers)"
+                                                           : R"({"Enabled":0,"Version":1})";
+        m_server.script("/vidlark.json", 200, body);
     }
     void setSocialAccount(const std::string& token, const std::string& id, const std::string& name,
                           const std::vector<Friend>& friends) {

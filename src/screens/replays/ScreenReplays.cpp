@@ -14,6 +14,8 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "online/services/ReplayPlayback.h"
+#include "online/web/NewsFeed.h"
+#include "platform/services/Platform.h"
 #include "platform/input/ScriptMarks.h"
 #include "screens/ScreenNodes.h"
 #include "screens/ScreenServices.h"
@@ -26,6 +28,8 @@ namespace kv {
 namespace replaysui {
 
 constexpr const char* kItemLayout = "/ui/menu/replay/replayItemTv.txt";
+constexpr const char* kVideoLayout = "/ui/menu/replay/replayItemYt.txt";
+constexpr float kSpinTurnsPerSecond = 4.0f;
 constexpr int32_t kClickSound = 168;
 constexpr int32_t kWatchSound = 131;
 constexpr int32_t kTvEmptyText = 736;
@@ -107,10 +111,12 @@ ScreenReplays::View ScreenReplays::viewOf(const th::ActivityLog::BattleReplay& r
     return view;
 }
 
-ScreenReplays::ScreenReplays() = default;
+ScreenReplays::ScreenReplays() { setVideoFeedListener(this); }
 
 ScreenReplays::~ScreenReplays()
 {
+    setVideoFeedListener(nullptr);
+    closeWebView();
     for (int32_t kind : {0, 1}) {
         th::ActivityLog::setListener(kind, nullptr);
     }
@@ -247,8 +253,30 @@ void ScreenReplays::loadIntoParent(f::UINode* page, float)
     for (int32_t i = 0; i < 6; ++i) {
         screennodes::attach(mainnodes::find(m_highItem, replaysui::kButtons[i]), this, &ScreenReplays::onHighlightButton);
     }
+
+    // The video view's frame, at the highlight's place.
+    m_videoAnchor = mainnodes::find(page, "HIGHL_YOUTUBE");
+    if (page != nullptr) {
+        f::UILayoutLoader::loadFile(replaysui::kVideoLayout, page, true, &error);
+    }
+    m_videoBase = mainnodes::find(page, "VID_BASE");
+    m_videoGlow = mainnodes::find(page, "VID_GLO");
+    m_videoNew = mainnodes::find(page, "VID_NEW");
+    m_videoLoading = mainnodes::find(page, "VID_LOADING");
+    m_videoContent = mainnodes::find(page, "VID_CONTENT");
+    mainnodes::show(m_videoNew, false);
+    for (f::UINode* node : {m_videoBase, m_videoGlow}) {
+        if (node != nullptr && m_videoAnchor != nullptr) {
+            node->anchorX = m_videoAnchor->anchorX;
+            node->anchorY = m_videoAnchor->anchorY;
+            node->x = m_videoAnchor->x;
+            node->y = m_videoAnchor->y;
+        }
+    }
+    showVideoView(false);
     switchTab(Tv);
     replaysui::setGrid(m_item, "BgPopup:07");
+    m_videoState = VideoOn;
 }
 
 void ScreenReplays::unload()
@@ -272,32 +300,164 @@ void ScreenReplays::setEmptyText()
     mainnodes::show(m_empty, !loadingShown() && currentList().empty());
 }
 
-void ScreenReplays::switchTab(int32_t tab)
+void ScreenReplays::switchTab(int32_t tab, bool fromClick)
 {
     m_tab = tab == Tv ? Tv : BattleLog;
     attachList();
-    layoutTop();
+    layoutTop(fromClick);
+    if (m_tab == BattleLog) {
+        closeWebView();
+    }
     replaysui::setGrid(m_tvButton, m_tab == Tv ? "TabBut:Pink" : "TabBut:PinkInA");
     replaysui::setGrid(m_logButton, m_tab == Tv ? "TabBut:BlueInA" : "TabBut:Blue");
     replaysui::setGrid(m_header, m_tab == Tv ? "BgPopup:09" : "BgPopup:08");
     setEmptyText();
 }
 
-void ScreenReplays::layoutTop()
+void ScreenReplays::layoutTop(bool fromClick)
 {
-    // The video view is not built: the top area shows the highlight when
-    // there is one.
-    m_highlight = m_tab == Tv ? pickHighlight(th::ActivityLog::list(1), screenServices().clientLogic() != nullptr
-                                                                           ? screenServices().clientLogic()->getServerSeconds()
-                                                                           : 0)
-                              : -1;
-    const bool shown = m_highlight >= 0 && screenServices().tutorialComplete();
+    // The battle log and an unfinished tutorial show neither the video nor
+    // the highlight.
+    const int32_t video = m_tab == Tv && screenServices().tutorialComplete() ? m_videoState : 0;
+    if (video == VideoOn) {
+        // The page is laid out once per visit; a list arriving later leaves it.
+        if (fromClick) {
+            m_highlight = -1;
+            for (f::UINode* node : {m_highAnchor, m_highItem, m_highGlow}) {
+                mainnodes::show(node, false);
+            }
+            showVideoView(true);
+        }
+        return;
+    }
+    m_highlight = video == VideoOff ? pickHighlight(th::ActivityLog::list(1), screenServices().clientLogic() != nullptr
+                                                                                 ? screenServices().clientLogic()->getServerSeconds()
+                                                                                 : 0)
+                                    : -1;
+    const bool shown = m_highlight >= 0;
     if (shown) {
         m_highlightDirty = true;
     }
     for (f::UINode* node : {m_highAnchor, m_highItem, m_highGlow}) {
         mainnodes::show(node, shown);
     }
+    showVideoView(false);
+}
+
+void ScreenReplays::showVideoView(bool shown)
+{
+    for (f::UINode* node : {m_videoAnchor, m_videoBase, m_videoGlow, m_videoLoading}) {
+        mainnodes::show(node, shown);
+    }
+}
+
+f::UINode* ScreenReplays::videoNode(const char* name) const { return mainnodes::find(m_page, name); }
+
+void ScreenReplays::onDataReceived(const f::NetworkResult& result)
+{
+    if (result.info.subTag != kVideoFeedRequestType) {
+        return;
+    }
+    const size_t size = std::min(result.data.size(), static_cast<size_t>(std::max(result.size, 0)));
+    onFeedInfoReceived(decodeVideoFeed(result.data.data(), size));
+}
+
+void ScreenReplays::onFeedInfoReceived(const VideoFeedInfo& info)
+{
+    if (!info.read) {
+        return;
+    }
+    ScreenServices& services = screenServices();
+    const bool on = info.enabled == 1;
+    m_videoState = on ? VideoOn : VideoOff;
+    // A page the feed turned off does not stay over the highlight.
+    if (!on) {
+        closeWebView();
+    }
+    if (services.currentTab() == Tab && m_tab == Tv && !m_webOpen) {
+        layoutTop(on);
+    }
+    int32_t received = 0;
+    int32_t shown = 0;
+    services.replayFeedVersions(received, shown);
+    if (on && info.hasVersion && info.version != received) {
+        received = info.version;
+        services.setReplayFeedVersions(received, shown);
+        services.saveLocalData();
+    }
+    NavBadges& badges = navBadges();
+    badges.replayFeedAvailable = on;
+    badges.replayFeedVersion = received;
+    badges.replayFeedSeenVersion = shown;
+}
+
+void ScreenReplays::updateVideo(float dt)
+{
+    if (!screenServices().tutorialComplete() || m_videoState != VideoOn || m_tab != Tv || m_webOpen) {
+        return;
+    }
+    m_openDelay -= dt;
+    if (m_openDelay <= 0.0f) {
+        m_openWait += dt;
+        if (m_openWait >= VideoOpenWait) {
+            openWebView();
+        }
+    }
+}
+
+void ScreenReplays::openWebView()
+{
+    const f::ScreenMetrics& metrics = f::g_screenMetrics;
+    if (m_webOpen || m_videoState != VideoOn || m_videoContent == nullptr || m_page == nullptr ||
+        !(metrics.uiWidth > 0.0f && metrics.uiHeight > 0.0f && metrics.viewWidthPoints > 0.0f &&
+          metrics.viewHeightPoints > 0.0f)) {
+        return;
+    }
+    mainnodes::show(m_videoNew, false);
+    ScreenServices& services = screenServices();
+    const std::string address = videoPageAddress(newsHost(), services.languageIndex());
+    // Where the content lies while its page is the one on screen (the hub
+    // slides its pages sideways; a page on screen is centred).
+    const f::Vector3 content = m_videoContent->getWorldPosition();
+    const f::Vector3 page = m_page->getWorldPosition();
+    const float at[2] = {content.x - page.x + metrics.uiWidth * 0.5f, content.y};
+    const float scaleX = metrics.viewWidthPoints / metrics.uiWidth;
+    const float scaleY = metrics.viewHeightPoints / metrics.uiHeight;
+    const float w = m_videoContent->w * scaleX;
+    const float h = m_videoContent->h * scaleY;
+    const float x = at[0] * scaleX - w * 0.5f;
+    const float y = at[1] * scaleY - h * 0.5f;
+    // A frame not yet known is tried again next frame, without using up
+    // the new version's first opening.
+    if (!(w > 0.0f && h > 0.0f && x > 0.0f && y > 0.0f) || address.empty()) {
+        return;
+    }
+    int32_t received = 0;
+    int32_t shown = 0;
+    services.replayFeedVersions(received, shown);
+    const bool fresh = received != shown;
+    if (fresh) {
+        services.setReplayFeedVersions(received, received);
+        services.saveLocalData();
+        mainnodes::show(m_videoNew, true);
+        navBadges().replayFeedSeenVersion = received;
+    }
+    f::Platform::showWebView(address, fresh, x, y, w, h);
+    m_webOpen = true;
+    m_webReload = fresh;
+    m_webAddress = address;
+    m_openDelay = 0.0f;
+    m_openWait = 0.0f;
+}
+
+void ScreenReplays::closeWebView()
+{
+    if (!m_webOpen) {
+        return;
+    }
+    f::Platform::closeWebViews();
+    m_openWait = 0.0f;
+    m_webOpen = false;
 }
 
 void ScreenReplays::requestTv()
@@ -346,7 +506,7 @@ void ScreenReplays::requestBattleLog()
 void ScreenReplays::update(float dt)
 {
     if (loadingShown()) {
-        m_loading->rotation += dt * 4.0f;
+        m_loading->rotation += dt * replaysui::kSpinTurnsPerSecond;
         m_loadingTime += dt;
         if (m_loadingTime >= LoadingGiveUp) {
             m_loadingTime = 0.0f;
@@ -361,6 +521,13 @@ void ScreenReplays::update(float dt)
             replaysui::g_seen = replaysui::SeenRequest{};
         }
     }
+    // Another state over the hub (a popup) holds the countdown.
+    if (screenServices().hubOnTop()) {
+        updateVideo(dt);
+    }
+    if (mainnodes::shown(m_videoLoading)) {
+        m_videoLoading->rotation += dt * replaysui::kSpinTurnsPerSecond;
+    }
     if (m_highlight >= 0 && m_highlightDirty) {
         m_highlightDirty = false;
         fillRow(m_highItem, HighlightRow, m_highlight);
@@ -373,13 +540,17 @@ void ScreenReplays::onShow(int32_t)
     services.reportScreenShown("Vidlark");
     services.reportEvent("Vidlark opened", "");
     navBadges().replaysCount = 0;
-    switchTab(Tv);
+    switchTab(Tv, true);
     replaysui::setGrid(m_item, "BgPopup:07");
     requestTv();
+    m_openDelay = 0.0f;
 }
+
+void ScreenReplays::onEnterBackground() { closeWebView(); }
 
 int32_t ScreenReplays::onHide()
 {
+    closeWebView();
     if (m_newest != 0) {
         screenServices().setLastSeenReplayTime(m_newest);
         screenServices().saveLocalData();
@@ -495,6 +666,7 @@ void ScreenReplays::openProfile(const th::ActivityLog::BattleReplay& record, int
         return;
     }
     screenServices().openPlayerInfo(record.players[player].homeId);
+    closeWebView();
 }
 
 bool ScreenReplays::watch(const th::ActivityLog::BattleReplay& record)
@@ -517,6 +689,8 @@ bool ScreenReplays::watch(const th::ActivityLog::BattleReplay& record)
         th::ActivityLog::requestBattleReplay(0, record.replayHigh, record.replayLow, record.replayKey, -1);
     }
     services.startReplayPlayback();
+    closeWebView();
+    m_openDelay = VideoWatchDelay;
     return true;
 }
 
@@ -532,6 +706,7 @@ void ScreenReplays::share(const th::ActivityLog::BattleReplay& record)
     } else {
         services.openClanShare(2, record.replayHigh, record.replayLow, record.replayKey, viewOf(record).shareValue);
     }
+    closeWebView();
 }
 
 void ScreenReplays::fillRow(f::UINode* item, int32_t kind, int32_t index)
@@ -697,7 +872,7 @@ void ScreenReplays::replayCountReceived(int32_t code, int32_t count, int32_t)
 void ScreenReplays::replayListDone(int32_t listKind)
 {
     if (listKind == 1 && m_tab == Tv) {
-        layoutTop();
+        layoutTop(false);
     }
     attachList();
     mainnodes::show(m_loading, false);
@@ -711,7 +886,7 @@ void ScreenReplays::onTvTab(f::UINode*, int32_t event, void*)
         return;
     }
     screenServices().playSound(replaysui::kClickSound, 1.0f);
-    switchTab(Tv);
+    switchTab(Tv, true);
     replaysui::setGrid(m_item, "BgPopup:07");
     requestTv();
 }
@@ -751,6 +926,7 @@ void ScreenReplays::onHighlightButton(f::UINode* sender, int32_t event, void*)
             share(record);
         } else if (!(i >= 4 && record.playerCount == 2) && record.players[i - 2].homeId != 0) {
             screenServices().openPlayerInfo(record.players[i - 2].homeId);
+            closeWebView();
         }
     }
     m_tab = saved;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
 #include "online/services/ActivityLog.h"
+#include "online/web/NetworkEngine.h"
+#include "online/web/VideoFeed.h"
 #include "screens/ScreenStateI.h"
 
 namespace kv {
@@ -14,10 +17,12 @@ namespace kv {
 // and the player's battle log. Each row shows the players with their decks
 // or partners, the score, the result or the content type, views, shares and
 // age, and watches, shares or opens a player's profile. While another tab
-// is current it counts new TV replays for the tab's badge.
+// is current it counts new TV replays for the tab's badge. When the video
+// feed says so, the TV tab's top area is a web view of the video page.
 class ScreenReplays : public ScreenStateI,
                       public f::UINodeItemList::Provider,
-                      public th::ActivityLog::Listener {
+                      public th::ActivityLog::Listener,
+                      public f::NetworkDataListener {
 public:
     static constexpr int32_t Tab = 5;
     static constexpr int32_t BattleLog = 0;
@@ -28,6 +33,13 @@ public:
     static constexpr int32_t BadgeCap = 100;
     enum RowKind : int32_t { LogRow = 0, TvRow = 1, HighlightRow = 2 };
     enum Button : int32_t { Watch = 0, Share = 1, Player0 = 2 };
+    // The video view: off (the highlight shows) or on.
+    static constexpr int32_t VideoOff = 1;
+    static constexpr int32_t VideoOn = 2;
+    // The web view opens this long after the opening delay has run out.
+    static constexpr float VideoOpenWait = 0.5f;
+    // The delay a watched replay leaves before the page may open again.
+    static constexpr float VideoWatchDelay = 0.5f;
 
     // The record's values by their meaning.
     struct View {
@@ -50,6 +62,7 @@ public:
     void onBack() override {}
     void onShow(int32_t value) override;
     int32_t onHide() override;
+    void onEnterBackground() override;
     void touchDown(int32_t, int32_t, int32_t, float) override {}
     void touchUp(int32_t, int32_t, int32_t) override {}
     void touchMove(int32_t, int32_t, int32_t, int32_t, int32_t, float) override {}
@@ -67,6 +80,12 @@ public:
     void battleReplayUpdated(int32_t listKind, const th::ActivityLog::BattleReplay& record) override;
     void replayCountReceived(int32_t code, int32_t count, int32_t extra) override;
     void replayListDone(int32_t listKind) override;
+
+    // The video feed's replies (sub-tag 5), decoded and handed on.
+    void onDataReceived(const f::NetworkResult& result) override;
+    void onError(const f::NetworkRequestInfo&, const f::NetworkError&) override {}
+    void onProgress(const f::NetworkRequestInfo&, uint32_t, uint32_t) override {}
+    void onFeedInfoReceived(const VideoFeedInfo& info);
 
     // The TV record to highlight (-1 none): the most viewed between 6 and
     // 24 hours old, else with three records or more the most viewed; ties
@@ -86,13 +105,21 @@ public:
     // button index); what a tap on a row does.
     void rowAction(int32_t row, int32_t button);
 
-    void switchTab(int32_t tab);
+    void switchTab(int32_t tab, bool fromClick = false);
     int32_t currentTab() const { return m_tab; }
     int32_t highlight() const { return m_highlight; }
     f::UINode* templateItem() const { return m_item; }
     f::UINode* highlightItem() const { return m_highItem; }
     f::UINode* page() const { return m_page; }
     bool loadingShown() const;
+    int32_t videoState() const { return m_videoState; }
+    bool webViewOpen() const { return m_webOpen; }
+    // The page the web view last opened and whether it bypassed the cache.
+    const std::string& webViewAddress() const { return m_webAddress; }
+    bool webViewReloaded() const { return m_webReload; }
+    f::UINode* videoNode(const char* name) const;
+    // Removes the web view when it is open; it may open again after the delay.
+    void closeWebView();
 
 private:
     const std::vector<th::ActivityLog::BattleReplay>& currentList() const;
@@ -101,7 +128,10 @@ private:
     void requestTv();
     void requestBattleLog();
     void attachList();
-    void layoutTop();
+    void layoutTop(bool fromClick);
+    void showVideoView(bool shown);
+    void updateVideo(float dt);
+    void openWebView();
     void setEmptyText();
     void openProfile(const th::ActivityLog::BattleReplay& record, int32_t button);
     void onTvTab(f::UINode* sender, int32_t event, void* extra);
@@ -134,6 +164,18 @@ private:
     bool m_tvRequested = false;
     bool m_logRequested = false;
     uint32_t m_newest = 0;
+    int32_t m_videoState = VideoOn;
+    f::UINode* m_videoAnchor = nullptr;
+    f::UINode* m_videoBase = nullptr;
+    f::UINode* m_videoGlow = nullptr;
+    f::UINode* m_videoNew = nullptr;
+    f::UINode* m_videoLoading = nullptr;
+    f::UINode* m_videoContent = nullptr;
+    bool m_webOpen = false;
+    bool m_webReload = false;
+    std::string m_webAddress;
+    float m_openDelay = 0.0f;
+    float m_openWait = 0.0f;
 };
 
 }  // namespace kv

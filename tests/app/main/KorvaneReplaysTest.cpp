@@ -6,7 +6,13 @@
 #include "app/main/KorvaneScriptFixture.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include <json/json.h>
+
+#include "app/save/LocalSave.h"
 
 #include "logic/home/LogicGameHome.h"
 #include "protocol/localserver/AccountStore.h"
@@ -40,6 +46,26 @@ std::vector<int32_t> savedSeenReplays(const std::string& folder)
 class KorvaneReplays : public kvtest::KorvaneScriptFixture {
 protected:
     void expectGolden(const std::string& name) { KorvaneScriptFixture::expectGolden("replays", name); }
+    std::vector<Json::Value> sinkLines(const std::string& file)
+    {
+        std::vector<Json::Value> lines;
+        std::ifstream in(m_home + "/sinks/" + file);
+        for (std::string line; std::getline(in, line);) {
+            Json::Value value;
+            if (Json::Reader().parse(line, value))
+                lines.push_back(value);
+        }
+        return lines;
+    }
+    kv::LocalData savedLocalData()
+    {
+        std::ifstream in(m_home + "/korvane/kvsave.bin", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        kv::LocalData saved;
+        kv::SaveProvider* const none[2] = {nullptr, nullptr};
+        EXPECT_GT(kv::decodeLocalData(bytes.data(), bytes.size(), saved, none).version, 0u);
+        return saved;
+    }
 };
 
 TEST_F(KorvaneReplays, TvAndBattleLogReplaysPlayToTheirResultsAndTheTabReturns)
@@ -73,6 +99,75 @@ TEST_F(KorvaneReplays, TvAndBattleLogReplaysPlayToTheirResultsAndTheTabReturns)
     for (const auto& shot : shots)
         expectGolden(shot.first);
     expectGolden("rw_tv_prematch");
+}
+
+// The local server's feed announces a new version of the video page: the
+// replays tab's badge lights, the TV tab shows the video frame and opens the
+// English page in a web view past its cache, centred over the frame;
+// watching a TV row closes it, and back on the tab it opens again, now from
+// the cache. The save keeps the version as shown.
+TEST_F(KorvaneReplays, AnnouncedVideoPageOpensPastTheCacheClosesForAReplayAndReopens)
+{
+    const Run result = runScript("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays_video.txt",
+                                 {"--video-feed", "new", "--sink-folder", m_home + "/sinks"},
+                                 {"rv_badge:mark:state kv::StateMain+240", "rv_video:mark:replays tv+120"}, 6);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    size_t at = 0;
+    for (const char* line : {"state: kv::StateGameLoading (29)", "state: kv::StateProtoFootball (45)",
+                             "state: kv::StateGameResults (28)", "state: kv::StateMain (0)"}) {
+        at = result.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.output;
+    }
+    std::vector<Json::Value> views;
+    for (const Json::Value& line : sinkLines("urls.jsonl")) {
+        if (line["event"].asString() == "webview" || line["event"].asString() == "close-webviews")
+            views.push_back(line);
+    }
+    // The run's end may close the last one.
+    ASSERT_GE(views.size(), 3u);
+    ASSERT_LE(views.size(), 4u);
+    EXPECT_TRUE(views.size() == 3u || views[3]["event"].asString() == "close-webviews");
+    EXPECT_EQ(views[0]["event"].asString(), "webview");
+    const std::string page = views[0]["url"].asString();
+    EXPECT_EQ(page.rfind("http://127.0.0.1:", 0), 0u) << page;
+    EXPECT_EQ(page.substr(page.size() - 16), "/vidlark_en.html") << page;
+    EXPECT_TRUE(views[0]["reload"].asBool()) << "a new version asks past the cache";
+    EXPECT_EQ(views[1]["event"].asString(), "close-webviews");
+    EXPECT_EQ(views[2]["event"].asString(), "webview");
+    EXPECT_EQ(views[2]["url"].asString(), page);
+    EXPECT_FALSE(views[2]["reload"].asBool());
+    // The frame lies inside the 667 x 375 view, centred across it.
+    const Json::Value& frame = views[0]["frame"];
+    const double x = frame[0].asDouble(), y = frame[1].asDouble(), w = frame[2].asDouble(), h = frame[3].asDouble();
+    EXPECT_NEAR(x + w / 2.0, 333.5, 0.5);
+    EXPECT_GT(y, 0.0);
+    EXPECT_LT(y + h, 375.0);
+    EXPECT_GT(w, 300.0);
+    EXPECT_GT(h, 50.0);
+    const kv::LocalData saved = savedLocalData();
+    EXPECT_EQ(saved.replayFeedVersion, 2);
+    EXPECT_EQ(saved.replayFeedVersionSeen, 2);
+    expectGolden("rv_badge");
+    expectGolden("rv_video");
+}
+
+// A feed that does not parse is ignored: the TV tab keeps its video view
+// on (its state after load) and opens the page.
+TEST_F(KorvaneReplays, ABrokenFeedIsIgnored)
+{
+    const Run result = runScript("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays_video_broken.txt",
+                                 {"--video-feed", "broken", "--sink-folder", m_home + "/sinks"}, {}, 4);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    int opened = 0;
+    for (const Json::Value& line : sinkLines("urls.jsonl")) {
+        if (line["event"].asString() == "webview") {
+            ++opened;
+            EXPECT_FALSE(line["reload"].asBool()) << "no version was received";
+        }
+    }
+    EXPECT_EQ(opened, 1);
+    const kv::LocalData saved = savedLocalData();
+    EXPECT_EQ(saved.replayFeedVersion, 0);
 }
 
 }  // namespace

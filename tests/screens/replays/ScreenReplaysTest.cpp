@@ -12,10 +12,13 @@
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
 #include "online/services/ActivityLog.h"
+#include "online/web/NewsFeed.h"
+#include "online/web/VideoFeed.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/bars/NavBarMain.h"
 #include "screens/main/MainNodes.h"
+#include "platform/services/Platform.h"
 #include "screens/replays/ScreenReplays.h"
 #include "support/logic/ClientLogicFixture.h"
 #include "support/ui/MenuPacks.h"
@@ -255,6 +258,147 @@ TEST_F(ScreenReplaysTest, ATapOnARowsWatchButtonStartsTheReplayButADragDoesNot)
     EXPECT_EQ(services.calls, (std::vector<std::string>{"sound 131", "tv entry 0 77", "replay playback"}));
     tap(x, y - 40.0f);
     EXPECT_TRUE(services.calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The TV tab's video view: the feed turns it on and off, the page opens in
+// a web view after its wait (held while a popup is over the hub), a new
+// page version bypasses the cache once, and a watched replay closes it
+// until the delay and the wait have passed again.
+class ScreenReplaysVideoTest : public ScreenReplaysTest {
+protected:
+    void SetUp() override
+    {
+        ScreenReplaysTest::SetUp();
+        savedHost = kv::newsHost();
+        kv::setNewsHost("https://news.test");
+        f::g_screenMetrics.viewWidthPoints = 667.0f;
+        f::g_screenMetrics.viewHeightPoints = 375.0f;
+        services.tab = kv::ScreenReplays::Tab;
+        services.onTop = true;
+        feed(1, {{3600, 30, 1, 77}, {7200, 20, 1, 78}, {9000, 10, 1, 79}});
+    }
+    void TearDown() override
+    {
+        screen->closeWebView();
+        kv::setNewsHost(savedHost);
+        ScreenReplaysTest::TearDown();
+    }
+    static kv::VideoFeedInfo feedInfo(int32_t enabled, int32_t version = -1)
+    {
+        kv::VideoFeedInfo info;
+        info.read = true;
+        info.enabled = enabled;
+        info.hasVersion = version >= 0;
+        info.version = version;
+        return info;
+    }
+    bool videoShown() const { return kv::mainnodes::shown(screen->videoNode("VID_BASE")); }
+    bool highlightShown() const { return kv::mainnodes::shown(screen->highlightItem()); }
+    // Frames of 0.1 s.
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            screen->update(0.1f);
+    }
+    std::string savedHost;
+};
+
+TEST_F(ScreenReplaysVideoTest, TheFeedSwitchesTheTopAreaAndABrokenReplyChangesNothing)
+{
+    screen->onShow(0);
+    EXPECT_EQ(screen->videoState(), kv::ScreenReplays::VideoOn);
+    EXPECT_TRUE(videoShown());
+    EXPECT_FALSE(highlightShown());
+    // Off: the highlight at once.
+    screen->onFeedInfoReceived(feedInfo(0, 4));
+    EXPECT_EQ(screen->videoState(), kv::ScreenReplays::VideoOff);
+    EXPECT_FALSE(videoShown());
+    EXPECT_TRUE(highlightShown());
+    ASSERT_GE(screen->highlight(), 0);
+    EXPECT_EQ(th::ActivityLog::list(1)[static_cast<size_t>(screen->highlight())].valueF, 30);
+    EXPECT_EQ(services.feedVersions[0], 0) << "an off feed stores no version";
+    frames(20);
+    EXPECT_FALSE(screen->webViewOpen());
+    // A reply that was not read leaves everything as it is.
+    screen->onFeedInfoReceived(kv::VideoFeedInfo{});
+    EXPECT_EQ(screen->videoState(), kv::ScreenReplays::VideoOff);
+    EXPECT_TRUE(highlightShown());
+    // On again: the video view, and a new version lights the badge.
+    screen->onFeedInfoReceived(feedInfo(1, 4));
+    EXPECT_TRUE(videoShown());
+    EXPECT_FALSE(highlightShown());
+    EXPECT_EQ(screen->highlight(), -1);
+    EXPECT_EQ(services.feedVersions[0], 4);
+    EXPECT_TRUE(kv::navBadges().replayFeedAvailable);
+    EXPECT_NE(kv::navBadges().replayFeedVersion, kv::navBadges().replayFeedSeenVersion);
+    // The battle log shows neither.
+    screen->switchTab(kv::ScreenReplays::BattleLog, true);
+    EXPECT_FALSE(videoShown());
+    EXPECT_FALSE(highlightShown());
+    frames(20);
+    EXPECT_FALSE(screen->webViewOpen());
+}
+
+TEST_F(ScreenReplaysVideoTest, ThePageOpensAfterItsWaitHeldUnderAPopup)
+{
+    services.language = 22;
+    services.feedVersions[0] = 3;
+    screen->onShow(0);
+    frames(3);
+    EXPECT_FALSE(screen->webViewOpen());
+    // A popup over the hub holds the countdown.
+    services.onTop = false;
+    frames(10);
+    EXPECT_FALSE(screen->webViewOpen());
+    services.onTop = true;
+    frames(3);
+    ASSERT_TRUE(screen->webViewOpen());
+    EXPECT_EQ(f::Platform::webViewCount(), 1);
+    EXPECT_EQ(screen->webViewAddress(), "https://news.test/vidlark_en.html");
+    // A version never shown: past the cache, marked new, remembered.
+    EXPECT_TRUE(screen->webViewReloaded());
+    EXPECT_TRUE(kv::mainnodes::shown(screen->videoNode("VID_NEW")));
+    EXPECT_EQ(services.feedVersions[1], 3);
+    EXPECT_EQ(kv::navBadges().replayFeedSeenVersion, 3);
+    // The next opening loads as usual.
+    screen->onHide();
+    EXPECT_FALSE(screen->webViewOpen());
+    EXPECT_EQ(f::Platform::webViewCount(), 0);
+    services.language = 1;
+    screen->onShow(0);
+    frames(6);
+    ASSERT_TRUE(screen->webViewOpen());
+    EXPECT_FALSE(screen->webViewReloaded());
+    EXPECT_FALSE(kv::mainnodes::shown(screen->videoNode("VID_NEW")));
+    EXPECT_EQ(screen->webViewAddress(), "https://news.test/vidlark_fr.html");
+}
+
+TEST_F(ScreenReplaysVideoTest, WatchingClosesThePageUntilTheDelayAndTheWaitHavePassed)
+{
+    screen->onShow(0);
+    frames(6);
+    ASSERT_TRUE(screen->webViewOpen());
+    services.calls.clear();
+    screen->rowAction(1, kv::ScreenReplays::Watch);
+    ASSERT_FALSE(services.calls.empty());
+    EXPECT_EQ(services.calls.back(), "replay playback");
+    EXPECT_FALSE(screen->webViewOpen());
+    // 0.5 s of delay, then 0.5 s of wait.
+    frames(8);
+    EXPECT_FALSE(screen->webViewOpen());
+    frames(3);
+    EXPECT_TRUE(screen->webViewOpen());
+    // Closed for any other reason (here the application going to the
+    // background), only the wait runs again.
+    screen->onEnterBackground();
+    EXPECT_FALSE(screen->webViewOpen());
+    EXPECT_EQ(f::Platform::webViewCount(), 0);
+    frames(6);
+    EXPECT_TRUE(screen->webViewOpen());
 }
 
 }  // namespace
