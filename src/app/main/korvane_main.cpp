@@ -558,6 +558,8 @@ public:
         const int32_t mostTicks = (frameTicks * 5 + 1) / 2 + 1;
         if (heartbeat < 0 || Zenthar::getCurrentTick() + mostTicks <= heartbeat + kAcceleratedLead)
             g_korvaneGameSeconds += double(f::frameDeltaTime);
+        else if (m_options.drawOnlyCaptures)
+            f::ScriptMarks::holdFrame();
         if (kv::appSettings().autoplay)
             answerAlertForThePlayer();
         m_app.update();
@@ -618,10 +620,13 @@ public:
         bool anyNear = false;
         for (Screenshot& shot : m_options.screenshots)
             anyNear = anyNear || (!shot.taken && isDue(shot, tick, leadFrames()));
-        // An accelerated headless run draws only the frames around its
-        // captures (and the first): nobody sees the others. The world's
-        // frame reads what the frame before it left (shadows, trails).
-        const bool drawn = !m_options.drawOnlyCaptures || m_frames == 1 || anyNear;
+        // An accelerated headless run draws only the battle's frames around
+        // its captures (and the first): nobody sees the others. The world's
+        // frame reads what the frame before it left (shadows, trails); the
+        // other screens are drawn, as their cloths and animations step with
+        // their frames.
+        const bool drawn = !m_options.drawOnlyCaptures || m_frames == 1 || anyNear ||
+                           f::StateMachine::topStateId() != kv::StateProtoFootball::Id;
         if (drawn) {
             f::Ui::takeSmallestTextPixels();
             m_app.render();

@@ -446,7 +446,7 @@ void StateGameResults::setBattleResult(const BattleResultMessage& message)
     scores.opponentCrowns = message.getValue10();
     scores.accountHigh = message.getValue1();
     scores.accountLow = message.getValue2();
-    scores.score = message.getValue3();
+    scores.score = message.getValue4();
     scores.lastTick = message.getValue11();
     scores.ownChange = message.getValue2();
     scores.otherChange = message.getValue3();
@@ -984,13 +984,13 @@ void StateGameResults::onContinue()
     }
     const Match* m = match();
     if (m == nullptr || m->mode != 3) {
-        // The battle's gold and trophies fly in on the hub from the centre.
+        // The battle's gold flies in on the hub from the centre; its
+        // trophies fly in when the next home shows them.
         ResourceFlyIn& fly = resourceFlyIn();
         fly.setSourceToCentre();
         if (m_rewards.gold > 0) {
             fly.add(1, m_rewards.gold, nullptr);
         }
-        fly.addTrophies(m_scores.score, true);
     }
     StateGameLoading::setMode(m != nullptr && m->mode == 3 ? 3 : 1);
     f::StateMachine::removeFromStack(LoadingId, true);

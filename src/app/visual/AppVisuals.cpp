@@ -327,6 +327,9 @@ int32_t AppWorldSinks::floatingNumber(const FloatingNumber& number)
 void AppWorldSinks::onStage(Stage stage, Match* match)
 {
     LiveBattleWorldSinks::onStage(stage, match);
+    if (stage == LEVEL_LOADED && match != nullptr) {
+        copyBattlePlayers(*match);
+    }
     if (stage == LEVEL_LOADED && f::StateMachine::topStateId() == StateGamePreMatch::Id) {
         if (auto* preMatch = dynamic_cast<StateGamePreMatch*>(f::StateMachine::topState())) {
             preMatch->setupFlags();
@@ -360,6 +363,32 @@ void AppWorldSinks::pushResults(const BattleResult* result)
     }
     const int32_t chest = result->chestKind != 255 ? result->chestKind : -1;
     showResultsForBattle(battleRunner().currentMatch(), chest, &data);
+}
+
+void AppWorldSinks::copyBattlePlayers(Match& match)
+{
+    // The battle's avatars name the players for the HUD, the banners and the
+    // results; a replay's players were named by its start.
+    const ClientLogic* logic = fightClientLogic();
+    const auto* battle = logic != nullptr ? dynamic_cast<const LogicGameBattle*>(logic->getBattle()) : nullptr;
+    if (battle == nullptr || match.mode == 3) {
+        return;
+    }
+    // Against the built-in opponent its avatar is a copy of the player's:
+    // the opponent keeps its profile's name.
+    const int32_t own = battle->getLocalPlayer();
+    const int32_t count = std::min(battle->getPlayerCount(), static_cast<int32_t>(Match::MAX_PLAYERS));
+    for (int32_t i = 0; i < count; ++i) {
+        const LogicClientAvatar* avatar = battle->getPlayerAvatar(i);
+        if (avatar == nullptr || (match.mode == 2 && i != own)) {
+            continue;
+        }
+        MatchPlayer::DisplayRecord& display = match.players[i].display;
+        display.name = avatar->getName().c_str();
+        const bool inClan = avatar->getAllianceId() != nullptr;
+        display.clanName = inClan ? avatar->getAllianceName().c_str() : "";
+        display.values[0] = inClan ? avatar->getAllianceBadge() : -1;
+    }
 }
 
 bool AppWorldSinks::hasBattleLogic() const

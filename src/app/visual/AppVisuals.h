@@ -62,6 +62,8 @@ public:
     int32_t resultsPushed() const { return m_resultsPushed; }
 
 private:
+    // The players' names, clans and badges from the battle's avatars.
+    static void copyBattlePlayers(Match& match);
     bool m_hasLocalResult = false;
     BattleResult m_localResult;
     int32_t m_resultsPushed = 0;

@@ -13,12 +13,22 @@ std::set<std::string, std::less<>>& marks()
 }
 
 long g_scriptFrame = 0;
+bool g_frameHeld = false;
 
 }  // namespace
 
 void ScriptMarks::setScriptFrame(long frame) { g_scriptFrame = frame; }
 
 long ScriptMarks::scriptFrame() { return g_scriptFrame; }
+
+void ScriptMarks::holdFrame() { g_frameHeld = true; }
+
+bool ScriptMarks::takeHeldFrame()
+{
+    const bool held = g_frameHeld;
+    g_frameHeld = false;
+    return held;
+}
 
 void ScriptMarks::raise(std::string_view name) { marks().emplace(name); }
 

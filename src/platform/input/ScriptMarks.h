@@ -21,6 +21,13 @@ public:
     // from the first, less those its waits held (0 without a script).
     static void setScriptFrame(long frame);
     static long scriptFrame();
+
+    // The frame just run left the game's time where it was (an unpaced run
+    // waiting for its server): the script's clock holds for it too, so its
+    // times and waits count game time, not the frames spun meanwhile.
+    static void holdFrame();
+    // True once after a held frame.
+    static bool takeHeldFrame();
 };
 
 }  // namespace f

@@ -627,7 +627,12 @@ bool SdlShell::step() {
             if (SDL_WaitEvent(&e))
                 handleEvent(e);
         }
-        pushDueScriptEvents();
+        // A frame that left the game's time standing holds the script's
+        // clock (nothing new falls due, a wait does not count it).
+        if (ScriptMarks::takeHeldFrame())
+            ++m_scriptHeld;
+        else
+            pushDueScriptEvents();
         pollEvents();
         // Tier 0's display link fires at every second refresh.
         const long ticksPerFrame = std::max(1, 60 / std::max(1, m_view->frameRate()));

@@ -259,6 +259,12 @@ bool serverSideOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellD
     side.deck = ids;
     side.expLevel = avatar->getExpLevel();
     side.score = avatar->getScore();
+    side.name = avatar->getName().c_str();
+    if (const LogicLong* clan = avatar->getAllianceId()) {
+        side.clanLow = clan->lowerInt;
+        side.clanName = avatar->getAllianceName().c_str();
+        side.badge = avatar->getAllianceBadge();
+    }
     return true;
 }
 
@@ -266,9 +272,10 @@ bool serverSideOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellD
 // the counters, then a reward record (the server command the client runs on
 // the same home) with a won battle's chest (when a slot is free) and daily
 // gold, and the score exchange against an opponent of the same score and
-// deck spread over the deck's cards. The record is filled, not run.
+// deck spread over the deck's cards. The record is filled, not run. The
+// two score changes go into changes (own, opponent's).
 void serverBattleOutcome(LogicGameHome& home, LogicClientAvatar& avatar, int32_t ownCrowns, int32_t opponentCrowns,
-                         uint32_t seed, LogicAddBattleRewardsCommand& rewards)
+                         uint32_t seed, LogicAddBattleRewardsCommand& rewards, int32_t changes[2])
 {
     const bool won = ownCrowns > opponentCrowns;
     const bool lost = ownCrowns < opponentCrowns;
@@ -298,8 +305,10 @@ void serverBattleOutcome(LogicGameHome& home, LogicClientAvatar& avatar, int32_t
     avatar.setBattleCount(avatar.getBattleCount() + 1);
     rewards.setRewards(won ? 1 : 0, ownCrowns, true, avatar.getChestArena(), nullptr, gold, 0);
     rewards.setChestSeed(static_cast<int32_t>(seed % kServerChestSeedRange));
+    changes[0] = self->getScore() - avatar.getScore();
+    changes[1] = opponent->getScore() - avatar.getScore();
     if (deck != nullptr)
-        rewards.distributeSpellScore(*deck, self->getScore() - avatar.getScore());
+        rewards.distributeSpellScore(*deck, changes[0]);
 }
 
 // The PvP challenge every home takes part in: the sample event (its first
@@ -312,6 +321,8 @@ constexpr int64_t kServerSurvivalLength = 3 * 86400;
 // The game type of a PvP challenge search and the reward record's mode of
 // its battles.
 constexpr int32_t kServerSurvivalGameType = 2;
+// The built-in AI's name in the battles it plays.
+constexpr const char* kComputerName = "Sparring Partner";
 constexpr int32_t kServerSurvivalRewardMode = 5;
 
 // A clan mail the sender's home accepted, kept for the clan's members.
@@ -1972,6 +1983,9 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
         sides[1] = sides[0];
         sides[1].account = opponent;
         sides[1].deck = decks[1];
+        sides[1].name = kComputerName;
+        sides[1].clanName.clear();
+        sides[1].clanLow = 0;
     }
     std::vector<uint8_t> record = PeerMatch::setUpRecordForSides(room->report.seed, sides);
     if (!haveA || !haveB || room->match.restore(record.data(), static_cast<int32_t>(record.size())) < 0) {
@@ -2237,6 +2251,9 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
         ServerOwnedHome home;
         std::unique_ptr<LogicClientAvatar> avatar;
         bool sampleClan = false;
+        // The score changes of the two sides and this side's score after.
+        int32_t changes[2] = {0, 0};
+        int32_t scoreAfter = 0;
         if (openServerHome(account.home, home, avatar)) {
             sampleClan = avatar->getAllianceId() != nullptr &&
                          avatar->getAllianceId()->lowerInt == PeerServices::SAMPLE_CLAN_ID;
@@ -2248,7 +2265,8 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
             else
                 serverBattleOutcome(*home, *avatar, own, other,
                                     static_cast<uint32_t>(room.report.seed) * 2654435761u + static_cast<uint32_t>(side),
-                                    rewards);
+                                    rewards, changes);
+            scoreAfter = avatar->getScore() + changes[0];
             const std::vector<uint8_t> before = closeServerHome(std::move(home), std::move(avatar));
             // The saved home has the rewards at once; the client runs the
             // record on the home before them, which the next home is.
@@ -2263,6 +2281,9 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
         }
         if (side != forfeitSide) {
             BattleResultMessage result;
+            result.setValue2(changes[0]);
+            result.setValue3(changes[1]);
+            result.setValue4(scoreAfter);
             result.setValue9(own);
             result.setValue10(other);
             queue(player->connection, BattleResultMessage::MESSAGE_TYPE, result.getMessageVersion(),

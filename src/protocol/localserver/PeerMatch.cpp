@@ -66,6 +66,13 @@ std::vector<uint8_t> PeerMatch::setUpRecordForSides(int32_t seed, const Side sid
         avatar->setExpLevel(sides[player].expLevel);
         avatar->setScore(sides[player].score);
         avatar->updateArena();
+        if (!sides[player].name.empty())
+            avatar->setName(String(sides[player].name.c_str()));
+        if (sides[player].clanLow != 0) {
+            avatar->setAllianceId(new LogicLong(0, sides[player].clanLow));
+            avatar->setAllianceName(String(sides[player].clanName.c_str()));
+            avatar->setAllianceBadge(sides[player].badge);
+        }
         avatar->encode(stream);
     }
     for (int32_t player = 0; player < 2; ++player) {

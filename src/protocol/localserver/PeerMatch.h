@@ -44,6 +44,11 @@ public:
         const int32_t* deck = nullptr;
         int32_t expLevel = 5;
         int32_t score = 1000;
+        // What the players see of each other: name, clan (id 0: none).
+        std::string name;
+        std::string clanName;
+        int32_t clanLow = 0;
+        int32_t badge = 0;
     };
     static std::vector<uint8_t> setUpRecordForSides(int32_t seed, const Side sides[2], int32_t level = 0);
 

@@ -62,6 +62,11 @@ void HubFlights::stop()
 
 void HubFlights::update(float dt)
 {
+    // The hub may have entered while a finished battle's world still held
+    // the flights: they come back once it let go.
+    if (!active()) {
+        start();
+    }
     if (active()) {
         m_manager->update(dt);
     }

@@ -115,8 +115,10 @@ void ResourceFlyIn::bind(f::UINode* barRoot, f::UINode* mainPage, f::UINode* soc
         copyPosition(mainPage->getParent()->findChild("ICON_GEARS", true), m_targets[4]);
     }
     if (socialPage != nullptr) {
+        // Where the gears are while the clan tab shows (its page centred on
+        // the screen), whichever tab the page strip shows now.
         copyPosition(socialPage->findChild("CLAN_GEARS", false), m_targets[5]);
-        m_targets[5][0] -= 3.0f * f::g_screenMetrics.uiWidth;
+        m_targets[5][0] += 0.5f * f::g_screenMetrics.uiWidth - socialPage->getWorldPosition().x;
     }
 }
 
@@ -259,6 +261,7 @@ bool spawnResourceFlight(int32_t kind, int32_t amount, const float source[3], fl
     }
     float target[3];
     resourceFlyIn().targetOf(kind, target);
+
     if (g_flightStart != nullptr) {
         g_flightStart();
     }

@@ -324,7 +324,10 @@ void attachBattleWorld(Match* match, int32_t localScene)
     r.particles->setRewardSink(&rewardCounterSink());
     r.particles->init();
     worldEffectInstances().setManager(r.particles.get());
-    particleRewardFlight().setManager(r.particles.get());
+    // A menu's background scene leaves the reward flights to its menu.
+    if (localScene == 0) {
+        particleRewardFlight().setManager(r.particles.get());
+    }
     ParticleEffects::install(&worldEffectInstances());
     battleVisualWorld().start();
     createSoftBodyMesh();
@@ -377,7 +380,9 @@ void stopBattle()
     r.wiredWorld = nullptr;
     ParticleEffects::install(nullptr);
     worldEffectInstances().setManager(nullptr);
-    particleRewardFlight().setManager(nullptr);
+    if (particleRewardFlight().manager() == r.particles.get()) {
+        particleRewardFlight().setManager(nullptr);
+    }
     if (r.particles != nullptr) {
         r.particles->shutdown();
         r.particles.reset();

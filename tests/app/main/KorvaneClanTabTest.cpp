@@ -156,3 +156,29 @@ TEST_F(KorvaneClanTab, APostedChallengeStandsOpenUntilWithdrawn)
 }
 
 }  // namespace
+
+namespace {
+
+// A ladder battle won against the built-in AI (the seed gives three crowns;
+// the autoplay plays the player's cards): the banners name both players and
+// show the trophies won, and back on the clan tab the battle's crowns fly
+// from the screen's centre into the clan chest, whose count then shows them.
+TEST_F(KorvaneClanTab, AWonBattlesCrownsFlyIntoTheClanChest)
+{
+    const Run result = runScript("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_win.txt",
+                                 {"--autoplay-battles", "--accelerated", "--seed", "9", "--opponent-wait", "0"},
+                                 {"clan_win_results:mark:results done+60", frameShot("clan_win_flight", 1102),
+                                  frameShot("clan_win_landed", 1320)},
+                                 6);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    for (const char* line : {"server: battle 0: 0-1 against the built-in AI, seed 9", "battle: won, 3-0 crowns",
+                             "state: kv::StateGameResults (28)"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    const size_t results = result.output.find("state: kv::StateGameResults (28)");
+    EXPECT_NE(result.output.find("state: kv::StateMain (0)", results), std::string::npos) << result.output;
+    expectGolden("clan_win_results");
+    expectGolden("clan_win_flight");
+    expectGolden("clan_win_landed");
+}
+
+}  // namespace
