@@ -96,6 +96,7 @@ void LogicGameBattle::resetFields()
         m_deckScores[i] = 0;
     }
     m_localPlayer = 0;
+    m_ownDeckNamed = false;
 }
 
 void LogicGameBattle::releaseOwned()
@@ -187,6 +188,9 @@ void LogicGameBattle::readState(ByteStream& stream, bool live)
         if (marker == kBattleDeckLocal && live) {
             m_localPlayer = i;
         }
+        if (marker == kBattleDeckLocal && m_avatars[i] != nullptr) {
+            m_ownDeckNamed = true;
+        }
         if (!m_decks[i]->decodeCompact(stream)) {
             stream.setReadError();
             return;
@@ -256,6 +260,16 @@ void LogicGameBattle::readState(ByteStream& stream, bool live)
 
 int32_t LogicGameBattle::writeState(ChecksumEncoder& encoder, LogicClientAvatar* avatar)
 {
+    return writeStateImpl(encoder, avatar, -1);
+}
+
+int32_t LogicGameBattle::writeStateForPlayer(ChecksumEncoder& encoder, int32_t own)
+{
+    return writeStateImpl(encoder, nullptr, own);
+}
+
+int32_t LogicGameBattle::writeStateImpl(ChecksumEncoder& encoder, LogicClientAvatar* avatar, int32_t reader)
+{
     encoder.writeVInt(m_playerCount);
     int32_t own = -1;
     for (int32_t i = 0; i < m_playerCount; ++i) {
@@ -271,8 +285,11 @@ int32_t LogicGameBattle::writeState(ChecksumEncoder& encoder, LogicClientAvatar*
         if (avatar != nullptr) {
             marker = own < 0 || (j & 1) != (own & 1) ? kBattleDeckNone
                                                      : (j == own ? kBattleDeckLocal : kBattleDeckVisible);
+        } else if (reader >= 0) {
+            marker = j == reader ? kBattleDeckLocal : kBattleDeckVisible;
         } else {
-            marker = m_avatars[j] == nullptr ? kBattleDeckLocal : kBattleDeckVisible;
+            marker = m_avatars[j] == nullptr || (m_ownDeckNamed && j == m_localPlayer) ? kBattleDeckLocal
+                                                                                      : kBattleDeckVisible;
         }
         if (m_decks[j] == nullptr) {
             marker = kBattleDeckNone;

@@ -49,6 +49,9 @@ public:
     int32_t getLogicType() override { return LOGIC_TYPE_BATTLE; }
     // Players of the avatar's other team get no deck; answers 0.
     int32_t writeState(ChecksumEncoder& encoder, LogicClientAvatar* avatar) override;
+    // Every deck written, player own's marked as the reader's own (a server
+    // whose readers simulate every player's cards).
+    int32_t writeStateForPlayer(ChecksumEncoder& encoder, int32_t own);
     // A player count outside 0..4, a special challenge outside -1..2, an
     // unknown deck marker or a short stream sets the stream's read error
     // and sends nothing to the simulation. The closing byte array is a
@@ -125,7 +128,13 @@ private:
     bool m_scoresApplied;
     LogicSpellDeck* m_decks[MAX_PLAYERS];
     LogicClientAvatar* m_avatars[MAX_PLAYERS];
+    // avatar set: writeState's team rule; else every deck, own's (-1 none)
+    // marked as the reader's.
+    int32_t writeStateImpl(ChecksumEncoder& encoder, LogicClientAvatar* avatar, int32_t own);
     int32_t m_deckScores[MAX_PLAYERS];
     Zenthar::NativeLogic* m_nativeLogic;
     int32_t m_localPlayer;
+    // The state read named the reader's own deck: its writes name it again
+    // (a restored state then gives the record's own checksum).
+    bool m_ownDeckNamed = false;
 };

@@ -79,14 +79,19 @@ void BattleScript::startBattle()
 }
 
 std::vector<uint8_t> BattleScript::stateRecord(LogicRealtimeListener& battle, int32_t tick,
-                                               const std::vector<std::unique_ptr<LogicEncodedCommand>>& commands)
+                                               const std::vector<std::unique_ptr<LogicEncodedCommand>>& commands,
+                                               int32_t reader)
 {
     ByteStream stream(256);
     stream.writeVInt(tick);
     stream.writeVInt(stream.getCheckSum());
     stream.writeVInt(11);
     stream.writeVInt(tick);
-    battle.writeState(stream, nullptr);
+    auto* game = reader >= 0 ? dynamic_cast<LogicGameBattle*>(&battle) : nullptr;
+    if (game != nullptr)
+        game->writeStateForPlayer(stream, reader);
+    else
+        battle.writeState(stream, nullptr);
     stream.writeVInt(12);
     stream.writeVInt(stream.getCheckSum());
     stream.writeVInt(static_cast<int32_t>(commands.size()));

@@ -78,9 +78,12 @@ public:
     bool waitUntil(const std::function<bool(BattleScript&)>& condition,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-    // The state record of a battle at tick with the queued commands.
+    // The state record of a battle at tick with the queued commands; with a
+    // reader (a player index) every deck is written and the reader's is
+    // marked as its own.
     static std::vector<uint8_t> stateRecord(LogicRealtimeListener& battle, int32_t tick,
-                                            const std::vector<std::unique_ptr<LogicEncodedCommand>>& commands = {});
+                                            const std::vector<std::unique_ptr<LogicEncodedCommand>>& commands = {},
+                                            int32_t reader = -1);
     // A sector state payload: the compressed flag, then the record (zlib
     // with a little-endian length in front when compressed).
     static std::vector<uint8_t> sectorStatePayload(const std::vector<uint8_t>& record, bool compressed);

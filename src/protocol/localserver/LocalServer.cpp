@@ -2023,8 +2023,8 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
 void LocalServer::sendStateLocked(Room& room, Player& player)
 {
     std::vector<uint8_t> payload =
-        BattleScript::sectorStatePayload(BattleScript::stateRecord(*room.match.getBattle(), room.tick, room.scheduled),
-                                         false);
+        BattleScript::sectorStatePayload(
+            BattleScript::stateRecord(*room.match.getBattle(), room.tick, room.scheduled, player.side), false);
     queue(player.connection, SectorStateMessage::MESSAGE_TYPE, 0, std::move(payload));
 }
 

@@ -139,7 +139,8 @@ void GameWorldListenerVisual::onLevelLoaded()
     Match* match = getBattleMatch();
     BattleWorldSinks& sinks = listenerSinks();
     if (match != nullptr && match->mode != 2 && match->mode != 3 && sinks.hasBattleLogic()) {
-        setLocalPlayerIndex(sinks.ownPlayerIndex());
+        // The server's state names the player's side: the match plays it too.
+        match->localPlayer = setLocalPlayerIndex(sinks.ownPlayerIndex());
     }
     clearRepeatHits();
     if (match != nullptr) {

@@ -43,8 +43,10 @@ TEST_F(KorvaneTwoClients, ASecondClientOnTheFirstOnesServerIsMatchedWithIt)
     fs::create_directories(folder + "/first");
     fs::create_directories(folder + "/second");
     const std::vector<std::string> common = {"--width", "320", "--height", "180", "--autoplay", "--accelerated",
-                                             "--script", script, "--expect-flow"};
+                                             "--script", script};
 
+    // The first keeps its server up until the second is done: it does not
+    // end with its own flow.
     std::vector<std::string> firstArguments = common;
     // The server waits long enough for the second client, whatever the load.
     firstArguments.insert(firstArguments.end(), {"--battle-ticks", "600", "--opponent-wait", "60000"});
@@ -57,12 +59,13 @@ TEST_F(KorvaneTwoClients, ASecondClientOnTheFirstOnesServerIsMatchedWithIt)
         << announced;
 
     std::vector<std::string> secondArguments = common;
-    secondArguments.insert(secondArguments.end(), {"--server", found[1].str()});
+    secondArguments.insert(secondArguments.end(), {"--server", found[1].str(), "--expect-flow"});
     kvtest::KorvaneProcess second;
     ASSERT_TRUE(second.start(secondArguments, folder + "/second", folder + "/second.log"));
 
     EXPECT_EQ(second.wait(90s), 0) << second.output();
-    EXPECT_EQ(first.wait(30s), 0) << first.output();
+    EXPECT_TRUE(first.waitForText("flow: complete at ", 30s)) << first.output();
+    first.kill();
     const std::string firstOutput = first.output();
     const std::string secondOutput = second.output();
     EXPECT_EQ(secondOutput.find("local, in this process"), std::string::npos) << secondOutput;

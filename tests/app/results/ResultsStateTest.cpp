@@ -898,10 +898,11 @@ TEST(RendererFlagResults, SlidesAtItsSpeedBetweenItsEnds)
     }
 }
 
-// The battle's gold and trophies are not counted on the hub's bar at once:
-// they fly in from the screen's centre after the button, and the bar counts
-// them as they land.
-TEST_F(ResultsStateFixture, TheBattlesGoldAndTrophiesFlyInOnTheHub)
+// The battle's gold is not counted on the hub's bar at once: it flies in
+// from the screen's centre after the button, and the bar counts it as it
+// lands. The score after the battle is a total, not a gain: the trophies
+// fly in with the next home, never from the results.
+TEST_F(ResultsStateFixture, TheBattlesGoldFliesInOnTheHub)
 {
     kv::webProfile().flags = 0;
     kv::resourceFlyIn().reset();
@@ -917,7 +918,7 @@ TEST_F(ResultsStateFixture, TheBattlesGoldAndTrophiesFlyInOnTheHub)
     ASSERT_EQ(results->phase(), kv::StateGameResults::DonePhase);
     results->onContinue();
     EXPECT_EQ(kv::resourceFlyIn().pending(1), 40);
-    EXPECT_EQ(kv::resourceFlyIn().pending(3), 25);
+    EXPECT_EQ(kv::resourceFlyIn().pending(3), 0);
     for (int i = 0; i < 300 && f::StateMachine::topStateId() != kv::StateIdMain; ++i) {
         frames(1);
     }
@@ -938,7 +939,7 @@ TEST_F(ResultsStateFixture, TheBattlesGoldAndTrophiesFlyInOnTheHub)
         frames(1);
     }
     EXPECT_EQ(kv::resourceFlyIn().shownGold, gold + 40.0f);
-    EXPECT_EQ(kv::resourceFlyIn().shown(3), trophies + 25.0f);
+    EXPECT_EQ(kv::resourceFlyIn().shown(3), trophies);
     kv::setRewardFlightSink(nullptr);
 }
 

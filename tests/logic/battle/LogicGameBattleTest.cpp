@@ -154,6 +154,28 @@ TEST_F(LogicGameBattleTest, SetUpReadThenWrittenGivesEqualBytes)
     EXPECT_EQ(writeBytes(*battle, nullptr), bytes);
 }
 
+// A server whose readers simulate every card writes every deck and names
+// the reader's own: the reader takes that side, and what it writes back
+// names it again (a restored state gives the record's own bytes).
+TEST_F(LogicGameBattleTest, AStateForOneReaderNamesItsSideAndWritesBackTheSame)
+{
+    BattleSetUp setUp;
+    setUp.players.resize(2);
+    for (int32_t i = 0; i < 2; ++i) {
+        setUp.players[static_cast<size_t>(i)].account = 30 + i;
+    }
+    const std::vector<uint8_t> plain = battletest::encodeSetUp(setUp);
+    OwnedBattle server = battletest::readSetUp(plain, false, 2);
+    for (int32_t reader : {0, 1}) {
+        ByteStream stream(256);
+        ASSERT_EQ(server->writeStateForPlayer(stream, reader), 0);
+        const std::vector<uint8_t> record(stream.getByteArray(), stream.getByteArray() + stream.getOffset());
+        OwnedBattle client = battletest::readSetUp(record, true, 2);
+        EXPECT_EQ(client->getLocalPlayer(), reader);
+        EXPECT_EQ(writeBytes(*client, nullptr), record) << "reader " << reader;
+    }
+}
+
 TEST_F(LogicGameBattleTest, WritingForATeamZeroPlayerHidesTheOtherTeamsDecks)
 {
     BattleSetUp setUp;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "logic/avatar/LogicClientAvatar.h"
+#include "logic/battle/LogicGameBattle.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "protocol/codec/ByteStream.h"
 #include "protocol/localserver/AccountStore.h"
@@ -152,13 +153,16 @@ protected:
     }
     // Two matched players (told to stop their home logic) say it stopped,
     // get the battle's state and play it to its result.
-    void playMatchedBattle(SoakClient& a, SoakClient& b)
+    // Each state read is kept in states (a's, then b's) when given.
+    void playMatchedBattle(SoakClient& a, SoakClient& b, std::vector<std::vector<uint8_t>>* states = nullptr)
     {
         std::vector<uint8_t> payload;
         for (SoakClient* client : {&a, &b}) {
             HomeLogicStoppedMessage stopped;
             ASSERT_TRUE(client->send(stopped));
             ASSERT_TRUE(client->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
+            if (states != nullptr)
+                states->push_back(payload);
         }
         for (SoakClient* client : {&a, &b})
             ASSERT_TRUE(client->readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kGameWait));
@@ -654,9 +658,23 @@ TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
         ASSERT_TRUE(soak_test::askForAMatch(*client, 5));
     for (SoakClient* client : {&a, &b})
         ASSERT_TRUE(client->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kGameWait));
-    playMatchedBattle(a, b);
+    std::vector<std::vector<uint8_t>> states;
+    playMatchedBattle(a, b, &states);
     ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
     EXPECT_FALSE(server->battleReports().at(0).againstComputer);
+    // Each player's state names its own side (the first to ask plays side
+    // 0): a client on the second side plays and shows that side.
+    ASSERT_EQ(states.size(), 2u);
+    for (int32_t side = 0; side < 2; ++side) {
+        const std::vector<uint8_t>& state = states[static_cast<size_t>(side)];
+        ByteStream head(state.data() + 1, static_cast<int32_t>(state.size() - 1));
+        for (int32_t i = 0; i < 4; ++i)
+            head.readVInt();
+        const int32_t skip = 1 + head.getOffset();
+        PeerMatch read;
+        ASSERT_GE(read.restore(state.data() + skip, static_cast<int32_t>(state.size()) - skip), 0);
+        EXPECT_EQ(read.getBattle()->getLocalPlayer(), side);
+    }
 }
 
 // A search the player cancels leaves the queue: the server says the cancel
