@@ -51,6 +51,20 @@
 
 namespace {
 
+// The battle's own state of an uncompressed sector state payload, restored
+// into match: the record holds a tick, a checksum, a marker and the tick
+// again before it. What restore answers (-1 when refused).
+int32_t restoreSectorState(const std::vector<uint8_t>& payload, PeerMatch& match)
+{
+    if (payload.size() < 2)
+        return -1;
+    ByteStream head(payload.data() + 1, static_cast<int32_t>(payload.size() - 1));
+    for (int32_t i = 0; i < 4; ++i)
+        head.readVInt();
+    const int32_t skip = 1 + head.getOffset();
+    return match.restore(payload.data() + skip, static_cast<int32_t>(payload.size()) - skip);
+}
+
 namespace fs = std::filesystem;
 using soak_test::SoakClient;
 
@@ -200,14 +214,8 @@ protected:
         ASSERT_TRUE(client.send(stopped));
         ASSERT_TRUE(client.readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kGameWait));
         ASSERT_FALSE(payload.empty());
-        // The state record: tick, checksum, a marker and the tick again before
-        // the battle's own state.
-        ByteStream head(payload.data() + 1, static_cast<int32_t>(payload.size() - 1));
-        for (int32_t i = 0; i < 4; ++i)
-            head.readVInt();
-        const int32_t skip = 1 + head.getOffset();
         PeerMatch mine;
-        ASSERT_GE(mine.restore(payload.data() + skip, static_cast<int32_t>(payload.size()) - skip), 0);
+        ASSERT_GE(restoreSectorState(payload, mine), 0);
         mine.letRestoredComputersPlay();
 
         std::vector<std::unique_ptr<LogicEncodedCommand>> due;
@@ -666,13 +674,8 @@ TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
     // 0): a client on the second side plays and shows that side.
     ASSERT_EQ(states.size(), 2u);
     for (int32_t side = 0; side < 2; ++side) {
-        const std::vector<uint8_t>& state = states[static_cast<size_t>(side)];
-        ByteStream head(state.data() + 1, static_cast<int32_t>(state.size() - 1));
-        for (int32_t i = 0; i < 4; ++i)
-            head.readVInt();
-        const int32_t skip = 1 + head.getOffset();
         PeerMatch read;
-        ASSERT_GE(read.restore(state.data() + skip, static_cast<int32_t>(state.size()) - skip), 0);
+        ASSERT_GE(restoreSectorState(states[static_cast<size_t>(side)], read), 0);
         EXPECT_EQ(read.getBattle()->getLocalPlayer(), side);
     }
 }
