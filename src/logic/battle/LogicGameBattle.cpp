@@ -96,7 +96,7 @@ void LogicGameBattle::resetFields()
         m_deckScores[i] = 0;
     }
     m_localPlayer = 0;
-    m_ownDeckNamed = false;
+    m_namedDeck = -1;
 }
 
 void LogicGameBattle::releaseOwned()
@@ -173,6 +173,7 @@ void LogicGameBattle::readState(ByteStream& stream, bool live)
             return;
         }
     }
+    m_namedDeck = -1;
     for (int32_t i = 0; i < m_playerCount; ++i) {
         if (m_decks[i] == nullptr) {
             m_decks[i] = new LogicSpellDeck();
@@ -189,7 +190,7 @@ void LogicGameBattle::readState(ByteStream& stream, bool live)
             m_localPlayer = i;
         }
         if (marker == kBattleDeckLocal && m_avatars[i] != nullptr) {
-            m_ownDeckNamed = true;
+            m_namedDeck = i;
         }
         if (!m_decks[i]->decodeCompact(stream)) {
             stream.setReadError();
@@ -288,8 +289,7 @@ int32_t LogicGameBattle::writeStateImpl(ChecksumEncoder& encoder, LogicClientAva
         } else if (reader >= 0) {
             marker = j == reader ? kBattleDeckLocal : kBattleDeckVisible;
         } else {
-            marker = m_avatars[j] == nullptr || (m_ownDeckNamed && j == m_localPlayer) ? kBattleDeckLocal
-                                                                                      : kBattleDeckVisible;
+            marker = m_avatars[j] == nullptr || j == m_namedDeck ? kBattleDeckLocal : kBattleDeckVisible;
         }
         if (m_decks[j] == nullptr) {
             marker = kBattleDeckNone;

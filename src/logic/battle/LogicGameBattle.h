@@ -134,7 +134,8 @@ private:
     int32_t m_deckScores[MAX_PLAYERS];
     Zenthar::NativeLogic* m_nativeLogic;
     int32_t m_localPlayer;
-    // The state read named the reader's own deck: its writes name it again
-    // (a restored state then gives the record's own checksum).
-    bool m_ownDeckNamed = false;
+    // The player whose deck the last state read named as the reader's own
+    // (-1 none): its writes name it again, so a restored state gives the
+    // record's own checksum.
+    int32_t m_namedDeck = -1;
 };

@@ -670,14 +670,16 @@ TEST_F(LocalServerGame, TwoWaitingPlayersAreMatchedTogether)
     playMatchedBattle(a, b, &states);
     ASSERT_TRUE(server->waitForBattleReports(1, kGameWait));
     EXPECT_FALSE(server->battleReports().at(0).againstComputer);
-    // Each player's state names its own side (the first to ask plays side
-    // 0): a client on the second side plays and shows that side.
+    // Each player's state names its own side (whichever asked first plays
+    // side 0): a client on the second side plays and shows that side.
     ASSERT_EQ(states.size(), 2u);
-    for (int32_t side = 0; side < 2; ++side) {
+    std::set<int32_t> sides;
+    for (const std::vector<uint8_t>& state : states) {
         PeerMatch read;
-        ASSERT_GE(restoreSectorState(states[static_cast<size_t>(side)], read), 0);
-        EXPECT_EQ(read.getBattle()->getLocalPlayer(), side);
+        ASSERT_GE(restoreSectorState(state, read), 0);
+        sides.insert(read.getBattle()->getLocalPlayer());
     }
+    EXPECT_EQ(sides, (std::set<int32_t>{0, 1}));
 }
 
 // A search the player cancels leaves the queue: the server says the cancel
