@@ -322,7 +322,7 @@ constexpr int64_t kServerSurvivalLength = 3 * 86400;
 // its battles.
 constexpr int32_t kServerSurvivalGameType = 2;
 // The built-in AI's name in the battles it plays.
-constexpr const char* kComputerName = "Sparring Partner";
+constexpr const char* kComputerName = "Trainer";
 constexpr int32_t kServerSurvivalRewardMode = 5;
 
 // A clan mail the sender's home accepted, kept for the clan's members.
