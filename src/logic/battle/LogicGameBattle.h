@@ -111,6 +111,10 @@ public:
     int32_t getDeckScore(int32_t index) const;
 
 private:
+    // With an avatar, writeState's team rule; else every deck, reader's (-1:
+    // the one the last state read named) marked as the reader's own.
+    int32_t writeStateImpl(ChecksumEncoder& encoder, LogicClientAvatar* avatar, int32_t reader);
+
     void resetFields();
     void releaseOwned();
     void fitSpecialChallengeDeck(int32_t index);
@@ -128,9 +132,6 @@ private:
     bool m_scoresApplied;
     LogicSpellDeck* m_decks[MAX_PLAYERS];
     LogicClientAvatar* m_avatars[MAX_PLAYERS];
-    // avatar set: writeState's team rule; else every deck, own's (-1 none)
-    // marked as the reader's.
-    int32_t writeStateImpl(ChecksumEncoder& encoder, LogicClientAvatar* avatar, int32_t own);
     int32_t m_deckScores[MAX_PLAYERS];
     Zenthar::NativeLogic* m_nativeLogic;
     int32_t m_localPlayer;

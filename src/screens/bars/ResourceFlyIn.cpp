@@ -115,14 +115,20 @@ void ResourceFlyIn::bind(f::UINode* barRoot, f::UINode* mainPage, f::UINode* soc
         copyPosition(mainPage->getParent()->findChild("ICON_GEARS", true), m_targets[4]);
     }
     if (socialPage != nullptr) {
-        // Where the gears are while the clan tab shows (its page centred on
-        // the screen), whichever tab the page strip shows now.
-        copyPosition(socialPage->findChild("CLAN_GEARS", false), m_targets[5]);
-        m_targets[5][0] += 0.5f * f::g_screenMetrics.uiWidth - socialPage->getWorldPosition().x;
+        // Where the gears are while the clan tab shows.
+        if (const f::UINode* gears = socialPage->findChild("CLAN_GEARS", false)) {
+            copyPosition(gears, m_targets[5]);
+            m_targets[5][0] = xWhilePageShows(*gears, *socialPage);
+        }
     }
 }
 
 void ResourceFlyIn::unbind() { m_mainPage = nullptr; }
+
+float xWhilePageShows(const f::UINode& node, const f::UINode& page)
+{
+    return node.getWorldPosition().x - page.getWorldPosition().x + 0.5f * f::g_screenMetrics.uiWidth;
+}
 
 void ResourceFlyIn::targetOf(int32_t kind, float out[3])
 {
@@ -261,7 +267,6 @@ bool spawnResourceFlight(int32_t kind, int32_t amount, const float source[3], fl
     }
     float target[3];
     resourceFlyIn().targetOf(kind, target);
-
     if (g_flightStart != nullptr) {
         g_flightStart();
     }

@@ -90,6 +90,10 @@ void setResourceFlyIn(ResourceFlyIn* flyIn);
 // nothing could fly (the caller shows the gain at once).
 bool spawnResourceFlight(int32_t kind, int32_t amount, const float source[3], float spread);
 
+// A node's x on the screen while its hub page shows (the page centred on the
+// screen), wherever the hub's page strip stands now.
+float xWhilePageShows(const f::UINode& node, const f::UINode& page);
+
 // Reached when a flight starts (the bar shows the part the tokens fly to).
 using FlightStartHook = void (*)();
 void setFlightStartHook(FlightStartHook hook);

@@ -154,10 +154,9 @@ void ScreenSocial::loadIntoParent(f::UINode* page, float)
     m_team = mainnodes::find(page, "BUT_2V2");
     bindAlways(m_team, this, &ScreenSocial::onTeam);
     if (m_team != nullptr) {
-        // As placed while the clan tab shows (its page centred on the
-        // screen), wherever the strip is now.
+        // As placed while the clan tab shows.
         const f::Vector3 at = m_team->getWorldPosition();
-        m_flySource[0] = at.x - page->getWorldPosition().x + 0.5f * f::g_screenMetrics.uiWidth;
+        m_flySource[0] = xWhilePageShows(*m_team, *page);
         m_flySource[1] = at.y;
         m_flySource[2] = at.z;
     }
