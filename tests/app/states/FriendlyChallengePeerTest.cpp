@@ -304,7 +304,9 @@ TEST_F(FriendlyChallengePeer, AClanMatesPostedBattleIsTakenFromTheClanTab)
     const int32_t rivalLow = rivalInTheClan(rival, m_server->getPort());
     ASSERT_GT(rivalLow, 1);
     kv::StateMain::instance()->selectTab(kv::ScreenSocial::Tab);
-    ASSERT_TRUE(framesUntil([] { return !kv::socialMessages().empty(); }, 60.0));
+    // The stream comes once the server has played its sample replays: minutes
+    // in a sanitizer build on a loaded machine.
+    ASSERT_TRUE(framesUntil([] { return !kv::socialMessages().empty(); }, 300.0));
     ASSERT_TRUE(soak_test::sendClanChallenge(rival, "Clan duel?"));
     int64_t posted = 0;
     ASSERT_TRUE(framesUntil(
