@@ -88,7 +88,7 @@ void StateMenuSeasonEnd::build()
     m_collected = false;
     mainnodes::setText(m_rank, std::to_string(avatar != nullptr ? avatar->getLastSeasonRank() : 0));
     showScore(m_lastScore);
-    bindUIFunctor(base != nullptr ? base->findChild("OPEN", false) : nullptr, this, &StateMenuSeasonEnd::onOpen);
+    bindUIFunctor(base != nullptr ? base->findChild("OPEN", false) : nullptr, this, &StateMenuSeasonEnd::onOpenButton);
 }
 
 void StateMenuSeasonEnd::showScore(int32_t score)
@@ -157,7 +157,7 @@ void StateMenuSeasonEnd::update(float dt)
     }
 }
 
-void StateMenuSeasonEnd::onOpen(f::UINode*, int32_t event, void*)
+void StateMenuSeasonEnd::onOpenButton(f::UINode*, int32_t event, void*)
 {
     if (event != f::UIFunctorBase::Up) return;
     if (ClientLogic* logic = screenServices().clientLogic()) logic->collectSeasonChest();

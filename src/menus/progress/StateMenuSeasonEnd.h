@@ -34,7 +34,7 @@ public:
 
 private:
     void build();
-    void onOpen(f::UINode* sender, int32_t event, void* extra);
+    void onOpenButton(f::UINode* sender, int32_t event, void* extra);
     void showScore(int32_t score);
     void layoutPrestige();
 
