@@ -202,6 +202,7 @@ ReplayRecord replayRecordOf(const ReplayPlayback& playback, const std::vector<ui
         player.name = info.name;
         player.clanName = info.clanName;
         player.extra = info.trophies;
+        player.secondScore = info.scoreT;
         replay.players.push_back(player);
     }
     return replay;

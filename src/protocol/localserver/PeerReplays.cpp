@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "battle/runner/HeadlessBattle.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
+#include "logic/battle/LogicGameBattle.h"
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
 #include "protocol/localserver/PeerMessages.h"
@@ -53,6 +55,37 @@ std::vector<uint8_t> packReplayRecording(const std::vector<uint8_t>& raw)
 
 constexpr int32_t TEAM_CONTENT_TYPE = 1;
 
+// The TV's one-on-one battles are ladder players': their banners show names,
+// clans and how many trophies changed hands. The first two pairs are far
+// apart (their banners mark the uneven exchange), the last nearly even.
+struct TvPlayer {
+    const char* name;
+    const char* clan;
+    int32_t badge;
+    int32_t trophies; // before the battle
+    int32_t deckScore;
+};
+constexpr TvPlayer kTvPlayers[][2] = {
+    {{"Wren Alder", "Iron Veil", 3, 3412, 1180}, {"Tamsin Reed", "Harbour Lights", 7, 2968, 1010}},
+    {{"Orla Pike", "Ember Court", 5, 2745, 960}, {"Hale Brook", "Iron Veil", 3, 3560, 1240}},
+    {{"Ivo Stark", "Night Orchard", 11, 3150, 1100}, {"Mira Fenn", "Ember Court", 5, 3190, 1120}},
+};
+
+// Each side's trophy change by the shared exchange rule: nothing for a draw.
+void tvTrophyChanges(const TvPlayer (&players)[2], int32_t winner, int32_t changes[2])
+{
+    changes[0] = changes[1] = 0;
+    if (winner != 0 && winner != 1)
+        return;
+    const TvPlayer& w = players[winner];
+    const TvPlayer& l = players[1 - winner];
+    const int32_t exchange = LogicGameBattle::computeScoreExchange(w.deckScore, w.trophies, l.deckScore, l.trophies, 0);
+    if (exchange == -1)
+        return;
+    changes[winner] = ((exchange >> 24) & 0xFF) - 100;
+    changes[1 - winner] = ((exchange >> 16) & 0xFF) - 100;
+}
+
 std::string replayBattleLog(const PeerReplay& replay, int32_t index)
 {
     std::string log = "{\"pcount\":" + std::to_string(replay.playerCount) +
@@ -81,6 +114,27 @@ std::vector<uint8_t> PeerReplays::damagedForm(const std::vector<uint8_t>& packed
     for (size_t i = 4; i < damaged.size(); ++i)
         damaged[i] ^= 0xA5u;
     return damaged;
+}
+
+std::string PeerReplays::tvBattleLog(const PeerReplay& replay, int32_t index)
+{
+    const std::string plain = replayBattleLog(replay, index);
+    if (replay.playerCount != 2)
+        return plain;
+    const TvPlayer(&players)[2] = kTvPlayers[static_cast<size_t>(index) % std::size(kTvPlayers)];
+    int32_t changes[2];
+    tvTrophyChanges(players, replay.winner, changes);
+    std::string log = plain.substr(0, plain.size() - 1);
+    for (int32_t side = 0; side < 2; ++side) {
+        const TvPlayer& p = players[side];
+        log += ",\"player" + std::to_string(side) + "\":{\"home_hi\":0,\"home_lo\":" +
+               std::to_string(99960 + 2 * index + side) + ",\"name\":\"" + p.name + "\",\"alliance\":\"" + p.clan +
+               "\",\"badge\":" + std::to_string(p.badge) + ",\"lvl\":" + std::to_string(replay.levels[side]) +
+               ",\"stars\":" + std::to_string(replay.crowns[side]) +
+               ",\"score\":" + std::to_string(p.trophies + changes[side]) +
+               ",\"score_p\":" + std::to_string(changes[side]) + ",\"score_t\":" + std::to_string(p.deckScore) + "}";
+    }
+    return log + "}";
 }
 
 PeerReplays::PeerReplays(TestPeer& peer, uint32_t seed, int32_t count, int32_t maxTicks, int32_t teamTicks)
@@ -179,6 +233,7 @@ void PeerReplays::play()
         replay.replayLow = FIRST_REPLAY_ID + i;
         replay.replayKey = 100 + i;
         replay.battleLog = replayBattleLog(replay, i);
+        replay.tvBattleLog = tvBattleLog(replay, i);
         m_replays.push_back(std::move(replay));
     }
     // The shortest battle is the newest: a watcher of the lists' first
@@ -197,6 +252,7 @@ void PeerReplays::play()
     team.replayKey = 100 + m_count;
     // Listed among the clan battles (the TV's content types are 0..2).
     team.battleLog = replayBattleLog(team, TEAM_CONTENT_TYPE);
+    team.tvBattleLog = tvBattleLog(team, TEAM_CONTENT_TYPE);
     team.ageSeconds = 60 * static_cast<int32_t>(m_replays.size() + 1);
     m_teamReplays.push_back(std::move(team));
 }
@@ -248,7 +304,7 @@ void PeerReplays::install(TestPeer& peer)
         const auto add = [&reply, &versions](const PeerReplay& replay, int32_t index, int32_t content, int32_t views,
                                              int32_t shares) {
             auto entry = std::make_unique<QuorlTVEntry>();
-            entry->setBattleLogJson(std::make_unique<String>(replay.battleLog.c_str()));
+            entry->setBattleLogJson(std::make_unique<String>(replay.tvBattleLog.c_str()));
             entry->setValueC(versions.major);
             entry->setValueD(versions.build);
             entry->setValueE(content);

@@ -29,7 +29,8 @@ struct PeerReplay {
     // The players' levels as the recording's header holds them, level - 1
     // (the battle log's "lvl": a replay must start its players at these).
     int32_t levels[4] = {0, 0, 0, 0};
-    std::string battleLog; // JSON
+    std::string battleLog; // JSON, as the battle report stream lists it
+    std::string tvBattleLog; // the TV's: its one-on-one players named, with trophies
 };
 
 // The peer's replays: on first need it plays seeded battles of random
@@ -57,6 +58,11 @@ public:
     ~PeerReplays();
     PeerReplays(const PeerReplays&) = delete;
     PeerReplays& operator=(const PeerReplays&) = delete;
+
+    // The battle log the TV lists for a recorded battle: a one-on-one names
+    // sample ladder players (by index), their trophies and the trophies the
+    // winner took by the shared exchange rule.
+    static std::string tvBattleLog(const PeerReplay& replay, int32_t index);
 
     // Plays the battles the first time (thread-safe); shortest first, the
     // shortest the newest.

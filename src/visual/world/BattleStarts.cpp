@@ -7,6 +7,7 @@
 #include "visual/world/BattleWorld.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kv {
 
@@ -119,13 +120,20 @@ bool startReplayBattle(const ReplayRecord& replay, int64_t ownAccountId)
     startPresetBattle(3, -1, replayLocalIndex(ownAccountId, replay), settings);
     Match* match = getBattleMatch();
     std::vector<Match::PlayerLevelRecord> levels;
+    // The record's scores stand in the slots as a live battle's do: the
+    // banners weigh the trophy exchange by them.
+    std::vector<std::array<int32_t, 2>> scores(count);
     for (size_t i = 0; i < count; ++i) {
         const ReplayPlayer& p = replay.players[i];
         match->players[i].display.name = p.name;
         match->players[i].display.clanName = p.clanName;
-        levels.push_back({p.level + 1, nullptr});
+        scores[i] = {p.extra, p.secondScore};
+        levels.push_back({p.level + 1, scores[i].data()});
     }
     match->setPlayerLevels(levels.data(), static_cast<int>(levels.size()));
+    for (size_t i = 0; i < count; ++i) {
+        match->players[i].data = nullptr;  // the scores above go with this call
+    }
     g_replayBytes = replay.battleData;
     match->replayReader.setStream(g_replayBytes.data(), g_replayBytes.size());
     const int prepared = match->prepareLevel(BattleConfig::getCountDownSeconds() * 60);

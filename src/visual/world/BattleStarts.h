@@ -50,7 +50,8 @@ struct ReplayPlayer {
     int32_t level = 0;
     std::string name;
     std::string clanName;
-    int32_t extra = 0;
+    int32_t extra = 0;  // trophies
+    int32_t secondScore = 0;
     bool present = true;
 };
 struct ReplayRecord {

@@ -99,6 +99,13 @@ TEST_F(KorvaneReplays, TvAndBattleLogReplaysPlayToTheirResultsAndTheTabReturns)
     for (const auto& shot : shots)
         expectGolden(shot.first);
     expectGolden("rw_tv_prematch");
+    // The TV battle's winner rose far above the trophies its rank gives: its
+    // results banner shows the change and the marker of the uneven exchange,
+    // checked closely where the whole screen's tolerance would miss it.
+    f::ImageBuffer results;
+    ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/rw_tv_results.png", results));
+    EXPECT_TRUE(kvtest::matchesGolden(kvtest::cropImage(results, 56, 64, 80, 88),
+                              "app/main/golden/replays/rw_tv_results_banner.png", kvtest::GoldenTolerance{12, 0.004}));
 }
 
 // The local server's feed announces a new version of the video page: the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/runner/HeadlessBattle.h"
+#include "logic/battle/LogicGameBattle.h"
 #include "online/services/ActivityLog.h"
 #include "online/services/Alliance.h"
 #include "online/social/ClanStream.h"
@@ -93,6 +94,60 @@ TEST_F(ReplayPeerTest, ListsFillSortedAndAFetchedTvReplayPlaysToItsFinalChecksum
     EXPECT_EQ(played.ticks, recorded[1].ticks);
     EXPECT_EQ(played.finalChecksum, recorded[1].finalChecksum);
     EXPECT_EQ(th::ActivityLog::replayStartMode(), 0);
+}
+
+// The TV's one-on-one battles are of named ladder players; the player's own
+// battle log names nobody.
+TEST_F(ReplayPeerTest, TheTvNamesItsOneOnOnePlayers)
+{
+    th::ActivityLog::askForTvContent(0);
+    th::ActivityLog::askForBattleReplayStream(0, 1);
+    ASSERT_TRUE(pumpUntil([] { return th::ActivityLog::isDone(0) && th::ActivityLog::isDone(1); }));
+    const std::vector<th::ActivityLog::BattleReplay>& tv = th::ActivityLog::list(1);
+    ASSERT_EQ(tv.size(), replays.replays().size() + 1);
+    for (size_t i = 0; i < replays.replays().size(); ++i) {
+        for (int32_t side = 0; side < 2; ++side) {
+            EXPECT_FALSE(tv[i].players[side].name.empty()) << i;
+            EXPECT_FALSE(tv[i].players[side].clanName.empty()) << i;
+            EXPECT_EQ(tv[i].players[side].stars, replays.replays()[i].crowns[side]) << i;
+        }
+    }
+    for (const th::ActivityLog::BattleReplay& own : th::ActivityLog::list(0))
+        EXPECT_TRUE(own.players[0].name.empty() && own.players[1].name.empty());
+}
+
+// As the client reads a TV battle's log: the winner takes trophies from the
+// loser by the shared exchange rule; nothing changes hands in a draw.
+TEST(PeerReplaysTvLog, TheWinnerTakesTheTrophiesTheExchangeRuleGives)
+{
+    for (int32_t winner : {0, 1, -1}) {
+        SCOPED_TRACE(winner);
+        PeerReplay recorded;
+        recorded.winner = winner;
+        recorded.crowns[0] = winner == 0 ? 3 : 1;
+        recorded.crowns[1] = winner == 1 ? 2 : 1;
+        th::ActivityLog::BattleReplay entry;
+        ASSERT_TRUE(th::ActivityLog::readBattleLog(entry, PeerReplays::tvBattleLog(recorded, 1).c_str()));
+        const auto& a = entry.players[0];
+        const auto& b = entry.players[1];
+        EXPECT_EQ(a.stars, recorded.crowns[0]);
+        EXPECT_EQ(b.stars, recorded.crowns[1]);
+        EXPECT_NE(a.scoreBefore, b.scoreBefore) << "uneven players";
+        if (winner < 0) {
+            EXPECT_EQ(a.scoreP, 0);
+            EXPECT_EQ(b.scoreP, 0);
+            continue;
+        }
+        const auto& won = winner == 0 ? a : b;
+        const auto& lost = winner == 0 ? b : a;
+        const int32_t exchange =
+            LogicGameBattle::computeScoreExchange(won.scoreT, won.scoreBefore, lost.scoreT, lost.scoreBefore, 0);
+        ASSERT_NE(exchange, -1);
+        EXPECT_EQ(won.scoreP, ((exchange >> 24) & 0xFF) - 100);
+        EXPECT_EQ(lost.scoreP, ((exchange >> 16) & 0xFF) - 100);
+        EXPECT_GT(won.scoreP, 0);
+        EXPECT_LT(lost.scoreP, 0);
+    }
 }
 
 // The TV's last entry is the team battle: four named players at the levels

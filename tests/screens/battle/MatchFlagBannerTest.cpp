@@ -282,6 +282,17 @@ TEST_F(MatchFlagBannerTest, AReplayReadsItsPlayerTable)
     EXPECT_EQ(banner.player(0).badge, 3);
     EXPECT_EQ(banner.player(1).change, -28);
     EXPECT_NE(sprite(banner.paint(0), "UI:Menu", 246), nullptr);
+    // Even slots (the fixture's) mark nothing; the upset of a player far
+    // below the other marks the first banner, never the second.
+    EXPECT_EQ(banner.player(0).flags & Banner::MarkerBit, 0u);
+    match.players[0].rating = 2745;
+    match.players[0].secondValue = 960;
+    match.players[1].rating = 3560;
+    match.players[1].secondValue = 1240;
+    banner.setup(Banner::Results, 28, -28);
+    EXPECT_NE(banner.player(0).flags & Banner::MarkerBit, 0u);
+    EXPECT_EQ(banner.player(1).flags & Banner::MarkerBit, 0u);
+    EXPECT_NE(sprite(banner.paint(0), "UI:Menu", 351), nullptr);
     kv::setReplayMode(1);
     EXPECT_EQ(sprite(banner.paint(0), "UI:Menu", 246), nullptr) << "a tournament replay hides the levels";
 }

@@ -57,6 +57,22 @@ f::ImageBuffer shrinkImage(const f::ImageBuffer& image, int factor) {
     return out;
 }
 
+f::ImageBuffer cropImage(const f::ImageBuffer& image, int x, int y, int width, int height) {
+    f::ImageBuffer out;
+    x = std::clamp(x, 0, image.width);
+    y = std::clamp(y, 0, image.height);
+    out.width = std::min(width, image.width - x);
+    out.height = std::min(height, image.height - y);
+    out.format = 0;
+    if (out.width <= 0 || out.height <= 0 || !out.allocate())
+        return f::ImageBuffer();
+    for (int row = 0; row < out.height; ++row) {
+        const auto* from = image.pixels.data() + (size_t(y + row) * size_t(image.width) + size_t(x)) * 4;
+        std::copy(from, from + size_t(out.width) * 4, out.pixels.data() + size_t(row) * size_t(out.width) * 4);
+    }
+    return out;
+}
+
 bool writeRgbaPng(const std::string& path, const f::ImageBuffer& image) {
     if (image.format != 0 || image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)

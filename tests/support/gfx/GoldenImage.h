@@ -30,6 +30,10 @@ struct GoldenTolerance {
 // screens are kept small.
 f::ImageBuffer shrinkImage(const f::ImageBuffer& image, int factor);
 
+// The part of an RGBA image inside the rectangle (clipped to the image;
+// empty when nothing is left): a small golden of one detail of a screen.
+f::ImageBuffer cropImage(const f::ImageBuffer& image, int x, int y, int width, int height);
+
 // RGBA PNG files (format 0 records), for goldens and failure pictures.
 bool writeRgbaPng(const std::string& path, const f::ImageBuffer& image);
 bool readRgbaPng(const std::string& path, f::ImageBuffer& image);

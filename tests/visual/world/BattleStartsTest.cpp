@@ -6,6 +6,7 @@
 
 #include "battle/ai/AiPlayer.h"
 #include "battle/match/Match.h"
+#include "battle/runner/HeadlessBattle.h"
 #include "foundation/battleconfig/BattleRandom.h"
 #include "support/HeadlessDataFixture.h"
 #include "visual/world/BattleStarts.h"
@@ -84,6 +85,33 @@ TEST_F(BattleStartsTest, ReplayRecordsAreCheckedBeforeAnythingStarts)
     };
     for (const Own& o : {Own{100, 0}, Own{101, 1}, Own{102, 0}, Own{103, 1}, Own{7, 0}}) {
         EXPECT_EQ(kv::replayLocalIndex(o.id, four), o.local) << o.id;
+    }
+}
+
+// A started replay's slots hold its players' scores, as a live battle's
+// do: the banners weigh the trophy exchange by them.
+TEST_F(BattleStartsTest, AStartedReplaysSlotsHoldItsPlayersScores)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 5;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
+    options.maxTicks = 120;
+    const kv::HeadlessBattleResult recorded = kv::HeadlessBattle::run(options);
+    ASSERT_FALSE(recorded.recording.empty());
+    kv::ReplayRecord r = worldReplayOf(2);
+    r.battleData = recorded.recording;
+    r.players[0].extra = 2745;
+    r.players[0].secondScore = 960;
+    r.players[1].extra = 3560;
+    r.players[1].secondScore = 1240;
+    ASSERT_TRUE(kv::startReplayBattle(r, 7));
+    const kv::Match* match = kv::getBattleMatch();
+    ASSERT_NE(match, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(match->players[i].rating, r.players[i].extra) << i;
+        EXPECT_EQ(match->players[i].secondValue, r.players[i].secondScore) << i;
+        EXPECT_EQ(match->players[i].data, nullptr) << i << ": nothing points at the start's locals";
+        EXPECT_EQ(match->players[i].display.name, r.players[i].name) << i;
     }
 }
 
