@@ -182,6 +182,9 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     const double startSeconds = timed ? getThreadCpuSeconds() : 0.0;
     const uint64_t startCount = timed ? BattlePhaseClock::now() : 0;
     while (match.state != Match::FINISHED && match.tick < options.maxTicks) {
+        if (options.stopRequested && options.stopRequested()) {
+            break;
+        }
         // As the battle screen does: this tick's events before the step.
         match.events.deliver(match, match.tick);
         if (!replaying && !computer && match.state == Match::RUNNING) {

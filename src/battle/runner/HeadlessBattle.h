@@ -48,6 +48,9 @@ struct HeadlessBattleOptions {
     bool timed = false;
     // Called after every update with the match, as the battle stands then.
     std::function<void(const Match&)> afterUpdate;
+    // Asked before every tick: true ends the battle where it stands (its
+    // result is then a cut one, for a caller that is going away).
+    std::function<bool()> stopRequested;
 };
 
 // Processor time of a timed battle's ticks, set-up and loading left out,

@@ -149,7 +149,7 @@ PeerReplays::PeerReplays(TestPeer& peer, uint32_t seed, int32_t count, int32_t m
 
 PeerReplays::~PeerReplays()
 {
-    // A server going down waits for the battle being played, no more.
+    // A server going down cuts the battle being played short.
     {
         std::lock_guard<std::mutex> lock(m_readyMutex);
         m_stopping = true;
@@ -202,8 +202,11 @@ PeerReplay PeerReplays::record(uint32_t seed, int32_t players, int32_t maxTicks)
     options.playerCount = players;
     if (maxTicks > 0)
         options.maxTicks = maxTicks;
+    // A server going down does not wait for the battle to end: it is cut
+    // and dropped.
+    options.stopRequested = [this] { return m_stopping.load(); };
     kv::HeadlessBattleResult result = kv::HeadlessBattle::run(options);
-    if (result.prepareResult != 0 || result.recording.empty())
+    if (result.prepareResult != 0 || result.recording.empty() || m_stopping.load())
         return replay;
     replay.seed = options.seed;
     replay.playerCount = players;

@@ -55,6 +55,25 @@ TEST_F(HeadlessBattleTest, SeededBattleIsPinnedAndItsReplayAgreesAtEveryTick)
     EXPECT_EQ(b.checksumDigest, a.checksumDigest);
 }
 
+// A battle asked to stop ends where it stands, its ticks the same as a
+// battle cut there by its tick limit.
+TEST_F(HeadlessBattleTest, AStopRequestEndsTheBattleWhereItStands)
+{
+    kv::HeadlessBattleOptions options;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
+    options.seed = 1;
+    int32_t asked = 0;
+    options.stopRequested = [&asked] { return ++asked > 300; };
+    const kv::HeadlessBattleResult stopped = kv::HeadlessBattle::run(options);
+    options.stopRequested = nullptr;
+    options.maxTicks = stopped.ticks;
+    const kv::HeadlessBattleResult cut = kv::HeadlessBattle::run(options);
+    EXPECT_GE(stopped.ticks, 300);
+    EXPECT_LT(stopped.ticks, 400);
+    EXPECT_EQ(stopped.finalChecksum, cut.finalChecksum);
+    EXPECT_EQ(stopped.checksumDigest, cut.checksumDigest);
+}
+
 // Two against two: every one of the four players drops units, the recording
 // holds each drop with its player, and its replay agrees at every tick. The
 // recording's header holds no player count: replayed as a one-on-one
