@@ -491,8 +491,8 @@ void LogicGameBattle::applyScoreExchange(LogicClientAvatar* avatarA, LogicClient
     if (exchange == -1) {
         return;
     }
-    const int32_t changeA = ((exchange >> 24) & 0xFF) - 100;
-    const int32_t changeB = ((exchange >> 16) & 0xFF) - 100;
+    const int32_t changeA = exchangeWinnerChange(exchange);
+    const int32_t changeB = exchangeLoserChange(exchange);
     const int32_t index = findPlayer(*avatarA->getAccountId());
     if (m_battleLog != nullptr && index >= 0) {
         LogicBattleLogPlayer* playerA = m_battleLog->getPlayer(index);

@@ -93,6 +93,9 @@ public:
     // and loser's protection), or -1 when neither would gain.
     static int32_t computeScoreExchange(int32_t deckScoreA, int32_t scoreA, int32_t deckScoreB, int32_t scoreB,
                                         int32_t flags);
+    // The winner's and the loser's trophy change in an exchange's packed answer.
+    static int32_t exchangeWinnerChange(int32_t exchange) { return ((exchange >> 24) & 0xFF) - 100; }
+    static int32_t exchangeLoserChange(int32_t exchange) { return ((exchange >> 16) & 0xFF) - 100; }
 
     int32_t getPlayerCount() const { return m_playerCount; }
     int32_t getSeed() const { return m_seed; }

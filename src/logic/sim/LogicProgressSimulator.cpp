@@ -553,7 +553,7 @@ void LogicProgressSimulator::simulateBattle()
         const int32_t deckScore = deck->getTotalScore();
         const int32_t exchange = LogicGameBattle::computeScoreExchange(deckScore, oldScore, deckScore, oldScore, 0);
         if (exchange != -1) {
-            const int32_t gain = ((exchange >> 24) & 0xFF) - 100;
+            const int32_t gain = LogicGameBattle::exchangeWinnerChange(exchange);
             if (oldScore + gain >= m_stopScore) {
                 m_stopped = true;
                 m_remainingSeconds = 0;

@@ -82,8 +82,8 @@ void tvTrophyChanges(const TvPlayer (&players)[2], int32_t winner, int32_t chang
     const int32_t exchange = LogicGameBattle::computeScoreExchange(w.deckScore, w.trophies, l.deckScore, l.trophies, 0);
     if (exchange == -1)
         return;
-    changes[winner] = ((exchange >> 24) & 0xFF) - 100;
-    changes[1 - winner] = ((exchange >> 16) & 0xFF) - 100;
+    changes[winner] = LogicGameBattle::exchangeWinnerChange(exchange);
+    changes[1 - winner] = LogicGameBattle::exchangeLoserChange(exchange);
 }
 
 std::string replayBattleLog(const PeerReplay& replay, int32_t index)

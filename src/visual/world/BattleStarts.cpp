@@ -7,7 +7,6 @@
 #include "visual/world/BattleWorld.h"
 
 #include <algorithm>
-#include <array>
 
 namespace kv {
 
@@ -120,19 +119,18 @@ bool startReplayBattle(const ReplayRecord& replay, int64_t ownAccountId)
     startPresetBattle(3, -1, replayLocalIndex(ownAccountId, replay), settings);
     Match* match = getBattleMatch();
     std::vector<Match::PlayerLevelRecord> levels;
-    // The record's scores stand in the slots as a live battle's do: the
-    // banners weigh the trophy exchange by them.
-    std::vector<std::array<int32_t, 2>> scores(count);
     for (size_t i = 0; i < count; ++i) {
         const ReplayPlayer& p = replay.players[i];
         match->players[i].display.name = p.name;
         match->players[i].display.clanName = p.clanName;
-        scores[i] = {p.extra, p.secondScore};
-        levels.push_back({p.level + 1, scores[i].data()});
+        levels.push_back({p.level + 1, nullptr});
     }
     match->setPlayerLevels(levels.data(), static_cast<int>(levels.size()));
+    // The record's scores stand in the slots as a live battle's do: the
+    // banners weigh the trophy exchange by them.
     for (size_t i = 0; i < count; ++i) {
-        match->players[i].data = nullptr;  // the scores above go with this call
+        match->players[i].rating = replay.players[i].extra;
+        match->players[i].secondValue = replay.players[i].secondScore;
     }
     g_replayBytes = replay.battleData;
     match->replayReader.setStream(g_replayBytes.data(), g_replayBytes.size());
