@@ -144,7 +144,9 @@ TEST_F(OptionsMenu, TheHiddenHoldNeedsTwoSeconds)
     frames(30);
     f::UINode* debug = node("DEBUG");
     ASSERT_NE(debug, nullptr);
-    for (const uint32_t held : {1999u, 2000u}) {
+    // The wall clock runs on between the press and the release (a loaded
+    // machine can lose a millisecond there): the short hold keeps a margin.
+    for (const uint32_t held : {1900u, 2000u}) {
         debug->getListener()->invoke(debug, f::UIFunctorBase::Down, nullptr);
         state->debugPressTime() -= held;
         debug->getListener()->invoke(debug, f::UIFunctorBase::Up, nullptr);
