@@ -78,7 +78,7 @@ bool showLanguage(Digest& digest)
     std::printf("language %s: %d texts%s\n", whole ? kv::Localization::getLanguageCode(shown) : "en", count,
                 whole ? "" : ", FAILED");
     for (int32_t i = 0; i < count; ++i) {
-        const String& text = kv::Localization::getTextByIndex(i);
+        const String& text = kv::Localization::getStoredText(i);
         digest.addBytes(text.c_str(), static_cast<size_t>(text.getByteLength()));
     }
     return whole;

@@ -7,7 +7,10 @@
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
+
+#include <string>
 
 namespace kv {
 
@@ -114,6 +117,28 @@ f::StateI* makeRegisteredState(int32_t id, const char* className)
 
 }  // namespace
 
+namespace {
+
+// The state being built while states register (their layouts look their
+// texts up then), else the state on top: where a missing text shows.
+const char* g_loadingState = nullptr;
+
+std::string screenOfMissingText()
+{
+    if (g_loadingState != nullptr) {
+        return std::string("loading ") + g_loadingState;
+    }
+    const int32_t top = f::StateMachine::topStateId();
+    for (const StateRegistration& entry : kStateRegistrations) {
+        if (entry.id == top) {
+            return entry.className;
+        }
+    }
+    return top < 0 ? "start-up" : "state " + std::to_string(top);
+}
+
+}  // namespace
+
 const StateRegistration* stateRegistrations(int32_t& count)
 {
     count = static_cast<int32_t>(sizeof kStateRegistrations / sizeof kStateRegistrations[0]);
@@ -135,9 +160,12 @@ void createStates()
     g_uiAnimList = new f::UIAnimList();
     g_uiAnimList->speed = 5.0f;
     f::StateMachine::init(StateCount);
+    Localization::setScreenNamer(screenOfMissingText);
     for (const StateRegistration& entry : kStateRegistrations) {
+        g_loadingState = entry.className;
         f::StateMachine::registerState(entry.id, makeRegisteredState(entry.id, entry.className));
     }
+    g_loadingState = nullptr;
     f::StateMachine::setTransitionRenderer(&g_fadeRenderer);
     if (f::ResourcePack::isValid(2, false)) {
         f::StateMachine::pushInitial(StateIdLogin);

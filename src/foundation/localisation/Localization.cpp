@@ -6,9 +6,12 @@
 #include "foundation/resources/ResourceStream.h"
 #include "foundation/text/String.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,11 @@ namespace {
 struct Table {
     std::vector<String> texts;
     std::map<uint32_t, int32_t> index;
+    // 1 where the text is empty or a placeholder: shown only when nothing
+    // better exists, and reported.
+    std::vector<uint8_t> missing;
+    // Code of the loaded language ("en"), for the reports.
+    std::string code;
     int32_t currentLanguage = Localization::NO_LANGUAGE;
 };
 
@@ -27,6 +35,93 @@ Table& table()
 {
     static Table* instance = new Table();
     return *instance;
+}
+
+// The English table behind another language: what it lacks comes from here.
+// Empty while English itself (or nothing) is loaded.
+Table& english()
+{
+    static Table* instance = new Table();
+    return *instance;
+}
+
+void markMissing(Table& t)
+{
+    t.missing.assign(t.texts.size(), 0);
+    for (size_t i = 0; i < t.texts.size(); ++i) {
+        const String& text = t.texts[i];
+        t.missing[i] = text.getByteLength() == 0 || Localization::isPlaceholder(text.c_str()) ? 1 : 0;
+    }
+}
+
+// "xx" of "/gen/lang/xx.bin".
+std::string codeOfPack(const char* name)
+{
+    std::string code = name != nullptr ? name : "";
+    const size_t slash = code.rfind('/');
+    if (slash != std::string::npos) {
+        code.erase(0, slash + 1);
+    }
+    const size_t dot = code.find('.');
+    if (dot != std::string::npos) {
+        code.erase(dot);
+    }
+    return code;
+}
+
+// Position of a usable text of idHash in t, or -1.
+int32_t findUsable(const Table& t, uint32_t idHash)
+{
+    auto it = t.index.find(idHash);
+    if (it == t.index.end() || t.missing[static_cast<size_t>(it->second)] != 0) {
+        return -1;
+    }
+    return it->second;
+}
+
+struct MissingReports {
+    std::mutex lock;
+    std::set<std::string> reported;
+    Localization::ScreenNamer namer = nullptr;
+    Localization::MissingSink sink = nullptr;
+    void* context = nullptr;
+};
+
+MissingReports& missingReports()
+{
+    static MissingReports* instance = new MissingReports();
+    return *instance;
+}
+
+// One line per key and language, naming what is on screen.
+void reportMissing(const std::string& key)
+{
+    // With no table at all every lookup misses; the load reported why.
+    if (table().texts.empty()) {
+        return;
+    }
+    MissingReports& r = missingReports();
+    std::lock_guard<std::mutex> guard(r.lock);
+    const std::string code = table().code.empty() ? "none" : table().code;
+    if (!r.reported.insert(code + " " + key).second) {
+        return;
+    }
+    const std::string screen = r.namer != nullptr ? r.namer() : std::string();
+    const std::string line = std::string(Localization::MISSING_PREFIX) + key + " (" + code + ") on " +
+                             (screen.empty() ? "?" : screen);
+    if (r.sink != nullptr) {
+        r.sink(line.c_str(), r.context);
+    } else {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
+// Only keys written as text ids are reported: layouts pass plain words
+// ("OK", "x2") through the same lookup.
+bool looksLikeTextId(const char* key)
+{
+    return std::strncmp(key, "TID_", 4) == 0;
 }
 
 const String& emptyText()
@@ -200,13 +295,37 @@ void refuse(const char* what, const char* name, int slot, const std::string& rea
 
 } // namespace
 
+namespace {
+
+// The text of a hashed id: the loaded language's, else English, else null
+// (the caller shows the id, which says more than a placeholder). Anything short of the loaded language's own
+// text is reported.
+const String* lookUp(const char* textId, uint32_t hash)
+{
+    const Table& t = table();
+    const int32_t found = findUsable(t, hash);
+    if (found >= 0) {
+        return &t.texts[static_cast<size_t>(found)];
+    }
+    const Table& e = english();
+    const int32_t inEnglish = findUsable(e, hash);
+    const bool present = t.index.count(hash) != 0;
+    if (inEnglish >= 0 || present || looksLikeTextId(textId)) {
+        reportMissing(textId);
+    }
+    return inEnglish >= 0 ? &e.texts[static_cast<size_t>(inEnglish)] : nullptr;
+}
+
+} // namespace
+
 const String& Localization::getText(const String& textId)
 {
     if (textId.getByteLength() <= 1) {
         return textId;
     }
-    const int32_t found = findTextIndex(f::murmurHash2(textId.c_str(), textId.getByteLength(), f::NAME_HASH_SEED));
-    return found >= 0 ? table().texts[static_cast<size_t>(found)] : textId;
+    const String* text =
+        lookUp(textId.c_str(), f::murmurHash2(textId.c_str(), textId.getByteLength(), f::NAME_HASH_SEED));
+    return text != nullptr ? *text : textId;
 }
 
 const char* Localization::getText(const char* textId)
@@ -214,17 +333,31 @@ const char* Localization::getText(const char* textId)
     if (textId == nullptr || textId[0] == '\0' || textId[1] == '\0') {
         return textId;
     }
-    const int32_t found = findTextIndex(f::murmurHash2(textId));
-    return found >= 0 ? table().texts[static_cast<size_t>(found)].c_str() : textId;
+    const String* text = lookUp(textId, f::murmurHash2(textId));
+    return text != nullptr ? text->c_str() : textId;
 }
 
 const String& Localization::getTextByIndex(int32_t index)
 {
     const Table& t = table();
-    if (index < 0 || static_cast<size_t>(index) >= t.texts.size()) {
-        return emptyText();
+    const size_t at = static_cast<size_t>(index);
+    const bool inTable = index >= 0 && at < t.texts.size();
+    if (inTable && t.missing[at] == 0) {
+        return t.texts[at];
     }
-    return t.texts[static_cast<size_t>(index)];
+    reportMissing("index " + std::to_string(index));
+    const Table& e = english();
+    if (index >= 0 && at < e.texts.size() && e.missing[at] == 0) {
+        return e.texts[at];
+    }
+    return inTable ? t.texts[at] : emptyText();
+}
+
+const String& Localization::getStoredText(int32_t index)
+{
+    const Table& t = table();
+    return index >= 0 && static_cast<size_t>(index) < t.texts.size() ? t.texts[static_cast<size_t>(index)]
+                                                                      : emptyText();
 }
 
 int32_t Localization::getTextCount()
@@ -277,8 +410,50 @@ bool Localization::load(const char* baseName, const char* overlayName, int overl
     Table& t = table();
     t.texts.swap(texts);
     t.index.swap(index);
+    markMissing(t);
+    t.code = codeOfPack(baseName);
     return whole;
 }
+
+namespace {
+
+// English base and overlay, quietly: a refused English pack only means
+// nothing stands behind the shown language's gaps.
+void loadEnglishBehind(int32_t shown, int overlaySlot)
+{
+    Table& e = english();
+    e = Table();
+    if (shown == 0) {
+        return;
+    }
+    const std::string name = Localization::packName(0);
+    std::vector<String> texts;
+    std::map<uint32_t, int32_t> index;
+    std::string reason;
+    if (!f::ResourcePack::contains(name.c_str(), f::ResourcePack::SlotData) ||
+        !readPack(name.c_str(), f::ResourcePack::SlotData, texts, index, 0, reason)) {
+        return;
+    }
+    if (f::ResourcePack::contains(name.c_str(), overlaySlot)) {
+        std::vector<String> overlayTexts;
+        std::map<uint32_t, int32_t> overlayIndex;
+        if (readPack(name.c_str(), overlaySlot, overlayTexts, overlayIndex, static_cast<int32_t>(texts.size()),
+                     reason)) {
+            for (String& text : overlayTexts) {
+                texts.push_back(std::move(text));
+            }
+            for (const auto& entry : overlayIndex) {
+                index[entry.first] = entry.second;
+            }
+        }
+    }
+    e.texts.swap(texts);
+    e.index.swap(index);
+    markMissing(e);
+    e.code = "en";
+}
+
+} // namespace
 
 std::string Localization::packName(int32_t language)
 {
@@ -315,6 +490,7 @@ int32_t Localization::loadWithFallback(int32_t language, int overlaySlot)
                 f::reportErrorDetail("Language fallback:", detail.c_str());
             }
             lastError() = refused.empty() ? error : (error.empty() ? refused : refused + "; " + error);
+            loadEnglishBehind(candidate, overlaySlot);
             return candidate;
         }
         refused += (refused.empty() ? "" : "; ") + error;
@@ -335,6 +511,55 @@ void Localization::clear()
     Table& t = table();
     t.index.clear();
     std::vector<String>().swap(t.texts);
+    std::vector<uint8_t>().swap(t.missing);
+    t.code.clear();
+    english() = Table();
+}
+
+void Localization::setScreenNamer(ScreenNamer namer)
+{
+    MissingReports& r = missingReports();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.namer = namer;
+}
+
+void Localization::setMissingSink(MissingSink sink, void* context)
+{
+    MissingReports& r = missingReports();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.sink = sink;
+    r.context = context;
+}
+
+void Localization::resetMissingReports()
+{
+    MissingReports& r = missingReports();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.reported.clear();
+}
+
+bool Localization::isPlaceholder(const char* text)
+{
+    if (text == nullptr) {
+        return false;
+    }
+    const char* digits = nullptr;
+    if (std::strncmp(text, "Text ", 5) == 0) {
+        digits = text + 5;
+    } else if (std::strncmp(text, "Texte ", 6) == 0) {
+        digits = text + 6;
+    } else {
+        return false;
+    }
+    if (*digits == '\0') {
+        return false;
+    }
+    for (; *digits != '\0'; ++digits) {
+        if (*digits < '0' || *digits > '9') {
+            return false;
+        }
+    }
+    return true;
 }
 
 const char* Localization::getLanguageCode(int32_t index)

@@ -30,11 +30,17 @@ public:
     static constexpr uint32_t MAX_RECORDS = 65536;
 
     // The text of textId; textId itself when it is at most one byte long or
-    // not in the table (a missing translation shows its key).
+    // not in the table (a missing translation shows its key). A text the
+    // loaded language lacks (or holds only as a placeholder) comes from the
+    // English table when that has it, and is reported (reportMissing).
     static const String& getText(const String& textId);
     static const char* getText(const char* textId);
-    // Text index of the table; the empty text outside the table.
+    // Text index of the table, else the English text at that index; the
+    // empty text when neither has one (reported as missing).
     static const String& getTextByIndex(int32_t index);
+    // The record at index as loaded: no English behind it, no report (for
+    // whole-table checks and digests); the empty text outside the table.
+    static const String& getStoredText(int32_t index);
     static int32_t getTextCount();
     // Text index that a lookup by the id hash finds, or -1.
     static int32_t findTextIndex(uint32_t idHash);
@@ -70,6 +76,24 @@ public:
     static int32_t getFontSetIndex(int32_t language);
     // Exact, byte for byte; NO_LANGUAGE when there is none.
     static int32_t findLanguage(const char* code);
+
+    // Missing texts: a lookup that finds no text, an empty one or a "Text N"
+    // placeholder prints one line, once per key and language:
+    //   "Missing text: TID_SHOP_GOLD (fr) on StateMain"
+    //   "Missing text: index 957 (en) on StateMain"
+    // Lookups by id report only keys that look like text ids ("TID_..."):
+    // layouts also pass plain words through getText.
+    static constexpr const char* MISSING_PREFIX = "Missing text: ";
+    // The name of what is on screen, for the report; "?" when none is set.
+    using ScreenNamer = std::string (*)();
+    static void setScreenNamer(ScreenNamer namer);
+    // Where report lines go (without line feed); standard output when null.
+    using MissingSink = void (*)(const char* line, void* context);
+    static void setMissingSink(MissingSink sink, void* context);
+    // Forgets which keys were reported (a test's or a tour's fresh start).
+    static void resetMissingReports();
+    // True for "Text N" / "Texte N", the table's stand-ins for unwritten texts.
+    static bool isPlaceholder(const char* text);
 
     static int32_t getCurrentLanguage();
     static void setCurrentLanguage(int32_t language);
