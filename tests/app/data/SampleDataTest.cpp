@@ -2,8 +2,11 @@
 
 #include <json/json.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -172,6 +175,71 @@ TEST_F(SampleDataTest, AlertTextsAreWrittenInBothLanguages)
             const String& text = kv::Localization::getTextByIndex(index);
             EXPECT_FALSE(text.isEmpty()) << language.pack << " " << index;
             EXPECT_FALSE(text.startsWith(language.placeholder)) << language.pack << " " << index;
+        }
+    }
+    kv::Localization::clear();
+}
+
+// Every text id the sample tables and layouts name, and every text index the
+// screens, toasts, notifications and battle modes read, has a real text in
+// English and French (no id shown raw, no "Text N"); French has a text
+// wherever English has one.
+TEST_F(SampleDataTest, TextsTheGameAsksForAreWrittenInBothLanguages)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(KV_TEST_DATA_DIR) / ".." / ".." / "data";
+    std::set<std::string> ids;
+    const std::regex idPattern("TID_[A-Z0-9_]*[A-Z0-9]");
+    for (const char* folder : {"data.bin/ui", "data.bin/level", "live.bin/logic"}) {
+        ASSERT_TRUE(fs::is_directory(data / folder)) << (data / folder);
+        for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            std::ifstream in(entry.path());
+            const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::sregex_iterator it(content.begin(), content.end(), idPattern), end; it != end; ++it) {
+                ids.insert(it->str());
+            }
+        }
+    }
+    ASSERT_GT(ids.size(), 200u);
+    // Bots by rating, notifications, challenge banners and panels, battle
+    // messages, tutorial stages, the hub's locks and toasts, the TV, clans.
+    std::vector<int32_t> indexes = {107,  108,  109,  110,  514,  516,  518,  519,  520,  521,  522,  523,
+                                    524,  525,  531,  532,  533,  534,  535,  612,  613,  614,  615,  736,
+                                    737,  743,  874,  884,  896,  897,  898,  899,  957,  958,  959,  961,
+                                    977,  978,  979,  980,  981,  982,  983,  997,  1001, 1002, 1098, 1139,
+                                    1140, 1699, 1700, 1701, 1702, 1703, 1704, 1705, 1747, 1781, 1782, 1793,
+                                    1806, 1848, 1870, 1912};
+    for (int32_t bot = 421; bot <= 452; ++bot) {
+        indexes.push_back(bot);
+    }
+    std::vector<std::string> english;  // filled by the first pass
+    for (const char* pack : {"/gen/lang/en.bin", "/gen/lang/fr.bin"}) {
+        const bool isEnglish = english.empty();
+        kv::Localization::clear();
+        ASSERT_TRUE(kv::Localization::load(pack, nullptr, 4)) << pack;
+        for (const std::string& id : ids) {
+            const std::string text = kv::Localization::getText(id.c_str());
+            EXPECT_NE(text, id) << pack << " has no text for " << id;
+            EXPECT_FALSE(kv::Localization::isPlaceholder(text.c_str())) << pack << " " << id;
+        }
+        for (int32_t index : indexes) {
+            const String& text = kv::Localization::getStoredText(index);
+            EXPECT_FALSE(text.isEmpty()) << pack << " " << index;
+            EXPECT_FALSE(kv::Localization::isPlaceholder(text.c_str())) << pack << " " << index << ": " << text.c_str();
+        }
+        const int32_t count = kv::Localization::getTextCount();
+        for (int32_t index = 0; index < count; ++index) {
+            const std::string text = kv::Localization::getStoredText(index).c_str();
+            if (isEnglish) {
+                english.push_back(text);
+            } else if (static_cast<size_t>(index) < english.size()) {
+                EXPECT_EQ(kv::Localization::isPlaceholder(text.c_str()),
+                          kv::Localization::isPlaceholder(english[static_cast<size_t>(index)].c_str()))
+                    << "French text " << index << " against English \"" << english[static_cast<size_t>(index)] << "\"";
+            }
         }
     }
     kv::Localization::clear();

@@ -34,6 +34,9 @@ protected:
         clienttest::ClientLogicTest::TearDown();
     }
 
+    // The English text at index (a notification's title or text).
+    static std::string text(int32_t index) { return kv::Localization::getTextByIndex(index).c_str(); }
+
     std::vector<int32_t> delaysOfTitle(const std::string& title) const
     {
         std::vector<int32_t> delays;
@@ -65,10 +68,10 @@ TEST_F(ClientNotifications, NoChestAfterTheTutorialPlansThreeReminders)
     clientHome()->getClientHome()->clear();
     logic.scheduleLocalNotifications();
     EXPECT_EQ(platform.calls.front(), "cancelAll");
-    EXPECT_EQ(delaysOfTitle("Text 958"), (std::vector<int32_t>{21600, 86400, 309600}));
-    EXPECT_TRUE(delaysOfTitle("Text 514").empty());
+    EXPECT_EQ(delaysOfTitle(text(958)), (std::vector<int32_t>{21600, 86400, 309600}));
+    EXPECT_TRUE(delaysOfTitle(text(514)).empty());
     // The come-back reminders and the shop reminder are always there.
-    EXPECT_EQ(delaysOfTitle("Text 532"), (std::vector<int32_t>{432000, 1209600, 18000000}));
+    EXPECT_EQ(delaysOfTitle(text(532)), (std::vector<int32_t>{432000, 1209600, 18000000}));
     const LogicShop* shop = clientHome()->getShop();
     EXPECT_EQ(platform.notifications.back().text, "Epic day deals");
     EXPECT_EQ(platform.notifications.back().delay,
@@ -76,7 +79,7 @@ TEST_F(ClientNotifications, NoChestAfterTheTutorialPlansThreeReminders)
 
     clientHome()->getTutorialProgress()->reset();
     logic.scheduleLocalNotifications();
-    EXPECT_TRUE(delaysOfTitle("Text 958").empty());
+    EXPECT_TRUE(delaysOfTitle(text(958)).empty());
 }
 
 TEST_F(ClientNotifications, UnlockingChestWinsOverLockedOnes)
@@ -94,14 +97,14 @@ TEST_F(ClientNotifications, UnlockingChestWinsOverLockedOnes)
     logic.scheduleLocalNotifications();
     const int32_t left = unlocking->getRemainingUnlockSeconds();
     ASSERT_GT(left, 0);
-    std::string title = "Text 108";
+    std::string title = text(108);
     if (unlocking->getBoost() > 0) {
         title += " (x" + std::string(kv::formatBonusMultiplier(unlocking->getBoost()).c_str()) + ")";
     }
     EXPECT_EQ(delaysOfTitle(title),
               (std::vector<int32_t>{left, left + 21600, left + 129600, left + 1080000, left + 16200000}));
-    EXPECT_TRUE(delaysOfTitle("Text 514").empty());
-    EXPECT_TRUE(delaysOfTitle("Text 958").empty());
+    EXPECT_TRUE(delaysOfTitle(text(514)).empty());
+    EXPECT_TRUE(delaysOfTitle(text(958)).empty());
 }
 
 TEST_F(ClientNotifications, LockedChestsAndBoostedFreeChest)
@@ -114,17 +117,17 @@ TEST_F(ClientNotifications, LockedChestsAndBoostedFreeChest)
     platform.offerDays = 2;
     platform.offer = 7;
     logic.scheduleLocalNotifications();
-    EXPECT_EQ(delaysOfTitle("Text 514"), (std::vector<int32_t>{300}));
+    EXPECT_EQ(delaysOfTitle(text(514)), (std::vector<int32_t>{300}));
     const int32_t freeNext = chests->getFreeChestTimer().getRemainingSeconds() + 14400;
     std::vector<int32_t> expected;
     if (chests->getFreeChestTimer().getRemainingSeconds() > 0) {
         expected.push_back(chests->getFreeChestTimer().getRemainingSeconds());
     }
     expected.push_back(freeNext);
-    EXPECT_EQ(delaysOfTitle("Text 519 (x2)"), expected);
+    EXPECT_EQ(delaysOfTitle(text(519) + " (x2)"), expected);
     const int32_t shopLeft = clientHome()->getShop()->getRemainingSeconds();
     const auto offer = std::find_if(platform.notifications.begin(), platform.notifications.end(),
-                                    [](const auto& n) { return n.text == "Text 874"; });
+                                    [](const auto& n) { return n.text == text(874); });
     ASSERT_NE(offer, platform.notifications.end());
     EXPECT_EQ(offer->delay, 2 * 86400 + shopLeft - 57600);
     EXPECT_EQ(platform.calls.back(), "offer 2 7");

@@ -262,7 +262,8 @@ TEST_F(HubDispatch, TheArenaShowRunsItsPhases)
     services.calls.clear();
     // 1 s: the sounds and the toast; 3 s: the white fade and the new background.
     frames(61);
-    EXPECT_EQ(services.calls, (std::vector<std::string>{"sound 140", "sound 176", "toast Text 957"}));
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"sound 140", "sound 176",
+                                                        std::string("toast ") + kv::Localization::getTextByIndex(957).c_str()}));
     frames(181);
     EXPECT_TRUE(services.fade);
     EXPECT_TRUE(services.called("background 4"));
