@@ -4,8 +4,10 @@
 // metrics file. Input:
 //   {"font": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 //    "pixelSize": 18, "outline": 0, "first": 32, "last": 255,
-//    "atlasWidth": 256, "metricScale": 2}
-// "outline" > 0 strokes every glyph with that radius in pixels (the outline
+//    "atlasWidth": 256, "metricScale": 2, "extra": [8364]}
+// "extra" adds single codes above "last" (the euro sign, typographic quotes,
+// the French ligatures); the metrics' highest code is then the largest of
+// them. "outline" > 0 strokes every glyph with that radius in pixels (the outline
 // layer). Metrics are in atlas pixels times metricScale (the texture scale
 // the game draws the atlas with). The same input gives the same bytes.
 #include <ft2build.h>
@@ -81,12 +83,20 @@ int main(int argc, char** argv) {
     const std::string fontPath = root.get("font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").asString();
     const int32_t pixelSize = root.get("pixelSize", 18).asInt();
     const double outline = root.get("outline", 0.0).asDouble();
-    const uint32_t first = root.get("first", 32).asUInt(), last = root.get("last", 255).asUInt();
+    const uint32_t first = root.get("first", 32).asUInt(), rangeLast = root.get("last", 255).asUInt();
     const int32_t atlasWidth = root.get("atlasWidth", 256).asInt();
     const int32_t metricScale = root.get("metricScale", 2).asInt();
-    if (pixelSize < 4 || pixelSize > 128 || first > last || last > 65535 || atlasWidth < 16 || atlasWidth > 4096 ||
-        metricScale < 1 || outline < 0 || outline > 8) {
-        std::fprintf(stderr, "kv_fonttool: %s: values out of range\n", argv[1]);
+    std::vector<uint32_t> extra;
+    bool extraOk = root.get("extra", Json::Value(Json::arrayValue)).isArray();
+    for (const Json::Value& code : root.get("extra", Json::Value(Json::arrayValue))) {
+        extraOk = extraOk && code.isUInt() && code.asUInt() > rangeLast && code.asUInt() <= 65535 &&
+                  (extra.empty() || code.asUInt() > extra.back());
+        if (extraOk) extra.push_back(code.asUInt());
+    }
+    const uint32_t last = extra.empty() ? rangeLast : extra.back();
+    if (pixelSize < 4 || pixelSize > 128 || first > rangeLast || rangeLast > 65535 || !extraOk || atlasWidth < 16 ||
+        atlasWidth > 4096 || metricScale < 1 || outline < 0 || outline > 8) {
+        std::fprintf(stderr, "kv_fonttool: %s: values out of range (\"extra\" rises above \"last\")\n", argv[1]);
         return 1;
     }
 
@@ -103,7 +113,10 @@ int main(int argc, char** argv) {
         FT_Stroker_Set(stroker, FT_Fixed(outline * 64), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     }
     std::vector<RenderedGlyph> glyphs;
-    for (uint32_t code = first; code <= last; ++code) {
+    std::vector<uint32_t> codes;
+    for (uint32_t code = first; code <= rangeLast; ++code) codes.push_back(code);
+    codes.insert(codes.end(), extra.begin(), extra.end());
+    for (uint32_t code : codes) {
         RenderedGlyph g;
         if (renderGlyph(face, stroker, code, g)) glyphs.push_back(std::move(g));
     }

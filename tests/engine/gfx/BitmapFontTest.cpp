@@ -235,6 +235,28 @@ public:
     float measureIcon(int32_t, float size) override { return size; }
 };
 
+// The euro sign of a local price, French's Œ and œ and the typographic
+// apostrophe are drawn as themselves, not as "?", in both layers.
+TEST_F(EfigsFontTest, CodesBeyondLatin1ThatTextsAndPricesUseHaveGlyphs) {
+    f::installMainFontLoader();
+    f::BitmapFont& font = f::mainFont();
+    ASSERT_TRUE(font.load("/font/default_efigs.png", "/gen/font/default_efigs.fm", 1, 2, 6));
+    ASSERT_TRUE(font.loadOutline("/font/default_o_efigs.png", "/gen/font/default_o_efigs.fm", 1));
+    for (const uint32_t code : {0x20ACu, 0x2019u, 0x152u, 0x153u, 0x2026u}) {
+        for (const std::vector<f::FontGlyph>* table : {&font.glyphs, &font.outlineGlyphs}) {
+            ASSERT_LT(code, table->size()) << code;
+            const f::FontGlyph& glyph = (*table)[code];
+            const f::FontGlyph& question = (*table)['?'];
+            EXPECT_GT(glyph.advance, 0) << code;
+            EXPECT_GT(glyph.width, 0.0f) << code;
+            EXPECT_FALSE(glyph.u == question.u && glyph.v == question.v) << code;
+        }
+    }
+    EXPECT_NE(font.measureText("4,99\xc2\xa0\xe2\x82\xac", 1, 1), font.measureText("4,99\xc2\xa0?", 1, 1));
+    // Latin-1 keeps its place: the glyphs before the added codes.
+    EXPECT_GT(font.glyphs[0xE0].advance, 0);
+}
+
 TEST_F(EfigsFontTest, OutlinedTextWithColourCodesAndAnIconMatchesItsGolden) {
     f::installMainFontLoader();
     f::BitmapFont& font = f::mainFont();
