@@ -32,6 +32,7 @@
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/localisation/TextParts.h"
 #include "foundation/util/Easing.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/cards/LogicSpell.h"
@@ -844,11 +845,12 @@ bool StateGameResults::stepDeck(float t)
             card->scale = 0.0f;
             card->startScaleAnimation(2, 13, 0, 0.2f, 0.5f, 1.15f, 0.0f, -0.4f * static_cast<float>(i) - 1.0f);
             card->flags |= 0x80u;
+            const std::string magnitude = std::to_string(std::abs(static_cast<int64_t>(c.change)));
             if (c.change >= 1) {
-                setText(text, "+ " + std::to_string(c.change));
+                setText(text, signedChangeText(c.change, magnitude));
                 setColour(text, 0.2f, 0.9f, 0.2f, 1.0f);
             } else if (c.change < 0) {
-                setText(text, "- " + std::to_string(-static_cast<int64_t>(c.change)));
+                setText(text, signedChangeText(c.change, magnitude));
                 setColour(text, 0.95f, 0.2f, 0.2f, 1.0f);
             } else {
                 setText(text, "0");

@@ -1,12 +1,32 @@
 #include "foundation/text/TimeSpan.h"
 
+#include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
-void appendPart(String& text, int32_t value, const char* unit)
+// A unit's form in the loaded language ("%d days", "%d j"); the plain
+// "%i" + unit form when the table has none.
+std::string unitPart(int32_t value, const char* textId, const char* unit)
 {
-    text += String::format(text.isEmpty() ? "%i%s" : " %i%s", value, unit);
+    const char* format = kv::Localization::getText(textId);
+    const char* at = format != textId ? std::strstr(format, "%d") : nullptr;
+    if (at == nullptr) {
+        return std::to_string(value) + unit;
+    }
+    return std::string(format, at) + std::to_string(value) + (at + 2);
+}
+
+void appendPart(String& text, int32_t value, const char* textId, const char* unit)
+{
+    const std::string part = unitPart(value, textId, unit);
+    if (!text.isEmpty()) {
+        text += String(" ");
+    }
+    text += String(part.c_str());
 }
 
 } // namespace
@@ -22,19 +42,20 @@ String formatTimeSpan(int32_t seconds, bool compact)
 
     String text;
     if (!isShort) {
-        appendPart(text, days, seconds <= 172799 ? "day" : "days");
+        const bool one = seconds <= 172799;
+        appendPart(text, days, one ? "TID_TIMESPAN_DAY" : "TID_TIMESPAN_DAYS", one ? "day" : "days");
     }
     if (hours != 0) {
-        appendPart(text, hours, "h");
+        appendPart(text, hours, "TID_TIMESPAN_HOURS", "h");
     }
     if (minutes != 0 && (!compact || isShort)) {
-        appendPart(text, minutes, "min");
+        appendPart(text, minutes, "TID_TIMESPAN_MINUTES", "min");
     }
     if (compact ? (isShort && hours == 0) : secs != 0) {
-        appendPart(text, secs, "sec");
+        appendPart(text, secs, "TID_TIMESPAN_SECONDS", "sec");
     }
     if (text.isEmpty()) {
-        appendPart(text, secs, "sec");
+        appendPart(text, secs, "TID_TIMESPAN_SECONDS", "sec");
     }
     return text;
 }

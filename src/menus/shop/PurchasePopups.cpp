@@ -6,6 +6,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/localisation/TextParts.h"
 #include "foundation/text/StringFunctions.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/hub/StateMain.h"
@@ -137,9 +138,7 @@ void StateMenuPopupMissingGems::prepare(int32_t missingGems, int32_t kind, int32
 
 std::string StateMenuPopupMissingGems::text(int32_t missingGems)
 {
-    std::string out = shop::text(InfoText);
-    ::replaceAll(out, "{0}", missingGems > 0 ? groupedNumberText(missingGems) : std::string());
-    return out;
+    return fillTextPart(shop::text(InfoText), "{0}", missingGems > 0 ? groupedNumberText(missingGems) : std::string());
 }
 
 void StateMenuPopupMissingGems::reportPlanned() const
@@ -225,9 +224,8 @@ void StateMenuPopupReceivedFreeGems::prepare(int32_t amount)
 
 std::string StateMenuPopupReceivedFreeGems::text(int32_t amount)
 {
-    std::string out = shop::text(amount > 0 ? GainText : LossText);
-    ::replaceAll(out, "%d", groupedNumberText(std::abs(amount)));
-    return out;
+    // Nothing received is "0", not a loss of nothing ("-0").
+    return signedChangeText(amount, groupedNumberText(std::abs(static_cast<int64_t>(amount))));
 }
 
 StateMenuAvatarSelectMask::StateMenuAvatarSelectMask()

@@ -5,6 +5,7 @@
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/localisation/TextParts.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/shop/LogicShop.h"
 #include "logic/shop/LogicShopCycleItem.h"
@@ -26,12 +27,8 @@ StateMenuPopupMissingGold::Request g_goldRequest;
 
 std::string infoText(int32_t missing)
 {
-    std::string out = shop::text(StateMenuPopupMissingGold::InfoText);
-    const std::string amount = missing > 0 ? formatGroupedNumber(missing) : "";
-    for (size_t at = out.find("{0}"); at != std::string::npos; at = out.find("{0}", at + amount.size())) {
-        out.replace(at, 3, amount);
-    }
-    return out;
+    return fillTextPart(shop::text(StateMenuPopupMissingGold::InfoText), "{0}",
+                        missing > 0 ? formatGroupedNumber(missing) : "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIDynamicText.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/localisation/TextParts.h"
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/services/ReplayPlayback.h"
@@ -293,12 +294,10 @@ void MatchFlagBanner::paintOneAgainstOne(int32_t side, std::vector<Painted>& out
     if (m_mode == Results && (((matchMode != 1 && matchMode != 2) && !m_hideLevels) ||
                               LogicTutorialProgress::isBattleStep(m_aiProfile))) {
         float colour[4] = {kFlagWhite[0], kFlagWhite[1], kFlagWhite[2], kFlagWhite[3]};
-        std::string change = std::to_string(std::abs(p.change));
+        const std::string change = signedChangeText(p.change, std::to_string(std::abs(static_cast<int64_t>(p.change))));
         if (p.change > 0) {
-            change = "+ " + change;
             flagNamedColour("Green", colour);
         } else if (p.change < 0) {
-            change = "- " + change;
             flagNamedColour("Red", colour);
         }
         text(change, 50.0f, (w - trophyWidth) * 0.5f, 0.46f * h + 8.0f, colour, out);

@@ -93,7 +93,9 @@ void fillPlayer(f::UINode* panel, const th::ActivityLog::BattleReplay::Player& p
                        player.clanName.empty() ? screennodes::textByIndex(kNoClanText) : player.clanName);
     if (f::UINode* level = panel != nullptr ? panel->findChild("LEVEL", false) : nullptr) {
         mainnodes::show(level, !tournament);
-        mainnodes::setText(level, std::to_string(player.expLevel));
+        // The battle log keeps levels from 0 (a replay starts its players at
+        // them); players count theirs from 1.
+        mainnodes::setText(level, std::to_string(std::max(player.expLevel, 0) + 1));
     }
 }
 

@@ -625,7 +625,20 @@ void ScreenShop::fillLockedCell(ShopListRow& row, int32_t level)
     }
     row.info = mainnodes::find(row.cell, "INFO");
     row.requiredLevel = level;
-    mainnodes::setText(row.info, shopcells::formatNumber(1861, level));
+    const LogicClientAvatar* avatar = shopdata::avatar();
+    const LogicShop* shop = shopdata::shop();
+    mainnodes::setText(row.info, lockedSlotText(level, avatar != nullptr ? avatar->getExpLevel() : 0,
+                                                shop != nullptr ? shop->getRemainingSeconds() : 0));
+}
+
+std::string ScreenShop::lockedSlotText(int32_t requiredLevel, int32_t playerLevel, int32_t remainingSeconds)
+{
+    if (requiredLevel >= 0 && playerLevel >= requiredLevel) {
+        return shopcells::formatText(1871, f::Time::formatHoursMinutesSeconds(
+                                               static_cast<uint32_t>(std::max(0, remainingSeconds))));
+    }
+    // Levels count from 1 on screen.
+    return shopcells::formatNumber(1861, std::max(requiredLevel, 1));
 }
 
 void ScreenShop::fillShopChestCell(ShopListRow& row, const LogicShopItemData* entry, int32_t chestIndex)
@@ -986,10 +999,10 @@ void ScreenShop::drawItem(int32_t index, const f::Vector3& position, f::Size2 si
             m_progress.m_canUpgrade = spell == nullptr || !spell->isMaxLevel();
         }
         LogicClientAvatar* avatar = shopdata::avatar();
-        if (row.info != nullptr && row.requiredLevel > 0 && avatar != nullptr &&
+        if (row.info != nullptr && row.requiredLevel >= 0 && avatar != nullptr &&
             avatar->getExpLevel() >= row.requiredLevel) {
-            mainnodes::setText(row.info, shopcells::formatText(1871, f::Time::formatHoursMinutesSeconds(
-                                                   static_cast<uint32_t>(std::max(0, shop->getRemainingSeconds())))));
+            mainnodes::setText(row.info,
+                               lockedSlotText(row.requiredLevel, avatar->getExpLevel(), shop->getRemainingSeconds()));
         }
     }
     if (index % 3 == 0) {

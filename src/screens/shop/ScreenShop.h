@@ -93,6 +93,9 @@ public:
     void scrollToGold();
     // The shop's offers changed (the hub's screen, when there is one).
     static void onShopChanged();
+    // A locked daily-deal slot's text: the refresh countdown once the player
+    // has its level (level 0 is everyone's), else text 1861 with the level.
+    static std::string lockedSlotText(int32_t requiredLevel, int32_t playerLevel, int32_t remainingSeconds);
 
     // The sprite shows "shop_item_<a>_<b>.png" of "UI:Menu" (frame 0 when
     // absent); fit: half the frame's size.

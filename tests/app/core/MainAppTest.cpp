@@ -11,6 +11,7 @@
 #include "engine/gfx/Texture.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/gfx/ShaderTable.h"
+#include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
 #include "online/web/OnlineController.h"
 #include "foundation/resources/Resources.h"
@@ -162,6 +163,25 @@ TEST_F(MainAppFixture, InitRegistersEveryStateAndStartsAtLoginWithThePacks)
     EXPECT_EQ(f::StateMachine::topStateId(), kv::StateIdLogin);
     EXPECT_EQ(top()->calls().back(), "enter 0");
     EXPECT_FALSE(f::StateMachine::isTransitioning()) << "the first state shows without a fade";
+}
+
+// Building every state's layout finds each text it names; a text the table
+// lacks is reported once, naming the state on top.
+TEST_F(MainAppFixture, MissingTextsAreReportedWithTheStateOnTop)
+{
+    std::vector<std::string> lines;
+    kv::Localization::resetMissingReports();
+    kv::Localization::setMissingSink(
+        [](const char* line, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(line); },
+        &lines);
+    app.init();
+    ASSERT_TRUE(app.initialised());
+    EXPECT_EQ(lines, std::vector<std::string>{}) << "the states' layouts name only written texts";
+    EXPECT_STREQ(kv::Localization::getText("TID_NOT_WRITTEN_ANYWHERE"), "TID_NOT_WRITTEN_ANYWHERE");
+    kv::Localization::getText("TID_NOT_WRITTEN_ANYWHERE");
+    EXPECT_EQ(lines, std::vector<std::string>{"Missing text: TID_NOT_WRITTEN_ANYWHERE (en) on kv::StateLogin"});
+    kv::Localization::setMissingSink(nullptr, nullptr);
+    kv::Localization::resetMissingReports();
 }
 
 TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)

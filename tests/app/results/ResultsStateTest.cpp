@@ -336,7 +336,7 @@ TEST_F(ResultsStateFixture, TheDeckRowShowsEachCardsChangeAndTheTipSitsAtTheSixt
         untilDone();
         frames(5);
         EXPECT_EQ(results->phaseTrail(), (std::vector<int32_t>{1, 2, 3, 6, 7, 10}));
-        const char* shown[] = {"+ 3", "- 2", "0", "+ 1", "0", "0", "70", "80"};
+        const char* shown[] = {"+3", "-2", "0", "+1", "0", "0", "70", "80"};
         for (int32_t i = 0; i < c.deckCards; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "CARDNODE%d", i);

@@ -4,6 +4,8 @@
 
 #include "tools/lib/LanguagePackWriter.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/localisation/TextParts.h"
+#include "foundation/text/TimeSpan.h"
 #include "foundation/util/MurmurHash2.h"
 #include "tools/lib/ResourcePackWriter.h"
 #include "foundation/resources/StaticData.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -470,3 +473,189 @@ TEST_F(PacksLocalization, ReadResourceFile)
 }
 
 } // namespace
+
+// Missing texts: what a lookup shows and the one line it reports.
+class MissingTexts : public PacksLocalization {
+protected:
+    void SetUp() override
+    {
+        Localization::resetMissingReports();
+        Localization::setScreenNamer([] { return std::string("StateMenuShop"); });
+        Localization::setMissingSink(
+            [](const char* line, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(line); },
+            &m_lines);
+    }
+    void TearDown() override
+    {
+        Localization::setMissingSink(nullptr, nullptr);
+        Localization::setScreenNamer(nullptr);
+        Localization::resetMissingReports();
+        Localization::clear();
+    }
+
+    // English: TID_A..TID_D at 0..3 (TID_C empty, TID_D a placeholder);
+    // French: TID_A and TID_B (empty) only, so indexes 2 and 3 are past it.
+    void openLanguages(bool withFrench)
+    {
+        LanguagePackWriter english;
+        english.add("TID_A", "apple");
+        english.add("TID_B", "bread");
+        english.add("TID_C", "");
+        english.add("TID_D", "Text 3");
+        LanguagePackWriter french;
+        french.add("TID_A", "pomme");
+        french.add("TID_B", "");
+        f::ResourcePackWriter writer;
+        const Bytes en = english.build();
+        const Bytes fr = french.build();
+        writer.add("/gen/lang/en.bin", en.data(), static_cast<uint32_t>(en.size()), f::ResourcePackWriter::KindAuto);
+        if (withFrench) {
+            writer.add("/gen/lang/fr.bin", fr.data(), static_cast<uint32_t>(fr.size()),
+                       f::ResourcePackWriter::KindAuto);
+        }
+        m_dir.write("data.bin", writer.build());
+        ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    }
+
+    std::vector<std::string> m_lines;
+};
+
+TEST_F(MissingTexts, EnglishGapsShowTheIdOrNothingAndAreReportedOnce)
+{
+    openLanguages(false);
+    ASSERT_EQ(Localization::loadWithFallback(0, 4), 0);
+    struct Case {
+        const char* key;  // an id, or "#N" for a lookup by index
+        const char* shown;
+        const char* line; // nullptr: nothing reported
+    };
+    const Case cases[] = {
+        {"TID_A", "apple", nullptr},
+        {"#1", "bread", nullptr},
+        {"TID_MISSING", "TID_MISSING", "Missing text: TID_MISSING (en) on StateMenuShop"},
+        {"TID_C", "TID_C", "Missing text: TID_C (en) on StateMenuShop"},
+        {"TID_D", "TID_D", "Missing text: TID_D (en) on StateMenuShop"},
+        {"#2", "", "Missing text: index 2 (en) on StateMenuShop"},
+        {"#3", "Text 3", "Missing text: index 3 (en) on StateMenuShop"},
+        {"#9", "", "Missing text: index 9 (en) on StateMenuShop"},
+        // Layouts pass plain words through the same lookup: not reported.
+        {"Cancel", "Cancel", nullptr},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            m_lines.clear();
+            const std::string shown = c.key[0] == '#' ? Localization::getTextByIndex(std::atoi(c.key + 1)).c_str()
+                                                      : Localization::getText(c.key);
+            EXPECT_EQ(shown, c.shown) << c.key;
+            // Once per key: the second lookup is quiet.
+            const std::vector<std::string> expected =
+                c.line != nullptr && round == 0 ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+            EXPECT_EQ(m_lines, expected) << c.key << " round " << round;
+        }
+    }
+    // The String form reports like the char form.
+    m_lines.clear();
+    const String id("TID_OTHER");
+    EXPECT_EQ(&Localization::getText(id), &id);
+    EXPECT_EQ(m_lines, (std::vector<std::string>{"Missing text: TID_OTHER (en) on StateMenuShop"}));
+}
+
+TEST_F(MissingTexts, AnotherLanguageShowsEnglishWhereItHasNoText)
+{
+    openLanguages(true);
+    ASSERT_EQ(Localization::loadWithFallback(1, 4), 1);
+    struct Case {
+        const char* key;
+        const char* shown;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"TID_A", "pomme", nullptr},
+        {"#0", "pomme", nullptr},
+        {"TID_B", "bread", "Missing text: TID_B (fr) on StateMenuShop"},
+        {"#1", "bread", "Missing text: index 1 (fr) on StateMenuShop"},
+        // Past the French table: English by index, English or the id by id.
+        {"#2", "", "Missing text: index 2 (fr) on StateMenuShop"},
+        {"TID_D", "TID_D", "Missing text: TID_D (fr) on StateMenuShop"},
+        {"TID_NONE", "TID_NONE", "Missing text: TID_NONE (fr) on StateMenuShop"},
+    };
+    for (const Case& c : cases) {
+        m_lines.clear();
+        const std::string shown = c.key[0] == '#' ? Localization::getTextByIndex(std::atoi(c.key + 1)).c_str()
+                                                  : Localization::getText(c.key);
+        EXPECT_EQ(shown, c.shown) << c.key;
+        EXPECT_EQ(m_lines, c.line != nullptr ? std::vector<std::string>{c.line} : std::vector<std::string>{})
+            << c.key;
+    }
+    // A switch back to English drops the fallback table with the French one.
+    ASSERT_EQ(Localization::loadWithFallback(0, 4), 0);
+    EXPECT_STREQ(Localization::getText("TID_A"), "apple");
+}
+
+TEST(PacksLanguages, Placeholders)
+{
+    struct Case {
+        const char* text;
+        bool placeholder;
+    };
+    const Case cases[] = {{"Text 957", true}, {"Texte 12", true}, {"Text 0", true},   {"Text", false},
+                          {"Text ", false},   {"Text 9a", false}, {"Texts 1", false}, {"A Text 1", false},
+                          {"", false},        {nullptr, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Localization::isPlaceholder(c.text), c.placeholder) << (c.text != nullptr ? c.text : "null");
+    }
+}
+
+// Texts joined from parts keep single spaces; signed changes have no space
+// and no "-0"; time spans take the language's unit forms.
+TEST_F(PacksLocalization, ValuesTakeTheLanguagesForms)
+{
+    struct Fill {
+        const char* text;
+        const char* value;
+        const char* filled;
+    };
+    const Fill fills[] = {
+        {"Missing {0} gold", "", "Missing gold"},     {"{0} gold", "", "gold"},
+        {"Missing {0}", "", "Missing"},               {"Missing {0} gold", "1 234", "Missing 1 234 gold"},
+        {"{0}/{0}", "3", "3/3"},                      {"No  part here ", "x", "No part here"},
+        {"Il manque {0} pièces d'or", "", "Il manque pièces d'or"},
+    };
+    for (const Fill& f : fills) {
+        EXPECT_EQ(kv::fillTextPart(f.text, "{0}", f.value), f.filled) << f.text << " / " << f.value;
+    }
+
+    // Without a table: the plain signs and the unit words.
+    Localization::clear();
+    EXPECT_EQ(kv::signedChangeText(30, "30"), "+30");
+    EXPECT_EQ(kv::signedChangeText(-7, "7"), "-7");
+    EXPECT_EQ(kv::signedChangeText(0, "0"), "0");
+    EXPECT_STREQ(formatTimeSpan(190000, true).c_str(), "2days 4h");
+
+    LanguagePackWriter writer;
+    for (int32_t i = 0; i < 1817; ++i) {
+        writer.add("TID_FILL_" + std::to_string(i), "fill " + std::to_string(i));
+    }
+    writer.add("TID_TXT_1817", "+%d pts");
+    writer.add("TID_TXT_1818", "\xe2\x88\x92%d pts");
+    writer.add("TID_TIMESPAN_DAY", "%d jour");
+    writer.add("TID_TIMESPAN_DAYS", "%d jours");
+    writer.add("TID_TIMESPAN_HOURS", "%d h");
+    writer.add("TID_TIMESPAN_MINUTES", "%d min");
+    writer.add("TID_TIMESPAN_SECONDS", "%d s");
+    openSlots(writer.build(), nullptr);
+    load();
+    EXPECT_EQ(kv::signedChangeText(1500, "1 500"), "+1 500 pts");
+    EXPECT_EQ(kv::signedChangeText(-2, "2"), "\xe2\x88\x92" "2 pts");
+    EXPECT_EQ(kv::signedChangeText(0, "0"), "0");
+    const struct {
+        int32_t seconds;
+        bool compact;
+        const char* text;
+    } spans[] = {{190000, true, "2 jours 4 h"}, {86400, true, "1 jour"}, {3725, false, "1 h 2 min 5 s"},
+                 {0, true, "0 s"},             {-125, true, "-2 min -5 s"}};
+    for (const auto& span : spans) {
+        EXPECT_STREQ(formatTimeSpan(span.seconds, span.compact).c_str(), span.text) << span.seconds;
+    }
+    Localization::clear();
+}

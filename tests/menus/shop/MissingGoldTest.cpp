@@ -33,7 +33,7 @@ TEST_F(MissingGold, SaysHowMuchIsShortAndItsPrice)
     const struct {
         int32_t missing;
         std::string info;
-    } cases[] = {{0, "Missing  gold"},
+    } cases[] = {{0, "Missing gold"},
                  {57, "Missing 57 gold"},
                  {12345, "Missing " + std::string(kv::formatGroupedNumber(12345)) + " gold"}};
     for (const auto& c : cases) {

@@ -27,14 +27,14 @@ TEST_F(PurchasePopups, AmountsAreGroupedOrLeftOut)
     const struct {
         int32_t missing;
         std::string text;
-    } missing[] = {{0, "Missing  gems"}, {7, "Missing 7 gems"}, {12345, "Missing 12 345 gems"}};
+    } missing[] = {{0, "Missing gems"}, {7, "Missing 7 gems"}, {12345, "Missing 12 345 gems"}};
     for (const auto& c : missing) {
         EXPECT_EQ(StateMenuPopupMissingGems::text(c.missing), c.text) << c.missing;
     }
     const struct {
         int32_t amount;
         std::string text;
-    } received[] = {{250, "+250"}, {-250, "-250"}, {1500, "+1 500"}};
+    } received[] = {{250, "+250"}, {-250, "-250"}, {1500, "+1 500"}, {0, "0"}};
     for (const auto& c : received) {
         EXPECT_EQ(StateMenuPopupReceivedFreeGems::text(c.amount), c.text) << c.amount;
     }
@@ -64,7 +64,7 @@ TEST_F(PurchasePopups, OkWithoutTheHubDoesNothing)
 {
     StateMenuPopupMissingGems::prepare(0, 2);
     open(StateMenuPopupMissingGems::Id);
-    EXPECT_EQ(text("INFO"), "Missing  gems");
+    EXPECT_EQ(text("INFO"), "Missing gems");
     click("BUTTON_OK");
     frames(60);
     EXPECT_EQ(f::StateMachine::topStateId(), StateMenuPopupMissingGems::Id);

@@ -79,7 +79,8 @@ protected:
     };
     // A list (0 battle log, 1 TV) as the server sends it: its size, then
     // each record.
-    void feed(int32_t list, const std::vector<Record>& records)
+    // extra: more of each battle log's fields.
+    void feed(int32_t list, const std::vector<Record>& records, const std::string& extra = "")
     {
         th::ActivityLog::onReplayListDirect(list + 1, static_cast<int32_t>(records.size()), 0);
         int32_t id = 100;
@@ -96,7 +97,8 @@ protected:
             data.valueJ = r.tvEntry;
             data.valueF = r.views;
             data.valueG = r.shares;
-            const std::string json = "{\"pcount\":" + std::to_string(r.players) + ",\"tournament\":false,\"content\":0}";
+            const std::string json = "{\"pcount\":" + std::to_string(r.players) + ",\"tournament\":false,\"content\":0" +
+                                     extra + "}";
             data.battleLog = json.c_str();
             data.battleLogSize = static_cast<int32_t>(json.size()) + 1;
             th::ActivityLog::onReplayListData(list, &header, &data);
@@ -168,6 +170,30 @@ TEST_F(ScreenReplaysTest, ATvRowShowsViewsScoresAndAvailability)
     EXPECT_TRUE(visible("NOT_AVAILABLE"));
     EXPECT_FALSE(visible("BUTTON_WATCH"));
     EXPECT_FALSE(visible("BUTTON_SHARE"));
+}
+
+// The battle log's levels count from 0: the rows show the players' levels
+// from 1, never "0".
+TEST_F(ScreenReplaysTest, RowLevelsCountFromOne)
+{
+    feed(1, {Record{}}, ",\"player0\":{\"name\":\"Ann\",\"lvl\":0},\"player1\":{\"name\":\"Bo\",\"lvl\":11}");
+    screen->fillRow(screen->templateItem(), kv::ScreenReplays::TvRow, 0);
+    // Whichever side the viewer is on, each name keeps its level.
+    int32_t checked = 0;
+    for (const char* panel : {"PLAYER0", "PLAYER1"}) {
+        f::UINode* node = item(panel);
+        ASSERT_NE(node, nullptr) << panel;
+        const std::string name = kv::mainnodes::textOf(kv::mainnodes::find(node, "NAME"));
+        const std::string level = kv::mainnodes::textOf(node->findChild("LEVEL", false));
+        if (name == "Ann") {
+            EXPECT_EQ(level, "1");
+            ++checked;
+        } else if (name == "Bo") {
+            EXPECT_EQ(level, "12");
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 2);
 }
 
 TEST_F(ScreenReplaysTest, AnOwnTwoAgainstTwoShowsPartnersInPlaceOfDecks)

@@ -259,7 +259,28 @@ TEST_F(ShopScreen, EveryCellLeadsToItsPurchaseOrSaysWhyNot)
     EXPECT_EQ(services.calls, std::vector<std::string>{"toast " + text(1864)});
     tap(kFirstCycleCell + 1);
     ASSERT_EQ(services.calls.size(), 1u);
-    EXPECT_EQ(services.calls[0], "toast Unlocks at level 0") << "the slot's own text";
+    const std::string opens = "Opens in " + f::Time::formatHoursMinutesSeconds(static_cast<uint32_t>(
+                                                std::max(0, clientHome()->getShop()->getRemainingSeconds())));
+    EXPECT_EQ(services.calls[0], "toast " + opens) << "the slot's own text: level 0 is everyone's, never \"level 0\"";
+}
+
+// A locked slot names a level a player can have (1 and up) or, once the
+// player has it, counts down to the next shop day.
+TEST_F(ShopScreen, LockedSlotsNameALevelFromOneOrCountDown)
+{
+    struct Case {
+        int32_t required, player, seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 1, 3725, "Opens in 1:02:05"}, {0, 0, 59, "Opens in 0:00:59"}, {3, 3, 0, "Opens in 0:00:00"},
+        {6, 3, 100, "Unlocks at level 6"}, {9, 1, 100, "Unlocks at level 9"}, {-1, 5, 100, "Unlocks at level 1"},
+        {2, 1, -5, "Unlocks at level 2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kv::ScreenShop::lockedSlotText(c.required, c.player, c.seconds), c.text)
+            << c.required << " " << c.player;
+    }
 }
 
 TEST_F(ShopScreen, StorePurchasesRefusedWhileOneWaitsOrWithoutAStore)
