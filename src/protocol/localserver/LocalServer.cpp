@@ -363,6 +363,24 @@ void openSurvivalEvent(std::vector<uint8_t>& payload, int64_t now)
     payload = closeServerHome(std::move(home), std::move(avatar));
 }
 
+// The shop's day runs on the server's clock, a new one at midnight UTC. A
+// home whose day has no time left (a new account, a saved one that waited)
+// counts down to the next midnight, so the shop's timers show real time;
+// the day, its items and what was bought stay.
+void openShopDay(std::vector<uint8_t>& payload, int64_t now)
+{
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (payload.empty() || !openServerHome(payload, home, avatar))
+        return;
+    LogicShop* shop = home->getShop();
+    if (shop == nullptr || shop->getRemainingSeconds() > 0)
+        return;
+    const int32_t left = static_cast<int32_t>(86400 - ((now % 86400) + 86400) % 86400);
+    home->setShopDay(left, shop->getShopDay(), shop->getDayOfYear());
+    payload = closeServerHome(std::move(home), std::move(avatar));
+}
+
 // A challenge battle's outcome: only a win or a loss of the run, no chest,
 // gold or trophies. A challenge has no draws: a battle not won is lost.
 void serverSurvivalOutcome(LogicClientAvatar& avatar, int32_t ownCrowns, int32_t opponentCrowns,
@@ -1178,6 +1196,8 @@ void LocalServer::sendHomeLocked(Player& player)
                             .count();
     openSurvivalEvent(account.home, now);
     openSurvivalEvent(account.homeBeforeRewards, now);
+    openShopDay(account.home, now);
+    openShopDay(account.homeBeforeRewards, now);
     if (account.rewardsCommand.empty()) {
         queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, account.home);
         return;

@@ -35,6 +35,7 @@
 #include "protocol/wire/session/StopHomeLogicMessage.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/shop/LogicShop.h"
 #include "logic/sim/LogicHomeDigest.h"
 #include "protocol/wire/session/AvailableServerCommandMessage.h"
 #include "support/HeadlessDataFixture.h"
@@ -78,15 +79,19 @@ struct GameLogin {
     std::string token;
     int32_t score = -1;
     int32_t battles = -1;
+    int32_t shopSeconds = -1;  // left of the shop's day
 };
 
-int32_t readHomeScore(const std::vector<uint8_t>& payload, int32_t* battles)
+int32_t readHomeScore(const std::vector<uint8_t>& payload, int32_t* battles, int32_t* shopSeconds = nullptr)
 {
     OwnHomeDataMessage home;
     int32_t score = -1;
     if (soak_test::decodeSoakPayload(home, payload) && home.getAvatar() != nullptr) {
         score = home.getAvatar()->getScore();
         *battles = home.getAvatar()->getBattleCount();
+        if (shopSeconds != nullptr && home.getHome() != nullptr && home.getHome()->getShop() != nullptr) {
+            *shopSeconds = home.getHome()->getShop()->getRemainingSeconds();
+        }
     }
     home.destruct();
     return score;
@@ -111,7 +116,7 @@ GameLogin logInAs(SoakClient& client, int32_t idLow, const std::string& token)
     ok.destruct();
     if (!client.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kGameWait))
         return out;
-    out.score = readHomeScore(payload, &out.battles);
+    out.score = readHomeScore(payload, &out.battles, &out.shopSeconds);
     // The game asks for its avatar stream (the inbox) once home; what the
     // tests read comes after.
     std::vector<uint8_t> inbox;
@@ -320,6 +325,9 @@ TEST_F(LocalServerGame, AccountsPersistAcrossRestartsAndDamageIsKeptAside)
         EXPECT_GT(first.idLow, 0);
         EXPECT_EQ(first.token.size(), 32u);
         EXPECT_EQ(server->accountsCreated(), 1);
+        // The shop's day counts down to the server's next midnight (UTC).
+        EXPECT_GT(first.shopSeconds, 0);
+        EXPECT_LE(first.shopSeconds, 86400);
     }
     const std::string saved = folder + "/0-" + std::to_string(first.idLow) + "/home.sav";
     ASSERT_TRUE(fs::exists(saved));
