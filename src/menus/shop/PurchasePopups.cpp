@@ -1,5 +1,6 @@
 #include "menus/shop/PurchasePopups.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "battle/common/BattleStats.h"
@@ -225,7 +226,8 @@ void StateMenuPopupReceivedFreeGems::prepare(int32_t amount)
 std::string StateMenuPopupReceivedFreeGems::text(int32_t amount)
 {
     // Nothing received is "0", not a loss of nothing ("-0").
-    return signedChangeText(amount, groupedNumberText(std::abs(static_cast<int64_t>(amount))));
+    const int32_t magnitude = amount >= 0 ? amount : (amount == INT32_MIN ? INT32_MAX : -amount);
+    return signedChangeText(amount, groupedNumberText(magnitude));
 }
 
 StateMenuAvatarSelectMask::StateMenuAvatarSelectMask()
