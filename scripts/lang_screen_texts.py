@@ -134,7 +134,8 @@ FRENCH_OF_INDEX = {
     902: "Tri : niveau",
     913: "Arène",
     1741: "Arène",
-    1905: "Débloqué au niveau {0}",
+    1861: "Se débloque au niveau %d",
+    1905: "Se débloque au niveau {0}",
 }
 
 # Battle items: name, then what the item does (its tooltip).
