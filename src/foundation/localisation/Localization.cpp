@@ -298,8 +298,8 @@ void refuse(const char* what, const char* name, int slot, const std::string& rea
 namespace {
 
 // The text of a hashed id: the loaded language's, else English, else null
-// (the caller shows the id, which says more than a placeholder). Anything short of the loaded language's own
-// text is reported.
+// (the caller shows the id, which says more than a placeholder). Anything
+// short of the loaded language's own text is reported.
 const String* lookUp(const char* textId, uint32_t hash)
 {
     const Table& t = table();
