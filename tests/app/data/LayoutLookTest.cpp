@@ -151,8 +151,10 @@ protected:
         return key >= 1 && key <= m_images.size() ? &m_images[key - 1] : nullptr;
     }
 
-    // The screen root of the given interface size, holding the layout file.
-    std::unique_ptr<UINode> loadUnderScreen(const std::string& file, int32_t width, int32_t height)
+    // The screen root of the given window size, holding the layout file (or,
+    // with text, that layout).
+    std::unique_ptr<UINode> loadUnderScreen(const std::string& file, int32_t width, int32_t height,
+                                            const std::string& text = {})
     {
         kv::ClientViews views;
         EXPECT_TRUE(kv::computeClientViews(static_cast<float>(width), static_cast<float>(height), height, views));
@@ -162,8 +164,18 @@ protected:
         root->setName("4294967295");
         holder->addChild(root);
         std::string error;
-        EXPECT_TRUE(f::UILayoutLoader::loadFile(("/ui/" + file).c_str(), root, false, &error)) << file << ": " << error;
+        const bool loaded = text.empty() ? f::UILayoutLoader::loadFile(("/ui/" + file).c_str(), root, false, &error)
+                                         : f::UILayoutLoader::loadText(text, root, false, &error);
+        EXPECT_TRUE(loaded) << file << ": " << error;
         return holder;
+    }
+    std::vector<Finding> contrastFindings(const std::string& file, const std::string& text = {})
+    {
+        std::vector<Finding> findings;
+        const std::unique_ptr<UINode> holder = loadUnderScreen(file, 1280, 720, text);
+        std::vector<Painted> painted;
+        walkContrast(*holder->getChildren()[0], 1.0f, painted, file, findings);
+        return findings;
     }
 
     // What the node paints over its whole rectangle (alpha 0: nothing).
@@ -291,6 +303,33 @@ TEST(LayoutLookRule, ContrastRatioMatchesTheGuidelines)
     }
 }
 
+// The walk finds the ground of a text: a panel's atlas colour under it, a
+// fill over that, a translucent fill mixed with what it covers; a badge
+// beside the text is not its ground, an outline that stands out reads.
+TEST_F(LayoutLook, TheWalkFindsEachTextsGround)
+{
+    const std::string fixture = R"({"childs": [
+      {"9Grid": {"name": "LIGHT", "grid": "CheckBox", "size": {"x": 400, "y": 100}, "pos": {"x": 0, "y": -200}},
+       "childs": [{"Text": {"name": "ON_LIGHT", "def": "Small", "text": "a", "size": {"x": 200, "y": 30}}},
+                  {"Text": {"name": "OUTLINED", "def": "Small", "text": "b", "colorSec": "Black", "mask": 16,
+                            "pos": {"x": 0, "y": 30}, "size": {"x": 200, "y": 30}}}]},
+      {"9Grid": {"name": "DARK", "grid": "DialogDark", "size": {"x": 400, "y": 100}},
+       "childs": [{"Text": {"name": "ON_DARK", "def": "Small", "text": "c", "size": {"x": 200, "y": 30}}},
+                  {"Filler": {"name": "BADGE", "pos": {"x": 0, "y": 30}, "size": {"x": 40, "y": 30},
+                              "col": {"x": 1, "y": 1, "z": 1, "w": 1}}},
+                  {"Text": {"name": "BY_BADGE", "def": "Small", "text": "d", "pos": {"x": 0, "y": 30},
+                            "size": {"x": 200, "y": 30}}}]},
+      {"Filler": {"name": "HAZE", "size": {"x": 400, "y": 100}, "pos": {"x": 0, "y": 200},
+                  "col": {"x": 1, "y": 1, "z": 1, "w": 0.9}},
+       "childs": [{"Text": {"name": "IN_HAZE", "def": "Small", "text": "e", "size": {"x": 200, "y": 30}}}]}]})";
+    const std::vector<Finding> findings = contrastFindings("fixture", fixture);
+    std::string names;
+    for (const Finding& f : findings) {
+        names += f.text.substr(0, f.text.find(' ')) + " ";
+    }
+    EXPECT_EQ(names, "ON_LIGHT IN_HAZE ") << lookList(findings);
+}
+
 // Each text node of every layout stands out from the panel, box or fill
 // it is drawn on.
 TEST_F(LayoutLook, EveryTextContrastsWithWhatItIsDrawnOn)
@@ -298,9 +337,8 @@ TEST_F(LayoutLook, EveryTextContrastsWithWhatItIsDrawnOn)
     ASSERT_GT(m_files.size(), 100u);
     std::vector<Finding> findings;
     for (const std::string& file : m_files) {
-        const std::unique_ptr<UINode> holder = loadUnderScreen(file, 1280, 720);
-        std::vector<Painted> painted;
-        walkContrast(*holder->getChildren()[0], 1.0f, painted, file, findings);
+        const std::vector<Finding> found = contrastFindings(file);
+        findings.insert(findings.end(), found.begin(), found.end());
     }
     EXPECT_TRUE(findings.empty()) << findings.size() << " texts under 4.5:1:\n" << lookList(findings);
 }
