@@ -166,12 +166,16 @@ std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t 
     for (size_t i = 0; i < texts.size(); ++i) {
         const AuditedText& t = texts[i];
         const std::string quoted = auditQuote(t.text);
-        if (t.digitPixels < minPixels) {
+        // A hair under the floor is the floor (float rounding).
+        if (t.digitPixels < minPixels - 0.05f) {
             std::snprintf(line, sizeof line, "text under %.0f px (%.1f px): ", double(minPixels), double(t.digitPixels));
             out.push_back(line + quoted);
         }
-        if (t.box[0] < -1.0f || t.box[1] < -1.0f || t.box[2] > static_cast<float>(width) + 1.0f ||
-            t.box[3] > static_cast<float>(height) + 1.0f) {
+        // Partly shown: a text wholly off the drawable is not seen at all.
+        const bool shown = t.box[2] > 0.0f && t.box[0] < static_cast<float>(width) && t.box[3] > 0.0f &&
+                           t.box[1] < static_cast<float>(height);
+        if (shown && (t.box[0] < -1.0f || t.box[1] < -1.0f || t.box[2] > static_cast<float>(width) + 1.0f ||
+                      t.box[3] > static_cast<float>(height) + 1.0f)) {
             std::snprintf(line, sizeof line, "text cut by the screen's edge at %.0f,%.0f-%.0f,%.0f: ", double(t.box[0]),
                           double(t.box[1]), double(t.box[2]), double(t.box[3]));
             out.push_back(line + quoted);

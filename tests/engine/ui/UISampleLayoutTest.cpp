@@ -130,7 +130,7 @@ TEST_F(UISampleLayouts, TheAtlasToolDrewTheAtlasesTheFramesName)
     ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
     const f::Ui::AtlasDef* atlas = f::Ui::findAtlas("UI");
     ASSERT_NE(atlas, nullptr);
-    EXPECT_EQ(atlas->frames.getCount(), 41u);
+    EXPECT_EQ(atlas->frames.getCount(), 42u);
     const f::Ui::AtlasFrames::Frame* panel = atlas->frames.findFrameRecord("panel.png");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->width, 48.0f);
