@@ -83,6 +83,27 @@ bool auditGround(const AuditedText& t, const uint8_t* rgba, int32_t width, int32
     return true;
 }
 
+// Whether the text's ink still shows in the frame: something drawn after it
+// (a popup's panel) may cover it whole.
+bool auditShows(const AuditedText& t, const uint8_t* rgba, int32_t width, int32_t height)
+{
+    const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(t.box[0])));
+    const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(t.box[1])));
+    const int32_t x1 = std::min(width, static_cast<int32_t>(std::ceil(t.box[2])));
+    const int32_t y1 = std::min(height, static_cast<int32_t>(std::ceil(t.box[3])));
+    int32_t ink = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint8_t* p = rgba + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            const float d = std::fabs(t.colour.r - p[0] / 255.0f) + std::fabs(t.colour.g - p[1] / 255.0f) +
+                            std::fabs(t.colour.b - p[2] / 255.0f);
+            ink += d < 0.45f ? 1 : 0;
+        }
+    }
+    const int32_t area = std::max(0, x1 - x0) * std::max(0, y1 - y0);
+    return ink >= 3 && ink * 50 >= area;
+}
+
 }  // namespace
 
 void setDrawAudit(bool on)
@@ -163,9 +184,22 @@ std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t 
     std::vector<std::string> out;
     char line[160];
     const std::vector<AuditedText>& texts = g_auditTexts;
+    // Texts covered whole by what was drawn later are not read.
+    std::vector<bool> shows(texts.size(), true);
+    for (size_t i = 0; rgba != nullptr && i < texts.size(); ++i) {
+        shows[i] = auditShows(texts[i], rgba, width, height);
+    }
     for (size_t i = 0; i < texts.size(); ++i) {
         const AuditedText& t = texts[i];
         const std::string quoted = auditQuote(t.text);
+        for (const AuditedRegion& r : g_auditRegions) {
+            if (r.order > t.order && auditOverlap(t.box, r.box) > 0.2f * auditArea(t.box)) {
+                out.push_back("text under the " + r.name + ": " + quoted);
+            }
+        }
+        if (!shows[i]) {
+            continue;
+        }
         // A hair under the floor is the floor (float rounding).
         if (t.digitPixels < minPixels - 0.05f) {
             std::snprintf(line, sizeof line, "text under %.0f px (%.1f px): ", double(minPixels), double(t.digitPixels));
@@ -197,13 +231,8 @@ std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t 
             const AuditedText& u = texts[j];
             const float shared = auditOverlap(t.box, u.box);
             // The same text twice in one place is one drawing (a shadow).
-            if (shared > 0.2f * std::min(auditArea(t.box), auditArea(u.box)) && t.text != u.text) {
+            if (shows[j] && shared > 0.2f * std::min(auditArea(t.box), auditArea(u.box)) && t.text != u.text) {
                 out.push_back("texts over each other: " + quoted + " and " + auditQuote(u.text));
-            }
-        }
-        for (const AuditedRegion& r : g_auditRegions) {
-            if (r.order > t.order && auditOverlap(t.box, r.box) > 0.2f * auditArea(t.box)) {
-                out.push_back("text under the " + r.name + ": " + quoted);
             }
         }
     }

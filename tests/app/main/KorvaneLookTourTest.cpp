@@ -52,9 +52,11 @@ protected:
         // the tabs share the width.
         const int barY = size.height - int(std::lround(55.0f / views.ui.scale));
         std::ostringstream script;
+        // A player past five battles is first reminded of the social network:
+        // the back key closes the reminder.
         script << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n"
-               << "8500 wait mark state kv::StateMain\n";
-        int t = 9500;
+               << "8500 wait mark state kv::StateMenuPopupReminder\n9500 key down Escape\n9550 key up Escape\n";
+        int t = 10500;
         for (int tab : kTourTabOrder) {
             const int x = int(std::lround(kTourTabAt[tab] * size.width));
             script << t << " mouse down " << x << " " << barY << "\n" << t + 100 << " mouse up " << x << " " << barY << "\n";
