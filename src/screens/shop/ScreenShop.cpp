@@ -960,9 +960,12 @@ void ScreenShop::drawItem(int32_t index, const f::Vector3& position, f::Size2 si
             if (row.position == 0 && shop->isEpicDay()) {
                 title = 1860;
             }
-            const f::Vector3 at{position.x - size.w * 0.5f + 16.0f,
-                                position.y + 2.0f - font->header.lineHeight * def->scale[1] * 0.5f, position.z};
-            font->drawTextOutlined(shopdata::textAt(title).c_str(), at, def->scale[0], def->scale[1], white, black, 0.0f);
+            float sx = def->scale[0];
+            float sy = def->scale[1];
+            f::Ui::makeReadable(*font, sx, sy);
+            const f::Vector3 at{position.x - size.w * 0.5f + 16.0f, position.y + 2.0f - font->header.lineHeight * sy * 0.5f,
+                                position.z};
+            font->drawTextOutlined(shopdata::textAt(title).c_str(), at, sx, sy, white, black, 0.0f);
             return;
         }
         case ShopListRow::Footer:
