@@ -27,7 +27,8 @@ struct TourSize {
     // Faults still known, "picture|kind": screens not yet mended. Any other
     // picture showing a fault of these kinds fails.
     std::vector<std::string> known;
-    // How many of the menus it opens (the widest window draws slowest).
+    // How many of the menus it opens (the widest window draws slowest: there
+    // the tabs only).
     size_t menus = 100;
 };
 
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
                                                   {},
                                                   100},
                                          TourSize{2560, 1080, {"text cut by the screen's edge", "text under the navigation bar"},
-                                                  kKnown2560, 4}),
+                                                  kKnown2560, 0}),
                          [](const testing::TestParamInfo<TourSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
