@@ -11,7 +11,9 @@
 // placed where rect says (pixels, top-left origin); "frame": false draws a
 // piece without a frame. Edges are anti-aliased over one pixel. Marks also
 // "arrow" (to the top edge), "chevron" (to the bottom edge), "star", "exclaim"
-// "dot" and "wedge" (a filled triangle pointing to the right edge). "size": [w, h] gives the frame a size other than its pixels
+// "dot" and "wedge" (a filled triangle pointing to the right edge). "kind":
+// "icon" draws nothing of its own: its "shapes" (see shapeDistance) make a
+// picture over a clear ground. "size": [w, h] gives the frame a size other than its pixels
 // (a small drawing that stands for a larger picture).
 #include "tools/lib/AtlasFrameWriter.h"
 #include "tools/lib/ToolFiles.h"
@@ -115,6 +117,70 @@ float markDistance(const std::string& mark, float u, float v)
     return 1e9f;
 }
 
+// Signed distance (unit square, negative inside) to a filled polygon.
+float polygonDistance(const Json::Value& points, float u, float v)
+{
+    const Json::ArrayIndex n = points.size();
+    float d = 1e9f;
+    bool inside = false;
+    for (Json::ArrayIndex i = 0, j = n - 1; i < n; j = i++) {
+        const float xi = points[i][0].asFloat(), yi = points[i][1].asFloat();
+        const float xj = points[j][0].asFloat(), yj = points[j][1].asFloat();
+        d = std::min(d, segmentDistance(u, v, xj, yj, xi, yi));
+        if ((yi > v) != (yj > v) && u < (xj - xi) * (v - yi) / (yj - yi) + xi) {
+            inside = !inside;
+        }
+    }
+    return inside ? -d : d;
+}
+
+bool numbers(const Json::Value& v, Json::ArrayIndex count)
+{
+    if (!v.isArray() || v.size() != count) {
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < count; ++i) {
+        if (!v[i].isNumeric()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Signed distance (unit square) to one shape of an icon: "circle" [x, y, r],
+// "poly" [[x, y], ...], "line" [x0, y0, x1, y1] with "width", "box"
+// [x0, y0, x1, y1] with "radius"; "stroke" hollows it to a ring of that
+// width. False for a shape it cannot read.
+bool shapeDistance(const Json::Value& shape, float u, float v, float& d)
+{
+    if (numbers(shape["circle"], 3)) {
+        const Json::Value& c = shape["circle"];
+        d = std::hypot(u - c[0].asFloat(), v - c[1].asFloat()) - c[2].asFloat();
+    } else if (shape["poly"].isArray() && shape["poly"].size() >= 3) {
+        for (const Json::Value& point : shape["poly"]) {
+            if (!numbers(point, 2)) {
+                return false;
+            }
+        }
+        d = polygonDistance(shape["poly"], u, v);
+    } else if (numbers(shape["line"], 4)) {
+        const Json::Value& l = shape["line"];
+        d = segmentDistance(u, v, l[0].asFloat(), l[1].asFloat(), l[2].asFloat(), l[3].asFloat()) -
+            0.5f * shape.get("width", 0.1f).asFloat();
+    } else if (numbers(shape["box"], 4)) {
+        const Json::Value& b = shape["box"];
+        const float x0 = b[0].asFloat(), y0 = b[1].asFloat(), x1 = b[2].asFloat(), y1 = b[3].asFloat();
+        d = roundBox(u - 0.5f * (x0 + x1), v - 0.5f * (y0 + y1), 0.5f * std::fabs(x1 - x0), 0.5f * std::fabs(y1 - y0),
+                     std::min(shape.get("radius", 0.0f).asFloat(), 0.5f * std::min(std::fabs(x1 - x0), std::fabs(y1 - y0))));
+    } else {
+        return false;
+    }
+    if (shape.isMember("stroke")) {
+        d = std::fabs(d) - 0.5f * shape["stroke"].asFloat();
+    }
+    return true;
+}
+
 void blend(std::vector<uint8_t>& pixels, int width, int x, int y, Rgba c)
 {
     uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
@@ -162,7 +228,7 @@ bool drawPiece(const Json::Value& piece, int width, int height, std::vector<uint
     float radius = kind == "circle" ? std::min(hx, hy) : piece.get("radius", 0).asFloat();
     radius = std::clamp(radius, 0.0f, std::min(hx, hy));
     const float stroke = std::max(1.0f, static_cast<float>(std::min(w, h)) * 0.09f);
-    for (int py = 0; py < h; ++py) {
+    for (int py = 0; py < h && kind != "icon"; ++py) {
         for (int px = 0; px < w; ++px) {
             const float cx = static_cast<float>(px) + 0.5f - hx;
             const float cy = static_cast<float>(py) + 0.5f - hy;
@@ -187,6 +253,38 @@ bool drawPiece(const Json::Value& piece, int width, int height, std::vector<uint
                 if (m.a > 0) {
                     blend(pixels, width, x + px, y + py, m);
                 }
+            }
+        }
+    }
+    // An icon's shapes, in order, over what the piece drew: each anti-aliased
+    // over a pixel, with an edge of "border" (unit lengths) in "edge".
+    const Json::Value& shapes = piece["shapes"];
+    if (!shapes.isNull() && !shapes.isArray()) {
+        return false;
+    }
+    const float side = static_cast<float>(std::min(w, h));
+    for (const Json::Value& shape : shapes) {
+        const Rgba shapeFill = parseColour(shape["fill"], Rgba{1, 1, 1, 1});
+        const Rgba shapeEdge = parseColour(shape["edge"], shapeFill);
+        const float shapeBorder = shape.get("border", 0.0f).asFloat() * side;
+        for (int py = 0; py < h; ++py) {
+            for (int px = 0; px < w; ++px) {
+                // Unit coordinates over the square centred in the piece.
+                const float u = (static_cast<float>(px) + 0.5f - 0.5f * static_cast<float>(w - std::min(w, h))) / side;
+                const float v = (static_cast<float>(py) + 0.5f - 0.5f * static_cast<float>(h - std::min(w, h))) / side;
+                float d = 0;
+                if (!shapeDistance(shape, u, v, d)) {
+                    return false;
+                }
+                const float dp = d * side;
+                const float coverage = std::clamp(0.5f - dp, 0.0f, 1.0f);
+                if (coverage <= 0) {
+                    continue;
+                }
+                Rgba c = shapeBorder > 0 ? mix(shapeFill, shapeEdge, std::clamp(dp + shapeBorder + 0.5f, 0.0f, 1.0f))
+                                         : shapeFill;
+                c.a *= coverage;
+                blend(pixels, width, x + px, y + py, c);
             }
         }
     }
@@ -221,7 +319,8 @@ int main(int argc, char** argv)
         int w = 0;
         int h = 0;
         if (!piece.isObject() || !drawPiece(piece, width, height, pixels, x, y, w, h)) {
-            std::fprintf(stderr, "%s: piece %u needs rect [x, y, w, h] inside the image\n", argv[1], i);
+            std::fprintf(stderr, "%s: piece %u needs rect [x, y, w, h] inside the image and readable shapes\n",
+                         argv[1], i);
             return 1;
         }
         if (piece.get("frame", true).asBool()) {

@@ -9,6 +9,7 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/ShaderTable.h"
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIReadableText.h"
 #include "visual/world/BattleWorld.h"
 
 namespace kv {
@@ -126,7 +127,10 @@ void drawName(const OverlayPlace& at, const std::string& name, float uiScale)
     if (!font.isLoaded()) {
         return;
     }
-    const float scale = 0.2f;
+    float scale = 0.2f;
+    float scaleY = scale;
+    // Drawn in pixels times the interface scale: the floor in those units.
+    f::Ui::makeReadable(font, scale, scaleY);
     const float width = font.measureText(name.c_str(), scale, scale);
     const float lift = 2.25f * static_cast<float>(font.header.lineHeight) * scale;
     font.drawTextOutlined(name.c_str(), f::Vector3{at.x - 0.5f * width * uiScale, at.y - lift * uiScale, 0.0f}, scale,

@@ -42,6 +42,11 @@
 //                            stands open before the local server's AI takes it (0)
 //   --damaged-replays        the local server sends its stored replays
 //                            damaged (data that cannot be read)
+//   --look-audit             each picture also reads its frame as a player
+//                            would: one "look:" line per text under the
+//                            floor, under 4.5:1 against its ground, cut by
+//                            the screen's edge, over another text or under
+//                            the navigation bar
 //   --video-feed KIND        the replays tab's video feed the local server
 //                            serves: disabled (default), enabled, new, broken
 // SIGUSR1 prints one "query:" line with the battle's own state (top state,
@@ -100,6 +105,7 @@
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/ui/UIDrawAudit.h"
 #include "engine/ui/UIReadableText.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
@@ -168,6 +174,8 @@ struct KorvaneOptions {
     int32_t opponentWaitMs = 2000;
     int32_t challengeWaitMs = 0;
     bool damagedReplays = false;
+    // Each picture also reads its frame as a player would (look lines).
+    bool lookAudit = false;
     std::string videoFeed = "disabled";
     bool drawOnlyCaptures = false;
 };
@@ -282,6 +290,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.fullscreen = true;
         } else if (arg == "--damaged-replays") {
             options.damagedReplays = true;
+        } else if (arg == "--look-audit") {
+            options.lookAudit = true;
         } else if (arg == "--video-feed" && hasValue) {
             options.videoFeed = argv[++k];
             localweb::WebStandInServer::VideoFeed feed;
@@ -629,6 +639,7 @@ public:
                            f::StateMachine::topStateId() != kv::StateProtoFootball::Id;
         if (drawn) {
             f::Ui::takeSmallestTextPixels();
+            f::Ui::beginAuditFrame();
             m_app.render();
             m_smallestText = f::Ui::takeSmallestTextPixels();
             // A state read from the server replaces the world; its drawing
@@ -876,6 +887,16 @@ private:
             std::printf("screenshot: %s (smallest text %.1f px)\n", path.c_str(), double(m_smallestText));
         else
             std::printf("screenshot: cannot write %s\n", path.c_str());
+        if (f::Ui::drawAuditOn()) {
+            // GL's rows run from the bottom.
+            const size_t row = size_t(viewport[2]) * 4;
+            std::vector<uint8_t> top(pixels.size());
+            for (int32_t y = 0; y < viewport[3]; ++y)
+                std::copy_n(pixels.data() + size_t(viewport[3] - 1 - y) * row, row, top.data() + size_t(y) * row);
+            for (const std::string& fault :
+                 f::Ui::lookFaults(top.data(), viewport[2], viewport[3], f::Ui::readableTextPixels()))
+                std::printf("look: %s: %s\n", shot.name.c_str(), fault.c_str());
+        }
         std::fflush(stdout);
     }
 
@@ -1092,6 +1113,7 @@ int main(int argc, char** argv)
 
     std::signal(SIGUSR1, onQuerySignal);
     // The delegate owns the application and deletes it when the run ends.
+    f::Ui::setDrawAudit(options.lookAudit);
     KorvaneApp* app = new KorvaneApp(options, started);
     f::AppDelegate::setApp(app);
     int status = 0;

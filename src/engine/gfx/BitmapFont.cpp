@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxState.h"
+#include "engine/gfx/TextureOffscreen.h"
 #include "engine/gfx/Texture.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/resources/StaticData.h"
@@ -156,10 +159,22 @@ float BitmapFont::measureText(const char* text, float sx, float sy) const {
     return width - sx * spacing;
 }
 
+namespace {
+
+BitmapFont::DrawnTextObserver g_drawnTextObserver = nullptr;
+
+}  // namespace
+
+void BitmapFont::setDrawnTextObserver(DrawnTextObserver observer) { g_drawnTextObserver = observer; }
+
 float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx, float sy, const Color& color,
                              Texture* layerTexture, const std::vector<FontGlyph>& table, float maxWidth) {
     if (!text || table.empty()) return 0;
     const bool outlinePass = &table == &outlineGlyphs;
+    const bool observed =
+        !outlinePass && text[0] != 0 && g_drawnTextObserver != nullptr && offscreenRenderDepth() == 0;
+    const char* const start = text;
+    float ink[4] = {1e30f, 1e30f, -1e30f, -1e30f};  // the glyphs' box in the text's own frame
     Vector3 pen = position;
     pen.y += sy * verticalOffset;
     float width = 0;
@@ -208,11 +223,49 @@ float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx
             model.m[14] = position.z;
             model.m[15] = 1;
             Draw2D::drawTexturedMesh(layerTexture, model, {g.u, g.v, g.width, g.height}, current);
+            if (observed) {
+                ink[0] = std::min(ink[0], model.m[12] - w / 2);
+                ink[1] = std::min(ink[1], model.m[13] - h / 2);
+                ink[2] = std::max(ink[2], model.m[12] + w / 2);
+                ink[3] = std::max(ink[3], model.m[13] + h / 2);
+            }
         }
         pen.x += advance;
         width += advance;
     }
+    if (observed && ink[0] <= ink[2]) reportDrawn(start, sy, ink, color);
     return width;
+}
+
+void BitmapFont::reportDrawn(const char* text, float sy, const float ink[4], const Color& color) {
+    // The frame's corners through the 2D matrix into pixels of the drawable.
+    const Matrix4& m = Draw2D::matrix();
+    const float halfW = g_screenMetrics.pixelWidthF * 0.5f;
+    const float halfH = g_screenMetrics.pixelHeightF * 0.5f;
+    DrawnText drawn;
+    drawn.text = text;
+    drawn.box[0] = drawn.box[1] = 1e30f;
+    drawn.box[2] = drawn.box[3] = -1e30f;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = ink[(corner & 1) != 0 ? 2 : 0];
+        const float y = ink[(corner & 2) != 0 ? 3 : 1];
+        const float cx = m.m[0] * x + m.m[4] * y + m.m[12];
+        const float cy = m.m[1] * x + m.m[5] * y + m.m[13];
+        const float cw = m.m[3] * x + m.m[7] * y + m.m[15];
+        const float px = (cw != 0 ? cx / cw : cx) * halfW + halfW;
+        const float py = halfH - (cw != 0 ? cy / cw : cy) * halfH;
+        drawn.box[0] = std::min(drawn.box[0], px);
+        drawn.box[1] = std::min(drawn.box[1], py);
+        drawn.box[2] = std::max(drawn.box[2], px);
+        drawn.box[3] = std::max(drawn.box[3], py);
+    }
+    const float ax = m.m[4] * halfW;
+    const float ay = m.m[5] * halfH;
+    drawn.digitPixels = std::fabs(sy) * digitHeight() * std::sqrt(ax * ax + ay * ay);
+    drawn.colour = color;
+    drawn.outlined = m_outlinePending;
+    drawn.outline = m_pendingOutline;
+    if (drawn.digitPixels > 0.0f && std::isfinite(drawn.digitPixels)) g_drawnTextObserver(drawn);
 }
 
 float BitmapFont::drawText(const char* text, const Vector3& position, float sx, float sy, const Color& color,
@@ -235,7 +288,11 @@ void BitmapFont::drawTextRight(const char* text, const Vector3& position, float 
 float BitmapFont::drawTextOutlined(const char* text, const Vector3& position, float sx, float sy, const Color& color,
                                    const Color& outlineColor, float maxWidth) {
     if (hasOutline()) drawGlyphs(text, position, sx, sy, outlineColor, outlineTexture, outlineGlyphs, maxWidth);
-    return drawGlyphs(text, position, sx, sy, color, texture, glyphs, maxWidth);
+    m_outlinePending = hasOutline();
+    m_pendingOutline = outlineColor;
+    const float width = drawGlyphs(text, position, sx, sy, color, texture, glyphs, maxWidth);
+    m_outlinePending = false;
+    return width;
 }
 
 void BitmapFont::drawTextOutlinedCentered(const char* text, const Vector3& position, float sx, float sy,

@@ -87,6 +87,22 @@ public:
     float drawGlyphs(const char* text, const Vector3& position, float sx, float sy, const Color& color,
                      Texture* layerTexture, const std::vector<FontGlyph>& table, float maxWidth);
 
+    // A text as it reached the screen (under the 2D matrix of the time; not
+    // into offscreen targets): its digits' height and its glyphs' box in
+    // pixels of the drawable (x right, y down from the top-left corner), its
+    // colour and, when drawn outlined, the outline's.
+    struct DrawnText {
+        const char* text = nullptr;
+        float digitPixels = 0;
+        float box[4] = {0, 0, 0, 0};  // left, top, right, bottom
+        Color colour;
+        bool outlined = false;
+        Color outline;
+    };
+    // Told of each text drawn on the screen, whoever drew it. Null: nobody.
+    using DrawnTextObserver = void (*)(const DrawnText& text);
+    static void setDrawnTextObserver(DrawnTextObserver observer);
+
     bool isLoaded() const { return !glyphs.empty(); }
     // The height of a digit ("0") at scale 1, in drawing units (loads the
     // atlas for its size); 0 without the glyph or a loaded atlas.
@@ -108,6 +124,10 @@ public:
 
 private:
     bool loadLayer(const char* texturePath, const char* metricsPath, int32_t packSlot, bool outline);
+    void reportDrawn(const char* text, float sy, const float ink[4], const Color& color);
+    // Set while drawTextOutlined draws its letters over their outline.
+    bool m_outlinePending = false;
+    Color m_pendingOutline;
 };
 
 // The process's main font, and the loader the language set-up calls with a

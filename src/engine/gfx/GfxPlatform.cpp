@@ -9,6 +9,7 @@
 #include "engine/gfx/GfxPlatformGLES.h"
 #include "engine/gfx/GfxReport.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/gfx/TextureOffscreen.h"
 #include "foundation/system/AppError.h"
 
 namespace f {
@@ -85,6 +86,11 @@ void GfxPlatform::destroyCurrent() {
     g_platformType = kGfxDummy;
     resetTextureBindingCache();
     g_blendMode = 0;
+}
+
+int32_t& offscreenRenderDepth() {
+    static int32_t depth = 0;
+    return depth;
 }
 
 void setScreenSize(int32_t pixelWidth, int32_t pixelHeight, float uiScale) {

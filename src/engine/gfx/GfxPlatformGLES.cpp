@@ -581,10 +581,12 @@ void TextureOffscreen_GLES::beginRender(Size size, const float clearColour[4]) {
     gl().Clear(GL_COLOR_BUFFER_BIT | ((flags & kDepth) ? GL_DEPTH_BUFFER_BIT : 0));
     gl().Viewport(0, static_cast<GLint>(height) - size.h, size.w, size.h);
     flags |= kRendered;
+    ++offscreenRenderDepth();
 }
 
 void TextureOffscreen_GLES::endRender() {
     if (framebuffer == 0) return;
+    if (offscreenRenderDepth() > 0) --offscreenRenderDepth();
     if ((flags & kDepth) && gl().DiscardFramebufferEXT) {
         const GLenum attachment = GL_DEPTH_ATTACHMENT;
         gl().DiscardFramebufferEXT(GL_FRAMEBUFFER, 1, &attachment);

@@ -34,4 +34,7 @@ public:
     uint8_t flags = 0;
 };
 
+// How many targets are being rendered into now (0: draws reach the screen).
+int32_t& offscreenRenderDepth();
+
 }  // namespace f

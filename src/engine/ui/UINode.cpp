@@ -7,6 +7,7 @@
 
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/TextureOffscreen.h"
+#include "engine/ui/UIDrawAudit.h"
 #include "engine/ui/UIHost.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UIWidgets.h"
@@ -661,6 +662,12 @@ void UINode::render(UINode* node, const Matrix4& parentMatrix, float pr, float p
     }
     const float colour[4] = {node->r, node->g, node->b, pa * node->a};
     node->draw(world, colour);
+    if (Ui::drawAuditOn() && std::strcmp(node->name, "NAVBAR") == 0) {
+        // What the game draws under the bar is hidden from the player.
+        const float k = std::sqrt(world.m[0] * world.m[0] + world.m[1] * world.m[1]);
+        Ui::auditRegion("navigation bar", cx - size.x * k * 0.5f, cy - size.y * k * 0.5f, cx + size.x * k * 0.5f,
+                        cy + size.y * k * 0.5f);
+    }
     // A child may be removed while drawn (deferred removal runs later, but
     // a draw may call removeChild): walk a snapshot.
     const std::vector<UINode*> list = node->children;

@@ -5,6 +5,7 @@
 
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIDrawAudit.h"
 
 namespace f {
 namespace Ui {
@@ -17,6 +18,22 @@ int32_t g_readableFor[2] = {0, 0};
 float g_smallestDrawn = 0.0f;
 
 float readableUiScale() { return g_screenMetrics.uiScale > 0.0f ? g_screenMetrics.uiScale : 1.0f; }
+
+void noteDrawnPixels(float pixels)
+{
+    if (pixels > 0.0f && std::isfinite(pixels) && (g_smallestDrawn <= 0.0f || pixels < g_smallestDrawn)) {
+        g_smallestDrawn = pixels;
+    }
+}
+
+void observeDrawnText(const BitmapFont::DrawnText& text)
+{
+    noteDrawnPixels(text.digitPixels);
+    auditDrawnText(text);
+}
+
+// Every text a font draws on the screen is noted, whoever draws it.
+const bool g_observing = (BitmapFont::setDrawnTextObserver(observeDrawnText), true);
 
 }  // namespace
 
@@ -33,7 +50,7 @@ float readableTextPixels()
     return same ? g_readablePixels : 0.0f;
 }
 
-void makeReadable(BitmapFont& font, float& sx, float& sy)
+void makeReadable(BitmapFont& font, float& sx, float& sy, float frameScale)
 {
     const float readable = readableTextPixels();
     if (readable <= 0.0f || !(sy > 0.0f)) {
@@ -43,8 +60,9 @@ void makeReadable(BitmapFont& font, float& sx, float& sy)
     if (!(digit > 0.0f)) {
         return;
     }
-    // Pixels to UI units.
-    const float floor = readable * readableUiScale();
+    // Pixels to UI units of the text's own frame.
+    const float frame = std::isfinite(frameScale) && frameScale > 0.0f ? frameScale : 1.0f;
+    const float floor = readable * readableUiScale() / frame;
     const float height = sy * digit;
     if (height < floor) {
         const float k = floor / height;
@@ -55,10 +73,8 @@ void makeReadable(BitmapFont& font, float& sx, float& sy)
 
 void noteTextDrawn(BitmapFont& font, float sy, float frameScale)
 {
-    const float pixels = sy * font.digitHeight() * std::fabs(frameScale) / readableUiScale();
-    if (pixels > 0.0f && std::isfinite(pixels) && (g_smallestDrawn <= 0.0f || pixels < g_smallestDrawn)) {
-        g_smallestDrawn = pixels;
-    }
+    (void)g_observing;
+    noteDrawnPixels(sy * font.digitHeight() * std::fabs(frameScale) / readableUiScale());
 }
 
 float takeSmallestTextPixels()

@@ -18,8 +18,9 @@ float readableTextPixels();
 
 // Raises sx and sy together so that the font's digits stand at least the
 // readable height; unchanged when there is no floor or the font's atlas
-// (so its size) is not there.
-void makeReadable(BitmapFont& font, float& sx, float& sy);
+// (so its size) is not there. frameScale: the vertical scale of the frame
+// the text is drawn in (a scaled popup draws its texts smaller).
+void makeReadable(BitmapFont& font, float& sx, float& sy, float frameScale = 1.0f);
 
 // Notes a text drawn at scale sy in a frame whose vertical scale is
 // frameScale (UI units): the smallest digit height in pixels drawn since the

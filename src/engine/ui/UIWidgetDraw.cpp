@@ -506,7 +506,8 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
         sy *= pressScale;
         xShift = (before - font.measureText(text.c_str(), sx, sy)) * 0.5f;
     }
-    Ui::makeReadable(font, sx, sy);
+    const float frameScale = uiFrameScale(matrix);
+    Ui::makeReadable(font, sx, sy, frameScale);
     const Color c = uiTextColour(*this, *textDef, colour);
     const bool outlined = (flags & Circular) != 0;
     const bool own = (flags & OwnColour) != 0;
@@ -523,7 +524,7 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
             sx *= 0.75f;
             sy *= 0.75f;
             // Readable before fitting: the lines may then stand taller than the node.
-            Ui::makeReadable(font, sx, sy);
+            Ui::makeReadable(font, sx, sy, frameScale);
             n = wrapLines(font, text.c_str(), buffer, LINE_CAPACITY, sx, size.x);
         }
         Ui::noteTextDrawn(font, sy, uiFrameScale(matrix));
@@ -546,6 +547,8 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
     float width = font.measureText(text.c_str(), sx, sy);
     float height = sy * lineH;
     if ((flags & kUiCachedText) != 0 && uiDrawCachedText(*this, matrix, font, sx, sy, width, height, c)) {
+        // Drawn from its target: the glyphs reached the screen at this scale.
+        Ui::noteTextDrawn(font, sy, uiFrameScale(matrix));
         return;
     }
     if ((flags & TextDynamicTexture) != 0 && width > w && width > 0.0f) {
@@ -553,7 +556,7 @@ void UINodeItemText::draw(Matrix4& matrix, const float colour[4])
         sx *= f;
         sy *= f;
         // Readable before fitting: the text may then run past the node.
-        Ui::makeReadable(font, sx, sy);
+        Ui::makeReadable(font, sx, sy, frameScale);
         width = font.measureText(text.c_str(), sx, sy);
         height = sy * lineH;
     }
@@ -575,20 +578,26 @@ void UINodeItemTextArea::draw(Matrix4& matrix, const float colour[4])
     }
     BitmapFont& font = *textDef->font;
     const UIPoint size = getSize();
-    // The scales the lines were laid out at (readable ones).
-    const float sx = laidScale[0] > 0.0f ? laidScale[0] : textDef->scale[0];
-    const float sy = laidScale[1] > 0.0f ? laidScale[1] : textDef->scale[1];
+    // The scales the lines were laid out at (readable ones), grown when a
+    // scaled frame would draw them under the floor (the lines keep their
+    // breaks and may then run past the node).
+    float sx = laidScale[0] > 0.0f ? laidScale[0] : textDef->scale[0];
+    float sy = laidScale[1] > 0.0f ? laidScale[1] : textDef->scale[1];
+    const float laidY = sy;
+    Ui::makeReadable(font, sx, sy, uiFrameScale(matrix));
+    const float grow = laidY > 0.0f ? sy / laidY : 1.0f;
     const float h = sy * static_cast<float>(font.header.lineHeight);
     Ui::noteTextDrawn(font, sy, uiFrameScale(matrix));
     const Color c = uiTextColour(*this, *textDef, colour);
     const UiNodeFrame frame(matrix);
     float y = -static_cast<float>(lines.size()) * h * 0.5f;
     for (const Line& line : lines) {
+        const float width = line.width * grow;
         float x = -size.x * 0.5f;
         if (textDef->alignment == 0) {
-            x += (size.x - line.width) * 0.5f;
+            x += (size.x - width) * 0.5f;
         } else if (textDef->alignment == 2) {
-            x = size.x * 0.5f - line.width;  // right-aligned areas end at the right edge
+            x = size.x * 0.5f - width;  // right-aligned areas end at the right edge
         }
         uiDrawLine(font, line.text.c_str(), x, y, sx, sy, c, outlineColour, (flags & Circular) != 0, colour,
                    (flags & OwnColour) != 0);

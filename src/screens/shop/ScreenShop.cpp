@@ -10,6 +10,7 @@
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UIReadableText.h"
 #include "foundation/data/tables/LogicShopItemData.h"
 #include "foundation/data/tables/LogicShopSectionData.h"
 #include "foundation/data/tables/LogicStaticData.h"
@@ -953,8 +954,9 @@ void ScreenShop::drawItem(int32_t index, const f::Vector3& position, f::Size2 si
             }
             const std::string text = shopcells::formatText(1851, f::Time::formatHoursMinutesSeconds(
                                                           static_cast<uint32_t>(std::max(0, shop->getRemainingSeconds()))));
-            const float sx = def->scale[0] * 0.42f;
-            const float sy = def->scale[1] * 0.42f;
+            float sx = def->scale[0] * 0.42f;
+            float sy = def->scale[1] * 0.42f;
+            f::Ui::makeReadable(*font, sx, sy);
             const float width = font->measureText(text.c_str(), sx, sy);
             const f::Vector3 at{position.x + size.w * 0.5f - 16.0f - width,
                                 position.y + 2.0f - 0.3f * def->scale[1] * font->header.lineHeight, position.z};
@@ -971,9 +973,12 @@ void ScreenShop::drawItem(int32_t index, const f::Vector3& position, f::Size2 si
             if (row.position == 0 && shop->isEpicDay()) {
                 title = 1860;
             }
-            const f::Vector3 at{position.x - size.w * 0.5f + 16.0f,
-                                position.y + 2.0f - font->header.lineHeight * def->scale[1] * 0.5f, position.z};
-            font->drawTextOutlined(shopdata::textAt(title).c_str(), at, def->scale[0], def->scale[1], white, black, 0.0f);
+            float sx = def->scale[0];
+            float sy = def->scale[1];
+            f::Ui::makeReadable(*font, sx, sy);
+            const f::Vector3 at{position.x - size.w * 0.5f + 16.0f, position.y + 2.0f - font->header.lineHeight * sy * 0.5f,
+                                position.z};
+            font->drawTextOutlined(shopdata::textAt(title).c_str(), at, sx, sy, white, black, 0.0f);
             return;
         }
         case ShopListRow::Footer:

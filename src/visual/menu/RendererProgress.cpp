@@ -11,6 +11,7 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ShaderTable.h"
+#include "engine/ui/UIReadableText.h"
 #include "foundation/data/tables/LogicArenaData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
@@ -598,15 +599,22 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
         const std::string title = arenaTitle(label.arena);
         const char* text = title.c_str();
         const f::Color grey{0.9f, 0.9f, 0.9f, 1.0f};
-        const float titleWidth = font.measureText(text, 0.675f * f, 0.675f * f);
+        // Far nodes draw their labels smaller, never under the readable floor.
+        float titleScale = 0.675f * f;
+        float titleScaleY = titleScale;
+        f::Ui::makeReadable(font, titleScale, titleScaleY);
+        const float titleWidth = font.measureText(text, titleScale, titleScale);
         font.drawTextOutlined(text, f::Vector3{screen[0] - 10.0f * size - titleWidth, y - 0.64125f * f * lineHeight, 0},
-                              0.675f * f, 0.675f * f, grey, outline, 0.0f);
+                              titleScale, titleScale, grey, outline, 0.0f);
         const std::string threshold = std::to_string(label.threshold);
         const f::Color gold{1.0f, 0.85098f, 0.27058825f, 1.0f};
-        const float thresholdWidth = font.measureText(threshold.c_str(), 0.85f * f, 0.85f * f);
+        float thresholdScale = 0.85f * f;
+        float thresholdScaleY = thresholdScale;
+        f::Ui::makeReadable(font, thresholdScale, thresholdScaleY);
+        const float thresholdWidth = font.measureText(threshold.c_str(), thresholdScale, thresholdScale);
         font.drawTextOutlined(threshold.c_str(),
                               f::Vector3{screen[0] - 35.0f * size - thresholdWidth, y + 1.1f * f * lineHeight, 0},
-                              0.85f * f, 0.85f * f, gold, outline, 0.0f);
+                              thresholdScale, thresholdScale, gold, outline, 0.0f);
     }
     const f::Color colours[4] = {{0.38431373f, 0.7411765f, 1.0f, 1.0f},
                                  {0.84313726f, 0.93333334f, 1.0f, 1.0f},
@@ -625,8 +633,11 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
                                 : (entry.flags & 0x60) ? colours[3]
                                                         : f::Color{1.0f, 1.0f, 1.0f, 1.0f};
         const float ui = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
-        font.drawTextOutlined(name.c_str(), f::Vector3{entry.anchor[0] + 8.0f * ui, entry.anchor[1], 0}, 0.3f * s,
-                              0.3f * s, colour, outline, 190.0f);
+        float nameScale = 0.3f * s;
+        float nameScaleY = nameScale;
+        f::Ui::makeReadable(font, nameScale, nameScaleY);
+        font.drawTextOutlined(name.c_str(), f::Vector3{entry.anchor[0] + 8.0f * ui, entry.anchor[1], 0}, nameScale,
+                              nameScale, colour, outline, 190.0f);
     }
 }
 

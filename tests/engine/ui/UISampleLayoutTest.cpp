@@ -130,7 +130,7 @@ TEST_F(UISampleLayouts, TheAtlasToolDrewTheAtlasesTheFramesName)
     ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
     const f::Ui::AtlasDef* atlas = f::Ui::findAtlas("UI");
     ASSERT_NE(atlas, nullptr);
-    EXPECT_EQ(atlas->frames.getCount(), 17u);
+    EXPECT_EQ(atlas->frames.getCount(), 42u);
     const f::Ui::AtlasFrames::Frame* panel = atlas->frames.findFrameRecord("panel.png");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->width, 48.0f);
@@ -138,6 +138,12 @@ TEST_F(UISampleLayouts, TheAtlasToolDrewTheAtlasesTheFramesName)
     EXPECT_EQ(atlas->frames.findFrame("icon_dot.png"), 13);
     EXPECT_NE(f::Ui::findGrid9("Dialog"), nullptr);
     EXPECT_EQ(f::Ui::findGrid3("ScrollThumb")->orientation, 1);
+    // An icon: its shapes on a clear ground (the gold coin's rim at the
+    // edge's middle, nothing in the corner).
+    const f::Ui::AtlasFrames::Frame* coin = atlas->frames.findFrameRecord("icon_gold.png");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->width, 48.0f);
+    EXPECT_FLOAT_EQ(coin->rect[1], 128.0f / 512.0f);
 
     struct Image {
         const char* path;
@@ -147,8 +153,8 @@ TEST_F(UISampleLayouts, TheAtlasToolDrewTheAtlasesTheFramesName)
         int ex, ey;  // a pixel no piece covers
     };
     const Image images[] = {
-        {"/ui/ui.png", 256, 128, 24, 24, 0xEEF0F4FFu, 250, 120},
-        {"/system/ui.png", 128, 64, 32, 32, 0xF4F4F4FFu, 100, 60},
+        {"/ui/ui.png", 256, 512, 24, 24, 0x2D4874FFu, 250, 120},
+        {"/system/ui.png", 128, 64, 32, 32, 0x2C3444FFu, 100, 60},
     };
     for (const Image& image : images) {
         uint32_t length = 0;
@@ -161,6 +167,10 @@ TEST_F(UISampleLayouts, TheAtlasToolDrewTheAtlasesTheFramesName)
         EXPECT_EQ(bytes[4], 0);  // RGBA
         EXPECT_EQ(uiSamplePixel(bytes, image.x, image.y), image.inside) << image.path;
         EXPECT_EQ(uiSamplePixel(bytes, image.ex, image.ey) & 0xFF, 0u) << image.path;
+        if (image.height == 512) {
+            EXPECT_EQ(uiSamplePixel(bytes, 24, 135) & 0xFF, 0xFFu) << "the coin's rim";
+            EXPECT_EQ(uiSamplePixel(bytes, 1, 129) & 0xFF, 0u) << "the icon's corner";
+        }
         delete[] bytes;
     }
     f::ResourcePack::close(1);

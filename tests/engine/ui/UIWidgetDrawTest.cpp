@@ -11,9 +11,11 @@
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
+#include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/TextureOffscreen.h"
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIDrawAudit.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIReadableText.h"
 #include "engine/ui/UIWidgets.h"
@@ -201,6 +203,155 @@ TEST_F(UIWidgetDrawing, TheReadableFloorRaisesOnlySmallerTexts)
     f::setScreenSize(kvtest::HeadlessGl::kWidth * 2, kvtest::HeadlessGl::kHeight * 2, 0.75f);
     EXPECT_EQ(f::Ui::readableTextPixels(), 0.0f);
     f::setScreenSize(kvtest::HeadlessGl::kWidth, kvtest::HeadlessGl::kHeight, 1.5f);
+}
+
+// The smallest text figure is what reaches the screen, whoever draws it: a
+// text the font draws itself, a cached text drawn again from its target, a
+// text in a popup scaled down (which the floor then raises to the floor on
+// the screen); glyphs drawn into an offscreen target are not on the screen.
+TEST_F(UIWidgetDrawing, TheSmallestTextIsMeasuredAsDrawn)
+{
+    const float digit = f::mainFont().digitHeight();
+    ASSERT_GT(digit, 0.0f);
+    const auto digitsInk = [](const uint8_t* p) { return p[0] > 128; };
+
+    // Drawn by the font alone, under the interface's projection.
+    f::Ui::takeSmallestTextPixels();
+    f::gl().ClearColor(0, 0, 0, 1);
+    f::gl().Clear(GL_COLOR_BUFFER_BIT);
+    f::Draw2D::begin(13, 1.5f);
+    f::mainFont().drawText("000", f::Vector3{100, 100, 0}, 0.3f, 0.3f, f::Color{}, 0);
+    f::Draw2D::end();
+    const float alone = f::Ui::takeSmallestTextPixels();
+    EXPECT_NEAR(alone, 0.3f * digit / 1.5f, 0.01f);
+    EXPECT_NEAR(kvtest::findPixels(readScreen(), digitsInk).height(), alone, 2.0f) << "the figure is the ink";
+
+    // Into an offscreen target: nothing reaches the screen.
+    f::TextureOffscreen* target = f::GfxPlatform::current()->createTextureOffscreen();
+    ASSERT_NE(target, nullptr);
+    target->init(64, 64, f::TextureOffscreen::kLinear);
+    const float clear[4] = {0, 0, 0, 0};
+    target->beginRender(f::TextureOffscreen::Size{64, 64}, clear);
+    f::Draw2D::begin(13, 1.0f);
+    f::Draw2D::setMatrix(f::orthographicMatrix(0, 64, 64, 0, -1, 1));
+    f::mainFont().drawText("000", f::Vector3{4, 4, 0}, 0.1f, 0.1f, f::Color{}, 0);
+    f::Draw2D::end();
+    target->endRender();
+    EXPECT_EQ(f::Ui::takeSmallestTextPixels(), 0.0f);
+    target->destroy();
+    delete target;
+
+    // A cached text, each time it is drawn from its target.
+    auto* small = place(new UINodeItemText(), 300, 40, 0x800);
+    small->setup(f::Ui::findTextDef("Small"), nullptr, "000");
+    const float smallDigit = digit * f::Ui::findTextDef("Small")->scale[1] / 1.5f;
+    for (int frame = 0; frame < 2; ++frame) {
+        drawAlone(small);
+        EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), smallDigit, 0.01f) << frame;
+    }
+
+    // Inside a popup drawn at half its size: half the height, unless a
+    // floor holds it up on the screen.
+    struct FloorReset {
+        ~FloorReset() { f::Ui::setReadableTextPixels(0.0f); }
+    } reset;
+    for (const bool cached : {false, true}) {
+        auto* popup = place(new UINode(), 400, 200);
+        popup->scale = 0.5f;
+        auto* label = new UINodeItemText();
+        label->setName("L");
+        label->w = 300;
+        label->h = 40;
+        label->flags = cached ? 0x800u : 0u;
+        label->setup(f::Ui::findTextDef("Small"), nullptr, "000");
+        popup->addChild(label);
+        SCOPED_TRACE(cached);
+        drawAlone(popup);
+        EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), smallDigit * 0.5f, 0.01f);
+        const float floor = smallDigit * 0.9f;
+        f::Ui::setReadableTextPixels(floor);
+        const UiInkBox raised = drawAlone(popup, digitsInk);
+        EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), floor, 0.01f);
+        EXPECT_NEAR(raised.height(), floor, 2.0f);
+        f::Ui::setReadableTextPixels(0.0f);
+    }
+    auto* area = place(new f::UINodeItemTextArea(), 400, 200);
+    area->scale = 0.5f;
+    area->setup(f::Ui::findTextDef("Small"), nullptr, "000 000");
+    f::Ui::setReadableTextPixels(smallDigit * 0.9f);
+    drawAlone(area);
+    EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), smallDigit * 0.9f, 0.01f) << "a text area in a scaled frame";
+}
+
+// A frame read as a player reads it: each fault named once, for the text
+// that has it, from what reached the screen.
+TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatAPlayerCannotRead)
+{
+    struct AuditOff {
+        ~AuditOff() { f::Ui::setDrawAudit(false); }
+    } off;
+    ASSERT_TRUE(f::mainFont().loadOutline("/font/default_o_efigs.png", "/gen/font/default_o_efigs.fm", 1));
+    const auto fill = [this](float x, float y, float w, float h, f::Color c, const char* name = "F") {
+        auto* node = place(new f::UINodeItemFiller(), w, h);
+        node->setName(name);
+        node->x = x;
+        node->y = y;
+        node->r = c.r;
+        node->g = c.g;
+        node->b = c.b;
+        return node;
+    };
+    const auto label = [this](const char* value, float x, float y, uint32_t flags = 0) {
+        auto* node = text(value, 200, 30, flags);
+        node->x = x;
+        node->y = y;
+        return node;
+    };
+    // White on white, white on navy; an outlined white on white (the
+    // outline is its ground); two texts over each other; one past the right
+    // edge; one under a bar drawn after it.
+    fill(60, 40, 110, 40, f::Color{0.95f, 0.95f, 0.95f, 1});
+    label("Pale", 60, 40);
+    fill(180, 40, 110, 40, f::Color{0.1f, 0.15f, 0.4f, 1});
+    label("Clear", 180, 40);
+    fill(300, 40, 110, 40, f::Color{0.95f, 0.95f, 0.95f, 1});
+    f::UINodeItemText* ringed = label("Ringed", 300, 40, UINode::Circular);
+    static f::Ui::ColorDef black{"Black", 0, 0, 0, 1};
+    ringed->outlineColour = &black;
+    label("First", 120, 130);
+    label("Second", 125, 132);
+    label("Edge", 470, 200);
+    label("Hidden", 240, 250);
+    fill(240, 255, 480, 30, f::Color{0.2f, 0.2f, 0.2f, 1}, "NAVBAR");
+
+    f::Ui::setDrawAudit(true);
+    f::Ui::beginAuditFrame();
+    draw(anyInk);
+    const f::ImageBuffer screen = readScreen();
+    const std::vector<std::string> faults =
+        f::Ui::lookFaults(screen.pixels.data(), screen.width, screen.height, 0.0f);
+    std::string all;
+    for (const std::string& fault : faults) {
+        all += fault + "\n";
+    }
+    const auto count = [&](const std::string& part) {
+        return std::count_if(faults.begin(), faults.end(),
+                             [&](const std::string& f) { return f.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("under 4.5:1"), 1) << all;
+    EXPECT_EQ(count("\"Pale\""), 1) << all;
+    EXPECT_EQ(count("texts over each other: \"First\" and \"Second\""), 1) << all;
+    EXPECT_EQ(count("cut by the screen's edge"), 1) << all;
+    EXPECT_EQ(count("\"Edge\""), 1) << all;
+    EXPECT_EQ(count("text under the navigation bar: \"Hidden\""), 1) << all;
+    EXPECT_EQ(faults.size(), 4u) << all;
+    ASSERT_EQ(f::Ui::auditedTexts().size(), 7u);
+
+    // The floor: every text under it is named; nothing is kept once off.
+    EXPECT_EQ(f::Ui::lookFaults(nullptr, screen.width, screen.height, 1000.0f).size(), 7u + 3u);
+    f::Ui::setDrawAudit(false);
+    draw(anyInk);
+    EXPECT_TRUE(f::Ui::auditedTexts().empty());
 }
 
 TEST_F(UIWidgetDrawing, CachedTextDrawsWhereItsGlyphsWouldOnce)
