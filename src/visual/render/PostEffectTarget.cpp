@@ -7,6 +7,7 @@
 #include "engine/gfx/MeshFactory.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/TextureOffscreen.h"
+#include "platform/shell/FramePasses.h"
 #include "visual/render/RenderHooks.h"
 
 namespace kv {
@@ -80,6 +81,7 @@ void PostEffectTarget::drawQuad(f::TextureOffscreen* texture, int32_t slot, cons
 
 void PostEffectTarget::updateBlur() {
     if (!target_) return;
+    f::FramePassScope timed(f::FramePass::Post);
     target_->endRender();
     if (effect_ != 3) return;
     f::GfxStateImpl& state = renderState();
@@ -112,6 +114,7 @@ void PostEffectTarget::updateBlur() {
 
 void PostEffectTarget::present() {
     if (!target_) return;
+    f::FramePassScope timed(f::FramePass::Post);
     renderState().setBlendMode(0);
     const bool plain = colour_[0] == 1 && colour_[1] == 1 && colour_[2] == 1 && colour_[3] == 1;
     switch (effect_) {

@@ -21,6 +21,7 @@
 #include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
+#include "platform/shell/FramePasses.h"
 #include "visual/aim/AimPass.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/menu/ChestModels.h"
@@ -482,7 +483,11 @@ void renderBattleWorld(GameWorld* world) {
     Match* match = world->match() ? world->match()->getMatch() : nullptr;
     body.matchTick = match ? static_cast<uint32_t>(match->tick) : 0u;
 
-    if (ShadowPassHook shadow = shadowPassHook()) shadow(world);
+    if (ShadowPassHook shadow = shadowPassHook()) {
+        f::FramePassScope timed(f::FramePass::Shadow);
+        shadow(world);
+    }
+    f::FramePassScope timed(world->flags() & kSceneSilhouette ? f::FramePass::Silhouette : f::FramePass::Main);
     const bool post = g_worldPostTarget.hasTarget();
     if (post) g_worldPostTarget.begin();
     world->applyCameraView();
