@@ -118,6 +118,7 @@
 #include "foundation/text/String.h"
 #include "platform/identity/Application.h"
 #include "platform/input/InputScript.h"
+#include "platform/sdl/SdlOverlay.h"
 #include "platform/sdl/SdlShell.h"
 #include "platform/sink/JsonLinesSink.h"
 #include "online/social/SocialService.h"
@@ -932,9 +933,10 @@ private:
 
     void capture(Screenshot& shot)
     {
-        // The window's own framebuffer at its full size: a frame may end with
-        // another target's viewport set.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The frame's framebuffer (the window's own, or the target that
+        // stands in for a window without depth bits) at its full size: a
+        // frame may end with another target's viewport set.
+        glBindFramebuffer(GL_FRAMEBUFFER, f::SdlOverlay::frameFramebuffer());
         GLint viewport[4] = {0, 0, m_windowPixels[0], m_windowPixels[1]};
         if (viewport[2] <= 0 || viewport[3] <= 0) {
             std::printf("screenshot: no picture for %s (no viewport)\n", shot.name.c_str());
