@@ -414,6 +414,14 @@ double threadCpuMs()
     return getThreadCpuSeconds() * 1000.0;
 }
 
+// The process's CPU time in milliseconds, every thread's.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
 void* sdlGlProc(const char* name, void*)
 {
     return SDL_GL_GetProcAddress(name);
@@ -680,6 +688,7 @@ public:
             if (top == kv::StateIdMain && !m_hubSeen) {
                 m_hubSeen = true;
                 std::printf("start-up to the hub: %lld ms\n", elapsedMs());
+                std::printf("start-up CPU to the hub: %.0f ms (every thread)\n", processCpuMs());
             }
             std::fflush(stdout);
         }
@@ -727,6 +736,8 @@ public:
             m_windowPixels[0] = viewport[2];
             m_windowPixels[1] = viewport[3];
             std::printf("start-up to the first frame: %lld ms\n", elapsedMs());
+            // The work itself, which a loaded machine stretches less.
+            std::printf("start-up CPU to the first frame: %.0f ms (every thread)\n", processCpuMs());
             std::fflush(stdout);
         }
         for (Screenshot& shot : m_options.screenshots) {

@@ -404,15 +404,14 @@ TEST_F(AppVisualReachTest, ShadowPassLeavesAHiddenCasterOut)
 {
     startApp(0);
     startLocalBattle(5);
-    runToTick(899);
+    runToTick(900);
     frame();
     EXPECT_EQ(kv::battleVisualWorld().lastShadowCasters(), 0);
     const kv::ActiveWorld& active = m_battle.match.world->activeWorld();
     ASSERT_FALSE(active.layer(8).empty());
     active.layer(8).front()->visual->setSavedWord(1, 6);
-    runToTick(900);
-    ASSERT_EQ(active.layer(6).size(), 1u);
     frame();
+    ASSERT_EQ(active.layer(6).size(), 1u);
     const int32_t drawn = kv::battleVisualWorld().lastShadowCasters();
     EXPECT_GT(drawn, 0);
     kv::GameObject* unit = fieldUnit();
