@@ -140,7 +140,8 @@ SdlGlSurface* SdlGlSurface::create(const char* title, int width, int height, boo
     // A kept multisampled window serves only a request it satisfies; on a
     // software renderer the profile's request is answered without.
     const bool leftOut = kept.software && !g_multisampleInSoftware;
-    const bool keptFits = !DeviceProfile::multisampling || (leftOut ? kept.samples <= 1 : kept.samples >= g_requestedSamples);
+    const bool keptFits =
+        !DeviceProfile::multisampling || (leftOut ? kept.samples <= 1 : kept.samples >= g_requestedSamples);
     if (kept.window && keptFits) {
         surface->m_window = kept.window;
         surface->m_context = kept.context;

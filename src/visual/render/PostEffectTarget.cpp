@@ -34,7 +34,8 @@ void PostEffectTarget::create() {
     size_[1] = f::g_screenMetrics.pixelHeight;
     target_ = platform->createTextureOffscreen();
     // Drawn back onto the screen pixel for pixel.
-    target_->init(size_[0], size_[1], f::TextureOffscreen::kExactMag | (scale_ == 1.0f ? 0 : f::TextureOffscreen::kLinear));
+    target_->init(size_[0], size_[1],
+                  f::TextureOffscreen::kExactMag | (scale_ == 1.0f ? 0 : f::TextureOffscreen::kLinear));
     blurSize_[0] = size_[0] >> 2;
     blurSize_[1] = size_[1] >> 2;
     for (f::TextureOffscreen*& blur : blur_) {

@@ -486,7 +486,8 @@ void renderBattleWorld(GameWorld* world) {
     // Only the main pass's shadow receivers (layers 6 and 7) read the
     // shadow map: a frame with none of them draws no map.
     const ActiveWorld& active = world->activeWorld();
-    const bool receivers = !(world->flags() & kSceneSilhouette) && (!active.layer(6).empty() || !active.layer(7).empty());
+    const bool receivers =
+        !(world->flags() & kSceneSilhouette) && (!active.layer(6).empty() || !active.layer(7).empty());
     if (ShadowPassHook shadow = shadowPassHook(); shadow && receivers) {
         f::FramePassScope timed(f::FramePass::Shadow);
         shadow(world);
