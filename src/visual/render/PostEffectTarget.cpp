@@ -158,6 +158,11 @@ void PostEffectTarget::present() {
 
 void PostEffectTarget::presentOpaque() {
     if (!target_) return;
+    // Without GL (the dummy graphics platform) there is no alpha to keep.
+    if (!f::glApiLoaded()) {
+        present();
+        return;
+    }
     f::GlApi& gl = f::gl();
     float clearColour[4] = {0, 0, 0, 0};
     gl.GetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
