@@ -54,6 +54,7 @@
 #include "online/social/SocialReceivers.h"
 #include "online/web/OnlineController.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/shell/FramePasses.h"
 #include "platform/cloud/CloudSave.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/services/Platform.h"
@@ -281,6 +282,7 @@ void MainApp::render()
     // Toasts lie over everything.
     ToastQueue::draw();
     if (m_framesDrawn++ > 0 && m_graphicsCreated) {
+        f::FramePassScope building(f::FramePass::Other);
         f::ShaderTable::buildPending(PendingShadersPerFrame);
     }
 }

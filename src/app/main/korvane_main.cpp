@@ -49,6 +49,10 @@
 //                            the navigation bar
 //   --video-feed KIND        the replays tab's video feed the local server
 //                            serves: disabled (default), enabled, new, broken
+//   --measure-passes         the renderer is waited for (glFinish) at each
+//                            change of frame pass, so the report at exit
+//                            gives each pass's own time and the process's CPU
+//                            time in it (slower frames: for measuring only)
 // SIGUSR1 prints one "query:" line with the battle's own state (top state,
 // tick, units of each side, own mana), the smallest text of the last frame
 // drawn, the results' phase, the search's status and whether a fade runs,
@@ -120,6 +124,7 @@
 #include "foundation/text/String.h"
 #include "platform/identity/Application.h"
 #include "platform/input/InputScript.h"
+#include "platform/sdl/SdlOverlay.h"
 #include "platform/sdl/SdlShell.h"
 #include "platform/sink/JsonLinesSink.h"
 #include "online/social/SocialService.h"
@@ -129,6 +134,7 @@
 #include "platform/services/Platform.h"
 #include "platform/shell/AppDelegate.h"
 #include "platform/shell/AppInterface.h"
+#include "platform/shell/FramePasses.h"
 #include "platform/shell/TouchTable.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/WebStandInServer.h"
@@ -178,6 +184,7 @@ struct KorvaneOptions {
     bool lookAudit = false;
     std::string videoFeed = "disabled";
     bool drawOnlyCaptures = false;
+    bool measurePasses = false;
 };
 
 bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& error)
@@ -310,6 +317,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
                 return false;
             }
             options.endedSeason = season;
+        } else if (arg == "--measure-passes") {
+            options.measurePasses = true;
         } else if (arg == "--tutorial") {
             options.tutorial = true;
         } else if (arg == "--expect-flow") {
@@ -415,6 +424,14 @@ double threadCpuMs()
     return getThreadCpuSeconds() * 1000.0;
 }
 
+// The process's CPU time in milliseconds, every thread's.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
 void* sdlGlProc(const char* name, void*)
 {
     return SDL_GL_GetProcAddress(name);
@@ -473,6 +490,73 @@ long currentBattleTick()
     const kv::Match* match = runner.isRunning() ? runner.currentMatch() : nullptr;
     return match != nullptr ? long(match->tick) : -1;
 }
+
+// The frames of one kind (the battle's, the hub's) for the report at exit.
+struct FrameSeries {
+    // The main thread's CPU time of each frame's update and drawing.
+    std::vector<double> cpuMs;
+    // Each frame start to the next one's.
+    std::vector<double> wholeMs;
+    // The passes' times summed over the whole frames.
+    f::FramePasses::Times passes;
+    long cpuPassFrames = 0;
+
+    void addWhole(double ms, const f::FramePasses::Times& frame)
+    {
+        wholeMs.push_back(ms);
+        for (int k = 0; k < f::FramePasses::kCount; ++k) {
+            passes.ms[k] += frame.ms[k];
+            passes.cpuMs[k] += frame.cpuMs[k];
+        }
+        if (frame.cpuMeasured)
+            ++cpuPassFrames;
+    }
+
+    static double quantile(std::vector<double> values, double q)
+    {
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, size_t(q * double(values.size())))];
+    }
+
+    void print(const char* kind) const
+    {
+        if (cpuMs.empty())
+            return;
+        std::printf("%s frames: %zu, CPU median %.2f ms, p99 %.2f ms\n", kind, cpuMs.size(), quantile(cpuMs, 0.5),
+                    quantile(cpuMs, 0.99));
+        if (wholeMs.empty())
+            return;
+        const double median = quantile(wholeMs, 0.5);
+        std::printf("%s frames whole (update, draw, swap): median %.2f ms, p99 %.2f ms, %.1f frames a second\n", kind,
+                    median, quantile(wholeMs, 0.99), median > 0.0 ? 1000.0 / median : 0.0);
+        // Means, so that the passes add up to the frame; what is left of the
+        // whole frame is the wait for its turn (pacing) and the events.
+        const double frames = double(wholeMs.size());
+        double whole = 0.0;
+        for (double ms : wholeMs)
+            whole += ms;
+        std::string line;
+        double drawn = 0.0;
+        char part[64];
+        for (int k = 0; k < f::FramePasses::kCount; ++k) {
+            std::snprintf(part, sizeof part, "%s%s %.2f", k > 0 ? ", " : "", f::FramePasses::name(f::FramePass(k)),
+                          passes.ms[k] / frames);
+            line += part;
+            drawn += passes.ms[k];
+        }
+        std::printf("%s frame passes (mean ms): %s; waiting %.2f of %.2f\n", kind, line.c_str(),
+                    (whole - drawn) / frames, whole / frames);
+        if (cpuPassFrames > 0) {
+            line.clear();
+            for (int k = 0; k < f::FramePasses::kCount; ++k) {
+                std::snprintf(part, sizeof part, "%s%s %.2f", k > 0 ? ", " : "",
+                              f::FramePasses::name(f::FramePass(k)), passes.cpuMs[k] / double(cpuPassFrames));
+                line += part;
+            }
+            std::printf("%s frame passes, process CPU (mean ms, every thread): %s\n", kind, line.c_str());
+        }
+    }
+};
 
 // The main application with the run's own bookkeeping around it: states
 // entered, start-up times and the screenshots.
@@ -551,13 +635,14 @@ public:
             return;
         m_frameStartCpu = threadCpuMs();
         // The whole frame, start to start: update, drawing, the buffer swap
-        // (where the software rasteriser finishes) and any pacing wait.
+        // (where the software rasteriser finishes) and any pacing wait; with
+        // it the passes of that frame, whose record closed at its swap.
         const KorvaneClock::time_point frameStart = KorvaneClock::now();
-        if (m_lastFrameBattle)
-            m_battleWholeFrameMs.push_back(
-                std::chrono::duration<double, std::milli>(frameStart - m_lastFrameStart).count());
+        if (m_lastFrameSeries != nullptr)
+            m_lastFrameSeries->addWhole(std::chrono::duration<double, std::milli>(frameStart - m_lastFrameStart).count(),
+                                        f::FramePasses::last());
         m_lastFrameStart = frameStart;
-        m_lastFrameBattle = false;
+        m_lastFrameSeries = nullptr;
         // Unpaced, the battle would outrun the server and take its own
         // commands back late: it runs at most one heartbeat past the last
         // (the server at most as far past it, so an echo is never late). A
@@ -613,6 +698,7 @@ public:
             if (top == kv::StateIdMain && !m_hubSeen) {
                 m_hubSeen = true;
                 std::printf("start-up to the hub: %lld ms\n", elapsedMs());
+                std::printf("start-up CPU to the hub: %.0f ms (every thread)\n", processCpuMs());
             }
             std::fflush(stdout);
         }
@@ -661,6 +747,8 @@ public:
             m_windowPixels[0] = viewport[2];
             m_windowPixels[1] = viewport[3];
             std::printf("start-up to the first frame: %lld ms\n", elapsedMs());
+            // The work itself, which a loaded machine stretches less.
+            std::printf("start-up CPU to the first frame: %.0f ms (every thread)\n", processCpuMs());
             std::fflush(stdout);
         }
         for (Screenshot& shot : m_options.screenshots) {
@@ -670,28 +758,24 @@ public:
                 m_dueCaptures.push_back(&shot);
             }
         }
-        // The battle's frames, update and drawing, while it runs.
-        if (drawn && tick >= 0 && f::StateMachine::topStateId() == kv::StateProtoFootball::Id)
-        {
-            m_battleFrameMs.push_back(threadCpuMs() - m_frameStartCpu);
-            m_lastFrameBattle = true;
+        // The battle's frames, update and drawing, while it runs; the hub's
+        // while it is on top and settled.
+        const int32_t top = f::StateMachine::topStateId();
+        FrameSeries* series = !drawn ? nullptr
+                              : tick >= 0 && top == kv::StateProtoFootball::Id ? &m_battleFrameSeries
+                              : top == kv::StateIdMain && !f::StateMachine::isTransitioning() ? &m_hubFrameSeries
+                                                                                              : nullptr;
+        if (series != nullptr) {
+            series->cpuMs.push_back(threadCpuMs() - m_frameStartCpu);
+            m_lastFrameSeries = series;
         }
     }
-    // Median and 99th percentile of the battle frames' CPU time.
+    // Median and 99th percentile of the battle's and the hub's frames, and
+    // where their time went, pass by pass.
     void printBattleFrameTimes()
     {
-        if (m_battleFrameMs.empty())
-            return;
-        std::vector<double> sorted = m_battleFrameMs;
-        std::sort(sorted.begin(), sorted.end());
-        const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))]; };
-        std::printf("battle frames: %zu, CPU median %.2f ms, p99 %.2f ms\n", sorted.size(), at(0.5), at(0.99));
-        if (!m_battleWholeFrameMs.empty()) {
-            sorted = m_battleWholeFrameMs;
-            std::sort(sorted.begin(), sorted.end());
-            std::printf("battle frames whole (update, draw, swap): median %.2f ms, p99 %.2f ms, %.1f frames a second\n",
-                        at(0.5), at(0.99), at(0.5) > 0.0 ? 1000.0 / at(0.5) : 0.0);
-        }
+        m_battleFrameSeries.print("battle");
+        m_hubFrameSeries.print("hub");
         std::fflush(stdout);
     }
     // Frames drawn before a capture where the others are skipped (a
@@ -871,9 +955,10 @@ private:
 
     void capture(Screenshot& shot)
     {
-        // The window's own framebuffer at its full size: a frame may end with
-        // another target's viewport set.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The frame's framebuffer (the window's own, or the target that
+        // stands in for a window without depth bits) at its full size: a
+        // frame may end with another target's viewport set.
+        glBindFramebuffer(GL_FRAMEBUFFER, f::SdlOverlay::frameFramebuffer());
         GLint viewport[4] = {0, 0, m_windowPixels[0], m_windowPixels[1]};
         if (viewport[2] <= 0 || viewport[3] <= 0) {
             std::printf("screenshot: no picture for %s (no viewport)\n", shot.name.c_str());
@@ -950,10 +1035,10 @@ private:
     long m_drawnWithWorld = 0;
     long m_drawnTick = -1;
     double m_frameStartCpu = 0.0;
-    std::vector<double> m_battleFrameMs;
-    std::vector<double> m_battleWholeFrameMs;
+    FrameSeries m_battleFrameSeries;
+    FrameSeries m_hubFrameSeries;
     KorvaneClock::time_point m_lastFrameStart;
-    bool m_lastFrameBattle = false;
+    FrameSeries* m_lastFrameSeries = nullptr;
     std::vector<Screenshot*> m_dueCaptures;
     // The smallest text (its digits' height in pixels) of the last frame drawn.
     float m_smallestText = 0.0f;
@@ -1170,6 +1255,8 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             if (options.fullscreen && shell.window() != nullptr)
                 SDL_SetWindowFullscreen(shell.window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (options.measurePasses)
+                f::FramePasses::setSync([] { glFinish(); });
             status = shell.run();
         }
     }

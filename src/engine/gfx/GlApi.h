@@ -31,6 +31,7 @@
     X(void, Clear, (GLbitfield))                                                                         \
     X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                            \
     X(void, ClearDepthf, (GLfloat))                                                                      \
+    X(void, ColorMask, (GLboolean, GLboolean, GLboolean, GLboolean))                                     \
     X(void, CompileShader, (GLuint))                                                                     \
     X(void, CompressedTexImage2D, (GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*)) \
     X(GLuint, CreateProgram, ())                                                                         \

@@ -10,10 +10,12 @@ namespace f {
 // A render-to-texture target that can drop and rebuild its GPU objects with
 // the graphics context. Flags: bit 0 depth buffer, bit 1 linear
 // minification, bit 2 GPU objects released, bit 3 rendered into since they
-// were made.
+// were made, bit 4 nearest magnification (a target drawn back pixel for
+// pixel: the same picture as linear, for a quarter of the software
+// renderer's sampling).
 class TextureOffscreen : public GfxCacheDisposableItem {
 public:
-    enum Flags : uint8_t { kDepth = 1, kLinear = 2, kReleased = 4, kRendered = 8 };
+    enum Flags : uint8_t { kDepth = 1, kLinear = 2, kReleased = 4, kRendered = 8, kExactMag = 16 };
     struct Size {
         int32_t w = 0, h = 0;
     };

@@ -25,8 +25,9 @@ const char* const kOverlayFragmentShader =
     "uniform sampler2D u_tex;\n"
     "varying vec2 v_uv;\n"
     "void main() {\n"
-    "    float a = mix(1.0, texture2D(u_tex, v_uv).a, u_textured);\n"
-    "    gl_FragColor = vec4(u_colour.rgb, u_colour.a * a);\n"
+    "    vec4 t = texture2D(u_tex, v_uv);\n"
+    "    float a = mix(1.0, t.a, min(u_textured, 1.0));\n"
+    "    gl_FragColor = u_textured > 1.5 ? t : vec4(u_colour.rgb, u_colour.a * a);\n"
     "}\n";
 
 GLuint overlayCompile(GLenum kind, const char* source) {
@@ -42,7 +43,13 @@ GLuint overlayCompile(GLenum kind, const char* source) {
     return shader;
 }
 
+GLuint g_frameFramebuffer = 0;
+
 }  // namespace
+
+void SdlOverlay::setFrameFramebuffer(unsigned framebuffer) { g_frameFramebuffer = framebuffer; }
+
+unsigned SdlOverlay::frameFramebuffer() { return g_frameFramebuffer; }
 
 // What the overlay changes of the GL state, read before and written back after.
 struct SdlOverlay::SavedState {
@@ -157,7 +164,7 @@ bool SdlOverlay::begin(int width, int height) {
     }
     m_width = width;
     m_height = height;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, g_frameFramebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -195,6 +202,20 @@ void SdlOverlay::text(const Text& t, int x, int y, const float colour[4]) {
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glUniform1f(glGetUniformLocation(m_program, "u_textured"), 1.0f);
     rect(x, y, t.width, t.height, colour);
+    glUniform1f(glGetUniformLocation(m_program, "u_textured"), 0.0f);
+}
+
+void SdlOverlay::copyToWindow(unsigned texture) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1f(glGetUniformLocation(m_program, "u_textured"), 2.0f);
+    // The texture's first row is the picture's bottom one.
+    const float x1 = float(m_width), y1 = float(m_height);
+    const float vertices[] = {0, 0, 0, 1, x1, 0, 1, 1, x1, y1, 1, 0, 0, 0, 0, 1, x1, y1, 1, 0, 0, y1, 0, 0};
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+    glUniform2f(glGetUniformLocation(m_program, "u_size"), float(m_width), float(m_height));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
     glUniform1f(glGetUniformLocation(m_program, "u_textured"), 0.0f);
 }
 

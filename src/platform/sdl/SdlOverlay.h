@@ -29,6 +29,9 @@ public:
     void rect(int x, int y, int w, int h, const float colour[4]);
     // The text's image at (x, y), tinted.
     void text(const Text& text, int x, int y, const float colour[4]);
+    // An RGBA texture of the drawable's size (rows bottom-up, as GL renders
+    // them) copied whole onto the window's own framebuffer, unblended.
+    void copyToWindow(unsigned texture);
     // Later quads are cut to the rectangle until noClip (or end).
     void clip(int x, int y, int w, int h);
     void noClip();
@@ -39,6 +42,12 @@ public:
 
     // Drops the GL objects (the context goes).
     void release();
+
+    // The framebuffer frames are drawn into (0: the window's own; a target
+    // of the surface's where the window has no depth buffer): overlays go
+    // there.
+    static void setFrameFramebuffer(unsigned framebuffer);
+    static unsigned frameFramebuffer();
 
 private:
     struct SavedState;

@@ -139,6 +139,8 @@ int SdlShell::start(const ShellSettings& settings, std::string& error) {
     }
     if (settings.multisampling >= 0)
         DeviceProfile::multisampling = settings.multisampling == 1;
+    // Asked for by name, multisampling is tried on a software renderer too.
+    SdlGlSurface::setMultisampleInSoftware(settings.multisampling == 1);
     int x = SdlGlSurface::Centred, y = SdlGlSurface::Centred;
     if (!headless) {
         const WindowPlace place = placeDesktopWindow();

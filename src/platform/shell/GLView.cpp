@@ -4,6 +4,7 @@
 #include "platform/device/DeviceProfile.h"
 #include "platform/shell/AppDelegate.h"
 #include "platform/shell/AppInterface.h"
+#include "platform/shell/FramePasses.h"
 #include "platform/shell/RenderSurface.h"
 #include "platform/shell/RootViewController.h"
 #include "platform/shell/ShellHooks.h"
@@ -36,6 +37,7 @@ void GLView::stopAnimation() {
 
 void GLView::drawView(double now, double later) {
     AppInterface* app = AppDelegate::getApp();
+    FramePasses::beginFrame();
     frameDeltaTime = m_clock.tick(now, later);
     m_surface.beginFrame(m_pixelWidth, m_pixelHeight);
     if (!m_initialised) {
@@ -51,19 +53,30 @@ void GLView::drawView(double now, double later) {
         errors.unlock();
     }
     ShellHooks& hooks = shellHooks();
-    if (fatal) {
-        hooks.drawFatalErrorScreen();
-    } else {
-        if (app) {
-            app->update();
-            app->render();
-        }
-        hooks.drawMessageLog();
+    if (!fatal && app) {
+        FramePassScope pass(FramePass::Update);
+        app->update();
     }
-    m_surface.drawOverlay(m_pixelWidth, m_pixelHeight);
+    {
+        // The application's drawing is its interface unless it names its
+        // own passes (a 3-D world's) inside.
+        FramePassScope pass(FramePass::Ui);
+        if (fatal) {
+            hooks.drawFatalErrorScreen();
+        } else {
+            if (app)
+                app->render();
+            hooks.drawMessageLog();
+        }
+        m_surface.drawOverlay(m_pixelWidth, m_pixelHeight);
+    }
     if (app)
         app->frameDrawn();
-    m_surface.present();
+    {
+        FramePassScope pass(FramePass::Swap);
+        m_surface.present();
+    }
+    FramePasses::endFrame();
     ++m_frames;
 }
 

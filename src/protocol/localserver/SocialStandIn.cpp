@@ -44,20 +44,36 @@ SocialStandIn::SocialStandIn(localweb::LoopbackHttpServer& server, Log log) : m_
         const std::string body = friendsOf(header != request.headers.end() ? header->second : std::string(), status);
         return jsonReply(status, body);
     });
+    // Each picture is made when it is first asked for: the oversized one
+    // alone took about a fifth of the game's CPU time to its first frame.
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(FRIENDS)); ++i) {
-        Reply picture;
-        picture.contentType = "image/png";
-        if (i == DAMAGED_PICTURE) {
-            // What a broken upload leaves: a PNG signature and then noise.
-            const std::vector<uint8_t> png = picturePng(i, PICTURE_SIDE);
-            picture.body.assign(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(16, png.size())));
-            picture.body.append(64, '\x5a');
-        } else {
-            const std::vector<uint8_t> png = picturePng(i, i == OVERSIZED_PICTURE ? OVERSIZED_SIDE : PICTURE_SIDE);
-            picture.body.assign(png.begin(), png.end());
-        }
-        server.script("/" + std::string(FRIENDS[i].id) + "/picture", picture);
+        server.route("/" + std::string(FRIENDS[i].id) + "/picture",
+                     [this, i](const localweb::LoopbackHttpServer::Recorded&) {
+                         Reply picture;
+                         picture.contentType = "image/png";
+                         picture.body = pictureBody(i);
+                         return picture;
+                     });
     }
+}
+
+std::string SocialStandIn::pictureBody(int32_t index)
+{
+    std::lock_guard<std::mutex> guard(m_pictureMutex);
+    auto made = m_pictures.find(index);
+    if (made != m_pictures.end())
+        return made->second;
+    std::string body;
+    if (index == DAMAGED_PICTURE) {
+        // What a broken upload leaves: a PNG signature and then noise.
+        const std::vector<uint8_t> png = picturePng(index, PICTURE_SIDE);
+        body.assign(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(16, png.size())));
+        body.append(64, '\x5a');
+    } else {
+        const std::vector<uint8_t> png = picturePng(index, index == OVERSIZED_PICTURE ? OVERSIZED_SIDE : PICTURE_SIDE);
+        body.assign(png.begin(), png.end());
+    }
+    return m_pictures.emplace(index, body).first->second;
 }
 
 std::string SocialStandIn::queryValue(const std::string& target, const std::string& name)

@@ -43,6 +43,9 @@ public:
     static std::string queryValue(const std::string& target, const std::string& name);
 
 private:
+    // The friend's picture (its PNG, or what a damaged one leaves), made on
+    // its first request and kept.
+    std::string pictureBody(int32_t index);
     std::string signIn(const std::string& target);
     std::string friendsOf(const std::string& authorization, int& status);
 
@@ -50,4 +53,6 @@ private:
     std::mutex m_mutex;
     // Tokens handed out and the user each signed in.
     std::map<std::string, std::string> m_tokens;
+    std::mutex m_pictureMutex;
+    std::map<int32_t, std::string> m_pictures;
 };

@@ -153,21 +153,15 @@ void BgWorld::render()
     }
     GameWorld* world = getBattleWorld();
     renderBattleWorld(world);
-    presentWorldPostTarget();
     // The looks copy the scene with their colour's alpha (0) and the scene's
     // own (0 where nothing was drawn): the frame would be see-through where
-    // no page covers it (a composited window, a screenshot). Black added at
-    // full alpha leaves the colour as it is and the frame opaque.
-    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    // no page covers it (a composited window, a screenshot). Drawn over
+    // opaque black without touching the alpha, it stays opaque.
+    presentWorldPostTargetOpaque();
     // The pages over the arena draw flat, and the 3-D widgets among them
     // (chests) test only against each other: the world's depth goes.
     renderState().setDepthTest(0, false);
     renderState().clearDepth();
-    f::Draw2D::begin(13, screen.uiScale);
-    renderState().setBlendMode(2);
-    f::Draw2D::drawRect(f::Vector3{screen.uiWidth * 0.5f, screen.uiHeight * 0.5f, 0.0f},
-                        f::Size2{screen.uiWidth, screen.uiHeight}, f::Color{0.0f, 0.0f, 0.0f, 1.0f});
-    f::Draw2D::end();
     renderState().setBlendMode(0);
 }
 

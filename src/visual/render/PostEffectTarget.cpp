@@ -3,10 +3,12 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/gfx/GlApi.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshFactory.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/TextureOffscreen.h"
+#include "platform/shell/FramePasses.h"
 #include "visual/render/RenderHooks.h"
 
 namespace kv {
@@ -31,7 +33,9 @@ void PostEffectTarget::create() {
     size_[0] = f::g_screenMetrics.pixelWidth;
     size_[1] = f::g_screenMetrics.pixelHeight;
     target_ = platform->createTextureOffscreen();
-    target_->init(size_[0], size_[1], scale_ == 1.0f ? 0 : f::TextureOffscreen::kLinear);
+    // Drawn back onto the screen pixel for pixel.
+    target_->init(size_[0], size_[1],
+                  f::TextureOffscreen::kExactMag | (scale_ == 1.0f ? 0 : f::TextureOffscreen::kLinear));
     blurSize_[0] = size_[0] >> 2;
     blurSize_[1] = size_[1] >> 2;
     for (f::TextureOffscreen*& blur : blur_) {
@@ -80,6 +84,7 @@ void PostEffectTarget::drawQuad(f::TextureOffscreen* texture, int32_t slot, cons
 
 void PostEffectTarget::updateBlur() {
     if (!target_) return;
+    f::FramePassScope timed(f::FramePass::Post);
     target_->endRender();
     if (effect_ != 3) return;
     f::GfxStateImpl& state = renderState();
@@ -112,6 +117,10 @@ void PostEffectTarget::updateBlur() {
 
 void PostEffectTarget::present() {
     if (!target_) return;
+    f::FramePassScope timed(f::FramePass::Post);
+    // The quad covers the screen whatever its depth holds: testing and
+    // writing it only costs (the pages over it clear it anyway).
+    renderState().setDepthTest(0, false);
     renderState().setBlendMode(0);
     const bool plain = colour_[0] == 1 && colour_[1] == 1 && colour_[2] == 1 && colour_[3] == 1;
     switch (effect_) {
@@ -147,13 +156,32 @@ void PostEffectTarget::present() {
     }
 }
 
+void PostEffectTarget::presentOpaque() {
+    if (!target_) return;
+    // Without GL (the dummy graphics platform) there is no alpha to keep.
+    if (!f::glApiLoaded()) {
+        present();
+        return;
+    }
+    f::GlApi& gl = f::gl();
+    float clearColour[4] = {0, 0, 0, 0};
+    gl.GetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    renderState().disableScissor();
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.ClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    present();
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void PostEffectTarget::replaceTarget(bool linear) {
     f::GfxPlatform* platform = f::GfxPlatform::current();
     if (!platform || !target_) return;
     deleteTarget(previous_);
     previous_ = target_;
     target_ = platform->createTextureOffscreen();
-    target_->init(size_[0], size_[1], linear ? f::TextureOffscreen::kLinear : 0);
+    target_->init(size_[0], size_[1], f::TextureOffscreen::kExactMag | (linear ? f::TextureOffscreen::kLinear : 0));
 }
 
 void PostEffectTarget::setOverlay(bool on, const float colour[4]) {

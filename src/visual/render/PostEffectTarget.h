@@ -27,6 +27,10 @@ public:
     void begin();
     void updateBlur();
     void present();
+    // The same picture made opaque: the screen cleared to opaque black, the
+    // effect drawn over it without touching its alpha (one clear instead of
+    // a blended full-screen rectangle after it).
+    void presentOpaque();
     void replaceTarget(bool linear);
     void setOverlay(bool on, const float colour[4]);
 

@@ -21,6 +21,7 @@
 #include "foundation/models/ModelSkin.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
+#include "platform/shell/FramePasses.h"
 #include "visual/aim/AimPass.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/menu/ChestModels.h"
@@ -482,7 +483,16 @@ void renderBattleWorld(GameWorld* world) {
     Match* match = world->match() ? world->match()->getMatch() : nullptr;
     body.matchTick = match ? static_cast<uint32_t>(match->tick) : 0u;
 
-    if (ShadowPassHook shadow = shadowPassHook()) shadow(world);
+    // Only the main pass's shadow receivers (layers 6 and 7) read the
+    // shadow map: a frame with none of them draws no map.
+    const ActiveWorld& active = world->activeWorld();
+    const bool receivers =
+        !(world->flags() & kSceneSilhouette) && (!active.layer(6).empty() || !active.layer(7).empty());
+    if (ShadowPassHook shadow = shadowPassHook(); shadow && receivers) {
+        f::FramePassScope timed(f::FramePass::Shadow);
+        shadow(world);
+    }
+    f::FramePassScope timed(world->flags() & kSceneSilhouette ? f::FramePass::Silhouette : f::FramePass::Main);
     const bool post = g_worldPostTarget.hasTarget();
     if (post) g_worldPostTarget.begin();
     world->applyCameraView();
@@ -523,6 +533,7 @@ const PickingMatrices& pickingMatrices() { return g_pickingMatrices; }
 void createWorldPostTarget() { g_worldPostTarget.create(); }
 void destroyWorldPostTarget() { g_worldPostTarget.destroy(); }
 void presentWorldPostTarget() { g_worldPostTarget.present(); }
+void presentWorldPostTargetOpaque() { g_worldPostTarget.presentOpaque(); }
 PostEffectTarget* worldPostTarget() { return &g_worldPostTarget; }
 void setWorldLabelModel(int32_t resource) { g_labelModel = resource; }
 int32_t worldLabelModel() { return g_labelModel; }

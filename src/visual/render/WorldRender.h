@@ -30,6 +30,8 @@ const PickingMatrices& pickingMatrices();
 void createWorldPostTarget();
 void destroyWorldPostTarget();
 void presentWorldPostTarget();
+// The same, opaque (see PostEffectTarget::presentOpaque).
+void presentWorldPostTargetOpaque();
 class PostEffectTarget;
 PostEffectTarget* worldPostTarget();
 

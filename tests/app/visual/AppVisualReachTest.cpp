@@ -398,13 +398,20 @@ TEST_F(AppVisualReachTest, HiddenObjectsLeaveTheToonAndUnitPasses)
 }
 
 // The field's units cast shadows (with their unit body model); a unit with
-// draw flag 0x800 casts none.
+// draw flag 0x800 casts none. The map is drawn only for a frame with a
+// shadow receiver: the sample level has none of its own.
 TEST_F(AppVisualReachTest, ShadowPassLeavesAHiddenCasterOut)
 {
     startApp(0);
     startLocalBattle(5);
     runToTick(900);
     frame();
+    EXPECT_EQ(kv::battleVisualWorld().lastShadowCasters(), 0);
+    const kv::ActiveWorld& active = m_battle.match.world->activeWorld();
+    ASSERT_FALSE(active.layer(8).empty());
+    active.layer(8).front()->visual->setSavedWord(1, 6);
+    frame();
+    ASSERT_EQ(active.layer(6).size(), 1u);
     const int32_t drawn = kv::battleVisualWorld().lastShadowCasters();
     EXPECT_GT(drawn, 0);
     kv::GameObject* unit = fieldUnit();

@@ -159,6 +159,7 @@ TEST_F(SdlShellHeadless, ClearedColourReadsBackAndAlertsAndAdsFollowTheScript) {
                                       "150 window resize 200 100\n");
     std::fill(g_clearedPixel, g_clearedPixel + 4, 0);
     f::DeviceProfile::detect("x86_64");  // multisampling on
+    settings.multisampling = 1;          // by name: on the software renderer too
     f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
     f::SdlShell shell;
     std::string error;
@@ -309,6 +310,7 @@ TEST_F(SdlShellHeadless, NoDisplayForAWindowEndsStartUpWithExitOne) {
 
 TEST_F(SdlShellHeadless, RefusedMultisamplingRetriesWithoutAndTurnsTheFlagOff) {
     f::DeviceProfile::detect("x86_64");
+    settings.multisampling = 1;
     f::SdlGlSurface::setRequestedSamples(1024);
     f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
     settings.maxFrames = 2;
@@ -327,6 +329,159 @@ TEST_F(SdlShellHeadless, RefusedMultisamplingRetriesWithoutAndTurnsTheFlagOff) {
     }
     EXPECT_EQ(callsStartingWith("app render").size(), 2u);
     EXPECT_EQ(g_clearedPixel[2], 153);
+}
+
+TEST(SdlGlSurfaceRenderer, SoftwareRenderersAreToldByTheirNames) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(f::SdlGlSurface::isSoftwareRenderer(c.renderer), c.software) << (c.renderer ? c.renderer : "null");
+}
+
+TEST_F(SdlShellHeadless, TheProfilesMultisamplingIsLeftOutOnASoftwareRendererAndSaidSo) {
+    std::fill(g_clearedPixel, g_clearedPixel + 4, 0);
+    f::DeviceProfile::detect("x86_64");  // the profile asks for 4 samples
+    f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
+    settings.maxFrames = 2;
+    for (int run = 0; run < 2; ++run) {
+        // The second shell takes the first one's kept window, as it is.
+        f::DeviceProfile::detect("x86_64");
+        if (run == 1)
+            f::AppDelegate::setApp(new ShellClearingApp(hooks.calls, &f::TouchTable::instance()));
+        f::SdlShell shell;
+        std::string error;
+        testing::internal::CaptureStdout();
+        const int started = shell.start(settings, error);
+        const std::string said = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(started, f::SdlShell::Started) << error;
+        EXPECT_FALSE(shell.multisamplingGranted()) << run;
+        EXPECT_FALSE(f::DeviceProfile::multisampling) << run;
+        if (run == 0) {
+            EXPECT_NE(said.find("draws in software: no multisampling (--multisampling on asks for it)"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+        shell.run();
+        EXPECT_EQ(g_clearedPixel[2], 153) << run;
+    }
+}
+
+// Draws a near red square, then a far green one over it with the depth test
+// on: where depth works the red one stays in front. Frame 2 first reads the
+// window's own framebuffer, which frame 1's swap left there.
+GLuint g_depthProgram = 0;
+uint8_t g_depthPixel[4];
+uint8_t g_windowPixel[4];
+int g_depthBitsSeen = -1;
+
+class DepthDrawingApp : public kvshelltest::RecordingApp {
+public:
+    using kvshelltest::RecordingApp::RecordingApp;
+    void render() override {
+        if (++m_frames == 2) {
+            GLint frame = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glReadPixels(160, 90, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, g_windowPixel);
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+        }
+        if (g_depthProgram == 0)
+            g_depthProgram = makeProgram();
+        glGetIntegerv(GL_DEPTH_BITS, &g_depthBitsSeen);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClearDepthf(1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glUseProgram(g_depthProgram);
+        square(-0.5f, 1.0f, 0.0f);
+        square(0.5f, 0.0f, 1.0f);
+        glDisable(GL_DEPTH_TEST);
+        glReadPixels(160, 90, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, g_depthPixel);
+    }
+
+private:
+    int m_frames = 0;
+    static void square(float z, float red, float green) {
+        const float v[] = {-0.5f, -0.5f, z, 0.5f, -0.5f, z, 0.5f, 0.5f, z, -0.5f, 0.5f, z};
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, v);
+        glEnableVertexAttribArray(0);
+        glUniform4f(glGetUniformLocation(g_depthProgram, "u_colour"), red, green, 0.0f, 1.0f);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
+    static GLuint makeProgram() {
+        const char* vertex = "attribute vec3 a_pos; void main() { gl_Position = vec4(a_pos, 1.0); }";
+        const char* fragment = "precision mediump float; uniform vec4 u_colour; void main() { gl_FragColor = u_colour; }";
+        const GLuint program = glCreateProgram();
+        for (const auto& [kind, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(kind);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glBindAttribLocation(program, 0, "a_pos");
+        glLinkProgram(program);
+        return program;
+    }
+};
+
+TEST_F(SdlShellHeadless, ADisplayWithFewOrNoDepthBitsFallsBackSaysSoAndStillHidesWhatIsBehind) {
+    const struct {
+        int offered;
+        const char* said;
+        bool standIn;
+    } cases[] = {
+        {16, "display: no 24-bit depth buffer: drawing with 16 bits", false},
+        {0, "display: no depth buffer: frames are drawn into a target with one of its own", true},
+    };
+    settings.multisampling = 0;
+    settings.maxFrames = 2;
+    for (const auto& c : cases) {
+        // A kept window has its depth already: this display is a new one.
+        f::SdlGlSurface::releaseKeptWindow();
+        f::SdlGlSurface::setOfferedDepthBits(c.offered);
+        f::AppDelegate::setApp(new DepthDrawingApp(hooks.calls));
+        std::fill(g_depthPixel, g_depthPixel + 4, 0);
+        std::fill(g_windowPixel, g_windowPixel + 4, 0);
+        g_depthBitsSeen = -1;
+        g_depthProgram = 0;
+        {
+            f::SdlShell shell;
+            std::string error;
+            testing::internal::CaptureStdout();
+            const int started = shell.start(settings, error);
+            const std::string said = testing::internal::GetCapturedStdout();
+            f::SdlGlSurface::setOfferedDepthBits(-1);
+            ASSERT_EQ(started, f::SdlShell::Started) << error;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            shell.run();
+            glDeleteProgram(g_depthProgram);
+        }
+        f::SdlGlSurface::releaseKeptWindow();
+        EXPECT_GE(g_depthBitsSeen, 16) << c.offered;
+        // The near red square in front, in the frame and on the window.
+        EXPECT_EQ(g_depthPixel[0], 255) << c.offered;
+        EXPECT_EQ(g_depthPixel[1], 0) << c.offered;
+        EXPECT_EQ(g_windowPixel[0], 255) << c.offered;
+        EXPECT_EQ(g_windowPixel[1], 0) << c.offered;
+        EXPECT_EQ(g_windowPixel[3], 255) << c.offered;
+    }
 }
 
 TEST_F(SdlShellHeadless, SigtermClosesLikeTheWindow) {

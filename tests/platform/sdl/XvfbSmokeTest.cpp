@@ -71,6 +71,7 @@ TEST_F(ShellXvfbWindow, DISABLED_InRealWindow) {
     settings.headless = 0;
     settings.width = 320;
     settings.height = 180;
+    settings.multisampling = 1;  // by name: on the software renderer too
     // Watching from before the window exists: its first focus may come at once.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER), 0) << SDL_GetError();
     SDL_AddEventWatch(noteXvfbWindowEvent, nullptr);

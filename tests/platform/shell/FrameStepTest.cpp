@@ -1,8 +1,11 @@
 #include "platform/null/NullShell.h"
 #include "platform/shell/FrameClock.h"
+#include "platform/shell/FramePasses.h"
 #include "foundation/system/AppError.h"
 
 #include "platform/ShellTestSupport.h"
+
+#include <chrono>
 
 namespace {
 
@@ -84,6 +87,59 @@ TEST_F(ShellFrameStep, FramesRunOnlyWhileActiveAndLayoutReachesTheScreenMetrics)
     shell.delegate.handle(f::WindowEvent::FocusGained);
     shell.step();
     EXPECT_EQ(shell.view.frameCount(), 2);
+}
+
+// Names passes as a game frame does: a world (shadow map, then the main
+// pass) inside the drawing, the interface around it; each spends a moment.
+class PassNamingApp : public kvshelltest::RecordingApp {
+public:
+    using kvshelltest::RecordingApp::RecordingApp;
+    static void spend() {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(50)) {
+        }
+    }
+    void update() override { spend(); }
+    void render() override {
+        spend();
+        {
+            f::FramePassScope shadow(f::FramePass::Shadow);
+            spend();
+        }
+        f::FramePassScope main(f::FramePass::Main);
+        spend();
+    }
+};
+
+std::vector<std::string> g_passesLeft;
+
+TEST_F(ShellFrameStep, EachPassOfAFrameGetsItsOwnTimeAndASyncAtEveryChange) {
+    f::NullShell shell;
+    f::AppDelegate::setApp(new PassNamingApp(hooks.calls));
+    shell.launch();
+    g_passesLeft.clear();
+    // The sync runs before each pass is left: its order is the frame's.
+    f::FramePasses::setSync([] { g_passesLeft.emplace_back(f::FramePasses::name(f::FramePasses::current())); });
+    const long closed = f::FramePasses::framesClosed();
+    shell.step();
+    f::FramePasses::setSync(nullptr);
+    EXPECT_EQ(f::FramePasses::framesClosed(), closed + 1);
+    // beginFrame's own sync, then every pass left (the interface resumes
+    // around the world's), the swap last.
+    const std::vector<std::string> order = {"other", "other", "update", "other", "UI",   "shadow",
+                                            "UI",    "main",  "UI",     "other", "swap", "other"};
+    EXPECT_EQ(g_passesLeft, order);
+    const f::FramePasses::Times& times = f::FramePasses::last();
+    EXPECT_TRUE(times.cpuMeasured);
+    for (f::FramePass spent : {f::FramePass::Update, f::FramePass::Shadow, f::FramePass::Main, f::FramePass::Ui})
+        EXPECT_GE(times.ms[int(spent)], 0.05) << f::FramePasses::name(spent);
+    for (f::FramePass idle : {f::FramePass::Silhouette, f::FramePass::Post})
+        EXPECT_EQ(times.ms[int(idle)], 0.0) << f::FramePasses::name(idle);
+    // Unmeasured frames leave the process's CPU time out.
+    shell.step();
+    EXPECT_FALSE(f::FramePasses::last().cpuMeasured);
+    EXPECT_EQ(f::FramePasses::last().cpuMs[int(f::FramePass::Main)], 0.0);
+    EXPECT_GE(f::FramePasses::last().ms[int(f::FramePass::Main)], 0.05);
 }
 
 TEST_F(ShellFrameStep, TierZeroRunsAtThirtyFrames) {

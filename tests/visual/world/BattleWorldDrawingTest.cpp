@@ -6,6 +6,8 @@
 #include "battle/ai/AiPlayerFactory.h"
 #include "battle/match/Match.h"
 #include "battle/runner/HeadlessBattle.h"
+#include "battle/objects/GameObject.h"
+#include "battle/world/ActiveWorld.h"
 #include "battle/world/GameWorld.h"
 #include "engine/gfx/GlApi.h"
 #include "foundation/resources/ResourcePack.h"
@@ -202,7 +204,21 @@ TEST_F(BattleWorldFrameTest, DrawnWorldKeepsTheReferenceChecksumsAndMatchesItsGo
                                       kvtest::GoldenTolerance{8, 0.01}));
     kv::setupBattleCamera(true);
     EXPECT_EQ(kv::lastTravellingQuads(), 1);
-    EXPECT_NE(kv::battleVisualWorld().shadow().target->flags & f::TextureOffscreen::kRendered, 0);
+    // The sample level has no shadow receivers: no frame drew the map, until
+    // one of its lit objects receives.
+    f::TextureOffscreen* shadowMap = kv::battleVisualWorld().shadow().target;
+    EXPECT_EQ(shadowMap->flags & f::TextureOffscreen::kRendered, 0);
+    const kv::ActiveWorld& active = kv::getBattleMatch()->world->activeWorld();
+    ASSERT_FALSE(active.layer(8).empty());
+    kv::GameObject* receiver = active.layer(8).front();
+    const uint32_t layerWord = receiver->visual->savedWord(1);
+    receiver->visual->setSavedWord(1, 6);
+    kv::updateBattle(1.0f / 60.0f);
+    ASSERT_EQ(active.layer(6).size(), 1u);
+    kv::renderBattleFrame();
+    EXPECT_NE(shadowMap->flags & f::TextureOffscreen::kRendered, 0);
+    receiver->visual->setSavedWord(1, layerWord);
+    kv::updateBattle(1.0f / 60.0f);
     EXPECT_TRUE(kvtest::matchesGolden(image, "visual/golden/battle_world_frame.png", kvtest::GoldenTolerance{8, 0.01}));
 
     // The travelling effect bursts one tick past its duration, once.
