@@ -774,6 +774,12 @@ void PeerServices::install(TestPeer& peer)
         std::string ownName;
         lookUpPlayer(link, ownLow, ownName);
         VisitedHomeDataMessage reply;
+        // The player's own profile is what its home holds, never a sample.
+        if (wanted.higherInt == 0 && wanted.lowerInt == ownLow && ownLow != 0) {
+            if (m_ownProfileLookup && m_ownProfileLookup(link, reply))
+                PeerMessages::send(link, reply);
+            return;
+        }
         if (PeerProfiles::fill(wanted.higherInt, wanted.lowerInt, ownLow, ownName, sampleRole(wanted.lowerInt), reply))
             PeerMessages::send(link, reply);
     });
@@ -1112,6 +1118,12 @@ void PeerServices::install(TestPeer& peer)
                 if (m_accountCommand)
                     m_accountCommand(link, bought);
                 PeerMessages::sendServerCommand(link, bought, ++m_serverCommandIds);
+                // The pack's chest opens as a bought chest does.
+                if (m_purchasedChest) {
+                    const std::vector<uint8_t> claim = m_purchasedChest(link);
+                    if (!claim.empty())
+                        link.sendFrame(AvailableServerCommandMessage::MESSAGE_TYPE, 0, claim);
+                }
             } else {
                 LogicDiamondsAddedCommand diamonds;
                 diamonds.setFree(false);
