@@ -16,6 +16,8 @@ f::DesktopStoreSettings storeSettings()
 {
     f::DesktopStoreSettings settings;
     settings.cataloguePath = f::File::getBundleDirectory() + "/store/catalogue.json";
+    // The player confirms every payment in the store's own alert.
+    settings.confirmPayments = true;
     return settings;
 }
 

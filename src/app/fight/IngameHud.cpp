@@ -457,13 +457,16 @@ void IngameHud::update(const Match& match, float dt)
 void IngameHud::hide()
 {
     if (f::UIAnimList* list = uiAnimList()) {
+        // The players' panels go too: left up, they sat over the results'
+        // buttons.
         for (f::UINode* n : {m_sides[0].scoreBase, m_sides[1].scoreBase, m_sides[0].health, m_sides[1].health,
-                             m_opponent2v2}) {
+                             m_opponentData, m_opponent2v2}) {
             if (n != nullptr) {
                 list->play(n, false, 0.0f);
             }
         }
     }
+    show(m_playerData, false);
 }
 
 void IngameHud::leave()

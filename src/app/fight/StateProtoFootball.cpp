@@ -906,6 +906,14 @@ void StateProtoFootball::onEmojiButtonClick(f::UINode*, int32_t event, void*)
     }
 }
 
+void StateProtoFootball::onBack()
+{
+    const Match* m = match();
+    if (m != nullptr && m->mode == 3 && f::StateMachine::topState() == this) {
+        onLeaveClicked();
+    }
+}
+
 void StateProtoFootball::onReplaySpeed()
 {
     Match* m = match();

@@ -65,7 +65,9 @@ public:
     void unload() override;
     void update(float dt) override;
     void render() override;
-    void onBack() override {}
+    // The back key leaves a replay as its leave button does; a battle has
+    // no way back.
+    void onBack() override;
     void touchDown(int32_t id, int32_t x, int32_t y, float pressure) override;
     void touchUp(int32_t id, int32_t x, int32_t y) override;
     void touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, float pressure) override;

@@ -520,6 +520,10 @@ void StateGameResults::fillOpponentInfo()
     f::UINode* clan = find(info, "INFO1");
     show(clan, badge >= 0);
     setText(clan, other.display.clanName);
+    // The marks count the crowns the opponent took, none in a 0-0 game.
+    for (int32_t i = 0; i < 3; ++i) {
+        show(find(info, ("CROWN_" + std::to_string(i)).c_str()), i < m_opponentCrowns);
+    }
 }
 
 void StateGameResults::update(float dt)

@@ -61,10 +61,7 @@ StateMenuChestReward::StateMenuChestReward() : MenuState(Id, "Chest Reward", nul
 StateMenuChestReward::~StateMenuChestReward()
 {
     m_world.stop(1);
-    for (CardEntry& entry : m_summary) {
-        f::UINode::deleteTree(entry.node);
-    }
-    m_summary.clear();
+    dropSummary();
     m_cardRoot.removeAllChildren(true, true);
     m_summaryRoot.removeAllChildren(true, true);
     if (g_chestReward == this) {
@@ -252,8 +249,22 @@ void StateMenuChestReward::bindNodes()
     }
 }
 
+void StateMenuChestReward::dropSummary()
+{
+    // The summary's cards hang in the layout: detached first, so the layout
+    // going away never frees them a second time.
+    for (CardEntry& entry : m_summary) {
+        if (m_cardsNode != nullptr && entry.node != nullptr) {
+            m_cardsNode->removeChild(entry.node);
+        }
+        f::UINode::deleteTree(entry.node);
+    }
+    m_summary.clear();
+}
+
 void StateMenuChestReward::unload()
 {
+    dropSummary();
     m_summaryRoot.removeAllChildren(true, true);
     m_cardRoot.removeAllChildren(true, true);
     MenuState::unload();
@@ -320,13 +331,7 @@ void StateMenuChestReward::exit(bool removed)
     m_sounds = sounds;
     m_phase = 0;
     StateMenuPopupGems::holdQueue(false);
-    for (CardEntry& entry : m_summary) {
-        if (m_cardsNode != nullptr && entry.node != nullptr) {
-            m_cardsNode->removeChild(entry.node);
-        }
-        f::UINode::deleteTree(entry.node);
-    }
-    m_summary.clear();
+    dropSummary();
     m_slots.clear();
     m_pending.clear();
 }

@@ -85,6 +85,7 @@ public:
     const std::vector<f::UINode*>& summarySlots() const { return m_slots; }
 
     void buildSummary();
+    void dropSummary();
     void updateSummary(float dt);
     void onSummaryCard(f::UINode* sender, int32_t event, void* extra);
 

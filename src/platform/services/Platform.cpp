@@ -1,4 +1,5 @@
 #include "platform/services/Platform.h"
+#include "platform/services/ServiceAlert.h"
 
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include <json/json.h>
 
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 namespace f {
@@ -24,6 +26,8 @@ struct PlatformServiceRecord {
     std::vector<AlertButton> alertButtons;
     std::string alertTitle;
     std::string alertMessage;
+    // A service's alert: its presses go here, not to the game.
+    std::function<void(int)> serviceAnswer;
     int updateAlertShows = 0;
     bool supportPressed = false;
     uint32_t supportPressTime = 0;
@@ -72,6 +76,7 @@ bool isWebLink(std::string_view url) {
 void presentPlatformAlert(const char* kind, const char* title, const char* message, std::vector<AlertButton> buttons) {
     PlatformServiceRecord& state = platformServiceState();
     state.alertUp = true;
+    state.serviceAnswer = nullptr;
     state.alertButtons = std::move(buttons);
     state.alertTitle = title;
     state.alertMessage = message;
@@ -202,6 +207,18 @@ void Platform::showSystemAlert3(const char* title, const char* message, const ch
     presentPlatformAlert("system3", title ? title : "", message ? message : "", std::move(buttons));
 }
 
+bool showServiceAlert(const char* kind, const std::string& title, const std::string& message,
+                      const std::vector<std::string>& buttons, std::function<void(int)> answer) {
+    if (platformServiceState().alertUp || buttons.empty())
+        return false;
+    std::vector<AlertButton> list;
+    for (const std::string& name : buttons)
+        list.push_back({name, AlertButton::Action::SystemValue, 0});
+    presentPlatformAlert(kind, title.c_str(), message.c_str(), std::move(list));
+    platformServiceState().serviceAnswer = std::move(answer);
+    return true;
+}
+
 bool Platform::isAlertShown() { return platformServiceState().alertUp; }
 
 const std::vector<AlertButton>& Platform::alertButtons() { return platformServiceState().alertButtons; }
@@ -215,6 +232,8 @@ bool Platform::pressAlertButton(int index) {
     if (!state.alertUp || index < 0 || size_t(index) >= state.alertButtons.size())
         return false;
     const AlertButton button = state.alertButtons[size_t(index)];
+    const std::function<void(int)> serviceAnswer = std::move(state.serviceAnswer);
+    state.serviceAnswer = nullptr;
     state.alertUp = false;
     state.alertButtons.clear();
     state.alertTitle.clear();
@@ -223,6 +242,10 @@ bool Platform::pressAlertButton(int index) {
     record["event"] = "press";
     record["button"] = button.title;
     alertSink().write(record);
+    if (serviceAnswer) {
+        serviceAnswer(index);
+        return true;
+    }
     switch (button.action) {
     case AlertButton::Action::SystemValue:
         shellHooks().onSystemAlertButton(button.value);

@@ -3,6 +3,7 @@
 
 #include "foundation/system/File.h"
 #include "platform/sink/JsonLinesSink.h"
+#include "platform/services/ServiceAlert.h"
 #include "platform/sink/PlatformLog.h"
 #include "platform/store/DeferredCalls.h"
 
@@ -432,20 +433,71 @@ void DesktopStore::addPayment(const std::string& productId, const std::string& u
     notify({t});
     std::weak_ptr<bool> alive = m_alive;
     const std::string id = t.id;
+    if (m_settings.confirmPayments) {
+        // Another alert up: the player could not have agreed to this one.
+        if (!askToConfirm(t))
+            DeferredCalls::post([this, alive, id] {
+                if (!alive.expired())
+                    fail(id, 2);
+            });
+        return;
+    }
     DeferredCalls::post([this, alive, id] {
         if (!alive.expired())
             settle(id);
     });
 }
 
+bool DesktopStore::askToConfirm(const StoreTransaction& transaction) {
+    const std::map<std::string, StoreProductInfo> catalogue = loadCatalogue();
+    const auto found = catalogue.find(transaction.productId);
+    std::string title = transaction.productId;
+    std::string price;
+    if (found != catalogue.end()) {
+        const StoreProductInfo& product = found->second;
+        if (!product.title.empty())
+            title = product.title;
+        price = product.symbolFirst ? product.currencySymbol + product.price
+                                    : product.price + " " + product.currencySymbol;
+    }
+    const std::string message =
+        "Do you want to buy one " + title + (price.empty() ? "" : " for " + price) + "?";
+    std::weak_ptr<bool> alive = m_alive;
+    const std::string id = transaction.id;
+    return showServiceAlert("store", "Confirm Your In-App Purchase", message, {"Cancel", "Buy"},
+                            [this, alive, id](int button) {
+                                if (alive.expired())
+                                    return;
+                                if (button == 1)
+                                    settle(id);
+                                else
+                                    fail(id, 2);
+                            });
+}
+
 void DesktopStore::settle(const std::string& transactionId) {
+    const StoreControl control = loadControl();
     auto it = std::find_if(m_queue.begin(), m_queue.end(),
                            [&](const StoreTransaction& t) { return t.id == transactionId; });
     if (it == m_queue.end())
         return;
-    const StoreControl control = loadControl();
     const auto chosen = control.outcomes.find(it->productId);
-    const StoreOutcome outcome = chosen != control.outcomes.end() ? chosen->second : control.defaultOutcome;
+    resolve(transactionId, chosen != control.outcomes.end() ? chosen->second : control.defaultOutcome);
+}
+
+void DesktopStore::fail(const std::string& transactionId, int errorCode) {
+    StoreOutcome outcome;
+    outcome.state = StoreTransactionState::Failed;
+    outcome.errorCode = errorCode;
+    resolve(transactionId, outcome);
+}
+
+void DesktopStore::resolve(const std::string& transactionId, const StoreOutcome& outcome) {
+    auto it = std::find_if(m_queue.begin(), m_queue.end(),
+                           [&](const StoreTransaction& t) { return t.id == transactionId; });
+    // A payment is settled once: a second answer finds it settled.
+    if (it == m_queue.end() || it->state != StoreTransactionState::Purchasing)
+        return;
     it->state = outcome.state;
     if (outcome.state == StoreTransactionState::Failed) {
         it->errorCode = outcome.errorCode;
@@ -461,6 +513,11 @@ void DesktopStore::settle(const std::string& transactionId) {
     record["state"] = storeStateName(settled.state);
     record["errorCode"] = settled.errorCode;
     storeSink().write(record);
+    if (m_settings.confirmPayments && settled.state == StoreTransactionState::Failed && settled.errorCode != 2) {
+        const std::string message = "The purchase could not be completed (error " +
+                                    std::to_string(settled.errorCode) + "). You have not been charged.";
+        showServiceAlert("store", "Purchase Failed", message, {"OK"}, [](int) {});
+    }
     notify({settled});
 }
 

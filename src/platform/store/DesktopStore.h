@@ -53,6 +53,11 @@ struct DesktopStoreSettings {
     std::string receiptFile = "store_receipt.json";
     StoreOutcome defaultOutcome;
     std::map<std::string, StoreOutcome> outcomes;
+    // As the phone's store, ask the player before charging: a payment waits
+    // in purchasing under an alert (Cancel, Buy); Cancel fails it as
+    // cancelled (code 2), Buy settles it. A payment that fails otherwise is
+    // explained by an alert of its own.
+    bool confirmPayments = false;
 };
 
 // The desktop stand-in of the phone's store: products come from the
@@ -85,6 +90,11 @@ private:
     void loadQueue();
     void saveQueue();
     void settle(const std::string& transactionId);
+    // The confirmation alert of a payment just queued; false when it could
+    // not be shown.
+    bool askToConfirm(const StoreTransaction& transaction);
+    void fail(const std::string& transactionId, int errorCode);
+    void resolve(const std::string& transactionId, const StoreOutcome& outcome);
     void notify(const std::vector<StoreTransaction>& transactions);
 
     DesktopStoreSettings m_settings;

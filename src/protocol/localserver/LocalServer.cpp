@@ -57,11 +57,14 @@
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
 #include "logic/commands/server/LogicClaimRewardCommand.h"
+#include "logic/commands/server/LogicShopItemPurchaseCommand.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/time/LogicMinuteClock.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
 #include "logic/home/LogicGameHome.h"
+#include "protocol/wire/home/VisitedHomeDataMessage.h"
+#include "protocol/wire/home/VisitedHomeDeck.h"
 #include "logic/home/records/LogicSurvivalProgress.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "logic/commands/home/LogicStartMatchmakeCommand.h"
@@ -753,6 +756,63 @@ void LocalServer::install()
             name = avatar->getName().c_str();
         return true;
     });
+    m_services->setOwnProfileLookup([this](PeerConnection& link, VisitedHomeDataMessage& reply) {
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar) || avatar == nullptr)
+            return false;
+        auto deck = std::make_unique<LogicSpellDeck>();
+        if (const LogicSpellDeck* own = home->getSpellDeck()) {
+            for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
+                const LogicSpell* spell = own->getSpell(slot);
+                if (spell == nullptr)
+                    continue;
+                auto* copy = new LogicSpell();
+                copy->setDataId(spell->getDataId());
+                copy->setLevel(spell->getLevel());
+                copy->setCount(spell->getCount());
+                deck->putSpell(slot, copy);
+            }
+        }
+        auto shown = std::make_unique<VisitedHomeDeck>();
+        shown->setHomeId(LogicLong(player->account->idHigh, player->account->idLow));
+        shown->setDeck(std::move(deck));
+        // The card played most, as the avatar notes it after each battle.
+        const int32_t favourite =
+            avatar->getCommodityCount(LogicAvatar::TYPE_STATISTICS, LogicAvatar::MAX_SPELL_COUNT) -
+            LogicClientAvatar::SPELL_CLASS;
+        reply.setValue(favourite > 0 ? favourite : 0);
+        // A starting score and the starting cards count as reached and found.
+        if (avatar->getMaxScore() < avatar->getScore())
+            avatar->setCommodityCount(LogicAvatar::TYPE_STATISTICS, LogicAvatar::MAX_SCORE, avatar->getScore());
+        if (avatar->getMaxSpellsFound() < home->getSpellCount())
+            avatar->setMaxSpellsFound(home->getSpellCount());
+        reply.setHomeDeck(std::move(shown));
+        home->setAvatar(nullptr);
+        reply.setAvatar(std::move(avatar));
+        return true;
+    });
+    m_services->setPurchasedChestHook([this](PeerConnection& link) {
+        std::vector<std::vector<uint8_t>> claims;
+        std::unique_lock<std::mutex> lock = lockForFrame();
+        std::shared_ptr<Player> player = playerOf(link);
+        ServerOwnedHome home;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (!player || !player->account || !openServerHome(player->account->home, home, avatar))
+            return std::vector<uint8_t>();
+        LogicShopItemPurchaseCommand none;
+        openCollectedChest(*player->account, *home, none, claims);
+        none.destruct();
+        if (claims.empty())
+            return std::vector<uint8_t>();
+        Account& account = *player->account;
+        account.home = closeServerHome(std::move(home), std::move(avatar));
+        m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+        forgetRewardsLocked(account);
+        return std::move(claims.front());
+    });
     m_services->setRoleLookup([this](PeerConnection& link) {
         std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(link);
@@ -940,6 +1000,10 @@ void LocalServer::openCollectedChest(Account& account, LogicGameHome& home, cons
     } else if (type == LogicCollectClanChestCommand::TYPE) {
         chest = chests->getClanCrownChest();
         source = kClaimClanChest;
+    } else if (chests->getPurchasedChest() != nullptr) {
+        // A chest bought (or won) by the command: its reason is its claim's source.
+        chest = chests->getPurchasedChest();
+        source = chest->getDataId();
     }
     if (chest == nullptr)
         return;

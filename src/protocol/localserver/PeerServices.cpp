@@ -774,6 +774,12 @@ void PeerServices::install(TestPeer& peer)
         std::string ownName;
         lookUpPlayer(link, ownLow, ownName);
         VisitedHomeDataMessage reply;
+        // The player's own profile is what its home holds, never a sample.
+        if (wanted.higherInt == 0 && wanted.lowerInt == ownLow && ownLow != 0) {
+            if (m_ownProfileLookup && m_ownProfileLookup(link, reply))
+                PeerMessages::send(link, reply);
+            return;
+        }
         if (PeerProfiles::fill(wanted.higherInt, wanted.lowerInt, ownLow, ownName, sampleRole(wanted.lowerInt), reply))
             PeerMessages::send(link, reply);
     });
@@ -818,7 +824,27 @@ void PeerServices::install(TestPeer& peer)
         const bool openOnly = search.getJoinableOnly();
         AllianceListMessage reply;
         int32_t found = 0;
-        for (const PeerClan& clan : m_clans) {
+        // The sample clan is found too, after the others.
+        const ClanSettings settings = sampleSettings();
+        std::vector<PeerClan> candidates;
+        candidates.reserve(m_clans.size() + 1);
+        PeerClan sample;
+        sample.idLow = SAMPLE_CLAN_ID;
+        sample.name = SAMPLE_CLAN_NAME;
+        sample.badge = settings.badge;
+        sample.score = SAMPLE_CLAN_SCORE;
+        sample.type = settings.type;
+        sample.requiredScore = settings.requiredScore;
+        sample.members.resize(SAMPLE_CLAN_MEMBERS);
+        for (int32_t index = 0; index < LogicStaticTables::getRegionCount(); ++index) {
+            if (regionCode(index) == settings.location) {
+                sample.regionIndex = index;
+                break;
+            }
+        }
+        candidates.insert(candidates.end(), m_clans.begin(), m_clans.end());
+        candidates.push_back(std::move(sample));
+        for (const PeerClan& clan : candidates) {
             if (found >= MAX_SEARCH_RESULTS)
                 break;
             if (!filter.empty() && clan.name.find(filter) == std::string::npos)
@@ -1112,6 +1138,12 @@ void PeerServices::install(TestPeer& peer)
                 if (m_accountCommand)
                     m_accountCommand(link, bought);
                 PeerMessages::sendServerCommand(link, bought, ++m_serverCommandIds);
+                // The pack's chest opens as a bought chest does.
+                if (m_purchasedChest) {
+                    const std::vector<uint8_t> claim = m_purchasedChest(link);
+                    if (!claim.empty())
+                        link.sendFrame(AvailableServerCommandMessage::MESSAGE_TYPE, 0, claim);
+                }
             } else {
                 LogicDiamondsAddedCommand diamonds;
                 diamonds.setFree(false);

@@ -18,6 +18,7 @@ class LogicServerCommand;
 class PeerConnection;
 class PeerReplays;
 class TestPeer;
+class VisitedHomeDataMessage;
 
 // One generated clan of the peer's world.
 struct PeerClan {
@@ -122,6 +123,10 @@ public:
 
     using AccountCommandHook = std::function<void(PeerConnection& link, LogicServerCommand& command)>;
     void setAccountCommandHook(AccountCommandHook hook) { m_accountCommand = std::move(hook); }
+    // After a server command that bought a chest: the claim that opens it
+    // (a server command payload, already run on the saved home), or nothing.
+    using PurchasedChestHook = std::function<std::vector<uint8_t>(PeerConnection& link)>;
+    void setPurchasedChestHook(PurchasedChestHook hook) { m_purchasedChest = std::move(hook); }
 
     // The sample clan a fixture account may stand in: four members of roles
     // 1-4 beside the player, a clan chest, and a stream (chat, a card
@@ -166,6 +171,10 @@ public:
     bool kickSampleMember(int32_t actorRole, int32_t memberHigh, int32_t memberLow);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
+    // The visit answer for the connection's own player, from its saved home
+    // (avatar and current deck); false when no home reads.
+    using OwnProfileLookup = std::function<bool(PeerConnection& link, VisitedHomeDataMessage& reply)>;
+    void setOwnProfileLookup(OwnProfileLookup lookup) { m_ownProfileLookup = std::move(lookup); }
     // The clan role the connection's player has in the sample clan as its
     // saved home says; 0 for no one logged in; -1 for a home outside the
     // sample clan, which sees it as its co-leader (as when unset).
@@ -315,7 +324,9 @@ private:
     std::atomic<int32_t> m_serverCommandIds{0};
     std::set<std::string> m_processed;
     AccountCommandHook m_accountCommand;
+    PurchasedChestHook m_purchasedChest;
     PlayerLookup m_playerLookup;
+    OwnProfileLookup m_ownProfileLookup;
     RoleLookup m_roleLookup;
     ClanMatesLookup m_clanMatesLookup;
     std::atomic<int32_t> m_roleChangesRefused{0};

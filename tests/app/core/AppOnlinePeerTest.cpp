@@ -11,6 +11,7 @@
 #include "app/core/AppShellHooks.h"
 #include "platform/notifications/LocalNotification.h"
 #include "platform/shell/ShellHooks.h"
+#include "platform/services/Platform.h"
 #include "platform/store/StoreService.h"
 #include "online/web/WebProfile.h"
 #include "protocol/wire/avatarstream/AdminMessageAvatarStreamEntry.h"
@@ -89,6 +90,11 @@ TEST_F(OnlinePeerFixture, BoughtGemsAreCreditedToTheSavedAccount)
     ASSERT_TRUE(framesUntil([&] { return billing->hasStore(); }));
     const int32_t before = ownAvatar()->getDiamonds();
     billing->buyProduct(String("gems_1"));
+    // The store asks first: nothing is bought until the player agrees.
+    ASSERT_TRUE(framesUntil([] { return f::Platform::isAlertShown(); }));
+    EXPECT_EQ(f::Platform::alertTitle(), "Confirm Your In-App Purchase");
+    EXPECT_EQ(ownAvatar()->getDiamonds(), before);
+    ASSERT_TRUE(f::Platform::pressAlertButton(1));
     // The server's answer finishes the store's transaction.
     ASSERT_TRUE(framesUntil([] { return f::StoreService::current()->transactions().empty(); }));
     ASSERT_TRUE(framesUntil([&] { return !billing->isPurchaseInProgress() && !billing->isSendPending(); }));

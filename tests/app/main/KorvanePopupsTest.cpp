@@ -128,8 +128,9 @@ TEST_F(KorvanePopups, ASeasonEndCountsItsPrestigeAndCollectsTheChest)
     EXPECT_EQ(avatar->getPrestige(), 650);
     EXPECT_EQ(avatar->getLastSeasonRank(), 12);
     EXPECT_EQ(avatar->getLastSeasonPrestigeGain(), 450);
-    // The collected season chest waits in the home.
-    EXPECT_NE(home->getClientHome()->getPurchasedChest(), nullptr);
+    // The collected season chest was opened by the server's claim, as
+    // every bought chest is: none is left waiting in the home.
+    EXPECT_EQ(home->getClientHome()->getPurchasedChest(), nullptr);
     expectGolden("season_end");
 }
 

@@ -42,6 +42,20 @@ TEST_F(KorvaneProfiles, ANameTapInTheClanStreamShowsTheServersProfile)
     expectGolden("profile_coleader");
 }
 
+// The level badge opens the player's own profile: the figures of the saved
+// home (level 5, 921 trophies, 31 wins, the deck's own levels), never a
+// sample player's; an outside tap closes it.
+TEST_F(KorvaneProfiles, TheLevelBadgeShowsThePlayersOwnProfile)
+{
+    const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/profile_own.txt",
+                           {"profile_own:mark:state kv::StateMenuPlayerInfo+120"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t opened = result.output.find("state: kv::StateMenuPlayerInfo (13)");
+    ASSERT_NE(opened, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("state: kv::StateMain (0)", opened), std::string::npos) << result.output;
+    expectGolden("profile_own");
+}
+
 TEST_F(KorvaneProfiles, TheTwoVersusTwoPopupPostsTheClanMateChallengeAndAsksForTheBattle)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/profiles_2v2.txt",

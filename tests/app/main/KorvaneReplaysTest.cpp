@@ -108,6 +108,26 @@ TEST_F(KorvaneReplays, TvAndBattleLogReplaysPlayToTheirResultsAndTheTabReturns)
                               "app/main/golden/replays/rw_tv_results_banner.png", kvtest::GoldenTolerance{12, 0.004}));
 }
 
+// A replay is left before its end: the back key, then its leave button
+// (the emoji button's place) each take the player back to the TV tab at
+// once, without the results.
+TEST_F(KorvaneReplays, TheBackKeyAndTheLeaveButtonLeaveAReplay)
+{
+    const Run result = runScript("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays_leave.txt", {},
+                                 {frameShot("rl_back", 2740)}, 6);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    size_t at = 0;
+    for (int replay = 0; replay < 2; ++replay) {
+        for (const char* line : {"state: kv::StateProtoFootball (45)", "state: kv::StateGameLoading (29)",
+                                 "state: kv::StateMain (0)"}) {
+            at = result.output.find(line, at);
+            ASSERT_NE(at, std::string::npos) << replay << " " << line << "\n" << result.output;
+        }
+    }
+    EXPECT_EQ(result.output.find("state: kv::StateGameResults"), std::string::npos) << result.output;
+    expectGolden("rl_back");
+}
+
 // The local server's feed announces a new version of the video page: the
 // replays tab's badge lights, the TV tab shows the video frame and opens the
 // English page in a web view past its cache, centred over the frame;

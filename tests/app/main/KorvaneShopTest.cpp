@@ -12,10 +12,15 @@
 #include <cstring>
 
 #include "app/main/KorvaneProcess.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "logic/avatar/LogicClientAvatar.h"
+#include "logic/home/LogicGameHome.h"
+#include "logic/home/chests/LogicClientHome.h"
+#include "logic/shop/LogicShop.h"
 #include "protocol/localserver/AccountStore.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "support/app/AccountFixtures.h"
+#include "support/gfx/GoldenImage.h"
 
 namespace {
 
@@ -41,7 +46,7 @@ int32_t savedGems(const std::string& folder)
 
 class KorvaneShop : public gamepeer::GamePeerFixture {
 protected:
-    std::string run(const std::string& name, const std::string& taps)
+    std::string run(const std::string& name, const std::string& taps, const std::vector<std::string>& shots = {})
     {
         const std::string script = m_home + "/" + name + ".txt";
         // The notice a first start shows is answered whenever it is up; the
@@ -51,9 +56,13 @@ protected:
                                  "17000 mouse down 30 200\n17100 mouse up 30 200\n"
                               << taps;
         kvtest::KorvaneProcess korvane;
-        EXPECT_TRUE(korvane.start({"--width", "667", "--height", "375", "--script", script, "--screenshot-dir",
-                                   m_home},
-                                  m_home, m_home + "/" + name + ".log"));
+        std::vector<std::string> arguments = {"--width", "667", "--height", "375", "--script", script,
+                                              "--screenshot-dir", m_home};
+        for (const std::string& shot : shots) {
+            arguments.push_back("--screenshot-at");
+            arguments.push_back(shot);
+        }
+        EXPECT_TRUE(korvane.start(arguments, m_home, m_home + "/" + name + ".log"));
         const int exitCode = korvane.wait(std::chrono::minutes(4));
         const std::string output = korvane.output();
         EXPECT_EQ(exitCode, 0) << output;
@@ -85,6 +94,7 @@ TEST_F(KorvaneShop, ScriptedPurchasesFromTheShopTab)
                                           "25000 key down Escape\n25100 key up Escape\n"
                                           "27000 mouse down 618 20\n27100 mouse up 618 20\n"
                                           "29000 mouse down 312 280\n29100 mouse up 312 280\n"
+                                          "30500 alert 1\n"
                                           "33000 quit\n");
     for (const char* line : {"account 0-1: loaded its save", "shop: Shop Visited", "toast: You bought this today",
                              "shop: confirmation mode 0 id 0", "state: kv::StateMenuShopConfirm (26)"})
@@ -99,6 +109,58 @@ TEST_F(KorvaneShop, ScriptedPurchasesFromTheShopTab)
     for (const char* line : {"shop: Shop Visited", "shop: confirmation mode 200 id 1",
                              "state: kv::StateMenuShopConfirm (26)"})
         EXPECT_NE(second.find(line), std::string::npos) << line << "\n" << second;
+}
+
+// A fresh player's starter pack, a real-money offer: the tap asks the
+// store's confirmation first (naming the pack and its price); Cancel buys
+// nothing. The second tap's Buy goes through the server's validation: the
+// pack's chest opens reward by reward to its summary, and the saved home has
+// the pack bought once, with its gems.
+TEST_F(KorvaneShop, TheStarterPackIsBoughtOnlyThroughTheStoresConfirmation)
+{
+    kvtest::KorvaneProcess korvane;
+    // The seed fixes the chest's rewards.
+    ASSERT_TRUE(korvane.start({"--width", "667", "--height", "375", "--seed", "7", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/shop_starter_pack.txt", "--screenshot-dir",
+                               m_home, "--screenshot-at", "starter_confirm:script:2130", "--screenshot-at",
+                               "starter_summary:mark:chest-reward summary+30"},
+                              m_home, m_home + "/starter.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(5));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    // Cancelled, then bought: one chest scene, after the Buy.
+    const size_t cancelled = output.find("SKPaymentTransactionStateFailed error: SKErrorDomain 2");
+    ASSERT_NE(cancelled, std::string::npos) << output;
+    const size_t chest = output.find("state: kv::StateMenuChestReward (5)");
+    ASSERT_NE(chest, std::string::npos) << output;
+    EXPECT_LT(cancelled, chest);
+    EXPECT_EQ(output.find("state: kv::StateMenuChestReward (5)", chest + 1), std::string::npos) << output;
+    EXPECT_EQ(output.find("not raised"), std::string::npos) << output;
+
+    std::unique_ptr<LogicClientAvatar> avatar;
+    OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1, &avatar);
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(home->getShop(), nullptr);
+    ASSERT_EQ(home->getShop()->getStarterPacksPurchased().size(), 1);
+    const int32_t pack = home->getShop()->getStarterPacksPurchased().get(0);
+    int32_t packGems = 0;
+    for (int32_t e = 0; e < LogicStaticData::getShopItemElementCount(pack); ++e) {
+        if (LogicStaticData::getShopItemElementKind(pack, e) == 3)
+            packGems += LogicStaticData::getShopItemElementValue(pack, e);
+    }
+    EXPECT_GT(packGems, 0);
+    EXPECT_EQ(avatar->getDiamonds(), packGems) << "credited once";
+    EXPECT_EQ(home->getClientHome() != nullptr ? home->getClientHome()->getPurchasedChest() : nullptr, nullptr)
+        << "the pack's chest was opened";
+
+    for (const char* name : {"starter_confirm", "starter_summary"}) {
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + name + ".png", image)) << name;
+        EXPECT_TRUE(kvtest::matchesGolden(image, std::string("app/main/golden/shop/") + name + ".png",
+                                          kvtest::GoldenTolerance{12, 0.05}))
+            << name;
+    }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ TEST_F(KorvaneSpecialOffer, TheArenaShowEndsOnTheStarterPackBoughtThroughTheStor
     // compute) closed beside it; the cheats' "Add Trophies"
     // row (921 + 50 passes arena 3 at 940), the menu left by the back key;
     // the show's arena information closed by the back key; then the offer's
-    // body, which buys (its corner shows the contents).
+    // body, which buys in the store's confirmation (its corner shows the
+    // contents).
     const std::string script = m_home + "/offer.txt";
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n15000 alert 0\n"
                              "15500 wait mark state kv::StateMenuPopupReminder\n"
@@ -42,6 +43,7 @@ TEST_F(KorvaneSpecialOffer, TheArenaShowEndsOnTheStarterPackBoughtThroughTheStor
                              "24000 key down Escape\n24100 key up Escape\n"
                              "24200 wait mark state kv::StateMenuSpecialOffer\n"
                              "26000 mouse down 320 200\n26100 mouse up 320 200\n"
+                             "27500 alert 1\n"
                              "30000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--cheats", "--width", "640", "--height", "360", "--script", script,

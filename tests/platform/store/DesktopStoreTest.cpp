@@ -3,6 +3,7 @@
 #include "platform/store/Billing.h"
 #include "platform/null/NullShell.h"
 #include "platform/store/DesktopStore.h"
+#include "platform/services/Platform.h"
 
 namespace {
 
@@ -175,6 +176,58 @@ TEST_F(DesktopStoreTest, OutcomesComeFromTheControlFileThenTheSettings) {
     listener.calls.clear();
     lookup();
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"products failed offline 3"}));
+}
+
+// With confirmation on, a payment waits in purchasing under the store's
+// alert, which names the product and its price: Cancel reports it cancelled,
+// Buy settles it as the control file says (a failure is then explained by
+// an alert of its own); a payment made while another alert is up is never
+// charged.
+TEST_F(DesktopStoreTest, ConfirmedPaymentsWaitForThePlayersAnswer) {
+    settings.confirmPayments = true;
+    struct Case {
+        const char* control;
+        bool otherAlertUp;
+        int button;  // -1: none pressed
+        const char* call;
+        const char* followingAlert;
+    };
+    const Case cases[] = {
+        {"{}", false, 0, "cancelled gems_1", ""},
+        {"{}", false, 1, "completed kv-2 gems_1", ""},
+        {R"({"products": {"gems_1": "failed:5"}})", false, 1, "failed gems_1 5", "Purchase Failed"},
+        {"{}", true, -1, "cancelled gems_1", ""},
+    };
+    start();
+    lookup();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " button " + std::to_string(c.button));
+        writeFile(settings.controlPath, c.control);
+        if (c.otherAlertUp)
+            f::Platform::showSystemAlert("Other", "Up first", "OK", 0);
+        listener.calls.clear();
+        billing->buy("gems_1");
+        pump();
+        pump();
+        if (c.button >= 0) {
+            EXPECT_TRUE(listener.calls.empty()) << "nothing before the answer";
+            ASSERT_TRUE(f::Platform::isAlertShown());
+            EXPECT_EQ(f::Platform::alertTitle(), "Confirm Your In-App Purchase");
+            EXPECT_EQ(f::Platform::alertMessage(), "Do you want to buy one Handful of gems for $0.99?");
+            EXPECT_TRUE(billing->hasPendingTransactions());
+            ASSERT_TRUE(f::Platform::pressAlertButton(c.button));
+            pump();
+        } else {
+            EXPECT_EQ(f::Platform::alertTitle(), "Other") << "the other alert stays";
+        }
+        EXPECT_EQ(listener.calls, (std::vector<std::string>{c.call}));
+        EXPECT_EQ(f::Platform::alertTitle(), std::string(c.otherAlertUp ? "Other" : c.followingAlert));
+        while (f::Platform::isAlertShown())
+            f::Platform::pressAlertButton(0);
+        for (const f::StoreTransaction& t : store->transactions())
+            billing->finishTransaction(String(t.id.c_str()));
+        pump();
+    }
 }
 
 TEST_F(DesktopStoreTest, DamagedFilesAreReportedByName) {

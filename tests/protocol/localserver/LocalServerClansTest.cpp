@@ -83,10 +83,11 @@ protected:
         list.destruct();
         return out;
     }
-    std::vector<Listed> search(int32_t fewest, int32_t most, int32_t leastScore, int32_t region, bool openOnly)
+    std::vector<Listed> search(int32_t fewest, int32_t most, int32_t leastScore, int32_t region, bool openOnly,
+                               const char* name = "s")
     {
         SearchAlliancesMessage search;
-        search.setNameFilter(std::make_unique<String>("s"));
+        search.setNameFilter(std::make_unique<String>(name));
         search.setMinimumMembers(fewest);
         search.setMaximumMembers(most);
         search.setSearchValueB(leastScore);
@@ -117,6 +118,15 @@ protected:
     std::unique_ptr<LocalServer> server;
     soak_test::SoakClient client{settings};
 };
+
+// The sample clan is found by its name like any other.
+TEST_F(LocalServerClansTest, ASearchFindsTheSampleClanByName)
+{
+    const std::vector<Listed> found = search(0, 50, 0, 0, false, "Keepers");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].idLow, PeerServices::SAMPLE_CLAN_ID);
+    EXPECT_TRUE(search(0, 50, 0, 0, false, "No such clan").empty());
+}
 
 TEST_F(LocalServerClansTest, ASearchKeepsToItsOptions)
 {

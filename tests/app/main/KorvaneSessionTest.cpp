@@ -1,0 +1,141 @@
+// A whole session of a new player in the korvane program against its local
+// server, driven by one script: the notice, a battle won (played by the
+// autoplay) and its results left, the free chest opened (its story scroll
+// closed), a deck card's information, gems bought in the store's
+// confirmation and gold bought for them, the clan search finding the sample
+// clan, which is joined and left, a TV replay watched and left by the back
+// key, the profile opened and closed, the options and back. Each step is
+// followed as it comes: its state line, then the program's query line must
+// name that state on top; pictures at fixed script frames match goldens.
+#include "support/app/GamePeerFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "app/main/KorvaneProcess.h"
+#include "support/gfx/GoldenImage.h"
+
+namespace {
+
+class KorvaneSession : public gamepeer::GamePeerFixture {
+protected:
+    kvtest::KorvaneProcess korvane;
+
+    // Waits (on the program's own lines) for text after from; npos when the
+    // program ended or the step never came.
+    size_t waitFor(const std::string& text, size_t from)
+    {
+        for (int i = 0; i < 6000; ++i) {
+            const std::string out = korvane.output();
+            const size_t at = out.find(text, from);
+            if (at != std::string::npos)
+                return at;
+            if (!korvane.running())
+                return std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return std::string::npos;
+    }
+    // The top state the program names in its next query line.
+    std::string queryTop(size_t& from)
+    {
+        const std::string out = korvane.output();
+        size_t count = 0;
+        for (size_t at = out.find("query: state "); at != std::string::npos; at = out.find("query: state ", at + 1))
+            ++count;
+        if (!korvane.signal(SIGUSR1))
+            return "";
+        size_t at = std::string::npos;
+        for (int i = 0; i < 600 && at == std::string::npos; ++i) {
+            const std::string now = korvane.output();
+            size_t seen = 0;
+            for (size_t k = now.find("query: state "); k != std::string::npos; k = now.find("query: state ", k + 1)) {
+                if (++seen == count + 1)
+                    at = k;
+            }
+            if (at == std::string::npos)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (at == std::string::npos)
+            return "";
+        const std::string now = korvane.output();
+        const size_t begin = at + std::string("query: state ").size();
+        from = std::max(from, at);
+        return now.substr(begin, now.find(',', begin) - begin);
+    }
+};
+
+TEST_F(KorvaneSession, ANewPlayersSessionGoesThroughEveryStep)
+{
+    struct Step {
+        const char* line;  // the program's line that starts the step
+        const char* top;   // the top state its query names (null: passed at once)
+    };
+    const std::vector<Step> steps = {
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+        {"state: kv::StateGameResults (28)", "kv::StateGameResults"},
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+        {"state: kv::StateMenuChestReward (5)", "kv::StateMenuChestReward"},
+        {"state: kv::StateMenuStoryScroll (3)", "kv::StateMenuStoryScroll"},
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+        {"state: kv::StateMenuCardInfo (1)", "kv::StateMenuCardInfo"},
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+        {"state: kv::StateMenuPopupGems (24)", "kv::StateMenuPopupGems"},
+        {"state: kv::StateMenuShopConfirm (26)", "kv::StateMenuShopConfirm"},
+        {"state: kv::StateMenuPopupGems (24)", "kv::StateMenuPopupGems"},
+        {"state: kv::StateMenuClanSearch (16)", "kv::StateMenuClanSearch"},
+        {"state: kv::StateMenuClanInfo (14)", "kv::StateMenuClanInfo"},
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+        {"state: kv::StateMenuClanInfo (14)", "kv::StateMenuClanInfo"},
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+        {"state: kv::StateGameLoading (29)", nullptr},
+        {"state: kv::StateProtoFootball (45)", nullptr},
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+        {"state: kv::StateMenuPlayerInfo (13)", "kv::StateMenuPlayerInfo"},
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+        {"state: kv::StateMenuOptions (20)", "kv::StateMenuOptions"},
+        {"state: kv::StateMain (0)", "kv::StateMain"},
+    };
+    // Pictures: the results, the store's confirmation, the clan found, the
+    // replay, the profile and the options (a script frame, or a mark).
+    const std::vector<std::pair<std::string, std::string>> pictures = {
+        {"session_results", "mark:results done+10"}, {"session_store", "script:4830"},
+        {"session_clan_found", "script:6366"},        {"session_replay", "script:7986"},
+        {"session_profile", "script:8586"},           {"session_options", "script:8946"}};
+    std::vector<std::string> arguments = {"--width", "667", "--height", "375", "--autoplay-battles", "--accelerated",
+                                          "--seed", "1", "--script",
+                                          std::string(KV_TEST_DATA_DIR) + "/scripts/session_new_player.txt",
+                                          "--screenshot-dir", m_home};
+    for (const auto& picture : pictures) {
+        arguments.push_back("--screenshot-at");
+        arguments.push_back(picture.first + ":" + picture.second);
+    }
+    ASSERT_TRUE(korvane.start(arguments, m_home, m_home + "/session.log"));
+    size_t at = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        at = waitFor(step.line, at);
+        ASSERT_NE(at, std::string::npos) << "stuck before this step\n" << korvane.output();
+        at += 1;
+        if (step.top != nullptr) {
+            EXPECT_EQ(queryTop(at), step.top) << korvane.output();
+        }
+    }
+    const int exitCode = korvane.wait(std::chrono::minutes(5));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("battle: won"), std::string::npos) << output;
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.first);
+        f::ImageBuffer image;
+        ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/" + picture.first + ".png", image));
+        EXPECT_TRUE(kvtest::matchesGolden(image, "app/main/golden/session/" + picture.first + ".png",
+                                          kvtest::GoldenTolerance{12, 0.05}));
+    }
+}
+
+}  // namespace
