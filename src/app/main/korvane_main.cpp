@@ -17,6 +17,9 @@
 //   --autoplay-battles       only the battles are played for us
 //   --accelerated            the local server's battles follow the client's
 //                            ticks as fast as both compute (no 60 Hz pacing)
+//   --draw-all-frames        a headless run draws every frame to its window
+//                            (to time them as a window's); otherwise only the
+//                            frames it takes a picture of reach the window
 //   --cheats                 the local server runs the players' debug
 //                            commands (the cheats menu, "debug push 49")
 //   --friend-challenges      a sample clan friend challenges the player to
@@ -100,6 +103,8 @@
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
+#include "engine/ui/UIClock.h"
+#include "engine/ui/UIHost.h"
 #include "engine/ui/UIReadableText.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
@@ -109,6 +114,8 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/Clock.h"
 #include "foundation/system/File.h"
+#include "foundation/system/Time.h"
+#include "foundation/system/TimeSource.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/device/SystemVersion.h"
 #include "foundation/text/String.h"
@@ -170,6 +177,12 @@ struct KorvaneOptions {
     bool damagedReplays = false;
     std::string videoFeed = "disabled";
     bool drawOnlyCaptures = false;
+    // Headless: the window's own draws only in frames a picture is read from.
+    bool screenOnlyForPictures = false;
+    bool drawAllFrames = false;
+    // A scripted headless run not on the accelerated clock: its frames at
+    // the display's pace (undrawn, they would come far faster).
+    bool paceScript = false;
 };
 
 bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& error)
@@ -263,6 +276,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.autoplayBattles = true;
         } else if (arg == "--accelerated") {
             options.accelerated = true;
+        } else if (arg == "--draw-all-frames") {
+            options.drawAllFrames = true;
         } else if (arg == "--cheats") {
             options.cheats = true;
         } else if (arg == "--friend-challenges") {
@@ -410,6 +425,45 @@ void* sdlGlProc(const char* name, void*)
     return SDL_GL_GetProcAddress(name);
 }
 
+// Nobody sees a headless window: its frames run whole (the screens'
+// animations step as they draw, and targets a later frame reads are drawn),
+// but the clears and draws that reach the window itself, most of a frame on
+// a software rasteriser, are dropped in frames no picture is read from.
+namespace screendraws {
+f::GlApi g_real;
+bool g_dropped = false;
+
+bool toWindow()
+{
+    GLint bound = 0;
+    g_real.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    return bound == 0;
+}
+void GL_APIENTRY clear(GLbitfield mask)
+{
+    if (!g_dropped || !toWindow())
+        g_real.Clear(mask);
+}
+void GL_APIENTRY drawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    if (!g_dropped || !toWindow())
+        g_real.DrawArrays(mode, first, count);
+}
+void GL_APIENTRY drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    if (!g_dropped || !toWindow())
+        g_real.DrawElements(mode, count, type, indices);
+}
+// Wraps the loaded table's clear and draws.
+void install()
+{
+    g_real = f::gl();
+    f::gl().Clear = &clear;
+    f::gl().DrawArrays = &drawArrays;
+    f::gl().DrawElements = &drawElements;
+}
+}  // namespace screendraws
+
 // The client's battle tick as the frame loop last saw it, for the
 // in-process server's worker thread (-1: no battle).
 std::atomic<int32_t> g_korvaneBattleTick{-1};
@@ -449,6 +503,17 @@ SentCommands g_korvaneSentCommands;
 
 // Game time of the frames run so far (the session clock of unpaced runs).
 double g_korvaneGameSeconds = 0.0;
+// A scripted run's frames do not keep the wall clock's pace (accelerated
+// ones come as fast as they compute, others fall behind on a busy machine):
+// its UI and its millisecond clock count their time (1/60 s a frame), from
+// the clocks' readings at start, so a scripted press is held as long on any
+// machine. Read on other threads too.
+std::atomic<int64_t> g_korvaneFrameMs{0};
+double g_korvaneFrameSeconds = 0.0;
+int64_t g_korvaneUiClockBase = 0;
+uint32_t g_korvaneMillisecondBase = 0;
+int64_t korvaneUiClock() { return g_korvaneUiClockBase + g_korvaneFrameMs.load(); }
+uint32_t korvaneMillisecondClock() { return g_korvaneMillisecondBase + uint32_t(g_korvaneFrameMs.load()); }
 // A script asked for the battle's state (SIGUSR1).
 volatile std::sig_atomic_t g_korvaneQuery = 0;
 
@@ -492,6 +557,8 @@ public:
             SDL_PushEvent(&quit);
             return;
         }
+        if (m_options.screenOnlyForPictures)
+            screendraws::install();
         if (m_refused) {
             // The data was refused: the record's reasons on the fatal error
             // screen until the window closes; nothing else starts, so
@@ -524,6 +591,8 @@ public:
             return;
         }
         printBattleFrameTimes();
+        if (m_options.screenOnlyForPictures)
+            std::printf("window: %ld of %ld frames drawn (headless: only those pictured)\n", m_windowFrames, m_frames);
         if (f::TouchTable::instance().sink() == this)
             f::TouchTable::instance().setSink(nullptr);
         if (m_ready)
@@ -539,6 +608,10 @@ public:
     {
         if (!m_ready)
             return;
+        if (m_options.paceScript)
+            paceScriptFrame();
+        g_korvaneFrameSeconds += double(f::frameDeltaTime);
+        g_korvaneFrameMs.store(std::llround(g_korvaneFrameSeconds * 1000.0));
         m_frameStartCpu = threadCpuMs();
         // The whole frame, start to start: update, drawing, the buffer swap
         // (where the software rasteriser finishes) and any pacing wait.
@@ -628,8 +701,16 @@ public:
         const bool drawn = !m_options.drawOnlyCaptures || m_frames == 1 || anyNear ||
                            f::StateMachine::topStateId() != kv::StateProtoFootball::Id;
         if (drawn) {
+            // The window's picture only where one is read: the first frame
+            // (start-up's measure), a capture due now, a query's.
+            bool pictured = m_frames == 1 || m_queryPending;
+            for (const Screenshot& shot : m_options.screenshots)
+                pictured = pictured || (!shot.taken && isDue(shot, tick, 0));
+            screendraws::g_dropped = m_options.screenOnlyForPictures && !pictured;
+            m_windowFrames += screendraws::g_dropped ? 0 : 1;
             f::Ui::takeSmallestTextPixels();
             m_app.render();
+            screendraws::g_dropped = false;
             m_smallestText = f::Ui::takeSmallestTextPixels();
             // A state read from the server replaces the world; its drawing
             // lists fill at the steps after the frame that wired it in.
@@ -665,6 +746,19 @@ public:
             m_battleFrameMs.push_back(threadCpuMs() - m_frameStartCpu);
             m_lastFrameBattle = true;
         }
+    }
+    // A scripted run's frames come no faster than the display's (a frame's
+    // time, 1/60 s): its script was written against a player's pace, and the
+    // server's answers and its own work take the time they take. A run that
+    // falls behind (a busy machine) goes on from where it is.
+    void paceScriptFrame()
+    {
+        const KorvaneClock::time_point now = KorvaneClock::now();
+        if (m_nextScriptFrame > now)
+            std::this_thread::sleep_until(m_nextScriptFrame);
+        m_nextScriptFrame = std::max(m_nextScriptFrame, now) +
+                            std::chrono::duration_cast<KorvaneClock::duration>(
+                                std::chrono::duration<double>(std::max(double(f::frameDeltaTime), 1.0 / 60.0)));
     }
     // Median and 99th percentile of the battle frames' CPU time.
     void printBattleFrameTimes()
@@ -921,6 +1015,8 @@ private:
     GLint m_windowPixels[2] = {0, 0};
     kv::MainApp m_app{0};
     long m_frames = 0;
+    // Frames whose picture reached the window.
+    long m_windowFrames = 0;
     int32_t m_lastState = -1;
     std::string m_stateEntered;
     long m_stateFrame = 0;
@@ -933,6 +1029,7 @@ private:
     std::vector<double> m_battleWholeFrameMs;
     KorvaneClock::time_point m_lastFrameStart;
     bool m_lastFrameBattle = false;
+    KorvaneClock::time_point m_nextScriptFrame;
     std::vector<Screenshot*> m_dueCaptures;
     // The smallest text (its digits' height in pixels) of the last frame drawn.
     float m_smallestText = 0.0f;
@@ -1030,6 +1127,14 @@ int main(int argc, char** argv)
         settings.headless = 1;
     }
     options.drawOnlyCaptures = options.accelerated && settings.isHeadless();
+    options.screenOnlyForPictures = settings.isHeadless() && !options.drawAllFrames;
+    options.paceScript = options.screenOnlyForPictures && !options.accelerated && !settings.scriptFile.empty();
+    if (!settings.scriptFile.empty()) {
+        g_korvaneUiClockBase = f::uiHost().milliseconds();
+        g_korvaneMillisecondBase = f::Time::getMilliseconds();
+        f::setUIClock(&korvaneUiClock);
+        f::setMillisecondSource(&korvaneMillisecondClock);
+    }
     // Unpaced frames: the client's battle follows game time, not the wall
     // clock, or it would wait at 60 ticks a second for nothing.
     if (options.drawOnlyCaptures)
