@@ -358,8 +358,9 @@ TEST_F(KorvaneProgram, NoTextUnderTwelvePixelsAtOtherWindowSizes)
     for (const auto& wh : sizes) {
         const std::string size = std::to_string(wh[0]) + "x" + std::to_string(wh[1]);
         SCOPED_TRACE(size);
-        // The hub once its texts have grown in.
-        const char* shots[][2] = {{"hub", "state:kv::StateMain+90"},
+        // The hub once its texts have grown in (autoplay leaves it after 60
+        // frames).
+        const char* shots[][2] = {{"hub", "state:kv::StateMain+55"},
                                   {"search", "state:kv::StateGameMatchMake+30"},
                                   {"battle", "tick:600"},
                                   {"results", "state:kv::StateGameResults+660"}};
