@@ -346,27 +346,20 @@ void SdlShell::pushScriptEvent(const ScriptEvent& s) {
 void SdlShell::pushDueScriptEvents() {
     // Tick k runs at k/60 s from the first frame, less the ticks waits held.
     // A wait that outlasts two minutes of game time gives up, so a run whose
-    // mark never comes still ends (and its checks tell why); as a hang
-    // catcher, not before two minutes of the wall clock either: unpaced
-    // frames that draw nothing pass two minutes of game time in seconds
-    // while the server answers in wall time.
+    // mark never comes still ends (and its checks tell why).
     constexpr long kWaitGiveUpTicks = 120 * 60;
-    constexpr uint64_t kWaitGiveUpMs = 120 * 1000;
     while (m_nextScript < m_script.size() &&
            uint64_t(m_script[m_nextScript].timeMs) * 60 <= uint64_t(m_tick - m_scriptHeld) * 1000) {
         const ScriptEvent& event = m_script[m_nextScript];
         if (event.kind == ScriptEvent::Kind::Wait) {
-            if (m_waitHeld == 0)
-                m_waitStartTicks = SDL_GetTicks64();
-            if (!ScriptMarks::isRaised(event.text) &&
-                (m_waitHeld < kWaitGiveUpTicks || SDL_GetTicks64() - m_waitStartTicks < kWaitGiveUpMs)) {
+            if (!ScriptMarks::isRaised(event.text) && m_waitHeld < kWaitGiveUpTicks) {
                 ++m_waitHeld;
                 ++m_scriptHeld;
                 return;
             }
-            if (!ScriptMarks::isRaised(event.text))
+            if (m_waitHeld >= kWaitGiveUpTicks)
                 std::fprintf(stderr, "script: line %d: mark '%s' not raised in %ld s of game time; going on\n",
-                             event.line, event.text.c_str(), m_waitHeld / 60);
+                             event.line, event.text.c_str(), kWaitGiveUpTicks / 60);
             m_waitHeld = 0;
             ++m_nextScript;
             continue;

@@ -77,8 +77,6 @@ private:
     // and how long the current wait has held.
     long m_scriptHeld = 0;
     long m_waitHeld = 0;
-    // When the wait being held began (SDL_GetTicks64).
-    uint64_t m_waitStartTicks = 0;
     long m_frames = 0;
     uint64_t m_lastFrameTicks = 0;
     uint64_t m_originTicks = 0;
