@@ -180,8 +180,8 @@ struct KorvaneOptions {
     // Headless: the window's own draws only in frames a picture is read from.
     bool screenOnlyForPictures = false;
     bool drawAllFrames = false;
-    // A scripted headless run not on the accelerated clock: its frames at
-    // the display's pace (undrawn, they would come far faster).
+    // A scripted headless run: its frames at the display's pace (undrawn,
+    // they would come far faster), but an accelerated run's battles.
     bool paceScript = false;
 };
 
@@ -608,7 +608,10 @@ public:
     {
         if (!m_ready)
             return;
-        if (m_options.paceScript)
+        // On the accelerated clock the battle runs as fast as it computes;
+        // the rest of a scripted run waits on the server at a player's pace.
+        if (m_options.paceScript &&
+            !(m_options.accelerated && f::StateMachine::topStateId() == kv::StateProtoFootball::Id))
             paceScriptFrame();
         g_korvaneFrameSeconds += double(f::frameDeltaTime);
         g_korvaneFrameMs.store(std::llround(g_korvaneFrameSeconds * 1000.0));
@@ -1128,7 +1131,7 @@ int main(int argc, char** argv)
     }
     options.drawOnlyCaptures = options.accelerated && settings.isHeadless();
     options.screenOnlyForPictures = settings.isHeadless() && !options.drawAllFrames;
-    options.paceScript = options.screenOnlyForPictures && !options.accelerated && !settings.scriptFile.empty();
+    options.paceScript = options.screenOnlyForPictures && !settings.scriptFile.empty();
     if (!settings.scriptFile.empty()) {
         g_korvaneUiClockBase = f::uiHost().milliseconds();
         g_korvaneMillisecondBase = f::Time::getMilliseconds();
