@@ -264,11 +264,37 @@ function(kv_tests_for_all)
     if(KV_TEST_SHARDS GREATER 0)
       # A few processes per program instead of one per case: under the
       # sanitizers starting a test program costs about half a second.
-      math(EXPR last "${KV_TEST_SHARDS} - 1")
-      foreach(shard RANGE ${last})
-        add_test(NAME test_${name}/${shard} COMMAND test_${name} --gtest_brief=1)
-        set_tests_properties(test_${name}/${shard} PROPERTIES ENVIRONMENT
-          "${sanitizer_env};GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      # The application's scripted screen runs (korvane's, mostly drawing
+      # and golden pictures) are a group of their own, labelled "korvane":
+      # CI runs them against a release korvane (KV_KORVANE), and keeps
+      # under the sanitizers only the runs of memory paths (bad options and
+      # scripts, missing data, kills, sign-in conflicts, two clients, device
+      # links); the damaged-data runs are not Korvane* suites and stay too.
+      set(groups "${name}|*")
+      if(name STREQUAL "app")
+        set(memory "KorvaneProgram.ScriptFaults*:KorvaneProgram.BadOptions*:KorvaneProgram.WithoutADisplay*:KorvaneProgram.AContextThatCannot*:KorvaneProgram.MissingGameData*:KorvaneProgram.AnIncompleteFlow*:KorvaneKilled.*:KorvaneConflict.*:KorvaneTwoClients.*:KorvaneDeviceLink.*")
+        set(groups "${name}|*-Korvane*:*/KorvaneWindowFlow.*" "${name}_korvane_memory|${memory}"
+          "${name}_korvane|Korvane*:*/KorvaneWindowFlow.*-${memory}")
+      endif()
+      foreach(group ${groups})
+        string(REPLACE "|" ";" parts "${group}")
+        list(GET parts 0 test)
+        list(GET parts 1 filter)
+        # The scripted screens' runs mostly wait (frames at a player's pace):
+        # twice the shards, to run more of them at once.
+        set(shards ${KV_TEST_SHARDS})
+        if(test STREQUAL "${name}_korvane")
+          math(EXPR shards "${KV_TEST_SHARDS} * 2")
+        endif()
+        math(EXPR last "${shards} - 1")
+        foreach(shard RANGE ${last})
+          add_test(NAME test_${test}/${shard} COMMAND test_${name} --gtest_brief=1)
+          set_tests_properties(test_${test}/${shard} PROPERTIES ENVIRONMENT
+            "${sanitizer_env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GTEST_FILTER=${filter}")
+          if(test STREQUAL "${name}_korvane")
+            set_tests_properties(test_${test}/${shard} PROPERTIES LABELS korvane)
+          endif()
+        endforeach()
       endforeach()
     else()
       gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${sanitizer_env}")

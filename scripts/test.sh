@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The test command, and CI's: every test under AddressSanitizer +
-# UndefinedBehaviorSanitizer with gcc, the threaded transport under
-# ThreadSanitizer, the determinism digests of every test folder again with
-# clang -O1, then each fuzz target briefly. Prints the time of each stage at
-# the end. scripts/fullcheck.sh runs the longer check.
+# UndefinedBehaviorSanitizer with gcc (the application's scripted screen
+# runs, label korvane, against a release korvane in a stage of their own),
+# the threaded transport under ThreadSanitizer, the headless game flow, the
+# determinism digests of every test folder again with clang -O1, then each
+# fuzz target briefly. Prints the time of each stage at the end.
+# scripts/fullcheck.sh runs the longer check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -59,10 +61,11 @@ end
 begin "gcc ASan+UBSan tests"
 # One shard per core: the game's own runs (korvane with its in-process
 # server) answer their logins in wall time, and more shards than cores made
-# slow sanitizer logins miss their scripts.
-# A shard's cap leaves room: the application's eighth of the suite (its
-# korvane runs, mostly Mesa's software rasteriser) takes 850 to 1300 s.
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 1800
+# slow sanitizer logins miss their scripts. The scripted screen runs
+# (label korvane) are left to the release stage below; the korvane runs of
+# memory paths stay here.
+# A shard's cap catches a hang, not a slow machine.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 3600 -LE korvane
 total=0
 for program in "$build"/test_*; do
   [ -x "$program" ] || continue
@@ -72,6 +75,26 @@ end
 
 begin "ThreadSanitizer transport and battle series tests"
 KV_PACKS_FROM="$packs" scripts/tsan.sh
+end
+
+# The release client serves two stages: the scripted screens and the game
+# end to end. Its debug commands decode, as the scripted screens' cheats
+# need (the flow sends none).
+begin "release korvane build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON \
+  -DKV_DEBUG_COMMANDS=ON -DKV_PACKS_FROM="$packs" >/dev/null
+ninja -C build/release -j "$jobs" korvane
+end
+
+# The application's scripted screens (korvane with a script against its
+# in-process server, pictures compared with their goldens) run the release
+# korvane, driven by the sanitizer build's test program. Headless, a run
+# draws to its window only the frames it takes a picture of, and a scripted
+# one keeps a player's pace (60 frames a second) but takes about a third of
+# a core: four shards a core at once.
+begin "scripted screens (release korvane)"
+KV_KORVANE=$PWD/build/release/korvane ctest --test-dir "$build" -j $((jobs * 4)) --output-on-failure \
+  --timeout 3600 -L korvane
 end
 
 # The game end to end, as a player sees it: the release client headless at
@@ -84,9 +107,6 @@ end
 # depend on the build.
 pinned_outcomes="1=12032:1-0 2=13412:1-0"
 begin "headless game flow (release, seeds 1 and 2; seed 1 in the sanitizer build)"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON \
-  -DKV_PACKS_FROM="$packs" >/dev/null
-ninja -C build/release -j "$jobs" korvane
 KV_PLAY_TICKS=0 KV_PLAY_EXPECT="$pinned_outcomes" KV_PLAY_DATA="$packs" scripts/play_check.sh build/release 1 2
 KV_PLAY_TICKS=0 KV_PLAY_EXPECT="$pinned_outcomes" KV_PLAY_DATA="$packs" KV_PLAY_SECONDS=600 \
   scripts/play_check.sh "$build" 1 1

@@ -17,6 +17,9 @@
 //   --autoplay-battles       only the battles are played for us
 //   --accelerated            the local server's battles follow the client's
 //                            ticks as fast as both compute (no 60 Hz pacing)
+//   --draw-all-frames        a headless run draws every frame to its window
+//                            (to time them as a window's); otherwise only the
+//                            frames it takes a picture of reach the window
 //   --cheats                 the local server runs the players' debug
 //                            commands (the cheats menu, "debug push 49")
 //   --friend-challenges      a sample clan friend challenges the player to
@@ -110,6 +113,8 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/ui/UIDrawAudit.h"
+#include "engine/ui/UIClock.h"
+#include "engine/ui/UIHost.h"
 #include "engine/ui/UIReadableText.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
@@ -119,6 +124,8 @@
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/Clock.h"
 #include "foundation/system/File.h"
+#include "foundation/system/Time.h"
+#include "foundation/system/TimeSource.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/device/SystemVersion.h"
 #include "foundation/text/String.h"
@@ -185,6 +192,12 @@ struct KorvaneOptions {
     std::string videoFeed = "disabled";
     bool drawOnlyCaptures = false;
     bool measurePasses = false;
+    // Headless: the window's own draws only in frames a picture is read from.
+    bool screenOnlyForPictures = false;
+    bool drawAllFrames = false;
+    // A scripted headless run: its frames at the display's pace (undrawn,
+    // they would come far faster), but an accelerated run's battles.
+    bool paceScript = false;
 };
 
 bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& error)
@@ -278,6 +291,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.autoplayBattles = true;
         } else if (arg == "--accelerated") {
             options.accelerated = true;
+        } else if (arg == "--draw-all-frames") {
+            options.drawAllFrames = true;
         } else if (arg == "--cheats") {
             options.cheats = true;
         } else if (arg == "--friend-challenges") {
@@ -437,6 +452,45 @@ void* sdlGlProc(const char* name, void*)
     return SDL_GL_GetProcAddress(name);
 }
 
+// Nobody sees a headless window: its frames run whole (the screens'
+// animations step as they draw, and targets a later frame reads are drawn),
+// but the clears and draws that reach the window itself, most of a frame on
+// a software rasteriser, are dropped in frames no picture is read from.
+namespace screendraws {
+f::GlApi g_real;
+bool g_dropped = false;
+
+bool toWindow()
+{
+    GLint bound = 0;
+    g_real.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    return bound == 0;
+}
+void GL_APIENTRY clear(GLbitfield mask)
+{
+    if (!g_dropped || !toWindow())
+        g_real.Clear(mask);
+}
+void GL_APIENTRY drawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    if (!g_dropped || !toWindow())
+        g_real.DrawArrays(mode, first, count);
+}
+void GL_APIENTRY drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    if (!g_dropped || !toWindow())
+        g_real.DrawElements(mode, count, type, indices);
+}
+// Wraps the loaded table's clear and draws.
+void install()
+{
+    g_real = f::gl();
+    f::gl().Clear = &clear;
+    f::gl().DrawArrays = &drawArrays;
+    f::gl().DrawElements = &drawElements;
+}
+}  // namespace screendraws
+
 // The client's battle tick as the frame loop last saw it, for the
 // in-process server's worker thread (-1: no battle).
 std::atomic<int32_t> g_korvaneBattleTick{-1};
@@ -476,6 +530,17 @@ SentCommands g_korvaneSentCommands;
 
 // Game time of the frames run so far (the session clock of unpaced runs).
 double g_korvaneGameSeconds = 0.0;
+// A scripted run's frames do not keep the wall clock's pace (accelerated
+// ones come as fast as they compute, others fall behind on a busy machine):
+// its UI and its millisecond clock count their time (1/60 s a frame), from
+// the clocks' readings at start, so a scripted press is held as long on any
+// machine. Read on other threads too.
+std::atomic<int64_t> g_korvaneFrameMs{0};
+double g_korvaneFrameSeconds = 0.0;
+int64_t g_korvaneUiClockBase = 0;
+uint32_t g_korvaneMillisecondBase = 0;
+int64_t korvaneUiClock() { return g_korvaneUiClockBase + g_korvaneFrameMs.load(); }
+uint32_t korvaneMillisecondClock() { return g_korvaneMillisecondBase + uint32_t(g_korvaneFrameMs.load()); }
 // A script asked for the battle's state (SIGUSR1).
 volatile std::sig_atomic_t g_korvaneQuery = 0;
 
@@ -586,6 +651,8 @@ public:
             SDL_PushEvent(&quit);
             return;
         }
+        if (m_options.screenOnlyForPictures)
+            screendraws::install();
         if (m_refused) {
             // The data was refused: the record's reasons on the fatal error
             // screen until the window closes; nothing else starts, so
@@ -618,6 +685,8 @@ public:
             return;
         }
         printBattleFrameTimes();
+        if (m_options.screenOnlyForPictures)
+            std::printf("window: %ld of %ld frames drawn (headless: only those pictured)\n", m_windowFrames, m_frames);
         if (f::TouchTable::instance().sink() == this)
             f::TouchTable::instance().setSink(nullptr);
         if (m_ready)
@@ -633,6 +702,13 @@ public:
     {
         if (!m_ready)
             return;
+        // On the accelerated clock the battle runs as fast as it computes;
+        // the rest of a scripted run waits on the server at a player's pace.
+        if (m_options.paceScript &&
+            !(m_options.accelerated && f::StateMachine::topStateId() == kv::StateProtoFootball::Id))
+            paceScriptFrame();
+        g_korvaneFrameSeconds += double(f::frameDeltaTime);
+        g_korvaneFrameMs.store(std::llround(g_korvaneFrameSeconds * 1000.0));
         m_frameStartCpu = threadCpuMs();
         // The whole frame, start to start: update, drawing, the buffer swap
         // (where the software rasteriser finishes) and any pacing wait; with
@@ -724,9 +800,17 @@ public:
         const bool drawn = !m_options.drawOnlyCaptures || m_frames == 1 || anyNear ||
                            f::StateMachine::topStateId() != kv::StateProtoFootball::Id;
         if (drawn) {
+            // The window's picture only where one is read: the first frame
+            // (start-up's measure), a capture due now, a query's.
+            bool pictured = m_frames == 1 || m_queryPending;
+            for (const Screenshot& shot : m_options.screenshots)
+                pictured = pictured || (!shot.taken && isDue(shot, tick, 0));
+            screendraws::g_dropped = m_options.screenOnlyForPictures && !pictured;
+            m_windowFrames += screendraws::g_dropped ? 0 : 1;
             f::Ui::takeSmallestTextPixels();
             f::Ui::beginAuditFrame();
             m_app.render();
+            screendraws::g_dropped = false;
             m_smallestText = f::Ui::takeSmallestTextPixels();
             // A state read from the server replaces the world; its drawing
             // lists fill at the steps after the frame that wired it in.
@@ -769,6 +853,19 @@ public:
             series->cpuMs.push_back(threadCpuMs() - m_frameStartCpu);
             m_lastFrameSeries = series;
         }
+    }
+    // A scripted run's frames come no faster than the display's (a frame's
+    // time, 1/60 s): its script was written against a player's pace, and the
+    // server's answers and its own work take the time they take. A run that
+    // falls behind (a busy machine) goes on from where it is.
+    void paceScriptFrame()
+    {
+        const KorvaneClock::time_point now = KorvaneClock::now();
+        if (m_nextScriptFrame > now)
+            std::this_thread::sleep_until(m_nextScriptFrame);
+        m_nextScriptFrame = std::max(m_nextScriptFrame, now) +
+                            std::chrono::duration_cast<KorvaneClock::duration>(
+                                std::chrono::duration<double>(std::max(double(f::frameDeltaTime), 1.0 / 60.0)));
     }
     // Median and 99th percentile of the battle's and the hub's frames, and
     // where their time went, pass by pass.
@@ -1027,6 +1124,8 @@ private:
     GLint m_windowPixels[2] = {0, 0};
     kv::MainApp m_app{0};
     long m_frames = 0;
+    // Frames whose picture reached the window.
+    long m_windowFrames = 0;
     int32_t m_lastState = -1;
     std::string m_stateEntered;
     long m_stateFrame = 0;
@@ -1039,6 +1138,7 @@ private:
     FrameSeries m_hubFrameSeries;
     KorvaneClock::time_point m_lastFrameStart;
     FrameSeries* m_lastFrameSeries = nullptr;
+    KorvaneClock::time_point m_nextScriptFrame;
     std::vector<Screenshot*> m_dueCaptures;
     // The smallest text (its digits' height in pixels) of the last frame drawn.
     float m_smallestText = 0.0f;
@@ -1136,6 +1236,14 @@ int main(int argc, char** argv)
         settings.headless = 1;
     }
     options.drawOnlyCaptures = options.accelerated && settings.isHeadless();
+    options.screenOnlyForPictures = settings.isHeadless() && !options.drawAllFrames;
+    options.paceScript = options.screenOnlyForPictures && !settings.scriptFile.empty();
+    if (!settings.scriptFile.empty()) {
+        g_korvaneUiClockBase = f::uiHost().milliseconds();
+        g_korvaneMillisecondBase = f::Time::getMilliseconds();
+        f::setUIClock(&korvaneUiClock);
+        f::setMillisecondSource(&korvaneMillisecondClock);
+    }
     // Unpaced frames: the client's battle follows game time, not the wall
     // clock, or it would wait at 60 ticks a second for nothing.
     if (options.drawOnlyCaptures)

@@ -1,13 +1,23 @@
 #include "foundation/system/Time.h"
 
+#include "foundation/system/TimeSource.h"
+
 #include <cstdio>
 #include <ctime>
 #include <sys/time.h>
 
 namespace f {
 
+namespace {
+uint32_t (*g_millisecondSource)() = nullptr;
+}  // namespace
+
+void setMillisecondSource(uint32_t (*milliseconds)()) { g_millisecondSource = milliseconds; }
+
 uint32_t Time::getMilliseconds()
 {
+    if (g_millisecondSource != nullptr)
+        return g_millisecondSource();
     timeval now {};
     gettimeofday(&now, nullptr);
     return static_cast<uint32_t>(now.tv_sec) * 1000u + static_cast<uint32_t>(now.tv_usec / 1000);

@@ -12,9 +12,12 @@
 namespace kv {
 namespace {
 
+// The installed sink and query: plain pointers, never destroyed, so a sink
+// or query ending after the settings below still unplugs itself safely.
+AnalyticsSink* g_installedSink = nullptr;
+const AnalyticsQuery* g_installedQuery = nullptr;
+
 struct AnalyticsWiring {
-    AnalyticsSink* sink = nullptr;
-    const AnalyticsQuery* query = nullptr;
     AnalyticsSettings settings;
     bool countryKnown = false;
     std::string country;
@@ -37,20 +40,19 @@ enum AnalyticsBreadcrumbSite {
 
 void emitRecord(AnalyticsService service, const char* kind, std::vector<AnalyticsField> fields)
 {
-    AnalyticsWiring& wiring = analyticsWiring();
-    if (wiring.sink == nullptr) {
+    if (g_installedSink == nullptr) {
         return;
     }
     AnalyticsRecord record;
     record.service = service;
     record.kind = kind;
     record.fields = std::move(fields);
-    wiring.sink->deliver(record, analyticsQuery().nowMilliseconds());
+    g_installedSink->deliver(record, analyticsQuery().nowMilliseconds());
 }
 
 void writeBreadcrumb(const char* signature, int site, const std::string& text)
 {
-    if (analyticsWiring().sink == nullptr) {
+    if (g_installedSink == nullptr) {
         return;
     }
     std::string line = signature;
@@ -96,7 +98,7 @@ AnalyticsSharedValues& analyticsValues()
 const AnalyticsQuery& analyticsQuery()
 {
     static const AnalyticsQuery nullQuery;
-    const AnalyticsQuery* query = analyticsWiring().query;
+    const AnalyticsQuery* query = g_installedQuery;
     return query != nullptr ? *query : nullQuery;
 }
 
@@ -109,12 +111,24 @@ std::string analyticsDecimal(int64_t value)
 
 void Analytics::setSink(AnalyticsSink* sink)
 {
-    analyticsWiring().sink = sink;
+    g_installedSink = sink;
+}
+
+void Analytics::unplug(const AnalyticsSink* sink)
+{
+    if (g_installedSink == sink)
+        g_installedSink = nullptr;
+}
+
+void Analytics::unplug(const AnalyticsQuery* query)
+{
+    if (g_installedQuery == query)
+        g_installedQuery = nullptr;
 }
 
 void Analytics::setQuery(const AnalyticsQuery* query)
 {
-    analyticsWiring().query = query;
+    g_installedQuery = query;
 }
 
 void Analytics::configure(const AnalyticsSettings& settings)
@@ -132,7 +146,7 @@ const AnalyticsSettings& Analytics::getSettings()
 
 void Analytics::flush()
 {
-    if (AnalyticsSink* sink = analyticsWiring().sink) {
+    if (AnalyticsSink* sink = g_installedSink) {
         sink->flush();
     }
 }
@@ -325,7 +339,7 @@ void Analytics::logAssert(const char* message)
 
 void Analytics::logAssertHelper(const char* message)
 {
-    if (analyticsWiring().sink == nullptr) {
+    if (g_installedSink == nullptr) {
         return;
     }
     const std::string text = textOrEmpty(message);

@@ -37,6 +37,10 @@ public:
     // Wiring. Neither pointer is owned; null restores the null form.
     static void setSink(AnalyticsSink* sink);
     static void setQuery(const AnalyticsQuery* query);
+    // A sink or query that ends while installed is taken out (its destructor
+    // calls these): nothing reports to one that is gone.
+    static void unplug(const AnalyticsSink* sink);
+    static void unplug(const AnalyticsQuery* query);
     static void configure(const AnalyticsSettings& settings);
     static const AnalyticsSettings& getSettings();
     static void flush();

@@ -1,10 +1,15 @@
 #include "platform/analytics/AnalyticsQuery.h"
 
+#include "platform/analytics/Analytics.h"
+
 #include "foundation/system/Time.h"
 
 namespace kv {
 
-AnalyticsQuery::~AnalyticsQuery() = default;
+AnalyticsQuery::~AnalyticsQuery()
+{
+    Analytics::unplug(this);
+}
 
 uint32_t AnalyticsQuery::nowMilliseconds() const
 {

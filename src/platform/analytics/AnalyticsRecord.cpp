@@ -1,5 +1,7 @@
 #include "platform/analytics/AnalyticsRecord.h"
 
+#include "platform/analytics/Analytics.h"
+
 #include <cstring>
 
 namespace kv {
@@ -25,7 +27,10 @@ std::string AnalyticsRecord::text(const char* name) const
     return std::string();
 }
 
-AnalyticsSink::~AnalyticsSink() = default;
+AnalyticsSink::~AnalyticsSink()
+{
+    Analytics::unplug(this);
+}
 
 void AnalyticsSink::deliver(const AnalyticsRecord&, uint32_t) {}
 

@@ -28,6 +28,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/system/File.h"
+#include "support/HangCap.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
@@ -101,11 +102,12 @@ protected:
         std::filesystem::remove_all(m_home);
         SessionFixture::TearDown();
     }
-    // Frames (with short sleeps for the socket threads) until the condition.
+    // Frames (with short sleeps for the socket threads) until the condition;
+    // the wall clock only catches a hang (support/HangCap.h).
     template <class Condition>
     bool framesUntil(Condition condition, double seconds = 10.0)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto end = std::chrono::steady_clock::now() + kvtest::hangCap(std::chrono::duration<double>(seconds));
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end) {
                 return false;

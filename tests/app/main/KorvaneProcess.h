@@ -5,6 +5,7 @@
 // lines as they come and stop them.
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,14 +14,20 @@
 #include <utility>
 #include <vector>
 
+#include "support/HangCap.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace kvtest {
 
+// This build's korvane, or KV_KORVANE's (CI runs the scripted screens with
+// a release build's while these tests run under the sanitizers).
 inline std::string korvaneProgramPath()
 {
+    if (const char* other = std::getenv("KV_KORVANE"); other != nullptr && *other != '\0')
+        return other;
     return (std::filesystem::path(KV_HEADLESS_PATH).parent_path() / "korvane").string();
 }
 
@@ -84,17 +91,8 @@ public:
         return text.str();
     }
 
-    // A sanitizer build with every core busy runs a script several times
-    // slower than alone: its waits are doubled (they catch a hung run, not a
-    // slow one).
-    static std::chrono::milliseconds cap(std::chrono::milliseconds timeout)
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        return timeout * 2;
-#else
-        return timeout;
-#endif
-    }
+    // The waits here catch a hung run, never a slow one (support/HangCap.h).
+    static std::chrono::milliseconds cap(std::chrono::milliseconds timeout) { return hangCap(timeout); }
 
     // True once the output holds text; false when the process ended or the
     // time ran out first.

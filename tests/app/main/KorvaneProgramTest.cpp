@@ -143,6 +143,9 @@ TEST_F(KorvaneProgram, WithoutADisplayItRunsHeadlessWithItsOwnServer)
     EXPECT_NE(run.output.find("start-up to the first frame: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("screenshot: " + folder + "/early.png"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::exists(folder + "/early.png"));
+    // Nobody sees the others: only the first frame and the pictured one
+    // reach the window.
+    EXPECT_NE(run.output.find("window: 2 of 30 frames drawn"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("server: stopped"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_directory(folder + "/korvane/server")) << "accounts live under the XDG data home";
 }
@@ -355,7 +358,9 @@ TEST_F(KorvaneProgram, NoTextUnderTwelvePixelsAtOtherWindowSizes)
     for (const auto& wh : sizes) {
         const std::string size = std::to_string(wh[0]) + "x" + std::to_string(wh[1]);
         SCOPED_TRACE(size);
-        const char* shots[][2] = {{"hub", "state:kv::StateMain+30"},
+        // The hub once its texts have grown in (autoplay leaves it after 60
+        // frames).
+        const char* shots[][2] = {{"hub", "state:kv::StateMain+55"},
                                   {"search", "state:kv::StateGameMatchMake+30"},
                                   {"battle", "tick:600"},
                                   {"results", "state:kv::StateGameResults+660"}};

@@ -149,7 +149,7 @@ protected:
     // Until the output holds the text n times.
     bool waitForCount(const std::string& text, size_t n, std::chrono::seconds timeout = 90s)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto end = std::chrono::steady_clock::now() + kvtest::KorvaneProcess::cap(timeout);
         while (count(text) < n) {
             if (std::chrono::steady_clock::now() > end || !korvane.running())
                 return false;
@@ -187,7 +187,7 @@ protected:
     QueryLine settleOn(const std::string& state, const std::function<bool(const QueryLine&)>& also = nullptr,
                        std::chrono::seconds timeout = 90s)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto end = std::chrono::steady_clock::now() + kvtest::KorvaneProcess::cap(timeout);
         QueryLine line;
         while (std::chrono::steady_clock::now() < end && korvane.running()) {
             line = query();

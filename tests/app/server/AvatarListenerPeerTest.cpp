@@ -84,7 +84,7 @@ TEST_F(AvatarListenerPeer, OnlyASeasonsEndOpensTheSeasonSummary)
         opened = opened || f::StateMachine::findInStack(seasonSummary) >= 0;
         return opened;
     };
-    EXPECT_FALSE(framesUntil(watch, 1.5)) << "the login's home opened the season's summary";
+    EXPECT_FALSE(heldWithinFrames(watch, 90)) << "the login's home opened the season's summary";
 
     LogicAvatarTournamentResultCommand result;
     result.setResult(1, 4200, 7, 30);

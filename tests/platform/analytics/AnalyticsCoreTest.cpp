@@ -252,4 +252,35 @@ TEST(AnalyticsNullSink, ReportsGoNowhereButSharedValuesStillMove)
     Analytics::resetState();
 }
 
+// A test that stops half way leaves its own sink and query behind: they
+// take themselves out as they end, so the next reports (the next test's)
+// reach neither, while one that was never installed leaves the wiring alone.
+TEST(AnalyticsWiring, ASinkOrQueryEndingWhileInstalledIsTakenOut)
+{
+    {
+        kvtest::RecordingAnalyticsSink sink;
+        kv::RecordingAnalyticsQuery query;
+        Analytics::setSink(&sink);
+        Analytics::setQuery(&query);
+    }
+    Analytics::sendCustomEventAndLog("after its end");
+    Analytics::flush();
+
+    kvtest::RecordingAnalyticsSink installed;
+    kv::RecordingAnalyticsQuery asked;
+    asked.now = 777;
+    Analytics::setSink(&installed);
+    Analytics::setQuery(&asked);
+    {
+        kvtest::RecordingAnalyticsSink other;
+        kv::RecordingAnalyticsQuery otherQuery;
+    }
+    Analytics::sendCustomEventAndLog("still installed");
+    ASSERT_EQ(installed.customEventNames(), std::vector<std::string>{"still installed"});
+    EXPECT_EQ(installed.entries.back().clock, 777u);
+    Analytics::setSink(nullptr);
+    Analytics::setQuery(nullptr);
+    Analytics::resetState();
+}
+
 } // namespace

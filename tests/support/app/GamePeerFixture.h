@@ -28,12 +28,15 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "online/services/LeaderBoard.h"
+#include "online/social/SocialReceivers.h"
 #include "platform/identity/Application.h"
 #include "platform/store/DeferredCalls.h"
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerMessages.h"
 #include "protocol/localserver/TestPeer.h"
+#include "support/HangCap.h"
 #include "support/HeadlessDataFixture.h"
 #include "support/app/AccountFixtures.h"
 
@@ -59,6 +62,10 @@ protected:
     }
     void TearDown() override
     {
+        // A test that stopped half way left its own listeners installed:
+        // nothing may call them once they are gone.
+        th::Alliance::setListener(nullptr);
+        th::LeaderBoard::setListener(nullptr);
         stopGame();
         if (m_server != nullptr)
             m_server->stop();
@@ -152,11 +159,13 @@ protected:
         m_connection->update(f::frameDeltaTime);
         m_app->render();
     }
-    // Frames (with short sleeps for the sockets) until the condition holds.
+    // Frames (with short sleeps for the sockets) until the condition holds:
+    // a wait on the game's state; seconds is its usual bound, which the wall
+    // clock stretches before it counts as a hang (support/HangCap.h).
     template <class Condition>
     bool framesUntil(Condition condition, double seconds = 20.0)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto end = std::chrono::steady_clock::now() + kvtest::hangCap(std::chrono::duration<double>(seconds));
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -164,6 +173,19 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+    // Frames for a stretch of game time (1/60 s each): whether the
+    // condition held at any of them.
+    template <class Condition>
+    bool heldWithinFrames(Condition condition, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            if (condition())
+                return true;
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return condition();
     }
     // The server's message to the game's current connection.
     void sendToGame(QuillonMessage& message)

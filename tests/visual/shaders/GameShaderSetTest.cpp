@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/gfx/ShaderTable.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "visual/shaders/GameShaders.h"
@@ -244,7 +246,11 @@ std::string gameShaderValidatorPath() {
 TEST(VisualGameShaderSources, PassTheStrictEs100Check) {
     const std::string validator = gameShaderValidatorPath();
     ASSERT_FALSE(validator.empty()) << "glslangValidator missing (scripts/deps.sh installs glslang-tools)";
-    const std::string dir = ::testing::TempDir();
+    // A folder of this run's own: other test runs on the machine check the
+    // same stages at the same time.
+    char pattern[] = "/tmp/kv_game_shaders_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
     for (int32_t slot = 37; slot <= 65; ++slot) {
         const kv::GameShaderDesc& desc = *kv::gameShaderDesc(slot);
         const char* stages[2][3] = {{"vert", desc.vertexSnippet, desc.vertex},
@@ -264,6 +270,7 @@ TEST(VisualGameShaderSources, PassTheStrictEs100Check) {
             std::remove((path + ".log").c_str());
         }
     }
+    rmdir(dir.c_str());
 }
 
 TEST_F(VisualGameShaderSetTest, AFailedBuildIsCountedAndRecordedWithItsClassAndLog) {
