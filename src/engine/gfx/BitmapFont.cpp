@@ -97,12 +97,20 @@ bool BitmapFont::loadLayer(const char* texturePath, const char* metricsPath, int
     uint32_t length = 0;
     std::string error;
     uint8_t* bytes = ResourcePack::readWhole(metricsPath, 0, 0, length, error);
-    if (!bytes) return false;
+    // A damaged file is reported as it is read; one that is missing or does
+    // not decode is said here: either way no text could be drawn.
+    if (!bytes) {
+        if (error.empty()) ResourcePack::reportRefused(metricsPath, 0, "missing");
+        return false;
+    }
     std::vector<FontGlyph> table;
     FontMetricsHeader h;
     const bool ok = readMetrics(bytes, length, h, table);
     delete[] bytes;
-    if (!ok) return false;
+    if (!ok) {
+        ResourcePack::reportRefused(metricsPath, 0, "not a font metrics file");
+        return false;
+    }
     header = h;
     table[32].advance = int16_t(std::trunc(float(h.spaceWidth) - spacing));
     Texture*& layerTexture = outline ? outlineTexture : texture;
