@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // every battle report and would be searched and sorted whole).
     kv::AppOnline::clearSessionStores();
     th::ActivityLog::clearLists();
+    sessionfuzz::endInput();
     kv::resetClanRecords();
     sessionfuzz::check(kv::socialMessages().empty() && kv::shownClanData().members.empty());
     return 0;

@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // every battle report and would be searched and sorted whole).
     kv::AppOnline::clearSessionStores();
     th::ActivityLog::clearLists();
+    sessionfuzz::endInput();
     kv::Inbox::clear();
     sessionfuzz::check(kv::Inbox::messages().empty());
     return 0;

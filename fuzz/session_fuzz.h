@@ -1,9 +1,9 @@
 #pragma once
 
 // The session's receive path for fuzz targets: one session whose connection
-// never reaches a server (its port refuses at once), taken back to "login
-// sent" for every input without a round trip, and fed messages as the
-// transport hands them over.
+// never reaches a server (nothing updates it, and its port would refuse),
+// taken back to "login sent" for every input without a round trip, and fed
+// messages as the transport hands them over.
 //
 // Input form of the targets that use forEachMessage: up to eight messages,
 // each a type selector byte (an index into the target's type table), a
@@ -85,10 +85,10 @@ inline bool start(Zenthar::ServiceHandlers* handlers = nullptr)
     data.host = "game.invalid";
     data.overrideHost = "127.0.0.1";
     data.overridePorts.push_back(String(std::to_string(port).c_str()));
-    // A redirect reconnects at once and finds the port refused.
-    data.reconnect.firstDelayMilliseconds = 0;
-    data.reconnect.jitterPercent = 0;
-    data.reconnect.maxAttempts = 1 << 30;
+    // A failed attempt (a refusal, a redirect) gives up at once and closes:
+    // no socket or thread is made for any input, and every input meets the
+    // same back-off.
+    data.reconnect.maxAttempts = 0;
     Zenthar::init(data);
     return Zenthar::getServerConnection() != nullptr;
 }
@@ -98,6 +98,17 @@ inline void awaitLogin()
 {
     Zenthar::ServerConnection* connection = Zenthar::getServerConnection();
     connection->clearAccount(connection->getAccountSlotIndex());
+    connection->awaitLoginReply();
+}
+
+// The end of an input: what a login or a redirect kept (account, country,
+// host) goes again, so that an input frees what it allocated (libFuzzer
+// scans the whole heap for leaks after every input that does not).
+inline void endInput()
+{
+    Zenthar::ServerConnection* connection = Zenthar::getServerConnection();
+    connection->clearAccount(connection->getAccountSlotIndex());
+    connection->setLoginCountry(String());
     connection->awaitLoginReply();
 }
 

@@ -52,5 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t state = sessionfuzz::connectionState();
         sessionfuzz::check(state == 1 || state == 2 || state == 3 || state == 6 || state == 7 || state == 8);
     });
+    sessionfuzz::endInput();
     return 0;
 }

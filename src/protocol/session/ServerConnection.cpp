@@ -301,6 +301,7 @@ void ServerConnection::requestReconnect()
 void ServerConnection::awaitLoginReply()
 {
     m_redirectPending = false;
+    m_redirectHost = String();
     m_backoff.reset();
     m_reconnectAt = 0;
     m_connectionState = STATE_LOGIN_SENT;
