@@ -8,7 +8,6 @@
 #include "engine/gfx/BitmapFont.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
-#include "foundation/resources/ResourceStream.h"
 #include "foundation/system/AppError.h"
 
 namespace kv {
@@ -161,22 +160,19 @@ bool readFirstScreens(std::string* refused)
     for (const Needed& item : needed) {
         uint32_t length = 0;
         std::string reason;
-        // A refusal while reading is reported by the pack itself.
         const std::unique_ptr<uint8_t[]> bytes(
             f::ResourcePack::readWhole(item.name.c_str(), item.slot, 0, length, reason));
         if (bytes == nullptr && reason.empty()) {
-            const f::ResourceStream stream = f::ResourcePack::openResource(item.name.c_str(), item.slot);
-            reason = stream.getError() == f::ResourceStream::ErrorNotFound ? "not found" : "empty";
-            f::ResourcePack::reportRefused(item.name.c_str(), item.slot, reason.c_str());
+            reason = f::ResourcePack::contains(item.name.c_str(), item.slot) ? "empty" : "not found";
         } else if (bytes != nullptr && item.fontMetrics) {
             f::FontMetricsHeader header;
             std::vector<f::FontGlyph> glyphs;
             if (!f::BitmapFont().readMetrics(bytes.get(), length, header, glyphs)) {
                 reason = "not a font metrics file";
-                f::ResourcePack::reportRefused(item.name.c_str(), item.slot, reason.c_str());
             }
         }
         if (!reason.empty()) {
+            f::ResourcePack::reportRefused(item.name.c_str(), item.slot, reason.c_str());
             whole = false;
             if (refused != nullptr) {
                 *refused += (refused->empty() ? "" : "; ") + item.name + ": " + reason;

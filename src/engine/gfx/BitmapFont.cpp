@@ -97,10 +97,10 @@ bool BitmapFont::loadLayer(const char* texturePath, const char* metricsPath, int
     uint32_t length = 0;
     std::string error;
     uint8_t* bytes = ResourcePack::readWhole(metricsPath, 0, 0, length, error);
-    // A damaged file is reported as it is read; one that is missing or does
-    // not decode is said here: either way no text could be drawn.
+    // Without its metrics no text could be drawn: a file missing, damaged or
+    // not decoding is said.
     if (!bytes) {
-        if (error.empty()) ResourcePack::reportRefused(metricsPath, 0, "missing");
+        ResourcePack::reportRefused(metricsPath, 0, error.empty() ? "not found" : error.c_str());
         return false;
     }
     std::vector<FontGlyph> table;

@@ -583,7 +583,13 @@ uint8_t* ResourcePack::readWhole(const char* name, int slot, uint32_t padding, u
 {
     length = 0;
     error.clear();
-    ResourceStream stream = openResource(name, slot);
+    // The caller reports a refusal with the reason given back (no second
+    // report from here).
+    ResourcePack* pack = getSlot(slot);
+    if (pack == nullptr) {
+        return nullptr;
+    }
+    ResourceStream stream = pack->openResourceByHash(murmurHash2(name != nullptr ? name : ""));
     const uint32_t size = stream.getSize();
     if (size == 0) {
         if (stream.getError() != ResourceStream::ErrorNone && stream.getError() != ResourceStream::ErrorNotFound) {
@@ -602,8 +608,6 @@ uint8_t* ResourcePack::readWhole(const char* name, int slot, uint32_t padding, u
     if (read != size) {
         error = "cut short, read " + std::to_string(read) + " of " + std::to_string(size) + " bytes (" +
                 ResourceStream::describeError(stream.getError()) + ")";
-        const ResourcePack* pack = getSlot(slot);
-        reportRefusedResource(name, pack != nullptr ? pack->getFileName().c_str() : "", error.c_str());
         return nullptr;
     }
     std::memset(buffer.get() + size, 0, padding);

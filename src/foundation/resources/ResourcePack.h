@@ -132,7 +132,7 @@ public:
     // padding zero bytes, its size in length. Null and length 0 when it is
     // missing or empty (error left empty), refused when opened, or a read
     // stops short (error holds the reason, e.g. "cut short, read 0 of 9
-    // bytes (damaged)"); a refusal is reported as openResource says.
+    // bytes (damaged)"), which the caller reports (reportRefused says how).
     static uint8_t* readWhole(const char* name, int slot, uint32_t padding, uint32_t& length, std::string& error);
 
     // Reports resource name of slot as refused for reason, as openResource

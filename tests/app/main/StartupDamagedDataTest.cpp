@@ -242,7 +242,7 @@ TEST_F(StartupDamagedData, BothProgramsNameEachRefusalAndStopOnlyWithoutWholeDat
 TEST_F(StartupDamagedData, TheFirstScreensResourcesAreReadWholeBeforeTheGameStarts)
 {
     constexpr const char* kFont = "/gen/font/default_efigs.fm";
-    constexpr const char* kEffect = "/world/particle/fx/burst.json";
+    constexpr const char* kModel = "/world/3d/prop/crate.res";
     const auto flipEight = [](uint8_t* bytes, uint32_t length) {
         ASSERT_GT(length, 16u);
         for (uint32_t i = 0; i < 8; ++i)
@@ -263,9 +263,9 @@ TEST_F(StartupDamagedData, TheFirstScreensResourcesAreReadWholeBeforeTheGameStar
              box.editResource("data.bin", kFont, [](Bytes& bytes, int32_t&) { bytes[0] = 7; });
          },
          1, std::string("reported: Resource refused: ") + kFont + " in data.bin: not a font metrics file"},
-        {"eight bytes flipped in an effect read later",
-         [&](const Sandbox& box) { box.editStoredBytes("data.bin", kEffect, flipEight); }, 0,
-         std::string("reported: Resource refused: ") + kEffect + " in data.bin: damaged"},
+        {"eight bytes flipped in a model the first screens do not draw",
+         [&](const Sandbox& box) { box.editStoredBytes("data.bin", kModel, flipEight); }, 0,
+         std::string("reported: Resource refused: ") + kModel + " in data.bin: damaged"},
     };
     {
         // The pack's first entry is the font's metrics, stored compressed.
