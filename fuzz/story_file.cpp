@@ -40,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* made = mkdtemp(name);
         const std::string path = made != nullptr ? made : "/tmp";
         f::File::setUserDirectories(path.c_str(), path.c_str());
+        if (made != nullptr) {
+            static std::string removeAtExit = path;
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(removeAtExit, ignored);
+            });
+        }
         return path;
     }();
     if (size < 1 || size > (1u << 20))
