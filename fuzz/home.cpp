@@ -20,12 +20,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     shopfuzz::loadSampleRules();
+    const auto startingHome = [](LogicGameHome& home) {
+        home.setHomeVersion(7);
+        home.addSeenReplay(42);
+        const int32_t ids[LogicSpellDeck::SIZE] = {0, 1, 2, -1, -1, -1, -1, -1};
+        home.setSpellDeck(LogicSpellDeck::createFromIds(ids));
+    };
+    // Every input starts from the same home: its saved form is taken once.
+    static const std::string before = [&] {
+        LogicGameHome first;
+        startingHome(first);
+        const std::string saved = fuzzforms::savedJsonOf(first);
+        first.destruct();
+        return saved;
+    }();
     LogicGameHome home;
-    home.setHomeVersion(7);
-    home.addSeenReplay(42);
-    const int32_t ids[LogicSpellDeck::SIZE] = {0, 1, 2, -1, -1, -1, -1, -1};
-    home.setSpellDeck(LogicSpellDeck::createFromIds(ids));
-    const std::string before = fuzzforms::savedJsonOf(home);
+    startingHome(home);
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (!fuzzforms::decodeWire(home, input)) {
         fuzzforms::check(fuzzforms::savedJsonOf(home) == before);

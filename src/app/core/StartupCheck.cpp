@@ -1,8 +1,11 @@
 #include "app/core/StartupCheck.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "engine/gfx/BitmapFont.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/AppError.h"
@@ -19,6 +22,9 @@ struct Collected {
     std::FILE* echo = nullptr;
     std::string prefix;
 };
+
+// The language loadLanguage loaded (its fonts are the first screens').
+int g_loadedLanguage = 0;
 
 Collected& collected()
 {
@@ -122,7 +128,58 @@ bool openPacks(std::FILE* out, const char* textureDirectory, std::string* refuse
 
 bool loadLanguage(int language)
 {
-    return Localization::loadWithFallback(language, f::ResourcePack::SlotLive) != Localization::NO_LANGUAGE;
+    const int32_t loaded = Localization::loadWithFallback(language, f::ResourcePack::SlotLive);
+    if (loaded != Localization::NO_LANGUAGE) {
+        g_loadedLanguage = loaded;
+    }
+    return loaded != Localization::NO_LANGUAGE;
+}
+
+bool readFirstScreens(std::string* refused)
+{
+    const std::string set = Localization::getFontSetName(Localization::getFontSetIndex(g_loadedLanguage));
+    struct Needed {
+        std::string name;
+        int slot;
+        bool fontMetrics;
+    };
+    const Needed needed[] = {
+        {"/gen/font/default_" + set + ".fm", f::ResourcePack::SlotData, true},
+        {"/gen/font/default_o_" + set + ".fm", f::ResourcePack::SlotData, true},
+        {"/gen/system/font.fm", f::ResourcePack::SlotData, false},
+        {"/gen/system/ui.def", f::ResourcePack::SlotData, false},
+        {"/ui/uiDefs.txt", f::ResourcePack::SlotData, false},
+        {"/ui/ui.frames", f::ResourcePack::SlotData, false},
+        {"/ui/menu/navigation.txt", f::ResourcePack::SlotData, false},
+        {"/font/default_" + set + ".png", f::ResourcePack::SlotRaw, false},
+        {"/font/default_o_" + set + ".png", f::ResourcePack::SlotRaw, false},
+        {"/ui/ui.png", f::ResourcePack::SlotRaw, false},
+        {"/system/ui.png", f::ResourcePack::SlotRaw, false},
+    };
+    bool whole = true;
+    for (const Needed& item : needed) {
+        uint32_t length = 0;
+        std::string reason;
+        const std::unique_ptr<uint8_t[]> bytes(
+            f::ResourcePack::readWhole(item.name.c_str(), item.slot, 0, length, reason));
+        if (bytes == nullptr && reason.empty()) {
+            reason = f::ResourcePack::contains(item.name.c_str(), item.slot) ? "empty" : "not found";
+        } else if (bytes != nullptr && item.fontMetrics) {
+            f::FontMetricsHeader header;
+            std::vector<f::FontGlyph> glyphs;
+            if (!f::BitmapFont().readMetrics(bytes.get(), length, header, glyphs)) {
+                reason = "not a font metrics file";
+            }
+        }
+        if (!reason.empty()) {
+            f::ResourcePack::reportRefused(item.name.c_str(), item.slot, reason.c_str());
+            whole = false;
+            if (refused != nullptr) {
+                *refused += (refused->empty() ? "" : "; ") + item.name + ": " + reason;
+            }
+        }
+    }
+    return whole;
 }
 
 } // namespace StartupCheck

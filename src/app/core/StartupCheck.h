@@ -37,6 +37,14 @@ bool openPacks(std::FILE* out, const char* textureDirectory = "tex_SD/", std::st
 // reported) when no language pack is whole.
 bool loadLanguage(int language);
 
+// Reads whole what the first screens draw with (the fonts of the language
+// loadLanguage chose, the system font and skin, the UI atlas and frames, the
+// navigation layout): each resource refused, because it is missing, does not
+// inflate or does not decode, is reported by name and reason ("Resource refused:
+// /gen/font/default_efigs.fm in data.bin: damaged"). False when any was;
+// refused, when given, gets "NAME: REASON" of each, "; " between them.
+bool readFirstScreens(std::string* refused = nullptr);
+
 } // namespace StartupCheck
 
 } // namespace kv

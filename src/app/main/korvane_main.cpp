@@ -1155,8 +1155,9 @@ private:
 };
 
 // The packs and the language come first (StartupCheck): every pack opened
-// and checked whole, one language whole; each refusal is reported by file
-// and reason. False with the reasons when the game cannot run on what is left.
+// and checked whole, one language whole, the first screens' resources read
+// whole; each refusal is reported by file and reason. False with the
+// reasons when the game cannot run on what is left.
 bool checkGameData(std::string& error)
 {
     std::string refused;
@@ -1172,6 +1173,11 @@ bool checkGameData(std::string& error)
     }
     if (!language) {
         error = "no language pack is whole";
+        return false;
+    }
+    // The first screens cannot be drawn without their fonts and skin.
+    if (!kv::StartupCheck::readFirstScreens(&refused)) {
+        error = "resources of the first screens refused: " + refused;
         return false;
     }
     return true;

@@ -100,12 +100,20 @@ bool BitmapFont::loadLayer(const char* texturePath, const char* metricsPath, int
     uint32_t length = 0;
     std::string error;
     uint8_t* bytes = ResourcePack::readWhole(metricsPath, 0, 0, length, error);
-    if (!bytes) return false;
+    // Without its metrics no text could be drawn: a file missing, damaged or
+    // not decoding is said.
+    if (!bytes) {
+        ResourcePack::reportRefused(metricsPath, 0, error.empty() ? "not found" : error.c_str());
+        return false;
+    }
     std::vector<FontGlyph> table;
     FontMetricsHeader h;
     const bool ok = readMetrics(bytes, length, h, table);
     delete[] bytes;
-    if (!ok) return false;
+    if (!ok) {
+        ResourcePack::reportRefused(metricsPath, 0, "not a font metrics file");
+        return false;
+    }
     header = h;
     table[32].advance = int16_t(std::trunc(float(h.spaceWidth) - spacing));
     Texture*& layerTexture = outline ? outlineTexture : texture;

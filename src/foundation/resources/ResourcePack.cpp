@@ -17,6 +17,16 @@ namespace f {
 
 namespace {
 
+void reportRefusedResource(const char* name, const char* file, const char* reason)
+{
+    std::string detail = name != nullptr ? name : "";
+    if (file != nullptr && file[0] != '\0') {
+        detail += std::string(" in ") + file;
+    }
+    detail += std::string(": ") + (reason != nullptr ? reason : "");
+    reportErrorDetail("Resource refused:", detail.c_str());
+}
+
 // Deflate cannot expand one stored byte to more than 1032 bytes; a size
 // beyond that is a lie and is refused before allocating.
 constexpr uint64_t kMaxDeflateRatio = 1032;
@@ -255,6 +265,7 @@ int ResourcePack::open(const char* fileName)
         m_error = ErrorMissing;
         return -1;
     }
+    m_fileName = fileName;
     // A Documents copy (downloaded content) must be whole, checksum included;
     // a damaged one must not hide the good bundle copy.
     int documentsError = ErrorNone;
@@ -367,7 +378,12 @@ bool ResourcePack::contains(const char* name) const
 
 ResourceStream ResourcePack::openResource(const char* name)
 {
-    return openResourceByHash(murmurHash2(name));
+    ResourceStream stream = openResourceByHash(murmurHash2(name));
+    if (stream.isEmpty() && stream.getError() != ResourceStream::ErrorNone &&
+        stream.getError() != ResourceStream::ErrorNotFound) {
+        reportRefusedResource(name, m_fileName.c_str(), ResourceStream::describeError(stream.getError()));
+    }
+    return stream;
 }
 
 ResourceStream ResourcePack::openResourceByHash(uint32_t hash)
@@ -496,6 +512,12 @@ ResourcePack* ResourcePack::getSlot(int slot)
     return slot >= 0 && slot < SLOT_COUNT ? &slots()[slot] : nullptr;
 }
 
+void ResourcePack::reportRefused(const char* name, int slot, const char* reason)
+{
+    const ResourcePack* pack = getSlot(slot);
+    reportRefusedResource(name, pack != nullptr ? pack->getFileName().c_str() : "", reason);
+}
+
 int ResourcePack::open(const char* fileName, int slot)
 {
     ResourcePack* pack = getSlot(slot);
@@ -529,7 +551,17 @@ bool ResourcePack::contains(const char* name, int slot)
 
 ResourceStream ResourcePack::openResource(const char* name, int slot)
 {
-    return openResourceByHash(murmurHash2(name), slot);
+    ResourcePack* pack = getSlot(slot);
+    if (pack == nullptr) {
+        ResourceStream empty;
+        empty.m_error = ResourceStream::ErrorNotFound;
+        return empty;
+    }
+    ResourceStream stream = pack->openResource(name);
+    if (!stream.isEmpty()) {
+        stream.m_slot = slot;
+    }
+    return stream;
 }
 
 ResourceStream ResourcePack::openResourceByHash(uint32_t hash, int slot)
@@ -551,7 +583,13 @@ uint8_t* ResourcePack::readWhole(const char* name, int slot, uint32_t padding, u
 {
     length = 0;
     error.clear();
-    ResourceStream stream = openResource(name, slot);
+    // The caller reports a refusal with the reason given back (no second
+    // report from here).
+    ResourcePack* pack = getSlot(slot);
+    if (pack == nullptr) {
+        return nullptr;
+    }
+    ResourceStream stream = pack->openResourceByHash(murmurHash2(name != nullptr ? name : ""));
     const uint32_t size = stream.getSize();
     if (size == 0) {
         if (stream.getError() != ResourceStream::ErrorNone && stream.getError() != ResourceStream::ErrorNotFound) {

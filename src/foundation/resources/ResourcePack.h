@@ -88,10 +88,16 @@ public:
     int getError() const { return m_error; }
     int getSource() const { return m_source; }
     int getFallbackError() const { return m_fallbackError; }
+    // The file name the pack was last opened from ("data.bin").
+    const std::string& getFileName() const { return m_fileName; }
     // A short text for an error ("missing", "bad checksum", ...).
     static const char* describeError(int error);
     uint32_t getChecksum() const { return m_header.checksum; }
     bool contains(const char* name) const;
+    // A resource found but refused (damaged: it does not inflate or its
+    // table is wrong; above the ceiling; no memory) is reported to the error
+    // record by name and pack file with the reason ("Resource refused:
+    // /gen/font/default_efigs.fm in data.bin: damaged").
     ResourceStream openResource(const char* name);
     ResourceStream openResourceByHash(uint32_t hash);
     // CRC-32 of the file from offset 12 to its end.
@@ -126,8 +132,12 @@ public:
     // padding zero bytes, its size in length. Null and length 0 when it is
     // missing or empty (error left empty), refused when opened, or a read
     // stops short (error holds the reason, e.g. "cut short, read 0 of 9
-    // bytes (damaged)").
+    // bytes (damaged)"), which the caller reports (reportRefused says how).
     static uint8_t* readWhole(const char* name, int slot, uint32_t padding, uint32_t& length, std::string& error);
+
+    // Reports resource name of slot as refused for reason, as openResource
+    // does: a reader whose decoding of the bytes fails says so the same way.
+    static void reportRefused(const char* name, int slot, const char* reason);
 
     // Parses a resource of slot 0 as JSON into value: 1 on success, 0 with a
     // report to the error record otherwise.
@@ -160,6 +170,7 @@ private:
     int m_error;
     int m_source;
     int m_fallbackError;
+    std::string m_fileName;
 };
 
 } // namespace f

@@ -1,5 +1,6 @@
 #include "foundation/text/StringFunctions.h"
 
+#include <charconv>
 #include <cstring>
 
 char* duplicateCString(const char* text) {
@@ -17,4 +18,13 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
         at += to.size();
     }
+}
+
+bool parseWholeDecimal(std::string_view text, int64_t low, int64_t high, int64_t& value) {
+    const char* end = text.data() + text.size();
+    int64_t read = 0;
+    const auto [stop, error] = std::from_chars(text.data(), end, read, 10);
+    if (text.empty() || error != std::errc() || stop != end || read < low || read > high) return false;
+    value = read;
+    return true;
 }

@@ -28,7 +28,7 @@ VideoFeedInfo decodeVideoFeed(const uint8_t* body, size_t size)
         return info;
     }
     Json::Value root;
-    if (!Online::parseJsonResponse(body, static_cast<int32_t>(size), root) || !root.isObject()) {
+    if (!Online::parseJsonResponse(body, static_cast<int32_t>(size), root, kVideoFeedDepthLimit) || !root.isObject()) {
         return info;
     }
     const Json::Value& enabled = root["Enabled"];

@@ -26,9 +26,13 @@ struct VideoFeedInfo {
 constexpr int32_t kVideoFeedRequestType = 5;
 // The file is a few bytes; a larger reply is not one.
 constexpr uint64_t kVideoFeedBodyCeiling = 16 * 1024;
+// The file is one flat object: a reply nested deeper is not one either (and
+// never reaches the JSON reader's recursion).
+constexpr int32_t kVideoFeedDepthLimit = 4;
 
 // A body that does not parse, is no object, lacks "Enabled" (or holds null
-// there), carries a member of the wrong type or passes the ceiling is not read.
+// there), carries a member of the wrong type, passes the ceiling or nests
+// deeper than the depth limit is not read.
 VideoFeedInfo decodeVideoFeed(const uint8_t* body, size_t size);
 
 // Borrowed; the replays screen while it exists.

@@ -1,5 +1,7 @@
 #include "online/web/WebJson.h"
 
+#include <algorithm>
+
 #include "foundation/system/AppError.h"
 
 #include <json/json.h>
@@ -137,13 +139,42 @@ std::string urlEncode(const char* text) {
     return out;
 }
 
-bool parseJsonResponse(const uint8_t* body, int32_t size, Json::Value& value) {
+int32_t jsonNestingDepth(const uint8_t* text, size_t size, int32_t limit) {
+    int32_t depth = 0;
+    int32_t deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < size && deepest <= limit; ++i) {
+        const uint8_t c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+bool parseJsonResponse(const uint8_t* body, int32_t size, Json::Value& value, int32_t depthLimit) {
     value = Json::Value();
     if (body == nullptr || size <= 0) {
         return true;
     }
     if ((body[0] | 0x20) != '{') {
         return true;
+    }
+    // A shape known to be flat is refused past its depth before the reader
+    // recurses into it.
+    if (depthLimit < kWebJsonDepthLimit &&
+        jsonNestingDepth(body, static_cast<size_t>(size), depthLimit) > depthLimit) {
+        return false;
     }
     // One reader per thread: building one costs more than reading a reply.
     thread_local std::unique_ptr<Json::CharReader> reader = [] {

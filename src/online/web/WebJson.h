@@ -29,9 +29,14 @@ std::string urlEncode(const char* text);
 
 // Reads a reply body. An empty body, or one whose first byte does not open
 // an object or an array, counts as read and leaves value null. False when
-// the JSON does not parse (or nests too deep), or when the root carries an
+// the JSON does not parse (or nests deeper than depthLimit, at most 64: a
+// reply of a known flat shape gives its own), or when the root carries an
 // "ExceptionMessage" text (which goes to the error report).
-bool parseJsonResponse(const uint8_t* body, int32_t size, Json::Value& value);
+bool parseJsonResponse(const uint8_t* body, int32_t size, Json::Value& value, int32_t depthLimit = 64);
+
+// The deepest nesting of objects and arrays in a JSON text (brackets inside
+// strings do not count), read no further than past limit.
+int32_t jsonNestingDepth(const uint8_t* text, size_t size, int32_t limit);
 
 // Typed reads with defaults: a missing member or one of another type gives
 // the default; numbers outside the type's range give it too.

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "foundation/text/StringFunctions.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,6 +108,18 @@ std::string AccountStore::defaultFolder()
 std::string AccountStore::accountFolder(int32_t idHigh, int32_t idLow) const
 {
     return m_folder + "/" + std::to_string(idHigh) + "-" + std::to_string(idLow);
+}
+
+bool AccountStore::readAccountName(std::string_view text, int32_t& idHigh, int32_t& idLow)
+{
+    const size_t dash = text.find('-');
+    int64_t high = 0, low = 0;
+    if (dash == std::string_view::npos || !parseWholeDecimal(text.substr(0, dash), 0, 0x7fffffff, high) ||
+        !parseWholeDecimal(text.substr(dash + 1), 0, 0x7fffffff, low))
+        return false;
+    idHigh = static_cast<int32_t>(high);
+    idLow = static_cast<int32_t>(low);
+    return true;
 }
 
 void AccountStore::say(const std::string& line) const
@@ -234,13 +248,16 @@ int32_t AccountStore::readBattleCount()
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return 0;
-    // A count and a line end: a few bytes, never more.
+    // A count and a line end: a few bytes, never more (a full buffer is
+    // damage). Every byte of the file must belong to them.
     char text[16] = {};
-    in.read(text, sizeof text - 1);
-    char* end = nullptr;
-    errno = 0;
-    const long count = std::strtol(text, &end, 10);
-    if (end == text || (*end != '\n' && *end != '\0') || errno != 0 || count < 0 || count >= 0x7fffffffL) {
+    in.read(text, sizeof text);
+    std::string_view line(text, static_cast<size_t>(in.gcount()));
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    int64_t count = 0;
+    if (in.gcount() == sizeof text || !parseWholeDecimal(line, 0, 0x7ffffffe, count)) {
+        in.close();
         keepAside(path, "not a battle count");
         return 0;
     }
@@ -284,13 +301,13 @@ std::map<std::string, int32_t> AccountStore::readFacebookBindings()
         return bindings;
     std::string line;
     while (std::getline(in, line)) {
+        // "<id> <account low>": the whole line, NUL bytes included.
         const size_t space = line.find(' ');
         const std::string id = line.substr(0, space);
-        char* end = nullptr;
-        errno = 0;
-        const long low = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, &end, 10);
-        if (space == std::string::npos || !validFacebookId(id) || end == line.c_str() + space + 1 || *end != '\0' ||
-            errno != 0 || low <= 0 || low > 0x7fffffffL || bindings.size() >= MAX_FACEBOOK_BINDINGS) {
+        int64_t low = 0;
+        if (space == std::string::npos || !validFacebookId(id) ||
+            !parseWholeDecimal(std::string_view(line).substr(space + 1), 1, 0x7fffffff, low) ||
+            bindings.size() >= MAX_FACEBOOK_BINDINGS) {
             in.close();
             keepAside(path, "not a list of Facebook bindings");
             return {};
@@ -332,17 +349,27 @@ std::vector<AccountStore::LinkCode> AccountStore::readLinkCodes()
     std::ifstream in(m_folder + "/linkcodes");
     std::string line;
     while (std::getline(in, line)) {
-        LinkCode entry;
-        char code[LINK_CODE_LENGTH + 2] = {};
-        long long expires = 0;
-        int32_t high = 0, low = 0;
-        char tail = 0;
-        if (std::sscanf(line.c_str(), "%13s %d %d %lld%c", code, &high, &low, &expires, &tail) != 4 ||
-            std::strlen(code) != static_cast<size_t>(LINK_CODE_LENGTH))
+        // "<code> <high> <low> <expiry>", nothing else; another line is skipped.
+        if (std::count(line.begin(), line.end(), ' ') != 3)
             continue;
-        entry.code = code;
-        entry.idHigh = high;
-        entry.idLow = low;
+        std::string_view rest(line);
+        std::string_view fields[4];
+        for (std::string_view& field : fields) {
+            const size_t space = rest.find(' ');
+            field = rest.substr(0, space);
+            rest.remove_prefix(space == std::string_view::npos ? rest.size() : space + 1);
+        }
+        int64_t high = 0, low = 0, expires = 0;
+        if (fields[0].size() != static_cast<size_t>(LINK_CODE_LENGTH) ||
+            fields[0].find('\0') != std::string_view::npos ||
+            !parseWholeDecimal(fields[1], INT32_MIN, INT32_MAX, high) ||
+            !parseWholeDecimal(fields[2], INT32_MIN, INT32_MAX, low) ||
+            !parseWholeDecimal(fields[3], INT64_MIN, INT64_MAX, expires))
+            continue;
+        LinkCode entry;
+        entry.code = std::string(fields[0]);
+        entry.idHigh = static_cast<int32_t>(high);
+        entry.idLow = static_cast<int32_t>(low);
         entry.expires = expires;
         codes.push_back(entry);
     }
@@ -491,9 +518,8 @@ std::vector<int32_t> AccountStore::accountLows() const
     std::error_code failure;
     for (const auto& entry : fs::directory_iterator(m_folder, failure)) {
         const std::string name = entry.path().filename().string();
-        int high = 0, low = 0;
-        char rest = 0;
-        if (std::sscanf(name.c_str(), "%d-%d%c", &high, &low, &rest) == 2 && high == 0 && low > 0)
+        int32_t high = 0, low = 0;
+        if (readAccountName(name, high, low) && high == 0 && low > 0)
             lows.push_back(low);
     }
     return lows;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The local server's accounts on disk: one folder per account under the
@@ -60,6 +61,9 @@ public:
     static bool decode(const std::vector<uint8_t>& bytes, Record& record, std::string& reason);
 
     std::string accountFolder(int32_t idHigh, int32_t idLow) const;
+    // An account's name as its folder and a login carry it, "<high>-<low>":
+    // digits only on both sides and nothing else (a NUL byte included).
+    static bool readAccountName(std::string_view text, int32_t& idHigh, int32_t& idLow);
 
     // Device link codes ("linkcodes" beside the accounts, owner-only): a
     // code moves its account to the device that enters it before it

@@ -626,9 +626,8 @@ bool LocalServer::readUserRequest(const std::string& body, Json::Value& request,
     if (!auth.isObject() || !auth["Account"].isString() || !auth["Pass"].isString() || !request["Auth1"].isObject())
         return false;
     int32_t idHigh = -1;
-    char end = 0;
     idLow = -1;
-    if (std::sscanf(auth["Account"].asCString(), "%d-%d%c", &idHigh, &idLow, &end) != 2 || idHigh != 0 || idLow <= 0)
+    if (!AccountStore::readAccountName(auth["Account"].asString(), idHigh, idLow) || idHigh != 0 || idLow <= 0)
         return false;
     std::unique_lock<std::mutex> lock = lockForFrame();
     AccountStore::Record record;

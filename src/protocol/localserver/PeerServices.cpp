@@ -10,6 +10,7 @@
 #include "foundation/data/csv/CsvSheet.h"
 #include "foundation/data/csv/CsvTable.h"
 #include "foundation/text/String.h"
+#include "foundation/text/StringFunctions.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/alliance/AllianceMemberEntry.h"
 #include "protocol/wire/account/BindFacebookAccountMessage.h"
@@ -1046,9 +1047,13 @@ void PeerServices::install(TestPeer& peer)
         std::vector<int32_t> ranks;
         for (int32_t i = 0; i < ask.getFriendIds().size(); ++i) {
             const String* id = ask.getFriendIds().get(i);
-            int32_t rank = 0;
-            if (id == nullptr || std::sscanf(id->c_str(), "fb-%d", &rank) != 1 || rank < 1 || rank > RANKED_PLAYERS)
+            // "fb-<rank>", the whole id.
+            const std::string_view text =
+                id != nullptr ? std::string_view(id->c_str(), static_cast<size_t>(id->getByteLength())) : "";
+            int64_t number = 0;
+            if (text.substr(0, 3) != "fb-" || !parseWholeDecimal(text.substr(3), 1, RANKED_PLAYERS, number))
                 continue;
+            const int32_t rank = static_cast<int32_t>(number);
             auto entry = std::make_unique<FriendListEntry>();
             entry->setAvatarId(LogicLong(0, 9000 + rank));
             entry->setSecondId(LogicLong(0, 9000 + rank));

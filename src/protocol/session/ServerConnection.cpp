@@ -298,6 +298,16 @@ void ServerConnection::requestReconnect()
     m_connectionState = STATE_RECONNECT;
 }
 
+void ServerConnection::awaitLoginReply()
+{
+    m_redirectPending = false;
+    m_redirectHost = String();
+    m_backoff.reset();
+    m_reconnectAt = 0;
+    m_connectionState = STATE_LOGIN_SENT;
+    m_loginWait = 0.0f;
+}
+
 void ServerConnection::reconnectNow()
 {
     disconnect();

@@ -63,6 +63,10 @@ public:
     void connectToEnvironment(const String& host, const String& port);
     void disconnect();
     void requestReconnect();
+    // Waits for a login reply again on the transport as it stands, with no
+    // new attempt and the back-off and any redirect forgotten: a harness
+    // feeds many replies through one connection, not a round trip each.
+    void awaitLoginReply();
 
     void storeAccount(int32_t slot, const String& passToken, int32_t idHigh, int32_t idLow);
     // An account's record as storeAccount writes it, into any key store.

@@ -232,6 +232,70 @@ TEST_F(StartupDamagedData, BothProgramsNameEachRefusalAndStopOnlyWithoutWholeDat
     }
 }
 
+// A resource damaged inside a pack whose checksum was made right again: the
+// pack's first entry (the main font's metrics, compressed) with eight bytes
+// flipped, or the metrics inflating whole but no metrics file. The game's
+// start-up reads what its first screens draw with, names the resource and
+// why, and stops before any frame or save; the headless job draws nothing
+// and runs. A damaged resource the first screens do not need is named when
+// it is read, and the game runs.
+TEST_F(StartupDamagedData, TheFirstScreensResourcesAreReadWholeBeforeTheGameStarts)
+{
+    constexpr const char* kFont = "/gen/font/default_efigs.fm";
+    constexpr const char* kModel = "/world/3d/prop/crate.res";
+    const auto flipEight = [](uint8_t* bytes, uint32_t length) {
+        ASSERT_GT(length, 16u);
+        for (uint32_t i = 0; i < 8; ++i)
+            bytes[length / 2 + i] ^= 0xFF;
+    };
+    struct FirstScreenCase {
+        const char* what;
+        std::function<void(const Sandbox&)> damage;
+        int gameExit;
+        std::string named;
+    };
+    const FirstScreenCase cases[] = {
+        {"eight bytes flipped in data.bin's first entry",
+         [&](const Sandbox& box) { box.editStoredBytes("data.bin", kFont, flipEight); }, 1,
+         std::string("reported: Resource refused: ") + kFont + " in data.bin: damaged"},
+        {"font metrics that inflate but do not decode",
+         [&](const Sandbox& box) {
+             box.editResource("data.bin", kFont, [](Bytes& bytes, int32_t&) { bytes[0] = 7; });
+         },
+         1, std::string("reported: Resource refused: ") + kFont + " in data.bin: not a font metrics file"},
+        {"eight bytes flipped in a model the first screens do not draw",
+         [&](const Sandbox& box) { box.editStoredBytes("data.bin", kModel, flipEight); }, 0,
+         std::string("reported: Resource refused: ") + kModel + " in data.bin: damaged"},
+    };
+    {
+        // The pack's first entry is the font's metrics, stored compressed.
+        Sandbox box;
+        f::File::setBundleDirectory(box.bundle().c_str());
+        f::ResourcePack pack;
+        ASSERT_EQ(pack.open("data.bin"), 0);
+        EXPECT_EQ(pack.getEntry(0)->nameHash, f::murmurHash2(kFont));
+        EXPECT_EQ(pack.getEntry(0)->kind, f::ResourcePack::KindZlib);
+        pack.close();
+        f::File::setBundleDirectory(nullptr);
+    }
+    for (const FirstScreenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepared prepared;
+        c.damage(*prepared.game);
+        c.damage(*prepared.job);
+        const Outcome o = runBoth(prepared);
+        EXPECT_EQ(o.game.exitCode, c.gameExit) << o.game.output;
+        EXPECT_TRUE(holds(o.game.output, c.named)) << o.game.output;
+        if (c.gameExit != 0) {
+            EXPECT_TRUE(holds(o.game.output, "korvane: the game data does not load: ")) << o.game.output;
+            EXPECT_FALSE(holds(o.game.output, "start-up to the first frame")) << o.game.output;
+            EXPECT_TRUE(o.gameSaves.empty()) << o.gameSaves.front();
+        }
+        EXPECT_EQ(o.job.exitCode, 0) << o.job.output;
+        EXPECT_TRUE(holds(o.job.output, "\ndone\n")) << o.job.output;
+    }
+}
+
 // In a window the refusal is shown, not only printed: the fatal error
 // screen with every refused file and reason (a golden), drawn until the
 // window closes (here after 40 frames), then a non-zero exit; nothing was

@@ -46,6 +46,14 @@ TEST(VideoFeed, RepliesDecodeOrAreIgnored)
         {R"({"Enabled":1,"Vers)", false, 0, false, 0},
         {"", false, 0, false, 0},
         {R"({"Enabled":1,"Pad":")" + std::string(kv::kVideoFeedBodyCeiling, 'x') + R"("})", false, 0, false, 0},
+        // Nested no deeper than the limit (4) is read; deeper is refused
+        // before the JSON reader recurses into it; brackets in texts are text.
+        {R"({"Enabled":1,"Extra":[[{}]]})", true, 1, false, 0},
+        {R"({"Enabled":1,"Extra":[[[{}]]]})", false, 0, false, 0},
+        {R"({"Enabled":1,"Extra":[[[{"Enabled":0}]]]})", false, 0, false, 0},
+        {R"({"Enabled":1,"Note":"[[[[[[[{{{{"})", true, 1, false, 0},
+        {R"({"Enabled":1,"Note":"\"[[[[[[[\\"})", true, 1, false, 0},
+        {R"({"Enabled":1,"Note":"\"","Extra":[[[[[]]]]]})", false, 0, false, 0},
     };
     for (const FeedCase& c : cases) {
         SCOPED_TRACE(c.body.substr(0, 40));

@@ -1018,6 +1018,11 @@ protected:
         return R"({"Auth0":{"Account":"0-)" + std::to_string(account.idLow) + R"(","Pass":")" + token +
                R"("},"Auth1":{"FbId":")" + facebookId + R"(","AccessToken":"t"},"Provider":0,})";
     }
+    // The same body with a NUL and more after the account's name.
+    static std::string nulAfterAccount(std::string text)
+    {
+        return text.insert(text.find(R"(","Pass")"), "\\u0000x");
+    }
     Json::Value resolve(const NamedLogin& account, const std::string& token, const std::string& userId)
     {
         const std::string url = server->getContentUrl();
@@ -1049,6 +1054,7 @@ TEST_F(LocalServerWebUser, AConflictIsToldOnlyToTheAccountThatProvesItself)
         {"another's account named", body(second, first.token, "fb-1"), 1, 1},
         {"no authentication", R"({"Auth1":{"FbId":"fb-77"},"Provider":0})", 1, 1},
         {"not JSON", "{\"Auth0\":", 1, 1},
+        {"its account name running on past a NUL", nulAfterAccount(body(first, first.token, "fb-1")), 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
