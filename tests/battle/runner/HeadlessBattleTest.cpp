@@ -254,6 +254,31 @@ TEST_F(HeadlessBattleTest, DefaultAiBattlesOnTheSampleLevelWinCrowns)
     EXPECT_TRUE(decided);
 }
 
+TEST_F(HeadlessBattleTest, SeriesCountsWinsInRegularTimeByCrownsAndOvertimes)
+{
+    // Every battle played to its end is either won in regular time (by the
+    // winner's crowns) or went into overtime; one of seeds 1 to 3 is won in
+    // regular time on the sample content.
+    kv::HeadlessBattleOptions options;
+    options.seed = 1;
+    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(options, 3, 3);
+    int32_t regular = 0;
+    for (const int32_t won : series.regularWins) {
+        regular += won;
+    }
+    EXPECT_EQ(series.regularWins[0], 0);
+    EXPECT_EQ(regular + series.overtimes, series.battles);
+    EXPECT_GE(regular, 1);
+    int32_t checked = 0;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        options.seed = seed;
+        const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(options);
+        checked += r.overtime ? 0 : 1;
+        EXPECT_EQ(r.overtime, r.ticks > 180 * 60 + 1) << seed;
+    }
+    EXPECT_EQ(checked, regular);
+}
+
 TEST_F(HeadlessBattleTest, SeriesOnThreadsGivesTheSameDigest)
 {
     // Battles finish out of order on several threads; the digest still takes
