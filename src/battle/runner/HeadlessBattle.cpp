@@ -7,6 +7,7 @@
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/match/Match.h"
 #include "battle/objects/PrototypeCatalogue.h"
+#include "battle/runner/ContentCheck.h"
 #include "battle/runner/RandomPlayer.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/GameWorldListener.h"
@@ -79,7 +80,12 @@ bool HeadlessBattle::loadData(std::string& error)
         error = "/world/level/assets.bin: level reader code " + std::to_string(prototypes);
         return false;
     }
-    return true;
+    // Values no battle can be played on are refused here, before any battle.
+    const std::vector<std::string> faults = battleContentFaults();
+    for (const std::string& fault : faults) {
+        error += (error.empty() ? "" : "; ") + fault;
+    }
+    return faults.empty();
 }
 
 void HeadlessBattle::releaseData()
