@@ -61,11 +61,13 @@ void checkRules(std::vector<std::string>& faults)
         if (unit.m_loaded == 0) {
             continue;
         }
+        // The level stats are kept 4096 times the file's values.
         const UnitLevelStats& base = unit.m_levels[BattleConfig::BASE_LEVEL_SLOT];
-        unitAtLeast(faults, type, unit, "Levels/Health", base.m_health, 0, true);
-        unitAtLeast(faults, type, unit, "Levels/DamageTower", base.m_damageTower, 0, false);
-        unitAtLeast(faults, type, unit, "Levels/DamageUnit", base.m_damageUnit, 0, false);
-        unitAtLeast(faults, type, unit, "Levels/DamageArea", base.m_damageArea, 0, false);
+        constexpr double kStatScale = 4096.0;
+        unitAtLeast(faults, type, unit, "Levels/Health", base.m_health / kStatScale, 0, true);
+        unitAtLeast(faults, type, unit, "Levels/DamageTower", base.m_damageTower / kStatScale, 0, false);
+        unitAtLeast(faults, type, unit, "Levels/DamageUnit", base.m_damageUnit / kStatScale, 0, false);
+        unitAtLeast(faults, type, unit, "Levels/DamageArea", base.m_damageArea / kStatScale, 0, false);
         unitAtLeast(faults, type, unit, "Damage/HitInterval", unit.m_hitInterval, 0, true);
         unitAtLeast(faults, type, unit, "Sling/MinVelocity", unit.m_slingMinVelocity, 0, true);
         unitAtLeast(faults, type, unit, "Sling/MaxVelocity", unit.m_slingMaxVelocity, unit.m_slingMinVelocity, false);
