@@ -15,8 +15,8 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # Digest over every tick's checksum of battles 1..N, by N. Changes only on
 # purpose (a change of battle behaviour), saying why.
 declare -A pinned=(
-  [100]=11898804d8e36979
-  [1000]=7b725c8ac5520663
+  [100]=d92d87c87e165d87
+  [1000]=2063cd80f3327262
 )
 
 battles=1000

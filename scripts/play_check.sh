@@ -10,7 +10,7 @@
 # each battle at that tick (0: by its own rules); KV_PLAY_SECONDS (default
 # 280) bounds each run; KV_PLAY_DATA (default BUILD_DIR/packs) is the packs
 # folder. KV_PLAY_EXPECT pins outcomes, "SEED=TICK:OWN-OTHER ..." (for
-# example "1=12032:1-0"): a seed listed there passes only when its battle
+# example "1=10801:1-0"): a seed listed there passes only when its battle
 # ended at that tick with those crowns, in every build.
 set -uo pipefail
 cd "$(dirname "$0")/.."

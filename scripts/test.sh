@@ -105,7 +105,7 @@ end
 # (scripts/play_check.sh; its logs and screenshots stay in build/release).
 # The sanitizer build plays seed 1 to the same outcome: a battle does not
 # depend on the build.
-pinned_outcomes="1=12032:1-0 2=13412:1-0"
+pinned_outcomes="1=10801:1-0 2=12261:1-0"
 begin "headless game flow (release, seeds 1 and 2; seed 1 in the sanitizer build)"
 KV_PLAY_TICKS=0 KV_PLAY_EXPECT="$pinned_outcomes" KV_PLAY_DATA="$packs" scripts/play_check.sh build/release 1 2
 KV_PLAY_TICKS=0 KV_PLAY_EXPECT="$pinned_outcomes" KV_PLAY_DATA="$packs" KV_PLAY_SECONDS=600 \

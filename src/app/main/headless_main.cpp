@@ -376,6 +376,13 @@ bool showSeries(const BattleArgs& args)
                 series.battles, args.options.seed, series.wins[0], series.wins[1], series.draws,
                 static_cast<long long>(series.ticks), static_cast<long long>(series.plays), series.failed,
                 series.digest);
+    const int32_t played = series.battles - series.failed;
+    const int32_t regular =
+        series.regularWins[0] + series.regularWins[1] + series.regularWins[2] + series.regularWins[3];
+    std::printf("decided in regular time: %d of %d (%.0f%%), by 1, 2 and 3 crowns: %d, %d, %d; "
+                "into overtime: %d\n",
+                regular, played, played > 0 ? 100.0 * regular / played : 0.0, series.regularWins[1],
+                series.regularWins[2], series.regularWins[3], series.overtimes);
     std::printf("battle speed: %.0f ticks per second of processor time (%.0fx real time), %.1f%% in physics steps\n",
                 static_cast<double>(series.ticks) / spent, static_cast<double>(series.ticks) / 60.0 / spent,
                 100.0 * static_cast<double>(b2StepClock::Nanoseconds()) * 1e-9 / spent);

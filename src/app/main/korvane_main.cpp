@@ -146,6 +146,7 @@
 #include "protocol/localserver/LocalServer.h"
 #include "protocol/localserver/WebStandInServer.h"
 #include "visual/shaders/GameShaders.h"
+#include "visual/world/BattleWorld.h"
 
 namespace {
 
@@ -1065,8 +1066,20 @@ private:
         std::vector<uint8_t> pixels(size_t(viewport[2]) * size_t(viewport[3]) * 4);
         glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         const std::string path = m_options.screenshotDir + "/" + shot.name + ".png";
+        // In a battle also the shortest unit the camera shows whole.
+        int32_t unitsInView = 0;
+        int32_t unitKinds = 0;
+        const float smallestUnit = kv::smallestUnitOnScreen(&unitsInView, &unitKinds);
+        std::string units;
+        if (unitsInView > 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, ", %d units of %d kinds, the smallest %.1f px tall", int(unitsInView),
+                          int(unitKinds), double(smallestUnit));
+            units = text;
+        }
         if (f::writePng(path.c_str(), pixels.data(), viewport[2], viewport[3], true) == 0)
-            std::printf("screenshot: %s (smallest text %.1f px)\n", path.c_str(), double(m_smallestText));
+            std::printf("screenshot: %s (smallest text %.1f px%s)\n", path.c_str(), double(m_smallestText),
+                        units.c_str());
         else
             std::printf("screenshot: cannot write %s\n", path.c_str());
         if (f::Ui::drawAuditOn()) {

@@ -7,6 +7,7 @@
 #include "battle/match/GameEventAddUnit.h"
 #include "battle/match/Match.h"
 #include "battle/objects/PrototypeCatalogue.h"
+#include "battle/runner/ContentCheck.h"
 #include "battle/runner/RandomPlayer.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/GameWorldListener.h"
@@ -16,6 +17,7 @@
 #include "foundation/resources/Resources.h"
 #include "foundation/system/Clock.h"
 #include "foundation/util/Fnv1a.h"
+#include "foundation/util/WrapInt.h"
 
 #include <algorithm>
 #include <memory>
@@ -78,7 +80,12 @@ bool HeadlessBattle::loadData(std::string& error)
         error = "/world/level/assets.bin: level reader code " + std::to_string(prototypes);
         return false;
     }
-    return true;
+    // Values no battle can be played on are refused here, before any battle.
+    const std::vector<std::string> faults = battleContentFaults();
+    for (const std::string& fault : faults) {
+        error += (error.empty() ? "" : "; ") + fault;
+    }
+    return faults.empty();
 }
 
 void HeadlessBattle::releaseData()
@@ -250,6 +257,7 @@ HeadlessBattleResult HeadlessBattle::run(const HeadlessBattleOptions& options, s
     result.crowns[0] = record[1];
     result.crowns[1] = record[2];
     result.ticks = record[3];
+    result.overtime = match.timeLimitTicks > WrapInt::mul(BattleConfig::getPlayTimeSeconds(), 60);
     result.finalChecksum = match.getChecksum();
     result.checksumDigest = digest.value();
     // A battle cut off at the tick limit still hands out a closed recording.
@@ -287,8 +295,14 @@ HeadlessBattle::Series HeadlessBattle::runSeries(const HeadlessBattleOptions& op
         for (const uint32_t checksum : f.checksums) {
             digest.addInt32(static_cast<int32_t>(checksum));
         }
+        if (r.overtime) {
+            ++series.overtimes;
+        }
         if (r.winner == 0 || r.winner == 1) {
             ++series.wins[r.winner];
+            if (!r.overtime) {
+                ++series.regularWins[std::clamp(r.crowns[r.winner], 0, 3)];
+            }
         } else {
             ++series.draws;
         }

@@ -76,6 +76,7 @@ struct HeadlessBattleResult {
     int32_t crowns[2] = {0, 0};
     int32_t ticks = 0;
     int32_t plays = 0;
+    bool overtime = false;  // regular time ended level and the battle went on
     uint32_t finalChecksum = 0;
     uint64_t checksumDigest = 0; // FNV-1a over every tick's checksum
     std::vector<uint8_t> recording;
@@ -106,6 +107,9 @@ public:
         int32_t battles = 0;
         int32_t wins[2] = {0, 0};
         int32_t draws = 0;
+        // Won in regular time, counted by the winner's crowns (0 to 3).
+        int32_t regularWins[4] = {0, 0, 0, 0};
+        int32_t overtimes = 0;
         int64_t ticks = 0;
         int64_t plays = 0;
         int32_t failed = 0; // levels refused

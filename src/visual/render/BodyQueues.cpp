@@ -1,6 +1,9 @@
 #include "visual/render/BodyQueues.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "battle/common/FixedConvert.h"
 #include "battle/components/CompPhysical.h"
@@ -69,6 +72,38 @@ void queueDrawPartMesh(const ResourceObject* part) {
 
 f::Matrix4 queueMvp(const f::Matrix4& world) { return f::g_camera.projection * f::g_camera.view * world; }
 
+std::vector<DrawnBodyBox> g_drawnBodyBoxes;
+
+// Grows the object's screen box by the part's bounds as this draw projects them.
+void noteDrawnPart(const GameObject* object, const ResourceObject* part, const f::Matrix4& mvp) {
+    const f::ScreenMetrics& screen = f::g_screenMetrics;
+    if (!object || !part || screen.pixelWidth <= 0 || screen.pixelHeight <= 0) return;
+    DrawnBodyBox box{object, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int corner = 0; corner < 8; ++corner) {
+        const f::Vector4 local{(corner & 1) ? part->m_boundsMax[0] : part->m_boundsMin[0],
+                               (corner & 2) ? part->m_boundsMax[1] : part->m_boundsMin[1],
+                               (corner & 4) ? part->m_boundsMax[2] : part->m_boundsMin[2], 1.0f};
+        const f::Vector4 clip = f::transformPoint(mvp, local);
+        if (!(clip.w > 0.0f)) return;
+        const float x = (clip.x / clip.w * 0.5f + 0.5f) * screen.pixelWidthF;
+        const float y = (0.5f - clip.y / clip.w * 0.5f) * screen.pixelHeightF;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+    }
+    for (DrawnBodyBox& known : g_drawnBodyBoxes) {
+        if (known.object == object) {
+            known.left = std::min(known.left, box.left);
+            known.right = std::max(known.right, box.right);
+            known.top = std::min(known.top, box.top);
+            known.bottom = std::max(known.bottom, box.bottom);
+            return;
+        }
+    }
+    g_drawnBodyBoxes.push_back(box);
+}
+
 // The environment basis: D * V * X, D facing from the camera to the part.
 f::Matrix4 environmentMatrix(const f::Matrix4& world, const f::Matrix4& x) {
     const f::Matrix4& v = f::g_camera.view;
@@ -120,6 +155,7 @@ void drawQueuePlain(int index) {
         const ResourceObject* part = bodyPart(0, item.unitType, item.part);
         if (!part || !shader) continue;
         shader->setMatrix4(f::kUniformMvp, queueMvp(item.matrix).m);
+        noteDrawnPart(item.object, part, queueMvp(item.matrix));
         queueDrawPartMesh(part);
     }
 }
@@ -337,6 +373,7 @@ void drawBodyPartAt(const BodyUnit& unit, int32_t unitType, int32_t part, f::Tex
     if (colour && shader->hasUniform(f::kUniformColor))
         shader->setVec4(f::kUniformColor, colour[0], colour[1], colour[2], colour[3]);
     shader->setMatrix4(f::kUniformMvp, queueMvp(world).m);
+    noteDrawnPart(unit.object, object, queueMvp(world));
     if (shader->hasUniform(f::kUniformModelViewInv)) shader->setMatrix4(f::kUniformModelViewInv, normal.m);
     queueDrawPartMesh(object);
 }
@@ -389,6 +426,7 @@ void drawBodyItemToon(f::ShaderI* shader, const BodyDrawItem& item) {
     f::Matrix4 normal;
     if (!rm::normalMatrix(world, scale, normal)) return;
     shader->setMatrix4(f::kUniformMvp, queueMvp(world).m);
+    noteDrawnPart(item.object, part, queueMvp(world));
     bindItemTextures(shader, item);
     if (shader->hasUniform(f::kUniformModelView)) shader->setMatrix4(f::kUniformModelView, (f::g_camera.view * world).m);
     queueSetVec4(shader, f::kUniformColor, item.colourA);
@@ -419,6 +457,7 @@ void drawBodyItemEnv(f::ShaderI* shader, const BodyDrawItem& item) {
     const f::Matrix4 world = articulateBodyPart(unit, item.matrix, item.part, scale);
     if (item.texture && shader->hasUniform(f::kUniformSampler0)) f::GfxCache::bindTexture(item.texture, 0);
     shader->setMatrix4(f::kUniformMvp, queueMvp(world).m);
+    noteDrawnPart(item.object, part, queueMvp(world));
     f::Matrix4 normal;
     if (shader->hasUniform(f::kUniformModelViewInv) && rm::normalMatrix(environmentMatrix(world, world), scale, normal))
         shader->setMatrix4(f::kUniformModelViewInv, normal.m);
@@ -445,6 +484,7 @@ void drawBodyItemSkinned(f::ShaderI* shader, const BodyDrawItem& item, const flo
         poseSkin(*part->m_skin, rm::translate(0, -0.1f, 0) * turn * rm::translate(0, 0.1f, 0));
         shader->setMatrix4Array(f::kUniformSpecific11, &part->m_skin->m_bones[0][0], part->m_skin->getPaletteCount());
         shader->setMatrix4(f::kUniformMvp, queueMvp(item.matrix).m);
+        noteDrawnPart(item.object, part, queueMvp(item.matrix));
         if (f::Mesh* mesh = engineMeshOf(part->m_skin->m_mesh.get())) renderDrawMesh(mesh, mesh->buffer.indexCount);
     }
 }
@@ -468,8 +508,12 @@ void drawBodyItemSkinnedEnv(f::ShaderI* shader, const BodyDrawItem& item) {
         poseSkin(*part->m_skin, rm::turnX(queueBoneAngle(item.object)));
         shader->setMatrix4Array(f::kUniformSpecific11, &part->m_skin->m_bones[0][0], part->m_skin->getPaletteCount());
         shader->setMatrix4(f::kUniformMvp, queueMvp(unit.matrix).m);
+        noteDrawnPart(unit.object, part, queueMvp(unit.matrix));
         if (f::Mesh* mesh = engineMeshOf(part->m_skin->m_mesh.get())) renderDrawMesh(mesh, mesh->buffer.indexCount);
     }
 }
+
+void clearDrawnBodyBoxes() { g_drawnBodyBoxes.clear(); }
+const std::vector<DrawnBodyBox>& drawnBodyBoxes() { return g_drawnBodyBoxes; }
 
 }  // namespace kv

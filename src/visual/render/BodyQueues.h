@@ -68,6 +68,19 @@ BodyUnit makeBodyUnit(GameObject* object);
 // a prototype at another place and side without writing into it.
 void setBodyUnitOverride(const BodyUnit* unit);
 
+// Where the unit bodies drawn since the last clear showed: per object the
+// screen box (pixels, y down) of the bounds of every part drawn, as each
+// draw projected it. The world render clears it as a frame begins.
+struct DrawnBodyBox {
+    const GameObject* object = nullptr;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+void clearDrawnBodyBoxes();
+const std::vector<DrawnBodyBox>& drawnBodyBoxes();
+
 // The resource part of a slot, null past its bodies.
 ResourceObject* bodyPart(int32_t side, int32_t unitType, int32_t part);
 f::Texture* bodyPartTexture(int32_t side, int32_t unitType, int32_t part);

@@ -468,6 +468,7 @@ void aimDrawing(GameWorld* world) {
 }  // namespace
 
 void renderBattleWorld(GameWorld* world) {
+    clearDrawnBodyBoxes();
     if (!world) return;
     const BattleViewState& view = battleViewState();
     PassContext pass;

@@ -13,6 +13,7 @@
 #include "engine/gfx/LineBatch.h"
 #include "engine/particles/ParticleManager.h"
 #include "foundation/system/AppError.h"
+#include "visual/render/BodyQueues.h"
 #include "visual/render/WorldRender.h"
 #include "visual/world/AimHooks.h"
 #include "visual/world/Banner.h"
@@ -33,9 +34,11 @@
 #include "visual/world/WorldPasses.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -610,6 +613,41 @@ void reframeBattleCamera()
     setupBattleCamera(false);
     camera.progress = progress;
     camera.speed = speed;
+}
+
+float smallestUnitOnScreen(int32_t* inView, int32_t* kinds)
+{
+    int32_t measured = 0;
+    float smallest = 0.0f;
+    std::vector<int32_t> types;
+    const Match* match = g_worldRunner.match;
+    const f::ScreenMetrics& m = f::g_screenMetrics;
+    if (match != nullptr && match->units != nullptr) {
+        const std::vector<GameObject*>& units = match->units->units();
+        for (const DrawnBodyBox& box : drawnBodyBoxes()) {
+            const auto unit = std::find(units.begin(), units.end(), box.object);
+            if (unit == units.end() || ((*unit)->side != 0 && (*unit)->side != 1)) {
+                continue;
+            }
+            // Only units the frame showed whole.
+            if (box.left < 0.0f || box.top < 0.0f || box.right > m.pixelWidthF || box.bottom > m.pixelHeightF) {
+                continue;
+            }
+            const float height = box.bottom - box.top;
+            smallest = measured == 0 ? height : std::min(smallest, height);
+            ++measured;
+            if (std::find(types.begin(), types.end(), (*unit)->unitType) == types.end()) {
+                types.push_back((*unit)->unitType);
+            }
+        }
+    }
+    if (inView != nullptr) {
+        *inView = measured;
+    }
+    if (kinds != nullptr) {
+        *kinds = static_cast<int32_t>(types.size());
+    }
+    return smallest;
 }
 
 void setBattleViewInsets(float left, float top, float right, float bottom)

@@ -71,6 +71,11 @@ void reframeBattleCamera();
 // Where a world point shows in the viewport (pixels, y down) once the
 // camera has reached its framing: the same whether frames are drawn or not.
 bool projectWithBattleCamera(const float point[3], float& sx, float& sy);
+// The height in viewport pixels of the shortest unit the last frame drew
+// wholly in view (the screen box of its body's drawn parts); 0 with none.
+// inView and kinds, when given, get how many units were measured and of how
+// many unit types.
+float smallestUnitOnScreen(int32_t* inView = nullptr, int32_t* kinds = nullptr);
 
 // The screens' sinks (null: the silent base). Not owned.
 void setBattleWorldSinks(BattleWorldSinks* sinks);

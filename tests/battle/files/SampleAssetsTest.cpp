@@ -56,10 +56,11 @@ TEST(SampleAssets, EveryUnitAndItemIsFiled)
         EXPECT_EQ(data->flags, 0x3041u); // the factory's default kept
         EXPECT_GT(data->density, 0.0f);
     }
-    // Unit 0: mass 1.0 on a round body of radius 0.5.
+    // Unit 0: mass 1.0 on a round body of radius 0.5 scaled by 1.62.
     const auto* round = static_cast<const kv::CompPhysicalData*>(
         catalogue.unitPrototype(0)->getComponent(kv::CompPhysical::TYPE)->getSavedData());
-    EXPECT_NEAR(round->density * 3.14159265f * 0.25f, 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(catalogue.unitPrototype(0)->initialTransform.scale[0], 1.62f);
+    EXPECT_NEAR(round->density * 3.14159265f * 0.25f * 1.62f * 1.62f, 1.0f, 1e-5f);
     // The slippery bomb blasts in mode 1; the carrier's sticky holds several units.
     EXPECT_EQ(catalogue.unitPrototype(26)->getComponent(9)->savedWord(6), 1u);
     EXPECT_EQ(catalogue.unitPrototype(40)->getComponent(15)->savedWord(0), 0x13u);

@@ -219,8 +219,8 @@ TEST_F(SampleLevels, LoadedContentDigestIsPinned)
         world.physics().step();
     }
     const uint64_t stepped = worldDigest(world);
-    EXPECT_EQ(loaded, 0xa27120efc95f774full);
-    EXPECT_EQ(stepped, 0xf75f4a6a5058197eull);
+    EXPECT_EQ(loaded, 0x9518c7d47c0ee060ull);
+    EXPECT_EQ(stepped, 0xa86ce67e2240dda2ull);
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TEST_F(AttackDefenseBattle, AttackScriptedBattleDigest)
     ASSERT_EQ(prepare(2, 43), kv::Match::PREPARE_OK);
     const uint64_t digest = play(4000);
     EXPECT_GT(humanPlays, 3);
-    EXPECT_EQ(digest, 8021985629490050699ull);
+    EXPECT_EQ(digest, 15518515413270872667ull);
 }
 
 // Waves 0, 1, 2 announced in turn, each once the previous wave's cards are
@@ -159,7 +159,7 @@ TEST_F(AttackDefenseBattle, DefenseWavesDigest)
     EXPECT_GT(match.tick, lastKill);
     EXPECT_EQ(match.challenge->adjustResultScore(0, 0, 2), 3);
     EXPECT_EQ(match.challenge->adjustResultScore(0, 0, 3), 0);
-    EXPECT_EQ(digest.value(), 5792277679141754053ull);
+    EXPECT_EQ(digest.value(), 16617093225958431017ull);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST_F(BlastBombsBattle, ScriptedBattleDigest)
     ASSERT_NE(screen.first("intro"), nullptr);
     EXPECT_EQ(screen.first("intro")->tick, 300);
     EXPECT_GE(match.stats.itemsGranted[5], 1);
-    EXPECT_EQ(digest, 9634054997817122528ull);
+    EXPECT_EQ(digest, 10810241761926421163ull);
 }
 
 } // namespace

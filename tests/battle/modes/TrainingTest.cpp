@@ -122,7 +122,7 @@ TEST_F(TrainingBattle, ScriptedBattleDigest)
     ASSERT_NE(screen.first("intro"), nullptr);
     EXPECT_EQ(screen.first("intro")->tick, 300);
     EXPECT_EQ(screen.first("intro")->text.rfind("Training: ", 0), 0u);
-    EXPECT_EQ(digest, 9520145173798505514ull);
+    EXPECT_EQ(digest, 15415865335339792752ull);
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(TutorialBattle, FirstTutorialPhasesDigest)
     match.teams[0].score = 3;
     playTo(2710);
     EXPECT_EQ(analyticsNames(analytics, true).size(), 3u);
-    EXPECT_EQ(digest, 13281635256034518036ull);
+    EXPECT_EQ(digest, 907252632145628405ull);
 }
 
 // Profile 105: the second phase starts once the meter is full; its meter
@@ -172,8 +172,9 @@ TEST_F(TutorialBattle, SecondTutorialPhasesDigest)
     const uint64_t digest = play(2400, true);
     EXPECT_EQ(match.players[0].deck.cards[0].unit, 1);
     EXPECT_EQ(match.players[0].deck.count, 1);
-    EXPECT_EQ(analyticsNames(analytics, true), (std::vector<std::string>{"TUTORIAL_BATTLE_SECOND_CHALLENGE_0"}));
-    EXPECT_EQ(digest, 3651193729459502040ull);
+    EXPECT_EQ(analyticsNames(analytics, true),
+              (std::vector<std::string>{"TUTORIAL_BATTLE_SECOND_CHALLENGE_0", "TUTORIAL_BATTLE_SECOND_CHALLENGE_1"}));
+    EXPECT_EQ(digest, 5827201093505640924ull);
 }
 
 // The second phase's meter: three live units hold it at item cycle 0; with
@@ -250,7 +251,7 @@ TEST_F(TutorialBattle, ThirdTutorialBubblesDigest)
     EXPECT_EQ(last.a, 10);
     EXPECT_EQ(last.b, 30);
     EXPECT_EQ(last.tick, 600);
-    EXPECT_EQ(digest, 11898706739224415231ull);
+    EXPECT_EQ(digest, 17722297953802655649ull);
 }
 
 } // namespace

@@ -29,12 +29,14 @@ TEST_F(HeadlessBattleTest, SeededBattleIsPinnedAndItsReplayAgreesAtEveryTick)
     std::vector<uint32_t> played;
     const kv::HeadlessBattleResult a = kv::HeadlessBattle::run(options, &played);
     ASSERT_EQ(a.prepareResult, 0);
-    // No crown falls: sudden death runs out and the battle is a draw.
-    EXPECT_EQ(a.winner, -1);
+    // Side 0 takes a tower and leads when regular time runs out.
+    EXPECT_EQ(a.winner, 0);
+    EXPECT_EQ(a.crowns[0], 1);
     EXPECT_EQ(a.crowns[1], 0);
-    EXPECT_EQ(a.ticks, 16201);
-    EXPECT_EQ(a.finalChecksum, 332988009u);
-    EXPECT_EQ(a.checksumDigest, 3689449307330080926ull);
+    EXPECT_FALSE(a.overtime);
+    EXPECT_EQ(a.ticks, 10801);
+    EXPECT_EQ(a.finalChecksum, 193434643u);
+    EXPECT_EQ(a.checksumDigest, 13382164338162079505ull);
 
     EXPECT_GT(a.plays, 10);
     // Header, one record per confirmed drop (the last plays may come too late), the end mark.
@@ -230,7 +232,7 @@ TEST_F(HeadlessBattleTest, DefaultAiSeriesDigestIsPinned)
     EXPECT_EQ(series.failed, 0);
     EXPECT_EQ(series.ticks, 2 * 2400);
     EXPECT_EQ(series.plays, 17);
-    EXPECT_EQ(series.digest, 6694464273682480959ull);
+    EXPECT_EQ(series.digest, 10454225307979773185ull);
 }
 
 TEST_F(HeadlessBattleTest, DefaultAiBattlesOnTheSampleLevelWinCrowns)
@@ -252,6 +254,31 @@ TEST_F(HeadlessBattleTest, DefaultAiBattlesOnTheSampleLevelWinCrowns)
         }
     }
     EXPECT_TRUE(decided);
+}
+
+TEST_F(HeadlessBattleTest, SeriesCountsWinsInRegularTimeByCrownsAndOvertimes)
+{
+    // Every battle played to its end is either won in regular time (by the
+    // winner's crowns) or went into overtime; one of seeds 1 to 3 is won in
+    // regular time on the sample content.
+    kv::HeadlessBattleOptions options;
+    options.seed = 1;
+    const kv::HeadlessBattle::Series series = kv::HeadlessBattle::runSeries(options, 3, 3);
+    int32_t regular = 0;
+    for (const int32_t won : series.regularWins) {
+        regular += won;
+    }
+    EXPECT_EQ(series.regularWins[0], 0);
+    EXPECT_EQ(regular + series.overtimes, series.battles);
+    EXPECT_GE(regular, 1);
+    int32_t checked = 0;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        options.seed = seed;
+        const kv::HeadlessBattleResult r = kv::HeadlessBattle::run(options);
+        checked += r.overtime ? 0 : 1;
+        EXPECT_EQ(r.overtime, r.ticks > 180 * 60 + 1) << seed;
+    }
+    EXPECT_EQ(checked, regular);
 }
 
 TEST_F(HeadlessBattleTest, SeriesOnThreadsGivesTheSameDigest)

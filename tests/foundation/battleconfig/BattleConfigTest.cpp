@@ -838,10 +838,10 @@ TEST_F(BattleConfigSample, SettingsAndTables)
     EXPECT_EQ(BattleConfig::getSlingBottomY(), -7.25f);
     EXPECT_EQ(BattleConfig::getSlingEdgeX(), 10.5f);
     EXPECT_EQ(BattleConfig::getGrowthFactor(), 68812);
-    EXPECT_EQ(BattleConfig::getPlayerLevel(0).m_towerHealth, 2500 * SCALE);
-    EXPECT_EQ(BattleConfig::getPlayerLevel(1).m_towerHealth, 2630 * SCALE);
-    EXPECT_EQ(BattleConfig::getPlayerLevel(2).m_towerHealth, 2760 * SCALE);
-    EXPECT_EQ(BattleConfig::getPlayerLevel(24).m_towerHealth, 8070 * SCALE);
+    EXPECT_EQ(BattleConfig::getPlayerLevel(0).m_towerHealth, 600 * SCALE);
+    EXPECT_EQ(BattleConfig::getPlayerLevel(1).m_towerHealth, 630 * SCALE);
+    EXPECT_EQ(BattleConfig::getPlayerLevel(2).m_towerHealth, 660 * SCALE);
+    EXPECT_EQ(BattleConfig::getPlayerLevel(24).m_towerHealth, 1930 * SCALE);
 
     const UnitConfig& archer = BattleConfig::getUnit(1);
     EXPECT_STREQ(archer.m_name.c_str(), "TID_UNIT_TWIG_ARCHER");
@@ -958,7 +958,7 @@ TEST_F(BattleConfigDigest, DerivedValuesAndDrawsOfTheSample)
             digest.add(BattleConfig::drawItemRarity(level, random, level % 2 == 0));
         }
     }
-    EXPECT_EQ(digest.value(), 0x1f57a095u);
+    EXPECT_EQ(digest.value(), 0x698d6024u);
 }
 
 // A unit shown beside another takes its level from the first unit's rarity

@@ -167,3 +167,35 @@ TEST_F(AimFrame, APreviewFindsItsUnitTypesVisual)
 }
 
 }  // namespace
+
+namespace {
+
+// The markers' frames keep their own pixels in the sheet: no other piece of
+// the atlas is drawn over them (the shop's icons once covered every one, and
+// a bomb's reach ring showed a wall of icons across the field).
+TEST_F(AimFrame, MarkerFramesShareNoPixelsWithOtherFrames)
+{
+    startGraphics(0, true);
+    loadSheetAndFont();
+    const f::Ui::AtlasDef* sheet = f::Ui::findAtlas("UI:Menu");
+    ASSERT_NE(sheet, nullptr);
+    const int32_t markers[] = {22, 59, 84, 126, 163, 185, 215, 219, 244, 260, 344, 348, 404};
+    const uint32_t count = sheet->frames.getCount();
+    ASSERT_GT(count, 404u);
+    for (const int32_t marker : markers) {
+        SCOPED_TRACE(marker);
+        const f::Ui::AtlasFrames::Frame* own = sheet->frames.getFrame(marker);
+        ASSERT_NE(own, nullptr);
+        for (uint32_t i = 0; i < count; ++i) {
+            const f::Ui::AtlasFrames::Frame* other = sheet->frames.getFrame(static_cast<int32_t>(i));
+            if (static_cast<int32_t>(i) == marker || other == nullptr) {
+                continue;
+            }
+            const bool overlap = own->rect[0] < other->rect[2] && other->rect[0] < own->rect[2] &&
+                                 own->rect[1] < other->rect[3] && other->rect[1] < own->rect[3];
+            EXPECT_FALSE(overlap) << "frame " << i;
+        }
+    }
+}
+
+}  // namespace

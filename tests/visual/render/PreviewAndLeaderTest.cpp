@@ -326,3 +326,50 @@ TEST_F(PreviewPoseTest, AFigurePosedFromAPlayerMatchesTheBattlesLeader) {
 }
 
 }  // namespace
+
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
+
+namespace {
+
+// The card in the sling is drawn where the pouch holds it and at about its
+// unit's size, for every card and both sides: a part placed elsewhere (at
+// the prototype's own place or outside the world) or scaled far past the
+// unit shows as a huge model in front of the camera.
+TEST_F(PreviewPoseTest, EveryCardsPreviewStaysAtThePouchAndItsOwnSize) {
+    const float position[3] = {-18.0f, -3.0f, 0.75f};
+    int32_t drawnCards = 0;
+    for (int32_t unitType = 0; unitType < kv::BattleConfig::UNIT_COUNT; ++unitType) {
+        kv::GameObject* prototype = kv::prototypeCatalogue().unitPrototype(unitType);
+        if (prototype == nullptr || kv::BattleConfig::getUnit(unitType).m_loaded == 0 ||
+            kv::BattleConfig::getUnit(unitType).m_manaCostSlots <= 0) {
+            continue;
+        }
+        const float scale = prototype->transform.scale[0];
+        for (int32_t side : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "unit type " << unitType << ", side " << side);
+            rendertest::RenderRecording recording;
+            kv::drawUnitPreview(side, unitType, position, side, 0.4f, false);
+            const std::vector<std::vector<float>> mvps = recording.log.matricesOf(f::kUniformMvp);
+            drawnCards += mvps.empty() ? 0 : 1;
+            for (const std::vector<float>& m : mvps) {
+                EXPECT_NEAR(m[12], position[0], 3.0f * scale);
+                EXPECT_NEAR(m[13], position[1], 3.0f * scale);
+                EXPECT_NEAR(m[14], position[2], 3.0f * scale);
+                for (int column = 0; column < 3; ++column) {
+                    const float length = std::sqrt(m[4 * column] * m[4 * column] + m[4 * column + 1] * m[4 * column + 1] +
+                                                   m[4 * column + 2] * m[4 * column + 2]);
+                    EXPECT_LT(length, 3.0f * scale) << "column " << column;
+                }
+            }
+            // Skinned parts: every bone keeps the part near its unit.
+            for (const std::vector<float>& bone : recording.log.matricesOf(f::kUniformSpecific11)) {
+                EXPECT_LT(std::fabs(bone[12]) + std::fabs(bone[13]) + std::fabs(bone[14]), 3.0f);
+            }
+            EXPECT_EQ(kv::UnitBodyQueues::size(9), 0u);
+        }
+    }
+    EXPECT_GT(drawnCards, 40);
+}
+
+}  // namespace

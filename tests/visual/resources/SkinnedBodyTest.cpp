@@ -30,6 +30,8 @@ using kvtest::HeadlessGl;
 
 class VisualSkinnedBodyTest : public kvtest::GfxTest {
 protected:
+    // The sample bodies fill a unit's outline (about one model unit across).
+    static constexpr float kDrawScale = 0.75f;
     void SetUp() override {
         GfxTest::SetUp();
         if (HasFatalFailure()) return;
@@ -58,15 +60,15 @@ protected:
         textures.push_back(texture);
         f::GfxPlatform::current()->bindTexture(texture, unit);
     }
-    // Draws the body's skinned mesh at twice its size with bone 1 moved
-    // right by `shift` (model units); the rest of the palette identity.
+    // Draws the body's skinned mesh at kDrawScale times its size with bone 1
+    // moved right by `shift` (model units); the rest of the palette identity.
     f::ImageBuffer drawBent(const kv::ResourceObject& body, float shift) {
         bindSolid(0, {255, 255, 255, 255});
         bindSolid(1, {0, 0, 0, 0});
         bindSolid(2, {255, 255, 255, 255});
         f::ShaderI* shader = f::ShaderTable::use(60);
         f::Matrix4 mvp = f::Matrix4::identity();
-        mvp.m[0] = mvp.m[5] = mvp.m[10] = 2.0f;
+        mvp.m[0] = mvp.m[5] = mvp.m[10] = kDrawScale;
         shader->setMatrix4(f::kUniformMvp, mvp.m);
         const f::Matrix4 identity = f::Matrix4::identity();
         for (int32_t id = 1; id <= 3; ++id) shader->setMatrix4(id, identity.m);
@@ -85,10 +87,10 @@ protected:
         f::ShaderTable::unbind();
         return readScreen();
     }
-    // Coverage (alpha) at a model point drawn at twice its size.
+    // Coverage (alpha) at a model point drawn at kDrawScale times its size.
     static int coveredAt(const f::ImageBuffer& image, float x, float y) {
-        const int px = static_cast<int>((2.0f * x + 1.0f) * 0.5f * HeadlessGl::kWidth);
-        const int py = static_cast<int>((1.0f - 2.0f * y) * 0.5f * HeadlessGl::kHeight);
+        const int px = static_cast<int>((kDrawScale * x + 1.0f) * 0.5f * HeadlessGl::kWidth);
+        const int py = static_cast<int>((1.0f - kDrawScale * y) * 0.5f * HeadlessGl::kHeight);
         return gfxtest::pixel(image, px, py)[3];
     }
     std::vector<f::TextureDataHW*> textures;
@@ -128,15 +130,15 @@ TEST_F(VisualSkinnedBodyTest, TheUpperBoneMovesTheTopWhileTheBottomStays) {
     body.uploadModel();
     ASSERT_TRUE(body.m_skin);
     const f::ImageBuffer still = drawBent(body, 0.0f);
-    const f::ImageBuffer bent = drawBent(body, 0.3f);
-    // The sphere (radius 0.2): its bottom cap is on bone 0 alone, its top
-    // cap (above 0.1) on bone 1 alone.
-    EXPECT_EQ(coveredAt(still, 0.0f, -0.17f), 255);
-    EXPECT_EQ(coveredAt(bent, 0.0f, -0.17f), 255);
-    EXPECT_EQ(coveredAt(still, 0.0f, 0.17f), 255);
-    EXPECT_EQ(coveredAt(bent, 0.0f, 0.17f), 0);
-    EXPECT_EQ(coveredAt(still, 0.3f, 0.17f), 0);
-    EXPECT_EQ(coveredAt(bent, 0.3f, 0.17f), 255);
+    const f::ImageBuffer bent = drawBent(body, 0.78f);
+    // The sphere (radius 0.52): its bottom cap is on bone 0 alone, its top
+    // cap (above 0.26) on bone 1 alone.
+    EXPECT_EQ(coveredAt(still, 0.0f, -0.44f), 255);
+    EXPECT_EQ(coveredAt(bent, 0.0f, -0.44f), 255);
+    EXPECT_EQ(coveredAt(still, 0.0f, 0.44f), 255);
+    EXPECT_EQ(coveredAt(bent, 0.0f, 0.44f), 0);
+    EXPECT_EQ(coveredAt(still, 0.78f, 0.44f), 0);
+    EXPECT_EQ(coveredAt(bent, 0.78f, 0.44f), 255);
     body.releaseModel();
 }
 
@@ -175,16 +177,16 @@ TEST_F(VisualSkinnedBodyTest, BentBodiesAsAPlayerSeesThem) {
         platform->bindTexture(env, 1);
         platform->bindTexture(ramp, 2);
         f::ShaderI* shader = f::ShaderTable::use(60);
-        // Four cells across the 320 x 180 screen; half a unit is 70 pixels.
+        // Four cells across the 320 x 180 screen; half a unit is 27 pixels.
         f::Matrix4 mvp = identity;
-        mvp.m[0] = 280.0f / HeadlessGl::kWidth;
-        mvp.m[5] = 280.0f / HeadlessGl::kHeight;
+        mvp.m[0] = 108.0f / HeadlessGl::kWidth;
+        mvp.m[5] = 108.0f / HeadlessGl::kHeight;
         mvp.m[10] = 0.5f;
         mvp.m[12] = -0.75f + 0.5f * float(cell);
         shader->setMatrix4(f::kUniformMvp, mvp.m);
         for (int32_t id = 1; id <= 3; ++id) shader->setMatrix4(id, identity.m);
         shader->setVec4(f::kUniformLight, 0.4f, 0.6f, 0.69f, 0);
-        // Bone 1 turned about the joint (0, -0.1, 0) in the screen plane.
+        // Bone 1 turned about the joint (0, -0.26, 0) in the screen plane.
         const float angle = (cell % 2) ? 0.6f : 0.0f;
         const float c = std::cos(angle);
         const float s = std::sin(angle);
@@ -193,8 +195,8 @@ TEST_F(VisualSkinnedBodyTest, BentBodiesAsAPlayerSeesThem) {
         bent.m[1] = s;
         bent.m[4] = -s;
         bent.m[5] = c;
-        bent.m[12] = -0.1f * s;  // joint - R * joint, joint (0, -0.1, 0)
-        bent.m[13] = 0.1f * c - 0.1f;
+        bent.m[12] = -0.26f * s;  // joint - R * joint, joint (0, -0.26, 0)
+        bent.m[13] = 0.26f * c - 0.26f;
         skin.resetPalette();
         skin.setBoneMatrix(1, bent.m);
         shader->setMatrix4Array(f::kUniformSpecific11, &skin.m_bones[0][0], skin.getPaletteCount());

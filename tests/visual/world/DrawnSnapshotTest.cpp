@@ -85,8 +85,8 @@ struct DrawnCase {
     int32_t aiProfile;  // -1: the default AI on both sides
 };
 
-// Well inside every battle of the table (the default AI's last 10800 ticks
-// or more).
+// Well inside a battle of the table; one that is decided sooner (three
+// crowns early) restores from its middle instead.
 constexpr int32_t kRestoreTick = 3000;
 
 std::string caseName(const ::testing::TestParamInfo<DrawnCase>& info)
@@ -337,7 +337,9 @@ TEST_P(DrawnSnapshotTest, DrawnBattleWritesTheHeadlessSnapshots)
 
     // The drawn client's state restored on a headless world goes on as the
     // client's own battle does, checksum for checksum to the end.
-    const auto at = std::find(drawn.ticks.begin(), drawn.ticks.end(), kRestoreTick);
+    ASSERT_FALSE(drawn.ticks.empty());
+    const int32_t restoreTick = std::min(kRestoreTick, drawn.ticks.back() / 2 / 60 * 60);
+    const auto at = std::find(drawn.ticks.begin(), drawn.ticks.end(), restoreTick);
     ASSERT_NE(at, drawn.ticks.end());
     const std::map<int32_t, uint32_t> restored =
         playRestored(drawn.bytes[static_cast<size_t>(at - drawn.ticks.begin())], optionsOf(c));

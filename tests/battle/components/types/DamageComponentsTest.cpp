@@ -54,7 +54,7 @@ TEST_F(Damage, PoisonAuraHurtsEachTouchingEnemyFixtureEveryTickDigest)
     EXPECT_EQ(ally->health, 10000000);
     EXPECT_EQ(far->health, 10000000);
     EXPECT_EQ(wall->health, 10000000);  // static bodies never count
-    EXPECT_EQ(digest.value(), 3120550797572910379u);
+    EXPECT_EQ(digest.value(), 3736839032936868131u);
 
     // A polygon owner has no aura; a polygon victim inside the box touches.
     kv::CompPoisonous* poison =
@@ -128,7 +128,7 @@ TEST_F(Damage, ArrowFacesItsFlightAndSticksAtOnceIntoAnEnemyDigest)
     EXPECT_EQ(a->liveWord(kv::CompArrow::STUCK), 1u);
     EXPECT_EQ(foe->health, 10000000 - kv::BattleConfig::getUnitLevelStats(2, 0).m_damageSpecial);
     run(30, &digest);
-    EXPECT_EQ(digest.value(), 924944686646002575u);
+    EXPECT_EQ(digest.value(), 5621147520520234686u);
 }
 
 TEST_F(Damage, StuckArrowWithAnExplosiveHitsOnTheSixtyFirstTickThroughItsWeld)

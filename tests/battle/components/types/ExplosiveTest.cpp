@@ -69,7 +69,7 @@ TEST_F(Explosive, BouncesTwiceThenExplodesOnTheThirdGroundImpactDigest)
     ASSERT_EQ(listener.impacts.size(), 1u);
     EXPECT_EQ(listener.unitsDestroyed, 1);
     run(30, &digest);
-    EXPECT_EQ(digest.value(), 3601333595939622987u);
+    EXPECT_EQ(digest.value(), 2678446853399369429u);
 }
 
 TEST_F(Explosive, FuseSetThroughTheValueWordGoesOffOnTheNextTick)

@@ -82,7 +82,7 @@ TEST_F(Triggers, AreaDeploysOnTheFirstLowContactAndDamagesEveryThirtyOneTicksDig
     EXPECT_EQ(hits[1], 62);
     EXPECT_EQ(foe->health, 1000000 - static_cast<int32_t>(hits.size()) *
                                           kv::BattleConfig::getUnitLevelStats(2, 0).m_damageArea);
-    EXPECT_EQ(digest.value(), 2324248310345506338u);
+    EXPECT_EQ(digest.value(), 12684321663152088374u);
 }
 
 TEST_F(Triggers, ContactsAboveTheLineOrWithObjectsInTerrainModeDoNotDeploy)
