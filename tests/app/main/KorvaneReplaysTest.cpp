@@ -186,10 +186,10 @@ namespace {
 // a second battle is listed beside it without a restart.
 TEST_F(KorvaneReplays, PlayedBattlesReachTheBattleLogAndPlayBack)
 {
-    // Seeds 8 and 9: two battles won.
+    // Seed 9 wins the first battle 3-0 (the arena rises); seed 10 is a draw.
     const Run result = runScript("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays_own_battles.txt",
-                                 {"--autoplay-battles", "--accelerated", "--seed", "8", "--opponent-wait", "0"},
-                                 {"ro_log:mark:replays log+30", frameShot("ro_second", 4040)}, 10);
+                                 {"--autoplay-battles", "--accelerated", "--seed", "9", "--opponent-wait", "0"},
+                                 {"ro_log:mark:replays log+30", frameShot("ro_second", 4160)}, 10);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // Two battles, the first watched from the battle log between them.
     size_t at = 0;
