@@ -189,7 +189,7 @@ TEST_F(KorvaneReplays, PlayedBattlesReachTheBattleLogAndPlayBack)
     // Seed 9 wins the first battle 3-0 (the arena rises); seed 10 is a draw.
     const Run result = runScript("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays_own_battles.txt",
                                  {"--autoplay-battles", "--accelerated", "--seed", "9", "--opponent-wait", "0"},
-                                 {"ro_log:mark:replays log+30", frameShot("ro_second", 4160)}, 10);
+                                 {"ro_log:mark:replays log+30", frameShot("ro_second", 4160)}, 14);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // Two battles, the first watched from the battle log between them.
     size_t at = 0;
