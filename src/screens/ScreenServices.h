@@ -18,6 +18,7 @@ namespace kv {
 
 class ClientLogic;
 class ScreenStateI;
+struct VisitedProfile;
 struct MatchSettings;
 
 // The shop confirmation (state 26) as a chest panel asks for it: mode 100
@@ -259,6 +260,8 @@ public:
     virtual void setHubTouchOwner(ScreenStateI* /*owner*/) {}
     virtual void endHubTouchOwner() {}
     virtual void openCardInfo(int32_t /*unit*/, bool /*owned*/) {}
+    // A card of a visited player's deck, at that player's level.
+    virtual void openProfileCard(int32_t /*unit*/, const VisitedProfile& /*profile*/) {}
     // Prepare and push the missing-gems popup (53).
     virtual void openMissingGems(const MissingGemsRequest& /*request*/) {}
     // The received gems and gold popup's queue (kind 0 gems, 1 gold).
@@ -452,6 +455,8 @@ public:
     virtual void takeClanSearchList() {}
     virtual int32_t clanSearchRowCount() { return 0; }
     virtual void fillClanSearchRow(int32_t /*index*/, f::UINode* /*row*/) {}
+    // The clan a row of the clan tab's search list shows (0: none).
+    virtual int64_t clanSearchRowClanId(int32_t /*index*/) { return 0; }
     // Leaderboards, clan popup and donations.
     // The clan popup (7) posting a friendly battle (mode 0).
     virtual void openClanFriendlyBattle() {}
@@ -603,6 +608,10 @@ public:
     void openCardInfo(int32_t unit, bool owned) override
     {
         note("card info " + std::to_string(unit) + (owned ? " owned" : " locked"));
+    }
+    void openProfileCard(int32_t unit, const VisitedProfile&) override
+    {
+        note("profile card " + std::to_string(unit));
     }
     void openMissingGems(const MissingGemsRequest& request) override
     {

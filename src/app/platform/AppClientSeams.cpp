@@ -2,7 +2,9 @@
 
 #include "menus/chest/StateMenuChestReward.h"
 #include "menus/hub/StateMain.h"
+#include "online/social/ClanStream.h"
 #include "online/web/WebProfile.h"
+#include "screens/progress/UINodeItemProgress.h"
 
 #include "app/core/AppServices.h"
 #include "foundation/system/Time.h"
@@ -190,6 +192,26 @@ bool AppHubScreen::takeResourceBarRefresh()
     const bool on = m_resourceBar;
     m_resourceBar = false;
     return on;
+}
+
+void AppHubScreen::markHomeChanged()
+{
+    m_homeChanged = true;
+    addRefresh(HomeChangedBits, 0);
+}
+
+void AppHubScreen::onShopPurchase()
+{
+    LogicHubScreen::onShopPurchase();
+    socialRefreshFlags() |= TimelineCardRequests;
+}
+
+void AppHubScreen::animateProgressPath(int32_t index)
+{
+    StateMain* hub = StateMain::instance();
+    if (hub != nullptr && hub->road() != nullptr) {
+        hub->road()->renderer().markerFlyOff(index);
+    }
 }
 
 bool AppHubScreen::takeHomeChanged()

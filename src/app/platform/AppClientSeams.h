@@ -91,7 +91,14 @@ class AppHubScreen : public LogicHubScreen {
 public:
     void addRefresh(uint32_t firstMask, uint32_t secondMask) override;
     void refreshResourceBar() override { m_resourceBar = true; }
-    void markHomeChanged() override { m_homeChanged = true; }
+    // Deck changes and new cards: the deck's figures and the counters.
+    static constexpr uint32_t HomeChangedBits = 0x9;
+    // A shop purchase also refreshes the social timeline's card requests.
+    static constexpr int32_t TimelineCardRequests = 0x8;
+    void markHomeChanged() override;
+    void onShopPurchase() override;
+    // A collected progress chest's marker flies off the road.
+    void animateProgressPath(int32_t index) override;
     // The chest reward menu takes the opened chest and its rewards.
     void startChestPresentation(int32_t reason, int32_t chestType, int32_t boost) override;
     void showReward(const LogicRewardBundle* bundle) override;

@@ -1,4 +1,5 @@
 #include "app/server/AppServerDispatcher.h"
+#include "screens/replays/ScreenReplays.h"
 
 #include "app/server/AppAvatarEffects.h"
 
@@ -117,6 +118,8 @@ void AppServerDispatcher::installOwnHome(QuillonMessage& message)
         appServices().raiseHubRefresh(HomeRefreshBits);
     }
     ++m_homes;
+    // The TV highlight is filled again from the new home's seen replays.
+    ScreenReplays::markHighlightChanged();
     // A battle's reward record carries no arena change: a new home whose best
     // arena is above every earlier one tells the player (the hub's show).
     const int32_t arena =

@@ -60,6 +60,7 @@
 #include "menus/account/StateMenuAccountAlreadyBound.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/cards/StateMenuCardInfo.h"
+#include "online/social/VisitedProfile.h"
 #include "menus/clan/StateMenuClanPopup.h"
 #include "menus/chest/StateMenuChestReward.h"
 #include "menus/shop/PurchasePopups.h"
@@ -640,6 +641,30 @@ void AppScreenServices::openCardInfo(int32_t unit, bool owned)
     pushState(kCardInfoState, 1);
 }
 
+void AppScreenServices::openProfileCard(int32_t unit, const VisitedProfile& profile)
+{
+    // The deck as the visited player holds it: the card shows at its level.
+    OtherPlayerDeck deck;
+    for (int32_t slot = 0; slot < VisitedProfile::DeckSize && slot < 8; ++slot) {
+        const VisitedCard& card = profile.deck[slot];
+        OtherPlayerDeck::Entry& entry = deck.entries[slot];
+        entry.unit = card.cardId;
+        entry.level = std::max(card.level, 0);
+        entry.values[0] = card.count;
+        entry.values[1] = card.star;
+        entry.upgradeFlags = card.upgradable == 1 ? 1 : 0;
+    }
+    deck.totalScore = profile.deckScore;
+    deck.cardCount = profile.cardsFound;
+    // A card the deck does not hold has nothing to show.
+    if (unit < 0 || std::none_of(std::begin(deck.entries), std::end(deck.entries),
+                                 [unit](const OtherPlayerDeck::Entry& e) { return e.unit == unit; })) {
+        return;
+    }
+    StateMenuCardInfo::prepareOtherPlayer(unit, deck);
+    pushState(kCardInfoState, 1);
+}
+
 void AppScreenServices::showTooltip(const TooltipRequest& tooltip)
 {
     ToolTipParams params;
@@ -1162,6 +1187,12 @@ int32_t AppScreenServices::clanSearchRowCount()
 {
     StateMenuClanSearch* search = clanSearchState();
     return search != nullptr ? search->socialRowCount() : 0;
+}
+
+int64_t AppScreenServices::clanSearchRowClanId(int32_t index)
+{
+    StateMenuClanSearch* search = clanSearchState();
+    return search != nullptr ? search->socialRowClanId(index) : 0;
 }
 
 void AppScreenServices::fillClanSearchRow(int32_t index, f::UINode* row)

@@ -111,6 +111,7 @@ public:
     void setHubTouchOwner(ScreenStateI* owner) override;
     void endHubTouchOwner() override;
     void openCardInfo(int32_t unit, bool owned) override;
+    void openProfileCard(int32_t unit, const VisitedProfile& profile) override;
     f::UINode* popupLayer() override;
     void setTabLock(bool locked) override;
     void updateSocialBadge() override;
@@ -205,6 +206,7 @@ public:
     void takeClanSearchList() override;
     int32_t clanSearchRowCount() override;
     void fillClanSearchRow(int32_t index, f::UINode* row) override;
+    int64_t clanSearchRowClanId(int32_t index) override;
     // Leaderboards, clan popup and donations.
     void openClanFriendlyBattle() override;
 };

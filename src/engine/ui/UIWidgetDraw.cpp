@@ -237,6 +237,14 @@ void UINodeItem9Grid::draw(Matrix4& matrix, const float colour[4])
     const UIPoint size = getSize();
     Draw2D::drawNineGridTransformed(grid->texture, matrix, Size2{size.x, size.y}, *grid, uiPick(*this, colour),
                                     grid->flags & 1);
+    if ((flags & (0x800 | 0x2000)) != 0 && shineTexture != nullptr) {
+        if ((flags & 0x200) != 0) {
+            uiRestart2D(kUiSpriteShader);
+        }
+        const Color c = uiPick(*this, colour);
+        Draw2D::drawTexturedMesh(shineTexture, uiQuadModel(matrix, size.x, size.y), UvRect{-shineOffset, 0.0f, 1.0f, 1.0f},
+                                 Color{shineColour[0], shineColour[1], shineColour[2], shineColour[3] * c.a});
+    }
     if ((flags & kUiSpecialShaders) != 0) {
         uiRestart2D(kUiSpriteShader);
     }

@@ -99,6 +99,13 @@ public:
     bool canDraw() const override { return grid != nullptr; }
 
     Ui::Grid9Def* grid = nullptr;
+    // With flag 0x2000 (timer shine) or 0x800 (glow sweep) a gradient
+    // sweeps over the panel: the texture (repeating, not owned) drawn over
+    // its rectangle in the shine colour, moved along by the offset (one
+    // whole width per 1).
+    Texture* shineTexture = nullptr;
+    float shineOffset = 0.0f;
+    float shineColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 class UINodeItemSlider : public UINode {

@@ -62,6 +62,11 @@ public:
     // Row index of the rows or of the clan tab's copy into a row node.
     void fillClanRow(int32_t index, f::UINode* row, bool fromSocialList) const;
     int32_t socialRowCount() const { return static_cast<int32_t>(m_socialList.size()); }
+    // The clan of the social list's row (0 past the list).
+    int64_t socialRowClanId(int32_t index) const
+    {
+        return index >= 0 && index < socialRowCount() ? m_socialList[static_cast<size_t>(index)].clanId : 0;
+    }
     void onClanJoined() { closeSearch(); }
     void onClanLeft() { closeSearch(); }
 

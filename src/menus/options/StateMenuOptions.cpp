@@ -413,8 +413,8 @@ void StateMenuOptions::onButton(f::UINode* sender, int32_t event, void*)
 
 void StateMenuOptions::onDebug(f::UINode*, int32_t event, void*)
 {
-#if KV_DEBUG_COMMANDS
-    // The hidden device-link hold exists only where debug commands do.
+    // The hidden hold is the players' way to the device link (moving an
+    // account) in every build; the debug commands stay in their own builds.
     if (event == f::UIFunctorBase::Down) {
         m_debugPress = f::Time::getMilliseconds();
         return;
@@ -427,9 +427,6 @@ void StateMenuOptions::onDebug(f::UINode*, int32_t event, void*)
         screenServices().playSound(ClickSound, 1.0f);
         f::StateMachine::push(DeviceLinkId, 1);
     }
-#else
-    (void)event;
-#endif
 }
 
 void StateMenuOptions::update(float dt)

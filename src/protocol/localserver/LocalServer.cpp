@@ -75,6 +75,7 @@
 #include "protocol/localserver/PeerConnection.h"
 #include "protocol/localserver/PeerFrame.h"
 #include "protocol/localserver/PeerFriendlyChallenges.h"
+#include "battle/match/Match.h"
 #include "protocol/localserver/PeerMatch.h"
 #include "protocol/localserver/PeerReplays.h"
 #include "protocol/localserver/PeerServices.h"
@@ -271,6 +272,83 @@ bool serverSideOf(const std::vector<uint8_t>& homeBytes, int32_t ids[LogicSpellD
     return true;
 }
 
+} // namespace
+
+// A side as its players' battle logs name it: who, and its deck with the
+// cards' levels.
+struct LoggedSide {
+    int32_t account = 0;
+    std::string name;
+    std::string clanName;
+    int32_t badge = 0;
+    int32_t score = 0;
+    int32_t deckScore = 0;
+    std::vector<std::pair<int32_t, int32_t>> cards; // id, level
+};
+
+LoggedSide loggedSideOf(const PeerMatch::Side& side, const std::vector<uint8_t>* homeBytes)
+{
+    LoggedSide logged;
+    logged.account = side.account;
+    logged.name = side.name;
+    logged.clanName = side.clanName;
+    logged.badge = side.badge;
+    logged.score = side.score;
+    ServerOwnedHome home;
+    std::unique_ptr<LogicClientAvatar> avatar;
+    if (homeBytes != nullptr && openServerHome(*homeBytes, home, avatar) && home->getSpellDeck() != nullptr) {
+        const LogicSpellDeck* deck = home->getSpellDeck();
+        logged.deckScore = deck->getTotalScore();
+        for (int32_t slot = 0; slot < LogicSpellDeck::SIZE; ++slot) {
+            if (const LogicSpell* spell = deck->getSpell(slot))
+                logged.cards.emplace_back(spell->getDataId(), spell->getLevel());
+        }
+    }
+    return logged;
+}
+
+namespace {
+
+// The battle log of a one-on-one battle played here: both sides named, their
+// crowns, trophies after and change, level (as the recording's header holds
+// it, which a replay starts the players at) and deck.
+std::string playedBattleLog(const LoggedSide sides[2], const int32_t crowns[2], const int32_t levels[2],
+                            const int32_t changes[2], int32_t winner)
+{
+    Json::Value log(Json::objectValue);
+    log["pcount"] = 2;
+    log["tournament"] = false;
+    log["content"] = 0;
+    log["content_alt"] = 0;
+    log["winner"] = winner;
+    log["crowns"].append(crowns[0]);
+    log["crowns"].append(crowns[1]);
+    for (int32_t i = 0; i < 2; ++i) {
+        Json::Value& player = log["player" + std::to_string(i)];
+        player["home_hi"] = 0;
+        player["home_lo"] = sides[i].account;
+        player["name"] = sides[i].name;
+        player["alliance"] = sides[i].clanName;
+        player["badge"] = sides[i].badge;
+        player["lvl"] = levels[i];
+        player["stars"] = crowns[i];
+        player["score"] = sides[i].score + changes[i];
+        player["score_p"] = changes[i];
+        player["score_t"] = sides[i].deckScore;
+        Json::Value& spells = player["spells"];
+        spells = Json::Value(Json::arrayValue);
+        for (const auto& [id, level] : sides[i].cards) {
+            Json::Value card(Json::objectValue);
+            card["d"] = id;
+            card["l"] = level;
+            spells.append(card);
+        }
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, log);
+}
+
 // The battle's outcome on one player's home, as the shared rules reward it:
 // the counters, then a reward record (the server command the client runs on
 // the same home) with a won battle's chest (when a slot is free) and daily
@@ -463,6 +541,7 @@ struct LocalServer::Player {
 struct LocalServer::Room {
     BattleReport report;
     PeerMatch match;
+    LoggedSide logged[2];
     std::shared_ptr<Player> sides[2];
     bool joined[2] = {false, false};
     int32_t gameType = 0;
@@ -2082,6 +2161,8 @@ void LocalServer::startRoomLocked(std::shared_ptr<Player> a, std::shared_ptr<Pla
     }
     if (!b)
         room->match.letComputerPlaySide(1);
+    room->logged[0] = loggedSideOf(sides[0], haveA ? &a->account->home : nullptr);
+    room->logged[1] = loggedSideOf(sides[1], b ? (haveB ? &b->account->home : nullptr) : (haveA ? &a->account->home : nullptr));
     room->sides[0] = a;
     room->sides[1] = b;
     room->joined[1] = b == nullptr;
@@ -2324,6 +2405,9 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
         room.report.crowns[forfeitSide] = 0;
         room.report.crowns[1 - forfeitSide] = std::max(1, room.report.crowns[1 - forfeitSide]);
     }
+    // Each side's trophy change as its battle log shows it (the built-in
+    // AI's is its opponent's view of the exchange).
+    int32_t logChanges[2] = {0, 0};
     for (int32_t side = 0; side < 2; ++side) {
         Player* player = room.sides[side].get();
         if (player == nullptr)
@@ -2350,6 +2434,9 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
                                     static_cast<uint32_t>(room.report.seed) * 2654435761u + static_cast<uint32_t>(side),
                                     rewards, changes);
             scoreAfter = avatar->getScore() + changes[0];
+            logChanges[side] = changes[0];
+            if (!room.sides[1 - side])
+                logChanges[1 - side] = changes[1];
             const std::vector<uint8_t> before = closeServerHome(std::move(home), std::move(avatar));
             // The saved home has the rewards at once; the client runs the
             // record on the home before them, which the next home is.
@@ -2386,11 +2473,37 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
         std::to_string(room.report.checksumMismatches) + " differed, " +
         std::to_string(room.report.statesResent) + " states sent again");
     m_reports.push_back(room.report);
+    logPlayedBattleLocked(room, logChanges);
     room.match.clear();
     // The players keep the finished room until they go home; it keeps no one.
     room.sides[0].reset();
     room.sides[1].reset();
     m_changed.notify_all();
+}
+
+void LocalServer::logPlayedBattleLocked(Room& room, const int32_t changes[2])
+{
+    kv::Match* match = room.match.getMatch();
+    if (m_replays == nullptr || match == nullptr || match->recorder.size() < kv::EventRecorder::HEADER_SIZE)
+        return;
+    // A battle cut at the tick limit still gives a whole recording.
+    match->recorder.finish();
+    const std::vector<uint8_t>& recording = match->recorder.data();
+    int32_t levels[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        const uint8_t* word = recording.data() + 4 + 4 * side;
+        levels[side] = static_cast<int32_t>(static_cast<uint32_t>(word[0]) | (static_cast<uint32_t>(word[1]) << 8) |
+                                            (static_cast<uint32_t>(word[2]) << 16) |
+                                            (static_cast<uint32_t>(word[3]) << 24));
+    }
+    const int32_t* crowns = room.report.crowns;
+    const int32_t winner = crowns[0] > crowns[1] ? 0 : (crowns[1] > crowns[0] ? 1 : -1);
+    std::vector<int32_t> accounts;
+    for (int32_t side = 0; side < 2; ++side) {
+        if (room.logged[side].account != COMPUTER_ACCOUNT)
+            accounts.push_back(room.logged[side].account);
+    }
+    m_replays->addPlayedBattle(accounts, playedBattleLog(room.logged, crowns, levels, changes, winner), recording);
 }
 
 void LocalServer::dropClosedLocked()

@@ -282,6 +282,9 @@ private:
     static std::string nameOfLocked(const Account& account);
     bool stepRoomLocked(Room& room, std::chrono::steady_clock::time_point now);
     void finishRoomLocked(Room& room, int32_t forfeitSide);
+    // The finished battle goes into its players' battle logs (with the
+    // trophy change each side's log shows).
+    void logPlayedBattleLocked(Room& room, const int32_t changes[2]);
     void dropClosedLocked();
     void sendStateLocked(Room& room, Player& player);
     void sendHomeLocked(Player& player);

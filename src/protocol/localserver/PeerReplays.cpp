@@ -279,6 +279,51 @@ void PeerReplays::noteClientVersions(int32_t connection, const Versions& version
     m_versions[connection] = versions;
 }
 
+void PeerReplays::addPlayedBattle(const std::vector<int32_t>& accounts, const std::string& battleLog,
+                                  const std::vector<uint8_t>& recording)
+{
+    Played played;
+    played.replay.packed = packReplayRecording(recording);
+    if (played.replay.packed.empty() || accounts.empty())
+        return;
+    played.replay.battleLog = battleLog;
+    played.accounts = accounts;
+    played.at = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(m_playedMutex);
+    played.replay.replayLow = FIRST_PLAYED_ID + m_playedCount;
+    played.replay.replayKey = 100 + m_playedCount;
+    ++m_playedCount;
+    m_playedList.push_back(std::move(played));
+    // Each account keeps its newest: an older battle goes once every
+    // account it was listed for has enough newer ones.
+    for (auto it = m_playedList.begin(); it != m_playedList.end();) {
+        bool listed = false;
+        for (int32_t account : it->accounts) {
+            size_t newer = 0;
+            for (auto later = it + 1; later != m_playedList.end(); ++later)
+                newer += std::count(later->accounts.begin(), later->accounts.end(), account) > 0 ? 1 : 0;
+            listed = listed || newer < PLAYED_KEPT;
+        }
+        it = listed ? it + 1 : m_playedList.erase(it);
+    }
+}
+
+std::vector<PeerReplay> PeerReplays::playedBattles(int32_t account)
+{
+    std::vector<PeerReplay> out;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(m_playedMutex);
+    for (auto it = m_playedList.rbegin(); it != m_playedList.rend(); ++it) {
+        if (std::find(it->accounts.begin(), it->accounts.end(), account) == it->accounts.end())
+            continue;
+        PeerReplay replay = it->replay;
+        replay.ageSeconds =
+            static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(now - it->at).count());
+        out.push_back(std::move(replay));
+    }
+    return out;
+}
+
 PeerReplays::Versions PeerReplays::clientVersions(int32_t connection)
 {
     std::lock_guard<std::mutex> lock(m_versionsMutex);
@@ -349,10 +394,18 @@ void PeerReplays::install(TestPeer& peer)
         if (!decodeReplayRequest(frame, ask))
             return;
         BattleReportStreamMessage reply;
-        reply.setAvatarId(ask.getAvatarId());
+        const LogicLong avatar = ask.getAvatarId();
+        reply.setAvatarId(avatar);
         ask.destruct();
         const Versions versions = clientVersions(link.getIndex());
-        for (const PeerReplay& replay : replays()) {
+        // The account's own battles first, then the sample battles (their
+        // ladder players named, as the TV lists them).
+        std::vector<PeerReplay> listed = avatar.higherInt == 0 ? playedBattles(avatar.lowerInt) : std::vector<PeerReplay>{};
+        const size_t own = listed.size();
+        listed.insert(listed.end(), replays().begin(), replays().end());
+        for (size_t i = own; i < listed.size(); ++i)
+            listed[i].battleLog = listed[i].tvBattleLog;
+        for (const PeerReplay& replay : listed) {
             auto entry = std::make_unique<BattleReportStreamEntry>();
             entry->setEntryId(LogicLong(0, replay.replayLow + 1000));
             entry->setAgeSeconds(replay.ageSeconds);
@@ -374,6 +427,18 @@ void PeerReplays::install(TestPeer& peer)
         const LogicLong id = ask.getReplayId();
         const int32_t key = ask.getReplayValue();
         ask.destruct();
+        if (id.higherInt == 0 && id.lowerInt >= FIRST_PLAYED_ID) {
+            std::lock_guard<std::mutex> lock(m_playedMutex);
+            for (const Played& played : m_playedList) {
+                if (id.lowerInt != played.replay.replayLow || key != played.replay.replayKey)
+                    continue;
+                HomeBattleReplayDataMessage data;
+                data.setReplayData(m_damaged ? damagedForm(played.replay.packed) : played.replay.packed);
+                data.setValue(0);
+                PeerMessages::send(link, data);
+                return;
+            }
+        }
         for (const std::vector<PeerReplay>* list : {&replays(), &teamReplays()}) {
             for (const PeerReplay& replay : *list) {
                 if (id.higherInt != 0 || id.lowerInt != replay.replayLow || key != replay.replayKey)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,6 +99,16 @@ public:
         m_tvAsked = std::move(hook);
     }
 
+    // A battle played on this server: its recording (as the match recorded
+    // it) and its battle log, listed first in each account's battle report
+    // stream, newest first, and fetched like the others. Thread-safe.
+    static constexpr int32_t FIRST_PLAYED_ID = 9000;
+    static constexpr size_t PLAYED_KEPT = 25; // per account, the oldest go
+    void addPlayedBattle(const std::vector<int32_t>& accounts, const std::string& battleLog,
+                         const std::vector<uint8_t>& recording);
+    // The played battles an account's log lists, newest first.
+    std::vector<PeerReplay> playedBattles(int32_t account);
+
 private:
     void install(TestPeer& peer);
 
@@ -122,4 +133,12 @@ private:
     std::map<int32_t, Versions> m_versions;
     std::atomic<bool> m_damaged{false};
     std::function<void(int32_t, const Versions&)> m_tvAsked;
+    struct Played {
+        PeerReplay replay;
+        std::vector<int32_t> accounts;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::mutex m_playedMutex;
+    std::vector<Played> m_playedList; // oldest first
+    int32_t m_playedCount = 0;
 };

@@ -1,5 +1,8 @@
 #include "screens/main/ChestManager.h"
 
+#include "engine/gfx/GfxCache.h"
+#include "engine/ui/UIWidgets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -180,10 +183,15 @@ void ChestManager::load(f::UINode* slotContainer, f::UINode* crownPanel, f::UINo
 void ChestManager::release()
 {
     for (Shine& shine : m_shines) {
-        if (shine.background != nullptr) {
-            shine.background->flags &= ~mainnodes::TimerShine;
+        if (auto* grid = dynamic_cast<f::UINodeItem9Grid*>(shine.background)) {
+            grid->flags &= ~mainnodes::TimerShine;
+            grid->shineTexture = nullptr;
         }
         shine = Shine();
+    }
+    if (m_shineTexture != nullptr) {
+        f::GfxCache::releaseTexture(m_shineTexture);
+        m_shineTexture = nullptr;
     }
     for (UINodeItemChest*& widget : m_widgets) {
         widget = nullptr;
@@ -210,6 +218,9 @@ void ChestManager::setWidgetProgress(int32_t index, bool active, float value)
 
 void ChestManager::enter(bool firstEntry)
 {
+    if (m_shineTexture == nullptr) {
+        m_shineTexture = f::GfxCache::acquireTexture(ShineTexture, 2, false, true);
+    }
     LogicGameHome* game = home();
     if (game == nullptr) {
         return;
@@ -574,6 +585,10 @@ void ChestManager::updateTimerShine(float dt)
             shine.phase = 0.0f;
         }
         shine.phase += 0.5f * dt;
+        if (auto* grid = dynamic_cast<f::UINodeItem9Grid*>(shine.background)) {
+            grid->shineTexture = m_shineTexture;
+            grid->shineOffset = shine.phase;
+        }
     }
 }
 

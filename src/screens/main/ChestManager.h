@@ -5,6 +5,7 @@
 
 namespace f {
 class UINode;
+class Texture;
 }
 
 class LogicChest;
@@ -40,6 +41,7 @@ public:
         float elapsed = 0.0f;
         bool restart = false;
     };
+    static constexpr const char* ShineTexture = "/gfx/ui/timergradient.png";
     struct Shine {
         f::UINode* background = nullptr;
         float phase = 0.0f;
@@ -113,6 +115,7 @@ private:
     f::UINode* m_freePanel = nullptr;
     UINodeItemChest* m_widgets[WidgetCount] = {};
     Shine m_shines[6];
+    f::Texture* m_shineTexture = nullptr;
     Fill m_secondFill;
     Fill m_firstFill;
     bool m_freeReadyAnnounced = false;

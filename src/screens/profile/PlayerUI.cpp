@@ -12,6 +12,7 @@
 #include "foundation/battleconfig/UnitConfig.h"
 #include "foundation/battleconfig/UnitLevelStats.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/system/AppError.h"
 #include "logic/alliance/AllianceRoles.h"
 #include "logic/home/records/LogicAchievementProgress.h"
 #include "online/services/Alliance.h"
@@ -319,8 +320,12 @@ void PlayerUI::fill(const VisitedProfile& source)
 
     for (int32_t slot = 0; slot < CardCount; ++slot) {
         const VisitedCard& card = profile.deck[slot];
-        // Units outside the table show an empty slot without a lookup.
+        // Units outside the table show an empty slot without a lookup (and
+        // open nothing).
         const int32_t unit = inUnitTable(card.cardId) ? card.cardId : -1;
+        if (unit < 0 && card.cardId != -1) {
+            f::reportErrorDetail("profile", "a deck card of a unit the table does not know shows an empty slot");
+        }
         f::UINode* node = m_cards[slot];
         if (node != nullptr) {
             UICard::setCardPicture(find(node, "PIC"), unit);
@@ -427,7 +432,7 @@ void PlayerUI::onCard(f::UINode* sender, int32_t event, void*)
         !visitedProfileReceived()) {
         return;
     }
-    screenServices().openCardInfo(static_cast<int32_t>(sender->nameHash) - CardIdBase, false);
+    screenServices().openProfileCard(static_cast<int32_t>(sender->nameHash) - CardIdBase, visitedProfile());
 }
 
 void PlayerUI::onClan(f::UINode*, int32_t event, void*)

@@ -7,7 +7,9 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
+#include "online/services/LeaderBoard.h"
 #include "online/social/SocialData.h"
+#include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/progress/ProgressPath.h"
 
@@ -19,6 +21,8 @@ constexpr float kScrollAhead = 3.0f;
 constexpr int32_t kSeasonArena = 21;
 constexpr int32_t kLockedChest = 4;
 constexpr int32_t kChestConfirmText = 1002;
+// The hub's refresh bit that asks the leaderboards (and the season) again.
+constexpr uint32_t SeasonRefresh = 0x200000;
 
 float distance2(const float a[3], const float b[3])
 {
@@ -104,7 +108,19 @@ void UINodeItemProgress::update(float dt)
         }
     }
     m_path->updateBob(dt);
-    m_renderer.setLocalTrophies(screenServices().trophies());
+    ScreenServices& services = screenServices();
+    m_renderer.setLocalTrophies(services.trophies());
+    m_renderer.setTutorialComplete(services.tutorialComplete());
+    // The season's end is what the leaderboards' countdown says, once a
+    // list has started it.
+    const int32_t ticks = LeaderBoardTimer::getRemainingTicks();
+    m_renderer.setSeasonSecondsLeft(ticks > 0 || LeaderBoardTimer::getEndValue() >= 0
+                                        ? ticks / LeaderBoardTimer::TICKS_PER_SECOND
+                                        : RendererProgress::NO_SEASON);
+    // Past the season's end the road asks for the leaderboards again.
+    if (m_renderer.takeSeasonRefresh()) {
+        webProfile().flags |= static_cast<int32_t>(SeasonRefresh);
+    }
     m_path->setCurrentNode(m_renderer.localNode());
     m_renderer.setScroll(m_position - kScrollAhead);
 }

@@ -9,12 +9,15 @@
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UIText.h"
 #include "foundation/localisation/Localization.h"
 #include "logic/client/ClientHelpers.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "online/services/ReplayPlayback.h"
+#include "online/social/ClanStream.h"
 #include "online/web/NewsFeed.h"
+#include "online/web/WebProfile.h"
 #include "platform/services/Platform.h"
 #include "platform/input/ScriptMarks.h"
 #include "screens/ScreenNodes.h"
@@ -35,6 +38,7 @@ constexpr int32_t kWatchSound = 131;
 constexpr int32_t kTvEmptyText = 736;
 constexpr int32_t kLogEmptyText = 737;
 constexpr int32_t kSharesText = 750;
+constexpr int32_t kSharedAlreadyText = 743;
 constexpr int32_t kNoClanText = 757;
 constexpr int32_t kViewsText = 824;
 constexpr int32_t kCannotWatchText = 997;
@@ -50,6 +54,23 @@ struct SeenRequest {
     int32_t entry = -1;
 };
 SeenRequest g_seen;
+
+// Process-wide: the last battle log tip, the highlight's refill after home
+// data.
+int32_t g_lastTip = 0;
+bool g_highlightChanged = false;
+uint32_t g_tipSeed = 12345u;
+
+int32_t nextTipNumber()
+{
+    // Our own generator: a run shows the same tips in the same order.
+    g_tipSeed = g_tipSeed * 1103515245u + 12345u;
+    return static_cast<int32_t>((g_tipSeed >> 16) & 0x7FFFu);
+}
+
+constexpr const char* kHighlightTip = "TID_VIDLARK_COMMON_0";
+constexpr const char* kVideoTip = "TID_VIDLARK_COMMON_VIDEO_0";
+constexpr float kHighlightTipOffset = -26.0f;
 
 void toast(int32_t textIndex)
 {
@@ -99,7 +120,16 @@ void fillPlayer(f::UINode* panel, const th::ActivityLog::BattleReplay::Player& p
     }
 }
 
-int64_t viewerId() { return screenServices().accountId(); }
+// Whose side a row is shown from: the viewed account's, else the player's.
+int64_t viewerId()
+{
+    const ViewedAccount& viewed = viewedAccountId();
+    if (viewed.high >= 0 && viewed.low >= 0) {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(viewed.high)) << 32) |
+                                    static_cast<uint32_t>(viewed.low));
+    }
+    return screenServices().accountId();
+}
 
 }  // namespace replaysui
 
@@ -178,6 +208,13 @@ bool ScreenReplays::available(const th::ActivityLog::BattleReplay& record) const
 void ScreenReplays::enter(bool resumed)
 {
     if (!resumed) {
+        if (f::UIAnimList* list = screenServices().animList()) {
+            for (f::UINode* node : {m_highBubble.node, m_logBubble.node}) {
+                if (node != nullptr && !list->contains(node)) {
+                    list->add(node, f::UIAnimList::Fade, true, 0.0f);
+                }
+            }
+        }
         for (int32_t kind : {0, 1}) {
             th::ActivityLog::setListener(kind, this);
         }
@@ -187,6 +224,13 @@ void ScreenReplays::enter(bool resumed)
 void ScreenReplays::exit(bool removed)
 {
     if (removed) {
+        if (f::UIAnimList* list = screenServices().animList()) {
+            for (f::UINode* node : {m_highBubble.node, m_logBubble.node}) {
+                if (node != nullptr) {
+                    list->remove(node, true);
+                }
+            }
+        }
         for (int32_t kind : {0, 1}) {
             th::ActivityLog::setListener(kind, nullptr);
         }
@@ -223,6 +267,21 @@ void ScreenReplays::loadIntoParent(f::UINode* page, float)
     screennodes::attach(m_tvButton, this, &ScreenReplays::onTvTab);
     screennodes::attach(m_logButton, this, &ScreenReplays::onLogTab);
     m_highAnchor = mainnodes::find(page, "HIGHL_REPLAY");
+    m_highBubble.holder = mainnodes::find(page, "HIGHL_BUBBLE");
+    m_highBubble.node = mainnodes::find(m_highBubble.holder, "BUBBLE");
+    m_highBubble.text = mainnodes::find(m_highBubble.node, "TEXT");
+    m_logBubble.holder = mainnodes::find(page, "BATLOG_BUBBLE");
+    m_logBubble.node = mainnodes::find(m_logBubble.holder, "TEXT_BASE");
+    m_logBubble.text = mainnodes::find(m_logBubble.node, "TEXT");
+    for (Bubble* bubble : {&m_highBubble, &m_logBubble}) {
+        if (bubble->node != nullptr) {
+            bubble->rest[0] = bubble->node->x;
+            bubble->rest[1] = bubble->node->y;
+            bubble->rest[2] = bubble->node->z;
+            bubble->size[0] = bubble->node->w;
+            bubble->size[1] = bubble->node->h;
+        }
+    }
 
     // The highlight: a second copy of the row in the page, at its anchor.
     const size_t before = page != nullptr ? page->getChildren().size() : 0;
@@ -302,9 +361,31 @@ void ScreenReplays::setEmptyText()
     mainnodes::show(m_empty, !loadingShown() && currentList().empty());
 }
 
+void ScreenReplays::fitList()
+{
+    if (m_list == nullptr || m_page == nullptr) {
+        return;
+    }
+    // The list fills what the tab leaves free: below the battle log's tip
+    // or the TV's top area, down to the navigation bar.
+    const f::UINode* above = m_tab == Tv ? m_highAnchor : m_logBubble.holder;
+    if (above == nullptr) {
+        return;
+    }
+    const float top = above->y + above->getSize().y * 0.5f + ListGap;
+    const float bottom = f::g_screenMetrics.uiHeight - NavBarHeight - ListGap;
+    if (bottom - top < MarginHeight) {
+        return;
+    }
+    m_list->anchorY = 0.0f;
+    m_list->y = (top + bottom) * 0.5f;
+    m_list->h = bottom - top;
+}
+
 void ScreenReplays::switchTab(int32_t tab, bool fromClick)
 {
     m_tab = tab == Tv ? Tv : BattleLog;
+    fitList();
     attachList();
     layoutTop(fromClick);
     if (m_tab == BattleLog) {
@@ -329,6 +410,8 @@ void ScreenReplays::layoutTop(bool fromClick)
                 mainnodes::show(node, false);
             }
             showVideoView(true);
+            hideBubble(m_logBubble);
+            layoutBubble(m_highBubble, replaysui::kVideoTip, replaysui::kHighlightTipOffset);
         }
         return;
     }
@@ -344,7 +427,68 @@ void ScreenReplays::layoutTop(bool fromClick)
         mainnodes::show(node, shown);
     }
     showVideoView(false);
+    if (shown) {
+        hideBubble(m_logBubble);
+        layoutBubble(m_highBubble, replaysui::kHighlightTip, replaysui::kHighlightTipOffset);
+    } else {
+        hideBubble(m_highBubble);
+        showLogTip();
+    }
 }
+
+void ScreenReplays::showLogTip()
+{
+    // The battle log's tip only shows where the top area leaves it room.
+    if (m_logBubble.node == nullptr || (m_tab == Tv && mainnodes::shown(m_highBubble.holder))) {
+        return;
+    }
+    int32_t n = replaysui::nextTipNumber() % LogTipCount;
+    if (n == replaysui::g_lastTip) {
+        n = (n + 1) % LogTipCount;
+    }
+    replaysui::g_lastTip = n;
+    layoutBubble(m_logBubble, "TID_SHOP_COMMON_" + std::to_string(n), 0.0f);
+}
+
+void ScreenReplays::layoutBubble(Bubble& bubble, const std::string& textId, float offset)
+{
+    if (bubble.node == nullptr) {
+        return;
+    }
+    mainnodes::show(bubble.holder, true);
+    (&bubble == &m_logBubble ? m_logTipId : m_highTipId) = textId;
+    auto* text = dynamic_cast<f::UINodeItemText*>(bubble.text);
+    mainnodes::setText(bubble.text, f::Ui::parseRichText(Localization::getText(textId.c_str())));
+    const float textW = text != nullptr ? text->getTextWidth() : 0.0f;
+    const float textH = bubble.text != nullptr ? bubble.text->h : 0.0f;
+    const float w = std::max(textW + 75.0f, 190.0f);
+    const float h = std::max(textH + 75.0f, 136.0f);
+    bubble.node->x = (bubble.size[0] - w) * 0.5f + bubble.rest[0];
+    bubble.node->y = (h - bubble.size[1]) * 0.5f + bubble.rest[1];
+    if (bubble.text != nullptr) {
+        bubble.text->x = (bubble.size[0] - w) * 0.5f + offset;
+    }
+    bubble.node->w = w;
+    bubble.node->h = h;
+    if (f::UIAnimList* list = screenServices().animList()) {
+        if (!list->contains(bubble.node)) {
+            list->add(bubble.node, f::UIAnimList::Fade, true, 0.0f);
+        }
+        list->play(bubble.node, true, 0.0f);
+    }
+}
+
+void ScreenReplays::hideBubble(Bubble& bubble)
+{
+    mainnodes::show(bubble.holder, false);
+}
+
+bool ScreenReplays::viewingAccount()
+{
+    const ViewedAccount& viewed = viewedAccountId();
+    return viewed.high >= 0 && viewed.low >= 0;
+}
+void ScreenReplays::markHighlightChanged() { replaysui::g_highlightChanged = true; }
 
 void ScreenReplays::showVideoView(bool shown)
 {
@@ -464,7 +608,7 @@ void ScreenReplays::closeWebView()
 
 void ScreenReplays::requestTv()
 {
-    if (m_tvRequested) {
+    if (m_tvRequested || viewingAccount()) {
         return;
     }
     // Seen marks of another TV version mean nothing now: each goes, copied
@@ -491,7 +635,7 @@ void ScreenReplays::requestTv()
 
 void ScreenReplays::requestBattleLog()
 {
-    if (m_logRequested) {
+    if (m_logRequested || viewingAccount()) {
         return;
     }
     const int64_t account = screenServices().accountId();
@@ -530,6 +674,10 @@ void ScreenReplays::update(float dt)
     if (mainnodes::shown(m_videoLoading)) {
         m_videoLoading->rotation += dt * replaysui::kSpinTurnsPerSecond;
     }
+    if (replaysui::g_highlightChanged) {
+        replaysui::g_highlightChanged = false;
+        m_highlightDirty = true;
+    }
     if (m_highlight >= 0 && m_highlightDirty) {
         m_highlightDirty = false;
         fillRow(m_highItem, HighlightRow, m_highlight);
@@ -539,11 +687,29 @@ void ScreenReplays::update(float dt)
 void ScreenReplays::onShow(int32_t)
 {
     ScreenServices& services = screenServices();
+    // Another account's battle log, as the device menu asked for it.
+    if (viewingAccount()) {
+        mainnodes::show(m_tvButton, false);
+        mainnodes::show(m_logButton, false);
+        switchTab(BattleLog);
+        replaysui::setGrid(m_item, "BgPopup:01");
+        return;
+    }
     services.reportScreenShown("Vidlark");
     services.reportEvent("Vidlark opened", "");
     navBadges().replaysCount = 0;
     switchTab(Tv, true);
     replaysui::setGrid(m_item, "BgPopup:07");
+    // Home data arrived since the lists were asked for (a battle played, a
+    // return to the game): both are asked for again, so a battle just
+    // played reaches the battle log.
+    WebProfile& profile = webProfile();
+    if ((static_cast<uint32_t>(profile.flags) & ListsRefresh) != 0) {
+        profile.flags = static_cast<int32_t>(static_cast<uint32_t>(profile.flags) & ~ListsRefresh);
+        m_loadingTime = 0.0f;
+        m_tvRequested = false;
+        m_logRequested = false;
+    }
     requestTv();
     m_openDelay = 0.0f;
 }
@@ -647,7 +813,7 @@ void ScreenReplays::rowAction(int32_t row, int32_t button)
             replaysui::toast(replaysui::kCannotWatchText);
         }
     } else if (button == Share) {
-        share(record);
+        shareUnlessShared(record);
     } else {
         openProfile(record, button);
     }
@@ -694,6 +860,17 @@ bool ScreenReplays::watch(const th::ActivityLog::BattleReplay& record)
     closeWebView();
     m_openDelay = VideoWatchDelay;
     return true;
+}
+
+void ScreenReplays::shareUnlessShared(const th::ActivityLog::BattleReplay& record)
+{
+    const int64_t replay = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(record.replayHigh)) << 32) |
+                                                static_cast<uint32_t>(record.replayLow));
+    if (isReplayInClanStream(replay)) {
+        replaysui::toast(replaysui::kSharedAlreadyText);
+        return;
+    }
+    share(record);
 }
 
 void ScreenReplays::share(const th::ActivityLog::BattleReplay& record)
@@ -925,7 +1102,7 @@ void ScreenReplays::onHighlightButton(f::UINode* sender, int32_t event, void*)
                 replaysui::toast(replaysui::kCannotWatchText);
             }
         } else if (i == Share) {
-            share(record);
+            shareUnlessShared(record);
         } else if (!(i >= 4 && record.playerCount == 2) && record.players[i - 2].homeId != 0) {
             screenServices().openPlayerInfo(record.players[i - 2].homeId);
             closeWebView();

@@ -30,7 +30,13 @@ public:
     static constexpr float MarginHeight = 90.0f;
     static constexpr float LoadingGiveUp = 10.0f;
     static constexpr float DragLimit = 32.0f;
+    // The hub's navigation bar along the bottom, and the list's gap to its
+    // neighbours.
+    static constexpr float NavBarHeight = 110.0f;
+    static constexpr float ListGap = 10.0f;
     static constexpr int32_t BadgeCap = 100;
+    // The hub's refresh bit that has both lists asked for again.
+    static constexpr uint32_t ListsRefresh = 0x100000;
     enum RowKind : int32_t { LogRow = 0, TvRow = 1, HighlightRow = 2 };
     enum Button : int32_t { Watch = 0, Share = 1, Player0 = 2 };
     // The video view: off (the highlight shows) or on.
@@ -64,7 +70,8 @@ public:
     int32_t onHide() override;
     void onEnterBackground() override;
     void touchDown(int32_t, int32_t, int32_t, float) override {}
-    void touchUp(int32_t, int32_t, int32_t) override {}
+    // A touch let go shows another battle log tip.
+    void touchUp(int32_t, int32_t, int32_t) override { showLogTip(); }
     void touchMove(int32_t, int32_t, int32_t, int32_t, int32_t, float) override {}
 
     // List provider (count + 2 rows: a margin above and below).
@@ -101,11 +108,24 @@ public:
     // opens a player's profile.
     bool watch(const th::ActivityLog::BattleReplay& record);
     void share(const th::ActivityLog::BattleReplay& record);
+    // A replay already in the clan stream is not shared again (a toast
+    // says so).
+    void shareUnlessShared(const th::ActivityLog::BattleReplay& record);
     // A row's button pressed at the end of a touch (the list's row and the
     // button index); what a tap on a row does.
     void rowAction(int32_t row, int32_t button);
 
     void switchTab(int32_t tab, bool fromClick = false);
+    // The tip bubbles: the TV's top area's and the battle log's (a random
+    // shop tip, never the same twice running).
+    static constexpr int32_t LogTipCount = 83;
+    void showLogTip();
+    const std::string& tipShown(bool battleLog) const { return battleLog ? m_logTipId : m_highTipId; }
+    // While a viewed account is set (the device menu's), only its battle
+    // log shows, without tab buttons or the screen's own requests.
+    static bool viewingAccount();
+    // Home data arrived: the highlight is filled again at the next update.
+    static void markHighlightChanged();
     int32_t currentTab() const { return m_tab; }
     int32_t highlight() const { return m_highlight; }
     f::UINode* templateItem() const { return m_item; }
@@ -128,11 +148,21 @@ private:
     void requestTv();
     void requestBattleLog();
     void attachList();
+    void fitList();
     void layoutTop(bool fromClick);
     void showVideoView(bool shown);
     void updateVideo(float dt);
     void openWebView();
     void setEmptyText();
+    struct Bubble {
+        f::UINode* node = nullptr;  // what is sized and animated
+        f::UINode* holder = nullptr;
+        f::UINode* text = nullptr;
+        float rest[3] = {0.0f, 0.0f, 0.0f};
+        float size[2] = {0.0f, 0.0f};
+    };
+    void layoutBubble(Bubble& bubble, const std::string& textId, float offset);
+    void hideBubble(Bubble& bubble);
     void openProfile(const th::ActivityLog::BattleReplay& record, int32_t button);
     void onTvTab(f::UINode* sender, int32_t event, void* extra);
     void onLogTab(f::UINode* sender, int32_t event, void* extra);
@@ -151,6 +181,10 @@ private:
     f::UINode* m_highItem = nullptr;
     f::UINode* m_highGlow = nullptr;
     f::UINode* m_rowButtons[6] = {};
+    Bubble m_highBubble;
+    Bubble m_logBubble;
+    std::string m_highTipId;
+    std::string m_logTipId;
     float m_touch[2] = {0.0f, 0.0f};
     float m_touchStart[2] = {0.0f, 0.0f};
     bool m_dragged = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/common/BattleStats.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIHost.h"
 #include "engine/ui/UILayoutLoader.h"
@@ -28,6 +29,8 @@
 #include "screens/bars/BarNodes.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
+#include "online/social/ClanData.h"
+#include "visual/menu/ChestModels.h"
 #include "visual/menu/UINodeItemChest.h"
 #include "screens/social/UISocialFriendlyBattle.h"
 
@@ -53,6 +56,8 @@ constexpr int32_t kClanChestType = 14;
 constexpr int32_t kClanChestVariant = 11;
 constexpr uint32_t kTeamGrey = 0x200;
 constexpr uint32_t kGlow = 0x800;
+constexpr const char* kTimerGradient = "/gfx/ui/timergradient.png";
+constexpr const char* kGlowTexture = "/gfx/button_glow_01.png";
 constexpr int32_t kStateClanInfo = 14;
 constexpr int32_t kStateClanSearch = 16;
 constexpr int32_t kStateSelectUnit = 25;
@@ -185,6 +190,11 @@ void ScreenSocial::unload()
         m_chestWidget->clearAnimation();
         m_chestWidget = nullptr;
     }
+    setShine(m_team, nullptr, 0.0f);
+    if (m_glowTexture != nullptr) {
+        f::GfxCache::releaseTexture(m_glowTexture);
+        m_glowTexture = nullptr;
+    }
     if (g_social == this) {
         g_social = nullptr;
     }
@@ -212,7 +222,10 @@ void ScreenSocial::drawItem(int32_t index, const f::Vector3& position, f::Size2,
         return;
     }
     // The clan search keeps the list and fills its rows.
-    socialnodes::setGrid(row, index % 2 == 0 ? "AchievementBG:0" : "AchievementBG:1");
+    // The own clan stands out wherever it is listed.
+    const int64_t own = socialnodes::inClan() ? socialnodes::clanId() : -1;
+    const bool ownRow = own != 0 && screenServices().clanSearchRowClanId(index) == own;
+    socialnodes::setGrid(row, ownRow ? "AchievementBG:2" : (index % 2 == 0 ? "AchievementBG:0" : "AchievementBG:1"));
     screenServices().fillClanSearchRow(index, row);
     row->x = position.x;
     row->y = position.y;
@@ -224,6 +237,9 @@ void ScreenSocial::enter(bool resumed)
 {
     UISocialFriendlyBattle::listen();
     m_labelDirty = true;
+    if (m_timerGradient == nullptr) {
+        m_timerGradient = f::GfxCache::acquireTexture(kTimerGradient, 2, false, true);
+    }
     if (!resumed) {
         m_page = PageClan;
         refreshPage();
@@ -242,6 +258,13 @@ void ScreenSocial::exit(bool removed)
     m_timeline.clear();
     if (m_requestTimerBg != nullptr) {
         m_requestTimerBg->flags &= ~mainnodes::TimerShine;
+    }
+    for (f::UINode* node : {m_requestTimerBg, m_timerBg}) {
+        setShine(node, nullptr, 0.0f);
+    }
+    if (m_timerGradient != nullptr) {
+        f::GfxCache::releaseTexture(m_timerGradient);
+        m_timerGradient = nullptr;
     }
     clearSelectedSocialEntry();
 }
@@ -424,6 +447,7 @@ void ScreenSocial::updateRequestTimer(float dt)
             m_requestShine = 0.0f;
         }
         m_requestShine += dt * 0.5f;
+        setShine(m_requestTimerBg, m_timerGradient, m_requestShine);
         available = false;
     }
     if (available != m_requestAvailable) {
@@ -458,6 +482,8 @@ void ScreenSocial::countUnread(int32_t messageTime, int32_t event)
 void ScreenSocial::update(float dt)
 {
     if (m_labelDirty && m_labelLevel >= 0) {
+        // The number drawn on the chest's lid and beside the crowns.
+        ChestModels::setLabelText(std::to_string(m_labelLevel));
         mainnodes::setText(m_chestLevel, std::to_string(m_labelLevel));
         m_labelDirty = false;
     }
@@ -535,11 +561,32 @@ void ScreenSocial::updateGlow(float dt)
     }
     m_team->flags |= kGlow;
     m_glowTime += dt;
+    float u = m_glowTime - 0.5f;
+    float alpha = 1.0f - 4.0f * u * u;
     if (m_glowTime > 1.0f) {
         m_team->flags &= ~kGlow;
+        u = -0.5f;
+        alpha = 1.0f;
     }
     if (m_glowTime > 6.0f) {
         m_glowTime = 0.0f;
+    }
+    if (m_glowTexture == nullptr) {
+        m_glowTexture = f::GfxCache::acquireTexture(kGlowTexture, 2, false, true);
+    }
+    m_glowOffset = 1.0f - u;
+    setShine(m_team, m_glowTexture, m_glowOffset);
+    if (auto* grid = dynamic_cast<f::UINodeItem9Grid*>(m_team)) {
+        grid->shineColour[0] = grid->shineColour[1] = grid->shineColour[2] = alpha;
+        grid->shineColour[3] = 1.0f;
+    }
+}
+
+void ScreenSocial::setShine(f::UINode* node, f::Texture* texture, float offset)
+{
+    if (auto* grid = dynamic_cast<f::UINodeItem9Grid*>(node)) {
+        grid->shineTexture = texture;
+        grid->shineOffset = offset;
     }
 }
 
@@ -709,6 +756,7 @@ void ScreenSocial::refreshClanChest(bool animate)
         mainnodes::show(m_timerNode, false);
         if (m_chestWidget != nullptr) {
             m_chestWidget->setProgress(false, 0.0f);
+            resetChestTurn();
         }
         mainnodes::show(m_chestBase, true);
         return;
@@ -764,6 +812,8 @@ void ScreenSocial::refreshClanChest(bool animate)
             if (m_chest.record.ownMemberValue <= 0) {
                 mainnodes::show(m_statusBase, true);
                 mainnodes::show(m_crowns, true);
+                // The level the chest stands at, beside the crowns.
+                mainnodes::show(m_chestLevel, true);
             }
             number = level + 1;
             reportChest(m_chest.record.state == 2 ? Completed : Active, number);
@@ -780,6 +830,9 @@ void ScreenSocial::refreshClanChest(bool animate)
             m_labelDirty = true;
             m_labelLevel = number;
         }
+        if (m_progress > 0 && animate) {
+            resetChestTurn();
+        }
         if (m_progress > 0 && animate && m_status != nullptr) {
             m_status->flags |= f::UINode::AnimatedScale;
             m_status->startScaleAnimation(2, 13, 0, 0.1f, 0.5f, 2.0f, 1.0f, 0.0f);
@@ -787,6 +840,14 @@ void ScreenSocial::refreshClanChest(bool animate)
     }
     m_levelIndex = level;
     m_levelNumber = number;
+}
+
+void ScreenSocial::resetChestTurn()
+{
+    if (m_chestWidget != nullptr && m_chestWidget->renderer().fixedAngle() != 0.0f) {
+        m_chestWidget->renderer().setFixedAngle(0.0f);
+        m_chestWidget->renderer().setAngle(0.0f);
+    }
 }
 
 void ScreenSocial::updateChestTimer(float dt)
@@ -846,6 +907,7 @@ void ScreenSocial::updateChestTimer(float dt)
         m_timerShine = 0.0f;
     }
     m_timerShine += dt * 0.5f;
+    setShine(m_timerBg, m_timerGradient, m_timerShine);
 }
 
 void ScreenSocial::onChest(f::UINode*, int32_t event, void*)
@@ -906,7 +968,15 @@ void ScreenSocial::onClanChestRefresh(const th::Alliance::ChestRecord& record)
         return;
     }
     const int32_t gained = clampCount(record.ownClanCrowns);
-    const int32_t stored = m_chest.valid ? m_chest.record.ownClanCrowns : -1;
+    int32_t stored = m_chest.valid ? m_chest.record.ownClanCrowns : -1;
+    // Without crowns of its own on record, the member list says how many
+    // the player had.
+    if (gained >= 1 && stored <= 0) {
+        const int64_t own = screenServices().accountId();
+        if (const ClanMemberData* member = own != 0 ? shownClanData().findMember(own) : nullptr) {
+            stored = member->gears;
+        }
+    }
     if (gained >= 1 && stored >= 0 && stored < gained) {
         const int32_t flying =
             std::min(gained - stored, std::max(LogicStaticData::getClanChestBonusWithClanMate(), 0) + 3);

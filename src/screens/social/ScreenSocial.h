@@ -67,6 +67,10 @@ public:
 
     // The clan chest panel.
     void refreshClanChest(bool animate);
+    // The chest faces the front again when it was held at an angle.
+    void resetChestTurn();
+    // A panel's sweeping shine: its texture (null: none) and offset.
+    static void setShine(f::UINode* node, f::Texture* texture, float offset);
     void updateChestTimer(float dt);
     void flagClanChestRefresh() { m_chestRefresh = true; }
     void onOwnClanChest(const th::Alliance::ChestRecord& record);
@@ -129,6 +133,9 @@ private:
     bool m_requestAvailable = false;
     f::UINode* m_requestTimerBg = nullptr;
     float m_requestShine = 0.0f;
+    f::Texture* m_timerGradient = nullptr;
+    f::Texture* m_glowTexture = nullptr;
+    float m_glowOffset = 0.0f;
     f::UINodeItemList* m_list = nullptr;
     // The search page's row (the clan search fills it).
     f::UINode m_rowHolder;

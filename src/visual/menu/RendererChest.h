@@ -40,6 +40,8 @@ public:
     void render(const f::UINode& node, const f::Matrix4& matrix, bool greyed);
     void setHighlight(bool on) { m_highlight = on; }
     void setFixedAngle(float angle) { m_fixedAngle = angle; }
+    float fixedAngle() const { return m_fixedAngle; }
+    void setAngle(float angle) { m_angle = angle; }
 
     void drawAnimNode(UIAnim& node, const float world[16]) override;
     // The pulse every highlighted chest shares, back to its start (fixed

@@ -11,8 +11,13 @@
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ShaderTable.h"
+#include "engine/gfx/Texture.h"
+#include "engine/ui/UIDefs.h"
+#include "engine/ui/UIDynamicText.h"
 #include "engine/ui/UIReadableText.h"
+#include "battle/common/BattleStats.h"
 #include "foundation/data/tables/LogicArenaData.h"
+#include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/models/ModelSkin.h"
@@ -21,6 +26,7 @@
 #include "foundation/text/String.h"
 #include "foundation/text/TimeSpan.h"
 #include "online/social/SocialData.h"
+#include "online/web/PictureTextures.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/menu/FlagCloth.h"
 #include "visual/menu/LeaderFigure.h"
@@ -152,6 +158,7 @@ void RendererProgress::start(ProgressRoad* road, const std::vector<int32_t>& che
                                           "Chest8_1"};
     for (int32_t i = 0; i < PartCount; ++i) m_parts[i] = leaderfigure::partIndex(names[i]);
     if (m_ranked == nullptr) m_ranked = f::GfxCache::acquireTexture(kRankedTexture, kRankedTexturePack, false, true);
+    m_atlas = f::Ui::findAtlas("UI:Menu");
 }
 
 void RendererProgress::startFromStaticData(ProgressRoad* road, uint32_t seed)
@@ -445,6 +452,15 @@ void RendererProgress::advance(int32_t first, int32_t last)
     }
 }
 
+void RendererProgress::setSeasonSecondsLeft(int32_t seconds)
+{
+    if (seconds != NO_SEASON && seconds > LONGEST_SEASON) {
+        report(SeasonTooLong, "a season ending more than a year away is not shown");
+        seconds = NO_SEASON;
+    }
+    m_seasonSeconds = seconds;
+}
+
 bool RendererProgress::takeSeasonRefresh()
 {
     if (m_seasonRefreshes == 0) return false;
@@ -523,12 +539,17 @@ void RendererProgress::render(f::UINode* node, f::Matrix4& matrix, const float*)
     state.clearDepth();
     f::ShaderTable::release();
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
-    drawLabels(first, last);
+    m_sprites = SpriteCounts{};
     drawSeasonEnd(last);
+    drawLabels(first, last);
     // Figures sent away are gone once they left the sky.
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                    [&](const Entry& e) { return e.motion == Removed && e.node >= first && e.node <= last; }),
                     m_entries.end());
+    f::Draw2D::useShader(29);
+    drawNames(first, last);
+    f::Draw2D::useShader(13);
+    drawBadges(first, last);
     f::g_camera = outer;
 }
 
@@ -589,55 +610,146 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
     if (!font.isLoaded()) return;
     const float lineHeight = static_cast<float>(font.header.lineHeight);
     const f::Color outline{0.0f, 0.0f, 0.0f, 1.0f};
+    const f::Color grey{0.9f, 0.9f, 0.9f, 1.0f};
+    const f::Color gold{1.0f, 0.85098f, 0.27058825f, 1.0f};
+    const f::Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    // Text ending at x.
+    // Far nodes draw their labels smaller, never under the readable floor.
+    auto text = [&](const char* value, float x, float y, float scale, const f::Color& colour) {
+        float scaleY = scale;
+        f::Ui::makeReadable(font, scale, scaleY);
+        const float width = font.measureText(value, scale, scale);
+        font.drawTextOutlined(value, f::Vector3{x - width, y, 0}, scale, scale, colour, outline, 0.0f);
+    };
     for (const Label& label : m_labels) {
         if (label.node < first || label.node > last) continue;
         float screen[2];
         float size = 0.0f;
         if (!labelPoint(label.node, screen, size)) continue;
         const float f = 0.22f * size;
+        const float x = screen[0];
         const float y = screen[1] - f * lineHeight;
-        const std::string title = arenaTitle(label.arena);
-        const char* text = title.c_str();
-        const f::Color grey{0.9f, 0.9f, 0.9f, 1.0f};
-        // Far nodes draw their labels smaller, never under the readable floor.
-        float titleScale = 0.675f * f;
-        float titleScaleY = titleScale;
-        f::Ui::makeReadable(font, titleScale, titleScaleY);
-        const float titleWidth = font.measureText(text, titleScale, titleScale);
-        font.drawTextOutlined(text, f::Vector3{screen[0] - 10.0f * size - titleWidth, y - 0.64125f * f * lineHeight, 0},
-                              titleScale, titleScale, grey, outline, 0.0f);
-        const std::string threshold = std::to_string(label.threshold);
-        const f::Color gold{1.0f, 0.85098f, 0.27058825f, 1.0f};
-        float thresholdScale = 0.85f * f;
-        float thresholdScaleY = thresholdScale;
-        f::Ui::makeReadable(font, thresholdScale, thresholdScaleY);
-        const float thresholdWidth = font.measureText(threshold.c_str(), thresholdScale, thresholdScale);
-        font.drawTextOutlined(threshold.c_str(),
-                              f::Vector3{screen[0] - 35.0f * size - thresholdWidth, y + 1.1f * f * lineHeight, 0},
-                              thresholdScale, thresholdScale, gold, outline, 0.0f);
+        text(arenaTitle(label.arena).c_str(), x - 10.0f * size, y - 0.64125f * f * lineHeight, 0.675f * f, grey);
+        if (drawFrame(BANNER_FRAME, x, y - 10.0f * size, 20.0f * size, 20.0f * size)) ++m_sprites.banners;
+        text(formatGroupedNumber(label.threshold), x - 35.0f * size, y + 1.1f * f * lineHeight, 0.85f * f, gold);
+        drawFrame(TROPHY_FRAME, x - 17.5f * size, y + 1.5f * f * lineHeight, 35.0f * size, 35.0f * size);
+        text(LogicStaticData::getArenaName(label.arena).c_str(), x, y, f, white);
     }
+}
+
+bool RendererProgress::drawFrame(int32_t frame, float x, float y, float w, float h)
+{
+    if (m_atlas == nullptr || m_atlas->texture == nullptr) return false;
+    const f::Ui::AtlasFrames::Frame* record = m_atlas->frames.getFrame(frame);
+    if (record == nullptr) {
+        report(FramePastAtlas, "a road sprite's frame past the menu atlas is left out");
+        return false;
+    }
+    const f::Ui::AtlasFrames::FrameUv uv = record->uv();
+    f::Draw2D::drawSprite(m_atlas->texture, f::Vector3{x, y, 0.0f}, f::Size2{w, h}, f::UvRect{uv.u, uv.v, uv.du, uv.dv},
+                          f::Color{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f);
+    return true;
+}
+
+void RendererProgress::setTopRanks(const std::vector<int64_t>& local, const std::vector<int64_t>& global)
+{
+    m_topRanks[0].assign(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(local.size(), 3)));
+    m_topRanks[1].assign(global.begin(),
+                         global.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(global.size(), 3)));
+}
+
+int32_t RendererProgress::rankOf(const Entry& entry) const
+{
+    const std::vector<int64_t>& top = m_topRanks[(entry.flags & 0x20) != 0 ? 0 : 1];
+    const auto found = std::find(top.begin(), top.end(), entry.identity);
+    return found == top.end() ? -1 : static_cast<int32_t>(found - top.begin());
+}
+
+void RendererProgress::drawNames(int32_t first, int32_t last)
+{
     const f::Color colours[4] = {{0.38431373f, 0.7411765f, 1.0f, 1.0f},
                                  {0.84313726f, 0.93333334f, 1.0f, 1.0f},
                                  {1.0f, 0.79607844f, 0.0f, 1.0f},
                                  {0.9607843f, 0.29411766f, 0.09803922f, 1.0f}};
-    for (const Entry& entry : m_entries) {
+    const float ui = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
+    const f::UvRect whole{0.0f, 0.0f, 1.0f, 1.0f};
+    const f::Color black{0.0f, 0.0f, 0.0f, 1.0f};
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& entry = m_entries[i];
         if (entry.node < first || entry.node > last || entry.motion == Removed) continue;
         const float s = clampScale((entry.position[2] + 12.0f + m_scroll) * 0.2f);
+        entry.labelScale = s;
+        entry.labelWidth = 8.0f * ui;
+        entry.labelHeight = 0.0f;
         if (s <= 0.0f) continue;
         std::string name = entry.name;
         if (name.empty() && (entry.flags & 4) != 0)
             name = Localization::getTextByIndex(m_tutorialComplete ? 903 : 565).c_str();
+        f::Texture* texture = name.empty() ? nullptr
+                                           : f::DynamicTextCache::instance().getTexture(name, i == 0 ? 32.0f : 26.0f);
+        if (texture == nullptr) continue;
         const f::Color colour = (entry.flags & 4)    ? colours[0]
                                 : (entry.flags & 8)   ? colours[1]
                                 : (entry.flags & 0x10) ? colours[2]
                                 : (entry.flags & 0x60) ? colours[3]
                                                         : f::Color{1.0f, 1.0f, 1.0f, 1.0f};
-        const float ui = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
-        float nameScale = 0.3f * s;
-        float nameScaleY = nameScale;
-        f::Ui::makeReadable(font, nameScale, nameScaleY);
-        font.drawTextOutlined(name.c_str(), f::Vector3{entry.anchor[0] + 8.0f * ui, entry.anchor[1], 0}, nameScale,
-                              nameScale, colour, outline, 190.0f);
+        const float w = std::min(texture->width * ui, 190.0f) * s;
+        const float h = texture->height * ui * s;
+        // Left edge beside the anchor, top edge on it.
+        const float x = entry.anchor[0] + 8.0f * ui + w * 0.5f;
+        const float y = entry.anchor[1] + h * 0.5f;
+        for (float dx : {-1.0f, 0.0f, 1.0f}) {
+            for (float dy : {-1.0f, 1.0f}) {
+                f::Draw2D::drawSprite(texture, f::Vector3{x + dx, y + dy, 0.0f}, f::Size2{w, h}, whole, black, 0.0f);
+            }
+        }
+        f::Draw2D::drawSprite(texture, f::Vector3{x, y, 0.0f}, f::Size2{w, h}, whole, colour, 0.0f);
+        entry.labelWidth = 8.0f * ui + w;
+        entry.labelHeight = h;
+    }
+}
+
+void RendererProgress::drawBadges(int32_t first, int32_t last)
+{
+    f::BitmapFont& font = f::mainFont();
+    const float lineHeight = font.isLoaded() ? static_cast<float>(font.header.lineHeight) : 0.0f;
+    const int32_t regular = static_cast<int32_t>(m_occupants.size()) - TOP_SLOTS;
+    for (const Entry& entry : m_entries) {
+        if (entry.node < first || entry.node > last || entry.motion == Removed) continue;
+        const float s = entry.labelScale;
+        if (s <= 0.0f) continue;
+        const float X = entry.anchor[0];
+        const float c = entry.anchor[1] + entry.labelHeight * 0.5f;
+        const float W = entry.labelWidth;
+        if ((entry.flags & 0x60) != 0 && entry.node < regular) {
+            const int32_t r = rankOf(entry);
+            const int32_t medal = ((entry.flags & 0x20) != 0 ? LOCAL_MEDAL_FRAME : GLOBAL_MEDAL_FRAME) - r;
+            if (r >= 0 && drawFrame(medal, X - 48.0f * s, c, 30.0f * s, 30.0f * s)) {
+                ++m_sprites.medals;
+                if (font.isLoaded()) {
+                    const std::string number = std::to_string(r + 1);
+                    const float scale = 0.12f * s;
+                    const float width = font.measureText(number.c_str(), scale, scale);
+                    font.drawText(number.c_str(),
+                                  f::Vector3{X - 47.0f * s - width * 0.5f, c - 0.06f * s * lineHeight - 1.5f * s, 0},
+                                  scale, scale, f::Color{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f);
+                    f::Draw2D::useShader(13);
+                }
+            }
+        }
+        float arrowX = X + W + 19.0f * s;
+        f::Texture* picture = entry.picture != 0 ? Online::pictureTexture(entry.picture) : nullptr;
+        if (picture != nullptr) {
+            const float px = X + W + 30.0f * s;
+            f::Draw2D::drawSprite(picture, f::Vector3{px, c, 0.0f}, f::Size2{40.0f * s, 40.0f * s},
+                                  f::UvRect{0.0f, 0.0f, 1.0f, 1.0f}, f::Color{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f);
+            drawFrame(PICTURE_FRAME, px, c, 46.0f * s, 46.0f * s);
+            ++m_sprites.pictures;
+            arrowX = px + 39.0f * s;
+        }
+        if (entry.arrow == 1 && drawFrame(ARROW_FRAMES[0], arrowX, c, 26.0f * s, 26.5f * s)) ++m_sprites.arrows;
+        if (entry.arrow == 2 && drawFrame(ARROW_FRAMES[1], arrowX, c - 8.0f * s, 26.0f * s, 42.5f * s))
+            ++m_sprites.arrows;
     }
 }
 

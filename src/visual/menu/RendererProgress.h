@@ -12,6 +12,9 @@
 
 namespace f {
 class Texture;
+namespace Ui {
+struct AtlasDef;
+}  // namespace Ui
 }  // namespace f
 
 namespace kv {
@@ -80,7 +83,14 @@ public:
     static constexpr int32_t LANDING_SOUND = 118;
 
     enum Motion : uint8_t { Standing = 0, Leaving = 1, Jumping = 2, Removed = 3 };
-    enum Fault { ShortRoad = 0, ManyChests = 1, LabelPastRoad = 2, FaultCount = 3 };
+    enum Fault { ShortRoad = 0, ManyChests = 1, LabelPastRoad = 2, FramePastAtlas = 3, SeasonTooLong = 4, FaultCount = 5 };
+    // "UI:Menu" frames of the road's sprites.
+    static constexpr int32_t LOCAL_MEDAL_FRAME = 280;   // minus the rank
+    static constexpr int32_t GLOBAL_MEDAL_FRAME = 277;  // minus the rank
+    static constexpr int32_t PICTURE_FRAME = 302;
+    static constexpr int32_t ARROW_FRAMES[2] = {392, 347};
+    static constexpr int32_t BANNER_FRAME = 351;
+    static constexpr int32_t TROPHY_FRAME = 273;
 
     struct Player {
         int64_t identity = 0;
@@ -117,6 +127,11 @@ public:
         float heightAnchor = 0.0f;
         int32_t flags = 4;
         int32_t lastSound = -1;  // the last sound it started (-1 none)
+        // The name label's width (with its gap), height and scale of the
+        // last draw: the badges line up beside it.
+        float labelWidth = 0.0f;
+        float labelHeight = 0.0f;
+        float labelScale = 0.0f;
     };
     struct Marker {
         bool visible = true;
@@ -164,12 +179,27 @@ public:
     // The season's remaining seconds, shown above the road's last node (the
     // hub's season timer sets it every frame; NO_SEASON until it does).
     static constexpr int32_t NO_SEASON = -2147483647 - 1;
-    void setSeasonSecondsLeft(int32_t seconds) { m_seasonSeconds = seconds; }
+    // A season ending more than a year away is not believed: nothing is
+    // shown (reported once).
+    static constexpr int32_t LONGEST_SEASON = 366 * 86400;
+    void setSeasonSecondsLeft(int32_t seconds);
     // True once after every 300 frames that showed the road's end with the
     // season over: the hub asks the server again then.
     bool takeSeasonRefresh();
     // A nameless local player is called by the tutorial's end text after it.
     void setTutorialComplete(bool complete) { m_tutorialComplete = complete; }
+    // The first three players of the local and the global leaderboard: a
+    // ranked figure below the top nodes wears its medal.
+    void setTopRanks(const std::vector<int64_t>& local, const std::vector<int64_t>& global);
+    // What the last frame drew of the sprites (for tests): medals, pictures,
+    // arrows, and the arena labels' banners.
+    struct SpriteCounts {
+        int32_t medals = 0;
+        int32_t pictures = 0;
+        int32_t arrows = 0;
+        int32_t banners = 0;
+    };
+    const SpriteCounts& spriteCounts() const { return m_sprites; }
 
     // One frame's motion of the figures and markers on the nodes
     // [first, last] without drawing.
@@ -204,6 +234,12 @@ private:
     uint32_t random();
     void drawFigures(int32_t first, int32_t last);
     void drawLabels(int32_t first, int32_t last);
+    void drawNames(int32_t first, int32_t last);
+    void drawBadges(int32_t first, int32_t last);
+    // An atlas frame centred at (x, y), w x h; a frame the atlas lacks is
+    // left out (reported once).
+    bool drawFrame(int32_t frame, float x, float y, float w, float h);
+    int32_t rankOf(const Entry& entry) const;
     void drawSeasonEnd(int32_t last);
     // A node's label point on screen and its size; false when not shown.
     bool labelPoint(int32_t node, float screen[2], float& size) const;
@@ -230,7 +266,10 @@ private:
     enum Part { Body, Face, Hat, Eyes, Chest, Lid, PartCount };
     int32_t m_parts[PartCount] = {-1, -1, -1, -1, -1, -1};
     f::Texture* m_ranked = nullptr;
-    int32_t m_reports[FaultCount] = {0, 0, 0};
+    f::Ui::AtlasDef* m_atlas = nullptr;
+    int32_t m_reports[FaultCount] = {0, 0, 0, 0, 0};
+    std::vector<int64_t> m_topRanks[2];  // local, global
+    SpriteCounts m_sprites;
     f::Camera m_camera;
     float m_viewport[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };

@@ -27,7 +27,8 @@ TEST_F(KorvaneProfiles, ANameTapInTheClanStreamShowsTheServersProfile)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/profiles_clans.txt",
                            {"profile_leader:frame:2700",
-                            "profile_stranger:frame:3060", "profile_coleader:frame:3420"});
+                            "profile_stranger:frame:3060", "profile_coleader:frame:3420",
+                            "profile_card:state:kv::StateMenuCardInfo+30"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // Three profiles open (an outside tap closes each), the last one's card
     // opens the card information.
@@ -40,6 +41,8 @@ TEST_F(KorvaneProfiles, ANameTapInTheClanStreamShowsTheServersProfile)
     expectGolden("profile_leader");
     expectGolden("profile_stranger");
     expectGolden("profile_coleader");
+    // The co-leader's card at the co-leader's level, not as one not found.
+    expectGolden("profile_card");
 }
 
 // The level badge opens the player's own profile: the figures of the saved

@@ -198,3 +198,32 @@ TEST_F(KorvaneReplays, ABrokenFeedIsIgnored)
 }
 
 }  // namespace
+
+namespace {
+
+// A battle the player plays reaches the battle log: listed on top with its
+// result, crowns and both names; its Watch plays the battle to its results;
+// a second battle is listed beside it without a restart.
+TEST_F(KorvaneReplays, PlayedBattlesReachTheBattleLogAndPlayBack)
+{
+    // Seed 9 wins the first battle 3-0 (the arena rises); seed 10 is a draw.
+    const Run result = runScript("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays_own_battles.txt",
+                                 {"--autoplay-battles", "--accelerated", "--seed", "9", "--opponent-wait", "0"},
+                                 {"ro_log:mark:replays log+30", frameShot("ro_second", 4160)}, 14);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    // Two battles, the first watched from the battle log between them.
+    size_t at = 0;
+    for (const char* line : {"server: battle 0:", "state: kv::StateGameResults (28)", "state: kv::StateGameLoading (29)",
+                             "state: kv::StateProtoFootball (45)", "state: kv::StateGameResults (28)",
+                             "server: battle 1:", "state: kv::StateGameResults (28)"}) {
+        at = result.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.output;
+    }
+    EXPECT_EQ(result.output.find("replay not available"), std::string::npos) << result.output;
+    // The first battle on top, won 3-0 by the player over the built-in AI;
+    // then both, the newest on top.
+    expectGolden("ro_log");
+    expectGolden("ro_second");
+}
+
+}  // namespace

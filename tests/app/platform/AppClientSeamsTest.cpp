@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/platform/AppClientSeams.h"
+#include "online/social/ClanStream.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/client/ClientLogic.h"
@@ -49,6 +50,16 @@ TEST(AppClientSeams, HubRefreshWordsAndMarks)
     EXPECT_FALSE(hub.takeHomeChanged());
     hub.markHomeChanged();
     EXPECT_TRUE(hub.takeHomeChanged());
+    // Deck changes and new cards reach the refresh word: the deck's figures
+    // (0x1) and the counters (0x8).
+    EXPECT_EQ(services.refreshBits & 0x9u, 0x9u);
+    // A purchase: its refresh and popup bits and the timeline's card requests.
+    kv::socialRefreshFlags() = 0;
+    hub.onShopPurchase();
+    EXPECT_EQ(services.refreshBits & 0x80000404u, 0x80000404u);
+    EXPECT_EQ(hub.takeSecondRefresh(), 2u);
+    EXPECT_EQ(kv::socialRefreshFlags() & kv::AppHubScreen::TimelineCardRequests, kv::AppHubScreen::TimelineCardRequests);
+    kv::socialRefreshFlags() = 0;
 }
 
 // Without an installed set the application services raise the first word on

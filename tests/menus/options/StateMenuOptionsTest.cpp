@@ -137,9 +137,9 @@ TEST_F(OptionsMenu, EnterHandsTheMetadataToTheSupportClientAndHelpOpensIt)
     EXPECT_EQ(f::PlatformSupport::contactMode(), 0);
 }
 
+// In every build: the device link is the players' way to move an account.
 TEST_F(OptionsMenu, TheHiddenHoldNeedsTwoSeconds)
 {
-#if KV_DEBUG_COMMANDS
     open();
     frames(30);
     f::UINode* debug = node("DEBUG");
@@ -153,9 +153,6 @@ TEST_F(OptionsMenu, TheHiddenHoldNeedsTwoSeconds)
         EXPECT_EQ(f::StateMachine::topStateId(), held < 2000u ? StateMenuOptions::Id : StateMenuOptions::DeviceLinkId)
             << held;
     }
-#else
-    GTEST_SKIP() << "the hold exists only with debug commands";
-#endif
 }
 
 TEST_F(OptionsMenu, AnOutsideTapClosesOnceAndTheExitSaves)

@@ -356,8 +356,11 @@ TEST_F(PlayerUITest, ButtonsOpenTheCardTheClanAndTheKickOrRefuseIt)
     show(7, 1, {0});
     tap(panel.cardNode(1));
     tap(panel.cardNode(0));
-    EXPECT_FALSE(called("card info 0 locked"));
-    EXPECT_TRUE(called("card info 1 locked"));
+    // Another player's card opens as that player holds it, not as a card
+    // not yet found.
+    EXPECT_FALSE(called("profile card 0"));
+    EXPECT_TRUE(called("profile card 1"));
+    EXPECT_FALSE(called("card info 1 locked"));
     tap(node("CLAN_INFO"));
     EXPECT_TRUE(called("clan info " + std::to_string(kClanLow)));
     tap(node("BUTTON_KICK"));

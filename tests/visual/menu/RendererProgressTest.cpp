@@ -10,6 +10,8 @@
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GlApi.h"
+#include "engine/gfx/Draw2D.h"
+#include "engine/ui/UIDefs.h"
 #include "engine/ui/UINode.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
@@ -400,6 +402,56 @@ TEST_F(RendererProgressDrawing, ArenaTitlesCountOnPastTheTwelfth)
         const char* title;
     } cases[] = {{0, "Arena 1"}, {11, "Arena 12"}, {12, "Legendary Arena 1"}, {21, "Legendary Arena 10"}};
     for (const auto& c : cases) EXPECT_EQ(RendererProgress::arenaTitle(c.arena), c.title);
+}
+
+}  // namespace
+
+namespace {
+
+// Ranked players below the top nodes wear their leaderboard medal (local
+// and global), arrows stand beside the names, and the arena labels carry
+// their banner and trophy icon; a rank not among the first three wears
+// none, and a season more than a year away is not shown.
+TEST_F(RendererProgressDrawing, MedalsArrowsAndBannersMatchTheirGolden)
+{
+    f::Ui::initDefs();
+    f::Ui::useTextureCacheForDefs();
+    ASSERT_TRUE(f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont()));
+    StraightRoad path(13);
+    RendererProgress road;
+    road.start(&path, {}, {0, 175, 225}, 3);
+    road.setLocalTrophies(200);
+    const int32_t before = road.reports(RendererProgress::SeasonTooLong);
+    road.setSeasonSecondsLeft(RendererProgress::LONGEST_SEASON + 1);
+    EXPECT_EQ(road.reports(RendererProgress::SeasonTooLong), before + 1);
+    RendererProgress::Player local = RendererProgress::Player::of(2, 175, "Lia", 0x20);
+    local.arrow = 1;
+    RendererProgress::Player global = RendererProgress::Player::of(3, 150, "Gus", 0x40);
+    global.arrow = 2;
+    RendererProgress::Player unranked = RendererProgress::Player::of(4, 125, "Ned", 0x20);
+    road.setPlayers({player(1, 200, "Me"), local, global, unranked});
+    road.setTopRanks({9, 2}, {3});
+    f::UINode node;
+    node.w = 320.0f;
+    node.h = 180.0f;
+    f::Matrix4 matrix = f::Matrix4::identity();
+    matrix.m[12] = 160.0f;
+    matrix.m[13] = 90.0f;
+    const float white[4] = {1, 1, 1, 1};
+    road.setScroll(12.0f);
+    for (int32_t frame = 0; frame < 90; ++frame) {
+        f::gl().ClearColor(0.3f, 0.45f, 0.3f, 1.0f);
+        f::gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        road.render(&node, matrix, white);
+    }
+    f::Draw2D::end();
+    f::gl().Finish();
+    EXPECT_EQ(road.spriteCounts().medals, 2);
+    EXPECT_EQ(road.spriteCounts().arrows, 2);
+    EXPECT_GE(road.spriteCounts().banners, 1);
+    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "visual/menu/golden/progress_road_badges.png", {8, 0.01}));
+    road.stop();
+    f::Ui::freeDefs();
 }
 
 }  // namespace

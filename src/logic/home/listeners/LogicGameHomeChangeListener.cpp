@@ -54,8 +54,8 @@ void LogicGameHomeChangeListener::rewardClaimed(const LogicRewardBundle* bundle)
 
 void LogicGameHomeChangeListener::spellsBought(int32_t, int32_t)
 {
-    refresh(0x80000404u, 0x2);
     if (LogicHubScreen* hub = activeHub()) {
+        hub->onShopPurchase();
         hub->refreshResourceBar();
     }
 }

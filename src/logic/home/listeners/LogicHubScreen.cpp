@@ -7,6 +7,7 @@ void LogicHubScreen::addRefresh(uint32_t, uint32_t) {}
 void LogicHubScreen::refreshResourceBar() {}
 
 void LogicHubScreen::markHomeChanged() {}
+void LogicHubScreen::onShopPurchase() { addRefresh(0x80000404u, 0x2); }
 
 void LogicHubScreen::startChestPresentation(int32_t, int32_t, int32_t) {}
 

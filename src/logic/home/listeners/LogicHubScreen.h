@@ -16,6 +16,8 @@ public:
     virtual void addRefresh(uint32_t firstMask, uint32_t secondMask);
     virtual void refreshResourceBar();
     virtual void markHomeChanged();
+    // A purchase in the shop: the refresh bits of everything it changes.
+    virtual void onShopPurchase();
     virtual void startChestPresentation(int32_t reason, int32_t chestType, int32_t boost);
     virtual void showReward(const LogicRewardBundle* bundle);
     virtual void showChallengeReward(int32_t challengeId, int32_t tier);
