@@ -64,6 +64,30 @@ KNOWN = {
     # The third challenge battle: a real match.
     (110, 0): ("Time for a real battle.", "Place à un vrai combat."),
     (110, 1): ("Take down the opponent's towers!", "Abattez les tours de l'adversaire !"),
+    # Between the battles: the hub's guide (chests, deck, upgrade, next battle).
+    (4, 0): ("You have new cards! Put them into your deck.", "Vous avez de nouvelles cartes ! Placez-les dans votre deck."),
+    (4, 3): ("Your deck is ready!", "Votre deck est prêt !"),
+    (5, 0): ("Tap a card to see it and upgrade it.", "Touchez une carte pour la voir et l'améliorer."),
+    (5, 2): ("Upgraded! Stronger cards win battles.", "Améliorée ! Des cartes plus fortes gagnent les combats."),
+    (6, 0): ("Ready? Tap Battle for your next fight!", "Prêt ? Touchez Combat pour le prochain combat !"),
+    (12, 0): ("More cards! Add them to your deck.", "Encore des cartes ! Ajoutez-les à votre deck."),
+    (12, 1): ("Hold a card, then drag it onto a deck card to swap them.",
+              "Maintenez une carte, puis faites-la glisser sur une carte du deck pour les échanger."),
+    (12, 2): ("Great deck! Let's battle.", "Super deck ! Au combat."),
+    (13, 0): ("Your next battle is waiting: tap Battle!", "Votre prochain combat vous attend : touchez Combat !"),
+    (21, 0): ("Chests take time to unlock: start another one now!",
+              "Les coffres mettent du temps à s'ouvrir : lancez-en un autre maintenant !"),
+    (21, 4): ("Start unlocking: the chest opens when its timer ends.",
+              "Lancez l'ouverture : le coffre s'ouvre à la fin de son minuteur."),
+    (22, 0): ("Fill all eight places in your deck.", "Remplissez les huit places de votre deck."),
+    (22, 1): ("Your deck still has room: add a card.", "Votre deck a encore de la place : ajoutez une carte."),
+    (22, 2): ("A full deck! You're ready.", "Un deck complet ! Vous êtes prêt."),
+    (23, 0): ("Tap Battle when you're ready.", "Touchez Combat quand vous êtes prêt."),
+    (31, 0): ("You've learned the basics!", "Vous connaissez les bases !"),
+    (31, 1): ("Win battles to earn trophies and chests.", "Gagnez des combats pour obtenir des trophées et des coffres."),
+    (31, 2): ("Climb the trophy road to reach new arenas.", "Grimpez la route des trophées pour atteindre de nouvelles arènes."),
+    (32, 2): ("Nice name! Good luck in battle.", "Joli nom ! Bonne chance au combat."),
+    (200, 0): ("Tap here to continue.", "Touchez ici pour continuer."),
 }
 
 
