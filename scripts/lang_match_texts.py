@@ -14,6 +14,8 @@ import json
 import os
 import sys
 
+from langtable import read_table, write_table
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LANG = os.path.join(ROOT, "data", "data.bin", "gen", "lang")
 SETTINGS = os.path.join(ROOT, "data", "live.bin", "logic", "settings.json")
@@ -190,31 +192,6 @@ ROLE_FR = {
     2: "un bâtiment qui attire les attaquants",
     3: "un sort qui renverse un combat serré",
 }
-
-
-def read_table(path):
-    header, rows = [], []
-    with open(path, encoding="utf-8") as f:
-        for line in f.read().split("\n"):
-            if not line:
-                continue
-            if line.startswith("#"):
-                header.append(line)
-                continue
-            index, tid, text = line.split("\t", 2)
-            rows.append([int(index), tid, text])
-    for n, row in enumerate(rows):
-        if row[0] != n:
-            sys.exit("%s: index %d where %d was expected" % (path, row[0], n))
-    return header, rows
-
-
-def write_table(path, header, rows):
-    with open(path, "w", encoding="utf-8") as f:
-        for line in header:
-            f.write(line + "\n")
-        for index, tid, text in rows:
-            f.write("%d\t%s\t%s\n" % (index, tid, text))
 
 
 def card_name(tid):

@@ -16,6 +16,8 @@ import os
 import re
 import sys
 
+from langtable import read_table, write_table
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LANG = os.path.join(ROOT, "data", "data.bin", "gen", "lang")
 
@@ -424,31 +426,6 @@ LAYOUT_WORDS = {
 # Arena n carries the name of the arena's fixed text (by arena number).
 ARENA_TEXT_INDEXES = [120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 1672, 1764, 1765, 1766,
                       1767, 1768, 1769, 1770, 1771, 1772]
-
-
-def read_table(path):
-    header, rows = [], []
-    with open(path, encoding="utf-8") as f:
-        for line in f.read().split("\n"):
-            if not line:
-                continue
-            if line.startswith("#"):
-                header.append(line)
-                continue
-            index, tid, text = line.split("\t", 2)
-            rows.append([int(index), tid, text])
-    for n, row in enumerate(rows):
-        if row[0] != n:
-            sys.exit("%s: index %d where %d was expected" % (path, row[0], n))
-    return header, rows
-
-
-def write_table(path, header, rows):
-    with open(path, "w", encoding="utf-8") as f:
-        for line in header:
-            f.write(line + "\n")
-        for index, tid, text in rows:
-            f.write("%d\t%s\t%s\n" % (index, tid, text))
 
 
 def main():
