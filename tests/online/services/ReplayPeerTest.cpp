@@ -97,7 +97,7 @@ TEST_F(ReplayPeerTest, ListsFillSortedAndAFetchedTvReplayPlaysToItsFinalChecksum
 }
 
 // The TV's one-on-one battles are of named ladder players; the player's own
-// battle log names nobody.
+// battle log (the sample battles a new account starts with) names them too.
 TEST_F(ReplayPeerTest, TheTvNamesItsOneOnOnePlayers)
 {
     th::ActivityLog::askForTvContent(0);
@@ -113,7 +113,7 @@ TEST_F(ReplayPeerTest, TheTvNamesItsOneOnOnePlayers)
         }
     }
     for (const th::ActivityLog::BattleReplay& own : th::ActivityLog::list(0))
-        EXPECT_TRUE(own.players[0].name.empty() && own.players[1].name.empty());
+        EXPECT_FALSE(own.players[0].name.empty() || own.players[1].name.empty());
 }
 
 // As the client reads a TV battle's log: the winner takes trophies from the
