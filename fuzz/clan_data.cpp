@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <set>
 
-#include "session_fuzz.h"
-#include "app/core/AppOnline.h"
+#include "app_session_fuzz.h"
 #include "online/services/ActivityLog.h"
 #include "online/social/ClanData.h"
 #include "online/social/ClanStream.h"
@@ -64,9 +63,7 @@ void checkClanRecords()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static kv::AppOnline& online = *new kv::AppOnline;
-    static const bool ready = (online.registerReceivers(), sessionfuzz::start(&online.serviceHandlers()));
-    if (!ready || size > 16384)
+    if (!sessionfuzz::startWithGameReceivers() || size > 16384)
         return 0;
     sessionfuzz::logIn();
     sessionfuzz::forEachMessage(data, size, kClanFuzzTypes, checkClanRecords);

@@ -9,8 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "session_fuzz.h"
-#include "app/core/AppOnline.h"
+#include "app_session_fuzz.h"
 #include "online/services/ActivityLog.h"
 #include "online/web/Inbox.h"
 #include "protocol/wire/avatarstream/AvatarStreamEntryMessage.h"
@@ -48,9 +47,7 @@ void checkInbox()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static kv::AppOnline& online = *new kv::AppOnline;
-    static const bool ready = (online.registerReceivers(), sessionfuzz::start(&online.serviceHandlers()));
-    if (!ready || size > 16384)
+    if (!sessionfuzz::startWithGameReceivers() || size > 16384)
         return 0;
     sessionfuzz::logIn();
     sessionfuzz::forEachMessage(data, size, kInboxFuzzTypes, checkInbox);
