@@ -614,10 +614,7 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
     const f::Color gold{1.0f, 0.85098f, 0.27058825f, 1.0f};
     const f::Color white{1.0f, 1.0f, 1.0f, 1.0f};
     // Text ending at x.
-    // Far nodes draw their labels smaller, never under the readable floor.
     auto text = [&](const char* value, float x, float y, float scale, const f::Color& colour) {
-        float scaleY = scale;
-        f::Ui::makeReadable(font, scale, scaleY);
         const float width = font.measureText(value, scale, scale);
         font.drawTextOutlined(value, f::Vector3{x - width, y, 0}, scale, scale, colour, outline, 0.0f);
     };
@@ -626,7 +623,14 @@ void RendererProgress::drawLabels(int32_t first, int32_t last)
         float screen[2];
         float size = 0.0f;
         if (!labelPoint(label.node, screen, size)) continue;
-        const float f = 0.22f * size;
+        // Far nodes draw their labels smaller, never under the readable floor:
+        // the smallest line sets how much the whole label grows, so its lines
+        // keep their spacing and never run into each other.
+        float titleScale = 0.675f * 0.22f * size;
+        float titleScaleY = titleScale;
+        const float wanted = titleScale;
+        f::Ui::makeReadable(font, titleScale, titleScaleY);
+        const float f = 0.22f * size * (wanted > 0.0f ? titleScale / wanted : 1.0f);
         const float x = screen[0];
         const float y = screen[1] - f * lineHeight;
         text(arenaTitle(label.arena).c_str(), x - 10.0f * size, y - 0.64125f * f * lineHeight, 0.675f * f, grey);

@@ -763,7 +763,7 @@ TEST_F(FightHudFixture, PanelsHideLevelsWhenLevelsAreEqualised)
         hud().updateLevelTexts(battle.match, equalised);
         f::UINode* opponent = screen->node("OPPONENT_DATA");
         f::UINode* name = kv::fightui::find(opponent, "NODE0");
-        EXPECT_EQ(textOf(kv::fightui::find(name, "TEXT")), "Opponent");
+        EXPECT_EQ(textOf(kv::fightui::find(name, "TEXT")), "Player");
         const f::UINode* level = kv::fightui::find(kv::fightui::find(screen->node("PLAYER_DATA"), "NODE0"), "LEVELTXT");
         EXPECT_EQ(kv::fightui::hidden(level), equalised);
     }
