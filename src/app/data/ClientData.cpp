@@ -5,6 +5,7 @@
 
 #include "app/data/ClientScreen.h"
 #include "app/save/LocalSave.h"
+#include "app/tutorial/ChallengeIntroPanel.h"
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxCache.h"
@@ -96,6 +97,7 @@ void deinit()
 {
     unloadSystemSkin();
     UICard::clearCardFrames();
+    challengeIntroPanel().release();
     f::Ui::freeDefs();
     f::BitmapFont& font = f::mainFont();
     font.iconRenderer = nullptr;

@@ -90,6 +90,7 @@
 #include "app/core/MainApp.h"
 #include "app/core/SessionClock.h"
 #include "app/core/StartupCheck.h"
+#include "protocol/session/MonotonicClock.h"
 #include "protocol/session/Session.h"
 #include "app/visual/AppVisuals.h"
 #include "app/flow/FlowServices.h"
@@ -199,6 +200,8 @@ struct KorvaneOptions {
     // A scripted headless run: its frames at the display's pace (undrawn,
     // they would come far faster), but an accelerated run's battles.
     bool paceScript = false;
+    // A scripted run: its UI, millisecond and session clocks count frames.
+    bool scripted = false;
 };
 
 bool parseScreenshot(const std::string& text, Screenshot& shot, std::string& error)
@@ -542,6 +545,23 @@ int64_t g_korvaneUiClockBase = 0;
 uint32_t g_korvaneMillisecondBase = 0;
 int64_t korvaneUiClock() { return g_korvaneUiClockBase + g_korvaneFrameMs.load(); }
 uint32_t korvaneMillisecondClock() { return g_korvaneMillisecondBase + uint32_t(g_korvaneFrameMs.load()); }
+// A scripted run's connection ages its keep-alive replies (the lag icon) on
+// its frames where they fall behind the wall clock: on a busy machine a slow
+// frame is not a slow server. Where the frames run ahead (an accelerated
+// battle) the wall clock holds, as the server answers in real time. The
+// smaller of two steady counts never goes back.
+class KorvaneSessionClock : public Zenthar::MonotonicClock {
+public:
+    int64_t nowMilliseconds() override
+    {
+        const int64_t wall = m_steady.nowMilliseconds() - m_wallBase;
+        return m_wallBase + std::min(wall, g_korvaneFrameMs.load());
+    }
+
+private:
+    Zenthar::SteadyMonotonicClock m_steady;
+    const int64_t m_wallBase = m_steady.nowMilliseconds() - g_korvaneFrameMs.load();
+};
 // A script asked for the battle's state (SIGUSR1).
 volatile std::sig_atomic_t g_korvaneQuery = 0;
 
@@ -662,6 +682,8 @@ public:
             return;
         }
         m_connection = std::make_unique<kv::GameConnection>(kv::appSettings().server);
+        if (m_options.scripted)
+            m_connection->setSessionClock(&m_sessionClock);
         m_connection->install();
         if (kv::appSettings().autoplay || m_options.autoplayBattles)
             kv::setAutoPlayEnabled(true);
@@ -1123,6 +1145,7 @@ private:
     FatalHooks m_fatalHooks{*this};
     f::FatalErrorScreen m_fatalScreen;
     // Outlives the application's deinit, which tears its session down.
+    KorvaneSessionClock m_sessionClock;
     std::unique_ptr<kv::GameConnection> m_connection;
     int32_t m_resultsPrinted = 0;
     // A second of the hub before autoplay taps its battle button.
@@ -1257,6 +1280,7 @@ int main(int argc, char** argv)
     options.drawOnlyCaptures = options.accelerated && settings.isHeadless();
     options.screenOnlyForPictures = settings.isHeadless() && !options.drawAllFrames;
     options.paceScript = options.screenOnlyForPictures && !settings.scriptFile.empty();
+    options.scripted = !settings.scriptFile.empty();
     if (!settings.scriptFile.empty()) {
         g_korvaneUiClockBase = f::uiHost().milliseconds();
         g_korvaneMillisecondBase = f::Time::getMilliseconds();

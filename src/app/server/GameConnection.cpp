@@ -145,6 +145,7 @@ struct GameConnection::Parts {
     GameConnectionFlowServices flowServices{client, host, port};
     GameConnectionResults results;
     StderrSessionLog log;
+    Zenthar::MonotonicClock* clock = nullptr;
     bool installed = false;
 
     Parts(std::string h, std::string p) : host(std::move(h)), port(std::move(p)) {}
@@ -164,6 +165,8 @@ GameConnection::GameConnection(std::string server)
 
 GameConnection::~GameConnection() { uninstall(); }
 
+void GameConnection::setSessionClock(Zenthar::MonotonicClock* clock) { m_parts->clock = clock; }
+
 void GameConnection::install()
 {
     Parts& p = *m_parts;
@@ -174,6 +177,7 @@ void GameConnection::install()
     services.keyStore = &p.keyStore;
     services.identity = &p.identity;
     services.log = &p.log;
+    services.clock = p.clock;
     services.serviceHandlers = &p.client.online().serviceHandlers();
     Zenthar::setServices(services);
     setAppServices(&p.appServices);

@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+namespace Zenthar {
+class MonotonicClock;
+}
+
 namespace kv {
 
 class AppClient;
@@ -31,6 +35,9 @@ public:
     GameConnection(const GameConnection&) = delete;
     GameConnection& operator=(const GameConnection&) = delete;
 
+    // The session's clock for round trips and reply ages (borrowed; null: the
+    // steady clock). Before install().
+    void setSessionClock(Zenthar::MonotonicClock* clock);
     void install();
     void uninstall();
     // Each frame after the application's: leads a finished battle to the

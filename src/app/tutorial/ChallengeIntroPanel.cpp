@@ -23,14 +23,23 @@ ChallengeIntroPanel& challengeIntroPanel()
 
 ChallengeIntroPanel::ChallengeIntroPanel() = default;
 
-ChallengeIntroPanel::~ChallengeIntroPanel()
+ChallengeIntroPanel::~ChallengeIntroPanel() { release(); }
+
+void ChallengeIntroPanel::release()
 {
+    // The shown copy belongs to the stage or the battle screen's root.
+    ToolTipManager::forget(m_tooltip);
+    m_tooltip = 0;
     if (m_root != nullptr) {
         f::UINode::deleteTree(m_root);
+        m_root = nullptr;
     }
     if (m_stage != nullptr) {
         f::UINode::deleteTree(m_stage);
+        m_stage = nullptr;
     }
+    std::fill(std::begin(m_cards), std::end(m_cards), nullptr);
+    m_shown = false;
 }
 
 void ChallengeIntroPanel::show(Match& match, int32_t given, const std::string& subject, const std::string& text,

@@ -32,6 +32,9 @@ public:
     bool isDone() const { return m_shown && m_time >= m_delay + 2.0f; }
     void finish(Match& match);
     void hide();
+    // Drops the trees built from the UI's definitions: called before they
+    // are freed, or a later show would draw from freed atlases.
+    void release();
     // A tap speeds the pop-in up (the modes pass 30).
     void setSpeed(float factor) { m_speed = factor; }
 

@@ -38,6 +38,10 @@ StateUserCollision::StateUserCollision() : MenuState(Id, "StateUserCollision", "
     m_closeForm = CloseForm::None;
 }
 
+// What the screen asked goes with the game that showed it: a later game (or
+// test) asks again when the server names that account.
+StateUserCollision::~StateUserCollision() { g_lastAccount.clear(); }
+
 void StateUserCollision::bindNodes()
 {
     m_collision = bind("BASE_COL");

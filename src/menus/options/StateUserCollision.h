@@ -19,6 +19,7 @@ public:
     enum Result : int32_t { Undecided = 0, LeaveForLogin = 1, KeepThisAccount = 2 };
 
     StateUserCollision();
+    ~StateUserCollision() override;
 
     void enter(bool resumed) override;
     void exit(bool removed) override;

@@ -477,6 +477,12 @@ AlreadyBoundTexts alreadyBoundTexts(int32_t platform, int32_t situation, const s
 }
 
 void registerSocialCallbacks() { th::Binding::setCallbacks(onSocialData, onSocialDirect); }
-void unregisterSocialCallbacks() { th::Binding::clearCallbacks(); }
+void unregisterSocialCallbacks()
+{
+    th::Binding::clearCallbacks();
+    // The offer of an account bound elsewhere answered this session's bind:
+    // the hub of a later session (or a later game) must not open it.
+    webProfile().flags &= ~kAccountBoundElsewhereFlag;
+}
 
 } // namespace kv

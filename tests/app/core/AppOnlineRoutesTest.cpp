@@ -8,6 +8,8 @@
 
 #include "app/core/AppOnline.h"
 #include "foundation/text/String.h"
+#include "menus/hub/StateMain.h"
+#include "online/web/WebProfile.h"
 #include "online/services/ClientServiceHandlers.h"
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/Session.h"
@@ -46,7 +48,12 @@ TEST(AppOnlineRoutes, EveryServiceMessageTypeHasAHandler)
             EXPECT_EQ(line.find("No service handles"), std::string::npos) << line;
         message->destruct();
     }
+    // The answers reached the game's stores (an account bound elsewhere asks
+    // the hub for its popup); the session's end takes what it raised, or the
+    // next game's hub would open that popup over its own play.
+    EXPECT_NE(kv::webProfile().flags & int32_t(kv::hubflags::AlreadyBound), 0);
     online.unregister();
+    EXPECT_EQ(kv::webProfile().flags & int32_t(kv::hubflags::AlreadyBound), 0);
     Zenthar::setServices(Zenthar::SessionServices());
 }
 

@@ -4,6 +4,7 @@
 // under the floor, under 4.5:1 against its ground, cut by the screen's edge,
 // over another text or under the navigation bar; at 1024 x 768 none is under
 // the floor, cut or under the bar; at 2560 x 1080 none is cut or under the bar.
+// At every size no text is missing (its id or "Text N" shown instead).
 #include "app/main/KorvaneScriptFixture.h"
 
 #include <algorithm>
@@ -111,7 +112,11 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
     std::istringstream lines(run.output);
     std::string line;
     std::string faults;
+    std::string missing;
     while (std::getline(lines, line)) {
+        // A text id or "Text N" where a player reads words.
+        if (line.rfind("Missing text: ", 0) == 0)
+            missing += line + "\n";
         if (line.rfind("look: ", 0) != 0)
             continue;
         const std::string picture = line.substr(6, line.find(':', 6) - 6);
@@ -123,6 +128,7 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
         }
     }
     EXPECT_TRUE(faults.empty()) << size.width << " x " << size.height << ":\n" << faults;
+    EXPECT_TRUE(missing.empty()) << size.width << " x " << size.height << ":\n" << missing;
     if (size.width == 1280) {
         for (const char* name : {"tab_battle", "tab_shop", "menu_1"})
             expectGolden("look", name);

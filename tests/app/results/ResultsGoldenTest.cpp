@@ -40,6 +40,9 @@ protected:
     void TearDown() override
     {
         kv::ToolTipManager::deinit();
+        // The process's intro panel keeps trees of this test's definitions,
+        // which the base frees: as the application's data release does.
+        kv::challengeIntroPanel().release();
         apptest::UiGoldenTest::TearDown();
     }
     // Seed 11 against an opponent of the given profile, run by the runner and
