@@ -28,7 +28,9 @@ TEST_F(KorvaneTeamReplay, TheTvsTeamBattlePlaysWithFourPlayersToItsResults)
                              "state: kv::StateProtoFootball (45)", "state: kv::StateGameResults (28)",
                              "state: kv::StateMain (0)"}) {
         at = result.output.find(line, at);
-        ASSERT_NE(at, std::string::npos) << line << "\n" << result.output;
+        // Going on shows the pictures of where the run stopped.
+        EXPECT_NE(at, std::string::npos) << line << "\n" << result.output;
+        if (at == std::string::npos) break;
     }
     EXPECT_EQ(result.output.find("replay not available"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("not raised"), std::string::npos) << result.output;
