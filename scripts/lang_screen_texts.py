@@ -118,6 +118,10 @@ FIXED = {
     981: ("You left this clan too recently to join again.", "Vous avez quitté ce clan trop récemment pour y revenir."),
     982: ("You are already in a clan.", "Vous êtes déjà dans un clan."),
     983: ("Could not join the clan. Please try again.", "Impossible de rejoindre le clan. Réessayez."),
+    # The name entry's own message for a name too short.
+    975: ("A name needs at least 3 letters.", "Un nom doit compter au moins 3 lettres."),
+    # The clan search's answer without a clan.
+    973: ("No clan found.", "Aucun clan trouvé."),
 }
 for n, names in enumerate(BOTS):
     FIXED[421 + n] = names

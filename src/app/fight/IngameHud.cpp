@@ -7,6 +7,7 @@
 #include "app/fight/FightNodes.h"
 #include "app/states/StateRegistry.h"
 #include "app/fight/FightSound.h"
+#include "app/flow/FlowServices.h"
 #include "battle/common/BattleStats.h"
 #include "battle/match/Match.h"
 #include "battle/match/MatchUnitList.h"
@@ -530,8 +531,10 @@ void IngameHud::updateLevelTexts(const Match& match, bool levelEqualised)
     const int32_t local = match.localPlayer >= 0 ? match.localPlayer : 0;
     const MatchPlayer& own = match.players[local & 3];
     const MatchPlayer& other = match.players[(local ^ 1) & 3];
-    fillPanel(m_playerData, own.display.name, own.display.clanName, own.rating, own.level, -1, !levelEqualised,
-              -15.0f);
+    // A player still without a name is "You" (before the tutorial ends), never the opponent's word.
+    const std::string ownName =
+        own.display.name.empty() ? hudText(flowServices().tutorialComplete() ? 903 : 565) : own.display.name;
+    fillPanel(m_playerData, ownName, own.display.clanName, own.rating, own.level, -1, !levelEqualised, -15.0f);
     const int32_t profile = match.aiProfile;
     const bool computer = match.mode == 2;
     fillPanel(m_opponentData, other.display.name, other.display.clanName, computer ? 0 : other.rating, other.level,

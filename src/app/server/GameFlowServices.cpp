@@ -224,7 +224,7 @@ void setNextTraining(int32_t localPlayer, const MatchSettings& options)
 void GameFlowServices::startTrainingBattle()
 {
     TrainingSetup setup;
-    int32_t tutorialStep = 0;
+    int32_t tutorialStep = -1;
     if (const LogicGameHome* home = homeOf(clientLogic())) {
         setup.hasHome = true;
         for (int32_t i = 0; i < home->getSpellCount(); ++i) {
@@ -239,13 +239,16 @@ void GameFlowServices::startTrainingBattle()
                                                   : TrainingCard{});
         }
         setup.deckScore = deck != nullptr ? deck->getTotalScore() : 0;
-        if (home->getTutorialProgress() != nullptr) {
-            tutorialStep = home->getTutorialProgress()->getCurrentStep();
+        // The tutorial's battle is the step it goes to next; its number is
+        // the opponent's profile, which picks the scripted battle.
+        const LogicTutorialProgress* tutorial = home->getTutorialProgress();
+        if (tutorial != nullptr && tutorial->isNextStepBattle()) {
+            tutorialStep = tutorial->getChosenNextStep();
         }
     }
     const bool asked = g_trainingAsked;
     g_trainingAsked = false;
-    kv::startTrainingBattle(tutorialStep, asked ? g_trainingSide : 0, asked ? g_trainingOptions : defaultBattleSettings(),
+    kv::startTrainingBattle(asked ? -1 : tutorialStep, asked ? g_trainingSide : 0, asked ? g_trainingOptions : defaultBattleSettings(),
                             setup);
 }
 

@@ -10,6 +10,7 @@
 #include "screens/battle/Emojis.h"
 #include <cstdlib>
 #include "audio/AudioMusic.h"
+#include "battle/ai/AiPlayer.h"
 #include "battle/objects/PrototypeCatalogue.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/battle/LogicGameBattle.h"
@@ -379,8 +380,17 @@ void AppWorldSinks::copyBattlePlayers(Match& match)
     const int32_t own = battle->getLocalPlayer();
     const int32_t count = std::min(battle->getPlayerCount(), static_cast<int32_t>(Match::MAX_PLAYERS));
     for (int32_t i = 0; i < count; ++i) {
+        if (match.mode == 2 && i != own) {
+            if (const AiPlayer* ai = match.aiPlayers[i]) {
+                MatchPlayer::DisplayRecord& display = match.players[i].display;
+                display.name = ai->name;
+                display.clanName = ai->clanName;
+                display.values[0] = -1;
+            }
+            continue;
+        }
         const LogicClientAvatar* avatar = battle->getPlayerAvatar(i);
-        if (avatar == nullptr || (match.mode == 2 && i != own)) {
+        if (avatar == nullptr) {
             continue;
         }
         MatchPlayer::DisplayRecord& display = match.players[i].display;

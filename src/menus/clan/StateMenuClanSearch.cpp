@@ -7,6 +7,7 @@
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIHost.h"
+#include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
 #include "online/services/Alliance.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int32_t kTextOpenOnly = 546;
 constexpr int32_t kTextAnyType = 545;
 constexpr int32_t kTextAnyRegion = 912;
+constexpr int32_t kTextNoneFound = 973;
 constexpr int32_t kSortTexts[] = {1775, 971, 972, 592};
 constexpr int32_t kNextSort[] = {2, 0, 3, 1};
 
@@ -133,6 +135,16 @@ void StateMenuClanSearch::bindNodes()
     std::string error;
     f::UILayoutLoader::loadFile("/ui/menu/clan/itemClanSearch.txt", &m_itemHolder, true, &error);
     m_itemTemplate = m_itemHolder.findChild("ITEM_SEARCH", true);
+    // The layout has no line for an empty answer: one of our own at the
+    // top of the list's place.
+    m_emptyText = nullptr;
+    if (results != nullptr &&
+        f::UILayoutLoader::loadText(R"({"childs": [{"Text": {"name": "NONE_FOUND", "def": "Title", "text": "",
+                                        "pos": {"x": -40, "y": -150}, "size": {"x": 900, "y": 44}}}]})",
+                                    results, false, &error)) {
+        m_emptyText = results->findChild("NONE_FOUND", false);
+        mainnodes::setText(m_emptyText, socialnodes::textByIndex(kTextNoneFound));
+    }
     showResults();
 }
 
@@ -142,7 +154,7 @@ void StateMenuClanSearch::unload()
     m_itemHolder.removeAllChildren(true, true);
     m_itemTemplate = nullptr;
     m_list = nullptr;
-    m_search = m_searchButton = m_text = m_cursor = m_typeButton = m_regionText = m_sortText = nullptr;
+    m_search = m_searchButton = m_text = m_cursor = m_typeButton = m_regionText = m_sortText = m_emptyText = nullptr;
     MenuState::unload();
 }
 
@@ -155,6 +167,7 @@ void StateMenuClanSearch::onOpen(bool resumed)
     mainnodes::setText(bind("TEXT", m_typeButton), socialnodes::textByIndex(kTextOpenOnly));
     m_type = 0;
     m_regionCode = 0;
+    m_answered = false;
     mainnodes::setText(m_regionText, socialnodes::textByIndex(kTextAnyRegion));
     updateSortLabel();
     // The clan tab may have taken the joinable clans during the fade-in:
@@ -190,6 +203,15 @@ void StateMenuClanSearch::closeSearch()
     close();
     if (ScreenSocial* social = ScreenSocial::instance()) {
         social->leaveSearchMode(nullptr, f::UIFunctorBase::Up, nullptr);
+    }
+}
+
+void StateMenuClanSearch::onBack() { closeSearch(); }
+
+void StateMenuClanSearch::touchUp(int32_t id, int32_t x, int32_t y)
+{
+    if (!UIInput::touchUp(id, x, y) && outsideTapAllowed()) {
+        closeSearch();
     }
 }
 
@@ -300,12 +322,14 @@ void StateMenuClanSearch::takeClanList(bool forSocialScreen)
         target.push_back({clan.badge, clan.name, clan.score, clan.memberCount, clan.clanId});
     }
     if (!forSocialScreen) {
+        m_answered = true;
         showResults();
     }
 }
 
 void StateMenuClanSearch::showResults()
 {
+    mainnodes::show(m_emptyText, m_answered && m_results.empty());
     if (m_list == nullptr) {
         return;
     }

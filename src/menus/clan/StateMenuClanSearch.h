@@ -86,6 +86,9 @@ public:
 private:
     void bindNodes() override;
     void onOpen(bool resumed) override;
+    // Every way out leaves the clan tab's search page too.
+    void onBack() override;
+    void touchUp(int32_t id, int32_t x, int32_t y) override;
     void closeSearch();
     void showResults();
     void updateSortLabel();
@@ -110,6 +113,9 @@ private:
     f::UINodeItemList* m_list = nullptr;
     f::UINode* m_itemTemplate = nullptr;
     f::UINode* m_sortText = nullptr;
+    // "No clan found", shown once an answer came with no clan in it.
+    f::UINode* m_emptyText = nullptr;
+    bool m_answered = false;
     int32_t m_options[OptionCount] = {0, MemberLimit, 0};
     int32_t m_type = 1;
     f::UILayerKeyboard* m_keyboard = nullptr;

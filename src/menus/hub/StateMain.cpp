@@ -237,6 +237,11 @@ void StateMain::enter(bool resumed)
     ScreenServices& services = screenServices();
     services.reportActiveState("Main");
     m_trackedTouch = -1;
+    // The pages take their places before the chrome may be hidden below: a
+    // hidden page comes back to the place it had when it was hidden.
+    if (m_pageWidth != f::g_screenMetrics.uiWidth) {
+        layoutStrip();
+    }
     services.setClearColour(0.0f, 0.0f, 0.0f, 1.0f);
     services.startMenuMusic();
     if (m_roadWidget != nullptr) {

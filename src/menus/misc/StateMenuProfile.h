@@ -16,7 +16,8 @@ public:
     static constexpr int32_t Id = 4;
     static constexpr int32_t MaxNameLength = 15;
     static constexpr int32_t NameField = 1;
-    static constexpr int32_t TooShortText = 992;
+    // Its own message: the clan form's (992) speaks of a clan name.
+    static constexpr int32_t TooShortText = 975;
     static constexpr int32_t RefusedText = 1870;
     // The avatar service's answers.
     static constexpr int32_t NameRefused = 0;

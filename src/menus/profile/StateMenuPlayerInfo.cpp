@@ -1,5 +1,6 @@
 #include "menus/profile/StateMenuPlayerInfo.h"
 
+#include "foundation/localisation/Localization.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "online/services/ClientServices.h"
@@ -11,6 +12,8 @@ namespace kv {
 namespace {
 
 int64_t g_player = 0;
+// "That did not work. Try again later."
+constexpr int32_t FailedText = 991;
 
 }  // namespace
 
@@ -40,6 +43,7 @@ void StateMenuPlayerInfo::onOpen(bool resumed)
         id = own != nullptr ? th::joinWords(own->higherInt, own->lowerInt) : 0;
         status = 1;
     }
+    m_failedClosing = false;
     screenServices().playSound(OpenSound, 1.0f);
     m_profile.enter();
     m_profile.requestProfile(id, status);
@@ -65,6 +69,14 @@ void StateMenuPlayerInfo::update(float dt)
 {
     MenuState::update(dt);
     m_profile.update(dt);
+    // An answer for another account: the popup says so and goes.
+    if (m_profile.profileFailed() && !m_failedClosing) {
+        m_failedClosing = true;
+        ToastRequest toast;
+        toast.text = Localization::getTextByIndex(FailedText).c_str();
+        screenServices().showToast(toast);
+        close();
+    }
     // The plain viewer: no kick or promote here, whoever is shown.
     m_profile.setAdminVisible(false);
 }

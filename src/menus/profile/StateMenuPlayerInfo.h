@@ -33,6 +33,7 @@ private:
     void onOpen(bool resumed) override;
 
     PlayerUI m_profile;
+    bool m_failedClosing = false;
 };
 
 }  // namespace kv

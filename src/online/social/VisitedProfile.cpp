@@ -19,7 +19,9 @@ int64_t joinId(const LogicLong* id) { return id != nullptr ? th::joinWords(id->h
 struct VisitState {
     VisitedProfile profile;
     int64_t asked = 0;
+    int64_t askedBefore = 0;
     bool received = false;
+    bool failed = false;
 };
 
 VisitState& visitState()
@@ -85,10 +87,14 @@ VisitedProfile& visitedProfile() { return visitState().profile; }
 
 bool visitedProfileReceived() { return visitState().received; }
 
+bool visitedProfileFailed() { return visitState().failed; }
+
 void requestPlayerProfile(ClientLogic* logic, int64_t playerId)
 {
     VisitState& state = visitState();
     state.received = false;
+    state.failed = false;
+    state.askedBefore = state.asked;
     state.asked = playerId;
     if (logic != nullptr) {
         logic->requestVisitHome(LogicLong::getHigherInt(playerId), LogicLong::getLowerInt(playerId));
@@ -99,10 +105,15 @@ bool receiveVisitedHome(const VisitedHomeDataMessage& message)
 {
     VisitState& state = visitState();
     const int64_t id = message.getAvatar() != nullptr ? joinId(message.getAvatar()->getAccountId()) : 0;
-    if (id != state.asked) {
+    if (id != state.asked || id == 0) {
+        // Nothing of another account is shown as the one asked for.
+        if (state.asked != 0 && !state.received && (id != state.askedBefore || id == 0)) {
+            state.failed = true;
+        }
         return false;
     }
     state.received = readVisitedProfile(message, state.profile);
+    state.failed = !state.received;
     return state.received;
 }
 

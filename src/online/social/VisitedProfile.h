@@ -57,11 +57,15 @@ bool readVisitedProfile(const VisitedHomeDataMessage& message, VisitedProfile& p
 VisitedProfile& visitedProfile();
 // Whether the answer to the last request has arrived.
 bool visitedProfileReceived();
+// Whether the last request was answered with a home that is not the one
+// asked for (another account, or no player in it): it will not come.
+bool visitedProfileFailed();
 // Clears the received flag, remembers the id and asks the server (nothing
 // without a logic or a home).
 void requestPlayerProfile(ClientLogic* logic, int64_t playerId);
 // The server's answer: taken only when it is for the player last asked for
-// (a late reply for an earlier request is ignored); true when taken.
+// (a late reply for an earlier request is ignored, any other one fails the
+// request); true when taken.
 bool receiveVisitedHome(const VisitedHomeDataMessage& message);
 // Forgets the profile, the asked id and the flag.
 void resetVisitedProfile();

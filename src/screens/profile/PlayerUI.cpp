@@ -291,6 +291,8 @@ void PlayerUI::update(float dt)
     checkAdmin();
 }
 
+bool PlayerUI::profileFailed() const { return mainnodes::shown(m_loading) && visitedProfileFailed(); }
+
 void PlayerUI::checkAdmin()
 {
     const bool allowed = adminAllowed(socialnodes::clanId(), socialnodes::clanRole(), ownPlayerId(), m_clanId,

@@ -51,6 +51,8 @@ public:
     void close();
     void requestProfile(int64_t playerId, int32_t status);
     void update(float dt);
+    // Still waiting for a profile whose request failed (it will not come).
+    bool profileFailed() const;
     void setAdminVisible(bool on);
     void setLoaded(bool loaded);
     void fill(const VisitedProfile& profile);

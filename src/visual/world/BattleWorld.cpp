@@ -354,6 +354,11 @@ void startBattleWorld(int32_t scene, int32_t localScene, const MatchSettings& se
     // The built-in opponent plays 1 - local: a local battle has two players.
     match->localPlayer = match->mode == 2 ? (g_worldRunner.localPlayerIndex & 1) : g_worldRunner.localPlayerIndex;
     g_worldRunner.scene = scene;
+    // A scene is the built-in opponent's profile: a tutorial step picks its
+    // scripted battle. Without one (-1) the match keeps its own.
+    if (scene >= 0) {
+        match->aiProfile = scene;
+    }
     g_worldRunner.ownsMatch = true;
     // No extra ground body: the level brings its own, and an extra one would
     // make the simulation differ from every other runner of the same battle.

@@ -136,11 +136,16 @@ TEST_F(VisitedProfileTest, AnAnswerForAnotherPlayerThanTheOneAskedIsIgnored)
     kv::requestPlayerProfile(nullptr, (int64_t{1} << 32) | 6);
     EXPECT_FALSE(kv::receiveVisitedHome(*first));
     EXPECT_FALSE(kv::visitedProfileReceived());
+    EXPECT_FALSE(kv::visitedProfileFailed()) << "a late answer to the earlier request";
     EXPECT_TRUE(kv::receiveVisitedHome(*second));
     EXPECT_TRUE(kv::visitedProfileReceived());
     EXPECT_EQ(kv::visitedProfile().playerId, (int64_t{1} << 32) | 6);
     // A new request drops the flag until its own answer.
     kv::requestPlayerProfile(nullptr, (int64_t{1} << 32) | 5);
+    EXPECT_FALSE(kv::visitedProfileReceived());
+    // Any other account's answer fails it: it will not come.
+    EXPECT_FALSE(kv::receiveVisitedHome(*visitedHome({0}, 9)));
+    EXPECT_TRUE(kv::visitedProfileFailed());
     EXPECT_FALSE(kv::visitedProfileReceived());
     kv::resetVisitedProfile();
 }

@@ -64,6 +64,18 @@ TEST_F(KorvaneClanInfo, TheSearchFindsAClanByRegionAndTextAndJoinsIt)
     expectGolden("clan_search_joined");
 }
 
+// A search that finds nothing says so in the list; once the search is
+// closed its rows are gone from the clan tab behind it.
+TEST_F(KorvaneClanInfo, ASearchThatFindsNothingSaysSoAndLeavesNoRows)
+{
+    const Run result = run("hub_chests", "clan_search_none.txt",
+                           {{"clan_search_none", "script:3240"}, {"clan_search_closed", "script:3540"}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("state: kv::StateMenuClanSearch (16)"), std::string::npos) << result.output;
+    expectGolden("clan_search_none");
+    expectGolden("clan_search_closed");
+}
+
 }  // namespace
 
 namespace {

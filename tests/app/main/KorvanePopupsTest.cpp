@@ -134,4 +134,24 @@ TEST_F(KorvanePopups, ASeasonEndCountsItsPrestigeAndCollectsTheChest)
     expectGolden("season_end");
 }
 
+// A new player's season ends far above the first arena: the hub shows the
+// new arena (its information popup), then the season end; past both the
+// battle page is whole again (slots, chests, play button) and a tap on the
+// clan tab goes there.
+TEST_F(KorvanePopups, AfterTheSeasonEndTheHubIsWhole)
+{
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/season_end_hub.txt", "--end-season",
+                               "3,4200,7,120", "--screenshot-dir", m_home, "--screenshot-at", "season_hub:script:660",
+                               "--screenshot-at", "season_clan:script:850"},
+                              m_home, m_home + "/korvane.log"));
+    ASSERT_EQ(korvane.wait(std::chrono::minutes(3)), 0) << korvane.output();
+    const std::string output = korvane.output();
+    expectInOrder(output, {"state: kv::StateMenuArenaInfo (9)", "state: kv::StateMain (0)",
+                           "state: kv::StateMenuSeasonEnd (63)", "state: kv::StateMain (0)"});
+    expectGolden("season_hub");
+    expectGolden("season_clan");
+}
+
 }  // namespace

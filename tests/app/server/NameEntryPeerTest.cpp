@@ -47,6 +47,24 @@ TEST_F(NameEntryPeer, TheHubSendsAnUnnamedPlayerToTheNameEntryWhichClosesOnTheSe
         return false;
     };
     ASSERT_FALSE(refusalShown());
+    // Back does not leave it; a name too short gets the name entry's own
+    // message, not the clan form's.
+    entry->onBack();
+    frame();
+    EXPECT_EQ(f::StateMachine::topStateId(), kv::StateMenuProfile::Id) << "back stays";
+    entry->onTextEntered("Al", kv::StateMenuProfile::NameField);
+    const std::string tooShort = kv::Localization::getTextByIndex(kv::StateMenuProfile::TooShortText).c_str();
+    const std::string clanForm = kv::Localization::getTextByIndex(992).c_str();
+    bool ownShown = false;
+    bool clanShown = false;
+    for (const auto& toast : kv::appClientPlatform().toasts()) {
+        ownShown = ownShown || toast.text == tooShort;
+        clanShown = clanShown || toast.text == clanForm;
+    }
+    EXPECT_TRUE(ownShown) << tooShort;
+    EXPECT_FALSE(clanShown);
+    EXPECT_EQ(tooShort, "A name needs at least 3 letters.");
+    EXPECT_EQ(entry->phase(), kv::StateMenuProfile::OpenKeyboard) << "the keyboard opens again";
     entry->onTextEntered("Moderator", kv::StateMenuProfile::NameField);
     ASSERT_TRUE(framesUntil([&] { return entry->phase() == kv::StateMenuProfile::OpenKeyboard || refusalShown(); }));
     EXPECT_TRUE(refusalShown());

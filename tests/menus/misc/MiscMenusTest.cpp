@@ -85,7 +85,7 @@ TEST_F(NameEntry, AShortNameNeverReachesTheServer)
     profile->onTextEntered("ab", kv::StateMenuProfile::NameField);
     EXPECT_EQ(profile->phase(), kv::StateMenuProfile::OpenKeyboard);
     ASSERT_EQ(services.toasts.size(), 1u);
-    EXPECT_EQ(services.toasts[0].text, kv::Localization::getTextByIndex(992).c_str());
+    EXPECT_EQ(services.toasts[0].text, kv::Localization::getTextByIndex(kv::StateMenuProfile::TooShortText).c_str());
     EXPECT_FALSE(services.called("change name ab"));
     profile->onTextEntered("Korva", kv::StateMenuProfile::NameField);
     EXPECT_EQ(profile->phase(), kv::StateMenuProfile::Waiting);

@@ -2,6 +2,7 @@
 // buttons never shown even for a member the viewer could kick, the player
 // choice cleared when it leaves, and a tap outside closing it.
 #include "menus/MenuLogicFixture.h"
+#include "foundation/localisation/Localization.h"
 
 #include <memory>
 #include <string>
@@ -93,6 +94,21 @@ TEST_F(PlayerInfoMenu, ATapOutsideClosesAndTheNextPushShowsTheOwnProfile)
     EXPECT_EQ(StateMenuPlayerInfo::player(), 0);
     open();
     EXPECT_EQ(appFlow.calls.back(), "visit 0 " + std::to_string(kOwnLow));
+}
+
+// An answer for another account than the one asked for: nothing of it is
+// shown, the popup says the profile did not come and closes.
+TEST_F(PlayerInfoMenu, AnAnswerForAnotherAccountClosesWithANotice)
+{
+    StateMenuPlayerInfo::setPlayer(7);
+    open();
+    EXPECT_FALSE(kv::receiveVisitedHome(*memberAnswer(8)));
+    frames(2);
+    EXPECT_NE(state->panelUI().playerId(), 8);
+    ASSERT_FALSE(services.toasts.empty());
+    EXPECT_EQ(services.toasts.back().text, kv::Localization::getTextByIndex(991).c_str());
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
+    EXPECT_EQ(services.toasts.size(), 1u) << "said once";
 }
 
 }  // namespace
