@@ -349,4 +349,28 @@ TEST_F(BattleTutorialFixture, AnOpenHintHoldsTheSecondBattlesOpponent)
     EXPECT_EQ(opponent->ticksSinceCard, 57) << "no hint: the opponent runs on";
 }
 
+// The second battle starts five eighths of the mana down: from the mana, or
+// from the committed mana while a play is committed.
+TEST_F(BattleTutorialFixture, TheSecondBattleStartsShortOfMana)
+{
+    prepare(40);
+    kv::MatchPlayer& me = battle.match.players[0];
+    struct Case {
+        int32_t mana;
+        int32_t committed;
+        int32_t manaAfter;
+        int32_t committedAfter;
+    };
+    const Case cases[] = {{80, 0, 30, 0}, {87, 0, 37, 0}, {7, 0, 7, 0}, {80, 12, 80, -38}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mana << "/" << c.committed);
+        me.mana = c.mana;
+        me.manaCommitted = c.committed;
+        kv::runBattleTutorialStep(10, 0);
+        EXPECT_EQ(me.mana, c.manaAfter);
+        EXPECT_EQ(me.manaCommitted, c.committedAfter);
+        f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+    }
+}
+
 }  // namespace
