@@ -2284,12 +2284,15 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
             result.setValue2(changes[0]);
             result.setValue3(changes[1]);
             result.setValue4(scoreAfter);
+            // A client still behind runs its battle on to this tick.
+            result.setValue6(room.tick);
             result.setValue9(own);
             result.setValue10(other);
             queue(player->connection, BattleResultMessage::MESSAGE_TYPE, result.getMessageVersion(),
                   PeerMessages::payloadOf(result));
-            // The sample clan's chest fills with its members' crowns.
-            if (sampleClan && own > 0) {
+            // The sample clan's chest fills with its members' crowns; a
+            // friendly battle gives nothing.
+            if (sampleClan && own > 0 && !room.report.friendly) {
                 int32_t type = 0;
                 int32_t version = 0;
                 std::vector<uint8_t> refresh = m_services->sampleChestRefresh(account.idLow, own, &type, &version);
