@@ -40,6 +40,7 @@
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/home/LogicKickAllianceMemberCommand.h"
 #include "protocol/wire/clan/AllianceMemberRemovedMessage.h"
+#include "protocol/wire/home/PlayersOnlineMessage.h"
 #include "logic/commands/home/LogicRequestSpellsCommand.h"
 #include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
@@ -1350,6 +1351,9 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             const PeerOutgoing ok = LoginScript::loginOk(reply);
             queue(link, ok.type, ok.version, ok.payload);
             sendHomeLocked(*player);
+            PlayersOnlineMessage online;
+            online.setPlayersOnline(static_cast<int32_t>(m_players.size()));
+            queue(link, PlayersOnlineMessage::MESSAGE_TYPE, online.getMessageVersion(), PeerMessages::payloadOf(online));
             if (m_options.endedSeason.id > 0)
                 sendSeasonEndLocked(*player);
         }
