@@ -19,6 +19,7 @@
 #include "app/platform/AppClientSeams.h"
 #include "app/data/ClientScreen.h"
 #include "app/flow/StateGameMatchMake.h"
+#include "menus/hub/StateMain.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
 #include "app/save/LoginSaveProvider.h"
@@ -456,7 +457,11 @@ void MainApp::onBackKey()
 void MainApp::onAppStateChanged(int state)
 {
     AppServices& services = appServices();
+    StateMain* hub = StateMain::instance();
     if (state == 0) {
+        if (hub != nullptr) {
+            hub->onEnterBackground();
+        }
         if (f::StateMachine::isActive()) {
             if (f::StateI* top = f::StateMachine::topState()) {
                 top->onPause();
@@ -470,6 +475,9 @@ void MainApp::onAppStateChanged(int state)
             StateGameMatchMake::onEnterBackground();
         }
     } else if (state == 1) {
+        if (hub != nullptr) {
+            hub->onEnterForeground();
+        }
         resetSessionClock();
         services.resetServerTimers();
         if (m_backgroundStamp != 0) {

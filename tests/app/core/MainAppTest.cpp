@@ -25,6 +25,7 @@
 #include "app/states/StandInStates.h"
 #include "app/states/AppScreenServices.h"
 #include "menus/hub/StateMain.h"
+#include "screens/StandInScreen.h"
 #include "menus/misc/StateWait.h"
 #include "app/platform/AppClientSeams.h"
 #include "foundation/text/String.h"
@@ -574,6 +575,29 @@ TEST_F(MainAppFixture, BackgroundTimeDecidesBetweenReconnectAndCatchUp)
         EXPECT_EQ(services.refreshBits, 0xF80080u);
         EXPECT_EQ(app.backgroundStamp(), 0);
     }
+}
+
+// The hub's current tab hears the application leave and come back (the
+// replays tab closes its web view there).
+TEST_F(MainAppFixture, TheHubsCurrentTabHearsTheApplicationLeaveAndReturn)
+{
+    kv::StateMain::setScreenFactory([](int32_t tab) -> kv::ScreenStateI* { return new kv::StandInScreen(tab); });
+    app.init();
+    f::StateMachine::replace(kv::StateIdMain);
+    frames(2);
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    auto* shown = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(hub->currentTab()).screen);
+    auto* other = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry((hub->currentTab() + 1) % 6).screen);
+    ASSERT_TRUE(shown != nullptr && other != nullptr);
+    const size_t before = shown->calls().size();
+    app.onAppStateChanged(0);
+    app.onAppStateChanged(1);
+    const std::vector<std::string> calls(shown->calls().begin() + static_cast<std::ptrdiff_t>(before), shown->calls().end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground"}));
+    for (const std::string& call : other->calls())
+        EXPECT_TRUE(call != "background" && call != "foreground") << "only the tab shown";
+    kv::StateMain::setScreenFactory(nullptr);
 }
 
 TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)
