@@ -20,6 +20,7 @@
 #include "app/data/ClientScreen.h"
 #include "app/flow/StateGameMatchMake.h"
 #include "menus/hub/StateMain.h"
+#include "online/web/Inbox.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
 #include "app/save/LoginSaveProvider.h"
@@ -186,6 +187,8 @@ void MainApp::init()
     installAppStates();
     installLanguageHooks();
     createStates();
+    initStep("inboxRewards");
+    Inbox::resetRewardRecord();
     if (m_graphicsCreated) {
         createStartupResources();
     }
@@ -324,6 +327,9 @@ void MainApp::deinit()
     }
     // The chest widgets' table and its label target, whoever built them.
     ChestModels::release(true);
+    deinitStep("inbox");
+    Inbox::clearRewardRecord();
+    Inbox::clear();
     deinitStep("loginProviders");
     setSaveProviders(nullptr, nullptr);
     LoginProviders::destroy();
