@@ -54,10 +54,15 @@ protected:
         ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
         screen->onBattleStarted(false);
     }
-    // The hints in the order they opened, with the match tick of each.
-    void runFrames(int count)
+    // The hints in the order they opened, with the match tick of each. With
+    // answer, the player does what each hint asks after half a second.
+    void runFrames(int count, bool answer = false)
     {
         for (int i = 0; i < count; ++i) {
+            if (answer && f::StateMachine::topStateId() == StateGameTutorialBubble::Id &&
+                StateGameTutorialBubble::getHint().frames >= 30) {
+                StateGameTutorialBubble::dismissIfOpen();
+            }
             app.update();
             app.render();
             if (f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0) {
@@ -89,7 +94,7 @@ protected:
 TEST_F(BattleTutorialFixture, TheFirstBattleOpensItsHintsAgainstTheBuiltInOpponent)
 {
     prepare(1);
-    runFrames(700);
+    runFrames(700, true);
     const int32_t h0 = indexOf(1, 0);
     const int32_t h1 = indexOf(1, 1);
     const int32_t h2 = indexOf(1, 2);
@@ -118,7 +123,7 @@ TEST_F(BattleTutorialFixture, AnEarlierBattlesLaunchLeavesTheNextBattlesHintsOn)
     f::StateMachine::pop();
     enterBattleScreen();
     prepare(1);
-    runFrames(700);
+    runFrames(700, true);
     const int32_t h0 = indexOf(1, 0);
     const int32_t h4 = indexOf(1, 4);
     ASSERT_GE(h0, 0);
