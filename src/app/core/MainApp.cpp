@@ -19,6 +19,8 @@
 #include "app/platform/AppClientSeams.h"
 #include "app/data/ClientScreen.h"
 #include "app/flow/StateGameMatchMake.h"
+#include "menus/hub/StateMain.h"
+#include "online/web/Inbox.h"
 #include "app/core/SessionClock.h"
 #include "app/save/LocalSave.h"
 #include "app/save/LoginSaveProvider.h"
@@ -186,6 +188,8 @@ void MainApp::init()
     installAppStates();
     installLanguageHooks();
     createStates();
+    initStep("inboxRewards");
+    Inbox::resetRewardRecord();
     if (m_graphicsCreated) {
         createStartupResources();
     }
@@ -325,6 +329,9 @@ void MainApp::deinit()
     }
     // The chest widgets' table and its label target, whoever built them.
     ChestModels::release(true);
+    deinitStep("inbox");
+    Inbox::clearRewardRecord();
+    Inbox::clear();
     deinitStep("loginProviders");
     setSaveProviders(nullptr, nullptr);
     LoginProviders::destroy();
@@ -458,7 +465,11 @@ void MainApp::onBackKey()
 void MainApp::onAppStateChanged(int state)
 {
     AppServices& services = appServices();
+    StateMain* hub = StateMain::instance();
     if (state == 0) {
+        if (hub != nullptr) {
+            hub->onEnterBackground();
+        }
         if (f::StateMachine::isActive()) {
             if (f::StateI* top = f::StateMachine::topState()) {
                 top->onPause();
@@ -472,6 +483,9 @@ void MainApp::onAppStateChanged(int state)
             StateGameMatchMake::onEnterBackground();
         }
     } else if (state == 1) {
+        if (hub != nullptr) {
+            hub->onEnterForeground();
+        }
         resetSessionClock();
         services.resetServerTimers();
         if (m_backgroundStamp != 0) {

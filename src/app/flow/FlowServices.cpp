@@ -11,6 +11,7 @@
 #include "online/services/MatchMake.h"
 #include "online/social/LoginProviders.h"
 #include "online/web/DataDownloader.h"
+#include "online/web/Inbox.h"
 #include "protocol/session/CommandSubmission.h"
 #include "visual/world/BattleWorld.h"
 
@@ -59,6 +60,7 @@ void FlowServices::handleConnectionLost()
     }
 }
 
+void FlowServices::clearInboxRewardRecord() { Inbox::clearRewardRecord(); }
 void FlowServices::closeContentPack() { f::ResourcePack::close(DataDownloader::kPackSlot); }
 void FlowServices::loginAllPending() { LoginProviders::loginAllPending(); }
 void FlowServices::planLocalNotifications() { appServices().scheduleLocalNotifications(); }

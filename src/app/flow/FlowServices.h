@@ -38,7 +38,7 @@ public:
     virtual bool serverConnected();
     virtual void dropConnection();
     virtual void handleConnectionLost();
-    virtual void clearInboxRewardRecord() {}
+    virtual void clearInboxRewardRecord();
     virtual void closeContentPack();
     virtual void loginAllPending();
     virtual void loadProviderFriends() {}

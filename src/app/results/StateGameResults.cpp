@@ -448,7 +448,7 @@ void StateGameResults::setBattleResult(const BattleResultMessage& message)
     scores.accountHigh = message.getValue1();
     scores.accountLow = message.getValue2();
     scores.score = message.getValue4();
-    scores.lastTick = message.getValue11();
+    scores.lastTick = message.getValue6();
     scores.ownChange = message.getValue2();
     scores.otherChange = message.getValue3();
     setBattleResult(scores);
@@ -1102,7 +1102,8 @@ void StateGameResults::render()
     f::Draw2D::end();
 }
 
-void showResultsForBattle(Match* match, int32_t chestType, const LogicAddBattleRewardsCommand* data)
+void showResultsForBattle(Match* match, int32_t chestType, const LogicAddBattleRewardsCommand* data,
+                          const ResultsScores* trophies)
 {
     // Once: also when a fade toward them already runs (the connection's
     // fall-back took the battle's place first).
@@ -1129,6 +1130,11 @@ void showResultsForBattle(Match* match, int32_t chestType, const LogicAddBattleR
             screen->fillAiBattleResult(scores);
         }
         ResultsScores s;
+        if (trophies != nullptr) {
+            s.score = trophies->score;
+            s.ownChange = trophies->ownChange;
+            s.otherChange = trophies->otherChange;
+        }
         s.ownCrowns = scores[0];
         s.opponentCrowns = scores[1];
         s.lastTick = match->tick;

@@ -113,6 +113,7 @@ public:
     bool hasScores() const { return m_hasScores; }
     bool ready() const { return m_ready; }
     int32_t ownCrowns() const { return m_ownCrowns; }
+    const ResultsScores& scores() const { return m_scores; }
     int32_t opponentCrowns() const { return m_opponentCrowns; }
     // Six marks: own 0..2, then the opponent's.
     bool crownShown(int32_t i) const { return i >= 0 && i < 6 && m_crownProgress[i] > 0.0f; }
@@ -212,8 +213,10 @@ bool takeResultsRatingEvent();
 // rewards (a negative chest type: none), and a local battle's own scores
 // follow at once.
 // data: the battle's reward record when the end knows it (a local battle's
-// carrier), else null.
-void showResultsForBattle(Match* match, int32_t chestType = -1, const LogicAddBattleRewardsCommand* data = nullptr);
+// carrier), else null; trophies: a local battle's trophy changes and new
+// total (its crowns and tick come from the battle), else null.
+void showResultsForBattle(Match* match, int32_t chestType = -1, const LogicAddBattleRewardsCommand* data = nullptr,
+                          const ResultsScores* trophies = nullptr);
 
 // The tutorial battles' result hook (default: the battle tutorial's closing
 // hint; null restores it): the step and whether it was won.

@@ -1,5 +1,7 @@
 #include "app/server/ServerHooks.h"
 
+#include <cstdio>
+
 #include "app/server/VersionInfo.h"
 
 #include "app/server/ServerEvents.h"
@@ -8,6 +10,7 @@
 #include "logic/client/ClientLogic.h"
 #include "online/services/LeaderBoard.h"
 #include "protocol/transport/RawMessage.h"
+#include "protocol/session/DebugChannel.h"
 #include "protocol/session/SessionCallbacks.h"
 
 namespace kv {
@@ -19,6 +22,7 @@ ServerHookTarget* g_hookTarget = &g_nullHookTarget;
 int32_t g_hookConnectionMode = 2;
 int32_t g_serverDataVersion[2] = {-1, -1};
 int32_t g_outOfSyncCount = 0;
+int32_t g_playersOnline = -1;
 
 constexpr int32_t kShutdownNoticeText = 593;
 
@@ -43,6 +47,21 @@ void ServerHooks::install(ServerHookTarget* target, int32_t connectionMode)
     Zenthar::setSessionEventCallback([](int32_t kind, int32_t a, int32_t b) { onServerEvent(kind, a, b); });
     Zenthar::setRawMessageCallback(
         [](std::unique_ptr<RawMessage> message) { g_hookTarget->onRawMessage(std::move(message)); });
+    g_playersOnline = -1;
+    Zenthar::setPlayersOnlineCallback([](int32_t code, int32_t count, int32_t) {
+        if (code != 0 || count < 0) {
+            return;
+        }
+        if (count != g_playersOnline) {
+            std::printf("session: %d players online\n", count);
+            std::fflush(stdout);
+        }
+        g_playersOnline = count;
+    });
+    Zenthar::setDebugMessageCallback([](const char* text, int32_t) {
+        std::printf("session debug: %s\n", text != nullptr ? text : "");
+        std::fflush(stdout);
+    });
 }
 
 void ServerHooks::uninstall()
@@ -53,12 +72,15 @@ void ServerHooks::uninstall()
     Zenthar::setServerCommandCallback(nullptr);
     Zenthar::setSessionEventCallback(nullptr);
     Zenthar::setRawMessageCallback(nullptr);
+    Zenthar::setPlayersOnlineCallback(nullptr);
+    Zenthar::setDebugMessageCallback(nullptr);
     g_hookTarget = &g_nullHookTarget;
 }
 
 int32_t ServerHooks::serverDataVersion() { return g_serverDataVersion[1]; }
 int32_t ServerHooks::serverDataVersionFirst() { return g_serverDataVersion[0]; }
 int32_t ServerHooks::outOfSyncCount() { return g_outOfSyncCount; }
+int32_t ServerHooks::playersOnline() { return g_playersOnline; }
 
 bool ServerHooks::isServerVersion(int32_t major, int32_t build, int32_t dataVersion)
 {

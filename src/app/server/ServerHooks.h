@@ -57,6 +57,8 @@ public:
     static int32_t serverDataVersion();
     static int32_t serverDataVersionFirst();
     static int32_t outOfSyncCount();
+    // The server's last players-online count; -1 before one came.
+    static int32_t playersOnline();
     // Whether data of these versions (major, build, server data version)
     // is the server's: always against the local server (mode 0) and the
     // mode-1 servers, else exactly the client's versions and the login's

@@ -214,6 +214,13 @@ void secondBattle(Match& m, int32_t t)
     }
     MatchPlayer& me = m.players[0];
     if (t == 0) {
+        // The lesson starts short of mana: a committed play pays first.
+        const int32_t cut = 5 * (me.mana / 8);
+        if (me.manaCommitted > 0) {
+            me.manaCommitted -= cut;
+        } else {
+            me.mana -= cut;
+        }
         tutorialHint(10, 28);
         return;
     }
@@ -234,7 +241,6 @@ void secondBattle(Match& m, int32_t t)
         }
         return;
     }
-    (void)me;
     if (t > 299 && s.lesson == 0) {
         s.lesson = 1;
         tutorialSay(m, 233);

@@ -28,6 +28,8 @@
 #include "screens/ToastQueue.h"
 #include "visual/aim/SlingController.h"
 #include "visual/world/BattleViewState.h"
+#include "visual/world/BattleWorld.h"
+#include "battle/world/GameWorld.h"
 
 namespace kv {
 
@@ -421,9 +423,7 @@ void StateGameTutorialBubble::update(float dt)
 {
     TutorialHint& h = g_hint;
     h.time += dt;
-    if (f::StateI* below = passTarget()) {
-        below->update(dt);
-    }
+    keepBelowAlive(dt);
     if (h.below < 0) {
         if (f::UIAnimList* list = uiAnimList()) {
             list->update(dt);
@@ -441,6 +441,16 @@ void StateGameTutorialBubble::update(float dt)
         }
     }
     ++h.frames;
+    // A hint that holds the battle still and never closes by itself would
+    // halt the battle for good once its ask is met (1/2: the card is
+    // picked): it goes when its condition holds.
+    if (h.dismiss == -1 && holdsBattle()) {
+        Condition condition = g_bubbleCondition != nullptr ? g_bubbleCondition : &defaultBubbleCondition;
+        if (condition(h)) {
+            close();
+            return;
+        }
+    }
     if (h.dismiss == -2) {
         Condition condition = g_bubbleCondition != nullptr ? g_bubbleCondition : &defaultBubbleCondition;
         if (condition(h)) {
@@ -463,6 +473,38 @@ void StateGameTutorialBubble::render()
     }
     f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
     f::Draw2D::end();
+}
+
+bool StateGameTutorialBubble::holdsBattle() const
+{
+    return g_hint.below < 0 && f::StateMachine::findInStack(BattleScreenId) >= 0;
+}
+
+void StateGameTutorialBubble::keepBelowAlive(float dt)
+{
+    const TutorialHint& h = g_hint;
+    if (h.below >= 0 && f::StateMachine::findInStack(h.below) >= 0) {
+        f::StateMachine::getState(h.below)->update(dt);
+        return;
+    }
+    if (holdsBattle()) {
+        // The battle waits behind the hint: its world moves on without the
+        // match's ticks (settling bodies only where the hint asks), and the
+        // camera and particles keep going.
+        Match* m = battleRunner().currentMatch();
+        if (m != nullptr && m->world != nullptr) {
+            if (h.idleWorld != 0) {
+                m->world->advanceIdle();
+            } else {
+                m->world->advanceFrame();
+            }
+            updateBattleEffects(dt);
+        }
+        return;
+    }
+    if (f::StateI* below = passTarget()) {
+        below->update(dt);
+    }
 }
 
 f::StateI* StateGameTutorialBubble::passTarget() const

@@ -8,6 +8,7 @@
 #include "foundation/localisation/Localization.h"
 #include "screens/ToastQueue.h"
 #include "screens/battle/Emojis.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include <cstdlib>
 #include "audio/AudioMusic.h"
 #include "battle/ai/AiPlayer.h"
@@ -363,7 +364,14 @@ void AppWorldSinks::pushResults(const BattleResult* result)
         data.distributeSpellScore(*home->getSpellDeck(), result->trophiesGained);
     }
     const int32_t chest = result->chestKind != 255 ? result->chestKind : -1;
-    showResultsForBattle(battleRunner().currentMatch(), chest, &data);
+    ResultsScores trophies;
+    trophies.score = result->newTrophies;
+    trophies.ownChange = result->trophiesGained;
+    trophies.otherChange = result->opponentChangeSet ? result->opponentChange : 0;
+    showResultsForBattle(battleRunner().currentMatch(), chest, &data, &trophies);
+    if (result->trophiesGained > 0) {
+        resourceFlyIn().addTrophies(result->trophiesGained, true);
+    }
 }
 
 void AppWorldSinks::copyBattlePlayers(Match& match)

@@ -291,8 +291,9 @@ bool ClientLogic::isTutorialComplete() const
     if (m_home == nullptr) {
         return true;
     }
-    const int32_t step = m_home->getTutorialProgress()->getCurrentStep();
-    return step == LogicTutorialProgress::LAST_STEP || step == 40;
+    // The last battle's step counts as done once it is the one chosen next.
+    const LogicTutorialProgress* progress = m_home->getTutorialProgress();
+    return progress->getCurrentStep() == LogicTutorialProgress::LAST_STEP || progress->getChosenNextStep() == 40;
 }
 
 int32_t ClientLogic::submitAtHome(LogicCommand& command)

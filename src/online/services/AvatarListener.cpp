@@ -1,7 +1,9 @@
 #include "online/services/AvatarListener.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "online/social/ClanStream.h"
 #include "online/web/WebProfile.h"
 #include "platform/analytics/Analytics.h"
 
@@ -49,7 +51,14 @@ void AvatarEffects::showToast(int32_t, int32_t, uint32_t) {}
 void AvatarEffects::playSound(int32_t) {}
 void AvatarEffects::refreshClanChest() {}
 void AvatarEffects::battleRewardsAdded(const LogicCommand*, const LogicChest*) {}
-void AvatarEffects::cardRequestsChanged(int32_t) {}
+void AvatarEffects::cardRequestsChanged(int32_t card)
+{
+    // The other requests for the card show the new count and donate button.
+    if (!kv::notifyCardRequestsOf(card)) {
+        std::printf("clan: a donation of card %d, which no request asks for\n", card);
+        std::fflush(stdout);
+    }
+}
 void AvatarEffects::arenaRaised(int32_t, int32_t) {}
 void AvatarEffects::resetSocialMaximum() {}
 

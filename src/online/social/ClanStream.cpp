@@ -469,6 +469,23 @@ bool isReplayInClanStream(int64_t replayId)
     return false;
 }
 
+bool notifyCardRequestsOf(int32_t card)
+{
+    ClanStreamGlobals& globals = clanGlobals();
+    bool found = false;
+    // By index: a listener may change the list while it is told.
+    for (size_t i = 0; i < globals.messages.size(); ++i) {
+        SocialMessage* message = globals.messages[i].get();
+        if (message->kind != SocialMessage::KIND_REQUEST_SPELL ||
+            static_cast<const SocialMessageRequestSpell*>(message)->requestedCard != card)
+            continue;
+        found = true;
+        if (globals.listener != nullptr)
+            globals.listener->onSocialMessageUpdated(message, SocialMessage::KIND_REQUEST_SPELL);
+    }
+    return found;
+}
+
 const std::vector<ClanListEntry>& clanList() { return clanGlobals().clanList; }
 int32_t& socialRefreshFlags() { return clanGlobals().refreshFlags; }
 

@@ -121,6 +121,9 @@ const std::vector<std::unique_ptr<SocialMessage>>& socialMessages();
 SocialMessage* findSocialMessage(int64_t messageId);
 // True when a shared replay (kind 4) in the stream holds this replay id.
 bool isReplayInClanStream(int64_t replayId);
+// Every request for this card is announced again to the clan listener (a
+// donation changed what the player can give); false when none asks for it.
+bool notifyCardRequestsOf(int32_t card);
 const std::vector<ClanListEntry>& clanList();
 // The announced size a server count may reserve at most.
 constexpr int32_t MAX_ANNOUNCED_ENTRIES = 1000;

@@ -12,6 +12,7 @@ struct InboxGlobals {
     bool unreadCountKnown = false;
     int32_t nextLocalId = 0;
     int32_t commodityCounter = 0;
+    bool rewardRefreshPending = false;
 };
 
 InboxGlobals& inboxGlobals()
@@ -117,6 +118,27 @@ void resetCounters()
     inboxGlobals().unreadCount = 0;
     inboxGlobals().commodityCounter = 0;
 }
+void resetRewardRecord()
+{
+    resetCounters();
+    inboxGlobals().rewardRefreshPending = true;
+}
+
+void clearRewardRecord()
+{
+    resetCounters();
+    inboxGlobals().rewardRefreshPending = false;
+}
+
+bool isRewardRefreshPending() { return inboxGlobals().rewardRefreshPending; }
+
+bool takeRewardRefresh()
+{
+    const bool pending = inboxGlobals().rewardRefreshPending;
+    inboxGlobals().rewardRefreshPending = false;
+    return pending;
+}
+
 bool isUnreadCountKnown() { return inboxGlobals().unreadCountKnown; }
 
 void clear()

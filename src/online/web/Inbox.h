@@ -55,6 +55,13 @@ void addToCommodityCounter(int32_t amount);
 int32_t commodityCounter();
 // Start-up: both counters back to 0.
 void resetCounters();
+// The reward record (both counters). Reset at start-up: zeroed and marked
+// for a refresh from the server; cleared when the session is torn down.
+void resetRewardRecord();
+void clearRewardRecord();
+bool isRewardRefreshPending();
+// The refresh mark, taken once.
+bool takeRewardRefresh();
 bool isUnreadCountKnown();
 const std::vector<std::unique_ptr<InboxMessage>>& messages();
 // Deletes every message and forgets the unread count; the local numbering starts again.

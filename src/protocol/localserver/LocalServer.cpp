@@ -40,6 +40,7 @@
 #include "logic/commands/home/LogicChallengeCommand.h"
 #include "logic/commands/home/LogicKickAllianceMemberCommand.h"
 #include "protocol/wire/clan/AllianceMemberRemovedMessage.h"
+#include "protocol/wire/home/PlayersOnlineMessage.h"
 #include "logic/commands/home/LogicRequestSpellsCommand.h"
 #include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "logic/commands/home/LogicShareReplayCommand.h"
@@ -1512,6 +1513,9 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             const PeerOutgoing ok = LoginScript::loginOk(reply);
             queue(link, ok.type, ok.version, ok.payload);
             sendHomeLocked(*player);
+            PlayersOnlineMessage online;
+            online.setPlayersOnline(static_cast<int32_t>(m_players.size()));
+            queue(link, PlayersOnlineMessage::MESSAGE_TYPE, online.getMessageVersion(), PeerMessages::payloadOf(online));
             if (m_options.endedSeason.id > 0)
                 sendSeasonEndLocked(*player);
         }
@@ -2454,12 +2458,15 @@ void LocalServer::finishRoomLocked(Room& room, int32_t forfeitSide)
             result.setValue2(changes[0]);
             result.setValue3(changes[1]);
             result.setValue4(scoreAfter);
+            // A client still behind runs its battle on to this tick.
+            result.setValue6(room.tick);
             result.setValue9(own);
             result.setValue10(other);
             queue(player->connection, BattleResultMessage::MESSAGE_TYPE, result.getMessageVersion(),
                   PeerMessages::payloadOf(result));
-            // The sample clan's chest fills with its members' crowns.
-            if (sampleClan && own > 0) {
+            // The sample clan's chest fills with its members' crowns; a
+            // friendly battle gives nothing.
+            if (sampleClan && own > 0 && !room.report.friendly) {
                 int32_t type = 0;
                 int32_t version = 0;
                 std::vector<uint8_t> refresh = m_services->sampleChestRefresh(account.idLow, own, &type, &version);

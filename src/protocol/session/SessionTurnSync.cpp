@@ -70,6 +70,7 @@ void SessionTurnSync::resetTurnGlobals()
     m_commandAdded = false;
     m_inUpdate = false;
     m_endTurnDue = false;
+    m_endTurnRefusalTold = false;
     m_heartbeatSeen = false;
     m_lastEndTurnTick = 0;
     m_lastSectorCommandTick = 0;
@@ -216,13 +217,16 @@ void SessionTurnSync::sendEndTurn()
     if (!sendTcp(message)) {
         // The commands already ran here: they must reach the server, so
         // they wait for the next try.
-        logText(SessionLogLevel::Warning, String("End turn not queued; tried again next update"));
+        if (!m_endTurnRefusalTold)
+            logText(SessionLogLevel::Warning, String("End turn not queued; tried again next update"));
+        m_endTurnRefusalTold = true;
         if (m_storage != nullptr)
             m_storage->restoreCommands(std::move(commands));
         m_endTurnDue = true;
         return;
     }
     m_endTurnDue = false;
+    m_endTurnRefusalTold = false;
     m_lastEndTurnTick = tick;
 }
 

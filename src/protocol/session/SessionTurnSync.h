@@ -105,6 +105,8 @@ private:
     bool m_commandAdded;
     bool m_inUpdate;
     bool m_endTurnDue;
+    // The refused end turn was told: a connection that stays down is told once.
+    bool m_endTurnRefusalTold = false;
     bool m_heartbeatSeen;
     int32_t m_lastEndTurnTick;
     int32_t m_lastSectorCommandTick;

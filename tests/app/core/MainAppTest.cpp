@@ -26,6 +26,9 @@
 #include "app/states/StandInStates.h"
 #include "app/states/AppScreenServices.h"
 #include "menus/hub/StateMain.h"
+#include "online/web/Inbox.h"
+#include "online/services/Avatar.h"
+#include "screens/StandInScreen.h"
 #include "menus/misc/StateWait.h"
 #include "app/platform/AppClientSeams.h"
 #include "foundation/text/String.h"
@@ -189,13 +192,21 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
     const auto cached = [](const char* path) {
         return f::GfxCache::textures().items().count(f::GfxCache::keyOf(path)) == 1;
     };
+    // A previous run's inbox is gone and its reward counters start again.
+    kv::Inbox::addToCommodityCounter(7);
+    kv::Inbox::addListItem(nullptr, 0);
+    th::Avatar::InboxItemRecord item{};
+    kv::Inbox::addListItem(&item, 0);
+    ASSERT_EQ(kv::Inbox::messages().size(), 1u);
     app.init();
+    EXPECT_EQ(kv::Inbox::commodityCounter(), 0);
+    EXPECT_TRUE(kv::Inbox::isRewardRefreshPending());
     const std::vector<std::string> initOrder(app.initSteps().begin(), app.initSteps().end());
     EXPECT_EQ(initOrder, (std::vector<std::string>{
                              "metrics",       "visualRandom",   "touches",     "application", "webLayer", "loginProviders",
                              "cloudSave",     "localSave",      "clientData",  "audio",       "graphics",
                              "sharedMeshes",  "gameShaders",    "clearColour", "componentDefs", "states",
-                             "cardGlows",     "whiteTexture",   "worldResources", "toasts",   "tooltips",    "unitResources",
+                             "inboxRewards",  "cardGlows",     "whiteTexture",   "worldResources", "toasts",   "tooltips",    "unitResources",
                              "cardTimer",     "leaderFaces",    "materials",   "sessionClock"}));
     // What the steps leave for the screens and the world.
     EXPECT_NE(kv::Online::networkEngine(), nullptr);
@@ -236,9 +247,11 @@ TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)
     EXPECT_EQ(deinitOrder, (std::vector<std::string>{
                                "toasts", "webLayer", "cloudSave",  "cardTimer",   "worldResources", "unitResources", "whiteTexture",
                                "componentDefs", "cardGlows", "materials",     "audio",         "states",
-                               "loginProviders", "clientData", "server",      "graphics",      "textureCache",
+                               "inbox",  "loginProviders", "clientData", "server",      "graphics",      "textureCache",
                                "application"}));
     EXPECT_FALSE(kv::ToastQueue::active());
+    EXPECT_TRUE(kv::Inbox::messages().empty());
+    EXPECT_FALSE(kv::Inbox::isRewardRefreshPending());
     EXPECT_EQ(kv::Online::networkEngine(), nullptr);
     EXPECT_EQ(kv::sharedVisualMeshes().indexTriangle, nullptr);
     EXPECT_EQ(kv::cardTimerMesh(), nullptr);
@@ -594,6 +607,29 @@ TEST_F(MainAppFixture, BackgroundTimeDecidesBetweenReconnectAndCatchUp)
         EXPECT_EQ(services.refreshBits, 0xF80080u);
         EXPECT_EQ(app.backgroundStamp(), 0);
     }
+}
+
+// The hub's current tab hears the application leave and come back (the
+// replays tab closes its web view there).
+TEST_F(MainAppFixture, TheHubsCurrentTabHearsTheApplicationLeaveAndReturn)
+{
+    kv::StateMain::setScreenFactory([](int32_t tab) -> kv::ScreenStateI* { return new kv::StandInScreen(tab); });
+    app.init();
+    f::StateMachine::replace(kv::StateIdMain);
+    frames(2);
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    auto* shown = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(hub->currentTab()).screen);
+    auto* other = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry((hub->currentTab() + 1) % 6).screen);
+    ASSERT_TRUE(shown != nullptr && other != nullptr);
+    const size_t before = shown->calls().size();
+    app.onAppStateChanged(0);
+    app.onAppStateChanged(1);
+    const std::vector<std::string> calls(shown->calls().begin() + static_cast<std::ptrdiff_t>(before), shown->calls().end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground"}));
+    for (const std::string& call : other->calls())
+        EXPECT_TRUE(call != "background" && call != "foreground") << "only the tab shown";
+    kv::StateMain::setScreenFactory(nullptr);
 }
 
 TEST_F(MainAppFixture, TwoInitDeinitCyclesLeaveNothingBehind)

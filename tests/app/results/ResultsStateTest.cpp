@@ -270,7 +270,9 @@ TEST_F(ResultsStateFixture, ServerCrownsAreClampedAndAnOpenBattleWaitsForTheServ
     battle.match.mode = 0;
     message.setValue9(1);
     message.setValue10(0);
-    message.setValue11(battle.match.tick + 30);
+    // The final tick is field 6; field 11 is only shown.
+    message.setValue6(battle.match.tick + 30);
+    message.setValue11(battle.match.tick + 500);
     results->setBattleResult(message);
     EXPECT_EQ(battle.match.state, kv::Match::SERVER_RESULT);
     EXPECT_EQ(battle.match.serverEndTick, battle.match.tick + 30);

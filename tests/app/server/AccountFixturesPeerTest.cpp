@@ -5,6 +5,7 @@
 #include "support/app/GamePeerFixture.h"
 
 #include "app/platform/AppClientSeams.h"
+#include "app/server/ServerHooks.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/home/records/LogicTutorialProgress.h"
 #include "online/web/AvatarStreamStores.h"
@@ -40,6 +41,16 @@ TEST_F(AccountFixturesPeer, OneWinFromArenaThree)
     EXPECT_LT(avatar.getScore(), LogicStaticData::getArenaNeededPoints(3));
     EXPECT_GE(avatar.getScore() + 30, LogicStaticData::getArenaNeededPoints(3)) << "one win away";
     EXPECT_EQ(avatar.getBattleWinCount(), 31);
+}
+
+// The session's players-online slot is the game's: the count the server
+// sends after the login is kept.
+TEST_F(AccountFixturesPeer, ThePlayersOnlineCountReachesTheGame)
+{
+    startAs("one_win_from_arena3");
+    for (int i = 0; i < 600 && kv::ServerHooks::playersOnline() < 0; ++i)
+        frame();
+    EXPECT_EQ(kv::ServerHooks::playersOnline(), 1);
 }
 
 TEST_F(AccountFixturesPeer, TutorialStepThirtyTwoWithoutAName)

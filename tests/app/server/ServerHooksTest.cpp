@@ -86,7 +86,14 @@ TEST_F(ServerHooksFixture, InstallRegistersTheGameHooksWithTheSession)
     EXPECT_EQ(kv::ServerHooks::serverDataVersionFirst(), 4);
     EXPECT_EQ(kv::ServerHooks::serverDataVersion(), 57);
 
+    // The players-online count is kept; a negative one is not a count.
+    EXPECT_EQ(kv::ServerHooks::playersOnline(), -1);
+    cb.playersOnline(0, 12, 0);
+    cb.playersOnline(0, -1, 0);
+    EXPECT_EQ(kv::ServerHooks::playersOnline(), 12);
+
     kv::ServerHooks::uninstall();
+    EXPECT_FALSE(Zenthar::getCallbacks().playersOnline);
     EXPECT_FALSE(Zenthar::getCallbacks().logicTick);
     EXPECT_FALSE(Zenthar::getCallbacks().sessionEvent);
     EXPECT_FALSE(Zenthar::getCallbacks().restoreState);

@@ -54,10 +54,15 @@ protected:
         ASSERT_EQ(battle.prepare(2, 5), kv::Match::PREPARE_OK);
         screen->onBattleStarted(false);
     }
-    // The hints in the order they opened, with the match tick of each.
-    void runFrames(int count)
+    // The hints in the order they opened, with the match tick of each. With
+    // answer, the player does what each hint asks after half a second.
+    void runFrames(int count, bool answer = false)
     {
         for (int i = 0; i < count; ++i) {
+            if (answer && f::StateMachine::topStateId() == StateGameTutorialBubble::Id &&
+                StateGameTutorialBubble::getHint().frames >= 30) {
+                StateGameTutorialBubble::dismissIfOpen();
+            }
             app.update();
             app.render();
             if (f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0) {
@@ -89,7 +94,7 @@ protected:
 TEST_F(BattleTutorialFixture, TheFirstBattleOpensItsHintsAgainstTheBuiltInOpponent)
 {
     prepare(1);
-    runFrames(700);
+    runFrames(700, true);
     const int32_t h0 = indexOf(1, 0);
     const int32_t h1 = indexOf(1, 1);
     const int32_t h2 = indexOf(1, 2);
@@ -118,7 +123,7 @@ TEST_F(BattleTutorialFixture, AnEarlierBattlesLaunchLeavesTheNextBattlesHintsOn)
     f::StateMachine::pop();
     enterBattleScreen();
     prepare(1);
-    runFrames(700);
+    runFrames(700, true);
     const int32_t h0 = indexOf(1, 0);
     const int32_t h4 = indexOf(1, 4);
     ASSERT_GE(h0, 0);
@@ -347,6 +352,30 @@ TEST_F(BattleTutorialFixture, AnOpenHintHoldsTheSecondBattlesOpponent)
     opponent->ticksSinceCard = 57;
     kv::runBattleTutorialStep(10, 121);
     EXPECT_EQ(opponent->ticksSinceCard, 57) << "no hint: the opponent runs on";
+}
+
+// The second battle starts five eighths of the mana down: from the mana, or
+// from the committed mana while a play is committed.
+TEST_F(BattleTutorialFixture, TheSecondBattleStartsShortOfMana)
+{
+    prepare(40);
+    kv::MatchPlayer& me = battle.match.players[0];
+    struct Case {
+        int32_t mana;
+        int32_t committed;
+        int32_t manaAfter;
+        int32_t committedAfter;
+    };
+    const Case cases[] = {{80, 0, 30, 0}, {87, 0, 37, 0}, {7, 0, 7, 0}, {80, 12, 80, -38}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mana << "/" << c.committed);
+        me.mana = c.mana;
+        me.manaCommitted = c.committed;
+        kv::runBattleTutorialStep(10, 0);
+        EXPECT_EQ(me.mana, c.manaAfter);
+        EXPECT_EQ(me.manaCommitted, c.committedAfter);
+        f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+    }
 }
 
 }  // namespace

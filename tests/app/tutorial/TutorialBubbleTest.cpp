@@ -123,7 +123,7 @@ TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBu
     EXPECT_NEAR(bubbleNode->x + bubbleNode->w * 0.5f, right, 1e-3f);
     EXPECT_NEAR(bubbleNode->y + bubbleNode->h * 0.5f, bottom, 1e-3f);
     EXPECT_GE(bubbleNode->w, 190.0f);
-    EXPECT_GT(battle.match.tick, tick) << "the battle below keeps running";
+    EXPECT_EQ(battle.match.tick, tick) << "the battle waits behind a hint with no state below";
     // Touch mode 0: taps before 0.35 s are not taken.
     frames(2);
     tap(600, 300);
@@ -133,6 +133,38 @@ TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBu
     EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Mix your cards to break through!");
     tap(600, 300);
     EXPECT_FALSE(isOpen()) << "the last page closes on a tap";
+}
+
+// A hint naming no state below holds the battle still (its camera and
+// particles go on); one naming the battle screen lets it play. A held
+// battle's hint that never closes by itself goes once its ask is met.
+TEST_F(TutorialBubbleFixture, AHintWithNoStateBelowHoldsTheBattleStill)
+{
+    struct Case {
+        int32_t category, step;
+        bool runs;
+    };
+    for (const Case c : {Case{1, 0, false}, Case{1, 10, false}, Case{1, 8, true}}) {
+        open(c.category, c.step);
+        const int32_t tick = battle.match.tick;
+        frames(60);
+        EXPECT_EQ(battle.match.tick > tick, c.runs) << c.category << "/" << c.step;
+        StateGameTutorialBubble::dismissIfOpen();
+        frames(1);
+        ASSERT_FALSE(isOpen());
+    }
+    static bool picked;
+    picked = false;
+    StateGameTutorialBubble::setCondition([](const kv::TutorialHint&) { return picked; });
+    open(1, 2);
+    frames(10);
+    EXPECT_TRUE(isOpen());
+    const int32_t tick = battle.match.tick;
+    picked = true;
+    frames(1);
+    EXPECT_FALSE(isOpen()) << "the card hint goes once the card is picked";
+    frames(10);
+    EXPECT_GT(battle.match.tick, tick);
 }
 
 TEST_F(TutorialBubbleFixture, AHintOutsideTheTableBlocksTapsAndClosesOnTheFirstAfterASecondThird)

@@ -16,6 +16,7 @@
 #include "app/fight/FightSling.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/results/StateGameResults.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
 #include "app/visual/AppVisuals.h"
@@ -318,6 +319,11 @@ TEST_F(AppFrameFixture, AWonLocalBattleShowsItsGoldChestAndCardTrophies)
     for (const kv::ResultsCardChange& card : results->rewards().cards)
         spread += card.change;
     EXPECT_EQ(spread, 27) << "the first opponent's trophies over the deck";
+    // The banners show the trophy exchange and the gain flies in.
+    EXPECT_EQ(results->scores().ownChange, 27);
+    EXPECT_EQ(results->scores().otherChange, -10);
+    EXPECT_GT(results->scores().score, 0);
+    EXPECT_EQ(kv::resourceFlyIn().pendingTotal(3), 27);
     EXPECT_TRUE(results->refusedRewards().empty());
     // Drawn once the chest is in: the deck row's phase that follows opens
     // the tutorial's closing hint over the results.

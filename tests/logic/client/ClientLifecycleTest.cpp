@@ -2,6 +2,8 @@
 
 #include "foundation/util/LogicLong.h"
 #include "logic/home/LogicGameHome.h"
+#include "logic/home/records/LogicTutorialProgress.h"
+#include "protocol/codec/ByteStream.h"
 
 namespace {
 
@@ -85,4 +87,25 @@ TEST_F(ClientLogicTest, OwnAllianceAndSeasonQueries)
     EXPECT_EQ(logic.getSeasonBoost(), 50);
     logic.requestVisitHome(1, 2);
     EXPECT_EQ(appFlow.calls, (std::vector<std::string>{"visit 1 2"}));
+}
+
+TEST_F(ClientLogicTest, TutorialIsCompleteOnceItsLastBattleIsTheNextStep)
+{
+    struct Case {
+        int32_t current;
+        int32_t next;
+        bool complete;
+    };
+    // Step 40 done counts only as the chosen next step; the end is the current 50.
+    const Case cases[] = {{32, 40, true}, {40, 0, false}, {50, 50, true}, {50, 0, true}, {31, 32, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " -> " << c.next);
+        ByteStream bytes(8);
+        bytes.writeVInt(c.current);
+        bytes.writeVInt(c.next);
+        bytes.writeVInt(0);
+        ByteStream in(bytes.getByteArray(), bytes.getLength());
+        clientHome()->getTutorialProgress()->decode(in);
+        EXPECT_EQ(logic.isTutorialComplete(), c.complete);
+    }
 }

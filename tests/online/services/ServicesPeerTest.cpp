@@ -1,6 +1,7 @@
 // The client services against the loopback test peer: real session, real
 // dispatch, the peer's generated world.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "logic/avatar/LogicClientAvatar.h"
@@ -9,6 +10,7 @@
 #include "online/services/Alliance.h"
 #include "online/services/BillingManager.h"
 #include "online/services/Avatar.h"
+#include "online/services/AvatarListener.h"
 #include "online/services/Binding.h"
 #include "online/social/AvatarReceivers.h"
 #include "online/web/Inbox.h"
@@ -428,3 +430,38 @@ TEST_F(ServicesPeerTest, APackPurchaseBuysTheServersCurrentOfferOfItsKind)
 }
 
 } // namespace
+
+namespace {
+
+class RecordingClanListener : public kv::ClanListener {
+public:
+    void onSocialMessageAdded(kv::SocialMessage*, int32_t) override {}
+    void onSocialMessageUpdated(kv::SocialMessage* message, int32_t kind) override
+    {
+        updated.emplace_back(message->messageId, kind);
+    }
+    void onSocialMessagesChanged(kv::SocialMessage*) override {}
+    std::vector<std::pair<int64_t, int32_t>> updated;
+};
+
+// A donation the avatar reports announces every request of that card again
+// (their counts and donate buttons change); one of a card nobody asked for
+// announces nothing.
+TEST_F(ServicesPeerTest, ADonationAnnouncesTheRequestsOfItsCardAgain)
+{
+    th::Alliance::askForAllianceData(0, PeerServices::SAMPLE_CLAN_ID);
+    ASSERT_TRUE(pumpUntil([] { return kv::findSocialMessage(PeerServices::SAMPLE_CARD_REQUEST_ID) != nullptr; }));
+    RecordingClanListener listener;
+    kv::setClanListener(&listener);
+    th::AvatarEffects effects;
+    th::AvatarListener avatar(&effects);
+    avatar.spellDonated(PeerServices::SAMPLE_REQUESTED_CARD + 1, 1, nullptr);
+    EXPECT_TRUE(listener.updated.empty());
+    avatar.spellDonated(PeerServices::SAMPLE_REQUESTED_CARD, 1, nullptr);
+    const std::vector<std::pair<int64_t, int32_t>> expected{
+        {PeerServices::SAMPLE_CARD_REQUEST_ID, kv::SocialMessage::KIND_REQUEST_SPELL}};
+    EXPECT_EQ(listener.updated, expected);
+    kv::setClanListener(nullptr);
+}
+
+}  // namespace

@@ -84,9 +84,12 @@ TEST_F(TurnSyncHomeTest, RefusedEndTurnKeepsItsCommandsAndIsTriedAgain)
     sync.update(0.05f);
     ASSERT_EQ(Zenthar::addCommand(turn_test::makeCommand(kHomeCommand).release()), 0);
     refuseSends = true;
-    sync.update(0.0f);
+    // A connection that stays refused is told once, not every update.
+    for (int i = 0; i < 5; ++i)
+        sync.update(0.0f);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(sync.getCommandStorage()->getCount(), 1);
+    EXPECT_EQ(log.count("End turn not queued"), 1);
     refuseSends = false;
     sync.update(0.0f); // no new tick, no new command: the retry alone
     ASSERT_EQ(sent.size(), 1u);
@@ -94,6 +97,13 @@ TEST_F(TurnSyncHomeTest, RefusedEndTurnKeepsItsCommandsAndIsTriedAgain)
     EXPECT_EQ(sync.getCommandStorage()->getCount(), 0);
     sync.update(0.0f);
     EXPECT_EQ(sent.size(), 1u);
+    // A new refusal after a sent turn is told again.
+    sync.update(0.05f);
+    ASSERT_EQ(Zenthar::addCommand(turn_test::makeCommand(kHomeCommand).release()), 0);
+    refuseSends = true;
+    sync.update(0.0f);
+    sync.update(0.0f);
+    EXPECT_EQ(log.count("End turn not queued"), 2);
 }
 
 TEST_F(TurnSyncHomeTest, ServerCommandsChangeTheAvatarThroughTheGamesCallbacks)
