@@ -7,6 +7,7 @@
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIHost.h"
+#include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
 #include "online/services/Alliance.h"
@@ -83,7 +84,6 @@ int32_t& StateMenuClanSearch::sortMode()
 StateMenuClanSearch::StateMenuClanSearch() : MenuState(Id, "Clan Search", "/ui/menu/clan/clanSearch.txt")
 {
     m_closeForm = CloseForm::B;
-    m_closeOnOutsideTap = true;
 }
 
 StateMenuClanSearch::~StateMenuClanSearch()
@@ -181,6 +181,13 @@ void StateMenuClanSearch::update(float dt)
     if ((flags & 0x4) != 0) {
         flags &= ~0x4;
         takeClanList(false);
+    }
+}
+
+void StateMenuClanSearch::touchUp(int32_t id, int32_t x, int32_t y)
+{
+    if (!UIInput::touchUp(id, x, y)) {
+        closeSearch();
     }
 }
 

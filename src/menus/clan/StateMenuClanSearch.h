@@ -62,6 +62,10 @@ public:
     // Row index of the rows or of the clan tab's copy into a row node.
     void fillClanRow(int32_t index, f::UINode* row, bool fromSocialList) const;
     int32_t socialRowCount() const { return static_cast<int32_t>(m_socialList.size()); }
+    // Back and a tap outside the panel close as joining does: the clan tab
+    // leaves its search page too.
+    void onBack() override { closeSearch(); }
+    void touchUp(int32_t id, int32_t x, int32_t y) override;
     void onClanJoined() { closeSearch(); }
     void onClanLeft() { closeSearch(); }
 
