@@ -1,6 +1,7 @@
 #include "screens/ScreenServices.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "battle/match/MatchSettings.h"
@@ -49,6 +50,26 @@ void RecordingScreenServices::reportEvent(const std::string& name, const std::st
     note("event " + name + (detail.empty() ? "" : " " + detail));
 }
 void RecordingScreenServices::playSound(int32_t index, float) { note("sound " + std::to_string(index)); }
+SoundEvent RecordingScreenServices::playSoundEvent(int32_t index, float parameter, float)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "sound %d p %.2f", index, static_cast<double>(parameter));
+    note(text);
+    return SoundEvent{nextSoundInstance++, index};
+}
+void RecordingScreenServices::setSoundParameter(const SoundEvent& sound, float value)
+{
+    if (sound.playing()) {
+        soundParameters.emplace_back(sound.index, value);
+    }
+}
+void RecordingScreenServices::stopSoundEvent(SoundEvent& sound)
+{
+    if (sound.playing()) {
+        note("stop sound " + std::to_string(sound.index));
+    }
+    sound = SoundEvent{};
+}
 void RecordingScreenServices::showToast(const ToastRequest& toast)
 {
     toasts.push_back(toast);

@@ -21,6 +21,14 @@ class ScreenStateI;
 struct VisitedProfile;
 struct MatchSettings;
 
+// A sound kept playing until it is stopped (a loop, a wait): the engine's
+// instance (0 none) and its sound-table index.
+struct SoundEvent {
+    uint32_t instance = 0;
+    int32_t index = -1;
+    bool playing() const { return instance != 0; }
+};
+
 // The shop confirmation (state 26) as a chest panel asks for it: mode 100
 // speed-up, 101 unlock, 102 the crown chest (values and text then).
 struct ChestConfirmRequest {
@@ -113,6 +121,15 @@ public:
     virtual void reportActiveState(const char* /*name*/) {}
     virtual void reportEvent(const std::string& /*name*/, const std::string& /*detail*/) {}
     virtual void playSound(int32_t /*index*/, float /*volume*/) {}
+    // A sound with its parameter, kept for the two calls below.
+    virtual SoundEvent playSoundEvent(int32_t index, float /*parameter*/, float volume)
+    {
+        playSound(index, volume);
+        return {};
+    }
+    virtual void setSoundParameter(const SoundEvent& /*sound*/, float /*value*/) {}
+    // Stops a kept sound and empties it (an empty one stays so).
+    virtual void stopSoundEvent(SoundEvent& sound) { sound = SoundEvent{}; }
     virtual void showToast(const ToastRequest& /*toast*/) {}
     virtual void haptic(int32_t /*kind*/) {}
     virtual void setClearColour(float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}
@@ -472,6 +489,9 @@ void showNotice(int32_t textIndex);
 class RecordingScreenServices : public ScreenServices {
 public:
     std::vector<std::string> calls;
+    // (sound index, value) of every setSoundParameter.
+    std::vector<std::pair<int32_t, float>> soundParameters;
+    uint32_t nextSoundInstance = 1;
     bool home = true;
     int32_t arenaValue = 0;
     int32_t level = 1;
@@ -514,6 +534,11 @@ public:
     void reportActiveState(const char* name) override;
     void reportEvent(const std::string& name, const std::string& detail) override;
     void playSound(int32_t index, float volume) override;
+    // Notes "sound N p P" (P with two decimals); the parameters set later go
+    // to soundParameters, the stops to calls as "stop sound N".
+    SoundEvent playSoundEvent(int32_t index, float parameter, float volume) override;
+    void setSoundParameter(const SoundEvent& sound, float value) override;
+    void stopSoundEvent(SoundEvent& sound) override;
     void showToast(const ToastRequest& toast) override;
     void haptic(int32_t kind) override;
     f::UIAnimList* animList() override { return anims; }

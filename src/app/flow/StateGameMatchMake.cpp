@@ -20,6 +20,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
 #include "foundation/system/AppError.h"
+#include "menus/cards/StateMenuCardInfo.h"
 #include "menus/hub/StateMain.h"
 #include "screens/UICard.h"
 
@@ -419,9 +420,12 @@ void StateGameMatchMake::releaseCards()
     m_cards.clear();
 }
 
-void StateGameMatchMake::onCardTapped(f::UINode*, int32_t event, void*)
+void StateGameMatchMake::onCardTapped(f::UINode* sender, int32_t event, void*)
 {
-    if (event == f::UIFunctorBase::Up && m_status < HomeLogicStopped && !f::StateMachine::isTransitioning()) {
+    if (event == f::UIFunctorBase::Up && sender != nullptr && sender->userValue >= 1000 &&
+        m_status < HomeLogicStopped && !f::StateMachine::isTransitioning()) {
+        // The panel shows the tapped card, not the last one prepared.
+        StateMenuCardInfo::prepare(static_cast<int32_t>(sender->userValue - 1000), true);
         f::StateMachine::requestPush(CardInfoId, 1);
     }
 }

@@ -92,6 +92,7 @@ public:
     int32_t crownsLit() const { return m_crownsLit; }
     f::UINode* root() const { return m_root; }
     int32_t cardWidgets() const { return static_cast<int32_t>(m_cards.size()); }
+    f::UINode* cardWidget(int32_t i) const { return i >= 0 && i < cardWidgets() ? m_cards[static_cast<size_t>(i)] : nullptr; }
 
 private:
     void bindNodes();

@@ -20,6 +20,7 @@
 #include "online/services/ReplayPlayback.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/states/StateRegistry.h"
+#include "menus/cards/StateMenuCardInfo.h"
 #include "app/tutorial/BattleTutorialSteps.h"
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "battle/match/Challenge.h"
@@ -1013,6 +1014,8 @@ void StateGameResults::onOkClick(f::UINode*, int32_t event, void*)
 void StateGameResults::onCardClick(f::UINode* sender, int32_t event, void*)
 {
     if (event == f::UIFunctorBase::Up && sender != nullptr && sender->userValue >= 1000) {
+        // The panel shows the tapped card, not the last one prepared.
+        StateMenuCardInfo::prepare(static_cast<int32_t>(sender->userValue - 1000), true);
         f::StateMachine::requestPush(CardInfoId, 1);
     }
 }

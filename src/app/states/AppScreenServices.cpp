@@ -173,6 +173,25 @@ void AppScreenServices::playSound(int32_t index, float volume)
 {
     Audio::playSfx(index, AudioPosition(), nullptr, 1.0f, volume, 1.0f);
 }
+SoundEvent AppScreenServices::playSoundEvent(int32_t index, float parameter, float volume)
+{
+    const SoundHandle handle = Audio::playSfx(index, AudioPosition(), nullptr, parameter, volume, 1.0f);
+    return SoundEvent{handle.instance, handle.index};
+}
+void AppScreenServices::setSoundParameter(const SoundEvent& sound, float value)
+{
+    if (sound.playing()) {
+        Audio::setImpact(SoundHandle{sound.instance, sound.index}, value);
+    }
+}
+void AppScreenServices::stopSoundEvent(SoundEvent& sound)
+{
+    if (sound.playing()) {
+        SoundHandle handle{sound.instance, sound.index};
+        Audio::stopEvent(handle);
+    }
+    sound = SoundEvent{};
+}
 void AppScreenServices::showToast(const ToastRequest& toast)
 {
     // Scripted runs read what the player was told.

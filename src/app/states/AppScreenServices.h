@@ -12,6 +12,9 @@ public:
     void reportActiveState(const char* name) override;
     void reportEvent(const std::string& name, const std::string& detail) override;
     void playSound(int32_t index, float volume) override;
+    SoundEvent playSoundEvent(int32_t index, float parameter, float volume) override;
+    void setSoundParameter(const SoundEvent& sound, float value) override;
+    void stopSoundEvent(SoundEvent& sound) override;
     void showToast(const ToastRequest& toast) override;
     void haptic(int32_t kind) override;
     void setClearColour(float r, float g, float b, float a) override;

@@ -337,6 +337,8 @@ void StateMenuCardInfo::showOwnCard(int32_t unit, bool viewOnly)
     f::UINode::setShown(m_cardSlot, true);
     f::UINode::setShown(m_cardSlot2, false);
     g_viewOnly = viewOnly;
+    // The card asked for is the one shown, even before a home is in.
+    m_unit = unit;
     LogicGameHome* home = shop::home();
     if (home == nullptr || m_base == nullptr) {
         return;

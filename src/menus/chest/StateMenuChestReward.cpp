@@ -12,7 +12,9 @@
 #include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/data/tables/LogicScrollData.h"
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/BonusMultiplier.h"
 #include "foundation/text/String.h"
@@ -314,6 +316,8 @@ void StateMenuChestReward::exit(bool removed)
     if (!removed) {
         return;
     }
+    // Closed before the opening tap: the wait ends with the popup.
+    screenServices().stopSoundEvent(m_waitingSound);
     if (f::UIAnimList* list = anims(); list != nullptr && m_info != nullptr) {
         list->remove(m_info, true);
     }
@@ -336,7 +340,14 @@ void StateMenuChestReward::exit(bool removed)
     m_pending.clear();
 }
 
-void StateMenuChestReward::onPause() {}
+void StateMenuChestReward::onPause() { screenServices().stopSoundEvent(m_waitingSound); }
+
+int32_t StateMenuChestReward::storyScrollRarity(int32_t index)
+{
+    const LogicScrollData* record =
+        index >= 0 && index < LogicStaticTables::getScrollCount() ? LogicStaticTables::getScroll(index) : nullptr;
+    return record != nullptr ? std::clamp(record->m_rarity, 0, 3) : 0;
+}
 
 void StateMenuChestReward::update(float dt)
 {
@@ -392,7 +403,8 @@ void StateMenuChestReward::updateReveal(float dt)
         showRewardInfo(false);
         const RewardEntry& entry = g_chestRewardEntries[static_cast<size_t>(m_index)];
         if (entry.kind == 1) {
-            services.playSound(kCardInfoSound, 1.0f);
+            const float rarity = static_cast<float>(UICard::unitRarity(entry.id));
+            services.playSoundEvent(kCardInfoSound, rarity * 0.1f + 0.05f, 1.0f);
         }
         showInfo(true);
     }
@@ -406,7 +418,8 @@ void StateMenuChestReward::updateReveal(float dt)
         showInfo(false);
         m_phase = 2;
         f::ScriptMarks::raise("chest-reward ready");
-        services.playSound(m_sounds.waiting, 1.0f);
+        services.stopSoundEvent(m_waitingSound);
+        m_waitingSound = services.playSoundEvent(m_sounds.waiting, 1.0f, 1.0f);
     }
 }
 
@@ -518,7 +531,8 @@ void StateMenuChestReward::showRewardInfo(bool refreshOnly)
         m_progress.m_count = entry.owned;
         m_progress.m_needed = entry.ownedAfter;
         m_progress.m_canUpgrade = true;
-        cardprops::setSpriteFrame(node("FRAME"), UICard::rarityFrame(0));
+        cardprops::setSpriteFrame(node("FRAME"),
+                                  UICard::rarityFrame(resource == 2 ? storyScrollRarity(entry.item) : 0));
         for (const char* hidden : {"LEVEL_SHIELD", "LEVEL_UPGRADE", "LEVEL", "NEW_BG"}) {
             f::UINode::setShown(node(hidden), false);
         }
@@ -570,6 +584,7 @@ void StateMenuChestReward::touchUp(int32_t id, int32_t x, int32_t y)
         case Tap::Open:
             m_phase = 3;
             services.playSound(m_sounds.open, 1.0f);
+            services.stopSoundEvent(m_waitingSound);
             m_opened = true;
             m_speed = 1.0f;
             break;
@@ -636,8 +651,18 @@ void StateMenuChestReward::buildSummary()
         const RewardEntry& entry = g_chestRewardEntries[static_cast<size_t>(i)];
         CardEntry record;
         if (entry.kind == 1) {
-            record = UICard::makeCardEntry(entry.id, cardTemplate);
-            if (record.node != nullptr) {
+            // How many of the card were won ("x N"), not the collection's count.
+            record.unitId = entry.id;
+            record.progress.m_count = -1;
+            record.progress.m_needed = -1;
+            record.progress.m_canUpgrade = true;
+            if (cardTemplate != nullptr) {
+                record.node = cardTemplate->clone();
+                UICard::Options options;
+                options.flags = UICard::AmountText | UICard::ScoreLook | UICard::NoExperience | UICard::NoMana;
+                options.amount = entry.amount;
+                UICard::setupCard(entry.id, record.node, &record.progress, options);
+                record.node->nameHash = static_cast<uint32_t>(entry.id + UICard::CardNameBase);
                 record.node->flags |= f::UINode::AnimatedScale;
             }
         } else if (resourceTemplate != nullptr) {
@@ -647,7 +672,8 @@ void StateMenuChestReward::buildSummary()
             mainnodes::setText(record.node->findChild("PROGRESS_TXT", false), "x " + groupedNumberText(entry.amount));
             static const int32_t pictures[] = {0, 1, 3};
             cardprops::setSpriteFrame(record.node->findChild("PIC", false), pictures[std::clamp(entry.id, 0, 2)]);
-            cardprops::setSpriteFrame(record.node->findChild("FRAME", false), UICard::rarityFrame(0));
+            const int32_t rarity = entry.id == 2 ? storyScrollRarity(entry.item) : 0;
+            cardprops::setSpriteFrame(record.node->findChild("FRAME", false), UICard::rarityFrame(rarity));
             record.progress.m_count = 1;
             record.progress.m_needed = 1;
             record.progress.m_canUpgrade = true;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "menus/frame/MenuState.h"
+#include "screens/ScreenServices.h"
 #include "screens/UICard.h"
 #include "visual/menu/ChestWorld.h"
 
@@ -75,6 +76,10 @@ public:
     void render() override;
     void onBack() override { close(); }
     void onPause() override;
+    bool waitingSoundPlaying() const { return m_waitingSound.playing(); }
+    // The frame rarity of a story scroll by its index in the story records
+    // (0 for an index outside them).
+    static int32_t storyScrollRarity(int32_t index);
     void touchUp(int32_t id, int32_t x, int32_t y) override;
 
     int32_t phase() const { return m_phase; }
@@ -127,6 +132,9 @@ private:
     bool m_summaryBuilt = false;
     bool m_summaryDone = false;
     Sounds m_sounds{28, 27, 30};
+    // The waiting sound while it plays (stopped by the opening tap, a pause
+    // or the close).
+    SoundEvent m_waitingSound;
     float m_summaryProgress = 0.0f;
     int32_t m_mode = 0;
 };

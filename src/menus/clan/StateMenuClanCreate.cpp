@@ -91,7 +91,7 @@ StateMenuClanCreate::StateMenuClanCreate() : MenuState(Id, "Clan Create", "/ui/m
 {
     m_closeForm = CloseForm::None;
     m_dimming = Dimming::Transition;
-    m_backgroundUpdate = true;
+    m_hubRuns = true;
     clanForm() = this;
 }
 

@@ -85,7 +85,6 @@ int32_t& StateMenuClanSearch::sortMode()
 StateMenuClanSearch::StateMenuClanSearch() : MenuState(Id, "Clan Search", "/ui/menu/clan/clanSearch.txt")
 {
     m_closeForm = CloseForm::B;
-    m_closeOnOutsideTap = true;
 }
 
 StateMenuClanSearch::~StateMenuClanSearch()
@@ -205,8 +204,6 @@ void StateMenuClanSearch::closeSearch()
         social->leaveSearchMode(nullptr, f::UIFunctorBase::Up, nullptr);
     }
 }
-
-void StateMenuClanSearch::onBack() { closeSearch(); }
 
 void StateMenuClanSearch::touchUp(int32_t id, int32_t x, int32_t y)
 {

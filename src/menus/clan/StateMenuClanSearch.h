@@ -67,6 +67,10 @@ public:
     {
         return index >= 0 && index < socialRowCount() ? m_socialList[static_cast<size_t>(index)].clanId : 0;
     }
+    // Back and a tap outside the panel close as joining does: the clan tab
+    // leaves its search page too.
+    void onBack() override { closeSearch(); }
+    void touchUp(int32_t id, int32_t x, int32_t y) override;
     void onClanJoined() { closeSearch(); }
     void onClanLeft() { closeSearch(); }
 
@@ -86,9 +90,6 @@ public:
 private:
     void bindNodes() override;
     void onOpen(bool resumed) override;
-    // Every way out leaves the clan tab's search page too.
-    void onBack() override;
-    void touchUp(int32_t id, int32_t x, int32_t y) override;
     void closeSearch();
     void showResults();
     void updateSortLabel();

@@ -96,6 +96,13 @@ void MenuState::unload() { m_root.removeAllChildren(true, true); }
 
 void MenuState::update(float dt)
 {
+    if (m_hubRuns) {
+        StateMain* hub = StateMain::instance();
+        if (hub != nullptr && f::StateMachine::findInStack(StateMain::Id) >= 0) {
+            hub->update(dt);
+            return;
+        }
+    }
     if (f::UIAnimList* list = anims()) {
         list->update(dt);
     }

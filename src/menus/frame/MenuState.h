@@ -71,6 +71,7 @@ public:
     f::UINode* root() { return &m_root; }
     f::UINode* panel() const { return m_panel; }
     bool closing() const { return m_closing != 0; }
+    bool hubRunsBeneath() const { return m_hubRuns; }
     // 0.7 x the panel's visibility, or the transition's, by the dimming kind.
     float dimAlpha() const;
 
@@ -95,7 +96,11 @@ protected:
     bool m_closeOnOutsideTap = false;
     // Touches stop once the close (form B) runs.
     bool m_touchesStopWhenClosing = false;
+    // The hub's backdrop alone steps beneath the popup.
     bool m_backgroundUpdate = false;
+    // The hub's whole update runs beneath (its timers, bars, fly-ins, guide;
+    // it advances the shared animations too) while the hub is stacked.
+    bool m_hubRuns = false;
     bool m_translate = true;
 
 private:

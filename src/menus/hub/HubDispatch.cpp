@@ -113,44 +113,48 @@ void StateMain::runFlagSteps(float dt)
         }
     }
 
-    // One popup a frame, in this order.
-    if ((hubflags::refresh() & hubflags::AlreadyBound) != 0 && !services.collisionCheckPending()) {
-        hubflags::clear(hubflags::AlreadyBound);
-        // One conflict, one question: when the user API found the same
-        // account, the conflict screen asks (or asked) instead.
-        const std::string held = StateMenuAccountAlreadyBound::heldAccountId();
-        const bool asked = !held.empty() && (held == services.collisionRecord().userId ||
-                                             held == StateUserCollision::lastAccount());
-        if (!asked) {
-            f::StateMachine::requestPush(kAlreadyBoundId, 1);
+    // One popup a frame, in this order; none over a popup that is showing
+    // (the hub keeps running beneath some): their bits wait for the hub.
+    const bool covered = f::StateMachine::topStateId() != Id;
+    if (!covered) {
+        if ((hubflags::refresh() & hubflags::AlreadyBound) != 0 && !services.collisionCheckPending()) {
+            hubflags::clear(hubflags::AlreadyBound);
+            // One conflict, one question: when the user API found the same
+            // account, the conflict screen asks (or asked) instead.
+            const std::string held = StateMenuAccountAlreadyBound::heldAccountId();
+            const bool asked = !held.empty() && (held == services.collisionRecord().userId ||
+                                                 held == StateUserCollision::lastAccount());
+            if (!asked) {
+                f::StateMachine::requestPush(kAlreadyBoundId, 1);
+                return;
+            }
+        }
+        if ((hubflags::refresh() & hubflags::Donations) != 0) {
+            if (services.receivedDonations() >= 1) {
+                f::StateMachine::requestPush(kDonationsId, 1);
+            }
+            hubflags::clear(hubflags::Donations);
             return;
         }
-    }
-    if ((hubflags::refresh() & hubflags::Donations) != 0) {
-        if (services.receivedDonations() >= 1) {
-            f::StateMachine::requestPush(kDonationsId, 1);
+        if ((hubflags::refresh() & hubflags::FriendlyChallenge) != 0) {
+            f::StateMachine::requestPush(kFriendlyChallengeId, 1);
+            hubflags::clear(hubflags::FriendlyChallenge);
+            return;
         }
-        hubflags::clear(hubflags::Donations);
-        return;
-    }
-    if ((hubflags::refresh() & hubflags::FriendlyChallenge) != 0) {
-        f::StateMachine::requestPush(kFriendlyChallengeId, 1);
-        hubflags::clear(hubflags::FriendlyChallenge);
-        return;
-    }
-    if ((hubflags::refresh() & hubflags::LevelUp) != 0 && !services.hasFlyingRewards()) {
-        services.prepareLevelUp(services.experienceLevel());
-        f::StateMachine::requestPush(kLevelUpId, 1);
-        hubflags::clear(hubflags::LevelUp);
-        return;
-    }
-    if ((hubflags::refresh() & hubflags::Reminder) != 0) {
-        if (!f::StateMachine::isTransitioning() && f::StateMachine::findInStack(kReminderId) < 0 &&
-            services.reminderDue()) {
-            f::StateMachine::requestPush(kReminderId, 1);
+        if ((hubflags::refresh() & hubflags::LevelUp) != 0 && !services.hasFlyingRewards()) {
+            services.prepareLevelUp(services.experienceLevel());
+            f::StateMachine::requestPush(kLevelUpId, 1);
+            hubflags::clear(hubflags::LevelUp);
+            return;
         }
-        hubflags::clear(hubflags::Reminder);
-        return;
+        if ((hubflags::refresh() & hubflags::Reminder) != 0) {
+            if (!f::StateMachine::isTransitioning() && f::StateMachine::findInStack(kReminderId) < 0 &&
+                services.reminderDue()) {
+                f::StateMachine::requestPush(kReminderId, 1);
+            }
+            hubflags::clear(hubflags::Reminder);
+            return;
+        }
     }
 
     if (services.takeRatingEvent()) {
@@ -171,7 +175,7 @@ void StateMain::runFlagSteps(float dt)
         hubflags::clear(hubflags::ClanChanged);
     }
 
-    if (home && services.tutorialStep() >= 32 && services.avatarNameEmpty()) {
+    if (!covered && home && services.tutorialStep() >= 32 && services.avatarNameEmpty()) {
         f::StateMachine::requestPush(kProfileId, 1);
         return;
     }
@@ -191,9 +195,11 @@ void StateMain::runFlagSteps(float dt)
             f::StateMachine::popUntil(Id, 0);
             return;
         }
-        f::StateMachine::requestPush(kSeasonEndId, 1);
-        services.clearPopupFlags(hubflags::PopupSeasonEnd);
-    } else if ((popups & hubflags::PopupFreeGems) != 0) {
+        if (!covered) {
+            f::StateMachine::requestPush(kSeasonEndId, 1);
+            services.clearPopupFlags(hubflags::PopupSeasonEnd);
+        }
+    } else if ((popups & hubflags::PopupFreeGems) != 0 && !covered) {
         if (const int32_t gems = services.takeFreeGems(); gems != 0) {
             StateMenuPopupReceivedFreeGems::prepare(gems);
             f::StateMachine::requestPush(kFreeGemsId, 1);
@@ -218,7 +224,7 @@ void StateMain::checkAccountCollision()
     if (state == 6) {
         f::StateMachine::requestReplace(kLoginStateId, 2);
         services.clearCollisionState();
-    } else {
+    } else if (f::StateMachine::topStateId() == Id) {
         f::StateMachine::requestPush(kCollisionStateId, 1);
     }
 }

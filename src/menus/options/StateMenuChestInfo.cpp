@@ -4,6 +4,7 @@
 
 #include "engine/ui/UIWidgets.h"
 #include "foundation/system/Time.h"
+#include "menus/chest/StateMenuChestReward.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
@@ -87,6 +88,8 @@ void StateMenuChestInfo::onOpenButton(f::UINode*, int32_t event, void*)
 void StateMenuChestInfo::onApiResult(int32_t apiType, int32_t requestType, int32_t code)
 {
     if (apiType == Online::Api::TypeShop && requestType == 0 && code == 0) {
+        // Whatever the last chest left behind is reset before the reward shows.
+        StateMenuChestReward::prepare(m_chest, 0, 0);
         screenServices().openChestReward(m_chest);
     }
 }

@@ -33,7 +33,7 @@ const char* const StateMenuNews::CommunityInvite = "https://discord.example.inva
 
 StateMenuNews::StateMenuNews() : MenuState(Id, "News", "/ui/menu/news.txt")
 {
-    m_backgroundUpdate = true;
+    m_hubRuns = true;
     // The count request names the menu from start-up, on the stack or not.
     setNewsMenu(this);
 }

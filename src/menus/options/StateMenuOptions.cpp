@@ -140,7 +140,7 @@ StateMenuOptions::StateMenuOptions() : MenuState(Id, "Options", "/ui/menu/option
     m_closeForm = CloseForm::B;
     m_touchesStopWhenClosing = true;
     m_closeOnOutsideTap = true;
-    m_backgroundUpdate = true;
+    m_hubRuns = true;
 }
 
 SupportMetadata StateMenuOptions::buildSupportMetadata(const LogicClientAvatar* avatar,

@@ -22,7 +22,7 @@ constexpr int32_t kOpenSound = 167;
 StateMenuOptionsLanguage::StateMenuOptionsLanguage()
     : MenuState(Id, "OptLang", "/ui/menu/options_lang.txt")
 {
-    m_backgroundUpdate = true;
+    m_hubRuns = true;
 }
 
 int32_t StateMenuOptionsLanguage::languageOfName(const char* name)

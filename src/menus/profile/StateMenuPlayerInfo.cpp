@@ -21,7 +21,7 @@ StateMenuPlayerInfo::StateMenuPlayerInfo() : MenuState(Id, "Player Info", "/ui/m
 {
     m_panelName = "PLAYER_INFO";
     m_closeOnOutsideTap = true;
-    m_backgroundUpdate = true;
+    m_hubRuns = true;
 }
 
 void StateMenuPlayerInfo::setPlayer(int64_t playerId) { g_player = playerId; }

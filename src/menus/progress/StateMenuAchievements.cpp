@@ -16,7 +16,7 @@ StateMenuAchievements::StateMenuAchievements()
 {
     m_closeForm = CloseForm::B;
     m_closeOnOutsideTap = true;
-    m_backgroundUpdate = true;
+    m_hubRuns = true;
 }
 
 AchievementList& StateMenuAchievements::mainList() { return g_main; }
@@ -70,6 +70,20 @@ void StateMenuAchievements::enter(bool resumed)
 {
     MenuState::enter(resumed);
     if (!resumed) refreshList();
+}
+
+void StateMenuAchievements::update(float dt)
+{
+    // A landed claim moves its row to the next tier, target and button now;
+    // the hub's bar clears the bit beneath.
+    if ((webProfile().flags & AchievementsClaimed) != 0 && m_list != nullptr) {
+        const size_t shown = g_main.size();
+        rebuildMainList();
+        if (g_main.size() != shown) {
+            m_rows.attach(m_list, &g_main);
+        }
+    }
+    MenuState::update(dt);
 }
 
 void StateMenuAchievements::exit(bool removed)

@@ -16,6 +16,8 @@ class StateMenuAchievements : public MenuState {
 public:
     static constexpr int32_t Id = 57;
     static constexpr int32_t AchievementsRebuild = 0x8000;
+    // Raised when a global achievement's claim landed on the home.
+    static constexpr int32_t AchievementsClaimed = 0x10000;
 
     StateMenuAchievements();
 
@@ -36,6 +38,7 @@ public:
     void enter(bool resumed) override;
     void exit(bool removed) override;
     void unload() override;
+    void update(float dt) override;
 
 protected:
     void bindNodes() override;

@@ -110,6 +110,51 @@ void StateMenuInbox::onInboxMessage(InboxMessage* message, int32_t)
     addRow(*message);
 }
 
+namespace {
+
+// Places a child by its centre's distance from its parent's left edge,
+// whatever the child's anchor.
+void placeFromLeft(f::UINode* node, float parentW, float centreFromLeft)
+{
+    node->x = centreFromLeft - node->anchorX * parentW;
+}
+
+// Sets the message text and grows its box (and so the row) by the text's
+// height change: the header and sender stay at the top, the age at the
+// bottom. A message past the line cap is cut there.
+void growWithText(f::UINode* row, f::UINode* body, const std::string& text)
+{
+    auto* area = dynamic_cast<f::UINodeItemTextArea*>(body != nullptr ? body->findChild("TEXT", false) : nullptr);
+    if (area == nullptr) {
+        mainnodes::setText(body != nullptr ? body->findChild("TEXT", false) : nullptr, text);
+        return;
+    }
+    const float before = area->h;
+    area->setText(text);
+    if (area->lines.size() > static_cast<size_t>(StateMenuInbox::MaxTextLines)) {
+        const float lineH = area->h / static_cast<float>(area->lines.size());
+        area->lines.resize(static_cast<size_t>(StateMenuInbox::MaxTextLines));
+        area->lines.back().text += "...";
+        area->h = lineH * static_cast<float>(area->lines.size());
+    }
+    const float grow = std::max(area->h - before, 0.0f);
+    if (grow <= 0.0f) {
+        area->h = std::max(area->h, before);
+        return;
+    }
+    body->h += grow;
+    for (const char* top : {"HEADER"}) {
+        if (f::UINode* node = body->findChild(top, false)) node->y -= grow * 0.5f;
+    }
+    for (const char* bottom : {"DATE", "FLAG_NEW"}) {
+        if (f::UINode* node = body->findChild(bottom, false)) node->y += grow * 0.5f;
+    }
+    if (f::UINode* sender = row->findChild("SENDER_BASE", false)) sender->y -= grow * 0.5f;
+    row->h = body->h;
+}
+
+}  // namespace
+
 f::UINode* StateMenuInbox::buildRow(const InboxMessage& message) const
 {
     if (m_template == nullptr) return nullptr;
@@ -131,17 +176,32 @@ f::UINode* StateMenuInbox::buildRow(const InboxMessage& message) const
         colour(name, 1.0f, 1.0f, 1.0f);
         colour(body, 1.0f, 1.0f, 1.0f);
     }
+    // The name hugs the right edge of the sender box, its mark just left of it.
+    const float senderW = sender != nullptr ? sender->w : 0.0f;
+    float nameW = 0.0f;
+    if (auto* label = dynamic_cast<f::UINodeItemText*>(name); label != nullptr && sender != nullptr) {
+        nameW = std::clamp(label->getTextWidth(), 0.0f, std::max(senderW - 2.0f * MarkGap - MarkRoom, 0.0f));
+        label->w = nameW;
+        placeFromLeft(label, senderW, senderW - NameInset - nameW * 0.5f);
+    }
     f::UINode* supportIcon = mainnodes::find(sender, "SUPPORT_ICON");
     f::UINode* flag = mainnodes::find(sender, "FLAG");
-    mainnodes::show(supportIcon, system);
+    mainnodes::show(supportIcon, false);
     mainnodes::show(flag, false);
+    f::UINode* mark = nullptr;
     if (!system && message.value >= 0 && flag != nullptr) {
         if (auto* icon = dynamic_cast<f::UINodeItemSprite*>(flag->findChild("ICON", false))) icon->frame = message.value;
-        mainnodes::show(flag, true);
+        mark = flag;
+    } else if (system) {
+        mark = supportIcon;
+    }
+    if (mark != nullptr) {
+        mainnodes::show(mark, true);
+        placeFromLeft(mark, senderW, senderW - MarkGap - nameW - mark->w * 0.5f);
     }
     mainnodes::setText(mainnodes::find(body, "DATE"), ClientHelpers::formatTimeAgo(message.time));
     mainnodes::show(mainnodes::find(body, "FLAG_NEW"), false);
-    mainnodes::setText(mainnodes::find(body, "TEXT"), message.text);
+    growWithText(row, body, message.text);
     f::UINode* header = mainnodes::find(body, "HEADER");
     if (message.kind == 0) {
         mainnodes::setText(header, Localization::getText(inboxText(kTextKickOut).c_str()));

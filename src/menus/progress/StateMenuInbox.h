@@ -20,6 +20,14 @@ public:
     // Messages within this many seconds of the last seen one are not new.
     static constexpr int64_t NewMargin = 120;
     static constexpr float RowGap = 8.0f;
+    // The sender's name ends this far from the right of its box; its flag or
+    // support icon sits this far left of the name's right edge's inset, and
+    // the name leaves room for it.
+    static constexpr float NameInset = 6.0f;
+    static constexpr float MarkGap = 12.0f;
+    static constexpr float MarkRoom = 30.0f;
+    // A longer message is cut at this many lines.
+    static constexpr int32_t MaxTextLines = 12;
 
     StateMenuInbox();
     ~StateMenuInbox() override;

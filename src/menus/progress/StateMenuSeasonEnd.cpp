@@ -37,7 +37,7 @@ StateMenuSeasonEnd::StateMenuSeasonEnd() : MenuState(Id, "Season End", nullptr)
     // The layout (and its panel) comes on entry, by whether a chest waits.
     m_panelName = nullptr;
     m_closeOnOutsideTap = false;
-    m_backgroundUpdate = true;
+    m_hubRuns = true;
 }
 
 void StateMenuSeasonEnd::build()

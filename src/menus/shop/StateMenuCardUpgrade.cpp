@@ -10,8 +10,10 @@
 #include "engine/ui/state/StateMachine.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/cards/StateMenuCardInfo.h"
 #include "menus/hub/StateMain.h"
 #include "menus/shop/ShopSupport.h"
+#include "online/social/ClanStream.h"
 #include "online/web/WebProfile.h"
 #include "screens/UICard.h"
 #include "screens/main/MainNodes.h"
@@ -21,7 +23,9 @@ namespace kv {
 namespace {
 
 constexpr int32_t kTutorialBubbleState = 33;
-constexpr uint32_t kCardRequestsRefresh = 0x1000;
+constexpr uint32_t kShopRefresh = 0x1000;
+// The clan timeline's card requests show the new level.
+constexpr int32_t kSocialCardRequests = 0x8;
 
 StateMenuCardUpgrade* g_upgradeMenu = nullptr;
 
@@ -82,6 +86,16 @@ void StateMenuCardUpgrade::fill()
     if (auto* frame = dynamic_cast<f::UINodeItemSprite*>(bind("FRAME", base))) {
         frame->frame = UICard::rarityFrame(UICard::unitRarity(m_unit));
     }
+    fillStatistics();
+}
+
+int32_t StateMenuCardUpgrade::fillStatistics()
+{
+    f::UINode* rows = panel() != nullptr ? bind("PROPS", panel()) : nullptr;
+    m_statRows = rows != nullptr && m_unit >= 0
+                     ? StateMenuCardInfo::fillProperties(rows, m_unit, m_level, 1, 1, statsProgress())
+                     : 0;
+    return m_statRows;
 }
 
 float StateMenuCardUpgrade::statsProgress() const { return std::clamp(m_statsTime, 0.0f, 1.0f); }
@@ -114,6 +128,7 @@ void StateMenuCardUpgrade::update(float dt)
     m_statsTime += dt;
     MenuState::update(dt);
     m_world.update(dt, 0.0f, 0.0f);
+    fillStatistics();
 }
 
 void StateMenuCardUpgrade::render()
@@ -134,7 +149,8 @@ void StateMenuCardUpgrade::onClose()
     if (f::StateMachine::isTransitioning()) {
         return;
     }
-    webProfile().flags |= kCardRequestsRefresh;
+    webProfile().flags |= kShopRefresh;
+    socialRefreshFlags() |= kSocialCardRequests;
     if (f::StateMachine::findInStack(shop::CardInfoState) >= 0) {
         f::StateMachine::removeFromStack(shop::CardInfoState, false);
     }

@@ -38,6 +38,8 @@ public:
     float statsTime() const { return m_statsTime; }
     // How far the statistics have counted from the old level to the new (0..1).
     float statsProgress() const;
+    // Rows shown by the last statistics fill.
+    int32_t statisticsRows() const { return m_statRows; }
 
 protected:
     // Also takes the card information below it away.
@@ -45,10 +47,13 @@ protected:
 
 private:
     void fill();
+    // The rows that change, counted from the old level's values to the new.
+    int32_t fillStatistics();
 
     int32_t m_unit = -1;
     int32_t m_level = 0;
     float m_statsTime = -StatsWait;
+    int32_t m_statRows = 0;
     BgWorld m_world;
 };
 

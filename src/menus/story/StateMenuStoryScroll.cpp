@@ -44,6 +44,22 @@ namespace kv {
 
 namespace {
 
+// A "UI:Menu" frame centred at a point, side x side UI units; nothing for a
+// frame the atlas lacks. The atlas frames are stretched like a layout's
+// sprites, whatever their pixel size.
+void drawMenuFrame(int32_t frame, const f::Vector3& centre, float side)
+{
+    const f::Ui::AtlasDef* atlas = f::Ui::findAtlas("UI:Menu");
+    if (atlas == nullptr || atlas->texture == nullptr || frame < 0 ||
+        static_cast<uint32_t>(frame) >= atlas->frames.getCount()) {
+        return;
+    }
+    const f::Ui::AtlasFrames::Frame* def = atlas->frames.getFrame(frame);
+    const f::Ui::AtlasFrames::FrameUv uv = def->uv();
+    f::Draw2D::drawSprite(atlas->texture, centre, f::Size2{side, side},
+                          f::UvRect{uv.u, uv.v, uv.du, uv.dv}, f::Color{1, 1, 1, 1}, 0.0f);
+}
+
 constexpr float kPi = 3.14159265358979f;
 constexpr int32_t kSwitchSound = 178;
 constexpr int32_t kSealBreakSound = 177;
@@ -249,6 +265,7 @@ void StateMenuStoryScroll::exit(bool removed)
     if (!removed) {
         return;
     }
+    screenServices().stopSoundEvent(m_unrollSound);
     if (f::UIAnimList* list = anims()) {
         for (f::UINode* node : {m_base, m_download, m_info}) {
             if (node != nullptr) list->remove(node, true);
@@ -571,6 +588,7 @@ void StateMenuStoryScroll::stepPhase(float dt)
             break;
         case Unrolling:
             stepUnroll(m_touching, m_unrollTarget, m_velocity);
+            services.setSoundParameter(m_unrollSound, unrollSoundLevel(m_velocity));
             m_unroll = m_unrollTarget;
             if (m_unroll >= 1.0f) {
                 m_unroll = 1.0f;
@@ -582,7 +600,7 @@ void StateMenuStoryScroll::stepPhase(float dt)
                 m_zoomTarget = m_zoomBase;
                 m_zoomProgress = 0.0f;
                 m_sealState = 2;
-                m_unrollSound = false;
+                services.stopSoundEvent(m_unrollSound);
                 services.playSound(kUnrolledSound, 1.0f);
             }
             updateScene(1.0f, dt, 0.0f, -0.6f);
@@ -666,7 +684,7 @@ void StateMenuStoryScroll::showStoryText()
     }
 }
 
-void StateMenuStoryScroll::onPause() { m_unrollSound = false; }
+void StateMenuStoryScroll::onPause() { screenServices().stopSoundEvent(m_unrollSound); }
 
 void StateMenuStoryScroll::onBack() { f::StateMachine::requestPop(); }
 
@@ -710,8 +728,8 @@ void StateMenuStoryScroll::touchDown(int32_t id, int32_t x, int32_t y, float pre
             m_particles->spawnEffect(SealBreakEffect, SealBreakAt, up, still, 1.0f);
         }
         services.playSound(kSealBreakSound, 1.0f);
-        services.playSound(kUnrollLoopSound, 0.0f);
-        m_unrollSound = true;
+        services.stopSoundEvent(m_unrollSound);
+        m_unrollSound = services.playSoundEvent(kUnrollLoopSound, 0.0f, 1.0f);
         m_sealState = 1;
         m_phase = Unrolling;
     }
@@ -745,7 +763,7 @@ void StateMenuStoryScroll::touchMove(int32_t id, int32_t x, int32_t y, int32_t d
 }
 
 void StateMenuStoryScroll::drawItem(int32_t index, const f::Vector3& position, f::Size2 size, const float*,
-                                    bool pressed, float)
+                                    bool pressed, float itemScale)
 {
     if (index == 0) {
         const f::Ui::TextDef* def = f::Ui::findTextDef("M:Left");
@@ -754,6 +772,7 @@ void StateMenuStoryScroll::drawItem(int32_t index, const f::Vector3& position, f
         }
         const float top = position.y - size.h * 0.5f;
         const float y = top + 12.0f;
+        drawMenuFrame(HeaderIconFrame, f::Vector3{position.x + size.w * 0.5f - 22.0f, y, 0.0f}, HeaderIconSide * itemScale);
         def->font->drawTextOutlined(textByIndex(HeaderText).c_str(),
                                     f::Vector3{position.x - size.w * 0.5f + 12.0f, y, 0.0f}, 0.2f * 1.65f,
                                     0.2f * 1.65f, f::Color{1.0f, 0.85f, 0.65f, 1.0f}, f::Color{0, 0, 0, 1}, size.w);
@@ -778,9 +797,8 @@ void StateMenuStoryScroll::drawItem(int32_t index, const f::Vector3& position, f
     s += (target - s) * rate;
     f::Draw2D::drawSprite(entry.thumbnail->texture(), position, f::Size2{128.0f * s, 128.0f * s}, f::UvRect{},
                           f::Color{1, 1, 1, 1}, 0.0f);
-    const f::Color badge = UICard::rarityDarkColor(entry.rarity);
-    f::Draw2D::drawRect(f::Vector3{position.x + 50.0f * s, position.y + 50.0f * s, 0.0f}, f::Size2{22.0f * s, 22.0f * s},
-                        badge);
+    drawMenuFrame(rarityFrame(entry.rarity), f::Vector3{position.x + 50.0f * s, position.y + 50.0f * s, 0.0f},
+                  BadgeSide * s);
 }
 
 const ResourceObject* StateMenuStoryScroll::sealModel(int32_t piece) const

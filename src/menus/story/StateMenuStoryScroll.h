@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "menus/frame/MenuState.h"
 #include "menus/story/ScrollPaper.h"
 #include "online/web/DataDownloader.h"
+#include "screens/ScreenServices.h"
 
 namespace f {
 struct Matrix4;
@@ -65,6 +68,16 @@ public:
     static constexpr int32_t FailureText = 966;
     static constexpr int32_t NewScrollText = 988;
     static constexpr int32_t HeaderText = 920;
+    // "UI:Menu" frames: the list header's scroll icon, the rarity badges of
+    // rarities 0 to 3.
+    static constexpr int32_t HeaderIconFrame = 188;
+    static constexpr std::array<int32_t, 4> RarityFrames{207, 206, 205, 204};
+    static constexpr float HeaderIconSide = 30.0f;
+    static constexpr float BadgeSide = 28.0f;
+    static int32_t rarityFrame(int32_t rarity) { return RarityFrames[static_cast<size_t>(std::clamp(rarity, 0, 3))]; }
+    // The unroll loop's parameter at an unroll speed (per frame).
+    static float unrollSoundLevel(float velocity) { return std::min(40.0f * std::fabs(velocity), 1.0f); }
+    bool unrollSoundPlaying() const { return m_unrollSound.playing(); }
     static constexpr int32_t TutorialBubbleState = 33;
     static constexpr float MinimumSpeed = 0.0007f;
     static constexpr float MaximumSpeed = 0.015f;
@@ -170,7 +183,9 @@ private:
     float m_downloadProgress = 0.0f;
     bool m_downloading = false;
     DataDownloader m_downloader;
-    bool m_unrollSound = false;
+    // The unroll loop while the scroll is dragged open (its parameter follows
+    // the speed).
+    SoundEvent m_unrollSound;
 
     // The scene.
     ScrollPaper m_paper;

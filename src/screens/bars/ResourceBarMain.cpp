@@ -53,7 +53,16 @@ constexpr int32_t kSideButtonsFromStep = 29;
 ResourceBarMain* g_flightBar = nullptr;
 
 
-void arrive(int32_t kind, int32_t amount) { resourceFlyIn().addToShown(kind, amount); }
+void arrive(int32_t kind, int32_t amount)
+{
+    resourceFlyIn().addToShown(kind, amount);
+    // The last gem, gold, experience or trophy token down: the bar leaves its
+    // flight mode for the tab's own.
+    if (g_flightBar != nullptr && countRewardsInFlight(0) == 0 && countRewardsInFlight(1) == 0 &&
+        countRewardsInFlight(2) == 0 && countRewardsInFlight(3) == 0) {
+        g_flightBar->setModeForCurrentTab();
+    }
+}
 void flightStarted()
 {
     if (g_flightBar != nullptr) {

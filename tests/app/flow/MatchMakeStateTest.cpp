@@ -12,6 +12,7 @@
 #include "engine/ui/UIWidgets.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+#include "menus/cards/StateMenuCardInfo.h"
 
 namespace {
 
@@ -205,6 +206,27 @@ TEST_F(MatchMakeFlow, ANewTipEverySevenAndAHalfSecondsAndOnTapsNoNodeTook)
     app.touchBegan(1, 5, 400, 1.0f);
     app.touchEnded(1, 5, 400);
     EXPECT_NE(search()->currentTip(), before);
+}
+
+// A tap on a squad card shows that card's information, whichever card the
+// panel showed before.
+TEST_F(MatchMakeFlow, ATappedSquadCardIsTheOneTheInformationShows)
+{
+    openAndStart(1, 0);
+    ASSERT_GE(search()->cardWidgets(), 2);
+    for (int32_t i : {1, 0}) {
+        f::UINode* card = search()->cardWidget(i);
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->getListener(), nullptr);
+        card->getListener()->invoke(card, f::UIFunctorBase::Up, nullptr);
+        ASSERT_NE(kv::StateMenuCardInfo::instance(), nullptr);
+        EXPECT_EQ(kv::StateMenuCardInfo::instance()->shownCard(), static_cast<int32_t>(card->userValue) - 1000) << i;
+        ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == StateGameMatchMake::CardInfoId; }, 200));
+        f::StateMachine::getState(StateGameMatchMake::CardInfoId)->onBack();
+        ASSERT_TRUE(framesUntil(
+            [] { return !f::StateMachine::isTransitioning() && f::StateMachine::topStateId() == StateGameMatchMake::Id; },
+            400));
+    }
 }
 
 TEST_F(MatchMakeFlow, AFoundMatchStartsTheBattleUnderThePreMatchOverlay)

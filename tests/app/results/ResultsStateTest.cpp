@@ -12,6 +12,7 @@
 
 #include "app/core/MainApp.h"
 #include "app/fight/FightNodes.h"
+#include "menus/cards/StateMenuCardInfo.h"
 #include "app/fight/FightSling.h"
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
@@ -387,6 +388,28 @@ std::vector<uint8_t> resultsChallengePayload(int32_t challenge, int32_t outcome,
 
 // The scores of a finished battle report a challenge only when the battle
 // had one (its id in the match's options), won (1) or not (3).
+// A tap on a deck card shows that card's information, not the last one
+// the panel was prepared with.
+TEST_F(ResultsStateFixture, ATappedDeckCardIsTheOneTheInformationShows)
+{
+    resultstest::ResultsHomeRig rig;
+    ASSERT_TRUE(rig.loaded);
+    endLocalBattle(20);
+    results->setBattleResult(scores(1, 0));
+    untilUnderlayEnds();
+    untilDone();
+    ASSERT_NE(kv::StateMenuCardInfo::instance(), nullptr);
+    for (const char* name : {"CARDNODE2", "CARDNODE0"}) {
+        f::UINode* card = results->node(name);
+        ASSERT_NE(card, nullptr) << name;
+        ASSERT_GE(card->userValue, 1000u) << name;
+        ASSERT_NE(card->getListener(), nullptr) << name;
+        card->getListener()->invoke(card, f::UIFunctorBase::Up, nullptr);
+        EXPECT_EQ(kv::StateMenuCardInfo::instance()->shownCard(), static_cast<int32_t>(card->userValue) - 1000)
+            << name;
+    }
+}
+
 TEST_F(ResultsStateFixture, OnlyAChallengeBattleReportsItsOutcome)
 {
     resultstest::ResultsHomeRig rig;

@@ -9,6 +9,9 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/shop/ShopFixture.h"
+#include "online/social/ClanStream.h"
+#include "online/web/WebProfile.h"
+#include "screens/main/MainNodes.h"
 #include "menus/progress/StateMenuAchievements.h"
 #include "foundation/data/tables/LogicAchievementEntryData.h"
 #include "foundation/data/tables/LogicAchievementTable.h"
@@ -93,6 +96,33 @@ TEST_F(CardInfo, UpgradeGoesToMissingGoldOrTheUpgrade)
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateMenuCardUpgrade::Id; }));
     ASSERT_EQ(session.sent.size(), 1u);
     EXPECT_EQ(upgrade->unit(), unit);
+}
+
+// The upgrade counts the statistics that change from the old level's values
+// to the new; its close takes the card information along and asks the clan
+// timeline's card requests to show the new level.
+TEST_F(CardInfo, TheUpgradeCountsItsStatisticsAndItsCloseRefreshesTheCardRequests)
+{
+    const int32_t unit = deckCard(true)->getDataId();
+    setGold(LogicStaticData::getUnitUpgradeCost(4, unit));
+    kv::socialRefreshFlags() = 0;
+    StateMenuCardInfo::prepare(unit, false);
+    open(StateMenuCardInfo::Id);
+    click("UPGRADE");
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateMenuCardUpgrade::Id; }));
+    ASSERT_GE(upgrade->statisticsRows(), 1);
+    f::UINode* value = upgrade->root()->findChild("PROPS", true)->findChild("PROP0", false)->findChild("VALUE", false);
+    ASSERT_NE(value, nullptr);
+    const std::string before = kv::mainnodes::textOf(value);
+    EXPECT_TRUE(framesUntil([&] { return upgrade->statsProgress() >= 1.0f; }));
+    frames(1);
+    EXPECT_NE(kv::mainnodes::textOf(value), before) << "counted to the new level's value";
+    upgrade->onBack();
+    EXPECT_NE(kv::socialRefreshFlags() & 0x8, 0);
+    EXPECT_NE(kv::webProfile().flags & 0x1000, 0);
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::findInStack(StateMenuCardInfo::Id) < 0 &&
+                                        f::StateMachine::findInStack(kv::StateMenuCardUpgrade::Id) < 0; }));
+    kv::socialRefreshFlags() = 0;
 }
 
 // Copies short: a toast names the card and the copies missing; the menu stays.

@@ -7,6 +7,15 @@
 #include "logic/chests/LogicRewardBundle.h"
 #include "menus/chest/StateMenuChestReward.h"
 #include "menus/shop/ShopFixture.h"
+#include "screens/UICard.h"
+#include "foundation/data/tables/LogicScrollData.h"
+#include "foundation/data/tables/LogicStaticTables.h"
+#include "foundation/text/String.h"
+#include "screens/main/MainNodes.h"
+#include "battle/common/BattleStats.h"
+#include <algorithm>
+
+#include <cstdio>
 
 namespace {
 
@@ -160,6 +169,118 @@ TEST_F(ChestRewardEntries, ClaimedRewardsBecomeEntries)
     EXPECT_EQ(kv::g_chestRewardEntries[2].owned, 47);
     StateMenuChestReward::setRewards(nullptr);
     EXPECT_TRUE(kv::g_chestRewardEntries.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The sequence's kept sounds: the waiting sound plays from the moment the
+// rewards are in until the opening tap (or a close before it); a card's
+// information sound carries its rarity.
+class ChestRewardSequence : public shoptest::ShopMenus {
+protected:
+    void registerMenus() override
+    {
+        chest = new StateMenuChestReward();
+        f::StateMachine::registerState(StateMenuChestReward::Id, chest);
+    }
+    void TearDown() override
+    {
+        StateMenuChestReward::setRewards(nullptr);
+        ShopMenus::TearDown();
+    }
+    // A chest of type 0 with five of the first deck card (and `extraCards`
+    // more, one of each deck slot in turn), shown and waiting.
+    int32_t openWaiting(int32_t extraCards = 0, int32_t gold = 0, int32_t scroll = -1)
+    {
+        LogicSpell* owned = clientHome()->getSpellDeck()->getSpell(0);
+        LogicRewardBundle bundle;
+        auto* cards = new LogicRewardBundle::SpellList();
+        for (int32_t i = 0; i <= extraCards; ++i) {
+            const LogicSpell* from = clientHome()->getSpellDeck()->getSpell(i % 8);
+            auto* card = new LogicSpell();
+            EXPECT_TRUE(card->setDataId((from != nullptr ? from : owned)->getDataId()));
+            card->setCount(5 + i);
+            cards->push_back(card);
+        }
+        bundle.setSpells(cards, false);
+        bundle.setGold(gold);
+        bundle.setScroll(scroll);
+        StateMenuChestReward::prepare(0, 0, 0);
+        StateMenuChestReward::setRewards(&bundle);
+        open(StateMenuChestReward::Id);
+        EXPECT_TRUE(framesUntil([this] { return chest->phase() == 2; }));
+        return owned->getDataId();
+    }
+    StateMenuChestReward* chest = nullptr;
+};
+
+TEST_F(ChestRewardSequence, TheWaitingSoundStopsAtTheOpeningTapOrTheClose)
+{
+    const int32_t unit = openWaiting();
+    EXPECT_EQ(services.count("sound 28 p 1.00"), 1);
+    EXPECT_TRUE(chest->waitingSoundPlaying());
+    chest->touchDown(1, 660, 60, 1.0f);
+    chest->touchUp(1, 660, 60);
+    EXPECT_EQ(chest->phase(), 3);
+    EXPECT_EQ(services.count("stop sound 28"), 1);
+    EXPECT_FALSE(chest->waitingSoundPlaying());
+    char infoSound[32];
+    std::snprintf(infoSound, sizeof infoSound, "sound 169 p %.2f",
+                  static_cast<double>(static_cast<float>(kv::UICard::unitRarity(unit)) * 0.1f + 0.05f));
+    EXPECT_TRUE(framesUntil([&] { return services.called(infoSound); }, 600)) << infoSound;
+
+    // Closed before the opening tap, the wait ends with it.
+    f::StateMachine::popUntil(0, 0);
+    openWaiting();
+    ASSERT_TRUE(chest->waitingSoundPlaying());
+    services.calls.clear();
+    f::StateMachine::popUntil(0, 0);
+    EXPECT_FALSE(chest->waitingSoundPlaying());
+    EXPECT_EQ(services.count("stop sound 28"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The summary counts what the chest gave ("x N" per card), never the
+// collection's progress; a list wider than the screen still pops in whole.
+TEST_F(ChestRewardSequence, TheSummaryCountsEachRewardAndTakesAListLongerThanTheScreen)
+{
+    openWaiting(13, 1234, 0);
+    const size_t count = kv::g_chestRewardEntries.size();
+    ASSERT_EQ(count, 16u);
+    chest->buildSummary();
+    ASSERT_EQ(chest->summarySlots().size(), count);
+    for (size_t i = 0; i < 14; ++i) {
+        EXPECT_EQ(kv::mainnodes::textOf(chest->summarySlots()[i]->findChild("PROGRESS_TXT", true)),
+                  "x " + std::to_string(5 + i))
+            << i;
+    }
+    EXPECT_EQ(kv::mainnodes::textOf(chest->summarySlots()[14]->findChild("PROGRESS_TXT", true)), "x " + kv::groupedNumberText(1234));
+    for (int32_t frame = 0; frame < 600 && !chest->summaryDone(); ++frame) {
+        chest->updateSummary(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(chest->summaryDone());
+    for (const f::UINode* slot : chest->summarySlots()) {
+        EXPECT_EQ(slot->flags & f::UINode::Hidden, 0u);
+    }
+}
+
+TEST_F(ChestRewardSequence, AStoryScrollFramesWithItsOwnRarity)
+{
+    ASSERT_GT(LogicStaticTables::getScrollCount(), 0);
+    bool rareSeen = false;
+    for (int32_t i = 0; i < LogicStaticTables::getScrollCount(); ++i) {
+        const int32_t rarity = StateMenuChestReward::storyScrollRarity(i);
+        EXPECT_EQ(rarity, std::clamp(LogicStaticTables::getScroll(i)->m_rarity, 0, 3));
+        rareSeen = rareSeen || rarity > 0;
+    }
+    EXPECT_TRUE(rareSeen) << "every story scroll is common: the test shows nothing";
+    EXPECT_EQ(StateMenuChestReward::storyScrollRarity(-1), 0);
+    EXPECT_EQ(StateMenuChestReward::storyScrollRarity(LogicStaticTables::getScrollCount()), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/LogicLong.h"
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/home/LogicKickAllianceMemberCommand.h"
 #include "online/services/ClientServices.h"
@@ -31,6 +32,10 @@ protected:
             }
             auto* kick = dynamic_cast<LogicKickAllianceMemberCommand*>(&command);
             kicks.push_back(kick != nullptr && kick->getMessage() != nullptr ? kick->getMessage()->c_str() : "?");
+            const LogicLong* member = kick != nullptr ? kick->getMemberId() : nullptr;
+            kickedIds.push_back(member != nullptr ? (static_cast<int64_t>(member->getHigherInt()) << 32) |
+                                                        static_cast<uint32_t>(member->getLowerInt())
+                                                  : -1);
             return 0;
         });
         panel.load(nullptr, this);
@@ -50,6 +55,10 @@ protected:
     kv::PlayerUI panel;
     bool refuse = false;
     std::vector<std::string> kicks;
+    // The member ids the kicks named; the test member's halves differ, so a
+    // swap shows.
+    std::vector<int64_t> kickedIds;
+    static constexpr int64_t kMember = (int64_t{5} << 32) | 7;
     std::vector<int64_t> told;
 };
 
@@ -73,10 +82,11 @@ TEST_F(ClanConfirmKick, AConfirmSendsTheMessageAndTellsThePanelOnlyWhenSubmitted
     } cases[] = {{-1, false, "619"}, {2, false, "reason 2"}, {3, false, "Bye now"}, {1, true, ""}};
     for (const auto& c : cases) {
         kicks.clear();
+        kickedIds.clear();
         told.clear();
         services.toasts.clear();
         refuse = c.refused;
-        StateMenuClanConfirmKick::setTarget(&panel, "Bo", 7);
+        StateMenuClanConfirmKick::setTarget(&panel, "Bo", kMember);
         open();
         if (c.reason == 3) {
             state->onTextEntered("Bye now", 0);
@@ -96,6 +106,7 @@ TEST_F(ClanConfirmKick, AConfirmSendsTheMessageAndTellsThePanelOnlyWhenSubmitted
             EXPECT_EQ(services.toasts[0].text, textAt(991));
         } else {
             EXPECT_EQ(kicks, std::vector<std::string>{message});
+            EXPECT_EQ(kickedIds, std::vector<int64_t>{kMember});
             EXPECT_EQ(told, std::vector<int64_t>{panel.playerId()});
             EXPECT_TRUE(services.toasts.empty());
         }

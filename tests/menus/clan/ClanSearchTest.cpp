@@ -18,6 +18,10 @@
 #include "protocol/wire/clan/SearchAlliancesMessage.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
+#include "screens/social/ScreenSocial.h"
+#include "engine/ui/UILayoutLoader.h"
+
+#include <memory>
 
 namespace {
 
@@ -229,6 +233,55 @@ TEST_F(ClanRegion, RowsAreAnyRegionThenTheLoadedOnesAndATapReachesTheSearch)
     const LogicRegionData* first = LogicStaticTables::getRegion(0);
     EXPECT_EQ(state->selectedRegionCode(), first->m_code);
     EXPECT_EQ(search->regionCode(), first->m_code);
+}
+
+}  // namespace
+
+namespace {
+
+// Back or a tap outside the panel closes the search and takes the clan tab
+// off its search page, as joining a clan does.
+class ClanSearchOverTheTab : public ClanSearch {
+protected:
+    void SetUp() override
+    {
+        ClanSearch::SetUp();
+        std::string error;
+        ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/menu/screen/social.txt", &tabRoot, true, &error)) << error;
+        f::UINode* page = tabRoot.findChild("SCREEN3", true);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(f::UILayoutLoader::loadFile("/ui/menu/clan/clanNotaMember.txt", page, true, &error)) << error;
+        social = std::make_unique<kv::ScreenSocial>();
+        social->loadIntoParent(page, 1.0f);
+    }
+    void TearDown() override
+    {
+        social->unload();
+        social.reset();
+        tabRoot.removeAllChildren(true, true);
+        f::UINode::processDeferred();
+        ClanSearch::TearDown();
+    }
+    f::UINode tabRoot;
+    std::unique_ptr<kv::ScreenSocial> social;
+};
+
+TEST_F(ClanSearchOverTheTab, BackAndAnOutsideTapLeaveTheSearchPage)
+{
+    for (const char* how : {"back", "outside tap"}) {
+        SCOPED_TRACE(how);
+        social->setPage(kv::ScreenSocial::PageSearch);
+        open();
+        frames(30);
+        if (std::string(how) == "back") {
+            state->onBack();
+        } else {
+            state->touchDown(1, 3, 3, 1.0f);
+            state->touchUp(1, 3, 3);
+        }
+        EXPECT_EQ(social->page(), kv::ScreenSocial::PageClan);
+        EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "menus/MenuLogicFixture.h"
 
 #include "foundation/system/Time.h"
+#include "menus/chest/StateMenuChestReward.h"
 #include "menus/options/StateMenuChestInfo.h"
 #include "menus/options/StateMenuPopupOpenPvpTrialEgg.h"
 #include "online/web/WebProfile.h"
@@ -92,6 +93,8 @@ TEST_F(ChestInfoPopup, TheCostRefreshesOnceASecondWhileTheChestRuns)
 
 TEST_F(ChestInfoPopup, OnlyTheShopsSuccessOpensTheReward)
 {
+    // The reward sequence a previous chest left finished (phase 0).
+    kv::StateMenuChestReward reward;
     state->setChest(1);
     open();
     const struct {
@@ -105,6 +108,8 @@ TEST_F(ChestInfoPopup, OnlyTheShopsSuccessOpensTheReward)
         services.calls.clear();
         state->onApiResult(c.api, c.request, c.code);
         EXPECT_EQ(services.called("chest reward 1"), c.opens) << c.api << " " << c.request << " " << c.code;
+        // Opened only once prepared afresh for this chest.
+        EXPECT_EQ(kv::StateMenuChestReward::isPending(), c.opens);
     }
     EXPECT_EQ(f::StateMachine::topStateId(), StateMenuChestInfo::Id) << "a refusal leaves the popup";
 }

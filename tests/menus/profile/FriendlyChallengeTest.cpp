@@ -3,6 +3,8 @@
 // notices, the default message and the answers to a received challenge.
 #include "menus/MenuLogicFixture.h"
 
+#include "foundation/util/LogicLong.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,14 +38,20 @@ protected:
         MenuLogicTest::SetUp();
         Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
         th::setCommandSender([this](LogicCommand& command, const char*) {
-            if (dynamic_cast<LogicChallengeCommand*>(&command) != nullptr) {
+            if (auto* challenge = dynamic_cast<LogicChallengeCommand*>(&command)) {
                 ++challenges;
+                const LogicLong* id = challenge->getTargetId();
+                targets.push_back(id != nullptr ? std::to_string(id->getHigherInt()) + "-" +
+                                                      std::to_string(id->getLowerInt())
+                                                : "none");
             }
             return 0;
         });
         th::setMessageSender([this](std::unique_ptr<QuillonMessage> message) {
             if (auto* accept = dynamic_cast<AcceptFriendlyChallengeMessage*>(message.get())) {
-                answers.push_back("accept " + std::to_string(accept->getChallengeEntryId().lowerInt) + " " +
+                answers.push_back("accept " + std::to_string(accept->getChallengeEntryId().higherInt) + "-" +
+                                  std::to_string(accept->getChallengeEntryId().lowerInt) + " " +
+                                  std::to_string(accept->getChallengerId().higherInt) + "-" +
                                   std::to_string(accept->getChallengerId().lowerInt));
             } else if (dynamic_cast<DeclineFriendlyChallengeMessage*>(message.get()) != nullptr) {
                 answers.push_back("decline");
@@ -63,15 +71,16 @@ protected:
     }
     void openRequest()
     {
-        StateMenuFriendlyChallenge::prepare(0, 42, 1, "Bo", true);
+        // Ids whose halves differ: a swap shows.
+        StateMenuFriendlyChallenge::prepare(3, 42, 1, "Bo", true);
         open();
     }
     static StateMenuFriendlyChallenge::Challenge friendChallenge()
     {
         StateMenuFriendlyChallenge::Challenge challenge;
-        challenge.challengerHigh = 0;
+        challenge.challengerHigh = 2;
         challenge.challengerLow = 77;
-        challenge.challengeHigh = 0;
+        challenge.challengeHigh = 4;
         challenge.challengeLow = 5005;
         challenge.name = "Cy";
         challenge.message = "Fight me";
@@ -92,6 +101,7 @@ protected:
     }
 
     int challenges = 0;
+    std::vector<std::string> targets;
     std::vector<std::string> answers;
 };
 
@@ -101,6 +111,7 @@ TEST_F(FriendlyChallenge, ASecondSendWithinAMinuteTellsTheSecondsLeft)
     EXPECT_EQ(messageText(), textAt(751));
     press("SEND");
     EXPECT_EQ(challenges, 1);
+    EXPECT_EQ(targets, std::vector<std::string>{"3-42"});
     EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Sent);
     EXPECT_TRUE(shown("CANCEL"));
     EXPECT_FALSE(shown("SEND"));
@@ -151,7 +162,7 @@ TEST_F(FriendlyChallenge, AChallengeArrivingWhileTypingShowsTheReceivedOneAtOnce
     EXPECT_EQ(kv::hubflags::refresh() & StateMenuFriendlyChallenge::ChallengeWaiting, 0u);
     EXPECT_NE(kv::hubflags::refresh() & StateMenuFriendlyChallenge::PopupUp, 0u);
     pressIn("BASE_RECEIVED", "ACCEPT");
-    EXPECT_EQ(answers, std::vector<std::string>{"accept 5005 77"});
+    EXPECT_EQ(answers, std::vector<std::string>{"accept 4-5005 2-77"});
     EXPECT_EQ(kv::hubflags::refresh() & StateMenuFriendlyChallenge::PopupUp, 0u);
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
     EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Idle);
@@ -171,17 +182,22 @@ TEST_F(FriendlyChallenge, AFailureClosesOnlyThePanelOfTheIdsItNamesAndTellsWhy)
         EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Received);
         StateMenuFriendlyChallenge::onChallengeFailed(notice.reason, 0, 70, 0, 6000);
         EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Received);
+        // The challenger's low half with another high half: nothing closes.
         StateMenuFriendlyChallenge::onChallengeFailed(notice.reason, 0, 77, -1, -1);
+        EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Received);
+        StateMenuFriendlyChallenge::onChallengeFailed(notice.reason, 2, 77, -1, -1);
         EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::ReceivedClosing);
-        ASSERT_EQ(services.toasts.size(), 3u);
-        EXPECT_EQ(services.toasts[2].text, textAt(notice.text)) << notice.reason;
+        ASSERT_EQ(services.toasts.size(), 4u);
+        EXPECT_EQ(services.toasts[3].text, textAt(notice.text)) << notice.reason;
         ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
     }
     // The request panel closes for its own target only.
     openRequest();
-    StateMenuFriendlyChallenge::onChallengeFailed(0, -1, -1, 0, 43);
+    StateMenuFriendlyChallenge::onChallengeFailed(0, -1, -1, 3, 43);
     EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Composing);
     StateMenuFriendlyChallenge::onChallengeFailed(0, -1, -1, 0, 42);
+    EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Composing);
+    StateMenuFriendlyChallenge::onChallengeFailed(0, -1, -1, 3, 42);
     EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::RequestClosing);
 }
 
@@ -234,14 +250,16 @@ TEST_F(FriendlyChallenge, AWithdrawnChallengeLeavesNothingToShow)
 {
     kv::hubflags::raise(StateMenuFriendlyChallenge::ChallengeWaiting);
     StateMenuFriendlyChallenge::onChallengeReceived(friendChallenge());
-    StateMenuFriendlyChallenge::onChallengeRemoved(0, 5005);
+    StateMenuFriendlyChallenge::onChallengeRemoved(4, 5005);
     EXPECT_EQ(kv::hubflags::refresh() & StateMenuFriendlyChallenge::ChallengeWaiting, 0u);
     EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Idle);
 
     openReceived();
-    StateMenuFriendlyChallenge::onChallengeRemoved(0, 5006);
+    StateMenuFriendlyChallenge::onChallengeRemoved(4, 5006);
     EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Received);
     StateMenuFriendlyChallenge::onChallengeRemoved(0, 5005);
+    EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::Received) << "the low half alone is another";
+    StateMenuFriendlyChallenge::onChallengeRemoved(4, 5005);
     EXPECT_EQ(state->popupState(), StateMenuFriendlyChallenge::ReceivedClosing);
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
 }

@@ -19,7 +19,10 @@ namespace {
 
 using kv::StateMenuPlayerInfo;
 
+// Ids whose halves differ, so a swap shows in what is asked for.
+constexpr int32_t kOwnHigh = 5;
 constexpr int32_t kOwnLow = 42;
+constexpr int64_t kMate = (int64_t{6} << 32) | 7;
 
 class PlayerInfoMenu : public menutest::MenuLogicTest<StateMenuPlayerInfo> {
 protected:
@@ -28,7 +31,7 @@ protected:
         MenuLogicTest::SetUp();
         kv::resetVisitedProfile();
         LogicClientAvatar* own = clientHome()->getAvatar();
-        own->setAccountId(LogicLong(0, kOwnLow));
+        own->setAccountId(LogicLong(kOwnHigh, kOwnLow));
         // A leader: the panel's rule would offer kicking anyone in the clan.
         own->setAllianceId(new LogicLong(0, 999));
         own->setAllianceName(String("Keepers"));
@@ -40,14 +43,14 @@ protected:
         kv::resetVisitedProfile();
         MenuLogicTest::TearDown();
     }
-    static std::unique_ptr<VisitedHomeDataMessage> memberAnswer(int32_t low)
+    static std::unique_ptr<VisitedHomeDataMessage> memberAnswer(int64_t id)
     {
         auto message = std::make_unique<VisitedHomeDataMessage>();
         auto home = std::make_unique<VisitedHomeDeck>();
         home->setDeck(std::make_unique<LogicSpellDeck>());
         message->setHomeDeck(std::move(home));
         auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
-        avatar->setAccountId(LogicLong(0, low));
+        avatar->setAccountId(LogicLong(static_cast<int32_t>(id >> 32), static_cast<int32_t>(id)));
         avatar->setName(String("Mate"));
         avatar->setAllianceId(new LogicLong(0, 999));
         avatar->setAllianceName(String("Keepers"));
@@ -60,20 +63,20 @@ protected:
 TEST_F(PlayerInfoMenu, WithoutAChosenPlayerItShowsTheOwnProfileOnline)
 {
     open();
-    EXPECT_EQ(appFlow.calls.back(), "visit 0 " + std::to_string(kOwnLow));
+    EXPECT_EQ(appFlow.calls.back(), "visit " + std::to_string(kOwnHigh) + " " + std::to_string(kOwnLow));
     EXPECT_EQ(state->panelUI().status(), 1);
     EXPECT_TRUE(shown("LOADING"));
 }
 
 TEST_F(PlayerInfoMenu, AClanMateTheViewerCouldKickStillShowsNoAdminButtons)
 {
-    StateMenuPlayerInfo::setPlayer(7);
+    StateMenuPlayerInfo::setPlayer(kMate);
     open();
-    EXPECT_EQ(appFlow.calls.back(), "visit 0 7");
-    ASSERT_TRUE(kv::receiveVisitedHome(*memberAnswer(7)));
+    EXPECT_EQ(appFlow.calls.back(), "visit 6 7");
+    ASSERT_TRUE(kv::receiveVisitedHome(*memberAnswer(kMate)));
     frames(2);
     EXPECT_FALSE(shown("LOADING"));
-    EXPECT_EQ(state->panelUI().playerId(), 7);
+    EXPECT_EQ(state->panelUI().playerId(), kMate);
     EXPECT_FALSE(shown("ADMIN"));
     EXPECT_FALSE(shown("ADMIN_ROLE"));
 }
@@ -93,7 +96,7 @@ TEST_F(PlayerInfoMenu, ATapOutsideClosesAndTheNextPushShowsTheOwnProfile)
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
     EXPECT_EQ(StateMenuPlayerInfo::player(), 0);
     open();
-    EXPECT_EQ(appFlow.calls.back(), "visit 0 " + std::to_string(kOwnLow));
+    EXPECT_EQ(appFlow.calls.back(), "visit " + std::to_string(kOwnHigh) + " " + std::to_string(kOwnLow));
 }
 
 // An answer for another account than the one asked for: nothing of it is

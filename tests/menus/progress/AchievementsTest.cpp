@@ -184,3 +184,34 @@ TEST_F(Achievements, TheListHoldsTheVisibleGlobalOnesAndClaimsReachTheQueue)
 }
 
 }  // namespace
+
+namespace {
+
+// A claim that lands while the popup is open moves its row on at once: the
+// next tier's target, no claim button; the popup need not be reopened.
+TEST_F(Achievements, ALandedClaimMovesItsRowToTheNextTier)
+{
+    record()->reset();
+    StateMenuAchievements::rebuildMainList();
+    const kv::AchievementList& list = StateMenuAchievements::mainList();
+    const auto chests = std::find_if(list.begin(), list.end(),
+                                     [](const AchievementEntry& e) { return e.nameId == "TID_ACH_CHESTS"; });
+    ASSERT_NE(chests, list.end());
+    const auto index = static_cast<size_t>(chests - list.begin());
+    const int32_t firstTarget = chests->target;
+    setWord(chests->achievementId, firstTarget, 0);
+    open();
+    frames(10);
+    ASSERT_TRUE(list[index].claimable);
+    ASSERT_TRUE(StateMenuAchievements::claim(static_cast<int32_t>(index)));
+    // The claim lands: the home takes it and its listener raises the claimed
+    // bit, as the game's hub screen does.
+    setWord(list[index].achievementId, firstTarget, 1);
+    kv::webProfile().flags |= StateMenuAchievements::AchievementsClaimed;
+    frames(1);
+    EXPECT_EQ(list[index].claimedTiers, 1);
+    EXPECT_FALSE(list[index].claimable);
+    EXPECT_TRUE(!list[index].hasCurrentTier || list[index].target > firstTarget) << list[index].target;
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
+#include "menus/cards/StateMenuCardInfo.h"
 #include "menus/shop/StateMenuCardUpgrade.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/shop/StateMenuShopConfirm.h"
@@ -190,6 +191,9 @@ TEST_F(ShopConfirmPictures, MissingGoldAndTheUpgrade)
     LogicSpell* card = logic.getHome()->getSpellDeck()->getSpell(0);
     card->setLevel(3);
     card->setCount(0);  // the fill happens; the refused upgrade sends nothing
+    // The card information builds the statistics rows the upgrade counts.
+    kv::StateMenuCardInfo info;
+    info.load();
     kv::StateMenuCardUpgrade upgrade;
     upgrade.load();
     EXPECT_NE(kv::StateMenuCardUpgrade::prepare(card->getDataId()), 0);
@@ -199,11 +203,13 @@ TEST_F(ShopConfirmPictures, MissingGoldAndTheUpgrade)
     }
     EXPECT_GT(upgrade.statsProgress(), 0.0f);
     EXPECT_LT(upgrade.statsProgress(), 1.0f);
+    EXPECT_GE(upgrade.statisticsRows(), 2);
     clearFrame();
     upgrade.render();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "menus/golden/card_upgrade_mid_count.png", kTolerance));
     upgrade.exit(true);
     upgrade.unload();
+    info.unload();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // short body never counts as a good one and the third attempt gives up.
 #include "menus/MenuLogicFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -179,6 +180,9 @@ TEST_F(StoryScrollMenu, TheFirstScrollIsPresentedUnrolledByTheDragAndThenRead)
         EXPECT_FLOAT_EQ(emitter.position[1], 0.0f);
         EXPECT_FLOAT_EQ(emitter.position[2], 0.8f);
     }
+    // The unroll loop starts silent and is kept to follow the speed.
+    EXPECT_TRUE(services.called("sound 180 p 0.00"));
+    EXPECT_TRUE(state->unrollSoundPlaying());
     frames(1);
     EXPECT_GT(state->particles()->pool(0)->liveCount(), 0) << "the wax flies";
     state->touchMove(0, 700, 400, 0, 100, 1.0f);
@@ -191,6 +195,20 @@ TEST_F(StoryScrollMenu, TheFirstScrollIsPresentedUnrolledByTheDragAndThenRead)
     EXPECT_GT(state->unroll(), held) << "a released drag keeps going";
     ASSERT_TRUE(framesUntil([&] { return inPhase(StateMenuStoryScroll::Settling); }, 600));
     EXPECT_FLOAT_EQ(state->unroll(), 1.0f);
+    // Its level followed the speed every frame, loud once the scroll ran free,
+    // and it stopped with the unrolling.
+    ASSERT_GT(services.soundParameters.size(), 40u);
+    float loudest = 0.0f;
+    for (const auto& [sound, level] : services.soundParameters) {
+        EXPECT_EQ(sound, 180);
+        EXPECT_GE(level, 0.0f);
+        EXPECT_LE(level, 1.0f);
+        loudest = std::max(loudest, level);
+    }
+    EXPECT_FLOAT_EQ(loudest, 1.0f);
+    EXPECT_FLOAT_EQ(StateMenuStoryScroll::unrollSoundLevel(-0.01f), 0.4f);
+    EXPECT_TRUE(services.called("stop sound 180"));
+    EXPECT_FALSE(state->unrollSoundPlaying());
     ASSERT_TRUE(framesUntil([&] { return inPhase(StateMenuStoryScroll::Reading); }, 400));
     frames(30);
     EXPECT_TRUE(shown("BASE")) << "the list slides in after the last unread scroll";

@@ -108,3 +108,35 @@ TEST_F(BarPictures, GoldFliesFromTheCentreAndCountsUpOnArrival)
 }
 
 }  // namespace
+
+namespace {
+
+// Off the main tab a flight shows the bar's bases; once the last token
+// lands the bar goes back to the tab's own mode (the shop's first base
+// hidden again), without waiting for a tab change.
+TEST_F(BarPictures, TheLastLandingTokenReturnsTheBarToItsTabsMode)
+{
+    services.tab = 0;
+    bar.setMode(0);
+    for (int i = 0; i < 30; ++i) {
+        anims.update(0.1f);
+    }
+    const f::UINode* base = find("BASE_1");
+    ASSERT_NE(base, nullptr);
+    // Direction 1: playing (or played) its hide; 0: its show.
+    ASSERT_EQ(anims.getDirection(base), 1);
+    flights.start();
+    services.bars.gold = 1534;
+    kv::resourceFlyIn().setSourceToCentre();
+    kv::resourceFlyIn().flyIn(1, 300);
+    frame(1.0f / 30.0f);
+    ASSERT_GT(kv::countRewardsInFlight(1), 0);
+    EXPECT_EQ(anims.getDirection(base), 0) << "shown for the flight";
+    for (int i = 0; i < 300 && kv::countRewardsInFlight(1) > 0; ++i) {
+        frame(1.0f / 30.0f);
+    }
+    ASSERT_EQ(kv::countRewardsInFlight(1), 0);
+    EXPECT_EQ(anims.getDirection(base), 1) << "the shop tab's mode again";
+}
+
+}  // namespace

@@ -166,7 +166,7 @@ protected:
     }
     // The server's answer: a player of the clan (role 0: none) with cards in
     // the given slots (unit = slot + 1, level = slot).
-    static std::unique_ptr<VisitedHomeDataMessage> answer(int32_t low, int32_t role, const std::vector<int32_t>& slots,
+    static std::unique_ptr<VisitedHomeDataMessage> answer(int64_t id, int32_t role, const std::vector<int32_t>& slots,
                                                           int32_t trophies = 1200, int32_t seasonBest = 0)
     {
         auto message = std::make_unique<VisitedHomeDataMessage>();
@@ -181,7 +181,7 @@ protected:
         home->setDeck(std::move(deck));
         message->setHomeDeck(std::move(home));
         auto avatar = std::unique_ptr<LogicClientAvatar>(LogicClientAvatar::createNewAvatar());
-        avatar->setAccountId(LogicLong(0, low));
+        avatar->setAccountId(LogicLong(static_cast<int32_t>(id >> 32), static_cast<int32_t>(id)));
         avatar->setName(String("Visited"));
         avatar->setExpLevel(3);
         avatar->setScore(trophies);
@@ -197,12 +197,12 @@ protected:
         return message;
     }
     // Asks for the player, lets the answer arrive and runs a frame.
-    void show(int32_t low, int32_t role, const std::vector<int32_t>& slots, int32_t trophies = 1200,
+    void show(int64_t id, int32_t role, const std::vector<int32_t>& slots, int32_t trophies = 1200,
               int32_t seasonBest = 0)
     {
-        panel.requestProfile(low, -1);
+        panel.requestProfile(id, -1);
         panel.update(1.0f / 60.0f);
-        ASSERT_TRUE(kv::receiveVisitedHome(*answer(low, role, slots, trophies, seasonBest)));
+        ASSERT_TRUE(kv::receiveVisitedHome(*answer(id, role, slots, trophies, seasonBest)));
         panel.update(1.0f / 60.0f);
     }
     f::UINode* node(const char* name) const { return root.findChild(name, false); }
@@ -378,7 +378,9 @@ TEST_F(PlayerUITest, ButtonsOpenTheCardTheClanAndTheKickOrRefuseIt)
 TEST_F(PlayerUITest, ARolePickSendsTheRoleChange)
 {
     joinClan(2);
-    show(7, 1, {0});
+    // A member id whose halves differ: a swap shows in what is sent.
+    constexpr int64_t member = (int64_t{9} << 32) | 7;
+    show(member, 1, {0});
     const int32_t roles[] = {4, 3, 1};
     for (int32_t index = 0; index < 3; ++index) {
         tap(node("ADMIN_ROLE")->findChildByHash(static_cast<uint32_t>(1000 + index)));
@@ -386,9 +388,13 @@ TEST_F(PlayerUITest, ARolePickSendsTheRoleChange)
         auto* change = dynamic_cast<ChangeAllianceMemberRoleMessage*>(sent.back().get());
         ASSERT_NE(change, nullptr);
         EXPECT_EQ(change->getRole(), roles[index]);
+        EXPECT_EQ(change->getMemberId().getHigherInt(), 9);
+        EXPECT_EQ(change->getMemberId().getLowerInt(), 7);
     }
-    panel.onRoleChanged(7, 4);
+    panel.onRoleChanged(member, 4);
     EXPECT_EQ(text("CLAN_ROLE"), kv::clanRoleName(4));
+    panel.onRoleChanged(7, 1);
+    EXPECT_EQ(text("CLAN_ROLE"), kv::clanRoleName(4)) << "the low half alone names another player";
     panel.onRoleChanged(8, 1);
     EXPECT_EQ(text("CLAN_ROLE"), kv::clanRoleName(4));
 }

@@ -1,0 +1,111 @@
+// The hub beneath the popups: the ones that keep it running let its tabs,
+// flights and bars move while they are open; the others leave it still; and
+// the hub never opens its next popup over one that is showing.
+#include "menus/MenuStates.h"
+#include "menus/frame/MenuState.h"
+#include "menus/hub/StateMain.h"
+#include "screens/bars/ResourceFlyIn.h"
+
+#include "menus/MenuTestSupport.h"
+
+namespace {
+
+using kv::StateMain;
+
+class HubUnderPopups : public menutest::MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        kv::StateMain::setScreenFactory(&menutest::standInScreen);
+        hub = new kv::StateMain();
+        f::StateMachine::registerState(StateMain::Id, hub);
+    }
+    void TearDown() override
+    {
+        kv::resourceFlyIn().reset();
+        MenuFixture::TearDown();
+        kv::StateMain::setScreenFactory(nullptr);
+    }
+    // The popup made as the game makes it, pushed over the hub and shown.
+    kv::MenuState* openOverHub(int32_t id)
+    {
+        auto* popup = dynamic_cast<kv::MenuState*>(kv::makeMenuState(id, nullptr));
+        if (popup == nullptr) {
+            return nullptr;
+        }
+        f::StateMachine::registerState(id, popup);
+        registerOthers({StateMain::Id, id});
+        popup->load();
+        f::StateMachine::pushInitial(StateMain::Id);
+        frames(3);
+        f::StateMachine::push(id, 1);
+        frames(2);
+        return popup;
+    }
+    int32_t mainTabUpdates() const
+    {
+        auto* screen = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(StateMain::MainTab).screen);
+        return screen != nullptr ? screen->updates() : -1;
+    }
+    kv::StateMain* hub = nullptr;
+};
+
+struct HubBeneathCase {
+    int32_t id;
+    bool hubRuns;
+};
+
+// By each popup's own rule: options, language, news, achievements, season
+// end, clan form and player info keep the whole hub running, as the card
+// info, special offer, missing gold and the two score lists do themselves
+// (the shop confirmation decides by its kind); the rest keep at most its
+// backdrop.
+const HubBeneathCase kHubBeneathCases[] = {
+    {20, true},  {21, true},  {50, true},  {57, true},  {63, true},  {15, true},  {13, true},
+    {1, true},   {62, true},  {52, true},  {51, true},  {8, true},
+    {61, false}, {60, false}, {64, false}, {65, false}, {66, false}, {22, false}, {27, false},
+    {11, false}, {5, false},
+};
+
+class HubBeneath : public HubUnderPopups, public ::testing::WithParamInterface<HubBeneathCase> {};
+
+TEST_P(HubBeneath, RunsOnlyUnderThePopupsThatSaySo)
+{
+    const HubBeneathCase c = GetParam();
+    ASSERT_NE(openOverHub(c.id), nullptr);
+    ASSERT_EQ(f::StateMachine::topStateId(), c.id);
+    // A gain queued now flies to the bar and lands only if the hub runs.
+    const float source[3] = {600.0f, 300.0f, 0.0f};
+    kv::resourceFlyIn().add(1, 40, source);
+    const int32_t before = mainTabUpdates();
+    frames(240);
+    EXPECT_EQ(mainTabUpdates() > before, c.hubRuns) << "the tab's timers";
+    EXPECT_EQ(kv::resourceFlyIn().pendingTotal(1) == 0, c.hubRuns) << "the queued fly-in";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPopup, HubBeneath, ::testing::ValuesIn(kHubBeneathCases),
+                         [](const ::testing::TestParamInfo<HubBeneathCase>& info) {
+                             return "State" + std::to_string(info.param.id);
+                         });
+
+// A level-up waiting while the options are open does not cover them; it
+// opens once they close.
+TEST_F(HubUnderPopups, TheNextPopupWaitsForTheShowingOneToClose)
+{
+    kv::MenuState* options = openOverHub(20);
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->hubRunsBeneath());
+    kv::hubflags::raise(kv::hubflags::LevelUp | kv::hubflags::FriendlyChallenge);
+    services.collision = 2;
+    frames(120);
+    EXPECT_EQ(f::StateMachine::topStateId(), 20);
+    EXPECT_EQ(f::StateMachine::stackCount(), 2);
+    services.collision = 0;
+    options->close();
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 59; }));
+    f::StateMachine::pop();
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 11; }));
+}
+
+}  // namespace
