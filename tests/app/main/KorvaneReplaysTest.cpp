@@ -143,7 +143,9 @@ TEST_F(KorvaneReplays, AnnouncedVideoPageOpensPastTheCacheClosesForAReplayAndReo
     for (const char* line : {"state: kv::StateGameLoading (29)", "state: kv::StateProtoFootball (45)",
                              "state: kv::StateGameResults (28)", "state: kv::StateMain (0)"}) {
         at = result.output.find(line, at);
-        ASSERT_NE(at, std::string::npos) << line << "\n" << result.output;
+        // Going on shows the pictures of where the run stopped.
+        EXPECT_NE(at, std::string::npos) << line << "\n" << result.output;
+        if (at == std::string::npos) break;
     }
     std::vector<Json::Value> views;
     for (const Json::Value& line : sinkLines("urls.jsonl")) {

@@ -52,8 +52,14 @@ protected:
             return out;
         out.exitCode = korvane.wait(std::chrono::minutes(minutes));
         out.output = korvane.output();
-        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
+        if (const char* keep = std::getenv("KV_KEEP_SHOTS")) {
             std::ofstream(std::string(keep) + "/" + fixture + ".log") << out.output;
+            // Every picture of the run, also those of a run that stopped early.
+            for (const auto& entry : std::filesystem::directory_iterator(m_home))
+                if (entry.path().extension() == ".png")
+                    std::filesystem::copy_file(entry.path(), std::string(keep) + "/" + entry.path().filename().string(),
+                                               std::filesystem::copy_options::overwrite_existing);
+        }
         return out;
     }
     // The run's picture against app/main/golden/FOLDER/NAME.png. The hub's

@@ -20,7 +20,7 @@ TEST_F(KorvaneTutorialBattle, TheFirstBattleIsTheScriptedOne)
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n24000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--headless", "--width", "1280", "--height", "720", "--tutorial", "--script", script,
-                               "--screenshot-dir", m_home, "--screenshot-at", "tutorial_battle:tick:1200"},
+                               "--screenshot-dir", m_home, "--screenshot-at", "tutorial_battle:mark:state kv::StateGameTutorialBubble+60"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
@@ -30,7 +30,8 @@ TEST_F(KorvaneTutorialBattle, TheFirstBattleIsTheScriptedOne)
     ASSERT_NE(battle, std::string::npos) << output;
     EXPECT_NE(output.find("state: kv::StateGameTutorialBubble (33)", battle), std::string::npos) << output;
 
-    // Half size: the hand's one card, the opponent's towers with their
+    // The first hint holds the battle still until it is answered: the picture
+    // is taken under it. Half size: the hand's one card, the opponent's towers with their
     // reduced health, "You" and "Pip the Trainee" in the info boxes.
     f::ImageBuffer picture;
     ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/tutorial_battle.png", picture)) << output;
