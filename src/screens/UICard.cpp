@@ -338,6 +338,10 @@ void setupCard(int32_t unitId, f::UINode* node, RendererCardProgress* progress, 
     if (auto* frame = dynamic_cast<f::UINodeItemSprite*>(node->findChild("FRAME", true))) {
         frame->frame = rarityFrame(rarity);
         if (rarity == kLegendary) {
+            // A card turned legendary starts its sweep at the beginning,
+            // whatever the node it was made from had run to.
+            if ((frame->flags & kMaskedOverlay) == 0)
+                frame->effectVector[0] = 0.0f;
             frame->maskTexture = g_cards.legendaryGlow;
             frame->effectColour[0] = 0.8f;
             frame->effectColour[1] = 1.0f;

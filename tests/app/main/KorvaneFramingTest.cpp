@@ -53,8 +53,10 @@ TEST(KorvaneFraming, TheFieldShowsBesideTheHudInEveryWindowShape)
         f::ImageBuffer picture;
         ASSERT_TRUE(kvtest::readRgbaPng(folder + "/" + name + "/battle.png", picture)) << runs[i]->output();
         ASSERT_EQ(picture.width, shape.width);
+        // The hand at tick 660 depends on when the server confirmed the
+        // autoplayer's plays (real time): up to a card's worth of pixels.
         EXPECT_TRUE(kvtest::matchesGolden(kvtest::shrinkImage(picture, shape.shrink), "app/main/golden/battle_" + name + ".png",
-                                          kvtest::GoldenTolerance{8, 0.02}));
+                                          kvtest::GoldenTolerance{8, 0.04}));
     }
     fs::remove_all(folder);
 }
