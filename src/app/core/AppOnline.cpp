@@ -316,6 +316,8 @@ void AppOnline::unregister()
     if (m_registered) {
         unregisterLeaderBoardCallbacks();
         Zenthar::setLoginDataCallback(nullptr);
+        // The content server was named by this session's login.
+        contentBaseUrl().clear();
         unregisterAllianceCallbacks();
         th::ActivityLog::setReplayCallbacks(nullptr, nullptr);
         th::ActivityLog::setReplayListCallbacks(nullptr, nullptr);

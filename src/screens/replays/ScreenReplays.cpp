@@ -470,6 +470,16 @@ void ScreenReplays::layoutBubble(Bubble& bubble, const std::string& textId, floa
     }
     bubble.node->w = w;
     bubble.node->h = h;
+    // A long tip on a narrow window moves left to stay whole on the screen.
+    // The page stands in the hub's strip of pages: measured from its centre,
+    // which is the screen's centre while it shows.
+    const float onScreen = m_page != nullptr ? bubble.node->getWorldPosition().x - m_page->getWorldPosition().x +
+                                                   f::g_screenMetrics.uiWidth * 0.5f
+                                             : 0.0f;
+    const float overflow = onScreen + w * 0.5f - (f::g_screenMetrics.uiWidth - 8.0f);
+    if (m_page != nullptr && overflow > 0.0f && f::g_screenMetrics.uiWidth > 0.0f) {
+        bubble.node->x -= overflow;
+    }
     if (f::UIAnimList* list = screenServices().animList()) {
         if (!list->contains(bubble.node)) {
             list->add(bubble.node, f::UIAnimList::Fade, true, 0.0f);

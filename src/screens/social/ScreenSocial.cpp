@@ -195,6 +195,13 @@ void ScreenSocial::unload()
         f::GfxCache::releaseTexture(m_glowTexture);
         m_glowTexture = nullptr;
     }
+    // Taken at enter; a screen torn down without its exit gives it back here.
+    if (m_timerGradient != nullptr) {
+        setShine(m_timerBg, nullptr, 0.0f);
+        setShine(m_requestTimerBg, nullptr, 0.0f);
+        f::GfxCache::releaseTexture(m_timerGradient);
+        m_timerGradient = nullptr;
+    }
     if (g_social == this) {
         g_social = nullptr;
     }

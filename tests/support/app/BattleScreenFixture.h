@@ -16,6 +16,7 @@
 #include "app/fight/FightSling.h"
 #include "app/fight/FightSound.h"
 #include "app/fight/StateProtoFootball.h"
+#include "screens/battle/Emojis.h"
 #include "app/states/StateRegistry.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
@@ -55,6 +56,8 @@ protected:
         }
         kv::battleRunner().stop();
         kv::battleViewState().mirrored = false;
+        // An emoji popup left open is shared with the next screen's.
+        kv::Emojis::clearReceived();
         kv::setFightSoundRecorder(nullptr);
         kv::setFightSling(nullptr);
         kv::setFightSelectionSounds(nullptr, 0);

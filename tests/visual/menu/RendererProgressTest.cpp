@@ -12,6 +12,7 @@
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIDynamicText.h"
 #include "engine/ui/UINode.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
@@ -332,6 +333,9 @@ protected:
     }
     void TearDown() override
     {
+        // The road's name labels are drawn from the text cache: its textures
+        // go with this test's context.
+        f::DynamicTextCache::instance().clear();
         kv::Localization::clear();
         f::mainFont().unload();
         menutest::MenuDrawingTest::TearDown();
