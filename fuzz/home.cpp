@@ -27,13 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         home.setSpellDeck(LogicSpellDeck::createFromIds(ids));
     };
     // Every input starts from the same home: its saved form is taken once.
-    static const std::string before = [&] {
-        LogicGameHome first;
-        startingHome(first);
-        const std::string saved = fuzzforms::savedJsonOf(first);
-        first.destruct();
-        return saved;
-    }();
+    static const std::string before = fuzzforms::savedJsonOfFresh<LogicGameHome>(startingHome);
     LogicGameHome home;
     startingHome(home);
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -53,6 +53,18 @@ std::string savedJsonOf(const Record& record)
     return jsonOf(object);
 }
 
+// The saved JSON text of a fresh record set up by start, the record then
+// destructed: what every input's record must still save when refused.
+template <class Record, class Start>
+std::string savedJsonOfFresh(Start start)
+{
+    Record first;
+    start(first);
+    const std::string saved = savedJsonOf(first);
+    first.destruct();
+    return saved;
+}
+
 inline std::unique_ptr<LogicJSONObject> parseObject(const char* bytes, size_t length)
 {
     return std::unique_ptr<LogicJSONObject>(LogicJSONParser::parseObject(textOf(bytes, static_cast<int32_t>(length))));
