@@ -150,6 +150,45 @@ function(kv_library target)
     target_link_libraries(${target} INTERFACE ${KV_DEPENDS} ${KV_PACKAGES})
   endif()
   set(KV_ALL_LIBS ${KV_ALL_LIBS} ${target} CACHE INTERNAL "")
+  # What the layer check needs: the folder, the sub-folders that are other
+  # libraries, and the libraries of ours this one may use.
+  set(deps "")
+  foreach(dep ${KV_DEPENDS})
+    if(dep MATCHES "^kv_")
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KV_LAYER_LIBS ${target})
+  set_property(GLOBAL PROPERTY KV_LAYER_DIR_${target} ${KV_DIR})
+  set_property(GLOBAL PROPERTY KV_LAYER_DEPS_${target} "${deps}")
+endfunction()
+
+# kv_layer_check(): a test that fails when a file includes a header of a
+# library its own library may not use (a lower floor reaching a higher one).
+# The rules are the libraries' DEPENDS, written out with their closures for
+# cmake/CheckLayers.cmake; the programs' entry points (EXCLUDEd folders that
+# are no library) may include anything.
+function(kv_layer_check)
+  get_property(libs GLOBAL PROPERTY KV_LAYER_LIBS)
+  set(text "")
+  foreach(lib ${libs})
+    get_property(dir GLOBAL PROPERTY KV_LAYER_DIR_${lib})
+    # The closure of DEPENDS, breadth first.
+    set(closure "")
+    get_property(queue GLOBAL PROPERTY KV_LAYER_DEPS_${lib})
+    while(queue)
+      list(POP_FRONT queue dep)
+      if(NOT dep IN_LIST closure)
+        list(APPEND closure ${dep})
+        get_property(more GLOBAL PROPERTY KV_LAYER_DEPS_${dep})
+        list(APPEND queue ${more})
+      endif()
+    endwhile()
+    string(APPEND text "list(APPEND KV_LAYER_LIBS ${lib})\nset(KV_LAYER_DIR_${lib} \"${dir}\")\nset(KV_LAYER_USES_${lib} \"${closure}\")\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/layers.cmake "${text}")
+  add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DKV_SRC=${KV_SRC} -DKV_LAYERS=${CMAKE_BINARY_DIR}/layers.cmake
+           -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endfunction()
 
 # kv_subsystem(<folder> [DEPENDS ...]): library kv_<folder> from src/<folder>.

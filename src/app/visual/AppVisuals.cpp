@@ -128,6 +128,23 @@ public:
 };
 AppVisualsAimSink g_appVisualsAimSink;
 
+// The sling's notes go to the toast queue: the card's cost as a label at the
+// sling's world point (its argument is the label's icon) and the short
+// battle notes, such as the card that cannot be paid for.
+class AppVisualsAimToasts : public AimToasts {
+public:
+    void showAtPoint(float x, float y, const char* text, int32_t style, int32_t argument) override
+    {
+        ToastQueue::showAtWorld(style, text != nullptr ? text : "", f::Vector3{x, y, 0.0f}, argument);
+    }
+    void showTimed(const char* text, int32_t style, const float colour[4], float seconds, float fade) override
+    {
+        ToastQueue::show(style, text != nullptr ? text : "", {}, -1, f::Color{colour[0], colour[1], colour[2], colour[3]},
+                         0.0f, 0.0f, seconds, fade);
+    }
+};
+AppVisualsAimToasts g_appVisualsAimToasts;
+
 // The partner's aimed card in two-against-two battles, shown by the battle
 // screen while it is the top state.
 class AppVisualsPartnerAim : public PartnerAimListener {
@@ -482,6 +499,7 @@ void installAppVisuals()
     appBattleView().setTarget(&g_appVisualsAimView);
     th::MatchMake::setBattleEventReceiver(&appVisualsBattleEvent);
     setAimPreviewSink(&g_appVisualsAimSink);
+    setAimToasts(&g_appVisualsAimToasts);
     setPartnerAimListener(&g_appVisualsPartnerAim);
     // Offline until the battle screen reads the session's round trip.
     setLaunchPreviewPing(0);
@@ -507,6 +525,7 @@ void removeAppVisuals()
     }
     th::MatchMake::setBattleEventReceiver(nullptr);
     setAimPreviewSink(nullptr);
+    setAimToasts(nullptr);
     setPartnerAimListener(nullptr);
     setAimHooks(nullptr);
     setAimPainter(nullptr);

@@ -46,7 +46,8 @@ public:
     virtual void sendAim(const int32_t values[6]);
 };
 
-// Short messages over the battle (not built yet: the base shows nothing).
+// Short messages over the battle; the base shows nothing (the application
+// installs the toast queue's).
 class AimToasts {
 public:
     virtual ~AimToasts() = default;

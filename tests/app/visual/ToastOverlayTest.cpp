@@ -7,6 +7,9 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/String.h"
+#include "app/fight/StateProtoFootball.h"
+#include "battle/match/Match.h"
+#include "foundation/battleconfig/BattleConfig.h"
 #include "menus/hub/StateMain.h"
 #include "screens/ToastQueue.h"
 #include "support/gfx/GoldenImage.h"
@@ -78,6 +81,45 @@ TEST_F(ToastOverlay, ABattlesNumbersMergeAndDrawOverTheBattle)
     // The battle frame's own tolerance: its sling bands differ by a pixel
     // between optimisation levels.
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/battle_numbers.png", {8, 0.01}));
+}
+
+// The sling's notes reach the toast queue in the game: a launch labels its
+// card's cost at the sling (style 4, the label's icon 183), and a card that
+// cannot be paid for says so as a short orange battle note (style 6).
+TEST_F(ToastOverlay, TheSlingLabelsALaunchsCostAndSaysWhenACardCannotBePaid)
+{
+    startApp(0);
+    kv::Match& m = m_battle.match;
+    startLocalBattle(5);
+    runToTick(400);
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateProtoFootball::Id);
+    const int32_t local = m.localPlayer;
+    const int32_t card = m.players[local].deck.hand[0];
+    const auto gesture = [&] {
+        m_app->touchBegan(3, 276, 62, 1.0f);
+        m_app->touchEnded(3, 276, 62);
+        m_app->touchBegan(4, 100, 90, 1.0f);
+        m_app->touchMoved(4, 80, 100, -20, 10, 1.0f);
+        m_app->touchEnded(4, 60, 110);
+    };
+    m.players[local].mana = 0;
+    m.players[local].manaCommitted = 0;
+    gesture();
+    ASSERT_FALSE(kv::ToastQueue::toasts().empty());
+    const kv::Toast& note = kv::ToastQueue::toasts().back();
+    EXPECT_EQ(note.style, 6);
+    EXPECT_EQ(note.text, kv::Localization::getTextByIndex(557).c_str());
+    EXPECT_FLOAT_EQ(note.duration, 1.5f);
+    EXPECT_NEAR(note.colour.g, 0.49f, 1e-6f);
+    frames(120);  // the note has run out
+    m.players[local].mana = 10 * kv::MatchPlayer::unitManaCost(card);
+    const size_t before = kv::ToastQueue::toasts().size();
+    gesture();
+    ASSERT_EQ(kv::ToastQueue::toasts().size(), before + 1);
+    const kv::Toast& label = kv::ToastQueue::toasts().back();
+    EXPECT_EQ(label.style, 4);
+    EXPECT_EQ(label.icon, 183);
+    EXPECT_EQ(label.text, "-" + std::to_string(kv::BattleConfig::getUnit(card).m_manaCostSlots));
 }
 
 }  // namespace
