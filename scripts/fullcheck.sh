@@ -33,6 +33,6 @@ echo "== shuffled test programs, seeds 7 and 42"
 build=${KV_TEST_BUILD:-build/asan}
 for seed in 7 42; do
   find "$build" -maxdepth 1 -type f -perm -u+x -name "test_*" ! -name "*.*" | xargs -P "$jobs" -I{} sh -c \
-    '"$1" --gtest_shuffle --gtest_random_seed='"$seed"' --gtest_brief=1 --gtest_filter=-Korvane* >"$1.shuffle.log" 2>&1 || { echo "$1 failed shuffled (seed '"$seed"'), see $1.shuffle.log"; exit 255; }' _ {}
+    '"$1" --gtest_shuffle --gtest_random_seed='"$seed"' --gtest_brief=1 "--gtest_filter=-Korvane*:*/Korvane*" >"$1.shuffle.log" 2>&1 || { echo "$1 failed shuffled (seed '"$seed"'), see $1.shuffle.log"; exit 255; }' _ {}
 done
 echo "full check passed"
