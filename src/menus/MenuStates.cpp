@@ -76,12 +76,6 @@ const std::vector<int32_t>& menuStateIds()
         StateMenuShopConfirm::Id, StateMenuPopupGems::Id,     StateMenuPopupMissingGold::Id,
         StateMenuCardUpgrade::Id, StateMenuPopupReminder::Id, StateMenuCheats::Id,
 
-        // Tutorial guide.
-
-        // Chest scene and chest rewards.
-
-        // Clan stream replays.
-
         // Profiles, clan menus and friendly battles.
         StateMenuClanCreate::Id, StateMenuFriendlyChallenge::Id,
         StateMenuPlayerInfo::Id, StateMenuClanConfirmKick::Id, StateMenuPopup2V2Type::Id,

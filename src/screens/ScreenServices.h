@@ -63,7 +63,7 @@ struct TooltipRequest {
     float minSeconds = 1.0f;
 };
 
-// A toast as the queue will show it (the queue itself is not built yet).
+// A toast as the screens ask the toast queue to show it.
 struct ToastRequest {
     int32_t style = 1;
     std::string text;
@@ -109,7 +109,7 @@ struct BarValues {
 };
 
 // The one way screens and menus reach what sits above them (the application,
-// its match flow and save file) and the presentations not built yet. This
+// its match flow and save file) and the presentations above them. This
 // base is the null form: nothing happens and there is no home. The hub
 // answers the hub entries once it is registered; the application installs
 // its own form at start-up, tests a recording one.
@@ -234,9 +234,9 @@ public:
     virtual int32_t crownsInFlight() { return 0; }
     virtual void raiseStoryBadgeRefresh() {}
 
-    // The hub's surroundings not built yet: menu music, the background
-    // world's level and the screen fade of the arena show, the arena info
-    // menu, the starter-pack offer.
+    // The hub's surroundings: menu music, the arena show's screen fade and
+    // the level it shows (the hub loads its background world itself), the
+    // arena info menu, the starter-pack offer, the level-up popup.
     virtual void startMenuMusic() {}
     virtual void setArenaFade(bool /*on*/, float /*alpha*/) {}
     virtual void loadMenuBackground(int32_t /*arena*/) {}

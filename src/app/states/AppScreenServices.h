@@ -217,9 +217,9 @@ public:
 AppScreenServices& appScreenServices();
 
 // What the chest panels last asked the shop confirmation (26) and the slots
-// full warning (65) to show, until those states are built.
+// full warning (65) to show, kept for tests.
 const ChestConfirmRequest& preparedChestConfirm();
-// The missing-gems popup's request, until the popup takes it itself.
+// The missing-gems popup's last request, kept for tests.
 const MissingGemsRequest& preparedMissingGems();
 bool preparedSlotsFullDailyLimit();
 // What the shop last asked the shop confirmation (26) to show: its mode and

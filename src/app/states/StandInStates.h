@@ -8,7 +8,8 @@
 
 namespace kv {
 
-// Serves every state id whose real state is not built yet: it records each
+// Serves every state id that no module registered (ids the game never
+// opens, or all of them in tests that install no states): it records each
 // slot call ("enter 0", "touchDown 1 10 20", ...) so that tests and the
 // debug log can follow the flow. Later work swaps one registry entry each.
 class StandInState : public f::StateI {
@@ -71,9 +72,10 @@ private:
     bool m_leaving = false;
 };
 
-// The popups the hub opens until each is built (chest reward 5, arena info
-// 9, level up 11, donations 12, gems 24, user collision 36, free gems 54,
-// 59-63): shown for a moment, then closed as a player would.
+// The popups the hub opens (chest reward 5, arena info 9, level up 11,
+// donations 12, gems 24, user collision 36, free gems 54, 59-63) where the
+// menus are not installed (tests of the flow alone): shown for a moment, then
+// closed as a player would.
 class StandInPopupState : public StandInState {
 public:
     static constexpr float ShownSeconds = 0.5f;

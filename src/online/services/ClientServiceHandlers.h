@@ -17,7 +17,7 @@ public:
     void onRankingListCount(int32_t messageType, int32_t count, int32_t extra) override;
     void onRankingEntry(int32_t messageType, const RankingEntry& entry) override;
     void onAvatarStreamCount(int32_t entryType, int32_t count) override;
-    // Own battle reports feed the replay lists, which are not built yet.
+    // Own battle reports feed the activity log.
     void onBattleLogEntry(const AvatarStreamEntry& entry) override;
     void onAvatarStreamEntry(const AvatarStreamEntry& entry) override;
     void onAvatarStreamComplete() override;
