@@ -31,6 +31,10 @@ inline void release()
 {
     kv::HeadlessBattle::releaseData();
     kv::BattleConfig::resetDefaults();
+    // The packs go too: a content pack left open reads as current to the
+    // next suite's downloader.
+    f::ResourcePack::close(0);
+    f::ResourcePack::close(4);
     f::File::setBundleDirectory(nullptr);
 }
 
