@@ -246,7 +246,7 @@ void StateMain::enter(bool resumed)
     services.startMenuMusic();
     if (m_roadWidget != nullptr) {
         if (!resumed) m_roadWidget->setLimit(m_roadWidget->path().scrollLimit().first);
-        refreshSocialPlayers(m_roadWidget->renderer());
+        m_roadWidget->refreshPlayers();
         if ((hubflags::refresh() & hubflags::ScrollRoad) != 0) m_roadWidget->scrollToCurrentNode();
         const int32_t trophies = services.hasHome() ? services.trophies() : -1;
         if (!resumed && g_roadTrophies >= 0 && trophies > g_roadTrophies) {
