@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIInput.h"
@@ -610,6 +611,16 @@ void StateMain::onEnterForeground()
 {
     if (ScreenStateI* screen = m_tabs[m_tab].screen) {
         screen->onEnterForeground();
+    }
+}
+
+void StateMain::unloadProgressTextures()
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t j = 0; j < 4; ++j) {
+            const std::string name = "/gfx/progress/world_" + std::to_string(i) + "_" + std::to_string(j) + ".png";
+            f::GfxCache::unloadTextureByName(name.c_str());
+        }
     }
 }
 
