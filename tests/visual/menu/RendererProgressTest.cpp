@@ -441,3 +441,51 @@ TEST_F(RendererProgressDrawing, MedalsArrowsAndBannersMatchTheirGolden)
 }
 
 }  // namespace
+
+namespace {
+
+// An atlas that ends before the road's sprites (medals, the picture frame,
+// the marks, the banner and the trophy): the road draws its figures, names
+// and pictures without them, says so once, and never reads past the table.
+TEST_F(RendererProgressDrawing, SpritesPastTheAtlasAreLeftOutAndReportedOnce)
+{
+    f::Ui::initDefs();
+    f::Ui::useTextureCacheForDefs();
+    ASSERT_TRUE(f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont()));
+    f::Ui::AtlasDef* atlas = f::Ui::findAtlas("UI:Menu");
+    ASSERT_NE(atlas, nullptr);
+    atlas->frames.allocate(100);
+    g_picture = f::GfxCache::acquireTexture("/gfx/tower/leader_01.png", 1, true, true);
+    StraightRoad path(13);
+    RendererProgress road;
+    road.start(&path, {}, {0, 175, 225}, 3);
+    road.setPictureLookup(&pictureOf);
+    RendererProgress::Player ranked = RendererProgress::Player::of(2, 175, "Lia", RendererProgress::GLOBAL_RANKED);
+    ranked.arrow = 2;
+    ranked.picture = 7;
+    road.setPlayers({player(1, 200, "Me"), ranked});
+    road.setTopRanks({2}, {});
+    f::UINode node;
+    node.w = 320.0f;
+    node.h = 180.0f;
+    f::Matrix4 matrix = f::Matrix4::identity();
+    matrix.m[12] = 160.0f;
+    matrix.m[13] = 90.0f;
+    const float white[4] = {1, 1, 1, 1};
+    road.setScroll(12.0f);
+    Reports reports;
+    for (int32_t frame = 0; frame < 90; ++frame) road.render(&node, matrix, white);
+    f::Draw2D::end();
+    EXPECT_GE(road.reports(RendererProgress::FramePastAtlas), 1);
+    EXPECT_EQ(reports.seen, 1) << "one line for the whole road";
+    EXPECT_EQ(road.spriteCounts().medals, 0);
+    EXPECT_EQ(road.spriteCounts().arrows, 0);
+    EXPECT_EQ(road.spriteCounts().banners, 0);
+    EXPECT_EQ(road.spriteCounts().pictures, 1) << "the picture itself is not the atlas's";
+    road.stop();
+    f::GfxCache::releaseTexture(g_picture);
+    g_picture = nullptr;
+    f::Ui::freeDefs();
+}
+
+}  // namespace
