@@ -49,6 +49,7 @@
 #include "visual/aim/LaunchPreviews.h"
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/Session.h"
+#include "menus/hub/StateMain.h"
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
 
@@ -395,6 +396,7 @@ void StateProtoFootball::enter(bool resumed)
     m_emojis.enter();
     m_emojis.refreshButtonIcon();
     fightRaiseHub(0x20000u);
+    StateMain::unloadProgressTextures();
 }
 
 void StateProtoFootball::exit(bool removed)

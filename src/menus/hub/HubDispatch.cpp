@@ -166,6 +166,7 @@ void StateMain::runFlagSteps(float dt)
     }
     if ((hubflags::refresh() & hubflags::BestValue) != 0) {
         hubflags::clear(hubflags::BestValue);
+        m_bar->raiseShownBest();
     }
     if ((hubflags::refresh() & hubflags::ResourceCounters) != 0 && m_bar->updateCounters(true) == 0) {
         hubflags::clear(hubflags::ResourceCounters);

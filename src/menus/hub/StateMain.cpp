@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIInput.h"
@@ -246,7 +247,7 @@ void StateMain::enter(bool resumed)
     services.startMenuMusic();
     if (m_roadWidget != nullptr) {
         if (!resumed) m_roadWidget->setLimit(m_roadWidget->path().scrollLimit().first);
-        refreshSocialPlayers(m_roadWidget->renderer());
+        m_roadWidget->refreshPlayers();
         if ((hubflags::refresh() & hubflags::ScrollRoad) != 0) m_roadWidget->scrollToCurrentNode();
         const int32_t trophies = services.hasHome() ? services.trophies() : -1;
         if (!resumed && g_roadTrophies >= 0 && trophies > g_roadTrophies) {
@@ -610,6 +611,16 @@ void StateMain::onEnterForeground()
 {
     if (ScreenStateI* screen = m_tabs[m_tab].screen) {
         screen->onEnterForeground();
+    }
+}
+
+void StateMain::unloadProgressTextures()
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t j = 0; j < 4; ++j) {
+            const std::string name = "/gfx/progress/world_" + std::to_string(i) + "_" + std::to_string(j) + ".png";
+            f::GfxCache::unloadTextureByName(name.c_str());
+        }
     }
 }
 

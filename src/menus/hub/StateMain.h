@@ -109,6 +109,9 @@ public:
     // The live arena behind the hub (a battle start stops it).
     void renderBackground() { m_background.render(); }
     void unloadBgWorld() { m_background.stop(); }
+    // Frees the road's sixteen world textures while a battle runs; the road
+    // loads them again when it next draws.
+    static void unloadProgressTextures();
     const BgWorld& background() const { return m_background; }
     void onEnterBackground();
     void onEnterForeground();

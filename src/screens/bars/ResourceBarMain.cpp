@@ -342,6 +342,16 @@ int32_t ResourceBarMain::updateCounters(bool animate)
     return moving;
 }
 
+void ResourceBarMain::raiseShownBest()
+{
+    const ResourceFlyIn& fly = resourceFlyIn();
+    const float now[4] = {fly.shown(1), fly.shown(0), fly.shown(3), static_cast<float>(fly.shownExperience)};
+    for (int32_t i = 0; i < 4; ++i) {
+        m_lastShown[i] = m_lastSet ? std::max(m_lastShown[i], now[i]) : now[i];
+    }
+    m_lastSet = true;
+}
+
 void ResourceBarMain::playPart(f::UINode* part, bool show, float delay)
 {
     f::UIAnimList* list = screenServices().animList();

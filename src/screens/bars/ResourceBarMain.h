@@ -45,6 +45,10 @@ public:
     // Moves (animate) or snaps the shown values and rewrites the texts; the
     // number of counters still moving.
     int32_t updateCounters(bool animate);
+    // Raises each counter's best shown value (what a pulse is measured
+    // from) to the value shown now: a catch-up after the home was replayed
+    // shows no pulses for what was already there.
+    void raiseShownBest();
     // The parts shown on hub tab 0-5.
     void setMode(int32_t mode);
     void setModeForCurrentTab();

@@ -9,6 +9,8 @@
 #include "foundation/localisation/Localization.h"
 #include "online/services/LeaderBoard.h"
 #include "online/social/SocialData.h"
+#include "online/social/SocialReceivers.h"
+#include "online/web/PictureTextures.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/progress/ProgressPath.h"
@@ -52,6 +54,7 @@ UINodeItemProgress* UINodeItemProgress::create(const f::UINode& place, ProgressP
     // A refused road leaves the page empty: nothing to stand on or tap.
     if (path.nodeCount() > 0) {
         node->m_renderer.startFromStaticData(&path, 1u);
+        node->m_renderer.setPictureLookup(&Online::pictureTexture);
         node->setCustomRenderer(&node->m_renderer);
         node->m_limit = path.scrollLimit().first;
         node->placePlayers();
@@ -65,13 +68,59 @@ UINodeItemProgress::~UINodeItemProgress()
     if (m_path != nullptr) m_path->unload();
 }
 
-bool UINodeItemProgress::placePlayers()
+std::vector<RendererProgress::Player> UINodeItemProgress::roadPlayers(const std::vector<SocialPlayer>& players)
 {
+    std::vector<RendererProgress::Player> out;
+    out.reserve(players.size());
+    for (const SocialPlayer& p : players) {
+        RendererProgress::Player player;
+        player.identity = p.playerId;
+        player.name = p.name;
+        player.trophies = p.score;
+        player.picture = p.picture;
+        player.arrow = p.status == 1 || p.status == 2 ? p.status : -1;
+        player.flags = p.sources;
+        out.push_back(player);
+    }
+    return out;
+}
+
+std::vector<int64_t> UINodeItemProgress::topThree(bool global)
+{
+    // The top-ten list whose players carry the road's ranked bit.
+    const int32_t bit = global ? RendererProgress::GLOBAL_RANKED : RendererProgress::LOCAL_RANKED;
+    std::vector<int64_t> ids;
+    for (int32_t source = 0; source < SocialData::SOURCE_COUNT; ++source) {
+        if (SocialData::SOURCE_BITS[source] != bit) continue;
+        const std::vector<SocialPlayer>& list = SocialData::source(source);
+        for (size_t i = 0; i < list.size() && i < 3; ++i) ids.push_back(list[i].playerId);
+    }
+    return ids;
+}
+
+bool UINodeItemProgress::refreshPlayers()
+{
+    if (!m_renderer.started()) return false;
+    refreshSocialPlayers();
+    std::vector<int64_t> ranks[2] = {topThree(true), topThree(false)};
+    if (ranks[0] != m_ranks[0] || ranks[1] != m_ranks[1]) {
+        m_renderer.setTopRanks(ranks[0], ranks[1]);
+        m_ranks[0] = std::move(ranks[0]);
+        m_ranks[1] = std::move(ranks[1]);
+    }
     std::vector<RendererProgress::Player> players = roadPlayers(SocialData::mergedPlayers());
     // Before the social list arrives the player stands there alone.
     if (players.empty() && screenServices().hasHome())
         players.push_back(RendererProgress::Player::of(0, screenServices().trophies(), "", 4));
+    if (players == m_players && m_renderer.localNode() >= 0) return false;
     m_renderer.setPlayers(players);
+    m_players = std::move(players);
+    return true;
+}
+
+bool UINodeItemProgress::placePlayers()
+{
+    refreshPlayers();
     return m_renderer.localNode() >= 0;
 }
 
@@ -87,7 +136,12 @@ void UINodeItemProgress::update(float dt)
     if (m_path == nullptr) return;
     // The home may arrive after the hub loaded: the road then starts at the
     // player's node.
-    if (m_renderer.started() && m_renderer.localNode() < 0 && placePlayers()) scrollToCurrentNode();
+    if (m_renderer.started() && m_renderer.localNode() < 0) {
+        if (placePlayers()) scrollToCurrentNode();
+    } else {
+        // Friends, clan mates and their marks change while the road shows.
+        refreshPlayers();
+    }
     if (m_dragging) ++m_moveFrames;
     if (!m_dragging) {
         const float frames = dt * 60.0f;

@@ -9,6 +9,7 @@
 namespace kv {
 
 class ProgressPath;
+struct SocialPlayer;
 
 // The hub's trophy road page (UI type 16): the road renderer over the
 // progress path, scrolled by dragging with inertia; a tap on a node opens
@@ -59,6 +60,16 @@ public:
     // threshold the season end), a marker's chest, a player's profile.
     void tap(const Targets& targets);
 
+    // The social list as the road's players: the own avatar first, the
+    // lists' bits as the figures' flags, the online state as the mark beside
+    // the name (1 online, 2 in battle).
+    static std::vector<RendererProgress::Player> roadPlayers(const std::vector<SocialPlayer>& players);
+    // The first three of the global or the local top-ten list.
+    static std::vector<int64_t> topThree(bool global);
+    // Applies a pending social rebuild and hands the road what changed;
+    // true when the road got new players.
+    bool refreshPlayers();
+
 private:
     // Hands the social players (the local one alone before they arrive) to
     // the renderer; true once the local player stands on the road.
@@ -77,6 +88,9 @@ private:
     int32_t m_moveFrames = 0;
     Targets m_targets;
     std::vector<bool> m_collected;
+    // What the road was handed last.
+    std::vector<RendererProgress::Player> m_players;
+    std::vector<int64_t> m_ranks[2];
 };
 
 }  // namespace kv

@@ -25,8 +25,6 @@
 #include "foundation/system/AppError.h"
 #include "foundation/text/String.h"
 #include "foundation/text/TimeSpan.h"
-#include "online/social/SocialData.h"
-#include "online/web/PictureTextures.h"
 #include "visual/draw/MeshDrawing.h"
 #include "visual/menu/FlagCloth.h"
 #include "visual/menu/LeaderFigure.h"
@@ -268,7 +266,16 @@ void RendererProgress::setPlayers(const std::vector<Player>& players)
     const int32_t nodes = static_cast<int32_t>(m_occupants.size());
     if (nodes == 0) return;
     const int32_t regular = nodes - TOP_SLOTS;  // nodes below the top four
-    m_localIdentity = players.front().identity;
+    // The local figure stays itself when its identity becomes known.
+    const int64_t local = players.front().identity;
+    if (local != m_localIdentity && entryOf(local) == nullptr) {
+        if (Entry* figure = entryOf(m_localIdentity)) {
+            figure->identity = local;
+            for (int64_t& occupant : m_occupants)
+                if (occupant == m_localIdentity) occupant = local;
+        }
+    }
+    m_localIdentity = local;
     m_localNode = std::max(nodeOfTrophies(players.front().trophies), 0);
     if (m_localNode >= nodes - 3) m_localNode = std::max(nodes - TOP_SLOTS, 0);
     std::vector<const Player*> top;
@@ -655,16 +662,17 @@ bool RendererProgress::drawFrame(int32_t frame, float x, float y, float w, float
     return true;
 }
 
-void RendererProgress::setTopRanks(const std::vector<int64_t>& local, const std::vector<int64_t>& global)
+void RendererProgress::setTopRanks(const std::vector<int64_t>& global, const std::vector<int64_t>& local)
 {
-    m_topRanks[0].assign(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(local.size(), 3)));
-    m_topRanks[1].assign(global.begin(),
-                         global.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(global.size(), 3)));
+    const std::vector<int64_t>* lists[2] = {&global, &local};
+    for (int32_t i = 0; i < 2; ++i)
+        m_topRanks[i].assign(lists[i]->begin(),
+                             lists[i]->begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(lists[i]->size(), 3)));
 }
 
 int32_t RendererProgress::rankOf(const Entry& entry) const
 {
-    const std::vector<int64_t>& top = m_topRanks[(entry.flags & 0x20) != 0 ? 0 : 1];
+    const std::vector<int64_t>& top = m_topRanks[(entry.flags & GLOBAL_RANKED) != 0 ? 0 : 1];
     const auto found = std::find(top.begin(), top.end(), entry.identity);
     return found == top.end() ? -1 : static_cast<int32_t>(found - top.begin());
 }
@@ -727,7 +735,7 @@ void RendererProgress::drawBadges(int32_t first, int32_t last)
         const float W = entry.labelWidth;
         if ((entry.flags & 0x60) != 0 && entry.node < regular) {
             const int32_t r = rankOf(entry);
-            const int32_t medal = ((entry.flags & 0x20) != 0 ? LOCAL_MEDAL_FRAME : GLOBAL_MEDAL_FRAME) - r;
+            const int32_t medal = ((entry.flags & GLOBAL_RANKED) != 0 ? GLOBAL_MEDAL_FRAME : LOCAL_MEDAL_FRAME) - r;
             if (r >= 0 && drawFrame(medal, X - 48.0f * s, c, 30.0f * s, 30.0f * s)) {
                 ++m_sprites.medals;
                 if (font.isLoaded()) {
@@ -742,7 +750,7 @@ void RendererProgress::drawBadges(int32_t first, int32_t last)
             }
         }
         float arrowX = X + W + 19.0f * s;
-        f::Texture* picture = entry.picture != 0 ? Online::pictureTexture(entry.picture) : nullptr;
+        f::Texture* picture = entry.picture != 0 && m_pictures != nullptr ? m_pictures(entry.picture) : nullptr;
         if (picture != nullptr) {
             const float px = X + W + 30.0f * s;
             f::Draw2D::drawSprite(picture, f::Vector3{px, c, 0.0f}, f::Size2{40.0f * s, 40.0f * s},
@@ -767,29 +775,6 @@ std::string RendererProgress::arenaTitle(int32_t arena)
         std::snprintf(text, sizeof text, "%s %d", Localization::getTextByIndex(1779).c_str(), arena - 11);
     }
     return text;
-}
-
-std::vector<RendererProgress::Player> roadPlayers(const std::vector<SocialPlayer>& players)
-{
-    std::vector<RendererProgress::Player> out;
-    out.reserve(players.size());
-    for (const SocialPlayer& p : players) {
-        RendererProgress::Player player;
-        player.identity = p.playerId;
-        player.name = p.name;
-        player.trophies = p.score;
-        player.picture = p.picture;
-        player.flags = p.sources;
-        out.push_back(player);
-    }
-    return out;
-}
-
-bool refreshSocialPlayers(RendererProgress& road)
-{
-    if (!SocialData::refresh()) return false;
-    road.setPlayers(roadPlayers(SocialData::mergedPlayers()));
-    return true;
 }
 
 bool unprojectToPlane(const RendererProgress& renderer, const float screen[2], const float planePoint[3],

@@ -19,8 +19,6 @@ struct AtlasDef;
 
 namespace kv {
 
-struct SocialPlayer;
-
 // The trophy road's nodes as the road renderer reads them: the progress
 // path implements it. Positions are on the unbent road.
 class ProgressRoad {
@@ -85,8 +83,12 @@ public:
     enum Motion : uint8_t { Standing = 0, Leaving = 1, Jumping = 2, Removed = 3 };
     enum Fault { ShortRoad = 0, ManyChests = 1, LabelPastRoad = 2, FramePastAtlas = 3, SeasonTooLong = 4, FaultCount = 5 };
     // "UI:Menu" frames of the road's sprites.
-    static constexpr int32_t LOCAL_MEDAL_FRAME = 280;   // minus the rank
-    static constexpr int32_t GLOBAL_MEDAL_FRAME = 277;  // minus the rank
+    // Ranked bits of a player: 0x20 in the global top ten, 0x40 in the
+    // local one; their medals are the leaderboard's (minus the rank).
+    static constexpr int32_t GLOBAL_RANKED = 0x20;
+    static constexpr int32_t LOCAL_RANKED = 0x40;
+    static constexpr int32_t GLOBAL_MEDAL_FRAME = 280;
+    static constexpr int32_t LOCAL_MEDAL_FRAME = 277;
     static constexpr int32_t PICTURE_FRAME = 302;
     static constexpr int32_t ARROW_FRAMES[2] = {392, 347};
     static constexpr int32_t BANNER_FRAME = 351;
@@ -108,6 +110,7 @@ public:
             p.flags = flags;
             return p;
         }
+        bool operator==(const Player&) const = default;
     };
     struct Entry {
         int64_t identity = 0;
@@ -188,9 +191,10 @@ public:
     bool takeSeasonRefresh();
     // A nameless local player is called by the tutorial's end text after it.
     void setTutorialComplete(bool complete) { m_tutorialComplete = complete; }
-    // The first three players of the local and the global leaderboard: a
+    // The first three players of the global and the local leaderboard: a
     // ranked figure below the top nodes wears its medal.
-    void setTopRanks(const std::vector<int64_t>& local, const std::vector<int64_t>& global);
+    void setTopRanks(const std::vector<int64_t>& global, const std::vector<int64_t>& local);
+    const std::vector<int64_t>& topRanks(bool global) const { return m_topRanks[global ? 0 : 1]; }
     // What the last frame drew of the sprites (for tests): medals, pictures,
     // arrows, and the arena labels' banners.
     struct SpriteCounts {
@@ -200,6 +204,10 @@ public:
         int32_t banners = 0;
     };
     const SpriteCounts& spriteCounts() const { return m_sprites; }
+    // Where the players' pictures come from: the texture of a picture id,
+    // null while it is not there. Without one no picture is drawn.
+    using PictureLookup = f::Texture* (*)(int32_t picture);
+    void setPictureLookup(PictureLookup lookup) { m_pictures = lookup; }
 
     // One frame's motion of the figures and markers on the nodes
     // [first, last] without drawing.
@@ -268,17 +276,12 @@ private:
     f::Texture* m_ranked = nullptr;
     f::Ui::AtlasDef* m_atlas = nullptr;
     int32_t m_reports[FaultCount] = {0, 0, 0, 0, 0};
-    std::vector<int64_t> m_topRanks[2];  // local, global
+    std::vector<int64_t> m_topRanks[2];  // global, local
+    PictureLookup m_pictures = nullptr;
     SpriteCounts m_sprites;
     f::Camera m_camera;
     float m_viewport[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
-
-// Social players to the road's players: the own avatar first.
-std::vector<RendererProgress::Player> roadPlayers(const std::vector<SocialPlayer>& players);
-// Rebuilds the merged social list when it is marked and hands it to the
-// road (and anyone else who lists the players); true when it did.
-bool refreshSocialPlayers(RendererProgress& road);
 
 // The screen point (UI units, y down) through the renderer's last camera
 // as a ray, met with the plane; false when the ray runs along it.

@@ -5,6 +5,8 @@
 #include "menus/account/StateMenuAccountAlreadyBound.h"
 
 #include "menus/MenuTestSupport.h"
+#include "screens/bars/ResourceBarMain.h"
+#include "screens/bars/ResourceFlyIn.h"
 
 namespace {
 
@@ -322,6 +324,33 @@ TEST_F(HubDispatch, NamesEnterTheToastsAfterTheMarkupIsConverted)
     hub->showSocialNameToast("[I1]Bob");
     ASSERT_EQ(services.toasts.size(), 2u);
     EXPECT_EQ(services.toasts[1].text, "[I1]Bob says hi");
+}
+
+// Gold that arrives pulses its counter; with the best-value bit (the home
+// replayed) the best shown value rises first, so what is already there
+// pulses nothing.
+TEST_F(HubDispatch, TheBestValueBitTakesThePulseOfWhatIsAlreadyShown)
+{
+    services.bars.present = true;
+    services.bars.gold = 100;
+    hub->resourceBar().updateCounters(false);
+    f::UINode* coins = hub->resourceBar().node("COINS_NODE");
+    ASSERT_NE(coins, nullptr);
+    const struct {
+        uint32_t bits;
+        bool pulses;
+    } cases[] = {{hubflags::ResourceCounters, true}, {hubflags::ResourceCounters | hubflags::BestValue, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        hub->resourceBar().updateCounters(false);
+        coins->anim.phase = 0;
+        kv::resourceFlyIn().addToShown(1, 50);
+        hubflags::raise(c.bits);
+        frames(1);
+        EXPECT_EQ(coins->anim.phase != 0, c.pulses);
+        EXPECT_EQ(hubflags::refresh() & hubflags::BestValue, 0u);
+        hubflags::clear(hubflags::ResourceCounters);
+    }
 }
 
 }  // namespace

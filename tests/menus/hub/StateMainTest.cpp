@@ -228,3 +228,37 @@ TEST_F(HubMainPage, TheCentreButtonAsksAsThePlayButtonDoes)
 }
 
 }  // namespace
+
+#include "engine/gfx/GfxCache.h"
+#include "engine/gfx/Texture.h"
+#include "menus/MenuGoldenFixture.h"
+
+namespace {
+
+// A battle frees the road's sixteen world textures; the road's next draw
+// loads them again. Other textures stay.
+class HubRoadTextures : public menutest::MenuGoldenTest {};
+
+TEST_F(HubRoadTextures, TheBattleFreesTheRoadsWorldTexturesUntilTheyAreDrawn)
+{
+    std::vector<f::Texture*> world;
+    for (const char* name : {"/gfx/progress/world_0_0.png", "/gfx/progress/world_3_3.png"}) {
+        f::Texture* texture = f::GfxCache::acquireTexture(name, 2, false, true);
+        ASSERT_NE(texture, nullptr) << name;
+        f::GfxCache::ensureLoaded(texture);
+        ASSERT_TRUE(texture->isLoaded()) << name;
+        world.push_back(texture);
+    }
+    f::Texture* other = f::GfxCache::acquireTexture("/gfx/progress/pedestal_0.png", 2, false, true);
+    ASSERT_NE(other, nullptr);
+    f::GfxCache::ensureLoaded(other);
+    kv::StateMain::unloadProgressTextures();
+    for (f::Texture* texture : world) EXPECT_FALSE(texture->isLoaded());
+    EXPECT_TRUE(other->isLoaded());
+    f::GfxCache::bindTexture(world[0], 0);
+    EXPECT_TRUE(world[0]->isLoaded()) << "drawn again, loaded again";
+    for (f::Texture* texture : world) f::GfxCache::releaseTexture(texture);
+    f::GfxCache::releaseTexture(other);
+}
+
+}  // namespace

@@ -11,12 +11,12 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIDynamicText.h"
 #include "engine/ui/UINode.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
-#include "online/social/SocialData.h"
 #include "visual/menu/RendererProgress.h"
 #include "MenuDrawing.h"
 
@@ -287,38 +287,6 @@ TEST(RendererProgress, ThePastSeasonIsAskedForEvery300FramesAtTheRoadsEnd)
     }
 }
 
-// The social list feeds the road: the own avatar first, its sources as the
-// figures' flags.
-TEST(RendererProgress, TheSocialListFeedsTheRoad)
-{
-    kv::SocialData::clear();
-    kv::SocialPlayer own;
-    own.playerId = 1;
-    own.score = 250;
-    own.name = "Me";
-    kv::SocialData::setOwnPlayer(own);
-    kv::SocialData::beginSource(kv::SocialData::SOURCE_CLAN, 1);
-    kv::SocialPlayer mate;
-    mate.playerId = 2;
-    mate.score = 60;
-    mate.name = "Mate";
-    kv::SocialData::addPlayer(mate);
-    kv::SocialData::beginSource(-1, 0);
-    kv::SocialData::markForRebuild();
-    StraightRoad path(40);
-    RendererProgress road;
-    road.start(&path, {}, {}, 1);
-    EXPECT_TRUE(kv::refreshSocialPlayers(road));
-    EXPECT_EQ(road.localNode(), 10);
-    const RendererProgress::Entry* mateEntry = entryOf(road, 2);
-    ASSERT_NE(mateEntry, nullptr);
-    EXPECT_EQ(mateEntry->node, 2);
-    EXPECT_EQ(mateEntry->flags, kv::SocialData::SOURCE_BITS[kv::SocialData::SOURCE_CLAN]);
-    EXPECT_EQ(entryOf(road, 1)->flags & kv::SocialData::OWN_AVATAR_BIT, kv::SocialData::OWN_AVATAR_BIT);
-    EXPECT_FALSE(kv::refreshSocialPlayers(road)) << "nothing changed";
-    kv::SocialData::clear();
-}
-
 class RendererProgressDrawing : public menutest::MenuDrawingTest {
 protected:
     void SetUp() override
@@ -412,28 +380,39 @@ TEST_F(RendererProgressDrawing, ArenaTitlesCountOnPastTheTwelfth)
 
 namespace {
 
-// Ranked players below the top nodes wear their leaderboard medal (local
-// and global), arrows stand beside the names, and the arena labels carry
-// their banner and trophy icon; a rank not among the first three wears
-// none, and a season more than a year away is not shown.
+// A player's picture: one texture for id 7, none for any other.
+f::Texture* g_picture = nullptr;
+f::Texture* pictureOf(int32_t id) { return id == 7 ? g_picture : nullptr; }
+
+// Ranked players below the top nodes wear their leaderboard medal (global
+// and local), the online and in-battle marks stand beside the names (after
+// the picture where one is there), and the arena labels carry their banner
+// and trophy icon; a rank not among the first three wears none, a picture
+// the lookup does not have is left out, and a season more than a year away
+// is not shown.
 TEST_F(RendererProgressDrawing, MedalsArrowsAndBannersMatchTheirGolden)
 {
     f::Ui::initDefs();
     f::Ui::useTextureCacheForDefs();
     ASSERT_TRUE(f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont()));
+    g_picture = f::GfxCache::acquireTexture("/gfx/tower/leader_01.png", 1, true, true);
+    ASSERT_NE(g_picture, nullptr);
     StraightRoad path(13);
     RendererProgress road;
     road.start(&path, {}, {0, 175, 225}, 3);
+    road.setPictureLookup(&pictureOf);
     road.setLocalTrophies(200);
     const int32_t before = road.reports(RendererProgress::SeasonTooLong);
     road.setSeasonSecondsLeft(RendererProgress::LONGEST_SEASON + 1);
     EXPECT_EQ(road.reports(RendererProgress::SeasonTooLong), before + 1);
-    RendererProgress::Player local = RendererProgress::Player::of(2, 175, "Lia", 0x20);
-    local.arrow = 1;
-    RendererProgress::Player global = RendererProgress::Player::of(3, 150, "Gus", 0x40);
-    global.arrow = 2;
-    RendererProgress::Player unranked = RendererProgress::Player::of(4, 125, "Ned", 0x20);
-    road.setPlayers({player(1, 200, "Me"), local, global, unranked});
+    RendererProgress::Player global = RendererProgress::Player::of(2, 175, "Lia", RendererProgress::GLOBAL_RANKED);
+    global.arrow = 1;
+    global.picture = 7;
+    RendererProgress::Player local = RendererProgress::Player::of(3, 150, "Gus", RendererProgress::LOCAL_RANKED);
+    local.arrow = 2;
+    RendererProgress::Player unranked = RendererProgress::Player::of(4, 125, "Ned", RendererProgress::GLOBAL_RANKED);
+    unranked.picture = 9;
+    road.setPlayers({player(1, 200, "Me"), global, local, unranked});
     road.setTopRanks({9, 2}, {3});
     f::UINode node;
     node.w = 320.0f;
@@ -452,9 +431,60 @@ TEST_F(RendererProgressDrawing, MedalsArrowsAndBannersMatchTheirGolden)
     f::gl().Finish();
     EXPECT_EQ(road.spriteCounts().medals, 2);
     EXPECT_EQ(road.spriteCounts().arrows, 2);
+    EXPECT_EQ(road.spriteCounts().pictures, 1);
     EXPECT_GE(road.spriteCounts().banners, 1);
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "visual/menu/golden/progress_road_badges.png", {8, 0.01}));
     road.stop();
+    f::GfxCache::releaseTexture(g_picture);
+    g_picture = nullptr;
+    f::Ui::freeDefs();
+}
+
+}  // namespace
+
+namespace {
+
+// An atlas that ends before the road's sprites (medals, the picture frame,
+// the marks, the banner and the trophy): the road draws its figures, names
+// and pictures without them, says so once, and never reads past the table.
+TEST_F(RendererProgressDrawing, SpritesPastTheAtlasAreLeftOutAndReportedOnce)
+{
+    f::Ui::initDefs();
+    f::Ui::useTextureCacheForDefs();
+    ASSERT_TRUE(f::Ui::loadDefs("/ui/uiDefs.txt", &f::mainFont()));
+    f::Ui::AtlasDef* atlas = f::Ui::findAtlas("UI:Menu");
+    ASSERT_NE(atlas, nullptr);
+    atlas->frames.allocate(100);
+    g_picture = f::GfxCache::acquireTexture("/gfx/tower/leader_01.png", 1, true, true);
+    StraightRoad path(13);
+    RendererProgress road;
+    road.start(&path, {}, {0, 175, 225}, 3);
+    road.setPictureLookup(&pictureOf);
+    RendererProgress::Player ranked = RendererProgress::Player::of(2, 175, "Lia", RendererProgress::GLOBAL_RANKED);
+    ranked.arrow = 2;
+    ranked.picture = 7;
+    road.setPlayers({player(1, 200, "Me"), ranked});
+    road.setTopRanks({2}, {});
+    f::UINode node;
+    node.w = 320.0f;
+    node.h = 180.0f;
+    f::Matrix4 matrix = f::Matrix4::identity();
+    matrix.m[12] = 160.0f;
+    matrix.m[13] = 90.0f;
+    const float white[4] = {1, 1, 1, 1};
+    road.setScroll(12.0f);
+    Reports reports;
+    for (int32_t frame = 0; frame < 90; ++frame) road.render(&node, matrix, white);
+    f::Draw2D::end();
+    EXPECT_GE(road.reports(RendererProgress::FramePastAtlas), 1);
+    EXPECT_EQ(reports.seen, 1) << "one line for the whole road";
+    EXPECT_EQ(road.spriteCounts().medals, 0);
+    EXPECT_EQ(road.spriteCounts().arrows, 0);
+    EXPECT_EQ(road.spriteCounts().banners, 0);
+    EXPECT_EQ(road.spriteCounts().pictures, 1) << "the picture itself is not the atlas's";
+    road.stop();
+    f::GfxCache::releaseTexture(g_picture);
+    g_picture = nullptr;
     f::Ui::freeDefs();
 }
 
