@@ -499,7 +499,9 @@ int32_t StateMenuCardInfo::buildProperties(f::UINode* container, int32_t unit, i
         const auto levelName = g_spawnedUnitLevelNames.find(u);
         if (mode != 2 && m_spawned.present && levelName != g_spawnedUnitLevelNames.end()) {
             int32_t lv = -1;
-            if (emitter != nullptr || u == 30) {
+            if (emitter != nullptr && CompUnitEmitter::spawnLevelFixed(emitter[CompUnitEmitter::EMIT_FLAGS])) {
+                lv = CompUnitEmitter::spawnFixedLevel(emitter[CompUnitEmitter::EMIT_FLAGS]);
+            } else if (emitter != nullptr || u == 30) {
                 lv = LogicStaticData::getUnitDisplayLevel(u, l, m_spawned.type);
             }
             if (lv >= 0) {
