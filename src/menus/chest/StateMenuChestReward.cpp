@@ -243,7 +243,9 @@ void StateMenuChestReward::bindNodes()
     f::UILayoutLoader::loadFile("/ui/menu/card/card.txt", &m_cardRoot, true, &error);
     for (f::UINode* templ : {m_summaryRoot.findChild("CARD", false), m_cardRoot.findChild("CARD", false)}) {
         if (templ != nullptr) {
-            templ->scale = 0.8f;
+            // A factor the copies keep under their pop-in and press scales,
+            // so a card rests at 0.8 widths, its place in the row.
+            templ->scaleFactor = 0.8f;
             if (f::UINode* frame = templ->findChild("FRAME", false)) {
                 frame->scale = 0.8f;
             }
@@ -732,8 +734,7 @@ void StateMenuChestReward::updateSummary(float dt)
     m_summaryProgress = std::min(m_summaryProgress, 1.0f);
     f::UINode* node = m_slots[slot];
     f::UINode::setShown(node, true);
-    // Grows to the templates' 0.8.
-    node->scale = 0.8f * (2.0f - m_summaryProgress) * m_summaryProgress;
+    node->scale = (2.0f - m_summaryProgress) * m_summaryProgress;
     node->a = m_summaryProgress;
     if (m_summaryProgress >= 1.0f) {
         screenServices().playSound(m_sounds.reveal, 1.0f);
