@@ -65,7 +65,7 @@ const HubBeneathCase kHubBeneathCases[] = {
     {20, true},  {21, true},  {50, true},  {57, true},  {63, true},  {15, true},  {13, true},
     {1, true},   {62, true},  {52, true},  {51, true},  {8, true},
     {61, false}, {60, false}, {64, false}, {65, false}, {66, false}, {22, false}, {27, false},
-    {11, false}, {5, false},
+    {11, false}, {5, false},  {16, false}, {17, false}, {23, false},
 };
 
 class HubBeneath : public HubUnderPopups, public ::testing::WithParamInterface<HubBeneathCase> {};
