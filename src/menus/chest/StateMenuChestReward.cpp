@@ -28,6 +28,7 @@
 #include "platform/input/ScriptMarks.h"
 #include "menus/shop/ShopSupport.h"
 #include "menus/shop/StateMenuPopupGems.h"
+#include "online/social/ClanStream.h"
 #include "screens/main/MainNodes.h"
 
 namespace kv {
@@ -46,6 +47,8 @@ constexpr int32_t kGemSound = 147;
 constexpr int32_t kCardInfoSound = 169;
 constexpr uint32_t kExitRefresh = 0x8000040Cu;
 constexpr uint32_t kCloseRefresh = 0x1000000u;
+// The clan timeline's card requests show the new counts.
+constexpr int32_t kSocialCardRequests = 0x8;
 
 bool knownUnit(int32_t unit) { return unit >= 0 && unit < BattleConfig::UNIT_COUNT; }
 
@@ -625,6 +628,7 @@ void StateMenuChestReward::close()
     ScreenServices& services = screenServices();
     services.refreshChestSlots();
     hubflags::raise(kCloseRefresh);
+    socialRefreshFlags() |= kSocialCardRequests;
     if (f::StateMachine::findInStack(kChestInfoState) >= 0) {
         f::StateMachine::removeFromStack(kChestInfoState, false);
     }

@@ -7,6 +7,7 @@
 #include "logic/chests/LogicRewardBundle.h"
 #include "menus/chest/StateMenuChestReward.h"
 #include "menus/shop/ShopFixture.h"
+#include "online/social/ClanStream.h"
 #include "screens/UICard.h"
 #include "foundation/data/tables/LogicScrollData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
@@ -267,6 +268,20 @@ TEST_F(ChestRewardSequence, TheSummaryCountsEachRewardAndTakesAListLongerThanThe
     for (const f::UINode* slot : chest->summarySlots()) {
         EXPECT_EQ(slot->flags & f::UINode::Hidden, 0u);
     }
+}
+
+// Closing asks the hub and the clan timeline's card requests to show the
+// new counts.
+TEST_F(ChestRewardSequence, TheCloseRefreshesTheHubAndTheCardRequests)
+{
+    openWaiting();
+    kv::socialRefreshFlags() = 0;
+    kv::hubflags::clear(0x1000000u);
+    chest->onBack();
+    EXPECT_NE(kv::socialRefreshFlags() & 0x8, 0);
+    EXPECT_NE(kv::hubflags::refresh() & 0x1000000u, 0u);
+    EXPECT_TRUE(closedAfterFrames(StateMenuChestReward::Id));
+    kv::socialRefreshFlags() = 0;
 }
 
 // The summary's cards stand 0.8 template widths apart from 0.4 on and rest
