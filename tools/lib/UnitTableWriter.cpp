@@ -1,5 +1,6 @@
 #include "tools/lib/UnitTableWriter.h"
 
+#include "battle/components/types/CompUnitEmitter.h"
 #include "foundation/util/MurmurHash2.h"
 #include "tools/lib/LevelFileWriter.h"
 
@@ -37,6 +38,23 @@ bool readWords(const Json::Value& kit, LevelComponentSource& component)
             component.words[word] = kind[0] == 'i' ? static_cast<uint32_t>(value.asInt64()) : floatBits(value.asFloat());
         }
     }
+    return true;
+}
+
+// A unit emitter's "fixedLevel": its spawn record, in the flag word's top
+// half, on top of the flags given (or the emitter's default, enabled).
+bool readSpawnRecord(const Json::Value& kit, LevelComponentSource& component)
+{
+    const Json::Value& level = kit.get("fixedLevel", Json::Value());
+    if (level.isNull()) {
+        return true;
+    }
+    if (component.type != CompUnitEmitter::TYPE || !level.isInt() || level.asInt() < -128 || level.asInt() > 127) {
+        return false;
+    }
+    const auto given = component.words.find(CompUnitEmitter::EMIT_FLAGS);
+    const uint32_t flags = given != component.words.end() ? given->second : CompUnitEmitter::FLAG_ENABLED;
+    component.words[CompUnitEmitter::EMIT_FLAGS] = flags | CompUnitEmitter::spawnRecord(level.asInt());
     return true;
 }
 
@@ -81,6 +99,11 @@ bool addRows(const Json::Value& table, const char* listName, const char* prefix,
             component.type = kit[k].get("type", -1).asInt();
             if (component.type < 1 || component.type > 37 || !readWords(kit[k], component)) {
                 error = where + ": kit " + row[4].asString() + " entry " + std::to_string(k) + " is not a component";
+                return false;
+            }
+            if (!readSpawnRecord(kit[k], component)) {
+                error = where + ": kit " + row[4].asString() + " entry " + std::to_string(k) +
+                        ": fixedLevel is a unit emitter's, from -128 to 127";
                 return false;
             }
             object.components.push_back(component);

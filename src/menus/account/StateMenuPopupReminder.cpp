@@ -64,7 +64,7 @@ StateMenuPopupReminder::StateMenuPopupReminder()
     : MenuState(Id, "StateMenuPopupReminder", "/ui/menu/popup/popupReminder.txt")
 {
     m_closeForm = CloseForm::B;
-    m_backgroundUpdate = true;
+    m_hubRuns = true;
     m_touchesStopWhenClosing = true;
 }
 
@@ -190,8 +190,7 @@ void StateMenuPopupReminder::refresh()
 
 void StateMenuPopupReminder::update(float dt)
 {
-    // The hub's arena keeps moving below, but not its popup dispatch: that
-    // would open the next waiting popup over this one.
+    // The whole hub runs below; it opens no popup over this one.
     MenuState::update(dt);
     if (!m_mayClose) {
         m_shownTime += dt;

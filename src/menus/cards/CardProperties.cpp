@@ -340,9 +340,10 @@ int32_t StateMenuCardInfo::buildProperties(f::UINode* container, int32_t unit, i
     int32_t marks[cardprops::RowCount] = {};
     int32_t n = 0;
     m_infoRow = -1;
-    // Unit ids come from the server as well: one outside the table shows no rows.
-    const bool known = unit >= 0 && unit < BattleConfig::UNIT_COUNT;
+    // Unit ids come from the server as well: one outside the table, or one
+    // the loaded rules hold no record of, shows no rows (never a list of zeros).
     const int32_t u = unit == 23 ? 17 : unit == 40 ? 36 : unit;
+    const bool known = unit >= 0 && unit < BattleConfig::UNIT_COUNT && BattleConfig::getUnit(u).m_loaded != 0;
     auto take = [&](int32_t result) {
         if (result >= 1) {
             if (n < cardprops::RowCount) {
@@ -499,7 +500,9 @@ int32_t StateMenuCardInfo::buildProperties(f::UINode* container, int32_t unit, i
         const auto levelName = g_spawnedUnitLevelNames.find(u);
         if (mode != 2 && m_spawned.present && levelName != g_spawnedUnitLevelNames.end()) {
             int32_t lv = -1;
-            if (emitter != nullptr || u == 30) {
+            if (emitter != nullptr && CompUnitEmitter::spawnLevelFixed(emitter[CompUnitEmitter::EMIT_FLAGS])) {
+                lv = CompUnitEmitter::spawnFixedLevel(emitter[CompUnitEmitter::EMIT_FLAGS]);
+            } else if (emitter != nullptr || u == 30) {
                 lv = LogicStaticData::getUnitDisplayLevel(u, l, m_spawned.type);
             }
             if (lv >= 0) {

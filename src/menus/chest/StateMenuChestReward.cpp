@@ -28,6 +28,7 @@
 #include "platform/input/ScriptMarks.h"
 #include "menus/shop/ShopSupport.h"
 #include "menus/shop/StateMenuPopupGems.h"
+#include "online/social/ClanStream.h"
 #include "screens/main/MainNodes.h"
 
 namespace kv {
@@ -46,6 +47,8 @@ constexpr int32_t kGemSound = 147;
 constexpr int32_t kCardInfoSound = 169;
 constexpr uint32_t kExitRefresh = 0x8000040Cu;
 constexpr uint32_t kCloseRefresh = 0x1000000u;
+// The clan timeline's card requests show the new counts.
+constexpr int32_t kSocialCardRequests = 0x8;
 
 bool knownUnit(int32_t unit) { return unit >= 0 && unit < BattleConfig::UNIT_COUNT; }
 
@@ -243,7 +246,9 @@ void StateMenuChestReward::bindNodes()
     f::UILayoutLoader::loadFile("/ui/menu/card/card.txt", &m_cardRoot, true, &error);
     for (f::UINode* templ : {m_summaryRoot.findChild("CARD", false), m_cardRoot.findChild("CARD", false)}) {
         if (templ != nullptr) {
-            templ->scale = 0.8f;
+            // A factor the copies keep under their pop-in and press scales,
+            // so a card rests at 0.8 widths, its place in the row.
+            templ->scaleFactor = 0.8f;
             if (f::UINode* frame = templ->findChild("FRAME", false)) {
                 frame->scale = 0.8f;
             }
@@ -623,6 +628,7 @@ void StateMenuChestReward::close()
     ScreenServices& services = screenServices();
     services.refreshChestSlots();
     hubflags::raise(kCloseRefresh);
+    socialRefreshFlags() |= kSocialCardRequests;
     if (f::StateMachine::findInStack(kChestInfoState) >= 0) {
         f::StateMachine::removeFromStack(kChestInfoState, false);
     }
@@ -732,8 +738,7 @@ void StateMenuChestReward::updateSummary(float dt)
     m_summaryProgress = std::min(m_summaryProgress, 1.0f);
     f::UINode* node = m_slots[slot];
     f::UINode::setShown(node, true);
-    // Grows to the templates' 0.8.
-    node->scale = 0.8f * (2.0f - m_summaryProgress) * m_summaryProgress;
+    node->scale = (2.0f - m_summaryProgress) * m_summaryProgress;
     node->a = m_summaryProgress;
     if (m_summaryProgress >= 1.0f) {
         screenServices().playSound(m_sounds.reveal, 1.0f);

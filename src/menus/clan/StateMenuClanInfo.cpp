@@ -635,7 +635,8 @@ void StateMenuClanInfo::onMessageOk(f::UINode*, int32_t event, void*)
         return;
     }
     screenServices().playSound(ClickSound, 1.0f);
-    th::Alliance::sendMail(mainnodes::textOf(m_messageText).c_str());
+    const ClanData& clan = shownClanData();
+    th::Alliance::sendAllianceMail(th::highWord(clan.id), th::lowWord(clan.id), mainnodes::textOf(m_messageText).c_str());
     close();
 }
 

@@ -18,6 +18,7 @@
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicScrollData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
@@ -681,6 +682,9 @@ void StateMenuStoryScroll::showStoryText()
         m_rarity->g = colour.g;
         m_rarity->b = colour.b;
         setNodeText(m_rarity, Localization::getText(UICard::rarityTextId(m_currentRarity)));
+    }
+    if (auto* gem = dynamic_cast<f::UINodeItemSprite*>(m_gem)) {
+        gem->frame = rarityFrame(m_currentRarity);
     }
 }
 

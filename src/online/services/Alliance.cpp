@@ -365,14 +365,14 @@ void shareReplay(int32_t idHigh, int32_t idLow, const char* text)
     sendCommand(command, "shareReplay");
 }
 
-void sendMail(const char* text)
+void sendAllianceMail(int32_t, int32_t, const char* text)
 {
     if (!isRunning())
         return;
     LogicSendAllianceMailCommand command;
     command.setMailText(new String(text));
     command.setSecondText(new String(""));
-    sendCommand(command, "sendMail");
+    sendCommand(command, "sendAllianceMail");
 }
 
 bool sendChallenge(int32_t flag, const char* text)

@@ -193,7 +193,9 @@ void requestSpells(int32_t spellId);
 // True when the kick was submitted (false: not running or refused).
 bool kickMember(int32_t idHigh, int32_t idLow, const char* text);
 void shareReplay(int32_t idHigh, int32_t idLow, const char* text);
-void sendMail(const char* text);
+// A mail to the own clan (LogicSendAllianceMailCommand): the text and an
+// empty second text; the clan id names the clan shown, the command needs none.
+void sendAllianceMail(int32_t idHigh, int32_t idLow, const char* text);
 // A friendly battle challenge posted to the clan; flag: two against two.
 // True when the challenge was submitted (false: not running or refused).
 bool sendChallenge(int32_t flag, const char* text);

@@ -1,3 +1,4 @@
+#include "battle/components/types/CompUnitEmitter.h"
 #include "tools/lib/LevelFileWriter.h"
 #include "tools/lib/UnitTableWriter.h"
 
@@ -72,6 +73,49 @@ TEST(UnitTableWriter, RefusesBadRows)
     kv::LevelSource source;
     std::string error;
     EXPECT_FALSE(kv::UnitTableWriter::toLevelSource(parse("[1]"), source, error));
+}
+
+// An emitter's fixed spawn level lands in its flag word's top half, over
+// the flags given or the enabled default; only an emitter has one, and
+// only a signed byte.
+TEST(UnitTableWriter, AnEmittersFixedLevelIsItsSpawnRecord)
+{
+    const struct {
+        const char* entry;
+        bool accepted;
+        uint32_t flags;
+    } cases[] = {
+        {R"({"type": 14, "fixedLevel": 5})", true, kv::CompUnitEmitter::FLAG_ENABLED | kv::CompUnitEmitter::spawnRecord(5)},
+        {R"({"type": 14, "i": {"0": 6}, "fixedLevel": -2})", true, 6u | kv::CompUnitEmitter::spawnRecord(-2)},
+        {R"({"type": 14, "i": {"0": 0}, "fixedLevel": 127})", true, kv::CompUnitEmitter::spawnRecord(127)},
+        {R"({"type": 14, "i": {"1": 1}})", true, 0},
+        {R"({"type": 14, "fixedLevel": 128})", false, 0},
+        {R"({"type": 14, "fixedLevel": "high"})", false, 0},
+        {R"({"type": 9, "fixedLevel": 1})", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        kv::LevelSource source;
+        std::string error;
+        const std::string table = std::string(R"({"shapes": {"box": {"resource": "units/square", "area": 1.0}},
+            "kits": {"e": [)") + c.entry + R"(]}, "units": [[3, "box", 1.0, 1.0, "e", 0]]})";
+        ASSERT_EQ(kv::UnitTableWriter::toLevelSource(parse(table), source, error), c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("fixedLevel"), std::string::npos) << error;
+            continue;
+        }
+        const auto& words = source.objects.at(0).components.at(1).words;
+        const auto flags = words.find(kv::CompUnitEmitter::EMIT_FLAGS);
+        if (c.flags == 0) {
+            EXPECT_EQ(flags, words.end()) << "no record, no flag word: the default";
+            continue;
+        }
+        ASSERT_NE(flags, words.end());
+        EXPECT_EQ(flags->second, c.flags);
+        EXPECT_TRUE(kv::CompUnitEmitter::spawnLevelFixed(flags->second));
+    }
+    EXPECT_EQ(kv::CompUnitEmitter::spawnFixedLevel(kv::CompUnitEmitter::spawnRecord(-2)), -2);
+    EXPECT_EQ(kv::CompUnitEmitter::spawnFixedLevel(kv::CompUnitEmitter::spawnRecord(127)), 127);
 }
 
 } // namespace

@@ -125,6 +125,32 @@ TEST_F(CardInfo, TheUpgradeCountsItsStatisticsAndItsCloseRefreshesTheCardRequest
     kv::socialRefreshFlags() = 0;
 }
 
+// A card the battle rules know nothing of (a newer server's): the card
+// information and the upgrade open and close with no statistics rows.
+TEST_F(CardInfo, ACardWithoutStatisticsShowsNoRowsAndStillUpgrades)
+{
+    const int32_t unit = deckCard(true)->getDataId();
+    setGold(LogicStaticData::getUnitUpgradeCost(4, unit));
+    kv::BattleConfig::resetDefaults();
+    StateMenuCardInfo::prepare(unit, false);
+    open(StateMenuCardInfo::Id);
+    for (int32_t i = 0; i < 12; ++i) {
+        const f::UINode* row = node("PROPS")->findChild(("PROP" + std::to_string(i)).c_str(), false);
+        EXPECT_TRUE(row == nullptr || !shown(row)) << i;
+    }
+    click("UPGRADE");
+    const bool upgraded = framesUntil([] { return f::StateMachine::topStateId() == kv::StateMenuCardUpgrade::Id; });
+    frames(120);
+    const int32_t rows = upgrade->statisticsRows();
+    if (upgraded) {
+        upgrade->onBack();
+    }
+    sampletest::loadSampleRules();
+    ASSERT_TRUE(upgraded);
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::findInStack(kv::StateMenuCardUpgrade::Id) < 0; }));
+}
+
 // Copies short: a toast names the card and the copies missing; the menu stays.
 TEST_F(CardInfo, CopiesShortShowAToast)
 {

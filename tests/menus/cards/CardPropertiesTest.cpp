@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "battle/common/BattleStats.h"
+#include "battle/components/types/CompUnitEmitter.h"
+#include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/resources/ResourcePack.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UIText.h"
 #include "foundation/battleconfig/BattleConfig.h"
@@ -195,6 +200,91 @@ TEST_F(CardPropertyBuilder, SpawnersRememberTheirSpawnedUnit)
         EXPECT_EQ(info.spawnedUnit().type, c.spawned);
         EXPECT_EQ(info.spawnedUnit().ownerLevel, c.spawned >= 0 ? 4 : -1);
     }
+}
+
+// The spawned unit's level row: an emitter whose spawn record fixes the
+// level shows that level at every card level; without the record the level
+// follows the card. The sample data fix unit 42's.
+class SpawnLevelRows : public CardPropertyBuilder {
+protected:
+    void SetUp() override
+    {
+        CardPropertyBuilder::SetUp();
+        ASSERT_EQ(f::ResourcePack::open("live.bin", 4), 0);
+        const int loaded = kv::prototypeCatalogue().loadFromPack(nullptr);
+        f::ResourcePack::close(4);
+        ASSERT_EQ(loaded, 0);
+    }
+    void TearDown() override
+    {
+        if (m_flags != nullptr) {
+            *m_flags = m_savedFlags;
+        }
+        kv::prototypeCatalogue().release();
+        CardPropertyBuilder::TearDown();
+    }
+    // The saved flag word of a unit's emitter (put back after the test).
+    uint32_t* emitterFlags(int32_t unit)
+    {
+        kv::GameObject* prototype = kv::prototypeCatalogue().unitPrototype(unit);
+        kv::Component* emitter = prototype != nullptr ? prototype->getComponent(kv::CompUnitEmitter::TYPE) : nullptr;
+        if (emitter == nullptr) {
+            return nullptr;
+        }
+        m_flags = static_cast<uint32_t*>(emitter->getSavedData()) + kv::CompUnitEmitter::EMIT_FLAGS;
+        m_savedFlags = *m_flags;
+        return m_flags;
+    }
+    // The level row's value (empty: no level row).
+    std::string levelRow(int32_t unit, int32_t level, int32_t mode)
+    {
+        info.buildProperties(&root, unit, level, 1, mode, 0.0f);
+        f::UINode* row = info.infoRow() >= 0 ? cardprops::rowNode(&root, info.infoRow()) : nullptr;
+        return row != nullptr ? kv::mainnodes::textOf(row->findChild("VALUE", false)) : "";
+    }
+
+    uint32_t* m_flags = nullptr;
+    uint32_t m_savedFlags = 0;
+};
+
+TEST_F(SpawnLevelRows, AFixedSpawnLevelHoldsAtEveryCardLevel)
+{
+    const kv::GameObject* splitter = kv::prototypeCatalogue().unitPrototype(42);
+    ASSERT_NE(splitter, nullptr);
+    const auto* words = static_cast<const uint32_t*>(splitter->getComponent(kv::CompUnitEmitter::TYPE)->getSavedData());
+    ASSERT_TRUE(kv::CompUnitEmitter::spawnLevelFixed(words[kv::CompUnitEmitter::EMIT_FLAGS])) << "the sample data's record";
+    EXPECT_EQ(kv::CompUnitEmitter::spawnFixedLevel(words[kv::CompUnitEmitter::EMIT_FLAGS]), 5);
+    EXPECT_NE(words[kv::CompUnitEmitter::EMIT_FLAGS] & kv::CompUnitEmitter::FLAG_ENABLED, 0u) << "still enabled";
+    for (int32_t level : {0, 3, 8}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(levelRow(42, level, 0), "6");
+    }
+
+    // Unit 12's emitter, with and without a record; a negative fixed level
+    // shows no row.
+    uint32_t* flags = emitterFlags(12);
+    ASSERT_NE(flags, nullptr);
+    const uint32_t plain = *flags;
+    ASSERT_FALSE(kv::CompUnitEmitter::spawnLevelFixed(plain));
+    const struct {
+        uint32_t flags;
+        int32_t level;
+        std::string shown;
+    } cases[] = {
+        {plain, 2, std::to_string(LogicStaticData::getUnitDisplayLevel(12, 2, 17) + 1)},
+        {plain, 7, std::to_string(LogicStaticData::getUnitDisplayLevel(12, 7, 17) + 1)},
+        {plain | kv::CompUnitEmitter::spawnRecord(9), 2, "10"},
+        {plain | kv::CompUnitEmitter::spawnRecord(9), 7, "10"},
+        {plain | kv::CompUnitEmitter::spawnRecord(-3), 7, ""},
+        {plain | kv::CompUnitEmitter::spawnRecord(0), 7, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << std::dec << " level " << c.level);
+        *flags = c.flags;
+        EXPECT_EQ(levelRow(12, c.level, 0), c.shown);
+    }
+    *flags = plain;
+    EXPECT_NE(levelRow(12, 2, 0), levelRow(12, 7, 0)) << "without a record the level follows the card";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "logic/chests/LogicRewardBundle.h"
 #include "menus/chest/StateMenuChestReward.h"
 #include "menus/shop/ShopFixture.h"
+#include "online/social/ClanStream.h"
 #include "screens/UICard.h"
 #include "foundation/data/tables/LogicScrollData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
@@ -266,6 +267,60 @@ TEST_F(ChestRewardSequence, TheSummaryCountsEachRewardAndTakesAListLongerThanThe
     EXPECT_TRUE(chest->summaryDone());
     for (const f::UINode* slot : chest->summarySlots()) {
         EXPECT_EQ(slot->flags & f::UINode::Hidden, 0u);
+    }
+}
+
+// Closing asks the hub and the clan timeline's card requests to show the
+// new counts.
+TEST_F(ChestRewardSequence, TheCloseRefreshesTheHubAndTheCardRequests)
+{
+    openWaiting();
+    kv::socialRefreshFlags() = 0;
+    kv::hubflags::clear(0x1000000u);
+    chest->onBack();
+    EXPECT_NE(kv::socialRefreshFlags() & 0x8, 0);
+    EXPECT_NE(kv::hubflags::refresh() & 0x1000000u, 0u);
+    EXPECT_TRUE(closedAfterFrames(StateMenuChestReward::Id));
+    kv::socialRefreshFlags() = 0;
+}
+
+// The summary's cards stand 0.8 template widths apart from 0.4 on and rest
+// at that width once grown, pressed and let go (the frames' scale easing
+// runs as a drawn frame runs it), so neighbours never overlap.
+TEST_F(ChestRewardSequence, SummaryCardsRestSideBySideWithoutOverlap)
+{
+    openWaiting(2, 250, 0);
+    ASSERT_EQ(kv::g_chestRewardEntries.size(), 5u) << "three cards, gold and a story scroll";
+    chest->buildSummary();
+    const std::vector<f::UINode*>& slots = chest->summarySlots();
+    ASSERT_EQ(slots.size(), 5u);
+    const float width = slots[0]->w;  // the full-card template's
+    auto settle = [&](int32_t count) {
+        for (int32_t frame = 0; frame < count; ++frame) {
+            chest->updateSummary(1.0f / 60.0f);
+            for (f::UINode* slot : slots) {
+                if ((slot->flags & f::UINode::AnimatedScale) != 0) {
+                    slot->update(1.0f / 60.0f);
+                }
+            }
+        }
+    };
+    settle(600);
+    ASSERT_TRUE(chest->summaryDone());
+    for (f::UINode* slot : slots) {
+        slot->touchDown(0, 0, 0, 1.0f);
+        settle(10);
+        slot->touchCancel(0, 0, 0);
+    }
+    settle(600);
+    EXPECT_FLOAT_EQ(slots[0]->x, 0.4f * width);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE(i);
+        const float shown = slots[i]->w * slots[i]->scale * slots[i]->scaleFactor;
+        EXPECT_NEAR(shown, 0.8f * width, 0.01f);
+        if (i > 0) {
+            EXPECT_FLOAT_EQ(slots[i]->x - slots[i - 1]->x, 0.8f * width);
+        }
     }
 }
 

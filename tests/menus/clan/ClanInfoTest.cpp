@@ -10,6 +10,8 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/commands/LogicCommand.h"
+#include "foundation/text/String.h"
+#include "logic/commands/home/LogicSendAllianceMailCommand.h"
 #include "menus/clan/StateMenuClanInfo.h"
 #include "online/services/Alliance.h"
 #include "online/services/ClientServices.h"
@@ -40,6 +42,12 @@ protected:
         Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
         th::setCommandSender([this](LogicCommand& command, const char*) {
             commands.push_back(command.getCommandType());
+            if (auto* mail = dynamic_cast<LogicSendAllianceMailCommand*>(&command)) {
+                const String* text = mail->getMailText();
+                const String* second = mail->getSecondText();
+                mails.push_back(std::string(text != nullptr ? text->c_str() : "(none)") + "|" +
+                                (second != nullptr ? second->c_str() : "(none)"));
+            }
             return 0;
         });
     }
@@ -104,6 +112,8 @@ protected:
     float visibility(const char* name) const { return anims.getVisibility(node(name)); }
 
     std::vector<int32_t> commands;
+    // Each clan mail sent: its text and its second text.
+    std::vector<std::string> mails;
     std::vector<int32_t> messages;
 };
 
@@ -336,6 +346,7 @@ TEST_F(ClanInfo, MailWaitsForItsTimerAndTypedTextGoesToTheOpenPopup)
     f::UINode* ok = node("POP_CLAN_MESSAG")->findChild("OK", true);
     ok->getListener()->invoke(ok, f::UIFunctorBase::Up, nullptr);
     EXPECT_EQ(commands.size(), 1u);
+    EXPECT_EQ(mails, std::vector<std::string>{"Battle at eight|"}) << "the mail's words and an empty second text";
 }
 
 }  // namespace

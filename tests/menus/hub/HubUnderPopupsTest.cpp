@@ -57,15 +57,17 @@ struct HubBeneathCase {
 };
 
 // By each popup's own rule: options, language, news, achievements, season
-// end, clan form and player info keep the whole hub running, as the card
-// info, special offer, missing gold and the two score lists do themselves
+// end, clan form, player info and the reminder keep the whole hub running,
+// as the card info, special offer, missing gold and the two score lists do themselves
 // (the shop confirmation decides by its kind); the rest keep at most its
-// backdrop.
+// backdrop. (The friendly challenge and the gems popup close by themselves
+// here: one with nothing to show, one after its flight.)
 const HubBeneathCase kHubBeneathCases[] = {
     {20, true},  {21, true},  {50, true},  {57, true},  {63, true},  {15, true},  {13, true},
-    {1, true},   {62, true},  {52, true},  {51, true},  {8, true},
-    {61, false}, {60, false}, {64, false}, {65, false}, {66, false}, {22, false}, {27, false},
-    {11, false}, {5, false},
+    {1, true},   {62, true},  {52, true},  {51, true},  {8, true},   {61, true},
+    {60, false}, {64, false}, {65, false}, {66, false}, {22, false}, {27, false},
+    {11, false}, {5, false},  {16, false}, {17, false}, {23, false}, {4, false},  {6, false},
+    {7, false},  {9, false},  {12, false}, {14, false}, {18, false}, {55, false}, {56, false}, {58, false},
 };
 
 class HubBeneath : public HubUnderPopups, public ::testing::WithParamInterface<HubBeneathCase> {};

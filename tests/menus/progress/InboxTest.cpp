@@ -75,6 +75,11 @@ TEST_F(Inbox, ServerDuplicatesAreDroppedDeviceMessagesAlwaysAdded)
     arrive(7, 5000, 2, 3);
     arrive(7, 5000, 2, 4);
     EXPECT_EQ(state->rows().size(), 3u);
+    // Ids that share a lower half are two messages; the same whole id is one.
+    arrive((int64_t{5} << 32) | 7, 5000);
+    arrive((int64_t{6} << 32) | 7, 5000);
+    arrive((int64_t{6} << 32) | 7, 5000);
+    EXPECT_EQ(state->rows().size(), 5u);
     // An unknown kind reads as a system message.
     arrive(8, 5000, 9);
     const f::UINode* name = state->rows().front().node->findChild("NAME", true);

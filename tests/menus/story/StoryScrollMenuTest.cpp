@@ -10,6 +10,8 @@
 
 #include "engine/gfx/ImageCodec.h"
 #include "engine/particles/ParticleManager.h"
+#include "engine/ui/UIDefs.h"
+#include "engine/ui/UIWidgets.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/Resources.h"
 #include "foundation/system/File.h"
@@ -250,6 +252,43 @@ TEST_F(StoryScrollMenu, TheSealShowsTheEmblemOfTheScrollsRarity)
         EXPECT_EQ(state->sealModel(2), nullptr) << "released with the scene";
     }
     kv::Resources::shutdown();
+}
+
+// With the interface's atlases, as the game has them.
+class StoryScrollMenuWithDefs : public StoryScrollMenu {
+protected:
+    static void SetUpTestSuite() { uitest::openMenuPacksWithDefs(); }
+    static void TearDownTestSuite() { uitest::closeMenuPacksWithDefs(); }
+};
+
+// The text below the paper shows the scroll's rarity as its gem: the
+// menu atlas's rarity frame, per scroll.
+TEST_F(StoryScrollMenuWithDefs, TheGemBelowTheTextIsTheScrollsRarityFrame)
+{
+    const struct {
+        int32_t id;
+        int32_t frame;
+    } cases[] = {{1, 207}, {3, 206}, {6, 205}, {10, 204}};  // sample scrolls of rarity 0 to 3
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::vector<uint8_t> file = kv::buildStoryFile(kv::paintStoryImages(c.id, 64, 32, 16));
+        std::ofstream(m_documents + "/" + kv::storyFileName(c.id), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        clientHome()->getStoryScrolls()->clear();
+        addScroll(c.id, true);
+        open();
+        ASSERT_TRUE(framesUntil([&] { return inPhase(StateMenuStoryScroll::Reading); }, 60));
+        frames(2);
+        ASSERT_TRUE(shown("INFO"));
+        const auto* gem = dynamic_cast<const f::UINodeItemSprite*>(node("GEM"));
+        ASSERT_NE(gem, nullptr);
+        ASSERT_NE(gem->atlas, nullptr);
+        EXPECT_STREQ(gem->atlas->name, "UI:Menu");
+        EXPECT_EQ(gem->frame, c.frame);
+        ASSERT_TRUE(framesUntil([] { return !f::StateMachine::isTransitioning(); }, 120));
+        state->onBack();
+        ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }, 120));
+    }
 }
 
 TEST_F(StoryScrollMenu, AReadScrollUnrollsAtOnceAndASecondUnreadOneComesFirst)

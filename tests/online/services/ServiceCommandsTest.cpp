@@ -23,7 +23,7 @@ TEST_F(ServiceCommandsTest, ClanActionsTravelAsTheirCommands)
         {"request cards", [] { th::Alliance::requestSpells(26000001); }, 512},
         {"kick", [] { th::Alliance::kickMember(0, 5, "bye"); }, 514},
         {"share replay", [] { th::Alliance::shareReplay(0, 6, "watch"); }, 515},
-        {"mail", [] { th::Alliance::sendMail("news"); }, 521},
+        {"mail", [] { th::Alliance::sendAllianceMail(5, 7, "news"); }, 521},
         {"challenge", [] { th::Alliance::sendChallenge(0, "fight"); }, 522},
     };
     for (const CommandCase& c : cases) {

@@ -43,6 +43,21 @@ public:
     static constexpr uint32_t FLAG_RECOIL_TO_ANIMATION = 1u << 8;
     static constexpr uint32_t FLAG_JOIN_GROUP = 1u << 9;
     static constexpr uint32_t FLAG_STAGGER_DAMAGE = 1u << 10;
+    // The spawn record rides in the flag word's top half, which the battle
+    // leaves alone: bits 16-23 a fixed level (signed byte), bits 24-31 the
+    // record's flag byte. Its top bit says the spawned units' level is that
+    // fixed one where the card statistics show it.
+    static constexpr int SPAWN_LEVEL_SHIFT = 16;
+    static constexpr uint32_t SPAWN_FIXED_LEVEL = 1u << 31;
+    static constexpr uint32_t spawnRecord(int32_t fixedLevel)
+    {
+        return SPAWN_FIXED_LEVEL | (static_cast<uint32_t>(fixedLevel & 0xFF) << SPAWN_LEVEL_SHIFT);
+    }
+    static constexpr bool spawnLevelFixed(uint32_t flags) { return (flags & SPAWN_FIXED_LEVEL) != 0; }
+    static constexpr int32_t spawnFixedLevel(uint32_t flags)
+    {
+        return static_cast<int8_t>(static_cast<uint8_t>((flags >> SPAWN_LEVEL_SHIFT) & 0xFFu));
+    }
 
     CompUnitEmitter(GameObject* owner, bool withDefaults);
     void resetData(GameWorld* world) override;
