@@ -9,7 +9,7 @@
 
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "foundation/text/StringBuilder.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/LogicHomeCheck.h"
 #include "logic/sim/LogicProgressSimulator.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,11 +17,11 @@
 #include "support/SoakDriver.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/commands/LogicEncodedCommand.h"
-#include "protocol/localserver/LocalServer.h"
-#include "protocol/localserver/LoginScript.h"
+#include "server/LocalServer.h"
+#include "server/LoginScript.h"
 #include "protocol/wire/session/StopHomeLogicMessage.h"
-#include "protocol/localserver/PeerBattleHost.h"
-#include "protocol/localserver/TestPeer.h"
+#include "server/PeerBattleHost.h"
+#include "server/GamePeer.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ namespace {
 void BM_LocalServerLogins(benchmark::State& state)
 {
     TransportSettings settings;
-    TestPeer peer{settings};
+    GamePeer peer{settings};
     peer.setRecordFrames(false);
     peer.setKeptCloseRecords(0);
     LoginScript logins{peer};

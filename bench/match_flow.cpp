@@ -46,9 +46,9 @@
 #include "protocol/wire/factory/LogicGameMessageFactory.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "support/ScriptedHome.h"
-#include "protocol/localserver/LoginScript.h"
-#include "protocol/localserver/PeerMessages.h"
-#include "protocol/localserver/TestPeer.h"
+#include "server/LoginScript.h"
+#include "server/PeerMessages.h"
+#include "server/GamePeer.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ void BM_LoginToTheHubAgainstThePeer(benchmark::State& state)
         return;
     }
     TransportSettings settings;
-    TestPeer peer{settings};
+    GamePeer peer{settings};
     if (!peer.start("127.0.0.1", 0)) {
         state.SkipWithError("the peer did not start");
         return;

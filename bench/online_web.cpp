@@ -4,7 +4,7 @@
 #include "online/web/DataDownloader.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebProfile.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
 #include "tools/lib/ResourcePackWriter.h"

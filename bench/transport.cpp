@@ -13,8 +13,8 @@
 #include "protocol/transport/RC4Encrypter.h"
 #include "protocol/transport/RawMessage.h"
 #include "protocol/transport/TransportSettings.h"
-#include "protocol/localserver/PeerConnection.h"
-#include "protocol/localserver/TestPeer.h"
+#include "server/PeerConnection.h"
+#include "server/GamePeer.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ BENCHMARK(BM_PepperInPlace)->Arg(64)->Arg(4096)->Arg(65536);
 // A client connected to an echoing peer.
 struct Loopback {
     TransportSettings settings;
-    TestPeer peer{settings};
+    GamePeer peer{settings};
     std::unique_ptr<Messaging> messaging;
 
     bool open()

@@ -10,7 +10,7 @@
 
 #include "foundation/util/ZlibBuffer.h"
 #include "logic/LogicRealtimeListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/GameMode.h"
 #include "protocol/session/RealtimeCb.h"
 #include "protocol/session/Session.h"

@@ -10,7 +10,7 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/battle/NativeLogic.h"
 #include "logic/battle/RecordingNativeLogic.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "foundation/util/LogicLong.h"
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
-#include "protocol/codec/LogicList.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
+#include "codec/LogicList.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "logic/chests/LogicChest.h"
 #include "logic/chests/LogicClanChest.h"
 #include "logic/time/LogicDonationTimers.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "protocol/transport/TransportSettings.h"
-#include "protocol/localserver/LoginScript.h"
-#include "protocol/localserver/PeerConnection.h"
-#include "protocol/localserver/TestPeer.h"
+#include "server/LoginScript.h"
+#include "server/PeerConnection.h"
+#include "server/GamePeer.h"
 
 namespace local_server_fuzz {
 
@@ -32,8 +32,8 @@ inline int32_t& closesWithReason()
 
 inline void serveConnection(const std::vector<uint8_t>& bytes)
 {
-    static TestPeer* peer = [] {
-        auto* created = new TestPeer(TransportSettings());
+    static GamePeer* peer = [] {
+        auto* created = new GamePeer(TransportSettings());
         PeerLimits limits;
         limits.maxFrameBytes = 4096;
         limits.frameStallMilliseconds = 200;

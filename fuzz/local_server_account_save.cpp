@@ -1,7 +1,7 @@
 // The local server's account save decoder on arbitrary bytes: it refuses
 // with a reason or accepts, never crashes, and every accepted save written
 // back is the same bytes.
-#include "protocol/localserver/AccountStore.h"
+#include "server/AccountStore.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The local server's Facebook bindings file from the fuzzer: a damaged file
 // reads as no bindings (and is set aside); a read list saves and reads back
 // the same.
-#include "protocol/localserver/AccountStore.h"
+#include "server/AccountStore.h"
 
 #include <cstdint>
 #include <cstdio>

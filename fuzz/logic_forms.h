@@ -8,7 +8,7 @@
 #include "foundation/data/json/LogicJSONParser.h"
 #include "foundation/text/String.h"
 #include "foundation/text/StringBuilder.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <cstdint>
 #include <memory>

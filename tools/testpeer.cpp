@@ -27,11 +27,11 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
-#include "protocol/localserver/LocalServer.h"
-#include "protocol/localserver/LoginScript.h"
-#include "protocol/localserver/PeerConnection.h"
-#include "protocol/localserver/TestPeer.h"
-#include "protocol/localserver/WebStandInServer.h"
+#include "server/LocalServer.h"
+#include "server/LoginScript.h"
+#include "server/PeerConnection.h"
+#include "server/GamePeer.h"
+#include "server/LocalWebServer.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     if (!gameData.empty())
         return runGameServer(host, port, gameData, accounts, accelerated, cheats, battleTicks, stopSignals);
 
-    TestPeer peer(TransportSettings::fromEnvironment());
+    GamePeer peer(TransportSettings::fromEnvironment());
     // A server that runs for long keeps no copy of every frame.
     peer.setRecordFrames(false);
     peer.setCloseLogger([](const PeerCloseRecord& record) {
@@ -152,19 +152,19 @@ int main(int argc, char** argv)
     }
     std::printf("listening on %s:%d\n", host, peer.getPort());
     std::fflush(stdout);
-    TestPeer::Handler print = [](PeerConnection& connection, const PeerFrame& frame) {
+    GamePeer::Handler print = [](PeerConnection& connection, const PeerFrame& frame) {
         std::printf("frame %d version %d, %zu bytes\n", frame.type, frame.version, frame.payload.size());
         std::fflush(stdout);
-        if (frame.type == TestPeer::KEEP_ALIVE)
-            connection.sendFrame(TestPeer::KEEP_ALIVE_REPLY, 0, {});
+        if (frame.type == GamePeer::KEEP_ALIVE)
+            connection.sendFrame(GamePeer::KEEP_ALIVE_REPLY, 0, {});
     };
-    peer.onType(TestPeer::KEEP_ALIVE, print);
+    peer.onType(GamePeer::KEEP_ALIVE, print);
     peer.onOtherTypes(print);
     LoginScript logins(peer);
     logins.setKeepLogins(false);
-    std::unique_ptr<localweb::WebStandInServer> web;
+    std::unique_ptr<localweb::LocalWebServer> web;
     if (httpPort >= 0) {
-        web = std::make_unique<localweb::WebStandInServer>(httpPort);
+        web = std::make_unique<localweb::LocalWebServer>(httpPort);
         if (!web->ok()) {
             std::fprintf(stderr, "kv_testpeer: cannot serve http on 127.0.0.1:%d\n", httpPort);
             peer.stop();

@@ -2,8 +2,8 @@
 
 #include "foundation/system/Debugger.h"
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 
 LogicBattleEvent::LogicBattleEvent() : m_type(0), m_ticks(2), m_coords(4), m_params(MAX_PARAMS) {}
 

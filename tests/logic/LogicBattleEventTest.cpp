@@ -1,6 +1,6 @@
 #include "logic/LogicBattleEvent.h"
 
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <gtest/gtest.h>
 

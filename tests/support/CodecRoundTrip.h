@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <cstdint>
 #include <memory>

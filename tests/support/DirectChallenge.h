@@ -8,7 +8,7 @@
 #include "foundation/util/LogicLong.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicChallengeCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "support/SoakDriver.h"
 
 namespace soak_test {

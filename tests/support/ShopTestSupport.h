@@ -11,7 +11,7 @@
 #include "foundation/data/json/LogicJSONObject.h"
 #include "logic/shop/LogicShop.h"
 #include "logic/shop/LogicShopCycleItem.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <cstdint>
 #include <memory>

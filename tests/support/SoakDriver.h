@@ -24,8 +24,8 @@
 #include "protocol/wire/session/LoginMessage.h"
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "protocol/wire/session/SectorStateMessage.h"
-#include "protocol/localserver/PeerBattleHost.h"
-#include "protocol/localserver/PeerMatch.h"
+#include "server/PeerBattleHost.h"
+#include "server/PeerMatch.h"
 
 // Clients for a soak of the local server: plain blocking sockets speaking
 // the framing and the RC4 streams, one thread driving many of them. Every

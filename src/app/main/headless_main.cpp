@@ -45,7 +45,7 @@
 #include "physics/common/b2Timer.h"
 #include "physics/collision/shapes/b2PolygonShape.h"
 #include "physics/dynamics/b2World.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/FixedDeviceIdentity.h"
 #include "protocol/session/MemoryKeyStore.h"
 #include "protocol/session/MessageManager.h"

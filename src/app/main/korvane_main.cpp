@@ -144,8 +144,8 @@
 #include "platform/shell/AppInterface.h"
 #include "platform/shell/FramePasses.h"
 #include "platform/shell/TouchTable.h"
-#include "protocol/localserver/LocalServer.h"
-#include "protocol/localserver/WebStandInServer.h"
+#include "server/LocalServer.h"
+#include "server/LocalWebServer.h"
 #include "visual/shaders/GameShaders.h"
 #include "visual/world/BattleWorld.h"
 
@@ -320,8 +320,8 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.lookAudit = true;
         } else if (arg == "--video-feed" && hasValue) {
             options.videoFeed = argv[++k];
-            localweb::WebStandInServer::VideoFeed feed;
-            if (!localweb::WebStandInServer::parseVideoFeed(options.videoFeed, feed)) {
+            localweb::LocalWebServer::VideoFeed feed;
+            if (!localweb::LocalWebServer::parseVideoFeed(options.videoFeed, feed)) {
                 error = "--video-feed takes disabled, enabled, new or broken, not '" + options.videoFeed + "'";
                 return false;
             }

@@ -8,7 +8,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/commands/battle/LogicDoEventCommand.h"
 #include "logic/commands/battle/LogicDoSpellCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "logic/home/LogicGameHome.h"
 #include "protocol/client/ServerMessageReceiver.h"
 #include "protocol/transport/RawMessage.h"

@@ -23,7 +23,7 @@ public:
     // New copy owned by the caller.
     LogicLong* clone() const;
 
-    // The stream forms live with the codec (protocol/codec/LogicLongCodec.h).
+    // The stream forms live with the codec (codec/LogicLongCodec.h).
 
     int32_t higherInt;
     int32_t lowerInt;

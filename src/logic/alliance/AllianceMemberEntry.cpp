@@ -2,7 +2,7 @@
 
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "foundation/system/Debugger.h"
 #include "foundation/util/LogicMath.h"
 #include "logic/avatar/LogicAvatarChangeListener.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
 
 #include <utility>
 

@@ -7,9 +7,9 @@
 #include "foundation/util/LogicMersenneTwister.h"
 #include "logic/avatar/LogicAvatarChangeListener.h"
 #include "logic/avatar/LogicAvatarSurvivalData.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
+#include "codec/LogicLongCodec.h"
 
 #include <utility>
 

@@ -11,8 +11,8 @@
 #include "logic/battle/NativeLogic.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
 
 #include <memory>
 

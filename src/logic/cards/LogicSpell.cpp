@@ -6,8 +6,8 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicMath.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
 
 LogicSpell::LogicSpell()
     : m_dataId(-1),

@@ -6,8 +6,8 @@
 #include "foundation/system/Debugger.h"
 #include "foundation/text/String.h"
 #include "logic/cards/LogicSpell.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
 
 LogicSpellDeck::LogicSpellDeck() : m_spells{}, m_extraInt(0) {}
 

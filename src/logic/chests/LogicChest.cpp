@@ -11,9 +11,9 @@
 #include "logic/chests/LogicRewardBundle.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/time/LogicTimer.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
+#include "codec/LogicLongCodec.h"
 
 #include <utility>
 

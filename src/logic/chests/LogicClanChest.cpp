@@ -3,8 +3,8 @@
 #include "foundation/data/json/LogicJSONHelper.h"
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
 
 LogicClanChest::LogicClanChest()
 {

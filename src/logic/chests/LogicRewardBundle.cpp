@@ -5,8 +5,8 @@
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/text/String.h"
 #include "logic/cards/LogicSpell.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
 
 #include <algorithm>
 

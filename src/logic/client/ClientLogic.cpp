@@ -52,7 +52,7 @@
 #include "logic/shop/LogicShop.h"
 #include "logic/shop/LogicShopCycleItem.h"
 #include "logic/time/LogicDonationTimers.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <memory>
 

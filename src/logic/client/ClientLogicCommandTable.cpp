@@ -32,7 +32,7 @@
 #include "logic/commands/home/LogicVisitStoryHomeCommand.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/commands/server/LogicClaimRewardCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "foundation/system/Debugger.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 
 LogicCommand::LogicCommand() : m_invalid(false), m_executorAccountId(0, 0) {}
 

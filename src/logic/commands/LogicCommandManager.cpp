@@ -7,7 +7,7 @@
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicCommandLevel.h"
 #include "logic/commands/LogicCommandManagerListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicCommandManager::LogicCommandManager(LogicCommandLevel* level)
     : m_commands(10), m_listener(new LogicCommandManagerListener()), m_level(level)

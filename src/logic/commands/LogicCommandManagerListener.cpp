@@ -3,7 +3,7 @@
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicCommandFactory.h"
 #include "logic/commands/LogicEncodedCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "logic/commands/LogicEncodedCommand.h"
 
 #include "logic/commands/LogicCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "logic/commands/LogicServerCommand.h"
 
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicServerCommand::LogicServerCommand() : m_serverCommandId(-1) {}
 

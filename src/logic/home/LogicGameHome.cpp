@@ -28,7 +28,7 @@
 #include "logic/shop/LogicGameShop.h"
 #include "logic/sim/LogicProgressSimulator.h"
 #include "logic/time/LogicDonationTimers.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <cstdint>
 #include <utility>

@@ -14,7 +14,7 @@
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/shop/LogicShop.h"
 #include "logic/time/LogicDonationTimers.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicHome::LogicHome()
     : m_pShop(nullptr), m_pSpellDeck(nullptr), m_pSpellCollection(nullptr), m_selectedDeck(0), m_pHomeId(nullptr),

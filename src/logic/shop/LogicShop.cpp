@@ -18,7 +18,7 @@
 #include "logic/shop/LogicShopItemInfoSpecialOfferChest.h"
 #include "logic/shop/LogicShopItemInfoSpecialOfferPack.h"
 #include "logic/shop/LogicShopItemInfoSpecialOfferStarterPack.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 #include "logic/shop/LogicShopCycleItem_Gold.h"
 #include "logic/shop/LogicShopCycleItem_SpecialChest.h"
 #include "logic/shop/LogicShopCycleItem_Spell.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopCycleItem::LogicShopCycleItem()
 {

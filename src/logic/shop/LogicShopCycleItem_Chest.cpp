@@ -2,7 +2,7 @@
 
 #include "foundation/data/json/LogicJSONHelper.h"
 #include "foundation/data/tables/LogicStaticData.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopCycleItem_Chest::LogicShopCycleItem_Chest() : m_chest(-1), m_chestBoost(0) {}
 

@@ -3,7 +3,7 @@
 #include "foundation/data/json/LogicJSONHelper.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/avatar/LogicClientAvatar.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopCycleItem_Gems::LogicShopCycleItem_Gems() : m_amount(0) {}
 

@@ -1,7 +1,7 @@
 #include "logic/shop/LogicShopCycleItem_SpecialChest.h"
 
 #include "foundation/data/json/LogicJSONHelper.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopCycleItem_SpecialChest::LogicShopCycleItem_SpecialChest() : m_chest(-1), m_type(0) {}
 

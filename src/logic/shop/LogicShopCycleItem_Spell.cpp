@@ -5,7 +5,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/shop/LogicShop.h"
 #include "logic/shop/LogicShopHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopCycleItem_Spell::LogicShopCycleItem_Spell()
 {

@@ -7,7 +7,7 @@
 #include "logic/shop/LogicShopItemInfoSpecialOfferChest.h"
 #include "logic/shop/LogicShopItemInfoSpecialOfferPack.h"
 #include "logic/shop/LogicShopItemInfoSpecialOfferStarterPack.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopItemInfo::LogicShopItemInfo(int32_t id) : m_id(id), m_purchaseCount(0), m_extraInt(0) {}
 

@@ -2,7 +2,7 @@
 
 #include "foundation/data/json/LogicJSONHelper.h"
 #include "foundation/data/json/LogicJSONObject.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopItemInfoSpecialOfferChest::LogicShopItemInfoSpecialOfferChest()
     : LogicShopItemInfoSpecialOfferChest(-1, -1, 0, 0)

@@ -1,7 +1,7 @@
 #include "logic/shop/LogicShopItemInfoSpecialOfferPack.h"
 
 #include "foundation/data/json/LogicJSONObject.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopItemInfoSpecialOfferPack::LogicShopItemInfoSpecialOfferPack() : LogicShopItemInfoSpecialOfferPack(-1, -1, 0, 0)
 {

@@ -3,7 +3,7 @@
 #include "foundation/data/json/LogicJSONHelper.h"
 #include "foundation/data/json/LogicJSONObject.h"
 #include "logic/shop/LogicShopCycleItem.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopItemInfoSpellOffer::LogicShopItemInfoSpellOffer(int32_t id, int32_t spellId, int32_t countMin,
                                                          int32_t countMax)

@@ -3,7 +3,7 @@
 #include "foundation/util/Fnv1a.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 uint64_t LogicHomeDigest::compute(const LogicGameHome& home, const LogicClientAvatar* avatar)
 {

@@ -6,7 +6,7 @@
 #include "foundation/util/LogicMath.h"
 #include "logic/avatar/LogicAvatar.h"
 #include "logic/avatar/LogicAvatarChangeListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicDonationTimers::LogicDonationTimers() : m_usedCapacity(0) {}
 

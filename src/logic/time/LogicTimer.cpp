@@ -4,8 +4,8 @@
 #include "foundation/data/json/LogicJSONObject.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicMath.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
 
 
 

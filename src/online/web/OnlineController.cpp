@@ -18,7 +18,7 @@ AppHooks* g_webHooks = nullptr;
 std::unique_ptr<f::NetworkEngine> g_webEngine;
 
 std::string& webApiHostSetting() {
-    // The game's own web service; the test peer answers here on loopback.
+    // The game's own web service; the game peer answers here on loopback.
     static std::string host = "127.0.0.1:8380";
     return host;
 }

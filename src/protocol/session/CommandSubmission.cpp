@@ -6,7 +6,7 @@
 #include "foundation/util/LogicLong.h"
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicEncodedCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/MessageManager.h"
 #include "protocol/session/SessionServices.h"
 #include "protocol/session/TurnSync.h"

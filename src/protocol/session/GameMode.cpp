@@ -7,8 +7,8 @@
 #include "foundation/text/String.h"
 #include "logic/LogicRealtimeListener.h"
 #include "logic/commands/LogicCommandManager.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ByteStream.h"
+#include "codec/ChecksumEncoder.h"
 #include "protocol/session/SessionServices.h"
 
 namespace Zenthar {

@@ -5,7 +5,7 @@
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicClientAvatar.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/Session.h"
 #include "protocol/session/SessionCallbacks.h"
 #include "protocol/session/SessionServices.h"

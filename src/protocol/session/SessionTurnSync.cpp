@@ -9,7 +9,7 @@
 #include "logic/commands/LogicCommand.h"
 #include "logic/commands/LogicCommandManager.h"
 #include "logic/commands/LogicEncodedCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/CommandSendRequest.h"
 #include "protocol/session/GameMode.h"
 #include "protocol/session/MessageManager.h"

@@ -26,7 +26,7 @@ public:
     static int32_t secretBoxOpen(const uint8_t* box, int32_t length, uint8_t* output, const uint8_t* nonce,
                                  const uint8_t* key);
     static void keyPair(uint8_t* publicKey, uint8_t* secretKey);
-    // The X25519 public key of a secret key (the test peer derives its key
+    // The X25519 public key of a secret key (the game peer derives its key
     // pair from a configured secret).
     static void publicKeyOf(const uint8_t* secretKey, uint8_t* publicKey);
     static void randomBytes(uint8_t* buffer, int32_t length);

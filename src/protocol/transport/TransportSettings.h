@@ -7,7 +7,7 @@
 // Key material of the game connection, and the switch of the key exchange.
 // The texts start at built-in defaults; an environment value replaces them
 // ("KV_NETWORK_KEY", "KV_NETWORK_NONCE", and "KV_SERVER_PUBLIC_KEY" as 64
-// hex digits, which turns the key exchange on). The client and the test peer
+// hex digits, which turns the key exchange on). The client and the game peer
 // read the same settings. None of these values is ever logged.
 class TransportSettings {
 public:

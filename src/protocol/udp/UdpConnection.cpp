@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/udp/UdpMessage.h"
 #include "protocol/udp/UdpPacket.h"
 #include "protocol/udp/UdpSocket.h"

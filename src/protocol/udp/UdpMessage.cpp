@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/wire/base/LogicMessageFactory.h"
 #include "protocol/wire/base/QuillonMessage.h"
 

@@ -1,6 +1,6 @@
 #include "protocol/udp/UdpPacket.h"
 
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/udp/UdpMessage.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientLogic.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/localserver/PeerMatch.h"
+#include "codec/ByteStream.h"
+#include "server/PeerMatch.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "protocol/wire/home/BattleResultMessage.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "app/server/ServerHooks.h"
-#include "protocol/localserver/BattleScript.h"
-#include "protocol/localserver/PeerFrame.h"
+#include "server/BattleScript.h"
+#include "server/PeerFrame.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/server/DeviceToken.h"
 #include "platform/null/NullShell.h"
 #include "platform/shell/AppDelegate.h"
-#include "protocol/localserver/PeerFrame.h"
+#include "server/PeerFrame.h"
 #include "protocol/wire/account/SetDeviceTokenMessage.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/states/StateRegistry.h"
@@ -29,8 +29,8 @@
 #include "online/services/Binding.h"
 #include "online/social/LoginProviders.h"
 #include "online/social/SocialData.h"
-#include "protocol/localserver/PeerReplays.h"
-#include "protocol/localserver/PeerServices.h"
+#include "server/PeerReplays.h"
+#include "server/PeerServices.h"
 #include "app/server/AppServerDispatcher.h"
 #include "app/server/ClientLogicHookTarget.h"
 #include "battle/runner/BattleRunner.h"
@@ -38,7 +38,7 @@
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
-#include "protocol/localserver/PeerMatch.h"
+#include "server/PeerMatch.h"
 
 namespace {
 

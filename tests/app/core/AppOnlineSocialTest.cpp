@@ -27,7 +27,7 @@
 #include "online/social/SocialReceivers.h"
 #include "online/web/ImageCache.h"
 #include "online/web/PictureTextures.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 
 namespace {
 

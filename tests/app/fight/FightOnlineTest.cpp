@@ -20,15 +20,15 @@
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/battle/LogicDoSpellCommand.h"
 #include "logic/commands/home/LogicStartMatchmakeCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/ClientSessionAdapter.h"
 #include "protocol/session/CommandSubmission.h"
 #include "protocol/session/RealtimeCb.h"
 #include "protocol/session/GameMode.h"
 #include "protocol/session/SessionTurnSync.h"
 #include "protocol/wire/session/SectorCommandMessage.h"
-#include "protocol/localserver/BattleScript.h"
-#include "protocol/localserver/PeerMatch.h"
+#include "server/BattleScript.h"
+#include "server/PeerMatch.h"
 
 namespace {
 

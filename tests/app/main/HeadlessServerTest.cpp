@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "protocol/transport/TransportSettings.h"
-#include "protocol/localserver/LoginScript.h"
-#include "protocol/localserver/TestPeer.h"
+#include "server/LoginScript.h"
+#include "server/GamePeer.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ protected:
             GTEST_SKIP() << "the packs are not built";
         ASSERT_TRUE(peer.start("127.0.0.1", 0));
     }
-    TestPeer peer{TransportSettings::fromEnvironment()};
+    GamePeer peer{TransportSettings::fromEnvironment()};
     LoginScript script{peer};
 };
 

@@ -15,7 +15,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicSurvivalProgress.h"
-#include "protocol/localserver/AccountStore.h"
+#include "server/AccountStore.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "support/app/AccountFixtures.h"
 #include "support/gfx/GoldenImage.h"

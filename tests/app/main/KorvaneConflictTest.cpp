@@ -10,7 +10,7 @@
 
 #include <map>
 
-#include "protocol/localserver/AccountStore.h"
+#include "server/AccountStore.h"
 
 namespace {
 

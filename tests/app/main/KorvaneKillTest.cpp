@@ -8,7 +8,7 @@
 
 #include "KorvaneProcess.h"
 #include "app/save/LocalSave.h"
-#include "protocol/localserver/AccountStore.h"
+#include "server/AccountStore.h"
 
 #include <filesystem>
 #include <fstream>

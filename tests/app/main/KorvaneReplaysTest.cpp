@@ -15,7 +15,7 @@
 #include "app/save/LocalSave.h"
 
 #include "logic/home/LogicGameHome.h"
-#include "protocol/localserver/AccountStore.h"
+#include "server/AccountStore.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 
 namespace {

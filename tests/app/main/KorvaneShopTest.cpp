@@ -17,7 +17,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/shop/LogicShop.h"
-#include "protocol/localserver/AccountStore.h"
+#include "server/AccountStore.h"
 #include "protocol/wire/session/OwnHomeDataMessage.h"
 #include "support/app/AccountFixtures.h"
 #include "support/gfx/GoldenImage.h"

@@ -38,7 +38,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "online/services/MatchMake.h"
 #include "protocol/client/ClientMessageDecoder.h"
-#include "protocol/localserver/BattleScript.h"
+#include "server/BattleScript.h"
 #include "protocol/session/ClientSessionAdapter.h"
 #include "protocol/session/GameMode.h"
 #include "protocol/session/SessionTurnSync.h"

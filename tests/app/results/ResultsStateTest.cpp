@@ -367,7 +367,7 @@ TEST_F(ResultsStateFixture, TheDeckRowShowsEachCardsChangeAndTheTipSitsAtTheSixt
 }  // namespace
 
 #include "logic/commands/home/LogicCompleteChallengeHomeCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/platform/ApplicationSeams.h"
 #include "engine/ui/state/StateMachine.h"
 #include "menus/account/StateMenuAccountAlreadyBound.h"
-#include "protocol/localserver/PeerMessages.h"
+#include "server/PeerMessages.h"
 #include "protocol/wire/account/FacebookAccountAlreadyBoundMessage.h"
 #include "support/app/AccountFixtures.h"
 

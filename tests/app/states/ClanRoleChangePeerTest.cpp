@@ -10,7 +10,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "menus/clan/StateMenuClanInfo.h"
 #include "online/social/ClanData.h"
-#include "protocol/localserver/PeerServices.h"
+#include "server/PeerServices.h"
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
 #include "screens/profile/PlayerUI.h"

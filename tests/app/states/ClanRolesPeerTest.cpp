@@ -8,7 +8,7 @@
 #include <string>
 
 #include "online/services/Alliance.h"
-#include "protocol/localserver/PeerServices.h"
+#include "server/PeerServices.h"
 
 namespace {
 

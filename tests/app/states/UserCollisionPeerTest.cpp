@@ -8,7 +8,7 @@
 #include "online/social/LoginProviders.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebApi.h"
-#include "protocol/localserver/PeerServices.h"
+#include "server/PeerServices.h"
 #include "support/app/AccountFixtures.h"
 
 namespace {

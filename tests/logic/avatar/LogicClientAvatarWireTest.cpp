@@ -3,7 +3,7 @@
 
 #include "logic/avatar/LogicAvatarSurvivalData.h"
 #include "logic/avatar/LogicClientAvatar.h"
-#include "protocol/codec/ChecksumEncoder.h"
+#include "codec/ChecksumEncoder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "logic/chests/LogicChest.h"
 #include "logic/chests/LogicChestRewardGenerator.h"
 #include "logic/time/LogicMinuteClock.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "foundation/text/StringBuilder.h"
 #include "logic/chests/LogicRewardBundle.h"
 #include "logic/cards/LogicSpell.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "foundation/util/LogicLong.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicTutorialProgress.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

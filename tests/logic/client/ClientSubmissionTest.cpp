@@ -10,7 +10,7 @@
 #include "logic/shop/LogicShop.h"
 #include "logic/shop/LogicShopCycle.h"
 #include "logic/shop/LogicShopCycleItem.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <functional>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "logic/home/records/LogicSurvivalProgress.h"
 #include "logic/home/records/LogicTutorialAnalytics.h"
 #include "logic/home/records/LogicTutorialProgress.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <gtest/gtest.h>
 

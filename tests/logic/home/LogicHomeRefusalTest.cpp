@@ -6,7 +6,7 @@
 #include "logic/cards/LogicSpellCollection.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicHomeCheck.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <gtest/gtest.h>
 

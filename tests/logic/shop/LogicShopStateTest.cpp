@@ -11,7 +11,7 @@
 #include "logic/shop/LogicShopCycleItem_Spell.h"
 #include "logic/shop/LogicShopItemInfoSpecialOfferChest.h"
 #include "logic/shop/LogicShopItemInfoSpecialOfferStarterPack.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <gtest/gtest.h>
 

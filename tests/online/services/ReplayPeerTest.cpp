@@ -11,8 +11,8 @@
 #include "online/services/Alliance.h"
 #include "online/social/ClanStream.h"
 #include "online/services/ClientServiceHandlers.h"
-#include "protocol/localserver/PeerReplays.h"
-#include "protocol/localserver/PeerServices.h"
+#include "server/PeerReplays.h"
+#include "server/PeerServices.h"
 #include "protocol/session/SessionTestSupport.h"
 #include "support/HeadlessDataFixture.h"
 

@@ -1,7 +1,7 @@
 #include "online/social/LoginProviders.h"
 #include "online/social/Providers.h"
 #include "online/social/SocialData.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
 

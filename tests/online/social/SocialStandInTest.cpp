@@ -7,8 +7,8 @@
 #include "online/social/Providers.h"
 #include "online/social/SocialService.h"
 #include "online/web/ImageCache.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
-#include "protocol/localserver/SocialStandIn.h"
+#include "server/LoopbackHttpServer.h"
+#include "server/SocialStandIn.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "online/web/DataDownloader.h"
 #include "protocol/session/SessionTestSupport.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 #include "support/WebTestSupport.h"
 #include "tools/lib/ResourcePackWriter.h"
 

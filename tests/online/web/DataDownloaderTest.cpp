@@ -1,7 +1,7 @@
 #include "foundation/resources/ResourcePack.h"
 #include "tools/lib/ResourcePackWriter.h"
 #include "online/web/DataDownloader.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
 

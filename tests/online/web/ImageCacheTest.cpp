@@ -1,5 +1,5 @@
 #include "online/web/ImageCache.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "online/web/CurlNetworkCore.h"
 #include "online/web/NetworkEngine.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 
 #include <gtest/gtest.h>

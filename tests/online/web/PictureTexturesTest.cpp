@@ -14,7 +14,7 @@
 #include "engine/gfx/ImageCodec.h"
 #include "engine/gfx/Texture.h"
 #include "foundation/system/AppError.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 
 namespace {

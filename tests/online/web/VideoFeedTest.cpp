@@ -4,7 +4,7 @@
 #include "online/web/NetworkEngine.h"
 #include "online/web/NewsFeed.h"
 #include "online/web/VideoFeed.h"
-#include "protocol/localserver/WebStandInServer.h"
+#include "server/LocalWebServer.h"
 #include "support/WebPump.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +115,8 @@ TEST_F(VideoFeedFetch, TheRequestNeedsAListenerAndCarriesItsTypeAndCeiling)
 
 TEST_F(VideoFeedFetch, EachServedFeedReadsAsItMeans)
 {
-    using Feed = localweb::WebStandInServer::VideoFeed;
-    localweb::WebStandInServer web;
+    using Feed = localweb::LocalWebServer::VideoFeed;
+    localweb::LocalWebServer web;
     ASSERT_TRUE(web.ok());
     kv::setNewsHost(web.url(""));
     kv::setVideoFeedListener(&listener);
@@ -129,7 +129,7 @@ TEST_F(VideoFeedFetch, EachServedFeedReadsAsItMeans)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Feed feed = Feed::Disabled;
-        ASSERT_TRUE(localweb::WebStandInServer::parseVideoFeed(c.name, feed));
+        ASSERT_TRUE(localweb::LocalWebServer::parseVideoFeed(c.name, feed));
         web.setVideoFeed(feed);
         listener.outcomes.clear();
         ASSERT_NE(kv::requestVideoFeed(&engine), nullptr);
@@ -141,7 +141,7 @@ TEST_F(VideoFeedFetch, EachServedFeedReadsAsItMeans)
         EXPECT_EQ(info.hasVersion, c.hasVersion);
     }
     Feed feed = Feed::Disabled;
-    EXPECT_FALSE(localweb::WebStandInServer::parseVideoFeed("on", feed));
+    EXPECT_FALSE(localweb::LocalWebServer::parseVideoFeed("on", feed));
     // The pages the feed points at are served too.
     listener.outcomes.clear();
     const std::string page = kv::videoPageAddress(kv::newsHost(), 1);

@@ -1,7 +1,7 @@
 #include "online/web/OnlineController.h"
 #include "online/web/WebJson.h"
 #include "online/web/WebProfile.h"
-#include "protocol/localserver/LoopbackHttpServer.h"
+#include "server/LoopbackHttpServer.h"
 #include "support/WebPump.h"
 #include "support/WebTestSupport.h"
 

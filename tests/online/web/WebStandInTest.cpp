@@ -6,7 +6,7 @@
 #include "online/web/ImageCache.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebProfile.h"
-#include "protocol/localserver/WebStandInServer.h"
+#include "server/LocalWebServer.h"
 #include "support/WebTestSupport.h"
 #include "tools/lib/ResourcePackWriter.h"
 
@@ -25,7 +25,7 @@ TEST(WebStandIn, PurchaseContentAndSocialSignInThroughTheGlobalPump) {
     const std::string bundle = docs.documents() + "/../bundle";
     std::filesystem::create_directories(bundle);
     f::File::setBundleDirectory(bundle.c_str());
-    localweb::WebStandInServer web;
+    localweb::LocalWebServer web;
     f::ResourcePackWriter writer;
     writer.add("/logic/settings.json", "{}", 2, 0);
     web.setContentPack(writer.build());
@@ -93,13 +93,13 @@ namespace {
 // The standalone peer serves the stand-ins on the port it is given; a port
 // already taken is reported, never silently replaced by another.
 TEST(WebStandIn, FixedPortIsTakenOrRefused) {
-    localweb::WebStandInServer first;
+    localweb::LocalWebServer first;
     ASSERT_TRUE(first.ok());
-    localweb::WebStandInServer clash(first.port());
+    localweb::LocalWebServer clash(first.port());
     EXPECT_FALSE(clash.ok());
     const int port = first.port();
     first.server().stop();
-    localweb::WebStandInServer again(port);
+    localweb::LocalWebServer again(port);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.port(), port);
     EXPECT_EQ(again.contentBaseUrl(), "http://127.0.0.1:" + std::to_string(port));

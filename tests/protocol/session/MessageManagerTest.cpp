@@ -90,7 +90,7 @@ TEST_F(MessageManagerTest, BeforeLoginOnlyTheLoginRepliesAndTheKeepAliveReplyAre
     error.setText(std::make_unique<String>("too early"));
     send(outgoingOf(error));
     send(playersOnline(5));
-    send({TestPeer::KEEP_ALIVE_REPLY, 0, {}});
+    send({GamePeer::KEEP_ALIVE_REPLY, 0, {}});
     send({kHomeDataType, 0, {9, 9}}); // not the session's: forwarded even now
     ASSERT_TRUE(pumpUntil([&] { return !journal.empty(); }));
     EXPECT_EQ(journal, (std::vector<std::string>{"raw 24101 2"}));
@@ -255,16 +255,16 @@ TEST_F(MessageManagerTest, SlowFramesStillSendAKeepAliveEveryFiveSecondsOfTheClo
 
 TEST_F(MessageManagerTest, AReplyWhileTwoKeepAlivesAreOutReportsNothing)
 {
-    peer.onType(TestPeer::KEEP_ALIVE, {}); // the test answers by hand
+    peer.onType(GamePeer::KEEP_ALIVE, {}); // the test answers by hand
     initAndLogIn(initData());
     manager().sendKeepAlive();
     manager().sendKeepAlive();
     ASSERT_EQ(manager().getKeepAlivesSent(), 2);
     clock.now += 40;
-    send({TestPeer::KEEP_ALIVE_REPLY, 0, {}});
+    send({GamePeer::KEEP_ALIVE_REPLY, 0, {}});
     ASSERT_TRUE(pumpUntil([&] { return manager().getKeepAliveReplies() == 1; }));
     EXPECT_FALSE(std::any_of(events.begin(), events.end(), [](const SessionEvent& e) { return e.kind == 0; }));
-    send({TestPeer::KEEP_ALIVE_REPLY, 0, {}});
+    send({GamePeer::KEEP_ALIVE_REPLY, 0, {}});
     ASSERT_TRUE(pumpUntil([&] { return hasEvent({0, 40, 0}); }));
 }
 

@@ -7,7 +7,7 @@
 #include "foundation/util/LogicLong.h"
 #include "logic/avatar/LogicAvatarChangeListener.h"
 #include "logic/avatar/LogicClientAvatar.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/RealtimeCb.h"
 #include "protocol/session/Session.h"
 #include "protocol/session/SessionCallbacks.h"

@@ -11,16 +11,16 @@
 #include "protocol/transport/Messaging.h"
 #include "logic/commands/LogicEncodedCommand.h"
 #include "logic/commands/home/LogicStartMatchmakeCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/CommandSendRequest.h"
 #include "protocol/session/ClientSessionAdapter.h"
 #include "protocol/session/CommandSubmission.h"
 #include "protocol/session/GameMode.h"
 #include "protocol/session/RealtimeCb.h"
 #include "protocol/session/SessionTurnSync.h"
-#include "protocol/localserver/BattleScript.h"
-#include "protocol/localserver/PeerMatch.h"
-#include "protocol/localserver/PeerUdp.h"
+#include "server/BattleScript.h"
+#include "server/PeerMatch.h"
+#include "server/PeerUdp.h"
 
 namespace {
 

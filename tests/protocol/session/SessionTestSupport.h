@@ -26,10 +26,10 @@
 #include "protocol/wire/ranking/RankingEntry.h"
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "support/TransportTestUtil.h"
-#include "protocol/localserver/LoginScript.h"
-#include "protocol/localserver/PeerConnection.h"
-#include "protocol/localserver/PeerMessages.h"
-#include "protocol/localserver/TestPeer.h"
+#include "server/LoginScript.h"
+#include "server/PeerConnection.h"
+#include "server/PeerMessages.h"
+#include "server/GamePeer.h"
 
 namespace session_test {
 
@@ -218,7 +218,7 @@ protected:
     }
 
     TransportSettings settings;
-    TestPeer peer{settings};
+    GamePeer peer{settings};
     LoginScript script{peer};
     Zenthar::MemoryKeyStore keyStore;
     Zenthar::FixedDeviceIdentity identity;

@@ -1,10 +1,10 @@
 #include "protocol/session/TurnSyncTestSupport.h"
 
 #include "logic/commands/LogicCommandManager.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/CommandSubmission.h"
 #include "protocol/wire/session/RequestSectorStateMessage.h"
-#include "protocol/localserver/BattleScript.h"
+#include "server/BattleScript.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "logic/commands/LogicCommandManager.h"
 #include "logic/commands/home/LogicStartMatchmakeCommand.h"
 #include "logic/commands/server/LogicChangeAvatarNameCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/session/CommandSendRequest.h"
 #include "protocol/session/CommandSubmission.h"
 

@@ -22,7 +22,7 @@
 #include "protocol/wire/session/SectorCommandMessage.h"
 #include "protocol/wire/session/SectorHeartbeatMessage.h"
 #include "protocol/session/MonotonicClock.h"
-#include "protocol/localserver/PeerBattle.h"
+#include "server/PeerBattle.h"
 
 namespace turn_test {
 

@@ -19,8 +19,8 @@
 #include "protocol/wire/session/LoginMessage.h"
 #include "protocol/wire/session/LoginOkMessage.h"
 #include "support/TransportTestUtil.h"
-#include "protocol/localserver/PeerConnection.h"
-#include "protocol/localserver/TestPeer.h"
+#include "server/PeerConnection.h"
+#include "server/GamePeer.h"
 
 using transport_test::bytesOf;
 using transport_test::eventually;
@@ -70,7 +70,7 @@ protected:
     }
 
     TransportSettings settings;
-    TestPeer peer{settings};
+    GamePeer peer{settings};
 };
 
 TEST_F(MessagingTest, KeepAliveLeavesAsOneFrameAndItsReplyComesBackEmpty)
@@ -92,7 +92,7 @@ TEST_F(MessagingTest, KeepAliveLeavesAsOneFrameAndItsReplyComesBackEmpty)
     // The peer's reply has no payload at all; it is queued all the same.
     auto replies = receive(*messaging, 1);
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0]->getType(), TestPeer::KEEP_ALIVE_REPLY);
+    EXPECT_EQ(replies[0]->getType(), GamePeer::KEEP_ALIVE_REPLY);
     EXPECT_EQ(replies[0]->getLength(), 0);
     EXPECT_EQ(replies[0]->getPayload(), nullptr);
 }
@@ -277,7 +277,7 @@ TEST_F(MessagingTest, HostilePeersEndInAssemblyOrACleanClose)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestPeer hostile(settings);
+        GamePeer hostile(settings);
         ASSERT_TRUE(hostile.start("127.0.0.1", 0));
         hostile.onType(10504, [&](PeerConnection& connection, const PeerFrame&) { c.act(connection); });
         auto messaging = std::make_unique<Messaging>(80);
@@ -360,7 +360,7 @@ TEST_F(MessagingTest, KeyExchangeSealsTheLoginAndSwitchesToTheAuthenticatedCiphe
     EXPECT_EQ(peer.frames()[2].payload, Bytes{0x01});
     auto pong = receive(messaging, 1);
     ASSERT_EQ(pong.size(), 1u);
-    EXPECT_EQ(pong[0]->getType(), TestPeer::KEEP_ALIVE_REPLY);
+    EXPECT_EQ(pong[0]->getType(), GamePeer::KEEP_ALIVE_REPLY);
 
     // Garbage where an authenticated payload belongs ends the connection.
     ASSERT_TRUE(messaging.send(rawOf(10506, 0, {})));
@@ -375,7 +375,7 @@ TEST_F(MessagingTest, KeyExchangeRefusesAReplyOrALoginThatDoesNotVerify)
     Crypto::randomBytes(serverSecret, 32);
     Crypto::randomBytes(otherSecret, 32);
     peer.enableKeyExchange(serverSecret);
-    TestPeer impostor(settings); // only lends a public key that is not the server's
+    GamePeer impostor(settings); // only lends a public key that is not the server's
     impostor.enableKeyExchange(otherSecret);
     // A reply that is not a sealed box for this client.
     peer.onType(LoginMessage::MESSAGE_TYPE, [](PeerConnection& connection, const PeerFrame&) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/udp/MemoryDatagramPort.h"
 #include "protocol/udp/UdpConnection.h"
 #include "protocol/udp/UdpMessage.h"

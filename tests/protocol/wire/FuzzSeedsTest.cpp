@@ -20,7 +20,7 @@
 #include "foundation/data/json/LogicJSONParser.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicGameHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/wire/WireBuilders.h"
 #include "protocol/wire/WireRandom.h"
 #include "protocol/wire/WireTestSupport.h"

@@ -8,6 +8,7 @@
 #include "protocol/wire/WireTestSupport.h"
 #include "protocol/wire/base/QuillonMessage.h"
 #include "protocol/wire/factory/MessageTypeTable.h"
+#include "protocol/wire/session/SectorHeartbeatMessage.h"
 
 namespace {
 
@@ -49,3 +50,17 @@ TEST(MessageRoundTrip, EveryClassReencodesItsOwnBytes)
 }
 
 } // namespace
+
+// A message's stream, rewound after encoding, decodes what was written.
+TEST(MessageRoundTrip, ARewoundMessageStreamDecodesWhatWasEncoded)
+{
+    SectorHeartbeatMessage heartbeat;
+    heartbeat.setTurn(12);
+    heartbeat.setStateBytes(std::vector<uint8_t>{4, 5, 6});
+    ASSERT_TRUE(heartbeat.encode());
+    heartbeat.getByteStream().resetOffset();
+    ASSERT_EQ(heartbeat.decode(), MessageDecodeResult::Ok);
+    EXPECT_EQ(heartbeat.getTurn(), 12);
+    EXPECT_EQ(heartbeat.getStateBytes(), (std::vector<uint8_t>{4, 5, 6}));
+    heartbeat.destruct();
+}

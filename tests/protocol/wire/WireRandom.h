@@ -7,7 +7,7 @@
 
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
-#include "protocol/codec/LogicList.h"
+#include "codec/LogicList.h"
 #include "protocol/wire/base/WireFields.h"
 #include "protocol/wire/base/WireList.h"
 

@@ -10,7 +10,7 @@
 #include "logic/battle/RecordingNativeLogic.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "logic/commands/LogicCommandLevel.h"
 #include "logic/commands/LogicCommandManagerListener.h"
 #include "logic/commands/LogicEncodedCommand.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <cstdint>
 #include <string>

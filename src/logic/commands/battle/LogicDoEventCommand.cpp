@@ -7,7 +7,7 @@
 #include "foundation/text/String.h"
 #include "logic/LogicRealtimeListener.h"
 #include "logic/battle/LogicGameBattle.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicDoEventCommand::LogicDoEventCommand() : m_eventType(0) {}
 

@@ -24,7 +24,7 @@
 #include "logic/shop/LogicShopCycleItem_Spell.h"
 #include "logic/shop/LogicShopItemInfo.h"
 #include "logic/shop/LogicShopItems.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/shop/LogicShop.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicBuyChestCommand::LogicBuyChestCommand() : m_chestId(-1), m_arena(0), m_specialOffer(false), m_shopItemId(-1) {}
 

@@ -9,7 +9,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "logic/commands/LogicCommandManager.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicBuyResourcesCommand::LogicBuyResourcesCommand() : m_command(nullptr), m_gold(0) {}
 

@@ -8,7 +8,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/records/LogicGameModeSettings.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicChallengeCommand::LogicChallengeCommand() : m_firstFlag(false), m_secondFlag(false), m_twoVsTwo(false), m_targetId(nullptr), m_targetKind(0), m_targetFlag(false), m_tagValue(-1), m_trailingValue(-1) {}
 

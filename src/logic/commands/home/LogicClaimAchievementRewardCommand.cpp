@@ -12,7 +12,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/records/LogicAchievementProgress.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicClaimAchievementRewardCommand::LogicClaimAchievementRewardCommand() : m_entryId(-1), m_reference(-1) {}
 

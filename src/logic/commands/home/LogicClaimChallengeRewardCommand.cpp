@@ -10,7 +10,7 @@
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/records/LogicAchievementProgress.h"
 #include "logic/home/records/LogicChallengeProgress.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicClaimChallengeRewardCommand::LogicClaimChallengeRewardCommand() : m_challengeId(-1) {}
 

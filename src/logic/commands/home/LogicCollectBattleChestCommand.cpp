@@ -7,7 +7,7 @@
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/chests/LogicClientHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicCollectBattleChestCommand::LogicCollectBattleChestCommand() : m_chestId(-1) {}
 

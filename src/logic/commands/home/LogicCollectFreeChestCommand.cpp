@@ -1,7 +1,7 @@
 #include "logic/commands/home/LogicCollectFreeChestCommand.h"
 
 #include "logic/commands/home/LogicHomeChestCollection.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicCollectFreeChestCommand::LogicCollectFreeChestCommand() = default;
 

@@ -1,7 +1,7 @@
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
 
 #include "logic/commands/home/LogicHomeChestCollection.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicCollectMultiWinChestCommand::LogicCollectMultiWinChestCommand() = default;
 

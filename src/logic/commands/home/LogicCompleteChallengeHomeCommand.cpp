@@ -7,7 +7,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/records/LogicChallengeProgress.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicCompleteChallengeHomeCommand::LogicCompleteChallengeHomeCommand() : m_challengeId(-1), m_outcome(0) {}
 

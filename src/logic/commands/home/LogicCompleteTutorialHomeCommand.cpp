@@ -12,7 +12,7 @@
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicAchievementProgress.h"
 #include "logic/home/records/LogicTutorialProgress.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "logic/avatar/LogicAvatarChangeListener.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicKickAllianceMemberCommand::LogicKickAllianceMemberCommand() : m_message(nullptr), m_memberId(nullptr) {}
 

@@ -10,8 +10,8 @@
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/time/LogicDonationTimers.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicList.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicList.h"
 
 LogicRequestSpellsCommand::LogicRequestSpellsCommand() = default;
 

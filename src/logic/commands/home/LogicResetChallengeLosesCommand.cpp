@@ -7,7 +7,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/records/LogicSurvivalProgress.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicResetChallengeLosesCommand::LogicResetChallengeLosesCommand() = default;
 

@@ -6,7 +6,7 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicSelectDeckCommand::LogicSelectDeckCommand() : m_deckIndex(-1) {}
 

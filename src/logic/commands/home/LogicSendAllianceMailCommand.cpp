@@ -7,7 +7,7 @@
 #include "logic/avatar/LogicAvatarChangeListener.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicSendAllianceMailCommand::LogicSendAllianceMailCommand() : m_mailText(nullptr), m_secondText(nullptr) {}
 

@@ -6,7 +6,7 @@
 #include "logic/avatar/LogicAvatarChangeListener.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShareReplayCommand::LogicShareReplayCommand() : m_replayId(nullptr), m_message(nullptr) {}
 

@@ -3,7 +3,7 @@
 #include "logic/LogicRealtimeListener.h"
 #include "logic/home/LogicHome.h"
 #include "logic/shop/LogicShop.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopOpenedCommand::LogicShopOpenedCommand() = default;
 

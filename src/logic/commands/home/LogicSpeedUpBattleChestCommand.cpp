@@ -9,7 +9,7 @@
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/chests/LogicClientHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicSpeedUpBattleChestCommand::LogicSpeedUpBattleChestCommand() : m_chestId(-1), m_open(false), m_raiseTier(false) {}
 

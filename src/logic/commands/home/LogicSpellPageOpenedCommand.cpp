@@ -6,8 +6,8 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicList.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicList.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "logic/LogicRealtimeListener.h"
 #include "logic/avatar/LogicAvatarChangeListener.h"
 #include "logic/avatar/LogicClientAvatar.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicStartMatchmakeCommand::LogicStartMatchmakeCommand() : m_mode(-1), m_flag(false) {}
 

@@ -6,7 +6,7 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicSwapSpellsCommand::LogicSwapSpellsCommand() : m_collectionIndex(-1), m_deckSlot(-1), m_secondDeckSlot(-1) {}
 

@@ -2,7 +2,7 @@
 
 #include "logic/LogicRealtimeListener.h"
 #include "logic/home/LogicHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicTvReplaySeenCommand::LogicTvReplaySeenCommand() : m_addId(-1), m_removeId(-1) {}
 

@@ -3,7 +3,7 @@
 #include "logic/LogicRealtimeListener.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicUpdateLastTournamentCommand::LogicUpdateLastTournamentCommand() = default;
 

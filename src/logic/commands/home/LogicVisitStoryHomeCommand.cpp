@@ -6,7 +6,7 @@
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/records/LogicStoryScrolls.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicVisitStoryHomeCommand::LogicVisitStoryHomeCommand() : m_storyId(-1), m_secondValue(0) {}
 

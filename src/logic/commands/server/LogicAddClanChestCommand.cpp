@@ -5,7 +5,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/chests/LogicClientHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicAddClanChestCommand::LogicAddClanChestCommand() : m_chestLevel(-1), m_unused{0, 0}, m_variant(0) {}
 

@@ -8,7 +8,7 @@
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/time/LogicMinuteClock.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicAllianceUnitReceivedCommand::LogicAllianceUnitReceivedCommand()
     : m_donorName(nullptr), m_spellDataId(-1), m_clock(&LogicMinuteClock::system())

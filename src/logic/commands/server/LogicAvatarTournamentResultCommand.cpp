@@ -6,7 +6,7 @@
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/chests/LogicClientHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicAvatarTournamentResultCommand::LogicAvatarTournamentResultCommand()
     : m_seasonId(0), m_unused{0, 0}, m_score(0), m_rank(0), m_prestigeGain(0)

@@ -2,7 +2,7 @@
 
 #include "logic/LogicRealtimeListener.h"
 #include "logic/avatar/LogicClientAvatar.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicChangeAllianceRoleCommand::LogicChangeAllianceRoleCommand() : m_allianceId(nullptr), m_role(0) {}
 

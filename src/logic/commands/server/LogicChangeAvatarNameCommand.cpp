@@ -2,7 +2,7 @@
 
 #include "logic/LogicRealtimeListener.h"
 #include "logic/avatar/LogicAvatarModifier.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicChangeAvatarNameCommand::LogicChangeAvatarNameCommand() : m_nameChangeState(0), m_nameSetByUser(false) {}
 

@@ -10,7 +10,7 @@
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/home/records/LogicStoryScrolls.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "foundation/text/String.h"
 #include "logic/LogicRealtimeListener.h"
 #include "logic/avatar/LogicAvatarModifier.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "logic/avatar/LogicAvatar.h"
 #include "logic/avatar/LogicAvatarModifier.h"
 #include "logic/home/LogicHome.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

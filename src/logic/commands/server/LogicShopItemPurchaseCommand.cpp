@@ -9,7 +9,7 @@
 #include "logic/home/LogicHomeChangeListener.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/shop/LogicShop.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

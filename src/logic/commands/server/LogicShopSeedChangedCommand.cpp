@@ -4,7 +4,7 @@
 #include "logic/home/LogicHome.h"
 #include "logic/shop/LogicShopCycleItem.h"
 #include "logic/shop/LogicShopItemInfo.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicShopSeedChangedCommand::LogicShopSeedChangedCommand()
     : m_seconds(0), m_weekday(0), m_dayOfYear(0), m_offer(nullptr)

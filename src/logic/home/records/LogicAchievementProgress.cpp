@@ -8,7 +8,7 @@
 #include "logic/cards/LogicSpell.h"
 #include "logic/home/LogicHome.h"
 #include "logic/home/LogicHomeChangeListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

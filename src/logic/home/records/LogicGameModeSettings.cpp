@@ -1,6 +1,6 @@
 #include "logic/home/records/LogicGameModeSettings.h"
 
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 LogicGameModeSettings* LogicGameModeSettings::clone() const
 {

@@ -3,7 +3,7 @@
 #include "foundation/data/json/LogicJSONHelper.h"
 #include "foundation/text/String.h"
 #include "foundation/data/json/LogicJSONObject.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 void LogicProgressChests::clear()
 {

@@ -6,7 +6,7 @@
 #include "foundation/data/tables/LogicScrollData.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/util/LogicMersenneTwister.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 void LogicStoryScrolls::markRead(int32_t id)
 {

@@ -7,7 +7,7 @@
 #include "foundation/data/tables/LogicSurvivalTable.h"
 #include "logic/avatar/LogicAvatar.h"
 #include "logic/avatar/LogicAvatarChangeListener.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
 #include "logic/home/records/LogicTutorialAnalytics.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 namespace {
 

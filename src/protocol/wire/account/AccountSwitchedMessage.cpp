@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/account/AccountSwitchedMessage.h"
 
 AccountSwitchedMessage::AccountSwitchedMessage() : QuillonMessage(0)

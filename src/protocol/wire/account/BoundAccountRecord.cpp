@@ -1,5 +1,5 @@
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/wire/account/BoundAccountRecord.h"
 #include "protocol/wire/base/WireFields.h"
 

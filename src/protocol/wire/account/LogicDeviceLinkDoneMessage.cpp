@@ -1,5 +1,5 @@
 #include "foundation/text/String.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/account/LogicDeviceLinkDoneMessage.h"
 
 LogicDeviceLinkDoneMessage::LogicDeviceLinkDoneMessage() : QuillonMessage(0)

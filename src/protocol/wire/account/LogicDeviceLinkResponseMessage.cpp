@@ -1,6 +1,6 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/text/String.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/account/LogicDeviceLinkResponseMessage.h"
 
 LogicDeviceLinkResponseMessage::LogicDeviceLinkResponseMessage() : QuillonMessage(0)

@@ -1,6 +1,6 @@
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/avatarstream/AvatarStreamEntry.h"
 #include "protocol/wire/base/WireFields.h"
 

@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/avatarstream/AvatarStreamEntryRemovedMessage.h"
 
 AvatarStreamEntryRemovedMessage::AvatarStreamEntryRemovedMessage() : QuillonMessage(0)

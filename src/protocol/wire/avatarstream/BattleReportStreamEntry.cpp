@@ -1,6 +1,6 @@
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/avatarstream/BattleReportStreamEntry.h"
 
 BattleReportStreamEntry::BattleReportStreamEntry(int32_t type) : m_type(type)

@@ -2,7 +2,7 @@
 
 #include "foundation/text/String.h"
 #include "logic/cards/LogicSpellDeck.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 FriendlyChallengeAvatarStreamEntry::FriendlyChallengeAvatarStreamEntry()
 {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 
 // Why a received payload was refused; Ok when it decoded. A refused message
 // is dropped by its receiver, never dispatched.

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "foundation/system/Debugger.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/wire/base/WireFields.h"
 #include "protocol/wire/base/WireList.h"
 

@@ -1,8 +1,8 @@
 #include "protocol/wire/base/WireCommands.h"
 
 #include "logic/commands/LogicCommand.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 
 namespace {
 

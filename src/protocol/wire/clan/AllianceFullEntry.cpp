@@ -1,6 +1,6 @@
 #include "foundation/text/String.h"
 #include "logic/chests/LogicClanChest.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/wire/base/WireFields.h"
 #include "protocol/wire/clan/AllianceFullEntry.h"
 

@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/clan/AllianceMemberRemovedMessage.h"
 
 AllianceMemberRemovedMessage::AllianceMemberRemovedMessage() : QuillonMessage(0)

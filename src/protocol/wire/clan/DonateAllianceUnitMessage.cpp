@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/clan/DonateAllianceUnitMessage.h"
 
 DonateAllianceUnitMessage::DonateAllianceUnitMessage() : QuillonMessage(0)

@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/clan/JoinAllianceMessage.h"
 
 JoinAllianceMessage::JoinAllianceMessage() : QuillonMessage(0)

@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryRemovedMessage.h"
 
 AllianceStreamEntryRemovedMessage::AllianceStreamEntryRemovedMessage() : QuillonMessage(0)

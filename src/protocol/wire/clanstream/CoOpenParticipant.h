@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "foundation/util/LogicLong.h"
-#include "protocol/codec/LogicList.h"
+#include "codec/LogicList.h"
 
 class ByteStream;
 class ChecksumEncoder;

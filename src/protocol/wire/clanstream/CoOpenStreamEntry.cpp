@@ -1,8 +1,8 @@
 #include "protocol/wire/clanstream/CoOpenStreamEntry.h"
 
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/base/WireFields.h"
 
 namespace {

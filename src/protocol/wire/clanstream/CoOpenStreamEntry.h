@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "foundation/util/LogicLong.h"
-#include "protocol/codec/LogicList.h"
+#include "codec/LogicList.h"
 #include "protocol/wire/base/WireList.h"
 #include "protocol/wire/clanstream/CoOpenParticipant.h"
 #include "protocol/wire/clanstream/StreamEntry.h"

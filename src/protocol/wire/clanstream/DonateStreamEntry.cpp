@@ -2,7 +2,7 @@
 
 #include "foundation/data/tables/LogicStaticData.h"
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/wire/base/WireFields.h"
 
 namespace {

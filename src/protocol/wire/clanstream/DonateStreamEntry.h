@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "protocol/codec/LogicList.h"
+#include "codec/LogicList.h"
 #include "protocol/wire/base/WireList.h"
 #include "protocol/wire/clanstream/DonationRecord.h"
 #include "protocol/wire/clanstream/StreamEntry.h"

@@ -1,7 +1,7 @@
 #include "protocol/wire/clanstream/DonationRecord.h"
 
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/base/WireFields.h"
 
 void DonationRecord::encode(ChecksumEncoder& encoder) const

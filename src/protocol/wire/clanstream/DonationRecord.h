@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundation/util/LogicLong.h"
-#include "protocol/codec/LogicList.h"
+#include "codec/LogicList.h"
 
 class ByteStream;
 class ChecksumEncoder;

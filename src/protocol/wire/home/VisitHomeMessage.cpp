@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/base/WireFields.h"
 #include "protocol/wire/home/VisitHomeMessage.h"
 

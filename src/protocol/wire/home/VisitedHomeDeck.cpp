@@ -1,8 +1,8 @@
 #include "protocol/wire/home/VisitedHomeDeck.h"
 
 #include "logic/cards/LogicSpellDeck.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 
 VisitedHomeDeck::VisitedHomeDeck() = default;
 

@@ -1,7 +1,7 @@
 #include "protocol/wire/matchmaking/AcceptChallengeMessage.h"
 
 #include "logic/cards/LogicSpellDeck.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 
 AcceptChallengeMessage::AcceptChallengeMessage() : QuillonMessage(0), m_value(-1) {}
 

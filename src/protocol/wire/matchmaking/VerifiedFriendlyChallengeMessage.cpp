@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/matchmaking/VerifiedFriendlyChallengeMessage.h"
 
 VerifiedFriendlyChallengeMessage::VerifiedFriendlyChallengeMessage() : QuillonMessage(0)

@@ -1,4 +1,4 @@
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/wire/ranking/AllianceRankingEntry.h"
 
 AllianceRankingEntry::AllianceRankingEntry()

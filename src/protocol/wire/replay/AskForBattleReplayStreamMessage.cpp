@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/replay/AskForBattleReplayStreamMessage.h"
 
 AskForBattleReplayStreamMessage::AskForBattleReplayStreamMessage() : QuillonMessage(0)

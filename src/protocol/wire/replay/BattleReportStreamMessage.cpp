@@ -1,6 +1,6 @@
 #include "protocol/wire/replay/BattleReportStreamMessage.h"
 
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/base/TypedEntryList.h"
 
 BattleReportStreamMessage::BattleReportStreamMessage() : QuillonMessage(0) {}

@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/replay/HomeBattleReplayViewedMessage.h"
 
 HomeBattleReplayViewedMessage::HomeBattleReplayViewedMessage() : QuillonMessage(0)

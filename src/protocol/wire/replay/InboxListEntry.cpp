@@ -1,5 +1,5 @@
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
+#include "codec/ByteStream.h"
 #include "protocol/wire/replay/InboxListEntry.h"
 
 InboxListEntry::InboxListEntry()

@@ -1,6 +1,6 @@
 #include "foundation/text/String.h"
-#include "protocol/codec/ByteStream.h"
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/ByteStream.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/replay/QuorlTVEntry.h"
 
 QuorlTVEntry::QuorlTVEntry()

@@ -1,6 +1,6 @@
 #include "protocol/wire/social/AvatarOnlineStatusListMessage.h"
 
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/base/WireFields.h"
 
 namespace {

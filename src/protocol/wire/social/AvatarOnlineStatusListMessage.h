@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/util/LogicLong.h"
-#include "protocol/codec/LogicList.h"
+#include "codec/LogicList.h"
 #include "protocol/wire/base/QuillonMessage.h"
 
 // Online statuses of several friends: a count, then per friend its status

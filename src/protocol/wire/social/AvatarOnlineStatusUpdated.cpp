@@ -1,4 +1,4 @@
-#include "protocol/codec/LogicLongCodec.h"
+#include "codec/LogicLongCodec.h"
 #include "protocol/wire/social/AvatarOnlineStatusUpdated.h"
 
 AvatarOnlineStatusUpdated::AvatarOnlineStatusUpdated() : QuillonMessage(0)

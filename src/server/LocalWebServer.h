@@ -1,0 +1,93 @@
+#pragma once
+
+// Everything the client fetches over HTTP, answered on one loopback port: the
+// content pack, the news, the web API and the social-network stand-in. What
+// the game peer is to serve beside its game-server port.
+
+#include "server/LoopbackHttpServer.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace localweb {
+
+class LocalWebServer {
+public:
+    struct Friend {
+        std::string id;
+        std::string name;
+    };
+
+    explicit LocalWebServer(int port = 0) : m_server(port) {
+        setContentPack({});
+        m_server.script("/news.json", 200, R"({"news":[],"NewsCount":2})");
+        m_server.script("/api/shop/", 200,
+                        R"({"Status":0,"Code":0,"Time":0,"Chest":{"LV":1,"CO":0,"T":1,"SE":3600,"TI":0,"S":0},"Unit":null})");
+        m_server.script("/api/user/", 200, R"({"Status":0,"Code":0})");
+        m_server.script("/api/timeline/", 200, R"({"Status":0,"Code":0,"RefId":"stand-in"})");
+        setSocialAccount("stand-in-token", "100000000000001", "Stand In", {});
+        setVideoFeed(VideoFeed::Disabled);
+        for (const char* language : {"en", "fr"}) {
+            m_server.script(std::string("/vidlark_") + language + ".html", 200,
+                            std::string("<!doctype html><title>Videos</title><p>Korvane videos (") + language + ")</p>");
+        }
+    }
+
+    int port() const { return m_server.port(); }
+    bool ok() const { return m_server.port() > 0; }
+    // "127.0.0.1:<port>": the web API host and the social service's host.
+    std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
+    // The content base URL to hand out in the login reply.
+    std::string contentBaseUrl() const { return m_server.url(""); }
+    std::string url(const std::string& path) const { return m_server.url(path); }
+    LoopbackHttpServer& server() { return m_server; }
+
+    void setContentPack(const std::vector<uint8_t>& bytes) {
+        LoopbackHttpServer::Reply reply;
+        reply.body.assign(bytes.begin(), bytes.end());
+        m_server.script("/content/live.bin", reply);
+    }
+    // The replays tab's video feed: off (the highlight shows), on without a
+    // version, on with a version a new save has not seen, or a reply that
+    // does not parse.
+    enum class VideoFeed { Disabled, Enabled, NewVersion, Broken };
+    static bool parseVideoFeed(const std::string& name, VideoFeed& feed) {
+        static const std::pair<const char*, VideoFeed> names[] = {{"disabled", VideoFeed::Disabled},
+                                                                  {"enabled", VideoFeed::Enabled},
+                                                                  {"new", VideoFeed::NewVersion},
+                                                                  {"broken", VideoFeed::Broken}};
+        for (const auto& [text, value] : names) {
+            if (name == text) {
+                feed = value;
+                return true;
+            }
+        }
+        return false;
+    }
+    void setVideoFeed(VideoFeed feed) {
+        const char* body = feed == VideoFeed::Enabled      ? R"({"Enabled":1})"
+                           : feed == VideoFeed::NewVersion ? R"({"Enabled":1,"Version":2})"
+                           : feed == VideoFeed::Broken     ? R"({"Enabled":1,"Vers)"
+                                                           : R"({"Enabled":0,"Version":1})";
+        m_server.script("/vidlark.json", 200, body);
+    }
+    void setSocialAccount(const std::string& token, const std::string& id, const std::string& name,
+                          const std::vector<Friend>& friends) {
+        m_server.script("/login", 200,
+                        R"({"result":"ok","token":")" + token + R"(","id":")" + id + R"(","name":")" + name +
+                            R"(","permissions":["public_profile","user_friends"]})");
+        std::string list = R"({"data":[)";
+        for (size_t i = 0; i < friends.size(); ++i) {
+            list += (i ? "," : "") + std::string(R"({"id":")") + friends[i].id + R"(","name":")" + friends[i].name +
+                    R"("})";
+        }
+        list += "]}";
+        m_server.script("/me/friends", 200, list);
+    }
+
+private:
+    LoopbackHttpServer m_server;
+};
+
+} // namespace localweb
