@@ -262,6 +262,7 @@ void StateGameTutorialBubble::loadHint()
         }
     }
     m_cardCycle = g_hint.step == 8 || g_hint.step == 29 ? 2 : 0;
+    m_swipes = 0;
 }
 
 void StateGameTutorialBubble::placeTarget()
@@ -288,6 +289,11 @@ void StateGameTutorialBubble::placeTarget()
             m_target[1] = screen.uiHeight - 150.0f;
             break;
         case 10030: m_target[1] = 1000.0f; break;
+        case 200068:
+            // The swipe to the right starts 200 units left of its target.
+            m_target[0] = screen.uiWidth * 0.5f - 250.0f;
+            m_target[1] = screen.uiHeight * 0.5f;
+            break;
         case 1004:
         case 1007:
         case 10031: {
@@ -308,7 +314,7 @@ void StateGameTutorialBubble::placeTarget()
         placeBattleTarget(name, key, dx, dy, centre);
     }
     if (m_basePopup != nullptr) {
-        m_basePopup->x = m_target[0] - screen.uiWidth * 0.5f;
+        m_basePopup->x = m_target[0] - screen.uiWidth * 0.5f - (key == 200068 ? 200.0f : 0.0f);
         m_basePopup->y = m_target[1] - screen.uiHeight * 0.5f;
         // Below the objective panel the pointer points up at it.
         if (key == 30055) {
@@ -332,7 +338,7 @@ void StateGameTutorialBubble::placeBattleTarget(const char* name, int32_t key, f
         m_target[0] = screen.uiWidth * 0.5f;
         m_target[1] = screen.uiHeight * 0.5f;
     } else if (name != nullptr || (key != 6026 && key != 13040 && key != 23053 && key != 40063 && key != 10030 &&
-                                   key != 1004 && key != 1007 && key != 10031)) {
+                                   key != 1004 && key != 1007 && key != 10031 && key != 200068)) {
         m_target[0] = m_target[1] = 100.0f;
     }
 }
@@ -490,6 +496,12 @@ void StateGameTutorialBubble::movePointer()
             } else {
                 x = m_target[0];
                 y = m_target[1];
+                if (h.category == 1 && (h.step == 4 || h.step == 7)) {
+                    // The first battle's aim hints swipe at three heights in turn.
+                    static constexpr float kRows[3] = {0.0f, -100.0f, 100.0f};
+                    y += kRows[m_swipes % 3];
+                }
+                ++m_swipes;
                 h.motionX = 7.2f;
                 h.motionY = -2.4f;
                 m_basePopup->a = 0.0f;

@@ -135,6 +135,7 @@ private:
     int32_t m_toasts = 0;
     int32_t m_bounces = 0;
     int32_t m_cardCycle = 0;
+    int32_t m_swipes = 0;
 };
 
 StateGameTutorialBubble* tutorialBubbleState();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -504,4 +505,38 @@ TEST_F(TutorialBubbleFixture, TheCardHintWalksTheHandEveryThirdBounce)
     EXPECT_NEAR(popup->x + f::g_screenMetrics.uiWidth * 0.5f, targets.back().x, 1e-3f) << "the pointer went along";
 }
 
+// The first battle's aim hint swipes back from its target at the target's
+// height, then 100 above, then 100 below, in turn; the story hint's swipe to
+// the right starts 200 left of its target, 250 left of the centre.
+TEST_F(TutorialBubbleFixture, TheSwipeHintsStartWhereTheirTableSays)
+{
+    const float half[2] = {f::g_screenMetrics.uiWidth * 0.5f, f::g_screenMetrics.uiHeight * 0.5f};
+    open(1, 4);
+    f::UINode* popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    std::vector<float> starts;
+    float lastX = popup->x + half[0];
+    for (int i = 0; i < 600 && starts.size() < 4; ++i) {
+        frames(1);
+        const float x = popup->x + half[0];
+        if (std::fabs(x - bubble->targetX()) < 1e-3f && lastX < bubble->targetX() - 100.0f) {
+            starts.push_back(popup->y + half[1] - bubble->targetY());
+        }
+        lastX = x;
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    const float rows[4] = {0.0f, -100.0f, 100.0f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(starts[i], rows[i], 1e-3f) << i;
+    }
+    f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+
+    open(200, 68);
+    popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FLOAT_EQ(bubble->targetX(), half[0] - 250.0f);
+    EXPECT_FLOAT_EQ(popup->x + half[0], half[0] - 450.0f);
+}
+
 }  // namespace
+
