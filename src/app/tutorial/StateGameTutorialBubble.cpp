@@ -546,8 +546,10 @@ void StateGameTutorialBubble::update(float dt)
 {
     TutorialHint& h = g_hint;
     h.time += dt;
-    keepBelowAlive(dt);
-    if (h.below < 0) {
+    // The screens below advance the animations in their own update; with
+    // none of them running (a held battle) the hint does it, or its slide
+    // and fades would stand still.
+    if (!keepBelowAlive(dt)) {
         if (f::UIAnimList* list = uiAnimList()) {
             list->update(dt);
         }
@@ -646,12 +648,12 @@ bool StateGameTutorialBubble::holdsBattle() const
     return g_hint.below < 0 && f::StateMachine::findInStack(BattleScreenId) >= 0;
 }
 
-void StateGameTutorialBubble::keepBelowAlive(float dt)
+bool StateGameTutorialBubble::keepBelowAlive(float dt)
 {
     const TutorialHint& h = g_hint;
     if (h.below >= 0 && f::StateMachine::findInStack(h.below) >= 0) {
         f::StateMachine::getState(h.below)->update(dt);
-        return;
+        return true;
     }
     if (holdsBattle()) {
         // The battle waits behind the hint: its world moves on without the
@@ -666,11 +668,13 @@ void StateGameTutorialBubble::keepBelowAlive(float dt)
             }
             updateBattleEffects(dt);
         }
-        return;
+        return false;
     }
     if (f::StateI* below = passTarget()) {
         below->update(dt);
+        return true;
     }
+    return false;
 }
 
 f::StateI* StateGameTutorialBubble::passTarget() const

@@ -110,8 +110,9 @@ private:
     void movePointer();
     bool onTarget(float x, float y) const;
     f::StateI* passTarget() const;
-    // Updates what lies below the hint, or holds the battle still under it.
-    void keepBelowAlive(float dt);
+    // Updates what lies below the hint, or holds the battle still under it;
+    // false when no state below ran.
+    bool keepBelowAlive(float dt);
     // A hint over the battle with no state below named: the battle waits.
     bool holdsBattle() const;
     bool closeNow();

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "app/tutorial/StateGameTutorialBubble.h"
+#include "app/states/StateRegistry.h"
+#include "engine/ui/UIAnimList.h"
+#include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
+#include "platform/shell/AppInterface.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/notifications/LocalNotification.h"
 #include "screens/ToolTip.h"
@@ -69,4 +73,24 @@ TEST_F(TutorialEndPeer, TheLastHintsCloseAsksForRemindersShowsTheChestTipsAndRep
     f::LocalNotification::setInstance(nullptr);
 }
 
+// Over the hub the hub's own update advances the animations: a hint on top
+// leaves their pace alone (it doubled it).
+TEST_F(TutorialEndPeer, HubAnimationsUnderAHintKeepTheirPace)
+{
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    StateGameTutorialBubble::show(31, 58);
+    f::StateMachine::push(StateGameTutorialBubble::Id, 1);
+    frame();
+    f::UIAnimList* list = kv::uiAnimList();
+    ASSERT_NE(list, nullptr);
+    f::UINode* node = f::UINode::create(0);
+    list->add(node, f::UIAnimList::Fade, true, 0.0f);
+    list->play(node, true, 0.0f);
+    frame();
+    EXPECT_NEAR(list->getVisibility(node), list->speed * f::frameDeltaTime, 1e-4f);
+    f::UINode::deleteTree(node);
+}
+
 }  // namespace
+
