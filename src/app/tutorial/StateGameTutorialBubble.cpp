@@ -163,7 +163,9 @@ bool StateGameTutorialBubble::closeNow()
         if (list->contains(m_basePopup)) {
             list->play(m_basePopup, false, 0.0f);
         }
-        f::UINode* last = list->contains(m_baseBubble) ? m_baseBubble : list->contains(m_basePopup) ? m_basePopup : nullptr;
+        f::UINode* last = list->contains(m_baseBubble)  ? m_baseBubble
+                          : list->contains(m_basePopup) ? m_basePopup
+                                                        : nullptr;
         if (last != nullptr) {
             // The state goes when the last of the hint has slid or faded out.
             list->hideWithResult(last, Id);
@@ -623,7 +625,8 @@ void StateGameTutorialBubble::followTarget()
     }
     const int32_t local = m->localPlayer >= 0 && m->localPlayer < Match::MAX_PLAYERS ? m->localPlayer : 0;
     const int32_t total = BattleConfig::getManaTotal();
-    const float share = total > 0 ? static_cast<float>(std::clamp(m->players[local].mana, 0, total)) / static_cast<float>(total) : 0.0f;
+    const int32_t mana = total > 0 ? std::clamp(m->players[local].mana, 0, total) : 0;
+    const float share = total > 0 ? static_cast<float>(mana) / static_cast<float>(total) : 0.0f;
     m_target[0] = left - 3.0f + share * width;
     m_target[1] = y - 38.0f;
 }

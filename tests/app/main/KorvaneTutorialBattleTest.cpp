@@ -104,7 +104,8 @@ TEST_F(KorvaneTutorialBattle, TheFirstHintHoldsTheBattleAndItsBubbleSlidesIn)
     constexpr int kSlideShots = 12;
     for (int i = 1; i <= kSlideShots; ++i) {
         arguments.push_back("--screenshot-at");
-        arguments.push_back("slide" + std::to_string(i) + ":state:kv::StateGameTutorialBubble+" + std::to_string(2 * i));
+        const std::string frames = std::to_string(2 * i);
+        arguments.push_back("slide" + std::to_string(i) + ":state:kv::StateGameTutorialBubble+" + frames);
     }
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start(arguments, m_home, m_home + "/korvane.log"));
@@ -132,7 +133,8 @@ TEST_F(KorvaneTutorialBattle, TheFirstHintHoldsTheBattleAndItsBubbleSlidesIn)
     ASSERT_TRUE(kvtest::readRgbaPng(second.picture, held[1])) << output;
     if (const char* keep = std::getenv("KV_KEEP_SHOTS")) {
         for (const std::string& picture : {first.picture, second.picture})
-            std::filesystem::copy_file(picture, std::string(keep) + "/" + std::filesystem::path(picture).filename().string(),
+            std::filesystem::copy_file(picture,
+                                       std::string(keep) + "/" + std::filesystem::path(picture).filename().string(),
                                        std::filesystem::copy_options::overwrite_existing);
     }
     for (const f::ImageBuffer& picture : held)
