@@ -109,9 +109,10 @@ FILES = [
 ]
 
 
+# The text area converts the colour and icon tags of the hints' texts.
 BUBBLE = {"childs": [node("Node", "BASE_BUBBLE", 0, 150, 600, 220, [
     node("9Grid", "BUBBLE", 0, 0, 420, 140, [
-        node("TextArea", "TEXT", 0, 0, 360, 40, **{"def": "Small", "text": ""}),
+        node("TextArea", "TEXT", 0, 0, 360, 40, mask=2048, **{"def": "Small", "text": ""}),
     ], grid="Panel"),
     filler("SPEAKER", -260, 40, 90, 120, (0.35, 0.6, 0.95, 1)),
 ], align=(0.5, 0.5))]}

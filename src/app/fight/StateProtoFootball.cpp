@@ -1,6 +1,7 @@
 // The battle screen's life cycle, per-frame update and drawing; the touch
 // path and the card hand are in FightInput.cpp.
 #include "app/fight/StateProtoFootball.h"
+#include "engine/ui/UIGameHooks.h"
 
 #include "screens/ToastQueue.h"
 
@@ -166,6 +167,8 @@ public:
     void dismissBubble() override { StateGameTutorialBubble::dismissIfOpen(); }
     bool isBubbleOpen() const override { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0; }
     void showCardTapHints(bool shown) override { StateGameTutorialBubble::setCardTapHints(shown); }
+    // The opponent's speech bubble says the lesson's line.
+    void showHintText(int textIndex) override { showIngameHintText(textIndex); }
     // Tutorial tips (app/tutorial).
     void loadTutorialLayouts(const char* const* files, int count) override
     {
@@ -237,6 +240,20 @@ GameWorldListener& StateProtoFootball::battleListener() { return *m_listener; }
 Match* StateProtoFootball::match() const { return battleRunner().currentMatch(); }
 
 f::UINode* StateProtoFootball::node(const char* name) const { return find(m_root, name); }
+
+bool StateProtoFootball::manaBarSpan(float& left, float& y, float& width) const
+{
+    if (m_manaFull == nullptr) {
+        return false;
+    }
+    // The fill moves the node; the bar itself stays where it was laid out.
+    const f::Vector3 p = m_manaFull->getWorldPosition();
+    const float centre = p.x - (m_manaFull->x - m_manaFullX);
+    left = centre - m_manaBarWidth * 0.5f;
+    y = p.y;
+    width = m_manaBarWidth;
+    return true;
+}
 
 void StateProtoFootball::load()
 {

@@ -110,6 +110,9 @@ public:
     bool hudHidden() const { return m_hudHidden; }
     bool ended() const { return m_ended; }
     const CardSlot& slot(int32_t i) const { return m_slots[i]; }
+    // The mana bar's whole length on the screen: its left end, its centre
+    // height and its width (UI units); false without the bar.
+    bool manaBarSpan(float& left, float& y, float& width) const;
     IngameHud& hud() { return m_hud; }
     Emojis& emojis() { return m_emojis; }
     f::UINode* root() const { return m_root; }

@@ -8,6 +8,7 @@
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIGameHooks.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
 #include "foundation/system/AppError.h"
@@ -126,7 +127,7 @@ void BattleTutorialTips::place(Shown& shown)
             }
             break;
         case ModeScreen::TIP_NODE:
-            node = battle != nullptr && shown.tip.node != nullptr ? battle->node(shown.tip.node) : nullptr;
+            node = shown.tip.node != nullptr ? findNodeInGameState(shown.tip.node, StateProtoFootball::Id) : nullptr;
             break;
         default: fieldToScreen(shown.world, at); break;
     }

@@ -19,6 +19,7 @@
 #include "menus/guide/TutorialGuide.h"
 #include "menus/hub/StateMain.h"
 #include "screens/ScreenServices.h"
+#include "screens/bars/NavBarMain.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "screens/deck/ScreenDeck.h"
 #include "screens/main/ChestManager.h"
@@ -34,6 +35,7 @@ constexpr int32_t kTrophyMoreText = 1853;
 constexpr int32_t kSquadText = 579;
 constexpr int32_t kSquadMoreText = 580;
 constexpr int32_t kCrownText = 907;
+constexpr int32_t kFreeChestText = 908;
 
 std::string text(int32_t index) { return Localization::getTextByIndex(index).c_str(); }
 
@@ -311,6 +313,45 @@ bool hubHintTarget(int32_t category, int32_t step, f::UINode*& node, float at[2]
     at[0] = p.x + dx;
     at[1] = p.y + dy;
     return true;
+}
+
+bool hubDeckCardPoint(float at[2])
+{
+    const ScreenDeck* deck = hubScreen<ScreenDeck>(TutorialGuide::DeckTab);
+    if (deck == nullptr) {
+        return false;
+    }
+    const f::Vector3 cell = deck->getCardCellPosition(0);
+    at[0] = cell.x + 15.0f;
+    at[1] = cell.y - 70.0f;
+    return true;
+}
+
+void showTutorialEndOnHub()
+{
+    const ScreenMain* main = hubScreen<ScreenMain>(TutorialGuide::MainTab);
+    f::UINode* page = main != nullptr ? main->page() : nullptr;
+    f::UINode* freeNode = page != nullptr ? page->findChild("CHESTFREENODE", false) : nullptr;
+    TooltipRequest free;
+    free.at = freeNode != nullptr ? freeNode->findChild("CHESTFREE", false) : nullptr;
+    free.text = text(kFreeChestText);
+    free.side = 1;
+    free.offset[1] = -30.0f;
+    TooltipRequest crown;
+    crown.at = main != nullptr ? main->crownPanel() : nullptr;
+    crown.text = text(kCrownText);
+    crown.side = 1;
+    crown.offset[0] = -10.0f;
+    crown.offset[1] = -15.0f;
+    for (const TooltipRequest* tip : {&free, &crown}) {
+        if (tip->at != nullptr) {
+            screenServices().showTooltip(*tip);
+        }
+    }
+    // The social tab's badges wait for the tutorial's end: they show now.
+    if (StateMain* hub = StateMain::instance()) {
+        hub->navBar().refreshSocialBadge(false, false, false);
+    }
 }
 
 void runHubGuide(int32_t step) { TutorialGuide::update(view(), step); }

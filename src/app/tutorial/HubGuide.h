@@ -17,5 +17,11 @@ bool hubGuidePlayTapped(int32_t step);
 // Where a hub hint of the bubble points (UI units): its node when it has one.
 // False for a hint that is not the hub's.
 bool hubHintTarget(int32_t category, int32_t step, f::UINode*& node, float at[2]);
+// Where the deck tab's first collection card is now (the pointer follows it
+// while the list moves); false without the deck tab.
+bool hubDeckCardPoint(float at[2]);
+// The end of the tutorial on the hub: the free and crown chests' tips and
+// the social badge.
+void showTutorialEndOnHub();
 
 }  // namespace kv

@@ -19,6 +19,7 @@
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
+#include "engine/ui/UIGameHooks.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
@@ -30,6 +31,10 @@
 #include "visual/world/BattleViewState.h"
 #include "visual/world/BattleWorld.h"
 #include "battle/world/GameWorld.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "battle/match/MatchPlayer.h"
+#include "app/flow/FlowServices.h"
+#include "platform/notifications/LocalNotification.h"
 
 namespace kv {
 
@@ -59,11 +64,7 @@ bool defaultBubbleCondition(const TutorialHint& hint)
     }
 }
 
-f::UINode* bubbleBattleNode(const char* name)
-{
-    StateProtoFootball* screen = battleScreen();
-    return screen != nullptr ? screen->node(name) : nullptr;
-}
+f::UINode* bubbleBattleNode(const char* name) { return findNodeInGameState(name, StateProtoFootball::Id); }
 
 // The local side's sling launch point on the screen (UI units). The field
 // is seen flat here, the inverse of the battle screen's touch mapping
@@ -139,12 +140,51 @@ bool StateGameTutorialBubble::close()
 
 bool StateGameTutorialBubble::closeNow()
 {
-    if (g_hint.closing != 0 || f::StateMachine::findInStack(Id) < 0) {
+    if (f::StateMachine::findInStack(Id) < 0) {
         return false;
     }
-    // Nothing of the hint is registered for a hide animation: it leaves at once.
+    f::UIAnimList* list = uiAnimList();
+    if (list != nullptr) {
+        for (const f::UINode* n : {m_basePopup, m_baseBubble}) {
+            if (list->contains(n) && list->getDirection(n) == 1) {
+                return false;
+            }
+        }
+    }
+    if (g_hint.closing != 0) {
+        return false;
+    }
+    if (g_hint.category == 32) {
+        endTutorial();
+    }
+    g_hint.closing = 1;
+    if (list != nullptr) {
+        list->remove(m_bubble, false);
+        if (list->contains(m_basePopup)) {
+            list->play(m_basePopup, false, 0.0f);
+        }
+        f::UINode* last = list->contains(m_baseBubble)  ? m_baseBubble
+                          : list->contains(m_basePopup) ? m_basePopup
+                                                        : nullptr;
+        if (last != nullptr) {
+            // The state goes when the last of the hint has slid or faded out.
+            list->hideWithResult(last, Id);
+            return true;
+        }
+    }
+    g_hint.closing = 0;
     f::StateMachine::removeFromStack(Id, false);
     return true;
+}
+
+void StateGameTutorialBubble::endTutorial()
+{
+    if (f::ILocalNotification* notifications = f::LocalNotification::instance()) {
+        notifications->registerForNotifications();
+    }
+    flowServices().planLocalNotifications();
+    showTutorialEndOnHub();
+    Analytics::logTutorialCompletedAndNameSet();
 }
 
 void StateGameTutorialBubble::enter(bool resumed)
@@ -179,6 +219,7 @@ void StateGameTutorialBubble::loadHint()
     if (g_hint.pages > 0 && f::UILayoutLoader::loadFile("/ui/menu/tutorial/tut_bubble.txt", m_root, true, &error)) {
         m_baseBubble = node("BASE_BUBBLE");
         m_bubble = find(m_baseBubble, "BUBBLE");
+        fightui::show(m_baseBubble, true);
         if (m_bubble != nullptr) {
             m_bubbleRest[0] = m_bubble->x;
             m_bubbleRest[1] = m_bubble->y;
@@ -199,12 +240,31 @@ void StateGameTutorialBubble::loadHint()
             if (m_basePopup == nullptr) {
                 error = "no \"BASE_POPUP\" node";
             }
+            fightui::show(m_basePopup, true);
         }
         if (m_basePopup == nullptr) {
             f::reportErrorDetail((std::string("tutorial hint without its pointer: ") + path).c_str(), error.c_str());
         }
     }
     placeTarget();
+    // The bubble slides up from the bottom edge, its text box fades in with
+    // its first page; the pointer fades in where it points.
+    if (f::UIAnimList* list = uiAnimList()) {
+        if (m_baseBubble != nullptr) {
+            list->add(m_baseBubble, f::UIAnimList::SlideBottom, true, 0.0f);
+            list->play(m_baseBubble, true, 0.0f);
+        }
+        if (m_bubble != nullptr) {
+            fightui::show(m_bubble, true);
+            list->add(m_bubble, f::UIAnimList::Fade, true, 0.0f);
+        }
+        if (m_basePopup != nullptr) {
+            list->add(m_basePopup, f::UIAnimList::Fade, true, 0.0f);
+            list->play(m_basePopup, true, 0.0f);
+        }
+    }
+    m_cardCycle = g_hint.step == 8 || g_hint.step == 29 ? 2 : 0;
+    m_swipes = 0;
 }
 
 void StateGameTutorialBubble::placeTarget()
@@ -231,6 +291,11 @@ void StateGameTutorialBubble::placeTarget()
             m_target[1] = screen.uiHeight - 150.0f;
             break;
         case 10030: m_target[1] = 1000.0f; break;
+        case 200068:
+            // The swipe to the right starts 200 units left of its target.
+            m_target[0] = screen.uiWidth * 0.5f - 250.0f;
+            m_target[1] = screen.uiHeight * 0.5f;
+            break;
         case 1004:
         case 1007:
         case 10031: {
@@ -251,7 +316,7 @@ void StateGameTutorialBubble::placeTarget()
         placeBattleTarget(name, key, dx, dy, centre);
     }
     if (m_basePopup != nullptr) {
-        m_basePopup->x = m_target[0] - screen.uiWidth * 0.5f;
+        m_basePopup->x = m_target[0] - screen.uiWidth * 0.5f - (key == 200068 ? 200.0f : 0.0f);
         m_basePopup->y = m_target[1] - screen.uiHeight * 0.5f;
         // Below the objective panel the pointer points up at it.
         if (key == 30055) {
@@ -275,7 +340,7 @@ void StateGameTutorialBubble::placeBattleTarget(const char* name, int32_t key, f
         m_target[0] = screen.uiWidth * 0.5f;
         m_target[1] = screen.uiHeight * 0.5f;
     } else if (name != nullptr || (key != 6026 && key != 13040 && key != 23053 && key != 40063 && key != 10030 &&
-                                   key != 1004 && key != 1007 && key != 10031)) {
+                                   key != 1004 && key != 1007 && key != 10031 && key != 200068)) {
         m_target[0] = m_target[1] = 100.0f;
     }
 }
@@ -287,6 +352,7 @@ void StateGameTutorialBubble::exit(bool removed)
     if (!removed) {
         return;
     }
+    leaveAnimations();
     if (m_root != nullptr) {
         m_root->removeAllChildren(true, true);
     }
@@ -295,8 +361,18 @@ void StateGameTutorialBubble::exit(bool removed)
     g_hint.closing = 1;
 }
 
+void StateGameTutorialBubble::leaveAnimations()
+{
+    if (f::UIAnimList* list = uiAnimList()) {
+        for (f::UINode* n : {m_baseBubble, m_basePopup, m_bubble}) {
+            list->remove(n, false);
+        }
+    }
+}
+
 void StateGameTutorialBubble::unload()
 {
+    leaveAnimations();
     if (m_root != nullptr) {
         m_root->removeAllChildren(true, true);
     }
@@ -326,9 +402,38 @@ void StateGameTutorialBubble::setPageText()
         if (text != nullptr) {
             text->x = (m_bubbleRest[2] - m_bubble->w) * 0.5f - 22.0f + m_textRestX;
         }
-        fightui::show(m_bubble, true);
+        showBubbleBox(true);
     }
     playFightSound(73);
+}
+
+void StateGameTutorialBubble::showBubbleBox(bool shown)
+{
+    f::UIAnimList* list = uiAnimList();
+    if (list != nullptr && list->contains(m_bubble)) {
+        list->play(m_bubble, shown, 0.0f);
+    } else {
+        fightui::show(m_bubble, shown);
+    }
+}
+
+bool StateGameTutorialBubble::bubbleBoxShown() const
+{
+    const f::UIAnimList* list = uiAnimList();
+    if (list != nullptr && list->contains(m_bubble)) {
+        return list->getDirection(m_bubble) == 0;
+    }
+    return !fightui::hidden(m_bubble);
+}
+
+float StateGameTutorialBubble::veilAlpha() const
+{
+    if (g_hint.dim == 0 || m_baseBubble == nullptr) {
+        return 0.0f;
+    }
+    const f::UIAnimList* list = uiAnimList();
+    const float seen = list != nullptr && list->contains(m_baseBubble) ? list->getVisibility(m_baseBubble) : 1.0f;
+    return 0.4f * seen;
 }
 
 void StateGameTutorialBubble::movePointer()
@@ -356,6 +461,18 @@ void StateGameTutorialBubble::movePointer()
                 y = m_target[1];
                 h.motionY = -3.0f;
                 ++m_bounces;
+                if ((h.step == 8 || h.step == 29) && m_bounces % 3 == 0) {
+                    // Every third bounce the next card of the hand.
+                    m_cardCycle = (m_cardCycle + 1) % 4;
+                    char name[8];
+                    std::snprintf(name, sizeof name, "CARD%d", m_cardCycle);
+                    if (const f::UINode* card = bubbleBattleNode(name)) {
+                        const f::Vector3 p = card->getWorldPosition();
+                        m_target[0] = p.x;
+                        m_target[1] = p.y + (h.step == 8 ? -70.0f : 25.0f);
+                        x = m_target[0];
+                    }
+                }
             }
             break;
         case 2:
@@ -381,6 +498,12 @@ void StateGameTutorialBubble::movePointer()
             } else {
                 x = m_target[0];
                 y = m_target[1];
+                if (h.category == 1 && (h.step == 4 || h.step == 7)) {
+                    // The first battle's aim hints swipe at three heights in turn.
+                    static constexpr float kRows[3] = {0.0f, -100.0f, 100.0f};
+                    y += kRows[m_swipes % 3];
+                }
+                ++m_swipes;
                 h.motionX = 7.2f;
                 h.motionY = -2.4f;
                 m_basePopup->a = 0.0f;
@@ -407,6 +530,8 @@ void StateGameTutorialBubble::movePointer()
             break;
         }
         default:
+            // Motion 6: along the mana bar with the fill, bobbing over it.
+            x = m_target[0];
             h.motionY += 0.1f;
             y += h.motionY;
             if (y > m_target[1]) {
@@ -423,16 +548,31 @@ void StateGameTutorialBubble::update(float dt)
 {
     TutorialHint& h = g_hint;
     h.time += dt;
-    keepBelowAlive(dt);
-    if (h.below < 0) {
+    // The screens below advance the animations in their own update; with
+    // none of them running (a held battle) the hint does it, or its slide
+    // and fades would stand still.
+    if (!keepBelowAlive(dt)) {
         if (f::UIAnimList* list = uiAnimList()) {
             list->update(dt);
         }
+    }
+    // A finished hide animation took the state away.
+    if (f::StateMachine::findInStack(Id) < 0) {
+        return;
+    }
+    if (h.closing != 0) {
+        const f::UIAnimList* list = uiAnimList();
+        if (list == nullptr || (!list->contains(m_basePopup) && !list->contains(m_baseBubble))) {
+            h.closing = 0;
+            f::StateMachine::removeFromStack(Id, false);
+        }
+        return;
     }
     if (h.pages > 0 && h.frames == TextFrame) {
         setPageText();
     }
     if (h.popup > 0) {
+        followTarget();
         movePointer();
         if (h.dismiss > 0 && h.frames == h.dismiss) {
             ++h.frames;
@@ -460,6 +600,37 @@ void StateGameTutorialBubble::update(float dt)
     }
 }
 
+void StateGameTutorialBubble::followTarget()
+{
+    const TutorialHint& h = g_hint;
+    if (h.category == 4 && h.step == 19) {
+        float at[2];
+        if (hubDeckCardPoint(at)) {
+            m_target[0] = at[0];
+            m_target[1] = at[1];
+        }
+        return;
+    }
+    if (h.motion != 6) {
+        return;
+    }
+    // The end of the filled mana on the bar, 38 units above it.
+    StateProtoFootball* screen = battleScreen();
+    const Match* m = battleRunner().currentMatch();
+    float left = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    if (screen == nullptr || m == nullptr || !screen->manaBarSpan(left, y, width)) {
+        return;
+    }
+    const int32_t local = m->localPlayer >= 0 && m->localPlayer < Match::MAX_PLAYERS ? m->localPlayer : 0;
+    const int32_t total = BattleConfig::getManaTotal();
+    const int32_t mana = total > 0 ? std::clamp(m->players[local].mana, 0, total) : 0;
+    const float share = total > 0 ? static_cast<float>(mana) / static_cast<float>(total) : 0.0f;
+    m_target[0] = left - 3.0f + share * width;
+    m_target[1] = y - 38.0f;
+}
+
 void StateGameTutorialBubble::render()
 {
     if (m_root == nullptr) {
@@ -467,9 +638,9 @@ void StateGameTutorialBubble::render()
     }
     const f::ScreenMetrics& screen = f::g_screenMetrics;
     f::Draw2D::begin(13, screen.uiScale);
-    if (g_hint.dim != 0 && m_bubble != nullptr && !hidden(m_bubble)) {
+    if (const float veil = veilAlpha(); veil > 0.0f) {
         f::Draw2D::drawRect(f::Vector3{screen.uiWidth * 0.5f, screen.uiHeight * 0.5f, 0.0f},
-                            f::Size2{screen.uiWidth, screen.uiHeight}, f::Color{0.0f, 0.0f, 0.0f, 0.4f});
+                            f::Size2{screen.uiWidth, screen.uiHeight}, f::Color{0.0f, 0.0f, 0.0f, veil});
     }
     f::UINode::render(m_root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
     f::Draw2D::end();
@@ -480,12 +651,12 @@ bool StateGameTutorialBubble::holdsBattle() const
     return g_hint.below < 0 && f::StateMachine::findInStack(BattleScreenId) >= 0;
 }
 
-void StateGameTutorialBubble::keepBelowAlive(float dt)
+bool StateGameTutorialBubble::keepBelowAlive(float dt)
 {
     const TutorialHint& h = g_hint;
     if (h.below >= 0 && f::StateMachine::findInStack(h.below) >= 0) {
         f::StateMachine::getState(h.below)->update(dt);
-        return;
+        return true;
     }
     if (holdsBattle()) {
         // The battle waits behind the hint: its world moves on without the
@@ -500,11 +671,13 @@ void StateGameTutorialBubble::keepBelowAlive(float dt)
             }
             updateBattleEffects(dt);
         }
-        return;
+        return false;
     }
     if (f::StateI* below = passTarget()) {
         below->update(dt);
+        return true;
     }
+    return false;
 }
 
 f::StateI* StateGameTutorialBubble::passTarget() const
@@ -583,7 +756,7 @@ void StateGameTutorialBubble::touchUp(int32_t id, int32_t x, int32_t y)
     if (h.page + 1 < h.pages) {
         ++h.page;
         h.frames = 2;
-        fightui::show(m_bubble, false);
+        showBubbleBox(false);
         return;
     }
     if (h.dismiss == -1) {

@@ -97,6 +97,9 @@ public:
     float targetX() const { return m_target[0]; }
     float targetY() const { return m_target[1]; }
     int32_t toastsShown() const { return m_toasts; }
+    // The text box shows (or fades in); the dark veil's alpha now.
+    bool bubbleBoxShown() const;
+    float veilAlpha() const;
     bool pressed() const { return m_pressed; }
 
 private:
@@ -107,11 +110,18 @@ private:
     void movePointer();
     bool onTarget(float x, float y) const;
     f::StateI* passTarget() const;
-    // Updates what lies below the hint, or holds the battle still under it.
-    void keepBelowAlive(float dt);
+    // Updates what lies below the hint, or holds the battle still under it;
+    // false when no state below ran.
+    bool keepBelowAlive(float dt);
     // A hint over the battle with no state below named: the battle waits.
     bool holdsBattle() const;
     bool closeNow();
+    // The tutorial's last hint closes: reminders, the hub's tips, the report.
+    static void endTutorial();
+    void showBubbleBox(bool shown);
+    void leaveAnimations();
+    // Motion 1 of the card hints walks the hand; step 19 follows its card.
+    void followTarget();
 
     f::UINode* m_root = nullptr;
     f::UINode* m_baseBubble = nullptr;
@@ -125,6 +135,8 @@ private:
     float m_lastToast = -100.0f;
     int32_t m_toasts = 0;
     int32_t m_bounces = 0;
+    int32_t m_cardCycle = 0;
+    int32_t m_swipes = 0;
 };
 
 StateGameTutorialBubble* tutorialBubbleState();

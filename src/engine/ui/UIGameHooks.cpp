@@ -9,6 +9,10 @@ namespace kv {
 
 f::UINode* findNodeInGameState(const char* name, int32_t stateId)
 {
+    // Only the hub, card info, results and battle screens are looked in.
+    if (stateId != 0 && stateId != 1 && stateId != 28 && stateId != 45) {
+        return nullptr;
+    }
     f::UINode* root = f::uiHost().stateRoot(stateId);
     return root != nullptr ? root->findChild(name, true) : nullptr;
 }

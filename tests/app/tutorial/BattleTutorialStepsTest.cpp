@@ -215,6 +215,25 @@ TEST_F(BattleTutorialFixture, AChallengesHintTextIsTheOpponentsLine)
     battle.match.localPlayer = 0;
 }
 
+// The scripted challenge battles speak their lesson lines through the
+// battle screen: the opponent says the text in its bubble.
+TEST_F(BattleTutorialFixture, TheChallengeTutorialsLinesAreTheOpponentsSpeech)
+{
+    prepare(100);
+    // The challenge stops with the match, after the fixture's screen is gone.
+    struct Unbind {
+        kv::Match& match;
+        ~Unbind() { match.setModeScreen(nullptr); }
+    } unbind{battle.match};
+    ASSERT_EQ(&battle.match.modeScreen(), &screen->modeScreen()) << "the challenge talks to this screen";
+    speech.clear();
+    battle.match.modeScreen().showHintText(247);
+    ASSERT_EQ(speech.size(), 1u);
+    EXPECT_EQ(speech[0].player, 1);
+    EXPECT_EQ(speech[0].line, kv::Localization::getTextByIndex(247).c_str());
+    EXPECT_FALSE(speech[0].line.empty());
+}
+
 TEST_F(BattleTutorialFixture, EachTutorialResultShowsItsClosingHintOnce)
 {
     prepare(40);

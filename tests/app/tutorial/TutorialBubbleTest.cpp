@@ -2,6 +2,8 @@
 // application object's frames on the dummy platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +18,7 @@
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "platform/analytics/Analytics.h"
 #include "support/RecordingAnalyticsSink.h"
+#include "battle/match/MatchPlayer.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
@@ -103,6 +106,17 @@ protected:
     }
     void tap(int x, int y) { BattleScreenFixture::tap(6, x, y); }
     bool isOpen() const { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) >= 0; }
+    static bool closing() { return StateGameTutorialBubble::getHint().closing != 0; }
+    // A closing hint slides or fades out, then leaves the stack: the frames that took.
+    int framesUntilClosed(int most = 60)
+    {
+        int n = 0;
+        while (isOpen() && n < most) {
+            frames(1);
+            ++n;
+        }
+        return n;
+    }
 
     StateGameTutorialBubble* bubble = nullptr;
 };
@@ -116,23 +130,25 @@ TEST_F(TutorialBubbleFixture, PagesAdvanceOnTapsWithTheTextAtFrameTwentyAndTheBu
     const float right = bubbleNode->x + bubbleNode->w * 0.5f;
     const float bottom = bubbleNode->y + bubbleNode->h * 0.5f;
     frames(20);
-    EXPECT_TRUE(hidden(bubbleNode)) << "no text before frame 20";
+    EXPECT_FALSE(bubble->bubbleBoxShown()) << "no text before frame 20";
     frames(1);
-    EXPECT_FALSE(hidden(bubbleNode));
+    EXPECT_TRUE(bubble->bubbleBoxShown());
     EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Some units beat others.");
     EXPECT_NEAR(bubbleNode->x + bubbleNode->w * 0.5f, right, 1e-3f);
     EXPECT_NEAR(bubbleNode->y + bubbleNode->h * 0.5f, bottom, 1e-3f);
     EXPECT_GE(bubbleNode->w, 190.0f);
+    frames(15);
+    EXPECT_FLOAT_EQ(bubbleNode->a, 1.0f) << "the text box faded in";
+    EXPECT_FALSE(hidden(bubbleNode));
     EXPECT_EQ(battle.match.tick, tick) << "the battle waits behind a hint with no state below";
-    // Touch mode 0: taps before 0.35 s are not taken.
-    frames(2);
     tap(600, 300);
     EXPECT_EQ(StateGameTutorialBubble::getHint().page, 1);
-    EXPECT_TRUE(hidden(bubbleNode));
+    EXPECT_FALSE(bubble->bubbleBoxShown());
     frames(19);
     EXPECT_EQ(textOf(kv::fightui::find(bubbleNode, "TEXT")), "Mix your cards to break through!");
     tap(600, 300);
-    EXPECT_FALSE(isOpen()) << "the last page closes on a tap";
+    EXPECT_TRUE(closing()) << "the last page closes on a tap";
+    EXPECT_LT(framesUntilClosed(), 60);
 }
 
 // A hint naming no state below holds the battle still (its camera and
@@ -150,7 +166,7 @@ TEST_F(TutorialBubbleFixture, AHintWithNoStateBelowHoldsTheBattleStill)
         frames(60);
         EXPECT_EQ(battle.match.tick > tick, c.runs) << c.category << "/" << c.step;
         StateGameTutorialBubble::dismissIfOpen();
-        frames(1);
+        framesUntilClosed();
         ASSERT_FALSE(isOpen());
     }
     static bool picked;
@@ -162,7 +178,9 @@ TEST_F(TutorialBubbleFixture, AHintWithNoStateBelowHoldsTheBattleStill)
     const int32_t tick = battle.match.tick;
     picked = true;
     frames(1);
-    EXPECT_FALSE(isOpen()) << "the card hint goes once the card is picked";
+    EXPECT_TRUE(closing()) << "the card hint goes once the card is picked";
+    framesUntilClosed();
+    EXPECT_FALSE(isOpen());
     frames(10);
     EXPECT_GT(battle.match.tick, tick);
 }
@@ -186,9 +204,11 @@ TEST_F(TutorialBubbleFixture, DismissCountsFramesAndConditionsCloseTheirHint)
 {
     open(1, 1);
     frames(150);
-    EXPECT_TRUE(isOpen());
+    EXPECT_FALSE(closing());
     frames(2);
-    EXPECT_FALSE(isOpen()) << "dismiss 150 closes after 150 frames";
+    EXPECT_TRUE(closing()) << "dismiss 150 closes after 150 frames";
+    framesUntilClosed();
+    EXPECT_FALSE(isOpen());
 
     static bool launched = false;
     StateGameTutorialBubble::setCondition([](const kv::TutorialHint&) { return launched; });
@@ -197,7 +217,7 @@ TEST_F(TutorialBubbleFixture, DismissCountsFramesAndConditionsCloseTheirHint)
     EXPECT_TRUE(isOpen());
     launched = true;
     frames(1);
-    EXPECT_FALSE(isOpen()) << "hint 1/4 closes once a launch went out";
+    EXPECT_TRUE(closing()) << "hint 1/4 closes once a launch went out";
 }
 
 TEST_F(TutorialBubbleFixture, TouchModeTwoPassesOnlyTapsOnTheTargetCard)
@@ -254,6 +274,7 @@ TEST_F(TutorialBubbleFixture, TheModesOpenAndDismissHintsThroughTheScreensSeam)
     EXPECT_TRUE(seam.isBubbleOpen());
     EXPECT_EQ(StateGameTutorialBubble::getHint().firstText, 2);
     seam.dismissBubble();
+    framesUntilClosed();
     EXPECT_FALSE(seam.isBubbleOpen());
     seam.showCardTapHints(false);
     EXPECT_EQ(screen->node("CARD_TAP1")->flags & f::UINode::Touchable, 0u);
@@ -364,3 +385,158 @@ TEST_F(TutorialBubbleFixture, TheObjectiveHintPointsUpAtThePanelAndHintsAreRepor
 }
 
 }  // namespace
+
+namespace {
+
+// The bubble slides up from below the screen while the dark veil deepens
+// with it; closing slides it back down before the state goes, and a second
+// close while it hides does nothing.
+TEST_F(TutorialBubbleFixture, TheBubbleSlidesInUnderADeepeningVeilAndSlidesOutBeforeItGoes)
+{
+    open(20, 42);  // a bubble over a dark veil
+    f::UINode* base = bubble->node("BASE_BUBBLE");
+    ASSERT_NE(base, nullptr);
+    const float screenBottom = f::g_screenMetrics.uiHeight;
+    std::vector<float> ys{base->getWorldPosition().y};
+    std::vector<float> veils{bubble->veilAlpha()};
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        ys.push_back(base->getWorldPosition().y);
+        veils.push_back(bubble->veilAlpha());
+    }
+    const float rest = ys.back();
+    EXPECT_GT(ys.front() - base->h * 0.5f, screenBottom) << "it starts below the bottom edge";
+    EXPECT_LT(rest, screenBottom);
+    EXPECT_TRUE(ys[3] < ys.front() && ys[3] > rest) << "a frame mid-slide";
+    for (size_t i = 1; i < ys.size(); ++i) {
+        EXPECT_LE(ys[i], ys[i - 1] + 1e-3f) << i;
+        EXPECT_GE(veils[i], veils[i - 1] - 1e-6f) << i;
+    }
+    EXPECT_FLOAT_EQ(veils.front(), 0.0f);
+    EXPECT_TRUE(veils[3] > 0.0f && veils[3] < 0.4f);
+    EXPECT_FLOAT_EQ(veils.back(), 0.4f);
+
+    EXPECT_TRUE(StateGameTutorialBubble::close());
+    EXPECT_FALSE(StateGameTutorialBubble::close()) << "already hiding";
+    frames(2);
+    ASSERT_TRUE(isOpen());
+    EXPECT_GT(base->getWorldPosition().y, rest) << "on its way down";
+    EXPECT_LT(bubble->veilAlpha(), 0.4f);
+    EXPECT_LT(framesUntilClosed(), 40);
+}
+
+// The pointer fades in where it points, and fades out on close.
+TEST_F(TutorialBubbleFixture, ThePointerFadesInAndOut)
+{
+    open(1, 2);
+    f::UINode* popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FLOAT_EQ(popup->a, 0.0f);
+    frames(2);
+    EXPECT_TRUE(popup->a > 0.0f && popup->a < 1.0f) << popup->a;
+    frames(30);
+    EXPECT_FLOAT_EQ(popup->a, 1.0f);
+    EXPECT_TRUE(StateGameTutorialBubble::close());
+    frames(2);
+    ASSERT_TRUE(isOpen());
+    EXPECT_LT(popup->a, 1.0f);
+    EXPECT_LT(framesUntilClosed(), 40);
+}
+
+// Motion 6: the pointer rides the end of the filled mana, 38 units above
+// the bar, and moves with the mana.
+TEST_F(TutorialBubbleFixture, TheManaHintFollowsTheFilledMana)
+{
+    open(10, 30);
+    f::UINode* popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    const int32_t total = kv::BattleConfig::getManaTotal();
+    kv::MatchPlayer& own = battle.match.players[battle.match.localPlayer];
+    float seen[2];
+    float width = 0.0f;
+    for (int i = 0; i < 2; ++i) {
+        own.mana = i == 0 ? 0 : total;
+        frames(3);
+        // The bar comes in with the hand: where it is now.
+        float left = 0.0f;
+        float barY = 0.0f;
+        ASSERT_TRUE(screen->manaBarSpan(left, barY, width));
+        ASSERT_GT(width, 0.0f);
+        const float share = static_cast<float>(std::clamp(own.mana, 0, total)) / static_cast<float>(total);
+        const float x = popup->x + f::g_screenMetrics.uiWidth * 0.5f;
+        const float y = popup->y + f::g_screenMetrics.uiHeight * 0.5f;
+        EXPECT_NEAR(x, left - 3.0f + share * width, 1e-2f) << i;
+        EXPECT_NEAR(bubble->targetY(), barY - 38.0f, 1e-2f) << i;
+        EXPECT_LE(y, bubble->targetY() + 1e-3f) << i;
+        EXPECT_GE(y, bubble->targetY() - 12.0f) << i;
+        seen[i] = x;
+    }
+    EXPECT_GT(seen[1] - seen[0], width * 0.9f);
+}
+
+// Motion 1 of the card hints: every third bounce the pointer moves on to
+// the next card of the hand (after the third, the fourth, then the first).
+TEST_F(TutorialBubbleFixture, TheCardHintWalksTheHandEveryThirdBounce)
+{
+    open(1, 8);
+    struct Seen {
+        float x, y;
+        f::Vector3 cards[2];  // "CARD3" and "CARD0" in that frame
+    };
+    const f::UINode* cards[2] = {screen->node("CARD3"), screen->node("CARD0")};
+    ASSERT_NE(cards[0], nullptr);
+    ASSERT_NE(cards[1], nullptr);
+    std::vector<Seen> targets{{bubble->targetX(), bubble->targetY(), {}}};
+    for (int i = 0; i < 400 && targets.size() < 3; ++i) {
+        frames(1);
+        if (bubble->targetX() != targets.back().x || bubble->targetY() != targets.back().y) {
+            targets.push_back({bubble->targetX(), bubble->targetY(),
+                               {cards[0]->getWorldPosition(), cards[1]->getWorldPosition()}});
+        }
+    }
+    ASSERT_EQ(targets.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        const f::Vector3& p = targets[1 + i].cards[i];
+        EXPECT_NEAR(targets[1 + i].x, p.x, 1e-3f) << i;
+        EXPECT_NEAR(targets[1 + i].y, p.y - 70.0f, 1e-3f) << i;
+    }
+    f::UINode* popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NEAR(popup->x + f::g_screenMetrics.uiWidth * 0.5f, targets.back().x, 1e-3f) << "the pointer went along";
+}
+
+// The first battle's aim hint swipes back from its target at the target's
+// height, then 100 above, then 100 below, in turn; the story hint's swipe to
+// the right starts 200 left of its target, 250 left of the centre.
+TEST_F(TutorialBubbleFixture, TheSwipeHintsStartWhereTheirTableSays)
+{
+    const float half[2] = {f::g_screenMetrics.uiWidth * 0.5f, f::g_screenMetrics.uiHeight * 0.5f};
+    open(1, 4);
+    f::UINode* popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    std::vector<float> starts;
+    float lastX = popup->x + half[0];
+    for (int i = 0; i < 600 && starts.size() < 4; ++i) {
+        frames(1);
+        const float x = popup->x + half[0];
+        if (std::fabs(x - bubble->targetX()) < 1e-3f && lastX < bubble->targetX() - 100.0f) {
+            starts.push_back(popup->y + half[1] - bubble->targetY());
+        }
+        lastX = x;
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    const float rows[4] = {0.0f, -100.0f, 100.0f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(starts[i], rows[i], 1e-3f) << i;
+    }
+    f::StateMachine::removeFromStack(StateGameTutorialBubble::Id, true);
+
+    open(200, 68);
+    popup = bubble->node("BASE_POPUP");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FLOAT_EQ(bubble->targetX(), half[0] - 250.0f);
+    EXPECT_FLOAT_EQ(popup->x + half[0], half[0] - 450.0f);
+}
+
+}  // namespace
+

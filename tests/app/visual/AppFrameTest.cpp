@@ -16,6 +16,7 @@
 #include "app/fight/FightSling.h"
 #include "app/fight/StateProtoFootball.h"
 #include "app/results/StateGameResults.h"
+#include "app/tutorial/StateGameTutorialBubble.h"
 #include "screens/bars/ResourceFlyIn.h"
 #include "app/states/StandInStates.h"
 #include "app/states/StateRegistry.h"
@@ -338,6 +339,14 @@ TEST_F(AppFrameFixture, AWonLocalBattleShowsItsGoldChestAndCardTrophies)
     EXPECT_EQ(results->chestWidget()->getParent(), kv::fightui::find(results->node("CHESTNODE"), "CHEST"));
     EXPECT_EQ(results->chestWidget()->chestType(), 0);
     EXPECT_NE(kv::ChestModels::row(0), nullptr);
+    // The hint slides in and shows its text.
+    const auto hintUp = [] {
+        return f::StateMachine::findInStack(kv::StateGameTutorialBubble::Id) >= 0 &&
+               kv::StateGameTutorialBubble::getHint().frames >= kv::StateGameTutorialBubble::TextFrame + 15;
+    };
+    for (int i = 0; i < 90 && !hintUp(); ++i)
+        frame(false);
+    ASSERT_TRUE(hintUp());
     frame();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/visual/golden/results_rewards.png", {8, 0.01}));
 }

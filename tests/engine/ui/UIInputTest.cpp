@@ -158,6 +158,13 @@ TEST_F(UITouchInput, StatesHandTheirRootsToTheHooks)
     EXPECT_EQ(kv::findNodeInGameState("INNER", 45), inner);
     EXPECT_EQ(kv::findNodeInGameState("INNER", 1), nullptr);
     EXPECT_EQ(kv::findNodeInGameState("NOPE", 45), nullptr);
+    // Only the hub, card info, results and battle screens are looked in.
+    for (const int32_t id : {0, 1, 28, 45, 2, 33, 44}) {
+        host.roots.clear();
+        host.roots[id] = root;
+        const bool looked = id == 0 || id == 1 || id == 28 || id == 45;
+        EXPECT_EQ(kv::findNodeInGameState("INNER", id), looked ? inner : nullptr) << id;
+    }
     kv::showIngameHintText(-1);  // no such text: an empty bubble, shown for 4 s
     EXPECT_EQ(host.calls, (std::vector<std::string>{"speech  4.000000"}));
     EXPECT_TRUE(button->containsScreenPoint(100, 100));
