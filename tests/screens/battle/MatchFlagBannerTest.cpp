@@ -173,6 +173,8 @@ TEST_F(MatchFlagBannerTest, TheResultsChangeLineAndItsMarker)
     const f::Ui::ColorDef* red = f::Ui::findColor("Red");
     ASSERT_NE(green, nullptr);
     ASSERT_NE(red, nullptr);
+    // A second number narrower than the changes.
+    match.players[0].secondValue = 0;
     struct Case {
         int32_t local, other;
         std::string shown;
@@ -186,11 +188,14 @@ TEST_F(MatchFlagBannerTest, TheResultsChangeLineAndItsMarker)
         ASSERT_NE(change, nullptr) << c.shown;
         EXPECT_FLOAT_EQ(change->colour[0], c.r) << c.shown;
         const bool marked = (banner.player(0).flags & Banner::MarkerBit) != 0;
+        // The trophy icon stands clear right of the change it belongs to.
+        const Banner::Painted* icon = sprite(painted, "UI:Menu", 266);
+        ASSERT_NE(icon, nullptr) << c.shown;
+        EXPECT_GE(icon->x - 0.5f * icon->w, change->x + 0.5f * change->w) << c.shown;
+        EXPECT_NEAR(icon->y, change->y, 0.5f * change->h) << c.shown;
         const Banner::Painted* marker = sprite(painted, "UI:Menu", 351);
         EXPECT_EQ(marker != nullptr, marked) << c.shown;
         if (marker != nullptr) {
-            const Banner::Painted* icon = sprite(painted, "UI:Menu", 266);
-            ASSERT_NE(icon, nullptr);
             EXPECT_FLOAT_EQ(marker->x, icon->x + 20.0f);
             EXPECT_FLOAT_EQ(marker->y, icon->y - 20.0f);
         }
