@@ -180,7 +180,8 @@ TEST_F(MatchFlagBannerTest, TheResultsChangeLineAndItsMarker)
         std::string shown;
         float r;
     };
-    for (const Case& c : {Case{0, 0, "0", 1.0f}, Case{24, -24, "+24", green->r}, Case{-7, 7, "-7", red->r}}) {
+    for (const Case& c : {Case{0, 0, "0", 1.0f}, Case{24, -24, "+24", green->r}, Case{-7, 7, "-7", red->r},
+                          Case{1234567, -1234567, "+1234567", green->r}}) {
         Banner banner;
         banner.setup(Banner::Results, c.local, c.other);
         const std::vector<Banner::Painted> painted = banner.paint(0);
