@@ -635,6 +635,14 @@ TEST_F(ResultsStateFixture, TheOpponentsNameLevelAndClanFollowTheBattle)
         EXPECT_EQ(!hidden(clan), c.clan);
         EXPECT_EQ(textOf(clan), "Fox Den");
     }
+    // The box's crown marks count the opponent's crowns: none in a 0-0 game.
+    for (const int32_t taken : {2, 0, 3}) {
+        SCOPED_TRACE(taken);
+        results->setBattleResult(scores(0, taken));
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(!hidden(kv::fightui::find(info, ("CROWN_" + std::to_string(i)).c_str())), i < taken) << i;
+        }
+    }
     battle.match.mode = 2;
     battle.match.aiProfile = 40;
     battle.match.settings.flatLevels = 0;
