@@ -33,16 +33,23 @@ def text(name, x, y, w, h, value="", font="Small"):
     return node("Text", name, x, y, w, h, **{"def": font, "text": value})
 
 
-def sprite(name, x, y, w, h, frame, atlas="UI:Menu"):
-    return node("Sprite", name, x, y, w, h, atlas=atlas, frame=frame)
+def sprite(name, x, y, w, h, frame, atlas="UI:Menu", children=None, **extra):
+    return node("Sprite", name, x, y, w, h, children, atlas=atlas, frame=frame, **extra)
+
+
+CROWN = (1, 0.85, 0.25, 1)
 
 
 def pack(side):
     ax = 0 if side == 0 else 1
     px = 150 if side == 0 else -150
     colour = (0.35, 0.6, 0.95, 1) if side == 0 else (0.95, 0.45, 0.35, 1)
-    marks = [sprite("TROPHY_0%d" % i, -50 + 50 * i, -40, 44, 44, 221) for i in range(3)]
+    # Dim places for the three crowns, so a side that took none still shows
+    # what it played for; the crowns won (gold, as the battle's) grow over them.
+    marks = [filler("SLOT_0%d" % i, -50 + 50 * i, -40, 44, 44, (0, 0, 0, 0.3)) for i in range(3)]
+    marks += [filler("TROPHY_0%d" % i, -50 + 50 * i, -40, 40, 40, CROWN) for i in range(3)]
     marks.append(text("WINNER", 0, 40, 180, 40, "WINNER", "Title"))
+    marks.append(text("DRAW", 0, 40, 180, 40, "Draw", "Title"))
     return node("Node", "PACK_0%d" % side, px, 150, 200, 220, [
         filler("POLENODE", 0, 0, 24, 220, (0.45, 0.3, 0.2, 1), [filler("FLAGFILL", 0, -60, 160, 90, colour)]),
     ] + marks, align=(ax, 0.5))
@@ -67,14 +74,15 @@ RESULTS = {"childs": [node("Node", "BASE", 0, 0, 1334, 750, [
     node("Node", "OPPONENT_INFO", 0, -300, 600, 80, [
         text("INFO0", 0, -15, 400, 30, "", "Title"),
         text("INFO1", 0, 20, 400, 24),
-        node("Node", "ICON", -230, -15, 40, 40, [text("LEVEL", 0, 0, 40, 30)]),
-    ] + [sprite("CROWN_%d" % i, 200 + 30 * i, 20, 24, 24, 221) for i in range(3)]),
+        sprite("ICON", -230, -15, 40, 40, 0, children=[text("LEVEL", 0, 0, 40, 30, "", "Clan:Centre")]),
+    ] + [filler("CROWN_%d" % i, 200 + 30 * i, 20, 22, 22, CROWN) for i in range(3)]),
     node("Node", "OPPONENT_INFO4", 0, -300, 600, 80, [text("INFO0", 0, 0, 400, 30, "", "Title")]),
     node("Node", "GOLDNODE", -220, -20, 220, 120, [
-        sprite("PILE", 0, -20, 80, 60, 194),
-        sprite("GOLD_ICON", -60, 30, 30, 30, 194),
+        filler("PILE", 0, -20, 80, 50, CROWN),
+        filler("GOLD_ICON", -60, 30, 26, 26, CROWN),
         node("Node", "TEXTNODE", 0, 30, 200, 40, [text("TEXT_GOLD_LIMIT", 0, 0, 200, 30, "Gold limit reached")]),
-        text("TEXT", 20, 30, 120, 30, "", "Gold"),
+        # Centred right of the coin, never under it.
+        node("Text", "TEXT", 20, 30, 120, 30, col={"def": "Gold"}, **{"def": "Popup", "text": ""}),
     ]),
     node("Node", "CHESTNODE", 220, -20, 260, 140, [
         sprite("CHEST", 0, -20, 90, 80, 0),

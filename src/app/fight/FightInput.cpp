@@ -24,6 +24,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/localisation/Localization.h"
 #include "logic/client/ClientLogic.h"
 #include "protocol/session/Session.h"
 #include "screens/UICard.h"
@@ -204,6 +205,15 @@ void StateProtoFootball::applySelectionToSling()
 
 void StateProtoFootball::updateCostBar()
 {
+    // The hand names the unit of the card held, which the sling shows.
+    const int32_t held = m_selectedSlot >= 0 ? selectedCard() : -1;
+    if (held != m_cardNameUnit) {
+        m_cardNameUnit = held;
+        if (held >= 0) {
+            setText(m_cardName, Localization::getText(BattleConfig::getUnit(held).m_name.c_str()));
+        }
+    }
+    show(m_cardName, held >= 0);
     if (m_selectedSlot < 0 || m_manaConsume == nullptr) {
         show(m_manaConsume, false);
         return;

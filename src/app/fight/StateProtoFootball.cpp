@@ -308,6 +308,9 @@ void StateProtoFootball::load()
     m_tmManaBottle = node("TM_MANABOTTLE");
     m_manaConsume = node("MANACONSUME");
     show(m_manaConsume, false);
+    m_cardName = node("CARD_NAME");
+    m_cardNameUnit = -1;
+    show(m_cardName, false);
     m_consumeX = m_manaConsume != nullptr ? m_manaConsume->x : 0.0f;
     m_consumeWidth = m_manaConsume != nullptr ? m_manaConsume->w : 0.0f;
     m_event = node("EVENT");

@@ -190,6 +190,9 @@ private:
     f::UINode* m_manaBottle = nullptr;
     f::UINode* m_tmManaBottle = nullptr;
     f::UINode* m_manaConsume = nullptr;
+    // The held card's unit named under the hand, and the unit it names.
+    f::UINode* m_cardName = nullptr;
+    int32_t m_cardNameUnit = -1;
     float m_manaBarWidth = 0.0f;
     float m_manaUnitWidth = 0.0f;
     float m_manaFillWidth = 0.0f;

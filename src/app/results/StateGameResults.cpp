@@ -244,7 +244,7 @@ void StateGameResults::enter(bool resumed)
         m_packRest[side] = m_pack[side]->x;
         const f::UINode* pole = find(m_pack[side], "POLENODE");
         m_pack[side]->x = side == 0 ? -0.5f * (pole != nullptr ? pole->w : 0.0f) : width + 730.0f;
-        for (const char* mark : {"TROPHY_00", "TROPHY_01", "TROPHY_02", "WINNER"}) {
+        for (const char* mark : {"TROPHY_00", "TROPHY_01", "TROPHY_02", "WINNER", "DRAW"}) {
             show(find(m_pack[side], mark), false);
         }
     }
@@ -517,6 +517,8 @@ void StateGameResults::fillOpponentInfo()
     setText(find(info, "INFO0"), other.display.name);
     f::UINode* icon = find(info, "ICON");
     show(icon, level);
+    // The level stands on the opponent's badge, as on its banner.
+    setFrame(icon, 245);
     setText(find(icon, "LEVEL"), std::to_string(other.level + 1));
     f::UINode* clan = find(info, "INFO1");
     show(clan, badge >= 0);
@@ -697,6 +699,11 @@ bool StateGameResults::stepCrowns(float t, float r, bool all)
     }
     if (m_winnerSide >= 0) {
         resultsGrow(find(m_pack[m_winnerSide], "WINNER"), std::min(m_winnerProgress, 1.0f));
+    } else {
+        // Nobody won: both placards say so, grown in the step's last part.
+        for (f::UINode* pack : m_pack) {
+            resultsGrow(find(pack, "DRAW"), std::min(m_winnerProgress - 1.0f, 1.0f));
+        }
     }
     return m_winnerProgress >= 2.0f;
 }

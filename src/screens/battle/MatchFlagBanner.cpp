@@ -300,9 +300,10 @@ void MatchFlagBanner::paintOneAgainstOne(int32_t side, std::vector<Painted>& out
         } else if (p.change < 0) {
             flagNamedColour("Red", colour);
         }
-        text(change, 50.0f, (w - trophyWidth) * 0.5f, 0.46f * h + 8.0f, colour, out);
-        const float secondWidth = textWidth(p.second, 50.0f);
-        const float ix = (secondWidth + w - trophyWidth) * 0.5f + trophyWidth;
+        // The icon stands past the change it follows, measured on that
+        // text (another number's width put it over a longer change).
+        const float changeWidth = text(change, 50.0f, (w - trophyWidth) * 0.5f, 0.46f * h + 8.0f, colour, out);
+        const float ix = (changeWidth + w - trophyWidth) * 0.5f + trophyWidth;
         const float iy = 0.45f * h + 8.0f;
         sprite(m_menu, "UI:Menu", kFlagChangeIcon, ix, iy, out);
         if ((p.flags & MarkerBit) != 0) {

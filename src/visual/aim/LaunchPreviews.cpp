@@ -202,6 +202,11 @@ void drawLaunchPreviews()
 {
     resetLaunchPreviews();
     const Match* m = previewMatch();
+    if (aimBattleOver(m)) {
+        // Launches that never came stay out of the results.
+        g_previews.clear();
+        return;
+    }
     const int32_t now = m != nullptr ? m->tick : 0;
     SlingController& sling = slingController();
     for (size_t i = 0; i < g_previews.size();) {

@@ -88,6 +88,12 @@ float SlingController::unitSize(int32_t unitType) const
     return prototype != nullptr ? prototype->initialTransform.scale[0] : 1.0f;
 }
 
+bool aimBattleOver(const Match* match)
+{
+    return match != nullptr && (match->state == Match::ENDED_LOCALLY || match->state == Match::FINISHED ||
+                                match->state == Match::SERVER_RESULT);
+}
+
 float SlingController::slingX(int32_t side) const
 {
     const GameWorld* world = battleViewState().world;

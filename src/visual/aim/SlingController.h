@@ -41,6 +41,11 @@ private:
     ClientLogic* m_logic;
 };
 
+// True once the battle is over (ended here, finished, or closed by the
+// server's result): the results cover it, so no sling band, unit in the
+// pouch, flight path or launch ghost is drawn any more.
+bool aimBattleOver(const Match* match);
+
 // The local player's sling: poses of every player's band, the drag turned
 // into a launch exactly as the simulation computes it, the throttled aim
 // previews, and the per-frame drawing of the bands, the unit in the pouch,

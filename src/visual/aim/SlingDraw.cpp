@@ -214,6 +214,9 @@ void SlingController::drawMarkers(int32_t /*mode*/, const float colourC[4], cons
 void SlingController::drawAim(int32_t mode)
 {
     Match* m = match();
+    if (aimBattleOver(m)) {
+        return;
+    }
     GameWorld* world = battleViewState().world;
     const int32_t local = localPlayer();
     const int32_t s = local & 1;

@@ -160,8 +160,11 @@ BattleFraming frameBattleField(float width, float height, float fovDegrees, floa
 {
     // The field's ends stay this far inside the view's edges (clip units).
     constexpr float kEdge = 0.96f;
-    // The world camera's far plane is 60 away; the field is a few units deep.
-    constexpr float kFarthest = 52.0f;
+    // The world camera's far plane is 60 away. The level's scenery stands
+    // behind the field and reaches below the ground; the camera looks down,
+    // so from farther back the far plane cut off the scenery's foot and the
+    // clear colour showed as a band behind the field (4:3 windows).
+    constexpr float kFarthest = 48.0f;
     // Room under the ground line for the towers' health bars.
     constexpr float kBelowGround = 3.0f;
     BattleFraming f;

@@ -21,6 +21,9 @@
 #include "foundation/localisation/Localization.h"
 #include "support/app/ObjectivePanelMode.h"
 #include "support/gfx/GoldenImage.h"
+#include "app/results/StateGameResults.h"
+#include "engine/ui/state/StateMachine.h"
+#include "visual/aim/AimHooks.h"
 #include "visual/aim/LaunchPreviews.h"
 #include "visual/aim/SlingController.h"
 
@@ -74,6 +77,81 @@ TEST_F(AppFrameFixture, TheUnitInTheSlingAndItsLaunchShowTheirNameAndLevel)
     ASSERT_FALSE(flying.empty());
     EXPECT_EQ(flying[0].name, unitName(unit));
     EXPECT_EQ(flying[0].digitFrame, kv::hudLevelDigitFrame(launch->level));
+}
+
+// Counts what the sling draws and passes it on to the game's own painter,
+// which it stands in for while it lives.
+struct CountingAimPainter : kv::AimPainter {
+    CountingAimPainter() : inner(kv::aimPainter()) { kv::setAimPainter(this); }
+    ~CountingAimPainter() override { kv::setAimPainter(&inner); }
+    CountingAimPainter(const CountingAimPainter&) = delete;
+    CountingAimPainter& operator=(const CountingAimPainter&) = delete;
+    void drawBand(int32_t player, const kv::SlingPose& pose, float depth, int32_t mode, int32_t texture,
+                  float tint) override
+    {
+        ++drawn;
+        inner.drawBand(player, pose, depth, mode, texture, tint);
+    }
+    void drawUnit(int32_t side, int32_t unitType, const float position[3], const float velocity[2],
+                  float angle) override
+    {
+        ++drawn;
+        inner.drawUnit(side, unitType, position, velocity, angle);
+    }
+    void drawRibbon(const float* points, int32_t count, float width, bool fadeTail, const float colour[4]) override
+    {
+        ++drawn;
+        inner.drawRibbon(points, count, width, fadeTail, colour);
+    }
+    void frameSize(int32_t frame, float out[2]) override { inner.frameSize(frame, out); }
+    void drawMarker(int32_t frame, const float position[3], const float size[2], float angle,
+                    const float colour[4]) override
+    {
+        ++drawn;
+        inner.drawMarker(frame, position, size, angle, colour);
+    }
+    void drawDecal(int32_t frame, const float position[3], const float size[2], const float colour[4]) override
+    {
+        ++drawn;
+        inner.drawDecal(frame, position, size, colour);
+    }
+    kv::AimPainter& inner;
+    int drawn = 0;
+};
+
+// A battle that ends while the player pulls the sling and the opponent's
+// launch is still on its way: once the results are up, nothing of the aim
+// is drawn behind them (bands, the unit in the pouch, its path and rings,
+// the ghost), and the ghost's launch is forgotten.
+TEST_F(AppFrameFixture, NothingOfTheAimShowsBehindTheResults)
+{
+    startApp(0);
+    startLocalBattle(11);
+    runToTick(600);
+    kv::Match& m = m_battle.match;
+    const int32_t local = m.localPlayer;
+    const int32_t unit = m.players[local].deck.hand[1];
+    CountingAimPainter painter;
+    kv::battleScreen()->selectCardSlot(1);
+    m.players[local].mana = 10 * kv::MatchPlayer::unitManaCost(unit);
+    m_app->touchBegan(4, 100, 90, 1.0f);
+    m_app->touchMoved(4, 80, 100, -20, 10, 1.0f);
+    const int32_t other = local ^ 1;
+    const int32_t ghost = m.players[other].deck.hand[0];
+    const int32_t window[4] = {-18 * 65536, 2 * 65536, -20 * 65536, 0};
+    EXPECT_TRUE(kv::addScheduledLaunchPreview(m.tick + 120, other, ghost, 1, window));
+    frame();
+    EXPECT_GT(painter.drawn, 0) << "the pulled sling is drawn while the battle runs";
+    m.endMatch();
+    for (int i = 0; i < 300 && f::StateMachine::topStateId() != kv::StateGameResults::Id; ++i) {
+        frame();
+    }
+    ASSERT_EQ(f::StateMachine::topStateId(), kv::StateGameResults::Id);
+    painter.drawn = 0;
+    frames(60);
+    EXPECT_EQ(painter.drawn, 0);
+    EXPECT_EQ(kv::findLaunchPreview(other, ghost), nullptr);
+    m_app->touchEnded(4, 80, 100);
 }
 
 // The objective panel half full (its gradient cut at the fill) and the

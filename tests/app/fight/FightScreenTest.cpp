@@ -266,6 +266,34 @@ TEST_F(FightScreenFixture, ATapSelectsACardAndALiftPaysReservesOrRefuses)
     EXPECT_EQ(drops(), before + 1);
 }
 
+// The card held for the sling names its unit under the hand, in the
+// player's language; each other card tapped renames it, and the name goes
+// with the selection once the card is slung.
+TEST_F(FightScreenFixture, TheHandNamesTheUnitOfTheCardHeld)
+{
+    startLocalBattle();
+    runUntilPlayable();
+    f::UINode* name = screen->node("CARD_NAME");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(kv::fightui::hidden(name)) << "no card held";
+    for (const int32_t slot : {2, 0}) {
+        SCOPED_TRACE(slot);
+        tapCard(slot);
+        frames(1);
+        const int32_t unit = me().deck.hand[slot];
+        EXPECT_FALSE(kv::fightui::hidden(name));
+        const std::string expected = kv::Localization::getText(kv::BattleConfig::getUnit(unit).m_name.c_str());
+        EXPECT_FALSE(expected.empty());
+        EXPECT_NE(expected, kv::BattleConfig::getUnit(unit).m_name.c_str()) << "a text of the language pack";
+        EXPECT_EQ(textOf(name), expected);
+    }
+    me().mana = cost(0);
+    slingDrag();
+    frames(1);
+    EXPECT_EQ(screen->selectedSlot(), -1);
+    EXPECT_TRUE(kv::fightui::hidden(name));
+}
+
 TEST_F(FightScreenFixture, AlmostAffordableLaunchesWaitForTheManaAndLeaveInTheSameTick)
 {
     startLocalBattle();

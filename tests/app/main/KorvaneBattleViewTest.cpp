@@ -138,7 +138,10 @@ TEST(KorvaneBattleView, BattlesAgainstTheBuiltInOpponentAreDecidedInRegularTimeF
 
 // A player who picks each card in turn and slings it at full pull (the
 // pouch dragged back and down to the window's corner) as soon as the mana
-// allows takes one of the built-in opponent's towers before overtime.
+// allows takes one of the built-in opponent's towers before overtime. Twenty
+// seconds in, units of three kinds are on the field, each at least 24
+// pixels tall as the frame drew them. (No golden: whether the sling is
+// pulled at that tick depends on the script's clock against the battle's.)
 TEST(KorvaneBattleView, FullPullsAsSoonAsManaAllowsTakeATowerBeforeOvertime)
 {
     if (!korvaneBuilt())
@@ -167,7 +170,8 @@ TEST(KorvaneBattleView, FullPullsAsSoonAsManaAllowsTakeATowerBeforeOvertime)
     std::ofstream(folder + "/pulls.txt") << script.str();
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--headless", "--accelerated", "--width", "1280", "--height", "720", "--seed", "1",
-                               "--battle-ticks", "0", "--script", folder + "/pulls.txt"},
+                               "--battle-ticks", "0", "--script", folder + "/pulls.txt", "--screenshot-dir", folder,
+                               "--screenshot-at", "pulls20s:tick:1200"},
                               folder, folder + "/run.log"));
     ASSERT_TRUE(korvane.waitForText(" ended at tick ", 900s)) << korvane.output();
     korvane.kill();
@@ -176,6 +180,13 @@ TEST(KorvaneBattleView, FullPullsAsSoonAsManaAllowsTakeATowerBeforeOvertime)
     ASSERT_TRUE(end.found) << output;
     EXPECT_GE(end.crowns[0], 1) << output;
     EXPECT_LE(end.tick, kRegularTicks + 1) << output;
+    const std::string picture = folder + "/pulls20s.png";
+    int units = 0;
+    int kinds = 0;
+    float smallest = 0.0f;
+    ASSERT_TRUE(unitsOf(output, picture, units, kinds, smallest)) << output;
+    EXPECT_GE(kinds, 3) << output;
+    EXPECT_GE(smallest, 24.0f) << output;
     if (!HasFailure())
         fs::remove_all(folder);
 }

@@ -56,33 +56,51 @@ protected:
     }
 };
 
+// A win and a 0-0 draw: the crowns won over their dim places, the winner's
+// mark, or "Draw" on both placards; the opponent's level on its badge.
 TEST_F(ResultsGoldenFixture, TheScreenAfterTheCrownsMatchesItsGolden)
 {
-    battletest::ModeMatch battle;
-    finishedBattle(battle, 40);
-    ASSERT_FALSE(HasFatalFailure());
-    kv::StateGameResults results;
-    results.load();
-    results.enter(false);
-    kv::ResultsRewards rewards;
-    rewards.gold = 20;
-    results.setRewards(rewards, 0);
-    kv::ResultsScores scores;
-    scores.ownCrowns = 2;
-    scores.opponentCrowns = 1;
-    results.setBattleResult(scores);
-    for (int frame = 0; frame < 2000 && results.phase() < 3; ++frame) {
-        results.update(1.0f / 60.0f);
+    struct Ending {
+        int32_t own, other;
+        const char* golden;
+    };
+    for (const Ending& e : {Ending{2, 1, "results_crowns"}, Ending{0, 0, "results_draw"}}) {
+        SCOPED_TRACE(e.golden);
+        battletest::ModeMatch battle;
+        finishedBattle(battle, 40);
+        ASSERT_FALSE(HasFatalFailure());
+        kv::StateGameResults results;
+        results.load();
+        results.enter(false);
+        kv::ResultsRewards rewards;
+        rewards.gold = 20;
+        results.setRewards(rewards, 0);
+        kv::ResultsScores scores;
+        scores.ownCrowns = e.own;
+        scores.opponentCrowns = e.other;
+        results.setBattleResult(scores);
+        for (int frame = 0; frame < 2000 && results.phase() < 3; ++frame) {
+            results.update(1.0f / 60.0f);
+        }
+        ASSERT_EQ(results.phase(), 3);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(results.crownShown(i), i < 3 ? i < e.own : i - 3 < e.other) << i;
+        }
+        const bool draw = e.own == e.other;
+        EXPECT_EQ(results.winnerShown(), draw ? -1 : 0);
+        for (const char* pack : {"PACK_00", "PACK_01"}) {
+            f::UINode* mark = results.node(pack) != nullptr ? results.node(pack)->findChild("DRAW", true) : nullptr;
+            ASSERT_NE(mark, nullptr) << pack;
+            EXPECT_EQ((mark->flags & f::UINode::Hidden) == 0, draw) << pack;
+            EXPECT_NEAR(mark->scale, draw ? 1.0f : mark->scale, 1e-3f) << pack;
+        }
+        clearFrame();
+        results.render();
+        EXPECT_TRUE(kvtest::matchesGolden(readScreen(), std::string("app/results/golden/") + e.golden + ".png",
+                                          {3, 0.003}));
+        results.exit(true);
+        results.unload();
     }
-    ASSERT_EQ(results.phase(), 3);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(results.crownShown(i), i < 2 || i == 3) << i;
-    }
-    clearFrame();
-    results.render();
-    EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "app/results/golden/results_crowns.png", {3, 0.003}));
-    results.exit(true);
-    results.unload();
 }
 
 // The results' banners are cloths drawn with the screen: both slide in with

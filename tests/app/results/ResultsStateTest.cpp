@@ -26,6 +26,7 @@
 #include "app/states/StateRegistry.h"
 #include "battle/runner/BattleRunner.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/localisation/Localization.h"
@@ -626,9 +627,21 @@ TEST_F(ResultsStateFixture, TheOpponentsNameLevelAndClanFollowTheBattle)
         f::UINode* icon = kv::fightui::find(info, "ICON");
         EXPECT_EQ(!hidden(icon), c.level);
         EXPECT_EQ(textOf(kv::fightui::find(icon, "LEVEL")), "7");
+        // On the opponent's level badge, not alone.
+        const auto* badge = dynamic_cast<const f::UINodeItemSprite*>(icon);
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->frame, 245);
         f::UINode* clan = kv::fightui::find(info, "INFO1");
         EXPECT_EQ(!hidden(clan), c.clan);
         EXPECT_EQ(textOf(clan), "Fox Den");
+    }
+    // The box's crown marks count the opponent's crowns: none in a 0-0 game.
+    for (const int32_t taken : {2, 0, 3}) {
+        SCOPED_TRACE(taken);
+        results->setBattleResult(scores(0, taken));
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(!hidden(kv::fightui::find(info, ("CROWN_" + std::to_string(i)).c_str())), i < taken) << i;
+        }
     }
     battle.match.mode = 2;
     battle.match.aiProfile = 40;

@@ -173,12 +173,15 @@ TEST_F(MatchFlagBannerTest, TheResultsChangeLineAndItsMarker)
     const f::Ui::ColorDef* red = f::Ui::findColor("Red");
     ASSERT_NE(green, nullptr);
     ASSERT_NE(red, nullptr);
+    // A second number narrower than the changes.
+    match.players[0].secondValue = 0;
     struct Case {
         int32_t local, other;
         std::string shown;
         float r;
     };
-    for (const Case& c : {Case{0, 0, "0", 1.0f}, Case{24, -24, "+24", green->r}, Case{-7, 7, "-7", red->r}}) {
+    for (const Case& c : {Case{0, 0, "0", 1.0f}, Case{24, -24, "+24", green->r}, Case{-7, 7, "-7", red->r},
+                          Case{1234567, -1234567, "+1234567", green->r}}) {
         Banner banner;
         banner.setup(Banner::Results, c.local, c.other);
         const std::vector<Banner::Painted> painted = banner.paint(0);
@@ -186,11 +189,14 @@ TEST_F(MatchFlagBannerTest, TheResultsChangeLineAndItsMarker)
         ASSERT_NE(change, nullptr) << c.shown;
         EXPECT_FLOAT_EQ(change->colour[0], c.r) << c.shown;
         const bool marked = (banner.player(0).flags & Banner::MarkerBit) != 0;
+        // The trophy icon stands clear right of the change it belongs to.
+        const Banner::Painted* icon = sprite(painted, "UI:Menu", 266);
+        ASSERT_NE(icon, nullptr) << c.shown;
+        EXPECT_GE(icon->x - 0.5f * icon->w, change->x + 0.5f * change->w) << c.shown;
+        EXPECT_NEAR(icon->y, change->y, 0.5f * change->h) << c.shown;
         const Banner::Painted* marker = sprite(painted, "UI:Menu", 351);
         EXPECT_EQ(marker != nullptr, marked) << c.shown;
         if (marker != nullptr) {
-            const Banner::Painted* icon = sprite(painted, "UI:Menu", 266);
-            ASSERT_NE(icon, nullptr);
             EXPECT_FLOAT_EQ(marker->x, icon->x + 20.0f);
             EXPECT_FLOAT_EQ(marker->y, icon->y - 20.0f);
         }

@@ -74,11 +74,15 @@ TEST(WorldCameraShake, KicksAddUpAndTheFlashCountsDown)
 // The battle camera frames the field in whatever part of the display the
 // HUD leaves free: at every aspect both ends of the field and the ground
 // with the bars under it are in view, from no farther than the far plane
-// allows; at the phone's own aspect the level framing stands.
+// allows (the sample level's scenery, its wall 7.5 behind the field
+// meeting the meadow 9.05 below, stays inside it to its foot); at the
+// phone's own aspect the level framing stands.
 TEST(WorldCameraFraming, TheFieldFitsEveryAspect)
 {
     constexpr float kHalfWidth = 24.5f;
     constexpr float kGround = -8.0f;
+    constexpr float kSceneryZ = -7.5f;
+    constexpr float kMeadowY = -9.05f;
     // Free parts of displays: the phone's own 568 x 320, 1280 x 720 beside
     // the hand, 4:3 and 21:9 beside it, the whole 1280 x 720, a tiny square
     // display's free part and a portrait one's.
@@ -88,7 +92,7 @@ TEST(WorldCameraFraming, TheFieldFitsEveryAspect)
         for (int side = 0; side < 2; ++side) {
             SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << " side " << side);
             const kv::BattleFraming f = kv::frameBattleField(size[0], size[1], 45.0f, kHalfWidth, kGround, side);
-            EXPECT_LE(f.distance, 52.0f);
+            EXPECT_LE(f.distance, 48.0f);
             EXPECT_GE(f.fieldOfView, 45.0f);
             EXPECT_EQ(f.x < 0.0f, side == 0 && f.x != 0.0f);
             const float position[3] = {f.x, f.y, f.distance};
@@ -105,6 +109,11 @@ TEST(WorldCameraFraming, TheFieldFitsEveryAspect)
                 ASSERT_GT(clip.w, 0.0f);
                 EXPECT_LE(std::fabs(clip.x / clip.w), 0.97f) << point[0] << ", " << point[1];
                 EXPECT_LE(std::fabs(clip.y / clip.w), 0.97f) << point[0] << ", " << point[1];
+            }
+            for (const float x : {-kHalfWidth, f.x, kHalfWidth}) {
+                const f::Vector4 foot = f::transformPoint(viewProjection, {x, kMeadowY, kSceneryZ, 1.0f});
+                ASSERT_GT(foot.w, 0.0f);
+                EXPECT_LT(foot.z / foot.w, 1.0f) << "the scenery's foot at x " << x << " is past the far plane";
             }
         }
     }
