@@ -11,6 +11,7 @@
 #include "protocol/wire/account/LogicDeviceLinkResponseMessage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <sodium.h>
 
 #include "foundation/data/tables/LogicStaticData.h"
+#include "foundation/resources/ResourcePack.h"
 #include "server/SocialStandIn.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
@@ -611,12 +613,47 @@ void LocalServer::serveContentFolder()
     }
 }
 
+namespace {
+
+// The content version of the rules this server plays: the "minor=" line of
+// the core pack's version file (0 without one). The login tells it to the
+// client as the server's data version, which replays are checked against.
+int32_t ownContentVersion()
+{
+    uint32_t length = 0;
+    std::string error;
+    std::unique_ptr<uint8_t[]> bytes(f::ResourcePack::readWhole("/version.number", 0, 0, length, error));
+    if (!bytes)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(bytes.get()), length);
+    const std::string key = "minor=";
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(start, key.size(), key) == 0) {
+            int64_t value = 0;
+            for (size_t i = start + key.size(); i < end && i < start + key.size() + 16; ++i) {
+                if (text[i] < '0' || text[i] > '9')
+                    break;
+                value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
+            }
+            return static_cast<int32_t>(value);
+        }
+        start = end + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 bool LocalServer::start(std::string& error)
 {
     if (sodium_init() < 0) {
         error = "libsodium could not start";
         return false;
     }
+    m_contentVersion = ownContentVersion();
     const std::string folder = m_options.dataFolder.empty() ? AccountStore::defaultFolder() : m_options.dataFolder;
     m_store = std::make_unique<AccountStore>(folder, m_options.log);
     m_highestAccount = m_store->highestAccountLow();
@@ -823,6 +860,7 @@ void LocalServer::install()
     m_services->loadProducts();
     m_services->setAccountCommandHook(
         [this](PeerConnection& link, LogicServerCommand& command) { applyToAccount(link, command); });
+    m_services->setLog([this](const std::string& line) { say(line); });
     m_services->setPlayerLookup([this](PeerConnection& link, int32_t& idLow, std::string& name) {
         std::unique_lock<std::mutex> lock = lockForFrame();
         std::shared_ptr<Player> player = playerOf(link);
@@ -964,6 +1002,7 @@ void LocalServer::install()
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed, PeerReplays::REPLAY_COUNT, 0,
                                               PeerReplays::TEAM_REPLAY_TICKS);
     m_replays->setDamaged(m_options.damagedReplays);
+    m_replays->setLog([this](const std::string& line) { say(line); });
     m_replays->setTvAskedHook([this](int32_t connection, const PeerReplays::Versions& v) {
         onTvAsked(connection, v.major, v.build, v.content);
     });
@@ -1509,7 +1548,7 @@ void LocalServer::onLogin(PeerConnection& connection, const PeerFrame& frame)
             reply.idLow = account->idLow;
             reply.passToken = newToken.empty() ? token : newToken;
             reply.contentUrl = m_options.contentUrl;
-            reply.valueB = versions.content;
+            reply.valueB = m_contentVersion;
             const PeerOutgoing ok = LoginScript::loginOk(reply);
             queue(link, ok.type, ok.version, ok.payload);
             sendHomeLocked(*player);

@@ -149,6 +149,8 @@ public:
     // Closes every connection, finishes the worker, saves every account.
     void stop();
     int32_t getPort() const;
+    // The content version this server tells at login (read at start).
+    int32_t contentVersion() const { return m_contentVersion; }
     const std::string& getHost() const { return m_options.host; }
     // True when the asked port was taken and another one is used.
     bool portFellBack() const { return m_portFellBack; }
@@ -300,6 +302,7 @@ private:
     int32_t m_clanMails = 0;
 
     Options m_options;
+    int32_t m_contentVersion = 0;  // of the rules played here, told at login
     std::unique_ptr<GamePeer> m_peer;
     std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<localweb::LocalWebServer> m_web;

@@ -86,6 +86,24 @@ void tvTrophyChanges(const TvPlayer (&players)[2], int32_t winner, int32_t chang
     changes[1 - winner] = LogicGameBattle::exchangeLoserChange(exchange);
 }
 
+} // namespace
+
+std::string PeerReplays::logSpells(const int32_t deck[8])
+{
+    std::string spells = "[";
+    for (int32_t slot = 0; slot < 8; ++slot) {
+        if (deck[slot] == -1)
+            continue;
+        const uint32_t word = static_cast<uint32_t>(deck[slot]);
+        if (spells.size() > 1)
+            spells += ",";
+        spells += "{\"d\":" + std::to_string(word & 0xFFFFu) + ",\"l\":" + std::to_string(word >> 16) + "}";
+    }
+    return spells + "]";
+}
+
+namespace {
+
 std::string replayBattleLog(const PeerReplay& replay, int32_t index)
 {
     std::string log = "{\"pcount\":" + std::to_string(replay.playerCount) +
@@ -99,7 +117,8 @@ std::string replayBattleLog(const PeerReplay& replay, int32_t index)
         for (int32_t i = 0; i < 4; ++i) {
             log += ",\"player" + std::to_string(i) + "\":{\"home_hi\":0,\"home_lo\":" + std::to_string(99970 + i) +
                    ",\"name\":\"" + kNames[i] + "\",\"lvl\":" + std::to_string(replay.levels[i]) +
-                   ",\"stars\":" + std::to_string(replay.crowns[i & 1]) + "}";
+                   ",\"stars\":" + std::to_string(replay.crowns[i & 1]) +
+                   ",\"spells\":" + PeerReplays::logSpells(replay.decks[i]) + "}";
         }
     }
     return log + "}";
@@ -132,7 +151,8 @@ std::string PeerReplays::tvBattleLog(const PeerReplay& replay, int32_t index)
                "\",\"badge\":" + std::to_string(p.badge) + ",\"lvl\":" + std::to_string(replay.levels[side]) +
                ",\"stars\":" + std::to_string(replay.crowns[side]) +
                ",\"score\":" + std::to_string(p.trophies + changes[side]) +
-               ",\"score_p\":" + std::to_string(changes[side]) + ",\"score_t\":" + std::to_string(p.deckScore) + "}";
+               ",\"score_p\":" + std::to_string(changes[side]) + ",\"score_t\":" + std::to_string(p.deckScore) +
+               ",\"spells\":" + logSpells(replay.decks[side]) + "}";
     }
     return log + "}";
 }
@@ -210,6 +230,7 @@ PeerReplay PeerReplays::record(uint32_t seed, int32_t players, int32_t maxTicks)
         return replay;
     replay.seed = options.seed;
     replay.playerCount = players;
+    std::memcpy(replay.decks, options.decks, sizeof(replay.decks));
     replay.ticks = result.ticks;
     replay.winner = result.winner;
     replay.finalChecksum = result.finalChecksum;
@@ -447,6 +468,11 @@ void PeerReplays::install(GamePeer& peer)
                 data.setReplayData(m_damaged ? damagedForm(replay.packed) : replay.packed);
                 data.setValue(0);
                 PeerMessages::send(link, data);
+                if (m_log)
+                    m_log("replay " + std::to_string(replay.replayLow) + " fetched: recorded " +
+                          std::to_string(replay.ticks) + " ticks, crowns " + std::to_string(replay.crowns[0]) + "-" +
+                          std::to_string(replay.crowns[1]) + ", final checksum " +
+                          std::to_string(replay.finalChecksum));
                 return;
             }
         }

@@ -30,6 +30,9 @@ struct PeerReplay {
     // The players' levels as the recording's header holds them, level - 1
     // (the battle log's "lvl": a replay must start its players at these).
     int32_t levels[4] = {0, 0, 0, 0};
+    // The cards each player played (unit low 16 bits, level high 16): a
+    // replay deals its hands from them.
+    int32_t decks[4][8] = {};
     std::string battleLog; // JSON, as the battle report stream lists it
     std::string tvBattleLog; // the TV's: its one-on-one players named, with trophies
 };
@@ -92,8 +95,14 @@ public:
     // bytes after it spoilt so they no longer inflate.
     void setDamaged(bool damaged) { m_damaged = damaged; }
     static std::vector<uint8_t> damagedForm(const std::vector<uint8_t>& packed);
+    // A player's cards (unit low 16 bits, level high 16; -1 empty) as a
+    // battle log's "spells" list them.
+    static std::string logSpells(const int32_t deck[8]);
     // Told of each TV list asked for, with the asking client's versions
     // (the server stamps them on the player's home). Set before serving.
+    // One line per recording fetched (its ticks, crowns and final
+    // checksum): what a replay of it must end with.
+    void setLog(std::function<void(const std::string& line)> log) { m_log = std::move(log); }
     void setTvAskedHook(std::function<void(int32_t connection, const Versions& versions)> hook)
     {
         m_tvAsked = std::move(hook);
@@ -133,6 +142,7 @@ private:
     std::map<int32_t, Versions> m_versions;
     std::atomic<bool> m_damaged{false};
     std::function<void(int32_t, const Versions&)> m_tvAsked;
+    std::function<void(const std::string&)> m_log;
     struct Played {
         PeerReplay replay;
         std::vector<int32_t> accounts;

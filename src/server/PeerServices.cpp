@@ -159,12 +159,13 @@ std::unique_ptr<DonateStreamEntry> sampleCardRequest()
     return request;
 }
 
+// The player's cards are the recording's: a replay deals its hands from them.
 std::string sampleLogPlayer(int32_t idLow, const std::string& name, const std::string& clan, int32_t stars,
-                            int32_t level)
+                            int32_t level, const int32_t deck[8])
 {
     return "{\"home_hi\":0,\"home_lo\":" + std::to_string(idLow) + ",\"name\":\"" + name + "\",\"alliance\":\"" +
            clan + "\",\"stars\":" + std::to_string(stars) + ",\"lvl\":" + std::to_string(level) +
-           ",\"score\":1200,\"score_p\":0}";
+           ",\"score\":1200,\"score_p\":0,\"spells\":" + PeerReplays::logSpells(deck) + "}";
 }
 
 // A battle log of two players: a clan member (left) against the rival.
@@ -172,10 +173,10 @@ std::string sampleBattleLog(const SampleMember& member, const PeerReplay& replay
 {
     return "{\"pcount\":2,\"tournament\":false,\"player0\":" +
            sampleLogPlayer(member.idLow, member.name, PeerServices::SAMPLE_CLAN_NAME, replay.crowns[0],
-                           replay.levels[0]) +
+                           replay.levels[0], replay.decks[0]) +
            ",\"player1\":" +
            sampleLogPlayer(99980, PeerServices::SAMPLE_RIVAL_NAME, PeerServices::SAMPLE_RIVAL_CLAN, replay.crowns[1],
-                           replay.levels[1]) +
+                           replay.levels[1], replay.decks[1]) +
            "}";
 }
 
@@ -184,16 +185,16 @@ std::string sampleTeamBattleLog(const SampleMember& member, const SampleMember& 
 {
     return "{\"pcount\":4,\"tournament\":false,\"player0\":" +
            sampleLogPlayer(member.idLow, member.name, PeerServices::SAMPLE_CLAN_NAME, replay.crowns[0],
-                           replay.levels[0]) +
+                           replay.levels[0], replay.decks[0]) +
            ",\"player1\":" +
            sampleLogPlayer(99980, PeerServices::SAMPLE_RIVAL_NAME, PeerServices::SAMPLE_RIVAL_CLAN, replay.crowns[1],
-                           replay.levels[1]) +
+                           replay.levels[1], replay.decks[1]) +
            ",\"player2\":" +
            sampleLogPlayer(partner.idLow, partner.name, PeerServices::SAMPLE_CLAN_NAME, replay.crowns[0],
-                           replay.levels[2]) +
+                           replay.levels[2], replay.decks[2]) +
            ",\"player3\":" +
            sampleLogPlayer(99981, PeerServices::SAMPLE_RIVAL_PARTNER_NAME, PeerServices::SAMPLE_RIVAL_CLAN,
-                           replay.crowns[1], replay.levels[3]) +
+                           replay.crowns[1], replay.levels[3], replay.decks[3]) +
            "}";
 }
 
@@ -739,8 +740,13 @@ void PeerServices::installSampleClan(GamePeer& peer)
         const LogicLong id = donate.getStreamEntryId();
         const int32_t card = donate.getSpellDataId();
         donate.destruct();
-        if (id.lowerInt != SAMPLE_CARD_REQUEST_ID || card != SAMPLE_REQUESTED_CARD)
+        if (id.higherInt != 0 || id.lowerInt != SAMPLE_CARD_REQUEST_ID || card != SAMPLE_REQUESTED_CARD) {
+            if (m_log)
+                m_log("clan: a donation of card " + std::to_string(card) + " to stream entry " +
+                      std::to_string(id.higherInt) + "-" + std::to_string(id.lowerInt) +
+                      ", which no request of that card is: ignored");
             return;
+        }
         int32_t playerLow = 1;
         std::string playerName;
         lookUpPlayer(link, playerLow, playerName);

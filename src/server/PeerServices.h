@@ -171,6 +171,8 @@ public:
     bool kickSampleMember(int32_t actorRole, int32_t memberHigh, int32_t memberLow);
     using PlayerLookup = std::function<bool(PeerConnection& link, int32_t& idLow, std::string& name)>;
     void setPlayerLookup(PlayerLookup lookup) { m_playerLookup = std::move(lookup); }
+    // Where the requests it ignores are told, one line each.
+    void setLog(std::function<void(const std::string& line)> log) { m_log = std::move(log); }
     // The visit answer for the connection's own player, from its saved home
     // (avatar and current deck); false when no home reads.
     using OwnProfileLookup = std::function<bool(PeerConnection& link, VisitedHomeDataMessage& reply)>;
@@ -326,6 +328,7 @@ private:
     AccountCommandHook m_accountCommand;
     PurchasedChestHook m_purchasedChest;
     PlayerLookup m_playerLookup;
+    std::function<void(const std::string&)> m_log;
     OwnProfileLookup m_ownProfileLookup;
     RoleLookup m_roleLookup;
     ClanMatesLookup m_clanMatesLookup;

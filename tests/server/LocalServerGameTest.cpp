@@ -787,4 +787,29 @@ TEST_F(LocalServerGame, TheContentPackIsServedWhereTheLoginSays)
     EXPECT_EQ(reply->body, "pack bytes");
 }
 
+// The login tells the server's own data version (its core pack says
+// minor=4), whatever the client logged in with: replays are checked against
+// it, so a client of other content must not be told its own back.
+TEST_F(LocalServerGame, TheLoginTellsTheServersOwnContentVersion)
+{
+    auto server = startServer();
+    EXPECT_EQ(server->contentVersion(), 4);
+    for (const int32_t clientContent : {0, 4, 99}) {
+        SCOPED_TRACE(clientContent);
+        SoakClient client(settings);
+        ASSERT_TRUE(client.connect(server->getPort()));
+        LoginMessage login;
+        login.setMajorVersion(1);
+        login.setBuildVersion(12);
+        login.setContentVersion(clientContent);
+        std::vector<uint8_t> payload;
+        ASSERT_TRUE(client.send(login));
+        ASSERT_TRUE(client.readFrameOfType(LoginOkMessage::MESSAGE_TYPE, &payload, kGameWait));
+        LoginOkMessage ok;
+        ASSERT_TRUE(soak_test::decodeSoakPayload(ok, payload));
+        EXPECT_EQ(ok.getValueB(), 4);
+        ok.destruct();
+    }
+}
+
 } // namespace

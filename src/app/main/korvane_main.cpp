@@ -577,6 +577,23 @@ long currentBattleTick()
     return match != nullptr ? long(match->tick) : -1;
 }
 
+// A replay's end, in the step that finishes it (the world idles on after
+// it): its tick, crowns and checksum, what the recorded battle ended with.
+void printReplayEnd(int32_t, void*)
+{
+    static uint32_t printedGeneration = 0;
+    const kv::Match* match = kv::getBattleMatch();
+    if (match == nullptr || match->mode != 3 || match->state != kv::Match::FINISHED ||
+        printedGeneration == kv::battleWorldGeneration())
+        return;
+    printedGeneration = kv::battleWorldGeneration();
+    int32_t result[4];
+    match->getResult(result);
+    std::printf("replay: ended at tick %d, crowns %d-%d, final checksum %u\n", result[3], result[1], result[2],
+                match->getChecksum());
+    std::fflush(stdout);
+}
+
 // The frames of one kind (the battle's, the hub's) for the report at exit.
 struct FrameSeries {
     // The main thread's CPU time of each frame's update and drawing.
@@ -1348,6 +1365,7 @@ int main(int argc, char** argv)
     });
 
     std::signal(SIGUSR1, onQuerySignal);
+    kv::setBattleStepHook(&printReplayEnd, nullptr);
     // The delegate owns the application and deletes it when the run ends.
     f::Ui::setDrawAudit(options.lookAudit);
     KorvaneApp* app = new KorvaneApp(options, started);
@@ -1406,6 +1424,9 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             if (options.fullscreen && shell.window() != nullptr)
                 SDL_SetWindowFullscreen(shell.window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            // The keyboard's send bar spans the window above its safe area.
+            textInput.followWindow(shell.window(), float(settings.insets.left), float(settings.insets.right),
+                                   float(settings.insets.bottom));
             if (options.measurePasses)
                 f::FramePasses::setSync([] { glFinish(); });
             status = shell.run();

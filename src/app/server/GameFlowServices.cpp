@@ -1,5 +1,6 @@
 #include "app/server/GameFlowServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -201,8 +202,14 @@ ReplayRecord replayRecordOf(const ReplayPlayback& playback, const std::vector<ui
         player.level = info.level;
         player.name = info.name;
         player.clanName = info.clanName;
-        player.extra = info.trophies;
+        // The battle was played at the trophies before its change.
+        player.extra = info.trophies - info.trophyChange;
         player.secondScore = info.scoreT;
+        // A player without deck in the log has a row of zeros: no cards.
+        const int32_t* row = playback.decks[i];
+        if (std::any_of(row, row + 8, [](int32_t card) { return card != 0; })) {
+            std::copy(row, row + 8, player.deck);
+        }
         replay.players.push_back(player);
     }
     return replay;

@@ -91,7 +91,9 @@ UILayerKeyboard* UILayerKeyboard::create(UINode* parent, UIAnimList* animationLi
             return nullptr;
         }
         auto* layer = new UILayerKeyboard();
-        listener->singleLine = (flags & PlatformSet) != 0 ? 0 : 1;
+        // The bar is chosen before the keyboard shows: showing is what puts
+        // it up.
+        listener->setUseAccessoryBar((flags & NoAccessoryBar) == 0);
         listener->fieldId = fieldId;
         listener->setMaxLength(maximumLength > 0 ? static_cast<unsigned>(maximumLength) : 0u);
         listener->setKeyboardVisible(true);
@@ -100,7 +102,7 @@ UILayerKeyboard* UILayerKeyboard::create(UINode* parent, UIAnimList* animationLi
         layer->maximumLength = maximumLength;
         layer->screenListener = listener;
         layer->UIKeyboardListener::fieldId = fieldId;
-        layer->modeFlags = flags | PlatformSet;
+        layer->modeFlags = flags;
         layer->m_text = text;
         return layer;
     }

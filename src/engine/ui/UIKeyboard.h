@@ -31,15 +31,15 @@ public:
 
     std::string currentText;
     int32_t fieldId = 0;
-    uint8_t singleLine = 1;
 };
 
 // Lets the player type a short text: on screen, a modal layer built from
 // "/ui/common/nodeKeyboard.txt" (or the numeric pad); in platform mode it
-// only configures the platform's text input through the screen's listener.
+// only configures the platform's text input through the screen's listener,
+// whose keyboard carries the send bar unless NoAccessoryBar is given.
 class UILayerKeyboard : public UINode, public UIKeyboardListener {
 public:
-    enum Mode : int32_t { Numeric = 1, Platform = 2, PlatformSet = 4 };
+    enum Mode : int32_t { Numeric = 1, Platform = 2, NoAccessoryBar = 4 };
     static constexpr int32_t KEY_COUNT = 47;
 
     // Null when the platform text input is missing (platform mode) or the

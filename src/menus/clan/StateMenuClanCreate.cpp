@@ -452,8 +452,10 @@ void StateMenuClanCreate::openKeyboard(int32_t field, f::UINode* text, int32_t m
     if (m_keyboard != nullptr) {
         return;
     }
-    m_keyboard = f::UILayerKeyboard::create(root(), anims(), mainnodes::textOf(text), maxLength, this, field,
-                                            f::UILayerKeyboard::Platform);
+    // The name is typed in place; the description goes through the send bar.
+    const int32_t flags = field == NameField ? f::UILayerKeyboard::Platform | f::UILayerKeyboard::NoAccessoryBar
+                                             : f::UILayerKeyboard::Platform;
+    m_keyboard = f::UILayerKeyboard::create(root(), anims(), mainnodes::textOf(text), maxLength, this, field, flags);
 }
 
 void StateMenuClanCreate::onTextEdited(const std::string& text, int32_t fieldId)

@@ -427,7 +427,7 @@ void StateMenuClanSearch::openKeyboard()
     closeKeyboard();
     mainnodes::setText(m_text, "");
     m_keyboard = f::UILayerKeyboard::create(panel(), anims(), "", MaxNameLength, this, 1,
-                                            f::UILayerKeyboard::Platform | f::UILayerKeyboard::PlatformSet);
+                                            f::UILayerKeyboard::Platform | f::UILayerKeyboard::NoAccessoryBar);
 }
 
 void StateMenuClanSearch::closeKeyboard()

@@ -210,6 +210,10 @@ void KeyInput::setText(std::u16string_view rawText) {
     m_currentlyMarkedRange = {TextRange::kNotFound, 0};
     updateCursorPosition();
     removeOverflow();
+    // The field's start text comes after the keyboard (and its bar) went up:
+    // the bar must offer it for editing, not an empty or an old text.
+    if (m_nativeInputAccessoryView && m_nativeInputAccessoryView->isShown())
+        m_nativeInputAccessoryView->setText(m_inputText);
     notifyTextReplaced();
 }
 

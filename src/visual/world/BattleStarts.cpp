@@ -132,6 +132,13 @@ bool startReplayBattle(const ReplayRecord& replay, int64_t ownAccountId)
         match->players[i].rating = replay.players[i].extra;
         match->players[i].secondValue = replay.players[i].secondScore;
     }
+    // The cards as they were played: their levels make the units, and the
+    // hands are dealt from them as in the recorded battle.
+    std::vector<int32_t> decks;
+    for (const ReplayPlayer& p : replay.players) {
+        decks.insert(decks.end(), std::begin(p.deck), std::end(p.deck));
+    }
+    match->setDecks(decks.data(), static_cast<int>(count));
     g_replayBytes = replay.battleData;
     match->replayReader.setStream(g_replayBytes.data(), g_replayBytes.size());
     const int prepared = match->prepareLevel(BattleConfig::getCountDownSeconds() * 60);

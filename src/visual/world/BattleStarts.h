@@ -50,9 +50,12 @@ struct ReplayPlayer {
     int32_t level = 0;
     std::string name;
     std::string clanName;
-    int32_t extra = 0;  // trophies
+    int32_t extra = 0;  // trophies before the battle: the rating it was played with
     int32_t secondScore = 0;
     bool present = true;
+    // The eight cards played (id low 16 bits, level high 16; -1 empty); all
+    // -1 when the record names none.
+    int32_t deck[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 struct ReplayRecord {
     std::vector<ReplayPlayer> players;

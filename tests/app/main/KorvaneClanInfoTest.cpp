@@ -116,13 +116,15 @@ TEST_F(KorvaneClanInfo, TheCoLeaderKicksAMemberMailsTheClanAndOpensTheForm)
 
 namespace {
 
-// The own clan's form as its co-leader: a longer description, a closed clan
+// The own clan's form as its co-leader: a longer description (typed into
+// the keyboard's send bar, which shows the description to edit), a closed clan
 // and 200 trophies saved; the server keeps them, so the clan screen shows
 // them both when the form closes over it and when it is opened again.
 TEST_F(KorvaneClanInfo, TheCoLeaderSavesTheClansSettingsAndTheClanShowsThem)
 {
     const Run result = run("hub_clan", "clan_info_edit.txt",
-                           {{"clan_edit_filled", "script:3510"}, {"clan_edit_saved", "script:3750"},
+                           {{"clan_edit_bar", "script:3150"}, {"clan_edit_filled", "script:3510"},
+                            {"clan_edit_saved", "script:3750"},
                             {"clan_edit_reopened", "script:4170"}});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::string& out = result.output;
@@ -134,6 +136,8 @@ TEST_F(KorvaneClanInfo, TheCoLeaderSavesTheClansSettingsAndTheClanShowsThem)
         ASSERT_NE(at, std::string::npos) << line << "\n" << out;
         ++at;
     }
+    // The description is edited in the keyboard's send bar, from its text.
+    expectGolden("clan_edit_bar");
     expectGolden("clan_edit_filled");
     expectGolden("clan_edit_saved");
     expectGolden("clan_edit_reopened");

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "app/main/KorvaneProcess.h"
 #include "support/gfx/GoldenImage.h"
@@ -43,6 +44,18 @@ TEST_F(KorvaneClanTab, InTheSampleClanTheTabShowsTheClanAndChatsThroughTheServer
     expectGolden("clan_answered");
 }
 
+// The chat types into the keyboard's send bar at the bottom of the window:
+// the line shows there, not in the stream, until return sends it; the bar
+// then goes and the line comes back from the server.
+TEST_F(KorvaneClanTab, TheChatIsTypedIntoTheSendBarAndSentWhole)
+{
+    const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_chat_bar.txt",
+                           {{"clan_chat_bar", 2760}, {"clan_chat_bar_sent", 2940}}, 4);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    expectGolden("clan_chat_bar");
+    expectGolden("clan_chat_bar_sent");
+}
+
 TEST_F(KorvaneClanTab, WithoutAClanTheTabInvitesToOneAndTheChestExplainsItself)
 {
     const Run result = run("hub_chests", std::string(KV_TEST_DATA_DIR) + "/scripts/clan_none.txt",
@@ -68,6 +81,16 @@ TEST_F(KorvaneClanTab, ASharedReplayPlaysToItsResultsAndTheHubReturns)
     ASSERT_NE(results, std::string::npos) << result.output;
     EXPECT_NE(result.output.find("state: kv::StateMain (0)", results), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("replay not available"), std::string::npos) << result.output;
+    // It ends as the recorded battle did: at its tick, with its crowns and
+    // its final checksum (the cards and levels it was played with).
+    std::smatch recorded;
+    ASSERT_TRUE(std::regex_search(result.output, recorded,
+                                  std::regex("replay \\d+ fetched: recorded (\\d+) ticks, crowns (\\d+-\\d+), "
+                                             "final checksum (\\d+)")))
+        << result.output;
+    const std::string ended = "replay: ended at tick " + recorded[1].str() + ", crowns " + recorded[2].str() +
+                              ", final checksum " + recorded[3].str();
+    EXPECT_NE(result.output.find(ended), std::string::npos) << ended << "\n" << result.output;
     expectGolden("replay_battle");
     expectGolden("replay_results");
     expectGolden("replay_home");

@@ -186,4 +186,29 @@ TEST(ReplayRecordOfTest, TheHandedOverPlayersUpToTheirCountComeWithTheRecording)
     EXPECT_TRUE(kv::replayRecordOf(playback, recording).players.empty());
 }
 
+// The cards each player played and the trophies the battle was played at
+// (the log's score less its change) go to the start; a player whose log
+// names no cards (a row of zeros) brings none.
+TEST(ReplayRecordOfTest, ThePlayersComeWithTheirCardsAndTheirScoresBeforeTheBattle)
+{
+    kv::ReplayPlayback playback;
+    playback.playerCount = 2;
+    playback.players[0].trophies = 1230;
+    playback.players[0].trophyChange = 30;
+    playback.players[0].scoreT = 900;
+    playback.players[1].trophies = 1180;
+    playback.players[1].trophyChange = -20;
+    for (int32_t slot = 0; slot < 8; ++slot)
+        playback.decks[0][slot] = (3 << 16) | slot;
+    const kv::ReplayRecord record = kv::replayRecordOf(playback, {});
+    ASSERT_EQ(record.players.size(), 2u);
+    EXPECT_EQ(record.players[0].extra, 1200);
+    EXPECT_EQ(record.players[1].extra, 1200);
+    EXPECT_EQ(record.players[0].secondScore, 900);
+    for (int32_t slot = 0; slot < 8; ++slot) {
+        EXPECT_EQ(record.players[0].deck[slot], (3 << 16) | slot) << slot;
+        EXPECT_EQ(record.players[1].deck[slot], -1) << slot;
+    }
+}
+
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(UIKeyboardLayer, PlatformModeConfiguresTheScreensTextInput)
     EXPECT_EQ(screen.fieldId, 9);
     EXPECT_TRUE(screen.isVisible());
     EXPECT_EQ(screen.view().getText(), "name");
-    EXPECT_EQ(screen.singleLine, 1);
+    EXPECT_TRUE(screen.usesAccessoryBar());
     screen.onTextChanged("named");
     EXPECT_EQ(screen.edited, (std::vector<std::string>{"named"}));
     screen.onReturnPressed();
@@ -238,6 +238,42 @@ TEST_F(UIKeyboardLayer, PlatformModeConfiguresTheScreensTextInput)
     EXPECT_EQ(screen.entered, (std::vector<std::string>{"named"}));
     EXPECT_FALSE(screen.isVisible());
     UILayerKeyboard::destroyIfUnbound(k);
+    TextInputHost::setCurrent(nullptr);
+}
+
+// Without flag 4 the keyboard carries the send bar, up with the field's start
+// text; what is sent there reaches the screen as entered. Flag 4 types in
+// place, without a bar.
+TEST_F(UIKeyboardLayer, PlatformModeShowsTheSendBarUnlessAskedNotTo)
+{
+    UIKeyboardTestHost textHost;
+    TextInputHost::setCurrent(&textHost);
+    struct Case {
+        int32_t flags;
+        bool bar;
+    };
+    for (const Case c : {Case{UILayerKeyboard::Platform, true},
+                         Case{UILayerKeyboard::Platform | UILayerKeyboard::NoAccessoryBar, false}}) {
+        SCOPED_TRACE(c.flags);
+        RecordingKeyboardListener field;
+        UILayerKeyboard* k = UILayerKeyboard::create(root, nullptr, "our clan", 100, &field, 2, c.flags);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(field.usesAccessoryBar(), c.bar);
+        KeyboardNativeTextfield* bar = field.view().existingAccessoryView();
+        ASSERT_EQ(bar != nullptr && bar->isShown(), c.bar);
+        if (c.bar) {
+            EXPECT_EQ(KeyboardNativeTextfield::shownBar(), bar);
+            EXPECT_EQ(bar->textUtf8(), "our clan");
+            bar->typeText(u" rocks");
+            EXPECT_TRUE(field.entered.empty());  // nothing reaches the game before it is sent
+            bar->sendText();
+            EXPECT_EQ(field.entered, (std::vector<std::string>{"our clan rocks"}));
+            EXPECT_FALSE(bar->isShown());
+            EXPECT_FALSE(field.isVisible());
+        }
+        UILayerKeyboard::destroyIfUnbound(k);
+    }
+    EXPECT_EQ(KeyboardNativeTextfield::shownBar(), nullptr);
     TextInputHost::setCurrent(nullptr);
 }
 

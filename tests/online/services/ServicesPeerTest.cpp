@@ -465,3 +465,44 @@ TEST_F(ServicesPeerTest, ADonationAnnouncesTheRequestsOfItsCardAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// A donation to a request that asks for another card, or to an entry that
+// is no request, is ignored by the server with one line each: nothing comes
+// back and the request's count stays; the real donation still counts.
+TEST_F(ServicesPeerTest, ADonationNoRequestAsksForIsIgnoredWithOneLine)
+{
+    std::vector<std::string> lines;
+    world.setLog([&lines](const std::string& line) { lines.push_back(line); });
+    int32_t cardRecords = 0;
+    th::Alliance::setCallbacks(
+        [&](int32_t code, const void* record, const void* second) {
+            cardRecords += code == th::Alliance::DATA_CARD_REQUEST ? 1 : 0;
+            kv::onClanStreamData(code, record, second);
+        },
+        [](int32_t code, int32_t a, int32_t b) { kv::onClanStreamDirect(code, a, b); });
+    th::Alliance::askForAllianceData(0, PeerServices::SAMPLE_CLAN_ID);
+    ASSERT_TRUE(pumpUntil([] { return kv::findSocialMessage(PeerServices::SAMPLE_CARD_REQUEST_ID) != nullptr; }));
+    ASSERT_EQ(cardRecords, 1);
+    const struct {
+        int32_t entry;
+        int32_t card;
+    } refused[] = {{PeerServices::SAMPLE_CARD_REQUEST_ID, PeerServices::SAMPLE_REQUESTED_CARD + 1},
+                   {PeerServices::SAMPLE_JOIN_REQUEST_ID, PeerServices::SAMPLE_REQUESTED_CARD}};
+    for (const auto& donation : refused)
+        th::Alliance::donate(0, donation.entry, donation.card);
+    ASSERT_TRUE(pumpUntil([&] { return lines.size() == 2; }));
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find("which no request of that card is: ignored"), std::string::npos) << line;
+    th::Alliance::donate(0, PeerServices::SAMPLE_CARD_REQUEST_ID, PeerServices::SAMPLE_REQUESTED_CARD);
+    ASSERT_TRUE(pumpUntil([&] { return cardRecords == 2; }));
+    // Only the real donation counts: the request came back once, holding one.
+    const auto* request = static_cast<const kv::SocialMessageRequestSpell*>(
+        kv::findSocialMessage(PeerServices::SAMPLE_CARD_REQUEST_ID));
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->ownDonationCount, 1);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+} // namespace

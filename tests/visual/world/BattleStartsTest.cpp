@@ -115,6 +115,56 @@ TEST_F(BattleStartsTest, AStartedReplaysSlotsHoldItsPlayersScores)
     }
 }
 
+// A replay plays the recorded battle again to its end: the cards it was
+// played with (their levels make the units) go to the match, so it ends at
+// the recorded tick with the recorded crowns and checksum.
+TEST_F(BattleStartsTest, AReplayWithItsCardsEndsAsTheRecordedBattleDid)
+{
+    kv::HeadlessBattleOptions options;
+    options.seed = 11;
+    options.players = kv::HeadlessBattleOptions::RANDOM_ONLINE;
+    for (int32_t p = 0; p < 2; ++p) {
+        for (int32_t slot = 0; slot < 8; ++slot) {
+            options.decks[p][slot] = ((2 + (slot + p) % 4) << 16) | (options.decks[p][slot] & 0xFFFF);
+        }
+    }
+    const kv::HeadlessBattleResult recorded = kv::HeadlessBattle::run(options);
+    ASSERT_EQ(recorded.prepareResult, kv::Match::PREPARE_OK);
+    ASSERT_FALSE(recorded.recording.empty());
+    kv::ReplayRecord r = worldReplayOf(2);
+    r.battleData = recorded.recording;
+    for (int32_t p = 0; p < 2; ++p) {
+        std::copy(std::begin(options.decks[p]), std::end(options.decks[p]), r.players[p].deck);
+    }
+    ASSERT_TRUE(kv::startReplayBattle(r, 7));
+    // Taken in the step that finishes the battle: the world idles on after.
+    struct End {
+        bool seen = false;
+        int32_t result[4] = {};
+        uint32_t checksum = 0;
+    } end;
+    kv::setBattleStepHook(
+        [](int32_t, void* context) {
+            auto* e = static_cast<End*>(context);
+            const kv::Match* m = kv::getBattleMatch();
+            if (e->seen || m == nullptr || m->state != kv::Match::FINISHED)
+                return;
+            e->seen = true;
+            m->getResult(e->result);
+            e->checksum = m->getChecksum();
+        },
+        &end);
+    for (int32_t frame = 0; frame < 200000 && !end.seen; ++frame) {
+        kv::updateBattle(1.0f / 60.0f);
+    }
+    kv::setBattleStepHook(nullptr, nullptr);
+    ASSERT_TRUE(end.seen);
+    EXPECT_EQ(end.result[1], recorded.crowns[0]);
+    EXPECT_EQ(end.result[2], recorded.crowns[1]);
+    EXPECT_EQ(end.result[3], recorded.ticks);
+    EXPECT_EQ(end.checksum, recorded.finalChecksum);
+}
+
 TEST_F(BattleStartsTest, TrainingDecksFollowTheMatchSeed)
 {
     std::vector<kv::TrainingCard> pool;

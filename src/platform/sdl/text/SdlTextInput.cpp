@@ -48,6 +48,22 @@ void SdlTextInput::setWindowGeometry(float widthPoints, float heightPoints, floa
     updateInputRect();
 }
 
+void SdlTextInput::followWindow(SDL_Window* window, float insetLeft, float insetRight, float insetBottom) {
+    m_window = window;
+    m_insets[0] = insetLeft;
+    m_insets[1] = insetRight;
+    m_insets[2] = insetBottom;
+    refreshWindowGeometry();
+}
+
+void SdlTextInput::refreshWindowGeometry() {
+    if (m_window == nullptr) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (width > 0 && height > 0)
+        setWindowGeometry(float(width), float(height), 1.0f, m_insets[0], m_insets[1], m_insets[2]);
+}
+
 void SdlTextInput::setFieldRect(float x, float y, float width, float height) {
     m_field = {x, y, width, height};
     updateInputRect();
@@ -73,6 +89,7 @@ void SdlTextInput::updateInputRect() {
 
 void SdlTextInput::keyboardShown(KeyInput& view) {
     m_active = &view;
+    refreshWindowGeometry();
     SDL_StartTextInput();
     updateInputRect();
 }
@@ -101,6 +118,13 @@ bool SdlTextInput::offerSdlEvent(const SDL_Event& event) {
         default:
             break;
         }
+    }
+    // The shell handles window events whatever the answer; the bar follows
+    // the window's size.
+    if (event.type == SDL_WINDOWEVENT && m_window != nullptr && event.window.windowID == SDL_GetWindowID(m_window) &&
+        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        refreshWindowGeometry();
+        return false;
     }
     if (!m_active) return false;
     switch (event.type) {

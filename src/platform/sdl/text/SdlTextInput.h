@@ -35,6 +35,10 @@ public:
     // insets (points): places the send bar and converts clicks.
     void setWindowGeometry(float widthPoints, float heightPoints, float unitsPerPoint, float insetLeft,
                            float insetRight, float insetBottom);
+    // Takes the geometry from this window (its size in points, no scaling)
+    // now, whenever a keyboard shows and when the window changes size; the
+    // insets are the window's safe area in points.
+    void followWindow(SDL_Window* window, float insetLeft, float insetRight, float insetBottom);
     // Where the edited field is (points), for the input method's window.
     void setFieldRect(float x, float y, float width, float height);
     // The clipboard (SDL's by default).
@@ -53,6 +57,7 @@ private:
     void compose(const char* utf8, int start, int length);
     KeyboardNativeTextfield* bar() const;
     void updateInputRect();
+    void refreshWindowGeometry();
 
     KeyInput* m_active = nullptr;
     std::function<std::string()> m_clipboard;
@@ -60,5 +65,7 @@ private:
     float m_heightPoints = 0;
     float m_unitsPerPoint = 1;
     SDL_FRect m_field{0, 0, 0, 0};
+    SDL_Window* m_window = nullptr;
+    float m_insets[3] = {0, 0, 0};  // left, right, bottom
     bool m_swallowUntilRelease = false;
 };
