@@ -38,6 +38,7 @@
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
 #include "visual/world/VisualWorld.h"
+#include "visual/world/WorldPasses.h"
 
 namespace {
 
@@ -158,6 +159,46 @@ TEST_F(AppVisualReachTest, TheFrameReachesEveryDrawingEntryPoint)
     for (int entry = 0; entry < kv::DRAW_ENTRY_COUNT; ++entry) {
         EXPECT_GT(kv::drawEntryCount(static_cast<kv::DrawEntry>(entry)), 0) << "entry " << entry;
     }
+}
+
+// What the battle carries from one unit to another is seen travelling in
+// the game's frames: from the first unit's place to the second's, drawn
+// until it arrives and then gone.
+TEST_F(AppVisualReachTest, PointEventBetweenTwoUnitsTravelsInTheFrames)
+{
+    startApp(0);
+    kv::StateProtoFootball* screen = startLocalBattle(5);
+    runToTick(400);
+    kv::GameObject* from = slingUnit(screen);
+    ASSERT_NE(from, nullptr);
+    kv::Match& m = m_battle.match;
+    // Another object of the field, away from the unit.
+    kv::GameObject* to = nullptr;
+    for (kv::GameObject* object : m.world->objects()) {
+        if (to == nullptr && object != from &&
+            std::fabs(object->transform.position[0] - from->transform.position[0]) > 2.0f) {
+            to = object;
+        }
+    }
+    ASSERT_NE(to, nullptr);
+    kv::clearTravellingEffects();
+    const int32_t start = m.tick;
+    ASSERT_TRUE(m.world->raisePointEvent(40, 20, from->id, to->id));
+    // The battle's own area hits may travel too: ours carries 40 for 20 ticks.
+    const auto ours = [] {
+        return std::count_if(kv::travellingEffects().begin(), kv::travellingEffects().end(),
+                             [](const kv::TravellingEffect& e) { return e.value == 40 && e.duration == 20; });
+    };
+    ASSERT_EQ(ours(), 1);
+    const kv::TravellingEffect travel = kv::travellingEffects().back();
+    EXPECT_EQ(travel.startTick, start);
+    EXPECT_NEAR(travel.from[0], from->transform.position[0], 0.05f);
+    EXPECT_NEAR(travel.to[1], to->transform.position[1], 0.05f);
+    frame();
+    EXPECT_GE(kv::lastTravellingQuads(), 1);
+    runToTick(start + 22);
+    frame();
+    EXPECT_EQ(ours(), 0);
 }
 
 TEST_F(AppVisualReachTest, FallingTowerFlashesTheScreenWhite)
@@ -554,6 +595,51 @@ TEST_F(AppVisualReachTest, FullStateReadDuringPlayIsCaughtUpWithItsReport)
     EXPECT_EQ(std::count(sink.names.begin(), sink.names.end(), "FULL SYNC from Server"), 1);
     // The battle goes on from the state read.
     runToTick(m.tick + 30);
+}
+
+// An online battle is stepped by the session, not by the runner: the full
+// state the session reads after a reconnect is caught up by the battle
+// screen at its next frame, once, and the battle goes on from it.
+TEST_F(AppVisualReachTest, FullStateInAnOnlineBattleIsCaughtUpByTheScreen)
+{
+    struct Names : kv::AnalyticsSink {
+        void deliver(const kv::AnalyticsRecord& record, uint32_t) override { names.push_back(record.text("name")); }
+        std::vector<std::string> names;
+    } sink;
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kv::Match& m = m_battle.match;
+    // From here the battle is the session's: it runs the ticks, the frames
+    // only draw and follow.
+    m.mode = 0;
+    const auto sessionTicks = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            m.events.deliver(m, m.tick);
+            m.update(1.0f / 60.0f);
+            frame(false);
+        }
+    };
+    sessionTicks(60);
+    std::vector<uint8_t> state;
+    ASSERT_EQ(m.writeSnapshot(state), 0);
+    const int32_t savedTick = m.tick;
+    sessionTicks(90);
+    const int32_t before = m.tick;
+    kv::battleCamera().progress = 0.0f;
+    kv::battleCamera().eye[0] = 40.0f;
+    kv::Analytics::setSink(&sink);
+    ASSERT_EQ(m.readSnapshot(state.data(), state.size()), 0);
+    frame();
+    EXPECT_EQ(kv::lastCatchUpTickDelta(), savedTick - before);
+    EXPECT_GT(kv::battleCamera().progress, 1.0f);
+    EXPECT_FLOAT_EQ(kv::battleCamera().eye[0], kv::battleCamera().targetEye[0]);
+    EXPECT_FLOAT_EQ(kv::battleFieldClip(m.world)[0], -16.0f);
+    sessionTicks(60);
+    kv::Analytics::setSink(nullptr);
+    EXPECT_EQ(std::count(sink.names.begin(), sink.names.end(), "FULL SYNC"), 1);
+    EXPECT_EQ(m.state, kv::Match::RUNNING);
+    EXPECT_EQ(m.tick, savedTick + 60);
 }
 
 }  // namespace
