@@ -35,6 +35,8 @@
 #include "visual/resources/UnitResources.h"
 #include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/BattleWorldSinks.h"
+#include "engine/particles/ParticleManager.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
 #include "visual/world/VisualWorld.h"
@@ -199,6 +201,59 @@ TEST_F(AppVisualReachTest, PointEventBetweenTwoUnitsTravelsInTheFrames)
     runToTick(start + 22);
     frame();
     EXPECT_EQ(ours(), 0);
+}
+
+// The card bursts (the chest scene's and the battle's) and the other
+// sprite effects are quads of the particle texture: each shows in the
+// frame where it bursts, the world still.
+TEST_F(AppVisualReachTest, SpriteBurstsShowInTheBattleFrame)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    frame();
+    // Above the field, where nothing else moves between the two frames.
+    const float at[3] = {0.0f, 6.0f, 0.0f};
+    float sx = 0.0f;
+    float sy = 0.0f;
+    ASSERT_TRUE(kv::projectWithBattleCamera(at, sx, sy));
+    const auto changedAround = [&](const f::ImageBuffer& a, const f::ImageBuffer& b) {
+        int changed = 0;
+        const int w = static_cast<int>(a.width);
+        const int h = static_cast<int>(a.height);
+        // The viewport's pixels to the picture's (the picture may be smaller).
+        const int cx = static_cast<int>(sx * a.width / f::g_screenMetrics.pixelWidthF);
+        const int cy = static_cast<int>(sy * a.height / f::g_screenMetrics.pixelHeightF);
+        for (int y = std::max(cy - 30, 0); y < std::min(cy + 30, h); ++y) {
+            for (int x = std::max(cx - 30, 0); x < std::min(cx + 30, w); ++x) {
+                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                int d = 0;
+                for (int k = 0; k < 3; ++k) {
+                    d += std::abs(int(a.pixels[i + k]) - int(b.pixels[i + k]));
+                }
+                changed += d > 24 ? 1 : 0;
+            }
+        }
+        return changed;
+    };
+    // Chest card bursts 73-76, the battle's burst (0) and hit (10).
+    const int32_t effects[] = {73, 74, 75, 76, 0, 10};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    kv::ParticleManager* particles = kv::battleParticles();
+    ASSERT_NE(particles, nullptr);
+    for (const int32_t effect : effects) {
+        particles->update(10.0f);  // the last effect's sparks are gone
+        m_app->render();
+        const f::ImageBuffer before = readScreen();
+        kv::battleWorldSinks().effect(effect, at, up, 1.0f);
+        particles->update(0.1f);
+        m_app->render();
+        const f::ImageBuffer burst = readScreen();
+        particles->update(10.0f);
+        m_app->render();
+        EXPECT_GT(changedAround(before, burst), 5) << "effect " << effect;
+        EXPECT_EQ(changedAround(before, readScreen()), 0) << "effect " << effect;
+    }
 }
 
 TEST_F(AppVisualReachTest, FallingTowerFlashesTheScreenWhite)
