@@ -20,6 +20,7 @@
 #include "battle/match/MatchTeam.h"
 #include "physics/dynamics/b2Body.h"
 #include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/ActiveWorld.h"
 #include "battle/world/LevelSettings.h"
@@ -135,6 +136,42 @@ TEST_F(AppVisualReachTest, TrailUnitDrawsItsRibbonWithTheTrailShader)
     EXPECT_NEAR(offset, 0.5f * width * trail->points()[0].alpha, 0.05f);
     EXPECT_FLOAT_EQ(v[4].v, 0.0f);
     EXPECT_FLOAT_EQ(v[1].v, 0.25f);
+}
+
+// The sample units that fly (the quill shooter and the flyers) carry an
+// enabled trail that fades over 40 ticks; one launched over the field
+// draws its ribbon in the game's frames.
+TEST_F(AppVisualReachTest, SampleFlyersLeaveTheirTrailsInTheFrames)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    for (const int type : {8, 10, 28, 45}) {
+        const kv::GameObject* prototype = kv::prototypeCatalogue().unitPrototype(type);
+        ASSERT_NE(prototype, nullptr) << type;
+        const auto* trail = static_cast<const kv::CompTrail*>(prototype->getComponent(kv::CompTrail::TYPE));
+        ASSERT_NE(trail, nullptr) << type;
+        EXPECT_NE(trail->liveWord(kv::CompTrail::FLAGS) & kv::CompTrail::FLAG_ENABLED, 0u) << type;
+        EXPECT_GT(trail->width(), 0.0f) << type;
+        uint32_t fade = trail->liveWord(kv::CompTrail::FADE_RATE);
+        float rate = 0.0f;
+        std::memcpy(&rate, &fade, sizeof(rate));
+        EXPECT_FLOAT_EQ(rate, 1.5f) << type;
+    }
+    // The quill shooter launched across the field, as a sling would.
+    kv::Match& m = m_battle.match;
+    kv::GameObject* quill = m.spawnUnit(m.localPlayer & 1, 28, 0, -5 * 65536, 4 * 65536, 8 * 65536, 6 * 65536);
+    ASSERT_NE(quill, nullptr);
+    kv::resetDrawEntries();
+    kvtest::RecordingGl recording;
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    const auto* trail = static_cast<const kv::CompTrail*>(quill->getComponent(kv::CompTrail::TYPE));
+    ASSERT_NE(trail, nullptr);
+    EXPECT_GE(trail->points().size(), 2u);
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_TRAILS), 0);
+    EXPECT_GT(drawsWithSlot(recording, 5), 0);
 }
 
 // Every drawing entry point of the battle's visuals is reached by the
