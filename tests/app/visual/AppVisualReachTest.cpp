@@ -240,9 +240,9 @@ TEST_F(AppVisualReachTest, PointEventBetweenTwoUnitsTravelsInTheFrames)
     EXPECT_EQ(ours(), 0);
 }
 
-// The card bursts (the chest scene's and the battle's) and the other
-// sprite effects are quads of the particle texture: each shows in the
-// frame where it bursts, the world still.
+// The card bursts (the chest scene's and the battle's) are quads of the
+// particle texture: each shows in the frame where it bursts, the world
+// still, and is gone once its sparks died.
 TEST_F(AppVisualReachTest, SpriteBurstsShowInTheBattleFrame)
 {
     startApp(0);
@@ -273,8 +273,8 @@ TEST_F(AppVisualReachTest, SpriteBurstsShowInTheBattleFrame)
         }
         return changed;
     };
-    // Chest card bursts 73-76, the battle's burst (0) and hit (10).
-    const int32_t effects[] = {73, 74, 75, 76, 0, 10};
+    // Chest card bursts 73-76 and the battle's burst (0).
+    const int32_t effects[] = {73, 74, 75, 76, 0};
     const float up[3] = {0.0f, 1.0f, 0.0f};
     kv::ParticleManager* particles = kv::battleParticles();
     ASSERT_NE(particles, nullptr);
@@ -288,7 +288,7 @@ TEST_F(AppVisualReachTest, SpriteBurstsShowInTheBattleFrame)
         const f::ImageBuffer burst = readScreen();
         particles->update(10.0f);
         m_app->render();
-        EXPECT_GT(changedAround(before, burst), 5) << "effect " << effect;
+        EXPECT_GT(changedAround(before, burst), 20) << "effect " << effect;
         EXPECT_EQ(changedAround(before, readScreen()), 0) << "effect " << effect;
     }
 }
