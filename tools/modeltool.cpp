@@ -12,6 +12,9 @@
 //                  "uv": [u, v], "colour": [r, g, b, a],
 //                  "faceUv": [u0, v0, u1, v1] (boxes: the rectangle on every face)}]}:
 //      lit low-poly primitives (12 / 32 / 64 / 48 triangles), or
+//    {"positions": [[x, y, z], ...], "indices": [...], "uvs": [[u, v], ...],
+//     "normals": [[x, y, z], ...]} (a mesh of its own vertices; uvs and
+//      normals optional, one per position), or
 //    "fill": {"positions": [[x, y, z], ...], "indices": [...]},   FILL
 //    "collision": {...},                     COLM, same forms
 //    "skin": {"parts": [... "bones": [lower, upper]],   skinned mesh (SKIN) and

@@ -26,6 +26,15 @@ public:
         contacts.push_back({a, b, {point[0], point[1], point[2]}, impulse});
     }
     void onWorldCreated(kv::GameWorld*) override { ++worldsCreated; }
+    void onPointEvent(int32_t value, int32_t duration, int32_t fromX, int32_t fromY, int32_t toX,
+                      int32_t toY) override
+    {
+        pointEvents.push_back({value, duration, fromX, fromY, toX, toY});
+    }
+    void onObjectEffect(const float position[3]) override
+    {
+        objectEffects.push_back({position[0], position[1], position[2]});
+    }
 
     struct Contact {
         kv::GameObject* a;
@@ -37,6 +46,9 @@ public:
     std::vector<std::string> removed;
     std::vector<Contact> contacts;
     int worldsCreated = 0;
+    // value, duration, from x, y, to x, y (16.16)
+    std::vector<std::vector<int32_t>> pointEvents;
+    std::vector<std::vector<float>> objectEffects;
 };
 
 // A component that writes down every contact event its object receives

@@ -668,6 +668,31 @@ bool readMesh(const Json::Value& source, ModelWriter::Mesh& mesh, std::string& e
         }
         mesh.indices.push_back(static_cast<uint16_t>(indices[i].asUInt()));
     }
+    // Texture coordinates and normals, one per position; without them
+    // every vertex samples the texture's corner and faces +z.
+    const struct {
+        const char* key;
+        Json::ArrayIndex width;
+        std::vector<float>* out;
+    } perVertex[] = {{"uvs", 2, &mesh.uvs}, {"normals", 3, &mesh.normals}};
+    for (const auto& entry : perVertex) {
+        if (!source.isMember(entry.key)) {
+            continue;
+        }
+        const Json::Value& values = source[entry.key];
+        if (!values.isArray() || values.size() != positions.size()) {
+            error = std::string(entry.key) + " are one per position";
+            return false;
+        }
+        for (Json::ArrayIndex i = 0; i < values.size(); ++i) {
+            float v[3];
+            if (!readFloats(values[i], entry.width, v)) {
+                error = std::string(entry.key) + " are [" + (entry.width == 2 ? "u, v" : "x, y, z") + "]";
+                return false;
+            }
+            entry.out->insert(entry.out->end(), v, v + entry.width);
+        }
+    }
     return true;
 }
 

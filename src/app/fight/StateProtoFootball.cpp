@@ -650,6 +650,13 @@ void StateProtoFootball::update(float dt)
             battleRunner().update(dt);
         }
     } else {
+        // A full state the session read since the last frame (a reconnect):
+        // the snapped camera, the field's clip values, the report.
+        kv::catchUpBattle();
+        m = match();
+        if (m == nullptr) {
+            return;
+        }
         processBattleTick();
         fightSling().sendPendingPreview(m->tick);
         if (m->state == Match::SERVER_RESULT) {

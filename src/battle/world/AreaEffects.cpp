@@ -52,6 +52,9 @@ b2Vec2 areaClosestOnSegment(int32_t ax, int32_t ay, int32_t bx, int32_t by, cons
                   b2Fixed::fromRaw(static_cast<int32_t>(ay + ((dy * t) >> 16))));
 }
 
+// How long an area hit is seen travelling to the unit it hurts.
+constexpr int32_t kAreaHitTravelTicks = 12;
+
 GameObject* areaSourceOf(const AreaEffect& e)
 {
     return e.sensor != nullptr ? e.sensor->getOwner() : nullptr;
@@ -313,6 +316,8 @@ void AreaEffects::tickDamage(GameWorld& world, Match* match, std::vector<AreaEff
         return;
     }
     const int32_t amount = BattleConfig::getUnitLevelStats(source->unitType, source->level).m_damageArea;
+    // The hit is seen going from the area's unit to the one it hurts.
+    world.raisePointEvent(amount, kAreaHitTravelTicks, *source, *object);
     if (object->applyDamage(match, amount, 0, true) && world.match() != nullptr) {
         world.match()->onUnitKilled(object, source);
     }
@@ -380,7 +385,12 @@ void AreaEffects::update(GameWorld& world, Match* match)
         const int64_t healed =
             int64_t{root->health} + BattleConfig::getUnitLevelStats(source->unitType, source->level).m_damageArea;
         const int32_t cap = BattleConfig::getUnitLevelStats(e.object->unitType, source->level).m_health;
+        const bool wasBelow = root->health < cap;
         root->health = static_cast<int32_t>(healed < cap ? healed : cap);
+        if (wasBelow && root->health >= cap) {
+            // Healed whole: shown once, at the unit.
+            world.listener().onObjectEffect(root->transform.position);
+        }
     }
     tickBeams(world, match);
     bool ended = false;

@@ -6,14 +6,18 @@
 #include "battle/components/ComponentFactory.h"
 #include "battle/objects/GameObject.h"
 #include "battle/objects/GameObjectFactory.h"
+#include "battle/world/BodyHelpers.h"
 #include "battle/world/ResourceSource.h"
 #include "battle/world/TimedEffectSink.h"
 #include "battle/world/WorldMatch.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
+#include "foundation/system/AppError.h"
 #include "foundation/util/WrapInt.h"
 #include "physics/dynamics/b2Body.h"
 #include "physics/dynamics/b2Fixture.h"
+
+#include <cstdio>
 
 namespace kv {
 
@@ -620,6 +624,50 @@ GameObject* GameWorld::findNearestOfType(int side, const b2Vec2& point, int unit
     NearestQuery q(NearestQuery::OF_TYPE, side, point);
     q.unitType = unitType;
     return findNearest(q, measure);
+}
+
+namespace {
+
+// Where an object stands (16.16): its body's place, else its transform's.
+void fixedPlaceOf(const GameObject* object, int32_t& x, int32_t& y)
+{
+    if (const b2Body* body = physicalBodyOf(object)) {
+        x = body->GetPosition().x.raw();
+        y = body->GetPosition().y.raw();
+        return;
+    }
+    x = b2Fixed::fromFloat(object->transform.position[0]).raw();
+    y = b2Fixed::fromFloat(object->transform.position[1]).raw();
+}
+
+} // namespace
+
+bool GameWorld::raisePointEvent(int32_t value, int32_t duration, int32_t fromId, int32_t toId)
+{
+    const GameObject* from = m_registry.findObject(fromId);
+    const GameObject* to = m_registry.findObject(toId);
+    const bool fromHere = from != nullptr && from->id == fromId;
+    const bool toHere = to != nullptr && to->id == toId;
+    if (!fromHere || !toHere) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Point event ignored: object %d is no longer on the field",
+                      fromHere ? toId : fromId);
+        f::AppError::instance().addMessage(0, text);
+        return false;
+    }
+    raisePointEvent(value, duration, *from, *to);
+    return true;
+}
+
+void GameWorld::raisePointEvent(int32_t value, int32_t duration, const GameObject& from, const GameObject& to)
+{
+    int32_t fromX = 0;
+    int32_t fromY = 0;
+    int32_t toX = 0;
+    int32_t toY = 0;
+    fixedPlaceOf(&from, fromX, fromY);
+    fixedPlaceOf(&to, toX, toY);
+    listener().onPointEvent(value, duration, fromX, fromY, toX, toY);
 }
 
 } // namespace kv

@@ -188,6 +188,12 @@ public:
     ObjectRegistry& registry() { return m_registry; }
     SignalManager& signals() { return m_signals; }
     GameWorldListener& listener() { return m_listener != nullptr ? *m_listener : m_nullListener; }
+    // Tells the listener that value goes from one object to another over
+    // the ticks (its point event, from both places now).
+    void raisePointEvent(int32_t value, int32_t duration, const GameObject& from, const GameObject& to);
+    // The same for the objects of two ids. An id that names no object of
+    // the world any more is told in one line and reports nothing; false then.
+    bool raisePointEvent(int32_t value, int32_t duration, int32_t fromId, int32_t toId);
     void setListener(GameWorldListener* listener) { m_listener = listener; }
     WorldMatch* match() const { return m_match; }
     uint32_t flags() const { return m_flags; }

@@ -37,5 +37,7 @@ void GameWorldListener::onUnitSound(int, int, int) {}
 
 void GameWorldListener::onExplosion(GameObject*) {}
 void GameWorldListener::onMissingCompanion(GameObject*, int, int) {}
+void GameWorldListener::onPointEvent(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void GameWorldListener::onObjectEffect(const float*) {}
 
 } // namespace kv

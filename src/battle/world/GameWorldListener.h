@@ -62,6 +62,12 @@ public:
     // A unit emitter's effect at a unit it spawned, and its spawn sound.
     virtual void onEffectAtObject(int effect, GameObject* object);
     virtual void onUnitSound(int side, int unitType, int ownerUnitType);
+    // Something carried from one field point to another (16.16 x, y) over
+    // a number of ticks (the visual side makes it travel).
+    virtual void onPointEvent(int32_t value, int32_t duration, int32_t fromX, int32_t fromY, int32_t toX,
+                              int32_t toY);
+    // The small effect at a point of the field.
+    virtual void onObjectEffect(const float position[3]);
     // Content error: a component found no companion of the type it needs
     // on its object (or named object); the use was skipped.
     virtual void onMissingCompanion(GameObject* object, int componentType, int companionType);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/gfx/ParticlePool.h"
 #include "engine/particles/ParticleManager.h"
@@ -16,6 +18,14 @@ namespace {
 HubFlights* g_active = nullptr;
 
 float unitsPerFlightUnit() { return f::g_screenMetrics.uiHeight / HubFlights::SpaceHeight; }
+
+// The sphere-mapped model shader the reward tokens are drawn with.
+constexpr int32_t kTokenShader = 24;
+// The flight space's depth either side of the screen (tokens fly in front
+// of it on their way, far from flat).
+constexpr float kDepth = 100.0f;
+// The token materials' texture pack.
+constexpr int32_t kMaterialPack = 2;
 
 }  // namespace
 
@@ -41,6 +51,10 @@ void HubFlights::start()
         m_manager->setRewardSink(&rewardCounterSink());
         m_manager->init();
     }
+    if (m_gemMaterial == nullptr && m_coinMaterial == nullptr) {
+        m_gemMaterial = f::GfxCache::acquireTexture("/material/mat_gem.png", kMaterialPack, false, true);
+        m_coinMaterial = f::GfxCache::acquireTexture("/material/mat_coin.png", kMaterialPack, false, true);
+    }
     particleRewardFlight().setManager(m_manager.get());
     g_active = this;
 }
@@ -58,6 +72,12 @@ void HubFlights::stop()
         m_manager->shutdown();
         m_manager.reset();
     }
+    for (f::Texture** material : {&m_gemMaterial, &m_coinMaterial}) {
+        if (*material != nullptr) {
+            f::GfxCache::releaseTexture(*material);
+            *material = nullptr;
+        }
+    }
 }
 
 void HubFlights::update(float dt)
@@ -74,27 +94,48 @@ void HubFlights::update(float dt)
 
 void HubFlights::draw()
 {
-    if (!active()) {
+    if (!active() || f::g_gfxState == nullptr) {
         return;
     }
-    // Flat tokens in the kind's colour, spinning with the particle.
-    static const f::Color kColours[6] = {{0.75f, 0.35f, 0.95f, 1.0f}, {1.0f, 0.8f, 0.2f, 1.0f},
-                                         {0.35f, 0.75f, 1.0f, 1.0f},  {1.0f, 0.65f, 0.15f, 1.0f},
-                                         {0.95f, 0.95f, 0.95f, 1.0f}, {0.95f, 0.95f, 0.95f, 1.0f}};
-    const float k = unitsPerFlightUnit();
+    bool flying = false;
     for (int index = 2; index <= 4; ++index) {
         const f::ParticlePool* pool = m_manager->pool(index);
-        for (const f::Particle* p = pool != nullptr ? pool->oldest() : nullptr; p != nullptr; p = p->next) {
-            const int kind = p->tag >> 16;
-            if (kind < 0 || kind > 5) {
-                continue;
-            }
-            float ui[3];
-            toUi(p->position, ui);
-            const float side = std::max(p->size[0], 0.0f) * k;
-            f::Draw2D::drawRect(f::Vector3{ui[0], ui[1], 0.0f}, f::Size2{side, side * std::fabs(std::cos(p->rotation))},
-                                kColours[kind]);
+        flying = flying || (pool != nullptr && pool->liveCount() > 0);
+    }
+    if (!flying) {
+        return;
+    }
+    // The tokens' models over everything the UI drew so far, lit by their
+    // material's sphere map, in the flight space seen straight on.
+    const int32_t uiShader = f::Draw2D::currentShader();
+    if (uiShader >= 0) {
+        f::Draw2D::end();
+    }
+    const f::Matrix4 uiView = f::g_camera.view;
+    const f::Matrix4 uiProjection = f::g_camera.projection;
+    const float halfHeight = SpaceHeight * 0.5f;
+    const float halfWidth = f::g_screenMetrics.uiHeight > 0.0f
+                                ? halfHeight * f::g_screenMetrics.uiWidth / f::g_screenMetrics.uiHeight
+                                : halfHeight;
+    f::g_camera.view = f::Matrix4::identity();
+    f::g_camera.projection = f::orthographicMatrix(-halfWidth, halfWidth, -halfHeight, halfHeight, -kDepth, kDepth);
+    f::g_gfxState->clearDepth();
+    f::g_gfxState->setBlendMode(0);
+    f::g_gfxState->setCullMode(1);
+    f::g_gfxState->setDepthTest(1, true);
+    for (int index = 2; index <= 4; ++index) {
+        const f::ParticlePool* pool = m_manager->pool(index);
+        if (pool != nullptr && pool->liveCount() > 0) {
+            m_manager->drawModels(index, index == 2 ? m_gemMaterial : m_coinMaterial, kTokenShader, nullptr);
         }
+    }
+    f::g_camera.view = uiView;
+    f::g_camera.projection = uiProjection;
+    f::g_gfxState->setDepthTest(0, false);
+    f::g_gfxState->setCullMode(0);
+    f::g_gfxState->setBlendMode(1);
+    if (uiShader >= 0) {
+        f::Draw2D::begin(uiShader, f::g_screenMetrics.uiScale);
     }
 }
 

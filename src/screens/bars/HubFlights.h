@@ -2,14 +2,18 @@
 
 #include <memory>
 
+namespace f {
+class Texture;
+}
+
 namespace kv {
 
 class ParticleManager;
 
 // The reward tokens' particle manager while the hub shows (a battle brings
 // its own): tokens fly from a gain's source to the bar's icons in a flight
-// space over the screen (20 units tall, y up, centred) and are drawn flat
-// over the UI, inside its 2D batch.
+// space over the screen (20 units tall, y up, centred) and are drawn as
+// their 3-D models in their materials over the UI drawn so far.
 class HubFlights {
 public:
     static constexpr float SpaceHeight = 20.0f;
@@ -33,6 +37,9 @@ public:
 
 private:
     std::unique_ptr<ParticleManager> m_manager;
+    // Gems' and the other tokens' materials, held while started.
+    f::Texture* m_gemMaterial = nullptr;
+    f::Texture* m_coinMaterial = nullptr;
 };
 
 // The hub's flights while one is started (null otherwise).

@@ -784,11 +784,33 @@ void setPendingBattleSnapshot(std::vector<uint8_t> bytes)
 bool hasPendingBattleSnapshot() { return g_worldRunner.hasPendingSnapshot; }
 int32_t lastCatchUpTickDelta() { return g_worldRunner.lastTickDelta; }
 
+// A state the battle logic read into the match itself (the online
+// battle's full state): the restore hook and its report, once; the
+// session runs the ticks after it.
+static CatchUpResult catchUpStateRead()
+{
+    WorldRunnerState& r = g_worldRunner;
+    refreshBattleView();
+    CatchUpResult result = CATCH_UP_NONE;
+    if (r.match != nullptr && r.stateRead && r.match->world != nullptr) {
+        r.stateRead = false;
+        finishStateRestore(r.tickBeforeRead);
+        result = CATCH_UP_APPLIED;
+    }
+    if (r.match != nullptr) {
+        r.lastTick = r.match->tick;
+    }
+    return result;
+}
+
 CatchUpResult catchUpBattle(int32_t targetTick, bool (*runTick)(void*), void* context)
 {
     WorldRunnerState& r = g_worldRunner;
-    if (r.match == nullptr || !r.hasPendingSnapshot) {
+    if (r.match == nullptr) {
         return CATCH_UP_NONE;
+    }
+    if (!r.hasPendingSnapshot) {
+        return catchUpStateRead();
     }
     std::vector<uint8_t> bytes = std::move(r.pendingSnapshot);
     r.pendingSnapshot.clear();

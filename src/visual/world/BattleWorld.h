@@ -100,6 +100,9 @@ bool hasPendingBattleSnapshot();
 int32_t lastCatchUpTickDelta();
 // Applies a pending snapshot; then, while the target tick is ahead and the
 // connection runs, runTick steps the logic (the server layer's turn).
+// Without one, a state the logic read into the match since the last call
+// (an online battle's full state) is caught up instead. Online battles,
+// which the session steps, call it every frame.
 CatchUpResult catchUpBattle(int32_t targetTick = -1, bool (*runTick)(void* context) = nullptr,
                             void* context = nullptr);
 

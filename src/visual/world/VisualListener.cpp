@@ -565,6 +565,22 @@ void GameWorldListenerVisual::onUnitSound(int, int unitType, int ownerUnitType)
     listenerSinks().unitSound(BattleWorldSinks::UNIT_SPAWN, unitType, ownerUnitType);
 }
 
+void GameWorldListenerVisual::onPointEvent(int32_t value, int32_t duration, int32_t fromX, int32_t fromY,
+                                           int32_t toX, int32_t toY)
+{
+    const Match* match = getBattleMatch();
+    if (match == nullptr) {
+        return;
+    }
+    constexpr float kFixedToFloat = 1.0f / 65536.0f;
+    const float from[3] = {static_cast<float>(fromX) * kFixedToFloat, static_cast<float>(fromY) * kFixedToFloat,
+                           0.0f};
+    const float to[3] = {static_cast<float>(toX) * kFixedToFloat, static_cast<float>(toY) * kFixedToFloat, 0.0f};
+    addTravellingEffect(match->tick, value, duration, from, to);
+}
+
+void GameWorldListenerVisual::onObjectEffect(const float position[3]) { listenerEffect(10, position); }
+
 void showBattleEmoji(int32_t player, int32_t emoji)
 {
     BattleWorldSinks& sinks = battleWorldSinks();

@@ -46,6 +46,11 @@ public:
     void onSpawnEffect(int effect, GameWorld* world, const float position[3], float a, float b) override;
     void onEffectAtObject(int effect, GameObject* object) override;
     void onUnitSound(int side, int unitType, int ownerUnitType) override;
+    // A travelling effect between the two points from the match tick on.
+    void onPointEvent(int32_t value, int32_t duration, int32_t fromX, int32_t fromY, int32_t toX,
+                      int32_t toY) override;
+    // Effect 10 at the point.
+    void onObjectEffect(const float position[3]) override;
 
     // Floating numbers shown last, by scoring side and unit type (quick
     // repeated hits of some types update one number).

@@ -20,6 +20,7 @@
 #include "battle/match/MatchTeam.h"
 #include "physics/dynamics/b2Body.h"
 #include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
 #include "battle/world/GameWorld.h"
 #include "battle/world/ActiveWorld.h"
 #include "battle/world/LevelSettings.h"
@@ -35,9 +36,12 @@
 #include "visual/resources/UnitResources.h"
 #include "visual/world/BattleStarts.h"
 #include "visual/world/BattleWorld.h"
+#include "visual/world/BattleWorldSinks.h"
+#include "engine/particles/ParticleManager.h"
 #include "visual/world/CameraController.h"
 #include "visual/world/Rewards.h"
 #include "visual/world/VisualWorld.h"
+#include "visual/world/WorldPasses.h"
 
 namespace {
 
@@ -134,6 +138,42 @@ TEST_F(AppVisualReachTest, TrailUnitDrawsItsRibbonWithTheTrailShader)
     EXPECT_FLOAT_EQ(v[1].v, 0.25f);
 }
 
+// The sample units that fly (the quill shooter and the flyers) carry an
+// enabled trail that fades over 40 ticks; one launched over the field
+// draws its ribbon in the game's frames.
+TEST_F(AppVisualReachTest, SampleFlyersLeaveTheirTrailsInTheFrames)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    for (const int type : {8, 10, 28, 45}) {
+        const kv::GameObject* prototype = kv::prototypeCatalogue().unitPrototype(type);
+        ASSERT_NE(prototype, nullptr) << type;
+        const auto* trail = static_cast<const kv::CompTrail*>(prototype->getComponent(kv::CompTrail::TYPE));
+        ASSERT_NE(trail, nullptr) << type;
+        EXPECT_NE(trail->liveWord(kv::CompTrail::FLAGS) & kv::CompTrail::FLAG_ENABLED, 0u) << type;
+        EXPECT_GT(trail->width(), 0.0f) << type;
+        uint32_t fade = trail->liveWord(kv::CompTrail::FADE_RATE);
+        float rate = 0.0f;
+        std::memcpy(&rate, &fade, sizeof(rate));
+        EXPECT_FLOAT_EQ(rate, 1.5f) << type;
+    }
+    // The quill shooter launched across the field, as a sling would.
+    kv::Match& m = m_battle.match;
+    kv::GameObject* quill = m.spawnUnit(m.localPlayer & 1, 28, 0, -5 * 65536, 4 * 65536, 8 * 65536, 6 * 65536);
+    ASSERT_NE(quill, nullptr);
+    kv::resetDrawEntries();
+    kvtest::RecordingGl recording;
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    const auto* trail = static_cast<const kv::CompTrail*>(quill->getComponent(kv::CompTrail::TYPE));
+    ASSERT_NE(trail, nullptr);
+    EXPECT_GE(trail->points().size(), 2u);
+    EXPECT_GT(kv::drawEntryCount(kv::DRAW_TRAILS), 0);
+    EXPECT_GT(drawsWithSlot(recording, 5), 0);
+}
+
 // Every drawing entry point of the battle's visuals is reached by the
 // game's frame in a battle that has them all: a new one that the frame
 // does not reach fails here.
@@ -157,6 +197,99 @@ TEST_F(AppVisualReachTest, TheFrameReachesEveryDrawingEntryPoint)
     frame();
     for (int entry = 0; entry < kv::DRAW_ENTRY_COUNT; ++entry) {
         EXPECT_GT(kv::drawEntryCount(static_cast<kv::DrawEntry>(entry)), 0) << "entry " << entry;
+    }
+}
+
+// What the battle carries from one unit to another is seen travelling in
+// the game's frames: from the first unit's place to the second's, drawn
+// until it arrives and then gone.
+TEST_F(AppVisualReachTest, PointEventBetweenTwoUnitsTravelsInTheFrames)
+{
+    startApp(0);
+    kv::StateProtoFootball* screen = startLocalBattle(5);
+    runToTick(400);
+    kv::GameObject* from = slingUnit(screen);
+    ASSERT_NE(from, nullptr);
+    kv::Match& m = m_battle.match;
+    // Another object of the field, away from the unit.
+    kv::GameObject* to = nullptr;
+    for (kv::GameObject* object : m.world->objects()) {
+        if (to == nullptr && object != from &&
+            std::fabs(object->transform.position[0] - from->transform.position[0]) > 2.0f) {
+            to = object;
+        }
+    }
+    ASSERT_NE(to, nullptr);
+    kv::clearTravellingEffects();
+    const int32_t start = m.tick;
+    ASSERT_TRUE(m.world->raisePointEvent(40, 20, from->id, to->id));
+    // The battle's own area hits may travel too: ours carries 40 for 20 ticks.
+    const auto ours = [] {
+        return std::count_if(kv::travellingEffects().begin(), kv::travellingEffects().end(),
+                             [](const kv::TravellingEffect& e) { return e.value == 40 && e.duration == 20; });
+    };
+    ASSERT_EQ(ours(), 1);
+    const kv::TravellingEffect travel = kv::travellingEffects().back();
+    EXPECT_EQ(travel.startTick, start);
+    EXPECT_NEAR(travel.from[0], from->transform.position[0], 0.05f);
+    EXPECT_NEAR(travel.to[1], to->transform.position[1], 0.05f);
+    frame();
+    EXPECT_GE(kv::lastTravellingQuads(), 1);
+    runToTick(start + 22);
+    frame();
+    EXPECT_EQ(ours(), 0);
+}
+
+// The card bursts (the chest scene's and the battle's) are quads of the
+// particle texture: each shows in the frame where it bursts, the world
+// still, and is gone once its sparks died.
+TEST_F(AppVisualReachTest, SpriteBurstsShowInTheBattleFrame)
+{
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    frame();
+    // Above the field, where nothing else moves between the two frames.
+    const float at[3] = {0.0f, 6.0f, 0.0f};
+    float sx = 0.0f;
+    float sy = 0.0f;
+    ASSERT_TRUE(kv::projectWithBattleCamera(at, sx, sy));
+    const auto changedAround = [&](const f::ImageBuffer& a, const f::ImageBuffer& b) {
+        int changed = 0;
+        const int w = static_cast<int>(a.width);
+        const int h = static_cast<int>(a.height);
+        // The viewport's pixels to the picture's (the picture may be smaller).
+        const int cx = static_cast<int>(sx * a.width / f::g_screenMetrics.pixelWidthF);
+        const int cy = static_cast<int>(sy * a.height / f::g_screenMetrics.pixelHeightF);
+        for (int y = std::max(cy - 30, 0); y < std::min(cy + 30, h); ++y) {
+            for (int x = std::max(cx - 30, 0); x < std::min(cx + 30, w); ++x) {
+                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                int d = 0;
+                for (int k = 0; k < 3; ++k) {
+                    d += std::abs(int(a.pixels[i + k]) - int(b.pixels[i + k]));
+                }
+                changed += d > 24 ? 1 : 0;
+            }
+        }
+        return changed;
+    };
+    // Chest card bursts 73-76 and the battle's burst (0).
+    const int32_t effects[] = {73, 74, 75, 76, 0};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    kv::ParticleManager* particles = kv::battleParticles();
+    ASSERT_NE(particles, nullptr);
+    for (const int32_t effect : effects) {
+        particles->update(10.0f);  // the last effect's sparks are gone
+        m_app->render();
+        const f::ImageBuffer before = readScreen();
+        kv::battleWorldSinks().effect(effect, at, up, 1.0f);
+        particles->update(0.1f);
+        m_app->render();
+        const f::ImageBuffer burst = readScreen();
+        particles->update(10.0f);
+        m_app->render();
+        EXPECT_GT(changedAround(before, burst), 20) << "effect " << effect;
+        EXPECT_EQ(changedAround(before, readScreen()), 0) << "effect " << effect;
     }
 }
 
@@ -554,6 +687,51 @@ TEST_F(AppVisualReachTest, FullStateReadDuringPlayIsCaughtUpWithItsReport)
     EXPECT_EQ(std::count(sink.names.begin(), sink.names.end(), "FULL SYNC from Server"), 1);
     // The battle goes on from the state read.
     runToTick(m.tick + 30);
+}
+
+// An online battle is stepped by the session, not by the runner: the full
+// state the session reads after a reconnect is caught up by the battle
+// screen at its next frame, once, and the battle goes on from it.
+TEST_F(AppVisualReachTest, FullStateInAnOnlineBattleIsCaughtUpByTheScreen)
+{
+    struct Names : kv::AnalyticsSink {
+        void deliver(const kv::AnalyticsRecord& record, uint32_t) override { names.push_back(record.text("name")); }
+        std::vector<std::string> names;
+    } sink;
+    startApp(0);
+    startLocalBattle(5);
+    runToTick(300);
+    kv::Match& m = m_battle.match;
+    // From here the battle is the session's: it runs the ticks, the frames
+    // only draw and follow.
+    m.mode = 0;
+    const auto sessionTicks = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            m.events.deliver(m, m.tick);
+            m.update(1.0f / 60.0f);
+            frame(false);
+        }
+    };
+    sessionTicks(60);
+    std::vector<uint8_t> state;
+    ASSERT_EQ(m.writeSnapshot(state), 0);
+    const int32_t savedTick = m.tick;
+    sessionTicks(90);
+    const int32_t before = m.tick;
+    kv::battleCamera().progress = 0.0f;
+    kv::battleCamera().eye[0] = 40.0f;
+    kv::Analytics::setSink(&sink);
+    ASSERT_EQ(m.readSnapshot(state.data(), state.size()), 0);
+    frame();
+    EXPECT_EQ(kv::lastCatchUpTickDelta(), savedTick - before);
+    EXPECT_GT(kv::battleCamera().progress, 1.0f);
+    EXPECT_FLOAT_EQ(kv::battleCamera().eye[0], kv::battleCamera().targetEye[0]);
+    EXPECT_FLOAT_EQ(kv::battleFieldClip(m.world)[0], -16.0f);
+    sessionTicks(60);
+    kv::Analytics::setSink(nullptr);
+    EXPECT_EQ(std::count(sink.names.begin(), sink.names.end(), "FULL SYNC"), 1);
+    EXPECT_EQ(m.state, kv::Match::RUNNING);
+    EXPECT_EQ(m.tick, savedTick + 60);
 }
 
 }  // namespace

@@ -43,11 +43,16 @@ TEST(SampleAssets, EveryUnitAndItemIsFiled)
         EXPECT_EQ(prototype->unitType, unit);
         const auto found = extra.find(unit);
         const int kit = found == extra.end() ? 0 : found->second;
-        ASSERT_EQ(prototype->componentCount(), kit == 0 ? 3 : 4);
+        // The units that fly leave a trail, their last component.
+        const bool trail = unit == 8 || unit == 10 || unit == 28 || unit == 45;
+        ASSERT_EQ(prototype->componentCount(), (kit == 0 ? 3 : 4) + (trail ? 1 : 0));
         EXPECT_EQ(prototype->components[1]->getType(), 2);
         EXPECT_EQ(prototype->components[2]->getType(), 27);
         if (kit != 0) {
             EXPECT_EQ(prototype->components[3]->getType(), kit);
+        }
+        if (trail) {
+            EXPECT_EQ(prototype->components[static_cast<size_t>(prototype->componentCount() - 1)]->getType(), 37);
         }
         const auto* physical = static_cast<const kv::CompPhysical*>(prototype->getComponent(kv::CompPhysical::TYPE));
         ASSERT_NE(physical, nullptr);

@@ -4,6 +4,7 @@
 
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
+#include "foundation/resources/ResourcePack.h"
 #include "foundation/util/VisualRandom.h"
 #include "screens/bars/BarFixture.h"
 #include "screens/bars/HubFlights.h"
@@ -19,6 +20,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
+        // The tokens' materials, as the application opens them.
+        ASSERT_EQ(f::ResourcePack::open("tex_SD/PVRTC.bin", 2), 0);
         // The tokens' launch draws: the same in every process.
         kv::VisualRandom::fill(79);
         kv::VisualRandom::cursor() = 0;

@@ -9,11 +9,15 @@
 #include "foundation/battleconfig/UnitLevelStats.h"
 #include "physics/common/b2StateStream.h"
 #include "physics/dynamics/b2Fixture.h"
+#include "foundation/system/AppError.h"
+#include "support/RecordingBattleListeners.h"
 #include "support/SampleLevelBattle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,9 @@ TEST_F(Triggers, AreaDeploysOnTheFirstLowContactAndDamagesEveryThirtyOneTicksDig
     kv::GameObject* zone = enlist("ZONE", 0, 2, 0);
     kv::GameObject* foe = enlist("FOE", 1, 3, 0, 1000000);
     kv::CompAreaSensor* sensor = sensorOf("ZONE");
+    battletest::RecordingWorldListener seen;
+    kv::GameWorldListener* const before = &match.world->listener();
+    match.world->setListener(&seen);
     Fnv1a64 digest;
     int deployedAt = -1;
     int enteredAt = -1;
@@ -73,8 +80,20 @@ TEST_F(Triggers, AreaDeploysOnTheFirstLowContactAndDamagesEveryThirtyOneTicksDig
         if (foe->health != health) {
             hits.push_back(t - enteredAt);
             health = foe->health;
+            // Each hit is seen travelling from the area's unit to the one it hurts.
+            ASSERT_EQ(seen.pointEvents.size(), hits.size());
+            const std::vector<int32_t>& travel = seen.pointEvents.back();
+            EXPECT_EQ(travel[0], kv::BattleConfig::getUnitLevelStats(2, 0).m_damageArea);
+            EXPECT_EQ(travel[1], 12);
+            // From where both stood in the tick (the foe moved on since).
+            const int32_t near = 32768;
+            EXPECT_NEAR(travel[2], body(zone)->GetPosition().x.raw(), near);
+            EXPECT_NEAR(travel[3], body(zone)->GetPosition().y.raw(), near);
+            EXPECT_NEAR(travel[4], body(foe)->GetPosition().x.raw(), near);
+            EXPECT_NEAR(travel[5], body(foe)->GetPosition().y.raw(), near);
         }
     }
+    match.world->setListener(before);
     ASSERT_GE(deployedAt, 0);
     ASSERT_GT(enteredAt, deployedAt);
     ASSERT_GE(hits.size(), 2u);
@@ -83,6 +102,46 @@ TEST_F(Triggers, AreaDeploysOnTheFirstLowContactAndDamagesEveryThirtyOneTicksDig
     EXPECT_EQ(foe->health, 1000000 - static_cast<int32_t>(hits.size()) *
                                           kv::BattleConfig::getUnitLevelStats(2, 0).m_damageArea);
     EXPECT_EQ(digest.value(), 12684321663152088374u);
+}
+
+// A point event names its two objects: one that left the field is told in
+// one line and nothing is reported, whichever end it was.
+TEST_F(Triggers, PointEventNamingAnObjectNoLongerOnTheFieldIsIgnoredWithOneLine)
+{
+    begin(kAreaUnits);
+    // Objects named by their own ids.
+    std::string a0 = ballObject("A", -3.0f, 3.0f);
+    std::string b0 = ballObject("B", 3.0f, 3.0f);
+    a0.insert(1, "\"id\": 1, ");
+    b0.insert(1, "\"id\": 2, ");
+    build("{\"objects\": [" + a0 + ", " + b0 + "]}");
+    kv::GameObject* a = object("A");
+    kv::GameObject* b = object("B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    battletest::RecordingWorldListener seen;
+    kv::GameWorldListener* const before = &match.world->listener();
+    match.world->setListener(&seen);
+    std::vector<std::string> lines;
+    f::AppError::instance().setObserver(
+        [](int, const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); },
+        &lines);
+    EXPECT_TRUE(match.world->raisePointEvent(7, 20, a->id, b->id));
+    ASSERT_EQ(seen.pointEvents.size(), 1u);
+    EXPECT_EQ(seen.pointEvents[0], (std::vector<int32_t>{7, 20, body(a)->GetPosition().x.raw(),
+                                                         body(a)->GetPosition().y.raw(), body(b)->GetPosition().x.raw(),
+                                                         body(b)->GetPosition().y.raw()}));
+    const int32_t gone = b->id;
+    match.world->destroyObject(b);
+    match.world->flushRemovals();
+    EXPECT_FALSE(match.world->raisePointEvent(7, 20, a->id, gone));
+    EXPECT_FALSE(match.world->raisePointEvent(7, 20, gone, a->id));
+    f::AppError::instance().setObserver(nullptr, nullptr);
+    match.world->setListener(before);
+    EXPECT_EQ(seen.pointEvents.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Point event ignored: object " + std::to_string(gone) + " is no longer on the field");
+    EXPECT_EQ(lines[1], lines[0]);
 }
 
 TEST_F(Triggers, ContactsAboveTheLineOrWithObjectsInTerrainModeDoNotDeploy)
@@ -182,12 +241,24 @@ TEST_F(Triggers, HealingStopsAtTheHealthAtTheSensorsLevelAndListsKeepInsertionOr
     EXPECT_EQ(heal[0].object, a);
     EXPECT_EQ(heal[1].object, c);
     const int32_t cap = kv::BattleConfig::getUnitLevelStats(3, 2).m_health;
+    battletest::RecordingWorldListener seen;
+    kv::GameWorldListener* const before = &match.world->listener();
+    match.world->setListener(&seen);
     for (int t = 0; t < 2000 && a->health < cap; ++t) {
         match.world->updateAreaEffects(&match);
+        EXPECT_EQ(seen.objectEffects.size(), a->health < cap ? 0u : 2u) << t;
     }
     match.world->updateAreaEffects(&match);
+    match.world->updateAreaEffects(&match);
+    match.world->setListener(before);
     EXPECT_EQ(a->health, cap);
     EXPECT_EQ(b->health, 100);
+    // Healed whole is shown once per unit, at the unit (A and C in the
+    // list's order); the one that left the area shows nothing.
+    ASSERT_EQ(seen.objectEffects.size(), 2u);
+    EXPECT_FLOAT_EQ(seen.objectEffects[0][0], a->transform.position[0]);
+    EXPECT_FLOAT_EQ(seen.objectEffects[0][1], a->transform.position[1]);
+    EXPECT_FLOAT_EQ(seen.objectEffects[1][0], c->transform.position[0]);
 }
 
 TEST_F(Triggers, TimedSlipperyRestartsInsteadOfStackingAndPlaysOneSoundWhenItEnds)
