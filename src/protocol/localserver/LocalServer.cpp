@@ -964,6 +964,9 @@ void LocalServer::install()
     m_replays = std::make_unique<PeerReplays>(*m_peer, kLocalServicesSeed, PeerReplays::REPLAY_COUNT, 0,
                                               PeerReplays::TEAM_REPLAY_TICKS);
     m_replays->setDamaged(m_options.damagedReplays);
+    m_replays->setCut(m_options.cutReplays == 1   ? PeerReplays::Cut::Packed
+                      : m_options.cutReplays == 2 ? PeerReplays::Cut::Recording
+                                                  : PeerReplays::Cut::None);
     m_replays->setTvAskedHook([this](int32_t connection, const PeerReplays::Versions& v) {
         onTvAsked(connection, v.major, v.build, v.content);
     });

@@ -92,6 +92,13 @@ public:
     // bytes after it spoilt so they no longer inflate.
     void setDamaged(bool damaged) { m_damaged = damaged; }
     static std::vector<uint8_t> damagedForm(const std::vector<uint8_t>& packed);
+    // Fetches get each recording ending early: Packed sends the first half
+    // of the packed bytes (the zlib stream stops short of what its prefix
+    // promises); Recording packs the first half of the recording whole
+    // (it inflates, and its events stop short of their end mark).
+    enum class Cut { None, Packed, Recording };
+    void setCut(Cut cut) { m_cut = cut; }
+    static std::vector<uint8_t> cutForm(const PeerReplay& replay, Cut cut);
     // Told of each TV list asked for, with the asking client's versions
     // (the server stamps them on the player's home). Set before serving.
     void setTvAskedHook(std::function<void(int32_t connection, const Versions& versions)> hook)
@@ -111,6 +118,8 @@ public:
 
 private:
     void install(TestPeer& peer);
+    // The bytes a fetch gets: the packed recording, or its damaged or cut form.
+    std::vector<uint8_t> sentForm(const PeerReplay& replay) const;
 
     void markReady();
     void play();
@@ -132,6 +141,7 @@ private:
     std::mutex m_versionsMutex;
     std::map<int32_t, Versions> m_versions;
     std::atomic<bool> m_damaged{false};
+    std::atomic<Cut> m_cut{Cut::None};
     std::function<void(int32_t, const Versions&)> m_tvAsked;
     struct Played {
         PeerReplay replay;
