@@ -1003,6 +1003,9 @@ void LocalServer::install()
                                               PeerReplays::TEAM_REPLAY_TICKS);
     m_replays->setDamaged(m_options.damagedReplays);
     m_replays->setLog([this](const std::string& line) { say(line); });
+    m_replays->setCut(m_options.cutReplays == 1   ? PeerReplays::Cut::Packed
+                      : m_options.cutReplays == 2 ? PeerReplays::Cut::Recording
+                                                  : PeerReplays::Cut::None);
     m_replays->setTvAskedHook([this](int32_t connection, const PeerReplays::Versions& v) {
         onTvAsked(connection, v.major, v.build, v.content);
     });

@@ -80,6 +80,9 @@ public:
         // Every stored replay is sent with data that cannot be read (what a
         // client does with a damaged recording).
         bool damagedReplays = false;
+        // Every stored replay is sent ending early: 1 its packed bytes cut
+        // in half, 2 the first half of its recording packed (0: whole).
+        int32_t cutReplays = 0;
         // The video feed the HTTP side serves: "disabled", "enabled", "new"
         // (a page version) or "broken".
         std::string videoFeed = "disabled";

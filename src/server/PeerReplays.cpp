@@ -135,6 +135,24 @@ std::vector<uint8_t> PeerReplays::damagedForm(const std::vector<uint8_t>& packed
     return damaged;
 }
 
+std::vector<uint8_t> PeerReplays::cutForm(const PeerReplay& replay, Cut cut)
+{
+    if (cut == Cut::Packed)
+        return std::vector<uint8_t>(replay.packed.begin(),
+                                    replay.packed.begin() + static_cast<std::ptrdiff_t>(replay.packed.size() / 2));
+    if (cut == Cut::Recording)
+        return packReplayRecording(std::vector<uint8_t>(
+            replay.recording.begin(), replay.recording.begin() + static_cast<std::ptrdiff_t>(replay.recording.size() / 2)));
+    return replay.packed;
+}
+
+std::vector<uint8_t> PeerReplays::sentForm(const PeerReplay& replay) const
+{
+    if (m_damaged)
+        return damagedForm(replay.packed);
+    return cutForm(replay, m_cut);
+}
+
 std::string PeerReplays::tvBattleLog(const PeerReplay& replay, int32_t index)
 {
     const std::string plain = replayBattleLog(replay, index);
@@ -307,6 +325,7 @@ void PeerReplays::addPlayedBattle(const std::vector<int32_t>& accounts, const st
     played.replay.packed = packReplayRecording(recording);
     if (played.replay.packed.empty() || accounts.empty())
         return;
+    played.replay.recording = recording;
     played.replay.battleLog = battleLog;
     played.accounts = accounts;
     played.at = std::chrono::steady_clock::now();
@@ -454,7 +473,7 @@ void PeerReplays::install(GamePeer& peer)
                 if (id.lowerInt != played.replay.replayLow || key != played.replay.replayKey)
                     continue;
                 HomeBattleReplayDataMessage data;
-                data.setReplayData(m_damaged ? damagedForm(played.replay.packed) : played.replay.packed);
+                data.setReplayData(sentForm(played.replay));
                 data.setValue(0);
                 PeerMessages::send(link, data);
                 return;
@@ -465,7 +484,7 @@ void PeerReplays::install(GamePeer& peer)
                 if (id.higherInt != 0 || id.lowerInt != replay.replayLow || key != replay.replayKey)
                     continue;
                 HomeBattleReplayDataMessage data;
-                data.setReplayData(m_damaged ? damagedForm(replay.packed) : replay.packed);
+                data.setReplayData(sentForm(replay));
                 data.setValue(0);
                 PeerMessages::send(link, data);
                 if (m_log)

@@ -98,6 +98,13 @@ public:
     // A player's cards (unit low 16 bits, level high 16; -1 empty) as a
     // battle log's "spells" list them.
     static std::string logSpells(const int32_t deck[8]);
+    // Fetches get each recording ending early: Packed sends the first half
+    // of the packed bytes (the zlib stream stops short of what its prefix
+    // promises); Recording packs the first half of the recording whole
+    // (it inflates, and its events stop short of their end mark).
+    enum class Cut { None, Packed, Recording };
+    void setCut(Cut cut) { m_cut = cut; }
+    static std::vector<uint8_t> cutForm(const PeerReplay& replay, Cut cut);
     // Told of each TV list asked for, with the asking client's versions
     // (the server stamps them on the player's home). Set before serving.
     // One line per recording fetched (its ticks, crowns and final
@@ -120,6 +127,8 @@ public:
 
 private:
     void install(GamePeer& peer);
+    // The bytes a fetch gets: the packed recording, or its damaged or cut form.
+    std::vector<uint8_t> sentForm(const PeerReplay& replay) const;
 
     void markReady();
     void play();
@@ -141,6 +150,7 @@ private:
     std::mutex m_versionsMutex;
     std::map<int32_t, Versions> m_versions;
     std::atomic<bool> m_damaged{false};
+    std::atomic<Cut> m_cut{Cut::None};
     std::function<void(int32_t, const Versions&)> m_tvAsked;
     std::function<void(const std::string&)> m_log;
     struct Played {

@@ -6,6 +6,7 @@
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateMachine.h"
+#include "screens/ScreenServices.h"
 
 namespace kv {
 
@@ -17,7 +18,15 @@ int32_t g_loadingMode = 8;
 
 void StateGameLoading::setMode(int32_t mode) { g_loadingMode = mode; }
 int32_t StateGameLoading::mode() { return g_loadingMode; }
-void StateGameLoading::failReplay() { g_loadingMode = 4; }
+// The player is told, as when a replay's start is refused; the loading
+// screen then goes home, back to the tab the replay was asked from.
+void StateGameLoading::failReplay()
+{
+    g_loadingMode = 4;
+    ToastRequest toast;
+    toast.text = "Fraxle replay not available";
+    screenServices().showToast(toast);
+}
 
 void StateGameLoading::enter(bool)
 {

@@ -27,7 +27,7 @@ public:
 
     static void setMode(int32_t mode);
     static int32_t mode();
-    // Replay data could not be had: go home instead of waiting.
+    // Replay data could not be had: say so and go home instead of waiting.
     static void failReplay();
 
     void enter(bool resumed) override;

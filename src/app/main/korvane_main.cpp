@@ -45,6 +45,9 @@
 //                            stands open before the local server's AI takes it (0)
 //   --damaged-replays        the local server sends its stored replays
 //                            damaged (data that cannot be read)
+//   --cut-replays KIND       the local server sends its stored replays
+//                            ending early: packed (the sent bytes cut in
+//                            half) or recording (half the recording, whole)
 //   --look-audit             each picture also reads its frame as a player
 //                            would: one "look:" line per text under the
 //                            floor, under 4.5:1 against its ground, cut by
@@ -189,6 +192,7 @@ struct KorvaneOptions {
     int32_t opponentWaitMs = 2000;
     int32_t challengeWaitMs = 0;
     bool damagedReplays = false;
+    int32_t cutReplays = 0;
     // Each picture also reads its frame as a player would (look lines).
     bool lookAudit = false;
     std::string videoFeed = "disabled";
@@ -316,6 +320,13 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
             options.fullscreen = true;
         } else if (arg == "--damaged-replays") {
             options.damagedReplays = true;
+        } else if (arg == "--cut-replays" && hasValue) {
+            const std::string kind = argv[++k];
+            options.cutReplays = kind == "packed" ? 1 : kind == "recording" ? 2 : 0;
+            if (options.cutReplays == 0) {
+                error = "--cut-replays takes packed or recording, not '" + kind + "'";
+                return false;
+            }
         } else if (arg == "--look-audit") {
             options.lookAudit = true;
         } else if (arg == "--video-feed" && hasValue) {
@@ -1340,6 +1351,7 @@ int main(int argc, char** argv)
         serverOptions.battleTicks = options.battleTicks;
         serverOptions.opponentWaitMilliseconds = options.opponentWaitMs;
         serverOptions.damagedReplays = options.damagedReplays;
+        serverOptions.cutReplays = options.cutReplays;
         serverOptions.videoFeed = options.videoFeed;
         serverOptions.challengeWaitMilliseconds = options.challengeWaitMs;
         serverOptions.contentPackPath = f::File::getBundleDirectory() + "/live.bin";

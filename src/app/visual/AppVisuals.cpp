@@ -6,6 +6,7 @@
 #include "app/results/StateGameResults.h"
 #include "app/visual/PreMatchFlagCloth.h"
 #include "foundation/localisation/Localization.h"
+#include "screens/ScreenServices.h"
 #include "screens/ToastQueue.h"
 #include "screens/battle/Emojis.h"
 #include "screens/bars/ResourceFlyIn.h"
@@ -200,7 +201,12 @@ public:
             logic->destroyBattle();
         }
     }
-    void toast(const std::string& text) override { ToastQueue::show(1, text); }
+    void toast(const std::string& text) override
+    {
+        ToastRequest toast;
+        toast.text = text;
+        screenServices().showToast(toast);
+    }
 };
 AppVisualsStartHooks g_appVisualsStartHooks;
 

@@ -166,6 +166,11 @@ UILayerKeyboard* UILayerKeyboard::create(UINode* parent, UIAnimList* animationLi
 void UILayerKeyboard::destroyIfUnbound(UILayerKeyboard* layer)
 {
     if (layer != nullptr && layer->textNode == nullptr) {
+        // The typing ends with the layer: a platform keyboard left shown
+        // would take every key and click meant for the screens after it.
+        if (layer->screenListener != nullptr && layer->screenListener->isVisible()) {
+            hideKeyboard(layer->screenListener);
+        }
         delete layer;
     }
 }

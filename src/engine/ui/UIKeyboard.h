@@ -47,7 +47,8 @@ public:
     static UILayerKeyboard* create(UINode* parent, UIAnimList* animationList, const std::string& text,
                                    int32_t maximumLength, UIKeyboardListener* listener, int32_t fieldId,
                                    int32_t flags);
-    // Deletes a platform-mode layer; an on-screen layer removes itself.
+    // Deletes a platform-mode layer and hides its platform keyboard; an
+    // on-screen layer removes itself.
     static void destroyIfUnbound(UILayerKeyboard* layer);
     static void hideKeyboard(TextInput* textInput);
     // The label of key index (1-47), shifted or not; null outside.

@@ -59,6 +59,11 @@ void StateMenuProfile::exit(bool removed)
         if (g_profileListener == this) {
             g_profileListener = nullptr;
         }
+    } else if (m_keyboard != nullptr) {
+        // A state over the entry takes the keys: the typing stops and starts
+        // again when the entry is back on top.
+        closeKeyboard();
+        m_phase = OpenKeyboard;
     }
 }
 

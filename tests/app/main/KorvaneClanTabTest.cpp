@@ -140,8 +140,8 @@ TEST_F(KorvaneClanTab, AWonClanChestIsCollectedThroughTheServerAndItsRewardsShow
 
 namespace {
 
-// A shared replay whose data cannot be read: the loading screen gives up
-// and the game goes back to the hub (whose new home brings the social
+// A shared replay whose data cannot be read: the loading screen says so,
+// gives up and the game goes back to the hub (whose new home brings the social
 // reminder again, closed beside it), the stream as it was.
 TEST_F(KorvaneClanTab, ADamagedSharedReplayReturnsToTheHubWithTheStreamIntact)
 {
@@ -152,6 +152,7 @@ TEST_F(KorvaneClanTab, ADamagedSharedReplayReturnsToTheHubWithTheStreamIntact)
     ASSERT_NE(loading, std::string::npos) << result.output;
     EXPECT_NE(result.output.find("state: kv::StateMain (0)", loading), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("state: kv::StateProtoFootball (45)"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("toast: Fraxle replay not available"), std::string::npos) << result.output;
     expectGolden("replay_damaged_home");
 }
 

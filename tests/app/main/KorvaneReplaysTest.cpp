@@ -128,6 +128,33 @@ TEST_F(KorvaneReplays, TheBackKeyAndTheLeaveButtonLeaveAReplay)
     expectGolden("rl_back");
 }
 
+// A replay whose data ends early, as the server sent it: its bytes cut
+// short (they no longer inflate) or a whole stream of half the recording
+// (its events stop short). Either way the player is told and is back on
+// the TV tab the replay was started from; no battle plays.
+TEST_F(KorvaneReplays, AReplayWhoseDataEndsEarlySaysSoAndReturnsToTheTab)
+{
+    for (const char* cut : {"packed", "recording"}) {
+        SCOPED_TRACE(cut);
+        const Run result = runScript("challenge_run", std::string(KV_TEST_DATA_DIR) + "/scripts/replays_cut.txt",
+                                     {"--cut-replays", cut}, {frameShot(std::string("rc_") + cut, 2440)}, 4);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        const std::string& out = result.output;
+        EXPECT_EQ(out.find("not raised"), std::string::npos) << out;
+        const size_t loading = out.find("state: kv::StateGameLoading (29)");
+        ASSERT_NE(loading, std::string::npos) << out;
+        // Told once (a failed fetch may be told before the loading screen
+        // has finished coming in).
+        EXPECT_EQ(out.find("toast: Fraxle replay not available"), out.rfind("toast: Fraxle replay not available"))
+            << out;
+        EXPECT_NE(out.find("toast: Fraxle replay not available"), std::string::npos) << out;
+        EXPECT_NE(out.find("state: kv::StateMain (0)", loading), std::string::npos) << out;
+        EXPECT_EQ(out.find("state: kv::StateProtoFootball"), std::string::npos) << out;
+        EXPECT_EQ(out.find("state: kv::StateGameResults"), std::string::npos) << out;
+        expectGolden(std::string("rc_") + cut);
+    }
+}
+
 // The local server's feed announces a new version of the video page: the
 // replays tab's badge lights, the TV tab shows the video frame and opens the
 // English page in a web view past its cache, centred over the frame;

@@ -2,7 +2,7 @@
 // server, driven by one script: the notice, a battle won (played by the
 // autoplay) and its results left, the free chest opened (its story scroll
 // closed), a deck card's information, gems bought in the store's
-// confirmation and gold bought for them, the clan search finding the sample
+// confirmation and gold bought for them (each received once), the clan search finding the sample
 // clan, which is joined and left, a TV replay watched and left by the back
 // key, the profile opened and closed, the options and back. Each step is
 // followed as it comes: its state line, then the program's query line must
@@ -129,6 +129,17 @@ TEST_F(KorvaneSession, ANewPlayersSessionGoesThroughEveryStep)
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_NE(output.find("battle: won"), std::string::npos) << output;
+    // One purchase, one receipt: the gem pack's received-gems popup and its
+    // amount once, then the gold's once.
+    const auto count = [&output](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = output.find(what); at != std::string::npos; at = output.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("state: kv::StateMenuPopupGems (24)"), 2u) << output;
+    EXPECT_EQ(count("toast: 80\n"), 1u) << output;
+    EXPECT_EQ(count("toast: 1 000\n"), 1u) << output;
     for (const auto& picture : pictures) {
         SCOPED_TRACE(picture.first);
         f::ImageBuffer image;
