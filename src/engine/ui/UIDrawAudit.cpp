@@ -16,6 +16,7 @@ bool g_auditOn = false;
 int32_t g_auditOrder = 0;
 std::vector<AuditedText> g_auditTexts;
 std::vector<AuditedRegion> g_auditRegions;
+std::vector<AuditedRegion> g_auditLists;
 
 // Faint, fading or vanishing texts are passing through, not read.
 constexpr float kAuditMinAlpha = 0.5f;
@@ -119,6 +120,7 @@ void beginAuditFrame()
     g_auditOrder = 0;
     g_auditTexts.clear();
     g_auditRegions.clear();
+    g_auditLists.clear();
 }
 
 void auditDrawnText(const BitmapFont::DrawnText& drawn)
@@ -153,7 +155,9 @@ void auditDrawnText(const BitmapFont::DrawnText& drawn)
     g_auditTexts.push_back(std::move(t));
 }
 
-void auditRegion(const char* name, float left, float top, float right, float bottom)
+namespace {
+
+void auditBox(std::vector<AuditedRegion>& into, const char* name, float left, float top, float right, float bottom)
 {
     if (!g_auditOn) {
         return;
@@ -166,7 +170,19 @@ void auditRegion(const char* name, float left, float top, float right, float bot
     r.box[2] = right / k;
     r.box[3] = bottom / k;
     r.order = g_auditOrder++;
-    g_auditRegions.push_back(std::move(r));
+    into.push_back(std::move(r));
+}
+
+}  // namespace
+
+void auditRegion(const char* name, float left, float top, float right, float bottom)
+{
+    auditBox(g_auditRegions, name, left, top, right, bottom);
+}
+
+void auditList(const char* name, float left, float top, float right, float bottom)
+{
+    auditBox(g_auditLists, name, left, top, right, bottom);
 }
 
 const std::vector<AuditedText>& auditedTexts() { return g_auditTexts; }
@@ -184,6 +200,18 @@ std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t 
     std::vector<std::string> out;
     char line[160];
     const std::vector<AuditedText>& texts = g_auditTexts;
+    // A list's last rows scrolled to the end stand in its box's bottom: a
+    // bar drawn over that part hides them (a pixel of rounding aside).
+    for (const AuditedRegion& list : g_auditLists) {
+        for (const AuditedRegion& r : g_auditRegions) {
+            const float w = std::min(list.box[2], r.box[2]) - std::max(list.box[0], r.box[0]);
+            const float h = std::min(list.box[3], r.box[3]) - std::max(list.box[1], r.box[1]);
+            if (r.order > list.order && w > 1.0f && h > 1.0f) {
+                std::snprintf(line, sizeof line, "list under the %s by %.0f px: ", r.name.c_str(), double(h));
+                out.push_back(line + auditQuote(list.name));
+            }
+        }
+    }
     // Texts covered whole by what was drawn later are not read.
     std::vector<bool> shows(texts.size(), true);
     for (size_t i = 0; rgba != nullptr && i < texts.size(); ++i) {

@@ -1,8 +1,8 @@
 #pragma once
 // What a frame showed, kept to be checked as a player would read it: every
 // text a font drew on the screen (its letters' box, its digits' height, its
-// colours) and the regions drawn over the rest (the navigation bar), in
-// drawing order. Off by default: nothing is kept.
+// colours), the regions drawn over the rest (the navigation bar) and the
+// scrolling lists' boxes, in drawing order. Off by default: nothing is kept.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +35,9 @@ void beginAuditFrame();
 void auditDrawnText(const BitmapFont::DrawnText& text);
 // A node (box in UI units) that covers what was drawn before it.
 void auditRegion(const char* name, float left, float top, float right, float bottom);
+// A scrolling list's box (UI units): its rows show only inside it, so a box
+// that reaches under a region drawn later hides its last rows.
+void auditList(const char* name, float left, float top, float right, float bottom);
 const std::vector<AuditedText>& auditedTexts();
 const std::vector<AuditedRegion>& auditedRegions();
 
@@ -46,7 +49,7 @@ float contrastRatio(const Color& a, const Color& b);
 // from the top, width x height), one line each: a text whose digits stand
 // under minPixels, a text under 4.5:1 against the ground around its letters
 // (an outline that stands out counts), a text cut by the drawable's edge,
-// two texts over each other, a text under a region drawn after it.
+// two texts over each other, a text or a list under a region drawn after it.
 std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t height, float minPixels);
 
 }  // namespace Ui

@@ -4,6 +4,7 @@
 
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIDrawAudit.h"
 #include "engine/ui/UIHost.h"
 #include "engine/ui/UIWidgets.h"
 
@@ -134,6 +135,7 @@ void UINodeItemList::draw(Matrix4& matrix, const float colour[4])
     if (clip != 0) {
         g_gfxState->disableScissor();
     }
+    Ui::auditList(name, cx - viewW * 0.5f, cy - viewH * 0.5f, cx + viewW * 0.5f, cy + viewH * 0.5f);
 }
 
 bool UINodeItemList::localPoint(float px, float py, float& lx, float& ly) const

@@ -13,6 +13,7 @@
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureOffscreen.h"
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIDrawAudit.h"
 #include "engine/ui/UIHost.h"
 #include "engine/ui/UIReadableText.h"
 #include "engine/ui/UITextLayout.h"
@@ -482,6 +483,8 @@ void UINodeItemScrolling::draw(Matrix4& matrix, const float colour[4])
     if (g_gfxState->setScissor(static_cast<int32_t>(matrix.m[12] - size.x * 0.5f),
                                static_cast<int32_t>(matrix.m[13] - size.y * 0.5f), static_cast<int32_t>(size.x),
                                static_cast<int32_t>(size.y))) {
+        Ui::auditList(name, matrix.m[12] - size.x * 0.5f, matrix.m[13] - size.y * 0.5f, matrix.m[12] + size.x * 0.5f,
+                      matrix.m[13] + size.y * 0.5f);
         // Scrolled down the list: the children move up.
         matrix.m[13] -= offset * matrix.m[0];
         UINode::draw(matrix, colour);

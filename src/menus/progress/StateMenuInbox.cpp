@@ -143,7 +143,7 @@ void growWithText(f::UINode* row, f::UINode* body, const std::string& text)
         return;
     }
     body->h += grow;
-    for (const char* top : {"HEADER"}) {
+    for (const char* top : {"HEADER", "HEADER_BAND"}) {
         if (f::UINode* node = body->findChild(top, false)) node->y -= grow * 0.5f;
     }
     for (const char* bottom : {"DATE", "FLAG_NEW"}) {

@@ -419,7 +419,10 @@ void ScreenDeck::setupCollectionList()
     }
     m_list->flags |= f::UINode::Touchable;
     m_list->gap = 0.0f;
-    m_list->clip = 0;
+    // The list ends above the navigation bar: a row scrolled past its bottom
+    // is cut there, not drawn on under the bar. The picked card is drawn by
+    // the screen, outside the list.
+    m_list->clip = 1;
 }
 
 void ScreenDeck::selectDeck(int32_t index)

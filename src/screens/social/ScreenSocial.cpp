@@ -150,7 +150,9 @@ void ScreenSocial::loadIntoParent(f::UINode* page, float)
         m_timelineNode->y += top * 0.5f;
     }
     if (content != nullptr) {
-        content->h = height - 238.0f - top;
+        // 32 units shorter than the header leaves: the stream's last rows
+        // end above the navigation bar, not under it.
+        content->h = height - 270.0f - top;
     }
     if (buttons != nullptr) {
         buttons->h = height - 238.0f - top;

@@ -4,6 +4,7 @@
 // under the floor, under 4.5:1 against its ground, cut by the screen's edge,
 // over another text or under the navigation bar; at 1024 x 768 none is under
 // the floor, cut or under the bar; at 2560 x 1080 none is cut or under the bar.
+// At every size no list reaches under the bar (its last rows would stay hidden).
 // At every size no text is missing (its id or "Text N" shown instead).
 #include "app/main/KorvaneScriptFixture.h"
 
@@ -138,34 +139,30 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
 #endif
 }
 
-const std::vector<std::string> kEveryFault = {"text under 12 px", "text under 4.5:1", "text cut by the screen's edge",
-                                              "texts over each other", "text under the navigation bar"};
+const std::vector<std::string> kEveryFault = {"text under 12 px",        "text under 4.5:1",
+                                              "text cut by the screen's edge", "texts over each other",
+                                              "text under the navigation bar", "list under the navigation bar"};
 
-// What the tour still finds, to be mended: the deck's collection, the clan
-// stream and the TV list scroll under the navigation bar; the deck's badges,
-// the inbox's headlines and the achievements' progress texts stand on light
-// or bright grounds; the shop's offer contents, the clan's donation line and
-// the hub's texts behind some popups run into each other.
-const std::vector<std::string> kKnown1280 = {
-    "menu_20|texts over each other",         "menu_27|text under 4.5:1",
-    "menu_27|texts over each other",         "menu_57|text under 4.5:1",
-    "menu_57|texts over each other",         "tab_clan|text under the navigation bar",
-    "tab_clan|texts over each other",        "tab_deck|text under 4.5:1",
-    "tab_deck|text under the navigation bar", "tab_shop|texts over each other",
-    "tab_tv|text under the navigation bar"};
-const std::vector<std::string> kKnown2560 = {"tab_clan|text under the navigation bar",
-                                             "tab_deck|text under the navigation bar",
-                                             "tab_tv|text under the navigation bar"};
+// What the tour still finds, to be mended: the achievements' progress texts
+// stand on light or bright grounds; the clan's donation line and header run
+// into each other; texts of the hub behind the options, inbox and
+// achievements popups show through beside their titles.
+const std::vector<std::string> kKnown1280 = {"menu_20|texts over each other", "menu_27|texts over each other",
+                                             "menu_57|text under 4.5:1",      "menu_57|texts over each other",
+                                             "tab_clan|texts over each other"};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
                          testing::Values(TourSize{1280, 720, kEveryFault, kKnown1280, 100},
                                          TourSize{1024, 768,
                                                   {"text under 12 px", "text cut by the screen's edge",
-                                                   "text under the navigation bar"},
+                                                   "text under the navigation bar", "list under the navigation bar"},
                                                   {},
                                                   100},
-                                         TourSize{2560, 1080, {"text cut by the screen's edge", "text under the navigation bar"},
-                                                  kKnown2560, 0}),
+                                         TourSize{2560, 1080,
+                                                  {"text cut by the screen's edge", "text under the navigation bar",
+                                                   "list under the navigation bar"},
+                                                  {},
+                                                  0}),
                          [](const testing::TestParamInfo<TourSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

@@ -309,7 +309,7 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatAPlayerCannotRead)
     };
     // White on white, white on navy; an outlined white on white (the
     // outline is its ground); two texts over each other; one past the right
-    // edge; one under a bar drawn after it.
+    // edge; one under a bar drawn after it; two lists under that bar.
     fill(60, 40, 110, 40, f::Color{0.95f, 0.95f, 0.95f, 1});
     label("Pale", 60, 40);
     fill(180, 40, 110, 40, f::Color{0.1f, 0.15f, 0.4f, 1});
@@ -322,6 +322,22 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatAPlayerCannotRead)
     label("Second", 125, 132);
     label("Edge", 470, 200);
     label("Hidden", 240, 250);
+    // Lists whose box runs under the bar hide their last rows there, however
+    // few rows they hold now; one ending above the bar is clear (the overlap
+    // in pixels: 1.5 units a pixel).
+    const auto list = [this](f::UINode* node, const char* name, float y, float h) {
+        place(node, 200, h, UINode::Touchable);
+        node->setName(name);
+        node->x = 120;
+        node->y = y;
+    };
+    auto* low = new f::UINodeItemList();
+    list(low, "LOW", 200, 100);
+    low->setProvider(nullptr, 1, 1, false);
+    auto* high = new f::UINodeItemList();
+    list(high, "HIGH", 160, 100);
+    high->setProvider(nullptr, 1, 1, false);
+    list(new f::UINodeItemScrolling(), "REEL", 230, 60);
     fill(240, 255, 480, 30, f::Color{0.2f, 0.2f, 0.2f, 1}, "NAVBAR");
 
     f::Ui::setDrawAudit(true);
@@ -344,11 +360,14 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatAPlayerCannotRead)
     EXPECT_EQ(count("cut by the screen's edge"), 1) << all;
     EXPECT_EQ(count("\"Edge\""), 1) << all;
     EXPECT_EQ(count("text under the navigation bar: \"Hidden\""), 1) << all;
-    EXPECT_EQ(faults.size(), 4u) << all;
+    EXPECT_EQ(count("list under the navigation bar by 7 px: \"LOW\""), 1) << all;
+    EXPECT_EQ(count("list under the navigation bar by 13 px: \"REEL\""), 1) << all;
+    EXPECT_EQ(faults.size(), 6u) << all;
     ASSERT_EQ(f::Ui::auditedTexts().size(), 7u);
 
-    // The floor: every text under it is named; nothing is kept once off.
-    EXPECT_EQ(f::Ui::lookFaults(nullptr, screen.width, screen.height, 1000.0f).size(), 7u + 3u);
+    // The floor: every text under it is named (the lists stay named); nothing
+    // is kept once off.
+    EXPECT_EQ(f::Ui::lookFaults(nullptr, screen.width, screen.height, 1000.0f).size(), 7u + 3u + 2u);
     f::Ui::setDrawAudit(false);
     draw(anyInk);
     EXPECT_TRUE(f::Ui::auditedTexts().empty());
