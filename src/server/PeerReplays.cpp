@@ -1,5 +1,7 @@
 #include "server/PeerReplays.h"
 
+#include "server/PeerFrameDecode.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -26,18 +28,6 @@
 #include "protocol/wire/replay/QuorlTVEntry.h"
 
 namespace {
-
-template <class Message>
-bool decodeReplayRequest(const PeerFrame& frame, Message& message)
-{
-    const int32_t length = static_cast<int32_t>(frame.payload.size());
-    uint8_t* bytes = nullptr;
-    if (length > 0) {
-        bytes = new uint8_t[static_cast<size_t>(length)];
-        std::memcpy(bytes, frame.payload.data(), static_cast<size_t>(length));
-    }
-    return message.decodePayload(frame.version, bytes, length) == MessageDecodeResult::Ok;
-}
 
 // A 4-byte little-endian length, then the zlib stream: what the client inflates.
 std::vector<uint8_t> packReplayRecording(const std::vector<uint8_t>& raw)
@@ -382,7 +372,7 @@ void PeerReplays::install(GamePeer& peer)
     };
     const auto tvList = whenPlayed([this](PeerConnection& link, const PeerFrame& frame) {
         AskForTVContentMessage ask;
-        if (!decodeReplayRequest(frame, ask))
+        if (!decodeClientFrame(frame, ask))
             return;
         QuorlTVContentMessage reply;
         reply.setChannel(ask.getChannel());
@@ -422,7 +412,7 @@ void PeerReplays::install(GamePeer& peer)
     // The asking client's versions are noted at once, the list follows.
     peer.onType(AskForTVContentMessage::MESSAGE_TYPE, [this, tvList](PeerConnection& link, const PeerFrame& frame) {
         AskForTVContentMessage ask;
-        if (!decodeReplayRequest(frame, ask))
+        if (!decodeClientFrame(frame, ask))
             return;
         ask.destruct();
         if (m_tvAsked)
@@ -431,7 +421,7 @@ void PeerReplays::install(GamePeer& peer)
     });
     peer.onType(AskForBattleReplayStreamMessage::MESSAGE_TYPE, whenPlayed([this](PeerConnection& link, const PeerFrame& frame) {
         AskForBattleReplayStreamMessage ask;
-        if (!decodeReplayRequest(frame, ask))
+        if (!decodeClientFrame(frame, ask))
             return;
         BattleReportStreamMessage reply;
         const LogicLong avatar = ask.getAvatarId();
@@ -462,7 +452,7 @@ void PeerReplays::install(GamePeer& peer)
     }));
     peer.onType(HomeBattleReplayMessage::MESSAGE_TYPE, whenPlayed([this](PeerConnection& link, const PeerFrame& frame) {
         HomeBattleReplayMessage ask;
-        if (!decodeReplayRequest(frame, ask))
+        if (!decodeClientFrame(frame, ask))
             return;
         const LogicLong id = ask.getReplayId();
         const int32_t key = ask.getReplayValue();

@@ -1,5 +1,7 @@
 #include "server/PeerServices.h"
 
+#include "server/PeerFrameDecode.h"
+
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -209,18 +211,6 @@ std::unique_ptr<LogicClanChest> sampleChest(int32_t points)
 }
 
 const char* const kPeerClanWords[] = {"Kings", "Dragons", "Wolves", "Knights", "Giants", "Archers", "Goblins", "Wizards"};
-
-template <class Message>
-bool decodeClientFrame(const PeerFrame& frame, Message& message)
-{
-    const int32_t length = static_cast<int32_t>(frame.payload.size());
-    uint8_t* bytes = nullptr;
-    if (length > 0) {
-        bytes = new uint8_t[static_cast<size_t>(length)];
-        std::memcpy(bytes, frame.payload.data(), static_cast<size_t>(length));
-    }
-    return message.decodePayload(frame.version, bytes, length) == MessageDecodeResult::Ok;
-}
 
 std::unique_ptr<LogicJoinAllianceCommand> peerJoinCommand(const PeerClan& clan)
 {
@@ -1235,7 +1225,6 @@ PeerServices::MemberValues PeerServices::generatedMember(int32_t m, int32_t n)
     values.online = m % 3 == 0;
     return values;
 }
-
 
 std::unique_ptr<AllianceHeaderEntry> PeerServices::listHeader(const PeerClan& clan)
 {
