@@ -7,6 +7,7 @@
 #include "app/tutorial/StateGameTutorialBubble.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/text/String.h"
 #include "foundation/localisation/Localization.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"

@@ -23,6 +23,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/text/String.h"
 #include "foundation/localisation/Localization.h"
 #include "foundation/system/AppError.h"
 #include "platform/analytics/Analytics.h"
