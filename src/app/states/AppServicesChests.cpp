@@ -115,6 +115,9 @@ void AppScreenServices::refreshChestSlots() { chestManager().refreshSlots(); }
 void AppScreenServices::openChestConfirm(const ChestConfirmRequest& request)
 {
     g_chestConfirm = request;
+    // Scripted runs tell the crown chest's, the road's and the slots' apart.
+    std::printf("shop: chest confirmation mode %d\n", request.mode);
+    std::fflush(stdout);
     switch (request.mode) {
         case StateMenuShopConfirm::SpeedUp:
             StateMenuShopConfirm::prepareChestSpeedUp(request.slot);

@@ -99,6 +99,10 @@ void ScreenMain::loadIntoParent(f::UINode* page, float)
     }
     mainnodes::bind(mainnodes::find(page, "BUTTON_TRAIN"), this, &ScreenMain::onTraining);
     mainnodes::show(mainnodes::find(page, "DEV_OPTIONS"), false);
+    // The page's arena title lies over the far end of the road, where the
+    // progress chests' markers stand: a tap on it would buy the chest under
+    // it. The title takes its own tap and opens the player's arena.
+    mainnodes::bind(mainnodes::find(page, "TITLE"), this, &ScreenMain::onArenaTitle);
     f::UINode* slots = mainnodes::find(page, "CHESTS");
     const float inset = sideInset();
     m_crownPanel = mainnodes::find(page->getParent() != nullptr ? page->getParent() : page, "CHESTCROWNNODE");
@@ -253,6 +257,14 @@ void ScreenMain::onPlay(f::UINode*, int32_t event, void*)
 {
     if (event == f::UIFunctorBase::Up) {
         requestBattle();
+    }
+}
+
+void ScreenMain::onArenaTitle(f::UINode*, int32_t event, void*)
+{
+    if (event == f::UIFunctorBase::Up) {
+        // The arena the trophies reach, as the road's own nodes name it.
+        screenServices().openArenaInfo(LogicStaticData::getArenaForScore(std::max(screenServices().trophies(), 0)));
     }
 }
 

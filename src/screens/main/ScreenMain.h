@@ -62,6 +62,7 @@ public:
 private:
     void onTraining(f::UINode* sender, int32_t event, void* extra);
     void onPlay(f::UINode* sender, int32_t event, void* extra);
+    void onArenaTitle(f::UINode* sender, int32_t event, void* extra);
     void updateHighlights();
 
     f::UINode* m_page = nullptr;

@@ -59,4 +59,30 @@ TEST_F(KorvaneProgressRoad, NodesOpenArenasMarkersCollectAndTheRoadScrolls)
     expectGolden("arena_chests");
 }
 
+// A new player at 1280 x 720 (tests/data/scripts/road_new_player.txt) taps
+// what the main page shows: the "Arena" title, which lies over the far end of
+// the road where a progress chest's marker waits, opens arena 0's information
+// and never that chest's purchase; the crown chest (0/10) opens its own
+// confirmation.
+TEST_F(KorvaneProgressRoad, ANewPlayersTapsOnTheArenaTitleAndTheCrownChest)
+{
+    kvtest::KorvaneProcess korvane;
+    ASSERT_TRUE(korvane.start({"--width", "1280", "--height", "720", "--script",
+                               std::string(KV_TEST_DATA_DIR) + "/scripts/road_new_player.txt"},
+                              m_home, m_home + "/korvane.log"));
+    const int exitCode = korvane.wait(std::chrono::minutes(3));
+    const std::string output = korvane.output();
+    ASSERT_EQ(exitCode, 0) << output;
+    size_t at = output.find("state: kv::StateMain (0)");
+    for (const char* line : {"road: arena information 0", "state: kv::StateMenuArenaInfo (9)",
+                             "state: kv::StateMain (0)", "shop: chest confirmation mode 102",
+                             "state: kv::StateMenuShopConfirm (26)", "state: kv::StateMain (0)"}) {
+        ASSERT_NE(at, std::string::npos) << output;
+        at = output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
+    }
+    EXPECT_EQ(output.find("road: progress chest"), std::string::npos) << output;
+    EXPECT_EQ(output.find("shop: chest confirmation mode 9"), std::string::npos) << output;
+}
+
 }  // namespace
