@@ -46,7 +46,7 @@ Bytes filledPayload(const MessageTypeRow& row, uint32_t seed, int32_t* version)
     return encodedBytes(*message.message);
 }
 
-std::unique_ptr<RawMessage> rawOf(const MessageTypeRow& row, uint32_t seed)
+std::unique_ptr<RawMessage> sampleRawOf(const MessageTypeRow& row, uint32_t seed)
 {
     OwnedMessage message(row.create());
     WireRandom random(seed * 7919u + static_cast<uint32_t>(row.type));
@@ -107,7 +107,7 @@ TEST_F(ClientMessagesTest, EveryTypeRoundTripsThroughARawRecord)
         for (uint32_t seed = 1; seed <= 3; ++seed) {
             int32_t version = 0;
             const Bytes bytes = filledPayload(*row, seed, &version);
-            std::unique_ptr<RawMessage> raw = rawOf(*row, seed);
+            std::unique_ptr<RawMessage> raw = sampleRawOf(*row, seed);
             ASSERT_NE(raw, nullptr);
             RawRecord record{raw->getType(), raw->getVersion(), nullptr, raw->getLength()};
             record.payload = raw->releasePayload();
