@@ -44,6 +44,7 @@ bool g_viewOnly = false;
 char g_reportName[32] = "Card Info: -1";
 
 constexpr int32_t kMissingGoldState = 52;
+constexpr int32_t kBattleState = 45;
 
 // The owned cards a training deck draws from: deck and collection.
 class HomeCards : public TrainingCollection {
@@ -264,12 +265,20 @@ void StateMenuCardInfo::update(float dt)
     const int32_t at = f::StateMachine::findInStack(Id);
     StateMain* hub = StateMain::instance();
     if (hub != nullptr && at > 0 && f::StateMachine::stackId(at - 1) == StateMain::Id) {
+        // The hub's own update runs the guide's step already.
         hub->update(dt);
-    } else if (f::StateI* search = f::StateMachine::getState(30);
-               search != nullptr && f::StateMachine::findInStack(30) >= 0) {
+        return;
+    }
+    if (f::StateI* search = f::StateMachine::getState(30); search != nullptr && f::StateMachine::findInStack(30) >= 0) {
         search->update(dt);
     } else {
         MenuState::update(dt);
+    }
+    // The guide's hints also point into this menu when it sits over
+    // something else; never over a battle.
+    ScreenServices& services = screenServices();
+    if (services.hasHome() && f::StateMachine::findInStack(kBattleState) < 0) {
+        services.runTutorialStep(services.tutorialNextStep());
     }
 }
 

@@ -500,6 +500,9 @@ void StateMenuChestReward::showRewardInfo(bool refreshOnly)
         UICard::setCardPicture(node("PIC"), entry.id);
         f::UINode::setShown(node("PIC"), true);
         const bool shield = entry.owned < needed || maxed;
+        if (shield) {
+            cardprops::setSpriteFrame(node("LEVEL_SHIELD"), UICard::rarityBadgeFrame(rarity));
+        }
         f::UINode::setShown(node("LEVEL_SHIELD"), shield);
         f::UINode::setShown(node("LEVEL_UPGRADE"), !shield);
         f::UINode::setShown(node("UPGRADE"), !shield);

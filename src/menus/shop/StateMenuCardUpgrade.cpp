@@ -14,6 +14,7 @@
 #include "menus/hub/StateMain.h"
 #include "menus/shop/ShopSupport.h"
 #include "online/social/ClanStream.h"
+#include "online/web/OnlineController.h"
 #include "online/web/WebProfile.h"
 #include "screens/UICard.h"
 #include "screens/main/MainNodes.h"
@@ -119,6 +120,8 @@ void StateMenuCardUpgrade::exit(bool removed)
 {
     MenuState::exit(removed);
     if (removed) {
+        // A shop answer arriving after the celebration has no one to tell.
+        Online::controller().setListener(Online::Api::TypeShop, nullptr);
         m_world.stop();
     }
 }

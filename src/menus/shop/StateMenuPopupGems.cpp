@@ -130,6 +130,7 @@ void StateMenuPopupGems::enter(bool resumed)
     m_amount = queue().next.amount;
     m_timer = 0.0f;
     m_phase = Showing;
+    m_backedOut = false;
     m_renderer.prepare(m_kind);
     if (knownKind(m_kind)) {
         screenServices().playSound(kGemsOpenSound[m_kind], 1.0f);
@@ -151,6 +152,9 @@ void StateMenuPopupGems::update(float dt)
 {
     MenuState::update(dt);
     m_timer += dt;
+    if (m_backedOut) {
+        return;
+    }
     switch (m_phase) {
         case Showing:
             if (m_timer >= ToastAt) {
@@ -192,23 +196,28 @@ void StateMenuPopupGems::render()
 {
     const float w = f::g_screenMetrics.uiWidth;
     const float h = f::g_screenMetrics.uiHeight;
-    const f::UIAnimList* list = anims();
-    const float visible = list != nullptr && panel() != nullptr ? list->getVisibility(panel()) : 0.0f;
     f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
-    const f::Color dim = m_phase == Flying ? f::Color{1.0f, 1.0f, 1.0f, 0.75f * visible}
-                                           : f::Color{0.0f, 0.0f, 0.0f, 0.5f * visible};
-    f::Draw2D::drawRect(f::Vector3{w * 0.5f, h * 0.5f, 0.0f}, f::Size2{w, h}, dim);
+    f::Draw2D::drawRect(f::Vector3{w * 0.5f, h * 0.5f, 0.0f}, f::Size2{w, h}, dimming());
     f::UINode::render(root(), f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);
     f::Draw2D::end();
 }
 
+f::Color StateMenuPopupGems::dimming() const
+{
+    const f::UIAnimList* list = anims();
+    const float visible = list != nullptr && panel() != nullptr ? list->getVisibility(panel()) : 0.0f;
+    return m_phase == Flying ? f::Color{1.0f, 1.0f, 1.0f, 0.75f * visible} : f::Color{0.0f, 0.0f, 0.0f, 0.5f * visible};
+}
+
 void StateMenuPopupGems::onBack()
 {
-    if (m_phase == Flying) {
+    // A back during a transition is dropped by the close; the popup goes on.
+    if (m_phase == Flying || m_backedOut || f::StateMachine::isTransitioning()) {
         return;
     }
-    // Leaves without its toast or flight; the bar shows the amount at once.
-    m_phase = Flying;
+    // Leaves without its toast or flight (the phase stays, so the dimming
+    // fades out black); the bar shows the amount at once.
+    m_backedOut = true;
     MenuState::close();
     resourceFlyIn().releaseFromPopup(m_kind, m_amount);
     if (m_amount > 0) {

@@ -6,6 +6,10 @@
 #include "menus/frame/MenuState.h"
 #include "menus/shop/UIGemRenderer.h"
 
+namespace f {
+struct Color;
+}
+
 namespace kv {
 
 // Received gems or gold (24): a tumbling gem or coin, after 3 s a toast of
@@ -51,6 +55,9 @@ public:
     void onBack() override;
 
     int32_t phase() const { return m_phase; }
+    // The screen dimming under the panel: black while it shows (and when
+    // backed out), white as the reward flies off.
+    f::Color dimming() const;
     float timer() const { return m_timer; }
     int32_t kind() const { return m_kind; }
     int32_t amount() const { return m_amount; }
@@ -63,6 +70,7 @@ private:
     f::UINode* m_gem = nullptr;
     float m_timer = 0.0f;
     int32_t m_phase = Showing;
+    bool m_backedOut = false;
     int32_t m_kind = 0;
     int32_t m_amount = 0;
     UIGemRenderer m_renderer;

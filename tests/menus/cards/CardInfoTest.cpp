@@ -68,6 +68,35 @@ TEST_F(CardInfo, ViewOnlyHidesTheButtonsAndTabs)
     }
 }
 
+// Over any state but the battle screen the card menu keeps the tutorial
+// guide going with the home's next step (its hints point into this menu).
+TEST_F(CardInfo, TheGuideRunsUnlessABattleIsUnder)
+{
+    const int32_t unit = deckCard(true)->getDataId();
+    const struct {
+        bool home;
+        bool battleUnder;
+        bool guided;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.home << c.battleUnder);
+        services.home = c.home;
+        services.nextStep = 9;
+        if (c.battleUnder) {
+            f::StateMachine::push(45, 1);
+            frames(30);
+        }
+        StateMenuCardInfo::prepare(unit, false);
+        open(StateMenuCardInfo::Id);
+        EXPECT_EQ(services.called("guide 9"), c.guided);
+        services.nextStep = 11;
+        frames(1);
+        EXPECT_EQ(services.called("guide 11"), c.guided) << "the step is read every frame";
+        f::StateMachine::popUntil(0, 0);
+        frames(30);
+    }
+}
+
 // One gold short: the missing gold popup for exactly that one coin; with
 // the gold: the upgrade goes out and the celebration (2) follows.
 TEST_F(CardInfo, UpgradeGoesToMissingGoldOrTheUpgrade)

@@ -9,6 +9,9 @@
 #include "menus/shop/ShopFixture.h"
 #include "online/social/ClanStream.h"
 #include "screens/UICard.h"
+#include "engine/ui/UIWidgets.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "menus/progress/SampleRules.h"
 #include "foundation/data/tables/LogicScrollData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/text/String.h"
@@ -189,6 +192,7 @@ protected:
     void TearDown() override
     {
         StateMenuChestReward::setRewards(nullptr);
+        kv::BattleConfig::resetDefaults();
         ShopMenus::TearDown();
     }
     // A chest of type 0 with five of the first deck card (and `extraCards`
@@ -336,6 +340,60 @@ TEST_F(ChestRewardSequence, AStoryScrollFramesWithItsOwnRarity)
     EXPECT_TRUE(rareSeen) << "every story scroll is common: the test shows nothing";
     EXPECT_EQ(StateMenuChestReward::storyScrollRarity(-1), 0);
     EXPECT_EQ(StateMenuChestReward::storyScrollRarity(LogicStaticTables::getScrollCount()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A card still short of its next level wears its own rarity's shield, not
+// the layout's: one chest per rarity (the sample rules give the rarities).
+TEST_F(ChestRewardSequence, TheLevelShieldWearsTheCardsRarity)
+{
+    ASSERT_TRUE(menutest::loadSampleRules());
+    std::vector<int32_t> rarities;
+    int32_t shielded = 0;
+    for (int32_t unit = 0; unit < kv::BattleConfig::UNIT_COUNT && rarities.size() < 4; ++unit) {
+        LogicSpell probe;
+        if (!probe.setDataId(unit)) {
+            continue;
+        }
+        const int32_t rarity = kv::UICard::unitRarity(unit);
+        if (std::find(rarities.begin(), rarities.end(), rarity) != rarities.end()) {
+            continue;
+        }
+        rarities.push_back(rarity);
+        SCOPED_TRACE(rarity);
+        LogicRewardBundle bundle;
+        auto* cards = new LogicRewardBundle::SpellList();
+        auto* card = new LogicSpell();
+        ASSERT_TRUE(card->setDataId(unit));
+        card->setCount(1);
+        cards->push_back(card);
+        bundle.setSpells(cards, false);
+        StateMenuChestReward::prepare(0, 0, 0);
+        StateMenuChestReward::setRewards(&bundle);
+        open(StateMenuChestReward::Id);
+        ASSERT_TRUE(framesUntil([this] { return chest->phase() == 2; }));
+        services.calls.clear();
+        chest->touchDown(1, 660, 60, 1.0f);
+        chest->touchUp(1, 660, 60);
+        ASSERT_TRUE(framesUntil([&] {
+            return std::any_of(services.calls.begin(), services.calls.end(),
+                               [](const std::string& c) { return c.rfind("sound 169", 0) == 0; });
+        }));
+        const f::UINode* info = chest->root()->findChild("INFO", true);
+        ASSERT_NE(info, nullptr);
+        const auto* shield = dynamic_cast<const f::UINodeItemSprite*>(info->findChild("LEVEL_SHIELD", true));
+        ASSERT_NE(shield, nullptr);
+        if (shown(shield)) {
+            ++shielded;
+            EXPECT_EQ(shield->frame, kv::UICard::rarityBadgeFrame(rarity));
+        }
+        f::StateMachine::popUntil(0, 0);
+        frames(2);
+    }
+    EXPECT_GE(shielded, 2) << "fewer than two rarities shielded: the test shows nothing";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "logic/cards/LogicSpell.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "menus/shop/ShopFixture.h"
+#include "online/web/OnlineController.h"
 
 namespace {
 
@@ -110,6 +111,30 @@ TEST_F(MissingGold, TheCardUpgradeIsCelebratedOnlyWhenSent)
     EXPECT_TRUE(toasted());
     EXPECT_EQ(session.sent.size(), 1u);
     EXPECT_LT(f::StateMachine::findInStack(StateMenuCardUpgrade::Id), 0);
+}
+
+// Leaving the celebration leaves no listener on the shop answers.
+TEST_F(MissingGold, TheCardUpgradeLeavesNoShopListener)
+{
+    kv::Online::Controller& online = kv::Online::controller();
+    if (online.getApi(kv::Online::Api::TypeShop) == nullptr) {
+        online.createApis();
+    }
+    kv::Online::Api* shop = online.getApi(kv::Online::Api::TypeShop);
+    ASSERT_NE(shop, nullptr);
+    struct Quiet : kv::Online::Api::Listener {
+        void onApiResult(int32_t, int32_t, int32_t) override {}
+    };
+    static Quiet earlier;
+    shop->setListener(&earlier);
+    StateMenuCardUpgrade::prepare(upgradableCard()->getDataId());
+    open(StateMenuCardUpgrade::Id);
+    ASSERT_TRUE(framesUntil([] { return !f::StateMachine::isTransitioning(); }));
+    EXPECT_EQ(shop->getListener(), &earlier) << "entering keeps it";
+    upgrade->onBack();
+    ASSERT_TRUE(closedAfterFrames(StateMenuCardUpgrade::Id));
+    EXPECT_EQ(shop->getListener(), nullptr);
+    shop->setListener(nullptr);
 }
 
 // A cycle item the next shop day replaced is not bought: the failure toast.

@@ -4,6 +4,7 @@
 #include "menus/shop/StateMenuPopupGems.h"
 
 #include "battle/common/BattleStats.h"
+#include "engine/gfx/Draw2D.h"
 #include "menus/MenuTestSupport.h"
 
 namespace {
@@ -80,6 +81,7 @@ TEST_F(PopupGems, TwoReceiptsShowOneAfterTheOther)
     EXPECT_FALSE(services.called("sound 129"));
     ASSERT_TRUE(framesUntil([this] { return popup->phase() == StateMenuPopupGems::Flying; }));
     EXPECT_TRUE(services.called("sound 129"));
+    EXPECT_EQ(popup->dimming().r, 1.0f) << "the flight whitens the screen";
 
     EXPECT_GT(secondsUntilGone(), 0.0f);
     EXPECT_TRUE(services.called("sound 127"));
@@ -122,7 +124,14 @@ TEST_F(PopupGems, BackBeforeTheToastLeavesWithoutToastOrFlight)
     ASSERT_GE(secondsUntilShown(), 0.0f);
     frames(60);
     popup->onBack();
-    EXPECT_GT(secondsUntilGone(), 0.0f);
+    // The dimming fades out black as the panel hides: no white flash.
+    for (int i = 0; i < 600 && popupUp(); ++i) {
+        const f::Color dim = popup->dimming();
+        ASSERT_EQ(dim.r, 0.0f) << i;
+        ASSERT_LE(dim.a, 0.5f) << i;
+        frames(1);
+    }
+    EXPECT_FALSE(popupUp());
     EXPECT_TRUE(services.toasts.empty());
     EXPECT_FALSE(services.called("sound 124"));
     EXPECT_FALSE(services.called("sound 128"));
