@@ -192,7 +192,7 @@ TEST(KorvaneBattleView, FullPullsAsSoonAsManaAllowsTakeATowerBeforeOvertime)
 }
 
 // The battle at 1280 x 720, 20 and 60 seconds in: the level's backdrop
-// behind the field, units of several kinds each at least 24 pixels tall as
+// behind the field, units of three kinds each at least 24 pixels tall as
 // the frame drew them (korvane measures the shortest one it showed whole);
 // the pictures against their goldens, kept at half size.
 TEST(KorvaneBattleView, TheFieldAtTwentyAndSixtySecondsShowsTallUnitsBeforeItsBackdrop)
@@ -204,14 +204,15 @@ TEST(KorvaneBattleView, TheFieldAtTwentyAndSixtySecondsShowsTallUnitsBeforeItsBa
     std::ofstream(folder + "/bound.txt") << "2000000000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--headless", "--autoplay", "--accelerated", "--width", "1280", "--height", "720",
-                               "--seed", "6", "--battle-ticks", "3700", "--script", folder + "/bound.txt",
+                               "--seed", "26", "--battle-ticks", "3700", "--script", folder + "/bound.txt",
                                "--expect-flow", "--screenshot-dir", folder, "--screenshot-at", "at20s:tick:1200",
                                "--screenshot-at", "at60s:tick:3600"},
                               folder, folder + "/run.log"));
     ASSERT_EQ(korvane.wait(600s), 0) << korvane.output();
     const std::string output = korvane.output();
-    // Two kinds of unit are out 20 seconds in, four 60 seconds in.
-    const std::pair<const char*, int> shots[] = {{"at20s", 2}, {"at60s", 3}};
+    // Seed 26: the autoplay has three kinds of unit out both 20 and 60
+    // seconds in (the kinds counted from the battle's units in view).
+    const std::pair<const char*, int> shots[] = {{"at20s", 3}, {"at60s", 3}};
     for (const auto& [name, leastKinds] : shots) {
         SCOPED_TRACE(name);
         const std::string picture = folder + "/" + std::string(name) + ".png";
