@@ -176,6 +176,7 @@ public:
 
     GamePeer& peer() { return *m_peer; }
     PeerServices& services() { return *m_services; }
+    PeerReplays& replays() { return *m_replays; }
 
     // Device link: a code for the account (shown on its device), which
     // another logged-in player enters to receive the account with a new pass

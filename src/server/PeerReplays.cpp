@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "battle/runner/HeadlessBattle.h"
+#include "foundation/resources/ResourcePack.h"
 #include "foundation/text/String.h"
 #include "foundation/util/LogicLong.h"
 #include "logic/battle/LogicGameBattle.h"
@@ -230,11 +231,20 @@ PeerReplay PeerReplays::record(uint32_t seed, int32_t players, int32_t maxTicks)
     options.playerCount = players;
     if (maxTicks > 0)
         options.maxTicks = maxTicks;
+    // In the game's own process the battle reads the application's data:
+    // it is not recorded while the application opens or tears that down,
+    // and one being recorded is cut when it wants to.
+    const f::ResourcePack::SharedUse data(false);
+    if (!data.held() || f::ResourcePack::soleUseWanted() || !f::ResourcePack::isValid(f::ResourcePack::SlotData, false))
+        return replay;
     // A server going down does not wait for the battle to end: it is cut
     // and dropped.
-    options.stopRequested = [this] { return m_stopping.load(); };
+    options.stopRequested = [this] { return m_stopping.load() || f::ResourcePack::soleUseWanted(); };
+    m_recording = true;
     kv::HeadlessBattleResult result = kv::HeadlessBattle::run(options);
-    if (result.prepareResult != 0 || result.recording.empty() || m_stopping.load())
+    m_recording = false;
+    if (result.prepareResult != 0 || result.recording.empty() || m_stopping.load() ||
+        f::ResourcePack::soleUseWanted())
         return replay;
     replay.seed = options.seed;
     replay.playerCount = players;

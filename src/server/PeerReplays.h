@@ -73,6 +73,8 @@ public:
     const std::vector<PeerReplay>& replays();
     // The two-against-two battles, played with the others (empty unless asked).
     const std::vector<PeerReplay>& teamReplays();
+    // True while one of the battles is being played.
+    bool recording() const { return m_recording.load(); }
 
     // Runs `then` on the connection at once if the battles are played, else plays them on a thread of its
     // own and runs it there once they are (if that connection is still
@@ -147,6 +149,7 @@ private:
     std::vector<std::pair<int32_t, std::function<void(PeerConnection&)>>> m_whenReady;
     std::thread m_player;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_recording{false};
     std::mutex m_versionsMutex;
     std::map<int32_t, Versions> m_versions;
     std::atomic<bool> m_damaged{false};

@@ -164,7 +164,10 @@ void MainApp::init()
     }
     // Packs (the audio engine opens its own), language, fonts, UI definitions.
     initStep("clientData");
-    ClientData::init();
+    {
+        const f::ResourcePack::SoleUse data;
+        ClientData::init();
+    }
     initStep("audio");
     installAudioSwitches();
     Audio::init();
@@ -297,6 +300,9 @@ void MainApp::deinit()
         return;
     }
     m_deinitSteps.clear();
+    // The in-process server may be recording a battle on our packs and
+    // catalogue: it stops before they go.
+    const f::ResourcePack::SoleUse data;
     // A battle still running stops before what it draws with goes.
     battleRunner().stop();
     deinitStep("toasts");

@@ -7,10 +7,12 @@
 #include <json/json.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <shared_mutex>
 #include <string>
 
 namespace f {
@@ -523,6 +525,41 @@ int ResourcePack::open(const char* fileName, int slot)
     ResourcePack* pack = getSlot(slot);
     return pack != nullptr ? pack->open(fileName) : -1;
 }
+
+namespace {
+std::shared_mutex g_slotsInUse;
+std::atomic<int32_t> g_soleWanted{0};
+}  // namespace
+
+ResourcePack::SharedUse::SharedUse(bool wait)
+{
+    if (wait) {
+        g_slotsInUse.lock_shared();
+        m_held = true;
+    } else {
+        m_held = g_slotsInUse.try_lock_shared();
+    }
+}
+
+ResourcePack::SharedUse::~SharedUse()
+{
+    if (m_held)
+        g_slotsInUse.unlock_shared();
+}
+
+ResourcePack::SoleUse::SoleUse()
+{
+    g_soleWanted.fetch_add(1);
+    g_slotsInUse.lock();
+}
+
+ResourcePack::SoleUse::~SoleUse()
+{
+    g_slotsInUse.unlock();
+    g_soleWanted.fetch_sub(1);
+}
+
+bool ResourcePack::soleUseWanted() { return g_soleWanted.load() > 0; }
 
 void ResourcePack::close(int slot)
 {

@@ -117,6 +117,32 @@ public:
     static ResourcePack* getSlot(int slot);
     static int open(const char* fileName, int slot);
     static void close(int slot);
+    // The slots and the resource catalogue are the process's: a thread other
+    // than the application's (the in-process server recording battles) holds
+    // a shared use while it reads them, and the application holds the sole
+    // use while it opens or tears them down, so nothing goes under a reader.
+    // Without waiting, a use that cannot be had at once is not held.
+    class SharedUse {
+    public:
+        explicit SharedUse(bool wait = true);
+        ~SharedUse();
+        bool held() const { return m_held; }
+        SharedUse(const SharedUse&) = delete;
+        SharedUse& operator=(const SharedUse&) = delete;
+
+    private:
+        bool m_held = false;
+    };
+    class SoleUse {
+    public:
+        SoleUse();
+        ~SoleUse();
+        SoleUse(const SoleUse&) = delete;
+        SoleUse& operator=(const SoleUse&) = delete;
+    };
+    // True while someone waits for or holds the sole use: a long reader
+    // stops early instead of holding the application up.
+    static bool soleUseWanted();
     static bool isValid(int slot, bool verifyChecksum);
     static uint32_t getChecksum(int slot);
     static bool contains(const char* name, int slot);

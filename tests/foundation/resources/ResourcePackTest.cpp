@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -659,3 +661,26 @@ TEST(PacksResourcePackWriter, AutoKindAndPlainChunks)
 }
 
 } // namespace
+
+// Readers on other threads and the application's teardown of the slots.
+TEST(PacksSlotUse, TheSoleUseWaitsForReadersAndTellsThemItWaits)
+{
+    auto reader = std::make_unique<f::ResourcePack::SharedUse>();
+    ASSERT_TRUE(reader->held());
+    EXPECT_FALSE(f::ResourcePack::soleUseWanted());
+    std::atomic<bool> sole{false};
+    std::thread teardown([&] {
+        const f::ResourcePack::SoleUse use;
+        sole = true;
+        // Held: no reader gets in, and one that does not wait is refused.
+        EXPECT_FALSE(f::ResourcePack::SharedUse(false).held());
+    });
+    while (!f::ResourcePack::soleUseWanted())
+        std::this_thread::yield();
+    EXPECT_FALSE(sole.load());
+    reader.reset();
+    teardown.join();
+    EXPECT_TRUE(sole.load());
+    EXPECT_FALSE(f::ResourcePack::soleUseWanted());
+    EXPECT_TRUE(f::ResourcePack::SharedUse(false).held());
+}
