@@ -465,6 +465,9 @@ public:
     // The chest reward (5) for a chest of the web shop's list, pushed over
     // everything (flag 0).
     virtual void openChestReward(int32_t /*chest*/) {}
+    // The chest information (6) for a chest of the web shop's list, pushed
+    // over the hub with its chest set.
+    virtual void openChestInfo(int32_t /*chest*/) {}
 
     // Clans and leaderboards.
     // The clan search's received clans as the clan tab lists them: taken
@@ -826,6 +829,7 @@ public:
     }
     void resolveCollision(int32_t provider) override { note("resolve " + std::to_string(provider)); }
     void openChestReward(int32_t chest) override { note("chest reward " + std::to_string(chest)); }
+    void openChestInfo(int32_t chest) override { note("chest info " + std::to_string(chest)); }
     void switchAccount(const std::string& deviceId, const std::string& userId) override
     {
         note("switch " + deviceId + " " + userId);

@@ -204,6 +204,7 @@ public:
     void switchAccount(const std::string& deviceId, const std::string& userId) override;
     bool collisionCheckPending() override;
     void openChestReward(int32_t chest) override;
+    void openChestInfo(int32_t chest) override;
 
     // Clans and leaderboards.
     void takeClanSearchList() override;

@@ -65,6 +65,7 @@
 #include "online/social/VisitedProfile.h"
 #include "menus/clan/StateMenuClanPopup.h"
 #include "menus/chest/StateMenuChestReward.h"
+#include "menus/options/StateMenuChestInfo.h"
 #include "menus/shop/PurchasePopups.h"
 #include "menus/shop/StateMenuSpecialOffer.h"
 #include "menus/hub/StateMain.h"
@@ -186,6 +187,15 @@ void AppScreenServices::openChestReward(int32_t chest)
     std::printf("chest info: chest %d opened\n", chest);
     std::fflush(stdout);
     f::StateMachine::requestPush(5, 0);
+}
+void AppScreenServices::openChestInfo(int32_t chest)
+{
+    auto* info = dynamic_cast<StateMenuChestInfo*>(f::StateMachine::getState(StateMenuChestInfo::Id));
+    if (info == nullptr) {
+        return;
+    }
+    info->setChest(chest);
+    f::StateMachine::requestPush(StateMenuChestInfo::Id, 1);
 }
 
 }  // namespace kv

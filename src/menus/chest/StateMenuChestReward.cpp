@@ -703,8 +703,18 @@ void StateMenuChestReward::buildSummary()
         }
         UICardProgress::attachProgressNode(record);
         m_slots[i] = record.node;
+        // Hit tests take a node's unscaled size, and the copies are drawn at
+        // 0.8 one spacing apart: their own rectangles would overlap the
+        // neighbours'. A pad the size of the drawn card takes the taps instead.
+        record.node->flags &= ~static_cast<uint32_t>(f::UINode::Touchable);
+        auto* pad = new f::UINode();
+        pad->setName("TAP_AREA");
+        pad->w = record.node->w * record.node->scaleFactor;
+        pad->h = record.node->h * record.node->scaleFactor;
+        pad->flags |= f::UINode::Touchable | f::UINode::NoPressScale;
+        record.node->addChild(pad);
         if (g_chestRewardEntries[i].kind == 1) {
-            bindUIFunctor(record.node, this, &StateMenuChestReward::onSummaryCard);
+            bindUIFunctor(pad, this, &StateMenuChestReward::onSummaryCard);
         }
         record.node->anchorX = 0.0f;
         f::UINode::setShown(record.node, false);
@@ -752,10 +762,18 @@ void StateMenuChestReward::updateSummary(float dt)
 
 void StateMenuChestReward::onSummaryCard(f::UINode* sender, int32_t event, void*)
 {
-    if (event != f::UIFunctorBase::Up || sender == nullptr) {
+    // The sender is the card's tap pad; the card itself shows the press.
+    f::UINode* card = sender != nullptr ? sender->parent : nullptr;
+    if (card == nullptr) {
         return;
     }
-    StateMenuCardInfo::prepare(static_cast<int32_t>(sender->nameHash) - UICard::CardNameBase, true);
+    if (event == f::UIFunctorBase::Down || event == f::UIFunctorBase::Up || event == f::UIFunctorBase::Cancel) {
+        card->setScale(event == f::UIFunctorBase::Down ? 1.1f : 1.0f);
+    }
+    if (event != f::UIFunctorBase::Up) {
+        return;
+    }
+    StateMenuCardInfo::prepare(static_cast<int32_t>(card->nameHash) - UICard::CardNameBase, true);
     f::StateMachine::push(StateMenuCardInfo::Id, 1);
 }
 

@@ -9,8 +9,8 @@ namespace kv {
 
 // The chest information popup (6): offers to open one chest of the web
 // shop's chest list for its price through the shop API, and hands over to
-// the chest reward when the server confirms. Only its id reaches it; the
-// caller sets the chest first.
+// the chest reward when the server confirms. The shop tab opens it for a
+// shop chest the web shop runs an entry for; the caller sets the chest first.
 class StateMenuChestInfo : public MenuState, public Online::Api::Listener {
 public:
     static constexpr int32_t Id = 6;

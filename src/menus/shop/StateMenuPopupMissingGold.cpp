@@ -103,8 +103,9 @@ void StateMenuPopupMissingGold::exit(bool removed)
 void StateMenuPopupMissingGold::update(float dt)
 {
     if (g_goldRequest.mode == CycleItem) {
-        if (f::StateI* confirm = f::StateMachine::getState(StateMenuShopConfirm::Id);
-            confirm != nullptr && f::StateMachine::findInStack(StateMenuShopConfirm::Id) >= 0) {
+        // The day's offer's confirmation closes as this opens; its update still
+        // runs for its kind, so the hub keeps running beneath both.
+        if (f::StateI* confirm = f::StateMachine::getState(StateMenuShopConfirm::Id)) {
             confirm->update(dt);
             return;
         }

@@ -857,6 +857,11 @@ void ScreenShop::onItemTapped(f::UINode*, int32_t index, void*)
                 services.prepareShopItem(0, found);
                 services.pushState(26, 1);
                 services.playSound(shopcells::kSoundClick, 1.0f);
+            } else if (webShopChestRunning(row.itemIndex)) {
+                // The web shop runs its own offer on this chest: its popup
+                // prices and opens it.
+                services.playSound(shopcells::kSoundClick, 1.0f);
+                services.openChestInfo(row.itemIndex);
             } else {
                 services.playSound(shopcells::kSoundClick, 1.0f);
                 services.prepareShopItem(2, found);
@@ -866,6 +871,12 @@ void ScreenShop::onItemTapped(f::UINode*, int32_t index, void*)
         }
         default: return;
     }
+}
+
+bool ScreenShop::webShopChestRunning(int32_t chest)
+{
+    return chest >= 0 && chest < WebProfile::kChestSlots &&
+           webProfile().chests[chest].endTime > f::Time::getSeconds(0);
 }
 
 bool ScreenShop::buyStoreProduct(const std::string& productId)

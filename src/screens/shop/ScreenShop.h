@@ -83,6 +83,8 @@ public:
     void clearList();
     void buildList(bool report);
     void onItemTapped(f::UINode* sender, int32_t event, void* extra);
+    // Whether the web shop's list holds a running entry for this chest.
+    static bool webShopChestRunning(int32_t chest);
     bool buyStoreProduct(const std::string& productId);
     void refreshCardCells();
     void refreshSpecialOffer();

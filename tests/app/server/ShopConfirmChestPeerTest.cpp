@@ -2,7 +2,8 @@
 // accounts: a slot chest's speed-up, unlock and enhance reach the server's
 // saved home through its buttons, a gold pack bought for gems spins in the
 // received gold popup and flies to the bar (short of gems: missing gems),
-// and the crown chest shows its contents.
+// and the crown chest shows its contents; a web-shop chest opens through its
+// chest information.
 #include "support/app/HubPeerFixture.h"
 
 #include "app/states/AppScreenServices.h"
@@ -20,6 +21,14 @@
 #include "screens/main/MainNodes.h"
 #include "support/app/AccountFixtures.h"
 #include "visual/menu/UINodeItemChest.h"
+#include "foundation/system/Time.h"
+#include "menus/chest/StateMenuChestReward.h"
+#include "menus/options/StateMenuChestInfo.h"
+#include "online/web/OnlineController.h"
+#include "online/web/WebApi.h"
+#include "online/web/WebProfile.h"
+#include "screens/main/ChestManager.h"
+#include "screens/shop/ScreenShop.h"
 
 namespace {
 
@@ -192,6 +201,75 @@ TEST_F(ShopConfirmChestPeer, TheCrownChestShowsItsContents)
     click(node(confirm, "BUTTON_OK"));
     ASSERT_TRUE(framesUntil(closed));
     EXPECT_EQ(ownAvatar()->getDiamonds(), gems);
+}
+
+}  // namespace
+
+namespace {
+
+// A shop chest the web shop runs an offer on opens the chest information
+// from the shop tab, its price comes in at the next whole second, and OPEN
+// buys the chest from the server's web shop, whose answer opens the chest
+// reward.
+using ChestInfoPeer = gamepeer::HubPeerFixture;
+
+TEST_F(ChestInfoPeer, AWebShopChestOpensFromTheShopTabThroughItsInformationToTheReward)
+{
+    startAs("shop_day");
+    // The web API answered by the server's HTTP side, as the program sets it.
+    const std::string web = m_server->getContentUrl();
+    const std::string host = web.rfind("http://", 0) == 0 ? web.substr(7) : web;
+    kv::Online::setApiHost(host);
+    kv::Online::controller().attach(kv::Online::networkEngine(), "http://" + host + "/");
+    kv::Online::ApiShop* shop = kv::Online::controller().shop();
+    ASSERT_NE(shop, nullptr);
+
+    // The shop tab's first chest, before the web shop runs anything on it:
+    // the shop's own confirmation.
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    auto* screen = dynamic_cast<kv::ScreenShop*>(hub->getTabEntry(0).screen);
+    ASSERT_NE(screen, nullptr);
+    hub->selectTab(0);
+    ASSERT_TRUE(framesUntil([&] { return !screen->rows().empty() && !f::StateMachine::isTransitioning(); }));
+    int32_t cell = -1;
+    for (size_t i = 0; i < screen->rows().size() && cell < 0; ++i) {
+        if (screen->rows()[i].kind == kv::ShopListRow::Chest && screen->rows()[i].itemIndex == 0)
+            cell = static_cast<int32_t>(i);
+    }
+    ASSERT_GE(cell, 0) << "no chest cell for the web shop's first entry";
+    kv::webProfile().chests[0] = kv::WebProfile::Chest();
+    screen->onItemTapped(screen->list(), cell, nullptr);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 26 && !f::StateMachine::isTransitioning(); }));
+    f::StateMachine::pop();
+    ASSERT_TRUE(framesUntil([] { return onHub() && !f::StateMachine::isTransitioning(); }));
+
+    // An earlier purchase from the web shop: the server's answer lists its
+    // chest 0 with an hour to run.
+    shop->buy(0, 0);
+    ASSERT_TRUE(framesUntil([] { return kv::webProfile().chests[0].endTime > f::Time::getSeconds(0); }));
+
+    kv::StateMenuChestInfo::refreshClock() = 0.0f;
+    screen->onItemTapped(screen->list(), cell, nullptr);
+    ASSERT_TRUE(framesUntil([] {
+        return f::StateMachine::topStateId() == kv::StateMenuChestInfo::Id && !f::StateMachine::isTransitioning();
+    }));
+    auto* info = dynamic_cast<kv::StateMenuChestInfo*>(f::StateMachine::getState(kv::StateMenuChestInfo::Id));
+    ASSERT_NE(info, nullptr);
+    f::UINode* open = info->root()->findChild("OPEN", false);
+    ASSERT_NE(open, nullptr);
+    f::UINode* costLabel = open->findChild("COST", false);
+    ASSERT_NE(costLabel, nullptr);
+    const std::string price = std::to_string(kv::ChestManager::getLockedCost());
+    // The price comes in with the first refresh, a second after the clock
+    // started, not at once.
+    EXPECT_NE(kv::mainnodes::textOf(costLabel), price);
+    ASSERT_TRUE(framesUntil([&] { return kv::mainnodes::textOf(costLabel) == price; }));
+    EXPECT_EQ(info->cost(), kv::ChestManager::getLockedCost());
+
+    // OPEN: the server's web shop sells it and the answer opens the reward.
+    click(open);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateMenuChestReward::Id; }));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "logic/cards/LogicSpell.h"
 #include "logic/chests/LogicRewardBundle.h"
+#include "menus/cards/StateMenuCardInfo.h"
 #include "menus/chest/StateMenuChestReward.h"
+#include "engine/gfx/GfxState.h"
 #include "menus/shop/ShopFixture.h"
 #include "online/social/ClanStream.h"
 #include "screens/UICard.h"
@@ -324,6 +326,68 @@ TEST_F(ChestRewardSequence, SummaryCardsRestSideBySideWithoutOverlap)
         EXPECT_NEAR(shown, 0.8f * width, 0.01f);
         if (i > 0) {
             EXPECT_FLOAT_EQ(slots[i]->x - slots[i - 1]->x, 0.8f * width);
+        }
+    }
+}
+
+// With the card information registered, so that a summary tap shows which
+// card it opened.
+class ChestSummaryTaps : public ChestRewardSequence {
+protected:
+    void registerMenus() override
+    {
+        ChestRewardSequence::registerMenus();
+        f::StateMachine::registerState(kv::StateMenuCardInfo::Id, new kv::StateMenuCardInfo());
+    }
+    // A tap at a UI point, through the state as the platform delivers it.
+    void tapAt(float x, float y)
+    {
+        const float scale = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
+        const auto px = static_cast<int32_t>(x / scale + 0.5f);
+        const auto py = static_cast<int32_t>(y / scale + 0.5f);
+        chest->touchDown(1, px, py, 1.0f);
+        chest->touchUp(1, px, py);
+    }
+};
+
+// Each summary card is drawn at 0.8 of the template beside its neighbours;
+// a tap anywhere on what is drawn, its edges included, opens that card, and
+// a tap on the gold or the story scroll opens nothing and leaves the summary.
+TEST_F(ChestSummaryTaps, ATapOnEachSummaryCardOpensThatCard)
+{
+    openWaiting(2, 250, 0);
+    ASSERT_EQ(kv::g_chestRewardEntries.size(), 5u) << "three cards, gold and a story scroll";
+    // Tapped through the opening and every reward to the summary.
+    for (int32_t tap = 0; tap < 200 && !chest->summaryDone(); ++tap) {
+        chest->touchDown(1, 2, 2, 1.0f);
+        chest->touchUp(1, 2, 2);
+        frames(20);
+    }
+    ASSERT_TRUE(chest->summaryDone());
+    frames(60);  // the last card's scale settles
+    const std::vector<f::UINode*>& slots = chest->summarySlots();
+    ASSERT_EQ(slots.size(), 5u);
+    const float shownWidth = slots[0]->w * slots[0]->scaleFactor;
+    const float shownHeight = slots[0]->h * slots[0]->scaleFactor;
+    // Across the drawn card, from just inside its left edge to just inside
+    // its right edge (where the undrawn margin of the neighbour lies).
+    const float across[] = {-0.45f, -0.3f, 0.0f, 0.3f, 0.45f};
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const f::Vector3 centre = slots[i]->getWorldPosition();
+        const bool card = kv::g_chestRewardEntries[i].kind == 1;
+        for (const float at : across) {
+            SCOPED_TRACE(testing::Message() << "reward " << i << " at " << at);
+            ASSERT_EQ(f::StateMachine::topStateId(), StateMenuChestReward::Id);
+            tapAt(centre.x + at * shownWidth, centre.y + 0.3f * shownHeight);
+            frames(2);
+            if (!card) {
+                EXPECT_EQ(f::StateMachine::topStateId(), StateMenuChestReward::Id);
+                continue;
+            }
+            ASSERT_EQ(f::StateMachine::topStateId(), kv::StateMenuCardInfo::Id);
+            EXPECT_EQ(kv::StateMenuCardInfo::instance()->shownCard(), kv::g_chestRewardEntries[i].id);
+            f::StateMachine::pop();
+            frames(2);
         }
     }
 }

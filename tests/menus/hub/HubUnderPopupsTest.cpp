@@ -126,7 +126,12 @@ protected:
             return nullptr;
         }
         f::StateMachine::registerState(id, popup);
-        registerOthers({StateMain::Id, id});
+        // The shop confirmation is registered in the game whether it shows or
+        // not; missing gold for the day's offer runs its update.
+        if (id != kv::StateMenuShopConfirm::Id) {
+            f::StateMachine::registerState(kv::StateMenuShopConfirm::Id, kv::makeMenuState(kv::StateMenuShopConfirm::Id, nullptr));
+        }
+        registerOthers({StateMain::Id, id, kv::StateMenuShopConfirm::Id});
         popup->load();
         if (prepare != nullptr) {
             prepare(*this);
@@ -214,6 +219,16 @@ void goldShortOfUpgrade(HubUnderPopups& fixture)
     fixture.enterHome();
     kv::StateMenuPopupMissingGold::prepareCardUpgrade(100, fixture.deckCard(0));
 }
+// Missing gold for the day's offer comes from its confirmation, which has
+// closed beneath it: the hub keeps running as under that confirmation.
+void goldShortOfDaysOffer(HubUnderPopups& fixture)
+{
+    const LogicShopItems* items = fixture.enterHome();
+    const LogicShopCycleItem* gold = items != nullptr && items->size() > 1 ? items->get(1) : nullptr;
+    ASSERT_NE(gold, nullptr);
+    StateMenuShopConfirm::prepareCycleGold(gold);
+    kv::StateMenuPopupMissingGold::prepareCycleItem(100, gold);
+}
 void challengeFriend(HubUnderPopups&) { kv::StateMenuFriendlyChallenge::prepare(0x1234, 0x5678, 0, "Friend", true); }
 void gemsReceived(HubUnderPopups&) { kv::StateMenuPopupGems::prepareNext(0, 100); }
 
@@ -226,7 +241,7 @@ void gemsReceived(HubUnderPopups&) { kv::StateMenuPopupGems::prepareNext(0, 100)
 // with a receipt (it flies and closes after its toast).
 const HubBeneathCase kHubBeneathCases[] = {
     {20, true},  {21, true},  {50, true},  {57, true},  {63, true},  {15, true},  {13, true},
-    {1, true},   {62, true},  {52, true, goldShort, "Amount"}, {51, true},  {8, true},   {61, true},
+    {1, true},   {62, true},  {52, true, goldShort, "Amount"}, {52, true, goldShortOfDaysOffer, "CycleItem"}, {51, true},  {8, true},   {61, true},
     {60, false}, {64, false}, {65, false}, {66, false}, {22, false}, {27, false},
     {11, false}, {5, false},  {16, false}, {17, false}, {23, false}, {4, false},  {6, false},
     {7, false},  {9, false},  {12, false}, {14, false}, {18, false}, {55, false}, {56, false}, {58, false},

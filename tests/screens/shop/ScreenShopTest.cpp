@@ -220,6 +220,34 @@ TEST_F(ShopScreen, ThePriceTellsFreeBoughtAndCurrency)
     EXPECT_EQ(cellText(kFirstCycleCell + 2, "AMOUNT"), "1 200");
 }
 
+// A shop chest the web shop's list runs an entry for opens the chest
+// information for that entry; without one, or once it ended, the shop's own
+// confirmation.
+TEST_F(ShopScreen, AShopChestTheWebShopRunsOpensItsChestInformation)
+{
+    enter();
+    const int32_t cell = firstOf(ShopListRow::Chest);
+    ASSERT_GE(cell, 0);
+    const int32_t chest = row(cell).itemIndex;
+    ASSERT_GE(chest, 0);
+    ASSERT_LT(chest, kv::WebProfile::kChestSlots);
+    const int32_t now = f::Time::getSeconds(0);
+    struct Case {
+        int32_t endTime;
+        bool info;
+    };
+    const Case cases[] = {{now + 60, true}, {now, false}, {0, false}};
+    for (const Case& c : cases) {
+        kv::webProfile().chests[chest].endTime = c.endTime;
+        tap(cell);
+        ASSERT_EQ(services.calls.size(), c.info ? 2u : 3u) << c.endTime;
+        EXPECT_EQ(services.calls[0], "sound 168");
+        EXPECT_EQ(services.calls[1] == "chest info " + std::to_string(chest), c.info) << services.calls[1];
+        EXPECT_EQ(services.calls.back() == "push 26 1", !c.info) << c.endTime;
+    }
+    kv::webProfile().chests[chest] = kv::WebProfile::Chest();
+}
+
 TEST_F(ShopScreen, EveryCellLeadsToItsPurchaseOrSaysWhyNot)
 {
     const std::string emptyCard = item(1, 4, 20, 0, "\"spell\": 1, \"amount\": 0");
