@@ -102,6 +102,10 @@
 #include "app/server/GameConnection.h"
 #include "app/results/StateGameResults.h"
 #include "menus/hub/StateMain.h"
+#include "menus/cards/StateMenuCardInfo.h"
+#include "menus/shop/ShopSupport.h"
+#include "logic/cards/LogicSpell.h"
+#include "logic/home/LogicGameHome.h"
 #include "app/core/AppShellHooks.h"
 #include "app/states/StateRegistry.h"
 #include "app/fight/StateProtoFootball.h"
@@ -1086,13 +1090,20 @@ private:
         const int32_t mana = match != nullptr && match->localPlayer >= 0 ? match->players[match->localPlayer].mana : 0;
         const kv::StateGameResults* results = kv::resultsState();
         const auto* search = dynamic_cast<const kv::StateGameMatchMake*>(f::StateMachine::getState(kv::StateIdMatchMake));
+        // The card the card information last showed, at its level in the
+        // home now (an upgrade shows here once its command ran).
+        const kv::StateMenuCardInfo* cardInfo = kv::StateMenuCardInfo::instance();
+        const int32_t card = cardInfo != nullptr ? cardInfo->shownCard() : -1;
+        const LogicGameHome* home = kv::shop::home();
+        const LogicSpell* spell = home != nullptr && card >= 0 ? home->getSpellByData(card) : nullptr;
         std::printf("query: state %s, battle tick %ld, own units %d, other units %d, own spawned %d, other spawned %d, "
                     "own mana %d, smallest text %.1f px, results phase %d, search status %d, transition %d, "
-                    "own farthest %.2f\n",
+                    "own farthest %.2f, card %d level %d\n",
                     stateClassName(f::StateMachine::topStateId()), currentBattleTick(), units[0], units[1],
                     kv::appSpawnedUnits(ownSide), kv::appSpawnedUnits(ownSide ^ 1), mana, double(m_smallestText),
                     results != nullptr ? results->phase() : -1, search != nullptr ? search->status() : -1,
-                    f::StateMachine::isTransitioning() ? 1 : 0, double(units[0] > 0 ? farthest : 0.0f));
+                    f::StateMachine::isTransitioning() ? 1 : 0, double(units[0] > 0 ? farthest : 0.0f), card,
+                    spell != nullptr ? spell->getLevel() + 1 : 0);
         std::fflush(stdout);
     }
 

@@ -382,6 +382,7 @@ void StateMenuCardInfo::showOwnCard(int32_t unit, bool viewOnly)
         m_upgradeUnit = unit;
         m_goldCost = cost;
         cardprops::setSpriteFrame(m_upgrade, UpgradeFrame);
+        setNodeGrid(m_upgrade, UpgradeGrid);
         if (m_upgrade != nullptr) {
             m_upgrade->flags |= f::UINode::Touchable;
         }
@@ -397,6 +398,7 @@ void StateMenuCardInfo::showOwnCard(int32_t unit, bool viewOnly)
         m_upgradeUnit = unit;
         m_cardsMissing = spell->getUpgradeCost() - spell->getCount();
         cardprops::setSpriteFrame(m_upgrade, UpgradeGreyFrame);
+        setNodeGrid(m_upgrade, UpgradeGreyGrid);
         if (m_upgrade != nullptr) {
             m_upgrade->flags |= f::UINode::Touchable;
         }

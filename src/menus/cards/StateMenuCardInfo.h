@@ -39,6 +39,9 @@ public:
     static constexpr int32_t MissingCardsText = 1797;
     static constexpr int32_t UpgradeFrame = 88;
     static constexpr int32_t UpgradeGreyFrame = 89;
+    // The same two looks for a layout whose button is a 9-grid.
+    static constexpr const char* UpgradeGrid = "GreenButton";
+    static constexpr const char* UpgradeGreyGrid = "But:GraySmall";
 
     // The spawned unit of the shown card (its tooltip behind the info button).
     struct SpawnedUnit {

@@ -1,7 +1,8 @@
 // A whole session of a new player in the korvane program against its local
 // server, driven by one script: the notice, a battle won (played by the
 // autoplay) and its results left, the free chest opened (its story scroll
-// closed), a deck card's information, gems bought in the store's
+// closed), a deck card's information and its upgrade (the account holds the
+// copies and gold for it), gems bought in the store's
 // confirmation and gold bought for them (each received once), the clan search finding the sample
 // clan, which is joined and left, a TV replay watched and left by the back
 // key, the profile opened and closed, the options and back. Each step is
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/main/KorvaneProcess.h"
+#include "support/app/AccountFixtures.h"
 #include "support/gfx/GoldenImage.h"
 
 namespace {
@@ -65,8 +67,17 @@ protected:
         const std::string now = korvane.output();
         const size_t begin = at + std::string("query: state ").size();
         from = std::max(from, at);
+        m_lastQuery = now.substr(at, now.find('\n', at) - at);
         return now.substr(begin, now.find(',', begin) - begin);
     }
+    // The card information's card and its level in the home, from the last
+    // query line ("card -1 level 0" before any).
+    std::string queriedCard() const
+    {
+        const size_t at = m_lastQuery.find("card ");
+        return at == std::string::npos ? "" : m_lastQuery.substr(at);
+    }
+    std::string m_lastQuery;
 };
 
 TEST_F(KorvaneSession, ANewPlayersSessionGoesThroughEveryStep)
@@ -83,6 +94,7 @@ TEST_F(KorvaneSession, ANewPlayersSessionGoesThroughEveryStep)
         {"state: kv::StateMenuStoryScroll (3)", "kv::StateMenuStoryScroll"},
         {"state: kv::StateMain (0)", "kv::StateMain"},
         {"state: kv::StateMenuCardInfo (1)", "kv::StateMenuCardInfo"},
+        {"state: kv::StateMenuCardUpgrade (2)", "kv::StateMenuCardUpgrade"},
         {"state: kv::StateMain (0)", "kv::StateMain"},
         {"state: kv::StateMenuPopupGems (24)", "kv::StateMenuPopupGems"},
         {"state: kv::StateMenuShopConfirm (26)", "kv::StateMenuShopConfirm"},
@@ -100,12 +112,19 @@ TEST_F(KorvaneSession, ANewPlayersSessionGoesThroughEveryStep)
         {"state: kv::StateMenuOptions (20)", "kv::StateMenuOptions"},
         {"state: kv::StateMain (0)", "kv::StateMain"},
     };
-    // Pictures: the results, the store's confirmation, the clan found, the
+    // The card upgraded: its level (counted from 1) as the information
+    // showed it, then one up once the upgrade is in.
+    const std::vector<std::pair<std::string, std::string>> cardLevels = {
+        {"state: kv::StateMenuCardInfo (1)", "card 23 level 1"}, {"state: kv::StateMain (0)", "card 23 level 2"}};
+    // Pictures: the results, the upgrade, the store's confirmation, the clan found, the
     // replay, the profile and the options (a script frame, or a mark).
     const std::vector<std::pair<std::string, std::string>> pictures = {
-        {"session_results", "mark:results done+10"}, {"session_store", "script:4830"},
+        {"session_results", "mark:results done+10"}, {"session_upgrade", "state:kv::StateMenuCardUpgrade+100"},
+        {"session_store", "script:4830"},
         {"session_clan_found", "script:6366"},        {"session_replay", "script:7986"},
         {"session_profile", "script:8586"},           {"session_options", "script:8946"}};
+    const accountfixtures::Written written = accountfixtures::writeKorvaneAccount("session_new_player", m_home);
+    ASSERT_TRUE(written.ok) << written.refusal;
     std::vector<std::string> arguments = {"--width", "667", "--height", "375", "--autoplay-battles", "--accelerated",
                                           "--seed", "1", "--script",
                                           std::string(KV_TEST_DATA_DIR) + "/scripts/session_new_player.txt",
@@ -116,6 +135,8 @@ TEST_F(KorvaneSession, ANewPlayersSessionGoesThroughEveryStep)
     }
     ASSERT_TRUE(korvane.start(arguments, m_home, m_home + "/session.log"));
     size_t at = 0;
+    size_t levelStep = 0;
+    bool upgradeSeen = false;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.line);
         at = waitFor(step.line, at);
@@ -124,7 +145,15 @@ TEST_F(KorvaneSession, ANewPlayersSessionGoesThroughEveryStep)
         if (step.top != nullptr) {
             EXPECT_EQ(queryTop(at), step.top) << korvane.output();
         }
+        // The level seen in the information, then right after the upgrade.
+        upgradeSeen = upgradeSeen || std::string(step.line) == "state: kv::StateMenuCardUpgrade (2)";
+        if (levelStep < cardLevels.size() && step.line == cardLevels[levelStep].first &&
+            (levelStep == 0 || upgradeSeen)) {
+            EXPECT_EQ(queriedCard(), cardLevels[levelStep].second) << korvane.output();
+            ++levelStep;
+        }
     }
+    EXPECT_EQ(levelStep, cardLevels.size());
     const int exitCode = korvane.wait(std::chrono::minutes(5));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;

@@ -199,6 +199,38 @@ TEST_F(CardInfo, CopiesShortShowAToast)
     EXPECT_TRUE(session.sent.empty());
 }
 
+// The upgrade button (a 9-grid button in our layout) looks ready only when
+// the copies are there: greyed while they are short, green once they are,
+// and back to grey for the next card that lacks them.
+TEST_F(CardInfo, TheUpgradeButtonLooksGreyedWhileCopiesAreShort)
+{
+    // The UI definitions for the grids, only for this test.
+    struct Defs {
+        Defs()
+        {
+            f::Ui::initDefs();
+            f::Ui::loadDefs("/ui/uiDefs.txt", nullptr);
+        }
+        ~Defs() { f::Ui::freeDefs(); }
+    } defs;
+    const f::Ui::Grid9Def* green = f::Ui::findGrid9(StateMenuCardInfo::UpgradeGrid);
+    const f::Ui::Grid9Def* grey = f::Ui::findGrid9(StateMenuCardInfo::UpgradeGreyGrid);
+    ASSERT_NE(green, nullptr);
+    ASSERT_NE(grey, nullptr);
+    ASSERT_NE(green, grey);
+    setGold(1000000);
+    open(StateMenuCardInfo::Id);
+    for (const bool enough : {false, true, false}) {
+        SCOPED_TRACE(enough ? "copies there" : "copies short");
+        LogicSpell* card = deckCard(enough);
+        StateMenuCardInfo::prepare(card->getDataId(), false);
+        ASSERT_EQ(info->canUpgrade(), enough);
+        auto* button = dynamic_cast<f::UINodeItem9Grid*>(node("UPGRADE"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->grid, enough ? green : grey);
+    }
+}
+
 // A card not found yet: the arena it unlocks in (counted from 1) when that
 // is above the player's, nothing in the player's arena or below.
 TEST_F(CardInfo, LockedCardsTellTheirArena)
