@@ -210,6 +210,9 @@ void StateMain::load()
             m_tabs[i].screen->loadIntoParent(m_tabs[i].page, 1.0f);
         }
     }
+    // In its place before the first update: a popup pushed over the hub at
+    // once keeps the hub's update from running.
+    placeMainTopNode();
     hubflags::raise(hubflags::StartRequests);
     m_streamReport = false;
     m_streamTimer = 0.0f;
@@ -339,6 +342,7 @@ void StateMain::layoutStrip()
     }
     m_strip.x = w * 0.5f - static_cast<float>(m_tab) * w;
     m_scrollDown = m_scrollCurrent = m_scrollTarget = m_strip.x;
+    placeMainTopNode();
 }
 
 float StateMain::updateBackground(bool blur, float dt)

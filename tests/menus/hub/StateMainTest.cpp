@@ -241,6 +241,8 @@ TEST_F(HubMainPage, TheCrownPanelSlidesBetweenTheMainAndClanPages)
     const float width = f::g_screenMetrics.uiWidth;
     const float left = f::DeviceProfile::safeAreaLeft;
     const float right = f::DeviceProfile::safeAreaRight;
+    EXPECT_FLOAT_EQ(top->x, 2.0f * width - 200.0f - std::max(left, right) + width * 0.5f)
+        << "in its place before the hub's first update";
     f::DeviceProfile::safeAreaLeft = 12.0f;
     f::DeviceProfile::safeAreaRight = 30.0f;
     const float s = 30.0f;
