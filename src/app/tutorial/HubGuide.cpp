@@ -297,9 +297,10 @@ bool hubHintTarget(int32_t category, int32_t step, f::UINode*& node, float at[2]
             break;
         case 31059:
         case 31060: {
+            // The crown chest stands on its panel beside the page.
             const ScreenMain* main = hubScreen<ScreenMain>(TutorialGuide::MainTab);
-            f::UINode* page = main != nullptr ? main->page() : nullptr;
-            node = page != nullptr ? page->findChild(step == 59 ? "CHESTFREE" : "CHESTCROWN", false) : nullptr;
+            f::UINode* holder = main == nullptr ? nullptr : step == 59 ? main->page() : main->crownPanel();
+            node = holder != nullptr ? holder->findChild(step == 59 ? "CHESTFREE" : "CHESTCROWN", false) : nullptr;
             dy = -70.0f;
             break;
         }

@@ -392,7 +392,8 @@ int32_t StateMain::updateArenaSequence(float dt)
                     f::StateMachine::push(kSpecialOfferId, 1);
                 }
                 if (f::UIAnimList* list = services.animList()) {
-                    for (f::UINode* node : {m_root.findChild("RESOURCEBAR", false), m_root.findChild("SIDEBAR", false)}) {
+                    for (f::UINode* node : {m_root.findChild("RESOURCEBAR", false), m_root.findChild("SIDEBAR", false),
+                                            mainTopNode()}) {
                         if (node != nullptr) {
                             list->remove(node, true);
                         }

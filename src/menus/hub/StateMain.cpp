@@ -17,6 +17,7 @@
 #include "menus/frame/MenuState.h"
 #include "menus/shop/StateMenuPopupGems.h"
 #include "online/web/WebProfile.h"
+#include "platform/device/DeviceProfile.h"
 #include "screens/ScreenServices.h"
 #include "screens/StandInScreen.h"
 #include "screens/bars/HubFlights.h"
@@ -178,6 +179,10 @@ void StateMain::load()
         m_strip.addChildFirst(m_roadWidget);
         m_road = m_roadWidget;
     }
+    // The crown panel draws over the clan page it slides onto.
+    if (f::UINode* top = m_strip.findDirectChild("CHESTCROWNNODE")) {
+        top->bringToFront();
+    }
     m_tab = MainTab;
     layoutStrip();
     m_nav->load(m_navRoot.findChild("NAVBAR", true), TabCount);
@@ -205,6 +210,9 @@ void StateMain::load()
             m_tabs[i].screen->loadIntoParent(m_tabs[i].page, 1.0f);
         }
     }
+    // In its place before the first update: a popup pushed over the hub at
+    // once keeps the hub's update from running.
+    placeMainTopNode();
     hubflags::raise(hubflags::StartRequests);
     m_streamReport = false;
     m_streamTimer = 0.0f;
@@ -334,6 +342,7 @@ void StateMain::layoutStrip()
     }
     m_strip.x = w * 0.5f - static_cast<float>(m_tab) * w;
     m_scrollDown = m_scrollCurrent = m_scrollTarget = m_strip.x;
+    placeMainTopNode();
 }
 
 float StateMain::updateBackground(bool blur, float dt)
@@ -375,6 +384,7 @@ void StateMain::update(float dt)
     if (ScreenStateI* screen = m_tabs[m_tab].screen) {
         screen->update(dt);
     }
+    placeMainTopNode();
     if (m_roadWidget != nullptr) {
         m_roadWidget->update(dt);
         // Once the road draws it shows through the main page's backdrop.
@@ -624,6 +634,34 @@ void StateMain::unloadProgressTextures()
     }
 }
 
+f::UINode* StateMain::mainTopNode() const
+{
+    const auto* main = dynamic_cast<const ScreenMain*>(m_tabs[MainTab].screen);
+    return main != nullptr ? main->crownPanel() : nullptr;
+}
+
+// With the strip resting on the main page the panel stands near its right
+// edge; it slides to the clan page's left edge as the strip scrolls there.
+void StateMain::placeMainTopNode()
+{
+    f::UINode* top = mainTopNode();
+    if (top == nullptr) {
+        return;
+    }
+    const float width = f::g_screenMetrics.uiWidth;
+    const float inset = std::max(f::DeviceProfile::safeAreaLeft, f::DeviceProfile::safeAreaRight);
+    const float shown = width * 0.5f - m_scrollCurrent;
+    const float travel = 330.0f + 2.0f * inset;
+    float slide = 0.0f;
+    if (shown > 3.0f * width) {
+        slide = travel;
+    } else if (shown >= 2.0f * width) {
+        slide = travel * (shown - 2.0f * width) / width;
+    }
+    const float pageWidth = m_tabs[MainTab].page != nullptr ? m_tabs[MainTab].page->w : width;
+    top->x = 2.0f * width - 200.0f - inset + slide + pageWidth * 0.5f;
+}
+
 void StateMain::hideChrome(bool atOnce)
 {
     f::UIAnimList* list = screenServices().animList();
@@ -636,6 +674,7 @@ void StateMain::hideChrome(bool atOnce)
     } chrome[] = {{m_tabs[MainTab].page, f::UIAnimList::SlideBottom},
                   {m_navRoot.findChild("NAVBAR", false), f::UIAnimList::SlideBottom},
                   {m_road, f::UIAnimList::SlideBottom},
+                  {m_tab != 3 ? mainTopNode() : nullptr, f::UIAnimList::SlideTop},
                   {m_root.findChild("RESOURCEBAR", false), f::UIAnimList::SlideTop},
                   {m_root.findChild("SIDEBAR", false), f::UIAnimList::SlideTop}};
     for (const auto& part : chrome) {
@@ -653,7 +692,8 @@ void StateMain::showChrome(bool atOnce)
         return;
     }
     f::UINode* chrome[] = {m_tabs[MainTab].page, m_navRoot.findChild("NAVBAR", false), m_road,
-                           m_root.findChild("RESOURCEBAR", false), m_root.findChild("SIDEBAR", false)};
+                           m_tab != 3 ? mainTopNode() : nullptr, m_root.findChild("RESOURCEBAR", false),
+                           m_root.findChild("SIDEBAR", false)};
     for (f::UINode* node : chrome) {
         if (node == nullptr) {
             continue;

@@ -143,6 +143,9 @@ public:
     // The trophy road page (null when its place is missing).
     UINodeItemProgress* road() { return m_roadWidget; }
     f::UINode* lockedNode() { return &m_locked; }
+    // The main page's top node (its crown chest panel), which stands on the
+    // strip and slides between the main and clan pages; null without one.
+    f::UINode* mainTopNode() const;
     bool tabLocked(int32_t tab) const;
 
     // The flag steps of one update (after the show and transitions).
@@ -153,6 +156,7 @@ public:
 private:
     void setArenaPhase(int32_t phase);
     void layoutStrip();
+    void placeMainTopNode();
     void targetTab(int32_t tab);
     bool tutorialLocksTab() const;
 

@@ -235,7 +235,9 @@ UINodeItemProgress::Targets UINodeItemProgress::pick(float x, float y) const
             return t;
         }
     }
-    float best = 1e30f;
+    // The first tappable node the point hits: near its centre, or inside its
+    // box, measured across the road and deep away from the camera. A
+    // pedestal's box reaches far behind it, where its arena's title stands.
     for (int32_t i = 0; i + 3 < count; ++i) {
         const ProgressPath::Node& node = nodes[static_cast<size_t>(i)];
         if ((node.kind != ProgressPath::Tile && node.kind != ProgressPath::Pedestal) || !node.drawn) continue;
@@ -243,26 +245,29 @@ UINodeItemProgress::Targets UINodeItemProgress::pick(float x, float y) const
         worldPoint(node, p);
         float at[3];
         if (!hitAt(p, at)) continue;
-        const float dx = at[0] - p[0];
-        const float dz = at[2] - p[2];
+        const float across = at[0] - p[0];
+        const float deep = p[2] - at[2];
         const float s = node.scale[0];
-        const float reach = 1.7f * s;
-        const bool inBox = node.kind == ProgressPath::Pedestal ? std::fabs(dx) <= 1.2f * s && std::fabs(dz) <= 1.2f * s
-                                                               : std::fabs(dx) <= 1.5f * s && std::fabs(dz) <= 1.1f;
-        const float d = dx * dx + dz * dz;
-        if ((d < reach * reach || inBox) && d < best) {
-            best = d;
+        const float reach = NodeReach * s;
+        const bool inBox = node.kind == ProgressPath::Pedestal
+                               ? across >= -2.0f * s && across <= 2.0f * s && deep >= -2.0f && deep <= 10.0f
+                               : across >= 0.0f && across <= 3.0f * s && deep >= -1.0f && deep <= 1.2f;
+        if (across * across + deep * deep < reach * reach || inBox) {
             t.node = i;
+            break;
         }
     }
     if (t.node < 0 || t.node == count - 4) {
+        // The players are met at the height they stand on their nodes.
         float nearest = PlayerReach2;
         const auto& entries = m_renderer.entries();
         for (size_t i = 0; i < entries.size(); ++i) {
             const int32_t n = entries[i].node;
             if (n < 0 || n >= count || !nodes[static_cast<size_t>(n)].drawn) continue;
+            const ProgressPath::Node& node = nodes[static_cast<size_t>(n)];
             float p[3];
-            worldPoint(nodes[static_cast<size_t>(n)], p);
+            worldPoint(node, p);
+            p[1] += node.anchor;
             float at[3];
             if (!hitAt(p, at)) continue;
             const float d = distance2(p, at);

@@ -21,6 +21,7 @@ public:
     static constexpr int32_t TypeId = 16;
     static constexpr float TapDistance2 = 0.4f;
     static constexpr float MarkerReach2 = 1.5f;
+    static constexpr float NodeReach = 1.7f;
     static constexpr float PlayerReach2 = 4.0f;
 
     // Takes the geometry of place (which stays where it is) and starts the

@@ -61,13 +61,18 @@ TEST_F(HubServicesPeer, CrownsFlyToTheCrownChestsCounter)
     startGame();
     kv::StateMain* hub = kv::StateMain::instance();
     ASSERT_NE(hub, nullptr);
-    f::UINode* page = hub->getTabEntry(kv::StateMain::MainTab).page;
-    ASSERT_NE(page, nullptr);
-    f::UINode* icon = page->findChild("ICON_GEARS", true);
+    // The counter sits on the crown panel, which stands beside the main
+    // page on the strip.
+    f::UINode* panel = hub->mainTopNode();
+    ASSERT_NE(panel, nullptr);
+    f::UINode* icon = panel->findChild("ICON_GEARS", true);
     ASSERT_NE(icon, nullptr);
     float target[3] = {};
     kv::resourceFlyIn().targetOf(4, target);
     EXPECT_TRUE(target[0] != 0.0f || target[1] != 0.0f);
+    const f::Vector3 at = icon->getWorldPosition();
+    EXPECT_FLOAT_EQ(target[0], at.x);
+    EXPECT_FLOAT_EQ(target[1], at.y);
 }
 
 // A tap on a counter of the top bar explains it in a tooltip below it.

@@ -12,6 +12,7 @@
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateMachine.h"
+#include "menus/hub/StateMain.h"
 #include "platform/shell/AppInterface.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/notifications/LocalNotification.h"
@@ -71,6 +72,37 @@ TEST_F(TutorialEndPeer, TheLastHintsCloseAsksForRemindersShowsTheChestTipsAndRep
     }
     kv::Analytics::setSink(nullptr);
     f::LocalNotification::setInstance(nullptr);
+}
+
+// The chest hints point at the chests themselves: the free chest on the
+// main page, the crown chest on its panel beside the page on the strip.
+TEST_F(TutorialEndPeer, TheChestHintsPointAtTheirChests)
+{
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    kv::StateMain* hub = kv::StateMain::instance();
+    ASSERT_NE(hub, nullptr);
+    f::UINode* page = hub->getTabEntry(kv::StateMain::MainTab).page;
+    f::UINode* panel = hub->mainTopNode();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        int32_t step;
+        f::UINode* chest;
+    };
+    for (const Case c : {Case{59, page->findChild("CHESTFREE", false)}, Case{60, panel->findChild("CHESTCROWN", false)}}) {
+        SCOPED_TRACE(c.step);
+        ASSERT_NE(c.chest, nullptr);
+        StateGameTutorialBubble::show(31, c.step);
+        f::StateMachine::push(StateGameTutorialBubble::Id, 1);
+        ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == StateGameTutorialBubble::Id; }));
+        frame();
+        EXPECT_EQ(StateGameTutorialBubble::getHint().target, c.chest);
+        auto* bubble = static_cast<StateGameTutorialBubble*>(f::StateMachine::getState(StateGameTutorialBubble::Id));
+        EXPECT_NEAR(bubble->targetY(), c.chest->getWorldPosition().y - 70.0f, 1e-3f);
+        ASSERT_TRUE(StateGameTutorialBubble::close());
+        ASSERT_TRUE(framesUntil([] { return f::StateMachine::findInStack(StateGameTutorialBubble::Id) < 0; }));
+    }
 }
 
 // Over the hub the hub's own update advances the animations: a hint on top

@@ -9,6 +9,7 @@
 #include "screens/bars/NavBarMain.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "engine/ui/UIWidgets.h"
+#include "platform/device/DeviceProfile.h"
 
 namespace {
 
@@ -225,6 +226,52 @@ TEST_F(HubMainPage, TheCentreButtonAsksAsThePlayButtonDoes)
     services.connection = 1;
     centre->getListener()->invoke(centre, f::UIFunctorBase::Up, nullptr);
     EXPECT_TRUE(called("battle 0"));
+}
+
+// The main page's crown panel stands on the strip: near the main page's
+// right edge (200 points plus the wider safe-area inset in), sliding with the
+// strip onto the clan page's left edge, drawn over that page, and left out
+// of the chrome's hide while the clan tab shows.
+TEST_F(HubMainPage, TheCrownPanelSlidesBetweenTheMainAndClanPages)
+{
+    f::UINode* top = hub->mainTopNode();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->getParent(), hub->stripNode());
+    EXPECT_EQ(hub->stripNode()->getChildren().back(), top) << "drawn over the pages";
+    const float width = f::g_screenMetrics.uiWidth;
+    const float left = f::DeviceProfile::safeAreaLeft;
+    const float right = f::DeviceProfile::safeAreaRight;
+    EXPECT_FLOAT_EQ(top->x, 2.0f * width - 200.0f - std::max(left, right) + width * 0.5f)
+        << "in its place before the hub's first update";
+    f::DeviceProfile::safeAreaLeft = 12.0f;
+    f::DeviceProfile::safeAreaRight = 30.0f;
+    const float s = 30.0f;
+    const float onMain = 2.0f * width - 200.0f - s + width * 0.5f;
+    const float onClan = onMain + 330.0f + 2.0f * s;
+    frames(1);
+    EXPECT_FLOAT_EQ(top->x, onMain);
+    hub->selectTab(3);
+    frames(1);
+    const float shown = width * 0.5f - hub->scrollCurrent();
+    ASSERT_GT(shown, 2.0f * width);
+    ASSERT_LT(shown, 3.0f * width);
+    EXPECT_NEAR(top->x, onMain + (330.0f + 2.0f * s) * (shown - 2.0f * width) / width, 0.01f) << "on its way";
+    frames(240);
+    EXPECT_NEAR(top->x, onClan, 0.01f);
+    // On the page: the main page's right edge, then the clan page's left.
+    EXPECT_NEAR(hub->stripNode()->x + top->x, 130.0f + s, 0.5f);
+    hub->hideChrome(true);
+    EXPECT_FALSE(anims.contains(top)) << "kept on the clan tab";
+    hub->showChrome(true);
+    hub->selectTab(2);
+    frames(240);
+    EXPECT_NEAR(top->x, onMain, 0.01f);
+    EXPECT_NEAR(hub->stripNode()->x + top->x, width - 200.0f - s, 0.5f);
+    hub->hideChrome(true);
+    EXPECT_TRUE(anims.contains(top)) << "slides up with the chrome on the main tab";
+    hub->showChrome(true);
+    f::DeviceProfile::safeAreaLeft = left;
+    f::DeviceProfile::safeAreaRight = right;
 }
 
 }  // namespace

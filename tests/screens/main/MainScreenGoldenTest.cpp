@@ -61,6 +61,10 @@ protected:
         page->w = root.w;
         screen = std::make_unique<kv::ScreenMain>();
         screen->loadIntoParent(page, 1.0f);
+        // The crown panel stands beside the page; the hub places it 200
+        // points in from the page's right edge while the main tab shows.
+        ASSERT_NE(screen->crownPanel(), nullptr);
+        screen->crownPanel()->x = page->x + page->w * 0.5f - 200.0f;
     }
     void TearDown() override
     {
@@ -88,6 +92,8 @@ protected:
     f::ImageBuffer drawn()
     {
         for (int frame = 0; frame < 90; ++frame) {
+            f::gl().DepthMask(GL_TRUE);
+            f::gl().Disable(GL_SCISSOR_TEST);
             clearFrame();
             f::Draw2D::begin(13, f::g_screenMetrics.uiScale);
             f::UINode::render(&root, f::Matrix4::identity(), 1.0f, 1.0f, 1.0f, 1.0f);

@@ -243,3 +243,172 @@ TEST_F(RoadPage, TheLonePlayerBecomesTheListedAvatar)
 }
 
 }  // namespace
+
+#include "engine/gfx/GfxState.h"
+#include "visual/menu/MenuDrawing.h"
+
+namespace {
+
+// A player of 220 trophies: the packs' road puts them on node 8, where a
+// progress chest waits; a clan mate of 300 on node 12.
+class RoadTapServices : public kv::RecordingScreenServices {
+public:
+    int32_t trophies() override { return 220; }
+};
+
+// The page on the packs' road drawn on the headless context as the hub
+// draws it (640 x 360), so that taps meet what was drawn.
+class RoadPageTaps : public menutest::MenuDrawingTest {
+protected:
+    void SetUp() override
+    {
+        menutest::MenuDrawingTest::SetUp();
+        f::g_screenMetrics.fovDegrees = 45.0f;
+        f::g_screenMetrics.nearDistance = 1.0f;
+        f::g_screenMetrics.farDistance = 80.0f;
+        ASSERT_TRUE(LogicStaticData::load()) << LogicStaticData::getLoadError();
+        kv::setScreenServices(&services);
+        kv::SocialData::clear();
+        kv::SocialData::setOwnPlayer(socialPlayer(1, 220, "Me"));
+        fillSource(kv::SocialData::SOURCE_CLAN, {socialPlayer(2, 300, "Mate")});
+        kv::SocialData::markForRebuild();
+        path.setAcquireTextures(false);
+        place.w = 640.0f;
+        place.h = 360.0f;
+        page.reset(UINodeItemProgress::create(place, path));
+        ASSERT_TRUE(page->renderer().started());
+        page->scrollToCurrentNode();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        kv::SocialData::clear();
+        kv::setScreenServices(nullptr);
+        LogicStaticData::unload();
+        menutest::MenuDrawingTest::TearDown();
+    }
+    // The road scrolled to the node, drawn twice.
+    void drawAt(int32_t node)
+    {
+        float at[3];
+        path.nodePosition(node, at);
+        page->setPosition(-at[2]);
+        f::Matrix4 matrix = f::Matrix4::identity();
+        matrix.m[12] = 320.0f;
+        matrix.m[13] = 180.0f;
+        const float white[4] = {1, 1, 1, 1};
+        for (int frame = 0; frame < 2; ++frame) {
+            page->update(1.0f / 60.0f);
+            page->renderer().render(page.get(), matrix, white);
+        }
+        f::Draw2D::end();
+    }
+    // Where a road point shows on the screen after the last draw.
+    bool onScreen(const float p[3], float out[2]) const
+    {
+        const kv::RendererProgress& renderer = page->renderer();
+        const f::Matrix4 pv = renderer.camera().projection * renderer.camera().view;
+        const float* m = pv.m;
+        const float* vp = renderer.viewport();
+        const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+        const float ui = f::g_screenMetrics.uiScale > 0.0f ? f::g_screenMetrics.uiScale : 1.0f;
+        out[0] = ((x / w + 1.0f) * 0.5f * vp[2] + vp[0]) * ui;
+        out[1] = ((1.0f - y / w) * 0.5f * vp[3] + vp[1]) * ui;
+        return w > 0.0f;
+    }
+
+    RoadTapServices services;
+    kv::ProgressPath path;
+    f::UINode place;
+    std::unique_ptr<UINodeItemProgress> page;
+};
+
+// Tap points beside the drawn nodes, each at the height of what it aims at.
+// A node is hit within 1.7 x its scale of its centre or inside its box: a
+// tile from its centre to 3 x its scale across and from 1 before it to 1.2
+// behind it, a pedestal 2 x its scale to either side and from 2 before it to
+// 10 behind it (where its arena's title stands); the first such node along
+// the road wins. A chest's marker within its reach comes before any node;
+// with no node hit, the player standing nearest (within 2 of where the
+// figure stands).
+constexpr int32_t kRoadTapNotTheNode = -2;  // anything but the row's node
+TEST_F(RoadPageTaps, TapsHitWhatTheRoadsBoxesCover)
+{
+    const auto& nodes = path.nodes();
+    const int32_t local = page->renderer().localNode();
+    ASSERT_EQ(local, 8);
+    int32_t pedestal = local + 1;
+    while (pedestal < static_cast<int32_t>(nodes.size()) &&
+           nodes[static_cast<size_t>(pedestal)].kind != kv::ProgressPath::Pedestal)
+        ++pedestal;
+    ASSERT_LT(pedestal, static_cast<int32_t>(nodes.size()));
+    for (int32_t n : {local + 1, local + 2})
+        ASSERT_EQ(nodes[static_cast<size_t>(n)].kind, kv::ProgressPath::Tile) << n;
+    int32_t marker = -1;
+    const auto& markers = page->renderer().markers();
+    for (size_t i = 0; i < markers.size(); ++i)
+        if (markers[i].node == local && markers[i].visible) marker = static_cast<int32_t>(i);
+    ASSERT_GE(marker, 0) << "the waiting chest";
+    int32_t mate = -1;
+    for (size_t i = 0; i < page->renderer().entries().size(); ++i)
+        if (page->renderer().entries()[i].identity == 2) mate = static_cast<int32_t>(i);
+    ASSERT_GE(mate, 0);
+    const int32_t mateNode = page->renderer().entries()[static_cast<size_t>(mate)].node;
+    ASSERT_EQ(mateNode, 12);
+
+    struct Row {
+        const char* what;
+        int32_t node;
+        float across, behind;
+        bool atMarker, atFigure;
+        int32_t hitNode, hitMarker, hitPlayer;
+    };
+    const Row rows[] = {
+        {"a tile's centre", local + 1, 0.0f, 0.0f, false, false, local + 1, -1, -1},
+        {"a tile's right side, past its centre's reach", local + 1, 2.5f, 0.0f, false, false, local + 1, -1, -1},
+        {"left of a tile, outside its box", local + 1, -2.4f, 0.0f, false, false, -1, -1, -1},
+        {"a tile's back, nearer the next tile", local + 2, 0.0f, 1.15f, false, false, local + 2, -1, -1},
+        {"a pedestal's side, past its centre's reach", pedestal, 1.85f, 0.0f, false, false, pedestal, -1, -1},
+        {"behind a pedestal, over its arena's title", pedestal, 0.0f, 6.0f, false, false, pedestal, -1, -1},
+        {"past a pedestal's box", pedestal, 0.0f, 10.4f, false, false, kRoadTapNotTheNode, -1, -1},
+        {"the waiting chest", local, 0.0f, 0.0f, true, false, -1, marker, -1},
+        {"beside a figure, off its tile", mateNode, -1.9f, 0.0f, false, true, -1, -1, mate},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        drawAt(row.node);
+        const kv::ProgressPath::Node& node = nodes[static_cast<size_t>(row.node)];
+        ASSERT_TRUE(node.drawn);
+        float p[3] = {node.world[12] + row.across, node.world[13], node.world[14] - row.behind};
+        if (row.atMarker)
+            for (int k = 0; k < 3; ++k) p[k] += markers[static_cast<size_t>(marker)].offset[k];
+        if (row.atFigure) p[1] += node.anchor;
+        float screen[2];
+        ASSERT_TRUE(onScreen(p, screen));
+        const UINodeItemProgress::Targets t = page->pick(screen[0], screen[1]);
+        if (row.hitNode == kRoadTapNotTheNode) {
+            // What lies there (a later node, a chest) depends on the bob.
+            EXPECT_NE(t.node, row.node);
+            continue;
+        }
+        EXPECT_EQ(t.node, row.hitNode);
+        EXPECT_EQ(t.marker, row.hitMarker);
+        EXPECT_EQ(t.player, row.hitPlayer);
+    }
+
+    // A tap over the arena's title opens the pedestal's arena.
+    drawAt(pedestal);
+    const kv::ProgressPath::Node& node = nodes[static_cast<size_t>(pedestal)];
+    const float p[3] = {node.world[12], node.world[13], node.world[14] - 6.0f};
+    float screen[2];
+    ASSERT_TRUE(onScreen(p, screen));
+    services.calls.clear();
+    page->touchDown(0, screen[0], screen[1], 1.0f);
+    page->touchUp(0, screen[0], screen[1]);
+    EXPECT_EQ(services.calls,
+              std::vector<std::string>{"arena info " + std::to_string(LogicStaticData::getArenaForScore(pedestal * 25))});
+}
+
+}  // namespace

@@ -19,11 +19,18 @@ protected:
         const kv::ClientLogic* logic = kv::flowServices().clientLogic();
         return logic != nullptr && logic->getHome() != nullptr ? logic->getHome()->getClientHome() : nullptr;
     }
+    // A node of the main page, or of its crown panel, which stands beside
+    // the page on the hub's strip (found as the game finds it).
     static f::UINode* mainNode(const char* name)
     {
         kv::StateMain* hub = kv::StateMain::instance();
         f::UINode* page = hub != nullptr ? hub->getTabEntry(kv::StateMain::MainTab).page : nullptr;
-        return page != nullptr ? page->findChild(name, false) : nullptr;
+        f::UINode* found = page != nullptr ? page->findChild(name, false) : nullptr;
+        f::UINode* crown = hub != nullptr ? hub->mainTopNode() : nullptr;
+        if (found == nullptr && crown != nullptr) {
+            found = std::string(name) == crown->getName() ? crown : crown->findChild(name, false);
+        }
+        return found;
     }
     // A press and release on the node's listener.
     static void click(f::UINode* target)
