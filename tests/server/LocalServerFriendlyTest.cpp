@@ -22,7 +22,11 @@
 #include "server/PeerFriendlyChallenges.h"
 #include "server/PeerServices.h"
 #include "protocol/wire/avatarstream/AvatarStreamEntryRemovedMessage.h"
+#include "logic/chests/LogicClanChest.h"
+#include "protocol/wire/clan/AllianceCrownChestRefreshMessage.h"
 #include "protocol/wire/clan/AllianceJoinOkMessage.h"
+#include "protocol/wire/home/BattleResultMessage.h"
+#include "protocol/wire/session/HomeLogicStoppedMessage.h"
 #include "protocol/wire/clan/JoinAllianceMessage.h"
 #include "protocol/wire/clanstream/AllianceStreamEntryMessage.h"
 #include "protocol/wire/clanstream/ChallengeStreamEntry.h"
@@ -477,6 +481,75 @@ TEST_F(LocalServerFriendlyExpiryTest, ASeededFriendWithdrawsItsChallenge)
     const auto [from, entry] = nextChallenge(player);
     EXPECT_EQ(from.lowerInt, peerfriendly::FACEBOOK_FRIEND_BASE + peerfriendly::WITHDRAWING_RANK);
     EXPECT_EQ(nextRemoval(player), entry.lowerInt);
+}
+
+// The sample clan's chest fills with its members' crowns from ladder
+// battles only: a won friendly battle leaves it as it was (the clan mate
+// leaves it and loses), the ladder win after it counts from nothing.
+// Battles at the game's pace that only a leaving side ends.
+class LocalServerClanChestTest : public LocalServerFriendlyTest {
+protected:
+    void configure(LocalServer::Options& options) override
+    {
+        options.accelerated = false;
+        options.battleTicks = 0;
+    }
+};
+
+TEST_F(LocalServerClanChestTest, AFriendlyWinLeavesTheClanChestALadderWinFillsIt)
+{
+    soak_test::SoakClient poster(settings);
+    soak_test::SoakClient mate(settings);
+    soak_test::SoakClient rival(settings);
+    for (soak_test::SoakClient* client : {&poster, &mate, &rival})
+        ASSERT_GT(logIn(*client), 0);
+    ASSERT_TRUE(joinSampleClan(poster));
+    ASSERT_TRUE(joinSampleClan(mate));
+    const auto winAgainst = [&](soak_test::SoakClient& loser) {
+        std::vector<uint8_t> payload;
+        for (soak_test::SoakClient* side : {&poster, &loser}) {
+            ASSERT_TRUE(side->readFrameOfType(StopHomeLogicMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+            HomeLogicStoppedMessage stopped;
+            ASSERT_TRUE(side->send(stopped));
+            ASSERT_TRUE(side->readFrameOfType(SectorStateMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+        }
+        ASSERT_TRUE(loser.sendEmpty(14101));  // goes home: the battle is lost
+        ASSERT_TRUE(poster.readFrameOfType(BattleResultMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+        BattleResultMessage result;
+        ASSERT_TRUE(soak_test::decodeSoakPayload(result, payload));
+        EXPECT_EQ(result.getValue9(), 1) << "the poster's crown";
+        result.destruct();
+    };
+
+    ASSERT_TRUE(soak_test::sendClanChallenge(poster, "Clan duel?"));
+    std::unique_ptr<AllianceStreamEntryMessage> posted = nextClanChallenge(mate);
+    ASSERT_NE(posted, nullptr);
+    AcceptChallengeMessage take;
+    take.setChallengeEntryId(static_cast<const ChallengeStreamEntry*>(posted->getEntry())->getEntryId());
+    posted->destruct();
+    ASSERT_TRUE(mate.send(take));
+    winAgainst(mate);
+    ASSERT_TRUE(server->waitForBattleReports(1, kFriendlyServerWait));
+    EXPECT_TRUE(server->battleReports().at(0).friendly);
+
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(poster.sendEmpty(14101));
+    ASSERT_TRUE(poster.readFrameOfType(OwnHomeDataMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+    ASSERT_TRUE(soak_test::askForAMatch(poster, 100));
+    ASSERT_TRUE(soak_test::askForAMatch(rival, 5));
+    winAgainst(rival);
+    ASSERT_TRUE(server->waitForBattleReports(2, kFriendlyServerWait));
+    EXPECT_FALSE(server->battleReports().at(1).friendly);
+    // The first refresh after the ladder result: the poster's crowns in the
+    // chest are that one win's.
+    ASSERT_TRUE(
+        poster.readFrameOfType(AllianceCrownChestRefreshMessage::MESSAGE_TYPE, &payload, kFriendlyServerWait));
+    AllianceCrownChestRefreshMessage refresh;
+    ASSERT_TRUE(soak_test::decodeSoakPayload(refresh, payload));
+    EXPECT_EQ(refresh.getChestValue(), 1);
+    ASSERT_NE(refresh.getChest(), nullptr);
+    EXPECT_EQ(refresh.getChest()->getPoints(), PeerServices::SAMPLE_CHEST_POINTS + 1);
+    refresh.destruct();
 }
 
 }  // namespace

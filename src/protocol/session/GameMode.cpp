@@ -74,6 +74,7 @@ void GameMode::clearBattleState()
     m_clientCheckpointTicks.clear();
     m_clientCheckpointChecksums.clear();
     m_revertTick = 0;
+    m_confirmedTick = 0;
     m_revertState.reset();
 }
 
@@ -167,6 +168,8 @@ void GameMode::stepBattleTick()
     m_serverCheckpoints.erase(found);
     if (mismatch)
         setOutOfSync(true);
+    else
+        m_confirmedTick = std::max(m_confirmedTick, m_tick);
 }
 
 void GameMode::setOutOfSync(bool on)
@@ -206,6 +209,7 @@ void GameMode::recordHeartbeat(int32_t serverTick, int32_t checksum, std::vector
     if (found != m_clientCheckpointTicks.end()) {
         const auto index = found - m_clientCheckpointTicks.begin();
         if (m_clientCheckpointChecksums[static_cast<size_t>(index)] == checksum) {
+            m_confirmedTick = std::max(m_confirmedTick, serverTick);
             m_clientCheckpointTicks.erase(m_clientCheckpointTicks.begin(), found + 1);
             m_clientCheckpointChecksums.erase(m_clientCheckpointChecksums.begin(),
                                               m_clientCheckpointChecksums.begin() + index + 1);
@@ -310,6 +314,7 @@ bool GameMode::readState(ByteStream& stream, bool full)
     m_serverCheckpoints.clear();
     m_revertState.reset();
     m_revertTick = 0;
+    m_confirmedTick = recordTick;
     m_fullUpdateWait = false;
     onHeartbeatTiming(recordTick, true);
     setOutOfSync(false);

@@ -90,6 +90,9 @@ public:
     void clearSectorStateRequest() { m_sectorStateRequested = false; }
     bool isWaitingForFullUpdate() const { return m_fullUpdateWait; }
     int32_t getRevertTick() const { return m_revertTick; }
+    // The latest tick at which both sides' checksums agreed (or whose full
+    // state was read): the server is past it, so no state of it is older.
+    int32_t getConfirmedTick() const { return m_confirmedTick; }
     bool hasRevertState() const { return m_revertState != nullptr; }
     int32_t getServerCheckpointCount() const { return static_cast<int32_t>(m_serverCheckpoints.size()); }
     int32_t getClientCheckpointCount() const { return static_cast<int32_t>(m_clientCheckpointTicks.size()); }
@@ -121,6 +124,7 @@ private:
     std::vector<int32_t> m_clientCheckpointTicks;
     std::vector<int32_t> m_clientCheckpointChecksums;
     int32_t m_revertTick;
+    int32_t m_confirmedTick = 0;
     std::unique_ptr<ByteStream> m_revertState;
 };
 

@@ -485,6 +485,18 @@ void SessionTurnSync::onSectorState(const uint8_t* state, int32_t length)
     if (!m_gameMode)
         return;
     logText(SessionLogLevel::Print, String::format("onSectorStateReceived at tick: %d", m_gameMode->getTick()));
+    // The client runs ahead of the server, so a state behind the client's
+    // tick is the usual answer; one behind a tick both sides already agreed
+    // on can only be an old copy (a repeated or delayed message). Reading it
+    // would take the battle back: it is left, and a state still awaited
+    // stays awaited.
+    ByteStream head(state, length);
+    const int32_t recordTick = head.readVInt();
+    if (!head.hasReadError() && recordTick < m_gameMode->getConfirmedTick()) {
+        logText(SessionLogLevel::Warning, String::format("Sector state of tick %d ignored: behind the agreed tick %d",
+                                                         recordTick, m_gameMode->getConfirmedTick()));
+        return;
+    }
     ByteStream stream(state, length);
     if (!m_gameMode->readState(stream, true))
         m_gameMode->requireFullState();

@@ -113,6 +113,62 @@ TEST_F(TurnSyncBattleTest, ChecksumMismatchStopsTicksUntilAFullStateArrives)
     EXPECT_GT(game().getTick(), 60);
 }
 
+// The client runs up to 29 ticks (and a tolerance) ahead of the server, so
+// the server's full state is usually behind the client's tick and is read;
+// only one behind a tick both sides already agreed on (an old copy) is left,
+// in sync or while a state is awaited, with one line.
+TEST_F(TurnSyncBattleTest, AFullStateBehindTheClientIsReadOneBehindTheAgreedTickIsLeft)
+{
+    const auto stateAt = [](int32_t tick) {
+        PeerBattle server(7);
+        for (int32_t i = 0; i < tick; ++i)
+            server.tick();
+        return BattleScript::stateRecord(server, tick);
+    };
+    heartbeat(0, referenceChecksum(7, 0));
+    for (int32_t i = 0; i < 200 && game().getTick() < 29; ++i)
+        sync.update(0.1f);
+    ASSERT_GE(game().getTick(), 29);
+    heartbeat(1, referenceChecksum(7, 15));
+    ASSERT_EQ(game().getConfirmedTick(), 15);
+    for (int32_t i = 0; i < 200 && game().getTick() < 44; ++i)
+        sync.update(0.1f);
+    ASSERT_GE(game().getTick(), 44);
+
+    // Behind the client's tick, after the agreed one: the usual state.
+    std::vector<uint8_t> usual = stateAt(30);
+    sync.onSectorState(usual.data(), static_cast<int32_t>(usual.size()));
+    EXPECT_EQ(game().getTick(), 30);
+    EXPECT_EQ(game().getConfirmedTick(), 30);
+    for (int32_t i = 0; i < 200 && game().getTick() < 40; ++i)
+        sync.update(0.1f);
+    const int32_t tick = game().getTick();
+    const int32_t checksum = battle.getChecksum();
+    ASSERT_GT(tick, 30);
+
+    // An older copy, in sync: nothing changes, no state is asked for.
+    const int32_t linesBefore = log.count("ignored");
+    std::vector<uint8_t> old = stateAt(15);
+    sync.onSectorState(old.data(), static_cast<int32_t>(old.size()));
+    EXPECT_EQ(game().getTick(), tick);
+    EXPECT_EQ(battle.getChecksum(), checksum);
+    EXPECT_FALSE(game().isWaitingForFullUpdate());
+    EXPECT_FALSE(game().isSectorStateRequested());
+    EXPECT_EQ(log.count("ignored"), linesBefore + 1);
+
+    // While a state is awaited the old copy leaves the wait as it is; the
+    // answer ends it.
+    game().requireFullState();
+    sync.update(0.1f);
+    sync.onSectorState(old.data(), static_cast<int32_t>(old.size()));
+    EXPECT_TRUE(game().isWaitingForFullUpdate());
+    EXPECT_EQ(game().getTick(), tick);
+    std::vector<uint8_t> answer = stateAt(45);
+    sync.onSectorState(answer.data(), static_cast<int32_t>(answer.size()));
+    EXPECT_FALSE(game().isWaitingForFullUpdate());
+    EXPECT_EQ(game().getTick(), 45);
+}
+
 TEST_F(TurnSyncBattleTest, LateCommandRevertsAndReplaysToTheOnTimeResult)
 {
     heartbeat(0, referenceChecksum(7, 0));

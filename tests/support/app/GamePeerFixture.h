@@ -39,10 +39,16 @@
 #include "support/HangCap.h"
 #include "support/HeadlessDataFixture.h"
 #include "support/app/AccountFixtures.h"
+#include "support/gfx/GfxTestFixture.h"
 
 namespace gamepeer {
 
 namespace fs = std::filesystem;
+
+// The engine's graphics reset of the drawing tests, for a drawn game.
+struct DrawnGameGraphics : kvtest::GfxTest {
+    using kvtest::GfxTest::resetEngineGraphics;
+};
 
 class GamePeerFixture : public ::testing::Test {
 protected:
@@ -57,6 +63,15 @@ protected:
         Application::resetForTests();
         headlessdata::load();
         ASSERT_TRUE(LogicStaticData::load()) << LogicStaticData::getLoadError();
+        if (m_drawn) {
+            kvtest::HeadlessGl& context = kvtest::HeadlessGl::instance();
+            ASSERT_TRUE(context.ok()) << context.error();
+            ASSERT_TRUE(context.makeCurrent());
+            context.resetState();
+            std::string missing;
+            ASSERT_TRUE(f::loadGlApi(&kvtest::HeadlessGl::proc, nullptr, &missing)) << missing;
+            DrawnGameGraphics::resetEngineGraphics();
+        }
         f::setScreenSize(1280, 720, 767.0f / 720.0f);
         f::frameDeltaTime = 1.0f / 60.0f;
     }
@@ -78,6 +93,11 @@ protected:
         Application::resetForTests();
         if (!m_home.empty())
             fs::remove_all(m_home);
+        if (m_drawn) {
+            DrawnGameGraphics::resetEngineGraphics();
+            f::unloadGlApi();
+            kvtest::HeadlessGl::instance().resetState();
+        }
     }
 
     // pastTutorial: new accounts start past the tutorial, named (the hub
@@ -87,6 +107,7 @@ protected:
     {
         LocalServer::Options options;
         options.cheats = m_cheats;
+        options.battleTicks = m_battleTicks;
         options.dataFolder = m_home + "/server";
         options.newPlayersPastTutorial = pastTutorial;
         options.opponentWaitMilliseconds = opponentWaitMilliseconds;
@@ -123,7 +144,7 @@ protected:
         kv::appSettings().server = m_server->getHost() + ":" + std::to_string(m_server->getPort());
         m_connection = std::make_unique<kv::GameConnection>(kv::appSettings().server);
         m_connection->install();
-        m_app = std::make_unique<kv::MainApp>(2);
+        m_app = std::make_unique<kv::MainApp>(m_drawn ? 0 : 2);
         m_app->init();
         ASSERT_TRUE(m_app->initialised());
         kv::localData().noticeAccepted = 1;
@@ -226,6 +247,13 @@ protected:
     std::string m_home;
     // The server runs the players' cheats (set before startServer).
     bool m_cheats = false;
+    // The server ends its battles at this tick (0: by their own rules; set
+    // before startServer).
+    int32_t m_battleTicks = 0;
+    // The game draws its frames into the headless GL context (its battle
+    // world and lists are laid out as they are drawn); set in the
+    // constructor of a test's fixture.
+    bool m_drawn = false;
     std::unique_ptr<LocalServer> m_server;
     std::unique_ptr<kv::GameConnection> m_connection;
     std::unique_ptr<kv::MainApp> m_app;
