@@ -44,6 +44,16 @@ TEST_F(KorvaneTutorialBattle, TheFirstBattleIsTheScriptedOne)
     ASSERT_TRUE(kvtest::readRgbaPng(m_home + "/tutorial_battle.png", picture)) << output;
     EXPECT_TRUE(kvtest::matchesGolden(kvtest::shrinkImage(picture, 2), "app/main/golden/tutorial_battle.png",
                                       kvtest::GoldenTolerance{12, 0.03}));
+
+    // The castles still drop in above the field under the held hint, each in
+    // its own side's dress: our pieces blue on our half, the opponent's red
+    // on theirs. (Both teams once shared one model entry, so the dress given
+    // last, the opponent's red, covered our castle too.)
+    auto opponentRed = [](const uint8_t* p) { return p[0] > 150 && p[1] < 100 && p[2] < 100; };
+    auto ownBlue = [](const uint8_t* p) { return p[2] > 170 && p[0] < 90 && p[1] < 140; };
+    EXPECT_EQ(kvtest::findPixels(picture, opponentRed, 0.0f, 0.0f, 0.5f, 0.6f).pixels, 0);
+    EXPECT_GT(kvtest::findPixels(picture, ownBlue, 0.0f, 0.0f, 0.5f, 0.6f).pixels, 2000);
+    EXPECT_GT(kvtest::findPixels(picture, opponentRed, 0.5f, 0.0f, 1.0f, 0.6f).pixels, 2000);
 }
 
 // The program's answer to SIGUSR1: the top state, the battle tick and the

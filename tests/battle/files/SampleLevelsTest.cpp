@@ -219,8 +219,8 @@ TEST_F(SampleLevels, LoadedContentDigestIsPinned)
         world.physics().step();
     }
     const uint64_t stepped = worldDigest(world);
-    EXPECT_EQ(loaded, 0x9518c7d47c0ee060ull);
-    EXPECT_EQ(stepped, 0xa86ce67e2240dda2ull);
+    EXPECT_EQ(loaded, 0xb07ef6c783a344d4ull);
+    EXPECT_EQ(stepped, 0xd8de383454a78233ull);
 }
 
 } // namespace
