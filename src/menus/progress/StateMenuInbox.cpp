@@ -119,6 +119,21 @@ void placeFromLeft(f::UINode* node, float parentW, float centreFromLeft)
     node->x = centreFromLeft - node->anchorX * parentW;
 }
 
+// Drops the text's last characters for "..." until it is drawn within
+// width (whole UTF-8 characters).
+void shortenToFit(f::UINodeItemText* label, float width)
+{
+    if (mainnodes::drawnTextWidth(label) <= width) return;
+    std::string text = label->text;
+    while (!text.empty()) {
+        size_t end = text.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text.erase(end);
+        label->setText(text + "...");
+        if (mainnodes::drawnTextWidth(label) <= width) return;
+    }
+}
+
 // Sets the message text and grows its box (and so the row) by the text's
 // height change: the header and sender stay at the top, the age at the
 // bottom. A message past the line cap is cut there.
@@ -176,11 +191,16 @@ f::UINode* StateMenuInbox::buildRow(const InboxMessage& message) const
         colour(name, 1.0f, 1.0f, 1.0f);
         colour(body, 1.0f, 1.0f, 1.0f);
     }
-    // The name hugs the right edge of the sender box, its mark just left of it.
+    // The name hugs the right edge of the sender box, its mark just left of
+    // it; its box is the text as drawn (the readable floor grows small
+    // texts), and a name past the room there ends in "..." instead of running
+    // out of the row.
     const float senderW = sender != nullptr ? sender->w : 0.0f;
     float nameW = 0.0f;
     if (auto* label = dynamic_cast<f::UINodeItemText*>(name); label != nullptr && sender != nullptr) {
-        nameW = std::clamp(label->getTextWidth(), 0.0f, std::max(senderW - 2.0f * MarkGap - MarkRoom, 0.0f));
+        const float room = std::max(senderW - 2.0f * MarkGap - MarkRoom, 0.0f);
+        shortenToFit(label, room);
+        nameW = std::min(mainnodes::drawnTextWidth(label), room);
         label->w = nameW;
         placeFromLeft(label, senderW, senderW - NameInset - nameW * 0.5f);
     }

@@ -55,12 +55,6 @@ void invalidate(f::UINode* node)
     }
 }
 
-float textWidth(const f::UINode* node)
-{
-    const auto* label = dynamic_cast<const f::UINodeItemText*>(node);
-    return label != nullptr ? label->getTextWidth() : 0.0f;
-}
-
 }  // namespace challengesui
 
 ScreenChallenges::ScreenChallenges() = default;
@@ -420,7 +414,7 @@ void ScreenChallenges::refresh()
     mainnodes::show(m_leader1, full);
     mainnodes::setText(m_tipText, screennodes::textByIndex(full ? challengesui::kClaimTipText : challengesui::kTipText));
     if (m_tipBase != nullptr) {
-        const float textW = challengesui::textWidth(m_tipText);
+        const float textW = mainnodes::drawnTextWidth(m_tipText);
         const float textH = m_tipText != nullptr ? m_tipText->h : 0.0f;
         const float bubbleW = std::max(textW + 70.0f, 190.0f);
         const float bubbleH = std::max(textH + 60.0f, 100.0f);
@@ -490,13 +484,17 @@ void ScreenChallenges::showWins(int32_t wins)
     }
     mainnodes::setText(m_barValue, Localization::getText((std::to_string(wins) + "/" + std::to_string(MaxWins)).c_str()));
     challengesui::invalidate(m_barValue);
-    // The header and the value side by side, 6 apart, centred on the bar.
-    const float header = challengesui::textWidth(m_barHeader);
-    const float value = challengesui::textWidth(m_barValue);
+    // The header and the value side by side, 6 apart, centred on the bar:
+    // each box hugs its text as drawn (the readable floor may grow it), so
+    // a left-aligned text starts where its box does.
+    const float header = mainnodes::drawnTextWidth(m_barHeader);
+    const float value = mainnodes::drawnTextWidth(m_barValue);
     if (m_barHeader != nullptr) {
+        m_barHeader->w = header;
         m_barHeader->x = -(6.0f + value) * 0.5f;
     }
     if (m_barValue != nullptr) {
+        m_barValue->w = value;
         m_barValue->x = (header + 6.0f) * 0.5f;
     }
 }

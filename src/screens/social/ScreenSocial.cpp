@@ -497,8 +497,11 @@ void ScreenSocial::update(float dt)
         m_labelDirty = false;
     }
     if (f::UINode* info = mainnodes::find(m_inClan, "INFO")) {
-        if (const auto* name = dynamic_cast<const f::UINodeItemText*>(mainnodes::find(m_inClan, "CLAN_NAME"))) {
-            info->x = name->x + std::min(name->getTextWidth(), name->w) * 0.5f + 20.0f;
+        // Just right of the centred name as drawn, 8 apart; the mark's box
+        // is its own text, so a left-aligned mark starts where its box does.
+        if (const f::UINode* name = mainnodes::find(m_inClan, "CLAN_NAME")) {
+            info->w = mainnodes::drawnTextWidth(info);
+            info->x = name->x + mainnodes::drawnTextWidth(name) * 0.5f + 8.0f + info->w * 0.5f;
         }
     }
     // Joining or leaving reaches the home first: the page follows it.

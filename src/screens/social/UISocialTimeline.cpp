@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "battle/common/BattleStats.h"
 #include "engine/ui/UIHost.h"
@@ -84,6 +85,29 @@ std::string grouped(int32_t value) { return formatGroupedNumber(value); }
 int64_t messageIdOf(const f::UINode* node) { return node != nullptr ? static_cast<int64_t>(node->userValue) : 0; }
 
 // A tap whose finger moved far enough was a drag of the list.
+// Texts in one line from the parent's left edge, each box its text as
+// drawn (the readable floor may grow it), 6 apart after the first: left
+// aligned, each starts where its box does.
+void placeSideBySide(f::UINode* parent, std::initializer_list<const char*> names)
+{
+    if (parent == nullptr) return;
+    const f::UINode* first = nullptr;
+    float pen = 0.0f;
+    for (const char* name : names) {
+        f::UINode* node = parent->findChild(name, false);
+        if (node == nullptr) continue;
+        if (first == nullptr) {
+            first = node;
+        } else {
+            pen += 6.0f;
+            node->h = first->h;
+        }
+        node->w = mainnodes::drawnTextWidth(node);
+        node->x = pen + node->w * 0.5f - node->anchorX * parent->w;
+        pen += node->w;
+    }
+}
+
 bool dragged(const f::UINode* node) { return node == nullptr || f::uiHost().firstTouchMoved(); }
 
 }  // namespace
@@ -437,6 +461,7 @@ bool UISocialTimeline::fillCardRequest(f::UINode* item, const SocialMessage& mes
     }
     mainnodes::setText(mainnodes::find(item, "MY_UNITS"), std::to_string(owned));
     mainnodes::setText(mainnodes::find(item, "MY_UNITS_NEXT"), "/" + std::to_string(needed));
+    placeSideBySide(mainnodes::find(item, "UNITSNODE"), {"YOUHAVE", "MY_UNITS", "MY_UNITS_NEXT"});
     f::UINode* button = mainnodes::find(item, "BUTTON_OK");
     socialnodes::setGrid(button, status == 0 ? "But:GreenSmall" : "But:GraySmall");
     if (build) {

@@ -3,7 +3,8 @@
 // (--look-audit), once per window size players use. At 1280 x 720 no text is
 // under the floor, under 4.5:1 against its ground, cut by the screen's edge,
 // over another text or under the navigation bar; at 1024 x 768 none is under
-// the floor, cut or under the bar; at 2560 x 1080 none is cut or under the bar.
+// the floor, cut, over another or under the bar; at 2560 x 1080 none is cut,
+// over another or under the bar.
 // At every size no list reaches under the bar (its last rows would stay hidden).
 // At every size no text is missing (its id or "Text N" shown instead).
 #include "app/main/KorvaneScriptFixture.h"
@@ -143,24 +144,27 @@ const std::vector<std::string> kEveryFault = {"text under 12 px",        "text u
                                               "text cut by the screen's edge", "texts over each other",
                                               "text under the navigation bar", "list under the navigation bar"};
 
-// What the tour still finds, to be mended: the achievements' progress texts
-// stand on light or bright grounds; the clan's donation line and header run
-// into each other; texts of the hub behind the options, inbox and
-// achievements popups show through beside their titles.
+// What the tour still finds, to be mended: texts of the hub behind the
+// options, inbox and achievements popups read as shown where the popup's own
+// texts stand over them.
 const std::vector<std::string> kKnown1280 = {"menu_20|texts over each other", "menu_27|texts over each other",
-                                             "menu_57|text under 4.5:1",      "menu_57|texts over each other",
-                                             "tab_clan|texts over each other"};
+                                             "menu_57|texts over each other"};
+
+// At 1024 x 768 the same: the hub's battle button and a chest timer behind
+// the card and leaderboard popups, under the popups' own texts.
+const std::vector<std::string> kKnown1024 = {"menu_1|texts over each other", "menu_51|texts over each other"};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
                          testing::Values(TourSize{1280, 720, kEveryFault, kKnown1280, 100},
                                          TourSize{1024, 768,
                                                   {"text under 12 px", "text cut by the screen's edge",
-                                                   "text under the navigation bar", "list under the navigation bar"},
-                                                  {},
+                                                   "texts over each other", "text under the navigation bar",
+                                                   "list under the navigation bar"},
+                                                  kKnown1024,
                                                   100},
                                          TourSize{2560, 1080,
-                                                  {"text cut by the screen's edge", "text under the navigation bar",
-                                                   "list under the navigation bar"},
+                                                  {"text cut by the screen's edge", "texts over each other",
+                                                   "text under the navigation bar", "list under the navigation bar"},
                                                   {},
                                                   0}),
                          [](const testing::TestParamInfo<TourSize>& info) {

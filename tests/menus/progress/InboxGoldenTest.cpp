@@ -1,11 +1,14 @@
 // The inbox as the player sees it: a row grows with its message and a
 // message of ten thousand characters is cut, never taller than the screen;
 // the sender's name hugs the right of its box with the flag or the support
-// icon just left of it.
+// icon just left of it, also where the readable floor draws it larger.
 #include <gtest/gtest.h>
 
 #include <utility>
 
+#include "engine/ui/UIDefs.h"
+#include "engine/ui/UIDrawAudit.h"
+#include "engine/ui/UIReadableText.h"
 #include "engine/ui/UIWidgets.h"
 #include "menus/MenuGoldenFixture.h"
 #include "menus/progress/StateMenuInbox.h"
@@ -94,6 +97,55 @@ TEST_F(InboxPicture, RowsGrowWithTheirTextUpToACutAndTheSenderHugsTheRight)
     inbox.render();
     EXPECT_TRUE(kvtest::matchesGolden(readScreen(), "menus/golden/inbox_long_message.png",
                                       kvtest::GoldenTolerance{3, 0.003}));
+    inbox.exit(true);
+    inbox.unload();
+}
+
+// The readable floor draws the small sender names larger than their layout
+// size: each still ends 6 in from the right of its sender box with its mark
+// left of it, and a name past the room there ends in "..." inside it.
+TEST_F(InboxPicture, SenderNamesAtTheReadableFloorStayInTheirBox)
+{
+    struct Reset {
+        ~Reset()
+        {
+            f::Ui::setReadableTextPixels(0.0f);
+            f::Ui::setDrawAudit(false);
+        }
+    } reset;
+    const f::Ui::TextDef* small = f::Ui::findTextDef("Small");
+    ASSERT_NE(small, nullptr);
+    const float k = f::g_screenMetrics.uiScale;
+    f::Ui::setReadableTextPixels(1.6f * small->scale[1] * small->font->digitHeight() / k);
+    StateMenuInbox inbox;
+    inbox.load();
+    arrive(inbox, 1, 2, "Maintenance is over.", "", -1);
+    arrive(inbox, 2, 0, "Good luck!", "Ada Leader", 3);
+    arrive(inbox, 3, 1, "Donate!", "Bartholomew Maximilian Augustus of the Very Long Name Indeed", 4);
+    inbox.enter(false);
+    for (int32_t i = 0; i < 120; ++i) inbox.update(1.0f / 60.0f);
+    f::Ui::setDrawAudit(true);
+    f::Ui::beginAuditFrame();
+    clearFrame();
+    inbox.render();
+    ASSERT_EQ(inbox.rows().size(), 3u);
+    for (const auto& row : inbox.rows()) {
+        const f::UINode* sender = row.node->findChild("SENDER_BASE", false);
+        const auto* name = dynamic_cast<const f::UINodeItemText*>(sender->findChild("NAME", false));
+        const f::UINode* mark = sender->findChild(row.kind == 2 ? "SUPPORT_ICON" : "FLAG", false);
+        const float senderRight = (sender->getWorldPosition().x + sender->w * 0.5f) / k;
+        const float markRight = (mark->getWorldPosition().x + mark->w * 0.5f) / k;
+        const f::Ui::AuditedText* drawn = nullptr;
+        for (const f::Ui::AuditedText& t : f::Ui::auditedTexts()) {
+            if (t.text == name->text) drawn = &t;
+        }
+        ASSERT_NE(drawn, nullptr) << name->text;
+        EXPECT_NEAR(drawn->box[2], senderRight - StateMenuInbox::NameInset / k, 1.0f) << name->text;
+        EXPECT_GE(drawn->box[0], markRight) << name->text;
+    }
+    const std::string cut = kv::mainnodes::textOf(inbox.rows().front().node->findChild("NAME", true));
+    EXPECT_EQ(cut.substr(0, 11), "Bartholomew");
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
     inbox.exit(true);
     inbox.unload();
 }
