@@ -1,5 +1,7 @@
 #include "menus/shop/StateMenuSpecialOffer.h"
 
+#include <cstdio>
+
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
@@ -40,10 +42,12 @@ bool StateMenuSpecialOffer::prepare()
     }
     ShopItemView& view = g_specialOffer->m_view;
     view.reset();
+    g_specialOffer->m_prepared = false;
     if (!view.setupSpecialOffer(true)) {
         return false;
     }
     view.updateAmountText();
+    g_specialOffer->m_prepared = true;
     return true;
 }
 
@@ -82,6 +86,21 @@ void StateMenuSpecialOffer::bindNodes()
             button->flags |= f::UINode::Touchable;
         }
     }
+}
+
+void StateMenuSpecialOffer::onOpen(bool resumed)
+{
+    if (resumed) {
+        return;
+    }
+    const bool ready = m_prepared || prepare();
+    m_prepared = false;
+    if (ready) {
+        return;
+    }
+    std::fprintf(stdout, "Special offer: no current offer to show, closed\n");
+    std::fflush(stdout);
+    hide();
 }
 
 void StateMenuSpecialOffer::unload()
