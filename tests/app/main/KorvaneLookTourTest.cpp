@@ -145,11 +145,8 @@ const std::vector<std::string> kEveryFault = {"text under 12 px",        "text u
 
 // What the tour still finds, to be mended: the achievements' progress texts
 // stand on light or bright grounds; the clan's donation line and header run
-// into each other; texts of the hub behind the options, inbox and
-// achievements popups show through beside their titles.
-const std::vector<std::string> kKnown1280 = {"menu_20|texts over each other", "menu_27|texts over each other",
-                                             "menu_57|text under 4.5:1",      "menu_57|texts over each other",
-                                             "tab_clan|texts over each other"};
+// into each other. (The hub's texts behind a popup's panel stay hidden.)
+const std::vector<std::string> kKnown1280 = {"menu_57|text under 4.5:1", "tab_clan|texts over each other"};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
                          testing::Values(TourSize{1280, 720, kEveryFault, kKnown1280, 100},
