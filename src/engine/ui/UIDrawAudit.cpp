@@ -17,6 +17,7 @@ int32_t g_auditOrder = 0;
 std::vector<AuditedText> g_auditTexts;
 std::vector<AuditedRegion> g_auditRegions;
 std::vector<AuditedRegion> g_auditLists;
+std::vector<AuditedRegion> g_auditCovers;
 
 // Faint, fading or vanishing texts are passing through, not read.
 constexpr float kAuditMinAlpha = 0.5f;
@@ -121,6 +122,7 @@ void beginAuditFrame()
     g_auditTexts.clear();
     g_auditRegions.clear();
     g_auditLists.clear();
+    g_auditCovers.clear();
 }
 
 void auditDrawnText(const BitmapFont::DrawnText& drawn)
@@ -180,6 +182,11 @@ void auditRegion(const char* name, float left, float top, float right, float bot
     auditBox(g_auditRegions, name, left, top, right, bottom);
 }
 
+void auditCover(float left, float top, float right, float bottom)
+{
+    auditBox(g_auditCovers, "cover", left, top, right, bottom);
+}
+
 void auditList(const char* name, float left, float top, float right, float bottom)
 {
     auditBox(g_auditLists, name, left, top, right, bottom);
@@ -216,6 +223,15 @@ std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t 
     std::vector<bool> shows(texts.size(), true);
     for (size_t i = 0; rgba != nullptr && i < texts.size(); ++i) {
         shows[i] = auditShows(texts[i], rgba, width, height);
+    }
+    // A later text of the same colour in the same place would pass for its
+    // ink: what an opaque cover hides is not read at all.
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (const AuditedRegion& c : g_auditCovers) {
+            if (c.order > texts[i].order && auditOverlap(texts[i].box, c.box) > 0.8f * auditArea(texts[i].box)) {
+                shows[i] = false;
+            }
+        }
     }
     for (size_t i = 0; i < texts.size(); ++i) {
         const AuditedText& t = texts[i];

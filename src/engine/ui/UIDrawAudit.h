@@ -35,6 +35,9 @@ void beginAuditFrame();
 void auditDrawnText(const BitmapFont::DrawnText& text);
 // A node (box in UI units) that covers what was drawn before it.
 void auditRegion(const char* name, float left, float top, float right, float bottom);
+// An opaque box (UI units) drawn over the rest, such as a popup's panel:
+// the texts drawn before it inside it are hidden, not read.
+void auditCover(float left, float top, float right, float bottom);
 // A scrolling list's box (UI units): its rows show only inside it, so a box
 // that reaches under a region drawn later hides its last rows.
 void auditList(const char* name, float left, float top, float right, float bottom);

@@ -236,8 +236,16 @@ void UINodeItem9Grid::draw(Matrix4& matrix, const float colour[4])
         uiRestart2D(kUiGreyShader)->setVec2(kUniformSpecific11, 0, 1);
     }
     const UIPoint size = getSize();
-    Draw2D::drawNineGridTransformed(grid->texture, matrix, Size2{size.x, size.y}, *grid, uiPick(*this, colour),
-                                    grid->flags & 1);
+    for (int32_t pass = solid ? 2 : 1; pass > 0; --pass) {
+        Draw2D::drawNineGridTransformed(grid->texture, matrix, Size2{size.x, size.y}, *grid, uiPick(*this, colour),
+                                        grid->flags & 1);
+    }
+    if (solid && Ui::drawAuditOn() && uiPick(*this, colour).a >= 0.99f) {
+        const float k = std::sqrt(matrix.m[0] * matrix.m[0] + matrix.m[1] * matrix.m[1]);
+        const float cx = matrix.m[12];
+        const float cy = matrix.m[13];
+        Ui::auditCover(cx - size.x * k * 0.5f, cy - size.y * k * 0.5f, cx + size.x * k * 0.5f, cy + size.y * k * 0.5f);
+    }
     if ((flags & (0x800 | 0x2000)) != 0 && shineTexture != nullptr) {
         if ((flags & 0x200) != 0) {
             uiRestart2D(kUiSpriteShader);

@@ -94,6 +94,7 @@ void UINodeItem9Grid::copyFrom(const UINode& other)
     UINode::copyFrom(other);
     if (const auto* o = uiSameWidget<UINodeItem9Grid>(other)) {
         grid = o->grid;
+        solid = o->solid;
         shineTexture = o->shineTexture;
         shineOffset = o->shineOffset;
         std::copy_n(o->shineColour, 4, shineColour);

@@ -99,6 +99,10 @@ public:
     bool canDraw() const override { return grid != nullptr; }
 
     Ui::Grid9Def* grid = nullptr;
+    // A popup's panel: its frame is drawn twice, so that next to nothing of
+    // what lies beneath shows through the frame's translucency; drawn whole
+    // it hides the texts drawn before it from the frame's reading.
+    bool solid = false;
     // With flag 0x2000 (timer shine) or 0x800 (glow sweep) a gradient
     // sweeps over the panel: the texture (repeating, not owned) drawn over
     // its rectangle in the shine colour, moved along by the offset (one

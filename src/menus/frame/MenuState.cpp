@@ -6,6 +6,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIKeyboard.h"
 #include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
 #include "menus/hub/StateMain.h"
 #include "screens/ScreenServices.h"
@@ -88,6 +89,10 @@ void MenuState::load()
     }
     if (m_panelName != nullptr) {
         m_panel = bind(m_panelName);
+    }
+    // The hub beneath must not show through the popup's panel.
+    if (auto* panel = dynamic_cast<f::UINodeItem9Grid*>(m_panel)) {
+        panel->solid = true;
     }
     bindNodes();
 }

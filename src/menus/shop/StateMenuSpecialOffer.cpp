@@ -1,8 +1,11 @@
 #include "menus/shop/StateMenuSpecialOffer.h"
 
+#include <cstdio>
+
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UIWidgets.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/home/LogicGameHome.h"
@@ -40,10 +43,12 @@ bool StateMenuSpecialOffer::prepare()
     }
     ShopItemView& view = g_specialOffer->m_view;
     view.reset();
+    g_specialOffer->m_prepared = false;
     if (!view.setupSpecialOffer(true)) {
         return false;
     }
     view.updateAmountText();
+    g_specialOffer->m_prepared = true;
     return true;
 }
 
@@ -72,6 +77,11 @@ void StateMenuSpecialOffer::bindNodes()
     m_view.bigBase = special != nullptr ? special->findChild("BASE_SPEC_BIG", true) : nullptr;
     m_view.buyNode = special != nullptr ? special->findChild("FOCU_SPEC_BIG", true) : nullptr;
     m_view.bubbleText = m_view.bigBase != nullptr ? m_view.bigBase->findChild("BUBBLE_TEXT", false) : nullptr;
+    // The offer's card is the popup's panel: the hub must not show through.
+    if (auto* card = dynamic_cast<f::UINodeItem9Grid*>(m_view.bigBase != nullptr ? m_view.bigBase->findChild("PANEL", false)
+                                                                                  : nullptr)) {
+        card->solid = true;
+    }
     m_view.infoButton = special != nullptr ? special->findChild("OFFER_INFO", false) : nullptr;
     m_view.infoIcon = special != nullptr ? special->findChild("INFO_ICON", false) : nullptr;
     // As on the shop tab: the offer's body buys, its corner shows the contents.
@@ -82,6 +92,21 @@ void StateMenuSpecialOffer::bindNodes()
             button->flags |= f::UINode::Touchable;
         }
     }
+}
+
+void StateMenuSpecialOffer::onOpen(bool resumed)
+{
+    if (resumed) {
+        return;
+    }
+    const bool ready = m_prepared || prepare();
+    m_prepared = false;
+    if (ready) {
+        return;
+    }
+    std::fprintf(stdout, "Special offer: no current offer to show, closed\n");
+    std::fflush(stdout);
+    hide();
 }
 
 void StateMenuSpecialOffer::unload()

@@ -34,11 +34,16 @@ public:
 
 protected:
     void bindNodes() override;
+    // Opened without a prepared offer (a direct push): the current one, or
+    // one line and the popup closes.
+    void onOpen(bool resumed) override;
 
 private:
     void hide();
 
     ShopItemView m_view;
+    // Filled by prepare for the next opening; an opening without it prepares.
+    bool m_prepared = false;
 };
 
 }  // namespace kv

@@ -144,14 +144,11 @@ const std::vector<std::string> kEveryFault = {"text under 12 px",        "text u
                                               "text cut by the screen's edge", "texts over each other",
                                               "text under the navigation bar", "list under the navigation bar"};
 
-// What the tour still finds, to be mended: texts of the hub behind the
-// options, inbox and achievements popups read as shown where the popup's own
-// texts stand over them.
-const std::vector<std::string> kKnown1280 = {"menu_20|texts over each other", "menu_27|texts over each other",
-                                             "menu_57|texts over each other"};
+// What the tour still finds, to be mended: none at 1280 x 720.
+const std::vector<std::string> kKnown1280 = {};
 
-// At 1024 x 768 the same: the hub's battle button and a chest timer behind
-// the card and leaderboard popups, under the popups' own texts.
+// At 1024 x 768 the hub's battle button and a chest timer behind the card
+// and leaderboard popups read as under the popups' own texts.
 const std::vector<std::string> kKnown1024 = {"menu_1|texts over each other", "menu_51|texts over each other"};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,

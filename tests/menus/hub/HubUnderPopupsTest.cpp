@@ -33,6 +33,7 @@
 
 #include "menus/MenuTestSupport.h"
 #include "screens/main/MainScreenFixture.h"
+#include "screens/shop/ShopScreenFixture.h"
 #include "support/ScriptedHome.h"
 #include "support/StaticDataFixture.h"
 
@@ -113,6 +114,13 @@ public:
         items.deleteAll();
         services.logic = &logic;
         return &logic.getHome()->getShop()->getCycleItems();
+    }
+    // The entered home with a chest offer on sale, for the special offer.
+    void enterHomeWithOffer()
+    {
+        if (enterHome() != nullptr) {
+            shoptest::setOffer(logic.getHome(), 2, 1028);
+        }
     }
     // A card of the entered home's deck.
     int32_t deckCard(int32_t index) { return logic.getHome()->getSpellDeck()->getSpell(index)->getDataId(); }
@@ -230,6 +238,7 @@ void goldShortOfDaysOffer(HubUnderPopups& fixture)
     kv::StateMenuPopupMissingGold::prepareCycleItem(100, gold);
 }
 void challengeFriend(HubUnderPopups&) { kv::StateMenuFriendlyChallenge::prepare(0x1234, 0x5678, 0, "Friend", true); }
+void offerOnSale(HubUnderPopups& fixture) { fixture.enterHomeWithOffer(); }
 void gemsReceived(HubUnderPopups&) { kv::StateMenuPopupGems::prepareNext(0, 100); }
 
 // By each popup's own rule: options, language, news, achievements, season
@@ -241,7 +250,7 @@ void gemsReceived(HubUnderPopups&) { kv::StateMenuPopupGems::prepareNext(0, 100)
 // with a receipt (it flies and closes after its toast).
 const HubBeneathCase kHubBeneathCases[] = {
     {20, true},  {21, true},  {50, true},  {57, true},  {63, true},  {15, true},  {13, true},
-    {1, true},   {62, true},  {52, true, goldShort, "Amount"}, {52, true, goldShortOfDaysOffer, "CycleItem"}, {51, true},  {8, true},   {61, true},
+    {1, true},   {62, true, offerOnSale, "Offer"},  {52, true, goldShort, "Amount"}, {52, true, goldShortOfDaysOffer, "CycleItem"}, {51, true},  {8, true},   {61, true},
     {60, false}, {64, false}, {65, false}, {66, false}, {22, false}, {27, false},
     {11, false}, {5, false},  {16, false}, {17, false}, {23, false}, {4, false},  {6, false},
     {7, false},  {9, false},  {12, false}, {14, false}, {18, false}, {55, false}, {56, false}, {58, false},

@@ -126,6 +126,16 @@ TEST_F(NavBar, BadgesCountAndTapsSelectTheTabByName)
     navBar.refreshDeckBadge();
     EXPECT_EQ(badgeNumber(1, "NOTIFICATION_UP"), "3");
     EXPECT_EQ(badgeNumber(1, "NOTIFICATION2"), "hidden");
+    // The count stands beside a picture of an upgrade, not a plain square.
+    const auto* upgrade = dynamic_cast<const f::UINodeItemSprite*>(
+        navBar.tabNode(1)->findChild("NOTIFICATION_UP", false)->findChild("ICON", false));
+    ASSERT_NE(upgrade, nullptr) << "the deck badge's icon is a picture";
+    ASSERT_NE(upgrade->atlas, nullptr);
+    EXPECT_STREQ(upgrade->atlas->name, "UI:Menu");
+    EXPECT_EQ(upgrade->frame, 342);
+    const f::Ui::AtlasFrames::Frame* arrow = upgrade->atlas->frames.getFrame(upgrade->frame);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_GE(arrow->width, 32.0f) << "an icon drawn for it, not a stand-in swatch";
 
     navBar.refreshShopBadge(false);
     EXPECT_EQ(badgeNumber(0, "NOTIFICATION"), "1");
