@@ -938,12 +938,16 @@ void ScreenSocial::onChest(f::UINode*, int32_t event, void*)
     if (m_chestWidget == nullptr) {
         return;
     }
-    if (socialnodes::inClan() && m_levelIndex >= 0 && m_levelNumber > 0) {
+    // An inactive chest or none on record (level index 0) still previews
+    // the first level's chest.
+    if (socialnodes::inClan() && m_levelIndex >= 0) {
         ChestConfirmRequest request;
         request.mode = 102;
-        request.kind = LogicStaticData::getClanChestId();
-        request.tier = kClanChestType;
-        request.level = m_levelIndex;
+        // The preview reads kind word, chest type, arena (the level) and boost.
+        request.values[0] = LogicStaticData::getClanChestId();
+        request.values[1] = kClanChestType;
+        request.values[2] = m_levelIndex;
+        request.values[3] = 0;
         request.text = m_chest.record.state == 2 ? std::string() : socialnodes::textByIndex(kTextChestPreview);
         screenServices().openChestConfirm(request);
         return;

@@ -10,6 +10,7 @@
 #include "app/fight/StateProtoFootball.h"
 #include "battle/match/Match.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/battleconfig/UnitConfig.h"
 #include "menus/hub/StateMain.h"
 #include "screens/ToastQueue.h"
 #include "support/gfx/GoldenImage.h"
