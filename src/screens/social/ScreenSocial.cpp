@@ -27,6 +27,7 @@
 #include "screens/ScreenServices.h"
 #include "screens/bars/ResourceFlyIn.h"
 #include "screens/bars/BarNodes.h"
+#include "screens/main/ChestManager.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
 #include "online/social/ClanData.h"
@@ -537,6 +538,9 @@ void ScreenSocial::update(float dt)
         m_chestRefresh = false;
         refreshClanChest(true);
     }
+    // The hub runs only the shown tab: the main page's chest slots keep
+    // their timers, sounds and refreshes from here.
+    chestManager().update(dt);
     updateChestTimer(dt);
     if (resourceFlyIn().pendingTotal(kClanCrowns) > 0) {
         m_chestRefresh = true;

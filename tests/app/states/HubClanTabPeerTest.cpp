@@ -124,4 +124,17 @@ TEST_F(HubClanTabPeer, TheClanChestPreviewsTheClanChestAtItsLevel)
     }
 }
 
+// The hub updates only the shown tab: on the clan tab the main page's chest
+// slots still take their refresh request.
+TEST_F(HubClanTabPeer, TheChestSlotsKeepRefreshingOnTheClanTab)
+{
+    startAs("hub_clan");
+    ASSERT_NE(showClanTab(), nullptr);
+    ASSERT_TRUE(framesUntil([] { return !f::StateMachine::isTransitioning(); }));
+    kv::webProfile().flags |= static_cast<int32_t>(kv::ChestManager::ChestPanelsFlag);
+    EXPECT_TRUE(framesUntil(
+        [] { return (static_cast<uint32_t>(kv::webProfile().flags) & kv::ChestManager::ChestPanelsFlag) == 0; },
+        1.0));
+}
+
 }  // namespace
