@@ -137,4 +137,35 @@ TEST_F(HubClanTabPeer, TheChestSlotsKeepRefreshingOnTheClanTab)
         1.0));
 }
 
+// In the clan information menu, a member's profile's clan block leads back
+// to the clan page instead of opening the menu a second time.
+TEST_F(HubClanTabPeer, AMembersClanBlockReturnsToTheClanPage)
+{
+    using kv::StateMenuClanInfo;
+    startAs("hub_clan");
+    ASSERT_TRUE(backOnHub());
+    kv::screenServices().openClanInfo(PeerServices::SAMPLE_CLAN_ID);
+    ASSERT_TRUE(framesUntil([] {
+        auto* info = dynamic_cast<StateMenuClanInfo*>(f::StateMachine::getState(StateMenuClanInfo::Id));
+        return f::StateMachine::topStateId() == StateMenuClanInfo::Id && info != nullptr && info->filled() &&
+               !f::StateMachine::isTransitioning();
+    }));
+    auto* info = dynamic_cast<StateMenuClanInfo*>(f::StateMachine::getState(StateMenuClanInfo::Id));
+    const auto& members = kv::shownClanData().members;
+    ASSERT_FALSE(members.empty());
+    info->onMemberSelected(nullptr, 0, nullptr);
+    ASSERT_TRUE(info->profileOpen());
+    f::UINode* clanBlock = info->root()->findChild("CLAN_INFO", true);
+    ASSERT_NE(clanBlock, nullptr);
+    ASSERT_TRUE(framesUntil([info, clanBlock] { return info->profile().clanId() != 0 && clanBlock->getListener() != nullptr; }));
+    const int32_t depth = f::StateMachine::stackCount();
+
+    tapNode(clanBlock);
+    for (int i = 0; i < 60; ++i)
+        frame();
+    EXPECT_FALSE(info->profileOpen());
+    EXPECT_EQ(f::StateMachine::topStateId(), StateMenuClanInfo::Id);
+    EXPECT_EQ(f::StateMachine::stackCount(), depth);
+}
+
 }  // namespace
