@@ -390,7 +390,6 @@ void StateMain::update(float dt)
     }
     m_bar->update(dt);
     m_flights->update(dt);
-    resourceFlyIn().update(dt);
     updateBackground(m_tab != MainTab, dt);
     StateMenuPopupGems::updateQueue(dt);
     if (f::StateMachine::isTransitioning()) {
@@ -399,6 +398,8 @@ void StateMain::update(float dt)
     if (updateArenaSequence(dt) != 0) {
         return;
     }
+    // Gains launch only once transitions and the arena sequence are done.
+    resourceFlyIn().update(dt);
     runFlagSteps(dt);
 }
 

@@ -7,6 +7,7 @@
 #include "menus/MenuTestSupport.h"
 #include "screens/StandInScreen.h"
 #include "screens/bars/NavBarMain.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "engine/ui/UIWidgets.h"
 
@@ -143,6 +144,27 @@ TEST_F(HubPages, MovesThatTurnNoPageReachTheTab)
     hub->touchUp(1, x, y);
     EXPECT_EQ(std::count(shop->calls().begin(), shop->calls().end(), "touchUp " + std::to_string(x) + " " + std::to_string(y)),
               0);
+}
+
+// Gains wait to fly while a transition runs: they launch on the hub's
+// frames once it settled.
+TEST_F(HubPages, RewardsWaitForTheTransitionBeforeTheyFly)
+{
+    frames(60);
+    kv::ResourceFlyIn& flights = kv::resourceFlyIn();
+    flights.reset();
+    const float source[3] = {0.0f, 0.0f, 0.0f};
+    flights.add(1, 10, source);
+    ASSERT_EQ(flights.pending(1), 10);
+    f::StateMachine::requestPush(9, 1);
+    frames(1);
+    ASSERT_TRUE(f::StateMachine::isTransitioning());
+    hub->update(kFrame);
+    EXPECT_EQ(flights.pending(1), 10);
+    ASSERT_TRUE(framesUntil([] { return !f::StateMachine::isTransitioning(); }, 300));
+    hub->update(kFrame);
+    EXPECT_EQ(flights.pending(1), 0);
+    flights.reset();
 }
 
 TEST_F(HubPages, ASwitchHandsOnAndTheLockedTextFollowsTheTab)
