@@ -160,7 +160,6 @@ void AppScreenServices::reconnectAsStoredAccount(bool switching)
 
 void AppScreenServices::wipeStoredAccounts()
 {
-#if KV_DEBUG_COMMANDS
     // The stored accounts are the player's only key to them: they go aside
     // into a dated owner-only copy before the next set-up forgets them.
     char stamp[32] = {};
@@ -175,7 +174,6 @@ void AppScreenServices::wipeStoredAccounts()
     }
     AppClient::requestFreshAccount();
     flowServices().dropConnection();
-#endif
 }
 
 namespace {

@@ -71,6 +71,7 @@
 #include "menus/clan/StateMenuClanConfirmKick.h"
 #include "menus/clan/StateMenuClanSearch.h"
 #include "menus/clan/StateMenuClanCreate.h"
+#include "menus/clan/StateMenuClanInfo.h"
 #include "menus/profile/StateMenuFriendlyChallenge.h"
 #include "menus/profile/StateMenuPlayerInfo.h"
 #include "online/social/ClanStream.h"
@@ -159,7 +160,14 @@ void AppScreenServices::openClanCreate()
 }
 void AppScreenServices::openClanInfo(int64_t clanId)
 {
-    f::StateMachine::requestPush(14, 1);
+    // A profile opened from the clan page leads back to that page.
+    if (f::StateMachine::findInStack(StateMenuClanInfo::Id) >= 0) {
+        if (f::StateI* info = f::StateMachine::getState(StateMenuClanInfo::Id)) {
+            info->onBack();
+        }
+        return;
+    }
+    f::StateMachine::requestPush(StateMenuClanInfo::Id, 1);
     th::Alliance::askForAllianceData(LogicLong::getHigherInt(clanId), LogicLong::getLowerInt(clanId));
 }
 void AppScreenServices::openFriendlyChallenge(int64_t playerId, int32_t kind, const std::string& name, bool online)

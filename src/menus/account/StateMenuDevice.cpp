@@ -231,15 +231,14 @@ void StateMenuDevice::onOk(f::UINode*, int32_t event, void*)
     services.playSound(ButtonSound, 1.0f);
     closeKeyboard();
     m_typed = fieldText();
-#if KV_DEBUG_COMMANDS
-    // The wipe, compared as typed: only builds with debug commands know it.
+    // The wipe, compared as typed (case and blanks count): the device starts
+    // over as a new player.
     if (m_typed == WipeCode) {
         f::StateMachine::requestPop();
         Analytics::logWipeProgressDisconnect();
         services.wipeStoredAccounts();
         return;
     }
-#endif
     int32_t high = -1;
     int32_t low = -1;
     if (parseReplayEntry(m_typed, high, low)) {

@@ -400,7 +400,6 @@ void StateMain::update(float dt)
     }
     m_bar->update(dt);
     m_flights->update(dt);
-    resourceFlyIn().update(dt);
     updateBackground(m_tab != MainTab, dt);
     StateMenuPopupGems::updateQueue(dt);
     if (f::StateMachine::isTransitioning()) {
@@ -409,6 +408,8 @@ void StateMain::update(float dt)
     if (updateArenaSequence(dt) != 0) {
         return;
     }
+    // Gains launch only once transitions and the arena sequence are done.
+    resourceFlyIn().update(dt);
     runFlagSteps(dt);
 }
 
@@ -588,8 +589,9 @@ void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
     if (id != m_trackedTouch) {
         return;
     }
-    UIInput::touchUp(id, x, y);
-    if (m_dragMode != 1) {
+    // Only a plain tap that no node took is the tab's own (the shop's and
+    // the battle log's tips change on it), not a button press or a scroll.
+    if (!UIInput::touchUp(id, x, y) && m_dragMode == 0) {
         if (ScreenStateI* screen = m_tabs[m_tab].screen) {
             screen->touchUp(id, x, y);
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/common/BattleStats.h"
 #include "battle/match/MatchSettings.h"
 #include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
@@ -500,7 +501,7 @@ void ScreenDeck::refreshSquadTrophies()
     }
     const LogicSpellDeck* deck = game->getSpellDeck();
     const int32_t total = deck != nullptr ? deck->getTotalScore() : 0;
-    mainnodes::setText(mainnodes::find(m_parent, "SQUAD_TROPHY"), std::to_string(total));
+    mainnodes::setText(mainnodes::find(m_parent, "SQUAD_TROPHY"), formatGroupedNumber(total));
     if (g_look.scoreSeen && total != g_look.lastScore && m_squadTrophies != nullptr) {
         m_squadTrophies->startScaleAnimation(2, 13, 0, 0.1f, 0.5f, 1.2f, 1.0f, 0.0f);
     }
@@ -593,7 +594,7 @@ void ScreenDeck::update(float dt)
     if (LogicGameHome* game = deckHome()) {
         const LogicSpellDeck* deck = game->getSpellDeck();
         mainnodes::setText(mainnodes::find(m_parent, "SQUAD_TROPHY"),
-                           std::to_string(deck != nullptr ? deck->getTotalScore() : 0));
+                           formatGroupedNumber(deck != nullptr ? deck->getTotalScore() : 0));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIHost.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UIText.h"
 #include "foundation/localisation/Localization.h"
@@ -415,10 +416,9 @@ void ScreenReplays::layoutTop(bool fromClick)
         }
         return;
     }
-    m_highlight = video == VideoOff ? pickHighlight(th::ActivityLog::list(1), screenServices().clientLogic() != nullptr
-                                                                                 ? screenServices().clientLogic()->getServerSeconds()
-                                                                                 : 0)
-                                    : -1;
+    // The replays' times are the device's (receive time minus age): the
+    // window is counted on the device clock too.
+    m_highlight = video == VideoOff ? pickHighlight(th::ActivityLog::list(1), f::uiHost().wallClockSeconds()) : -1;
     const bool shown = m_highlight >= 0;
     if (shown) {
         m_highlightDirty = true;

@@ -27,6 +27,7 @@
 #include "screens/ScreenServices.h"
 #include "screens/bars/ResourceFlyIn.h"
 #include "screens/bars/BarNodes.h"
+#include "screens/main/ChestManager.h"
 #include "screens/main/MainNodes.h"
 #include "screens/social/SocialNodes.h"
 #include "online/social/ClanData.h"
@@ -540,6 +541,9 @@ void ScreenSocial::update(float dt)
         m_chestRefresh = false;
         refreshClanChest(true);
     }
+    // The hub runs only the shown tab: the main page's chest slots keep
+    // their timers, sounds and refreshes from here.
+    chestManager().update(dt);
     updateChestTimer(dt);
     if (resourceFlyIn().pendingTotal(kClanCrowns) > 0) {
         m_chestRefresh = true;
@@ -941,12 +945,16 @@ void ScreenSocial::onChest(f::UINode*, int32_t event, void*)
     if (m_chestWidget == nullptr) {
         return;
     }
-    if (socialnodes::inClan() && m_levelIndex >= 0 && m_levelNumber > 0) {
+    // An inactive chest or none on record (level index 0) still previews
+    // the first level's chest.
+    if (socialnodes::inClan() && m_levelIndex >= 0) {
         ChestConfirmRequest request;
         request.mode = 102;
-        request.kind = LogicStaticData::getClanChestId();
-        request.tier = kClanChestType;
-        request.level = m_levelIndex;
+        // The preview reads kind word, chest type, arena (the level) and boost.
+        request.values[0] = LogicStaticData::getClanChestId();
+        request.values[1] = kClanChestType;
+        request.values[2] = m_levelIndex;
+        request.values[3] = 0;
         request.text = m_chest.record.state == 2 ? std::string() : socialnodes::textByIndex(kTextChestPreview);
         screenServices().openChestConfirm(request);
         return;

@@ -92,6 +92,7 @@ public:
     const Chest& chest() const { return m_chest; }
     int32_t chestProgress() const { return m_progress; }
     int32_t chestRange() const { return m_range; }
+    int32_t levelIndex() const { return m_levelIndex; }
     int32_t levelNumber() const { return m_levelNumber; }
     bool collectable() const { return m_collectable; }
     int32_t reportedChestState() const { return m_reportedState; }

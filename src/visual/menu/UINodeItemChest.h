@@ -7,14 +7,15 @@
 
 namespace kv {
 
-// The chest widget (UI type 15): a 3D chest drawn in its parent's rectangle
+// The chest widget (UI type 14, as the tooltip; nothing tells game widgets
+// apart by type): a 3D chest drawn in its parent's rectangle
 // by its own renderer. The look follows the progress pair: (false, <0)
 // empty, (false, 0..0.5) arriving, (false, 0.5) waiting, (true, 0.5..1)
 // unlocking, (false, 1) ready and spinning; a highlighted (boosted) chest
 // glows orange.
 class UINodeItemChest : public f::UINode {
 public:
-    static constexpr int32_t TypeId = 15;
+    static constexpr int32_t TypeId = 14;
     // Node flag that draws the chest in grey.
     static constexpr uint32_t Greyed = 0x200;
 

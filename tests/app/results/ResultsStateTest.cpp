@@ -965,7 +965,13 @@ TEST_F(ResultsStateFixture, TheBattlesGoldFliesInOnTheHub)
     // what lands moves them.
     const float gold = kv::resourceFlyIn().shownGold;
     const float trophies = kv::resourceFlyIn().shown(3);
-    // Launched on the hub's first frames, they fly.
+    // They wait for the hub's transition to end.
+    for (int i = 0; i < 300 && f::StateMachine::isTransitioning(); ++i) {
+        frames(1);
+        EXPECT_FALSE(kv::hasFlyingRewards());
+    }
+    EXPECT_EQ(kv::resourceFlyIn().pending(1), 40);
+    // Launched on the hub's first frames after it, they fly.
     bool flew = false;
     for (int i = 0; i < 10; ++i) {
         frames(1);

@@ -227,7 +227,9 @@ TEST_F(DeviceLink, ACodeThatCannotGoOutShowsTheWrongCodeMessage)
     EXPECT_EQ(response->titleText(), 689);
 }
 
-TEST_F(DeviceLink, TheWipeEntryIsExactAndDebugBuildsOnly)
+// The wipe is the player's own way to start over on this device: every
+// build takes it, compared exactly as typed.
+TEST_F(DeviceLink, TheWipeEntryIsExactInEveryBuild)
 {
     std::string lower = StateMenuDevice::WipeCode;
     for (char& c : lower)
@@ -240,14 +242,9 @@ TEST_F(DeviceLink, TheWipeEntryIsExactAndDebugBuildsOnly)
     ASSERT_TRUE(responseClosed());
 
     typeAndOk(StateMenuDevice::WipeCode);
-#if KV_DEBUG_COMMANDS
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "wipe"), 1);
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_TRUE(framesUntil([] { return f::StateMachine::findInStack(StateMenuDevice::Id) < 0; }));
-#else
-    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "wipe"), 0);
-    EXPECT_EQ(sent.size(), 2u);
-#endif
 }
 
 TEST_F(DeviceLink, AReplayEntryAsksForThatAccountsReplays)

@@ -7,6 +7,7 @@
 #include "menus/MenuTestSupport.h"
 #include "screens/StandInScreen.h"
 #include "screens/bars/NavBarMain.h"
+#include "screens/bars/ResourceFlyIn.h"
 #include "screens/bars/ResourceBarMain.h"
 #include "engine/ui/UIWidgets.h"
 #include "platform/device/DeviceProfile.h"
@@ -106,8 +107,9 @@ TEST_F(HubPages, ATapOnATabLabelOpensItsPage)
     EXPECT_EQ(hub->currentTab(), 4);
 }
 
-// A move that turns no page and its release belong to the tab (the shop's
-// list scrolls by them); a page drag's do not.
+// A move that turns no page belongs to the tab (the shop's list scrolls by
+// it); a page drag's do not. Only a plain tap that no node took is released
+// to the tab (the shop's tip changes on it), not a scroll's or a button's.
 TEST_F(HubPages, MovesThatTurnNoPageReachTheTab)
 {
     hub->selectTab(0);
@@ -118,10 +120,52 @@ TEST_F(HubPages, MovesThatTurnNoPageReachTheTab)
     hub->touchDown(1, 600, 400, 1.0f);
     hub->touchMove(1, 600, 300, 0, -100, 1.0f);
     hub->touchUp(1, 600, 300);
-    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchMove 600 300", "touchUp 600 300"}));
+    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchMove 600 300"}));
     shop->clearCalls();
     swipe({600, 620, 660, 700});
     EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchMove 620 400"})) << "only the move before the drag";
+    frames(120);
+    shop->clearCalls();
+    // A tap beside the shop's list, which takes taps on it.
+    hub->touchDown(1, 120, 60, 1.0f);
+    hub->touchUp(1, 120, 60);
+    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchUp 120 60"}));
+    hub->touchDown(1, 600, 400, 1.0f);
+    hub->touchUp(1, 600, 400);
+    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchUp 120 60"})) << "the list took it";
+
+    // The shop's own tab label takes the tap.
+    const f::UINode* label = hub->getNavigationRoot()->findChild("NAV0", true);
+    ASSERT_NE(label, nullptr);
+    const f::Vector3 at = label->getWorldPosition();
+    const int32_t x = static_cast<int32_t>(at.x / f::g_screenMetrics.uiScale);
+    const int32_t y = static_cast<int32_t>(at.y / f::g_screenMetrics.uiScale);
+    shop->clearCalls();
+    hub->touchDown(1, x, y, 1.0f);
+    hub->touchUp(1, x, y);
+    EXPECT_EQ(std::count(shop->calls().begin(), shop->calls().end(), "touchUp " + std::to_string(x) + " " + std::to_string(y)),
+              0);
+}
+
+// Gains wait to fly while a transition runs: they launch on the hub's
+// frames once it settled.
+TEST_F(HubPages, RewardsWaitForTheTransitionBeforeTheyFly)
+{
+    frames(60);
+    kv::ResourceFlyIn& flights = kv::resourceFlyIn();
+    flights.reset();
+    const float source[3] = {0.0f, 0.0f, 0.0f};
+    flights.add(1, 10, source);
+    ASSERT_EQ(flights.pending(1), 10);
+    f::StateMachine::requestPush(9, 1);
+    frames(1);
+    ASSERT_TRUE(f::StateMachine::isTransitioning());
+    hub->update(kFrame);
+    EXPECT_EQ(flights.pending(1), 10);
+    ASSERT_TRUE(framesUntil([] { return !f::StateMachine::isTransitioning(); }, 300));
+    hub->update(kFrame);
+    EXPECT_EQ(flights.pending(1), 0);
+    flights.reset();
 }
 
 TEST_F(HubPages, ASwitchHandsOnAndTheLockedTextFollowsTheTab)

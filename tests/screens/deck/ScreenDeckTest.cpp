@@ -492,4 +492,26 @@ TEST_F(ScreenDeckTest, BalanceLookAfterTheTutorialOnly)
     EXPECT_FALSE(kv::mainnodes::shown(root.findChild("TRAIN", true)));
 }
 
+// The squad trophies show the deck's score grouped in thousands, on enter
+// and on a refresh.
+TEST_F(ScreenDeckTest, SquadTrophiesAreGroupedInThousands)
+{
+    ownCards(20);
+    const auto setDeckScores = [this](int32_t score) {
+        for (int32_t slot = 0; slot < 8; ++slot) {
+            if (LogicSpell* spell = clientHome()->getSpellDeck()->getSpell(slot))
+                spell->setScore(score);
+        }
+    };
+    const f::UINode* trophies = root.findChild("SQUAD_TROPHY", true);
+    ASSERT_NE(trophies, nullptr);
+    setDeckScores(1500);
+    ASSERT_EQ(clientHome()->getSpellDeck()->getTotalScore(), 9000);
+    screen->enter(false);
+    EXPECT_EQ(kv::mainnodes::textOf(trophies), "9 000");
+    setDeckScores(200000);
+    screen->refresh();
+    EXPECT_EQ(kv::mainnodes::textOf(trophies), "1 200 000");
+}
+
 }  // namespace

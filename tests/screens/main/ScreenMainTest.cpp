@@ -165,7 +165,7 @@ TEST_F(MainScreenTest, TheBuildLabelsAndTheChestWidgetsAreInPlace)
     EXPECT_FALSE(shown(node("DEV_OPTIONS")));
     for (int32_t i = 0; i < kv::ChestManager::WidgetCount; ++i) {
         ASSERT_NE(kv::chestManager().widget(i), nullptr) << i;
-        EXPECT_EQ(kv::chestManager().widget(i)->getType(), 15);
+        EXPECT_EQ(kv::chestManager().widget(i)->getType(), 14);
     }
     EXPECT_EQ(kv::chestManager().widget(kv::ChestManager::CrownWidget), screen->chestWidget(0));
     EXPECT_EQ(kv::chestManager().widget(kv::ChestManager::CrownWidget)->getParent(), node("CHESTCROWN"));

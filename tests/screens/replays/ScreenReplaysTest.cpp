@@ -369,6 +369,24 @@ TEST_F(ScreenReplaysVideoTest, TheFeedSwitchesTheTopAreaAndABrokenReplyChangesNo
     EXPECT_FALSE(screen->webViewOpen());
 }
 
+// The highlight's 6 to 24 hour window is counted on the device's clock (the
+// replays' ages are), not on the server's.
+TEST_F(ScreenReplaysVideoTest, TheHighlightWindowFollowsTheDeviceClock)
+{
+    host.now = kNow;
+    // The server's clock three days ahead of the device's.
+    ASSERT_NE(logic.getHome(), nullptr);
+    logic.getHome()->setServerTimeOffset(3 * 86400);
+    // Only two: no fallback for the most viewed outside the window.
+    th::ActivityLog::clearLists();
+    feed(1, {{3600, 50, 1, 77}, {7 * 3600, 5, 1, 78}});
+    screen->onShow(0);
+    screen->onFeedInfoReceived(feedInfo(0, 4));
+    ASSERT_TRUE(highlightShown());
+    ASSERT_GE(screen->highlight(), 0);
+    EXPECT_EQ(th::ActivityLog::list(1)[static_cast<size_t>(screen->highlight())].valueF, 5);
+}
+
 TEST_F(ScreenReplaysVideoTest, ThePageOpensAfterItsWaitHeldUnderAPopup)
 {
     services.language = 22;

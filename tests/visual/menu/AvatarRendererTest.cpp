@@ -136,7 +136,7 @@ TEST_F(AvatarRendererTest, TheLeaderMidBlinkMatchesItsGolden)
     parent.w = 180.0f;
     parent.h = 180.0f;
     kv::UINodeItemAvatar* avatar = kv::UINodeItemAvatar::create(&parent);
-    EXPECT_EQ(avatar->getType(), 17) << "the tooltip has 14, the chest widget 15";
+    EXPECT_EQ(avatar->getType(), 17) << "the tooltip and the chest widget have 14";
     f::Matrix4 matrix = f::Matrix4::identity();
     matrix.m[12] = 160.0f;
     matrix.m[13] = 90.0f;

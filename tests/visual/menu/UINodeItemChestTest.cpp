@@ -141,7 +141,7 @@ TEST_F(ChestWidgetTest, CreatedInsideTheSlotWhichKeepsItsTaps)
     ASSERT_EQ(chest->getParent(), &slot);
     EXPECT_EQ(slot.getChildren().front(), chest) << "drawn before the slot's other children";
     EXPECT_EQ(slot.findChild("CHEST0", false), nullptr) << "the slot's name stays the slot's";
-    EXPECT_EQ(chest->getType(), 15);
+    EXPECT_EQ(chest->getType(), 14);
     EXPECT_STREQ(chest->getTypeName(), "PChest");
     EXPECT_EQ(chest->variant(), 4);
     EXPECT_EQ(chest->chestType(), 3);
