@@ -263,9 +263,7 @@ protected:
     void SetUp() override
     {
         menutest::MenuDrawingTest::SetUp();
-        f::g_screenMetrics.fovDegrees = 45.0f;
-        f::g_screenMetrics.nearDistance = 1.0f;
-        f::g_screenMetrics.farDistance = 80.0f;
+        useRoadCamera();
         ASSERT_TRUE(LogicStaticData::load()) << LogicStaticData::getLoadError();
         kv::setScreenServices(&services);
         kv::SocialData::clear();

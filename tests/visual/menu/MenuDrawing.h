@@ -4,6 +4,7 @@
 // the engine's and the game's shaders, the battle's sample data with the
 // resource catalogue, the texture packs and the 2-D quad.
 
+#include "engine/gfx/GfxState.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "../world/DrawnWorldGraphics.h"
 
@@ -24,6 +25,13 @@ protected:
         worldtest::stopWorldTextures();
         worldtest::stopWorldGraphics();
         kvtest::GfxTest::TearDown();
+    }
+    // The hub's camera for the road: its field of view and depth range.
+    static void useRoadCamera()
+    {
+        f::g_screenMetrics.fovDegrees = 45.0f;
+        f::g_screenMetrics.nearDistance = 1.0f;
+        f::g_screenMetrics.farDistance = 80.0f;
     }
 };
 

@@ -292,9 +292,7 @@ protected:
     void SetUp() override
     {
         menutest::MenuDrawingTest::SetUp();
-        f::g_screenMetrics.fovDegrees = 45.0f;
-        f::g_screenMetrics.nearDistance = 1.0f;
-        f::g_screenMetrics.farDistance = 80.0f;
+        useRoadCamera();
         ASSERT_TRUE(f::mainFont().load("/font/default_efigs.png", "/gen/font/default_efigs.fm", 1, 2, 6));
         ASSERT_TRUE(f::mainFont().loadOutline("/font/default_o_efigs.png", "/gen/font/default_o_efigs.fm", 1));
         ASSERT_TRUE(kv::Localization::load("/gen/lang/en.bin", nullptr, 4));
