@@ -553,7 +553,7 @@ void StateMain::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t 
     if (m_tabLocked) {
         dx = std::clamp(dx, -1, 1);
     }
-    UIInput::touchMove(id, x, y, dx, dy, pressure);
+    const bool taken = UIInput::touchMove(id, x, y, dx, dy, pressure);
     const float k = f::g_screenMetrics.uiScale;
     m_previous[0] = m_current[0];
     m_previous[1] = m_current[1];
@@ -572,10 +572,16 @@ void StateMain::touchMove(int32_t id, int32_t x, int32_t y, int32_t dx, int32_t 
     }
     if (m_dragMode == 1) {
         m_scrollTarget += static_cast<float>(dx) * k;
-    } else if (ScreenStateI* screen = m_tabs[m_tab].screen) {
-        // Moves that turn no page are the tab's own (the shop's list).
-        screen->touchMove(id, x, y, dx, dy, pressure);
+    } else if (m_dragMode == 2 && !taken && tabTakesTouches()) {
+        // A settled vertical move no node took is the shop's or the
+        // replays' own.
+        m_tabs[m_tab].screen->touchMove(id, x, y, dx, dy, pressure);
     }
+}
+
+bool StateMain::tabTakesTouches() const
+{
+    return (m_tab == 0 || m_tab == 5) && m_tabs[m_tab].screen != nullptr;
 }
 
 void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
@@ -591,10 +597,8 @@ void StateMain::touchUp(int32_t id, int32_t x, int32_t y)
     }
     // Only a plain tap that no node took is the tab's own (the shop's and
     // the battle log's tips change on it), not a button press or a scroll.
-    if (!UIInput::touchUp(id, x, y) && m_dragMode == 0) {
-        if (ScreenStateI* screen = m_tabs[m_tab].screen) {
-            screen->touchUp(id, x, y);
-        }
+    if (!UIInput::touchUp(id, x, y) && m_dragMode == 0 && tabTakesTouches()) {
+        m_tabs[m_tab].screen->touchUp(id, x, y);
     }
     if (m_dragMode == 1) {
         int32_t tab = m_tab;

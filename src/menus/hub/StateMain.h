@@ -154,6 +154,8 @@ public:
     int32_t updateArenaSequence(float dt);
 
 private:
+    // Only the shop and the replays take the touches no node took.
+    bool tabTakesTouches() const;
     void setArenaPhase(int32_t phase);
     void layoutStrip();
     void placeMainTopNode();

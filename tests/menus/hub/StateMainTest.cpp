@@ -117,13 +117,21 @@ TEST_F(HubPages, MovesThatTurnNoPageReachTheTab)
     auto* shop = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(0).screen);
     ASSERT_NE(shop, nullptr);
     shop->clearCalls();
+    // A vertical move beside the shop's list, once it is settled as one.
+    hub->touchDown(1, 120, 60, 1.0f);
+    hub->touchMove(1, 120, 80, 0, 20, 1.0f);
+    hub->touchMove(1, 120, 160, 0, 80, 1.0f);
+    hub->touchUp(1, 120, 160);
+    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchMove 120 160"}));
+    // On the list, the list takes it.
+    shop->clearCalls();
     hub->touchDown(1, 600, 400, 1.0f);
     hub->touchMove(1, 600, 300, 0, -100, 1.0f);
     hub->touchUp(1, 600, 300);
-    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchMove 600 300"}));
+    EXPECT_TRUE(shop->calls().empty());
     shop->clearCalls();
     swipe({600, 620, 660, 700});
-    EXPECT_EQ(shop->calls(), (std::vector<std::string>{"touchMove 620 400"})) << "only the move before the drag";
+    EXPECT_TRUE(shop->calls().empty()) << "a swipe, undecided or turning the page, is the hub's";
     frames(120);
     shop->clearCalls();
     // A tap beside the shop's list, which takes taps on it.
@@ -145,6 +153,19 @@ TEST_F(HubPages, MovesThatTurnNoPageReachTheTab)
     hub->touchUp(1, x, y);
     EXPECT_EQ(std::count(shop->calls().begin(), shop->calls().end(), "touchUp " + std::to_string(x) + " " + std::to_string(y)),
               0);
+
+    // Another tab's screen gets neither the moves nor the taps.
+    hub->selectTab(2);
+    frames(120);
+    auto* battle = dynamic_cast<kv::StandInScreen*>(hub->getTabEntry(2).screen);
+    ASSERT_NE(battle, nullptr);
+    battle->clearCalls();
+    hub->touchDown(1, 600, 400, 1.0f);
+    hub->touchMove(1, 600, 300, 0, -100, 1.0f);
+    hub->touchUp(1, 600, 300);
+    hub->touchDown(1, 120, 60, 1.0f);
+    hub->touchUp(1, 120, 60);
+    EXPECT_TRUE(battle->calls().empty());
 }
 
 // Gains wait to fly while a transition runs: they launch on the hub's
