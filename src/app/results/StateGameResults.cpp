@@ -633,7 +633,9 @@ bool StateGameResults::tutorialEnd()
             return true;
         }
     }
-    if ((p < 0 && (m->mode == 1 || m->mode == 2)) || m->mode == 3) {
+    // A challenge's battle (its index in the match's options) ends at its
+    // crowns, as a battle against the computer does.
+    if ((p < 0 && (m->mode == 1 || m->mode == 2)) || m->mode == 3 || m->settings.challengeParam >= 0) {
         return true;
     }
     if (p == -1) {
@@ -935,7 +937,7 @@ void StateGameResults::stepButton(float t)
     const int32_t mode = m != nullptr ? m->mode : 1;
     const bool plain = m == nullptr || (m->aiProfile < 0 && mode == 2) || mode == 1 || mode == 3 ||
                        m->settings.playerCount == 4 || m_tutorialLost ||
-                       (tutorialStep() && m_ownCrowns <= m_opponentCrowns);
+                       (tutorialStep() && m_ownCrowns <= m_opponentCrowns) || m->settings.challengeParam >= 0;
     f::UINode* base = node("OK_BASE");
     f::UINode* squad = node("OK_SQUAD");
     show(plain ? base : squad, true);

@@ -171,6 +171,7 @@ TEST_F(ResultsStateFixture, EachEndingRunsItsPhasesAndSounds)
         std::vector<int32_t> phases;
         std::vector<int32_t> sounds;
         bool plainButton;
+        int32_t challenge = -1;
     };
     const Ending endings[] = {
         {"win", 2, 40, 2, 3, 1, 20, 0, {1, 2, 3, 4, 5, 6, 10}, {52, 141, 141, 141, 141, 37, 53, 146, 10}, false},
@@ -180,6 +181,8 @@ TEST_F(ResultsStateFixture, EachEndingRunsItsPhasesAndSounds)
         {"lost tutorial battle", 2, 10, 2, 0, 1, 0, -1, {1, 2, 10}, {52, 141, 35}, true},
         {"replay", 3, 40, 2, 2, 1, 0, -1, {1, 2, 10}, {52, 141, 141, 141, 37}, true},
         {"four players", 2, 40, 4, 2, 0, 10, -1, {1, 2, 9, 8, 10}, {52, 141, 141, 37, 146}, true},
+        // A challenge's battle ends at its crowns: no gold, chest or deck.
+        {"challenge won online", 0, -1, 2, 2, 1, 20, 0, {1, 2, 10}, {52, 141, 141, 141, 37}, true, 4},
     };
     endLocalBattle();
     for (const Ending& e : endings) {
@@ -191,6 +194,7 @@ TEST_F(ResultsStateFixture, EachEndingRunsItsPhasesAndSounds)
         battle.match.aiProfile = e.aiProfile;
         battle.match.mode = e.mode;
         battle.match.settings.playerCount = e.players;
+        battle.match.settings.challengeParam = e.challenge;
         kv::ResultsRewards rewards;
         rewards.gold = e.gold;
         rewards.bonus = e.players == 4 ? 5 : 0;
@@ -208,6 +212,7 @@ TEST_F(ResultsStateFixture, EachEndingRunsItsPhasesAndSounds)
         EXPECT_EQ(hidden(results->node("OK_SQUAD")), e.plainButton);
     }
     battle.match.settings.playerCount = 2;
+    battle.match.settings.challengeParam = -1;
     ASSERT_FALSE(g_resultsHookCalls.empty());
     EXPECT_EQ(g_resultsHookCalls.front(), std::make_pair(10, false)) << "the lost tutorial battle's hook";
     EXPECT_EQ(g_resultsHookCalls.size(), 1u);

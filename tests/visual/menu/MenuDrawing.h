@@ -5,6 +5,7 @@
 // resource catalogue, the texture packs and the 2-D quad.
 
 #include "engine/gfx/GfxState.h"
+#include "engine/ui/UIDynamicText.h"
 #include "support/gfx/GfxTestFixture.h"
 #include "../world/DrawnWorldGraphics.h"
 
@@ -22,6 +23,8 @@ protected:
     }
     void TearDown() override
     {
+        // Names drawn on the road keep their textures in the process's cache.
+        f::DynamicTextCache::instance().clear();
         worldtest::stopWorldTextures();
         worldtest::stopWorldGraphics();
         kvtest::GfxTest::TearDown();
