@@ -121,14 +121,20 @@ TEST_F(KorvaneTutorialBattle, TheFirstHintHoldsTheBattleAndItsBubbleSlidesIn)
     ASSERT_TRUE(korvane.start(arguments, m_home, m_home + "/korvane.log"));
     ASSERT_TRUE(korvane.waitForText("state: kv::StateGameTutorialBubble (33)", std::chrono::minutes(2)))
         << korvane.output();
-    // Until the hint's text shows (at its twentieth frame), then two answers a second apart.
+    // Until the hint's text box shows and has stopped growing (two answers
+    // alike: a loaded machine answers at any point of its slide), then two
+    // answers a second apart.
     f::ImageBuffer held[2];
     TutorialQuery first;
+    int shown = -1;
     for (int i = 0; i < 60; ++i) {
         first = queryKorvane(korvane);
-        if (kvtest::readRgbaPng(first.picture, held[0]) &&
-            kvtest::findPixels(held[0], bubbleBox, 0.4f, 0.6f, 0.7f, 0.85f).pixels > 1000)
+        const int box = kvtest::readRgbaPng(first.picture, held[0])
+                            ? kvtest::findPixels(held[0], bubbleBox, 0.4f, 0.6f, 0.7f, 0.85f).pixels
+                            : -1;
+        if (box > 1000 && box == shown)
             break;
+        shown = box;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
