@@ -13,6 +13,7 @@
 #include "protocol/client/ServerMessageReceiver.h"
 #include "protocol/transport/RawMessage.h"
 #include "screens/ToastQueue.h"
+#include "visual/world/BattleWorld.h"
 
 #include <memory>
 
@@ -132,7 +133,7 @@ int32_t ClientLogicHookTarget::decodeState(const uint8_t* bytes, int32_t count, 
 }
 
 int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* payload, int32_t length,
-                                              int32_t executeTick, int32_t flags)
+                                              int32_t issueTick, int32_t flags)
 {
     if (type > kLastBattleCommandType) {
         return executeHomeCommand(type, payload, length, flags);
@@ -153,12 +154,15 @@ int32_t ClientLogicHookTarget::executeCommand(int32_t type, const uint8_t* paylo
     if (LogicCommand::isApplying(flags)) {
         return command->execute(battle, flags);
     }
+    // Ahead of its tick a card play is a decided launch: it shows where the
+    // battle will put it, beside whatever else that player is still aiming.
     if (battle != nullptr && type == LogicDoSpellCommand::TYPE) {
         const int32_t player = battle->findPlayer(command->getExecutorAccountId());
-        if (player >= 0) {
+        const Match* match = hookTargetMatchOf(*battle);
+        if (player >= 0 && match != nullptr && player < Match::MAX_PLAYERS) {
             const int32_t* values = static_cast<LogicDoSpellCommand&>(*command).getValues();
-            const int32_t aim[4] = {values[2], values[3], values[4], values[5]};
-            m_logic.getBattleView().updateLaunchPreview(player, values[0], 0, executeTick, aim, 0);
+            const int32_t slot = match->players[player].deck.findVisibleHandSlot(values[0]);
+            announceCardCommand(issueTick, type, player, values[0], slot, values[2], values[3], values[4], values[5]);
         }
     }
     return 0;

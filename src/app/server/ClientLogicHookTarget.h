@@ -30,7 +30,7 @@ public:
     // preview. The game's other commands (the home's and the server's
     // rewards) run on the home. Other types are not handled (the session
     // runs its own).
-    int32_t executeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t executeTick,
+    int32_t executeCommand(int32_t type, const uint8_t* payload, int32_t length, int32_t issueTick,
                            int32_t flags) override;
     void onRawMessage(std::unique_ptr<RawMessage> message) override;
     // The session's notices (offline debug mode, the server shutting down)

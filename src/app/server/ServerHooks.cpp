@@ -42,7 +42,7 @@ void ServerHooks::install(ServerHookTarget* target, int32_t connectionMode)
         return g_hookTarget->decodeState(bytes, count, flags);
     });
     Zenthar::setServerCommandCallback([](const Zenthar::ServerCommandRecord& command, int32_t flags) {
-        return g_hookTarget->executeCommand(command.type, command.payload, command.length, command.executeTick, flags);
+        return g_hookTarget->executeCommand(command.type, command.payload, command.length, command.issueTick, flags);
     });
     Zenthar::setSessionEventCallback([](int32_t kind, int32_t a, int32_t b) { onServerEvent(kind, a, b); });
     Zenthar::setRawMessageCallback(

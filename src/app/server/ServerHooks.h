@@ -27,10 +27,10 @@ public:
     // A received logic state (flags bit 0: live): the bytes read, -1 when
     // it is refused.
     virtual int32_t decodeState(const uint8_t* /*bytes*/, int32_t /*count*/, int32_t /*flags*/) { return -1; }
-    // A command the session does not make itself (battle commands): its
-    // fail code, 1 when it is not handled.
+    // A command the session does not make itself (battle commands), with the
+    // tick it was given at: its fail code, 1 when it is not handled.
     virtual int32_t executeCommand(int32_t /*type*/, const uint8_t* /*payload*/, int32_t /*length*/,
-                                   int32_t /*executeTick*/, int32_t /*flags*/)
+                                   int32_t /*issueTick*/, int32_t /*flags*/)
     {
         return 1;
     }

@@ -83,11 +83,10 @@ public:
         slingController().setBandDepths(playerCount, localPlayerIndex);
     }
     void resetLaunchPreviews() override { kv::resetLaunchPreviews(); }
-    void updateLaunchPreview(int32_t player, int32_t unitType, int32_t, int32_t tick,
+    void updateLaunchPreview(int32_t player, int32_t unitType, int32_t cardSlot, int32_t tick,
                              const AimWindow& window) override
     {
-        const int32_t aim[4] = {window.anchorX, window.anchorY, window.dragX, window.dragY};
-        kv::updateLaunchPreview(player, unitType, 0, tick, aim, 1);
+        slingAimHooks().updateLaunchPreview(player, unitType, cardSlot, tick, window);
     }
     void removeLaunchPreview(int32_t player, int32_t unitType) override { kv::removeLaunchPreview(player, unitType); }
     // The built-in opponent's launches and the units that take them over.

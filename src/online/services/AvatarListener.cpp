@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "online/social/ClanStream.h"
+#include "online/social/SocialData.h"
 #include "online/web/WebProfile.h"
 #include "platform/analytics/Analytics.h"
 
@@ -60,7 +61,9 @@ void AvatarEffects::cardRequestsChanged(int32_t card)
     }
 }
 void AvatarEffects::arenaRaised(int32_t, int32_t) {}
-void AvatarEffects::resetSocialMaximum() {}
+// A new season's scores start lower: the social list's highest score is
+// taken again from what the lists show next.
+void AvatarEffects::resetSocialMaximum() { kv::SocialData::resetMaximum(); }
 
 AvatarListener::AvatarListener(AvatarEffects* effects)
     : m_effects(effects)

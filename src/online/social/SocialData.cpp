@@ -158,7 +158,7 @@ bool refresh()
         byId.emplace(own.playerId, 0);
         globals.merged.push_back(std::move(own));
     }
-    int32_t maximum = 0;
+    int32_t maximum = globals.maximum;
     for (int32_t index = SOURCE_COUNT - 1; index >= 0; --index) {
         const uint8_t bit = SOURCE_BITS[index];
         for (const SocialPlayer& player : globals.sources[index]) {
@@ -180,6 +180,7 @@ bool refresh()
 
 const std::vector<SocialPlayer>& mergedPlayers() { return socialGlobals().merged; }
 int32_t maximumScore() { return socialGlobals().maximum; }
+void resetMaximum() { socialGlobals().maximum = 0; }
 
 int32_t getSocialStatus(int64_t playerId)
 {

@@ -55,8 +55,10 @@ bool refresh();
 void markForRebuild();
 bool isMarked();
 const std::vector<SocialPlayer>& mergedPlayers();
-// The largest score seen in the sources at the last rebuild.
+// The largest score the sources have shown since the last season's end:
+// every rebuild raises it, only resetMaximum lowers it (to 0).
 int32_t maximumScore();
+void resetMaximum();
 // The merged entry's status; -1 when the id is not listed.
 int32_t getSocialStatus(int64_t playerId);
 int32_t countOnlineFriends(bool includeState2, bool includeClan);

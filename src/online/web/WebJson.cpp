@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "foundation/system/AppError.h"
+#include "foundation/system/Debugger.h"
+#include "foundation/text/String.h"
 
 #include <json/json.h>
 #include <utf8.h>
@@ -260,8 +262,18 @@ ReplyHeader readReplyHeader(const Json::Value& reply) {
     header.status = jsonReadInt(reply, "Status", 1);
     header.code = jsonReadInt(reply, "Code", 0);
     header.message = jsonReadString(reply, "Message");
-    g_webServerTime = jsonReadInt(reply, "Time", 0);
-    g_webServerClockOffset = webNow() - g_webServerTime;
+    // A reply without a time says nothing of the server's clock. One whose
+    // time is 0 or does not fit the 32-bit clock would make every timer
+    // read against it decades off: the last good reading stays.
+    if (!jsonMember(reply, "Time").isNull()) {
+        const int64_t time = jsonReadInt64(reply, "Time", 0);
+        if (time > 0 && time <= std::numeric_limits<int32_t>::max()) {
+            g_webServerTime = time;
+            g_webServerClockOffset = webNow() - time;
+        } else {
+            Debugger::warning(String::format("web reply: server time %lld ignored", static_cast<long long>(time)));
+        }
+    }
     return header;
 }
 

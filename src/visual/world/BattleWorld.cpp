@@ -5,6 +5,7 @@
 #include "battle/match/MatchUnitList.h"
 #include "battle/match/SlingLaunch.h"
 #include "battle/objects/GameObject.h"
+#include "battle/objects/PrototypeCatalogue.h"
 #include "battle/units/UnitLayer.h"
 #include "battle/world/BattleSounds.h"
 #include "battle/world/CatalogueResources.h"
@@ -13,6 +14,8 @@
 #include "engine/gfx/LineBatch.h"
 #include "engine/particles/ParticleManager.h"
 #include "foundation/system/AppError.h"
+#include "foundation/system/Debugger.h"
+#include "foundation/text/String.h"
 #include "visual/render/BodyQueues.h"
 #include "visual/render/WorldRender.h"
 #include "visual/world/AimHooks.h"
@@ -886,6 +889,13 @@ bool announceCardCommand(int32_t tick, int32_t commandType, int32_t player, int3
     Match* match = g_worldRunner.match;
     if (commandType != 1 || match == nullptr || !battleWorldSinks().hasBattleLogic() || player < 0 ||
         player >= Match::MAX_PLAYERS) {
+        return false;
+    }
+    // The aim window reads the unit's own limits: a unit the battle does not
+    // know never gets that far.
+    if (unitType < 0 || unitType >= PrototypeCatalogue::UNIT_SLOTS ||
+        prototypeCatalogue().unitPrototype(unitType) == nullptr) {
+        Debugger::warning(String::format("card command of player %d refused: no such unit (%d)", player, unitType));
         return false;
     }
     AimWindow window;

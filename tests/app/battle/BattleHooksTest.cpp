@@ -10,21 +10,11 @@
 #include "battle/match/Match.h"
 #include "battle/runner/BattleRunner.h"
 #include "logic/battle/LogicGameBattle.h"
-#include "logic/client/ClientBattleView.h"
 #include "logic/client/ClientLogic.h"
 #include "codec/ByteStream.h"
 #include "server/PeerMatch.h"
 
 namespace {
-
-class HooksPreviewView : public kv::ClientBattleView {
-public:
-    void updateLaunchPreview(int32_t player, int32_t unit, int32_t, int32_t tick, const int32_t[4], int32_t) override
-    {
-        previews.push_back({player, unit, tick});
-    }
-    std::vector<std::vector<int32_t>> previews;
-};
 
 // The state-decode and battle-command hooks over the client logic, with a
 // battle of the application's match started from the peer's start record.
@@ -44,9 +34,8 @@ protected:
     }
 
     const std::vector<uint8_t> record = PeerMatch::setUpRecord(7);
-    HooksPreviewView view;
     kv::AppBattleWorld world;
-    kv::ClientLogic logic{kv::ClientServices{.battleView = &view}};
+    kv::ClientLogic logic;
     kv::ClientLogicHookTarget hooks{logic};
 };
 
@@ -123,15 +112,16 @@ TEST_F(BattleHooksTest, BattleCommandsRunOrShowTheirPreview)
         {"payload junk", 1, junk, 2, 1},
         {"no payload", 1, nullptr, 0, 1},
     };
+    const uint32_t untouched = world.match()->getChecksum();
     for (const Case& c : cases) {
         EXPECT_EQ(hooks.executeCommand(c.type, c.payload, c.length, 40, 2), c.result) << c.what;
     }
-    EXPECT_TRUE(view.previews.empty());
+    EXPECT_EQ(world.match()->getChecksum(), untouched);
 
-    // Ahead of its tick a card play shows where it lands; its execution
-    // reaches the battle.
+    // Ahead of its tick a card play is only announced (the battle world
+    // shows it: FightCardCommandPeerTest); its execution reaches the battle.
     EXPECT_EQ(hooks.executeCommand(1, spell.data(), static_cast<int32_t>(spell.size()), 40, 0), 0);
-    EXPECT_EQ(view.previews, (std::vector<std::vector<int32_t>>{{0, card, 40}}));
+    EXPECT_EQ(world.match()->getChecksum(), untouched);
     // The card's cost comes off the player's mana.
     const auto manaAfter = [&](bool withSpell) {
         world.start(logic);

@@ -15,7 +15,10 @@
 #include "support/ScriptedHomeMessage.h"
 #include "logic/commands/server/LogicDiamondsAddedCommand.h"
 #include "engine/ui/state/StateMachine.h"
+#include "online/services/Alliance.h"
 #include "online/services/AvatarListener.h"
+#include "online/social/SocialData.h"
+#include "online/social/SocialReceivers.h"
 #include "platform/shell/ShellHooks.h"
 
 namespace {
@@ -92,6 +95,37 @@ TEST_F(AvatarListenerPeer, OnlyASeasonsEndOpensTheSeasonSummary)
     ASSERT_NE(link, nullptr);
     ASSERT_TRUE(PeerMessages::sendServerCommand(*link, result, 901));
     EXPECT_TRUE(framesUntil(watch)) << "the season's end opened nothing";
+}
+
+// The clan's members raise the social list's highest score; a season's end
+// starts it again from 0 until the lists are merged anew.
+TEST_F(AvatarListenerPeer, ASeasonsEndStartsTheSocialListsHighestScoreAgain)
+{
+    constexpr int32_t sampleClan = 1000;
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    th::Alliance::joinAlliance(0, sampleClan, 0, "");
+    ASSERT_TRUE(framesUntil([] { return kv::isInClan(); }));
+    th::Alliance::askForAllianceData(0, sampleClan);
+    ASSERT_TRUE(framesUntil([] { return kv::SocialData::maximumScore() > 0; }));
+    const int32_t highest = kv::SocialData::maximumScore();
+
+    LogicAvatarTournamentResultCommand result;
+    result.setResult(3, 4200, 7, 30);
+    std::shared_ptr<PeerConnection> link = m_server->peer().connection(m_server->peer().connectionCount() - 1);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(PeerMessages::sendServerCommand(*link, result, 902));
+    int32_t afterSeason = -1;
+    ASSERT_TRUE(framesUntil([&] {
+        afterSeason = kv::SocialData::maximumScore();
+        return ownAvatar()->getLastTournamentId() == 3;
+    }));
+    EXPECT_EQ(afterSeason, 0) << "it was " << highest;
+
+    // The lists merged again give it back from what they show.
+    kv::SocialData::markForRebuild();
+    ASSERT_TRUE(framesUntil([] { return !kv::SocialData::isMarked(); }));
+    EXPECT_EQ(kv::SocialData::maximumScore(), highest);
 }
 
 // A battle's reward record says nothing of arenas: the home that follows a

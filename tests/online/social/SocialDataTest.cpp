@@ -55,6 +55,26 @@ TEST_F(SocialDataTest, FriendInBothListsIsMergedOnceWithFieldsOfTheFirstSourceVi
     EXPECT_EQ(kv::SocialData::maximumScore(), 900);
 }
 
+// The highest score holds over rebuilds whose lists score lower, until a
+// season's end starts it again from what the lists show then.
+TEST_F(SocialDataTest, TheHighestScoreHoldsUntilItIsReset)
+{
+    const auto rebuildWith = [](int32_t score) {
+        kv::SocialData::beginSource(1, 1);
+        kv::SocialData::addPlayer(socialTestPlayer(7, "Ann", score));
+        kv::SocialData::beginSource(-1, 0);
+        kv::SocialData::markForRebuild();
+        ASSERT_TRUE(kv::SocialData::refresh());
+    };
+    rebuildWith(900);
+    rebuildWith(400);
+    EXPECT_EQ(kv::SocialData::maximumScore(), 900);
+    kv::SocialData::resetMaximum();
+    EXPECT_EQ(kv::SocialData::maximumScore(), 0);
+    rebuildWith(400);
+    EXPECT_EQ(kv::SocialData::maximumScore(), 400);
+}
+
 TEST_F(SocialDataTest, SourcesAreBoundedAndUnknownKindsSelectNone)
 {
     EXPECT_EQ(kv::socialSourceOfFriendListKind(0), -1);

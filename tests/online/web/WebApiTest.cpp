@@ -175,6 +175,14 @@ TEST_F(WebApiFixture, ReplyHeadersDecideTheReportedCode) {
     reply(Api::TypeShop, 0, "/clock", 200, R"({"Status":0,"Time":1000})");
     EXPECT_EQ(kv::Online::serverTime(), 1000);
     EXPECT_EQ(kv::Online::serverClockOffset(), kvtest::webTestNow() - 1000);
+    // No time, 0, below it, beyond the 32-bit clock or not a number says
+    // nothing of the server's clock: the last good reading stays.
+    for (const char* body : {R"({"Status":0})", R"({"Status":0,"Time":0})", R"({"Status":0,"Time":-5})",
+                             R"({"Status":0,"Time":4294967296})", R"({"Status":0,"Time":"soon"})"}) {
+        reply(Api::TypeShop, 0, "/clock" + std::to_string(n++), 200, body);
+        EXPECT_EQ(kv::Online::serverTime(), 1000) << body;
+        EXPECT_EQ(kv::Online::serverClockOffset(), kvtest::webTestNow() - 1000) << body;
+    }
 }
 
 TEST_F(WebApiFixture, ShopRewardAndUserRepliesFillTheWebProfile) {

@@ -576,11 +576,16 @@ TEST_F(BattleWorldRunnerTest, AimStateFollowsTheWorldAndCardPlaysAreAnnounced)
         int32_t player;
         bool logic;
         bool shown;
+        int32_t unit = 3;
     };
+    // A unit the battle does not know is refused before its aim is computed.
     for (const Case& c : {Case{1, 1, true, true}, Case{2, 1, true, false}, Case{1, -1, true, false},
-                          Case{1, 4, true, false}, Case{1, 0, false, false}}) {
+                          Case{1, 4, true, false}, Case{1, 0, false, false}, Case{1, 1, true, false, -1},
+                          Case{1, 1, true, false, kv::PrototypeCatalogue::UNIT_SLOTS},
+                          Case{1, 1, true, false, 1 << 30}}) {
         sinks.logic = c.logic;
-        EXPECT_EQ(kv::announceCardCommand(90, c.type, c.player, 3, 2, 0, 0, 65536, 65536), c.shown) << c.type;
+        EXPECT_EQ(kv::announceCardCommand(90, c.type, c.player, c.unit, 2, 0, 0, 65536, 65536), c.shown)
+            << c.type << " " << c.unit;
     }
     kv::stopBattle();
     kv::setAimHooks(nullptr);
