@@ -22,8 +22,10 @@ public:
     explicit LocalWebServer(int port = 0) : m_server(port) {
         setContentPack({});
         m_server.script("/news.json", 200, R"({"news":[],"NewsCount":2})");
+        // The shop reply names no server time: this server runs on the
+        // device's own clock, and a time of 0 would be refused.
         m_server.script("/api/shop/", 200,
-                        R"({"Status":0,"Code":0,"Time":0,"Chest":{"LV":1,"CO":0,"T":1,"SE":3600,"TI":0,"S":0},"Unit":null})");
+                        R"({"Status":0,"Code":0,"Chest":{"LV":1,"CO":0,"T":1,"SE":3600,"TI":0,"S":0},"Unit":null})");
         m_server.script("/api/user/", 200, R"({"Status":0,"Code":0})");
         m_server.script("/api/timeline/", 200, R"({"Status":0,"Code":0,"RefId":"stand-in"})");
         setSocialAccount("stand-in-token", "100000000000001", "Stand In", {});
