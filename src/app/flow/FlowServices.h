@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace f {
+class UINode;
+}
+
 namespace kv {
 
 class ClientLogic;
@@ -68,8 +72,9 @@ public:
         float scoreColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     };
     virtual SquadLook squadLook() { return {}; }
-    // The explanation bubble of a node (by its name).
-    virtual void showTooltip(const char* /*node*/) {}
+    // The explanation bubble of a node (by its name), standing on the anchor
+    // the player tapped.
+    virtual void showTooltip(const char* /*node*/, f::UINode* /*anchor*/) {}
 
     // Matchmaking requests.
     virtual void startMatchmaking(int32_t modeId);

@@ -433,7 +433,7 @@ void StateGameMatchMake::onCardTapped(f::UINode* sender, int32_t event, void*)
 void StateGameMatchMake::onTrophiesTapped(f::UINode*, int32_t event, void*)
 {
     if (event == f::UIFunctorBase::Up) {
-        flowServices().showTooltip("SQUAD_TROPHIES");
+        flowServices().showTooltip("SQUAD_TROPHIES", m_squadTrophies);
     }
 }
 

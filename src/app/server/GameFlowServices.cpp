@@ -122,14 +122,15 @@ void GameFlowServices::loadProviderFriends() { LoginProviders::loadAllFriends();
 
 void GameFlowServices::reportPushNotificationsEnabled() { Analytics::logPushNotificationsEnabled(); }
 
-void GameFlowServices::showTooltip(const char* node)
+void GameFlowServices::showTooltip(const char* node, f::UINode* anchor)
 {
     appClientPlatform().showTooltip(node != nullptr ? node : "");
-    // The squad trophies explain themselves as on the deck tab.
+    // The squad trophies explain themselves as on the deck tab, on the node
+    // tapped: the deck tab's own is not drawn under the search.
     StateMain* hub = StateMain::instance();
     auto* deck = hub != nullptr ? dynamic_cast<ScreenDeck*>(hub->getTabEntry(ScreenDeck::Tab).screen) : nullptr;
     if (deck != nullptr && node != nullptr && std::string(node) == "SQUAD_TROPHIES") {
-        deck->showSquadTrophiesTip();
+        deck->showSquadTrophiesTip(anchor);
     }
 }
 

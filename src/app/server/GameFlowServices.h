@@ -24,7 +24,7 @@ public:
     void offerUpdatePrompt(const std::string& title, const std::string& message, const std::string& button) override;
     void loadProviderFriends() override;
     void reportPushNotificationsEnabled() override;
-    void showTooltip(const char* node) override;
+    void showTooltip(const char* node, f::UINode* anchor) override;
     SquadLook squadLook() override;
 
     int32_t trophies() override;

@@ -776,10 +776,10 @@ void ScreenDeck::onSquadTrophies(f::UINode*, int32_t event, void*)
     }
 }
 
-void ScreenDeck::showSquadTrophiesTip()
+void ScreenDeck::showSquadTrophiesTip(f::UINode* at)
 {
     TooltipRequest tip;
-    tip.at = m_squadTrophies;
+    tip.at = at != nullptr ? at : m_squadTrophies;
     tip.text = std::string(Localization::getTextByIndex(579).c_str()) + "\n\n" +
                Localization::getTextByIndex(580).c_str() + "\n\n" + g_look.text;
     tip.side = 4;

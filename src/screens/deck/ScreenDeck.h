@@ -67,7 +67,8 @@ public:
     void onSortClicked();
     void openCardInfo(int32_t unitId);
     void openLockedCardInfo(int32_t unitId);
-    void showSquadTrophiesTip();
+    // On the node given (null: the tab's own).
+    void showSquadTrophiesTip(f::UINode* at = nullptr);
 
     // Picks the owned card of the unit (the card info's "use").
     void beginSwap(int32_t unitId);

@@ -103,7 +103,7 @@ public:
         look.scoreColour[0] = 0.2f;
         return look;
     }
-    void showTooltip(const char* node) override { calls.push_back(std::string("tooltip ") + node); }
+    void showTooltip(const char* node, f::UINode*) override { calls.push_back(std::string("tooltip ") + node); }
 
     void startMatchmaking(int32_t mode) override { calls.push_back("start " + std::to_string(mode)); }
     void cancelMatchmaking() override { calls.push_back("cancel"); }

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "app/main/KorvaneProcess.h"
+#include "app/main/KorvaneScriptFixture.h"
 #include "support/app/AccountFixtures.h"
 #include "support/gfx/GoldenImage.h"
 
@@ -93,13 +94,8 @@ TEST_F(KorvaneHubChests, TrainingPlaysABattleToItsResults)
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
-    size_t at = output.find("state: kv::StateMain (0)");
-    for (const char* line : {"state: kv::StateGamePreMatch (31)", "state: kv::StateProtoFootball (45)",
-                             "state: kv::StateGameResults (28)"}) {
-        ASSERT_NE(at, std::string::npos) << output;
-        at = output.find(line, at);
-        EXPECT_NE(at, std::string::npos) << line << " after the hub\n" << output;
-    }
+    kvtest::expectInOrder(output, {"state: kv::StateGamePreMatch (31)", "state: kv::StateProtoFootball (45)",
+                                   "state: kv::StateGameResults (28)"});
     EXPECT_EQ(output.find("StateGameMatchMake"), std::string::npos) << "no search\n" << output;
 }
 

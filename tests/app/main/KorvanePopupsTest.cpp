@@ -7,9 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 
 #include "app/main/KorvaneProcess.h"
+#include "app/main/KorvaneScriptFixture.h"
 #include "logic/avatar/LogicClientAvatar.h"
 #include "logic/home/LogicGameHome.h"
 #include "logic/home/chests/LogicClientHome.h"
@@ -41,16 +41,6 @@ protected:
         EXPECT_EQ(exitCode, 0) << output;
         return exitCode == 0 ? output : std::string();
     }
-    // The lines appear in this order after the hub first showed.
-    static void expectInOrder(const std::string& output, std::initializer_list<const char*> lines)
-    {
-        size_t at = output.find("state: kv::StateMain (0)");
-        for (const char* line : lines) {
-            ASSERT_NE(at, std::string::npos) << output;
-            at = output.find(line, at);
-            EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
-        }
-    }
     void expectGolden(const std::string& name, kvtest::GoldenTolerance tolerance = {12, 0.05})
     {
         f::ImageBuffer image;
@@ -75,10 +65,11 @@ TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
             {"--sink-folder", m_home + "/sinks", "--screenshot-at", "boost:frame:1000", "--screenshot-at",
              "achievements:state:kv::StateMenuAchievements+60", "--screenshot-at", "inbox:state:kv::StateMenuInbox+60"});
     ASSERT_FALSE(output.empty());
-    expectInOrder(output, {"state: kv::StateMenuFreeEggBoost (64)", "state: kv::StateMain (0)",
-                           "Ad finished: completed", "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: skipped",
-                           "state: kv::StateMenuFreeEggBoost (64)", "Ad finished: error",
-                           "state: kv::StateMenuAchievements (57)", "state: kv::StateMenuInbox (27)"});
+    kvtest::expectInOrder(output, {"state: kv::StateMenuFreeEggBoost (64)", "state: kv::StateMain (0)",
+                                   "Ad finished: completed", "state: kv::StateMenuFreeEggBoost (64)",
+                                   "Ad finished: skipped", "state: kv::StateMenuFreeEggBoost (64)",
+                                   "Ad finished: error", "state: kv::StateMenuAchievements (57)",
+                                   "state: kv::StateMenuInbox (27)"});
     EXPECT_EQ(output.find("failed"), std::string::npos) << output;
     const OwnHomeDataMessage::OwnedHome home = accountfixtures::savedHome(m_home + "/korvane/server", 1);
     ASSERT_NE(home, nullptr);
@@ -102,8 +93,8 @@ TEST_F(KorvanePopups, PlayWithFullSlotsWarnsThenBattles)
                                    {"--autoplay-battles", "--screenshot-at",
                                     "slots_full:state:kv::StateMenuChestSlotsFull+60"});
     ASSERT_FALSE(output.empty());
-    expectInOrder(output, {"state: kv::StateMenuChestSlotsFull (65)", "state: kv::StateMain (0)",
-                           "state: kv::StateGameMatchMake (30)"});
+    kvtest::expectInOrder(output, {"state: kv::StateMenuChestSlotsFull (65)", "state: kv::StateMain (0)",
+                                   "state: kv::StateGameMatchMake (30)"});
     expectGolden("slots_full");
 }
 
@@ -117,7 +108,7 @@ TEST_F(KorvanePopups, ASeasonEndCountsItsPrestigeAndCollectsTheChest)
                                    {"--end-season", "7,5120,12,450", "--screenshot-at",
                                     "season_end:state:kv::StateMenuSeasonEnd+60"});
     ASSERT_FALSE(output.empty());
-    expectInOrder(output, {"state: kv::StateMenuSeasonEnd (63)", "state: kv::StateMain (0)"});
+    kvtest::expectInOrder(output, {"state: kv::StateMenuSeasonEnd (63)", "state: kv::StateMain (0)"});
     EXPECT_EQ(output.find("debug push"), std::string::npos) << "reached by the game's own path";
     EXPECT_EQ(output.find("failed"), std::string::npos) << output;
     std::unique_ptr<LogicClientAvatar> avatar;
@@ -148,8 +139,8 @@ TEST_F(KorvanePopups, AfterTheSeasonEndTheHubIsWhole)
                               m_home, m_home + "/korvane.log"));
     ASSERT_EQ(korvane.wait(std::chrono::minutes(3)), 0) << korvane.output();
     const std::string output = korvane.output();
-    expectInOrder(output, {"state: kv::StateMenuArenaInfo (9)", "state: kv::StateMain (0)",
-                           "state: kv::StateMenuSeasonEnd (63)", "state: kv::StateMain (0)"});
+    kvtest::expectInOrder(output, {"state: kv::StateMenuArenaInfo (9)", "state: kv::StateMain (0)",
+                                   "state: kv::StateMenuSeasonEnd (63)", "state: kv::StateMain (0)"});
     expectGolden("season_hub");
     expectGolden("season_clan");
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "app/main/KorvaneProcess.h"
+#include "app/main/KorvaneScriptFixture.h"
 #include "support/app/AccountFixtures.h"
 #include "support/gfx/GoldenImage.h"
 
@@ -43,14 +44,9 @@ TEST_F(KorvaneProgressRoad, NodesOpenArenasMarkersCollectAndTheRoadScrolls)
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
-    size_t at = output.find("state: kv::StateMain (0)");
-    for (const char* line : {"road: arena information 0", "state: kv::StateMenuArenaInfo (9)",
-                             "state: kv::StateMain (0)", "road: progress chest 3 code 0",
-                             "state: kv::StateMenuChestReward (5)"}) {
-        ASSERT_NE(at, std::string::npos) << output;
-        at = output.find(line, at);
-        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
-    }
+    kvtest::expectInOrder(output, {"road: arena information 0", "state: kv::StateMenuArenaInfo (9)",
+                                   "state: kv::StateMain (0)", "road: progress chest 3 code 0",
+                                   "state: kv::StateMenuChestReward (5)"});
     EXPECT_EQ(output.find("command 548 failed"), std::string::npos) << output;
     EXPECT_EQ(output.find("progress road refused"), std::string::npos) << output;
     expectGolden("road");
@@ -73,14 +69,9 @@ TEST_F(KorvaneProgressRoad, ANewPlayersTapsOnTheArenaTitleAndTheCrownChest)
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
     ASSERT_EQ(exitCode, 0) << output;
-    size_t at = output.find("state: kv::StateMain (0)");
-    for (const char* line : {"road: arena information 0", "state: kv::StateMenuArenaInfo (9)",
-                             "state: kv::StateMain (0)", "shop: chest confirmation mode 102",
-                             "state: kv::StateMenuShopConfirm (26)", "state: kv::StateMain (0)"}) {
-        ASSERT_NE(at, std::string::npos) << output;
-        at = output.find(line, at);
-        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
-    }
+    kvtest::expectInOrder(output, {"road: arena information 0", "state: kv::StateMenuArenaInfo (9)",
+                                   "state: kv::StateMain (0)", "shop: chest confirmation mode 102",
+                                   "state: kv::StateMenuShopConfirm (26)", "state: kv::StateMain (0)"});
     EXPECT_EQ(output.find("road: progress chest"), std::string::npos) << output;
     EXPECT_EQ(output.find("shop: chest confirmation mode 9"), std::string::npos) << output;
 }

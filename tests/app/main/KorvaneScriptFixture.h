@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,18 @@
 #include "support/gfx/GoldenImage.h"
 
 namespace kvtest {
+
+// The lines appear in the run's output in this order, after the hub first
+// showed.
+inline void expectInOrder(const std::string& output, std::initializer_list<const char*> lines)
+{
+    size_t at = output.find("state: kv::StateMain (0)");
+    for (const char* line : lines) {
+        ASSERT_NE(at, std::string::npos) << output;
+        at = output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
+    }
+}
 
 class KorvaneScriptFixture : public gamepeer::GamePeerFixture {
 protected:

@@ -107,7 +107,7 @@ TEST_F(GameFlowServicesTest, EveryEntryTheFlowUsesReachesTheGame)
              return platform.toasts().size() > toasts && platform.toasts().back().text == "Opponent left" &&
                     platform.toasts().back().style == 1;
          }},
-        {"showTooltip", [&] { services.showTooltip("SQUAD_TROPHIES"); },
+        {"showTooltip", [&] { services.showTooltip("SQUAD_TROPHIES", nullptr); },
          [&] { return platform.tooltips().size() > tooltips && platform.tooltips().back() == "SQUAD_TROPHIES"; }},
         {"vibrate", [&] { services.vibrate(); }, [&] { return sinkLines("haptics.jsonl") == 1; }},
         {"openNoticePage", [&] { services.openNoticePage(); },

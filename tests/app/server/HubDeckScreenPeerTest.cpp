@@ -149,7 +149,7 @@ TEST_F(HubDeckScreenPeer, ComingSoonToastAndTheSquadLookForMatchmaking)
     EXPECT_GE(look.trophyFrame, 78u);
     EXPECT_LE(look.trophyFrame, 80u);
     const size_t tips = kv::ToolTipManager::openCount();
-    kv::flowServices().showTooltip("SQUAD_TROPHIES");
+    kv::flowServices().showTooltip("SQUAD_TROPHIES", nullptr);
     EXPECT_EQ(kv::ToolTipManager::openCount(), tips + 1);
 }
 

@@ -7,11 +7,13 @@
 #include "app/flow/StateGameMatchMake.h"
 #include "app/save/LocalSave.h"
 #include "app/states/AppScreenServices.h"
+#include "foundation/localisation/Localization.h"
 #include "logic/chests/LogicChest.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "menus/account/StateMenuPopupReminder.h"
 #include "menus/chest/StateMenuChestReward.h"
 #include "menus/hub/StateMain.h"
+#include "screens/ToolTip.h"
 #include "screens/main/ChestManager.h"
 #include "visual/menu/UINodeItemChest.h"
 #include "support/app/AccountFixtures.h"
@@ -82,6 +84,38 @@ TEST_F(HubMainScreenPeer, ThePlayButtonOpensTheSearch)
     tap("PLAY");
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateGameMatchMake::Id; }));
     EXPECT_EQ(kv::StateGameMatchMake::requestedGameType(), 0);
+}
+
+// The search's squad trophies, tapped where the player sees them, open
+// their explanation on the search itself (not on the hidden deck tab's).
+TEST_F(HubMainScreenPeer, TheSearchsSquadTrophiesExplainThemselvesOnTheSearch)
+{
+    const accountfixtures::Written written = accountfixtures::writeAccountFile("hub_chests", m_home + "/server", 1);
+    ASSERT_TRUE(written.ok) << written.refusal;
+    startServer(60000);
+    startGame();
+    ASSERT_TRUE(framesUntil([] { return !f::StateMachine::isTransitioning(); }));
+    tap("PLAY");
+    const auto search = [] { return dynamic_cast<kv::StateGameMatchMake*>(f::StateMachine::topState()); };
+    ASSERT_TRUE(framesUntil([&] {
+        return search() != nullptr && search()->startedFlag() == 1 && !f::StateMachine::isTransitioning();
+    }));
+    f::UINode* trophies = search()->root()->findChild("SQUAD_TROPHIES", false);
+    ASSERT_NE(trophies, nullptr);
+    const f::Vector3 at = trophies->getWorldPosition();
+    const float k = f::g_screenMetrics.uiScale;
+    m_app->touchBegan(0, static_cast<int>(at.x / k), static_cast<int>(at.y / k), 1.0f);
+    m_app->touchEnded(0, static_cast<int>(at.x / k), static_cast<int>(at.y / k));
+    frame();
+    const kv::UINodeItemToolTip* tip = nullptr;
+    for (const f::UINode* child : trophies->getChildren())
+        if (tip == nullptr)
+            tip = dynamic_cast<const kv::UINodeItemToolTip*>(child);
+    ASSERT_NE(tip, nullptr) << "the tooltip stands on the search's node";
+    EXPECT_NE(tip->textArea.text.find(kv::Localization::getTextByIndex(579).c_str()), std::string::npos)
+        << tip->textArea.text;
+    for (const f::UINode* up = trophies; up != nullptr; up = up->getParent())
+        EXPECT_FALSE((up->flags & f::UINode::Hidden) != 0) << up->getName();
 }
 
 // A player of 59 battles who never saw the social reminders: the home's
