@@ -808,6 +808,7 @@ public:
                         own, other, elapsedMs());
         }
         g_korvaneBattleTick.store(int32_t(currentBattleTick()));
+        printTowersFallen();
         const int32_t top = f::StateMachine::topStateId();
         if (top != m_lastState && top >= 0) {
             m_lastState = top;
@@ -907,6 +908,24 @@ public:
         if (series != nullptr) {
             series->cpuMs.push_back(threadCpuMs() - m_frameStartCpu);
             m_lastFrameSeries = series;
+        }
+    }
+    // Each tower's fall once, at the tick the battle took it: a script's
+    // check of when a battle was decided.
+    void printTowersFallen()
+    {
+        const kv::Match* match = kv::battleRunner().isRunning() ? kv::battleRunner().currentMatch() : nullptr;
+        if (match == nullptr) {
+            m_towersPrinted[0] = m_towersPrinted[1] = -1;
+            return;
+        }
+        for (int side = 0; side < 2; ++side) {
+            const int32_t tick = match->teams[side].lastTowerDestroyedTick;
+            if (tick >= 0 && tick > m_towersPrinted[side]) {
+                m_towersPrinted[side] = tick;
+                std::printf("tower: side %d lost a tower at tick %d\n", side, tick);
+                std::fflush(stdout);
+            }
         }
     }
     // A scripted run's frames come no faster than the display's (a frame's
@@ -1187,6 +1206,7 @@ private:
     KorvaneSessionClock m_sessionClock;
     std::unique_ptr<kv::GameConnection> m_connection;
     int32_t m_resultsPrinted = 0;
+    int32_t m_towersPrinted[2] = {-1, -1};
     // A second of the hub before autoplay taps its battle button.
     static constexpr int32_t kHubFramesBeforeBattle = 60;
     int32_t m_hubFrames = 0;

@@ -10,6 +10,8 @@
 #include "support/gfx/GoldenImage.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -180,6 +182,13 @@ TEST(KorvaneBattleView, FullPullsAsSoonAsManaAllowsTakeATowerBeforeOvertime)
     ASSERT_TRUE(end.found) << output;
     EXPECT_GE(end.crowns[0], 1) << output;
     EXPECT_LE(end.tick, kRegularTicks + 1) << output;
+    // The same script gives the same battle on a busy machine as on an idle
+    // one: the first tower's tick is printed to compare runs by.
+    const size_t fell = output.find("tower: side 1 lost a tower at tick ");
+    ASSERT_NE(fell, std::string::npos) << output;
+    const int firstTower = std::atoi(output.c_str() + fell + std::strlen("tower: side 1 lost a tower at tick "));
+    std::printf("first tower taken at tick %d\n", firstTower);
+    EXPECT_LE(firstTower, kRegularTicks) << output;
     const std::string picture = folder + "/pulls20s.png";
     int units = 0;
     int kinds = 0;
