@@ -784,8 +784,7 @@ public:
         const int32_t mostTicks = (frameTicks * 5 + 1) / 2 + 1;
         if (heartbeat < 0 || Zenthar::getCurrentTick() + mostTicks <= heartbeat + kAcceleratedLead)
             g_korvaneGameSeconds += double(f::frameDeltaTime);
-        else if (m_options.drawOnlyCaptures)
-            f::ScriptMarks::holdFrame();
+        const long tickBefore = currentBattleTick();
         if (kv::appSettings().autoplay)
             answerAlertForThePlayer();
         m_app.update();
@@ -795,6 +794,8 @@ public:
             continueResultsForThePlayer();
         }
         kv::autoPlayFrame();
+        if (m_options.drawOnlyCaptures)
+            f::ScriptMarks::setFrameTicks(scriptTicksOfFrame(tickBefore));
         if (g_korvaneQuery != 0) {
             g_korvaneQuery = 0;
             // Answered once this frame is drawn, with its picture.
@@ -909,6 +910,21 @@ public:
             series->cpuMs.push_back(threadCpuMs() - m_frameStartCpu);
             m_lastFrameSeries = series;
         }
+    }
+    // An unpaced battle runs as fast as the frames come, and how many ticks a
+    // frame runs depends on the threads' timing: from the battle screen's
+    // entry to the battle's end the script's clock counts the battle's ticks
+    // (none before its first), so a script's touches land at the same ticks
+    // on any machine. Elsewhere a frame counts as one.
+    long scriptTicksOfFrame(long tickBefore) const
+    {
+        const kv::Match* match = kv::battleRunner().isRunning() ? kv::battleRunner().currentMatch() : nullptr;
+        const bool battleUp = Zenthar::getHeartbeatTick() >= 0 ||
+                              f::StateMachine::topStateId() == kv::StateProtoFootball::Id;
+        if (!battleUp || (match != nullptr && match->state >= kv::Match::ENDED_LOCALLY))
+            return 1;
+        const long tick = currentBattleTick();
+        return tick < 0 ? 0 : std::max(0L, tick - std::max(0L, tickBefore));
     }
     // Each tower's fall once, at the tick the battle took it: a script's
     // check of when a battle was decided.
@@ -1348,8 +1364,12 @@ int main(int argc, char** argv)
     }
     // Unpaced frames: the client's battle follows game time, not the wall
     // clock, or it would wait at 60 ticks a second for nothing.
-    if (options.drawOnlyCaptures)
+    // One battle tick a frame at most, so that what a frame does (a script's
+    // touch, a queued card's launch) happens at the same tick on any machine.
+    if (options.drawOnlyCaptures) {
         kv::setTurnClockSource([] { return g_korvaneGameSeconds; });
+        Zenthar::setBattleTicksPerUpdate(1);
+    }
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
     // Every file and resource refused from here on is named on its own line.
