@@ -129,6 +129,8 @@ TEST(KorvaneBattleView, BattlesAgainstTheBuiltInOpponentAreDecidedInRegularTimeF
             byTwoOrMore += end.crowns[winner] >= 2 ? 1 : 0;
         }
     }
+    std::printf("%s%d of %d decided in regular time, %d of them by two or three crowns; side 0 won %d, side 1 %d\n",
+                table.str().c_str(), regular, kSeeds, byTwoOrMore, wins[0], wins[1]);
     EXPECT_GE(3 * regular, kSeeds) << table.str();
     EXPECT_GE(byTwoOrMore, 1) << table.str();
     EXPECT_GE(wins[0], 1) << table.str();
