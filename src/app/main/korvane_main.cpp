@@ -16,7 +16,9 @@
 //                            rest of the flow is answered as a player would
 //   --autoplay-battles       only the battles are played for us
 //   --accelerated            the local server's battles follow the client's
-//                            ticks as fast as both compute (no 60 Hz pacing)
+//                            ticks as fast as both compute (no 60 Hz pacing);
+//                            headless, one tick a frame, and a script's
+//                            clock counts the battle's ticks while it runs
 //   --draw-all-frames        a headless run draws every frame to its window
 //                            (to time them as a window's); otherwise only the
 //                            frames it takes a picture of reach the window
