@@ -914,16 +914,17 @@ public:
         }
     }
     // An unpaced battle runs as fast as the frames come, and how many ticks a
-    // frame runs depends on the threads' timing: from the battle screen's
-    // entry to the battle's end the script's clock counts the battle's ticks
-    // (none before its first), so a script's touches land at the same ticks
-    // on any machine. Elsewhere a frame counts as one.
+    // frame runs depends on the threads' timing: while the battle screen
+    // shows a battle with the server, to its end, the script's clock counts
+    // the battle's ticks (none before its first), so a script's touches land
+    // at the same ticks on any machine. Elsewhere (a replay, whose world
+    // idles on after its end, too) a frame counts as one.
     long scriptTicksOfFrame(long tickBefore) const
     {
+        if (Zenthar::getHeartbeatTick() < 0 || f::StateMachine::topStateId() != kv::StateProtoFootball::Id)
+            return 1;
         const kv::Match* match = kv::battleRunner().isRunning() ? kv::battleRunner().currentMatch() : nullptr;
-        const bool battleUp = Zenthar::getHeartbeatTick() >= 0 ||
-                              f::StateMachine::topStateId() == kv::StateProtoFootball::Id;
-        if (!battleUp || (match != nullptr && match->state >= kv::Match::ENDED_LOCALLY))
+        if (match != nullptr && ((match->mode != 0 && match->mode != 1) || match->state >= kv::Match::ENDED_LOCALLY))
             return 1;
         const long tick = currentBattleTick();
         return tick < 0 ? 0 : std::max(0L, tick - std::max(0L, tickBefore));
