@@ -16,7 +16,9 @@
 //                            rest of the flow is answered as a player would
 //   --autoplay-battles       only the battles are played for us
 //   --accelerated            the local server's battles follow the client's
-//                            ticks as fast as both compute (no 60 Hz pacing)
+//                            ticks as fast as both compute (no 60 Hz pacing);
+//                            headless, one tick a frame, and a script's
+//                            clock counts the battle's ticks while it runs
 //   --draw-all-frames        a headless run draws every frame to its window
 //                            (to time them as a window's); otherwise only the
 //                            frames it takes a picture of reach the window
@@ -784,8 +786,7 @@ public:
         const int32_t mostTicks = (frameTicks * 5 + 1) / 2 + 1;
         if (heartbeat < 0 || Zenthar::getCurrentTick() + mostTicks <= heartbeat + kAcceleratedLead)
             g_korvaneGameSeconds += double(f::frameDeltaTime);
-        else if (m_options.drawOnlyCaptures)
-            f::ScriptMarks::holdFrame();
+        const long tickBefore = currentBattleTick();
         if (kv::appSettings().autoplay)
             answerAlertForThePlayer();
         m_app.update();
@@ -795,6 +796,8 @@ public:
             continueResultsForThePlayer();
         }
         kv::autoPlayFrame();
+        if (m_options.drawOnlyCaptures)
+            f::ScriptMarks::setFrameTicks(scriptTicksOfFrame(tickBefore));
         if (g_korvaneQuery != 0) {
             g_korvaneQuery = 0;
             // Answered once this frame is drawn, with its picture.
@@ -808,6 +811,7 @@ public:
                         own, other, elapsedMs());
         }
         g_korvaneBattleTick.store(int32_t(currentBattleTick()));
+        printTowersFallen();
         const int32_t top = f::StateMachine::topStateId();
         if (top != m_lastState && top >= 0) {
             m_lastState = top;
@@ -907,6 +911,40 @@ public:
         if (series != nullptr) {
             series->cpuMs.push_back(threadCpuMs() - m_frameStartCpu);
             m_lastFrameSeries = series;
+        }
+    }
+    // An unpaced battle runs as fast as the frames come, and how many ticks a
+    // frame runs depends on the threads' timing: while the battle screen
+    // shows a battle with the server, to its end, the script's clock counts
+    // the battle's ticks (none before its first), so a script's touches land
+    // at the same ticks on any machine. Elsewhere (a replay, whose world
+    // idles on after its end, too) a frame counts as one.
+    long scriptTicksOfFrame(long tickBefore) const
+    {
+        if (Zenthar::getHeartbeatTick() < 0 || f::StateMachine::topStateId() != kv::StateProtoFootball::Id)
+            return 1;
+        const kv::Match* match = kv::battleRunner().isRunning() ? kv::battleRunner().currentMatch() : nullptr;
+        if (match != nullptr && ((match->mode != 0 && match->mode != 1) || match->state >= kv::Match::ENDED_LOCALLY))
+            return 1;
+        const long tick = currentBattleTick();
+        return tick < 0 ? 0 : std::max(0L, tick - std::max(0L, tickBefore));
+    }
+    // Each tower's fall once, at the tick the battle took it: a script's
+    // check of when a battle was decided.
+    void printTowersFallen()
+    {
+        const kv::Match* match = kv::battleRunner().isRunning() ? kv::battleRunner().currentMatch() : nullptr;
+        if (match == nullptr) {
+            m_towersPrinted[0] = m_towersPrinted[1] = -1;
+            return;
+        }
+        for (int side = 0; side < 2; ++side) {
+            const int32_t tick = match->teams[side].lastTowerDestroyedTick;
+            if (tick >= 0 && tick > m_towersPrinted[side]) {
+                m_towersPrinted[side] = tick;
+                std::printf("tower: side %d lost a tower at tick %d\n", side, tick);
+                std::fflush(stdout);
+            }
         }
     }
     // A scripted run's frames come no faster than the display's (a frame's
@@ -1187,6 +1225,7 @@ private:
     KorvaneSessionClock m_sessionClock;
     std::unique_ptr<kv::GameConnection> m_connection;
     int32_t m_resultsPrinted = 0;
+    int32_t m_towersPrinted[2] = {-1, -1};
     // A second of the hub before autoplay taps its battle button.
     static constexpr int32_t kHubFramesBeforeBattle = 60;
     int32_t m_hubFrames = 0;
@@ -1328,8 +1367,12 @@ int main(int argc, char** argv)
     }
     // Unpaced frames: the client's battle follows game time, not the wall
     // clock, or it would wait at 60 ticks a second for nothing.
-    if (options.drawOnlyCaptures)
+    // One battle tick a frame at most, so that what a frame does (a script's
+    // touch, a queued card's launch) happens at the same tick on any machine.
+    if (options.drawOnlyCaptures) {
         kv::setTurnClockSource([] { return g_korvaneGameSeconds; });
+        Zenthar::setBattleTicksPerUpdate(1);
+    }
     if (!options.dataDir.empty())
         f::File::setBundleDirectory(options.dataDir.c_str());
     // Every file and resource refused from here on is named on its own line.

@@ -13,7 +13,7 @@ std::set<std::string, std::less<>>& marks()
 }
 
 long g_scriptFrame = 0;
-bool g_frameHeld = false;
+long g_frameTicks = 1;
 
 }  // namespace
 
@@ -21,13 +21,13 @@ void ScriptMarks::setScriptFrame(long frame) { g_scriptFrame = frame; }
 
 long ScriptMarks::scriptFrame() { return g_scriptFrame; }
 
-void ScriptMarks::holdFrame() { g_frameHeld = true; }
+void ScriptMarks::setFrameTicks(long ticks) { g_frameTicks = ticks > 0 ? ticks : 0; }
 
-bool ScriptMarks::takeHeldFrame()
+long ScriptMarks::takeFrameTicks()
 {
-    const bool held = g_frameHeld;
-    g_frameHeld = false;
-    return held;
+    const long ticks = g_frameTicks;
+    g_frameTicks = 1;
+    return ticks;
 }
 
 void ScriptMarks::raise(std::string_view name) { marks().emplace(name); }

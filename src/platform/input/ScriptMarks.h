@@ -22,12 +22,14 @@ public:
     static void setScriptFrame(long frame);
     static long scriptFrame();
 
-    // The frame just run left the game's time where it was (an unpaced run
-    // waiting for its server): the script's clock holds for it too, so its
-    // times and waits count game time, not the frames spun meanwhile.
-    static void holdFrame();
-    // True once after a held frame.
-    static bool takeHeldFrame();
+    // How far the frame just run moves the script's clock, in 1/60 s ticks
+    // (1 unless set): 0 where it left the game's time where it was (an
+    // unpaced run waiting for its server), the battle ticks it ran while a
+    // battle follows the frames; so a script's times and waits count game
+    // time, not the frames spun meanwhile.
+    static void setFrameTicks(long ticks);
+    // The frame's count, once (1 when none was set).
+    static long takeFrameTicks();
 };
 
 }  // namespace f

@@ -346,7 +346,8 @@ void SdlShell::pushScriptEvent(const ScriptEvent& s) {
 }
 
 void SdlShell::pushDueScriptEvents() {
-    // Tick k runs at k/60 s from the first frame, less the ticks waits held.
+    // Tick k runs at k/60 s from the first frame, less the ticks waits and
+    // frames that ran no game time held (a battle's frames count its ticks).
     // A wait that outlasts two minutes of game time gives up, so a run whose
     // mark never comes still ends (and its checks tell why).
     constexpr long kWaitGiveUpTicks = 120 * 60;
@@ -629,11 +630,12 @@ bool SdlShell::step() {
             if (SDL_WaitEvent(&e))
                 handleEvent(e);
         }
-        // A frame that left the game's time standing holds the script's
-        // clock (nothing new falls due, a wait does not count it).
-        if (ScriptMarks::takeHeldFrame())
-            ++m_scriptHeld;
-        else
+        // The frame just run moves the script's clock by the game time it
+        // ran; one that left it standing holds it (nothing new falls due, a
+        // wait does not count it).
+        const long ticks = ScriptMarks::takeFrameTicks();
+        m_scriptHeld += 1 - ticks;
+        if (ticks > 0)
             pushDueScriptEvents();
         pollEvents();
         // Tier 0's display link fires at every second refresh.

@@ -50,6 +50,10 @@ int32_t getCurrentTick();
 // first); -1 otherwise.
 int32_t getHeartbeatTick();
 const ZentharInitData& getInitData();
+// At most this many battle ticks a turn update (0: as many as its time
+// holds), the time beyond dropped: a battle that must follow the caller's
+// frames tick for tick (a scripted run's).
+void setBattleTicksPerUpdate(int32_t ticks);
 
 int32_t getEnvironment();
 const char* getEnvironmentName(int32_t environment);

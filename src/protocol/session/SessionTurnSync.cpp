@@ -36,6 +36,8 @@ namespace Zenthar {
 
 namespace {
 
+int32_t g_battleTicksPerUpdate = 0;
+
 // Copies for a message, so the originals survive a refused send.
 WireCommandList turnSyncCopiesOf(const CommandList& commands)
 {
@@ -47,6 +49,8 @@ WireCommandList turnSyncCopiesOf(const CommandList& commands)
 }
 
 } // namespace
+
+void setBattleTicksPerUpdate(int32_t ticks) { g_battleTicksPerUpdate = std::max(0, ticks); }
 
 SessionTurnSync::SessionTurnSync()
     : m_realtimeCb(nullptr)
@@ -133,10 +137,17 @@ void SessionTurnSync::update(float dt)
     if (logicType == LogicRealtimeListener::LOGIC_TYPE_BATTLE) {
         const float scaled = mode.scaleFrameTime(dt);
         m_accumulator += scaled;
-        const int32_t n = mode.stepBattle(m_accumulator);
+        float usable = m_accumulator;
+        if (g_battleTicksPerUpdate > 0)
+            usable = std::min(usable, (static_cast<float>(g_battleTicksPerUpdate) + 0.5f) * BATTLE_TICK_SECONDS);
+        const int32_t n = mode.stepBattle(usable);
         if (mode.isSectorStateRequested() && requestSectorState(mode.getTick()))
             mode.clearSectorStateRequest();
         m_accumulator -= static_cast<float>(n) * BATTLE_TICK_SECONDS;
+        // Limited, the time past the limit is dropped: an update that ran no
+        // tick must not run two later.
+        if (g_battleTicksPerUpdate > 0)
+            m_accumulator = std::min(m_accumulator, 0.5f * BATTLE_TICK_SECONDS);
     } else if (logicType == LogicRealtimeListener::LOGIC_TYPE_HOME) {
         m_accumulator += dt;
         int32_t n = 0;

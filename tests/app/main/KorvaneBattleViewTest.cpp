@@ -10,6 +10,7 @@
 #include "support/gfx/GoldenImage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -128,6 +129,8 @@ TEST(KorvaneBattleView, BattlesAgainstTheBuiltInOpponentAreDecidedInRegularTimeF
             byTwoOrMore += end.crowns[winner] >= 2 ? 1 : 0;
         }
     }
+    std::printf("%s%d of %d decided in regular time, %d of them by two or three crowns; side 0 won %d, side 1 %d\n",
+                table.str().c_str(), regular, kSeeds, byTwoOrMore, wins[0], wins[1]);
     EXPECT_GE(3 * regular, kSeeds) << table.str();
     EXPECT_GE(byTwoOrMore, 1) << table.str();
     EXPECT_GE(wins[0], 1) << table.str();
@@ -140,8 +143,9 @@ TEST(KorvaneBattleView, BattlesAgainstTheBuiltInOpponentAreDecidedInRegularTimeF
 // pouch dragged back and down to the window's corner) as soon as the mana
 // allows takes one of the built-in opponent's towers before overtime. Twenty
 // seconds in, units of three kinds are on the field, each at least 24
-// pixels tall as the frame drew them. (No golden: whether the sling is
-// pulled at that tick depends on the script's clock against the battle's.)
+// pixels tall as the frame drew them. The script's clock follows the
+// battle's ticks, so two runs side by side (each slowing the other) play the
+// same battle: the same first tower, end and crowns.
 TEST(KorvaneBattleView, FullPullsAsSoonAsManaAllowsTakeATowerBeforeOvertime)
 {
     if (!korvaneBuilt())
@@ -168,25 +172,48 @@ TEST(KorvaneBattleView, FullPullsAsSoonAsManaAllowsTakeATowerBeforeOvertime)
     }
     script << time + 30000 << " quit\n";
     std::ofstream(folder + "/pulls.txt") << script.str();
-    kvtest::KorvaneProcess korvane;
-    ASSERT_TRUE(korvane.start({"--headless", "--accelerated", "--width", "1280", "--height", "720", "--seed", "1",
-                               "--battle-ticks", "0", "--script", folder + "/pulls.txt", "--screenshot-dir", folder,
-                               "--screenshot-at", "pulls20s:tick:1200"},
-                              folder, folder + "/run.log"));
-    ASSERT_TRUE(korvane.waitForText(" ended at tick ", 900s)) << korvane.output();
-    korvane.kill();
-    const std::string output = korvane.output();
-    const BattleEnd end = battleEndOf(output);
-    ASSERT_TRUE(end.found) << output;
-    EXPECT_GE(end.crowns[0], 1) << output;
-    EXPECT_LE(end.tick, kRegularTicks + 1) << output;
-    const std::string picture = folder + "/pulls20s.png";
-    int units = 0;
-    int kinds = 0;
-    float smallest = 0.0f;
-    ASSERT_TRUE(unitsOf(output, picture, units, kinds, smallest)) << output;
-    EXPECT_GE(kinds, 3) << output;
-    EXPECT_GE(smallest, 24.0f) << output;
+    constexpr int kRuns = 2;
+    std::unique_ptr<kvtest::KorvaneProcess> runs[kRuns];
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string dir = folder + "/run-" + std::to_string(run);
+        fs::create_directories(dir);
+        runs[run] = std::make_unique<kvtest::KorvaneProcess>();
+        ASSERT_TRUE(runs[run]->start({"--headless", "--accelerated", "--width", "1280", "--height", "720", "--seed",
+                                      "1", "--battle-ticks", "0", "--script", folder + "/pulls.txt",
+                                      "--screenshot-dir", dir, "--screenshot-at", "pulls20s:tick:1200"},
+                                     dir, dir + "/run.log"));
+    }
+    BattleEnd ends[kRuns];
+    int firstTowers[kRuns] = {-1, -1};
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        kvtest::KorvaneProcess& korvane = *runs[run];
+        ASSERT_TRUE(korvane.waitForText(" ended at tick ", 900s)) << korvane.output();
+        korvane.kill();
+        const std::string output = korvane.output();
+        ends[run] = battleEndOf(output);
+        ASSERT_TRUE(ends[run].found) << output;
+        EXPECT_GE(ends[run].crowns[0], 1) << output;
+        EXPECT_LE(ends[run].tick, kRegularTicks + 1) << output;
+        const std::string fell = "tower: side 1 lost a tower at tick ";
+        const size_t at = output.find(fell);
+        ASSERT_NE(at, std::string::npos) << output;
+        firstTowers[run] = std::atoi(output.c_str() + at + fell.size());
+        std::printf("run %d: first tower taken at tick %d, ended at tick %d, %d-%d\n", run, firstTowers[run],
+                    ends[run].tick, ends[run].crowns[0], ends[run].crowns[1]);
+        EXPECT_LE(firstTowers[run], kRegularTicks) << output;
+        const std::string picture = folder + "/run-" + std::to_string(run) + "/pulls20s.png";
+        int units = 0;
+        int kinds = 0;
+        float smallest = 0.0f;
+        ASSERT_TRUE(unitsOf(output, picture, units, kinds, smallest)) << output;
+        EXPECT_GE(kinds, 3) << output;
+        EXPECT_GE(smallest, 24.0f) << output;
+    }
+    EXPECT_EQ(firstTowers[0], firstTowers[1]);
+    EXPECT_EQ(ends[0].tick, ends[1].tick);
+    EXPECT_EQ(ends[0].crowns[0], ends[1].crowns[0]);
+    EXPECT_EQ(ends[0].crowns[1], ends[1].crowns[1]);
     if (!HasFailure())
         fs::remove_all(folder);
 }

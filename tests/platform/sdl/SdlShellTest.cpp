@@ -571,3 +571,47 @@ TEST_F(SdlShellHeadless, AWaitHoldsTheLaterLinesUntilItsMarkAndGivesUpAtLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tells the shell how many ticks of the script's clock each frame ran.
+class FrameTicksApp : public kvshelltest::RecordingApp {
+public:
+    FrameTicksApp(std::vector<std::string>& calls, long (*ticksOf)(int frame))
+        : kvshelltest::RecordingApp(calls), m_ticksOf(ticksOf) {}
+    void update() override { f::ScriptMarks::setFrameTicks(m_ticksOf(m_frames++)); }
+
+private:
+    long (*m_ticksOf)(int frame);
+    int m_frames = 0;
+};
+
+TEST_F(SdlShellHeadless, EachFrameMovesTheScriptsClockByTheTicksItRan) {
+    // The quit is due 30 ticks in: after 30 frames that count one each, 20
+    // more where the first 20 ran none (a run waiting for its server), 15
+    // where each ran two (a battle catching up).
+    struct Case {
+        const char* name;
+        long (*ticksOf)(int frame);
+        int frames;
+    };
+    const Case cases[] = {
+        {"one a frame", [](int) { return 1L; }, 30},
+        {"none in the first 20", [](int frame) { return frame < 20 ? 0L : 1L; }, 50},
+        {"two a frame", [](int) { return 2L; }, 15},
+    };
+    settings.scriptFile = writeScript("ticks.txt", "500 quit\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f::AppDelegate::setApp(new FrameTicksApp(hooks.calls, c.ticksOf));
+        f::SdlShell shell;
+        std::string error;
+        ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
+        while (shell.step()) {
+        }
+        EXPECT_GE(shell.frames(), c.frames);
+        EXPECT_LE(shell.frames(), c.frames + 2);
+    }
+}
+
+}  // namespace

@@ -224,6 +224,37 @@ TEST_F(SessionMatchTest, ScriptedHomeAndBattleGiveTheSameBytesAndChecksumsEveryR
     EXPECT_EQ(digestOfFrames(secondFrom), firstDigest);
 }
 
+// A caller whose battle must follow its frames tick for tick limits each
+// turn update: a long frame runs one tick and the time beyond is dropped, so
+// the next frame with no time runs none.
+TEST_F(SessionMatchTest, ALimitedTurnUpdateRunsAtMostItsTicksAndDropsTheRest)
+{
+    initAndLogIn(initData());
+    Zenthar::setState(Zenthar::RUN_STATE_RUNNING);
+    for (int32_t i = 0; i < 3; ++i)
+        Zenthar::update(Zenthar::UPDATE_TURN, 0.05f);
+    ASSERT_EQ(Zenthar::addCommand(matchmakeRecord().release()), 0);
+    Zenthar::update(Zenthar::UPDATE_TURN, 0.0f);
+    ASSERT_TRUE(pumpUntil([&] {
+        return Zenthar::getRealtimeMode() == 2 && Zenthar::getBattle() != nullptr && game().getMaxTick() == 29;
+    }));
+    // The server well ahead: an unlimited update would catch up by many ticks.
+    script.advanceTo(60);
+    ASSERT_TRUE(pumpUntil([&] { return game().getMaxTick() == 60 + 29; }));
+    struct Step {
+        float seconds;
+        int32_t ticks;
+    };
+    const Step steps[] = {{0.24f, 1}, {0.0f, 0}, {0.016f, 1}, {0.05f, 1}, {0.0f, 0}};
+    Zenthar::setBattleTicksPerUpdate(1);
+    for (const Step& step : steps) {
+        const int32_t before = game().getTick();
+        Zenthar::update(Zenthar::UPDATE_TURN, step.seconds);
+        EXPECT_EQ(game().getTick() - before, step.ticks) << step.seconds;
+    }
+    Zenthar::setBattleTicksPerUpdate(0);
+}
+
 TEST_F(SessionMatchTest, SubmissionCodes)
 {
     initAndLogIn(initData());
