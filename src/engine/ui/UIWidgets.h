@@ -196,6 +196,9 @@ public:
     int64_t lastTouchTime = 0;
     std::vector<float> rowHeights;
     float overscroll = 0;
+    // Where the last row drawn ends (screen units): without the clip a row
+    // is drawn whole past the list's box.
+    float drawnBottom = 0;
     float rowColour[4] = {0.9f, 0.9f, 0.9f, 1};
     float highlightColour[4] = {0.729f, 0.976f, 0.341f, 1};
     int32_t columns = 1;
