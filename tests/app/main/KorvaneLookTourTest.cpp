@@ -98,8 +98,9 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
     const TourSize& size = GetParam();
     std::vector<std::string> shots;
     const std::string script = writeScript(size, shots);
+    // The shop's deals of one date (a Tuesday), whatever the day.
     const Run run = runScript("hub_clan", script,
-                              {"--width", std::to_string(size.width), "--look-audit"},
+                              {"--width", std::to_string(size.width), "--look-audit", "--shop-date", "1780401600"},
                               shots, 10, size.height);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* keep = std::getenv("KV_KEEP_SHOTS");
