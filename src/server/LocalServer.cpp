@@ -451,8 +451,8 @@ void openSurvivalEvent(std::vector<uint8_t>& payload, int64_t now)
 
 // The shop's day runs on the server's clock, a new one at midnight UTC. A
 // home without a day's items, or whose day is of another date, gets the
-// date's day: the shop's own rules draw its items and offer from a seed of
-// the account and the date. The day counts down to the next midnight, so the
+// date's day: the shop's own rules draw its items from a seed of the
+// account and the date. The day counts down to the next midnight, so the
 // shop's timers show real time. A day made by hand (no date) keeps its items
 // and what was bought. The date is the clock's unless the run fixes it. A
 // new day is also written into the day command, for a second home of the
@@ -479,6 +479,10 @@ void openShopDay(std::vector<uint8_t>& payload, int64_t now, int64_t date, int32
     const bool newDay = shop->getCycleItems().size() == 0 || (dated && shop->getShopSeed() != seed);
     const int32_t left = static_cast<int32_t>(86400 - ((now % 86400) + 86400) % 86400);
     if (newDay) {
+        // The home's special offer stays as it is (it follows the player's
+        // arena and purchases, which this server decides elsewhere); the
+        // day brings its deals.
+        LogicShopItemInfo* keptOffer = LogicShopItemInfo::clone(shop->getSpecialOffer());
         // Dated first: the day's items carry its date.
         home->setShopDay(left, weekday, dayOfYear);
         home->updateShopDay(seed, weekday);
@@ -488,7 +492,8 @@ void openShopDay(std::vector<uint8_t>& payload, int64_t now, int64_t date, int32
             if (items.get(i) != nullptr)
                 madeDay.addItem(items.get(i)->clone());
         }
-        madeDay.setOffer(LogicShopItemInfo::clone(shop->getSpecialOffer()));
+        madeDay.setOffer(keptOffer);
+        madeDay.execute(home.get(), LogicCommand::MODE_EXECUTE);
     } else if (shop->getRemainingSeconds() > 0) {
         return;
     } else {

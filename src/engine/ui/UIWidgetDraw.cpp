@@ -240,7 +240,7 @@ void UINodeItem9Grid::draw(Matrix4& matrix, const float colour[4])
         Draw2D::drawNineGridTransformed(grid->texture, matrix, Size2{size.x, size.y}, *grid, uiPick(*this, colour),
                                         grid->flags & 1);
     }
-    if (solid && Ui::drawAuditOn() && uiPick(*this, colour).a >= 0.99f) {
+    if ((solid || covers) && Ui::drawAuditOn() && uiPick(*this, colour).a >= 0.99f) {
         const float k = std::sqrt(matrix.m[0] * matrix.m[0] + matrix.m[1] * matrix.m[1]);
         const float cx = matrix.m[12];
         const float cy = matrix.m[13];

@@ -103,6 +103,9 @@ public:
     // what lies beneath shows through the frame's translucency; drawn whole
     // it hides the texts drawn before it from the frame's reading.
     bool solid = false;
+    // Drawn opaque over what lies beneath (a popup's background under its
+    // panel node): the frame's reading takes the texts it hides as hidden.
+    bool covers = false;
     // With flag 0x2000 (timer shine) or 0x800 (glow sweep) a gradient
     // sweeps over the panel: the texture (repeating, not owned) drawn over
     // its rectangle in the shine colour, moved along by the offset (one
