@@ -29,6 +29,7 @@
 #include "logic/battle/LogicGameBattle.h"
 #include "logic/cards/LogicSpell.h"
 #include "logic/shop/LogicShop.h"
+#include "logic/shop/LogicShopCycleItem.h"
 #include "logic/shop/LogicShopItemInfo.h"
 #include "logic/cards/LogicSpellDeck.h"
 #include "logic/commands/LogicCommand.h"
@@ -61,6 +62,7 @@
 #include "logic/commands/home/LogicCollectMultiWinChestCommand.h"
 #include "logic/commands/server/LogicClaimRewardCommand.h"
 #include "logic/commands/server/LogicShopItemPurchaseCommand.h"
+#include "logic/commands/server/LogicShopSeedChangedCommand.h"
 #include "logic/home/chests/LogicClientHome.h"
 #include "logic/time/LogicMinuteClock.h"
 #include "logic/commands/server/LogicAddBattleRewardsCommand.h"
@@ -448,20 +450,55 @@ void openSurvivalEvent(std::vector<uint8_t>& payload, int64_t now)
 }
 
 // The shop's day runs on the server's clock, a new one at midnight UTC. A
-// home whose day has no time left (a new account, a saved one that waited)
-// counts down to the next midnight, so the shop's timers show real time;
-// the day, its items and what was bought stay.
-void openShopDay(std::vector<uint8_t>& payload, int64_t now)
+// home without a day's items, or whose day is of another date, gets the
+// date's day: the shop's own rules draw its items from a seed of the
+// account and the date. The day counts down to the next midnight, so the
+// shop's timers show real time. A day made by hand (no date) keeps its items
+// and what was bought. The date is the clock's unless the run fixes it. A
+// new day is also written into the day command, for a second home of the
+// account to take the same items.
+void openShopDay(std::vector<uint8_t>& payload, int64_t now, int64_t date, int32_t accountLow, int32_t fixedSeed,
+                 LogicShopSeedChangedCommand& madeDay)
 {
     ServerOwnedHome home;
     std::unique_ptr<LogicClientAvatar> avatar;
     if (payload.empty() || !openServerHome(payload, home, avatar))
         return;
     LogicShop* shop = home->getShop();
-    if (shop == nullptr || shop->getRemainingSeconds() > 0)
+    if (shop == nullptr)
         return;
+    const int64_t dayNumber = (date - ((date % 86400) + 86400) % 86400) / 86400;
+    const std::time_t at = static_cast<std::time_t>(dayNumber * 86400);
+    std::tm calendar{};
+    gmtime_r(&at, &calendar);
+    const int32_t weekday = calendar.tm_wday == 0 ? 7 : calendar.tm_wday;
+    const int32_t dayOfYear = calendar.tm_yday + 1;
+    const uint32_t mixed = uint32_t(accountLow) * 2654435761u ^ uint32_t(dayNumber) * 40503u ^ uint32_t(fixedSeed) * 97u;
+    const int32_t seed = int32_t(mixed & 0x7FFFFFFFu);
+    const bool dated = shop->getDayOfYear() >= 1;
+    const bool newDay = shop->getCycleItems().size() == 0 || (dated && shop->getShopSeed() != seed);
     const int32_t left = static_cast<int32_t>(86400 - ((now % 86400) + 86400) % 86400);
-    home->setShopDay(left, shop->getShopDay(), shop->getDayOfYear());
+    if (newDay) {
+        // The home's special offer stays as it is (it follows the player's
+        // arena and purchases, which this server decides elsewhere); the
+        // day brings its deals.
+        LogicShopItemInfo* keptOffer = LogicShopItemInfo::clone(shop->getSpecialOffer());
+        // Dated first: the day's items carry its date.
+        home->setShopDay(left, weekday, dayOfYear);
+        home->updateShopDay(seed, weekday);
+        madeDay.setDay(left, weekday, dayOfYear);
+        const LogicShopItems& items = shop->getCycleItems();
+        for (int32_t i = 0; i < items.size(); ++i) {
+            if (items.get(i) != nullptr)
+                madeDay.addItem(items.get(i)->clone());
+        }
+        madeDay.setOffer(keptOffer);
+        madeDay.execute(home.get(), LogicCommand::MODE_EXECUTE);
+    } else if (shop->getRemainingSeconds() > 0) {
+        return;
+    } else {
+        home->setShopDay(left, shop->getShopDay(), shop->getDayOfYear());
+    }
     payload = closeServerHome(std::move(home), std::move(avatar));
 }
 
@@ -1381,8 +1418,21 @@ void LocalServer::sendHomeLocked(Player& player)
                             .count();
     openSurvivalEvent(account.home, now);
     openSurvivalEvent(account.homeBeforeRewards, now);
-    openShopDay(account.home, now);
-    openShopDay(account.homeBeforeRewards, now);
+    const int64_t date = m_options.shopDate != 0 ? m_options.shopDate : now;
+    LogicShopSeedChangedCommand day;
+    openShopDay(account.home, now, date, account.idLow, m_options.seed, day);
+    if (day.getItemCount() > 0 && !account.homeBeforeRewards.empty()) {
+        // The home the last battle's rewards lead to has the day: the one
+        // before them shows the same.
+        ServerOwnedHome before;
+        std::unique_ptr<LogicClientAvatar> avatar;
+        if (openServerHome(account.homeBeforeRewards, before, avatar) &&
+            day.execute(before.get(), LogicCommand::MODE_EXECUTE) == 0)
+            account.homeBeforeRewards = closeServerHome(std::move(before), std::move(avatar));
+    } else {
+        LogicShopSeedChangedCommand unused;
+        openShopDay(account.homeBeforeRewards, now, date, account.idLow, m_options.seed, unused);
+    }
     if (account.rewardsCommand.empty()) {
         queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, account.home);
         return;

@@ -120,6 +120,10 @@ public:
             int32_t prestigeGain = 0;
         };
         SeasonResult endedSeason;
+        // The date (seconds since 1970) the shop's days are drawn for in
+        // place of the clock's: a run's deals then stay the same on any day.
+        // 0: the clock's.
+        int64_t shopDate = 0;
         std::function<void(const std::string& line)> log;
     };
 

@@ -39,6 +39,9 @@
 //   --seed N                 the local server's first battle seed, also its
 //                            chests' draw (default: a new one each battle,
 //                            counted with its saves; chests by their tick)
+//   --shop-date SECONDS      the date (seconds since 1970, UTC) the local
+//                            server draws its shop days for, in place of
+//                            the clock's (the deals then stay the same)
 //   --battle-ticks N         the local server ends its battles after N ticks
 //                            (0: by the match's own end)
 //   --opponent-wait MS       how long the local server keeps a searching
@@ -194,6 +197,7 @@ struct KorvaneOptions {
     LocalServer::Options::SeasonResult endedSeason;
     std::string dataDir;
     int32_t seed = 0;  // 0: the local server's own count
+    int64_t shopDate = 0;  // 0: the shop's days follow the clock
     int32_t battleTicks = 0;
     int32_t opponentWaitMs = 2000;
     int32_t challengeWaitMs = 0;
@@ -297,6 +301,15 @@ bool parseKorvaneArguments(int argc, char** argv, KorvaneOptions& options, std::
              : arg == "--battle-ticks"   ? options.battleTicks
              : arg == "--challenge-wait" ? options.challengeWaitMs
                                          : options.opponentWaitMs) = int32_t(number);
+        } else if (arg == "--shop-date" && hasValue) {
+            const std::string value = argv[++k];
+            char* end = nullptr;
+            const long long seconds = std::strtoll(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || seconds <= 0 || seconds > 4102444800LL) {
+                error = "--shop-date takes seconds since 1970 up to the year 2100, not '" + value + "'";
+                return false;
+            }
+            options.shopDate = seconds;
         } else if (arg == "--data" && hasValue) {
             options.dataDir = argv[++k];
         } else if (arg == "--autoplay") {
@@ -1400,6 +1413,7 @@ int main(int argc, char** argv)
         serverOptions.cheats = options.cheats;
         serverOptions.friendChallenges = options.friendChallenges;
         serverOptions.seed = options.seed;
+        serverOptions.shopDate = options.shopDate;
         serverOptions.newPlayersPastTutorial = !options.tutorial;
         serverOptions.endedSeason = options.endedSeason;
         serverOptions.battleTicks = options.battleTicks;

@@ -80,6 +80,7 @@ void UINodeItemList::layoutRows(float cx, float cy, float v, const float colour[
     const Color row{rowColour[0], rowColour[1], rowColour[2], rowColour[3] * colour[3]};
     const Color lit{highlightColour[0], highlightColour[1], highlightColour[2], highlightColour[3] * colour[3]};
     overscroll = 0;
+    drawnBottom = top;
     float sum = 0;
     const int32_t n = std::min(itemCount, static_cast<int32_t>(rowHeights.size()));
     for (int32_t i = 0; i < n; ++i) {
@@ -95,6 +96,7 @@ void UINodeItemList::layoutRows(float cx, float cy, float v, const float colour[
             if (provider != nullptr) {
                 provider->drawItem(i, centre, cell, colour, i == pressedItem, v);
             }
+            drawnBottom = std::max(drawnBottom, pen + rowH);
         }
         if (c == cols - 1 || i == n - 1) {
             pen += gap + rowH;
@@ -135,7 +137,9 @@ void UINodeItemList::draw(Matrix4& matrix, const float colour[4])
     if (clip != 0) {
         g_gfxState->disableScissor();
     }
-    Ui::auditList(name, cx - viewW * 0.5f, cy - viewH * 0.5f, cx + viewW * 0.5f, cy + viewH * 0.5f);
+    // Unclipped, the rows show as far as they were drawn.
+    const float shownBottom = clip != 0 ? cy + viewH * 0.5f : std::max(cy + viewH * 0.5f, drawnBottom);
+    Ui::auditList(name, cx - viewW * 0.5f, cy - viewH * 0.5f, cx + viewW * 0.5f, shownBottom);
 }
 
 bool UINodeItemList::localPoint(float px, float py, float& lx, float& ly) const

@@ -240,7 +240,7 @@ void UINodeItem9Grid::draw(Matrix4& matrix, const float colour[4])
         Draw2D::drawNineGridTransformed(grid->texture, matrix, Size2{size.x, size.y}, *grid, uiPick(*this, colour),
                                         grid->flags & 1);
     }
-    if (solid && Ui::drawAuditOn() && uiPick(*this, colour).a >= 0.99f) {
+    if ((solid || covers) && Ui::drawAuditOn() && uiPick(*this, colour).a >= 0.99f) {
         const float k = std::sqrt(matrix.m[0] * matrix.m[0] + matrix.m[1] * matrix.m[1]);
         const float cx = matrix.m[12];
         const float cy = matrix.m[13];
@@ -324,11 +324,25 @@ void UINodeItemSprite::draw(Matrix4& matrix, const float colour[4])
         return;
     }
     const UIPoint size = getSize();
+    // A clipped sprite inside a clipped list clips to both, and leaves the
+    // list's clip as it found it.
+    const auto outer = g_gfxState->getScissorRect();
+    const bool outerClipped = outer.x != 0 || outer.y != 0 || outer.w != g_screenMetrics.uiWidth ||
+                              outer.h != g_screenMetrics.uiHeight;
     if ((flags & 0x4000) != 0) {
         const float k = matrix.m[0];
-        g_gfxState->setScissor(static_cast<int32_t>(matrix.m[12] + clipOffset[0] - 0.5f * k * size.x),
-                               static_cast<int32_t>(matrix.m[13] + clipOffset[1] - 0.5f * k * size.y),
-                               static_cast<int32_t>(clipSize[0]), static_cast<int32_t>(clipSize[1]));
+        float x0 = matrix.m[12] + clipOffset[0] - 0.5f * k * size.x;
+        float y0 = matrix.m[13] + clipOffset[1] - 0.5f * k * size.y;
+        float x1 = x0 + clipSize[0];
+        float y1 = y0 + clipSize[1];
+        if (outerClipped) {
+            x0 = std::max(x0, outer.x);
+            y0 = std::max(y0, outer.y);
+            x1 = std::min(x1, outer.x + outer.w);
+            y1 = std::min(y1, outer.y + outer.h);
+        }
+        g_gfxState->setScissor(static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                               static_cast<int32_t>(std::max(0.0f, x1 - x0)), static_cast<int32_t>(std::max(0.0f, y1 - y0)));
         uiRestart2D(kUiSpriteShader);
     }
     if ((flags & 0x400) != 0) {
@@ -365,7 +379,12 @@ void UINodeItemSprite::draw(Matrix4& matrix, const float colour[4])
         Draw2D::drawTexturedMesh(atlas->texture, model, rect, c);
     }
     if ((flags & 0x4000) != 0) {
-        g_gfxState->disableScissor();
+        if (outerClipped) {
+            g_gfxState->setScissor(static_cast<int32_t>(outer.x), static_cast<int32_t>(outer.y),
+                                   static_cast<int32_t>(outer.w), static_cast<int32_t>(outer.h));
+        } else {
+            g_gfxState->disableScissor();
+        }
     }
     if (blendMode != 1) {
         g_gfxState->setBlendMode(1);

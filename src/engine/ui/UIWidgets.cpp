@@ -95,6 +95,7 @@ void UINodeItem9Grid::copyFrom(const UINode& other)
     if (const auto* o = uiSameWidget<UINodeItem9Grid>(other)) {
         grid = o->grid;
         solid = o->solid;
+        covers = o->covers;
         shineTexture = o->shineTexture;
         shineOffset = o->shineOffset;
         std::copy_n(o->shineColour, 4, shineColour);

@@ -103,6 +103,9 @@ public:
     // what lies beneath shows through the frame's translucency; drawn whole
     // it hides the texts drawn before it from the frame's reading.
     bool solid = false;
+    // Drawn opaque over what lies beneath (a popup's background under its
+    // panel node): the frame's reading takes the texts it hides as hidden.
+    bool covers = false;
     // With flag 0x2000 (timer shine) or 0x800 (glow sweep) a gradient
     // sweeps over the panel: the texture (repeating, not owned) drawn over
     // its rectangle in the shine colour, moved along by the offset (one
@@ -196,6 +199,9 @@ public:
     int64_t lastTouchTime = 0;
     std::vector<float> rowHeights;
     float overscroll = 0;
+    // Where the last row drawn ends (screen units): without the clip a row
+    // is drawn whole past the list's box.
+    float drawnBottom = 0;
     float rowColour[4] = {0.9f, 0.9f, 0.9f, 1};
     float highlightColour[4] = {0.729f, 0.976f, 0.341f, 1};
     int32_t columns = 1;

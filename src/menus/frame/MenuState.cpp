@@ -93,6 +93,16 @@ void MenuState::load()
     // The hub beneath must not show through the popup's panel.
     if (auto* panel = dynamic_cast<f::UINodeItem9Grid*>(m_panel)) {
         panel->solid = true;
+    } else if (m_panel != nullptr) {
+        // A panel node drawn by its background frame: what the frame hides
+        // of the hub is not read as under the popup's texts.
+        for (f::UINode* child : m_panel->getChildren()) {
+            auto* frame = dynamic_cast<f::UINodeItem9Grid*>(child);
+            if (frame != nullptr && frame->w >= m_panel->w && frame->h >= m_panel->h) {
+                frame->covers = true;
+                break;
+            }
+        }
     }
     bindNodes();
 }

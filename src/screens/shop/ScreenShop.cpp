@@ -453,7 +453,9 @@ void ScreenShop::buildList(bool report)
     if (m_list != nullptr) {
         m_list->setProvider(this, static_cast<int32_t>(m_rows.size()), 3, false);
         m_list->gap = 0;
-        m_list->clip = 0;
+        // Rows end at the list's box, above the navigation bar: unclipped,
+        // a row partly scrolled in was drawn whole under the bar.
+        m_list->clip = 1;
         m_list->setListener(new f::UIFunctor<ScreenShop>(this, &ScreenShop::onItemTapped));
     }
     m_contentHeight = 0;
@@ -900,7 +902,7 @@ void ScreenShop::scrollToGems()
 
 void ScreenShop::scrollToGold()
 {
-    const float listHeight = m_list != nullptr ? m_list->h : 0.0f;
+    const float listHeight = m_list != nullptr ? m_list->getSize().y : 0.0f;
     m_scrollTarget = std::min(GoldScroll, m_contentHeight - listHeight);
     m_scripted = true;
 }

@@ -98,8 +98,9 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
     const TourSize& size = GetParam();
     std::vector<std::string> shots;
     const std::string script = writeScript(size, shots);
+    // The shop's deals of one date (a Tuesday), whatever the day.
     const Run run = runScript("hub_clan", script,
-                              {"--width", std::to_string(size.width), "--look-audit"},
+                              {"--width", std::to_string(size.width), "--look-audit", "--shop-date", "1780401600"},
                               shots, 10, size.height);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* keep = std::getenv("KV_KEEP_SHOTS");
@@ -147,9 +148,8 @@ const std::vector<std::string> kEveryFault = {"text under 12 px",        "text u
 // What the tour still finds, to be mended: none at 1280 x 720.
 const std::vector<std::string> kKnown1280 = {};
 
-// At 1024 x 768 the hub's battle button and a chest timer behind the card
-// and leaderboard popups read as under the popups' own texts.
-const std::vector<std::string> kKnown1024 = {"menu_1|texts over each other", "menu_51|texts over each other"};
+// None at 1024 x 768 either.
+const std::vector<std::string> kKnown1024 = {};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
                          testing::Values(TourSize{1280, 720, kEveryFault, kKnown1280, 100},

@@ -338,6 +338,12 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatAPlayerCannotRead)
     list(high, "HIGH", 160, 100);
     high->setProvider(nullptr, 1, 1, false);
     list(new f::UINodeItemScrolling(), "REEL", 230, 60);
+    // Unclipped, a list shows its rows whole past its box: its box ends
+    // above the bar, its row under it.
+    auto* loose = new f::UINodeItemList();
+    list(loose, "LOOSE", 100, 60);
+    loose->setProvider(nullptr, 1, 1, false);
+    loose->clip = 0;
     fill(240, 255, 480, 30, f::Color{0.2f, 0.2f, 0.2f, 1}, "NAVBAR");
 
     f::Ui::setDrawAudit(true);
@@ -362,12 +368,13 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatAPlayerCannotRead)
     EXPECT_EQ(count("text under the navigation bar: \"Hidden\""), 1) << all;
     EXPECT_EQ(count("list under the navigation bar by 7 px: \"LOW\""), 1) << all;
     EXPECT_EQ(count("list under the navigation bar by 13 px: \"REEL\""), 1) << all;
-    EXPECT_EQ(faults.size(), 6u) << all;
+    EXPECT_EQ(count("list under the navigation bar by 20 px: \"LOOSE\""), 1) << all;
+    EXPECT_EQ(faults.size(), 7u) << all;
     ASSERT_EQ(f::Ui::auditedTexts().size(), 7u);
 
     // The floor: every text under it is named (the lists stay named); nothing
     // is kept once off.
-    EXPECT_EQ(f::Ui::lookFaults(nullptr, screen.width, screen.height, 1000.0f).size(), 7u + 3u + 2u);
+    EXPECT_EQ(f::Ui::lookFaults(nullptr, screen.width, screen.height, 1000.0f).size(), 7u + 3u + 3u);
     f::Ui::setDrawAudit(false);
     draw(anyInk);
     EXPECT_TRUE(f::Ui::auditedTexts().empty());

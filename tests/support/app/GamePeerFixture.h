@@ -110,6 +110,7 @@ protected:
         options.battleTicks = m_battleTicks;
         options.dataFolder = m_home + "/server";
         options.newPlayersPastTutorial = pastTutorial;
+        options.shopDate = m_shopDate;
         options.opponentWaitMilliseconds = opponentWaitMilliseconds;
         options.contentPackPath = std::string(KV_BUILD_DATA_DIR) + "/live.bin";
         options.log = [this](const std::string& line) {
@@ -247,6 +248,9 @@ protected:
     std::string m_home;
     // The server runs the players' cheats (set before startServer).
     bool m_cheats = false;
+    // The date the server's shop days are drawn for (0: the clock's; set
+    // before startServer).
+    int64_t m_shopDate = 0;
     // The server ends its battles at this tick (0: by their own rules; set
     // before startServer).
     int32_t m_battleTicks = 0;
