@@ -187,6 +187,16 @@ float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx
     pen.y += sy * verticalOffset;
     float width = 0;
     Color current = color;
+    // Glyphs of one colour go to the screen together, before anything else is drawn.
+    constexpr int32_t kRunGlyphs = 16;
+    Matrix4 runModels[kRunGlyphs];
+    UvRect runRects[kRunGlyphs];
+    int32_t runCount = 0;
+    Color runColor = current;
+    auto flushRun = [&] {
+        if (runCount > 0) Draw2D::drawTexturedMeshes(layerTexture, runModels, runRects, runCount, runColor);
+        runCount = 0;
+    };
     GfxCache::ensureLoaded(layerTexture);  // its pixel size sizes the glyphs
     const float texWidth = layerTexture ? layerTexture->width : 0;
     const float texHeight = layerTexture ? layerTexture->height : 0;
@@ -204,6 +214,7 @@ float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx
             const int32_t icon = fontNextCodePoint(text);
             if (icon == 0) break;
             const float size = sy * float(header.lineHeight);
+            flushRun();
             if (!iconRenderer)
                 advance = kNoIconAdvance;
             else
@@ -218,7 +229,10 @@ float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx
         if (!glyph) continue;
         const FontGlyph& g = *glyph;
         advance = (spacing + float(g.advance)) * sx;
-        if (maxWidth != 0 && width + advance > maxWidth) return -width;
+        if (maxWidth != 0 && width + advance > maxWidth) {
+            flushRun();
+            return -width;
+        }
         const float w = texWidth * textureScale * g.width * sx;
         const float h = texHeight * textureScale * g.height * sy;
         if (w != 0 && h != 0) {
@@ -230,7 +244,12 @@ float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx
             model.m[13] = pen.y + sy * (float(header.lineHeight) - float(g.yOffset) - float(header.top)) + h / 2;
             model.m[14] = position.z;
             model.m[15] = 1;
-            Draw2D::drawTexturedMesh(layerTexture, model, {g.u, g.v, g.width, g.height}, current);
+            if (runCount > 0 && (runCount == kRunGlyphs || runColor.r != current.r || runColor.g != current.g ||
+                                 runColor.b != current.b || runColor.a != current.a))
+                flushRun();
+            runColor = current;
+            runModels[runCount] = model;
+            runRects[runCount++] = {g.u, g.v, g.width, g.height};
             if (observed) {
                 ink[0] = std::min(ink[0], model.m[12] - w / 2);
                 ink[1] = std::min(ink[1], model.m[13] - h / 2);
@@ -241,6 +260,7 @@ float BitmapFont::drawGlyphs(const char* text, const Vector3& position, float sx
         pen.x += advance;
         width += advance;
     }
+    flushRun();
     if (observed && ink[0] <= ink[2]) reportDrawn(start, sy, ink, color);
     return width;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gfx/EngineShaders.h"
 #include "engine/gfx/GfxCache.h"
 #include "engine/gfx/GfxPlatform.h"
 #include "engine/gfx/GfxState.h"
@@ -20,8 +21,53 @@ constexpr int32_t kSpriteShader = 13;
 constexpr int32_t kPlainColorShader = 0;
 constexpr uint32_t kBatchUsageStream = 35040;
 
+// Runs of quads sharing texture and colour through the sprite shader go in
+// one draw each: the software renderer pays per draw. The run shader is the
+// sprite shader with the matrix and texture rectangle picked per quad from
+// uniform arrays by the index each corner carries (in its colour's red), so
+// every pixel comes out as the one-by-one draws gave it.
+constexpr int32_t kSpriteRunSlot = 66;
+constexpr int32_t kRunQuads = 16;
+constexpr int32_t kRunVertexBytes = 24;  // position, texture coordinate, colour
+
+const char kSpriteRunVs[] =
+    "attribute highp vec4 a_position;\n"
+    "attribute mediump vec2 a_texCoord;\n"
+    "attribute lowp vec4 a_color;\n"
+    "uniform highp mat4 u_MTXmodelViewProj[16];\n"
+    "uniform mediump vec2 u_uvFrom[16];\n"
+    "uniform mediump vec2 u_uvSize[16];\n"
+    "varying mediump vec2 v_uv;\n"
+    "void main() {\n"
+    "  int k = int(a_color.r * 255.0 + 0.5);\n"
+    "  v_uv = a_texCoord * u_uvSize[k] + u_uvFrom[k];\n"
+    "  gl_Position = u_MTXmodelViewProj[k] * a_position;\n"
+    "}\n";
+
+const EngineShaderDesc& spriteRunDesc() {
+    // The sprite shader's fragment stage, unchanged.
+    static const EngineShaderDesc desc = {
+        "ShaderTextureSpriteRun",
+        (1u << kAttribPosition) | (1u << kAttribTexCoord) | (1u << kAttribColor),
+        {{kUniformMvp, "u_MTXmodelViewProj"},
+         {kUniformSampler0, "u_texture"},
+         {kUniformColor, "u_color"},
+         {kUniformRect, "u_uvFrom"},
+         {kUniformSpecific11, "u_uvSize"}},
+        kSpriteRunVs,
+        engineShaderDesc(13)->fragment};
+    return desc;
+}
+
+class ShaderTextureSpriteRun final : public EngineShader {
+public:
+    ShaderTextureSpriteRun() : EngineShader(spriteRunDesc()) {}
+};
+
 struct Draw2DState {
     Mesh* quad = nullptr;
+    Mesh* run = nullptr;  // kRunQuads quads, each corner's colour red its quad's index
+    bool runShaderFailed = false;
     int32_t shaderId = -1;
     ShaderI* shader = nullptr;
     Matrix4 matrix = Matrix4::identity();
@@ -76,7 +122,82 @@ void draw2dTextured(Texture* texture, Texture* mask, const Matrix4& mvp, const U
     draw2dQuad();
 }
 
+// The run shader, built at its first use (a table rebuilt after a lost
+// context is refilled the same way); null where it does not build.
+ShaderI* spriteRunShader() {
+    if (ShaderI* shader = ShaderTable::get(kSpriteRunSlot)) return shader;
+    if (g_draw2d.runShaderFailed) return nullptr;
+    ShaderTable::set(kSpriteRunSlot, new ShaderTextureSpriteRun(), nullptr, nullptr);
+    ShaderI* shader = ShaderTable::get(kSpriteRunSlot);
+    g_draw2d.runShaderFailed = shader == nullptr;
+    return shader;
+}
+
+Mesh* makeRunMesh() {
+    Mesh* run = new Mesh(kVertexPTC);
+    run->buffer.allocate(4 * kRunQuads, 6 * kRunQuads);
+    // The shared quad's corners: position x, y and texture u, v.
+    const float corners[4][4] = {{0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 0, 1}, {-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}};
+    for (int32_t k = 0; k < kRunQuads; ++k) {
+        for (int32_t c = 0; c < 4; ++c) {
+            uint8_t* vertex = run->buffer.vertices + size_t(4 * k + c) * kRunVertexBytes;
+            const float values[5] = {corners[c][0], corners[c][1], 0, corners[c][2], corners[c][3]};
+            std::memcpy(vertex, values, sizeof values);
+            const uint8_t colour[4] = {uint8_t(k), 0, 0, 0};
+            std::memcpy(vertex + sizeof values, colour, sizeof colour);
+        }
+        const uint16_t base = uint16_t(4 * k);
+        const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                  uint16_t(base + 2), uint16_t(base + 3), base};
+        std::memcpy(run->buffer.indices + 6 * k, quad, sizeof quad);
+    }
+    return run;
+}
+
 }  // namespace
+
+Matrix4 draw2dSpriteModel(const Vector3& position, Size2 size) { return draw2dModel(position, size, 0, 1); }
+
+// Quads of one texture and colour under the current 2D shader, in order: in
+// runs of up to kRunQuads a draw where that shader is the sprite shader (13,
+// or 19 with its sources), else one by one as draw2dTextured draws them.
+void draw2dQuadRun(Texture* texture, const Matrix4* models, const UvRect* rects, int32_t count, const Color& color,
+                   bool colorAlways) {
+    const int32_t id = g_draw2d.shaderId;
+    GfxPlatform* platform = GfxPlatform::current();
+    const bool sprite = (id == 13 || id == 19) && ShaderTable::currentId() == id;
+    ShaderI* run = count > 1 && sprite && platform && g_draw2d.run ? spriteRunShader() : nullptr;
+    if (!run) {
+        for (int32_t i = 0; i < count; ++i)
+            draw2dTextured(texture, nullptr, g_draw2d.matrix * models[i], rects[i], color, colorAlways);
+        return;
+    }
+    ShaderTable::use(kSpriteRunSlot);
+    run->setVec4(kUniformColor, color.r, color.g, color.b, color.a);
+    if (texture) GfxCache::bindTexture(texture, 0);
+    MeshBuffer& buffer = g_draw2d.run->buffer;
+    for (int32_t first = 0; first < count; first += kRunQuads) {
+        const int32_t n = count - first < kRunQuads ? count - first : kRunQuads;
+        float mvps[16 * kRunQuads], from[2 * kRunQuads], size[2 * kRunQuads];
+        for (int32_t i = 0; i < n; ++i) {
+            const Matrix4 mvp = g_draw2d.matrix * models[first + i];
+            std::memcpy(mvps + 16 * i, mvp.m, sizeof mvp.m);
+            const UvRect& rect = rects[first + i];
+            from[2 * i] = rect.u, from[2 * i + 1] = rect.v;
+            size[2 * i] = rect.du, size[2 * i + 1] = rect.dv;
+        }
+        run->setMatrix4Array(kUniformMvp, mvps, n);
+        run->setVec2Array(kUniformRect, from, n);
+        run->setVec2Array(kUniformSpecific11, size, n);
+        platform->drawTrianglesClient(buffer.hardware, buffer.vertices, 4 * n, buffer.indices, 6 * n);
+    }
+    g_draw2d.shader = ShaderTable::use(id);
+}
+
+void Draw2D::drawTexturedMeshes(Texture* texture, const Matrix4* models, const UvRect* rects, int32_t count,
+                                const Color& color) {
+    draw2dQuadRun(texture, models, rects, count, color, true);
+}
 
 void Draw2D::init() {
     if (g_draw2d.quad) return;
@@ -89,10 +210,12 @@ void Draw2D::init() {
     std::memcpy(quad->buffer.indices, indices, sizeof indices);
     quad->buffer.upload(false);
     g_draw2d.quad = quad;
+    g_draw2d.run = makeRunMesh();
 }
 
 void Draw2D::shutdown() {
     delete g_draw2d.quad;
+    delete g_draw2d.run;
     g_draw2d = Draw2DState{};
 }
 

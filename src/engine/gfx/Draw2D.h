@@ -55,6 +55,11 @@ public:
     // The quad under a model matrix that already holds position, rotation,
     // scale and size.
     static void drawTexturedMesh(Texture* texture, const Matrix4& model, const UvRect& rect, const Color& color);
+    // The same for `count` quads of one texture and colour, drawn in order:
+    // through the sprite shader (13 or 19) in few draws, the picture the
+    // same as one by one.
+    static void drawTexturedMeshes(Texture* texture, const Matrix4* models, const UvRect* rects, int32_t count,
+                                   const Color& color);
     static void drawTexturedMeshMasked(Texture* texture, Texture* mask, const Matrix4& model, const UvRect& rect,
                                        const Color& color);
     // A quad standing in the world under the camera (world y points up).

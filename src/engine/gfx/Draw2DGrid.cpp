@@ -8,6 +8,9 @@
 namespace f {
 
 float draw2dUiScale();
+Matrix4 draw2dSpriteModel(const Vector3& position, Size2 size);
+void draw2dQuadRun(Texture* texture, const Matrix4* models, const UvRect* rects, int32_t count, const Color& color,
+                   bool colorAlways);
 
 namespace {
 
@@ -67,27 +70,35 @@ void Draw2D::drawNineGrid(Texture* texture, const Vector3& centre, Size2 size, c
                           const Color& color, uint8_t skipCentre) {
     GridSpan columns[3], rows[3];
     nineGridSpans(texture, size, grid, columns, rows);
+    Matrix4 models[9];
+    UvRect rects[9];
+    int32_t count = 0;
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) {
             if (c == 1 && r == 1 && (skipCentre & 1)) continue;
             const Vector3 at{centre.x + columns[c].from + columns[c].length / 2,
                              centre.y + rows[r].from + rows[r].length / 2, centre.z};
-            drawSprite(texture, at, {columns[c].length, rows[r].length}, gridUv(columns[c], rows[r]), color, 0);
+            models[count] = draw2dSpriteModel(at, {columns[c].length, rows[r].length});
+            rects[count++] = gridUv(columns[c], rows[r]);
         }
+    draw2dQuadRun(texture, models, rects, count, color, false);
 }
 
 void Draw2D::drawNineGridTransformed(Texture* texture, const Matrix4& matrix, Size2 size, const Ui::Grid9Body& grid,
                                      const Color& color, uint8_t skipCentre) {
     GridSpan columns[3], rows[3];
     nineGridSpans(texture, size, grid, columns, rows);
+    Matrix4 models[9];
+    UvRect rects[9];
+    int32_t count = 0;
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) {
             if (c == 1 && r == 1 && (skipCentre & 1)) continue;
-            const Matrix4 piece = gridPieceMatrix(matrix, columns[c].from + columns[c].length / 2,
-                                                  rows[r].from + rows[r].length / 2, columns[c].length,
-                                                  rows[r].length);
-            drawTexturedMesh(texture, piece, gridUv(columns[c], rows[r]), color);
+            models[count] = gridPieceMatrix(matrix, columns[c].from + columns[c].length / 2,
+                                            rows[r].from + rows[r].length / 2, columns[c].length, rows[r].length);
+            rects[count++] = gridUv(columns[c], rows[r]);
         }
+    draw2dQuadRun(texture, models, rects, count, color, true);
 }
 
 void Draw2D::drawNineGridRow(Texture* texture, const Vector3& centre, Size2 size, const Ui::Grid9Body& grid,
@@ -104,11 +115,15 @@ void Draw2D::drawNineGridRow(Texture* texture, const Vector3& centre, Size2 size
         span.uvFrom = grid.frameUv[2] + grid.borderUv[2];
         span.uvTo = grid.frameUv[3] - grid.borderUv[3];
     }
+    Matrix4 models[3];
+    UvRect rects[3];
     for (int c = 0; c < 3; ++c) {
         const Vector3 at{centre.x + columns[c].from + columns[c].length / 2, centre.y + span.from + span.length / 2,
                          centre.z};
-        drawSprite(texture, at, {columns[c].length, span.length}, gridUv(columns[c], span), color, 0);
+        models[c] = draw2dSpriteModel(at, {columns[c].length, span.length});
+        rects[c] = gridUv(columns[c], span);
     }
+    draw2dQuadRun(texture, models, rects, 3, color, false);
 }
 
 void Draw2D::drawThreeGridTransformed(Texture* texture, const Matrix4& matrix, Size2 size, const Ui::Grid3Body& grid,
@@ -116,19 +131,26 @@ void Draw2D::drawThreeGridTransformed(Texture* texture, const Matrix4& matrix, S
     GridSpan spans[3];
     const float scale = vertical ? gridTexHeight(texture) : gridTexWidth(texture);
     const float first = grid.capSize[0] * scale, last = grid.capSize[1] * scale;
+    Matrix4 models[3];
+    UvRect rects[3];
     if (vertical) {
         gridSpans(spans, size.h, first, last, grid.frameUv[2], grid.frameUv[3], grid.capUv[0], grid.capUv[1]);
         const GridSpan across{-size.w / 2, size.w, grid.frameUv[0], grid.frameUv[1]};
-        for (const GridSpan& s : spans)
-            drawTexturedMesh(texture, gridPieceMatrix(matrix, 0, s.from + s.length / 2, size.w, s.length),
-                             gridUv(across, s), color);
+        for (int i = 0; i < 3; ++i) {
+            const GridSpan& s = spans[i];
+            models[i] = gridPieceMatrix(matrix, 0, s.from + s.length / 2, size.w, s.length);
+            rects[i] = gridUv(across, s);
+        }
     } else {
         gridSpans(spans, size.w, first, last, grid.frameUv[0], grid.frameUv[1], grid.capUv[0], grid.capUv[1]);
         const GridSpan across{-size.h / 2, size.h, grid.frameUv[2], grid.frameUv[3]};
-        for (const GridSpan& s : spans)
-            drawTexturedMesh(texture, gridPieceMatrix(matrix, s.from + s.length / 2, 0, s.length, size.h),
-                             gridUv(s, across), color);
+        for (int i = 0; i < 3; ++i) {
+            const GridSpan& s = spans[i];
+            models[i] = gridPieceMatrix(matrix, s.from + s.length / 2, 0, s.length, size.h);
+            rects[i] = gridUv(s, across);
+        }
     }
+    draw2dQuadRun(texture, models, rects, 3, color, true);
 }
 
 void Draw2D::drawThreeGridAdditive(Texture* texture, const Matrix4& matrix, Size2 size, const Ui::Grid3Body& grid,

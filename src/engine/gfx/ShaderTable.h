@@ -7,7 +7,8 @@
 namespace f {
 
 // The process-wide table of 68 shader slots selected by id: 0-36 the engine
-// shaders, 37-65 the game's, 66-67 empty. The table owns every shader.
+// shaders, 37-65 the game's, 66 the 2D quad runs' (Draw2D), 67 empty. The table
+// owns every shader.
 class ShaderTable {
 public:
     static constexpr int32_t kSlotCount = 68;

@@ -12,7 +12,7 @@ struct SDL_Window;
 namespace f {
 
 // The window's default framebuffer as the view's drawable: an OpenGL ES 2.0
-// context over EGL with a 24-bit depth buffer, multisampled (4 samples) when
+// context (GLX in an X11 window, EGL otherwise) with a 24-bit depth buffer, multisampled (4 samples) when
 // the device profile asks, the renderer is a GPU and the driver grants it.
 // Before presenting only what is not shown is discarded (depth and stencil),
 // never the colour about to be shown.

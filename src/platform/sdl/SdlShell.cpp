@@ -106,8 +106,12 @@ int SdlShell::start(const ShellSettings& settings, std::string& error) {
         error = "no display for a window (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one";
         return NoWindow;
     }
-    // EGL under X11 too: the swap interval fails under GLX.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // GLX under X11 where it offers OpenGL ES (SDL takes EGL otherwise): Mesa's
+    // EGL hands a software renderer's frame to the X server without shared
+    // memory, about 20 ms a 1280 x 720 swap of the server's CPU, where its GLX
+    // puts it through MIT-SHM in under 1 ms. Without a swap interval there
+    // (Xvfb has no refresh to wait for) the frames are paced by the clock.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     // Touches are handled as touches and the mouse as the mouse: neither is
     // turned into the other, so nothing counts twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -21,9 +21,10 @@ class AppInterface;
 class SdlGlSurface;
 
 // The desktop shell on SDL2: a window (or SDL's offscreen driver when
-// headless) with an OpenGL ES 2.0 context over EGL, the frame loop paced to
-// the device's rate, window events turned into the life-cycle, the left mouse
-// button as one finger, touches, keys and the scripted input.
+// headless) with an OpenGL ES 2.0 context (GLX in an X11 window, else EGL),
+// the frame loop paced to the device's rate, window events turned into the
+// life-cycle, the left mouse button as one finger, touches, keys and the
+// scripted input.
 class SdlShell {
 public:
     // start() results: 0 running, 1 no window or context, 2 refused script or

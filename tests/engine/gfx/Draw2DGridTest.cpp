@@ -99,22 +99,32 @@ protected:
     f::Texture* vstrip = nullptr;
 };
 
+// The quads a grid drew (six indices each), in one draw: the pieces share
+// texture, colour and shader.
+int drawnPieces(const kvtest::RecordingGl& recording) {
+    const std::vector<kvtest::GlCall> draws = recording.named("glDrawElements");
+    EXPECT_EQ(draws.size(), 1u);
+    double indices = 0;
+    for (const kvtest::GlCall& draw : draws) indices += draw.args[1];
+    return int(indices) / 6;
+}
+
 TEST_F(Draw2DGridTest, PieceCountsAndDegenerateSizes) {
     const f::Color white;
     f::Draw2D::begin(13, 1);
     {
         kvtest::RecordingGl recording;
         f::Draw2D::drawNineGrid(frame, {40, 40, 0}, {16, 16}, frameGrid(), white, 0);
-        EXPECT_EQ(recording.count("glDrawElements"), 9u);
+        EXPECT_EQ(drawnPieces(recording), 9);
         recording.clear();
         f::Draw2D::drawNineGrid(frame, {100, 40, 0}, {60, 40}, frameGrid(), white, 1);
-        EXPECT_EQ(recording.count("glDrawElements"), 8u);
+        EXPECT_EQ(drawnPieces(recording), 8);
         recording.clear();
         f::Draw2D::drawNineGridRow(frame, {200, 40, 0}, {60, 30}, frameGrid(), white, 0);
-        EXPECT_EQ(recording.count("glDrawElements"), 3u);
+        EXPECT_EQ(drawnPieces(recording), 3);
         recording.clear();
         f::Draw2D::drawThreeGridTransformed(vstrip, nodeMatrix(280, 40, 0, 1), {8, 12}, stripGrid(true), white, true);
-        EXPECT_EQ(recording.count("glDrawElements"), 3u);
+        EXPECT_EQ(drawnPieces(recording), 3);
     }
     f::Draw2D::end();
     const f::ImageBuffer screen = readScreen();

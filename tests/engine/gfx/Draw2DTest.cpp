@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "engine/gfx/Draw2D.h"
+#include "engine/gfx/GridDefs.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TexturePackFixture.h"
+#include "support/gfx/RecordingGl.h"
 
 namespace {
 
@@ -147,6 +149,72 @@ TEST_F(Draw2DTest, SpritesMatchTheirGolden) {
     EXPECT_EQ(pixelAt(screen, 270, 45), 0xFF00FFFFu);
     EXPECT_EQ(pixelAt(screen, 270 + 9, 45), 0xEBEBEBFFu);
     EXPECT_TRUE(kvtest::matchesGolden(screen, "engine/gfx/golden/draw2d_sprites.png", {2, 0.002}));
+}
+
+// Quads of one texture and colour go to the screen in runs (16 a draw
+// through the sprite shader), every pixel as the one-by-one draws give it:
+// rotated, overlapping and blended quads, texture sub-rectangles, a nine-grid.
+TEST_F(Draw2DTest, QuadRunsDrawTheOneByOnePictureInFewerDraws) {
+    f::Texture* checker = f::GfxCache::acquireTexture("/tex/checker.png", 1, true, true);
+    f::Texture* ramp = f::GfxCache::acquireTexture("/tex/ramp.png", 1, true, true);
+    std::vector<f::Matrix4> models;
+    std::vector<f::UvRect> rects;
+    for (int i = 0; i < 20; ++i) {
+        const float angle = 0.37f * float(i), c = std::cos(angle), s = std::sin(angle);
+        const float w = 23.3f + float(i % 5) * 4.1f, h = 17.7f + float(i % 3) * 6.3f;
+        f::Matrix4 m = f::Matrix4::identity();
+        m.m[0] = w * c, m.m[1] = w * s, m.m[4] = -h * s, m.m[5] = h * c;
+        m.m[12] = 20.25f + float(i % 10) * 29.6f, m.m[13] = 40.5f + float(i / 10) * 70.3f + float(i % 4) * 6.1f;
+        models.push_back(m);
+        rects.push_back({0.125f * float(i % 4), 0.1f * float(i % 3), 0.5f + 0.05f * float(i % 6), 0.75f});
+    }
+    f::Ui::Grid9Body grid;
+    const float borderUv[4] = {0.25f, 0.25f, 0.25f, 0.25f}, frameUv[4] = {0, 1, 0, 1};
+    const float borderSize[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    std::copy(borderUv, borderUv + 4, grid.borderUv);
+    std::copy(frameUv, frameUv + 4, grid.frameUv);
+    std::copy(borderSize, borderSize + 4, grid.borderSize);
+
+    // White through the sprite shaders (13, 19: in runs) paints what the
+    // plain texture shader (14: one by one) paints.
+    struct Case {
+        int32_t shader;
+        size_t draws;  // the 20 quads, the nine-grid, the transformed one
+    };
+    const Case cases[] = {{14, 20 + 9 + 9}, {13, 2 + 1 + 1}, {19, 2 + 1 + 1}};
+    const f::Color white{1, 1, 1, 1};
+    f::ImageBuffer oneByOne;
+    for (const Case& c : cases) {
+        f::gl().Clear(GL_COLOR_BUFFER_BIT);
+        kvtest::RecordingGl recording;
+        f::Draw2D::begin(c.shader, 1);
+        f::Draw2D::drawTexturedMeshes(checker, models.data(), rects.data(), 20, white);
+        f::Draw2D::drawNineGrid(ramp, {160, 150, 0}, {120.5f, 41.3f}, grid, white, 0);
+        f::Draw2D::drawNineGridTransformed(ramp, models[3], {2.5f, 1.75f}, grid, white, 0);
+        f::Draw2D::end();
+        EXPECT_EQ(recording.count("glDrawElements"), c.draws) << c.shader;
+        const f::ImageBuffer screen = readScreen();
+        if (c.shader == 14)
+            oneByOne = screen;
+        else
+            EXPECT_TRUE(screen.pixels == oneByOne.pixels) << c.shader;
+    }
+
+    // A see-through tint: the run against the same quads drawn one by one.
+    const f::Color tint{0.9f, 0.7f, 0.5f, 0.8f};
+    f::ImageBuffer pictures[2];
+    for (int runs = 0; runs < 2; ++runs) {
+        f::gl().Clear(GL_COLOR_BUFFER_BIT);
+        f::Draw2D::begin(13, 1);
+        if (runs)
+            f::Draw2D::drawTexturedMeshes(checker, models.data(), rects.data(), 20, tint);
+        else
+            for (size_t i = 0; i < models.size(); ++i) f::Draw2D::drawTexturedMesh(checker, models[i], rects[i], tint);
+        f::Draw2D::end();
+        pictures[runs] = readScreen();
+    }
+    EXPECT_TRUE(pictures[0].pixels == pictures[1].pixels);
+    EXPECT_NE(pixelAt(pictures[1], 20, 40), 0xEBEBEBFFu);  // something was drawn
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -48,6 +49,18 @@ Uint32 wakeXvfbShell(Uint32 interval, void*) {
     return interval;
 }
 
+// The calling thread's GLX context, null where no GLX library is loaded.
+void* currentGlxContext() {
+    void* glx = dlopen("libGLX.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!glx)
+        return nullptr;
+    using Current = void* (*)();
+    const auto current = reinterpret_cast<Current>(dlsym(glx, "glXGetCurrentContext"));
+    void* context = current ? current() : nullptr;
+    dlclose(glx);
+    return context;
+}
+
 // True when want appears in calls in this order (other calls between).
 bool containsInOrder(const std::vector<std::string>& calls, const std::vector<std::string>& want) {
     size_t next = 0;
@@ -64,6 +77,7 @@ TEST_F(ShellXvfbWindow, DISABLED_InRealWindow) {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display && *display) << "runs under xvfb-run only";
     ASSERT_TRUE(kvtest::HeadlessGl::instance().ok()) << kvtest::HeadlessGl::instance().error();
+    kvtest::HeadlessGl::instance().releaseCurrent();
     f::DeviceProfile::detect("x86_64");
     f::TouchTable::instance().reset();
     f::AppDelegate::setApp(new XvfbClearingApp(hooks.calls, &f::TouchTable::instance()));
@@ -79,6 +93,8 @@ TEST_F(ShellXvfbWindow, DISABLED_InRealWindow) {
     std::string error;
     ASSERT_EQ(shell.start(settings, error), f::SdlShell::Started) << error;
     EXPECT_TRUE(shell.multisamplingGranted());
+    // Through GLX, whose swap puts the frame to the server by shared memory.
+    EXPECT_NE(currentGlxContext(), nullptr);
     // Keeps a blocked (inactive) shell waking up, so every wait below ends.
     const SDL_TimerID timer = SDL_AddTimer(50, wakeXvfbShell, nullptr);
     auto stepUntil = [&](auto done) {

@@ -186,6 +186,10 @@ bool HeadlessGl::makeCurrent() {
     return headlessEgl().makeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
 }
 
+void HeadlessGl::releaseCurrent() {
+    if (context_) headlessEgl().makeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 namespace {
 template <typename F>
 F glEntry(const char* name) {

@@ -33,6 +33,9 @@ public:
 
     // Makes the context current on the calling thread again.
     bool makeCurrent();
+    // Leaves the calling thread without it: a GLX context (a real window's)
+    // cannot be made current on a thread that holds an EGL one.
+    void releaseCurrent();
 
     // Puts GL back to its initial state: framebuffer, buffers, vertex array,
     // program and textures unbound, every capability off, default blend,
