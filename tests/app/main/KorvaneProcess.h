@@ -3,6 +3,7 @@
 // A korvane process run in the background without a display, its output
 // (stdout and stderr) in a file, so a test can start several, watch their
 // lines as they come and stop them.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +22,9 @@
 #include <unistd.h>
 
 namespace kvtest {
+
+// The date (2 June 2026, UTC) every test's local server draws its shop days for.
+inline constexpr const char* kKorvaneTestShopDate = "1780401600";
 
 // This build's korvane, or KV_KORVANE's (CI runs the scripted screens with
 // a release build's while these tests run under the sanitizers).
@@ -48,6 +52,12 @@ public:
         m_exitCode = -1;
         std::vector<std::string> all = {"korvane", "--data", KV_BUILD_DATA_DIR};
         all.insert(all.end(), arguments.begin(), arguments.end());
+        // The local server draws its shop days from the date: a fixed one
+        // keeps the deals, and the pictures that show them, the same every day.
+        if (std::find(arguments.begin(), arguments.end(), "--shop-date") == arguments.end()) {
+            all.push_back("--shop-date");
+            all.push_back(kKorvaneTestShopDate);
+        }
         std::vector<char*> argv;
         for (std::string& argument : all)
             argv.push_back(argument.data());

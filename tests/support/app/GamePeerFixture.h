@@ -249,8 +249,8 @@ protected:
     // The server runs the players' cheats (set before startServer).
     bool m_cheats = false;
     // The date the server's shop days are drawn for (0: the clock's; set
-    // before startServer).
-    int64_t m_shopDate = 0;
+    // before startServer). A fixed one keeps the deals the same every day.
+    int64_t m_shopDate = 1780401600;
     // The server ends its battles at this tick (0: by their own rules; set
     // before startServer).
     int32_t m_battleTicks = 0;
