@@ -333,6 +333,29 @@ TEST_F(StoryScrollMenu, AMissingFileThatCannotBeFetchedToastsAndCloses)
     state->downloader().setEngine(nullptr);
 }
 
+TEST_F(StoryScrollMenu, AFailedDownloadClosesTheMenuEvenWhileItIsStillFadingIn)
+{
+    // The chest reward replaces itself with this menu: the failure comes while
+    // the machine still fades the menu in.
+    constexpr int32_t kChestStandIn = 5;
+    f::StateMachine::registerState(kChestStandIn, new f::StateI());
+    addScroll(7, false);
+    f::NetworkEngine engine;
+    state->downloader().setEngine(&engine);
+    f::StateMachine::push(kChestStandIn, 1);
+    f::StateMachine::requestReplace(StateMenuStoryScroll::Id, 2);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == StateMenuStoryScroll::Id; }, 60));
+    frames(1);
+    ASSERT_TRUE(f::StateMachine::isTransitioning());
+    ASSERT_EQ(state->downloadingId(), 7);
+    services.toasts.clear();
+    state->onError(f::NetworkRequestInfo{}, f::NetworkError{});
+    ASSERT_EQ(services.toasts.size(), 1u);
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }, 120)) << "stuck on the sealed scroll";
+    EXPECT_EQ(services.toasts.size(), 1u) << "one toast only";
+    state->downloader().setEngine(nullptr);
+}
+
 TEST_F(StoryScrollMenu, ShortOrDamagedBodiesNeverCountAsGoodAndTheThirdAttemptGivesUp)
 {
     addScroll(7, false);
