@@ -154,7 +154,7 @@ protected:
 
 TEST_F(StoryScrollMenu, TheFirstScrollIsPresentedUnrolledByTheDragAndThenRead)
 {
-    addScroll(1, false);
+    addScroll(0, false);
     open();
     ASSERT_EQ(services.toasts.size(), 1u);
     EXPECT_EQ(services.toasts[0].text, "New story scroll!");
@@ -229,7 +229,7 @@ TEST_F(StoryScrollMenu, TheSealShowsTheEmblemOfTheScrollsRarity)
         const char* emblem;
     };
     // Sample scrolls of rarity 0 to 3.
-    const Case cases[] = {{1, "Story_Seal_02"}, {3, "Story_Seal_03"}, {6, "Story_Seal_04"}, {10, "Story_Seal_05"}};
+    const Case cases[] = {{0, "Story_Seal_02"}, {2, "Story_Seal_03"}, {5, "Story_Seal_04"}, {9, "Story_Seal_05"}};
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = kv::buildStoryFile(kv::paintStoryImages(c.id, 64, 32, 16));
         std::ofstream(m_documents + "/" + kv::storyFileName(c.id), std::ios::binary)
@@ -268,7 +268,7 @@ TEST_F(StoryScrollMenuWithDefs, TheGemBelowTheTextIsTheScrollsRarityFrame)
     const struct {
         int32_t id;
         int32_t frame;
-    } cases[] = {{1, 207}, {3, 206}, {6, 205}, {10, 204}};  // sample scrolls of rarity 0 to 3
+    } cases[] = {{0, 207}, {2, 206}, {5, 205}, {9, 204}};  // sample scrolls of rarity 0 to 3
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         const std::vector<uint8_t> file = kv::buildStoryFile(kv::paintStoryImages(c.id, 64, 32, 16));
@@ -293,7 +293,7 @@ TEST_F(StoryScrollMenuWithDefs, TheGemBelowTheTextIsTheScrollsRarityFrame)
 
 TEST_F(StoryScrollMenu, AReadScrollUnrollsAtOnceAndASecondUnreadOneComesFirst)
 {
-    addScroll(1, true);
+    addScroll(0, true);
     open();
     EXPECT_TRUE(services.toasts.empty());
     ASSERT_TRUE(framesUntil([&] { return inPhase(StateMenuStoryScroll::Reopening); }, 5));
@@ -307,8 +307,8 @@ TEST_F(StoryScrollMenu, AReadScrollUnrollsAtOnceAndASecondUnreadOneComesFirst)
 
 TEST_F(StoryScrollMenu, PickingAnotherScrollRollsUpAndOpensItOnlyWhileReading)
 {
-    addScroll(1, true);
-    addScroll(1, true);
+    addScroll(0, true);
+    addScroll(0, true);
     open();
     state->pickItem(1);
     EXPECT_NE(state->phase(), StateMenuStoryScroll::Switching) << "ignored until read";
