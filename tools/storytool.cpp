@@ -1,5 +1,6 @@
-// Writes the sample's story scroll files: the first into the bundle folder,
-// the others into the content folder the local server serves.
+// Writes the sample's story scroll files, ids 0 .. COUNT - 1: scroll 0 (every
+// player's first) into the bundle folder, the others into the content folder
+// the local server serves.
 //   kv_storytool BUNDLE_DIR CONTENT_DIR [COUNT]
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +17,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const int count = argc > 3 ? std::atoi(argv[3]) : 12;
-    for (int id = 1; id <= count; ++id) {
-        const std::filesystem::path folder = id == 1 ? argv[1] : argv[2];
+    for (int id = 0; id < count; ++id) {
+        const std::filesystem::path folder = id == 0 ? argv[1] : argv[2];
         std::filesystem::create_directories(folder);
         char name[32];
         std::snprintf(name, sizeof name, "story_%.3d.bin", id);

@@ -12,6 +12,8 @@
 #include "engine/ui/UIDefs.h"
 #include "engine/gfx/ShaderTable.h"
 #include "foundation/localisation/Localization.h"
+#include "foundation/data/tables/LogicScrollData.h"
+#include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/resources/ResourcePack.h"
 #include "online/web/OnlineController.h"
 #include "foundation/resources/Resources.h"
@@ -185,6 +187,37 @@ TEST_F(MainAppFixture, MissingTextsAreReportedWithTheStateOnTop)
     EXPECT_EQ(lines, std::vector<std::string>{"Missing text: TID_NOT_WRITTEN_ANYWHERE (en) on kv::StateLogin"});
     kv::Localization::setMissingSink(nullptr, nullptr);
     kv::Localization::resetMissingReports();
+}
+
+// Every scroll the story table can hand out has its file (the bundle's for
+// scroll 0, every player's first, the server's content for the rest) and its
+// text in each written language.
+TEST_F(MainAppFixture, EveryStoryScrollOfTheTableHasItsFileAndItsText)
+{
+    app.init();
+    ASSERT_TRUE(app.initialised());
+    if (!LogicStaticTables::isLoaded()) {
+        ASSERT_TRUE(LogicStaticTables::load()) << LogicStaticTables::getLoadError();
+    }
+    const int32_t count = LogicStaticTables::getScrollCount();
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(LogicStaticTables::getScroll(0)->m_id, 0) << "the first scroll ever drawn is scroll 0";
+    const std::filesystem::path packs = KV_BUILD_DATA_DIR;
+    for (const char* language : {"en", "fr"}) {
+        ASSERT_EQ(kv::Localization::loadWithFallback(kv::Localization::findLanguage(language), f::ResourcePack::SlotLive),
+                  kv::Localization::findLanguage(language));
+        for (int32_t index = 0; index < count; ++index) {
+            const int32_t id = LogicStaticTables::getScroll(index)->m_id;
+            const std::string key = "TID_SCROLL_" + std::to_string(id);
+            EXPECT_FALSE(kv::Localization::isPlaceholder(kv::Localization::getText(key.c_str())) ||
+                         key == kv::Localization::getText(key.c_str()))
+                << language << " " << key;
+            char name[32];
+            std::snprintf(name, sizeof name, "story_%.3d.bin", id);
+            EXPECT_TRUE(std::filesystem::exists(packs / (id == 0 ? name : std::string("content/") + name))) << name;
+        }
+    }
+    kv::Localization::loadWithFallback(kv::Localization::findLanguage("en"), f::ResourcePack::SlotLive);
 }
 
 TEST_F(MainAppFixture, StartUpRunsInItsOrderAndShutdownUndoesItInReverse)

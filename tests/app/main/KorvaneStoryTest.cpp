@@ -30,7 +30,7 @@ TEST_F(KorvaneStory, TwoScrollsAreUnrolledTheSecondAfterItsDownload)
     }
     EXPECT_EQ(run.output.find("Could not connect"), std::string::npos) << run.output;
     // The second scroll's file came from the server's content into the documents.
-    EXPECT_TRUE(std::filesystem::exists(m_home + "/korvane/story_002.bin"));
+    EXPECT_TRUE(std::filesystem::exists(m_home + "/korvane/story_001.bin"));
     for (const char* name : {"story_sealed", "story_break", "story_half", "story_open"})
         expectGolden("menus", name);
 }

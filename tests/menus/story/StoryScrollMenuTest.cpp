@@ -154,7 +154,7 @@ protected:
 
 TEST_F(StoryScrollMenu, TheFirstScrollIsPresentedUnrolledByTheDragAndThenRead)
 {
-    addScroll(1, false);
+    addScroll(0, false);
     open();
     ASSERT_EQ(services.toasts.size(), 1u);
     EXPECT_EQ(services.toasts[0].text, "New story scroll!");
@@ -229,7 +229,7 @@ TEST_F(StoryScrollMenu, TheSealShowsTheEmblemOfTheScrollsRarity)
         const char* emblem;
     };
     // Sample scrolls of rarity 0 to 3.
-    const Case cases[] = {{1, "Story_Seal_02"}, {3, "Story_Seal_03"}, {6, "Story_Seal_04"}, {10, "Story_Seal_05"}};
+    const Case cases[] = {{0, "Story_Seal_02"}, {2, "Story_Seal_03"}, {5, "Story_Seal_04"}, {9, "Story_Seal_05"}};
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = kv::buildStoryFile(kv::paintStoryImages(c.id, 64, 32, 16));
         std::ofstream(m_documents + "/" + kv::storyFileName(c.id), std::ios::binary)
@@ -268,7 +268,7 @@ TEST_F(StoryScrollMenuWithDefs, TheGemBelowTheTextIsTheScrollsRarityFrame)
     const struct {
         int32_t id;
         int32_t frame;
-    } cases[] = {{1, 207}, {3, 206}, {6, 205}, {10, 204}};  // sample scrolls of rarity 0 to 3
+    } cases[] = {{0, 207}, {2, 206}, {5, 205}, {9, 204}};  // sample scrolls of rarity 0 to 3
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         const std::vector<uint8_t> file = kv::buildStoryFile(kv::paintStoryImages(c.id, 64, 32, 16));
@@ -293,7 +293,7 @@ TEST_F(StoryScrollMenuWithDefs, TheGemBelowTheTextIsTheScrollsRarityFrame)
 
 TEST_F(StoryScrollMenu, AReadScrollUnrollsAtOnceAndASecondUnreadOneComesFirst)
 {
-    addScroll(1, true);
+    addScroll(0, true);
     open();
     EXPECT_TRUE(services.toasts.empty());
     ASSERT_TRUE(framesUntil([&] { return inPhase(StateMenuStoryScroll::Reopening); }, 5));
@@ -307,8 +307,8 @@ TEST_F(StoryScrollMenu, AReadScrollUnrollsAtOnceAndASecondUnreadOneComesFirst)
 
 TEST_F(StoryScrollMenu, PickingAnotherScrollRollsUpAndOpensItOnlyWhileReading)
 {
-    addScroll(1, true);
-    addScroll(1, true);
+    addScroll(0, true);
+    addScroll(0, true);
     open();
     state->pickItem(1);
     EXPECT_NE(state->phase(), StateMenuStoryScroll::Switching) << "ignored until read";
@@ -330,6 +330,29 @@ TEST_F(StoryScrollMenu, AMissingFileThatCannotBeFetchedToastsAndCloses)
     ASSERT_EQ(services.toasts.size(), 2u);
     EXPECT_EQ(services.toasts.back().text, "Could not connect to the server.");
     EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }, 120));
+    state->downloader().setEngine(nullptr);
+}
+
+TEST_F(StoryScrollMenu, AFailedDownloadClosesTheMenuEvenWhileItIsStillFadingIn)
+{
+    // The chest reward replaces itself with this menu: the failure comes while
+    // the machine still fades the menu in.
+    constexpr int32_t kChestStandIn = 5;
+    f::StateMachine::registerState(kChestStandIn, new f::StateI());
+    addScroll(7, false);
+    f::NetworkEngine engine;
+    state->downloader().setEngine(&engine);
+    f::StateMachine::push(kChestStandIn, 1);
+    f::StateMachine::requestReplace(StateMenuStoryScroll::Id, 2);
+    ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == StateMenuStoryScroll::Id; }, 60));
+    frames(1);
+    ASSERT_TRUE(f::StateMachine::isTransitioning());
+    ASSERT_EQ(state->downloadingId(), 7);
+    services.toasts.clear();
+    state->onError(f::NetworkRequestInfo{}, f::NetworkError{});
+    ASSERT_EQ(services.toasts.size(), 1u);
+    EXPECT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }, 120)) << "stuck on the sealed scroll";
+    EXPECT_EQ(services.toasts.size(), 1u) << "one toast only";
     state->downloader().setEngine(nullptr);
 }
 
