@@ -56,6 +56,9 @@ float hudEaseInExpo(float t)
     return t <= 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f));
 }
 
+// How far a full damage flash lightens a health bar towards white.
+constexpr float kHealthFlashLift = 0.06f;
+
 }  // namespace
 
 float criticalPulse(int32_t ticksSinceHit)
@@ -98,8 +101,14 @@ void IngameHud::bind(f::UINode* root, float bottomInset)
             seg.counter = find(seg.node, "COUNTER");
             seg.barX = seg.bar != nullptr ? seg.bar->x : 0.0f;
         }
+        // The layout's team colours: white counters read on the bar and on
+        // the ground it leaves as it shrinks.
         if (const f::UINode* first = s.segments[0].node) {
             const float c[4] = {first->r, first->g, first->b, first->a};
+            std::copy(c, c + 4, s.groundColour);
+        }
+        if (const f::UINode* bar = s.segments[0].bar) {
+            const float c[4] = {bar->r, bar->g, bar->b, bar->a};
             std::copy(c, c + 4, s.baseColour);
             std::copy(c, c + 3, s.halfColour);
             s.halfColour[3] = 0.5f;
@@ -232,11 +241,7 @@ void IngameHud::start(const Match& match, bool mirrored, bool withAnimation, flo
         s.lastValue = static_cast<float>(share >> 12);
         for (HudSide::Segment& seg : s.segments) {
             setText(seg.counter, formatGroupedNumber((share >> 12) / 10));
-            if (i == 0) {
-                setColour(seg.node, 99 / 255.0f, 190 / 255.0f, 1.0f, 1.0f);
-            } else {
-                setColour(seg.node, 246 / 255.0f, 76 / 255.0f, 25 / 255.0f, 1.0f);
-            }
+            setColour(seg.node, s.groundColour[0], s.groundColour[1], s.groundColour[2], s.groundColour[3]);
         }
         show(s.health, s.healthShown != 0);
         showSegments(s, team, match, true);
@@ -310,9 +315,13 @@ void IngameHud::renderHealth(const Match& match, int32_t record)
     showSegments(s, team, match, false);
     float& flash = m_flash[record & 1];
     flash = std::max(flash - 0.04f, 0.0f);
+    // The flash lightens the bar a little, never so far that its white
+    // counter stops reading (an additive flash turned it white on white).
+    const float lift = kHealthFlashLift * flash;
     for (HudSide::Segment& seg : s.segments) {
-        setAdditive(seg.bar, flash);
-        setAdditive(seg.node, flash);
+        setColour(seg.bar, s.baseColour[0] + (1.0f - s.baseColour[0]) * lift,
+                  s.baseColour[1] + (1.0f - s.baseColour[1]) * lift, s.baseColour[2] + (1.0f - s.baseColour[2]) * lift,
+                  s.baseColour[3]);
     }
 }
 
@@ -515,8 +524,8 @@ void IngameHud::fillPanel(f::UINode* panel, const std::string& name, const std::
     setText(find(icon0, "LEVELTXT"), std::to_string(level + 1));
     setText(find(entries[1], "TEXT"), clan.empty() ? hudText(757) : clan);
     f::UINode* icon1 = find(entries[1], "ICON");
+    // The layout's clan icon; the badge number only says there is a clan.
     show(icon1, badge >= 0);
-    setFrame(icon1, badge);
     setText(find(entries[2], "TEXT"), score > 0 ? formatGroupedNumber(score) : "0");
     show(find(icon0, "LEVELTXT"), showLevel);
     show(icon0, showLevel);

@@ -35,6 +35,7 @@ struct HudSide {
     f::UINode* health = nullptr;
     Segment segments[3];
     float baseColour[4] = {1, 1, 1, 1};
+    float groundColour[4] = {0, 0, 0, 1};
     float halfColour[4] = {1, 1, 1, 0.5f};
     float barSize[2] = {0.0f, 0.0f};
     float critWidth = 0.0f;

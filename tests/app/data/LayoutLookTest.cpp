@@ -91,6 +91,7 @@ LookRgba lookOver(const LookRgba& top, const LookRgba& below)
 struct Painted {
     float x0, y0, x1, y1;
     LookRgba colour;
+    bool strip = false;  // low and wide: a bar that may shrink away under its text
 };
 
 struct Finding {
@@ -228,16 +229,30 @@ protected:
         const auto* text = dynamic_cast<const f::UINodeItemText*>(&node);
         const auto* area = dynamic_cast<const f::UINodeItemTextArea*>(&node);
         if (text != nullptr || area != nullptr) {
-            LookRgba below{0, 0, 0, 0};
+            // A ground spans the text's middle and half its width at least
+            // (a small badge or spinner beside a label is not its ground).
+            std::vector<const Painted*> grounds;
             for (const Painted& under : painted) {
-                // A ground spans the text's middle and half its width at least
-                // (a small badge or spinner beside a label is not its ground).
                 if (p.x >= under.x0 && p.x <= under.x1 && p.y >= under.y0 && p.y <= under.y1 &&
                     under.x1 - under.x0 >= 0.5f * size.x) {
-                    below = lookOver(under.colour, below);
+                    grounds.push_back(&under);
                 }
             }
-            if (below.a >= 0.5f) {
+            // The text reads on the top strip and on what it leaves bare as it shrinks.
+            std::vector<LookRgba> belows;
+            for (int bare = 0; bare < 2; ++bare) {
+                if (bare == 1 && (grounds.empty() || !grounds.back()->strip)) {
+                    break;
+                }
+                LookRgba below{0, 0, 0, 0};
+                for (size_t k = 0; k + static_cast<size_t>(bare) < grounds.size(); ++k) {
+                    below = lookOver(grounds[k]->colour, below);
+                }
+                if (below.a >= 0.5f) {
+                    belows.push_back(below);
+                }
+            }
+            for (LookRgba below : belows) {
                 // The rest shows what lies behind the layout: taken as dark.
                 below = lookOver(below, LookRgba{0.1f, 0.1f, 0.1f, 1});
                 const f::Ui::TextDef* def = text != nullptr ? text->textDef : area->textDef;
@@ -257,14 +272,17 @@ protected:
                     line << node.getName() << " (" << (text != nullptr ? text->text : area->text) << ") "
                          << std::fixed << ratio << ":1";
                     out.push_back({file, line.str()});
+                    break;
                 }
             }
         } else if (type != 0 && type != 5 && type != 10) {
             const LookRgba paint = paintOf(node, alpha);
-            // Small marks and icons are no text's ground.
-            if (paint.a > 0.05f && size.x >= 24 && size.y >= 20) {
+            // Small marks and icons are no text's ground; a low wide fill (a
+            // health bar under its counter) is.
+            const bool strip = type == 9 && size.y < 20 && size.x >= 3 * size.y;
+            if (paint.a > 0.05f && size.x >= 24 && (size.y >= 20 || strip)) {
                 painted.push_back(
-                    {p.x - size.x * 0.5f, p.y - size.y * 0.5f, p.x + size.x * 0.5f, p.y + size.y * 0.5f, paint});
+                    {p.x - size.x * 0.5f, p.y - size.y * 0.5f, p.x + size.x * 0.5f, p.y + size.y * 0.5f, paint, strip});
             }
         }
         for (const UINode* child : node.getChildren()) {
@@ -305,7 +323,8 @@ TEST(LayoutLookRule, ContrastRatioMatchesTheGuidelines)
 
 // The walk finds the ground of a text: a panel's atlas colour under it, a
 // fill over that, a translucent fill mixed with what it covers; a badge
-// beside the text is not its ground, an outline that stands out reads.
+// beside the text is not its ground, an outline that stands out reads; a
+// counter on a health bar reads on the bar and on the strip it leaves bare.
 TEST_F(LayoutLook, TheWalkFindsEachTextsGround)
 {
     const std::string fixture = R"({"childs": [
@@ -321,13 +340,21 @@ TEST_F(LayoutLook, TheWalkFindsEachTextsGround)
                             "size": {"x": 200, "y": 30}}}]},
       {"Filler": {"name": "HAZE", "size": {"x": 400, "y": 100}, "pos": {"x": 0, "y": 200},
                   "col": {"x": 1, "y": 1, "z": 1, "w": 0.9}},
-       "childs": [{"Text": {"name": "IN_HAZE", "def": "Small", "text": "e", "size": {"x": 200, "y": 30}}}]}]})";
+       "childs": [{"Text": {"name": "IN_HAZE", "def": "Small", "text": "e", "size": {"x": 200, "y": 30}}}]},
+      {"Filler": {"name": "LIGHT_STRIP", "size": {"x": 110, "y": 18}, "pos": {"x": 0, "y": 300},
+                  "col": {"x": 0.4, "y": 0.75, "z": 1, "w": 1}},
+       "childs": [{"Filler": {"name": "DARK_BAR", "size": {"x": 104, "y": 12}, "col": {"x": 0.1, "y": 0.4, "z": 0.85, "w": 1}}},
+                  {"Text": {"name": "ON_BARE_STRIP", "def": "Small", "text": "", "size": {"x": 60, "y": 14}}}]},
+      {"Filler": {"name": "DARK_STRIP", "size": {"x": 110, "y": 18}, "pos": {"x": 0, "y": 340},
+                  "col": {"x": 0.04, "y": 0.1, "z": 0.25, "w": 1}},
+       "childs": [{"Filler": {"name": "LIGHT_BAR", "size": {"x": 104, "y": 12}, "col": {"x": 1, "y": 1, "z": 1, "w": 0.85}}},
+                  {"Text": {"name": "ON_LIGHT_BAR", "def": "Small", "text": "", "size": {"x": 60, "y": 14}}}]}]})";
     const std::vector<Finding> findings = contrastFindings("fixture", fixture);
     std::string names;
     for (const Finding& f : findings) {
         names += f.text.substr(0, f.text.find(' ')) + " ";
     }
-    EXPECT_EQ(names, "ON_LIGHT IN_HAZE ") << lookList(findings);
+    EXPECT_EQ(names, "ON_LIGHT IN_HAZE ON_BARE_STRIP ON_LIGHT_BAR ") << lookList(findings);
 }
 
 // Each text node of every layout stands out from the panel, box or fill
