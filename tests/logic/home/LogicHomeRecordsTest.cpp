@@ -169,19 +169,20 @@ TEST(LogicStoryScrolls, DrawsFollowTheRarityWeights)
     LogicStoryScrolls scrolls;
     LogicMersenneTwister random(3);
     EXPECT_EQ(scrolls.drawScroll(random, 0, 5), 0); // the first scroll is always 0
+    scrolls.addScroll(0);
+    scrolls.markRead(0);
     scrolls.addScroll(1);
-    scrolls.markRead(1);
-    scrolls.addScroll(2);
     EXPECT_EQ(scrolls.getUnreadCount(), 1);
-    EXPECT_EQ(scrolls.get(0), 1 | LogicStoryScrolls::READ_FLAG);
+    EXPECT_EQ(scrolls.get(0), 0 | LogicStoryScrolls::READ_FLAG);
     // Row 0 weighs only rarities 0 and 1 and sums to 10000: every draw picks
     // a scroll of those rarities the player has not found.
     for (int32_t i = 0; i < 50; ++i) {
         const int32_t id = scrolls.drawScroll(random, 0, 5);
-        EXPECT_TRUE(id == 3 || id == 4 || id == 5 || id == 7 || id == 8 || id == 11 || id == -1) << id;
+        EXPECT_TRUE(id == 2 || id == 3 || id == 4 || id == 6 || id == 7 || id == 10 || id == -1) << id;
+        EXPECT_NE(id, 0);
         EXPECT_NE(id, 1);
     }
-    // Level 0 offers only scrolls 1 and 2 of rarity 0, both found.
+    // Level 0 offers only scrolls 0 and 1 of rarity 0, both found.
     for (int32_t i = 0; i < 20; ++i) {
         const int32_t id = scrolls.drawScroll(random, 0, 0);
         EXPECT_EQ(id, -1);

@@ -276,7 +276,7 @@ TEST_F(LogicProgressSimulatorTest, ThreeYearRunDigestIsPinned)
     EXPECT_FALSE(simulator->isStopped());
     EXPECT_GT(avatar->getArena(), 5);
     expectConsistentHome(*home, simulator->getCurrentMinute());
-    EXPECT_EQ(LogicHomeDigest::compute(*home, avatar.get()), 2396206685397444427ull);
+    EXPECT_EQ(LogicHomeDigest::compute(*home, avatar.get()), 2887594346012662032ull);
 }
 
 } // namespace
