@@ -124,6 +124,20 @@ bool looksLikeTextId(const char* key)
     return std::strncmp(key, "TID_", 4) == 0;
 }
 
+// What an index with no text at all shows: the packs keep no id strings,
+// so the index names it (a label is never empty).
+const String& indexStandIn(int32_t index)
+{
+    static std::mutex* lock = new std::mutex();
+    static std::map<int32_t, String>* shown = new std::map<int32_t, String>();
+    std::lock_guard<std::mutex> guard(*lock);
+    auto it = shown->find(index);
+    if (it == shown->end()) {
+        it = shown->emplace(index, String(("[text " + std::to_string(index) + "]").c_str())).first;
+    }
+    return it->second;
+}
+
 const String& emptyText()
 {
     static const String* empty = new String();
@@ -350,7 +364,10 @@ const String& Localization::getTextByIndex(int32_t index)
     if (index >= 0 && at < e.texts.size() && e.missing[at] == 0) {
         return e.texts[at];
     }
-    return inTable ? t.texts[at] : emptyText();
+    if (inTable && t.texts[at].getByteLength() > 0) {
+        return t.texts[at];
+    }
+    return indexStandIn(index);
 }
 
 const String& Localization::getStoredText(int32_t index)

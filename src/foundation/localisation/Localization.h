@@ -35,8 +35,9 @@ public:
     // English table when that has it, and is reported (reportMissing).
     static const String& getText(const String& textId);
     static const char* getText(const char* textId);
-    // Text index of the table, else the English text at that index; the
-    // empty text when neither has one (reported as missing).
+    // Text index of the table, else the English text at that index, else
+    // the table's placeholder, else "[text N]" (reported as missing): a
+    // label is never empty.
     static const String& getTextByIndex(int32_t index);
     // The record at index as loaded: no English behind it, no report (for
     // whole-table checks and digests); the empty text outside the table.

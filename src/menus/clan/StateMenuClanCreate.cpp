@@ -1,5 +1,6 @@
 #include "menus/clan/StateMenuClanCreate.h"
 #include "menus/clan/StateMenuPopupSelectClanIcon.h"
+#include "menus/clan/StateMenuClanRegion.h"
 
 #include <utf8.h>
 
@@ -523,7 +524,7 @@ void StateMenuClanCreate::onRegionRow(f::UINode*, int32_t row, void*)
     if (region == nullptr) {
         return;
     }
-    mainnodes::setText(m_locationText, Localization::getText(region->m_displayName).c_str());
+    mainnodes::setText(m_locationText, StateMenuClanRegion::regionName(*region));
     m_region = region->m_code;
     closeRegionList();
     screenServices().playSound(RegionSound, 1.0f);
@@ -577,11 +578,10 @@ void StateMenuClanCreate::drawItem(int32_t index, const f::Vector3& position, f:
     }
     const bool light = index % 2 == 0;
     f::UINode* name = m_rowTemplate->findChild("NAME", true);
-    mainnodes::setText(name, region->m_displayName.c_str());
+    mainnodes::setText(name, StateMenuClanRegion::regionName(*region));
     if (name != nullptr) {
-        // Dark letters on the light rows, light ones on the dark.
-        const float shade = light ? 0.15f : 1.0f;
-        name->r = name->g = name->b = shade;
+        // Both row grounds are dark blues: white reads on either.
+        name->r = name->g = name->b = 1.0f;
     }
     socialnodes::setGrid(m_rowTemplate, light ? "AchievementBG:0" : "AchievementBG:1");
     m_rowTemplate->a = colour != nullptr ? colour[3] : 1.0f;

@@ -76,6 +76,7 @@ public:
     int32_t requiredTrophies() const { return m_requiredTrophies; }
     int32_t region() const { return m_region; }
     bool regionListOpen() const { return m_regionListOpen != 0; }
+    f::UINode* rowTemplate() const { return m_rowTemplate; }
     bool keyboardOpen() const { return m_keyboard != nullptr; }
     std::string name() const;
     std::string description() const;

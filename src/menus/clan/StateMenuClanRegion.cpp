@@ -6,6 +6,7 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/data/tables/LogicRegionData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
+#include "foundation/localisation/Localization.h"
 #include "menus/clan/StateMenuClanSearch.h"
 #include "screens/ScreenServices.h"
 #include "screens/main/MainNodes.h"
@@ -75,6 +76,17 @@ void StateMenuClanRegion::touchUp(int32_t id, int32_t x, int32_t y)
     }
 }
 
+std::string StateMenuClanRegion::regionName(const LogicRegionData& region)
+{
+    if (region.m_tid.getByteLength() > 0) {
+        const std::string text = Localization::getText(region.m_tid.c_str());
+        if (text != region.m_tid.c_str()) {
+            return text;
+        }
+    }
+    return region.m_displayName.c_str();
+}
+
 int32_t StateMenuClanRegion::rowCount() { return 1 + LogicStaticTables::getRegionCount(); }
 
 bool StateMenuClanRegion::row(int32_t index, std::string& name, int32_t& code)
@@ -88,7 +100,7 @@ bool StateMenuClanRegion::row(int32_t index, std::string& name, int32_t& code)
         return true;
     }
     const LogicRegionData* region = LogicStaticTables::getRegion(index - 1);
-    name = region != nullptr ? region->m_displayName.c_str() : "";
+    name = region != nullptr ? regionName(*region) : "";
     code = region != nullptr ? region->m_code : 0;
     return true;
 }
@@ -107,9 +119,8 @@ void StateMenuClanRegion::drawItem(int32_t index, const f::Vector3& position, f:
     f::UINode* text = m_itemTemplate->findChild("NAME", true);
     mainnodes::setText(text, name);
     if (text != nullptr) {
-        // Dark letters on the light rows, light ones on the dark.
-        const float shade = light ? 0.15f : 1.0f;
-        text->r = text->g = text->b = shade;
+        // Both row grounds are dark blues: white reads on either.
+        text->r = text->g = text->b = 1.0f;
     }
     socialnodes::setGrid(m_itemTemplate, light ? "AchievementBG:0" : "AchievementBG:1");
     m_itemTemplate->a = colour != nullptr ? colour[3] : 1.0f;

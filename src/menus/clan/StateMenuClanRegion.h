@@ -6,6 +6,8 @@
 #include "engine/ui/UIWidgets.h"
 #include "menus/frame/MenuState.h"
 
+class LogicRegionData;
+
 namespace kv {
 
 // The region list (17) of the clan search: any region, then every region
@@ -33,7 +35,11 @@ public:
     static int32_t rowCount();
     // The row's name and code (any region: text 912 and 0); false outside.
     static bool row(int32_t index, std::string& name, int32_t& code);
+    // A region's name in the player's language (its text id), else its
+    // display name.
+    static std::string regionName(const LogicRegionData& region);
     int32_t selectedRegionCode() const { return m_selectedRegionCode; }
+    f::UINode* rowTemplate() const { return m_itemTemplate; }
 
 private:
     void bindNodes() override;

@@ -120,14 +120,15 @@ TEST_F(PacksLocalization, LaterRecordWithTheSameIdWins)
     EXPECT_STREQ(Localization::getTextByIndex(0).c_str(), "first");
 }
 
-TEST_F(PacksLocalization, IndexOutsideTheTableIsEmpty)
+// A label is never empty: an index with no text shows a stand-in naming it.
+TEST_F(PacksLocalization, IndexOutsideTheTableShowsAStandIn)
 {
-    EXPECT_STREQ(Localization::getTextByIndex(0).c_str(), "");
+    EXPECT_STREQ(Localization::getTextByIndex(0).c_str(), "[text 0]");
     openSlots(baseTexts(), nullptr);
     load();
-    EXPECT_STREQ(Localization::getTextByIndex(-1).c_str(), "");
-    EXPECT_STREQ(Localization::getTextByIndex(8).c_str(), "");
-    EXPECT_STREQ(Localization::getTextByIndex(1930).c_str(), "");
+    EXPECT_STREQ(Localization::getTextByIndex(-1).c_str(), "[text -1]");
+    EXPECT_STREQ(Localization::getTextByIndex(8).c_str(), "[text 8]");
+    EXPECT_STREQ(Localization::getTextByIndex(1930).c_str(), "[text 1930]");
 }
 
 TEST_F(PacksLocalization, TextsEndAtZeroAndLongOnesAreCut)
@@ -520,7 +521,7 @@ protected:
     std::vector<std::string> m_lines;
 };
 
-TEST_F(MissingTexts, EnglishGapsShowTheIdOrNothingAndAreReportedOnce)
+TEST_F(MissingTexts, EnglishGapsShowTheIdOrAStandInAndAreReportedOnce)
 {
     openLanguages(false);
     ASSERT_EQ(Localization::loadWithFallback(0, 4), 0);
@@ -535,9 +536,9 @@ TEST_F(MissingTexts, EnglishGapsShowTheIdOrNothingAndAreReportedOnce)
         {"TID_MISSING", "TID_MISSING", "Missing text: TID_MISSING (en) on StateMenuShop"},
         {"TID_C", "TID_C", "Missing text: TID_C (en) on StateMenuShop"},
         {"TID_D", "TID_D", "Missing text: TID_D (en) on StateMenuShop"},
-        {"#2", "", "Missing text: index 2 (en) on StateMenuShop"},
+        {"#2", "[text 2]", "Missing text: index 2 (en) on StateMenuShop"},
         {"#3", "Text 3", "Missing text: index 3 (en) on StateMenuShop"},
-        {"#9", "", "Missing text: index 9 (en) on StateMenuShop"},
+        {"#9", "[text 9]", "Missing text: index 9 (en) on StateMenuShop"},
         // Layouts pass plain words through the same lookup: not reported.
         {"Cancel", "Cancel", nullptr},
     };
@@ -574,8 +575,8 @@ TEST_F(MissingTexts, AnotherLanguageShowsEnglishWhereItHasNoText)
         {"#0", "pomme", nullptr},
         {"TID_B", "bread", "Missing text: TID_B (fr) on StateMenuShop"},
         {"#1", "bread", "Missing text: index 1 (fr) on StateMenuShop"},
-        // Past the French table: English by index, English or the id by id.
-        {"#2", "", "Missing text: index 2 (fr) on StateMenuShop"},
+        // Past both tables: a stand-in naming the index; by id, English or the id.
+        {"#2", "[text 2]", "Missing text: index 2 (fr) on StateMenuShop"},
         {"TID_D", "TID_D", "Missing text: TID_D (fr) on StateMenuShop"},
         {"TID_NONE", "TID_NONE", "Missing text: TID_NONE (fr) on StateMenuShop"},
     };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/UIDrawAudit.h"
 #include "foundation/data/tables/LogicRegionData.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "foundation/localisation/Localization.h"
@@ -289,6 +290,37 @@ TEST_F(ClanCreate, AnOutsideTapWithTheRegionListOpenClosesOnlyTheList)
     state->touchDown(0, 2, 2, 1.0f);
     state->touchUp(0, 2, 2);
     ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == 0; }));
+}
+
+// The form's region rows in French: the French names, picked into the
+// location field too, in letters that read on both row grounds.
+TEST_F(ClanCreate, RegionRowsShowTheLocalisedNameReadableOnBothGrounds)
+{
+    ASSERT_TRUE(kv::Localization::load("/gen/lang/fr.bin", nullptr, 4));
+    open();
+    frames(30);
+    press("TF_LOCATION");
+    f::UINode* row = state->rowTemplate();
+    ASSERT_NE(row, nullptr);
+    const LogicRegionData* first = LogicStaticTables::getRegion(0);
+    ASSERT_NE(first, nullptr);
+    // The French name, not the English display name.
+    const std::string french = kv::Localization::getText(first->m_tid).c_str();
+    ASSERT_NE(french, first->m_displayName.c_str());
+    const float colour[4] = {1, 1, 1, 1};
+    const f::Color grounds[] = {{0x2C / 255.0f, 0x4C / 255.0f, 0x74 / 255.0f, 1}, {0x30 / 255.0f, 0x38 / 255.0f, 0x48 / 255.0f, 1}};
+    for (int32_t i = 0; i < 2; ++i) {
+        state->drawItem(i, f::Vector3{0, 0, 0}, f::Size2{100, 60}, colour, false, 1.0f);
+        const f::UINode* text = row->findChild("NAME", true);
+        ASSERT_NE(text, nullptr);
+        for (const f::Color& ground : grounds)
+            EXPECT_GE(f::Ui::contrastRatio(f::Color{text->r, text->g, text->b, 1}, ground), 4.5f) << i;
+        if (i == 0) {
+            EXPECT_EQ(kv::mainnodes::textOf(text), french);
+        }
+    }
+    state->onRegionRow(nullptr, 0, nullptr);
+    EXPECT_EQ(kv::mainnodes::textOf(node("TF_LOCATION")->findChild("TEXT", true)), french);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/UIDrawAudit.h"
 #include "foundation/data/tables/LogicRegionData.h"
+#include "foundation/localisation/Localization.h"
 #include "foundation/data/tables/LogicStaticTables.h"
 #include "menus/clan/StateMenuClanRegion.h"
 #include "menus/clan/StateMenuClanSearch.h"
@@ -233,6 +235,33 @@ TEST_F(ClanRegion, RowsAreAnyRegionThenTheLoadedOnesAndATapReachesTheSearch)
     const LogicRegionData* first = LogicStaticTables::getRegion(0);
     EXPECT_EQ(state->selectedRegionCode(), first->m_code);
     EXPECT_EQ(search->regionCode(), first->m_code);
+}
+
+// Region rows in French show the region's French name, in letters that read
+// on both row grounds (the mid-blue and the dark panel).
+TEST_F(ClanRegion, RowsShowTheLocalisedNameReadableOnBothGrounds)
+{
+    ASSERT_TRUE(kv::Localization::load("/gen/lang/fr.bin", nullptr, 4));
+    const LogicRegionData* first = LogicStaticTables::getRegion(0);
+    ASSERT_NE(first, nullptr);
+    std::string name;
+    int32_t code = -1;
+    ASSERT_TRUE(StateMenuClanRegion::row(1, name, code));
+    EXPECT_NE(name, first->m_displayName.c_str());
+    EXPECT_EQ(name, kv::Localization::getText(first->m_tid).c_str());
+    open();
+    f::UINode* row = state->rowTemplate();
+    ASSERT_NE(row, nullptr);
+    const float colour[4] = {1, 1, 1, 1};
+    const f::Color grounds[] = {{0x2C / 255.0f, 0x4C / 255.0f, 0x74 / 255.0f, 1}, {0x30 / 255.0f, 0x38 / 255.0f, 0x48 / 255.0f, 1}};
+    for (int32_t i = 1; i <= 2; ++i) {
+        state->drawItem(i, f::Vector3{0, 0, 0}, f::Size2{100, 60}, colour, false, 1.0f);
+        const f::UINode* text = row->findChild("NAME", true);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(kv::mainnodes::textOf(text), StateMenuClanRegion::regionName(*LogicStaticTables::getRegion(i - 1)));
+        for (const f::Color& ground : grounds)
+            EXPECT_GE(f::Ui::contrastRatio(f::Color{text->r, text->g, text->b, 1}, ground), 4.5f) << i;
+    }
 }
 
 }  // namespace
