@@ -16,6 +16,7 @@
 #include "foundation/localisation/Localization.h"
 #include "foundation/text/TimeSpan.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/clan/StateMenuClanRegion.h"
 #include "online/services/ClientServices.h"
 #include "online/social/SocialReceivers.h"
 #include "platform/analytics/Analytics.h"
@@ -51,22 +52,17 @@ constexpr int32_t kClanChestType = 14;
 
 std::string grouped(int32_t value) { return formatGroupedNumber(value); }
 
-// The region's translated name; a name the language lacks reads as the
-// region's own display name rather than its text id.
+// The region's name as the region pickers show it; a code outside the table
+// reads as its text.
 std::string regionName(int32_t code)
 {
-    const String& tid = LogicStaticData::getRegionTID(code);
-    const std::string text = Localization::getText(tid.c_str());
-    if (text != tid.c_str()) {
-        return text;
-    }
     for (int32_t i = 0; i < LogicStaticTables::getRegionCount(); ++i) {
         const LogicRegionData* region = LogicStaticTables::getRegion(i);
         if (region != nullptr && region->m_code == code) {
-            return region->m_displayName.c_str();
+            return StateMenuClanRegion::regionName(*region);
         }
     }
-    return text;
+    return Localization::getText(LogicStaticData::getRegionTID(code).c_str());
 }
 
 int64_t ownAvatarId()
