@@ -86,25 +86,30 @@ int64_t messageIdOf(const f::UINode* node) { return node != nullptr ? static_cas
 
 // A tap whose finger moved far enough was a drag of the list.
 // Texts in one line from the parent's left edge, each box its text as
-// drawn (the readable floor may grow it), 6 apart after the first: left
-// aligned, each starts where its box does.
+// drawn (the readable floor may grow it): left aligned, each starts where
+// its box does. A word gap of 6 goes between two texts unless the first
+// already ends in a space or the second starts with a slash ("14/16").
 void placeSideBySide(f::UINode* parent, std::initializer_list<const char*> names)
 {
     if (parent == nullptr) return;
     const f::UINode* first = nullptr;
+    std::string previous;
     float pen = 0.0f;
     for (const char* name : names) {
         f::UINode* node = parent->findChild(name, false);
         if (node == nullptr) continue;
+        const std::string text = mainnodes::textOf(node);
         if (first == nullptr) {
             first = node;
         } else {
-            pen += 6.0f;
+            const bool joined = (!previous.empty() && previous.back() == ' ') || (!text.empty() && text.front() == '/');
+            pen += joined ? 0.0f : 6.0f;
             node->h = first->h;
         }
         node->w = mainnodes::drawnTextWidth(node);
         node->x = pen + node->w * 0.5f - node->anchorX * parent->w;
         pen += node->w;
+        previous = text;
     }
 }
 

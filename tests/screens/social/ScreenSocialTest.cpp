@@ -417,6 +417,21 @@ TEST_F(ScreenSocialTest, JoinRequestsNeedALeaderAndDonationsGoToTheServer)
     const int32_t capacity = LogicStaticData::getUnitDonateCapacity(0);
     cardRequest(11, 0, 10 * capacity, 0);
     ASSERT_NE(item(11), nullptr);
+    // "You have 14/16": one space after the words (their own), the count and
+    // its need joined.
+    {
+        const f::UINode* line = item(11)->node->findChild("UNITSNODE", true);
+        ASSERT_NE(line, nullptr);
+        const f::UINode* words = line->findChild("YOUHAVE", false);
+        const f::UINode* owned = line->findChild("MY_UNITS", false);
+        const f::UINode* needed = line->findChild("MY_UNITS_NEXT", false);
+        ASSERT_TRUE(words != nullptr && owned != nullptr && needed != nullptr);
+        const auto left = [](const f::UINode* n) { return n->x - n->w * 0.5f; };
+        const auto right = [](const f::UINode* n) { return n->x + n->w * 0.5f; };
+        EXPECT_FLOAT_EQ(left(owned), right(words));
+        EXPECT_FLOAT_EQ(left(needed), right(owned));
+        EXPECT_EQ(kv::mainnodes::textOf(needed).front(), '/');
+    }
     f::UINode* donate = item(11)->node->findChild("BUTTON_OK", true);
     host.fingerMoved = true;
     tap(donate);
