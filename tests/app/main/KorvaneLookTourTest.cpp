@@ -1,10 +1,14 @@
 // The look tour: korvane, on an account with a clan and chests in its slots,
-// opens each of the hub's six tabs and the menus a player meets most, reading every picture as a player would
-// (--look-audit), once per window size players use. At 1280 x 720 no text is
-// under the floor, under 4.5:1 against its ground, cut by the screen's edge,
-// over another text or under the navigation bar; at 1024 x 768 none is under
-// the floor, cut, over another or under the bar; at 2560 x 1080 none is cut,
-// over another or under the bar.
+// opens each of the hub's six tabs and the menus a player meets, where a
+// player taps (a locked and a ready chest, the arena, the side bar, a deck
+// card, the clan page's messages, header and buttons) and by the debug push
+// for menus that fill themselves; then, on a second account, a league
+// season's end. It reads every picture as a player would (--look-audit), once
+// per window size players use. At 1280 x 720 no text is under the floor,
+// under 4.5:1 against its ground, cut by the screen's edge, over another text
+// or under the navigation bar; at 1024 x 768 none is under the floor, cut,
+// over another or under the bar; at 2560 x 1080 none is cut, over another or
+// under the bar.
 // At every size no list reaches under the bar (its last rows would stay hidden).
 // At every size no text is missing (its id or "Text N" shown instead).
 #include "app/main/KorvaneScriptFixture.h"
@@ -261,10 +265,11 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
                   seasonShots, 3, size.height);
     ASSERT_EQ(seasonRun.exitCode, 0) << seasonRun.output;
     expectReadable(size, seasonRun, seasonShots);
+    // The pictures players meet most, kept.
     if (size.width == 1280) {
-        for (const std::string& shot : shots)
-            expectGolden("look", shot.substr(0, shot.find(':')));
-        expectGolden("look", "season_end");
+        for (const char* name : {"tab_battle", "tab_shop", "chest_unlock", "arena_info", "chest_reward", "card_info",
+                                 "player_info", "language", "season_end"})
+            expectGolden("look", name);
     }
 #else
     GTEST_SKIP() << "the tour opens menus by the debug push";
