@@ -239,7 +239,8 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
     // The shop's deals of one date (a Tuesday), whatever the day; the
     // chest's rewards of one seed.
     const Run run = runScript("hub_clan", script,
-                              {"--width", std::to_string(size.width), "--look-audit", "--shop-date", "1780401600", "--seed", "7"},
+                              {"--width", std::to_string(size.width), "--look-audit", "--shop-date", "1780401600",
+                               "--seed", "7"},
                               shots, 10, size.height);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     expectReadable(size, run, shots);
