@@ -5,6 +5,7 @@
 #include "battle/common/BattleStats.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UILayoutLoader.h"
+#include "engine/ui/UIWidgets.h"
 #include "foundation/data/tables/LogicSurvivalModeData.h"
 #include "foundation/localisation/Localization.h"
 #include "logic/avatar/LogicClientAvatar.h"
@@ -56,6 +57,10 @@ void StateMenuPopupBuyChallengeTries::enter(bool resumed)
         f::UILayoutLoader::loadFile(kLayout, root(), true, &error);
         f::UINode* base = bind("BASE");
         setPanel(base);
+        // Its own layout, loaded here: the hub beneath must not show through.
+        if (auto* panel = dynamic_cast<f::UINodeItem9Grid*>(base)) {
+            panel->solid = true;
+        }
         f::UINode* button = bind("BUTTON_OK", base);
         bindUIFunctor(button, this, &StateMenuPopupBuyChallengeTries::onConfirm);
         mainnodes::show(base != nullptr ? base->findChild("INFO_BUTTON", false) : nullptr, false);

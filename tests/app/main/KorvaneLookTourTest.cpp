@@ -1,10 +1,14 @@
 // The look tour: korvane, on an account with a clan and chests in its slots,
-// opens each of the hub's six tabs and the menus a player meets most, reading every picture as a player would
-// (--look-audit), once per window size players use. At 1280 x 720 no text is
-// under the floor, under 4.5:1 against its ground, cut by the screen's edge,
-// over another text or under the navigation bar; at 1024 x 768 none is under
-// the floor, cut, over another or under the bar; at 2560 x 1080 none is cut,
-// over another or under the bar.
+// opens each of the hub's six tabs and the menus a player meets, where a
+// player taps (a locked and a ready chest, the arena, the side bar, a deck
+// card, the clan page's messages, header and buttons) and by the debug push
+// for menus that fill themselves; then, on a second account, a league
+// season's end. It reads every picture as a player would (--look-audit), once
+// per window size players use. At 1280 x 720 no text is under the floor,
+// under 4.5:1 against its ground, cut by the screen's edge, over another text
+// or under the navigation bar; at 1024 x 768 none is under the floor, cut,
+// over another or under the bar; at 2560 x 1080 none is cut, over another or
+// under the bar.
 // At every size no list reaches under the bar (its last rows would stay hidden).
 // At every size no text is missing (its id or "Text N" shown instead).
 #include "app/main/KorvaneScriptFixture.h"
@@ -30,29 +34,87 @@ struct TourSize {
     // Faults still known, "picture|kind": screens not yet mended. Any other
     // picture showing a fault of these kinds fails.
     std::vector<std::string> known;
-    // How many of the menus it opens (the widest window draws slowest: there
-    // the tabs only).
-    size_t menus = 100;
 };
 
-// The menus the tour opens by their ids (the debug push), each closed again
-// by the back key.
+// A point of the window at each of the tour's sizes: 1280 x 720, 1024 x 768,
+// 2560 x 1080 (the hub places its nodes by the window's shape).
+struct TourPoint {
+    int x[3], y[3];
+};
+const TourPoint kNoTap = {{-1, -1, -1}, {-1, -1, -1}};
+
+// One menu of the tour: reached by a tap where a player taps (on the tab
+// given), else by the debug push (only for menus the push fills itself);
+// pictured once entered, then closed by the back key as many times as it
+// opened menus.
 struct TourMenu {
-    int id;
+    const char* shot;
     const char* state;
+    int tab;  // -1: wherever the tour is
+    TourPoint at;
+    int push;
+    int backs;
+    // The menu the first back returns to, where more backs follow.
+    const char* backTo = nullptr;
 };
+enum : int { kTabShop = 0, kTabDeck = 1, kTabBattle = 2, kTabClan = 3 };
+// The side bar's buttons, top to bottom.
+constexpr TourPoint sideBar(int row)
+{
+    const int y1280[] = {122, 197, 272, 347, 420, 497};
+    const int y1024[] = {100, 162, 223, 285, 347, 408};
+    const int y2560[] = {183, 294, 408, 519, 633, 743};
+    return {{1232, 985, 2488}, {y1280[row], y1024[row], y2560[row]}};
+}
 const TourMenu kTourMenus[] = {
-    {1, "StateMenuCardInfo"},   {6, "StateMenuChestInfo"},      {9, "StateMenuArenaInfo"},
-    {14, "StateMenuClanInfo"},  {16, "StateMenuClanSearch"},     {20, "StateMenuOptions"},
-    {27, "StateMenuInbox"},     {51, "StateMenuLeaderboard"},    {57, "StateMenuAchievements"},
-    {62, "StateMenuSpecialOffer"}, {65, "StateMenuChestSlotsFull"}, {26, "StateMenuShopConfirm"},
+    // The battle page: a locked chest (its unlock confirmation), the arena,
+    // the side bar.
+    {"chest_unlock", "StateMenuShopConfirm", kTabBattle, {{770, 618, 1473}, {370, 400, 547}}, 0, 1},
+    {"arena_info", "StateMenuArenaInfo", kTabBattle, {{640, 510, 1277}, {140, 170, 188}}, 0, 1},
+    {"options", "StateMenuOptions", kTabBattle, sideBar(0), 0, 1},
+    {"achievements", "StateMenuAchievements", kTabBattle, sideBar(1), 0, 1},
+    {"leaderboard", "StateMenuLeaderboard", kTabBattle, sideBar(2), 0, 1},
+    {"news", "StateMenuNews", kTabBattle, sideBar(3), 0, 1},
+    {"inbox", "StateMenuInbox", kTabBattle, sideBar(5), 0, 1},
+    // The deck's card; the clan page's sender of a message, its header and
+    // buttons.
+    {"card_info", "StateMenuCardInfo", kTabDeck, {{495, 398, 914}, {265, 290, 392}}, 0, 1},
+    {"player_info", "StateMenuPlayerInfo", kTabClan, {{433, 362, 629}, {184, 153, 271}}, 0, 1},
+    {"clan_info", "StateMenuClanInfo", kTabClan, {{548, 437, 1127}, {101, 84, 150}}, 0, 1},
+    {"clan_search", "StateMenuClanSearch", kTabClan, {{1108, 908, 1657}, {529, 434, 790}}, 0, 1},
+    {"friendly", "StateMenuClanPopup", kTabClan, {{1108, 908, 1657}, {379, 312, 565}}, 0, 1},
+    {"two_v_two", "StateMenuPopup2V2Type", kTabClan, {{1108, 908, 1657}, {454, 372, 678}}, 0, 1},
+    // Menus the debug push fills by themselves.
+    {"gems", "StateMenuPopupGems", -1, kNoTap, 24, 1},
+    {"missing_gold", "StateMenuPopupMissingGold", -1, kNoTap, 52, 1},
+    {"missing_gems", "StateMenuPopupMissingGems", -1, kNoTap, 53, 1},
+    {"free_gems", "StateMenuPopupReceivedFreeGems", -1, kNoTap, 54, 1},
+    {"trial_chest", "StateMenuPopupOpenPvpTrialEgg", -1, kNoTap, 55, 1},
+    {"challenge_tries", "StateMenuPopupBuyChallengeTries", -1, kNoTap, 56, 1},
+    // The language list goes back to the options.
+    {"language", "StateMenuOptionsLanguage", -1, kNoTap, 21, 2, "StateMenuOptions"},
+    {"clan_create", "StateMenuClanCreate", -1, kNoTap, 15, 1},
+    {"clan_region", "StateMenuClanRegion", -1, kNoTap, 17, 1},
+    {"mask", "StateMenuAvatarSelectMask", -1, kNoTap, 19, 1},
+    {"clan_icon", "StateMenuPopupSelectClanIcon", -1, kNoTap, 58, 1},
+    {"level_up", "StateMenuPlayerLevelUp", -1, kNoTap, 11, 1},
+    {"arena_upgrade", "StateMenuArenaUpgrade", -1, kNoTap, 10, 1},
+    {"special_offer", "StateMenuSpecialOffer", -1, kNoTap, 62, 1},
+    {"free_chest_boost", "StateMenuFreeEggBoost", -1, kNoTap, 64, 1},
+    {"slots_full", "StateMenuChestSlotsFull", -1, kNoTap, 65, 1},
+    {"device", "StateMenuDevice", -1, kNoTap, 22, 1},
+    {"confirm_exit", "StateConfirmExit", -1, kNoTap, 48, 1},
 };
+// The first slot's chest, ready: it opens into the chest reward.
+const TourPoint kReadyChest = {{245, 188, 687}, {370, 400, 547}};
 // The tabs, left to right, their middles as shares of the bar's width (the
 // open tab and its left neighbours take more room), and the order the tour
 // opens them in (the battle tab is open at first).
 const char* const kTourTabs[] = {"shop", "deck", "battle", "clan", "events", "tv"};
 const double kTourTabAt[] = {0.10, 0.30, 0.50, 0.66, 0.80, 0.93};
 const int kTourTabOrder[] = {0, 1, 3, 4, 5, 2};
+
+int tourSizeIndex(int width) { return width == 1280 ? 0 : width == 1024 ? 1 : 2; }
 
 class KorvaneLookTour : public kvtest::KorvaneScriptFixture, public testing::WithParamInterface<TourSize> {
 protected:
@@ -64,31 +126,107 @@ protected:
         // The navigation bar's middle, 55 interface units over the bottom;
         // the tabs share the width.
         const int barY = size.height - int(std::lround(55.0f / views.ui.scale));
+        const int at = tourSizeIndex(size.width);
         std::ostringstream script;
         // A player past five battles is first reminded of the social network:
         // the back key closes the reminder.
         script << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n"
                << "8500 wait mark state kv::StateMenuPopupReminder\n9500 key down Escape\n9550 key up Escape\n";
         int t = 10500;
+        auto tap = [&](int x, int y) {
+            script << t << " mouse down " << x << " " << y << "\n" << t + 100 << " mouse up " << x << " " << y << "\n";
+        };
+        // Each menu waits for the state before its picture and for the hub
+        // again after its backs, so the taps follow the game's pace.
+        auto openMenus = [&](int onTab) {
+            for (const TourMenu& menu : kTourMenus) {
+                if (menu.tab != onTab)
+                    continue;
+                if (menu.push > 0)
+                    script << t << " debug push " << menu.push << " 1\n";
+                else
+                    tap(menu.at.x[at], menu.at.y[at]);
+                script << t + 100 << " wait mark state kv::" << menu.state << "\n";
+                shots.push_back(std::string(menu.shot) + ":state:kv::" + menu.state + "+40");
+                t += 1200;
+                for (int back = 0; back < menu.backs; ++back) {
+                    if (back == 1 && menu.backTo != nullptr) {
+                        script << t << " wait mark state kv::" << menu.backTo << "\n";
+                        t += 600;
+                    }
+                    script << t << " key down Escape\n" << t + 50 << " key up Escape\n";
+                    t += 500;
+                }
+                script << t << " wait mark state kv::StateMain\n";
+                t += 400;
+            }
+        };
+        openMenus(kTabBattle);
+        // The ready chest opens; once the server's rewards came, taps above
+        // the panel every 2.5 s (open, next reward, ..., summary); the
+        // summary closed by a tap.
+        tap(kReadyChest.x[at], kReadyChest.y[at]);
+        script << t + 100 << " wait mark chest-reward ready\n";
+        shots.push_back("chest_reward:mark:chest-reward ready+320");
+        t += 3000;
+        for (int reward = 0; reward < 5; ++reward, t += 2500)
+            tap(size.width / 2, size.height / 6);
+        script << t << " wait mark chest-reward summary\n";
+        shots.push_back("chest_summary:mark:chest-reward summary+30");
+        t += 2000;
+        tap(size.width / 2, size.height / 6);
+        script << t + 100 << " wait mark state kv::StateMain\n";
+        t += 1000;
         for (int tab : kTourTabOrder) {
             const int x = int(std::lround(kTourTabAt[tab] * size.width));
-            script << t << " mouse down " << x << " " << barY << "\n" << t + 100 << " mouse up " << x << " " << barY << "\n";
+            tap(x, barY);
             // The script's clock counts 60 frames a second, less the wait.
             shots.push_back(frameShot(std::string("tab_") + kTourTabs[tab], (t + 1000) * 60 / 1000));
             t += 1200;
+            if (tab != kTabBattle)
+                openMenus(tab);
         }
-        for (size_t m = 0; m < std::size(kTourMenus) && m < size.menus; ++m) {
-            const TourMenu& menu = kTourMenus[m];
-            script << t << " debug push " << menu.id << " 1\n";
-            shots.push_back("menu_" + std::to_string(menu.id) + ":state:kv::" + menu.state + "+40");
-            t += 1000;
-            script << t << " key down Escape\n" << t + 50 << " key up Escape\n";
-            t += 500;
-        }
+        openMenus(-1);
         script << t + 500 << " quit\n";
         const std::string path = m_home + "/look_tour.txt";
         std::ofstream(path) << script.str();
         return path;
+    }
+
+    // Every picture taken; no look fault of the size's kinds outside its
+    // known list; no missing text.
+    void expectReadable(const TourSize& size, const Run& run, const std::vector<std::string>& shots)
+    {
+        const char* keep = std::getenv("KV_KEEP_SHOTS");
+        for (const std::string& shot : shots) {
+            const std::string name = shot.substr(0, shot.find(':'));
+            EXPECT_NE(run.output.find("/" + name + ".png (smallest text"), std::string::npos) << name << "\n"
+                                                                                               << run.output;
+            if (keep != nullptr && std::filesystem::exists(m_home + "/" + name + ".png"))
+                std::filesystem::copy_file(m_home + "/" + name + ".png",
+                                           std::string(keep) + "/" + std::to_string(size.width) + "_" + name + ".png",
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        std::istringstream lines(run.output);
+        std::string line;
+        std::string faults;
+        std::string missing;
+        while (std::getline(lines, line)) {
+            // A text id or "Text N" where a player reads words.
+            if (line.rfind("Missing text: ", 0) == 0)
+                missing += line + "\n";
+            if (line.rfind("look: ", 0) != 0)
+                continue;
+            const std::string picture = line.substr(6, line.find(':', 6) - 6);
+            for (const std::string& kind : size.faults) {
+                const bool known =
+                    std::find(size.known.begin(), size.known.end(), picture + "|" + kind) != size.known.end();
+                if (line.find(kind) != std::string::npos && !known)
+                    faults += line + "\n";
+            }
+        }
+        EXPECT_TRUE(faults.empty()) << size.width << " x " << size.height << ":\n" << faults;
+        EXPECT_TRUE(missing.empty()) << size.width << " x " << size.height << ":\n" << missing;
     }
 };
 
@@ -98,42 +236,40 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
     const TourSize& size = GetParam();
     std::vector<std::string> shots;
     const std::string script = writeScript(size, shots);
-    // The shop's deals of one date (a Tuesday), whatever the day.
+    // The shop's deals of one date (a Tuesday), whatever the day; the
+    // chest's rewards of one seed.
     const Run run = runScript("hub_clan", script,
-                              {"--width", std::to_string(size.width), "--look-audit", "--shop-date", "1780401600"},
+                              {"--width", std::to_string(size.width), "--look-audit", "--shop-date", "1780401600",
+                               "--seed", "7"},
                               shots, 10, size.height);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const char* keep = std::getenv("KV_KEEP_SHOTS");
-    for (const std::string& shot : shots) {
-        const std::string name = shot.substr(0, shot.find(':'));
-        EXPECT_NE(run.output.find("/" + name + ".png (smallest text"), std::string::npos) << name << "\n" << run.output;
-        if (keep != nullptr && std::filesystem::exists(m_home + "/" + name + ".png"))
-            std::filesystem::copy_file(m_home + "/" + name + ".png",
-                                       std::string(keep) + "/" + std::to_string(size.width) + "_" + name + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
-    std::istringstream lines(run.output);
-    std::string line;
-    std::string faults;
-    std::string missing;
-    while (std::getline(lines, line)) {
-        // A text id or "Text N" where a player reads words.
-        if (line.rfind("Missing text: ", 0) == 0)
-            missing += line + "\n";
-        if (line.rfind("look: ", 0) != 0)
-            continue;
-        const std::string picture = line.substr(6, line.find(':', 6) - 6);
-        for (const std::string& kind : size.faults) {
-            const bool known =
-                std::find(size.known.begin(), size.known.end(), picture + "|" + kind) != size.known.end();
-            if (line.find(kind) != std::string::npos && !known)
-                faults += line + "\n";
-        }
-    }
-    EXPECT_TRUE(faults.empty()) << size.width << " x " << size.height << ":\n" << faults;
-    EXPECT_TRUE(missing.empty()) << size.width << " x " << size.height << ":\n" << missing;
+    expectReadable(size, run, shots);
+    // A league season ends as the player logs in (after the reminder): its
+    // popup counts the prestige gained up; a tap beside it collects the
+    // season's chest, the next closes it.
+    std::ostringstream season;
+    const int besideX = size.width / 32;
+    const int besideY = size.height * 17 / 18;
+    season << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n"
+           << "8000 wait mark state kv::StateMenuPopupReminder\n9500 key down Escape\n9550 key up Escape\n"
+           << "9600 wait mark state kv::StateMenuSeasonEnd\n";
+    for (int at : {16500, 18500})
+        season << at << " mouse down " << besideX << " " << besideY << "\n"
+               << at + 100 << " mouse up " << besideX << " " << besideY << "\n";
+    season << "18600 wait mark state kv::StateMain\n19500 quit\n";
+    const std::string seasonScript = m_home + "/look_season.txt";
+    std::ofstream(seasonScript) << season.str();
+    const std::vector<std::string> seasonShots = {"season_end:state:kv::StateMenuSeasonEnd+60"};
+    const Run seasonRun =
+        runScript("season_end", seasonScript,
+                  {"--width", std::to_string(size.width), "--look-audit", "--end-season", "7,5120,12,450"},
+                  seasonShots, 3, size.height);
+    ASSERT_EQ(seasonRun.exitCode, 0) << seasonRun.output;
+    expectReadable(size, seasonRun, seasonShots);
+    // The pictures players meet most, kept.
     if (size.width == 1280) {
-        for (const char* name : {"tab_battle", "tab_shop", "menu_1"})
+        for (const char* name : {"tab_battle", "tab_shop", "chest_unlock", "arena_info", "chest_reward", "card_info",
+                                 "player_info", "language", "season_end"})
             expectGolden("look", name);
     }
 #else
@@ -145,25 +281,37 @@ const std::vector<std::string> kEveryFault = {"text under 12 px",        "text u
                                               "text cut by the screen's edge", "texts over each other",
                                               "text under the navigation bar", "list under the navigation bar"};
 
-// What the tour still finds, to be mended: none at 1280 x 720.
-const std::vector<std::string> kKnown1280 = {};
+// What the tour still finds, to be mended. The clan search's list reaches
+// under the navigation bar; the region list keeps dark letters for its
+// "light" rows, whose ground is dark blue now.
+const std::vector<std::string> kKnown1280 = {
+    "clan_search|list under the navigation bar",
+    "clan_search|text under the navigation bar",
+    "clan_region|text under 4.5:1",
+};
 
-// None at 1024 x 768 either.
-const std::vector<std::string> kKnown1024 = {};
+// The chest's summary row sets card names wider than its cards; the clan's
+// friendly battle popup loads its own panel without covering the page under
+// it, so the page's texts are read through it.
+const std::vector<std::string> kKnown1024 = {
+    "chest_summary|texts over each other",
+    "friendly|texts over each other",
+};
+
+// The clan search's list under the bar at 2560 x 1080 too.
+const std::vector<std::string> kKnown2560 = {"clan_search|list under the navigation bar"};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
-                         testing::Values(TourSize{1280, 720, kEveryFault, kKnown1280, 100},
+                         testing::Values(TourSize{1280, 720, kEveryFault, kKnown1280},
                                          TourSize{1024, 768,
                                                   {"text under 12 px", "text cut by the screen's edge",
                                                    "texts over each other", "text under the navigation bar",
                                                    "list under the navigation bar"},
-                                                  kKnown1024,
-                                                  100},
+                                                  kKnown1024},
                                          TourSize{2560, 1080,
                                                   {"text cut by the screen's edge", "texts over each other",
                                                    "text under the navigation bar", "list under the navigation bar"},
-                                                  {},
-                                                  0}),
+                                                  kKnown2560}),
                          [](const testing::TestParamInfo<TourSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
