@@ -57,10 +57,6 @@ void StateMenuPopupBuyChallengeTries::enter(bool resumed)
         f::UILayoutLoader::loadFile(kLayout, root(), true, &error);
         f::UINode* base = bind("BASE");
         setPanel(base);
-        // Its own layout, loaded here: the hub beneath must not show through.
-        if (auto* panel = dynamic_cast<f::UINodeItem9Grid*>(base)) {
-            panel->solid = true;
-        }
         f::UINode* button = bind("BUTTON_OK", base);
         bindUIFunctor(button, this, &StateMenuPopupBuyChallengeTries::onConfirm);
         mainnodes::show(base != nullptr ? base->findChild("INFO_BUTTON", false) : nullptr, false);

@@ -90,9 +90,16 @@ void MenuState::load()
     if (m_panelName != nullptr) {
         m_panel = bind(m_panelName);
     }
+    setPanel(m_panel);
+    bindNodes();
+}
+
+void MenuState::setPanel(f::UINode* panel)
+{
+    m_panel = panel;
     // The hub beneath must not show through the popup's panel.
-    if (auto* panel = dynamic_cast<f::UINodeItem9Grid*>(m_panel)) {
-        panel->solid = true;
+    if (auto* grid = dynamic_cast<f::UINodeItem9Grid*>(m_panel)) {
+        grid->solid = true;
     } else if (m_panel != nullptr) {
         // A panel node drawn by its background frame: what the frame hides
         // of the hub is not read as under the popup's texts.
@@ -104,7 +111,6 @@ void MenuState::load()
             }
         }
     }
-    bindNodes();
 }
 
 void MenuState::unload() { m_root.removeAllChildren(true, true); }

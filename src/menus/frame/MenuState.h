@@ -86,7 +86,9 @@ protected:
     f::UINode* bind(const char* name, f::UINode* from = nullptr);
     static f::UIAnimList* anims();
     // A state that builds its layout on entry names its panel there.
-    void setPanel(f::UINode* panel) { m_panel = panel; }
+    // The popup's panel; it hides what lies under it (a popup that loads
+    // its own layout names its panel here).
+    void setPanel(f::UINode* panel);
 
     const char* m_panelName = "BASE";
     int32_t m_animType = 0;
