@@ -449,15 +449,18 @@ void openSurvivalEvent(std::vector<uint8_t>& payload, int64_t now)
     payload = closeServerHome(std::move(home), std::move(avatar));
 }
 
-// The shop's day runs on the server's clock, a new one at midnight UTC. A
+// The day number (days since 1970, UTC) of a shop clock's time.
+int64_t shopDayNumber(int64_t date) { return (date - ((date % 86400) + 86400) % 86400) / 86400; }
+
+// The shop's day runs on the shop's clock, a new one at midnight UTC. A
 // home without a day's items, or whose day is of another date, gets the
 // date's day: the shop's own rules draw its items from a seed of the
 // account and the date. The day counts down to the next midnight, so the
-// shop's timers show real time. A day made by hand (no date) keeps its items
-// and what was bought. The date is the clock's unless the run fixes it. A
-// new day is also written into the day command, for a second home of the
-// account to take the same items.
-void openShopDay(std::vector<uint8_t>& payload, int64_t now, int64_t date, int32_t accountLow, int32_t fixedSeed,
+// shop's timers show the clock's time. A day made by hand (no date) keeps
+// its items and what was bought. A new day is also written into the day
+// command, for the player's game and a second home of the account to take
+// the same items.
+void openShopDay(std::vector<uint8_t>& payload, int64_t date, int32_t accountLow, int32_t fixedSeed,
                  LogicShopSeedChangedCommand& madeDay)
 {
     ServerOwnedHome home;
@@ -467,7 +470,7 @@ void openShopDay(std::vector<uint8_t>& payload, int64_t now, int64_t date, int32
     LogicShop* shop = home->getShop();
     if (shop == nullptr)
         return;
-    const int64_t dayNumber = (date - ((date % 86400) + 86400) % 86400) / 86400;
+    const int64_t dayNumber = shopDayNumber(date);
     const std::time_t at = static_cast<std::time_t>(dayNumber * 86400);
     std::tm calendar{};
     gmtime_r(&at, &calendar);
@@ -477,7 +480,7 @@ void openShopDay(std::vector<uint8_t>& payload, int64_t now, int64_t date, int32
     const int32_t seed = int32_t(mixed & 0x7FFFFFFFu);
     const bool dated = shop->getDayOfYear() >= 1;
     const bool newDay = shop->getCycleItems().size() == 0 || (dated && shop->getShopSeed() != seed);
-    const int32_t left = static_cast<int32_t>(86400 - ((now % 86400) + 86400) % 86400);
+    const int32_t left = static_cast<int32_t>(86400 - (date - dayNumber * 86400));
     if (newDay) {
         // The home's special offer stays as it is (it follows the player's
         // arena and purchases, which this server decides elsewhere); the
@@ -576,6 +579,8 @@ struct LocalServer::Player {
     std::string linkCode;
     int32_t linkHigh = -1, linkLow = -1;
     std::string linkNonce;
+    // The shop day (days since 1970) the player's home was last dealt.
+    int64_t shopDay = 0;
 };
 
 struct LocalServer::Room {
@@ -1209,6 +1214,39 @@ bool LocalServer::applyToAccountLocked(Account& account, LogicServerCommand& com
     return true;
 }
 
+int64_t LocalServer::shopClockLocked() const
+{
+    if (m_options.shopClock)
+        return m_options.shopClock();
+    if (m_options.shopDate != 0)
+        return m_options.shopDate + std::chrono::duration_cast<std::chrono::seconds>(
+                                        std::chrono::steady_clock::now() - m_shopClockStart)
+                                        .count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The shop's timer only counts down to 0: the day after it comes from here,
+// as the day command the player's game runs on its home (a new login would
+// also deal it).
+void LocalServer::dealShopDayLocked(Player& player)
+{
+    const int64_t date = shopClockLocked();
+    if (shopDayNumber(date) == player.shopDay)
+        return;
+    player.shopDay = shopDayNumber(date);
+    Account& account = *player.account;
+    LogicShopSeedChangedCommand day;
+    openShopDay(account.home, date, account.idLow, m_options.seed, day);
+    if (day.getItemCount() == 0)
+        return;
+    m_store->save(AccountStore::Record{0, account.idLow, account.tokenHash, account.home});
+    forgetRewardsLocked(account);
+    say("account 0-" + std::to_string(account.idLow) + ": new shop day");
+    queue(player.connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0,
+          PeerMessages::serverCommandPayload(day, m_services->nextServerCommandId()));
+}
+
 void LocalServer::sendSeasonEndLocked(Player& player)
 {
     const Options::SeasonResult& season = m_options.endedSeason;
@@ -1418,9 +1456,10 @@ void LocalServer::sendHomeLocked(Player& player)
                             .count();
     openSurvivalEvent(account.home, now);
     openSurvivalEvent(account.homeBeforeRewards, now);
-    const int64_t date = m_options.shopDate != 0 ? m_options.shopDate : now;
+    const int64_t date = shopClockLocked();
+    player.shopDay = shopDayNumber(date);
     LogicShopSeedChangedCommand day;
-    openShopDay(account.home, now, date, account.idLow, m_options.seed, day);
+    openShopDay(account.home, date, account.idLow, m_options.seed, day);
     if (day.getItemCount() > 0 && !account.homeBeforeRewards.empty()) {
         // The home the last battle's rewards lead to has the day: the one
         // before them shows the same.
@@ -1431,7 +1470,7 @@ void LocalServer::sendHomeLocked(Player& player)
             account.homeBeforeRewards = closeServerHome(std::move(before), std::move(avatar));
     } else {
         LogicShopSeedChangedCommand unused;
-        openShopDay(account.homeBeforeRewards, now, date, account.idLow, m_options.seed, unused);
+        openShopDay(account.homeBeforeRewards, date, account.idLow, m_options.seed, unused);
     }
     if (account.rewardsCommand.empty()) {
         queue(player.connection, OwnHomeDataMessage::MESSAGE_TYPE, 0, account.home);
@@ -1735,6 +1774,10 @@ void LocalServer::onTurn(PeerConnection& connection, const PeerFrame& frame, boo
         }
         for (std::vector<uint8_t>& reward : chestRewards)
             queue(player->connection, AvailableServerCommandMessage::MESSAGE_TYPE, 0, std::move(reward));
+        // After the turn's commands: a purchase of the day that ended was
+        // made on it.
+        if (player->stage == Player::Stage::Home)
+            dealShopDayLocked(*player);
         for (const LogicLong& member : kicked) {
             m_services->kickSampleMember(member.lowerInt);
             AllianceMemberRemovedMessage removed;

@@ -120,10 +120,14 @@ public:
             int32_t prestigeGain = 0;
         };
         SeasonResult endedSeason;
-        // The date (seconds since 1970) the shop's days are drawn for in
-        // place of the clock's: a run's deals then stay the same on any day.
-        // 0: the clock's.
+        // The date (seconds since 1970) the shop's clock starts at in place
+        // of the system clock's, running on from there: a run's deals then
+        // stay the same on any day (a run that starts near midnight sees the
+        // day end). 0: the system clock.
         int64_t shopDate = 0;
+        // The shop's clock itself (seconds since 1970), read in place of the
+        // above when set: a test that steps over midnight.
+        std::function<int64_t()> shopClock;
         std::function<void(const std::string& line)> log;
     };
 
@@ -254,6 +258,10 @@ private:
     void sendSeasonEndLocked(Player& player);
     // With m_mutex held: the next home is the whole saved one.
     void forgetRewardsLocked(Account& account);
+    // Seconds since 1970 the shop's days follow.
+    int64_t shopClockLocked() const;
+    // Deals a player on the home the next shop day once the day ended.
+    void dealShopDayLocked(Player& player);
     void openCollectedChest(Account& account, LogicGameHome& home, const LogicCommand& collected,
                             std::vector<std::vector<uint8_t>>& claims);
     void onBattleEvent(PeerConnection& connection, const PeerFrame& frame);
@@ -310,6 +318,8 @@ private:
     int32_t m_clanMails = 0;
 
     Options m_options;
+    // Where the shop's clock started from a fixed date.
+    std::chrono::steady_clock::time_point m_shopClockStart = std::chrono::steady_clock::now();
     int32_t m_contentVersion = 0;  // of the rules played here, told at login
     std::unique_ptr<GamePeer> m_peer;
     std::unique_ptr<AccountStore> m_store;

@@ -137,6 +137,14 @@ public:
         return avatar != nullptr && avatar->getAllianceId() != nullptr;
     }
     void showToast(const std::string& text) override { flowServices().showToast(text, 0); }
+    // The save file is rewritten when one of its values changes.
+    void publishSocialMaximum(int32_t score) override
+    {
+        if (localData().onlineValue != score) {
+            localData().onlineValue = score;
+            saveLocalData();
+        }
+    }
     // The session's account and its pass token: what the game server also
     // checks, so the web side answers only the account that asks.
     void writeAuth(std::string& json) override

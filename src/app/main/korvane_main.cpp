@@ -39,9 +39,9 @@
 //   --seed N                 the local server's first battle seed, also its
 //                            chests' draw (default: a new one each battle,
 //                            counted with its saves; chests by their tick)
-//   --shop-date SECONDS      the date (seconds since 1970, UTC) the local
-//                            server draws its shop days for, in place of
-//                            the clock's (the deals then stay the same)
+//   --shop-date SECONDS      the time (seconds since 1970, UTC) the local
+//                            server's shop clock starts at, in place of the
+//                            clock's (the deals then stay the same)
 //   --battle-ticks N         the local server ends its battles after N ticks
 //                            (0: by the match's own end)
 //   --opponent-wait MS       how long the local server keeps a searching

@@ -34,7 +34,10 @@ float UINodeItemText::getTextWidth() const
     if (textDef == nullptr || textDef->font == nullptr) {
         return 0.0f;
     }
-    return textDef->font->measureText(text.c_str(), textDef->scale[0], textDef->scale[1]);
+    float sx = textDef->scale[0];
+    float sy = textDef->scale[1];
+    Ui::makeReadable(*textDef->font, sx, sy);
+    return textDef->font->measureText(text.c_str(), sx, sy);
 }
 
 bool UINodeItemText::touchDown(int32_t, float, float, float)

@@ -48,7 +48,10 @@ public:
     // Drops the cached rendering (flag 0x800) so the next draw renders the
     // text again; setText and copyFrom call it themselves.
     void invalidateCache();
-    // The width of the text in the definition's font and scale (0 without).
+    // The width the text is drawn at in the node's own units: the
+    // definition's font and scale, grown like the drawing to the readable
+    // floor (a frame scaled down grows it further; a node that shrinks its
+    // text to fit is not fitted here). 0 without a font.
     float getTextWidth() const;
     bool touchDown(int32_t touchId, float x, float y, float pressure) override;
     bool touchUp(int32_t touchId, float x, float y) override;

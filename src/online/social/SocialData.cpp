@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "online/social/LoginProviders.h"
+#include "online/web/OnlineController.h"
 #include "online/web/WebProfile.h"
 
 namespace kv {
@@ -174,13 +175,18 @@ bool refresh()
         }
     }
     globals.maximum = maximum;
+    Online::appHooks().publishSocialMaximum(maximum);
     webProfile().flags &= ~kSocialRebuildFlag;
     return true;
 }
 
 const std::vector<SocialPlayer>& mergedPlayers() { return socialGlobals().merged; }
 int32_t maximumScore() { return socialGlobals().maximum; }
-void resetMaximum() { socialGlobals().maximum = 0; }
+void resetMaximum()
+{
+    socialGlobals().maximum = 0;
+    Online::appHooks().publishSocialMaximum(0);
+}
 
 int32_t getSocialStatus(int64_t playerId)
 {

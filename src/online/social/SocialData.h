@@ -56,7 +56,8 @@ void markForRebuild();
 bool isMarked();
 const std::vector<SocialPlayer>& mergedPlayers();
 // The largest score the sources have shown since the last season's end:
-// every rebuild raises it, only resetMaximum lowers it (to 0).
+// every rebuild raises it, only resetMaximum lowers it (to 0). Both hand
+// it to the application's web hooks (its save file keeps it).
 int32_t maximumScore();
 void resetMaximum();
 // The merged entry's status; -1 when the id is not listed.

@@ -28,6 +28,9 @@ public:
     // The members of a request's "Auth0": the session's account, so the
     // server can tell who asks (none without a session).
     virtual void writeAuth(std::string& json) { (void)json; }
+    // The social list's highest score, each time it is set: kept in the
+    // save file for the online layer (nothing reads it back).
+    virtual void publishSocialMaximum(int32_t score) { (void)score; }
 };
 
 // Null restores the default.

@@ -6,13 +6,11 @@
 
 #include "battle/common/BattleStats.h"
 #include "battle/match/MatchSettings.h"
-#include "engine/gfx/BitmapFont.h"
 #include "engine/gfx/Draw2D.h"
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIDefs.h"
 #include "engine/ui/UIHost.h"
 #include "engine/ui/UILayoutLoader.h"
-#include "engine/ui/UIReadableText.h"
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/battleconfig/BattleConfig.h"
 #include "foundation/battleconfig/UnitConfig.h"
@@ -531,14 +529,9 @@ void ScreenDeck::refreshAverageCost()
     }
     // As drawn: small texts are drawn larger to stay readable.
     const auto width = [](f::UINode* label) {
-        auto* item = dynamic_cast<f::UINodeItemText*>(label);
-        if (item == nullptr || item->textDef == nullptr || item->textDef->font == nullptr) {
-            return label->w;
-        }
-        float sx = item->textDef->scale[0];
-        float sy = item->textDef->scale[1];
-        f::Ui::makeReadable(*item->textDef->font, sx, sy);
-        return item->textDef->font->measureText(item->text.c_str(), sx, sy);
+        const auto* item = dynamic_cast<const f::UINodeItemText*>(label);
+        return item != nullptr && item->textDef != nullptr && item->textDef->font != nullptr ? item->getTextWidth()
+                                                                                              : label->w;
     };
     const float wt = width(text);
     const float wv = width(value);

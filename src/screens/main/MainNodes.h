@@ -5,9 +5,7 @@
 // takes.
 #include <string>
 
-#include "engine/gfx/BitmapFont.h"
 #include "engine/ui/UINode.h"
-#include "engine/ui/UIReadableText.h"
 #include "engine/ui/UIWidgets.h"
 #include "engine/ui/UIDefs.h"
 
@@ -59,18 +57,12 @@ inline std::string textOf(const f::UINode* node)
     return {};
 }
 
-// The width a text node's text is drawn at, the readable floor's growth
-// included (the text's own measure leaves it out); 0 for other nodes.
+// The width a text node's text is drawn at (the readable floor's growth
+// included); 0 for other nodes.
 inline float drawnTextWidth(const f::UINode* node)
 {
     const auto* label = dynamic_cast<const f::UINodeItemText*>(node);
-    if (label == nullptr || label->textDef == nullptr || label->textDef->font == nullptr) {
-        return 0.0f;
-    }
-    float sx = label->textDef->scale[0];
-    float sy = label->textDef->scale[1];
-    f::Ui::makeReadable(*label->textDef->font, sx, sy);
-    return label->textDef->font->measureText(label->text.c_str(), sx, sy);
+    return label != nullptr ? label->getTextWidth() : 0.0f;
 }
 
 // A tap handler of owner on node, kept when one is bound already; the node

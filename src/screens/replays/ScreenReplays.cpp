@@ -113,6 +113,11 @@ void fillPlayer(f::UINode* panel, const th::ActivityLog::BattleReplay::Player& p
     mainnodes::setText(mainnodes::find(panel, "NAME"), player.name);
     mainnodes::setText(mainnodes::find(panel, "TRIBE"),
                        player.clanName.empty() ? screennodes::textByIndex(kNoClanText) : player.clanName);
+    // A tournament's players play at its level: their own is not shown,
+    // nor the badge it stands on.
+    if (f::UINode* badge = panel != nullptr ? panel->findChild("LEVEL_ICON", false) : nullptr) {
+        mainnodes::show(badge, !tournament);
+    }
     if (f::UINode* level = panel != nullptr ? panel->findChild("LEVEL", false) : nullptr) {
         mainnodes::show(level, !tournament);
         // The battle log keeps levels from 0 (a replay starts its players at

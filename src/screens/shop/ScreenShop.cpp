@@ -279,6 +279,13 @@ void ScreenShop::touchMove(int32_t, int32_t, int32_t, int32_t, int32_t, float) {
 void ScreenShop::update(float dt)
 {
     uint32_t& flags = reinterpret_cast<uint32_t&>(webProfile().flags);
+    if (m_list != nullptr) {
+        const LogicGameHome* home = shopdata::home();
+        const LogicShop* shop = home != nullptr ? home->getShop() : nullptr;
+        if (shop != nullptr && shop->getDayOfYear() != m_listedDay) {
+            flags |= Rebuild;
+        }
+    }
     if ((flags & (RebuildAndReport | Rebuild)) != 0) {
         const bool report = (flags & RebuildAndReport) != 0;
         flags &= ~(RebuildAndReport | Rebuild);
@@ -369,6 +376,7 @@ void ScreenShop::buildList(bool report)
     LogicGameHome* home = shopdata::home();
     LogicShop* shop = home != nullptr ? home->getShop() : nullptr;
     LogicClientAvatar* avatar = home != nullptr ? home->getAvatar() : nullptr;
+    m_listedDay = shop != nullptr ? shop->getDayOfYear() : -1;
     if (shop == nullptr || avatar == nullptr) {
         return;
     }

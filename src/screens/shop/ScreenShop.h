@@ -182,6 +182,9 @@ private:
     UINodeItemChest* m_shopChests[ShopChests] = {};
     std::function<uint32_t()> m_random;
     uint32_t m_seed = 0x2545F491u;
+    // The shop day (day of the year) the list shows: the server's next day
+    // arrives without a refresh of its own.
+    int32_t m_listedDay = -1;
 };
 
 }  // namespace kv

@@ -4,10 +4,14 @@
 #include "support/app/GamePeerFixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "app/core/AppShellHooks.h"
 #include "app/fight/FightSound.h"
 #include "app/platform/AppClientSeams.h"
+#include "app/save/LocalSave.h"
 #include "foundation/data/tables/LogicStaticData.h"
 #include "logic/commands/server/LogicAvatarTournamentResultCommand.h"
 #include "menus/hub/StateMain.h"
@@ -41,6 +45,16 @@ protected:
         const auto& toasts = kv::appClientPlatform().toasts();
         return std::any_of(toasts.begin(), toasts.end(),
                            [textIndex](const kv::AppClientPlatform::Toast& t) { return t.textIndex == textIndex; });
+    }
+
+    // The online layer's value in the save file as written (-1: no file).
+    int32_t savedOnlineValue() const
+    {
+        std::ifstream in(m_home + "/" + kv::LocalSaveFileName, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        kv::LocalData saved;
+        kv::SaveProvider* const none[2] = {nullptr, nullptr};
+        return kv::decodeLocalData(bytes.data(), bytes.size(), saved, none).version > 0 ? saved.onlineValue : -1;
     }
 
     std::vector<kv::FightSoundCall> sounds;
@@ -98,7 +112,8 @@ TEST_F(AvatarListenerPeer, OnlyASeasonsEndOpensTheSeasonSummary)
 }
 
 // The clan's members raise the social list's highest score; a season's end
-// starts it again from 0 until the lists are merged anew.
+// starts it again from 0 until the lists are merged anew. The save file
+// keeps it as it is set.
 TEST_F(AvatarListenerPeer, ASeasonsEndStartsTheSocialListsHighestScoreAgain)
 {
     constexpr int32_t sampleClan = 1000;
@@ -109,6 +124,7 @@ TEST_F(AvatarListenerPeer, ASeasonsEndStartsTheSocialListsHighestScoreAgain)
     th::Alliance::askForAllianceData(0, sampleClan);
     ASSERT_TRUE(framesUntil([] { return kv::SocialData::maximumScore() > 0; }));
     const int32_t highest = kv::SocialData::maximumScore();
+    EXPECT_EQ(savedOnlineValue(), highest);
 
     LogicAvatarTournamentResultCommand result;
     result.setResult(3, 4200, 7, 30);
@@ -121,11 +137,13 @@ TEST_F(AvatarListenerPeer, ASeasonsEndStartsTheSocialListsHighestScoreAgain)
         return ownAvatar()->getLastTournamentId() == 3;
     }));
     EXPECT_EQ(afterSeason, 0) << "it was " << highest;
+    EXPECT_EQ(savedOnlineValue(), 0);
 
     // The lists merged again give it back from what they show.
     kv::SocialData::markForRebuild();
     ASSERT_TRUE(framesUntil([] { return !kv::SocialData::isMarked(); }));
     EXPECT_EQ(kv::SocialData::maximumScore(), highest);
+    EXPECT_EQ(savedOnlineValue(), highest);
 }
 
 // A battle's reward record says nothing of arenas: the home that follows a

@@ -130,7 +130,7 @@ TEST_F(UISampleLayouts, TheAtlasToolDrewTheAtlasesTheFramesName)
     ASSERT_EQ(f::ResourcePack::open("tex_SD/RAW.bin", 1), 0);
     const f::Ui::AtlasDef* atlas = f::Ui::findAtlas("UI");
     ASSERT_NE(atlas, nullptr);
-    EXPECT_EQ(atlas->frames.getCount(), 42u);
+    EXPECT_EQ(atlas->frames.getCount(), 43u);
     const f::Ui::AtlasFrames::Frame* panel = atlas->frames.findFrameRecord("panel.png");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->width, 48.0f);
@@ -144,6 +144,10 @@ TEST_F(UISampleLayouts, TheAtlasToolDrewTheAtlasesTheFramesName)
     ASSERT_NE(coin, nullptr);
     EXPECT_EQ(coin->width, 48.0f);
     EXPECT_FLOAT_EQ(coin->rect[1], 128.0f / 512.0f);
+    // The level badge, which the replay rows name by its hash.
+    const int32_t level = atlas->frames.findFrame("icon_level.png");
+    EXPECT_GT(level, 0);
+    EXPECT_EQ(f::Ui::atlasFrameIndex(atlas, 3106193273u), level);
 
     struct Image {
         const char* path;

@@ -156,9 +156,10 @@ TEST_F(UIWidgetDrawing, ShrinkWrapAndLineLimitsShowInTheInk)
 
 // A floor under the text: a text whose digits would stand lower than the
 // readable height is drawn at it (width and height grown together, in the
-// ink on the screen and in what the interface notes as drawn); a text
-// already taller keeps its size, and a text area lays its lines out at the
-// readable size. Without a floor every text keeps its layout's size.
+// ink on the screen, in what the interface notes as drawn and in the width
+// layouts place it by); a text already taller keeps its size, and a text
+// area lays its lines out at the readable size. Without a floor every text
+// keeps its layout's size.
 TEST_F(UIWidgetDrawing, TheReadableFloorRaisesOnlySmallerTexts)
 {
     struct FloorReset {
@@ -177,6 +178,8 @@ TEST_F(UIWidgetDrawing, TheReadableFloorRaisesOnlySmallerTexts)
     const UiInkBox natural = drawAlone(small);
     EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), smallDigit, 0.01f);
     const UiInkBox titleNatural = drawAlone(title);
+    const float smallWidth = small->getTextWidth();
+    const float titleWidth = title->getTextWidth();
 
     // Between the two: the small text grows to it, the title stays.
     const float floor = (smallDigit + titleDigit) * 0.5f;
@@ -186,6 +189,9 @@ TEST_F(UIWidgetDrawing, TheReadableFloorRaisesOnlySmallerTexts)
     EXPECT_NEAR(raised.height(), natural.height() * floor / smallDigit, 2.0f);
     EXPECT_NEAR(raised.width(), natural.width() * floor / smallDigit, 3.0f);
     EXPECT_NEAR(raised.x0, natural.x0, 1.5f) << "a left-aligned text grows to the right";
+    // What layouts place by is the drawn width.
+    EXPECT_NEAR(small->getTextWidth(), smallWidth * floor / smallDigit, smallWidth * 0.01f);
+    EXPECT_EQ(title->getTextWidth(), titleWidth);
     const UiInkBox titleRaised = drawAlone(title);
     EXPECT_EQ(titleRaised.height(), titleNatural.height());
     EXPECT_NEAR(f::Ui::takeSmallestTextPixels(), titleDigit, 0.01f);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -111,6 +112,8 @@ protected:
         options.dataFolder = m_home + "/server";
         options.newPlayersPastTutorial = pastTutorial;
         options.shopDate = m_shopDate;
+        if (m_shopClock.load() != 0)
+            options.shopClock = [this] { return m_shopClock.load(); };
         options.opponentWaitMilliseconds = opponentWaitMilliseconds;
         options.contentPackPath = std::string(KV_BUILD_DATA_DIR) + "/live.bin";
         options.log = [this](const std::string& line) {
@@ -251,6 +254,9 @@ protected:
     // The date the server's shop days are drawn for (0: the clock's; set
     // before startServer). A fixed one keeps the deals the same every day.
     int64_t m_shopDate = 1780401600;
+    // The shop's clock itself when not 0 (set before startServer; the test
+    // moves it, e.g. over midnight).
+    std::atomic<int64_t> m_shopClock{0};
     // The server ends its battles at this tick (0: by their own rules; set
     // before startServer).
     int32_t m_battleTicks = 0;
