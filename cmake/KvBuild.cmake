@@ -281,7 +281,17 @@ endfunction()
 # program of the ThreadSanitizer build, instrumented itself. Its tests may
 # play the real battle from the packed sample data.
 function(kv_tsan_test_program target libs)
-  add_executable(${target} ${ARGN})
+  if(KV_UNITY_TESTS)
+    # Batched as the other test programs: compiled one by one, each source
+    # parsed the server's and the session's headers again.
+    set(KV_UNITY ON)
+    set(KV_UNITY_BATCH ${KV_UNITY_TEST_BATCH})
+    kv_unity_sources(${target} compiled ${ARGN})
+    add_executable(${target} ${compiled})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  else()
+    add_executable(${target} ${ARGN})
+  endif()
   kv_tsan_instrument(${target})
   target_link_libraries(${target} PRIVATE ${libs} kv_tools kv_test_paths
     GTest::gtest GTest::gmock GTest::gtest_main)

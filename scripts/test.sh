@@ -43,15 +43,20 @@ build=${KV_TEST_BUILD:-build/asan}
 # at -O0 (optimising them under the sanitizers costs about five times the
 # compile time).
 # Each test program runs as eight shards rather than one process per case.
-# Test sources batch sixteen to a unit (eight for developers, whose edits
-# rebuild one batch): gtest and the fixtures' headers are parsed half as
-# often, about a third less compile time for the tests' objects, most of
-# this build's.
+# Test sources batch thirty-two to a unit (eight for developers, whose edits
+# rebuild one batch): a folder's fixtures and the headers they pull in cost
+# about twelve seconds of each batch's compile, and the tests' objects are
+# over half of this build's.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DKV_TEST_FLAGS="-O0;-g1" -DKV_UNITY_TEST_BATCH=16 -DKV_TEST_SHARDS=8 -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF \
+  -DKV_TEST_FLAGS="-O0;-g1" -DKV_UNITY_TEST_BATCH=32 -DKV_TEST_SHARDS=8 -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BENCH=OFF \
   -DKV_DEBUG_COMMANDS=ON >/dev/null
-ninja -C "$build" -j "$jobs"
+# Only what the stages below run: the test programs (they depend on korvane,
+# kv_headless and the packs); the tools no stage runs (the standalone peer,
+# the sound player, the progress simulator, the rating table, the shell demo)
+# are left out.
+mapfile -t test_targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*\): .*EXECUTABLE.*/\1/p')
+ninja -C "$build" -j "$jobs" "${test_targets[@]}" korvane kv_headless kv_packs
 # The packs are data, the same from every configuration's tools: the later
 # configurations read these instead of building the pack tools and their
 # libraries again.

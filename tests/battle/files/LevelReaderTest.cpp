@@ -23,7 +23,7 @@ using kv::LevelComponentSource;
 using kv::LevelObjectSource;
 using kv::LevelSource;
 
-uint32_t bitsOf(float f)
+uint32_t levelBitsOf(float f)
 {
     uint32_t b;
     std::memcpy(&b, &f, 4);
@@ -157,7 +157,7 @@ TEST(LevelReader, SettingsOfOldVersionsGetFixedDepthWords)
         source.version = version;
         source.hasSettings = true;
         for (int w = 0; w < 30; ++w) {
-            source.settings[w] = bitsOf(static_cast<float>(w));
+            source.settings[w] = levelBitsOf(static_cast<float>(w));
         }
         battletest::BattleWorld w;
         ASSERT_EQ(readInto(w.world, build(source)), kv::LEVEL_OK);
@@ -182,7 +182,7 @@ TEST(LevelReader, LockedSettingsStayAsTheyWere)
 {
     LevelSource source;
     source.hasSettings = true;
-    source.settings[0] = bitsOf(5.0f);
+    source.settings[0] = levelBitsOf(5.0f);
     battletest::BattleWorld w;
     w.world.setFlags(w.world.flags() | kv::GameWorld::FLAG_SETTINGS_LOCKED);
     ASSERT_EQ(readInto(w.world, build(source)), kv::LEVEL_OK);

@@ -13,7 +13,7 @@ namespace {
 
 using battletest::BattleWorld;
 
-b2Vec2 at(float x, float y)
+b2Vec2 queryAt(float x, float y)
 {
     return b2Vec2(b2Fixed::fromFloat(x), b2Fixed::fromFloat(y));
 }
@@ -43,16 +43,16 @@ TEST_F(Queries, NearestEnemyFiltersSidesSensorsAndDirection)
     kv::GameObject* ahead = unit(3.0f, 0, 1);
     kv::GameObject* neutral = unit(2.5f, 0, -1);
     int64_t measure = -1;
-    EXPECT_EQ(scene.world.findNearestEnemy(0, at(0, 0), false, -1, measure), behind);
+    EXPECT_EQ(scene.world.findNearestEnemy(0, queryAt(0, 0), false, -1, measure), behind);
     EXPECT_EQ(measure, 4 * 65536);
-    EXPECT_EQ(scene.world.findNearestEnemy(0, at(0, 0), true, -1, measure), neutral);
-    EXPECT_EQ(scene.world.findNearestEnemy(1, at(0, 0), true, -1, measure), nullptr);
+    EXPECT_EQ(scene.world.findNearestEnemy(0, queryAt(0, 0), true, -1, measure), neutral);
+    EXPECT_EQ(scene.world.findNearestEnemy(1, queryAt(0, 0), true, -1, measure), nullptr);
     EXPECT_EQ(measure, 0);
     // The in-range form takes sides 0 and up only, and beyond the minimum distance.
-    EXPECT_EQ(scene.world.findNearestEnemyInRange(0, at(0, 0), true, -1, b2Fixed::fromInt(1), b2Fixed::fromInt(5),
+    EXPECT_EQ(scene.world.findNearestEnemyInRange(0, queryAt(0, 0), true, -1, b2Fixed::fromInt(1), b2Fixed::fromInt(5),
                                                   measure),
               ahead);
-    EXPECT_EQ(scene.world.findNearestOfType(1, at(2.9f, 0), 1, measure), ahead);
+    EXPECT_EQ(scene.world.findNearestOfType(1, queryAt(2.9f, 0), 1, measure), ahead);
     EXPECT_EQ(scene.world.findNearestUnitToGoal(0, measure), behind);
     EXPECT_EQ(measure, static_cast<int64_t>(-2 * 65536) - (-0xF8000));
 }
@@ -64,15 +64,15 @@ TEST_F(Queries, TiesBoundAndWideSquares)
     kv::GameObject* first = unit(0, 3.0f, 1);
     unit(0, -3.0f, 1);
     int64_t measure = 0;
-    EXPECT_EQ(scene.world.findNearestEnemy(0, at(0, 0), false, -1, measure), first);
+    EXPECT_EQ(scene.world.findNearestEnemy(0, queryAt(0, 0), false, -1, measure), first);
     match.units.clear();
     kv::GameObject* far = unit(100.0f, 0, 1);
     unit(300.0f, 0, 1);
-    EXPECT_EQ(scene.world.findNearestEnemy(0, at(0, 0), false, -1, measure), far);
+    EXPECT_EQ(scene.world.findNearestEnemy(0, queryAt(0, 0), false, -1, measure), far);
     EXPECT_EQ(measure, 10000ll * 65536);
     match.units.clear();
     unit(130.0f, 0, 1);
-    EXPECT_EQ(scene.world.findNearestEnemy(0, at(0, 0), false, -1, measure), nullptr);
+    EXPECT_EQ(scene.world.findNearestEnemy(0, queryAt(0, 0), false, -1, measure), nullptr);
 }
 
 TEST_F(Queries, HoverRayPassesSensorsGroupMinusOneAndObjects)
@@ -82,7 +82,7 @@ TEST_F(Queries, HoverRayPassesSensorsGroupMinusOneAndObjects)
     slab.SetAsBox(b2Fixed::fromInt(5), b2Fixed::fromRaw(0x4000));
     b2BodyDef def;
     auto addSlab = [&](float y, bool sensor, int16_t group) {
-        def.position = at(0, y);
+        def.position = queryAt(0, y);
         b2FixtureDef f;
         f.shape = &slab;
         f.isSensor = sensor;
@@ -93,12 +93,12 @@ TEST_F(Queries, HoverRayPassesSensorsGroupMinusOneAndObjects)
     addSlab(-2.0f, false, -1);
     scene.addBody(BattleWorld::BOX, 0, -3.0f, 0);
     HoverRayCastClosestCallback nothing;
-    world->RayCast(&nothing, at(0, 0), at(0, -4.0f));
+    world->RayCast(&nothing, queryAt(0, 0), queryAt(0, -4.0f));
     EXPECT_FALSE(nothing.m_hit);
     addSlab(-5.0f, false, 0);
     addSlab(-6.0f, false, 0);
     HoverRayCastClosestCallback ground;
-    world->RayCast(&ground, at(0, 0), at(0, -10.0f));
+    world->RayCast(&ground, queryAt(0, 0), queryAt(0, -10.0f));
     ASSERT_TRUE(ground.m_hit);
     EXPECT_NEAR(ground.m_point.y.toFloat(), -4.75f, 0.01f);
     EXPECT_NEAR(ground.m_normal.y.toFloat(), 1.0f, 0.001f);
@@ -135,7 +135,7 @@ TEST_F(Queries, ContactStateGapsAndRotation)
     };
     for (const Turn& t : {Turn{205887, -1.0f, 0.0f}, Turn{102943, 0.0f, 1.0f}, Turn{-102943, 0.0f, -1.0f},
                           Turn{205887 + 411774 * 3, -1.0f, 0.0f}, Turn{0, 1.0f, 0.0f}}) {
-        const b2Vec2 r = kv::rotateVector(at(1.0f, 0), b2Fixed::fromRaw(t.angle));
+        const b2Vec2 r = kv::rotateVector(queryAt(1.0f, 0), b2Fixed::fromRaw(t.angle));
         EXPECT_NEAR(r.x.toFloat(), t.x, 0.002f) << t.angle;
         EXPECT_NEAR(r.y.toFloat(), t.y, 0.002f) << t.angle;
     }

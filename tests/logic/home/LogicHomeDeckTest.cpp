@@ -21,7 +21,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> changes;
 };
 
-LogicSpell* card(int32_t id, int32_t score)
+LogicSpell* homeDeckCard(int32_t id, int32_t score)
 {
     auto* spell = new LogicSpell();
     spell->setDataId(id);
@@ -42,10 +42,10 @@ protected:
     void own(std::vector<int32_t> deckIds, std::vector<int32_t> collectionIds)
     {
         for (size_t i = 0; i < deckIds.size(); ++i) {
-            ASSERT_TRUE(home->getSpellDeck()->putSpell(static_cast<int32_t>(i), card(deckIds[i], 0)));
+            ASSERT_TRUE(home->getSpellDeck()->putSpell(static_cast<int32_t>(i), homeDeckCard(deckIds[i], 0)));
         }
         for (int32_t id : collectionIds) {
-            ASSERT_TRUE(home->getSpellCollection()->addSpell(card(id, 0)));
+            ASSERT_TRUE(home->getSpellCollection()->addSpell(homeDeckCard(id, 0)));
         }
     }
     std::vector<int32_t> deckIds() const
@@ -111,7 +111,7 @@ TEST_F(LogicHomeDeck, CardsNoLongerOwnedAreReplaced)
     // Saved deck 0 still names 1 and 2; the player now owns 2, 9 and 7.
     delete home->getSpellDeck()->getSpell(0);
     home->getSpellDeck()->setSpellAt(0, nullptr);
-    ASSERT_TRUE(home->getSpellDeck()->putSpell(2, card(7, 0)));
+    ASSERT_TRUE(home->getSpellDeck()->putSpell(2, homeDeckCard(7, 0)));
     home->setSelectedDeck(0);
     // Slot 0 names the lost card 1: the collection's first card (9) moves in.
     EXPECT_EQ(savedIds(0)[0], 9);
@@ -145,7 +145,7 @@ TEST_F(LogicHomeDeck, SeasonScoreLowersTheHighestCardsFirst)
         home->getSpellCollection()->destroySpells();
         home->getSpellDeck()->destroySpells();
         for (size_t i = 0; i < c.scores.size(); ++i) {
-            ASSERT_TRUE(home->getSpellCollection()->addSpell(card(static_cast<int32_t>(i), c.scores[i])));
+            ASSERT_TRUE(home->getSpellCollection()->addSpell(homeDeckCard(static_cast<int32_t>(i), c.scores[i])));
         }
         home->applySeasonScore(c.total);
         std::vector<int32_t> scores;
@@ -178,8 +178,8 @@ TEST_F(LogicHomeDeck, RewardCardsJoinTheCollectionOrTurnIntoGold)
     EXPECT_EQ(owned->getNewCount(), 9);
 
     LogicArrayList<LogicSpell*> list;
-    list.add(card(4, 0));
-    list.add(card(5, 0));
+    list.add(homeDeckCard(4, 0));
+    list.add(homeDeckCard(5, 0));
     home->addSpellsFromList(home.get(), &list, 0, 0, 0);
     EXPECT_EQ(list.size(), 0);
     EXPECT_TRUE(home->hasSpell(4) && home->hasSpell(5));

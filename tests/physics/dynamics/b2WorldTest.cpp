@@ -101,7 +101,7 @@ public:
     int32_t stopAfter = 1000;
 };
 
-class RayRecorder : public b2RayCastCallback
+class WorldRayRecorder : public b2RayCastCallback
 {
 public:
     enum Mode
@@ -393,23 +393,23 @@ TEST(PhysicsWorld, RayCastAnswersClipIgnoreStopAndContinue)
     const b2Vec2 p1 = vec(0.0, 0.1);
     const b2Vec2 p2 = vec(10.0, 0.1);
 
-    RayRecorder all;
-    all.mode = RayRecorder::e_all;
+    WorldRayRecorder all;
+    all.mode = WorldRayRecorder::e_all;
     world->RayCast(&all, p1, p2);
     EXPECT_EQ(all.hits.size(), 3u);
 
-    RayRecorder ignore;
-    ignore.mode = RayRecorder::e_ignore;
+    WorldRayRecorder ignore;
+    ignore.mode = WorldRayRecorder::e_ignore;
     world->RayCast(&ignore, p1, p2);
     EXPECT_EQ(ignore.hits.size(), 3u);
 
-    RayRecorder stop;
-    stop.mode = RayRecorder::e_stop;
+    WorldRayRecorder stop;
+    stop.mode = WorldRayRecorder::e_stop;
     world->RayCast(&stop, p1, p2);
     EXPECT_EQ(stop.hits.size(), 1u);
 
     // Clipping: whatever the visiting order, the last report is the nearest.
-    RayRecorder closest;
+    WorldRayRecorder closest;
     world->RayCast(&closest, p1, p2);
     ASSERT_FALSE(closest.hits.empty());
     EXPECT_EQ(closest.hits.back()->GetBody(), near);

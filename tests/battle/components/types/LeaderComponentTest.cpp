@@ -19,7 +19,7 @@ using battletest::MicroObject;
 using kv::CompLeader;
 
 // Collision mask bit 3: what units carry.
-constexpr uint32_t kUnitMask = 0x8000;
+constexpr uint32_t kLeaderUnitMask = 0x8000;
 
 struct LeaderBattle {
     LeaderBattle()
@@ -32,7 +32,7 @@ struct LeaderBattle {
         leader->face = objects[3];
         leader->eyes = objects[4];
         auto* physical = static_cast<kv::CompPhysical*>(objects[2]->physical);
-        physical->live().flags |= kUnitMask;
+        physical->live().flags |= kLeaderUnitMask;
         battle.match.teams[1].leaders.leader = objects[0];
     }
     MicroBattle battle;
