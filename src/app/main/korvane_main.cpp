@@ -957,9 +957,9 @@ public:
         const long tick = currentBattleTick();
         return tick < 0 ? 0 : std::max(0L, tick - std::max(0L, tickBefore));
     }
-    // No transition runs; a popup's panel is fully in; the hub has no show,
-    // battle start or reward flight under way, its pages rest on their tab
-    // and its bars and side buttons are in place.
+    // No transition runs; a popup's panel is fully in; the hub has its home
+    // from the server, no show, battle start or reward flight under way, its
+    // pages rest on their tab and its bars and side buttons are in place.
     static bool topStateSettled()
     {
         if (f::StateMachine::isTransitioning())
@@ -984,7 +984,8 @@ public:
         kv::StateMain* hub = kv::StateMain::instance();
         if (hub == nullptr || top != hub)
             return true;
-        if (hub->arenaPhase() != 0 || hub->pendingBattle() >= 0 || kv::hasFlyingRewards() ||
+        if (!kv::flowServices().hasHome() || hub->arenaPhase() != 0 || hub->pendingBattle() >= 0 ||
+            kv::hasFlyingRewards() ||
             std::fabs(hub->scrollCurrent() - hub->scrollTarget()) > 0.5f)
             return false;
         kv::ResourceBarMain& bar = hub->resourceBar();
