@@ -838,6 +838,7 @@ public:
             f::ScriptMarks::lowerAll("state ");
             f::ScriptMarks::lowerAll("settled ");
             f::ScriptMarks::raise("state " + m_stateEntered);
+            m_settledMark = "settled " + m_stateEntered;
             std::printf("state: %s (%d) at %lld ms\n", m_stateEntered.c_str(), top, elapsedMs());
             if (m_flowStep < kFlowLength && top == kFlowStates[m_flowStep] && ++m_flowStep == kFlowLength) {
                 std::printf("flow: complete at %lld ms\n", elapsedMs());
@@ -859,11 +860,10 @@ public:
         // to wait on or a picture to take, however late a loaded machine
         // brought what moves it.
         if (top >= 0) {
-            const std::string settled = "settled " + m_stateEntered;
             if (topStateSettled())
-                f::ScriptMarks::raise(settled);
+                f::ScriptMarks::raise(m_settledMark);
             else
-                f::ScriptMarks::lower(settled);
+                f::ScriptMarks::lower(m_settledMark);
         }
     }
     void render() override
@@ -1311,6 +1311,7 @@ private:
     long m_windowFrames = 0;
     int32_t m_lastState = -1;
     std::string m_stateEntered;
+    std::string m_settledMark;
     long m_stateFrame = 0;
     const void* m_drawnWorld = nullptr;
     // Ticks stepped and drawn since the world was last replaced.
