@@ -106,7 +106,11 @@
 #include "app/fight/AutoPlay.h"
 #include "app/server/GameConnection.h"
 #include "app/results/StateGameResults.h"
+#include "menus/frame/MenuState.h"
 #include "menus/hub/StateMain.h"
+#include "visual/world/Rewards.h"
+#include "screens/bars/ResourceBarMain.h"
+#include "engine/ui/UIAnimList.h"
 #include "menus/cards/StateMenuCardInfo.h"
 #include "menus/shop/ShopSupport.h"
 #include "logic/cards/LogicSpell.h"
@@ -832,7 +836,9 @@ public:
             m_stateFrame = m_frames;
             // A script can wait for the state ("wait mark state CLASS").
             f::ScriptMarks::lowerAll("state ");
+            f::ScriptMarks::lowerAll("settled ");
             f::ScriptMarks::raise("state " + m_stateEntered);
+            m_settledMark = "settled " + m_stateEntered;
             std::printf("state: %s (%d) at %lld ms\n", m_stateEntered.c_str(), top, elapsedMs());
             if (m_flowStep < kFlowLength && top == kFlowStates[m_flowStep] && ++m_flowStep == kFlowLength) {
                 std::printf("flow: complete at %lld ms\n", elapsedMs());
@@ -849,6 +855,15 @@ public:
                 std::printf("start-up CPU to the hub: %.0f ms (every thread)\n", processCpuMs());
             }
             std::fflush(stdout);
+        }
+        // "settled CLASS": the state on top has come to rest, for a script
+        // to wait on or a picture to take, however late a loaded machine
+        // brought what moves it.
+        if (top >= 0) {
+            if (topStateSettled())
+                f::ScriptMarks::raise(m_settledMark);
+            else
+                f::ScriptMarks::lower(m_settledMark);
         }
     }
     void render() override
@@ -941,6 +956,47 @@ public:
             return 1;
         const long tick = currentBattleTick();
         return tick < 0 ? 0 : std::max(0L, tick - std::max(0L, tickBefore));
+    }
+    // No transition runs; a popup's panel is fully in; the hub has its home
+    // from the server, no show, battle start or reward flight under way, its
+    // pages rest on their tab and its bars and side buttons are in place.
+    static bool topStateSettled()
+    {
+        if (f::StateMachine::isTransitioning())
+            return false;
+        const f::UIAnimList* list = kv::uiAnimList();
+        // A node or one it stands in has a slide or fade in the animation
+        // list short of its end (a show just begun or still waiting reads
+        // 0 or less, a hide 1 or more).
+        const auto moving = [list](const f::UINode* node) {
+            for (const f::UINode* at = node; list != nullptr && at != nullptr; at = at->getParent()) {
+                if (!list->contains(at))
+                    continue;
+                const float shown = list->getVisibility(at);
+                if (list->getDirection(at) == 0 ? shown != 1.0f : shown != 0.0f)
+                    return true;
+            }
+            return false;
+        };
+        f::StateI* top = f::StateMachine::topState();
+        if (const auto* menu = dynamic_cast<const kv::MenuState*>(top); menu != nullptr && menu->panel() != nullptr)
+            return !moving(menu->panel()) && (list == nullptr || list->getDirection(menu->panel()) != 1);
+        kv::StateMain* hub = kv::StateMain::instance();
+        if (hub == nullptr || top != hub)
+            return true;
+        if (!kv::flowServices().hasHome() || hub->arenaPhase() != 0 || hub->pendingBattle() >= 0 ||
+            kv::hasFlyingRewards() ||
+            std::fabs(hub->scrollCurrent() - hub->scrollTarget()) > 0.5f)
+            return false;
+        kv::ResourceBarMain& bar = hub->resourceBar();
+        for (const f::UINode* part : {bar.node("BASE_1"), bar.node("BASE_2"), bar.node("OPTIONS_NODE"),
+                                      bar.node("INBOX_NODE"), hub->mainTopNode(),
+                                      hub->getNavigationRoot()->findChild("NAVBAR", false),
+                                      hub->getTabEntry(kv::StateMain::MainTab).page}) {
+            if (moving(part))
+                return false;
+        }
+        return true;
     }
     // Each tower's fall once, at the tick the battle took it: a script's
     // check of when a battle was decided.
@@ -1255,6 +1311,7 @@ private:
     long m_windowFrames = 0;
     int32_t m_lastState = -1;
     std::string m_stateEntered;
+    std::string m_settledMark;
     long m_stateFrame = 0;
     const void* m_drawnWorld = nullptr;
     // Ticks stepped and drawn since the world was last replaced.

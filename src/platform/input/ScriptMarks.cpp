@@ -30,7 +30,12 @@ long ScriptMarks::takeFrameTicks()
     return ticks;
 }
 
-void ScriptMarks::raise(std::string_view name) { marks().emplace(name); }
+void ScriptMarks::raise(std::string_view name)
+{
+    // Raised again every frame it holds: no new string unless it is new.
+    if (marks().find(name) == marks().end())
+        marks().emplace(name);
+}
 
 void ScriptMarks::lower(std::string_view name)
 {

@@ -58,7 +58,7 @@ TEST_F(KorvaneHubChests, ScriptedTapsOnTheChests)
                              "30000 quit\n";
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script", script, "--screenshot-dir", m_home,
-                               "--screenshot-at", "hub:state:kv::StateMain+90"},
+                               "--screenshot-at", "hub:mark:settled kv::StateMain"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(2));
     const std::string output = korvane.output();

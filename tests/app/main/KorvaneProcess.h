@@ -18,6 +18,8 @@
 #include "support/HangCap.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,14 +140,28 @@ public:
     int wait(std::chrono::milliseconds timeout)
     {
         const auto end = std::chrono::steady_clock::now() + cap(timeout);
+        // The run's end wakes the wait (a process descriptor), rather than a
+        // check every few milliseconds through a run of minutes.
+        const int handle = m_pid > 0 ? int(syscall(SYS_pidfd_open, m_pid, 0)) : -1;
+        bool hung = false;
         while (running()) {
-            if (std::chrono::steady_clock::now() >= end) {
+            const long long left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) {
                 kill();
-                return -1;
+                hung = true;
+                break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (handle >= 0) {
+                pollfd ready = {handle, POLLIN, 0};
+                ::poll(&ready, 1, int(std::min(left + 1, 60000LL)));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
-        return m_exitCode;
+        if (handle >= 0)
+            ::close(handle);
+        return hung ? -1 : m_exitCode;
     }
 
     // SIGTERM, as a desktop's close asks: the run ends through its normal

@@ -29,7 +29,8 @@ TEST_F(KorvaneSpecialOffer, TheArenaShowEndsOnTheStarterPackBoughtThroughTheStor
     // row (921 + 50 passes arena 3 at 940), the menu left by the back key;
     // the show's arena information closed by the back key; then the offer's
     // body, which buys in the store's confirmation (its corner shows the
-    // contents).
+    // contents). The picture waits for the offer's panel to be in, the hub
+    // behind it held where the show left it.
     const std::string script = m_home + "/offer.txt";
     std::ofstream(script) << "1000 alert 0\n2000 alert 0\n4000 alert 0\n8000 alert 0\n15000 alert 0\n"
                              "15500 wait mark state kv::StateMenuPopupReminder\n"
@@ -48,7 +49,7 @@ TEST_F(KorvaneSpecialOffer, TheArenaShowEndsOnTheStarterPackBoughtThroughTheStor
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--cheats", "--width", "640", "--height", "360", "--script", script,
                                "--screenshot-dir", m_home, "--screenshot-at",
-                               "offer:mark:state kv::StateMenuSpecialOffer+60"},
+                               "offer:mark:settled kv::StateMenuSpecialOffer"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();
