@@ -282,20 +282,15 @@ const std::vector<std::string> kEveryFault = {"text under 12 px",        "text u
                                               "text under the navigation bar", "list under the navigation bar"};
 
 // What the tour still finds, to be mended. The clan search's list reaches
-// under the navigation bar; the region list keeps dark letters for its
-// "light" rows, whose ground is dark blue now.
+// under the navigation bar.
 const std::vector<std::string> kKnown1280 = {
     "clan_search|list under the navigation bar",
     "clan_search|text under the navigation bar",
-    "clan_region|text under 4.5:1",
 };
 
-// The chest's summary row sets card names wider than its cards; the clan's
-// friendly battle popup loads its own panel without covering the page under
-// it, so the page's texts are read through it.
+// The chest's summary row sets card names wider than its cards.
 const std::vector<std::string> kKnown1024 = {
     "chest_summary|texts over each other",
-    "friendly|texts over each other",
 };
 
 // The clan search's list under the bar at 2560 x 1080 too.
