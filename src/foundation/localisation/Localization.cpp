@@ -367,7 +367,8 @@ const String& Localization::getTextByIndex(int32_t index)
     if (inTable && t.texts[at].getByteLength() > 0) {
         return t.texts[at];
     }
-    return indexStandIn(index);
+    // A negative index asks for no text (an empty bubble, a blank line).
+    return index < 0 ? emptyText() : indexStandIn(index);
 }
 
 const String& Localization::getStoredText(int32_t index)

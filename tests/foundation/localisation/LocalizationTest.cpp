@@ -120,13 +120,14 @@ TEST_F(PacksLocalization, LaterRecordWithTheSameIdWins)
     EXPECT_STREQ(Localization::getTextByIndex(0).c_str(), "first");
 }
 
-// A label is never empty: an index with no text shows a stand-in naming it.
+// A label is never empty: an index with no text shows a stand-in naming it;
+// a negative index asks for no text.
 TEST_F(PacksLocalization, IndexOutsideTheTableShowsAStandIn)
 {
     EXPECT_STREQ(Localization::getTextByIndex(0).c_str(), "[text 0]");
     openSlots(baseTexts(), nullptr);
     load();
-    EXPECT_STREQ(Localization::getTextByIndex(-1).c_str(), "[text -1]");
+    EXPECT_STREQ(Localization::getTextByIndex(-1).c_str(), "");
     EXPECT_STREQ(Localization::getTextByIndex(8).c_str(), "[text 8]");
     EXPECT_STREQ(Localization::getTextByIndex(1930).c_str(), "[text 1930]");
 }
