@@ -206,12 +206,9 @@ set(KV_TEST_FLAGS "" CACHE STRING "Extra compile options for test sources")
 option(KV_UNITY_TESTS "Compile the test programs as unity builds" ${KV_UNITY})
 set(KV_UNITY_TEST_BATCH 8 CACHE STRING "Test sources per unity translation unit")
 
-# kv_test_program(<target> <folder name> <sources...>): a GoogleTest program
-# linked with the library of the folder's name (kv_app where there is none)
-# and the tools library (fixtures write packs and files with the tools'
-# writers); tests/ is on its include path, tests/support holds helpers
-# shared by several folders.
-function(kv_test_program target name)
+# kv_test_executable(<target> <sources...>): a test program's executable,
+# its sources batched KV_UNITY_TEST_BATCH to a unit with KV_UNITY_TESTS.
+function(kv_test_executable target)
   if(KV_UNITY_TESTS)
     set(KV_UNITY ON)
     set(KV_UNITY_BATCH ${KV_UNITY_TEST_BATCH})
@@ -223,6 +220,15 @@ function(kv_test_program target name)
   else()
     add_executable(${target} ${ARGN})
   endif()
+endfunction()
+
+# kv_test_program(<target> <folder name> <sources...>): a GoogleTest program
+# linked with the library of the folder's name (kv_app where there is none)
+# and the tools library (fixtures write packs and files with the tools'
+# writers); tests/ is on its include path, tests/support holds helpers
+# shared by several folders.
+function(kv_test_program target name)
+  kv_test_executable(${target} ${ARGN})
   set(lib kv_${name})
   # A folder whose library has another name (server: kv_localserver).
   get_property(named GLOBAL PROPERTY KV_TEST_LIB_${name})
@@ -281,17 +287,9 @@ endfunction()
 # program of the ThreadSanitizer build, instrumented itself. Its tests may
 # play the real battle from the packed sample data.
 function(kv_tsan_test_program target libs)
-  if(KV_UNITY_TESTS)
-    # Batched as the other test programs: compiled one by one, each source
-    # parsed the server's and the session's headers again.
-    set(KV_UNITY ON)
-    set(KV_UNITY_BATCH ${KV_UNITY_TEST_BATCH})
-    kv_unity_sources(${target} compiled ${ARGN})
-    add_executable(${target} ${compiled})
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  else()
-    add_executable(${target} ${ARGN})
-  endif()
+  # Batched as the other test programs: compiled one by one, each source
+  # parsed the server's and the session's headers again.
+  kv_test_executable(${target} ${ARGN})
   kv_tsan_instrument(${target})
   target_link_libraries(${target} PRIVATE ${libs} kv_tools kv_test_paths
     GTest::gtest GTest::gmock GTest::gtest_main)
