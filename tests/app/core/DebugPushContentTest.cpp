@@ -14,6 +14,7 @@
 #include "logic/cards/LogicSpell.h"
 #include "logic/client/ClientLogic.h"
 #include "logic/home/LogicGameHome.h"
+#include "menus/hub/StateMain.h"
 #include "menus/progress/StateMenuPlayerLevelUp.h"
 #include "menus/shop/StateMenuPopupMissingGold.h"
 #include "menus/frame/MenuState.h"
@@ -69,6 +70,24 @@ TEST_F(DebugPushContent, TheLevelUpShowsTheLevelReached)
         levelUp->onBack();
         ASSERT_TRUE(framesUntil([] { return f::StateMachine::topStateId() == kv::StateIdMain && !f::StateMachine::isTransitioning(); }));
     }
+}
+
+// The way a player meets it: levels gained raise the hub's level-up bit and
+// the hub opens the popup for the avatar's level, as the debug push does.
+TEST_F(DebugPushContent, TheHubsLevelUpShowsTheAvatarsLevel)
+{
+    startServer(LocalServer::Options().opponentWaitMilliseconds, true);
+    startGame();
+    home()->getAvatar()->setExpLevel(6);
+    kv::hubflags::raise(kv::hubflags::LevelUp);
+    ASSERT_TRUE(framesUntil([] {
+        return f::StateMachine::topStateId() == kv::StateMenuPlayerLevelUp::Id && !f::StateMachine::isTransitioning();
+    }));
+    auto* levelUp = dynamic_cast<kv::StateMenuPlayerLevelUp*>(f::StateMachine::topState());
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->values().newLevel + 1, 6);
+    EXPECT_EQ(levelUp->values().newHp, kv::StateMenuPlayerLevelUp::valuesFor(6).newHp);
+    EXPECT_GT(levelUp->values().newHp, levelUp->values().oldHp);
 }
 
 // Missing gold pushed with little gold: the gold the first upgradable card's
