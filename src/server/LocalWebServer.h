@@ -21,7 +21,7 @@ public:
 
     explicit LocalWebServer(int port = 0) : m_server(port) {
         setContentPack({});
-        m_server.script("/news.json", 200, R"({"news":[],"NewsCount":2})");
+        m_server.script("/news.json", 200, R"({"NewsCount":2})");
         // The shop reply names no server time: this server runs on the
         // device's own clock, and a time of 0 would be refused.
         m_server.script("/api/shop/", 200,
@@ -30,6 +30,7 @@ public:
         m_server.script("/api/timeline/", 200, R"({"Status":0,"Code":0,"RefId":"stand-in"})");
         setSocialAccount("stand-in-token", "100000000000001", "Stand In", {});
         setVideoFeed(VideoFeed::Disabled);
+        setNewsPages();
         for (const char* language : {"en", "fr"}) {
             m_server.script(std::string("/vidlark_") + language + ".html", 200,
                             std::string("<!doctype html><title>Videos</title><p>Korvane videos (") + language + ")</p>");
@@ -86,6 +87,34 @@ public:
         }
         list += "]}";
         m_server.script("/me/friends", 200, list);
+    }
+
+    // The news pages the news menu opens, "news_<language>.html" (as many
+    // items as news.json counts): one
+    // <h2> headline and one <p> text per item, newest first. Other
+    // languages are not served (the menu asks for "en" where it has no page
+    // of its own).
+    struct NewsItem {
+        const char* headline;
+        const char* text;
+    };
+    static constexpr NewsItem NEWS_EN[] = {
+        {"Season 3 has begun", "Climb the league before the season ends and earn a bigger season chest."},
+        {"New card: Frost Slinger", "Unlock it in Arena 5 and slow down every unit it hits."},
+    };
+    static constexpr NewsItem NEWS_FR[] = {
+        {"La saison 3 commence", "Grimpez dans la ligue avant la fin de la saison pour un plus gros coffre."},
+        {"Nouvelle carte : Frondeur du givre", "Débloquez-la dans l'arène 5 et ralentissez chaque unité touchée."},
+    };
+    static std::string newsPage(const char* title, const NewsItem (&items)[2]) {
+        std::string page = std::string("<!doctype html><meta charset=\"utf-8\"><title>") + title + "</title>";
+        for (const NewsItem& item : items)
+            page += std::string("<h2>") + item.headline + "</h2><p>" + item.text + "</p>";
+        return page;
+    }
+    void setNewsPages() {
+        m_server.script("/news_en.html", 200, newsPage("Korvane news", NEWS_EN));
+        m_server.script("/news_fr.html", 200, newsPage("Nouvelles de Korvane", NEWS_FR));
     }
 
 private:

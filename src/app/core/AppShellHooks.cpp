@@ -1,5 +1,6 @@
 #include "app/core/AppShellHooks.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -16,7 +17,15 @@
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/state/StateI.h"
 #include "engine/ui/state/StateMachine.h"
+#include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/data/tables/LogicStaticData.h"
+#include "logic/avatar/LogicClientAvatar.h"
+#include "logic/cards/LogicSpell.h"
 #include "logic/client/ClientLogic.h"
+#include "logic/home/LogicGameHome.h"
+#include "menus/progress/StateMenuPlayerLevelUp.h"
+#include "menus/shop/StateMenuPopupMissingGold.h"
+#include "screens/ScreenServices.h"
 #include "online/social/LoginProviders.h"
 #include "online/social/SocialService.h"
 
@@ -117,6 +126,52 @@ bool parseDebugFacebookSignIn(const std::string& text, std::string& user, std::s
     return true;
 }
 
+namespace {
+
+// The gold a card upgrade lacks, as the card information finds it: first a
+// card with the cards for its next level, else any card below its top
+// level; else what a clan lacks, or costs when the player could pay it (no
+// menu of the game asks for missing gold then).
+void prepareDebugMissingGold(LogicGameHome* home)
+{
+    const int32_t gold = home->getAvatar()->getGold();
+    for (const bool needCards : {true, false}) {
+        for (int32_t unit = 0; unit < BattleConfig::UNIT_COUNT; ++unit) {
+            const LogicSpell* spell = home->getSpellByData(unit);
+            if (spell == nullptr || spell->getLevel() >= spell->getMaxLevel() || (needCards && !spell->canUpgrade()))
+                continue;
+            const int32_t cost = LogicStaticData::getUnitUpgradeCost(spell->getLevel() + 1, unit);
+            if (cost > gold) {
+                StateMenuPopupMissingGold::prepareCardUpgrade(cost - gold, unit);
+                return;
+            }
+        }
+    }
+    const int32_t clan = LogicStaticData::getAllianceCreateCost();
+    StateMenuPopupMissingGold::prepareAmount(clan > gold ? clan - gold : std::max(clan, 1));
+}
+
+}  // namespace
+
+void prepareDebugPush(int32_t state)
+{
+    ClientLogic* logic = flowServices().clientLogic();
+    LogicGameHome* home = logic != nullptr ? logic->getHome() : nullptr;
+    if (home == nullptr || home->getAvatar() == nullptr)
+        return;
+    switch (state) {
+    case StateMenuPlayerLevelUp::Id:
+        // Every player starts at level 1: the first level reached is 2.
+        screenServices().prepareLevelUp(std::max(2, home->getAvatar()->getExpLevel()));
+        break;
+    case StateMenuPopupMissingGold::Id:
+        prepareDebugMissingGold(home);
+        break;
+    default:
+        break;
+    }
+}
+
 void AppShellHooks::onDebugCommand(const std::string& text)
 {
 #if KV_DEBUG_COMMANDS
@@ -125,6 +180,7 @@ void AppShellHooks::onDebugCommand(const std::string& text)
     std::string reason;
     std::string user;
     if (parseDebugPush(text, state, flag, reason) && f::StateMachine::getState(state) != nullptr) {
+        prepareDebugPush(state);
         f::StateMachine::push(state, flag);
     } else if (parseDebugFacebookSignIn(text, user, reason)) {
         // As a tap on a Facebook button with this account picked on the

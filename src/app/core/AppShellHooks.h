@@ -39,6 +39,11 @@ bool parseDebugPush(const std::string& text, int32_t& state, int32_t& flag, std:
 // "facebook-sign-in ID": the Facebook sign-in starts with ID picked on the
 // stand-in's page; false with the reason for another command or a bad id.
 bool parseDebugFacebookSignIn(const std::string& text, std::string& user, std::string& reason);
+// Before a debug push: a menu that shows what its opener prepared gets what
+// the game would prepare from the player's own home (the level-up for the
+// avatar's level, the gold a card upgrade lacks), never the zeros of a
+// menu nobody prepared. Other states are left as they are.
+void prepareDebugPush(int32_t state);
 
 // The boost a watched ad grants, checked against the current home first;
 // false when there is no home or the check refuses it.

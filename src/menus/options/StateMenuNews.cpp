@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <cctype>
+
 #include "engine/gfx/GfxState.h"
 #include "engine/ui/UIAnimList.h"
 #include "engine/ui/UIInput.h"
@@ -9,7 +11,10 @@
 #include "engine/ui/state/StateMachine.h"
 #include "foundation/localisation/Localization.h"
 #include "menus/account/StateMenuPopupReminder.h"
+#include "online/web/NetworkEngine.h"
 #include "online/web/NewsFeed.h"
+#include "online/web/OnlineController.h"
+#include "screens/main/MainNodes.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/services/Platform.h"
 #include "screens/ScreenServices.h"
@@ -21,6 +26,32 @@ namespace {
 constexpr int32_t kNewsUnsupportedLanguage = 22;
 // A count file is a few bytes; anything far larger is not one.
 constexpr size_t kMaxCountBody = 64 * 1024;
+// A news page is a few items; the text under the view keeps this many lines.
+constexpr size_t kMaxPageBody = 256 * 1024;
+constexpr int32_t kMaxPageLines = 40;
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "&amp;" and its kin; an unknown or unterminated one stays as written.
+void appendEntity(const std::string& html, size_t& at, std::string& out)
+{
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
+    for (const auto& [name, text] : entities) {
+        if (html.compare(at, std::char_traits<char>::length(name), name) == 0) {
+            out += text;
+            at += std::char_traits<char>::length(name);
+            return;
+        }
+    }
+    out += '&';
+    ++at;
+}
 }  // namespace
 
 const char* const StateMenuNews::FacebookApp = "fb://page/korvane.example.invalid";
@@ -60,10 +91,81 @@ std::string StateMenuNews::pageAddress(const std::string& host, int32_t language
     return host + "/news_" + (code != nullptr && code[0] != '\0' ? code : "en") + ".html";
 }
 
+std::string StateMenuNews::pageText(const std::string& html)
+{
+    std::string out;
+    std::string block;
+    bool inBlock = false;
+    bool headline = false;
+    int32_t lines = 0;
+    auto endBlock = [&] {
+        // Runs of white space are one space; none at either end.
+        std::string line;
+        for (char c : block) {
+            const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+            if (space && (line.empty() || line.back() == ' '))
+                continue;
+            line += space ? ' ' : c;
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty() && lines < kMaxPageLines) {
+            if (!out.empty())
+                out += headline ? "\n\n" : "\n";
+            out += line;
+            ++lines;
+        }
+        block.clear();
+        inBlock = false;
+    };
+    size_t at = 0;
+    while (at < html.size()) {
+        const char c = html[at];
+        if (c == '<') {
+            const size_t close = html.find('>', at);
+            if (close == std::string::npos)
+                break;
+            std::string tag = lowerCase(html.substr(at + 1, close - at - 1));
+            at = close + 1;
+            const bool ending = !tag.empty() && tag[0] == '/';
+            if (ending)
+                tag.erase(0, 1);
+            tag = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+            const bool heading = tag == "h1" || tag == "h2" || tag == "h3";
+            if (!heading && tag != "p" && tag != "li") {
+                if (tag == "br" && inBlock)
+                    block += ' ';
+                continue;
+            }
+            if (inBlock)
+                endBlock();
+            if (!ending) {
+                inBlock = true;
+                headline = heading;
+            }
+            continue;
+        }
+        if (!inBlock) {
+            ++at;
+            continue;
+        }
+        if (c == '&')
+            appendEntity(html, at, block);
+        else {
+            block += c;
+            ++at;
+        }
+    }
+    if (inBlock)
+        endBlock();
+    return out;
+}
+
 void StateMenuNews::bindNodes()
 {
     f::UINode* base = panel();
     m_loading = bind("LOADING", base);
+    m_page = base != nullptr ? base->findChild("PAGE", true) : nullptr;
     m_discord = bind("DISCORD", base);
     for (const char* name : {"DISCORD", "REDDIT", "FACEBOOK", "YOUTUBE", "TWITTER"}) {
         bindUIFunctor(bind(name, base), this, &StateMenuNews::onButton);
@@ -85,8 +187,14 @@ void StateMenuNews::onOpen(bool resumed)
                     f::g_screenMetrics.viewWidthPoints, f::g_screenMetrics.viewHeightPoints);
     const bool reload = requests.newsReloadPending;
     requests.newsReloadPending = false;
-    f::Platform::showWebView(pageAddress(newsHost(), screenServices().languageIndex()), reload, rect.x, rect.y,
-                             rect.width, rect.height);
+    const std::string address = pageAddress(newsHost(), screenServices().languageIndex());
+    f::Platform::showWebView(address, reload, rect.x, rect.y, rect.width, rect.height);
+    // The page's words under the view, read by the menu itself: the spinner
+    // turns until they come.
+    mainnodes::setText(m_page, "");
+    mainnodes::show(m_loading, true);
+    if (f::NetworkEngine* engine = Online::networkEngine(); engine != nullptr && !newsHost().empty())
+        engine->request(this, address.c_str(), PageTag, 0, 0);
     Analytics::logNewsOpened(requests.newsOpenedAutomatically ? "Automatic" : "Manual");
     requests.newsOpenedAutomatically = false;
 }
@@ -162,7 +270,15 @@ void StateMenuNews::onButton(f::UINode* sender, int32_t event, void*)
 
 void StateMenuNews::onDataReceived(const f::NetworkResult& result)
 {
-    if (result.info.tag != 0 || result.data.empty() || result.data.size() > kMaxCountBody) {
+    if (result.info.tag == PageTag) {
+        if (m_page == nullptr || result.data.empty() || result.data.size() > kMaxPageBody)
+            return;
+        const std::string text = pageText(std::string(result.data.begin(), result.data.end()));
+        mainnodes::setText(m_page, text);
+        mainnodes::show(m_loading, text.empty());
+        return;
+    }
+    if (result.info.tag != CountTag || result.data.empty() || result.data.size() > kMaxCountBody) {
         return;
     }
     Json::Value root;

@@ -52,6 +52,15 @@ public:
                                    float viewH);
     // The page of a language ("en" for the unsupported index).
     static std::string pageAddress(const std::string& host, int32_t language);
+    // The page's words as plain lines under the web view (where a platform
+    // draws no web view they are what the player reads): each headline
+    // (<h1>-<h3>) and paragraph (<p>, <li>) on its own line, a blank line
+    // before each headline after the first; other markup dropped, the
+    // common entities decoded, runs of white space one space.
+    static std::string pageText(const std::string& html);
+    // The request tags of the news count file and of the page.
+    static constexpr int32_t CountTag = 0;
+    static constexpr int32_t PageTag = 1;
 
 private:
     void bindNodes() override;
@@ -60,6 +69,7 @@ private:
 
     f::UINode* m_loading = nullptr;
     f::UINode* m_discord = nullptr;
+    f::UINode* m_page = nullptr;
 };
 
 }  // namespace kv

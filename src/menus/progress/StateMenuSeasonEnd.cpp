@@ -29,6 +29,7 @@ namespace {
 
 constexpr int32_t kTextLeagueLevel = 1676;
 constexpr int32_t kChestVariant = 8;
+constexpr const char* kNoRank = "-";
 
 }  // namespace
 
@@ -86,7 +87,10 @@ void StateMenuSeasonEnd::build()
     m_shown = level >= 0 ? static_cast<float>(prestige - m_gain) : m_target;
     m_time = 0.0f;
     m_collected = false;
-    mainnodes::setText(m_rank, std::to_string(avatar != nullptr ? avatar->getLastSeasonRank() : 0));
+    // Ranks start at 1: 0 is a player who ended no season in the league
+    // (the progress path opens this popup for any player past the last arena).
+    const int32_t rank = avatar != nullptr ? avatar->getLastSeasonRank() : 0;
+    mainnodes::setText(m_rank, rank > 0 ? std::to_string(rank) : std::string(kNoRank));
     showScore(m_lastScore);
     bindUIFunctor(base != nullptr ? base->findChild("OPEN", false) : nullptr, this, &StateMenuSeasonEnd::onOpenButton);
 }

@@ -1,5 +1,6 @@
 // The language menu's buttons and its deferred switch, and the news menu's
-// page, web view rectangle and news count file.
+// page, web view rectangle, news count file and the page's words under the
+// view.
 #include "menus/MenuLogicFixture.h"
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "foundation/data/tables/LogicStaticData.h"
 #include "platform/services/Platform.h"
 #include "screens/bars/ResourceBarMain.h"
+#include "screens/main/MainNodes.h"
 
 namespace {
 
@@ -155,6 +157,41 @@ TEST_F(NewsMenu, BrokenOrNullBodiesChangeNothing)
     receive(R"({"NewsCount":5})", 1);
     EXPECT_EQ(services.newsLatest, 3) << "another request's tag";
     EXPECT_EQ(services.count("save"), 0);
+}
+
+// The page's words as the player reads them under the view: headlines and
+// paragraphs on their own lines, markup, the page's title and scripts out,
+// entities decoded; a broken page keeps what came before the break.
+TEST(NewsPageText, HeadlinesAndParagraphsOnTheirOwnLines)
+{
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<!doctype html><title>News</title><h2>One</h2><p>First  item.</p><h2>Two</h2><p>Second\n item.</p>",
+         "One\nFirst item.\n\nTwo\nSecond item."},
+        {"<H1 class=\"big\">Big &amp; bold</H1><P>a <b>strong</b> word<br>next</P>", "Big & bold\na strong word next"},
+        {"<ul><li>&lt;one&gt;</li><li>it&#39;s &quot;two&quot; &copy;</li></ul>", "<one>\nit's \"two\" &copy;"},
+        {"<script>var x = 1;</script><p> </p><h3></h3>", ""},
+        {"<p>kept</p><h2>cut <b", "kept\n\ncut"},
+        {"no markup at all", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StateMenuNews::pageText(c.html), c.text) << c.html;
+}
+
+// The page's words reach the menu with the page's tag, and the spinner
+// stops; the count file's tag never writes them.
+TEST_F(NewsMenu, ThePagesWordsShowUnderTheView)
+{
+    open();
+    frames(2);
+    receive("<h2>Season</h2><p>It begins.</p>", StateMenuNews::PageTag);
+    EXPECT_EQ(kv::mainnodes::textOf(node("PAGE")), "Season\nIt begins.");
+    EXPECT_FALSE(shown("LOADING"));
+    receive(R"({"NewsCount":5})", StateMenuNews::CountTag);
+    EXPECT_EQ(kv::mainnodes::textOf(node("PAGE")), "Season\nIt begins.");
 }
 
 TEST_F(NewsMenu, EnteringOpensOneViewAndEveryWayOutClosesIt)

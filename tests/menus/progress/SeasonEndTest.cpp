@@ -49,6 +49,17 @@ TEST_F(SeasonEnd, WithoutAChestThePrestigeIsFinalAtOnce)
     EXPECT_EQ(text("SCORE"), "4321");
 }
 
+// A player who ended no season in the league (rank 0: the progress path
+// opens the popup past the last arena for anyone) reads no rank, not "0".
+TEST_F(SeasonEnd, APlayerWhoEndedNoSeasonHasNoRank)
+{
+    clientHome()->getClientHome()->setSeasonChest(-1);
+    clientHome()->getAvatar()->setLastSeasonRank(0);
+    open();
+    frames(2);
+    EXPECT_EQ(text("RANK"), "-");
+}
+
 TEST_F(SeasonEnd, TheGainWaitsFourSecondsThenCountsUpWithTicks)
 {
     season(0);
