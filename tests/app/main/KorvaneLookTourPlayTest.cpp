@@ -1,11 +1,14 @@
 // The look tour's second half: the menus a player meets while playing, each
-// reached where a player reaches it. On an account of the sample clan that
-// may ask for cards, with a clan friend's challenge waiting: the challenge
-// popup, its friendly battle (loading, pre-match, the battle's controls
-// mid-battle, results), the card request's unit grid, the clan's donations
-// answering it, an online battle's search, the friends' scores, and a
-// sign-in with a Facebook user another device's account holds (the account
-// conflict). Every picture is read as a player reads it (--look-audit), at
+// reached where a player reaches it. On a co-leader of the sample clan whose
+// card request is ready, with gold for an upgrade and a clan friend's
+// challenge waiting: the challenge popup, its friendly battle (pre-match,
+// the battle's controls mid-battle, results), the card request's unit grid,
+// the clan's donations answering it, a member's kick confirmation, the own
+// profile, a card upgrade, the friends' scores (pushed: they fill
+// themselves), a sign-in with a Facebook user another device's account
+// holds (the account conflict) and an online battle's search. Then a new
+// player's name entry and the guide after it, and a story scroll from the
+// side bar. Every picture is read as a player reads it (--look-audit), at
 // 1280 x 720 and 1024 x 768, with the faults the first tour fails on.
 #include "app/main/KorvaneScriptFixture.h"
 
@@ -94,15 +97,19 @@ const PlayTourStep kPlayTour[] = {
     {nullptr, kPlayNoTap, "tab-deck", nullptr, nullptr, 1500},
     {nullptr, {{196, 160}, {265, 290}}, nullptr, "state kv::StateMenuCardInfo", nullptr, 1500},
     {"card_upgrade", {{846, 681}, {598, 579}}, nullptr, "state kv::StateMenuCardUpgrade",
-     "state:kv::StateMenuCardUpgrade+100", 4000},
+     "state:kv::StateMenuCardUpgrade+100", 1500},
+    // A tap anywhere closes the upgrade and the information under it.
+    {nullptr, {{100, 100}, {100, 100}}, nullptr, "state kv::StateMain", nullptr, 800},
     // The friends' scores fill themselves when pushed.
     {"friend_scores", kPlayNoTap, "debug push 8 1", "state kv::StateMenuFriendScores",
      "state:kv::StateMenuFriendScores+40", 1500},
     {nullptr, kPlayNoTap, "back", "state kv::StateMain", nullptr, 800},
-    // A sign-in whose user another account holds: the conflict, kept here.
+    // A sign-in whose user another account holds: the conflict; this
+    // account kept, and that confirmed.
     {"account_conflict", kPlayNoTap, "debug facebook-sign-in 100000000000001", "state kv::StateUserCollision",
      "state:kv::StateUserCollision+40", 1500},
-    {nullptr, kPlayNoTap, "back", "state kv::StateMain", nullptr, 800},
+    {nullptr, {{800, 635}, {461, 460}}, nullptr, nullptr, nullptr, 1500},
+    {nullptr, {{480, 385}, {461, 462}}, nullptr, "state kv::StateMain", nullptr, 800},
     // An online battle from the battle tab's play button: the search.
     {nullptr, kPlayNoTap, "tab-battle", nullptr, nullptr, 1500},
     {"matchmaking", {{640, 512}, {560, 590}}, nullptr, "state kv::StateGameMatchMake",
@@ -251,6 +258,12 @@ TEST_P(KorvaneLookTourPlay, EveryMenuMetWhilePlayingReadsAsAPlayerNeedsIt)
                                    {"--width", std::to_string(size.width), "--look-audit"}, storyShots, 3, size.height);
     ASSERT_EQ(storyRun.exitCode, 0) << storyRun.output;
     expectPlayReadable(size, storyRun, storyShots);
+    // The menus' pictures, kept (the battle's and the hub's moving parts
+    // left out).
+    if (size.width == 1280) {
+        for (const char* name : {"select_unit", "donations", "kick_confirm", "own_profile", "name_entry", "story_scroll"})
+            expectGolden("look", name);
+    }
 #else
     GTEST_SKIP() << "the tour opens menus by the debug push";
 #endif
@@ -263,15 +276,27 @@ const std::vector<std::string> kPlayFaults1024 = {"text under 12 px", "text cut 
                                                   "texts over each other", "text under the navigation bar",
                                                   "list under the navigation bar"};
 
-// The audit reads the hub's road label under the challenge popup's opaque
-// panel as an overlap; the results' level badge is white on the atlas's red
-// frame (3.2:1).
+// The audit reads texts under a popup's opaque panel (the hub's road label
+// under the challenge, the deck's card counts under the account conflict)
+// as overlaps; the results' level badge is white on the atlas's red
+// frame (3.2:1). The upgrade's "+1" gains are drawn over the statistics'
+// values (hitpoints, mass). The name entry's white typing bar covers the
+// navigation bar's labels, which the audit reads on white.
 const std::vector<std::string> kPlayKnown1280 = {
     "friend_challenge|texts over each other",
     "friendly_results|text under 4.5:1",
+    "card_upgrade|texts over each other",
+    "account_conflict|texts over each other",
+    "name_entry|text under 4.5:1",
 };
+// The search's deck row sets card names wider than its cards; the new
+// scroll's toast is drawn at 11.5 px.
 const std::vector<std::string> kPlayKnown1024 = {
     "friend_challenge|texts over each other",
+    "card_upgrade|texts over each other",
+    "account_conflict|texts over each other",
+    "matchmaking|texts over each other",
+    "story_scroll|text under 12 px",
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTourPlay,
