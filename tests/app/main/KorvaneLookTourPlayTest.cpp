@@ -4,8 +4,8 @@
 // challenge waiting: the challenge popup, its friendly battle (pre-match,
 // the battle's controls mid-battle, results), the card request's unit grid,
 // the clan's donations answering it, a member's kick confirmation, the own
-// profile, a card upgrade, the friends' scores (pushed: they fill
-// themselves), a sign-in with a Facebook user another device's account
+// profile, a card upgrade, the friends' scores (pushed: they ask for their
+// own rows), a sign-in with a Facebook user another device's account
 // holds (the account conflict) and an online battle's search. Then a new
 // player's name entry and the guide after it, and a story scroll from the
 // side bar. Every picture is read as a player reads it (--look-audit), at
@@ -100,7 +100,8 @@ const PlayTourStep kPlayTour[] = {
      "state:kv::StateMenuCardUpgrade+100", 1500},
     // A tap anywhere closes the upgrade and the information under it.
     {nullptr, {{100, 100}, {100, 100}}, nullptr, "state kv::StateMain", nullptr, 800},
-    // The friends' scores fill themselves when pushed.
+    // The friends' scores, pushed: the menu asks for its own rows (none for
+    // a player without social friends, so far a bare panel).
     {"friend_scores", kPlayNoTap, "debug push 8 1", "state kv::StateMenuFriendScores",
      "state:kv::StateMenuFriendScores+40", 1500},
     {nullptr, kPlayNoTap, "back", "state kv::StateMain", nullptr, 800},
