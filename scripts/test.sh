@@ -39,9 +39,11 @@ begin "gcc ASan+UBSan build"
 build=${KV_TEST_BUILD:-build/asan}
 # Only what the tests need: no benchmarks (every developer build makes them).
 # Libraries at -O1 with line tables only (-O2 costs half as much compile time
-# again; scripts/fullcheck.sh covers the other levels); the tests' own sources
-# at -O0 (optimising them under the sanitizers costs about five times the
-# compile time).
+# again; scripts/fullcheck.sh covers the other levels). Not -Og: it compiles
+# the library batches in a quarter less time, but the battle, physics and
+# rules tests then run twice as long. The tests' own sources at -O0
+# (optimising them under the sanitizers costs about five times the compile
+# time; -Og a fifth more).
 # Each test program runs as eight shards rather than one process per case.
 # Test sources batch thirty-two to a unit (eight for developers, whose edits
 # rebuild one batch): a folder's fixtures and the headers they pull in cost
