@@ -784,3 +784,52 @@ TEST_F(CodeTexts, EveryTextTheCodeAsksForIsWrittenInBothLanguages)
 }
 
 }  // namespace
+
+namespace {
+
+// Layouts name what a player reads by text id, so each language gives its
+// own words and a missing one is reported. A literal is kept only where it
+// holds no words (numbers, signs, keyboard letters), where it is a name that
+// stays as written (a language in its own tongue, a brand, the game), or in
+// the tools' own layouts no player opens.
+TEST_F(CodeTexts, LayoutTextsAPlayerReadsAreTextIds)
+{
+    const fs::path ui = fs::path(KV_TEST_DATA_DIR) / ".." / ".." / "data" / "data.bin" / "ui";
+    const std::set<std::string> names = {"English", "Facebook", "Reddit", "Twitter", "YouTube", "Game Center", "Korvane"};
+    const std::vector<std::string> toolLayouts = {"dev/", "proto/", "menu/cheats/", "game/cheat.txt"};
+    const std::string languageList = "menu/options_lang.txt";
+    size_t idTexts = 0;
+    std::string literals;
+    for (const auto& entry : fs::recursive_directory_iterator(ui)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".txt") {
+            continue;
+        }
+        const std::string rel = fs::relative(entry.path(), ui).generic_string();
+        if (std::any_of(toolLayouts.begin(), toolLayouts.end(), [&rel](const std::string& p) { return rel.rfind(p, 0) == 0; })) {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<CodeToken> tokens = tokenizeSource(content);
+        for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+            if (tokens[i].kind != CodeToken::Literal || tokens[i].text != "text" || !isPunct(tokens, i + 1, ":") ||
+                tokens[i + 2].kind != CodeToken::Literal) {
+                continue;
+            }
+            const std::string& text = tokens[i + 2].text;
+            const bool words = std::adjacent_find(text.begin(), text.end(), [](char a, char b) {
+                                   return std::isalpha(static_cast<unsigned char>(a)) != 0 &&
+                                          std::isalpha(static_cast<unsigned char>(b)) != 0;
+                               }) != text.end();
+            if (text.rfind("TID_", 0) == 0) {
+                ++idTexts;
+            } else if (words && names.count(text) == 0 && rel != languageList) {
+                literals += "\n  " + rel + ": \"" + text + "\"";
+            }
+        }
+    }
+    EXPECT_GT(idTexts, 250u);
+    EXPECT_TRUE(literals.empty()) << "literal texts a player reads:" << literals;
+}
+
+}  // namespace
