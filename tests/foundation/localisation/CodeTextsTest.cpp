@@ -791,12 +791,15 @@ namespace {
 // own words and a missing one is reported. A literal is kept only where it
 // holds no words (numbers, signs, keyboard letters), where it is a name that
 // stays as written (a language in its own tongue, a brand, the game), or in
-// the tools' own layouts no player opens.
+// the tools' own layouts no player opens, or in a layout loaded untranslated.
 TEST_F(CodeTexts, LayoutTextsAPlayerReadsAreTextIds)
 {
     const fs::path ui = fs::path(KV_TEST_DATA_DIR) / ".." / ".." / "data" / "data.bin" / "ui";
     const std::set<std::string> names = {"English", "Facebook", "Reddit", "Twitter", "YouTube", "Game Center", "Korvane"};
-    const std::vector<std::string> toolLayouts = {"dev/", "proto/", "menu/cheats/", "game/cheat.txt"};
+    // The tools' layouts, and the two loaded untranslated: the keyboard (its
+    // keys' labels) and the fatal error screen (shown whatever the tables).
+    const std::vector<std::string> toolLayouts = {"dev/",           "proto/",           "menu/cheats/", "game/cheat.txt",
+                                                  "common/nodeKeyboard.txt", "common/nodeNumpad.txt", "misc/bsod.txt"};
     const std::string languageList = "menu/options_lang.txt";
     size_t idTexts = 0;
     std::string literals;
