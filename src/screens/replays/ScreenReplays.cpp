@@ -470,11 +470,8 @@ void ScreenReplays::layoutBubble(Bubble& bubble, const std::string& textId, floa
     const float h = std::max(textH + 75.0f, 136.0f);
     bubble.node->x = (bubble.size[0] - w) * 0.5f + bubble.rest[0];
     bubble.node->y = (h - bubble.size[1]) * 0.5f + bubble.rest[1];
-    // The text is the bubble's child: it moves with it, so only the tail's
-    // offset places it (adding the bubble's shift again pushed a long tip
-    // out past the bubble's left edge).
     if (bubble.text != nullptr) {
-        bubble.text->x = offset;
+        bubble.text->x = (bubble.size[0] - w) * 0.5f + offset;
     }
     bubble.node->w = w;
     bubble.node->h = h;
