@@ -78,8 +78,10 @@ TEST_F(PacksSampleData, EnglishWithLiveOverlay)
 TEST_F(PacksSampleData, FrenchWithoutOverlay)
 {
     Localization::load("/gen/lang/fr.bin", "/gen/lang/fr.bin", 4);
-    // The English indexes, the search tips, the challenge tiers, the unit and chest names included.
-    EXPECT_EQ(Localization::getTextCount(), 2822);
+    // The English indexes, the search tips, the challenge tiers, the unit and chest names and the
+    // layouts' own words included.
+    EXPECT_EQ(Localization::getTextCount(), 2992);
+    EXPECT_STREQ(Localization::getText("TID_UI_TAP_TO_UNLOCK"), "Touchez pour ouvrir");
     EXPECT_STREQ(Localization::getText("TID_UNIT_TWIG_ARCHER"), "Twig Archer");
     EXPECT_STREQ(Localization::getText("TID_RARITY_EPIC"), "\xc3\x89pique");
     EXPECT_STREQ(Localization::getText("TID_LIVE_EVENT"), "TID_LIVE_EVENT");

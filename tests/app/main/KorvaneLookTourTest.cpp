@@ -181,7 +181,13 @@ protected:
             const int x = int(std::lround(kTourTabAt[tab] * size.width));
             tap(x, barY);
             // The script's clock counts 60 frames a second, less the wait.
-            shots.push_back(frameShot(std::string("tab_") + kTourTabs[tab], (t + 1000) * 60 / 1000));
+            // The TV tab's tip bubble fades in once the list came: its
+            // picture is taken a second later, the bubble at rest, so the
+            // audit reads the tip (a fading text is passed over).
+            if (std::string(kTourTabs[tab]) == "tv")
+                shots.push_back("tab_tv:mark:replays tv+60");
+            else
+                shots.push_back(frameShot(std::string("tab_") + kTourTabs[tab], (t + 1000) * 60 / 1000));
             t += 1200;
             if (tab != kTabBattle)
                 openMenus(tab);
